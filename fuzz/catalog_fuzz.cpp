@@ -1,0 +1,111 @@
+// Arbitrary bytes as the catalog file against a small table: messages or a
+// commit, never an exception or a crash, and never both.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "model/action_definition.h"
+#include "model/content_registry.h"
+#include "model/definition_table.h"
+#include "model/enemy_definition.h"
+#include "model/event_definition.h"
+#include "model/recipe_definition.h"
+#include "platform/check.h"
+
+namespace {
+
+using namespace wf;
+
+struct Talent : ContentDefinition {
+  explicit Talent(int quality) {
+    id = quality == 0 ? "talent.r" : "talent.ur";
+    display_name = "天赋";
+    kind = Kind::TALENT;
+    this->quality = static_cast<Quality>(quality);
+    tags = {"travel"};
+  }
+};
+
+struct Strike : ActionDefinition {
+  Strike() {
+    id = "action.strike";
+    display_name = "斩击";
+  }
+};
+
+struct Wolf : EnemyDefinition {
+  Wolf() {
+    id = "enemy.wolf";
+    display_name = "狼";
+    base_stats = {{"mp_max", 10}};
+    actions = {"action.strike"};
+    next_phase_id = "enemy.wolf";  // a loop the phase walk must end
+  }
+};
+
+struct Road : EventDefinition {
+  Road() {
+    id = "event.road";
+    display_name = "路";
+    nodes[entry_node] = EventNode::make("路上。");
+    nodes[entry_node]->enemy_id = "enemy.wolf";
+  }
+};
+
+struct Combine : RecipeDefinition {
+  Combine() {
+    id = "recipe.ur";
+    display_name = "合成";
+    materials = {"talent.r"};
+    product_id = "talent.ur";
+  }
+};
+
+struct Throwing : ContentDefinition {
+  Throwing() { WF_CHECK(false, "broken constructor"); }
+};
+
+const DefinitionTable& table() {
+  static const DefinitionTable made = [] {
+    DefinitionTable t;
+    t.add<Talent>("r", 0);
+    t.add<Talent>("ur", 3);
+    t.add<Strike>("a");
+    t.add<Wolf>("e");
+    t.add<Road>("ev");
+    t.add<Combine>("rc");
+    t.add<Throwing>("x");
+    return t;
+  }();
+  return made;
+}
+
+struct CatalogFile {
+  std::string path;
+  CatalogFile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wf-fuzz-catalog-XXXXXX").string();
+    int fd = mkstemp(pattern.data());
+    if (fd >= 0) close(fd);
+    path = pattern;
+  }
+  ~CatalogFile() { std::filesystem::remove(path); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static CatalogFile file;
+  std::ofstream(file.path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), size);
+  ContentRegistry registry;
+  std::vector<std::string> messages = registry.load_manifest(file.path, table());
+  if (messages.empty()) {
+    for (Id id : registry.ids())
+      if (!registry.find(id)) __builtin_trap();
+  } else if (registry.size() != 0) {
+    __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,105 @@
+#include "battle/action_execution.h"
+
+#include "model/action_context.h"
+#include "model/attack_request.h"
+#include "platform/check.h"
+
+namespace wf {
+
+namespace {
+
+Array id_list(const std::vector<Id>& ids) {
+  return Array(ids.begin(), ids.end());
+}
+
+void add_clamped(double& total, double amount) {
+  total = AttackRequest::clamp_amount(total + amount);
+}
+
+}  // namespace
+
+Query ActionExecution::query() const {
+  WF_CHECK(input != nullptr, "Action execution without a captured context: %s", action_id.str());
+  const Value* hp_paid = paid.find("hp");
+  Query query{{"action_id", action_id},
+              {"action_category", input->category},
+              {"actor_id", actor_id},
+              {"execution_id", id},
+              {"extra_execution", extra_execution},
+              {"action_origin", static_cast<int64_t>(invocation.origin)},
+              {"normal_attack_effects", normal_attack_effects || input->normal_attack},
+              {"has_hp_cost", hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0},
+              {"action_features", id_list(input->action_features)},
+              {"normal_attack", input->normal_attack},
+              {"base_cooldown", input->base_cooldown},
+              {"execution_damage_ratio", execution_damage_ratio},
+              {"extra_attacks", extra_attacks}};
+  if (!target_id.empty()) query.set("target_id", target_id);
+  return query;
+}
+
+void ActionExecution::record_attack(AttackRef result, Id attacker_id, Id delivery) {
+  WF_CHECK(result != nullptr, "Missing attack result for %s", action_id.str());
+  if (attacker_id == actor_id && delivery == Id("direct")) direct_attacks.push_back(result);
+  attacks.push_back(std::move(result));
+}
+
+Dict ActionExecution::summary() const {
+  Array records;
+  records.reserve(attacks.size());
+  double damage = extra_damage;
+  int64_t hits = 0;
+  int64_t criticals = 0;
+  for (const AttackRef& attack : attacks) {
+    records.push_back(attack->to_record());
+    add_clamped(damage, attack->hp_loss);
+    if (attack->hit) ++hits;
+    if (attack->critical) ++criticals;
+  }
+
+  int64_t direct_hits = 0;
+  int64_t direct_criticals = 0;
+  double enemy_damage = 0;
+  double defense_loss = 0;
+  double defense_loss_before_critical = 0;
+  for (const AttackRef& attack : direct_attacks) {
+    if (!attack->hit) continue;
+    ++direct_hits;
+    if (attack->critical) ++direct_criticals;
+    // A hit on the actor itself (an inverted execution) is no damage to the enemy.
+    if (attack->target_id == actor_id) continue;
+    add_clamped(enemy_damage, attack->effective_hp_loss);
+    if (attack->immune) continue;
+    double loss = attack->armor_reduction + attack->blocked;
+    add_clamped(defense_loss, loss);
+    add_clamped(defense_loss_before_critical, attack->critical ? attack->defense_loss_before_critical : loss);
+  }
+
+  const bool captured = input != nullptr;
+  return Dict{{"execution_id", id},
+              {"actor_id", actor_id},
+              {"target_id", target_id},
+              {"action_id", action_id},
+              {"action_category", captured ? input->category : Id()},
+              {"normal_attack", captured && input->normal_attack},
+              {"base_cooldown", captured ? input->base_cooldown : 0},
+              {"initial_stats", initial_stats.to_record()},
+              {"direct_hits", direct_hits},
+              {"direct_criticals", direct_criticals},
+              {"direct_enemy_damage", enemy_damage},
+              {"direct_defense_loss", defense_loss},
+              {"direct_defense_loss_before_critical", defense_loss_before_critical},
+              {"extra_execution", extra_execution},
+              {"action_origin", static_cast<int64_t>(invocation.origin)},
+              {"winding_up", winding_up},
+              {"inverted", invert_recipients},
+              {"paid", paid},
+              {"execution_damage_ratio", execution_damage_ratio},
+              {"damage", damage},
+              {"attack_count", static_cast<int64_t>(attacks.size())},
+              {"hits", hits},
+              {"criticals", criticals},
+              {"attacks", std::move(records)}};
+}
+
+}  // namespace wf

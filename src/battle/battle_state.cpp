@@ -1,0 +1,244 @@
+#include "battle/battle_state.h"
+
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+#include "platform/record.h"
+
+namespace wf {
+
+namespace {
+
+Dict count_record(const CountMap& counts) {
+  Dict record;
+  record.reserve(counts.size());
+  for (const auto& [id, count] : counts) record.set(id, count);
+  return record;
+}
+
+bool read_counts(const Dict& record, CountMap& out) {
+  CountMap counts;
+  for (const auto& [key, count] : record) {
+    if (!key.is_string() || !count.is_int()) return false;
+    counts.set(Id(key.as_string()), count.as_int());
+  }
+  out = std::move(counts);
+  return true;
+}
+
+Array dict_list(const std::vector<Dict>& dicts) {
+  return Array(dicts.begin(), dicts.end());
+}
+
+// The shape a reader of the list entries relies on: each listed key present
+// with its type.
+using Check = bool (Value::*)() const;
+struct Field {
+  std::string_view key;
+  Check check;
+};
+
+bool has_fields(const Value& entry, std::initializer_list<Field> fields) {
+  if (!entry.is_dict()) return false;
+  for (const Field& field : fields) {
+    const Value* value = entry.as_dict().find(field.key);
+    if (value == nullptr || !(value->*field.check)()) return false;
+  }
+  return true;
+}
+
+bool optional_bool(const Value& entry, std::string_view key) {
+  const Value* value = entry.as_dict().find(key);
+  return value == nullptr || value->is_bool();
+}
+
+bool read_dicts(const Array& list, std::vector<Dict>& out, bool (*valid)(const Value&)) {
+  std::vector<Dict> dicts;
+  dicts.reserve(list.size());
+  for (const Value& entry : list) {
+    if (!entry.is_dict() || (valid != nullptr && !valid(entry))) return false;
+    dicts.push_back(entry.as_dict());
+  }
+  out = std::move(dicts);
+  return true;
+}
+
+bool valid_overlay(const Value& entry) {
+  return has_fields(entry, {{"actor_id", &Value::is_string},
+                            {"start", &Value::is_number},
+                            {"coverage", &Value::is_number},
+                            {"source_uid", &Value::is_string}});
+}
+
+bool valid_draw(const Value& entry) {
+  return has_fields(
+             entry,
+             {{"id", &Value::is_string}, {"point", &Value::is_number}, {"fraction", &Value::is_number}}) &&
+         optional_bool(entry, "inverted") && optional_bool(entry, "rejected");
+}
+
+bool valid_loans(const Dict& loans) {
+  for (const auto& [uid, loan] : loans)
+    if (!uid.is_string() || !has_fields(loan, {{"owner", &Value::is_string}, {"equipped", &Value::is_bool}}))
+      return false;
+  return true;
+}
+
+bool valid_marks(const Dict& marks) {
+  for (const auto& [actor, labels] : marks) {
+    if (!actor.is_string() || !labels.is_dict()) return false;
+    for (const auto& [action, label] : labels.as_dict())
+      if (!action.is_string() || !label.is_string()) return false;
+  }
+  return true;
+}
+
+bool valid_uid_map(const Dict& uids) {
+  for (const auto& [from, to] : uids)
+    if (!from.is_string() || !to.is_string()) return false;
+  return true;
+}
+
+}  // namespace
+
+Value BattleState::WheelBatch::to_record() const {
+  return Dict{
+      {"draws", draws}, {"reject_duplicates", reject_duplicates}, {"duplicate_cooldown", duplicate_cooldown}};
+}
+
+Id BattleState::winner() const {
+  if (outcome == Outcome::VICTORY) return Id("player");
+  if (outcome == Outcome::DEFEAT) return Id("enemy");
+  return Id();
+}
+
+Value BattleState::to_record() const {
+  Dict record{{"phase", static_cast<int64_t>(phase)},
+              {"outcome", static_cast<int64_t>(outcome)},
+              {"enemy_id", enemy_id},
+              {"is_stage_boss", is_stage_boss},
+              {"encounter", encounter.to_record()},
+              {"round_number", round_number},
+              {"chain_spins", chain_spins},
+              {"guaranteed_spins", guaranteed_spins},
+              {"next_chain_spins", next_chain_spins},
+              {"cooldowns", count_record(cooldowns)},
+              {"cooldown_revisions", count_record(cooldown_revisions)},
+              {"enemy_cooldowns", count_record(enemy_cooldowns)},
+              {"enemy_cooldown_revisions", count_record(enemy_cooldown_revisions)},
+              {"enemy_intent", enemy_intent},
+              {"enemy_actions", enemy_actions},
+              {"last_landing", last_landing},
+              {"previous_spin_idle", previous_spin_idle},
+              {"last_spin_idle", last_spin_idle},
+              {"overflow_mp", overflow_mp},
+              {"kill_critical", kill_critical},
+              {"death_action_resolved", death_action_resolved},
+              {"departing_actor", departing_actor},
+              {"subdued_actor", subdued_actor},
+              {"items_used", items_used},
+              {"item_loans", item_loans},
+              {"action_marks", action_marks},
+              {"wheel_overlays", dict_list(wheel_overlays)},
+              {"wheel_batch", wheel_batch.to_record()},
+              {"last_draws", dict_list(last_draws)},
+              {"pending_rewards", dict_list(pending_rewards)},
+              {"reward_summary", reward_summary},
+              {"winner", winner()}};
+  if (rival_last_damage_round >= 0) record.set("rival_last_damage_round", rival_last_damage_round);
+  if (!pending_body.empty()) record.set("pending_body", pending_body);
+  if (choosing_imprint) record.set("choosing_imprint", true);
+  if (player_revivals > 0) record.set("player_revivals", player_revivals);
+  if (rival_enemy_first) record.set("rival_enemy_first", true);
+  if (rival_awaiting_start) record.set("rival_awaiting_start", true);
+  if (rival_potions_loaded) record.set("rival_potions_loaded", true);
+  if (!rival_source_uids.empty()) record.set("rival_source_uids", rival_source_uids);
+  if (enemy_items_used > 0) record.set("enemy_items_used", enemy_items_used);
+  if (!enemy_item_ready_at.empty()) record.set("enemy_item_ready_at", count_record(enemy_item_ready_at));
+  if (rival_history.has_value()) {
+    record.set("rival_history", *rival_history);
+    record.set("rival_luck_values", rival_luck_values);
+  }
+  if (rival_last_spin_idle) record.set("rival_last_spin_idle", true);
+  if (rival_next_chain_spins > 0) record.set("rival_next_chain_spins", rival_next_chain_spins);
+  if (extra_enemy_actions > 0) record.set("extra_enemy_actions", extra_enemy_actions);
+  return record;
+}
+
+Err BattleState::from_record(const Value& record, BattleState& out) {
+  RecordReader r(record);
+  BattleState b;
+  b.phase = r.enumeration<Phase>("phase", PHASE_COUNT);
+  b.outcome = r.enumeration<Outcome>("outcome", OUTCOME_COUNT);
+  b.enemy_id = r.id("enemy_id");
+  b.is_stage_boss = r.boolean("is_stage_boss");
+  if (EncounterRules::from_record(r.value("encounter"), b.encounter) != Err::OK) r.fail("bad encounter");
+  b.round_number = r.integer("round_number");
+  b.chain_spins = r.integer("chain_spins");
+  b.guaranteed_spins = r.integer("guaranteed_spins");
+  b.next_chain_spins = r.integer("next_chain_spins");
+  if (!read_counts(r.dict("cooldowns"), b.cooldowns) ||
+      !read_counts(r.dict("cooldown_revisions"), b.cooldown_revisions) ||
+      !read_counts(r.dict("enemy_cooldowns"), b.enemy_cooldowns) ||
+      !read_counts(r.dict("enemy_cooldown_revisions"), b.enemy_cooldown_revisions))
+    r.fail("bad cooldown table");
+  b.enemy_intent = r.id("enemy_intent");
+  b.enemy_actions = r.integer("enemy_actions");
+  b.last_landing = r.id("last_landing");
+  b.previous_spin_idle = r.boolean("previous_spin_idle");
+  b.last_spin_idle = r.boolean("last_spin_idle");
+  b.overflow_mp = r.real("overflow_mp");
+  b.kill_critical = r.boolean("kill_critical");
+  b.death_action_resolved = r.boolean("death_action_resolved");
+  b.departing_actor = r.id("departing_actor");
+  b.subdued_actor = r.id("subdued_actor");
+  b.items_used = r.integer("items_used");
+  b.item_loans = r.dict("item_loans");
+  if (!valid_loans(b.item_loans)) r.fail("bad item loan");
+  b.action_marks = r.dict("action_marks");
+  if (!valid_marks(b.action_marks)) r.fail("bad action mark");
+  if (!read_dicts(r.array("wheel_overlays"), b.wheel_overlays, valid_overlay)) r.fail("bad wheel overlay");
+  {
+    const Value& batch = r.value("wheel_batch");
+    if (!has_fields(batch, {{"draws", &Value::is_int},
+                            {"reject_duplicates", &Value::is_bool},
+                            {"duplicate_cooldown", &Value::is_int}})) {
+      r.fail("bad wheel batch");
+    } else {
+      b.wheel_batch.draws = batch["draws"].as_int();
+      b.wheel_batch.reject_duplicates = batch["reject_duplicates"].as_bool();
+      b.wheel_batch.duplicate_cooldown = batch["duplicate_cooldown"].as_int();
+    }
+  }
+  if (!read_dicts(r.array("last_draws"), b.last_draws, valid_draw)) r.fail("bad draw");
+  // Reward grants and the summary are taken as stored; their own readers
+  // normalise them once the reward rules exist.
+  if (!read_dicts(r.array("pending_rewards"), b.pending_rewards, nullptr)) r.fail("bad pending reward");
+  b.reward_summary = r.dict("reward_summary");
+
+  b.rival_last_damage_round = r.integer("rival_last_damage_round", -1);
+  b.pending_body = r.id("pending_body", Id());
+  b.choosing_imprint = r.boolean("choosing_imprint", false);
+  b.player_revivals = r.integer("player_revivals", 0);
+  b.rival_enemy_first = r.boolean("rival_enemy_first", false);
+  b.rival_awaiting_start = r.boolean("rival_awaiting_start", false);
+  b.rival_potions_loaded = r.boolean("rival_potions_loaded", false);
+  b.rival_source_uids = r.dict_or_empty("rival_source_uids");
+  if (!valid_uid_map(b.rival_source_uids)) r.fail("bad rival source uid");
+  b.enemy_items_used = r.integer("enemy_items_used", 0);
+  if (!read_counts(r.dict_or_empty("enemy_item_ready_at"), b.enemy_item_ready_at))
+    r.fail("bad item ready time");
+  if (r.has("rival_history")) {
+    b.rival_history = r.dict("rival_history");
+    b.rival_luck_values = r.dict("rival_luck_values");
+  }
+  b.rival_last_spin_idle = r.boolean("rival_last_spin_idle", false);
+  b.rival_next_chain_spins = r.integer("rival_next_chain_spins", 0);
+  b.extra_enemy_actions = r.integer("extra_enemy_actions", 0);
+  if (!r.ok()) return Err::INVALID_DATA;
+  out = std::move(b);
+  return Err::OK;
+}
+
+}  // namespace wf

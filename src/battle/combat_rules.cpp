@@ -1,0 +1,41 @@
+#include "battle/combat_rules.h"
+
+#include <cmath>
+
+#include "model/numeric.h"
+#include "platform/check.h"
+#include "platform/record.h"
+
+namespace wf {
+
+double CombatRules::armor_factor(double armor) const {
+  const double s = armor_scale;
+  WF_CHECK(s > 0, "Armor scale must be above 0: %g", s);
+  armor = Numeric::normalized(armor);
+  if (armor >= 0) return s / (s + armor);
+  return 2.0 - s / (s - armor);
+}
+
+Value CombatRules::to_record() const {
+  return Dict{{"armor_scale", armor_scale},
+              {"continuation_chance", continuation_chance},
+              {"escape_base_percent", escape_base_percent},
+              {"escape_percent_per_level", escape_percent_per_level}};
+}
+
+Err CombatRules::from_record(const Value& record, CombatRules& out) {
+  RecordReader r(record);
+  CombatRules rules;
+  rules.armor_scale = r.real("armor_scale");
+  rules.continuation_chance = r.real("continuation_chance");
+  rules.escape_base_percent = r.real("escape_base_percent");
+  rules.escape_percent_per_level = r.real("escape_percent_per_level");
+  // A save may be edited: a scale the formula cannot use is refused here
+  // rather than failing the run at its first attack.
+  if (!std::isfinite(rules.armor_scale) || rules.armor_scale <= 0) r.fail("bad armor scale");
+  if (!r.ok()) return Err::INVALID_DATA;
+  out = rules;
+  return Err::OK;
+}
+
+}  // namespace wf

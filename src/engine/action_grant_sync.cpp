@@ -1,0 +1,147 @@
+#include "engine/action_grant_sync.h"
+
+#include <algorithm>
+
+#include "engine/active_source.h"
+#include "engine/game_engine.h"
+#include "model/action_definition.h"
+#include "model/character_definition.h"
+#include "model/content_context.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+const Id PLAYER("player");
+
+using Grants = std::vector<std::pair<Id, std::vector<std::string>>>;  // in order of first grant
+
+bool contains(const std::vector<Id>& ids, Id id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void erase_all(std::vector<Id>& ids, Id id) {
+  ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
+}
+
+void grant(Grants& grants, Id action, const std::string& uid) {
+  auto entry = std::find_if(grants.begin(), grants.end(), [&](const auto& e) { return e.first == action; });
+  if (entry == grants.end()) {
+    grants.push_back({action, {uid}});
+  } else if (entry->second.back() != uid) {  // a source counts once per action
+    entry->second.push_back(uid);
+  }
+}
+
+}  // namespace
+
+bool ActionGrantSync::sync(GameEngine& engine) {
+  bool changed = false;
+  for (size_t i = 0; i < engine.state.actors.size(); ++i) {
+    const Id actor_id = engine.state.actors[i]->id;
+    BuildInputs fresh(engine.state, actor_id);
+    auto held = std::find_if(captured_.begin(), captured_.end(),
+                             [&](const auto& entry) { return entry.first == actor_id; });
+    if (held != captured_.end() && fresh.matches_sources(held->second)) continue;
+    if (sync_actor(engine, actor_id, fresh)) changed = true;
+    if (held == captured_.end())
+      captured_.emplace_back(actor_id, std::move(fresh));
+    else
+      held->second = std::move(fresh);
+  }
+  return changed;
+}
+
+bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& fresh) {
+  GameState& state = engine.state;
+  const ContentRegistry& registry = engine.registry;
+  const bool player = actor_id == PLAYER;
+  std::shared_ptr<const BuildSnapshot> build =
+      BuildSnapshot::make(engine.build_input(actor_id), registry, &fresh.progress_reads);
+
+  Grants grants;
+  std::vector<Id> fixed;
+  bool locks_fixed = false;
+  for (const ActiveSource& source : ActiveSource::collect(state, registry, actor_id)) {
+    const ContentDefinition& definition = *source.definition;
+    if (definition.kind == ContentDefinition::Kind::ACTION) continue;
+    ContentContext context(*source.instance, build, &fresh.progress_reads);
+    const auto* character = player ? dynamic_cast<const CharacterDefinition*>(&definition) : nullptr;
+    std::vector<Id> granted;
+    if (character) {
+      fixed = character->fixed_actions(context);
+      locks_fixed = character->locks_fixed_actions(context);
+      granted = build->body_actions;
+    }
+    for (Id id : definition.action_grants(context)) granted.push_back(id);
+    for (Id id : granted) {
+      WF_CHECK(registry.find_as<ActionDefinition>(id) != nullptr, "Granted content is not an action: %s / %s",
+               definition.id.str(), id.str());
+      grant(grants, id, source.instance->uid);
+    }
+  }
+
+  bool changed = false;
+  ActorState& actor = state.actor(actor_id);
+  for (const InstanceRef& instance : state.owned_instances()) {
+    if (instance->owner_id != actor_id || !registry.find_as<ActionDefinition>(instance->definition_id))
+      continue;
+    const Id id = instance->definition_id;
+    auto entry = std::find_if(grants.begin(), grants.end(), [&](const auto& e) { return e.first == id; });
+    if (entry == grants.end()) {
+      instance->action_sources.clear();
+    } else {
+      instance->action_sources = std::move(entry->second);
+      grants.erase(entry);
+    }
+    if (instance->permanent_action || !instance->action_sources.empty()) continue;
+    state.instances.erase(std::find(state.instances.begin(), state.instances.end(), instance));
+    changed = true;
+    if (player) {
+      erase_all(state.loadout, id);
+    } else {
+      erase_all(actor.actions, id);
+      erase_all(actor.passive_actions, id);
+    }
+  }
+
+  const bool fixed_new = std::any_of(fixed.begin(), fixed.end(), [&](Id id) {
+    return std::any_of(grants.begin(), grants.end(), [&](const auto& e) { return e.first == id; });
+  });
+  for (auto& [id, sources] : grants) {
+    auto instance = std::make_shared<ContentInstance>();
+    instance->order = state.next_instance;
+    instance->uid = state.next_uid();
+    instance->definition_id = id;
+    instance->owner_id = actor_id;
+    instance->permanent_action = false;
+    instance->action_sources = std::move(sources);
+    state.instances.push_back(std::move(instance));
+    changed = true;
+    if (player) continue;
+    const auto* action = registry.find_as<ActionDefinition>(id);
+    (action->category == ActionDefinition::Category::AUXILIARY ? actor.passive_actions : actor.actions)
+        .push_back(id);
+  }
+  if (!player) return changed;
+
+  if (fixed_new) {
+    std::vector<Id> loadout = fixed;
+    if (locks_fixed)
+      for (Id id : state.loadout)
+        if (!contains(fixed, id)) loadout.push_back(id);
+    state.loadout = std::move(loadout);
+  }
+  if (!build->unbodied_action.empty() && state.loadout != build->body_actions) {
+    state.loadout = build->body_actions;
+    changed = true;
+  }
+  for (Id id : build->body_actions) {
+    if (contains(state.loadout, id)) continue;
+    state.loadout.push_back(id);
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace wf

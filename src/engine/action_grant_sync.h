@@ -1,0 +1,31 @@
+// Keeps each actor's action instances in step with what its active sources
+// grant: a granted action gets an instance that lists its granting sources, an
+// action whose last source went is removed unless it was acquired outright,
+// and the player's loadout keeps the character's fixed and body actions.
+// An actor whose sources did not change since its last sync is skipped.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "engine/build_inputs.h"
+#include "platform/id.h"
+
+namespace wf {
+
+class GameEngine;
+
+class ActionGrantSync {
+ public:
+  // True when it created or removed an instance or changed the loadout.
+  bool sync(GameEngine& engine);
+  // Forgets every actor, so the next sync handles them all.
+  void invalidate() { captured_.clear(); }
+
+ private:
+  bool sync_actor(GameEngine& engine, Id actor_id, BuildInputs& fresh);
+
+  std::vector<std::pair<Id, BuildInputs>> captured_;  // per actor, with the grant hooks' progress reads
+};
+
+}  // namespace wf

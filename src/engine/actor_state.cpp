@@ -1,0 +1,124 @@
+#include "engine/actor_state.h"
+
+#include <algorithm>
+
+#include "model/actor_definition.h"
+#include "model/content_registry.h"
+#include "model/enemy_definition.h"
+#include "model/numeric.h"
+#include "platform/record.h"
+
+namespace wf {
+namespace {
+
+Array id_array(const std::vector<Id>& ids) {
+  return Array(ids.begin(), ids.end());
+}
+
+void append_once(std::vector<Id>& ids, Id id) {
+  if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+}
+
+}  // namespace
+
+ActorState::ActorState(Id actor_id) : id(actor_id) {}
+
+const ActorDefinition* ActorState::identity_definition(const ContentRegistry& registry) const {
+  Id identity = !body_id.empty() ? body_id : !build_character_id.empty() ? build_character_id : definition_id;
+  if (identity.empty()) return nullptr;
+  return registry.find_as<ActorDefinition>(identity);
+}
+
+std::vector<Id> ActorState::body_actions(const ContentRegistry& registry) const {
+  std::vector<Id> ids;
+  if (body_id.empty()) return ids;
+  const auto* body = registry.find_as<EnemyDefinition>(body_id);
+  if (!body) return ids;
+  for (Id action : body->actions) append_once(ids, action);
+  for (Id action : body->passive_actions) append_once(ids, action);
+  return ids;
+}
+
+ActorState ActorState::clone() const {
+  ActorState copy(id);
+  copy.definition_id = definition_id;
+  copy.build_character_id = build_character_id;
+  copy.body_id = body_id;
+  copy.stats = stats.clone();
+  copy.gold = gold;
+  copy.level_offset = level_offset;
+  copy.baked_attributes = baked_attributes;
+  copy.actions = actions;
+  copy.passive_actions = passive_actions;
+  copy.hp = hp;
+  copy.mp = mp;
+  copy.alive = alive;
+  copy.death_grace = death_grace;
+  copy.initialized = initialized;
+  copy.effects.reserve(effects.size());
+  for (const StatusRef& status : effects)
+    copy.effects.push_back(std::make_shared<EffectInstance>(status->copy()));
+  return copy;
+}
+
+Value ActorState::to_record() const {
+  Array statuses;
+  statuses.reserve(effects.size());
+  for (const StatusRef& status : effects) statuses.push_back(status->to_record());
+  Dict record;
+  record.reserve(16);
+  record.append("id", id);
+  record.append("definition_id", definition_id);
+  record.append("stats", stats.to_record());
+  record.append("gold", gold);
+  record.append("baked_attributes", id_array(baked_attributes));
+  record.append("actions", id_array(actions));
+  record.append("passive_actions", id_array(passive_actions));
+  record.append("hp", hp);
+  record.append("mp", mp);
+  record.append("alive", alive);
+  record.append("death_grace", death_grace);
+  record.append("initialized", initialized);
+  record.append("effects", std::move(statuses));
+  if (!body_id.empty()) record.append("body_id", body_id);
+  if (!build_character_id.empty()) record.append("build_character_id", build_character_id);
+  if (level_offset != 0) record.append("level_offset", level_offset);
+  return record;
+}
+
+Err ActorState::from_record(const Value& record, ActorState& out) {
+  RecordReader reader(record);
+  Id actor_id = reader.id("id");
+  if (reader.ok() && actor_id.empty()) reader.fail("actor without an id");
+  ActorState actor(actor_id);
+  actor.definition_id = reader.id("definition_id");
+  actor.build_character_id = reader.id("build_character_id", Id());
+  actor.body_id = reader.id("body_id", Id());
+  constexpr int64_t LIMIT = int64_t{1} << 53;  // keeps the build level's sum defined
+  actor.level_offset = reader.integer_in("level_offset", -LIMIT, LIMIT, 0);
+  const Value& stats = reader.value("stats");
+  actor.gold = Numeric::normalized(reader.real("gold"));
+  actor.hp = Numeric::normalized(reader.real("hp"));
+  actor.mp = Numeric::normalized(reader.real("mp"));
+  const Value& baked = reader.value("baked_attributes");
+  const Value& actions = reader.value("actions");
+  const Value& passive = reader.value("passive_actions");
+  actor.alive = reader.boolean("alive");
+  actor.death_grace = reader.dict("death_grace");
+  actor.initialized = reader.boolean("initialized");
+  const Array& statuses = reader.array("effects");
+  if (!reader.ok() || StatSheet::from_record(stats, actor.stats) != Err::OK ||
+      !read_id_list(baked, actor.baked_attributes) || !read_id_list(actions, actor.actions) ||
+      !read_id_list(passive, actor.passive_actions))
+    return Err::INVALID_DATA;
+  actor.effects.reserve(statuses.size());
+  for (const Value& status_record : statuses) {
+    auto status = std::make_shared<EffectInstance>();
+    if (EffectInstance::from_record(status_record, *status) != Err::OK) return Err::INVALID_DATA;
+    actor.effects.push_back(std::move(status));
+  }
+  out = std::move(actor);
+  return Err::OK;
+}
+
+}  // namespace wf

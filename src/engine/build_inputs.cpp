@@ -1,0 +1,132 @@
+#include "engine/build_inputs.h"
+
+#include "engine/game_state.h"
+#include "stats/stat_sheet.h"
+
+namespace wf {
+namespace {
+
+void add_ids(Fingerprint& print, const std::vector<Id>& ids) {
+  print.add(static_cast<uint64_t>(ids.size()));
+  for (Id id : ids) print.add(id);
+}
+
+void add_strings(Fingerprint& print, const std::vector<std::string>& texts) {
+  print.add(static_cast<uint64_t>(texts.size()));
+  for (const std::string& text : texts) print.add(std::string_view(text));
+}
+
+void add_stat_map(Fingerprint& print, const StatMap& map) {
+  print.add(static_cast<uint64_t>(map.size()));
+  for (const auto& [stat, value] : map) print.add(stat).add(value);
+}
+
+void add_terms(Fingerprint& print, const std::vector<ValueModifier>& terms) {
+  print.add(static_cast<uint64_t>(terms.size()));
+  for (const ValueModifier& term : terms) {
+    print.add(term.target).add(static_cast<int64_t>(term.operation)).add(term.amount).add(term.pool).add(term.key);
+    print.add(static_cast<uint64_t>(term.scope.size()));
+    for (const auto& [key, value] : term.scope) print.add(key).add(value);
+  }
+}
+
+void add_source(Fingerprint& print, const ContentInstance& instance) {
+  print.add(std::string_view(instance.uid))
+      .add(instance.definition_id)
+      .add(instance.order)
+      .add(instance.owner_id)
+      .add(instance.equipped)
+      .add(instance.enhancement)
+      .add(instance.permanent_action);
+  print.add(static_cast<uint64_t>(instance.item_growth.size()));
+  for (const auto& [stat, growth] : instance.item_growth) print.add(std::string_view(stat.text())).add(growth);
+}
+
+bool same_resources(const Dict& a, const Dict& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [key, value] : a) {
+    const Value* other = b.find(key);
+    if (!other || !identical(value, *other)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
+  const ActorState* actor = state.find_actor(actor_id);
+  if (!actor) return;
+  const bool battle = state.battle.is_active();
+  stats = &actor->stats;
+  stats_serial = actor->stats.serial.value();
+  // The calculation rules are the process-wide registry every sheet shares, so
+  // their identity cannot change and is left out.
+  attributes.add(actor->stats.numerical_scale);
+  add_stat_map(attributes, actor->stats.base);
+  add_stat_map(attributes, actor->stats.permanent);
+  add_terms(attributes, actor->stats.permanent_modifiers());
+  add_ids(attributes, actor->baked_attributes);
+
+  sources.add(actor->definition_id).add(actor->body_id);
+  add_ids(sources, actor->actions);
+  add_ids(sources, actor->passive_actions);
+  sources.add(state.level).add(actor->level_offset).add(battle);
+  auto add = [&](const ContentInstance& instance) {
+    add_source(sources, instance);
+    progress.emplace_back(instance.uid, Fingerprint().add(instance.progress));
+    attributes.add(std::string_view(instance.uid));
+    add_terms(attributes, instance.accumulated);
+  };
+  for (const InstanceRef& instance : state.instances)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id) add(*instance);
+  sources.add(uint64_t{0x57a7});  // owned instances end, statuses follow
+  for (const StatusRef& status : actor->effects) add(*status);
+  add_strings(sources, state.item_order);
+  sources.add(state.luck_values);
+
+  resources = {{"hp", actor->hp}, {"mp", actor->mp}, {"gold", actor->gold}};
+  if (actor_id == Id("player")) {
+    add_ids(sources, state.loadout);
+    sources.add(battle ? state.battle.encounter.unbodied_evasion : -1.0);
+    sources.add(state.history);
+  } else if (state.battle.rival_history) {
+    sources.add(*state.battle.rival_history).add(state.battle.rival_luck_values);
+  }
+}
+
+const Fingerprint* BuildInputs::progress_of(const std::string& uid) const {
+  for (const auto& [owner, print] : progress)
+    if (owner == uid) return &print;
+  return nullptr;
+}
+
+bool BuildInputs::matches_sources(const BuildInputs& previous) const {
+  if (!(sources == previous.sources)) return false;
+  for (const auto& [uid, read] : previous.progress_reads) {
+    (void)read;
+    if (!uid.is_string()) continue;
+    const Fingerprint* now = progress_of(uid.as_string());
+    const Fingerprint* then = previous.progress_of(uid.as_string());
+    if ((now == nullptr) != (then == nullptr) || (now && !(*now == *then))) return false;
+  }
+  return true;
+}
+
+bool BuildInputs::matches(const BuildInputs& previous) const {
+  if (stats_serial != previous.stats_serial || !(attributes == previous.attributes) ||
+      !matches_sources(previous))
+    return false;
+  for (const auto& [resource, read] : previous.resource_reads) {
+    (void)read;
+    const Value* now = resources.find(resource);
+    const Value* then = previous.resources.find(resource);
+    if (!now || !then || !identical(*now, *then)) return false;
+  }
+  if (!same_resources(resources, previous.resources) && stats) {
+    for (const ThresholdCheck& check : previous.threshold_checks)
+      if (!check(*stats, resources)) return false;
+  }
+  return true;
+}
+
+}  // namespace wf

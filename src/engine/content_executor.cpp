@@ -1,0 +1,462 @@
+#include "engine/content_executor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/action_execution.h"
+#include "engine/equipment_ops.h"
+#include "engine/game_engine.h"
+#include "engine/run_records.h"
+#include "model/action_definition.h"
+#include "model/calculation_rules.h"
+#include "model/character_definition.h"
+#include "model/equipment_definition.h"
+#include "model/item_definition.h"
+#include "model/numeric.h"
+#include "platform/check.h"
+#include "run/base_stat_defaults.h"
+
+namespace wf {
+namespace {
+
+using Kind = RuleEffect::Kind;
+using Location = ContentInstance::Location;
+using AdjustmentKind = RuleAdjustment::Kind;
+
+const Id PLAYER("player");
+const Id ENEMY("enemy");
+
+void publish(GameEngine& engine, Id kind, Dict data, const EffectRef& cause) {
+  engine.publish(std::make_shared<GameFact>(kind, std::move(data)), cause, cause->execution);
+}
+
+void tag_item_use(GameEngine& engine, const RuleEffect& effect, const EffectList& effects) {
+  if (!effect.item_use) return;
+  const auto& attach = engine.rules().seams.attach_item_use;
+  WF_CHECK(static_cast<bool>(attach), "Item uses cannot be attached yet");
+  attach(effect.item_use, effects);
+}
+
+// The instance, which must exist.
+InstanceRef existing(const GameEngine& engine, const std::string& uid) {
+  InstanceRef instance = engine.state.find_instance(uid);
+  WF_CHECK(instance != nullptr, "Missing content instance: %s", uid);
+  return instance;
+}
+
+const EquipmentDefinition& equipment_of(const GameEngine& engine, const ContentInstance& instance) {
+  const auto* equipment = engine.registry.find_as<EquipmentDefinition>(instance.definition_id);
+  WF_CHECK(equipment != nullptr, "Not equipment: %s", instance.uid);
+  return *equipment;
+}
+
+// The history in which an effect of the actor claims its once-keys: the
+// rival's during a duel with its own wheel for the enemy, else the run's.
+// (The run history is held as its record until the history class lands.)
+Dict& claiming_history(GameState& state, Id actor_id) {
+  if (actor_id == ENEMY && state.battle.rival_history) return *state.battle.rival_history;
+  if (!state.history.is_dict()) state.history = Dict{};
+  return state.history.as_dict();
+}
+
+bool claim(Dict& history, Id key) {
+  Value& claimed = history["claimed_rewards"];
+  if (!claimed.is_dict()) claimed = Dict{};
+  if (claimed.as_dict().contains(key)) return false;
+  claimed.as_dict().set(key, true);
+  return true;
+}
+
+void record_quality_first(Dict& history, ContentDefinition::Quality quality, Id id) {
+  Value& firsts = history["quality_firsts"];
+  if (!firsts.is_dict()) firsts = Dict{};
+  const Key key(static_cast<int64_t>(quality));
+  if (!firsts.as_dict().contains(key)) firsts.as_dict().set(key, id);
+}
+
+// The keys of a copied instance's record that a new instance takes over.
+void take_instance_data(const Dict& data, ContentInstance& instance) {
+  auto field = [&](const char* key, bool (Value::*is)() const) -> const Value* {
+    const Value* value = data.find(key);
+    WF_CHECK(!value || (value->*is)(), "Malformed instance data: %s", key);
+    return value;
+  };
+  const Value* progress = field("progress", &Value::is_dict);
+  instance.progress = progress ? progress->as_dict() : Dict();
+  if (const Value* enhancement = field("enhancement", &Value::is_number))
+    instance.enhancement = Numeric::normalized(enhancement->as_real());
+  if (const Value* growth = field("item_growth", &Value::is_dict)) {
+    for (const auto& [stat, amount] : growth->as_dict()) {
+      WF_CHECK(stat.is_string() && amount.is_number(), "Malformed instance data: %s", "item_growth");
+      instance.item_growth.set(stat, Numeric::normalized(amount.as_real()));
+    }
+  }
+  if (const Value* terms = field("accumulated", &Value::is_array)) {
+    for (const Value& record : terms->as_array()) {
+      ValueModifier term;
+      WF_CHECK(ValueModifier::from_record(record, term) == Err::OK, "Malformed instance data: %s",
+               "accumulated");
+      instance.accumulated.push_back(std::move(term));
+    }
+  }
+}
+
+InstanceRef held_by(const GameState& state, Id owner, Id definition, bool owned_only) {
+  for (const InstanceRef& instance : state.instances)
+    if (instance->owner_id == owner && instance->definition_id == definition &&
+        (!owned_only || instance->location == Location::OWNED))
+      return instance;
+  return nullptr;
+}
+
+void remove(GameEngine& engine, const EffectRef& effect) {
+  InstanceRef instance = existing(engine, effect->target_uid);
+  const ContentDefinition* definition = engine.registry.find(instance->definition_id);
+  WF_CHECK(!definition || !dynamic_cast<const CharacterDefinition*>(definition),
+           "A character cannot be removed: %s", instance->uid);
+  WF_CHECK(!definition || definition->removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED,
+           "Content can only be removed by its combination route");
+  ContentExecutor::detach(engine, *instance);
+  engine.rebuild();
+  publish(engine, GameFact::REMOVED,
+          {{"id", instance->definition_id}, {"uid", instance->uid}, {"reason", effect->reason}}, effect);
+}
+
+void remove_random(GameEngine& engine, const EffectRef& effect) {
+  WF_CHECK(effect->count >= 0 && effect->count < ContentDefinition::KIND_COUNT, "Not a content kind: %d",
+           effect->count);
+  std::vector<InstanceRef> candidates = ContentExecutor::removal_candidates(
+      engine, effect->actor_id, static_cast<ContentDefinition::Kind>(effect->count));
+  int64_t removals = 1;
+  if (const Value* wanted = effect->parameters.find("removals")) {
+    WF_CHECK(wanted->is_number(), "The number of removals is not a number");
+    const double number = std::floor(Numeric::normalized(wanted->as_real()));
+    removals = number <= 0 ? 0 : number >= 1e9 ? int64_t{1000000000} : static_cast<int64_t>(number);
+  }
+  EffectList listed;
+  for (int64_t n = std::min<int64_t>(removals, static_cast<int64_t>(candidates.size())); n > 0; --n) {
+    const int64_t index = engine.rng.random_int(0, static_cast<int64_t>(candidates.size()) - 1);
+    listed.push_back(RuleEffect::remove(candidates[index]->uid));
+    candidates.erase(candidates.begin() + index);
+  }
+  listed.insert(listed.end(), effect->children.begin(), effect->children.end());
+  GameEngine::assign_origin(listed, effect->source_uid, effect->actor_id, effect->ancestry);
+  tag_item_use(engine, *effect, listed);
+  engine.enqueue(listed);
+}
+
+void grow_stat(GameEngine& engine, const EffectRef& effect) {
+  WF_CHECK(!effect->stat.empty(), "Stat growth without a stat");
+  effect->amount = Numeric::normalized(effect->amount);
+  const StatMap gains = ContentExecutor::primary_gains(engine, *effect);
+  StatSheet& sheet = engine.state.actor(effect->actor_id).stats;
+  std::vector<FactRef> facts;
+  for (const auto& [stat, gain] : gains) {
+    sheet.grow(stat, gain);
+    facts.push_back(std::make_shared<GameFact>(
+        GameFact::STAT_GAINED, Dict{{"actor_id", effect->actor_id}, {"stat", stat}, {"amount", gain}}));
+  }
+  effect->amount = gains.get(effect->stat);
+  engine.rebuild();
+  engine.publish_all(facts, effect, effect->execution);
+}
+
+void grow_modifier(GameEngine& engine, const EffectRef& effect) {
+  WF_CHECK(effect->modifier.has_value(), "Modifier growth without a term");
+  ValueModifier& term = *effect->modifier;
+  term.amount = ContentExecutor::growth_amount(engine, *effect, term.target, term.pool, term.amount);
+  engine.state.actor(effect->actor_id).stats.grow_modifier(term);
+  engine.rebuild();
+  publish(engine, GameFact::STAT_GAINED,
+          {{"actor_id", effect->actor_id},
+           {"stat", term.target},
+           {"pool", term.pool},
+           {"amount", term.amount},
+           {"modifier", term.to_record()}},
+          effect);
+}
+
+void set_progress(GameEngine& engine, const EffectRef& effect) {
+  InstanceRef instance = existing(engine, effect->target_uid);
+  WF_CHECK(!effect->entry_key.empty(), "Progress without a key: %s", instance->uid);
+  instance->progress.set(effect->entry_key.str(), effect->entry_value);
+  engine.rebuild();
+}
+
+void enhance_item(GameEngine& engine, const EffectRef& effect) {
+  InstanceRef instance = existing(engine, effect->target_uid);
+  equipment_of(engine, *instance);
+  instance->enhancement = Numeric::sum(instance->enhancement, effect->amount);
+  engine.rebuild();
+  publish(engine, GameFact::ITEM_STAT_GAINED,
+          {{"uid", instance->uid}, {"stat", "equipment_amplification"}, {"amount", effect->amount}}, effect);
+}
+
+void grow_item_stat(GameEngine& engine, const EffectRef& effect) {
+  InstanceRef instance = existing(engine, effect->target_uid);
+  equipment_of(engine, *instance);
+  const CalculationProfile& profile = CalculationRules::standard().profile(effect->stat);
+  const Value* old = instance->item_growth.find(effect->stat.str());
+  instance->item_growth.set(effect->stat, profile.stack(old ? old->as_real() : 0.0, effect->amount));
+  engine.rebuild();
+  publish(engine, GameFact::ITEM_STAT_GAINED,
+          {{"uid", instance->uid}, {"stat", effect->stat}, {"amount", effect->amount}}, effect);
+}
+
+void accumulate_modifier(GameEngine& engine, const EffectRef& effect) {
+  WF_CHECK(effect->modifier.has_value(), "Accumulation without a term");
+  existing(engine, effect->target_uid)->accumulate(*effect->modifier);
+  engine.rebuild();
+}
+
+void once(GameEngine& engine, const EffectRef& effect) {
+  if (!claim(claiming_history(engine.state, effect->actor_id), effect->once_key)) return;
+  const EffectList& children = effect->children;
+  for (const EffectRef& child : children) {
+    child->causal = effect->causal;
+    child->execution = effect->execution;
+  }
+  tag_item_use(engine, *effect, children);
+  GameEngine::assign_origin(children, effect->source_uid, effect->actor_id, effect->ancestry);
+  engine.enqueue(children);
+  engine.rebuild();
+}
+
+}  // namespace
+
+void ContentExecutor::apply(GameEngine& engine, const EffectRef& effect) {
+  switch (effect->kind) {
+    case Kind::ACQUIRE:
+      acquire(engine, effect);
+      return;
+    case Kind::REMOVE:
+      return remove(engine, effect);
+    case Kind::GROW_STAT:
+      return grow_stat(engine, effect);
+    case Kind::SET_PROGRESS:
+      return set_progress(engine, effect);
+    case Kind::EQUIP:
+      return EquipmentOps::equip(engine, effect);
+    case Kind::GROW_ITEM_STAT:
+      return grow_item_stat(engine, effect);
+    case Kind::ENHANCE_ITEM:
+      return enhance_item(engine, effect);
+    case Kind::ACCUMULATE_MODIFIER:
+      return accumulate_modifier(engine, effect);
+    case Kind::ONCE:
+      return once(engine, effect);
+    case Kind::GROW_MODIFIER:
+      return grow_modifier(engine, effect);
+    case Kind::REMOVE_RANDOM:
+      return remove_random(engine, effect);
+    default:
+      WF_CHECK(false, "Not a content operation");
+  }
+}
+
+InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect, bool force_item,
+                                     bool commit) {
+  GameState& state = engine.state;
+  const ContentDefinition* definition = engine.registry.find(effect->definition_id);
+  WF_CHECK(definition != nullptr, "Unknown content: %s", effect->definition_id.str());
+  const Id owner = effect->actor_id;
+  const auto* item = dynamic_cast<const ItemDefinition*>(definition);
+  if (item && !force_item) {
+    const auto& offer = engine.rules().seams.offer_reward;
+    WF_CHECK(static_cast<bool>(offer), "Rewards cannot be offered yet");
+    offer(engine, effect);
+    return nullptr;
+  }
+
+  const auto* character = dynamic_cast<const CharacterDefinition*>(definition);
+  if (character) {
+    WF_CHECK(state.character_id.empty() && owner == PLAYER,
+             "Only a run without a character takes one, for the player: %s", definition->id.str());
+    state.character_id = definition->id;
+    state.level = character->starting_level;
+    ActorState& actor = state.actor(owner);
+    actor.definition_id = definition->id;
+    actor.stats.base = BaseStatDefaults::stat_table(character->base_stats);
+  } else if (definition->kind == ContentDefinition::Kind::TALENT) {
+    if (InstanceRef held = held_by(state, owner, definition->id, false)) {
+      WF_CHECK(held->location == Location::DORMANT, "Duplicate talent");
+      return nullptr;
+    }
+  } else if (dynamic_cast<const ActionDefinition*>(definition)) {
+    if (InstanceRef held = held_by(state, owner, definition->id, true)) {
+      held->permanent_action = true;
+      engine.rebuild();
+      return held;
+    }
+  } else if (item && item->stackable) {
+    for (const InstanceRef& stack : state.instances) {
+      if (stack->owner_id != owner || stack->definition_id != definition->id ||
+          (stack->location != Location::OWNED && stack->location != Location::DORMANT))
+        continue;
+      stack->location = Location::OWNED;
+      stack->quantity += effect->count;
+      engine.rebuild();
+      publish(engine, GameFact::ACQUIRED,
+              {{"id", definition->id},
+               {"kind", static_cast<int64_t>(definition->kind)},
+               {"uid", stack->uid},
+               {"actor_id", owner},
+               {"quantity", effect->count}},
+              effect);
+      return stack;
+    }
+  }
+
+  auto instance = std::make_shared<ContentInstance>();
+  instance->order = state.next_instance;
+  instance->uid = state.next_uid();
+  instance->owner_id = owner;
+  instance->definition_id = definition->id;
+  instance->progress = effect->parameters;
+  instance->quantity = effect->count;
+  if (!effect->instance_data.empty()) take_instance_data(effect->instance_data, *instance);
+  if (effect->equipped) {
+    const auto& can_equip = engine.rules().seams.can_equip;
+    WF_CHECK(static_cast<bool>(can_equip), "Equipment rules are not available yet");
+    WF_CHECK(can_equip(engine, *instance), "Equipment capacity exceeded");
+  }
+  state.instances.push_back(instance);
+  if (owner == PLAYER) {
+    run_records::record_acquisition(state.history, definition->id);
+    if (definition->kind == ContentDefinition::Kind::TALENT)
+      record_quality_first(claiming_history(state, PLAYER), definition->quality, definition->id);
+  }
+  if (item) state.item_order.push_back(instance->uid);
+  if (!commit) return instance;
+
+  engine.rebuild();
+  if (const auto& prepare = engine.rules().seams.prepare_luck_values) prepare(engine, *instance);
+  engine.rebuild();
+  if (character) {
+    ActorState& actor = state.actor(owner);
+    actor.hp = actor.stats.value("hp_max");
+    actor.mp = actor.stats.value("mp_max");
+    actor.initialized = true;
+  }
+  if (effect->equipped) {
+    EffectList wear{RuleEffect::equip(instance->uid, true)};
+    GameEngine::assign_origin(wear, effect->source_uid, owner, effect->ancestry);
+    engine.enqueue(wear);
+  }
+  finish_acquire(engine, instance, effect);
+  return instance;
+}
+
+void ContentExecutor::finish_acquire(GameEngine& engine, const InstanceRef& instance,
+                                     const EffectRef& effect) {
+  const ContentDefinition* definition = engine.registry.find(instance->definition_id);
+  WF_CHECK(definition != nullptr, "Unknown content: %s", instance->definition_id.str());
+  EffectList effects = definition->on_acquired(engine.context(*instance));
+  for (const EffectRef& made : effects)
+    WF_CHECK(made != nullptr, "Acquisition effect without a record: %s", definition->id.str());
+  GameEngine::assign_origin(effects, instance->uid, instance->owner_id, effect->ancestry);
+  engine.enqueue(effects);
+  publish(engine, GameFact::ACQUIRED,
+          {{"id", definition->id},
+           {"kind", static_cast<int64_t>(definition->kind)},
+           {"uid", instance->uid},
+           {"actor_id", instance->owner_id},
+           {"quantity", instance->quantity}},
+          effect);
+}
+
+void ContentExecutor::detach(GameEngine& engine, const ContentInstance& instance) {
+  GameState& state = engine.state;
+  if (ActorState* owner = state.find_actor(instance.owner_id)) {
+    auto status = std::find_if(owner->effects.begin(), owner->effects.end(),
+                               [&](const StatusRef& applied) { return applied.get() == &instance; });
+    if (status != owner->effects.end()) {
+      owner->effects.erase(status);
+      return;
+    }
+  }
+  if (instance.location == Location::CLAIMED && state.rewards.is_array()) {
+    Array& rewards = state.rewards.as_array();
+    for (auto it = rewards.begin(); it != rewards.end();) {
+      Value& reward = *it;
+      const Value* claimed = reward.is_dict() ? reward.as_dict().find("claimed_uid") : nullptr;
+      if (!claimed || !claimed->is_string() || claimed->as_string() != instance.uid) {
+        ++it;
+        continue;
+      }
+      reward.as_dict().set("claimed_uid", "");
+      const Value* quantity = reward.as_dict().find("quantity");
+      const int64_t left = (quantity && quantity->is_int() ? quantity->as_int() : 0) - instance.quantity;
+      reward.as_dict().set("quantity", left);
+      it = left <= 0 ? rewards.erase(it) : it + 1;
+    }
+  }
+  const std::string uid = instance.uid;  // the instance may go with the erase
+  auto held = std::find_if(state.instances.begin(), state.instances.end(),
+                           [&](const InstanceRef& entry) { return entry.get() == &instance; });
+  if (held != state.instances.end()) state.instances.erase(held);
+  state.item_order.erase(std::remove(state.item_order.begin(), state.item_order.end(), uid),
+                         state.item_order.end());
+}
+
+double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effect, Id target, Id pool,
+                                      double amount, bool estimated) {
+  const Value* critical = effect.causal.find("critical");
+  Query query{{"actor_id", effect.actor_id},
+              {"stat", target},
+              {"pool", pool},
+              {"origin_critical", critical && critical->is_bool() && critical->as_bool()},
+              {"source_uid", effect.source_uid}};
+  if (effect.execution) query.merge_missing(effect.execution->query());
+  for (const RuleAdjustmentPtr& adjustment : engine.before(effect.actor_id, AdjustmentPhase::GROWTH, query,
+                                                           amount, effect.execution, {}, estimated))
+    if (adjustment->kind == AdjustmentKind::GROWTH_FACTOR)
+      amount = Numeric::product(amount, adjustment->efficiency);
+  return amount;
+}
+
+StatMap ContentExecutor::primary_gains(GameEngine& engine, const RuleEffect& effect, bool estimated) {
+  const Id stat = effect.stat;
+  const double a = growth_amount(engine, effect, stat, Id(), effect.amount, estimated);
+  StatMap gains{{stat, a}};
+  const std::vector<Id>& primary = AttributeGroup::primary();
+  if (!(a > 0) || std::find(primary.begin(), primary.end(), stat) == primary.end()) return gains;
+
+  StatMap rates;
+  for (Id attribute : primary) rates.set(attribute, 0.0);
+  const Query query{{"actor_id", effect.actor_id}, {"stat", stat}};
+  for (const RuleAdjustmentPtr& adjustment : engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,
+                                                           query, a, effect.execution, {}, estimated)) {
+    if (adjustment->kind == AdjustmentKind::PRIMARY_GROWTH_SYNC) {
+      for (Id attribute : primary) gains.set(attribute, a);
+      return gains;
+    }
+    if (adjustment->kind == AdjustmentKind::PRIMARY_GROWTH_SHARE) {
+      if (double* rate = rates.find(adjustment->growth_attribute)) *rate += adjustment->efficiency;
+    }
+  }
+  const double own_rate = rates.get(stat);
+  if (own_rate == 0) return gains;
+  double remaining = 1;
+  for (const auto& [attribute, rate] : rates) remaining -= rate / (1 + rate);
+  WF_CHECK(remaining > 0, "Primary growth shares must converge");
+  const double pool = a * (own_rate / (1 + own_rate)) / remaining;
+  for (const auto& [attribute, rate] : rates)
+    gains.set(attribute, ((attribute == stat ? a : 0.0) + pool) / (1 + rate));
+  return gains;
+}
+
+std::vector<InstanceRef> ContentExecutor::removal_candidates(const GameEngine& engine, Id actor_id,
+                                                             ContentDefinition::Kind kind) {
+  std::vector<InstanceRef> candidates;
+  for (const InstanceRef& instance : engine.state.instances) {
+    if (instance->location != Location::OWNED || instance->owner_id != actor_id) continue;
+    const ContentDefinition* definition = engine.registry.find(instance->definition_id);
+    if (definition && definition->kind == kind &&
+        definition->removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED)
+      candidates.push_back(instance);
+  }
+  return candidates;
+}
+
+}  // namespace wf

@@ -1,0 +1,382 @@
+#include "engine/context_snapshot.h"
+
+#include <algorithm>
+
+#include "engine/game_engine.h"
+#include "engine/run_records.h"
+#include "model/action_definition.h"
+#include "model/build_snapshot.h"
+#include "model/effect_instance.h"
+#include "model/enemy_definition.h"
+#include "model/status_definition.h"
+#include "run/run_controller.h"
+
+namespace wf {
+namespace {
+
+const Id PLAYER("player");
+const Id ENEMY("enemy");
+const Id TRAVEL("travel");
+const Id CYCLE_BONUS("advance_cycle_bonus");
+const Id CAPACITY("roulette_capacity");
+
+bool contains(const std::vector<Id>& ids, Id id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool contains(const std::vector<std::string>& uids, const std::string& uid) {
+  return std::find(uids.begin(), uids.end(), uid) != uids.end();
+}
+
+bool travel_talent(const ContentDefinition* definition) {
+  return definition && definition->kind == ContentDefinition::Kind::TALENT &&
+         contains(definition->tags, TRAVEL);
+}
+
+double pending_damage(const GameState& state, Id actor) {
+  double total = 0;
+  for (const Value& entry : state.scheduled_damage) {
+    if (!entry.is_dict()) continue;
+    const Value* target = entry.as_dict().find("target_id");
+    const Value* amount = entry.as_dict().find("amount");
+    if (target && target->is_string() && target->as_string() == actor.str() && amount && amount->is_number())
+      total = Numeric::sum(total, amount->as_real());
+  }
+  return total;
+}
+
+bool has_debuff(const ContentRegistry& registry, const ActorState& actor) {
+  for (const StatusRef& status : actor.effects) {
+    const auto* definition = registry.find_as<StatusDefinition>(status->definition_id);
+    if (definition && (contains(definition->categories, Id("debuff")) ||
+                       contains(definition->categories, Id("periodic_damage"))))
+      return true;
+  }
+  return false;
+}
+
+StatMap stat_map(const Dict& values) {
+  StatMap map;
+  for (const auto& [key, value] : values)
+    if (key.is_string() && value.is_number()) map.set(Id(key.as_string()), value.as_real());
+  return map;
+}
+
+}  // namespace
+
+// Each big value is copied once, straight into the entry.
+Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorState& actor,
+                                   const ActorPart& part) {
+  const auto* body = actor.body_id.empty() ? nullptr : registry.find_as<EnemyDefinition>(actor.body_id);
+  Array equipment;
+  if (part.build)
+    for (const BuildSnapshot::EquipmentEntry& item : part.build->equipment)
+      equipment.push_back(item.to_record());
+  Dict entry;
+  entry.reserve(17);
+  entry.set("stats", part.sheet->stats_record);
+  entry.set("rates", part.sheet->rates_record);
+  entry.set("gold", part.gold);
+  entry.set("hp", part.hp);
+  entry.set("mp", part.mp);
+  entry.set("alive", part.alive);
+  entry.set("level", part.level);
+  entry.set("beast", part.beast);
+  entry.set("actions", part.actions->entries.get());
+  entry.set("pending_damage", part.pending_damage);
+  entry.set("has_debuff", part.has_debuff);
+  if (actor.id == ENEMY)
+    entry.set("original_level", part.original_level);
+  else
+    entry.set("battle_revivals", part.battle_revivals);
+  entry.set("body_level", body ? body->level : 0);
+  entry.set("body_stats", body ? body->base_stats.to_record() : Value(Dict()));
+  entry.set("equipment", std::move(equipment));
+  entry.set("base_stats", part.sheet->originals_record);
+  return entry;
+}
+
+bool ContextSnapshot::ActorPart::same_entry(const ActorPart& other) const {
+  return id == other.id && sheet == other.sheet && actions == other.actions && build == other.build &&
+         gold == other.gold && hp == other.hp && mp == other.mp && alive == other.alive &&
+         level == other.level && beast == other.beast && pending_damage == other.pending_damage &&
+         has_debuff == other.has_debuff && original_level == other.original_level &&
+         battle_revivals == other.battle_revivals && body_id == other.body_id;
+}
+
+std::shared_ptr<const ContextSnapshot> ContextSnapshot::take(
+    const GameEngine& engine, const std::shared_ptr<const ContextSnapshot>& previous) {
+  std::shared_ptr<const ContextSnapshot> fresh(new ContextSnapshot(engine, previous.get()));
+  return fresh->reused_all_ ? previous : fresh;
+}
+
+ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous) {
+  const GameState& state = engine.state;
+  const ContentRegistry& registry = engine.registry;
+  const EngineSeams& seams = engine.rules().seams;
+  const BattleState& battle = state.battle;
+  bool same = previous != nullptr;
+
+  battle_active_ = battle.is_active();
+  battle_round_ = battle.round_number;
+  boss_ = battle.is_stage_boss;
+  previous_spin_idle_ = battle.previous_spin_idle;
+  rival_duel_ = battle.encounter.rival_duel;
+  rival_previous_spin_idle_ = battle.rival_previous_spin_idle;
+  completed_steps_ = state.completed_steps;
+  clears_ = run_records::journey_clears(state.journey);
+  free_inventory_slots_ = seams.free_inventory_slots ? seams.free_inventory_slots(engine) : 0;
+  next_level_experience_ = seams.next_level_requirement ? seams.next_level_requirement(engine) : 0.0;
+
+  // Instances: identities, definitions, owners and locations decide the action
+  // lists and the travel talents.
+  {
+    const InstancePart* old = previous ? previous->instances_.get() : nullptr;
+    bool same_instances =
+        old && old->key.size() == state.instances.size() && old->actions.size() == state.actors.size();
+    for (size_t i = 0; same_instances && i < state.instances.size(); ++i) {
+      const ContentInstance& instance = *state.instances[i];
+      same_instances = old->key[i] == InstanceKey{instance.serial.value(), instance.definition_id,
+                                                  instance.owner_id, static_cast<uint8_t>(instance.location)};
+    }
+    for (size_t i = 0; same_instances && i < state.actors.size(); ++i)
+      same_instances = old->actions[i].first == state.actors[i]->id;
+    if (same_instances) {
+      instances_ = previous->instances_;
+    } else {
+      same = false;
+      auto part = std::make_shared<InstancePart>();
+      part->key.reserve(state.instances.size());
+      for (const auto& actor : state.actors) part->actions.push_back({actor->id, {}});
+      for (const InstanceRef& instance : state.instances) {
+        part->key.push_back({instance->serial.value(), instance->definition_id, instance->owner_id,
+                             static_cast<uint8_t>(instance->location)});
+        if (instance->location != ContentInstance::Location::OWNED) continue;
+        const ContentDefinition* definition = registry.find(instance->definition_id);
+        if (travel_talent(definition)) part->travel_talent_uids.push_back(instance->uid);
+        if (!definition || definition->kind != ContentDefinition::Kind::ACTION) continue;
+        const auto* action = dynamic_cast<const ActionDefinition*>(definition);
+        for (auto& [owner, actions] : part->actions)
+          if (action && owner == instance->owner_id) actions.push_back(action);
+      }
+      instances_ = std::move(part);
+    }
+  }
+
+  actors_.reserve(state.actors.size());
+  for (size_t index = 0; index < state.actors.size(); ++index) {
+    const ActorState& actor = *state.actors[index];
+    const ActorPart* old = previous ? previous->find(actor.id) : nullptr;
+    ActorPart part;
+    part.id = actor.id;
+
+    const StatSheet& sheet = actor.stats;
+    if (old && old->sheet->serial == sheet.serial.value() && old->sheet->generation == sheet.generation() &&
+        old->sheet->base == sheet.base && old->sheet->permanent == sheet.permanent) {
+      part.sheet = old->sheet;
+    } else {
+      auto values = std::make_shared<SheetPart>();
+      values->serial = sheet.serial.value();
+      values->generation = sheet.generation();
+      values->base = sheet.base;
+      values->permanent = sheet.permanent;
+      values->stats = Frozen<StatMap>(sheet.snapshot());
+      values->rates = Frozen<StatMap>(sheet.base_rates());
+      values->originals = Frozen<StatMap>(sheet.originals());
+      values->source_values = Frozen<Dict>(sheet.source_values());
+      values->stats_record = values->stats->to_record();
+      values->rates_record = values->rates->to_record();
+      values->originals_record = values->originals->to_record();
+      part.sheet = std::move(values);
+    }
+
+    const std::vector<const ActionDefinition*>& actions = instances_->actions[index].second;
+    const CountMap& cooldowns = actor.id == PLAYER ? battle.cooldowns : battle.enemy_cooldowns;
+    std::vector<std::pair<bool, int64_t>> wheel;
+    wheel.reserve(actions.size());
+    for (const ActionDefinition* action : actions) {
+      const bool on_wheel = actor.id == PLAYER ? contains(state.loadout, action->id)
+                                               : rival_duel_ && (contains(actor.actions, action->id) ||
+                                                                 contains(actor.passive_actions, action->id));
+      wheel.emplace_back(on_wheel, cooldowns.get(action->id));
+    }
+    if (old && old->actions->instances == instances_ && old->actions->key == wheel) {
+      part.actions = old->actions;
+    } else {
+      auto entries = std::make_shared<ActionPart>();
+      entries->instances = instances_;
+      Array list;
+      Dict cooldowns;
+      for (size_t i = 0; i < actions.size(); ++i) {
+        const ActionDefinition& action = *actions[i];
+        list.push_back(Dict{{"id", action.id},
+                            {"name", action.display_name},
+                            {"category", ActionDefinition::category_name(action.category)},
+                            {"normal_attack", action.normal_attack},
+                            {"on_wheel", wheel[i].first},
+                            {"cooldown", wheel[i].second}});
+        cooldowns.set(action.id, wheel[i].second);
+        if (action.normal_attack && entries->normal_attack_id.empty()) entries->normal_attack_id = action.id;
+      }
+      entries->key = std::move(wheel);
+      entries->entries = Frozen<Array>(std::move(list));
+      entries->cooldowns = Frozen<Dict>(std::move(cooldowns));
+      part.actions = std::move(entries);
+    }
+
+    part.build = engine.build(actor.id);
+    part.gold = actor.gold;
+    part.hp = actor.hp;
+    part.mp = actor.mp;
+    part.alive = actor.alive;
+    part.level = part.build ? part.build->level : 1;
+    part.beast = actor.id == PLAYER && RunController::beast(engine);
+    part.pending_damage = pending_damage(state, actor.id);
+    part.has_debuff = has_debuff(registry, actor);
+    if (actor.id == ENEMY) {
+      const auto* enemy = registry.find_as<EnemyDefinition>(actor.definition_id);
+      part.original_level = enemy ? enemy->level : 0;
+    } else {
+      part.battle_revivals = battle.player_revivals;
+    }
+    part.body_id = actor.body_id;
+
+    part.entry_reused = old && part.same_entry(*old);
+    if (!part.entry_reused) same = false;
+    actors_.push_back(std::move(part));
+  }
+
+  // The entries go into one dictionary that every context shares; an actor
+  // whose entry is unchanged keeps the one the previous snapshot made.
+  bool same_actors = same && previous->actors_.size() == actors_.size();
+  for (size_t i = 0; same_actors && i < actors_.size(); ++i)
+    same_actors = previous->actors_[i].id == actors_[i].id;
+  if (same_actors) {
+    actor_entries_ = previous->actor_entries_;
+  } else {
+    same = false;
+    Dict entries;
+    entries.reserve(actors_.size());
+    for (size_t index = 0; index < actors_.size(); ++index) {
+      const ActorPart& part = actors_[index];
+      const Value* reused = part.entry_reused ? previous->actor_entries_->find(part.id) : nullptr;
+      entries.set(part.id, reused ? *reused : actor_entry(registry, *state.actors[index], part));
+    }
+    actor_entries_ = Frozen<Dict>(std::move(entries));
+  }
+
+  draw_chances_ = run_records::draw_chances(state.draw);
+  if (const ActorPart* player = find(PLAYER)) {
+    cycle_rate_ = 1.0 + player->sheet->stats->get(CYCLE_BONUS);
+    double capacity = 0;
+    for (Id id : state.loadout) {
+      const auto* action = registry.find_as<ActionDefinition>(id);
+      if (!action) continue;
+      capacity += seams.action_capacity ? seams.action_capacity(engine, *action)
+                                        : static_cast<double>(action->base_capacity);
+      if (action->category == ActionDefinition::Category::ATTACK)
+        attack_weight_ += seams.action_weight ? seams.action_weight(engine, *action) : action->weight;
+    }
+    free_capacity_ = player->sheet->stats->get(CAPACITY) - capacity;
+  }
+
+  if (previous && previous->journey_source_ == state.journey) {
+    journey_source_ = previous->journey_source_;
+    journey_ = previous->journey_;
+  } else {
+    same = false;
+    journey_source_ = state.journey;
+    journey_ = Frozen<Dict>(run_records::journey_current(state.journey));
+  }
+  if (previous && previous->cooldowns_source_ == battle.cooldowns) {
+    cooldowns_source_ = previous->cooldowns_source_;
+    cooldowns_ = previous->cooldowns_;
+  } else {
+    same = false;
+    cooldowns_source_ = battle.cooldowns;
+    Dict cooldowns;
+    for (const auto& [action, remaining] : battle.cooldowns) cooldowns.set(action, remaining);
+    cooldowns_ = cooldowns.empty() ? Frozen<Dict>() : Frozen<Dict>(std::move(cooldowns));
+  }
+  for (int unit = 0; unit < GameClock::UNIT_COUNT; ++unit)
+    clock_ticks_[static_cast<size_t>(unit)] = state.clock.current(static_cast<GameClock::Unit>(unit));
+
+  reused_all_ = same && same_run(*previous);
+}
+
+bool ContextSnapshot::same_run(const ContextSnapshot& other) const {
+  return draw_chances_ == other.draw_chances_ && free_capacity_ == other.free_capacity_ &&
+         attack_weight_ == other.attack_weight_ && clock_ticks_ == other.clock_ticks_ &&
+         battle_active_ == other.battle_active_ && battle_round_ == other.battle_round_ &&
+         boss_ == other.boss_ && previous_spin_idle_ == other.previous_spin_idle_ &&
+         rival_duel_ == other.rival_duel_ && rival_previous_spin_idle_ == other.rival_previous_spin_idle_ &&
+         completed_steps_ == other.completed_steps_ && clears_ == other.clears_ &&
+         free_inventory_slots_ == other.free_inventory_slots_ &&
+         next_level_experience_ == other.next_level_experience_ && cycle_rate_ == other.cycle_rate_;
+}
+
+const ContextSnapshot::ActorPart* ContextSnapshot::find(Id actor_id) const {
+  for (const ActorPart& part : actors_)
+    if (part.id == actor_id) return &part;
+  return nullptr;
+}
+
+const Frozen<StatMap>& ContextSnapshot::stats(Id actor_id) const {
+  static const Frozen<StatMap> NONE;
+  const ActorPart* part = find(actor_id);
+  return part ? part->sheet->stats : NONE;
+}
+
+void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance,
+                           const EffectInstance* status) const {
+  const Id owner_id = instance.owner_id;
+  const ActorPart* owner = find(owner_id);
+  if (owner) {
+    context.actions = owner->actions->entries;
+    if (context.normal_attack_id.empty()) context.normal_attack_id = owner->actions->normal_attack_id;
+    context.rates = owner->sheet->rates;
+    context.hp = owner->hp;
+    context.mp = owner->mp;
+    context.gold = owner->gold;
+    context.level = owner->level;
+  }
+  context.battle_active = battle_active_;
+  context.rival_duel = rival_duel_;
+  context.battle_round = battle_round_;
+  context.previous_spin_idle = previous_spin_idle_;
+  context.completed_steps = completed_steps_;
+  context.clears = clears_;
+  context.free_inventory_slots = free_inventory_slots_;
+  context.next_level_experience = next_level_experience_;
+  context.draw_chances = draw_chances_;
+  context.cycle_rate = contains(instances_->travel_talent_uids, instance.uid) ? cycle_rate_ : 1.0;
+  if (find(ENEMY)) {
+    context.opponent_id = owner_id == PLAYER ? ENEMY : PLAYER;
+    context.opponent_stats = stats(context.opponent_id);
+    context.boss_battle = owner_id == PLAYER && boss_;
+  }
+  if (owner) context.original_stats = owner->sheet->originals;
+  if (owner_id == PLAYER) {
+    context.free_capacity = free_capacity_;
+    context.attack_weight = attack_weight_;
+    context.cooldowns = cooldowns_;
+  } else if (owner) {
+    context.cooldowns = owner->actions->cooldowns;
+  }
+  context.clock_ticks = clock_ticks_;
+  if (owner_id == ENEMY && rival_duel_) {
+    context.previous_spin_idle = rival_previous_spin_idle_;
+    std::swap(context.clock_ticks[static_cast<size_t>(GameClock::Unit::SPIN)],
+              context.clock_ticks[static_cast<size_t>(GameClock::Unit::ENEMY_ACTION)]);
+  }
+  context.journey = journey_;
+  context.actors = actor_entries_;
+  if (owner) context.source_values = owner->sheet->source_values;
+  context.caster_id = status ? status->caster_id : owner_id;
+  if (status && status->snapshot_caster)
+    context.caster_stats = Frozen<StatMap>(stat_map(status->caster_values));
+  else
+    context.caster_stats = stats(context.caster_id);
+}
+
+}  // namespace wf

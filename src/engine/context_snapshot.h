@@ -1,0 +1,149 @@
+// The values that hook contexts read about the run, taken from one engine at
+// one moment and then handed to any number of rule and adjustment contexts.
+// One snapshot serves every listener of a delivery and every source of an
+// adjustment query, so all of them see the run as it was when it began.
+// Values are frozen and shared: a context gets the same immutable dictionaries
+// as every other context of the snapshot, never a deep copy.
+//
+// Taking a snapshot evaluates every calculation target of every actor. So that
+// a delivery or query costs no such work when the run has not changed since the
+// last snapshot, take() shares the parts of the previous snapshot whose inputs
+// are unchanged (each part keyed on what it reads) and hands the previous
+// snapshot itself back when nothing changed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/count_map.h"
+#include "model/frozen.h"
+#include "model/game_clock.h"
+#include "model/rule_context.h"
+#include "platform/id.h"
+#include "platform/value.h"
+#include "stats/stat_map.h"
+
+namespace wf {
+
+class ActionDefinition;
+class ActorState;
+class BuildSnapshot;
+class ContentRegistry;
+class ContentInstance;
+class EffectInstance;
+class GameEngine;
+
+class ContextSnapshot {
+ public:
+  // Every value computed now from the engine's state, registry and builds.
+  explicit ContextSnapshot(const GameEngine& engine) : ContextSnapshot(engine, nullptr) {}
+  // The same values, sharing the unchanged parts of previous; previous itself
+  // when nothing it holds has changed.
+  static std::shared_ptr<const ContextSnapshot> take(const GameEngine& engine,
+                                                     const std::shared_ptr<const ContextSnapshot>& previous);
+
+  // The actor's stat values (empty for an actor the run does not have).
+  const Frozen<StatMap>& stats(Id actor_id) const;
+  // Copies the snapshot into a context for one source instance; status is the
+  // instance as an applied status, or null.
+  void fill(RuleContext& context, const ContentInstance& instance,
+            const EffectInstance* status = nullptr) const;
+
+  // What the snapshot holds, for tests and tools.
+  const Dict& actor_entries() const { return actor_entries_.get(); }
+  const Dict& journey() const { return journey_.get(); }
+  int64_t draw_chances() const { return draw_chances_; }
+  double free_capacity() const { return free_capacity_; }
+  double attack_weight() const { return attack_weight_; }
+  double cycle_rate() const { return cycle_rate_; }
+
+ private:
+  // What one actor's sheet gives, keyed on the sheet's identity, term
+  // generation and persisted values.
+  struct SheetPart {
+    uint64_t serial = 0;
+    uint64_t generation = 0;
+    StatMap base;
+    StatMap permanent;
+    Frozen<StatMap> stats, rates, originals;
+    Frozen<Dict> source_values;
+    Value stats_record, rates_record, originals_record;
+  };
+  // The run's instances as the snapshot reads them: identities, definitions,
+  // owners and locations, with what follows from them alone.
+  struct InstanceKey {
+    uint64_t serial;
+    Id definition;
+    Id owner;
+    uint8_t location;
+    friend bool operator==(const InstanceKey&, const InstanceKey&) = default;
+  };
+  struct InstancePart {
+    std::vector<InstanceKey> key;
+    // Per actor, in actor order: its owned action instances in instance order.
+    std::vector<std::pair<Id, std::vector<const ActionDefinition*>>> actions;
+    std::vector<std::string> travel_talent_uids;
+  };
+  // One actor's action entries, keyed on the instance part and the wheel and
+  // cooldown of each action.
+  struct ActionPart {
+    std::shared_ptr<const InstancePart> instances;
+    std::vector<std::pair<bool, int64_t>> key;  // on_wheel, cooldown
+    Frozen<Array> entries;
+    Frozen<Dict> cooldowns;  // id -> cooldown
+    Id normal_attack_id;
+  };
+  struct ActorPart {
+    Id id;
+    std::shared_ptr<const SheetPart> sheet;
+    std::shared_ptr<const ActionPart> actions;
+    std::shared_ptr<const BuildSnapshot> build;
+    double gold = 0, hp = 0, mp = 0;
+    bool alive = true;
+    int64_t level = 1;
+    bool beast = false;
+    double pending_damage = 0;
+    bool has_debuff = false;
+    int64_t original_level = 0;
+    int64_t battle_revivals = 0;
+    Id body_id;
+    bool entry_reused = false;  // its entry of `actors` is the previous snapshot's
+
+    bool same_entry(const ActorPart& other) const;
+  };
+
+  ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous);
+  static Value actor_entry(const ContentRegistry& registry, const ActorState& actor, const ActorPart& part);
+  const ActorPart* find(Id actor_id) const;
+  bool same_run(const ContextSnapshot& other) const;
+
+  std::vector<ActorPart> actors_;
+  std::shared_ptr<const InstancePart> instances_;
+  Frozen<Dict> actor_entries_;
+  int64_t draw_chances_ = 0;
+  double free_capacity_ = 0;
+  double attack_weight_ = 0;
+  std::vector<Id> loadout_;
+  Value journey_source_;  // the journey record the journey part was made from
+  Frozen<Dict> journey_;
+  CountMap cooldowns_source_;
+  Frozen<Dict> cooldowns_;
+  RuleContext::ClockTicks clock_ticks_{};
+  bool battle_active_ = false;
+  int64_t battle_round_ = 0;
+  bool boss_ = false;
+  bool previous_spin_idle_ = false;
+  bool rival_duel_ = false;
+  bool rival_previous_spin_idle_ = false;
+  int64_t completed_steps_ = 0;
+  int64_t clears_ = 0;
+  int64_t free_inventory_slots_ = 0;
+  double next_level_experience_ = 0;
+  double cycle_rate_ = 1;
+  bool reused_all_ = false;
+};
+
+}  // namespace wf

@@ -1,0 +1,51 @@
+#include "engine/dormancy_rules.h"
+
+#include <algorithm>
+
+#include "engine/game_engine.h"
+#include "model/item_definition.h"
+#include "platform/check.h"
+
+namespace wf {
+
+void DormancyRules::refit_slots(GameEngine& engine) {
+  using Location = ContentInstance::Location;
+  GameState& state = engine.state;
+  std::vector<InstanceRef> talents, items;
+  for (const InstanceRef& instance : state.instances) {
+    if (instance->owner_id != Id("player") ||
+        (instance->location != Location::OWNED && instance->location != Location::DORMANT))
+      continue;
+    const ContentDefinition* definition = engine.registry.find(instance->definition_id);
+    if (!definition) continue;
+    if (definition->kind == ContentDefinition::Kind::TALENT && definition->occupies_talent_slot) {
+      instance->location = Location::OWNED;
+      talents.push_back(instance);
+    } else if (dynamic_cast<const ItemDefinition*>(definition)) {
+      instance->location = Location::OWNED;
+      items.push_back(instance);
+    }
+  }
+  std::stable_sort(items.begin(), items.end(), [](const InstanceRef& a, const InstanceRef& b) {
+    return a->equipped != b->equipped ? a->equipped : a->order < b->order;
+  });
+
+  const auto& used_space = engine.rules().seams.used_space;
+  WF_CHECK(static_cast<bool>(used_space), "The inventory's used space is not available yet");
+  for (;;) {
+    engine.rebuild();
+    const StatSheet& stats = state.player().stats;
+    if (!talents.empty() && !(stats.value("unlimited_talents") > 0) &&
+        static_cast<double>(talents.size()) > stats.value("talent_slots")) {
+      talents.back()->location = Location::DORMANT;
+      talents.pop_back();
+    } else if (!items.empty() && used_space(engine) > stats.value("inventory_slots")) {
+      items.back()->location = Location::DORMANT;
+      items.pop_back();
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace wf

@@ -1,0 +1,27 @@
+// The journey cycle walk's view of an engine: the actor's active sources and
+// life, one instance opened with a rule context of the engine, and the task
+// stack. Stateless apart from the engine, so each task makes its own.
+#pragma once
+
+#include "model/journey_cycle_host.h"
+
+namespace wf {
+
+class GameEngine;
+
+class EngineCycleHost final : public JourneyCycleHost {
+ public:
+  explicit EngineCycleHost(GameEngine& engine) : engine_(engine) {}
+
+  std::vector<Source> active_sources(Id actor) const override;
+  bool alive(Id actor) const override;
+  std::optional<Instance> open(const std::string& uid) override;
+  void push(Task task) override;
+  void enqueue(EffectList effects, const std::string& source_uid, Id actor,
+               const std::vector<std::string>& ancestry) override;
+
+ private:
+  GameEngine& engine_;
+};
+
+}  // namespace wf

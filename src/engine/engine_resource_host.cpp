@@ -1,0 +1,54 @@
+#include "engine/engine_resource_host.h"
+
+#include "battle/action_execution.h"
+#include "engine/game_engine.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+double& balance_field(ActorState& actor, Id resource) {
+  if (resource == Id("hp")) return actor.hp;
+  if (resource == Id("mp")) return actor.mp;
+  WF_CHECK(resource == Id("gold"), "Unknown resource: %s", resource.str());
+  return actor.gold;
+}
+
+}  // namespace
+
+const StatSheet& EngineResourceHost::stats(Id actor) const {
+  return engine_.state.actor(actor).stats;
+}
+
+double EngineResourceHost::stored_balance(Id actor, Id resource) const {
+  return balance_field(engine_.state.actor(actor), resource);
+}
+
+void EngineResourceHost::store_balance(Id actor, Id resource, double value) {
+  balance_field(engine_.state.actor(actor), resource) = value;
+}
+
+ContentInstance* EngineResourceHost::find_instance(const std::string& uid) {
+  return engine_.state.find_instance(uid).get();
+}
+
+const ContentInstance* EngineResourceHost::find_instance(const std::string& uid) const {
+  return engine_.state.find_instance(uid).get();
+}
+
+RuleAdjustments EngineResourceHost::before(Id actor, RuleAdjustment::Phase phase, const Query& query,
+                                           double amount, const ActionExecution* execution) {
+  GameEngine::ExecutionRef held;
+  if (execution != nullptr) {
+    auto* frame = const_cast<ActionExecution*>(execution);
+    held = frame->weak_from_this().lock();
+    if (!held) held = GameEngine::ExecutionRef(GameEngine::ExecutionRef(), frame);
+  }
+  return engine_.before(actor, phase, query, amount, held);
+}
+
+void EngineResourceHost::rebuild() {
+  engine_.rebuild();
+}
+
+}  // namespace wf

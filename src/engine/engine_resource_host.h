@@ -1,0 +1,37 @@
+// The resource rules' view of an engine: each actor's sheet and stored
+// balances, the run's instances, the engine's adjustment query and its
+// rebuild. Stateless apart from the engine, so each caller makes its own:
+//
+//   EngineResourceHost host(engine);
+//   PaymentRecord paid = ResourceResolver::pay(host, actor, plan, details);
+//   paid.publish(engine, cause, execution);
+#pragma once
+
+#include <string>
+
+#include "stats/resource_host.h"
+
+namespace wf {
+
+class GameEngine;
+
+class EngineResourceHost final : public ResourceHost {
+ public:
+  explicit EngineResourceHost(GameEngine& engine) : engine_(engine) {}
+
+  const StatSheet& stats(Id actor) const override;
+  double stored_balance(Id actor, Id resource) const override;
+  void store_balance(Id actor, Id resource, double value) override;
+  ContentInstance* find_instance(const std::string& uid) override;
+  const ContentInstance* find_instance(const std::string& uid) const override;
+  // An execution not held by a shared pointer is passed on without ownership:
+  // luck facts its hooks raise must then be delivered while the caller holds it.
+  RuleAdjustments before(Id actor, RuleAdjustment::Phase phase, const Query& query, double amount,
+                         const ActionExecution* execution) override;
+  void rebuild() override;
+
+ private:
+  GameEngine& engine_;
+};
+
+}  // namespace wf

@@ -1,0 +1,39 @@
+#include "engine/engine_rules.h"
+
+#include "engine/content_operations.h"
+#include "engine/engine_cycle_host.h"
+#include "engine/game_engine.h"
+#include "engine/inline_effects.h"
+#include "engine/luck_and_levels.h"
+#include "model/journey_cycle.h"
+#include "run/run_controller.h"
+#include "stats/stat_registration.h"
+
+namespace wf {
+
+EngineRules::EngineRules() {
+  inline_effects::install(dispatch);
+  settle_chain.set(SettleChain::Step::PUBLISH_BUILD_CHANGES,
+                   [](GameEngine& engine) { return engine.publish_build_changes(); });
+  seams.clamp_resources = EngineSeams::clamp_actor_resources;
+}
+
+const std::shared_ptr<const EngineRules>& EngineRules::standard() {
+  static const std::shared_ptr<const EngineRules> rules = [] {
+    auto made = std::make_shared<EngineRules>();
+    // Each subsystem registers its handlers, steps and seams here as it lands.
+    made->dispatch.set(RuleEffect::Kind::JOURNEY_CYCLES, [](GameEngine& engine, const EffectRef& effect) {
+      EngineCycleHost host(engine);
+      JourneyCycle::advance(host, effect);
+    });
+    made->settle_chain.set(SettleChain::Step::GRANT_RIVAL_TALENT, RunController::grant_rival_talent);
+    made->seams.restore_rival_talent = RunController::restore_rival_talent;
+    register_stat_rules(*made);
+    register_content_operations(*made);
+    register_luck_and_levels(*made);
+    return std::shared_ptr<const EngineRules>(std::move(made));
+  }();
+  return rules;
+}
+
+}  // namespace wf

@@ -1,0 +1,133 @@
+// The operations that the engine calls in subsystems which are not built yet,
+// each a replaceable hook with a stated default. The subsystem that builds an
+// operation sets its hook in EngineRules::standard(); nothing else changes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/execution_frame.h"
+#include "engine/luck_result.h"
+#include "engine/view_seams.h"
+#include "model/game_fact.h"
+#include "model/rule_adjustment.h"
+#include "model/rule_effect.h"
+#include "platform/err.h"
+#include "platform/id.h"
+#include "platform/value.h"
+#include "stats/resource_result.h"
+
+namespace wf {
+
+class ActionDefinition;
+class ActionExecution;
+class ActorState;
+class BuildInputs;
+class ContentInstance;
+class ItemUse;
+class BuildSnapshot;
+class GameEngine;
+class ItemUse;
+class ResourceRequest;
+class RivalSimulator;
+
+struct EngineSeams {
+  // Stat assembly (StatAssembler::rebuild): recomputes the actor's sheet from
+  // its active sources and answers its new build, recording what the hooks
+  // read into the inputs' containers. Default: none, and a rebuild stops.
+  std::function<std::shared_ptr<BuildSnapshot>(GameEngine&, Id actor, BuildInputs& inputs)> assemble_stats;
+  // Status sync (StatusRules::sync): true when it removed a status. Default: removes none.
+  std::function<bool(GameEngine&)> sync_statuses;
+  // Granted action sync (ActionGrantSync::sync and invalidate). Default: no change.
+  std::function<bool(GameEngine&)> sync_grants;
+  std::function<void(GameEngine&)> invalidate_grants;
+  // Resource bounds of an initialized actor (LifeRules::clamp_resources). Default: clamp_resources.
+  std::function<void(GameEngine&, ActorState&)> clamp_resources;
+  // The record of the player's loadout check (LoadoutPlanner::current). Default: an empty valid check.
+  std::function<Value(GameEngine&)> check_loadout;
+
+  // The run-flow operations that the content operations call
+  // (RewardController::offer and receive_available, InventoryRules::used_space,
+  // equip_adjustments and can_equip, ItemUse::attach) and the first roll of a
+  // new source's luck values (LuckRules::prepare_luck_values, set with the
+  // luck rules). Defaults, set with the content operations: the stand-ins of
+  // RunFlowStandIns.
+  std::function<void(GameEngine&, const EffectRef& effect)> offer_reward;
+  std::function<void(GameEngine&)> receive_rewards;
+  std::function<double(const GameEngine&)> used_space;
+  std::function<RuleAdjustments(GameEngine&, const ContentInstance& item)> equip_adjustments;
+  std::function<bool(GameEngine&, const ContentInstance& item)> can_equip;
+  std::function<void(const std::shared_ptr<ItemUse>& use, const EffectList& effects)> attach_item_use;
+  std::function<void(GameEngine&, const ContentInstance& source)> prepare_luck_values;
+
+  // Outcome scaling in front of every handler (EffectOutcome::apply). Default: nothing.
+  std::function<void(GameEngine&, const EffectRef&)> scale_outcome;
+  // The luck evaluation of adjustment contexts (LuckRules). Default: none, and
+  // a hook that checks luck stops with the context's message.
+  std::function<LuckResult(GameEngine&, Id actor, double percent, Id key)> evaluate_luck;
+  // The battle operations behind the kinds that the engine handles in part
+  // (BattleController::guarantee_spins, WheelSystem::extra_spin,
+  // BattleController::change_cooldown). Default: none, failing the engine.
+  std::function<void(GameEngine&, int64_t count)> guarantee_spins;
+  std::function<void(GameEngine&)> extra_spin;
+  std::function<void(GameEngine&, Id action, int64_t change, const EffectRef& cause, Id actor)>
+      change_cooldown;
+  // Reads of an action execution (the action executor's records). Default:
+  // none, and an execution handed to the engine stops.
+  std::function<ExecutionFrame(const ActionExecution&)> read_execution;
+  // The dry run of an action for an actor (ActionPreview::preview): its input
+  // context and, in `paid`, the priced amounts. Default: none, and scoring an
+  // action stops with a message.
+  std::function<std::shared_ptr<ActionExecution>(GameEngine&, Id action, Id actor)> preview_action;
+  // The outcome of a resource request that changes nothing
+  // (ResourceResolver::compute in estimate mode). Default: none, stopping.
+  std::function<ResourceResult(GameEngine&, const ResourceRequest&, const ActionExecution* execution)>
+      estimate_resource;
+  // The amount of a gold gain with its random range rolled (ResourceResolver::roll_gold).
+  // Default: none, and scaling such a gain stops with a message.
+  std::function<double(GameEngine&, const RuleEffect&)> roll_gold;
+
+  // Values of the context snapshot and the world context that other
+  // subsystems compute (InventoryRules::free_slots,
+  // ExperienceRules::next_level_requirement, ActionMetrics::capacity and
+  // weight, RetraceController::retrace_capacity). Defaults: 0, 0, the action's
+  // base capacity, the action's weight, 0.
+  std::function<int64_t(const GameEngine&)> free_inventory_slots;
+  std::function<double(const GameEngine&)> next_level_requirement;
+  std::function<double(const GameEngine&, const ActionDefinition&)> action_capacity;
+  std::function<double(const GameEngine&, const ActionDefinition&)> action_weight;
+  std::function<int64_t(const GameEngine&)> retrace_capacity;
+
+  // The end of a cycle (RewardSummary::capture). Default: nothing.
+  std::function<void(GameEngine&, const std::vector<FactRef>& facts)> capture_reward_summary;
+  // A checkpoint load's repair of the rival or duel talent
+  // (RunController::restore_rival_talent): true when it acquired the talent.
+  std::function<bool(GameEngine&)> restore_rival_talent;
+  // The number of the character's duel victory stories completed or active,
+  // which a duel talent starts with (RivalRules::story_count). Default: 0.
+  std::function<int64_t(const GameEngine&)> rival_story_count;
+  // A fresh rival simulator for a new engine and every load. Default: none.
+  std::function<std::shared_ptr<RivalSimulator>()> make_rival_simulator;
+
+  // The engine's command forwards (BattleController::request_battle and
+  // request_spin, LoadoutController::set_equipped and set_loadout). Default:
+  // the unavailable code, or its text as the one loadout error.
+  std::function<Err(GameEngine&, Id enemy)> request_battle;
+  std::function<Err(GameEngine&)> request_spin;
+  std::function<Err(GameEngine&, const std::string& uid, bool equipped)> set_equipped;
+  std::function<std::vector<std::string>(GameEngine&, const std::vector<Id>& ids)> set_loadout;
+
+  // The parts of the engine view that other subsystems compute.
+  ViewSeams view;
+
+  // Hit points at most the larger of 0 and "hp_max", mana within 0 and
+  // "mp_max", living hit points at least "live_hp_floor" with the death grace cleared.
+  static void clamp_actor_resources(GameEngine& engine, ActorState& actor);
+  // The record of an empty check: valid, nothing used.
+  static Value empty_loadout_check();
+};
+
+}  // namespace wf

@@ -1,0 +1,31 @@
+// One task of the engine's stack: the application of one effect, the delivery
+// of one fact, or a continuation. The two common kinds carry their records
+// directly, so pushing them allocates nothing beyond the stack's own storage;
+// only continuations hold a callback.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "model/game_fact.h"
+#include "model/rule_effect.h"
+#include "platform/id.h"
+
+namespace wf {
+
+class ActionExecution;
+
+struct EngineTask {
+  enum class Type : uint8_t { CALL, APPLY, DELIVER };
+
+  Type type = Type::CALL;
+  int64_t depth = 0;                           // the gain depth when pushed
+  Id source_id;                                // the source of the work when pushed
+  EffectRef effect;                            // APPLY
+  FactRef fact;                                // DELIVER
+  std::shared_ptr<ActionExecution> execution;  // DELIVER
+  std::function<void()> callback;              // CALL
+};
+
+}  // namespace wf

@@ -1,0 +1,206 @@
+#include "engine/engine_view.h"
+
+#include <functional>
+
+#include "engine/experience_rules.h"
+#include "engine/game_engine.h"
+#include "engine/run_records.h"
+#include "model/action_counter.h"
+#include "model/consumable_definition.h"
+#include "model/equipment_definition.h"
+#include "model/item_definition.h"
+#include "model/numeric.h"
+
+namespace wf {
+namespace {
+
+using Location = ContentInstance::Location;
+
+const Id PLAYER("player");
+
+// The seam's answer, or the fallback while no subsystem has set it.
+template <class R>
+R ask(const std::function<R(GameEngine&)>& seam, R fallback, GameEngine& engine) {
+  return seam ? seam(engine) : fallback;
+}
+
+bool available(const std::function<Err(GameEngine&, const std::string&)>& seam, GameEngine& engine,
+               const std::string& uid) {
+  return seam && seam(engine, uid) == Err::OK;
+}
+
+Array id_list(const std::vector<Id>& ids) {
+  Array list;
+  list.reserve(ids.size());
+  for (Id id : ids) list.emplace_back(id);
+  return list;
+}
+
+Array real_list(const std::vector<double>& values) {
+  return Array(values.begin(), values.end());
+}
+
+Dict owned_entry(GameEngine& engine, const ContentInstance& instance, const ContentDefinition& definition) {
+  const ViewSeams& seams = engine.rules().seams.view;
+  const auto* item = dynamic_cast<const ItemDefinition*>(&definition);
+  const bool dormant = instance.location == Location::DORMANT;
+  Dict entry;
+  entry.reserve(21);
+  entry.append("uid", instance.uid);
+  entry.append("id", definition.id);
+  entry.append("name", definition.display_name);
+  entry.append("kind", static_cast<int64_t>(definition.kind));
+  entry.append("quality", static_cast<int64_t>(definition.quality));
+  entry.append("replaceable", definition.removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED);
+  entry.append("item_quality", item ? static_cast<int64_t>(item->item_quality) : int64_t{-1});
+  entry.append("tags", id_list(definition.tags));
+  entry.append("quantity", instance.quantity);
+  entry.append("equipped", instance.equipped);
+  entry.append("permanent_action", instance.permanent_action);
+  entry.append("action_sources", Array(instance.action_sources.begin(), instance.action_sources.end()));
+  entry.append("enhancement", instance.enhancement);
+  entry.append("item_growth", instance.item_growth);
+  entry.append("progress", instance.progress);
+  entry.append("dormant", dormant);
+  if (definition.kind == ContentDefinition::Kind::TALENT)
+    entry.append("occupies_talent_slot", definition.occupies_talent_slot);
+  if (item) {
+    const std::optional<int64_t> price =
+        seams.sale_price ? seams.sale_price(engine, instance.uid) : std::optional<int64_t>();
+    entry.append("sale_price", price ? Value(*price) : Value());
+    entry.append("can_sell", available(seams.sell_availability, engine, instance.uid));
+  }
+  if (dynamic_cast<const EquipmentDefinition*>(&definition)) {
+    const bool allowed = seams.can_equip && seams.can_equip(engine, instance);
+    entry.append("can_equip", !dormant && allowed);
+  }
+  if (dynamic_cast<const ConsumableDefinition*>(&definition))
+    entry.append("use_available", available(seams.use_availability, engine, instance.uid));
+  return entry;
+}
+
+Array owned_entries(GameEngine& engine) {
+  Array owned;
+  for (const InstanceRef& instance : engine.state.instances) {
+    if (instance->owner_id != PLAYER) continue;
+    if (instance->location != Location::OWNED && instance->location != Location::DORMANT) continue;
+    // A save's references are checked when it loads, so a missing definition
+    // is not shown rather than stopping the interface.
+    const ContentDefinition* definition = engine.registry.find(instance->definition_id);
+    if (definition) owned.push_back(owned_entry(engine, *instance, *definition));
+  }
+  return owned;
+}
+
+double pending_damage(const GameState& state, Id actor) {
+  double sum = 0;
+  for (const Value& entry : state.scheduled_damage) {
+    if (!entry.is_dict()) continue;
+    const Value* target = entry.as_dict().find("target_id");
+    const Value* amount = entry.as_dict().find("amount");
+    if (target && target->is_string() && target->as_id() == actor && amount && amount->is_number())
+      sum = Numeric::sum(sum, amount->as_real());
+  }
+  return sum;
+}
+
+Dict actor_entries(GameEngine& engine) {
+  const GameState& state = engine.state;
+  const ViewSeams& seams = engine.rules().seams.view;
+  std::vector<const ContentInstance*> owned;
+  for (const InstanceRef& instance : state.instances)
+    if (instance->location == Location::OWNED) owned.push_back(instance.get());
+  Dict actors;
+  for (const std::unique_ptr<ActorState>& held : state.actors) {
+    const ActorState& actor = *held;
+    std::vector<Id> wheel = actor.id == PLAYER ? state.loadout : actor.actions;
+    if (actor.id != PLAYER)
+      wheel.insert(wheel.end(), actor.passive_actions.begin(), actor.passive_actions.end());
+    Array effects;
+    effects.reserve(actor.effects.size());
+    for (const StatusRef& status : actor.effects) effects.push_back(status->to_record());
+    Dict entry;
+    entry.reserve(9);
+    entry.append("definition_id", actor.definition_id);
+    entry.append("hp", actor.hp);
+    entry.append("mp", actor.mp);
+    entry.append("alive", actor.alive);
+    entry.append("action_counters", ActionCounter::action_counters(engine.registry, owned, actor.id, wheel));
+    entry.append("shield", seams.shield_values ? seams.shield_values(engine, actor.id)
+                                               : Dict{{"amount", 0.0}, {"hits", 0}});
+    entry.append("pending_damage", pending_damage(state, actor.id));
+    entry.append("stats", actor.stats.snapshot().to_record());
+    entry.append("effects", std::move(effects));
+    actors.append(actor.id, std::move(entry));
+  }
+  return actors;
+}
+
+Dict roulette(GameEngine& engine) {
+  const ViewSeams& seams = engine.rules().seams.view;
+  Array overlays;
+  for (const Dict& overlay : engine.state.battle.wheel_overlays) overlays.push_back(overlay);
+  const bool duel = engine.state.battle.is_active() && engine.state.battle.encounter.rival_duel;
+  std::vector<double> rival;
+  if (duel && seams.rival_weights) rival = seams.rival_weights(engine);
+  return Dict{{"weights", real_list(ask(seams.wheel_weights, std::vector<double>(), engine))},
+              {"overlays", std::move(overlays)},
+              {"rival_weights", real_list(rival)}};
+}
+
+}  // namespace
+
+Value EngineView::of(GameEngine& engine) {
+  const GameState& state = engine.state;
+  const ViewSeams& seams = engine.rules().seams.view;
+  const ActorState& player = state.player();
+  const std::shared_ptr<const BuildSnapshot> build = engine.build(PLAYER);
+  Value battle = state.battle.to_record();
+  Dict journey = run_records::journey_current(state.journey);
+  journey.set("can_advance", ask(seams.can_advance, false, engine));
+  journey.set("can_challenge_boss", ask(seams.can_challenge_boss, false, engine));
+  const int64_t free_slots =
+      engine.rules().seams.free_inventory_slots ? engine.rules().seams.free_inventory_slots(engine) : 0;
+
+  Dict view;
+  view.reserve(28);
+  view.append("character_id", state.character_id);
+  view.append("stats", player.stats.snapshot().to_record());
+  view.append("completed_steps", state.completed_steps);
+  view.append("owned", owned_entries(engine));
+  view.append("busy", engine.is_busy());
+  view.append("actors", actor_entries(engine));
+  view.append("inventory",
+              Dict{{"used", ask(seams.used_inventory_space, 0.0, engine)},
+                   {"free", free_slots},
+                   {"equipment_used", build ? static_cast<int64_t>(build->equipment.size()) : int64_t{0}}});
+  view.append("gold", state.gold());
+  view.append("loadout", id_list(state.loadout));
+  view.append("loadout_state", engine.loadout_check);
+  view.append("body_actions", id_list(build ? build->body_actions : std::vector<Id>()));
+  view.append("unbodied_action", build ? build->unbodied_action : Id());
+  view.append("pending_battle", state.pending_battle);
+  Dict wheel = roulette(engine);
+  view.append("battle", std::move(battle));
+  view.append("pending_battle_confirmed", state.pending_battle_confirmed);
+  view.append("roulette", std::move(wheel));
+  view.append("rival_available", ask(seams.rival_revealed, false, engine));
+  view.append("escape", ask(seams.escape, Dict(), engine));
+  view.append("draw", ask(seams.draw, Dict(), engine));
+  view.append("journey", std::move(journey));
+  view.append("courtyard", ask(seams.courtyard, Dict(), engine));
+  view.append("events", ask(seams.events, Dict(), engine));
+  view.append("merchant", ask(seams.merchant, Dict(), engine));
+  view.append("rewards", ask(seams.rewards, Array(), engine));
+  view.append("body_offer", ask(seams.body_offer, Dict(), engine));
+  view.append("level", state.level);
+  view.append("experience", state.experience);
+  view.append("next_level", ExperienceRules::next_level_requirement(engine));
+  return view;
+}
+
+Value GameEngine::view() {
+  return EngineView::of(*this);
+}
+
+}  // namespace wf

@@ -1,0 +1,154 @@
+#include "engine/experience_rules.h"
+
+#include <algorithm>
+
+#include "engine/game_engine.h"
+#include "engine/level_curve.h"
+#include "model/numeric.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+const Id PLAYER("player");
+
+bool alive(const GameEngine& engine, Id actor_id) {
+  const ActorState* actor = engine.state.find_actor(actor_id);
+  return actor && actor->alive;
+}
+
+void publish(GameEngine& engine, Id kind, Dict data, const EffectRef& cause) {
+  engine.publish(std::make_shared<GameFact>(kind, std::move(data)), cause);
+}
+
+void raise_level(GameEngine& engine, const EffectRef& cause) {
+  GameState& state = engine.state;
+  state.level += 1;
+  EffectList effects = ExperienceRules::growth_effects(engine, PLAYER);
+  effects.push_back(RuleEffect::draw_chances(1));
+  effects.push_back(RuleEffect::draw_request(1));
+  GameEngine::assign_origin(effects, cause->source_uid, PLAYER, cause->ancestry);
+  const int64_t level = state.level;
+  engine.push_task([&engine, cause, level] {
+    publish(engine, GameFact::LEVELED, Dict{{"actor_id", PLAYER}, {"level", level}}, cause);
+  });
+  engine.enqueue(effects);
+}
+
+void check_level_up(GameEngine& engine, const EffectRef& cause) {
+  GameState& state = engine.state;
+  const double required = ExperienceRules::next_level_requirement(engine);
+  if (!state.player().alive || state.experience < required) return;
+  const double remaining = Numeric::difference(state.experience, required);
+  // A requirement of 0 or less, or infinite experience, gives one level and stops.
+  if (remaining < state.experience) {
+    state.experience = remaining;
+    engine.push_task([&engine, cause] { check_level_up(engine, cause); });
+  }
+  raise_level(engine, cause);
+}
+
+void attach_item_use(GameEngine& engine, const EffectRef& cause, const EffectList& effects) {
+  const auto& attach = engine.rules().seams.attach_item_use;
+  if (cause->item_use && attach) attach(cause->item_use, effects);
+}
+
+void grant_growth_step(GameEngine& engine, const EffectRef& cause, int64_t remaining) {
+  if (remaining <= 0 || !alive(engine, cause->actor_id)) return;
+  EffectList package = ExperienceRules::growth_effects(engine, cause->actor_id);
+  attach_item_use(engine, cause, package);
+  GameEngine::assign_origin(package, cause->source_uid, cause->actor_id, cause->ancestry);
+  engine.push_task([&engine, cause, remaining] { grant_growth_step(engine, cause, remaining - 1); });
+  engine.enqueue(package);
+}
+
+void change_level_step(GameEngine& engine, const EffectRef& cause, int64_t remaining) {
+  if (remaining <= 0 || !alive(engine, cause->actor_id)) return;
+  engine.push_task([&engine, cause, remaining] { change_level_step(engine, cause, remaining - 1); });
+  raise_level(engine, cause);
+}
+
+}  // namespace
+
+double ExperienceRules::next_level_requirement(const GameEngine& engine) {
+  const double base = LevelCurve::next_level_requirement(engine.state.level);
+  return engine.state.player().stats.evaluate("experience_requirement", base, Query(), {}, false).result;
+}
+
+double ExperienceRules::experience_amount(GameEngine& engine, const RuleEffect& effect, bool estimated) {
+  Query query;
+  query.set("actor_id", effect.actor_id).set("reason", effect.reason);
+  const Dict& causal = effect.causal;
+  auto flag = [&causal](const char* key) {
+    const Value* value = causal.find(key);
+    return value && value->is_bool() && value->as_bool();
+  };
+  if (flag("kill") || flag("killed")) {
+    const Value* critical = causal.find("kill_critical");
+    if (!critical) critical = causal.find("critical");
+    query.set("kill_critical", critical && critical->is_bool() && critical->as_bool());
+  }
+  const RuleAdjustments proposals = engine.before(effect.actor_id, RuleAdjustment::Phase::EXPERIENCE, query,
+                                                  effect.amount, nullptr, {}, estimated);
+  const StatSheet& sheet = engine.state.actor(effect.actor_id).stats;
+  return sheet
+      .evaluate("experience", effect.amount, query, RuleAdjustment::terms_for(proposals, "experience"), false)
+      .result;
+}
+
+void ExperienceRules::gain(GameEngine& engine, const EffectRef& effect) {
+  effect->amount = std::max(0.0, Numeric::normalized(effect->amount));
+  // Terms may push a gain below 0; experience still never falls through a gain.
+  const double amount = std::max(0.0, Numeric::normalized(experience_amount(engine, *effect)));
+  GameState& state = engine.state;
+  state.experience = Numeric::sum(state.experience, amount);
+  state.total_experience = Numeric::sum(state.total_experience, amount);
+  engine.push_task([&engine, effect] { check_level_up(engine, effect); });
+  publish(engine, GameFact::EXPERIENCE_GAINED,
+          Dict{{"actor_id", effect->actor_id}, {"amount", amount}, {"total", state.total_experience}},
+          effect);
+}
+
+void ExperienceRules::grant_growth(GameEngine& engine, const EffectRef& cause) {
+  WF_CHECK(cause->count > 0, "Growth packages need a count above 0: %d", cause->count);
+  grant_growth_step(engine, cause, cause->count);
+}
+
+void ExperienceRules::change_level(GameEngine& engine, const EffectRef& cause) {
+  if (cause->count > 0) return change_level_step(engine, cause, cause->count);
+  GameState& state = engine.state;
+  const int64_t previous = state.level;
+  state.level = std::max<int64_t>(1, state.level + cause->count);
+  state.experience = 0.0;
+  engine.rebuild();
+  publish(engine, GameFact::LEVEL_CHANGED,
+          Dict{{"actor_id", cause->actor_id}, {"previous_level", previous}, {"level", state.level}}, cause);
+}
+
+void ExperienceRules::reset_level(GameEngine& engine, const EffectRef& cause) {
+  GameState& state = engine.state;
+  const int64_t previous = state.level;
+  state.level = 1;
+  state.experience = 0.0;
+  engine.rebuild();
+  publish(engine, GameFact::LEVEL_RESET,
+          Dict{{"actor_id", cause->actor_id}, {"previous_level", previous}, {"level", 1}}, cause);
+}
+
+EffectList ExperienceRules::growth_effects(GameEngine& engine, Id actor_id) {
+  const StatSheet& sheet = engine.state.actor(actor_id).stats;
+  EffectList package;
+  package.reserve(GROWTH_STATS.size());
+  for (Id stat : GROWTH_STATS) {
+    const double per_package = sheet.value(Id(stat.str() + "_growth"));
+    Query query;
+    query.set("stat", stat);
+    EffectRef growth =
+        RuleEffect::grow(stat, sheet.evaluate("growth_reward", per_package, query, {}, false).result);
+    growth->actor_id = actor_id;
+    package.push_back(std::move(growth));
+  }
+  return package;
+}
+
+}  // namespace wf

@@ -1,0 +1,651 @@
+#include "engine/game_engine.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+#include "engine/chance.h"
+#include "engine/run_records.h"
+#include "model/action_definition.h"
+#include "model/adjustment_context.h"
+#include "model/character_definition.h"
+#include "model/enemy_definition.h"
+#include "model/item_definition.h"
+#include "model/status_definition.h"
+#include "platform/check.h"
+#include "session/save_schema.h"
+
+namespace wf {
+namespace {
+
+using Kind = RuleEffect::Kind;
+
+const Id PLAYER("player");
+const Id ENEMY("enemy");
+const Id TARGET_ID("target_id");
+
+// The kinds that would change the rival's own run, dropped for the rival enemy.
+constexpr std::array<Kind, 24> SUPPRESSED_EFFECT_KINDS = {
+    Kind::EXPERIENCE,    Kind::CHANGE_LEVEL,    Kind::RESET_LEVEL,    Kind::DRAW_CHANCES,
+    Kind::DRAW_REQUEST,  Kind::SEARCH,          Kind::INVOKE_SEARCH,  Kind::RESERVE_RECIPE,
+    Kind::RECEIVE_ITEM,  Kind::RANDOM_ITEM,     Kind::ADD_STEPS,      Kind::SHIFT_ROUTE,
+    Kind::RETRACE_ROUTE, Kind::JOURNEY_CYCLES,  Kind::TRADE_REFRESH,  Kind::TRADE_REFRESH_CREDITS,
+    Kind::TRADE_GIFT,    Kind::SUMMON_MERCHANT, Kind::BELL_OWNERSHIP, Kind::COURTYARD_PROGRESS,
+    Kind::OFFER_EVENT,   Kind::EVENT_FLAG,      Kind::EVENT_PROGRESS, Kind::CHAIN_PROGRESS};
+
+bool suppressed(Kind kind) {
+  return std::find(SUPPRESSED_EFFECT_KINDS.begin(), SUPPRESSED_EFFECT_KINDS.end(), kind) !=
+         SUPPRESSED_EFFECT_KINDS.end();
+}
+
+bool contains(const std::vector<Id>& ids, Id id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool contains(const std::vector<std::string>& uids, const std::string& uid) {
+  return std::find(uids.begin(), uids.end(), uid) != uids.end();
+}
+
+bool parse_state(const Value& text, int64_t& out) {
+  if (!text.is_string()) return false;
+  const std::string& digits = text.as_string();
+  const char* end = digits.data() + digits.size();
+  auto [last, error] = std::from_chars(digits.data(), end, out);
+  return error == std::errc() && last == end && !digits.empty();
+}
+
+Value count_record(const CountMap& counts) {
+  Dict record;
+  for (const auto& [id, count] : counts) record.set(id, count);
+  return record;
+}
+
+Value signature_of(const BuildSnapshot& build) {
+  Array loadout;
+  for (const BuildSnapshot::LoadoutEntry& entry : build.loadout) loadout.push_back(entry.to_record());
+  Array equipment;
+  for (const BuildSnapshot::EquipmentEntry& entry : build.equipment) equipment.push_back(entry.to_record());
+  return Dict{{"ids", count_record(build.id_counts)},
+              {"tags", count_record(build.tag_counts)},
+              {"loadout", std::move(loadout)},
+              {"equipment", std::move(equipment)}};
+}
+
+}  // namespace
+
+GameEngine::GameEngine(const ContentRegistry& registry_, int64_t seed,
+                       std::shared_ptr<const EngineRules> rules)
+    : registry(registry_),
+      rng(seed),
+      loadout_check(EngineSeams::empty_loadout_check()),
+      rules_(std::move(rules)),
+      clock_(&SteadyClock::instance()) {
+  WF_CHECK(rules_ != nullptr, "An engine needs its rules");
+  if (rules_->seams.make_rival_simulator) rival_simulator = rules_->seams.make_rival_simulator();
+  rebuild();
+}
+
+GameEngine::~GameEngine() = default;
+
+// Command cycle.
+
+Err GameEngine::start_command() {
+  if (busy_) return Err::BUSY;
+  if (!error_message.empty()) return Err::UNAVAILABLE;
+  tasks_.clear();
+  facts_.clear();
+  pending_luck_.clear();
+  busy_ = true;
+  return Err::OK;
+}
+
+Err GameEngine::begin(const EffectList& effects) {
+  if (Err code = start_command(); code != Err::OK) return code;
+  assign_origin(effects, "", PLAYER, {});
+  enqueue(effects);
+  return Err::OK;
+}
+
+void GameEngine::push(EngineTask task) {
+  task.depth = gain_depth_;
+  task.source_id = source_id_;
+  tasks_.push_back(std::move(task));
+}
+
+void GameEngine::push_task(std::function<void()> callback) {
+  EngineTask task;
+  task.type = EngineTask::Type::CALL;
+  task.callback = std::move(callback);
+  push(std::move(task));
+}
+
+void GameEngine::enqueue(const EffectList& effects) {
+  for (auto it = effects.rbegin(); it != effects.rend(); ++it) {
+    EngineTask task;
+    task.type = EngineTask::Type::APPLY;
+    task.effect = *it;
+    push(std::move(task));
+  }
+}
+
+void GameEngine::assign_origin(const EffectList& effects, const std::string& uid, Id actor_id,
+                               const std::vector<std::string>& ancestry) {
+  for (const EffectRef& effect : effects) {
+    effect->source_uid = uid;
+    if (effect->caster_id.empty()) effect->caster_id = actor_id;
+    if (effect->actor_id.empty()) effect->actor_id = actor_id;
+    if (effect->resource_request) effect->resource_request->default_caster(effect->caster_id);
+    effect->ancestry = ancestry;
+    if (!uid.empty()) effect->ancestry.push_back(uid);
+  }
+}
+
+void GameEngine::run_task(EngineTask& task) {
+  try {
+    switch (task.type) {
+      case EngineTask::Type::CALL:
+        task.callback();
+        break;
+      case EngineTask::Type::APPLY:
+        apply(task.effect);
+        break;
+      case EngineTask::Type::DELIVER:
+        deliver(task.fact, task.execution);
+        break;
+    }
+  } catch (const CheckFailure& failure) {
+    fail(failure.what());
+  }
+}
+
+void GameEngine::pump(int max_tasks, int64_t budget_usec) {
+  const int64_t start = clock_->now_usec();
+  int count = 0;
+  while (busy_ && !tasks_.empty() && count < max_tasks) {
+    EngineTask task = std::move(tasks_.back());
+    tasks_.pop_back();
+    ++count;
+    gain_depth_ = task.depth;
+    source_id_ = task.source_id;
+    run_task(task);
+    gain_depth_ = 0;
+    source_id_ = Id();
+    if (budget_usec > 0 && clock_->now_usec() - start >= budget_usec) return;
+  }
+  if (!busy_ || !tasks_.empty()) return;
+  bool worked = false;
+  try {
+    worked = rules_->settle_chain.settle(*this);
+  } catch (const CheckFailure& failure) {
+    fail(failure.what());
+  }
+  if (worked || !busy_) return;
+  busy_ = false;
+  if (rules_->seams.capture_reward_summary) rules_->seams.capture_reward_summary(*this, facts_);
+  settled.emit();
+}
+
+bool GameEngine::resume_after_checks(std::function<void()> callback) {
+  if (pending_luck_.empty()) return false;
+  push_task(std::move(callback));
+  flush_pending_luck();
+  return true;
+}
+
+void GameEngine::flush_pending_luck() {
+  for (auto it = pending_luck_.rbegin(); it != pending_luck_.rend(); ++it) {
+    EngineTask task;
+    task.type = EngineTask::Type::DELIVER;
+    task.fact = it->fact;
+    task.execution = it->execution;
+    push(std::move(task));
+  }
+  pending_luck_.clear();
+}
+
+void GameEngine::fail(const std::string& message) {
+  error_message = message;
+  busy_ = false;
+  tasks_.clear();
+  failed.emit(error_message);
+}
+
+void GameEngine::fail_unhandled(RuleEffect::Kind kind) {
+  fail(fmt::sprintf("No handler for effect operation: %s", RuleEffect::kind_name(kind)));
+}
+
+// Command forwards.
+
+Err GameEngine::start_battle(Id enemy) {
+  const auto& request = rules_->seams.request_battle;
+  return request ? request(*this, enemy) : Err::UNAVAILABLE;
+}
+
+Err GameEngine::spin() {
+  const auto& request = rules_->seams.request_spin;
+  return request ? request(*this) : Err::UNAVAILABLE;
+}
+
+Err GameEngine::set_equipped(const std::string& uid, bool equipped) {
+  const auto& request = rules_->seams.set_equipped;
+  return request ? request(*this, uid, equipped) : Err::UNAVAILABLE;
+}
+
+std::vector<std::string> GameEngine::set_loadout(const std::vector<Id>& ids) {
+  const auto& request = rules_->seams.set_loadout;
+  return request ? request(*this, ids) : std::vector<std::string>{std::string(err_text(Err::UNAVAILABLE))};
+}
+
+// Effect dispatch.
+
+bool GameEngine::rival_enemy_effect(const RuleEffect& effect) const {
+  return effect.actor_id == ENEMY && state.battle.rival_history.has_value();
+}
+
+void GameEngine::apply(const EffectRef& effect) {
+  const RuleEffect& e = *effect;
+  if (rival_enemy_effect(e)) {
+    if (suppressed(e.kind)) return;
+    if (e.kind == Kind::ACQUIRE) {
+      const ContentDefinition* definition = registry.find(e.definition_id);
+      if (definition && dynamic_cast<const ItemDefinition*>(definition)) return;
+    }
+  }
+  InstanceRef source = e.source_uid.empty() ? nullptr : state.find_instance(e.source_uid);
+  if (source) {
+    source_id_ = source->definition_id;
+  } else if (!e.definition_id.empty()) {
+    source_id_ = e.definition_id;
+  } else if (InstanceRef target = e.target_uid.empty() ? nullptr : state.find_instance(e.target_uid)) {
+    source_id_ = target->definition_id;
+  }
+  if (rules_->seams.scale_outcome) rules_->seams.scale_outcome(*this, effect);
+  if (static_cast<int>(e.kind) >= RuleEffect::KIND_COUNT) {
+    fail(fmt::sprintf("Unsupported effect operation: %d", static_cast<int>(e.kind)));
+    return;
+  }
+  const EffectDispatch::Handler* handler = rules_->dispatch.find(e.kind);
+  if (!handler) return fail_unhandled(e.kind);
+  (*handler)(*this, effect);
+}
+
+// Facts.
+
+void GameEngine::publish(FactRef fact, const EffectRef& cause, const ExecutionRef& execution) {
+  publish_all({std::move(fact)}, cause, execution);
+}
+
+void GameEngine::publish_all(const std::vector<FactRef>& facts, const EffectRef& cause,
+                             const ExecutionRef& execution) {
+  InstanceRef source;
+  if (cause && !cause->source_uid.empty()) source = state.find_instance(cause->source_uid);
+  for (auto it = facts.rbegin(); it != facts.rend(); ++it) {
+    GameFact& fact = **it;
+    if (execution && fact.kind == GameFact::REVIVED) {
+      const ExecutionFrame frame = read_execution(execution);
+      fact.data.set("action_id", frame.action_id);
+      fact.data.set("execution_id", frame.id);
+    }
+    fact.source_uid = cause ? cause->source_uid : std::string();
+    if (cause && !cause->reward_origin.empty()) fact.data.set("reward_origin", cause->reward_origin);
+    if (source) fact.source_definition_id = source->definition_id;
+    fact.ancestry = cause ? cause->ancestry : std::vector<std::string>();
+    EngineTask task;
+    task.type = EngineTask::Type::DELIVER;
+    task.fact = *it;
+    task.execution = execution;
+    push(std::move(task));
+  }
+  flush_pending_luck();
+}
+
+void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
+  fact->depth = gain_depth_;
+  facts_.push_back(fact);
+  fact_published.emit(fact);
+  ExecutionFrame frame;
+  if (execution) frame = read_execution(execution);
+  ActiveSources listeners = rule_index.listeners(*this, *fact, execution ? &frame : nullptr);
+  if (listeners.empty()) return;
+  if (fact->is_gain()) ++gain_depth_;
+  std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
+  EffectList reactions;
+  for (const ActiveSource& source : listeners) {
+    const ContentInstance& instance = *source.instance;
+    if (fact->restricted && !contains(fact->audience, instance.uid)) continue;
+    if (!contains(source.definition->listened_facts, fact->kind)) continue;
+    const Id owner = instance.owner_id;
+    RuleContext context(instance, build(owner), snapshot->stats(owner), rng);
+    snapshot->fill(context, instance, source.applied_status ? &source.status() : nullptr);
+    EffectList answer = source.definition->react(*fact, context);
+    for (const EffectRef& effect : answer) {
+      WF_CHECK(effect != nullptr, "Reaction without an effect: %s", source.definition->id.str());
+      effect->causal = fact->data;
+      effect->execution = execution;
+    }
+    assign_origin(answer, instance.uid, owner, fact->ancestry);
+    reactions.insert(reactions.end(), std::make_move_iterator(answer.begin()),
+                     std::make_move_iterator(answer.end()));
+  }
+  enqueue(reactions);
+}
+
+std::vector<FactRef> GameEngine::last_facts() const {
+  std::vector<FactRef> copies;
+  if (busy_) return copies;
+  copies.reserve(facts_.size());
+  for (const FactRef& fact : facts_) {
+    auto copy = std::make_shared<GameFact>(fact->kind, fact->data, fact->source_uid, fact->ancestry);
+    copy->source_definition_id = fact->source_definition_id;
+    copy->depth = fact->depth;
+    copies.push_back(std::move(copy));
+  }
+  return copies;
+}
+
+// Queries.
+
+ExecutionFrame GameEngine::read_execution(const ExecutionRef& execution) const {
+  if (!execution) return ExecutionFrame();
+  WF_CHECK(static_cast<bool>(rules_->seams.read_execution), "Action executions cannot be read yet");
+  return rules_->seams.read_execution(*execution);
+}
+
+RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
+                                   const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
+                                   bool estimated, bool observing) {
+  RuleAdjustments result;
+  ExecutionFrame frame;
+  if (execution) frame = read_execution(execution);
+  const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
+  ActiveSources sources =
+      rule_index.select_phase_sources(registry, actor_id, phase, query, frame_ptr, incoming, observing);
+  if (sources.empty()) return result;
+
+  std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
+  const bool preview = estimated || frame.preview;
+  Rng estimate = rng;  // rolls of an estimate leave the run's generator where it is
+  Rng& generator = preview ? estimate : rng;
+  Frozen<Query> properties(query);
+  std::shared_ptr<const BuildSnapshot> actor_build = build(actor_id);
+  const Frozen<StatMap>& values = snapshot->stats(actor_id);
+  double target_hp = 0, target_mp = 0;
+  const Value& target = query.get(TARGET_ID);
+  if (!target.is_null()) {
+    const Value* entry = target.is_string() ? snapshot->actor_entries().find(target.as_string()) : nullptr;
+    WF_CHECK(entry != nullptr, "Adjustment query for a target that is not an actor: %s", target.debug_text());
+    target_hp = (*entry)["hp"].as_real();
+    target_mp = (*entry)["mp"].as_real();
+  }
+  Frozen<Dict> paid = frame.paid ? Frozen<Dict>(*frame.paid) : Frozen<Dict>();
+  const auto& evaluate = rules_->seams.evaluate_luck;
+
+  for (const ActiveSource& source : sources) {
+    const ContentInstance& instance = *source.instance;
+    AdjustmentContext context(instance, actor_build, values, generator, properties, amount);
+    snapshot->fill(context, instance, source.applied_status ? &source.status() : nullptr);
+    context.preview = preview;
+    if (evaluate) {
+      const Id owner = instance.owner_id;
+      context.luck_check_hook = [this, owner, &evaluate](double percent, Id key) {
+        return evaluate(*this, owner, percent, key);
+      };
+    }
+    if (!target.is_null()) {
+      context.target_hp = target_hp;
+      context.target_mp = target_mp;
+    }
+    if (execution) context.paid = paid;
+    for (RuleAdjustmentPtr& adjustment : source.definition->before(phase, context)) {
+      WF_CHECK(adjustment != nullptr, "Adjustment without a record: %s", source.definition->id.str());
+      adjustment->source_uid = instance.uid;
+      adjustment->source_definition_id = source.definition->id;
+      if (adjustment->modifier) adjustment->modifier->source_uid = instance.uid;
+      result.push_back(std::move(adjustment));
+    }
+    for (FactRef& fact : context.take_pending_facts()) {
+      fact->source_uid = instance.uid;
+      fact->source_definition_id = source.definition->id;
+      fact->ancestry = {instance.uid};
+      pending_luck_.push_back({std::move(fact), execution});
+    }
+  }
+  return result;
+}
+
+bool GameEngine::roll(double probability) {
+  return Chance::roll(rng, probability);
+}
+
+RuleContext GameEngine::context(const ContentInstance& instance, const ContextSnapshot* snapshot) {
+  std::shared_ptr<const ContextSnapshot> own;
+  if (!snapshot) {
+    own = shared_snapshot();
+    snapshot = own.get();
+  }
+  const Id owner = instance.owner_id;
+  RuleContext made(instance, build(owner), snapshot->stats(owner), rng);
+  const EffectInstance* status = nullptr;
+  if (const ActorState* actor = state.find_actor(owner))
+    for (const StatusRef& applied : actor->effects)
+      if (applied.get() == &instance) status = applied.get();
+  snapshot->fill(made, instance, status);
+  return made;
+}
+
+std::shared_ptr<const ContextSnapshot> GameEngine::snapshot() {
+  return shared_snapshot();
+}
+
+std::shared_ptr<const ContextSnapshot> GameEngine::shared_snapshot() {
+  last_snapshot_ = ContextSnapshot::take(*this, last_snapshot_);
+  return last_snapshot_;
+}
+
+// Rebuild.
+
+std::shared_ptr<const BuildSnapshot> GameEngine::build(Id actor_id) const {
+  for (const auto& [id, built] : builds)
+    if (id == actor_id) return built;
+  return nullptr;
+}
+
+void GameEngine::set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> built) {
+  for (auto& [id, held] : builds) {
+    if (id == actor_id) {
+      held = std::move(built);
+      return;
+    }
+  }
+  builds.emplace_back(actor_id, std::move(built));
+}
+
+void GameEngine::rebuild(Id source_id) {
+  const EngineSeams& seams = rules_->seams;
+  WF_CHECK(static_cast<bool>(seams.assemble_stats), "No stat assembly is registered");
+  for (;;) {
+    const bool statuses = seams.sync_statuses && seams.sync_statuses(*this);
+    const bool grants = seams.sync_grants && seams.sync_grants(*this);
+    if (!statuses && !grants) break;
+  }
+  for (size_t i = 0; i < state.actors.size(); ++i) {
+    ActorState& actor = *state.actors[i];
+    BuildInputs fresh(state, actor.id);
+    auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
+                             [&](const auto& entry) { return entry.first == actor.id; });
+    if (held == build_inputs_.end() || !fresh.matches(held->second)) {
+      set_build(actor.id, seams.assemble_stats(*this, actor.id, fresh));
+      if (held == build_inputs_.end())
+        build_inputs_.emplace_back(actor.id, std::move(fresh));
+      else
+        held->second = std::move(fresh);
+      actor_build_changed.emit(actor.id, gain_depth_, source_id.empty() ? source_id_ : source_id);
+    }
+    if (actor.initialized && seams.clamp_resources) seams.clamp_resources(*this, actor);
+  }
+  rule_index.rebuild(state, registry);
+  loadout_check = seams.check_loadout ? seams.check_loadout(*this) : EngineSeams::empty_loadout_check();
+}
+
+InstanceRef GameEngine::owned_action(Id actor_id, Id id) const {
+  for (const InstanceRef& instance : state.instances)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id &&
+        instance->definition_id == id)
+      return instance;
+  WF_CHECK(false, "Missing owned content: %s / %s", actor_id.str(), id.str());
+  return nullptr;
+}
+
+bool GameEngine::publish_build_changes() {
+  std::vector<FactRef> changes;
+  for (const auto& entry : builds) {
+    const Id actor_id = entry.first;  // a plain local: clang 14 cannot capture structured bindings
+    if (!entry.second) continue;
+    Value signature = signature_of(*entry.second);
+    auto stored = std::find_if(build_signatures_.begin(), build_signatures_.end(),
+                               [&](const auto& entry) { return entry.first == actor_id; });
+    if (stored != build_signatures_.end() && stored->second == signature) continue;
+    if (stored == build_signatures_.end())
+      build_signatures_.emplace_back(actor_id, std::move(signature));
+    else
+      stored->second = std::move(signature);
+    changes.push_back(std::make_shared<GameFact>(GameFact::BUILD_CHANGED, Dict{{"actor_id", actor_id}}));
+  }
+  // One publication, so the actors are announced in their order.
+  if (!changes.empty()) publish_all(changes);
+  return !changes.empty();
+}
+
+BuildSnapshot::Input GameEngine::build_input(Id actor_id) const {
+  BuildSnapshot::Input input;
+  input.actor_id = actor_id;
+  input.run_level = state.level;
+  const ActorState* actor = state.find_actor(actor_id);
+  if (!actor) return input;
+  input.level_offset = actor->level_offset;
+  if (actor_id != PLAYER) {
+    const auto* enemy = registry.find_as<EnemyDefinition>(actor->definition_id);
+    input.definition_level = enemy ? enemy->level : 0;
+  }
+  for (const StatusRef& status : actor->effects)
+    if (const auto* definition = registry.find_as<StatusDefinition>(status->definition_id))
+      input.status_categories.insert(input.status_categories.end(), definition->categories.begin(),
+                                     definition->categories.end());
+  input.battle_active = state.battle.is_active();
+  if (actor_id == PLAYER) {
+    input.wears_body = !actor->body_id.empty();
+    input.body_actions = actor->body_actions(registry);
+    if (const auto* body = registry.find_as<EnemyDefinition>(actor->body_id)) input.body_level = body->level;
+    if (const auto* character = registry.find_as<CharacterDefinition>(actor->definition_id))
+      input.unbodied_action = character->unbodied_action;
+    input.unbodied_evasion = state.battle.encounter.unbodied_evasion;
+  }
+  std::unordered_map<std::string_view, const ContentInstance*> by_uid;
+  input.instances.reserve(state.instances.size());
+  for (const InstanceRef& instance : state.instances) {
+    input.instances.push_back(instance.get());
+    by_uid.emplace(instance->uid, instance.get());
+  }
+  for (const ActiveSource& source : ActiveSource::collect(state, registry, actor_id))
+    input.active_sources.push_back({source.instance.get(), source.definition});
+  auto slot = [&](Id id) {
+    const auto* action = registry.find_as<ActionDefinition>(id);
+    if (!action) return;
+    input.loadout.push_back({.id = id,
+                             .category = ActionDefinition::category_name(action->category),
+                             .normal_attack = action->normal_attack,
+                             .base_cooldown = action->cooldown_turns,
+                             .base_capacity = action->base_capacity});
+  };
+  if (actor_id == PLAYER) {
+    for (Id id : state.loadout) slot(id);
+  } else {
+    for (Id id : actor->actions) slot(id);
+    for (Id id : actor->passive_actions) slot(id);
+  }
+  for (const std::string& uid : state.item_order) {
+    auto found = by_uid.find(uid);
+    if (found == by_uid.end()) continue;
+    if (const auto* item = registry.find_as<ItemDefinition>(found->second->definition_id))
+      input.items.push_back({found->second, item->category});
+  }
+  return input;
+}
+
+// Checkpoints.
+
+Value GameEngine::capture_checkpoint() const {
+  if (busy_ || !error_message.empty()) return Dict{};
+  Dict checkpoint;
+  checkpoint.reserve(5);
+  checkpoint.append("schema_version", SaveSchema::SCHEMA_VERSION);
+  checkpoint.append("content_revision", SaveSchema::CONTENT_REVISION);
+  checkpoint.append("rng_state", std::to_string(rng.state()));
+  checkpoint.append("combat_rules", combat_rules.to_record());
+  checkpoint.append("run", state.to_record());  // moved in, not copied
+  return checkpoint;
+}
+
+void GameEngine::reset_derived() {
+  builds.clear();
+  build_inputs_.clear();
+  last_snapshot_.reset();
+  if (rules_->seams.invalidate_grants) rules_->seams.invalidate_grants(*this);
+}
+
+Err GameEngine::load_checkpoint(const Value& record) {
+  if (busy_) return Err::BUSY;
+  std::vector<std::string> problems = SaveSchema::validate(record, registry);
+  if (!problems.empty()) {
+    std::string joined;
+    for (const std::string& problem : problems) joined += (joined.empty() ? "" : "\n") + problem;
+    error_message = joined;
+    return Err::INVALID_DATA;
+  }
+  // Everything is read before anything is replaced: a malformed part leaves
+  // the engine as it was, but failed.
+  const Value* run = record.as_dict().find("run");
+  const Value* rng_text = record.as_dict().find("rng_state");
+  const Value* rules_record = record.as_dict().find("combat_rules");
+  GameState loaded;
+  int64_t generator_state = 0;
+  CombatRules rules;
+  const char* malformed = nullptr;
+  if (!run || GameState::from_record(*run, loaded) != Err::OK)
+    malformed = "run";
+  else if (!rng_text || !parse_state(*rng_text, generator_state))
+    malformed = "rng_state";
+  else if (!rules_record || CombatRules::from_record(*rules_record, rules) != Err::OK)
+    malformed = "combat_rules";
+  if (malformed) {
+    error_message = fmt::sprintf("Malformed checkpoint: %s", malformed);
+    return Err::INVALID_DATA;
+  }
+
+  state = std::move(loaded);
+  rival_simulator = rules_->seams.make_rival_simulator ? rules_->seams.make_rival_simulator() : nullptr;
+  const auto* character = registry.find_as<CharacterDefinition>(state.player().definition_id);
+  if (character && character->courtyard_id.empty()) state.courtyard = CourtyardState();
+  rng.set_state(generator_state);
+  combat_rules = rules;
+  reset_derived();
+  try {
+    if (rules_->seams.restore_rival_talent) rules_->seams.restore_rival_talent(*this);
+    rebuild();
+  } catch (const CheckFailure& failure) {
+    error_message = failure.what();
+    return Err::INVALID_DATA;
+  }
+  facts_.clear();
+  build_signatures_.clear();
+  for (const auto& [actor_id, built] : builds)
+    if (built) build_signatures_.emplace_back(actor_id, signature_of(*built));
+  error_message.clear();
+  load_changed_run_ = !identical(state.to_record(), *run);
+  settled.emit();
+  return Err::OK;
+}
+
+}  // namespace wf

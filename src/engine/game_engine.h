@@ -1,0 +1,175 @@
+// The rule engine of one run. It owns the run state, the run's one generator,
+// the listener index, each actor's build and a single last-in-first-out stack
+// of tasks. A command is one cycle: its handler starts the command and pushes
+// work, the owner pumps a budget at a time until the stack is empty and no
+// settle step has work, then the engine is idle again and emits `settled`.
+// Order is meaning: lists are pushed in reverse so their first item runs
+// first, and everything an item causes runs before the next one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/combat_rules.h"
+#include "engine/action_grant_sync.h"
+#include "engine/build_inputs.h"
+#include "engine/context_snapshot.h"
+#include "engine/engine_rules.h"
+#include "engine/engine_task.h"
+#include "engine/game_state.h"
+#include "engine/rule_index.h"
+#include "model/build_snapshot.h"
+#include "model/content_registry.h"
+#include "model/game_fact.h"
+#include "model/rule_adjustment.h"
+#include "model/rule_context.h"
+#include "model/rule_effect.h"
+#include "platform/clock.h"
+#include "platform/err.h"
+#include "platform/rng.h"
+#include "platform/signal.h"
+
+namespace wf {
+
+class ActionExecution;
+class RivalSimulator;
+
+class GameEngine {
+ public:
+  using Builds = std::vector<std::pair<Id, std::shared_ptr<const BuildSnapshot>>>;
+  using ExecutionRef = std::shared_ptr<ActionExecution>;
+
+  // Seeds the generator and rebuilds the empty run once.
+  explicit GameEngine(const ContentRegistry& registry, int64_t seed = 1,
+                      std::shared_ptr<const EngineRules> rules = EngineRules::standard());
+  ~GameEngine();
+  GameEngine(const GameEngine&) = delete;
+  GameEngine& operator=(const GameEngine&) = delete;
+
+  const ContentRegistry& registry;
+  GameState state;
+  Rng rng;
+  RuleIndex rule_index;
+  Builds builds;        // actor id -> the build of its last stat rebuild
+  Value loadout_check;  // the record of the player's loadout check
+  CombatRules combat_rules;
+  ActionGrantSync grant_sync;
+  std::shared_ptr<RivalSimulator> rival_simulator;
+  bool live = false;          // the run is being played (not replayed)
+  std::string error_message;  // not empty once resolution has failed
+
+  Signal<> settled;
+  Signal<const std::string&> failed;
+  Signal<Id, int64_t, Id> actor_build_changed;  // actor, gain depth, source id
+  Signal<const FactRef&> fact_published;
+
+  const EngineRules& rules() const { return *rules_; }
+  const std::shared_ptr<const EngineRules>& shared_rules() const { return rules_; }
+  // The microsecond clock of the pump's budget; the steady clock by default.
+  void set_clock(const Clock& clock) { clock_ = &clock; }
+
+  // Command cycle.
+  bool is_busy() const { return busy_; }
+  Err start_command();
+  Err begin(const EffectList& effects);
+  void push_task(std::function<void()> callback);
+  void enqueue(const EffectList& effects);
+  static void assign_origin(const EffectList& effects, const std::string& uid, Id actor_id,
+                            const std::vector<std::string>& ancestry);
+  // Runs at most max_tasks tasks; the clock is read only after a task, and a
+  // budget of 0 or less means no time limit.
+  void pump(int max_tasks = 128, int64_t budget_usec = 0);
+  // Pushes the continuation behind the pending luck facts; false (and nothing
+  // pushed) when none are pending.
+  bool resume_after_checks(std::function<void()> callback);
+  void fail(const std::string& message);
+
+  // Command forwards to the battle and loadout controllers.
+  Err start_battle(Id enemy);
+  Err spin();
+  Err set_equipped(const std::string& uid, bool equipped);
+  std::vector<std::string> set_loadout(const std::vector<Id>& ids);
+
+  // Facts. A null cause stands for a blank effect.
+  void publish(FactRef fact, const EffectRef& cause = nullptr, const ExecutionRef& execution = nullptr);
+  void publish_all(const std::vector<FactRef>& facts, const EffectRef& cause = nullptr,
+                   const ExecutionRef& execution = nullptr);
+  // Copies of the facts of the last cycle; empty while busy.
+  std::vector<FactRef> last_facts() const;
+
+  // Queries and derived state.
+  RuleAdjustments before(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
+                         const ExecutionRef& execution = nullptr, const std::vector<StatusRef>& incoming = {},
+                         bool estimated = false, bool observing = false);
+  bool roll(double probability);
+  // The rule context of one instance's hooks; rolls in it advance the run.
+  RuleContext context(const ContentInstance& instance, const ContextSnapshot* snapshot = nullptr);
+  // A context snapshot of the run now.
+  std::shared_ptr<const ContextSnapshot> snapshot();
+  void rebuild(Id source_id = Id());
+  InstanceRef owned_action(Id actor_id, Id id) const;
+  // The second settle step: announces every actor whose build signature changed.
+  bool publish_build_changes();
+
+  std::shared_ptr<const BuildSnapshot> build(Id actor_id) const;  // null when none
+  // What a build snapshot of the actor reads of the run now.
+  BuildSnapshot::Input build_input(Id actor_id) const;
+  ExecutionFrame read_execution(const ExecutionRef& execution) const;
+  // The effect acts for the enemy of a duel in which the rival spins its own wheel.
+  bool rival_enemy_effect(const RuleEffect& effect) const;
+  // Ends resolution with the message for a kind whose handler is not registered.
+  void fail_unhandled(RuleEffect::Kind kind);
+
+  // The view dictionary of the whole run for the interface (EngineView).
+  Value view();
+
+  // Checkpoints: empty while busy or failed.
+  Value capture_checkpoint() const;
+  Err load_checkpoint(const Value& record);
+  // Whether the last successful load changed the run it was given (a repair:
+  // a courtyard reset, a restored talent, a rebuild's clamping), so that the
+  // capture after the load, not the loaded record, is the run's reference.
+  bool load_changed_run() const { return load_changed_run_; }
+
+  // Read by tests and tools.
+  int64_t gain_depth() const { return gain_depth_; }
+  Id source_id() const { return source_id_; }
+  size_t task_count() const { return tasks_.size(); }
+  size_t pending_luck_count() const { return pending_luck_.size(); }
+  // The facts delivered so far in this cycle, in order.
+  const std::vector<FactRef>& facts() const { return facts_; }
+
+ private:
+  struct PendingLuck {
+    FactRef fact;
+    ExecutionRef execution;
+  };
+
+  void push(EngineTask task);
+  void run_task(EngineTask& task);
+  void apply(const EffectRef& effect);
+  void deliver(const FactRef& fact, const ExecutionRef& execution);
+  void flush_pending_luck();
+  void set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> build);
+  std::shared_ptr<const ContextSnapshot> shared_snapshot();
+  void reset_derived();
+
+  std::shared_ptr<const EngineRules> rules_;
+  const Clock* clock_;
+  std::vector<EngineTask> tasks_;
+  int64_t gain_depth_ = 0;
+  Id source_id_;
+  bool busy_ = false;
+  std::vector<FactRef> facts_;
+  std::vector<std::pair<Id, Value>> build_signatures_;
+  std::vector<PendingLuck> pending_luck_;
+  std::vector<std::pair<Id, BuildInputs>> build_inputs_;
+  std::shared_ptr<const ContextSnapshot> last_snapshot_;
+  bool load_changed_run_ = false;
+};
+
+}  // namespace wf

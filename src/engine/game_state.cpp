@@ -1,0 +1,208 @@
+#include "engine/game_state.h"
+
+#include <fmt/printf.h>
+
+#include "model/numeric.h"
+#include "platform/check.h"
+#include "platform/record.h"
+
+namespace wf {
+namespace {
+
+// Counters beyond this are no run's: refusing them keeps every later +1 defined.
+constexpr int64_t MAX = int64_t{1} << 53;
+
+Array id_array(const std::vector<Id>& ids) {
+  return Array(ids.begin(), ids.end());
+}
+
+bool dict_list(const Array& list) {
+  for (const Value& entry : list)
+    if (!entry.is_dict()) return false;
+  return true;
+}
+
+// Keys must be texts, values integers.
+bool read_counts(const Dict& in, Dict& out) {
+  Dict counts;
+  for (const auto& [key, value] : in) {
+    if (!key.is_string() || !value.is_int()) return false;
+    counts.set(key, value);
+  }
+  out = std::move(counts);
+  return true;
+}
+
+bool read_luck(const Dict& in, Dict& out) {
+  for (const auto& [key, value] : in)
+    if (!key.is_string() || !value.is_dict()) return false;
+  out = in;
+  return true;
+}
+
+}  // namespace
+
+GameState::GameState() {
+  actors.push_back(std::make_unique<ActorState>(Id("player")));
+}
+
+std::vector<InstanceRef> GameState::owned_instances() const {
+  std::vector<InstanceRef> owned;
+  owned.reserve(instances.size());
+  for (const InstanceRef& instance : instances)
+    if (instance->location == ContentInstance::Location::OWNED) owned.push_back(instance);
+  return owned;
+}
+
+InstanceRef GameState::find_instance(const std::string& uid) const {
+  for (const InstanceRef& instance : instances)
+    if (instance->uid == uid) return instance;
+  for (const auto& actor : actors)
+    for (const StatusRef& status : actor->effects)
+      if (status->uid == uid) return status;
+  return nullptr;
+}
+
+std::string GameState::next_uid() {
+  return fmt::sprintf("i%08d", next_instance++);
+}
+
+ActorState* GameState::find_actor(Id actor_id) const {
+  for (const auto& actor : actors)
+    if (actor->id == actor_id) return actor.get();
+  return nullptr;
+}
+
+ActorState& GameState::actor(Id actor_id) const {
+  ActorState* found = find_actor(actor_id);
+  WF_CHECK(found != nullptr, "Unknown actor: %s", actor_id.str());
+  return *found;
+}
+
+ActorState& GameState::set_actor(ActorState actor) {
+  if (ActorState* existing = find_actor(actor.id)) {
+    *existing = std::move(actor);
+    return *existing;
+  }
+  actors.push_back(std::make_unique<ActorState>(std::move(actor)));
+  return *actors.back();
+}
+
+double GameState::gold() const {
+  return player().gold;
+}
+void GameState::set_gold(double value) {
+  player().gold = value;
+}
+
+Value GameState::to_record() const {
+  Array actor_records;
+  actor_records.reserve(actors.size());
+  for (const auto& actor : actors) actor_records.push_back(actor->to_record());
+  Array instance_records;
+  instance_records.reserve(instances.size());
+  for (const InstanceRef& instance : instances) instance_records.push_back(instance->to_record());
+  Dict record;
+  record.reserve(31);
+  record.append("pending_encounter", pending_encounter.to_record());
+  record.append("scheduled_damage", scheduled_damage);
+  record.append("character_id", character_id);
+  record.append("actors", std::move(actor_records));
+  record.append("instances", std::move(instance_records));
+  record.append("next_instance", next_instance);
+  record.append("next_execution", next_execution);
+  record.append("completed_steps", completed_steps);
+  record.append("luck_values", luck_values);
+  record.append("luck_outcome", luck_outcome);
+  record.append("item_order", Array(item_order.begin(), item_order.end()));
+  record.append("item_ready_at", item_ready_at);
+  record.append("history", history);
+  record.append("loadout", id_array(loadout));
+  record.append("clock", clock.to_record());
+  record.append("battle", battle.to_record());
+  record.append("pending_battle", pending_battle);
+  record.append("pending_battle_confirmed", pending_battle_confirmed);
+  record.append("draw", draw);
+  record.append("journey", journey);
+  record.append("courtyard", courtyard.to_record());
+  record.append("events", events);
+  record.append("merchants", merchants);
+  record.append("merchant_requests", id_array(merchant_requests));
+  record.append("rewards", rewards);
+  record.append("recipe_reservations", id_array(recipe_reservations));
+  record.append("level", level);
+  record.append("experience", experience);
+  record.append("total_experience", total_experience);
+  if (!rival.empty()) record.append("rival", rival);
+  if (rival_simulation) record.append("rival_simulation", true);
+  return record;
+}
+
+Err GameState::from_record(const Value& record, GameState& out) {
+  RecordReader reader(record);
+  GameState state;
+  state.actors.clear();
+  const Value& encounter = reader.value("pending_encounter");
+  const Array& damage = reader.array("scheduled_damage");
+  state.character_id = reader.id("character_id");
+  const Array& actor_records = reader.array("actors");
+  const Array& instance_records = reader.array("instances");
+  state.next_instance = reader.integer_in("next_instance", 1, MAX);
+  state.next_execution = reader.integer_in("next_execution", 1, MAX);
+  state.completed_steps = reader.integer_in("completed_steps", 0, MAX);
+  const Dict& luck = reader.dict("luck_values");
+  state.luck_outcome = reader.id("luck_outcome");
+  const Value& item_order = reader.value("item_order");
+  const Dict& ready_at = reader.dict("item_ready_at");
+  state.history = reader.dict("history");
+  const Value& loadout = reader.value("loadout");
+  const Value& clock = reader.value("clock");
+  const Value& battle = reader.value("battle");
+  state.pending_battle = reader.id("pending_battle");
+  state.pending_battle_confirmed = reader.boolean("pending_battle_confirmed");
+  state.draw = reader.dict("draw");
+  state.journey = reader.dict("journey");
+  const Value& courtyard = reader.value("courtyard");
+  state.events = reader.dict("events");
+  const Array& merchants = reader.array("merchants");
+  const Value& requests = reader.value("merchant_requests");
+  const Array& rewards = reader.array("rewards");
+  const Value& reservations = reader.value("recipe_reservations");
+  state.level = reader.integer_in("level", 0, MAX);
+  state.experience = Numeric::normalized(reader.real("experience"));
+  state.total_experience = Numeric::normalized(reader.real("total_experience"));
+  state.rival = reader.dict_or_empty("rival");
+  state.rival_simulation = reader.boolean("rival_simulation", false);
+  if (!reader.ok()) return Err::INVALID_DATA;
+
+  if (EncounterRules::from_record(encounter, state.pending_encounter) != Err::OK || !dict_list(damage) ||
+      !dict_list(merchants) || !dict_list(rewards) || !read_luck(luck, state.luck_values) ||
+      !read_counts(ready_at, state.item_ready_at) || !read_string_list(item_order, state.item_order) ||
+      !read_id_list(loadout, state.loadout) || !read_id_list(requests, state.merchant_requests) ||
+      !read_id_list(reservations, state.recipe_reservations) ||
+      GameClock::from_record(clock, state.clock) != Err::OK ||
+      BattleState::from_record(battle, state.battle) != Err::OK ||
+      CourtyardState::from_record(courtyard, state.courtyard) != Err::OK)
+    return Err::INVALID_DATA;
+  state.scheduled_damage = damage;
+  state.merchants = merchants;
+  state.rewards = rewards;
+
+  for (const Value& actor_record : actor_records) {
+    ActorState actor;
+    if (ActorState::from_record(actor_record, actor) != Err::OK) return Err::INVALID_DATA;
+    if (state.find_actor(actor.id)) return Err::INVALID_DATA;  // one record per actor
+    state.actors.push_back(std::make_unique<ActorState>(std::move(actor)));
+  }
+  if (!state.find_actor(Id("player"))) return Err::INVALID_DATA;
+  state.instances.reserve(instance_records.size());
+  for (const Value& instance_record : instance_records) {
+    auto instance = std::make_shared<ContentInstance>();
+    if (ContentInstance::from_record(instance_record, *instance) != Err::OK) return Err::INVALID_DATA;
+    state.instances.push_back(std::move(instance));
+  }
+  out = std::move(state);
+  return Err::OK;
+}
+
+}  // namespace wf

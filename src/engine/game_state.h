@@ -1,0 +1,97 @@
+// The whole mutable state of one run: actors, every content instance, the
+// counters that name new instances and executions, the clock, the battle, the
+// journey and the other parts of the run flow, the level and the rival
+// bookkeeping. It holds data and a few lookups; the engine and the controllers
+// change its fields directly. Its record is the "run" entry of a checkpoint.
+//
+// Parts whose classes are not built yet (history, draw, journey, events,
+// merchants, rewards) are kept as their records, stored and copied as they
+// are, each behind its own field.
+// A state is moved, never copied: StateCopier makes the one deep copy.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/battle_state.h"
+#include "engine/actor_state.h"
+#include "engine/courtyard_state.h"
+#include "model/content_instance.h"
+#include "model/encounter_rules.h"
+#include "model/game_clock.h"
+#include "platform/err.h"
+#include "platform/id.h"
+#include "platform/value.h"
+
+namespace wf {
+
+using InstanceRef = std::shared_ptr<ContentInstance>;
+
+class GameState {
+ public:
+  GameState();
+  GameState(GameState&&) = default;
+  GameState& operator=(GameState&&) = default;
+  GameState(const GameState&) = delete;
+  GameState& operator=(const GameState&) = delete;
+
+  // The instances whose location is OWNED, in list order; a fresh list, so
+  // callers may change `instances` while walking it.
+  std::vector<InstanceRef> owned_instances() const;
+  // A content instance by uid, else an applied status of any actor; null when none.
+  InstanceRef find_instance(const std::string& uid) const;
+  // "i%08d" of next_instance, which then grows by one. A creator sets the new
+  // object's order to next_instance before calling it.
+  std::string next_uid();
+
+  // Actors in insertion order, the player first.
+  ActorState* find_actor(Id actor_id) const;
+  ActorState& actor(Id actor_id) const;  // a missing actor is a programming error
+  ActorState& player() const { return actor(Id("player")); }
+  // Replaces the actor of that id in its place, or appends it.
+  ActorState& set_actor(ActorState actor);
+
+  // The player's gold: the run keeps no gold of its own.
+  double gold() const;
+  void set_gold(double value);
+
+  Value to_record() const;
+  // The record is untrusted: anything malformed gives INVALID_DATA with out untouched.
+  static Err from_record(const Value& record, GameState& out);
+
+  Array scheduled_damage;  // delayed damage entries, made by the delayed-damage rules
+  Id character_id;
+  std::vector<std::unique_ptr<ActorState>> actors;
+  std::vector<InstanceRef> instances;  // creation order; statuses live in their actors
+  int64_t next_instance = 1;
+  int64_t next_execution = 1;
+  int64_t completed_steps = 0;
+  std::vector<std::string> item_order;  // item uids of any owner, in order of receipt
+  Dict item_ready_at;                   // consumable id -> spin count from which it may be used
+  Value history = Dict{};               // the run history's record
+  Dict luck_values;                     // definition id -> key -> rolled value
+  Id luck_outcome = Id("ordinary");
+  std::vector<Id> loadout;  // the player's wheel, in order
+  GameClock clock;
+  BattleState battle;
+  Id pending_battle;
+  bool pending_battle_confirmed = false;
+  EncounterRules pending_encounter;
+  Value draw = Dict{};     // the talent draw's record
+  Value journey = Dict{};  // the journey's record
+  CourtyardState courtyard;
+  Value events = Dict{};      // the event state's record
+  Value merchants = Array{};  // the merchant records, each keyed by its own "uid"
+  std::vector<Id> merchant_requests;
+  Value rewards = Array{};  // the pending reward records
+  std::vector<Id> recipe_reservations;
+  int64_t level = 1;
+  double experience = 0.0;
+  double total_experience = 0.0;
+  Dict rival;
+  bool rival_simulation = false;
+};
+
+}  // namespace wf

@@ -1,0 +1,139 @@
+#include "engine/inline_effects.h"
+
+#include <algorithm>
+
+#include "engine/effect_dispatch.h"
+#include "engine/game_engine.h"
+#include "model/calculation_rules.h"
+#include "model/numeric.h"
+#include "platform/check.h"
+
+namespace wf::inline_effects {
+namespace {
+
+using Kind = RuleEffect::Kind;
+
+bool flag(const RuleEffect& effect, const char* key) {
+  const Value* value = effect.parameters.find(key);
+  WF_CHECK(value && value->is_bool(), "Numerical scaling needs the parameter %s", key);
+  return value->as_bool();
+}
+
+void publish(GameEngine& engine, const EffectRef& effect) {
+  WF_CHECK(effect->fact != nullptr, "Publish effect without a fact");
+  engine.publish(effect->fact, effect);
+}
+
+void chance(GameEngine& engine, const EffectRef& effect) {
+  if (!engine.roll(effect->amount)) return;
+  GameEngine::assign_origin(effect->children, effect->source_uid, effect->actor_id, effect->ancestry);
+  engine.enqueue(effect->children);
+}
+
+void next_chain_spins(GameEngine& engine, const EffectRef& effect) {
+  WF_CHECK(engine.state.battle.is_active() && effect->count > 0,
+           "Next chain spins need an active battle and a count above 0: %d", effect->count);
+  BattleState& battle = engine.state.battle;
+  if (engine.rival_enemy_effect(*effect))
+    battle.rival_next_chain_spins += effect->count;
+  else
+    battle.next_chain_spins += effect->count;
+}
+
+void change_cooldown(GameEngine& engine, const EffectRef& effect) {
+  const auto& operation = engine.rules().seams.change_cooldown;
+  if (!operation) return engine.fail_unhandled(Kind::CHANGE_COOLDOWN);
+  int64_t change = effect->count;
+  const Value* minimum = effect->parameters.find("minimum");
+  if (minimum && minimum->is_bool() && minimum->as_bool()) {
+    const BattleState& battle = engine.state.battle;
+    const CountMap& table = effect->actor_id == Id("player") ? battle.cooldowns : battle.enemy_cooldowns;
+    change = std::max<int64_t>(0, effect->count - table.get(effect->action_id));
+  }
+  operation(engine, effect->action_id, change, effect, effect->actor_id);
+}
+
+void guarantee_spins(GameEngine& engine, const EffectRef& effect) {
+  if (engine.rival_enemy_effect(*effect)) {
+    engine.state.battle.extra_enemy_actions += effect->count;
+    return;
+  }
+  const auto& operation = engine.rules().seams.guarantee_spins;
+  if (!operation) return engine.fail_unhandled(Kind::GUARANTEE_SPINS);
+  operation(engine, effect->count);
+}
+
+void extra_wheel_spin(GameEngine& engine, const EffectRef& effect) {
+  if (engine.rival_enemy_effect(*effect)) {
+    engine.state.battle.extra_enemy_actions += 1;
+    return;
+  }
+  const auto& operation = engine.rules().seams.extra_spin;
+  if (!operation) return engine.fail_unhandled(Kind::EXTRA_WHEEL_SPIN);
+  operation(engine);
+}
+
+void lower_enemy_level(GameEngine& engine, const EffectRef& effect) {
+  const Id enemy("enemy");
+  if (effect->target_actor_id != enemy) return;
+  ActorState* actor = engine.state.find_actor(enemy);
+  std::shared_ptr<const BuildSnapshot> build = engine.build(enemy);
+  if (!actor || !build || build->level <= 0) return;
+  actor->level_offset -= 1;
+  engine.rebuild();
+}
+
+void scale_numerical_attributes(GameEngine& engine, const EffectRef& effect) {
+  ActorState& actor = engine.state.actor(effect->actor_id);
+  const double amount = effect->amount;
+  const bool scale_hp = flag(*effect, "scale_current_hp");
+  const bool scale_mp = flag(*effect, "scale_current_mp");
+  StatMap before;
+  if (amount < 1 && engine.rule_index.has_listener(GameFact::ATTRIBUTES_REDUCED, actor.id))
+    before = actor.stats.snapshot();
+  actor.stats.numerical_scale = Numeric::product(actor.stats.numerical_scale, amount);
+  if (scale_hp) actor.hp = Numeric::product(actor.hp, amount);
+  if (scale_mp) actor.mp = Numeric::product(actor.mp, amount);
+  engine.rebuild();
+  const Value* bonus = effect->parameters.find("panel_bonus");
+  if (bonus && bonus->is_dict() && !bonus->as_dict().empty()) {
+    StatMap gains;
+    WF_CHECK(StatMap::from_record(*bonus, gains) == Err::OK, "Malformed panel bonus");
+    actor.stats.absorb_gains(gains);
+    engine.rebuild();
+  }
+  // The attribute drop announcement of the attribute transfers.
+  if (before.empty()) return;
+  for (Id stat : AttributeGroup::numerical()) {
+    if (actor.stats.value(stat) < before.get(stat)) {
+      engine.publish(std::make_shared<GameFact>(GameFact::ATTRIBUTES_REDUCED, Dict{{"actor_id", actor.id}}),
+                     effect);
+      return;
+    }
+  }
+}
+
+void end_player_chain(GameEngine& engine, const EffectRef&) {
+  engine.state.battle.end_chain_requested = true;
+}
+
+void extra_enemy_action(GameEngine& engine, const EffectRef&) {
+  engine.state.battle.extra_enemy_actions += 1;
+}
+
+}  // namespace
+
+void install(EffectDispatch& dispatch) {
+  dispatch.set(Kind::PUBLISH, publish);
+  dispatch.set(Kind::CHANCE_EFFECT, chance);
+  dispatch.set(Kind::NEXT_CHAIN_SPINS, next_chain_spins);
+  dispatch.set(Kind::CHANGE_COOLDOWN, change_cooldown);
+  dispatch.set(Kind::GUARANTEE_SPINS, guarantee_spins);
+  dispatch.set(Kind::EXTRA_WHEEL_SPIN, extra_wheel_spin);
+  dispatch.set(Kind::LOWER_ENEMY_LEVEL, lower_enemy_level);
+  dispatch.set(Kind::SCALE_NUMERICAL_ATTRIBUTES, scale_numerical_attributes);
+  dispatch.set(Kind::END_PLAYER_CHAIN, end_player_chain);
+  dispatch.set(Kind::EXTRA_ENEMY_ACTION, extra_enemy_action);
+}
+
+}  // namespace wf::inline_effects

@@ -1,0 +1,205 @@
+#include "engine/rule_index.h"
+
+#include <algorithm>
+
+#include "engine/game_engine.h"
+#include "model/action_definition.h"
+#include "model/content_registry.h"
+#include "model/game_fact.h"
+#include "model/status_definition.h"
+
+namespace wf {
+namespace {
+
+using Consume = StatusDefinition::Consume;
+
+bool contains(const std::vector<Id>& ids, Id id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+const StatusDefinition* status_definition(const ActiveSource& source) {
+  return source.applied_status ? dynamic_cast<const StatusDefinition*>(source.definition) : nullptr;
+}
+
+bool listens(const ContentDefinition& definition, Id kind) {
+  return contains(definition.listened_facts, kind);
+}
+
+bool spent(const Dict* used, const std::string& uid) {
+  if (!used) return false;
+  const Value* value = used->find(uid);
+  return value && value->is_bool() && value->as_bool();
+}
+
+void append_prepared(const ContentRegistry& registry, const ExecutionFrame& execution,
+                     const std::function<bool(const StatusDefinition&, const EffectInstance&)>& take,
+                     ActiveSources& out) {
+  if (!execution.prepared) return;
+  for (const StatusRef& status : *execution.prepared) {
+    const auto* definition = registry.find_as<StatusDefinition>(status->definition_id);
+    if (definition && take(*definition, *status)) out.push_back({status, definition, true});
+  }
+}
+
+}  // namespace
+
+void RuleIndex::take_key(const GameState& state, ActivationKey& key) {
+  key.built = true;
+  key.battle_active = state.battle.is_active();
+  key.loadout = state.loadout;
+  key.instances.clear();
+  for (const InstanceRef& instance : state.instances) {
+    if (instance->location != ContentInstance::Location::OWNED) continue;
+    key.instances.push_back({instance->serial.value(), instance->owner_id, instance->definition_id,
+                             instance->order, instance->equipped});
+  }
+  key.actors.resize(state.actors.size());
+  for (size_t i = 0; i < state.actors.size(); ++i) {
+    const ActorState& actor = *state.actors[i];
+    ActorPart& part = key.actors[i];
+    part.id = actor.id;
+    part.actions = actor.actions;
+    part.passive_actions = actor.passive_actions;
+    part.statuses.clear();
+    for (const StatusRef& status : actor.effects) part.statuses.push_back(status->serial.value());
+  }
+}
+
+bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry) {
+  take_key(state, scratch_);
+  if (scratch_ == activation_) return false;
+  std::swap(activation_, scratch_);
+  ++revision_;
+  phases_.clear();
+  facts_.clear();
+
+  const bool battle = state.battle.is_active();
+  ActiveSources candidates;
+  for (const auto& actor : state.actors) {
+    for (ActiveSource& source : ActiveSource::collect(state, registry, actor->id)) {
+      if (const StatusDefinition* status = status_definition(source))
+        if (status->consume != Consume::NEVER && status->consume != Consume::NEXT_ITEM) continue;
+      candidates.push_back(std::move(source));
+    }
+    if (!battle) continue;
+    const std::vector<Id>& slotted = actor->id == Id("player") ? state.loadout : actor->actions;
+    for (const InstanceRef& instance : state.instances) {
+      if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor->id ||
+          !contains(slotted, instance->definition_id))
+        continue;
+      const auto* action = registry.find_as<ActionDefinition>(instance->definition_id);
+      if (action && action->listens_while_slotted &&
+          action->category != ActionDefinition::Category::AUXILIARY)
+        candidates.push_back({instance, action});
+    }
+  }
+  ActiveSource::sort(candidates);
+
+  for (const ActiveSource& source : candidates) {
+    const Id owner = source.instance->owner_id;
+    if (!source.definition->listened_phases.empty()) {
+      auto entry = std::find_if(phases_.begin(), phases_.end(),
+                                [&](const ActorPhases& e) { return e.actor == owner; });
+      if (entry == phases_.end()) entry = phases_.insert(phases_.end(), ActorPhases{owner, {}});
+      for (Phase phase : source.definition->listened_phases) {
+        ActiveSources& list = entry->phases[static_cast<size_t>(phase)];
+        // A definition listing a phase twice is still asked once.
+        if (list.empty() || list.back().instance != source.instance) list.push_back(source);
+      }
+    }
+    if (owner != Id("player") && !battle) continue;
+    for (Id kind : source.definition->listened_facts) {
+      ActiveSources& list = facts_[kind];
+      if (list.empty() || list.back().instance != source.instance) list.push_back(source);
+    }
+  }
+  return true;
+}
+
+ActiveSources RuleIndex::select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
+                                              const Query& query, const ExecutionFrame* execution,
+                                              const std::vector<StatusRef>& incoming, bool observing) const {
+  ActiveSources result;
+  auto entry =
+      std::find_if(phases_.begin(), phases_.end(), [&](const ActorPhases& e) { return e.actor == actor_id; });
+  if (entry != phases_.end()) {
+    for (const ActiveSource& source : entry->phases[static_cast<size_t>(phase)]) {
+      if (observing && !source.definition->observes_phase(phase)) continue;
+      const StatusDefinition* status = status_definition(source);
+      if (status && status->consume == Consume::NEXT_ITEM && !status->applies(query)) continue;
+      result.push_back(source);
+    }
+  }
+  const size_t indexed = result.size();
+  for (const StatusRef& status : incoming) {
+    const ContentDefinition* definition = registry.find(status->definition_id);
+    if (definition && definition->listens_to_phase(phase)) result.push_back({status, definition, true});
+  }
+  if (execution && execution->actor_id == actor_id) {
+    append_prepared(
+        registry, *execution,
+        [&](const StatusDefinition& definition, const EffectInstance& status) {
+          if (!definition.applies(query)) return false;
+          if (definition.consume != Consume::EXECUTION && spent(execution->used_prepared, status.uid))
+            return false;
+          return definition.listens_to_phase(phase);
+        },
+        result);
+  }
+  if (result.size() > indexed) ActiveSource::sort(result);
+  return result;
+}
+
+bool RuleIndex::has_listener(Id kind, Id actor_id) const {
+  auto list = facts_.find(kind);
+  if (list == facts_.end()) return false;
+  return std::any_of(list->second.begin(), list->second.end(),
+                     [&](const ActiveSource& source) { return source.instance->owner_id == actor_id; });
+}
+
+ActiveSources RuleIndex::listeners(const GameEngine& engine, const GameFact& fact,
+                                   const ExecutionFrame* execution) const {
+  ActiveSources result;
+  auto list = facts_.find(fact.kind);
+  if (list != facts_.end()) result = list->second;
+  const Id subject_actor = fact.subject.actor_id();
+  auto keep = [&](auto predicate) {
+    result.erase(
+        std::remove_if(result.begin(), result.end(), [&](const ActiveSource& s) { return !predicate(s); }),
+        result.end());
+  };
+  const Id kind = fact.kind;
+  if (kind == GameFact::ITEM_USED || kind == GameFact::ITEM_CONSUMED ||
+      kind == GameFact::ITEM_DOSE_COMPLETED || kind == GameFact::ITEM_USE_FINISHED)
+    keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor; });
+
+  const size_t indexed = result.size();
+  if (execution)
+    append_prepared(
+        engine.registry, *execution,
+        [&](const StatusDefinition& definition, const EffectInstance&) { return listens(definition, kind); },
+        result);
+  if (kind == GameFact::IDLED) {
+    const Value* landing = fact.data.find("landing");
+    if (landing && landing->is_string() && !landing->as_string().empty()) {
+      const auto* action = engine.registry.find_as<ActionDefinition>(landing->as_id());
+      if (action && action->category != ActionDefinition::Category::AUXILIARY &&
+          !action->listens_while_slotted) {
+        InstanceRef instance = engine.owned_action(subject_actor, action->id);
+        if (instance && listens(*action, GameFact::IDLED)) result.push_back({instance, action});
+      }
+    }
+  }
+  const bool appended = result.size() > indexed;
+  if (engine.state.battle.rival_history) {
+    if (kind == GameFact::SPIN_ENDED || kind == GameFact::IDLED || kind == GameFact::PLAYER_CHAIN_STARTED ||
+        kind == GameFact::PLAYER_CHAIN_ENDED)
+      keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor; });
+    else if (kind == GameFact::ENEMY_ACTION_STARTED || kind == GameFact::ENEMY_ACTION_ENDED)
+      keep([&](const ActiveSource& s) { return s.instance->owner_id != subject_actor; });
+  }
+  if (appended) ActiveSource::sort(result);
+  return result;
+}
+
+}  // namespace wf

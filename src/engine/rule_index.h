@@ -1,0 +1,85 @@
+// The engine's index of active sources: per actor and adjustment phase the
+// sources whose before() is asked, per fact kind the sources whose react()
+// hears a published fact, all in ascending instance order. It holds the live
+// instances and statuses, so a change of progress shows at once, while a change
+// of membership shows after the next rebuild; a rebuild whose activation key
+// is unchanged does nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/active_source.h"
+#include "engine/execution_frame.h"
+#include "model/query.h"
+#include "model/rule_adjustment.h"
+
+namespace wf {
+
+class GameEngine;
+class GameFact;
+
+class RuleIndex {
+ public:
+  using Phase = RuleAdjustment::Phase;
+
+  // Refreshes both maps when the activation key changed; true when it did.
+  bool rebuild(const GameState& state, const ContentRegistry& registry);
+
+  // The sources asked for a phase: the actor's indexed ones (only observers
+  // when observing; next-item statuses only when they apply to the query), the
+  // incoming statuses and the execution's unspent prepared statuses that
+  // listen for the phase; by order.
+  ActiveSources select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
+                                     const Query& query, const ExecutionFrame* execution,
+                                     const std::vector<StatusRef>& incoming, bool observing = false) const;
+  bool has_listener(Id kind, Id actor_id) const;
+  // The sources that hear the fact now, by order.
+  ActiveSources listeners(const GameEngine& engine, const GameFact& fact,
+                          const ExecutionFrame* execution) const;
+
+  // Counts the real rebuilds.
+  uint64_t revision() const { return revision_; }
+
+ private:
+  struct InstancePart {
+    uint64_t serial;
+    Id owner;
+    Id definition;
+    int64_t order;
+    bool equipped;
+    friend bool operator==(const InstancePart&, const InstancePart&) = default;
+  };
+  struct ActorPart {
+    Id id;
+    std::vector<Id> actions;
+    std::vector<Id> passive_actions;
+    std::vector<uint64_t> statuses;
+    friend bool operator==(const ActorPart&, const ActorPart&) = default;
+  };
+  // Cheap fields and object identities only; progress and quantities are not part of it.
+  struct ActivationKey {
+    bool built = false;
+    bool battle_active = false;
+    std::vector<Id> loadout;
+    std::vector<InstancePart> instances;
+    std::vector<ActorPart> actors;
+    friend bool operator==(const ActivationKey&, const ActivationKey&) = default;
+  };
+  struct ActorPhases {
+    Id actor;
+    std::array<ActiveSources, RuleAdjustment::PHASE_COUNT> phases;
+  };
+
+  static void take_key(const GameState& state, ActivationKey& key);
+
+  std::vector<ActorPhases> phases_;
+  std::unordered_map<Id, ActiveSources> facts_;
+  ActivationKey activation_;
+  ActivationKey scratch_;
+  uint64_t revision_ = 0;
+};
+
+}  // namespace wf

@@ -1,0 +1,54 @@
+// The parts of the engine view that other subsystems compute, each a
+// replaceable hook. The view uses the stated default while a hook is unset, so
+// the view is whole in every engine state; the subsystem that builds a part
+// sets its hook in EngineRules::standard().
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/err.h"
+#include "platform/id.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class ContentInstance;
+class GameEngine;
+
+struct ViewSeams {
+  // InventoryRules::used_space. Default: 0.
+  std::function<double(GameEngine&)> used_inventory_space;
+  // BattleController::wheel_weights and RivalRules::weights. Default: empty.
+  std::function<std::vector<double>(GameEngine&)> wheel_weights;
+  std::function<std::vector<double>(GameEngine&)> rival_weights;
+  // RivalSimulator::is_revealed. Default: false.
+  std::function<bool(GameEngine&)> rival_revealed;
+  // EscapeRules::describe and the views of the draw, courtyard, event,
+  // merchant and possession controllers. Default: empty.
+  std::function<Dict(GameEngine&)> escape;
+  std::function<Dict(GameEngine&)> draw;
+  std::function<Dict(GameEngine&)> courtyard;
+  std::function<Dict(GameEngine&)> events;
+  std::function<Dict(GameEngine&)> merchant;
+  std::function<Dict(GameEngine&)> body_offer;
+  // RewardController::view. Default: empty.
+  std::function<Array(GameEngine&)> rewards;
+  // JourneyController::can_advance and can_challenge_boss. Default: false.
+  std::function<bool(GameEngine&)> can_advance;
+  std::function<bool(GameEngine&)> can_challenge_boss;
+  // DamageProtection::shield_values. Default: {"amount": 0.0, "hits": 0}.
+  std::function<Dict(GameEngine&, Id actor)> shield_values;
+  // MerchantController::sale_price and sell_availability. Default: none and UNAVAILABLE.
+  std::function<std::optional<int64_t>(GameEngine&, const std::string& uid)> sale_price;
+  std::function<Err(GameEngine&, const std::string& uid)> sell_availability;
+  // InventoryRules::can_equip. Default: false.
+  std::function<bool(GameEngine&, const ContentInstance&)> can_equip;
+  // ItemUseController::availability. Default: UNAVAILABLE.
+  std::function<Err(GameEngine&, const std::string& uid)> use_availability;
+};
+
+}  // namespace wf

@@ -1,0 +1,67 @@
+#include "engine/world_capture.h"
+
+#include "engine/game_engine.h"
+#include "engine/run_records.h"
+#include "model/character_definition.h"
+#include "model/courtyard_definition.h"
+#include "model/enemy_definition.h"
+#include "model/region_definition.h"
+#include "run/event_experience_rules.h"
+#include "run/run_controller.h"
+
+namespace wf {
+
+WorldContext world_context(const GameEngine& engine, const WorldEvent* event) {
+  const GameState& state = engine.state;
+  const ContentRegistry& registry = engine.registry;
+  const ActorState& player = state.player();
+  WorldContext world;
+  world.build = engine.build(Id("player"));
+  world.beast = RunController::beast(engine);
+  for (const auto& actor : state.actors)
+    world.actor_resources.set(actor->id, Dict{{"gold", actor->gold}, {"hp", actor->hp}, {"mp", actor->mp}});
+  world.stats = player.stats.snapshot();
+  world.rates = player.stats.base_rates();
+  world.hp = player.hp;
+  world.mp = player.mp;
+  world.gold = state.gold();
+  world.stage = run_records::journey_stage(state.journey);
+  world.purchase_spent = run_records::purchase_spent(state.history);
+  world.level = state.level;
+  world.journey = run_records::journey_current(state.journey);
+  const auto& retrace = engine.rules().seams.retrace_capacity;
+  world.total_route_steps = retrace ? retrace(engine) : 0;
+  if (const auto* region = registry.find_as<RegionDefinition>(run_records::journey_region(state.journey))) {
+    world.next_region = region->next_region;
+    if (const auto* character = registry.find_as<CharacterDefinition>(state.character_id)) {
+      auto override_region = character->next_region_overrides.find(region->id);
+      if (override_region != character->next_region_overrides.end())
+        world.next_region = override_region->second;
+    }
+    if (const auto* enemy = registry.find_as<EnemyDefinition>(region->roadside_experience_enemy_id)) {
+      const Value* steps = world.journey.find("completed_steps");
+      const int64_t completed = steps && steps->is_int() ? steps->as_int() : 0;
+      world.roadside_experience_base =
+          EventExperienceRules::base(enemy->experience_reward(), completed, region->default_steps);
+    }
+  }
+  world.flags = run_records::event_flags(state.events);
+  world.offer_counts = run_records::event_offers(state.events);
+  world.pending_merchant_requests = state.merchant_requests;
+  if (const auto* courtyard = registry.find_as<CourtyardDefinition>(state.courtyard.definition_id))
+    world.courtyard_completed =
+        state.courtyard.cleared_floor == static_cast<int64_t>(courtyard->enemies.size());
+  if (event) {
+    world.event_progress = event->progress;
+    world.event_uid = event->uid;
+    world.event_node = event->node;
+    world.event_payment = event->last_payment;
+    world.event_progress_payment = event->last_progress_payment;
+    world.source_uid = event->source_uid;
+    if (InstanceRef source = event->source_uid.empty() ? nullptr : state.find_instance(event->source_uid))
+      world.source_progress = source->progress;
+  }
+  return world;
+}
+
+}  // namespace wf

@@ -1,0 +1,16 @@
+#include "model/context_reads.h"
+
+#include "model/build_snapshot.h"
+#include "model/modifier_context.h"
+#include "model/rule_context.h"
+#include "model/world_context.h"
+
+namespace wf::context_reads {
+
+const Dict& progress(const RuleContext& context) { return context.progress(); }
+
+const Dict& item_growth(const ModifierContext& context) { return context.item_growth.get(); }
+
+bool build_owns(const WorldContext& context, Id id) { return context.build && context.build->has(id); }
+
+}  // namespace wf::context_reads

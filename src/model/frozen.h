@@ -1,0 +1,59 @@
+// An immutable value shared by reference. Contexts hand one frozen dictionary to
+// every hook of a delivery instead of a deep copy per hook: nobody can change
+// the value through it, so sharing keeps "a context never changes". An empty
+// Frozen reads as a default value and costs no allocation.
+//
+// The count is a plain integer, not an atomic: the rules run on one thread,
+// and a context copies a dozen of these for every hook it is made for.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+namespace wf {
+
+template <class T>
+class Frozen {
+ public:
+  Frozen() = default;
+  Frozen(T value) : box_(new Box{1, std::move(value)}) {}  // NOLINT: implicit by design
+  Frozen(const Frozen& other) : box_(other.box_) {
+    if (box_) ++box_->count;
+  }
+  Frozen(Frozen&& other) noexcept : box_(std::exchange(other.box_, nullptr)) {}
+  Frozen& operator=(const Frozen& other) {
+    Frozen copy(other);
+    std::swap(box_, copy.box_);
+    return *this;
+  }
+  Frozen& operator=(Frozen&& other) noexcept {
+    Frozen moved(std::move(other));
+    std::swap(box_, moved.box_);
+    return *this;
+  }
+  ~Frozen() {
+    if (box_ && --box_->count == 0) delete box_;
+  }
+
+  const T& get() const { return box_ ? box_->value : empty(); }
+  const T& operator*() const { return get(); }
+  const T* operator->() const { return &get(); }
+  // The same object (not merely an equal value) is held.
+  bool same(const Frozen& other) const { return box_ == other.box_; }
+  bool has_value() const { return box_ != nullptr; }
+
+ private:
+  struct Box {
+    size_t count;
+    const T value;
+  };
+
+  static const T& empty() {
+    static const T value{};
+    return value;
+  }
+
+  Box* box_ = nullptr;
+};
+
+}  // namespace wf

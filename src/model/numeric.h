@@ -1,0 +1,46 @@
+// Real-number rules that every calculation uses, so that NaN never spreads and
+// zero always wins over infinity. Game values may be infinite (an unlimited mana
+// balance is +inf); these keep them ordered and comparable.
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+namespace wf {
+
+struct Numeric {
+  static constexpr double MAX_FINITE = std::numeric_limits<double>::max();
+  static constexpr double INF = std::numeric_limits<double>::infinity();
+  // Relative tolerance of approximately_equal, with the same figure as an
+  // absolute floor for values near zero.
+  static constexpr double TOLERANCE = 0.00001;
+
+  // +inf for NaN, anything else unchanged.
+  static double normalized(double value) { return value != value ? INF : value; }
+  // 0 when either side is 0 (so 0 x inf = 0), otherwise the normalized product.
+  static double product(double value, double factor) {
+    if (value == 0 || factor == 0) return 0;
+    return normalized(value * factor);
+  }
+  // 0 for equal values (so inf - inf = 0), otherwise the normalized difference.
+  static double difference(double value, double reference) {
+    if (value == reference) return 0;
+    return normalized(value - reference);
+  }
+  // 1 when maximum is infinite and value equals it, otherwise the normalized quotient.
+  static double ratio(double value, double maximum) {
+    if (std::isinf(maximum) && value == maximum) return 1;
+    return normalized(value / maximum);
+  }
+  static double sum(double a, double b) { return normalized(a + b); }
+  // Equal, or closer than TOLERANCE x |first| (at least TOLERANCE). Equal
+  // infinities are equal; an infinity is never near a finite value.
+  static bool approximately_equal(double first, double second) {
+    if (first == second) return true;
+    if (std::isinf(first) || std::isinf(second) || first != first || second != second) return false;
+    double tolerance = std::fmax(TOLERANCE, TOLERANCE * std::fabs(first));
+    return std::fabs(first - second) < tolerance;
+  }
+};
+
+}  // namespace wf

@@ -1,0 +1,38 @@
+// A small map from interned key to value. Queries describe the situation in which
+// a stat is read or a proposal asked ("actor_id", "action_category", ...); term
+// and status scopes use the same type. Equality and hashing ignore entry order.
+#pragma once
+
+#include "platform/err.h"
+#include "platform/id_map.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class Query : public IdMap<Value> {
+ public:
+  using IdMap::IdMap;
+
+  // The value under key, or null when absent.
+  const Value& get(Id key) const;
+  Query& set(Id key, Value value) {
+    IdMap::set(key, std::move(value));
+    return *this;
+  }
+  // Adds the entries of other that this query lacks.
+  void merge_missing(const Query& other);
+
+  // As a record: a dictionary in entry order.
+  Value to_record() const;
+  static Err from_record(const Value& record, Query& out);
+
+  size_t hash() const;
+  friend bool operator==(const Query& a, const Query& b);
+};
+
+}  // namespace wf
+
+template <>
+struct std::hash<wf::Query> {
+  size_t operator()(const wf::Query& q) const noexcept { return q.hash(); }
+};

@@ -1,0 +1,34 @@
+// Always-on checks for programming errors. Unlike assert they stay in release
+// builds; a failed check throws CheckFailure so the engine can turn a content bug
+// into a failed run with its English message instead of ending the process.
+#pragma once
+
+#include <fmt/printf.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace wf {
+
+class CheckFailure : public std::logic_error {
+ public:
+  CheckFailure(std::string message, const char* file, int line)
+      : std::logic_error(std::move(message)), file_(file), line_(line) {}
+  const char* file() const { return file_; }
+  int line() const { return line_; }
+
+ private:
+  const char* file_;
+  int line_;
+};
+
+[[noreturn]] void check_failed(std::string message, const char* file, int line);
+
+}  // namespace wf
+
+// WF_CHECK(condition, printf-style message, args...)
+#define WF_CHECK(cond, ...)                                                   \
+  do {                                                                        \
+    if (!(cond)) [[unlikely]]                                                 \
+      ::wf::check_failed(::fmt::sprintf(__VA_ARGS__), __FILE__, __LINE__);    \
+  } while (0)

@@ -1,0 +1,172 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace wf {
+
+namespace {
+
+Err from_errno(int error, Err otherwise) {
+  switch (error) {
+    case ENOENT: return Err::FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM: return Err::FILE_NO_PERMISSION;
+    default: return otherwise;
+  }
+}
+
+bool injected(const ReplaceFault& fault, ReplaceStep step) { return fault && fault(step); }
+
+Err write_all(int fd, std::span<const uint8_t> content) {
+  size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return from_errno(errno, Err::FILE_CANT_WRITE);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return Err::OK;
+}
+
+void sync_directory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+Err write_tmp(const std::string& tmp, std::span<const uint8_t> content, const ReplaceFault& fault) {
+  int fd = injected(fault, ReplaceStep::OPEN_TMP)
+               ? -1
+               : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return injected(fault, ReplaceStep::OPEN_TMP) ? Err::FILE_CANT_OPEN
+                                                            : from_errno(errno, Err::FILE_CANT_OPEN);
+  Err err = injected(fault, ReplaceStep::WRITE_TMP) ? Err::FILE_CANT_WRITE : write_all(fd, content);
+  if (err == Err::OK && (injected(fault, ReplaceStep::SYNC_TMP) || ::fsync(fd) != 0))
+    err = Err::FILE_CANT_WRITE;
+  if (::close(fd) != 0 && err == Err::OK) err = Err::FILE_CANT_WRITE;
+  return err;
+}
+
+}  // namespace
+
+Err read_file(const std::string& path, Bytes& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return from_errno(errno, Err::FILE_CANT_OPEN);
+  Bytes data;
+  uint8_t buffer[1 << 16];
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return Err::FILE_CANT_READ;
+    }
+    if (n == 0) break;
+    data.insert(data.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  out = std::move(data);
+  return Err::OK;
+}
+
+Err read_text_file(const std::string& path, std::string& out) {
+  Bytes data;
+  Err err = read_file(path, data);
+  if (err == Err::OK) out.assign(data.begin(), data.end());
+  return err;
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool directory_exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Err make_directories(const std::string& path) {
+  if (path.empty() || directory_exists(path)) return Err::OK;
+  std::string parent = parent_directory(path);
+  if (parent != path) {
+    Err err = make_directories(parent);
+    if (err != Err::OK) return err;
+  }
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return from_errno(errno, Err::CANT_CREATE);
+  return directory_exists(path) ? Err::OK : Err::CANT_CREATE;
+}
+
+Err remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return from_errno(errno, Err::FILE_CANT_WRITE);
+  return Err::OK;
+}
+
+Err rename_file(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return from_errno(errno, Err::FILE_CANT_WRITE);
+  return Err::OK;
+}
+
+Err list_directory(const std::string& path, std::vector<std::string>& names) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return from_errno(errno, Err::FILE_CANT_OPEN);
+  std::vector<std::string> found;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") found.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end());
+  names = std::move(found);
+  return Err::OK;
+}
+
+std::string parent_directory(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string join_path(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+Err replace_file(const std::string& path, std::span<const uint8_t> content, const ReplaceFault& fault) {
+  const std::string dir = parent_directory(path);
+  if (injected(fault, ReplaceStep::MAKE_DIRECTORY)) return Err::CANT_CREATE;
+  Err err = make_directories(dir);
+  if (err != Err::OK) return err;
+
+  const std::string tmp = path + ".tmp";
+  const std::string bak = path + ".bak";
+  err = write_tmp(tmp, content, fault);
+  if (err != Err::OK) return err;
+
+  if (file_exists(path)) {
+    if (file_exists(bak)) {
+      err = injected(fault, ReplaceStep::REMOVE_BAK) ? Err::FILE_CANT_WRITE : remove_file(bak);
+      if (err != Err::OK) return err;
+    }
+    err = injected(fault, ReplaceStep::BACKUP) ? Err::FILE_CANT_WRITE : rename_file(path, bak);
+    if (err != Err::OK) return err;
+  }
+
+  err = injected(fault, ReplaceStep::INSTALL) ? Err::FILE_CANT_WRITE : rename_file(tmp, path);
+  if (err != Err::OK && file_exists(bak) && !injected(fault, ReplaceStep::RESTORE)) rename_file(bak, path);
+  sync_directory(dir);
+  return err;
+}
+
+}  // namespace wf

@@ -1,0 +1,43 @@
+// File access for the resource and per-user data directories, and the one way
+// files are replaced: complete new content in path.tmp, the old content kept as
+// path.bak, so nothing half written ever stands at path.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/err.h"
+#include "platform/value.h"
+
+namespace wf {
+
+Err read_file(const std::string& path, Bytes& out);
+Err read_text_file(const std::string& path, std::string& out);
+bool file_exists(const std::string& path);
+bool directory_exists(const std::string& path);
+// Creates the directory and all its missing parents.
+Err make_directories(const std::string& path);
+Err remove_file(const std::string& path);
+Err rename_file(const std::string& from, const std::string& to);
+// Names of the entries of a directory (no "." or ".."), sorted by byte order.
+Err list_directory(const std::string& path, std::vector<std::string>& names);
+std::string parent_directory(const std::string& path);
+std::string join_path(const std::string& dir, const std::string& name);
+
+// The steps of a replacement, named so tests can make any one of them fail.
+enum class ReplaceStep { MAKE_DIRECTORY, OPEN_TMP, WRITE_TMP, SYNC_TMP, REMOVE_BAK, BACKUP, INSTALL, RESTORE };
+using ReplaceFault = std::function<bool(ReplaceStep)>;  // true: the step fails
+
+// Replaces the file at path with content:
+//  1. create the directory of path;
+//  2. write path.tmp (replacing a stale one), flush and fsync it; on failure
+//     the file and its backup are untouched and the .tmp stays behind;
+//  3. if path exists: remove path.bak, then rename path to path.bak;
+//  4. rename path.tmp to path; if that fails and path.bak exists, rename it back.
+// Returns OK or the first failure. The directory is synced after the renames.
+Err replace_file(const std::string& path, std::span<const uint8_t> content,
+                 const ReplaceFault& fault = nullptr);
+
+}  // namespace wf

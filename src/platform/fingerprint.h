@@ -1,0 +1,45 @@
+// A 128-bit fingerprint of plain data, fed piece by piece without allocating:
+// the engine compares fingerprints of build inputs to decide whether an actor's
+// stats must be assembled again. Not cryptographic; two independent 64-bit
+// lanes make an accidental match of different inputs vanishingly unlikely.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "platform/id.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class Fingerprint {
+ public:
+  Fingerprint& add(uint64_t word) {
+    a_ = rotl((a_ ^ word) * 0x9e3779b97f4a7c15ULL, 31);
+    b_ = (rotl(b_, 27) + word) * 0xc2b2ae3d27d4eb4fULL ^ (b_ >> 29);
+    return *this;
+  }
+  Fingerprint& add(int64_t n) { return add(static_cast<uint64_t>(n)); }
+  Fingerprint& add(int n) { return add(static_cast<uint64_t>(static_cast<int64_t>(n))); }
+  Fingerprint& add(bool flag) { return add(uint64_t{flag ? 0xb1u : 0xb0u}); }
+  Fingerprint& add(double real) {
+    uint64_t bits;
+    std::memcpy(&bits, &real, sizeof bits);
+    return add(bits);
+  }
+  Fingerprint& add(std::string_view text);
+  Fingerprint& add(Id id) { return add(id.view()); }
+  // Types, values and order all count (1 and 1.0 differ).
+  Fingerprint& add(const Value& value);
+  Fingerprint& add(const Dict& dict);
+
+  friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
+
+ private:
+  static uint64_t rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+  uint64_t a_ = 0x243f6a8885a308d3ULL;
+  uint64_t b_ = 0x13198a2e03707344ULL;
+};
+
+}  // namespace wf

@@ -1,0 +1,38 @@
+// INI-style configuration files (settings, player progress): sections of
+// key=value lines, values typed as bool, integer, real or quoted string.
+// Sections and keys keep their insertion order; saving replaces the file atomically.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/err.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class IniConfig {
+ public:
+  Err load(const std::string& path);  // FILE_NOT_FOUND when absent, PARSE_ERROR when malformed
+  Err save(const std::string& path) const;
+  Err parse(std::string_view text);  // replaces the content; unchanged on error
+  std::string to_text() const;
+
+  bool has_section(std::string_view section) const;
+  bool has_key(std::string_view section, std::string_view key) const;
+  // The stored value, or fallback when absent.
+  Value get(std::string_view section, std::string_view key, Value fallback = Value()) const;
+  // Only bool, integer, real and string values can be stored.
+  void set(std::string_view section, std::string_view key, Value value);
+  bool erase_key(std::string_view section, std::string_view key);
+  bool erase_section(std::string_view section);
+  std::vector<std::string> sections() const;
+  std::vector<std::string> keys(std::string_view section) const;
+  void clear() { sections_.clear(); }
+
+ private:
+  Dict sections_;  // section -> Dict of key -> value
+};
+
+}  // namespace wf

@@ -1,0 +1,362 @@
+#include "platform/value_codec.h"
+
+#include <cbor.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace wf {
+
+namespace {
+
+// ---- encoding ------------------------------------------------------------------
+
+// CBOR heads (RFC 8949 section 3) written inline: a call into the library per
+// item was half the cost of a checkpoint digest. The decoder stays libcbor's,
+// and a test checks these heads against libcbor's encoder primitives.
+class Encoder {
+ public:
+  explicit Encoder(Bytes& out) : out_(out) {}
+  ~Encoder() { out_.insert(out_.end(), buffer_.get(), buffer_.get() + used_); }
+
+  void value(const Value& v) {
+    switch (v.type()) {
+      case Value::Type::NIL: byte(0xf6); break;
+      case Value::Type::BOOL: byte(v.as_bool() ? 0xf5 : 0xf4); break;
+      case Value::Type::INT: integer(v.as_int()); break;
+      case Value::Type::REAL: real(v.as_real()); break;
+      case Value::Type::STRING: text(v.as_string()); break;
+      case Value::Type::BYTES: {
+        const Bytes& b = v.as_bytes();
+        head(2, b.size());
+        raw(b.data(), b.size());
+        break;
+      }
+      case Value::Type::ARRAY: {
+        const Array& items = v.as_array();
+        head(4, items.size());
+        for (const Value& item : items) value(item);
+        break;
+      }
+      case Value::Type::DICT: {
+        const Dict& dict = v.as_dict();
+        head(5, dict.size());
+        for (const auto& [key, item] : dict) {
+          if (key.is_int()) {
+            integer(key.as_int());
+          } else {
+            text(key.as_string());
+          }
+          value(item);
+        }
+        break;
+      }
+    }
+  }
+
+ private:
+  static constexpr size_t HEAD = 9;  // the longest head: one byte and eight
+
+  Bytes& out_;
+  // Grown without zero-filling, unlike a vector's resize.
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t capacity_ = 0;
+  size_t used_ = 0;
+
+  uint8_t* room(size_t length) {
+    if (capacity_ - used_ < length) {
+      size_t grown = std::max(used_ + length, capacity_ * 2 + 1024);
+      std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
+      if (used_ > 0) std::memcpy(bigger.get(), buffer_.get(), used_);
+      buffer_ = std::move(bigger);
+      capacity_ = grown;
+    }
+    return buffer_.get() + used_;
+  }
+  void byte(uint8_t b) {
+    *room(1) = b;
+    used_ += 1;
+  }
+  void raw(const void* data, size_t length) {
+    if (length == 0) return;
+    std::memcpy(room(length), data, length);
+    used_ += length;
+  }
+  // Major type and argument in the shortest form.
+  void head(uint8_t major, uint64_t argument) {
+    uint8_t* at = room(HEAD);
+    const uint8_t type = static_cast<uint8_t>(major << 5);
+    int extra;
+    if (argument < 24) {
+      at[0] = static_cast<uint8_t>(type | argument);
+      extra = 0;
+    } else if (argument <= 0xff) {
+      at[0] = type | 24;
+      extra = 1;
+    } else if (argument <= 0xffff) {
+      at[0] = type | 25;
+      extra = 2;
+    } else if (argument <= 0xffffffffULL) {
+      at[0] = type | 26;
+      extra = 4;
+    } else {
+      at[0] = type | 27;
+      extra = 8;
+    }
+    for (int i = 0; i < extra; ++i) at[1 + i] = static_cast<uint8_t>(argument >> (8 * (extra - 1 - i)));
+    used_ += 1 + static_cast<size_t>(extra);
+  }
+  void integer(int64_t n) {
+    // A negative n is stored as -1 - n, computed in unsigned arithmetic so INT64_MIN is fine.
+    if (n >= 0) {
+      head(0, static_cast<uint64_t>(n));
+    } else {
+      head(1, ~static_cast<uint64_t>(n));
+    }
+  }
+  void real(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    uint8_t* at = room(HEAD);
+    at[0] = 0xfb;
+    for (int i = 0; i < 8; ++i) at[1 + i] = static_cast<uint8_t>(bits >> (8 * (7 - i)));
+    used_ += HEAD;
+  }
+  void text(const std::string& s) {
+    head(3, s.size());
+    raw(s.data(), s.size());
+  }
+};
+
+// ---- decoding ------------------------------------------------------------------
+
+struct Frame {
+  Value container;
+  uint64_t remaining;  // items (arrays) or entries (maps) still to come
+  bool have_key = false;
+  Key key = Key(int64_t{0});
+};
+
+class Decoder {
+ public:
+  Decoder(const uint8_t* data, size_t size) : data_(data), size_(size), bytes_left_(size) {}
+
+  bool run(Value& out) {
+    static const cbor_callbacks callbacks = make_callbacks();
+    size_t offset = 0;
+    while (offset < size_) {
+      if (done_) return false;  // trailing bytes after the root value
+      items_ = 0;
+      cbor_decoder_result r = cbor_stream_decode(data_ + offset, size_ - offset, &callbacks, this);
+      if (r.status != CBOR_DECODER_FINISHED || r.read == 0 || items_ != 1 || failed_) return false;
+      offset += r.read;
+      bytes_left_ = size_ - offset;
+    }
+    if (!done_) return false;
+    out = std::move(root_);
+    return true;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t bytes_left_;  // bytes not consumed before the current head: bounds claimed counts
+  std::vector<Frame> stack_;
+  Value root_;
+  bool done_ = false;
+  bool failed_ = false;
+  int items_ = 0;
+
+  static Decoder& self(void* ctx) { return *static_cast<Decoder*>(ctx); }
+
+  void put(Value v) {
+    ++items_;
+    if (failed_) return;
+    if (stack_.empty()) {
+      if (done_) {
+        failed_ = true;
+        return;
+      }
+      root_ = std::move(v);
+      done_ = true;
+      return;
+    }
+    Frame& top = stack_.back();
+    if (top.container.is_array()) {
+      top.container.as_array().push_back(std::move(v));
+    } else if (!top.have_key) {
+      if (v.is_int()) {
+        top.key = Key(v.as_int());
+      } else if (v.is_string()) {
+        top.key = Key(v.as_string());
+      } else {
+        failed_ = true;  // keys are strings or integers only
+        return;
+      }
+      if (top.container.as_dict().contains(top.key)) {
+        failed_ = true;  // a duplicate key cannot come from our encoder
+        return;
+      }
+      top.have_key = true;
+      return;
+    } else {
+      top.container.as_dict().set(top.key, std::move(v));
+      top.have_key = false;
+    }
+    if (--top.remaining == 0) close();
+  }
+
+  void close() {
+    Value done = std::move(stack_.back().container);
+    stack_.pop_back();
+    --items_;  // the finished container is not a new item of this decode step
+    put(std::move(done));
+  }
+
+  void open(Value container, uint64_t count, uint64_t min_bytes_per_entry) {
+    ++items_;
+    if (failed_) return;
+    if (static_cast<int>(stack_.size()) >= MAX_DECODE_DEPTH ||
+        count > bytes_left_ / min_bytes_per_entry) {
+      failed_ = true;  // too deep, or claims more entries than bytes remain
+      return;
+    }
+    if (count == 0) {
+      --items_;
+      put(std::move(container));
+      return;
+    }
+    if (container.is_array()) container.as_array().reserve(static_cast<size_t>(count));
+    stack_.push_back(Frame{std::move(container), count});
+  }
+
+  void fail() {
+    ++items_;
+    failed_ = true;
+  }
+
+  static void on_uint(void* c, uint64_t v) {
+    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return self(c).fail();
+    self(c).put(Value(static_cast<int64_t>(v)));
+  }
+  static void on_negint(void* c, uint64_t v) {
+    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return self(c).fail();
+    self(c).put(Value(static_cast<int64_t>(~v)));
+  }
+  static void on_u8(void* c, uint8_t v) { on_uint(c, v); }
+  static void on_u16(void* c, uint16_t v) { on_uint(c, v); }
+  static void on_u32(void* c, uint32_t v) { on_uint(c, v); }
+  static void on_n8(void* c, uint8_t v) { on_negint(c, v); }
+  static void on_n16(void* c, uint16_t v) { on_negint(c, v); }
+  static void on_n32(void* c, uint32_t v) { on_negint(c, v); }
+  static void on_string(void* c, cbor_data d, size_t n) {
+    self(c).put(Value(std::string(reinterpret_cast<const char*>(d), n)));
+  }
+  static void on_bytes(void* c, cbor_data d, size_t n) { self(c).put(Value(Bytes(d, d + n))); }
+  static void on_array(void* c, size_t n) { self(c).open(Value(Array()), n, 1); }
+  static void on_map(void* c, size_t n) { self(c).open(Value(Dict()), n, 2); }
+  static void on_double(void* c, double v) { self(c).put(Value(v)); }
+  static void on_null(void* c) { self(c).put(Value()); }
+  static void on_bool(void* c, bool v) { self(c).put(Value(v)); }
+  static void on_foreign(void* c) { self(c).fail(); }
+  static void on_foreign_u64(void* c, uint64_t) { self(c).fail(); }
+  static void on_foreign_float(void* c, float) { self(c).fail(); }
+
+  static cbor_callbacks make_callbacks() {
+    cbor_callbacks cb = cbor_empty_callbacks;
+    cb.uint8 = on_u8;
+    cb.uint16 = on_u16;
+    cb.uint32 = on_u32;
+    cb.uint64 = on_uint;
+    cb.negint8 = on_n8;
+    cb.negint16 = on_n16;
+    cb.negint32 = on_n32;
+    cb.negint64 = on_negint;
+    cb.byte_string = on_bytes;
+    cb.byte_string_start = on_foreign;  // indefinite lengths are never written
+    cb.string = on_string;
+    cb.string_start = on_foreign;
+    cb.array_start = on_array;
+    cb.indef_array_start = on_foreign;
+    cb.map_start = on_map;
+    cb.indef_map_start = on_foreign;
+    cb.tag = on_foreign_u64;
+    cb.float2 = on_foreign_float;  // reals are always float64
+    cb.float4 = on_foreign_float;
+    cb.float8 = on_double;
+    cb.undefined = on_foreign;
+    cb.null = on_null;
+    cb.boolean = on_bool;
+    cb.indef_break = on_foreign;
+    return cb;
+  }
+};
+
+}  // namespace
+
+void encode_value(const Value& value, Bytes& out) {
+  Encoder encoder(out);
+  encoder.value(value);
+}
+
+Bytes encode_value(const Value& value) {
+  Bytes out;
+  encode_value(value, out);
+  return out;
+}
+
+Err decode_value(std::span<const uint8_t> bytes, Value& out) {
+  Decoder decoder(bytes.data(), bytes.size());
+  Value result;
+  if (!decoder.run(result)) return Err::INVALID_DATA;
+  out = std::move(result);
+  return Err::OK;
+}
+
+void append_stored_value(const Value& value, Bytes& out) {
+  size_t at = out.size();
+  out.resize(at + STORED_LENGTH_BYTES);
+  encode_value(value, out);
+  uint64_t length = out.size() - at - STORED_LENGTH_BYTES;
+  for (uint32_t i = 0; i < STORED_LENGTH_BYTES; ++i)
+    out[at + i] = static_cast<uint8_t>(length >> (8 * i));
+}
+
+bool StoredValueReader::at_end() {
+  if (!in_.good()) return true;
+  return in_.peek() == std::istream::traits_type::eof();
+}
+
+Err StoredValueReader::next_raw(Bytes& out) {
+  uint8_t head[STORED_LENGTH_BYTES];
+  in_.read(reinterpret_cast<char*>(head), STORED_LENGTH_BYTES);
+  if (in_.gcount() != STORED_LENGTH_BYTES) return in_.bad() ? Err::FILE_CANT_READ : Err::FILE_CORRUPT;
+  uint64_t length = 0;
+  for (uint32_t i = 0; i < STORED_LENGTH_BYTES; ++i) length |= uint64_t{head[i]} << (8 * i);
+  if (length == 0 || length > max_size_) return Err::FILE_CORRUPT;
+  // Grow in chunks so a false length on a short stream never allocates it all.
+  constexpr uint64_t CHUNK = 1 << 20;
+  Bytes data;
+  while (data.size() < length) {
+    size_t step = static_cast<size_t>(std::min<uint64_t>(CHUNK, length - data.size()));
+    size_t at = data.size();
+    data.resize(at + step);
+    in_.read(reinterpret_cast<char*>(data.data() + at), static_cast<std::streamsize>(step));
+    if (static_cast<size_t>(in_.gcount()) != step)
+      return in_.bad() ? Err::FILE_CANT_READ : Err::FILE_CORRUPT;
+  }
+  out = std::move(data);
+  return Err::OK;
+}
+
+Err StoredValueReader::next(Value& out) {
+  Bytes raw;
+  Err err = next_raw(raw);
+  if (err != Err::OK) return err;
+  return decode_value(raw, out) == Err::OK ? Err::OK : Err::FILE_CORRUPT;
+}
+
+}  // namespace wf

@@ -1,0 +1,25 @@
+// Event experience: a base that grows with the steps walked in the region, and
+// the reward of reaching an outcome, the base times the outcome's factor.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace wf {
+
+struct EventExperienceRules {
+  static constexpr double SUCCESS = 1.2;
+  static constexpr double NEUTRAL = 1.0;
+  static constexpr double FAILURE = 0.5;
+
+  // Early steps still give a fifth of the amount.
+  static double base(double amount, int64_t completed_steps, int64_t default_steps) {
+    return amount *
+           std::max(static_cast<double>(completed_steps) / (static_cast<double>(default_steps) * 0.8), 0.2);
+  }
+  // To the nearest whole number, halves away from zero.
+  static double reward(double base, double factor) { return std::round(base * factor); }
+};
+
+}  // namespace wf

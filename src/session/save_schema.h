@@ -1,0 +1,27 @@
+// The versions a checkpoint is written under and the test a checkpoint must
+// pass before it is loaded. So far only the version test; the checks of the
+// content references named by the run record come with the save subsystem.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/value.h"
+
+namespace wf {
+
+class ContentRegistry;
+
+class SaveSchema {
+ public:
+  static constexpr int64_t SCHEMA_VERSION = 41;
+  static constexpr int64_t CONTENT_REVISION = 54;
+  static constexpr int64_t OLDEST_CONTENT_REVISION = 47;
+
+  // The error texts of a checkpoint record, empty when it may be loaded. A
+  // failed version test is the only text.
+  static std::vector<std::string> validate(const Value& checkpoint, const ContentRegistry& registry);
+};
+
+}  // namespace wf

@@ -1,0 +1,16 @@
+#include "stats/equipment_scale.h"
+
+#include "model/content_instance.h"
+#include "model/equipment_definition.h"
+#include "model/value_modifier.h"
+
+namespace wf {
+
+bool EquipmentScale::matches(const ContentInstance& instance, const EquipmentDefinition& definition,
+                             const ValueModifier& term) const {
+  return (item_uid.empty() || item_uid == instance.uid) &&
+         (category == -1 || category == static_cast<int64_t>(definition.category)) &&
+         (stat.empty() || stat == term.target);
+}
+
+}  // namespace wf

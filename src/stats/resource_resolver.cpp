@@ -1,0 +1,190 @@
+#include "stats/resource_resolver.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "battle/action_execution.h"
+#include "model/content_instance.h"
+#include "model/numeric.h"
+#include "model/rule_adjustment.h"
+#include "platform/check.h"
+#include "stats/resource_host.h"
+#include "stats/stat_sheet.h"
+
+namespace wf {
+
+namespace {
+
+const Id HP{"hp"};
+const Id MP{"mp"};
+const Id GOLD{"gold"};
+
+struct PricedResource {
+  Id resource;
+  Id cost_target;
+};
+const std::array<PricedResource, 3>& priced_resources() {
+  static const std::array<PricedResource, 3> table = {
+      {{HP, Id("hp_cost")}, {MP, Id("mp_cost")}, {GOLD, Id("gold_cost")}}};
+  return table;
+}
+
+void check_resource(Id resource) {
+  WF_CHECK(resource == HP || resource == MP || resource == GOLD, "Unknown resource: %s", resource.str());
+}
+
+double amount_of(const CostPlan& plan, Id resource) {
+  const Value* amount = plan.amounts.find(resource);
+  return amount != nullptr && amount->is_number() ? amount->as_real() : 0.0;
+}
+
+// A counter that is missing (or holds no number) counts as 0.
+double counter(const ContentInstance& instance, Id key) {
+  const Value* value = instance.progress.find(key);
+  return value != nullptr && value->is_number() ? value->as_real() : 0.0;
+}
+
+bool freed(const RuleAdjustments& adjustments, const std::vector<Id>& waived, Id resource) {
+  if (std::find(waived.begin(), waived.end(), resource) != waived.end()) return true;
+  return std::any_of(adjustments.begin(), adjustments.end(), [resource](const RuleAdjustmentPtr& r) {
+    return r->kind == RuleAdjustment::Kind::FREE_RESOURCE && r->resource == resource;
+  });
+}
+
+// Moves cost from the proposal's resource to its target: the whole amount, or
+// only what the balance cannot cover.
+void convert(ResourceHost& host, Id actor, const RuleAdjustment& proposal, CostPlan& plan) {
+  double current = amount_of(plan, proposal.resource);
+  double amount = current;
+  if (proposal.converts_shortfall) {
+    double held = std::max(0.0, ResourceResolver::balance(host, actor, proposal.resource));
+    amount = std::max(0.0, Numeric::difference(amount, held));
+  }
+  if (amount == 0) return;
+  plan.amounts.set(proposal.resource, Numeric::difference(current, amount));
+  double converted = Numeric::product(amount, proposal.efficiency);
+  plan.add(proposal.target_resource, converted);
+  plan.conversions.push_back(
+      Dict{{"from", proposal.resource}, {"to", proposal.target_resource}, {"amount", converted}});
+  if (!proposal.budget_key.empty()) plan.add_progress(proposal.source_uid, proposal.budget_key, 1.0);
+}
+
+std::string joined(const std::vector<Id>& ids) {
+  std::string text;
+  for (Id id : ids) text += (text.empty() ? "" : ", ") + id.str();
+  return text;
+}
+
+}  // namespace
+
+bool ResourceResolver::is_unlimited(const ResourceHost& host, Id actor, Id resource) {
+  return resource == MP && host.stats(actor).value("unlimited_mp") > 0;
+}
+
+double ResourceResolver::balance(const ResourceHost& host, Id actor, Id resource) {
+  check_resource(resource);
+  if (is_unlimited(host, actor, resource)) return Numeric::INF;
+  return host.stored_balance(actor, resource);
+}
+
+void ResourceResolver::adjust_balance(ResourceHost& host, Id actor, Id resource, double delta) {
+  check_resource(resource);
+  if (is_unlimited(host, actor, resource)) return;
+  double old = host.stored_balance(actor, resource);
+  host.store_balance(actor, resource, Numeric::difference(old, -delta));
+}
+
+CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
+                                 const ActionExecution& execution) {
+  const Id actor = execution.actor_id;
+  const Query execution_query = execution.query();
+  CostPlan plan;
+  for (const ProgressCost& cost : requested.progress_costs)
+    plan.add_progress(cost.source_uid, cost.key, cost.amount);
+
+  const bool requested_hp = amount_of(requested, HP) > 0;
+  for (const PricedResource& priced : priced_resources()) {
+    const double base = amount_of(requested, priced.resource);
+    Query query = execution_query;
+    query.set("resource", priced.resource);
+    // Mana and gold see the hit point cost as priced, after waivers.
+    query.set("has_hp_cost", priced.resource == HP ? requested_hp : amount_of(plan, HP) > 0);
+    RuleAdjustments adjustments = host.before(actor, RuleAdjustment::Phase::COST, query, base, &execution);
+    std::vector<ValueModifier> extra = RuleAdjustment::terms_for(adjustments, priced.cost_target);
+    // The calculation runs also for a free resource.
+    double calculated = host.stats(actor).evaluate(priced.cost_target, base, query, extra, false).result;
+    bool free = freed(adjustments, execution.waived_resources, priced.resource);
+    plan.add(priced.resource, free ? 0.0 : std::max(0.0, Numeric::normalized(calculated)));
+  }
+
+  Query conversion_query = execution_query;
+  conversion_query.set("reason", "action");
+  RuleAdjustments proposals =
+      host.before(actor, RuleAdjustment::Phase::COST_CONVERSION, conversion_query, 0.0, &execution);
+  // Full conversions first, then shortfalls; each pass in gathering order.
+  for (bool shortfall : {false, true})
+    for (const RuleAdjustmentPtr& proposal : proposals)
+      if (proposal->kind == RuleAdjustment::Kind::CONVERT_COST && proposal->converts_shortfall == shortfall)
+        convert(host, actor, *proposal, plan);
+  return plan;
+}
+
+std::vector<Id> ResourceResolver::unpaid_resources(const ResourceHost& host, Id actor, const CostPlan& plan) {
+  std::vector<Id> unpaid;
+  for (const ProgressCost& cost : plan.progress_costs) {
+    const ContentInstance* instance = host.find_instance(cost.source_uid);
+    if (instance == nullptr || instance->owner_id != actor || counter(*instance, cost.key) < cost.amount)
+      unpaid.push_back(cost.key);
+  }
+  for (const auto& [key, value] : plan.amounts) {
+    const Id resource(key.text());
+    const double amount = value.as_real();
+    if (amount == 0) continue;
+    const double held = balance(host, actor, resource);
+    if (amount > held || (resource == HP && Numeric::difference(held, amount) < 1))
+      unpaid.push_back(resource);
+  }
+  return unpaid;
+}
+
+bool ResourceResolver::can_pay(const ResourceHost& host, Id actor, const CostPlan& plan) {
+  return unpaid_resources(host, actor, plan).empty();
+}
+
+PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan& plan, const Dict& details) {
+  std::vector<Id> unpaid = unpaid_resources(host, actor, plan);
+  WF_CHECK(unpaid.empty(), "Payment that %s cannot make: %s", actor.str(), joined(unpaid));
+
+  bool charged = false;
+  for (const auto& [key, value] : plan.amounts) {
+    const double amount = value.as_real();
+    charged = charged || amount > 0;
+    adjust_balance(host, actor, Id(key.text()), -amount);
+  }
+  PaymentRecord record(actor, plan.amounts, details);
+  for (const ProgressCost& cost : plan.progress_costs) {
+    ContentInstance& instance = *host.find_instance(cost.source_uid);
+    const double after = Numeric::difference(counter(instance, cost.key), cost.amount);
+    instance.progress.set(cost.key, after);
+    record.progress_paid.push_back(Dict{{"source_uid", cost.source_uid},
+                                        {"key", cost.key},
+                                        {"amount", cost.amount},
+                                        {"balance_after", after}});
+    charged = charged || cost.amount > 0;
+  }
+  // Stats that depend on balances or counters follow before the record reads them.
+  if (charged) host.rebuild();
+
+  const StatSheet& sheet = host.stats(actor);
+  for (const auto& entry : plan.amounts) {
+    const Id resource(entry.first.text());
+    record.balances_after.set(resource, balance(host, actor, resource));
+    if (resource == HP) record.resource_maxima.set(resource, sheet.value("hp_max"));
+    if (resource == MP) record.resource_maxima.set(resource, sheet.value("mp_max"));
+  }
+  record.conversions = plan.conversions;
+  return record;
+}
+
+}  // namespace wf

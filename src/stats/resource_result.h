@@ -1,0 +1,27 @@
+// The outcome of one resource change: the amount asked for, the amount after
+// the rules, what the balance really gained or lost, the overflow and the
+// critical rolls. The resource rules fill it; an execution keeps the results of
+// its keyed steps. Only the fields so far; the record comes with those rules.
+#pragma once
+
+#include <vector>
+
+#include "platform/id.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class ResourceResult {
+ public:
+  Dict redirected;  // actor id -> share of a recovery taken by that actor
+  double requested = 0.0;
+  double resolved = 0.0;
+  double actual = 0.0;
+  double overflow = 0.0;
+  bool critical = false;
+  std::vector<double> critical_probabilities;
+  bool estimated = false;
+  double balance_after = 0.0;
+};
+
+}  // namespace wf

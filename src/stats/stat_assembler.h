@@ -1,0 +1,50 @@
+// The stat assembly: refills one actor's sheet from everything active for it
+// (its sources' terms, luck-rolled terms and accumulated terms, its equipment,
+// the primary attribute yields, conversions and exchanges) and answers the
+// actor's new build. Static and stateless; an assembly runs to its end in one
+// call and changes only the actor's sheet (and stamps the source family of the
+// instances' accumulated terms).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "model/build_snapshot.h"
+#include "model/modifier_context.h"
+#include "model/value_modifier.h"
+#include "stats/equipment_scale.h"
+
+namespace wf {
+
+class ContentInstance;
+class ContentRegistry;
+class EquipmentDefinition;
+class GameState;
+class StatSheet;
+
+class StatAssembler {
+ public:
+  // Where the hooks record what they read; null (as in {}) tracks nothing. The engine
+  // hands in the containers of the actor's fresh build inputs.
+  struct Tracking {
+    Dict* resource_reads;
+    Dict* progress_reads;
+    std::vector<ThresholdCheck>* threshold_checks;
+  };
+
+  // Reassembles the sheet of input.actor_id in state. The input is what the
+  // build snapshot reads of that same state (its active sources, items, level).
+  static std::shared_ptr<BuildSnapshot> rebuild(GameState& state, const ContentRegistry& registry,
+                                                const BuildSnapshot::Input& input,
+                                                const Tracking& tracking = {});
+
+  // One item's terms (its stored terms, then its item growth) amplified by the
+  // sheet's current "equipment_amplification", the instance's enhancement and
+  // the matching scales in the order given; before any unequipped share.
+  static std::vector<ValueModifier> item_terms(const EquipmentDefinition& definition,
+                                               const ContentInstance& instance,
+                                               const ModifierContext& context, const StatSheet& sheet,
+                                               const std::vector<EquipmentScale>& scales);
+};
+
+}  // namespace wf

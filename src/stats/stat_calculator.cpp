@@ -1,0 +1,100 @@
+#include "stats/stat_calculator.h"
+
+#include "model/calculation_rules.h"
+#include "platform/check.h"
+
+namespace wf {
+
+using Operation = ValueModifier::Operation;
+
+CalculationReport StatCalculator::compute(double base, const std::vector<ValueModifier>& modifiers,
+                                          const CalculationProfile& profile, bool details) {
+  CalculationAccumulator accumulator(base, profile, details);
+  for (const ValueModifier& term : modifiers) accumulator.add(term);
+  return accumulator.finish();
+}
+
+CalculationAccumulator::CalculationAccumulator(double base, const CalculationProfile& profile, bool details)
+    : profile_(profile), details_(details) {
+  report_.base = Numeric::normalized(base);
+  running_ = report_.base;
+  if (profile.pools.size() > INLINE) more_pool_sums_.assign(profile.pools.size() - INLINE, 0.0);
+}
+
+void CalculationAccumulator::push_factor(double amount) {
+  if (factor_count_ < INLINE)
+    factors_[factor_count_] = amount;
+  else
+    more_factors_.push_back(amount);
+  ++factor_count_;
+}
+
+void CalculationAccumulator::add(const ValueModifier& term, double amount) {
+  if (details_) {
+    report_.terms.push_back(term);
+    report_.terms.back().amount = amount;
+  }
+  switch (term.operation) {
+    case Operation::ADD:
+      report_.flat_total = Numeric::sum(report_.flat_total, amount);
+      running_ = profile_.stack(running_, amount);
+      break;
+    case Operation::INCREASE: {
+      Id pool = profile_.pool_for(term.pool);
+      size_t index = 0;
+      while (index < profile_.pools.size() && profile_.pools[index] != pool) ++index;
+      WF_CHECK(index < profile_.pools.size(), "Unregistered pool %s for %s", term.pool.str(),
+               profile_.target.str());
+      double& sum = pool_sum(index);
+      sum = Numeric::sum(sum, amount);
+      break;
+    }
+    case Operation::FACTOR:
+      push_factor(amount);
+      if (details_)
+        report_.factors.push_back(
+            Dict{{"source_uid", term.source_uid}, {"key", term.key}, {"ratio", amount}});
+      break;
+    case Operation::OVERRIDE:
+      if (!has_override_) {
+        has_override_ = true;
+        first_override_ = amount;
+      } else if (!Numeric::approximately_equal(first_override_, amount)) {
+        override_conflict_ = true;  // reported once every term is taken, as the order demands
+      }
+      last_override_ = amount;
+      break;
+    case Operation::FINAL_ADD:
+      final_add_ = Numeric::sum(final_add_, amount);
+      break;
+    case Operation::MINIMUM:
+      if (amount > lower_) lower_ = amount;
+      break;
+  }
+}
+
+CalculationReport CalculationAccumulator::finish() {
+  if (details_) report_.flat_stacking = flat_stacking_name(profile_.flat_stacking);
+  report_.after_flat = running_;
+  for (size_t i = 0; i < profile_.pools.size(); ++i) {
+    double increase = pool_sum(i);
+    double multiplier = 1 + increase;
+    if (details_)
+      report_.pools.push_back(
+          Dict{{"pool", profile_.pools[i]}, {"increase", increase}, {"multiplier", multiplier}});
+    running_ = Numeric::product(running_, multiplier);
+  }
+  for (size_t i = 0; i < factor_count_; ++i)
+    running_ = Numeric::product(running_, i < INLINE ? factors_[i] : more_factors_[i - INLINE]);
+  if (final_add_ != 0.0) running_ = Numeric::sum(running_, final_add_);
+  if (running_ < lower_) running_ = lower_;
+  report_.before_override = running_;
+  if (has_override_) {
+    WF_CHECK(!override_conflict_, "Conflicting hard attribute constraints: %s", profile_.target.str());
+    running_ = last_override_;
+  }
+  report_.result = running_;
+  return std::move(report_);
+}
+
+}  // namespace wf

@@ -1,0 +1,60 @@
+// The one calculation order of every stat, cost, recovery and damage amount:
+// base, flat terms by the target's stacking rule, pools, factors, final adds,
+// minimum, override. Pure: it changes none of its inputs.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "model/numeric.h"
+#include "model/value_modifier.h"
+#include "stats/calculation_report.h"
+
+namespace wf {
+
+class CalculationProfile;
+
+class StatCalculator {
+ public:
+  static CalculationReport compute(double base, const std::vector<ValueModifier>& modifiers,
+                                   const CalculationProfile& profile, bool details = true);
+};
+
+// The same calculation fed one term at a time, so that a caller can walk its own
+// term index without building a list. Without details it allocates nothing for
+// the usual handful of pools and factors.
+class CalculationAccumulator {
+ public:
+  CalculationAccumulator(double base, const CalculationProfile& profile, bool details);
+
+  void add(const ValueModifier& term) { add(term, term.amount); }
+  // The term with another amount (a conversion's evaluated template).
+  void add(const ValueModifier& term, double amount);
+  CalculationReport finish();
+
+ private:
+  static constexpr size_t INLINE = 8;
+
+  void push_factor(double amount);
+  double& pool_sum(size_t index) {
+    return index < INLINE ? pool_sums_[index] : more_pool_sums_[index - INLINE];
+  }
+
+  const CalculationProfile& profile_;
+  bool details_;
+  CalculationReport report_;
+  double running_;
+  double final_add_ = 0;
+  double lower_ = -Numeric::INF;
+  bool has_override_ = false;
+  bool override_conflict_ = false;
+  double first_override_ = 0;
+  double last_override_ = 0;
+  std::array<double, INLINE> pool_sums_{};
+  std::vector<double> more_pool_sums_;
+  std::array<double, INLINE> factors_{};
+  size_t factor_count_ = 0;
+  std::vector<double> more_factors_;
+};
+
+}  // namespace wf

@@ -1,0 +1,25 @@
+// An insertion-ordered map from stat id to a real: base values, growth, snapshots.
+#pragma once
+
+#include "platform/err.h"
+#include "platform/id_map.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class StatMap : public IdMap<double> {
+ public:
+  using IdMap::IdMap;
+
+  double get(Id stat, double fallback = 0) const {
+    const double* found = find(stat);
+    return found == nullptr ? fallback : *found;
+  }
+
+  // {stat id text: real} in entry order.
+  Value to_record() const;
+  // Every key a text, every value a number (normalized).
+  static Err from_record(const Value& record, StatMap& out);
+};
+
+}  // namespace wf

@@ -1,0 +1,26 @@
+#include "stats/stat_registration.h"
+
+#include "battle/action_execution.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "stats/stat_assembler.h"
+
+namespace wf {
+
+void register_stat_rules(EngineRules& rules) {
+  rules.seams.assemble_stats = [](GameEngine& engine, Id actor, BuildInputs& inputs) {
+    return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input(actor),
+                                  {&inputs.resource_reads, &inputs.progress_reads, &inputs.threshold_checks});
+  };
+  rules.seams.read_execution = [](const ActionExecution& execution) {
+    return ExecutionFrame{.id = execution.id,
+                          .action_id = execution.action_id,
+                          .actor_id = execution.actor_id,
+                          .preview = execution.preview,
+                          .paid = &execution.paid,
+                          .prepared = &execution.prepared,
+                          .used_prepared = &execution.used_prepared};
+  };
+}
+
+}  // namespace wf

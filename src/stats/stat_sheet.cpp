@@ -1,0 +1,607 @@
+#include "stats/stat_sheet.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "model/numeric.h"
+#include "model/stat_reader.h"
+#include "platform/check.h"
+#include "platform/record.h"
+#include "stats/stat_calculator.h"
+
+namespace wf {
+
+using Operation = ValueModifier::Operation;
+
+namespace {
+
+const Id PERMANENT("permanent");
+const Id DAMAGE_TYPE("damage_type");
+const Id DAMAGE_TYPES("damage_types");
+const Id SOURCE_FAMILIES[] = {"talent", "equipment", "status", "character"};
+
+// Membership of the numerical group, by target position of the standard rules.
+const std::vector<uint8_t>& numerical_flags(const CalculationRules& rules) {
+  static const std::vector<uint8_t> flags = [&] {
+    std::vector<uint8_t> out(rules.targets().size(), 0);
+    for (Id stat : AttributeGroup::numerical()) out[static_cast<size_t>(rules.index_of(stat))] = 1;
+    return out;
+  }();
+  return flags;
+}
+
+std::vector<uint32_t> rate_positions(const CalculationRules& rules) {
+  std::vector<uint32_t> out;
+  for (Id stat : CalculationRules::rate_targets()) out.push_back(static_cast<uint32_t>(rules.index_of(stat)));
+  return out;
+}
+
+std::string chain_text(const std::vector<uint32_t>& stack, const CalculationRules& rules) {
+  std::string text;
+  for (uint32_t target : stack) {
+    if (!text.empty()) text += " -> ";
+    text += rules.targets()[target].str();
+  }
+  return text;
+}
+
+size_t mix(size_t h, size_t v) {
+  return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+// Pops the evaluation stack also when a check fails inside a conversion.
+struct StackFrame {
+  std::vector<uint32_t>& stack;
+  std::vector<uint8_t>& on_stack;
+  ~StackFrame() {
+    on_stack[stack.back()] = 0;
+    stack.pop_back();
+  }
+};
+
+}  // namespace
+
+const Query StatSheet::EMPTY_QUERY;
+
+StatSheet::StatSheet()
+    : rules_(&CalculationRules::standard()),
+      count_(rules_->targets().size()),
+      lists_(1),
+      index_(count_),
+      conversions_by_target_(count_),
+      exchanged_(count_, 0),
+      exchanged_values_(count_, 0.0),
+      scoped_(count_, 0),
+      scope_keys_(count_),
+      slots_(count_),
+      rate_generations_(CalculationRules::rate_targets().size(), 0),
+      rates_(CalculationRules::rate_targets().size(), 0.0),
+      on_stack_(count_, 0) {
+  evaluation_stack_.reserve(16);
+}
+
+uint32_t StatSheet::index_of(Id stat) const {
+  int index = rules_->index_of(stat);
+  if (index < 0) rules_->profile(stat);  // stops with the registry's message
+  return static_cast<uint32_t>(index);
+}
+
+double StatSheet::original_at(uint32_t target) const {
+  Id stat = rules_->targets()[target];
+  const CalculationProfile& profile = rules_->profile_at(target);
+  const double* own = base.find(stat);
+  return profile.stack(own != nullptr ? *own : profile.default_value, permanent.get(stat, 0.0));
+}
+
+double StatSheet::scale_at(uint32_t target) const {
+  if (!numerical_flags(*rules_)[target]) return 1.0;
+  Id stat = rules_->targets()[target];
+  if (std::find(scale_exempt_stats.begin(), scale_exempt_stats.end(), stat) != scale_exempt_stats.end())
+    return 1.0;
+  return Numeric::product(numerical_scale, source_scale);
+}
+
+double StatSheet::scale_of(Id stat) const {
+  return scale_at(index_of(stat));
+}
+double StatSheet::original(Id stat) const {
+  return original_at(index_of(stat));
+}
+
+CalculationReport StatSheet::evaluate_at(uint32_t target, double base_value, const Query& query,
+                                         const Terms& extra, bool details) const {
+  const CalculationProfile& profile = rules_->profile_at(target);
+  Id stat = rules_->targets()[target];
+  for (const ValueModifier& term : extra)
+    WF_CHECK(term.target == stat, "Extra term for %s in a calculation of %s", term.target.str(), stat.str());
+  if (exchanged_[target]) {
+    // An exchanged value is already final: no own terms, conversions or scaling.
+    CalculationReport report = StatCalculator::compute(exchanged_values_[target], extra, profile, details);
+    report.rebasable = false;
+    return report;
+  }
+  WF_CHECK(!on_stack_[target], "Attribute dependency cycle: %s -> %s", chain_text(evaluation_stack_, *rules_),
+           stat.str());
+  evaluation_stack_.push_back(target);
+  on_stack_[target] = 1;
+  StackFrame frame{evaluation_stack_, on_stack_};
+
+  CalculationAccumulator accumulator(base_value, profile, details);
+  for (TermRef ref : index_[target]) {
+    const ValueModifier& term = term_at(ref);
+    if (term.scope.empty() || term.matches(query)) accumulator.add(term);
+  }
+  for (const ValueModifier& term : extra)
+    if (term.matches(query)) accumulator.add(term);
+  double scale = scale_at(target);
+  for (uint32_t position : conversions_by_target_[target]) {
+    const AttributeConversion& conversion = conversions_[position];
+    if (!conversion.modifier.matches(query)) continue;
+    StatReader reader(*this, conversion.inputs, scale != 1.0);
+    accumulator.add(conversion.modifier, conversion.formula(reader));
+  }
+  CalculationReport report = accumulator.finish();
+  report.scaled(scale);
+  return report;
+}
+
+size_t StatSheet::scoped_hash(uint32_t target, const Query& query) const {
+  size_t h = mix(0, target);
+  for (Id key : scope_keys_[target]) {
+    const Value* have = query.find(key);
+    h = mix(h, have == nullptr ? 0 : 1 + hash_value(*have));
+  }
+  return h;
+}
+
+StatSheet::ScopedEntry* StatSheet::find_scoped(uint32_t target, const Query& query, size_t hash) const {
+  auto bucket = scoped_cache_.find(hash);
+  if (bucket == scoped_cache_.end()) return nullptr;
+  const std::vector<Id>& keys = scope_keys_[target];
+  for (ScopedEntry& entry : bucket->second) {
+    if (entry.target != target) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < keys.size(); ++i) {
+      const Value* have = query.find(keys[i]);
+      same = (have != nullptr) == entry.key[i].first && (have == nullptr || *have == entry.key[i].second);
+    }
+    if (same) return &entry;
+  }
+  return nullptr;
+}
+
+StatSheet::ScopedEntry& StatSheet::insert_scoped(uint32_t target, const Query& query, size_t hash) const {
+  if (ScopedEntry* existing = find_scoped(target, query, hash)) return *existing;
+  ScopedEntry entry;
+  entry.target = target;
+  for (Id key : scope_keys_[target]) {
+    const Value* have = query.find(key);
+    entry.key.emplace_back(have != nullptr, have != nullptr ? *have : Value());
+  }
+  std::vector<ScopedEntry>& bucket = scoped_cache_[hash];
+  bucket.push_back(std::move(entry));
+  return bucket.back();
+}
+
+double StatSheet::value(Id stat, const Query& query) const {
+  uint32_t target = index_of(stat);
+  if (!scoped_read(target, query)) {
+    Slot& slot = slots_[target];
+    if (slot.report_generation == generation_) return slot.report->result;
+    if (slot.value_generation == generation_) return slot.value;
+    double result = evaluate_at(target, original_at(target), EMPTY_QUERY, {}, false).result;
+    slot.value = result;
+    slot.value_generation = generation_;
+    return result;
+  }
+  size_t hash = scoped_hash(target, query);
+  if (const ScopedEntry* entry = find_scoped(target, query, hash); entry != nullptr && entry->has_value)
+    return entry->value;
+  double result = evaluate_at(target, original_at(target), query, {}, false).result;
+  ScopedEntry& entry = insert_scoped(target, query, hash);
+  entry.value = result;
+  entry.has_value = true;
+  return result;
+}
+
+std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query& query) const {
+  uint32_t target = index_of(stat);
+  if (!scoped_read(target, query)) {
+    Slot& slot = slots_[target];
+    if (slot.report_generation == generation_) return slot.report;
+    auto report = std::make_shared<const CalculationReport>(
+        evaluate_at(target, original_at(target), EMPTY_QUERY, {}, true));
+    slot.report = report;
+    slot.report_generation = generation_;
+    return report;
+  }
+  size_t hash = scoped_hash(target, query);
+  if (const ScopedEntry* entry = find_scoped(target, query, hash);
+      entry != nullptr && entry->report != nullptr)
+    return entry->report;
+  auto report =
+      std::make_shared<const CalculationReport>(evaluate_at(target, original_at(target), query, {}, true));
+  ScopedEntry& entry = insert_scoped(target, query, hash);
+  entry.report = report;
+  entry.value = report->result;
+  entry.has_value = true;
+  return report;
+}
+
+double StatSheet::value_with(Id stat, const Query& query, const Terms& extra) const {
+  if (extra.empty()) return value(stat, query);
+  uint32_t target = index_of(stat);
+  return evaluate_at(target, original_at(target), query, extra, false).result;
+}
+
+CalculationReport StatSheet::explain_with(Id stat, const Query& query, const Terms& extra) const {
+  uint32_t target = index_of(stat);
+  return evaluate_at(target, original_at(target), query, extra, true);
+}
+
+CalculationReport StatSheet::evaluate(Id target, double base_value, const Query& query, const Terms& extra,
+                                      bool details) const {
+  return evaluate_at(index_of(target), base_value, query, extra, details);
+}
+
+StatMap StatSheet::snapshot(const Query& query) const {
+  StatMap out;
+  out.reserve(count_);
+  for (Id stat : rules_->targets()) out.set(stat, value(stat, query));
+  return out;
+}
+
+CalculationReport StatSheet::direct(Id stat, bool details) const {
+  uint32_t target = index_of(stat);
+  CalculationAccumulator accumulator(original_at(target), rules_->profile_at(target), details);
+  for (TermRef ref : index_[target])
+    if (term_at(ref).scope.empty()) accumulator.add(term_at(ref));
+  CalculationReport report = accumulator.finish();
+  report.scaled(scale_at(target));
+  return report;
+}
+
+StatMap StatSheet::direct_values() const {
+  StatMap out;
+  out.reserve(count_);
+  for (Id stat : rules_->targets()) out.set(stat, direct(stat, false).result);
+  return out;
+}
+
+StatMap StatSheet::originals() const {
+  StatMap out = base;
+  for (const auto& [stat, value] : rules_->default_values())
+    if (!base.contains(stat)) out.set(stat, original(stat));
+  for (const auto& [stat, growth] : permanent)
+    if (rules_->has(stat)) out.set(stat, original(stat));
+  return out;
+}
+
+StatMap StatSheet::base_rates(const Query& query) const {
+  static const std::vector<uint32_t> positions = rate_positions(*rules_);
+  StatMap out;
+  out.reserve(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) {
+    uint32_t target = positions[i];
+    double rate;
+    if (scoped_read(target, query)) {
+      rate = evaluate_at(target, 1.0, query, {}, false).result;
+    } else if (rate_generations_[i] == generation_) {
+      rate = rates_[i];
+    } else {
+      rate = evaluate_at(target, 1.0, EMPTY_QUERY, {}, false).result;
+      rates_[i] = rate;
+      rate_generations_[i] = generation_;
+    }
+    out.set(rules_->targets()[target], rate);
+  }
+  return out;
+}
+
+StatMap StatSheet::increases(const Query& query) const {
+  StatMap out;
+  out.reserve(count_);
+  for (uint32_t target = 0; target < count_; ++target) {
+    bool has_increase = false;
+    for (TermRef ref : index_[target])
+      has_increase = has_increase || term_at(ref).operation == Operation::INCREASE;
+    for (uint32_t position : conversions_by_target_[target])
+      has_increase = has_increase || conversions_[position].modifier.operation == Operation::INCREASE;
+    double sum = 0.0;
+    if (has_increase) {
+      std::shared_ptr<const CalculationReport> report = explain(rules_->targets()[target], query);
+      for (const Value& pool : report->pools)
+        sum = Numeric::sum(sum, pool.as_dict().at("increase").as_real());
+    }
+    out.set(rules_->targets()[target], sum);
+  }
+  return out;
+}
+
+double StatSheet::family_value(Id stat, Id family, const Query& query) const {
+  uint32_t target = index_of(stat);
+  double sum = 0.0;
+  for (TermRef ref : index_[target]) {
+    const ValueModifier& term = term_at(ref);
+    if (term.operation == Operation::ADD && term.source_family == family && term.matches(query))
+      sum = Numeric::sum(sum, term.amount);
+  }
+  for (uint32_t position : conversions_by_target_[target]) {
+    const AttributeConversion& conversion = conversions_[position];
+    const ValueModifier& term = conversion.modifier;
+    if (term.operation != Operation::ADD || term.source_family != family || !term.matches(query)) continue;
+    StatReader reader(*this, conversion.inputs);
+    sum = Numeric::sum(sum, conversion.formula(reader));
+  }
+  return sum;
+}
+
+Dict StatSheet::source_values() const {
+  if (!source_cache_) {
+    std::vector<uint32_t> stats = index_order_;
+    for (uint32_t target : conversion_order_)
+      if (index_[target].empty()) stats.push_back(target);
+    Dict out;
+    for (Id family : SOURCE_FAMILIES) {
+      Dict amounts;
+      for (uint32_t target : stats) {
+        Id stat = rules_->targets()[target];
+        double amount = family_value(stat, family);
+        if (amount != 0) amounts.set(stat, amount);
+      }
+      out.set(family, std::move(amounts));
+    }
+    source_cache_ = std::move(out);
+  }
+  return *source_cache_;
+}
+
+StatSheet::Terms StatSheet::source_terms(const std::string& uid) const {
+  auto found = sources_.find(uid);
+  return found == sources_.end() ? Terms() : lists_[found->second];
+}
+
+void StatSheet::grow(Id stat, double amount) {
+  const CalculationProfile& profile = rules_->profile(stat);
+  permanent.set(stat, profile.stack(permanent.get(stat, 0.0), amount));
+  clear_caches();
+}
+
+int StatSheet::find_permanent_like(const ValueModifier& term) const {
+  const Terms& terms = lists_[0];
+  for (size_t i = 0; i < terms.size(); ++i) {
+    const ValueModifier& p = terms[i];
+    if (p.target == term.target && p.operation == term.operation && p.pool == term.pool &&
+        p.scope == term.scope)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void StatSheet::grow_modifier(const ValueModifier& term) {
+  int like = find_permanent_like(term);
+  if (like >= 0) {
+    // Merged in place: the index holds this very term.
+    lists_[0][static_cast<size_t>(like)].accumulate(term.amount, rules_->profile(term.target));
+  } else {
+    ValueModifier copy = term;
+    copy.source_uid = PERMANENT.str();
+    copy.source_family = PERMANENT;
+    lists_[0].push_back(std::move(copy));
+  }
+  clear_caches();
+}
+
+void StatSheet::absorb_gains(const StatMap& gains) {
+  std::vector<std::pair<uint32_t, double>> goals;
+  for (const auto& [stat, gain] : gains) goals.emplace_back(index_of(stat), Numeric::sum(value(stat), gain));
+  std::vector<uint8_t> visited(count_, 0);
+  std::function<void(uint32_t)> absorb = [&](uint32_t target) {
+    if (visited[target]) return;
+    visited[target] = 1;
+    std::vector<Id> inputs;  // copied: absorbing changes the index under the loop
+    for (uint32_t position : conversions_by_target_[target])
+      for (Id input : conversions_[position].inputs) inputs.push_back(input);
+    for (Id input : inputs) absorb(index_of(input));
+    auto goal = std::find_if(goals.begin(), goals.end(), [&](const auto& g) { return g.first == target; });
+    if (goal == goals.end()) return;
+    Id stat = rules_->targets()[target];
+    double shortfall = Numeric::difference(goal->second, value(stat));
+    if (shortfall == 0) return;
+    double amount = Numeric::normalized(shortfall / scale_at(target));
+    if (amount == 0) return;
+    grow_modifier(ValueModifier::final_add(stat, amount));
+    rebuild_index();
+  };
+  for (const auto& goal : goals) absorb(goal.first);
+}
+
+void StatSheet::exchange_attributes(const AttributeExchange& exchange) {
+  uint32_t left = index_of(exchange.left);
+  uint32_t right = index_of(exchange.right);
+  double left_value = value(exchange.left);
+  double right_value = value(exchange.right);
+  exchanged_[left] = 1;
+  exchanged_values_[left] = right_value;
+  exchanged_[right] = 1;
+  exchanged_values_[right] = left_value;
+  clear_caches();
+}
+
+void StatSheet::clear_scope_registry() {
+  std::fill(scoped_.begin(), scoped_.end(), 0);
+  for (std::vector<Id>& keys : scope_keys_) keys.clear();
+}
+
+void StatSheet::note_scope(const ValueModifier& term) {
+  if (term.scope.empty()) return;
+  uint32_t target = index_of(term.target);
+  scoped_[target] = 1;
+  std::vector<Id>& keys = scope_keys_[target];
+  auto note = [&](Id key) {
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+  };
+  for (const auto& [key, required] : term.scope) {
+    note(key);
+    if (key == DAMAGE_TYPE) note(DAMAGE_TYPES);
+  }
+}
+
+void StatSheet::reset_sources() {
+  std::fill(exchanged_.begin(), exchanged_.end(), 0);
+  clear_caches();
+  clear_scope_registry();
+  lists_.resize(1);
+  sources_.clear();
+  for (std::vector<TermRef>& terms : index_) terms.clear();
+  index_order_.clear();
+  clear_conversions();
+}
+
+void StatSheet::set_source(const std::string& uid, const Terms& terms) {
+  clear_caches();
+  Terms copies = terms;
+  for (ValueModifier& term : copies) {
+    index_of(term.target);
+    term.source_uid = uid;
+    note_scope(term);
+  }
+  // A new list: the index keeps reading the replaced one until the next rebuild_index.
+  sources_[uid] = static_cast<uint32_t>(lists_.size());
+  lists_.push_back(std::move(copies));
+}
+
+void StatSheet::rebuild_index() {
+  clear_caches();
+  clear_scope_registry();
+  for (const AttributeConversion& conversion : conversions_) note_scope(conversion.modifier);
+  std::vector<Terms> lists;
+  lists.reserve(sources_.size() + 1);
+  lists.push_back(std::move(lists_[0]));
+  for (auto& [uid, list] : sources_) {
+    lists.push_back(std::move(lists_[list]));
+    list = static_cast<uint32_t>(lists.size() - 1);
+  }
+  lists_ = std::move(lists);
+  for (std::vector<TermRef>& terms : index_) terms.clear();
+  index_order_.clear();
+  for (uint32_t list = 0; list < lists_.size(); ++list) {
+    for (uint32_t position = 0; position < lists_[list].size(); ++position) {
+      const ValueModifier& term = lists_[list][position];
+      uint32_t target = index_of(term.target);
+      if (index_[target].empty()) index_order_.push_back(target);
+      index_[target].push_back({list, position});
+      note_scope(term);
+    }
+  }
+}
+
+void StatSheet::index_conversion(AttributeConversion conversion) {
+  uint32_t target = index_of(conversion.modifier.target);
+  note_scope(conversion.modifier);
+  if (conversions_by_target_[target].empty()) conversion_order_.push_back(target);
+  conversions_by_target_[target].push_back(static_cast<uint32_t>(conversions_.size()));
+  conversions_.push_back(std::move(conversion));
+}
+
+void StatSheet::add_conversion(const std::string& uid, Id family, AttributeConversion conversion) {
+  clear_caches();
+  conversion.modifier.source_uid = uid;
+  conversion.modifier.source_family = family;
+  if (conversion.condition)
+    conditional_.push_back(std::move(conversion));
+  else
+    index_conversion(std::move(conversion));
+}
+
+void StatSheet::resolve_conditions() {
+  if (conditional_.empty()) return;
+  std::vector<uint8_t> held;
+  held.reserve(conditional_.size());
+  for (const AttributeConversion& conversion : conditional_) {
+    StatReader reader(*this, conversion.condition_inputs);
+    held.push_back(conversion.condition(reader) ? 1 : 0);
+  }
+  std::vector<AttributeConversion> waiting = std::move(conditional_);
+  conditional_.clear();
+  for (size_t i = 0; i < waiting.size(); ++i)
+    if (held[i]) index_conversion(std::move(waiting[i]));
+  clear_caches();
+}
+
+StatSheet::Terms StatSheet::conversion_terms(const std::string& uid) const {
+  Terms out;
+  for (uint32_t target : conversion_order_) {
+    bool unscaled = scale_at(target) != 1.0;
+    for (uint32_t position : conversions_by_target_[target]) {
+      const AttributeConversion& conversion = conversions_[position];
+      if (conversion.modifier.source_uid != uid) continue;
+      StatReader reader(*this, conversion.inputs, unscaled);
+      out.push_back(conversion.evaluate(reader));
+    }
+  }
+  return out;
+}
+
+void StatSheet::clear_conversions() {
+  clear_caches();
+  conversions_.clear();
+  for (std::vector<uint32_t>& list : conversions_by_target_) list.clear();
+  conversion_order_.clear();
+  conditional_.clear();
+}
+
+void StatSheet::clear_caches() {
+  ++generation_;
+  scoped_cache_.clear();
+  source_cache_.reset();
+}
+
+StatSheet StatSheet::clone() const {
+  StatSheet copy;
+  copy.numerical_scale = numerical_scale;
+  copy.base = base;
+  copy.permanent = permanent;
+  for (const ValueModifier& term : lists_[0]) copy.grow_modifier(term);
+  return copy;
+}
+
+Value StatSheet::to_record() const {
+  Array terms;
+  terms.reserve(lists_[0].size());
+  for (const ValueModifier& term : lists_[0]) terms.push_back(term.to_record());
+  return Dict{{"numerical_scale", numerical_scale},
+              {"base", base.to_record()},
+              {"permanent", permanent.to_record()},
+              {"permanent_modifiers", std::move(terms)}};
+}
+
+Err StatSheet::from_record(const Value& record, StatSheet& out) {
+  RecordReader r(record);
+  StatSheet sheet;
+  sheet.numerical_scale = Numeric::normalized(r.real("numerical_scale"));
+  const Value& base_record = r.value("base");
+  const Value& permanent_record = r.value("permanent");
+  const Array& terms = r.array("permanent_modifiers");
+  if (!r.ok() || StatMap::from_record(base_record, sheet.base) != Err::OK ||
+      StatMap::from_record(permanent_record, sheet.permanent) != Err::OK)
+    return Err::INVALID_DATA;
+  for (const Value& term_record : terms) {
+    ValueModifier term;
+    if (ValueModifier::from_record(term_record, term) != Err::OK) return Err::INVALID_DATA;
+    // A saved term that the rules would stop on later is refused here instead.
+    const CalculationProfile* profile = sheet.rules_->find(term.target);
+    if (profile == nullptr) return Err::INVALID_DATA;
+    if (term.operation == Operation::INCREASE && !profile->has_pool(profile->pool_for(term.pool)))
+      return Err::INVALID_DATA;
+    int like = sheet.find_permanent_like(term);
+    if (like >= 0 && term.operation == Operation::OVERRIDE &&
+        !Numeric::approximately_equal(sheet.lists_[0][static_cast<size_t>(like)].amount, term.amount))
+      return Err::INVALID_DATA;
+    sheet.grow_modifier(term);
+  }
+  out = std::move(sheet);
+  return Err::OK;
+}
+
+}  // namespace wf

@@ -1,0 +1,166 @@
+// One actor's stats. The persisted part (base values, permanent growth and terms,
+// numerical scale) travels in the actor's record; the build part (the sources'
+// terms, conversions, exchanges) is refilled by the stat assembly, and reads are
+// cached until the next change of terms. Every reader of a stat asks the sheet.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/attribute_conversion.h"
+#include "model/calculation_rules.h"
+#include "model/query.h"
+#include "model/value_modifier.h"
+#include "platform/err.h"
+#include "platform/object_serial.h"
+#include "platform/value.h"
+#include "stats/attribute_exchange.h"
+#include "stats/calculation_report.h"
+#include "stats/stat_map.h"
+
+namespace wf {
+
+class StatSheet {
+ public:
+  using Terms = std::vector<ValueModifier>;
+
+  StatSheet();
+
+  // Persisted. Direct writes to base and numerical_scale do not clear the caches:
+  // their writers have the actor reassembled before values are read again.
+  StatMap base;
+  StatMap permanent;
+  double numerical_scale = 1.0;
+  const Terms& permanent_modifiers() const { return lists_[0]; }
+
+  // Build, set by the stat assembly.
+  double source_scale = 1.0;
+  std::vector<Id> scale_exempt_stats;
+
+  const CalculationRules& rules() const { return *rules_; }
+  // Identity and the count of term changes, for the engine's change keys: an
+  // unchanged pair means every cached value is still what a read returns.
+  ObjectSerial serial;
+  uint64_t generation() const { return generation_; }
+
+  // Reading. The query defaults to the empty query.
+  double value(Id stat) const { return value(stat, EMPTY_QUERY); }
+  double value(Id stat, const Query& query) const;
+  // The cached report itself; callers only read it.
+  std::shared_ptr<const CalculationReport> explain(Id stat, const Query& query = Query()) const;
+  double value_with(Id stat, const Query& query, const Terms& extra) const;
+  CalculationReport explain_with(Id stat, const Query& query, const Terms& extra) const;
+  // The caller's base in place of the stat's own; never cached.
+  CalculationReport evaluate(Id target, double base_value, const Query& query = Query(),
+                             const Terms& extra = {}, bool details = true) const;
+  // Every registered target in registration order.
+  StatMap snapshot(const Query& query = Query()) const;
+  // The unscoped indexed terms on the stat's own base, without conversions or exchanges.
+  CalculationReport direct(Id stat, bool details = true) const;
+  StatMap direct_values() const;
+  double original(Id stat) const;
+  StatMap originals() const;
+  // Each rate target evaluated on a base of 1.
+  StatMap base_rates(const Query& query = Query()) const;
+  double scale_of(Id stat) const;
+  StatMap increases(const Query& query = Query()) const;
+  // Plain sum of the matching ADD terms and ADD conversions of one source family.
+  double family_value(Id stat, Id family, const Query& query = Query()) const;
+  // family -> (stat -> amount) for the talent, equipment, status and character families.
+  Dict source_values() const;
+  Terms source_terms(const std::string& uid) const;
+
+  // Changing the persisted part.
+  void grow(Id stat, double amount);
+  void grow_modifier(const ValueModifier& term);
+  // Raises stats by fixed amounts through permanent FINAL_ADD terms, inputs of conversions first.
+  void absorb_gains(const StatMap& gains);
+  void exchange_attributes(const AttributeExchange& exchange);
+
+  // Build operations, in the order the stat assembly calls them.
+  void reset_sources();
+  void set_source(const std::string& uid, const Terms& terms);
+  void rebuild_index();
+  void add_conversion(const std::string& uid, Id family, AttributeConversion conversion);
+  void resolve_conditions();
+  Terms conversion_terms(const std::string& uid) const;
+  void clear_conversions();
+  void clear_caches();
+
+  // The persisted part only, with the same rules.
+  StatSheet clone() const;
+
+  // {"numerical_scale", "base", "permanent", "permanent_modifiers"}, all required.
+  Value to_record() const;
+  static Err from_record(const Value& record, StatSheet& out);
+
+ private:
+  static const Query EMPTY_QUERY;
+
+  // A term of the index: list 0 holds the permanent terms, the others the sources'.
+  struct TermRef {
+    uint32_t list;
+    uint32_t position;
+  };
+  struct Slot {
+    uint64_t value_generation = 0;
+    double value = 0;
+    uint64_t report_generation = 0;
+    std::shared_ptr<const CalculationReport> report;
+  };
+  // A scoped read: the stat and, per scope key of the stat, whether the query has it and its value.
+  struct ScopedEntry {
+    uint32_t target;
+    std::vector<std::pair<bool, Value>> key;
+    bool has_value = false;
+    double value = 0;
+    std::shared_ptr<const CalculationReport> report;
+  };
+
+  uint32_t index_of(Id stat) const;
+  const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
+  double original_at(uint32_t target) const;
+  double scale_at(uint32_t target) const;
+  bool scoped_read(uint32_t target, const Query& query) const { return !query.empty() && scoped_[target]; }
+  CalculationReport evaluate_at(uint32_t target, double base_value, const Query& query, const Terms& extra,
+                                bool details) const;
+  size_t scoped_hash(uint32_t target, const Query& query) const;
+  ScopedEntry* find_scoped(uint32_t target, const Query& query, size_t hash) const;
+  ScopedEntry& insert_scoped(uint32_t target, const Query& query, size_t hash) const;
+  void note_scope(const ValueModifier& term);
+  void index_conversion(AttributeConversion conversion);
+  void clear_scope_registry();
+  int find_permanent_like(const ValueModifier& term) const;
+
+  const CalculationRules* rules_;
+  size_t count_;
+  std::vector<Terms> lists_;
+  std::map<std::string, uint32_t> sources_;  // uid -> list, in uid text order
+  std::vector<std::vector<TermRef>> index_;
+  std::vector<uint32_t> index_order_;  // targets in the order their first term was indexed
+  std::vector<AttributeConversion> conversions_;
+  std::vector<std::vector<uint32_t>> conversions_by_target_;
+  std::vector<uint32_t> conversion_order_;  // targets in the order their first conversion was filed
+  std::vector<AttributeConversion> conditional_;
+  std::vector<uint8_t> exchanged_;
+  std::vector<double> exchanged_values_;
+  std::vector<uint8_t> scoped_;
+  std::vector<std::vector<Id>> scope_keys_;
+
+  // Caches. A generation counter empties the per-target slots at once.
+  mutable uint64_t generation_ = 1;
+  mutable std::vector<Slot> slots_;
+  mutable std::unordered_map<size_t, std::vector<ScopedEntry>> scoped_cache_;
+  mutable std::vector<uint64_t> rate_generations_;
+  mutable std::vector<double> rates_;
+  mutable std::optional<Dict> source_cache_;
+  mutable std::vector<uint32_t> evaluation_stack_;
+  mutable std::vector<uint8_t> on_stack_;
+};
+
+}  // namespace wf

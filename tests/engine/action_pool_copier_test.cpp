@@ -1,0 +1,142 @@
+#include "engine/action_pool_copier.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/progression_fixture.h"
+#include "model/action_context.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using fixtures::ScriptedAction;
+using Category = ActionDefinition::Category;
+
+ActionStepPtr strike(double amount, int64_t repeats) {
+  return ActionStep::attack([amount, repeats](const ActionContext&) {
+    AttackRequest request(amount);
+    request.repeat_count = repeats;
+    return request;
+  });
+}
+
+// A recovery of 100 aimed at the actor itself, or at its opponent.
+ActionStepPtr recover(Id resource, bool self = true) {
+  return ActionStep::resource("recovery", [resource, self](const ActionContext& context) {
+    const Id other = context.actor_id == Id("player") ? Id("enemy") : Id("player");
+    return ResourceRequest(100, resource, self ? context.actor_id : other);
+  });
+}
+
+// Eight actions with known scores for an actor with 10 mana.
+struct Pools : ::testing::Test {
+  Pools() {
+    action("A.blade", {strike(100, 1)}).cooldown_turns = 2;  // 200 / 1.4
+    action("A.heal", {recover("hp")});                       // 150
+    action("A.mana", {recover("mp")});                       // 50
+    action("A.wait", {});                                    // 0
+    action("A.aid", {recover("hp", false)});                 // 0
+    action("A.twin", {strike(100, 1)}).cooldown_turns = 2;   // as the blade
+    action("A.pricey", {strike(500, 0)}).mp_cost = 50;       // cannot be paid
+    action("A.aux", {strike(100, 0)}).category = Category::AUXILIARY;
+    action("A.aux2", {}).category = Category::AUXILIARY;
+    action("A.old", {});
+    action("A.passive", {}).category = Category::AUXILIARY;
+    fixtures::fake_previews(f);
+    // Every preview is of an action the actor owns, so a copy is scored only
+    // after its acquisitions.
+    auto preview = f.rules->seams.preview_action;
+    f.rules->seams.preview_action = [preview](GameEngine& engine, Id action, Id actor) {
+      engine.owned_action(actor, action);
+      return preview(engine, action, actor);
+    };
+    f.acquire_directly();
+  }
+  ScriptedAction& action(Id id, ActionSteps steps) {
+    ScriptedAction& made = f.content.define<ScriptedAction>(id);
+    made.make_steps = [steps](const ActionContext&) { return steps; };
+    return made;
+  }
+  GameEngine& start(const std::vector<Id>& owned) {
+    GameEngine& engine = f.start();
+    engine.state.player().mp = 10;
+    for (Id id : owned) f.own(id);
+    ActorState& enemy = f.add_enemy();
+    enemy.stats.base = {{"hp_max", 80}, {"mp_max", 30}};
+    enemy.hp = 5;
+    engine.rebuild();
+    return engine;
+  }
+  std::vector<Id> enemy_owned() {
+    std::vector<Id> ids;
+    for (const InstanceRef& instance : f.engine().state.instances)
+      if (instance->owner_id == Id("enemy")) ids.push_back(instance->definition_id);
+    return ids;
+  }
+  EngineFixture f;
+};
+
+TEST_F(Pools, AnActionScoresItsDamageAndSelfHealingPerCooldown) {
+  GameEngine& engine = start({"A.blade", "A.heal", "A.mana", "A.wait", "A.aid", "A.pricey", "A.aux"});
+  struct Case {
+    Id id;
+    double score;
+  };
+  for (Case c : {Case{"A.blade", 200 / 1.4}, Case{"A.heal", 150}, Case{"A.mana", 50}, Case{"A.wait", 0},
+                 Case{"A.aid", 0}, Case{"A.pricey", -1}, Case{"A.aux", -1}, Case{"T.none", -1}}) {
+    SCOPED_TRACE(c.id.str());
+    EXPECT_NEAR(ActionPoolCopier::score(engine, "player", c.id), c.score, 1e-9);
+  }
+}
+
+TEST_F(Pools, TheBestActionIsTheFirstOfTheHighestScoresOffCooldown) {
+  GameEngine& engine = start({"A.blade", "A.heal", "A.mana", "A.wait", "A.twin", "A.pricey", "A.aux"});
+  f.start_battle();
+  engine.state.battle.cooldowns.set("A.mana", 1);
+  struct Case {
+    const char* name;
+    std::vector<Id> pool;
+    Id best;
+  };
+  const Case cases[] = {
+      {"the highest score", {"A.wait", "A.blade", "A.heal"}, "A.heal"},
+      {"equal scores keep the first", {"A.twin", "A.blade"}, "A.twin"},
+      {"nothing better than nothing", {"A.wait", "A.pricey"}, "A.wait"},
+      {"cooling down is skipped", {"A.mana", "A.wait"}, "A.wait"},
+      {"nothing that counts", {"A.pricey", "A.aux", "A.mana"}, Id()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ActionPoolCopier::best_action(engine, "player", c.pool), c.best);
+  }
+}
+
+TEST_F(Pools, ACopiedPoolKeepsTheBestActionsAndEveryAuxiliaryOneWithFullResources) {
+  GameEngine& engine = start({"A.blade", "A.aux", "A.heal", "A.mana", "A.wait", "A.aid", "A.twin", "A.aux2"});
+  ActorState& enemy = engine.state.actor("enemy");
+  enemy.actions = {"A.old"};
+  enemy.passive_actions = {"A.passive"};
+  f.command({RuleEffect::copy_action_pool("player", "enemy", 3)});
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_EQ(enemy.actions, (std::vector<Id>{"A.heal", "A.blade", "A.twin"}));
+  EXPECT_EQ(enemy.passive_actions, (std::vector<Id>{"A.passive", "A.aux", "A.aux2"}));
+  EXPECT_EQ(enemy.hp, 80);
+  EXPECT_EQ(enemy.mp, 30);
+  EXPECT_EQ(enemy_owned(),
+            (std::vector<Id>{"A.blade", "A.aux", "A.heal", "A.mana", "A.wait", "A.aid", "A.twin", "A.aux2"}));
+}
+
+// An action the source holds twice is appended once.
+TEST_F(Pools, AppendingAddsTheBestActionsTheReceiverLacks) {
+  GameEngine& engine = start({"A.blade", "A.mana", "A.aux", "A.heal", "A.heal"});
+  ActorState& enemy = engine.state.actor("enemy");
+  enemy.actions = {"A.blade"};
+  f.command({RuleEffect::append_active_actions("player", "enemy", 3)});
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_EQ(enemy.actions, (std::vector<Id>{"A.blade", "A.heal", "A.mana"}));
+  EXPECT_EQ(enemy_owned(), (std::vector<Id>{"A.heal", "A.mana"}));
+  EXPECT_EQ(enemy.hp, 5);
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include "fixtures/engine_fixture.h"
+#include "support/check_message.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using fixtures::labelled;
+using fixtures::Scripted;
+using Phase = RuleAdjustment::Phase;
+
+RuleAdjustmentPtr damage_term(double amount) {
+  auto adjustment = std::make_shared<RuleAdjustment>();
+  adjustment->modifier = std::make_shared<ValueModifier>(ValueModifier::flat("damage", amount));
+  return adjustment;
+}
+
+struct Adjustments : ::testing::Test {
+  GameEngine& start() {
+    f.rules->seams.free_inventory_slots = [this](const GameEngine&) {
+      ++snapshots;  // asked once by every snapshot made
+      return int64_t{0};
+    };
+    return f.start();
+  }
+  EngineFixture f;
+  int snapshots = 0;
+};
+
+TEST_F(Adjustments, APhaseNobodyListensForCostsNothing) {
+  f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext&) {
+    return RuleAdjustments{damage_term(1)};
+  };
+  GameEngine& engine = start();
+  f.own("T1");
+  engine.rebuild();
+  const int before = snapshots;
+  const Rng generator = engine.rng;
+  EXPECT_TRUE(engine.before("player", Phase::COST, {}, 10).empty());
+  EXPECT_TRUE(engine.before("enemy", Phase::DAMAGE, {}, 10).empty());
+  EXPECT_EQ(snapshots, before);
+  EXPECT_EQ(engine.rng, generator);
+}
+
+TEST_F(Adjustments, SourcesAnswerInInstanceOrderStampedWithTheirOrigin) {
+  for (Id id : {Id("T1"), Id("T2")})
+    f.scripted(id, {}, {Phase::DAMAGE}).on_before = [id](Phase, const AdjustmentContext& context) {
+      EXPECT_EQ(context.requested, 10);
+      EXPECT_EQ(context.query().get("damage_type"), Value("fire"));
+      return RuleAdjustments{damage_term(id == Id("T1") ? 1 : 2), damage_term(3)};
+    };
+  GameEngine& engine = start();
+  InstanceRef second = f.own("T2");
+  InstanceRef first = f.own("T1");
+  std::swap(engine.state.instances[0], engine.state.instances[1]);  // list order is not instance order
+  f.own("T1", "enemy");
+  engine.rebuild();
+  RuleAdjustments answers = engine.before("player", Phase::DAMAGE, {{"damage_type", "fire"}}, 10);
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(answers[0]->modifier->amount, 2);  // T2 was made first
+  EXPECT_EQ(answers[0]->source_uid, second->uid);
+  EXPECT_EQ(answers[0]->source_definition_id, Id("T2"));
+  EXPECT_EQ(answers[1]->modifier->source_uid, second->uid);
+  EXPECT_EQ(answers[2]->source_uid, first->uid);
+  EXPECT_EQ(answers[3]->source_definition_id, Id("T1"));
+}
+
+TEST_F(Adjustments, EstimatesRollACopyOfTheGenerator) {
+  f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext& context) {
+    context.roll(0.5);
+    context.roll(0.5);
+    return RuleAdjustments{};
+  };
+  f.read_fake_executions();
+  GameEngine& engine = start();
+  f.own("T1");
+  engine.rebuild();
+  Rng unchanged = engine.rng;
+  engine.before("player", Phase::DAMAGE, {}, 1, nullptr, {}, true);
+  auto preview = std::make_shared<fixtures::FakeExecution>();
+  preview->frame.preview = true;
+  engine.before("player", Phase::DAMAGE, {}, 1, fixtures::as_execution(preview));
+  EXPECT_EQ(engine.rng, unchanged);
+  engine.before("player", Phase::DAMAGE, {}, 1);
+  unchanged.next_u32();
+  unchanged.next_u32();
+  EXPECT_EQ(engine.rng, unchanged);
+}
+
+TEST_F(Adjustments, TheContextCarriesTheTargetsResourcesAndWhatWasPaid) {
+  f.read_fake_executions();
+  std::vector<double> seen;
+  f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [&](Phase, const AdjustmentContext& context) {
+    seen = {context.target_hp, context.target_mp, context.paid->at("mp").as_real()};
+    return RuleAdjustments{};
+  };
+  GameEngine& engine = start();
+  f.own("T1");
+  ActorState& enemy = f.add_enemy();
+  enemy.hp = 30;
+  enemy.mp = 4;
+  engine.rebuild();
+  auto execution = std::make_shared<fixtures::FakeExecution>();
+  execution->paid = {{"mp", 6.0}};
+  engine.before("player", Phase::DAMAGE, {{"target_id", "enemy"}}, 1, fixtures::as_execution(execution));
+  EXPECT_EQ(seen, (std::vector<double>{30, 4, 6}));
+  EXPECT_EQ(check_message([&] {
+              engine.before("player", Phase::DAMAGE, {{"target_id", "ghost"}}, 1);
+            }),
+            "Adjustment query for a target that is not an actor: \"ghost\"");
+}
+
+struct Luck : Adjustments {
+  Luck() {
+    f.rules->seams.evaluate_luck = [](GameEngine&, Id, double percent, Id) {
+      LuckResult result;
+      result.success = percent >= 50;
+      result.probability = percent;
+      return result;
+    };
+    f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext& context) {
+      context.luck_check(60, "first");
+      context.luck_check(70, "second");
+      return RuleAdjustments{};
+    };
+    f.log_kind(RuleEffect::Kind::ACQUIRE);
+  }
+  std::vector<std::string> delivered() {
+    std::vector<std::string> keys;
+    for (const FactRef& fact : f.engine().last_facts())
+      if (fact->kind != GameFact::BUILD_CHANGED)
+        keys.push_back(fact->data.contains("key") ? fact->data.at("key").as_string() : fact->kind.str());
+    return keys;
+  }
+};
+
+TEST_F(Luck, ChecksInHooksWaitForTheNextPublication) {
+  GameEngine& engine = start();
+  InstanceRef talent = f.own("T1");
+  engine.rebuild();
+  engine.before("player", Phase::DAMAGE, {}, 1, nullptr, {}, true);
+  EXPECT_EQ(engine.pending_luck_count(), 0u);  // an estimate checks no luck
+  engine.start_command();
+  engine.push_task([&] {
+    engine.before("player", Phase::DAMAGE, {}, 1);
+    EXPECT_EQ(engine.pending_luck_count(), 2u);
+    engine.publish(std::make_shared<GameFact>(GameFact::NOTICE));
+  });
+  f.run();
+  EXPECT_EQ(delivered(), (std::vector<std::string>{"first", "second", "notice"}));
+  const FactRef first = engine.last_facts()[0];
+  EXPECT_EQ(first->source_uid, talent->uid);
+  EXPECT_EQ(first->source_definition_id, Id("T1"));
+  EXPECT_EQ(first->ancestry, std::vector<std::string>{talent->uid});
+}
+
+TEST_F(Luck, AContinuationResumesBehindThePendingChecks) {
+  GameEngine& engine = start();
+  f.own("T1");
+  engine.rebuild();
+  engine.start_command();
+  engine.push_task([&] {
+    EXPECT_FALSE(engine.resume_after_checks([] {}));
+    EXPECT_EQ(engine.task_count(), 0u);
+    engine.before("player", Phase::DAMAGE, {}, 1);
+    EXPECT_TRUE(
+        engine.resume_after_checks([&] { engine.publish(std::make_shared<GameFact>(GameFact::NOTICE)); }));
+    EXPECT_EQ(engine.task_count(), 3u);
+  });
+  f.run();
+  EXPECT_EQ(delivered(), (std::vector<std::string>{"first", "second", "notice"}));
+}
+
+TEST_F(Luck, ACommandStartDiscardsUndeliveredChecks) {
+  GameEngine& engine = start();
+  f.own("T1");
+  engine.rebuild();
+  engine.before("player", Phase::DAMAGE, {}, 1);
+  EXPECT_EQ(engine.pending_luck_count(), 2u);
+  f.command({});
+  EXPECT_EQ(engine.pending_luck_count(), 0u);
+  EXPECT_TRUE(delivered().empty());
+}
+
+TEST_F(Adjustments, ARollDrawsOnceWhateverTheChance) {
+  GameEngine& engine = start();
+  for (auto [chance, result] : {std::pair{1.0, true}, {0.0, false}, {2.0, true}, {-1.0, false}}) {
+    Rng expected = engine.rng;
+    expected.next_u32();
+    EXPECT_EQ(engine.roll(chance), result) << chance;
+    EXPECT_EQ(engine.rng, expected);
+  }
+}
+
+TEST_F(Adjustments, StatsAreReassembledOnlyWhenSomethingTheyReadChanged) {
+  Scripted& talent = f.scripted("T1", {GameFact::LEVELED});
+  talent.on_modifiers = [](const ModifierContext& context) {
+    return std::vector<ValueModifier>{ValueModifier::flat("atk", context.hp() > 50 ? 5 : 1)};
+  };
+  talent.on_react = [](const GameFact&, const RuleContext&) {
+    return EffectList{RuleEffect::progress("", "hp", 80)};
+  };
+  f.rules->dispatch.set(RuleEffect::Kind::SET_PROGRESS, [](GameEngine& engine, const EffectRef& effect) {
+    ActorState& player = engine.state.player();
+    (effect->entry_key == Id("hp") ? player.hp : player.gold) = effect->entry_value.as_real();
+    engine.rebuild();
+  });
+  GameEngine& engine = start();
+  std::vector<std::pair<Id, int64_t>> rebuilt;
+  engine.actor_build_changed.connect(
+      [&](Id actor, int64_t depth, Id) { rebuilt.emplace_back(actor, depth); });
+  f.own("T1");
+  engine.state.player().hp = 20;
+  engine.rebuild();
+  EXPECT_EQ(engine.state.player().stats.value("atk"), 1);
+  f.command({RuleEffect::progress("", "gold", 99)});
+  EXPECT_EQ(rebuilt.size(), 1u);  // no hook reads gold
+  engine.start_command();
+  engine.push_task([&] { engine.publish(std::make_shared<GameFact>(GameFact::LEVELED)); });
+  f.run();  // the reaction to a gain runs one level deeper
+  EXPECT_EQ(engine.state.player().stats.value("atk"), 5);
+  EXPECT_EQ(rebuilt, (std::vector<std::pair<Id, int64_t>>{{"player", 0}, {"player", 1}}));
+}
+
+TEST_F(Adjustments, RebuildSyncsStatusesAndGrantsToAFixedPoint) {
+  f.status("status.bound");
+  f.scripted("T1");
+  std::vector<size_t> statuses_seen;
+  f.rules->seams.sync_statuses = [](GameEngine& engine) {
+    auto& effects = engine.state.player().effects;
+    const size_t before = effects.size();
+    std::erase_if(effects, [&](const StatusRef& status) {
+      return !engine.state.find_instance(status->bound_source_uid);
+    });
+    return effects.size() != before;
+  };
+  f.rules->seams.sync_grants = [&](GameEngine& engine) {
+    statuses_seen.push_back(engine.state.player().effects.size());
+    return false;
+  };
+  GameEngine& engine = start();
+  InstanceRef source = f.own("T1");
+  f.apply_status("status.bound")->bound_source_uid = source->uid;
+  statuses_seen.clear();
+  engine.rebuild();
+  EXPECT_EQ(statuses_seen, std::vector<size_t>{1});
+  std::erase(engine.state.instances, source);
+  statuses_seen.clear();
+  engine.rebuild();
+  EXPECT_TRUE(engine.state.player().effects.empty());
+  EXPECT_EQ(statuses_seen, (std::vector<size_t>{0, 0}));  // the same pass, then one more to settle
+}
+
+TEST_F(Adjustments, ARebuildReportsTheGivenSourceOrTheTasks) {
+  GameEngine& engine = start();
+  std::vector<Id> sources;
+  engine.actor_build_changed.connect([&](Id, int64_t, Id source) { sources.push_back(source); });
+  engine.state.player().stats.grow("atk", 1);
+  engine.rebuild("T9");
+  engine.state.player().stats.grow("atk", 1);
+  engine.rebuild();
+  EXPECT_EQ(sources, (std::vector<Id>{"T9", Id()}));
+}
+
+TEST_F(Adjustments, OnlyInitializedActorsAreClampedAndAlwaysAre) {
+  GameEngine& engine = start();
+  ActorState& player = engine.state.player();
+  player.stats.base = {{"hp_max", 50}, {"mp_max", 10}};
+  engine.rebuild();
+  player.hp = 80;
+  player.mp = -3;
+  engine.rebuild();
+  EXPECT_EQ(player.hp, 80);
+  player.initialized = true;
+  player.death_grace = {{"unit", 0}, {"until", 3}};
+  engine.rebuild();  // the build is unchanged, the bounds apply all the same
+  EXPECT_EQ(player.hp, 50);
+  EXPECT_EQ(player.mp, 0);
+  EXPECT_TRUE(player.death_grace.empty());
+}
+
+TEST_F(Adjustments, AMissingOwnedActionIsAProgrammingError) {
+  GameEngine& engine = start();
+  EXPECT_EQ(check_message([&] { engine.owned_action("player", "A1"); }),
+            "Missing owned content: player / A1");
+  InstanceRef action = f.own("A1");
+  EXPECT_EQ(engine.owned_action("player", "A1"), action);
+}
+
+}  // namespace
+}  // namespace wf

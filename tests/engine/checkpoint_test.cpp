@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "fixtures/engine_fixture.h"
+#include "model/action_definition.h"
+#include "model/character_definition.h"
+#include "platform/value_codec.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+
+// A character with a courtyard of none and a duel talent, so a load has two repairs to make.
+struct Checkpoints : ::testing::Test {
+  Checkpoints() {
+    CharacterDefinition& hero = f.content.define<CharacterDefinition>("character.hero");
+    hero.duel_talent = "T.duel";
+    f.content.define<CharacterDefinition>("character.plain");
+    f.scripted("T.duel");
+    f.content.define<ActionDefinition>("A.new");
+    f.acquire_directly();
+    f.scripted("T1");
+    f.status("S1");
+  }
+  // A run with instances, statuses and a battle in progress.
+  GameEngine& start(Id character = "character.plain") {
+    GameEngine& engine = f.start(42);
+    GameState& state = engine.state;
+    state.character_id = character;
+    state.player().definition_id = character;
+    state.player().stats.base = {{"hp_max", 100}, {"mp_max", 20}};
+    state.player().hp = 64;
+    state.player().initialized = true;
+    f.own(character);
+    f.own("T1")->progress = {{"count", 2}};
+    ActorState& enemy = f.add_enemy("enemy.none");
+    enemy.hp = 30;
+    f.apply_status("S1", "enemy")->expires_at = 4;
+    f.start_battle();
+    engine.rebuild();
+    f.command({});
+    return engine;
+  }
+  // A fresh engine over the same content and rules with the checkpoint loaded.
+  std::unique_ptr<GameEngine> loaded(const Value& checkpoint, Err expected = Err::OK) {
+    auto engine = std::make_unique<GameEngine>(f.engine().registry, 1, f.rules);
+    EXPECT_EQ(engine->load_checkpoint(checkpoint), expected);
+    return engine;
+  }
+  EngineFixture f;
+};
+
+TEST_F(Checkpoints, OnlyAnIdleEngineWithoutErrorIsCaptured) {
+  GameEngine& engine = start();
+  Value checkpoint = engine.capture_checkpoint();
+  std::vector<std::string> names;
+  for (const auto& [key, value] : checkpoint.as_dict()) names.push_back(key.text());
+  EXPECT_EQ(names, (std::vector<std::string>{"schema_version", "content_revision", "rng_state",
+                                             "combat_rules", "run"}));
+  EXPECT_EQ(checkpoint["schema_version"], Value(41));
+  EXPECT_EQ(checkpoint["content_revision"], Value(54));
+  engine.start_command();
+  EXPECT_TRUE(engine.capture_checkpoint().as_dict().empty());
+  EXPECT_EQ(engine.load_checkpoint(checkpoint), Err::BUSY);
+  engine.fail("broken");
+  EXPECT_TRUE(engine.capture_checkpoint().as_dict().empty());
+}
+
+TEST_F(Checkpoints, CaptureLoadCaptureGivesTheSameBytesAndTheSameNextRolls) {
+  GameEngine& engine = start();
+  engine.rng.set_state(-1234567890123LL);
+  Value checkpoint = engine.capture_checkpoint();
+  EXPECT_EQ(checkpoint["rng_state"], Value("-1234567890123"));
+  int settled = 0;
+  auto copy = std::make_unique<GameEngine>(engine.registry, 1, f.rules);
+  copy->settled.connect([&] { ++settled; });
+  ASSERT_EQ(copy->load_checkpoint(checkpoint), Err::OK);
+  EXPECT_EQ(settled, 1);
+  EXPECT_FALSE(copy->load_changed_run());
+  EXPECT_EQ(encode_value(copy->capture_checkpoint()), encode_value(checkpoint));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(copy->rng.next_u32(), engine.rng.next_u32());
+  EXPECT_TRUE(copy->last_facts().empty());
+  EXPECT_TRUE(copy->state.battle.is_active());
+  EXPECT_EQ(copy->state.actor("enemy").effects[0]->expires_at, 4);
+}
+
+TEST_F(Checkpoints, AfterALoadOnlyRealBuildChangesAreAnnounced) {
+  GameEngine& engine = start();
+  auto copy = loaded(engine.capture_checkpoint());
+  ASSERT_EQ(copy->begin({}), Err::OK);
+  while (copy->is_busy()) copy->pump();
+  EXPECT_TRUE(copy->last_facts().empty());
+  copy->state.player().stats.grow("atk", 1);
+  copy->state.loadout = {"A.new"};
+  copy->rebuild();
+  copy->begin({});
+  while (copy->is_busy()) copy->pump();
+  ASSERT_EQ(copy->last_facts().size(), 1u);
+  EXPECT_EQ(copy->last_facts()[0]->data.at("actor_id"), Value("player"));
+}
+
+TEST_F(Checkpoints, OnlySupportedVersionsLoad) {
+  GameEngine& engine = start();
+  const Value good = engine.capture_checkpoint();
+  const std::vector<std::pair<Value, Value>> versions = {{40, 54},   {41, 46},   {41, 55},
+                                                         {41, 50.0}, {41, "54"}, {Value(), 54}};
+  for (const auto& [schema, revision] : versions) {
+    SCOPED_TRACE(schema.debug_text() + " / " + revision.debug_text());
+    Value checkpoint = good;
+    checkpoint.as_dict().set("schema_version", schema);
+    checkpoint.as_dict().set("content_revision", revision);
+    auto copy = loaded(checkpoint, Err::INVALID_DATA);
+    EXPECT_EQ(copy->error_message, "Unsupported save/content version; migration required");
+    EXPECT_EQ(copy->start_command(), Err::UNAVAILABLE);
+  }
+  Value oldest = good;
+  oldest.as_dict().set("content_revision", 47);
+  auto copy = loaded(oldest);
+  EXPECT_EQ(copy->error_message, "");
+}
+
+TEST_F(Checkpoints, AMalformedCheckpointFailsCleanlyAndChangesNothing) {
+  GameEngine& engine = start();
+  const Value good = engine.capture_checkpoint();
+  using Edit = std::function<void(Dict&)>;
+  const std::vector<std::tuple<const char*, Edit, const char*>> edits = {
+      {"no run", [](Dict& c) { c.erase("run"); }, "Malformed checkpoint: run"},
+      {"run as text", [](Dict& c) { c.set("run", "run"); }, "Malformed checkpoint: run"},
+      {"actor without stats",
+       [](Dict& c) { c.at("run").as_dict().at("actors").as_array()[1].as_dict().erase("stats"); },
+       "Malformed checkpoint: run"},
+      {"no generator", [](Dict& c) { c.erase("rng_state"); }, "Malformed checkpoint: rng_state"},
+      {"generator as a number", [](Dict& c) { c.set("rng_state", 12); }, "Malformed checkpoint: rng_state"},
+      {"generator with a space", [](Dict& c) { c.set("rng_state", "12 "); },
+       "Malformed checkpoint: rng_state"},
+      {"generator too large", [](Dict& c) { c.set("rng_state", "99999999999999999999"); },
+       "Malformed checkpoint: rng_state"},
+      {"rules without a key", [](Dict& c) { c.at("combat_rules").as_dict().erase("armor_scale"); },
+       "Malformed checkpoint: combat_rules"},
+      {"rules as text", [](Dict& c) { c.at("combat_rules").as_dict().set("armor_scale", "x"); },
+       "Malformed checkpoint: combat_rules"},
+      {"an armour scale of 0", [](Dict& c) { c.at("combat_rules").as_dict().set("armor_scale", 0.0); },
+       "Malformed checkpoint: combat_rules"},
+      {"battle without a phase", [](Dict& c) { c.at("run").as_dict().at("battle").as_dict().erase("phase"); },
+       "Malformed checkpoint: run"},
+  };
+  for (const auto& [name, edit, message] : edits) {
+    SCOPED_TRACE(name);
+    Value checkpoint = good;
+    edit(checkpoint.as_dict());
+    auto copy = std::make_unique<GameEngine>(engine.registry, 1, f.rules);
+    copy->state.level = 7;
+    EXPECT_EQ(copy->load_checkpoint(checkpoint), Err::INVALID_DATA);
+    EXPECT_EQ(copy->error_message, message);
+    EXPECT_EQ(copy->state.level, 7);
+    EXPECT_EQ(copy->start_command(), Err::UNAVAILABLE);
+    EXPECT_FALSE(copy->is_busy());
+    EXPECT_EQ(copy->load_checkpoint(good), Err::OK);  // a good load ends the failed state
+    EXPECT_EQ(copy->start_command(), Err::OK);
+  }
+}
+
+TEST_F(Checkpoints, TheBattleTravelsWithTheCheckpointAlsoInTheMiddleOfAChain) {
+  GameEngine& engine = start();
+  engine.combat_rules.armor_scale = 80;
+  BattleState& battle = engine.state.battle;
+  // Between two spins of the player's chain in a duel: the rival has been
+  // granted acts during the chain, and the chain is asked to end.
+  battle.encounter.rival_duel = true;
+  battle.rival_history = Dict{{"completed_steps", 12}};
+  battle.rival_luck_values = {{"T1", Dict{{"roll", 0.5}}}};
+  battle.chain_spins = 2;
+  battle.guaranteed_spins = 1;
+  battle.cooldowns = {{"A.new", 2}};
+  battle.cooldown_revisions = {{"A.new", 1}};
+  battle.last_landing = "A.new";
+  battle.last_draws = {Dict{{"id", "A.new"}, {"point", 0.25}, {"fraction", 0.5}}};
+  battle.wheel_overlays = {
+      Dict{{"actor_id", "enemy"}, {"start", 0.1}, {"coverage", 0.2}, {"source_uid", ""}}};
+  battle.player_revivals = 1;
+  EffectRef granted = RuleEffect::extra_wheel_spin();
+  granted->actor_id = "enemy";
+  f.command({granted, RuleEffect::end_player_chain()});
+  ASSERT_EQ(battle.extra_enemy_actions, 1);
+  ASSERT_TRUE(battle.end_chain_requested);
+
+  const Value checkpoint = engine.capture_checkpoint();
+  EXPECT_TRUE(identical(checkpoint["run"]["battle"], battle.to_record()));
+  EXPECT_EQ(checkpoint["run"]["battle"]["extra_enemy_actions"], Value(1));
+  Value decoded;
+  ASSERT_EQ(decode_value(encode_value(checkpoint), decoded), Err::OK);
+  auto copy = loaded(decoded);
+  EXPECT_EQ(encode_value(copy->capture_checkpoint()), encode_value(checkpoint));
+  EXPECT_EQ(copy->state.battle.extra_enemy_actions, 1);
+  EXPECT_EQ(copy->state.battle.chain_spins, 2);
+  EXPECT_FALSE(copy->state.battle.end_chain_requested);  // not stored
+  EXPECT_EQ(copy->combat_rules.armor_scale, 80);
+}
+
+TEST_F(Checkpoints, LoadRepairsAreMadeOnceAndReported) {
+  GameEngine& engine = start("character.hero");
+  engine.state.courtyard.definition_id = "courtyard.stray";
+  engine.state.courtyard.cleared_floor = 2;
+  // The talent is granted at the settles; a checkpoint taken without it is repaired by the load.
+  std::erase_if(engine.state.instances,
+                [](const InstanceRef& i) { return i->definition_id == Id("T.duel"); });
+  const Value stale = engine.capture_checkpoint();
+  auto first = loaded(stale);
+  EXPECT_TRUE(first->load_changed_run());
+  EXPECT_EQ(first->state.courtyard, CourtyardState());
+  ASSERT_EQ(std::count_if(first->state.instances.begin(), first->state.instances.end(),
+                          [](const InstanceRef& i) { return i->definition_id == Id("T.duel"); }),
+            1);
+  const Value repaired = first->capture_checkpoint();
+  auto second = loaded(repaired);
+  EXPECT_FALSE(second->load_changed_run());
+  EXPECT_EQ(encode_value(second->capture_checkpoint()), encode_value(repaired));
+}
+
+TEST_F(Checkpoints, ADormantDuelTalentCountsAsHeld) {
+  GameEngine& engine = start("character.hero");
+  InstanceRef dormant = nullptr;
+  for (const InstanceRef& instance : engine.state.instances)
+    if (instance->definition_id == Id("T.duel")) dormant = instance;
+  ASSERT_NE(dormant, nullptr);  // granted by the first settle
+  dormant->location = ContentInstance::Location::DORMANT;
+  engine.rebuild();
+  f.command({});
+  EXPECT_EQ(engine.error_message, "");
+  auto copy = loaded(engine.capture_checkpoint());
+  EXPECT_FALSE(copy->load_changed_run());
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,462 @@
+#include "engine/content_executor.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_items.h"
+#include "model/action_definition.h"
+#include "model/character_definition.h"
+#include "run/base_stat_defaults.h"
+#include "support/check_message.h"
+#include "support/fact_log.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using Kind = RuleEffect::Kind;
+using Location = ContentInstance::Location;
+using Quality = ContentDefinition::Quality;
+
+// A talent whose acquisition grows the owner's attack.
+struct Hooked : ContentDefinition {
+  Hooked() {
+    kind = Kind::TALENT;
+    quality = Quality::SSR;
+  }
+  EffectList on_acquired(const RuleContext&) const override { return {RuleEffect::grow("atk", 3)}; }
+};
+
+// Draws n numbers from a copy of the generator: where the run's must stand after n draws.
+Rng after_draws(Rng generator, int n) {
+  for (int i = 0; i < n; ++i) generator.next_u32();
+  return generator;
+}
+
+struct Operations : ::testing::Test {
+  Operations() {
+    fixtures::add_item_fixtures(f.content);
+    fixtures::deliver_directly(*f.rules);
+    f.content.define<Hooked>("T.hook");
+    f.content.talent({.id = "T1"}).talent({.id = "T2"}).talent({.id = "T3"});
+    f.content.talent({.id = "T.bound", .removal_policy = ContentDefinition::RemovalPolicy::COMBINATION_ONLY});
+    f.content.define<ActionDefinition>("A1");
+    // Answers every acquisition with a notice, to show when the fact is delivered.
+    f.scripted("T.listen", {GameFact::ACQUIRED}).on_react = [](const GameFact& fact, const RuleContext&) {
+      return EffectList{RuleEffect::publish(std::make_shared<GameFact>(
+          GameFact::NOTICE, Dict{{"text", "heard " + fact.data.at("id").as_string()}}))};
+    };
+  }
+  // A run whose player has the default base stats (six equipment slots).
+  GameEngine& start() {
+    GameEngine& engine = f.start(7);
+    engine.state.player().stats.base = BaseStatDefaults::stat_table({});
+    engine.rebuild();
+    f.command({});
+    return engine;
+  }
+  EffectRef acquire(Id id, Dict parameters = {}) {
+    EffectRef effect = RuleEffect::acquire(id);
+    effect->parameters = std::move(parameters);
+    return effect;
+  }
+  InstanceRef only(Id id) {
+    InstanceRef found;
+    for (const InstanceRef& instance : f.engine().state.instances)
+      if (instance->definition_id == id) {
+        EXPECT_EQ(found, nullptr) << "two instances of " << id.str();
+        found = instance;
+      }
+    return found;
+  }
+  EngineFixture f;
+};
+
+TEST_F(Operations, AcquisitionRecordsTheInstanceThenDeliversTheFactBeforeTheHookEffects) {
+  GameEngine& engine = start();
+  f.own("T.listen");
+  engine.rebuild();
+  ASSERT_EQ(f.command({acquire("T.hook", {{"charges", 2}})}), Err::OK);
+  InstanceRef made = only("T.hook");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->uid, "i00000002");
+  EXPECT_EQ(made->order, 2);
+  EXPECT_EQ(made->owner_id, Id("player"));
+  EXPECT_EQ(made->progress, Value(Dict{{"charges", 2}}));
+  EXPECT_EQ(engine.state.history["acquisitions"]["T.hook"], Value(1));
+  EXPECT_EQ(engine.state.history["quality_firsts"][static_cast<int64_t>(Quality::SSR)], Value("T.hook"));
+  EXPECT_EQ(fact_log(engine),
+            (std::vector<std::string>{
+                R"(acquired {"id":"T.hook","kind":1,"uid":"i00000002","actor_id":"player","quantity":1})",
+                R"(notice {"text":"heard T.hook"})",
+                R"(stat_gained {"actor_id":"player","stat":"atk","amount":3.0})"}));
+  // The hook's effects descend from the new instance.
+  EXPECT_EQ(engine.last_facts()[2]->ancestry, (std::vector<std::string>{"i00000002"}));
+  EXPECT_DOUBLE_EQ(engine.state.player().stats.permanent.get("atk"), 3);
+}
+
+TEST_F(Operations, UidsAreSharedWithPendingRewardsAndOrderFollowsTheUid) {
+  GameEngine& engine = start();
+  ASSERT_EQ(f.command({acquire(fixtures::SWORD), acquire("T1")}), Err::OK);
+  ASSERT_EQ(engine.state.rewards.as_array().size(), 1u);
+  EXPECT_EQ(engine.state.rewards.as_array()[0]["uid"], Value("i00000001"));
+  EXPECT_EQ(engine.state.rewards.as_array()[0]["reason"], Value("reward"));
+  InstanceRef talent = only("T1");
+  EXPECT_EQ(talent->uid, "i00000002");
+  EXPECT_EQ(talent->order, 2);
+  EXPECT_EQ(fact_log(engine, false), (std::vector<std::string>{"reward_offered", "acquired"}));
+}
+
+TEST_F(Operations, ADormantTalentIsNotAcquiredAgainAndAnOwnedActionBecomesPermanent) {
+  GameEngine& engine = start();
+  f.own("T1")->location = Location::DORMANT;
+  InstanceRef granted = f.own("A1");
+  granted->permanent_action = false;
+  granted->action_sources = {"i00000009"};
+  const Value before = engine.state.to_record();
+  ASSERT_EQ(f.command({acquire("T1")}), Err::OK);
+  EXPECT_TRUE(identical(engine.state.to_record(), before));
+  EXPECT_TRUE(fact_log(engine).empty());
+
+  ASSERT_EQ(f.command({acquire("A1")}), Err::OK);
+  EXPECT_TRUE(only("A1")->permanent_action);
+  EXPECT_TRUE(fact_log(engine).empty());
+
+  f.own("T2");
+  f.command({acquire("T2")});
+  EXPECT_EQ(engine.error_message, "Duplicate talent");
+}
+
+TEST_F(Operations, AStackWakesAndGrowsAndTheFactReportsTheCountAdded) {
+  GameEngine& engine = start();
+  InstanceRef stack = f.own(fixtures::POTION);
+  stack->quantity = 2;
+  stack->location = Location::DORMANT;
+  EffectRef delivery = RuleEffect::receive_item(fixtures::POTION, 3);
+  ASSERT_EQ(f.command({delivery}), Err::OK);
+  EXPECT_EQ(stack->location, Location::OWNED);
+  EXPECT_EQ(stack->quantity, 5);
+  EXPECT_EQ(engine.state.instances.size(), 1u);
+  EXPECT_EQ(
+      fact_log(engine),
+      (std::vector<std::string>{
+          R"(acquired {"id":"fixture.item.potion","kind":4,"uid":"i00000001","actor_id":"player","quantity":3})"}));
+}
+
+TEST_F(Operations, AWornDeliveryIsEquippedAfterTheFactAndTheHookEffects) {
+  GameEngine& engine = start();
+  f.own("T.listen");
+  engine.rebuild();
+  ASSERT_EQ(f.command({RuleEffect::receive_item(fixtures::PLATE, 1, true)}), Err::OK);
+  EXPECT_EQ(fact_log(engine, false),
+            (std::vector<std::string>{"acquired", "notice", "notice", "equipment_changed"}));
+  EXPECT_EQ(engine.last_facts()[1]->data.at("text"), Value("heard fixture.item.plate"));
+  InstanceRef plate = only(fixtures::PLATE);
+  EXPECT_TRUE(plate->equipped);
+  EXPECT_EQ(engine.state.item_order, (std::vector<std::string>{plate->uid}));
+}
+
+TEST_F(Operations, ACharacterSetsTheRunLevelTheBaseTableAndFullResources) {
+  CharacterDefinition& hero = f.content.define<CharacterDefinition>("character.hero");
+  hero.starting_level = 3;
+  hero.base_stats = {{"hp_max", 80}, {"mp_max", 20}, {"talent_slots", 10}};
+  hero.starting_content = {"T1"};
+  GameEngine& engine = start();
+  ASSERT_EQ(f.command({acquire("character.hero")}), Err::OK);
+  const ActorState& player = engine.state.player();
+  EXPECT_EQ(engine.state.character_id, Id("character.hero"));
+  EXPECT_EQ(engine.state.level, 3);
+  EXPECT_EQ(player.definition_id, Id("character.hero"));
+  EXPECT_EQ(player.stats.base.size(), CalculationRules::standard().targets().size());
+  EXPECT_EQ(player.stats.base.get("talent_slots"), 10);
+  EXPECT_EQ(player.stats.base.get("inventory_slots"), 6);
+  EXPECT_EQ(player.stats.base.get("equipment_slots"), 6);
+  EXPECT_EQ(player.stats.base.get("hp_max"), 80);
+  EXPECT_TRUE(player.initialized);
+  EXPECT_EQ(player.hp, 80);
+  EXPECT_EQ(player.mp, 20);
+  EXPECT_NE(only("T1"), nullptr);  // the starting content, after the character's fact
+  EXPECT_EQ(fact_log(engine, false), (std::vector<std::string>{"acquired", "acquired"}));
+
+  f.command({acquire("character.hero")});
+  EXPECT_EQ(engine.error_message, "Only a run without a character takes one, for the player: character.hero");
+}
+
+TEST_F(Operations, RemovalPublishesTheReasonAndRespectsTheRemovalPolicy) {
+  GameEngine& engine = start();
+  InstanceRef talent = f.own("T1");
+  StatusRef status = f.apply_status("S.none");
+  EffectRef removal = RuleEffect::remove(talent->uid);
+  removal->reason = Id("discard");
+  ASSERT_EQ(f.command({removal, RuleEffect::remove(status->uid)}), Err::OK);
+  EXPECT_TRUE(engine.state.instances.empty());
+  EXPECT_TRUE(engine.state.player().effects.empty());
+  EXPECT_EQ(fact_log(engine),
+            (std::vector<std::string>{R"(removed {"id":"T1","uid":"i00000001","reason":"discard"})",
+                                      R"(removed {"id":"S.none","uid":"i00000002","reason":"reward"})"}));
+
+  f.command({RuleEffect::remove(f.own("T.bound")->uid)});
+  EXPECT_EQ(engine.error_message, "Content can only be removed by its combination route");
+}
+
+TEST_F(Operations, RandomRemovalDrawsOneIndexPerRemovalThenRunsTheChildren) {
+  struct Case {
+    int talents;
+    Value removals;  // null: the default of one
+    int removed;
+  };
+  for (const Case& c : {Case{3, 2, 2}, Case{1, 3, 1}, Case{0, 2, 0}, Case{2, Value(), 1}, Case{2, 0, 0}}) {
+    EngineFixture g;
+    g.content.talent({.id = "T1"})
+        .talent({.id = "T.bound", .removal_policy = ContentDefinition::RemovalPolicy::COMBINATION_ONLY});
+    GameEngine& engine = g.start(11);
+    for (int i = 0; i < c.talents; ++i) g.own("T1");
+    g.own("T.bound");
+    g.own("T1")->location = Location::DORMANT;
+    engine.rebuild();
+    EffectRef removal = RuleEffect::remove_random(static_cast<int>(ContentDefinition::Kind::TALENT),
+                                                  {RuleEffect::grow("atk", 1)});
+    if (!c.removals.is_null()) removal->parameters.set("removals", c.removals);
+    const Rng expected = after_draws(engine.rng, c.removed);
+    ASSERT_EQ(g.command({removal}), Err::OK) << c.talents;
+    EXPECT_EQ(engine.rng, expected) << c.talents;
+    std::vector<std::string> expected_log(c.removed, "removed");
+    expected_log.push_back("stat_gained");
+    EXPECT_EQ(fact_log(engine, false), expected_log) << c.talents;
+    EXPECT_EQ(engine.state.instances.size(), static_cast<size_t>(c.talents - c.removed + 2)) << c.talents;
+  }
+}
+
+TEST_F(Operations, RandomRemovalTakesTheDrawnCandidateOutOfTheList) {
+  GameEngine& engine = start();
+  for (int i = 0; i < 4; ++i) f.own("T1");
+  engine.rebuild();
+  Rng probe = engine.rng;
+  const int64_t first = probe.random_int(0, 3);
+  const int64_t second = probe.random_int(0, 2);
+  std::vector<std::string> uids = {"i00000001", "i00000002", "i00000003", "i00000004"};
+  const std::string expected_first = uids[first];
+  uids.erase(uids.begin() + first);
+  const std::string expected_second = uids[second];
+  EffectRef removal = RuleEffect::remove_random(static_cast<int>(ContentDefinition::Kind::TALENT), {});
+  removal->parameters.set("removals", 2);
+  ASSERT_EQ(f.command({removal}), Err::OK);
+  EXPECT_EQ(fact_log(engine),
+            (std::vector<std::string>{
+                R"(removed {"id":"T1","uid":")" + expected_first + R"(","reason":"reward"})",
+                R"(removed {"id":"T1","uid":")" + expected_second + R"(","reason":"reward"})"}));
+}
+
+// Adjustments of growth for the player, as a talent proposes them.
+struct Growth : Operations {
+  void propose(std::vector<std::pair<RuleAdjustment::Kind, std::pair<Id, double>>> proposals,
+               double factor = 1.0) {
+    f.scripted("T.growth", {}, {AdjustmentPhase::GROWTH, AdjustmentPhase::PRIMARY_GROWTH}).on_before =
+        [this, proposals, factor](AdjustmentPhase phase, const AdjustmentContext&) {
+          RuleAdjustments made;
+          if (phase == AdjustmentPhase::GROWTH) {
+            auto growth = std::make_shared<RuleAdjustment>();
+            growth->kind = RuleAdjustment::Kind::GROWTH_FACTOR;
+            growth->efficiency = factor;
+            made.push_back(growth);
+            return made;
+          }
+          ++primary_asks;
+          for (const auto& [kind, share] : proposals) {
+            auto adjustment = std::make_shared<RuleAdjustment>();
+            adjustment->kind = kind;
+            adjustment->growth_attribute = share.first;
+            adjustment->efficiency = share.second;
+            made.push_back(adjustment);
+          }
+          return made;
+        };
+  }
+  std::vector<std::pair<Id, double>> gains(const EffectRef& growth) {
+    f.own("T.growth");
+    f.engine().rebuild();
+    EXPECT_EQ(f.command({growth}), Err::OK);
+    std::vector<std::pair<Id, double>> result;
+    for (const FactRef& fact : f.engine().last_facts())
+      if (fact->kind == GameFact::STAT_GAINED)
+        result.emplace_back(fact->data.at("stat").as_id(), fact->data.at("amount").as_real());
+    for (const auto& [stat, gain] : result)
+      EXPECT_NEAR(f.engine().state.player().stats.permanent.get(stat), gain, 1e-9) << stat.str();
+    return result;
+  }
+  int primary_asks = 0;
+};
+
+using Share = std::pair<RuleAdjustment::Kind, std::pair<Id, double>>;
+constexpr auto SHARE = RuleAdjustment::Kind::PRIMARY_GROWTH_SHARE;
+constexpr auto SYNC = RuleAdjustment::Kind::PRIMARY_GROWTH_SYNC;
+
+void expect_gains(const std::vector<std::pair<Id, double>>& actual,
+                  const std::vector<std::pair<Id, double>>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size(); ++i) {
+    EXPECT_EQ(actual[i].first, expected[i].first) << i;
+    EXPECT_NEAR(actual[i].second, expected[i].second, 1e-9) << expected[i].first.str();
+  }
+}
+
+TEST_F(Growth, AShareOnTheGrownAttributeSpreadsToTheOtherTwo) {
+  propose({Share{SHARE, {"strength", 0.2}}});
+  start();
+  EffectRef growth = RuleEffect::grow("strength", 10);
+  expect_gains(gains(growth), {{"strength", 10}, {"agility", 2}, {"intelligence", 2}});
+  EXPECT_DOUBLE_EQ(growth->amount, 10);
+}
+
+TEST_F(Growth, EqualSharesOnAllThreeSolveTogether) {
+  propose({Share{SHARE, {"strength", 0.2}}, Share{SHARE, {"agility", 0.1}}, Share{SHARE, {"agility", 0.1}},
+           Share{SHARE, {"intelligence", 0.2}}});
+  start();
+  expect_gains(gains(RuleEffect::grow("strength", 10)),
+               {{"strength", 100.0 / 9}, {"agility", 25.0 / 9}, {"intelligence", 25.0 / 9}});
+}
+
+TEST_F(Growth, AnAttributeWithoutItsOwnShareGrowsAlone) {
+  propose({Share{SHARE, {"strength", 0.2}}});
+  start();
+  expect_gains(gains(RuleEffect::grow("agility", 10)), {{"agility", 10}});
+}
+
+TEST_F(Growth, SynchronisedGrowthEndsTheReadingAndGivesTheGrowthFactorsAmountToAll) {
+  propose({Share{SHARE, {"intelligence", 0.5}}, Share{SYNC, {"", 1}}, Share{SHARE, {"strength", 9}}}, 2.0);
+  start();
+  expect_gains(gains(RuleEffect::grow("intelligence", 5)),
+               {{"intelligence", 10}, {"strength", 10}, {"agility", 10}});
+}
+
+TEST_F(Growth, ANonPositiveAmountOrAnotherStatNeverAsksForShares) {
+  propose({Share{SYNC, {"", 1}}}, 0.0);
+  start();
+  expect_gains(gains(RuleEffect::grow("strength", 10)), {{"strength", 0}});
+  expect_gains(gains(RuleEffect::grow("atk", -4)), {{"atk", 0}});
+  EXPECT_EQ(primary_asks, 0);
+}
+
+TEST_F(Growth, SharesThatDoNotConvergeStopTheRun) {
+  propose({Share{SHARE, {"strength", 2}}, Share{SHARE, {"agility", 2}}});
+  start();
+  gains(RuleEffect::grow("strength", 1));
+  EXPECT_EQ(f.engine().error_message, "Primary growth shares must converge");
+}
+
+TEST_F(Growth, GrowthIsAskedWithTheStatPoolCriticalOriginAndSource) {
+  Query seen;
+  f.scripted("T.watch", {}, {AdjustmentPhase::GROWTH}).on_before = [&seen](AdjustmentPhase,
+                                                                           const AdjustmentContext& context) {
+    seen = context.query();
+    return RuleAdjustments{};
+  };
+  GameEngine& engine = start();
+  f.own("T.watch");
+  engine.rebuild();
+  EffectRef growth =
+      RuleEffect::grow_modifier(ValueModifier::pool_increase("hp_max", 0.2, CalculationRules::ATTRIBUTE));
+  growth->causal = {{"critical", true}};
+  growth->source_uid = "i00000001";
+  growth->actor_id = Id("player");
+  engine.start_command();
+  engine.enqueue({growth});
+  f.run();
+  EXPECT_EQ(
+      seen.to_record().debug_text(),
+      R"({"actor_id":"player","stat":"hp_max","pool":"attribute","origin_critical":true,"source_uid":"i00000001"})");
+}
+
+TEST_F(Growth, AGrownTermIsAdjustedFirstAndKeptPermanently) {
+  propose({}, 1.5);
+  GameEngine& engine = start();
+  f.own("T.growth");
+  engine.rebuild();
+  const ValueModifier term = ValueModifier::pool_increase("hp_max", 0.2, CalculationRules::ATTRIBUTE);
+  EffectRef growth = RuleEffect::grow_modifier(term);
+  ASSERT_EQ(f.command({growth}), Err::OK);
+  ASSERT_EQ(engine.state.player().stats.permanent_modifiers().size(), 1u);
+  EXPECT_NEAR(engine.state.player().stats.permanent_modifiers()[0].amount, 0.3, 1e-12);
+  EXPECT_NEAR(growth->modifier->amount, 0.3, 1e-12);
+  ASSERT_EQ(fact_log(engine, false), (std::vector<std::string>{"stat_gained"}));
+  const std::vector<FactRef> facts = engine.last_facts();
+  const Dict& data = facts[0]->data;
+  EXPECT_EQ(data.at("pool"), Value("attribute"));
+  EXPECT_EQ(data.at("modifier"), growth->modifier->to_record());
+}
+
+TEST_F(Operations, ProgressItemGrowthEnhancementAndAccumulation) {
+  GameEngine& engine = start();
+  InstanceRef talent = f.own("T1");
+  InstanceRef sword = f.own(fixtures::SWORD);
+  engine.rebuild();
+  const ValueModifier term = ValueModifier::flat("atk", 4);
+  ASSERT_EQ(f.command({RuleEffect::progress(talent->uid, "count", 3),
+                       RuleEffect::grow_item_stat(sword->uid, "strength", 5),
+                       RuleEffect::grow_item_stat(sword->uid, "strength", 2),
+                       RuleEffect::grow_item_stat(sword->uid, "absolute_damage_reduction", 0.5),
+                       RuleEffect::grow_item_stat(sword->uid, "absolute_damage_reduction", 0.5),
+                       RuleEffect::enhance_item(sword->uid, 0.25), RuleEffect::accumulate(talent->uid, term),
+                       RuleEffect::accumulate(talent->uid, term)}),
+            Err::OK);
+  EXPECT_EQ(talent->progress, Value(Dict{{"count", 3}}));
+  EXPECT_EQ(sword->item_growth.at("strength"), Value(7.0));
+  // Stacked under the target's own rule: a remaining product.
+  EXPECT_EQ(sword->item_growth.at("absolute_damage_reduction"), Value(0.75));
+  EXPECT_DOUBLE_EQ(sword->enhancement, 0.25);
+  ASSERT_EQ(talent->accumulated.size(), 1u);
+  EXPECT_DOUBLE_EQ(talent->accumulated[0].amount, 8);
+  EXPECT_EQ(fact_log(engine).back(),
+            R"(item_stat_gained {"uid":"i00000002","stat":"equipment_amplification","amount":0.25})");
+
+  f.command({RuleEffect::enhance_item(talent->uid, 1)});
+  EXPECT_EQ(engine.error_message, "Not equipment: i00000001");
+}
+
+TEST_F(Operations, AOnceKeyRunsItsChildrenOnlyTheFirstTimeInItsHistory) {
+  GameEngine& engine = start();
+  ActorState& enemy = f.add_enemy();
+  (void)enemy;
+  f.start_battle(true);
+  engine.rebuild();
+  EffectRef first = RuleEffect::once("gift", {RuleEffect::grow("atk", 1)});
+  first->causal = {{"kill", true}};
+  EffectRef again = RuleEffect::once("gift", {RuleEffect::grow("armor", 1)});
+  EffectRef rival = RuleEffect::once("gift", {RuleEffect::grow("armor", 2)});
+  rival->actor_id = Id("enemy");
+  ASSERT_EQ(f.command({first, again, rival}), Err::OK);
+  EXPECT_EQ(engine.state.history["claimed_rewards"], Value(Dict{{"gift", true}}));
+  ASSERT_TRUE(engine.state.battle.rival_history.has_value());
+  EXPECT_EQ(engine.state.battle.rival_history->at("claimed_rewards"), Value(Dict{{"gift", true}}));
+  EXPECT_EQ(Value(first->children[0]->causal), Value(Dict{{"kill", true}}));
+  EXPECT_EQ(engine.state.player().stats.permanent.get("atk"), 1);
+  EXPECT_EQ(engine.state.player().stats.permanent.get("armor"), 0);
+  EXPECT_EQ(engine.state.actor("enemy").stats.permanent.get("armor"), 2);
+}
+
+TEST_F(Operations, DetachingAClaimedConsumableReleasesItsReward) {
+  GameEngine& engine = start();
+  InstanceRef tonic = f.own(fixtures::TONIC);
+  tonic->location = Location::CLAIMED;
+  tonic->quantity = 1;
+  engine.state.item_order = {tonic->uid};
+  auto reward = [](const char* uid, int64_t quantity, const char* claimed) {
+    return Value(
+        Dict{{"uid", uid}, {"item_id", fixtures::TONIC}, {"quantity", quantity}, {"claimed_uid", claimed}});
+  };
+  engine.state.rewards =
+      Array{reward("r1", 1, "i00000001"), reward("r2", 3, "i00000001"), reward("r3", 2, "")};
+  ContentExecutor::detach(engine, *tonic);
+  EXPECT_EQ(engine.state.rewards, Value(Array{reward("r2", 2, ""), reward("r3", 2, "")}));
+  EXPECT_TRUE(engine.state.instances.empty());
+  EXPECT_TRUE(engine.state.item_order.empty());
+}
+
+TEST_F(Operations, AKindOfAnotherHandlerIsRefused) {
+  start();
+  EXPECT_EQ(check_message([&] { ContentExecutor::apply(f.engine(), RuleEffect::experience(5)); }),
+            "Not a content operation");
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include "engine/world_capture.h"
+#include "fixtures/engine_fixture.h"
+#include "model/action_definition.h"
+#include "model/enemy_definition.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using fixtures::ScriptedStatus;
+using Unit = GameClock::Unit;
+
+// Everything a filled rule context reads from its snapshot, as one value.
+Value seen(const RuleContext& c) {
+  Array ticks(c.clock_ticks.begin(), c.clock_ticks.end());
+  return Dict{{"normal_attack_id", c.normal_attack_id},
+              {"actions", *c.actions},
+              {"original_stats", c.original_stats->to_record()},
+              {"draw_chances", c.draw_chances},
+              {"free_capacity", c.free_capacity},
+              {"attack_weight", c.attack_weight},
+              {"stats", c.stats->to_record()},
+              {"rates", c.rates->to_record()},
+              {"hp", c.hp},
+              {"mp", c.mp},
+              {"gold", c.gold},
+              {"level", c.level},
+              {"journey", *c.journey},
+              {"actors", *c.actors},
+              {"source_values", *c.source_values},
+              {"cooldowns", *c.cooldowns},
+              {"clock_ticks", std::move(ticks)},
+              {"caster_id", c.caster_id},
+              {"caster_stats", c.caster_stats->to_record()},
+              {"previous_spin_idle", c.previous_spin_idle},
+              {"completed_steps", c.completed_steps},
+              {"clears", c.clears},
+              {"battle_active", c.battle_active},
+              {"rival_duel", c.rival_duel},
+              {"battle_round", c.battle_round},
+              {"free_inventory_slots", c.free_inventory_slots},
+              {"next_level_experience", c.next_level_experience},
+              {"cycle_rate", c.cycle_rate},
+              {"opponent_id", c.opponent_id},
+              {"opponent_stats", c.opponent_stats->to_record()},
+              {"boss_battle", c.boss_battle}};
+}
+
+struct Snapshots : ::testing::Test {
+  Snapshots() {
+    ActionDefinition& strike = f.content.define<ActionDefinition>("A.strike");
+    strike.normal_attack = true;
+    strike.base_capacity = 3;
+    strike.weight = 2;
+    ActionDefinition& ward = f.content.define<ActionDefinition>("A.ward");
+    ward.category = ActionDefinition::Category::DEFENSE;
+    ward.base_capacity = 4;
+    f.content.talent({.id = "T.road", .tags = {"travel"}});
+    f.content.talent({.id = "T.home"});
+    f.content.define<EnemyDefinition>("enemy.imp").level = 3;
+    ScriptedStatus& hex = f.status("S.hex");
+    hex.categories = {"debuff"};
+  }
+  GameEngine& start() {
+    GameEngine& engine = f.start();
+    engine.state.player().stats.base = {
+        {"hp_max", 100}, {"roulette_capacity", 6}, {"advance_cycle_bonus", 0.5}};
+    engine.state.player().hp = 70;
+    engine.rebuild();
+    return engine;
+  }
+  RuleContext filled(const ContentInstance& instance, const ContextSnapshot& snapshot,
+                     const EffectInstance* status = nullptr) {
+    RuleContext context(instance, f.engine().build(instance.owner_id), snapshot.stats(instance.owner_id),
+                        rng);
+    snapshot.fill(context, instance, status);
+    return context;
+  }
+  EngineFixture f;
+  Rng rng{1};
+};
+
+TEST_F(Snapshots, OutsideBattleThereIsNoOpponent) {
+  start();
+  InstanceRef talent = f.own("T.home");
+  ContextSnapshot snapshot(f.engine());
+  RuleContext context = filled(*talent, snapshot);
+  EXPECT_EQ(context.opponent_id, Id());
+  EXPECT_TRUE(context.opponent_stats->empty());
+  EXPECT_FALSE(context.boss_battle);
+  EXPECT_EQ(context.hp, 70);
+  EXPECT_EQ(context.caster_id, Id("player"));
+}
+
+TEST_F(Snapshots, TheEnemyOfARivalDuelCountsSpinsAndEnemyActionsTheOtherWayRound) {
+  GameEngine& engine = start();
+  f.add_enemy("enemy.imp");
+  InstanceRef mine = f.own("T.home");
+  InstanceRef theirs = f.own("T.home", "enemy");
+  engine.state.clock.begin(Unit::SPIN);
+  for (int i = 0; i < 3; ++i) engine.state.clock.begin(Unit::ENEMY_ACTION);
+  f.start_battle(true);
+  engine.state.battle.rival_previous_spin_idle = true;
+  engine.rebuild();
+  ContextSnapshot snapshot(engine);
+  RuleContext player = filled(*mine, snapshot);
+  RuleContext enemy = filled(*theirs, snapshot);
+  EXPECT_EQ(player.ticks(Unit::SPIN), 1);
+  EXPECT_EQ(player.ticks(Unit::ENEMY_ACTION), 3);
+  EXPECT_FALSE(player.previous_spin_idle);
+  EXPECT_EQ(enemy.ticks(Unit::SPIN), 3);
+  EXPECT_EQ(enemy.ticks(Unit::ENEMY_ACTION), 1);
+  EXPECT_TRUE(enemy.previous_spin_idle);
+  EXPECT_EQ(player.opponent_id, Id("enemy"));
+  EXPECT_EQ(enemy.opponent_id, Id("player"));
+}
+
+TEST_F(Snapshots, OnlyTravelTalentsCycleFaster) {
+  start();
+  InstanceRef road = f.own("T.road");
+  InstanceRef home = f.own("T.home");
+  ContextSnapshot snapshot(f.engine());
+  EXPECT_EQ(filled(*road, snapshot).cycle_rate, 1.5);
+  EXPECT_EQ(filled(*home, snapshot).cycle_rate, 1.0);
+}
+
+TEST_F(Snapshots, ActionEntriesCapacityAndActorEntries) {
+  GameEngine& engine = start();
+  f.add_enemy("enemy.imp").actions = {"A.strike"};
+  f.own("A.strike");
+  f.own("A.ward");
+  InstanceRef enemy_strike = f.own("A.strike", "enemy");
+  engine.state.loadout = {"A.strike", "A.ward"};
+  engine.rebuild();
+  ContextSnapshot snapshot(engine);
+  RuleContext enemy = filled(*enemy_strike, snapshot);
+  EXPECT_EQ((*enemy.actions)[0]["on_wheel"], Value(false));  // only a rival's wheel shows
+  EXPECT_EQ(enemy.normal_attack_id, Id("A.strike"));
+  EXPECT_EQ(snapshot.free_capacity(), -1);
+  EXPECT_EQ(snapshot.attack_weight(), 2);
+  const Dict& player_entry = snapshot.actor_entries().at("player").as_dict();
+  const Dict& enemy_entry = snapshot.actor_entries().at("enemy").as_dict();
+  EXPECT_TRUE(player_entry.contains("battle_revivals"));
+  EXPECT_FALSE(player_entry.contains("original_level"));
+  EXPECT_EQ(enemy_entry.at("original_level"), Value(3));
+  EXPECT_FALSE(enemy_entry.contains("battle_revivals"));
+  EXPECT_EQ(player_entry.at("actions").as_array().size(), 2u);
+  EXPECT_EQ(player_entry.at("actions").as_array()[0]["on_wheel"], Value(true));
+  f.start_battle(true);
+  EXPECT_EQ((*filled(*enemy_strike, ContextSnapshot(engine)).actions)[0]["on_wheel"], Value(true));
+}
+
+TEST_F(Snapshots, AStatusSeesItsCasterAsCastOrAsItIsNow) {
+  GameEngine& engine = start();
+  f.add_enemy("enemy.imp").stats.base = {{"atk", 9}};
+  StatusRef snapshotted = f.apply_status("S.hex");
+  snapshotted->caster_id = "enemy";
+  snapshotted->caster_values = {{"atk", 4.0}};
+  StatusRef live = f.apply_status("S.hex");
+  live->caster_id = "enemy";
+  live->snapshot_caster = false;
+  engine.rebuild();
+  ContextSnapshot snapshot(engine);
+  EXPECT_EQ(filled(*snapshotted, snapshot, snapshotted.get()).caster_stats->get("atk"), 4);
+  EXPECT_EQ(filled(*live, snapshot, live.get()).caster_stats->get("atk"), 9);
+  EXPECT_EQ(filled(*live, snapshot, live.get()).caster_id, Id("enemy"));
+  EXPECT_EQ(snapshot.actor_entries().at("player")["has_debuff"], Value(true));
+}
+
+// A reused snapshot must give every context what a fresh one gives.
+TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
+  GameEngine& engine = start();
+  InstanceRef talent = f.own("T.road");
+  engine.rebuild();
+  std::shared_ptr<const ContextSnapshot> first = engine.snapshot();
+  EXPECT_EQ(engine.snapshot(), first);  // nothing changed: the same snapshot
+
+  using Change = std::function<void(GameEngine&)>;
+  const std::vector<std::pair<const char*, Change>> changes = {
+      {"hit points", [](GameEngine& e) { e.state.player().hp = 12; }},
+      {"gold", [](GameEngine& e) { e.state.set_gold(30); }},
+      {"alive", [](GameEngine& e) { e.state.player().alive = false; }},
+      {"growth", [](GameEngine& e) { e.state.player().stats.grow("atk", 3); }},
+      {"a base value", [](GameEngine& e) { e.state.player().stats.base.set("luck", 7); }},
+      {"an action", [&](GameEngine&) { f.own("A.strike"); }},
+      {"the loadout", [](GameEngine& e) { e.state.loadout = {"A.strike"}; }},
+      {"a cooldown", [](GameEngine& e) { e.state.battle.cooldowns.set("A.strike", 2); }},
+      {"the battle", [&](GameEngine&) { f.start_battle(); }},
+      {"the journey",
+       [](GameEngine& e) {
+         e.state.journey = Dict{{"stage", 2}, {"clear_count", 1}};
+       }},
+      {"the clock", [](GameEngine& e) { e.state.clock.begin(Unit::SPIN); }},
+      {"the draw",
+       [](GameEngine& e) {
+         e.state.draw = Dict{{"chances", 2}};
+       }},
+      {"the steps", [](GameEngine& e) { e.state.completed_steps = 5; }},
+      {"a status", [&](GameEngine&) { f.apply_status("S.hex"); }},
+      {"an enemy", [&](GameEngine&) { f.add_enemy("enemy.imp"); }},
+      {"delayed damage",
+       [](GameEngine& e) {
+         e.state.scheduled_damage = {Dict{{"target_id", "player"}, {"amount", 5.0}}};
+       }},
+      {"the level", [](GameEngine& e) { e.state.level = 3; }},
+      {"a location", [&](GameEngine&) { talent->location = ContentInstance::Location::DORMANT; }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    change(engine);
+    if (std::string(name) == "the level" || std::string(name) == "growth") engine.rebuild();
+    const RuleContext shared = engine.context(*talent);
+    const RuleContext fresh = filled(*talent, ContextSnapshot(engine));
+    EXPECT_TRUE(identical(seen(shared), seen(fresh))) << seen(shared).debug_text() << "\n"
+                                                      << seen(fresh).debug_text();
+  }
+}
+
+TEST_F(Snapshots, AWorldContextCarriesTheEventOnlyWhenGiven) {
+  GameEngine& engine = start();
+  InstanceRef source = f.own("T.home");
+  source->progress = {{"met", true}};
+  engine.state.events = Dict{{"flags", Dict{{"gate", 1}}}, {"offered", Dict{{"E1", 2}}}};
+  engine.state.journey = Dict{{"stage", 2}, {"regions", Dict{}}, {"pending_retrace", 0}};
+  engine.state.merchant_requests = {"E.merchant"};
+  WorldContext plain = world_context(engine);
+  EXPECT_EQ(plain.event_uid, "");
+  EXPECT_EQ(plain.source_uid, "");
+  EXPECT_TRUE(plain.source_progress.empty());
+  EXPECT_EQ(plain.stage, 2);
+  EXPECT_FALSE(plain.journey.contains("regions"));
+  EXPECT_EQ(plain.flags.at("gate"), Value(1));
+  EXPECT_EQ(plain.offer_counts.at("E1"), Value(2));
+  EXPECT_EQ(plain.pending_merchant_requests, std::vector<Id>{"E.merchant"});
+  EXPECT_EQ(plain.hp, 70);
+  WorldEvent event{
+      .uid = "i00000009", .node = "start", .progress = {{"tries", 1}}, .source_uid = source->uid};
+  WorldContext with = world_context(engine, &event);
+  EXPECT_EQ(with.event_uid, "i00000009");
+  EXPECT_EQ(with.event_node, Id("start"));
+  EXPECT_EQ(with.event_progress.at("tries"), Value(1));
+  EXPECT_EQ(with.source_progress.at("met"), Value(true));
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,221 @@
+#include "engine/engine_view.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/progression_fixture.h"
+#include "model/action_definition.h"
+#include "model/consumable_definition.h"
+#include "model/equipment_definition.h"
+#include "model/scroll_definition.h"
+#include "model/status_definition.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using Location = ContentInstance::Location;
+
+std::vector<std::string> keys_of(const Value& dict) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : dict.as_dict()) keys.push_back(key.text());
+  return keys;
+}
+
+const std::vector<std::string> OWNED_KEYS = {
+    "uid",          "id",          "name",     "kind",     "quality",          "replaceable",
+    "item_quality", "tags",        "quantity", "equipped", "permanent_action", "action_sources",
+    "enhancement",  "item_growth", "progress", "dormant"};
+
+std::vector<std::string> owned_keys(std::vector<std::string> extra) {
+  std::vector<std::string> keys = OWNED_KEYS;
+  keys.insert(keys.end(), extra.begin(), extra.end());
+  return keys;
+}
+
+// A player with a talent, a sword, a dormant axe, a scroll, an action and two
+// potions outside the inventory, and an enemy with a talent of its own.
+struct Views : ::testing::Test {
+  Views() {
+    f.content.talent({.id = "T.gift", .tags = {"travel"}});
+    EquipmentDefinition& sword = f.content.define<EquipmentDefinition>("E.sword");
+    sword.item_quality = ItemQuality::B;
+    f.content.define<EquipmentDefinition>("E.axe");
+    f.content.define<ConsumableDefinition>("C.potion").sale_price = 10;
+    f.content.define<ScrollDefinition>("S.scroll");
+    f.content.define<ActionDefinition>("A.strike");
+    f.status("S.hex");
+  }
+  GameEngine& start() {
+    GameEngine& engine = f.start();
+    f.own("T.gift")->progress = {{"count", 2}};
+    InstanceRef sword = f.own("E.sword");
+    sword->equipped = true;
+    engine.state.item_order.push_back(sword->uid);
+    sword->item_growth = {{"atk", 3.0}};
+    f.own("E.axe")->location = Location::DORMANT;
+    f.own("C.potion")->location = Location::CLAIMED;
+    f.own("S.scroll");
+    f.own("A.strike");
+    f.own("C.potion")->location = Location::CONSUMING;
+    f.add_enemy("enemy.none");
+    f.own("T.gift", "enemy");
+    f.apply_status("S.hex", "enemy");
+    engine.state.loadout = {"A.strike"};
+    engine.state.scheduled_damage = {Dict{{"amount", 5.0}, {"target_id", "player"}},
+                                     Dict{{"amount", 7.0}, {"target_id", "enemy"}},
+                                     Dict{{"amount", 2.0}, {"target_id", "player"}}};
+    engine.rebuild();
+    return engine;
+  }
+  EngineFixture f;
+};
+
+TEST_F(Views, KeysComeInTheirOrder) {
+  GameEngine& engine = start();
+  Value view = engine.view();
+  EXPECT_EQ(keys_of(view), (std::vector<std::string>{"character_id",
+                                                     "stats",
+                                                     "completed_steps",
+                                                     "owned",
+                                                     "busy",
+                                                     "actors",
+                                                     "inventory",
+                                                     "gold",
+                                                     "loadout",
+                                                     "loadout_state",
+                                                     "body_actions",
+                                                     "unbodied_action",
+                                                     "pending_battle",
+                                                     "battle",
+                                                     "pending_battle_confirmed",
+                                                     "roulette",
+                                                     "rival_available",
+                                                     "escape",
+                                                     "draw",
+                                                     "journey",
+                                                     "courtyard",
+                                                     "events",
+                                                     "merchant",
+                                                     "rewards",
+                                                     "body_offer",
+                                                     "level",
+                                                     "experience",
+                                                     "next_level"}));
+  EXPECT_EQ(keys_of(view["actors"]), (std::vector<std::string>{"player", "enemy"}));
+  EXPECT_EQ(keys_of(view["actors"]["enemy"]),
+            (std::vector<std::string>{"definition_id", "hp", "mp", "alive", "action_counters", "shield",
+                                      "pending_damage", "stats", "effects"}));
+  EXPECT_EQ(keys_of(view["inventory"]), (std::vector<std::string>{"used", "free", "equipment_used"}));
+  EXPECT_EQ(keys_of(view["roulette"]), (std::vector<std::string>{"weights", "overlays", "rival_weights"}));
+  EXPECT_EQ(view["journey"], Value(Dict{{"can_advance", false}, {"can_challenge_boss", false}}));
+  EXPECT_EQ(view["inventory"]["equipment_used"], Value(1));
+  EXPECT_EQ(view["loadout"], Value(Array{"A.strike"}));
+  EXPECT_EQ(view["actors"]["player"]["pending_damage"], Value(7.0));
+  EXPECT_EQ(view["actors"]["enemy"]["pending_damage"], Value(7.0));
+  EXPECT_EQ(view["actors"]["enemy"]["shield"], Value(Dict{{"amount", 0.0}, {"hits", 0}}));
+  EXPECT_EQ(view["actors"]["enemy"]["effects"].as_array().size(), 1u);
+}
+
+TEST_F(Views, OwnedEntriesCarryTheKeysOfTheirClass) {
+  f.rules->seams.view.can_equip = [](GameEngine&, const ContentInstance&) { return true; };
+  f.rules->seams.view.sale_price = [](GameEngine& engine, const std::string& uid) -> std::optional<int64_t> {
+    if (engine.state.find_instance(uid)->definition_id == Id("S.scroll")) return 12;
+    return std::nullopt;
+  };
+  f.rules->seams.view.sell_availability = [](GameEngine& engine, const std::string& uid) {
+    return engine.state.find_instance(uid)->definition_id == Id("S.scroll") ? Err::OK : Err::UNAVAILABLE;
+  };
+  f.rules->seams.view.use_availability = [](GameEngine&, const std::string&) { return Err::OK; };
+  GameEngine& engine = start();
+  const Value view = engine.view();
+  const Array& owned = view["owned"].as_array();
+  std::vector<std::string> ids;
+  for (const Value& entry : owned) ids.push_back(entry["id"].as_string());
+  EXPECT_EQ(ids, (std::vector<std::string>{"T.gift", "E.sword", "E.axe", "S.scroll", "A.strike"}));
+
+  const Value& talent = owned[0];
+  EXPECT_EQ(keys_of(talent), owned_keys({"occupies_talent_slot"}));
+  EXPECT_EQ(talent["uid"], Value("i00000001"));
+  EXPECT_EQ(talent["name"], Value("测试T.gift"));
+  EXPECT_EQ(talent["kind"], Value(1));
+  EXPECT_EQ(talent["item_quality"], Value(-1));
+  EXPECT_EQ(talent["tags"], Value(Array{"travel"}));
+  EXPECT_EQ(talent["progress"], Value(Dict{{"count", 2}}));
+  EXPECT_EQ(talent["replaceable"], Value(true));
+
+  const Value& sword = owned[1];
+  EXPECT_EQ(keys_of(sword), owned_keys({"sale_price", "can_sell", "can_equip"}));
+  EXPECT_EQ(sword["item_quality"], Value(2));
+  EXPECT_EQ(sword["equipped"], Value(true));
+  EXPECT_EQ(sword["item_growth"], Value(Dict{{"atk", 3.0}}));
+  EXPECT_TRUE(sword["sale_price"].is_null());
+  EXPECT_EQ(sword["can_sell"], Value(false));
+  EXPECT_EQ(sword["can_equip"], Value(true));
+  EXPECT_EQ(sword["dormant"], Value(false));
+
+  const Value& axe = owned[2];
+  EXPECT_EQ(axe["dormant"], Value(true));
+  EXPECT_EQ(axe["can_equip"], Value(false));
+
+  const Value& scroll = owned[3];
+  EXPECT_EQ(keys_of(scroll), owned_keys({"sale_price", "can_sell", "use_available"}));
+  EXPECT_EQ(scroll["sale_price"], Value(12));
+  EXPECT_EQ(scroll["can_sell"], Value(true));
+  EXPECT_EQ(scroll["use_available"], Value(true));
+
+  EXPECT_EQ(keys_of(owned[4]), OWNED_KEYS);
+}
+
+TEST_F(Views, UnsetPartsGiveTheirDefaults) {
+  GameEngine& engine = start();
+  Value view = engine.view();
+  const Value& scroll = view["owned"].as_array()[3];
+  EXPECT_TRUE(scroll["sale_price"].is_null());
+  EXPECT_EQ(scroll["can_sell"], Value(false));
+  EXPECT_EQ(scroll["use_available"], Value(false));
+  for (const char* key : {"escape", "draw", "courtyard", "events", "merchant", "body_offer"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(view[key], Value(Dict{}));
+  }
+  EXPECT_EQ(view["rewards"], Value(Array{}));
+  EXPECT_EQ(view["rival_available"], Value(false));
+  EXPECT_EQ(view["roulette"],
+            Value(Dict{{"weights", Array{}}, {"overlays", Array{}}, {"rival_weights", Array{}}}));
+}
+
+TEST_F(Views, RivalWeightsShowOnlyInARivalDuel) {
+  f.rules->seams.view.wheel_weights = [](GameEngine&) { return std::vector<double>{3, 4}; };
+  f.rules->seams.view.rival_weights = [](GameEngine&) { return std::vector<double>{1, 2}; };
+  GameEngine& engine = start();
+  Value outside = engine.view()["roulette"];
+  EXPECT_EQ(outside["weights"], Value(Array{3.0, 4.0}));
+  EXPECT_EQ(outside["rival_weights"], Value(Array{}));
+  f.start_battle(true);
+  Dict overlay{{"actor_id", "player"}, {"start", 0.25}, {"coverage", 0.5}, {"source_uid", "i00000001"}};
+  engine.state.battle.wheel_overlays.push_back(overlay);
+  Value duel = engine.view()["roulette"];
+  EXPECT_EQ(duel["rival_weights"], Value(Array{1.0, 2.0}));
+  EXPECT_EQ(duel["overlays"], Value(Array{overlay}));
+}
+
+TEST_F(Views, EachViewIsAFreshCopyAlsoWhileBusy) {
+  GameEngine& engine = start();
+  engine.state.level = 2;
+  engine.state.experience = 30;
+  Value first = engine.view();
+  EXPECT_EQ(first["level"], Value(2));
+  EXPECT_EQ(first["next_level"], Value(160.0));
+  EXPECT_EQ(first["busy"], Value(false));
+  first["owned"].as_array()[0]["progress"]["count"] = 99;
+  first["level"] = 7;
+  Value second = engine.view();
+  EXPECT_TRUE(identical(second, engine.view()));
+  EXPECT_EQ(second["owned"].as_array()[0]["progress"]["count"], Value(2));
+  EXPECT_EQ(engine.state.find_instance("i00000001")->progress.at("count"), Value(2));
+  Value during;
+  fixtures::run_as_command(f, [&] { during = engine.view(); });
+  EXPECT_EQ(during["busy"], Value(true));
+}
+
+}  // namespace
+}  // namespace wf

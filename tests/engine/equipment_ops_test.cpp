@@ -1,0 +1,206 @@
+#include "engine/equipment_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_items.h"
+#include "run/base_stat_defaults.h"
+#include "support/fact_log.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using Operation = ValueModifier::Operation;
+
+struct Equipment : ::testing::Test {
+  Equipment() {
+    fixtures::add_item_fixtures(f.content);
+    fixtures::deliver_directly(*f.rules);
+    // Proposes what the test sets, for every equip question.
+    f.scripted("T.rules", {}, {AdjustmentPhase::EQUIPMENT}).on_before = [this](AdjustmentPhase,
+                                                                               const AdjustmentContext&) {
+      RuleAdjustments made;
+      for (RuleAdjustment::Kind kind : proposals) {
+        made.push_back(std::make_shared<RuleAdjustment>());
+        made.back()->kind = kind;
+      }
+      return made;
+    };
+  }
+  GameEngine& start(double equipment_slots = 6) {
+    GameEngine& engine = f.start(3);
+    engine.state.player().stats.base = BaseStatDefaults::stat_table({{"equipment_slots", equipment_slots}});
+    f.own("T.rules");
+    engine.rebuild();
+    f.command({});
+    return engine;
+  }
+  InstanceRef item(Id id, bool worn = false) {
+    InstanceRef made = f.own(id);
+    made->equipped = worn;
+    f.engine().state.item_order.push_back(made->uid);
+    f.engine().rebuild();
+    return made;
+  }
+  std::vector<std::string> permanent_terms() {
+    std::vector<std::string> terms;
+    for (const ValueModifier& term : f.engine().state.player().stats.permanent_modifiers())
+      terms.push_back(term.to_record().debug_text());
+    return terms;
+  }
+  static std::vector<std::string> records(const std::vector<ValueModifier>& terms) {
+    std::vector<std::string> texts;
+    for (const ValueModifier& term : terms) texts.push_back(term.to_record().debug_text());
+    return texts;
+  }
+  std::vector<RuleAdjustment::Kind> proposals;
+  EngineFixture f;
+};
+
+TEST_F(Equipment, ConsumptionKeepsTheRatioOfTheTermsItMayKeep) {
+  start();
+  InstanceRef sword = item(fixtures::SWORD);
+  const ValueModifier strength = ValueModifier::flat("strength", 100);
+  const ValueModifier health = ValueModifier::pool_increase("hp_max", 0.2, CalculationRules::ATTRIBUTE);
+  const ValueModifier attack = ValueModifier::multiply("atk", 1.5, "sword");
+  auto scaled = [](ValueModifier term, double amount) {
+    term.amount = amount;
+    return term;
+  };
+  struct Case {
+    double ratio;
+    bool all;
+    std::vector<ValueModifier> kept;
+  };
+  for (const Case& c : {Case{0.2, false, {scaled(strength, 20)}}, Case{1.0, true, {strength, health, attack}},
+                        Case{0.5, true, {scaled(strength, 50), scaled(health, 0.1), scaled(attack, 1.25)}}})
+    EXPECT_EQ(records(EquipmentOps::consumption_terms(f.engine(), *sword, c.ratio, c.all)), records(c.kept))
+        << c.ratio;
+}
+
+TEST_F(Equipment, ConsumingGrowsEachTermBeforeTheRemovalIsDelivered) {
+  GameEngine& engine = start();
+  InstanceRef sword = item(fixtures::SWORD);
+  ASSERT_EQ(f.command({RuleEffect::consume_equipment(sword->uid, 0.2)}), Err::OK);
+  EXPECT_EQ(permanent_terms(), records({ValueModifier::flat("strength", 20)}));
+  EXPECT_EQ(engine.state.find_instance(sword->uid), nullptr);
+  EXPECT_TRUE(engine.state.item_order.empty());
+  EXPECT_EQ(fact_log(engine, false), (std::vector<std::string>{"stat_gained", "removed"}));
+  EXPECT_EQ(
+      fact_log(engine).back(),
+      R"(removed {"actor_id":"player","id":"fixture.item.sword","uid":"i00000002","reason":"consume_equipment"})");
+}
+
+TEST_F(Equipment, APieceConsumedOnEquipIsAnnouncedThenDevouredWhole) {
+  GameEngine& engine = start(0);  // no free slot: a consumed piece needs none
+  InstanceRef sword = item(fixtures::SWORD);
+  proposals = {RuleAdjustment::Kind::CONSUME_ON_EQUIP};
+  ASSERT_EQ(f.command({RuleEffect::equip(sword->uid)}), Err::OK);
+  EXPECT_EQ(fact_log(engine, false), (std::vector<std::string>{"equipment_changed", "stat_gained",
+                                                               "stat_gained", "stat_gained", "removed"}));
+  EXPECT_EQ(
+      fact_log(engine).front(),
+      R"(equipment_changed {"actor_id":"player","id":"fixture.item.sword","uid":"i00000002","equipped":true,"consumed":true})");
+  EXPECT_EQ(engine.state.find_instance(sword->uid), nullptr);
+  EXPECT_EQ(permanent_terms().size(), 3u);
+}
+
+TEST_F(Equipment, WearingAndTakingOffOutsideBattleOnlyWhereTheRulesAllow) {
+  GameEngine& engine = start(1);
+  InstanceRef sword = item(fixtures::SWORD);
+  InstanceRef plate = item(fixtures::PLATE);
+  ASSERT_EQ(f.command({RuleEffect::equip(sword->uid)}), Err::OK);
+  EXPECT_TRUE(sword->equipped);
+  EXPECT_EQ(engine.build("player")->equipment.size(), 1u);
+  EXPECT_EQ(
+      fact_log(engine).back(),
+      R"(equipment_changed {"actor_id":"player","id":"fixture.item.sword","uid":"i00000002","equipped":true,"consumed":false})");
+
+  ASSERT_EQ(f.command({RuleEffect::equip(sword->uid, false)}), Err::OK);
+  EXPECT_FALSE(sword->equipped);
+  ASSERT_EQ(f.command({RuleEffect::equip(sword->uid)}), Err::OK);
+
+  // Each refusal ends the run; the checkpoint brings the run back for the next.
+  const Value checkpoint = engine.capture_checkpoint();
+  struct Case {
+    std::function<void()> arrange;
+    std::string uid;
+    bool wear;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[] {}, plate->uid, true, "Equipment cannot be equipped"},
+      {[&] {
+         proposals = {RuleAdjustment::Kind::CONSUME_ON_EQUIP, RuleAdjustment::Kind::DENY_EQUIPMENT};
+       },
+       sword->uid, true, "Equipment cannot be equipped"},
+      {[&] { f.start_battle(); }, sword->uid, false, "Equipment can only change outside battle"},
+      {[&] { engine.state.item_order.push_back(f.own(fixtures::TONIC)->uid); }, "i00000004", true,
+       "Not equipment: i00000004"},
+  };
+  for (const Case& c : cases) {
+    proposals.clear();
+    ASSERT_EQ(engine.load_checkpoint(checkpoint), Err::OK);
+    c.arrange();
+    f.command({RuleEffect::equip(c.uid, c.wear)});
+    EXPECT_EQ(engine.error_message, c.message);
+  }
+}
+
+TEST_F(Equipment, ACopyKeepsTheItemsDataAndWaitsAsARewardUntilReceived) {
+  GameEngine& engine = start();
+  InstanceRef sword = item(fixtures::SWORD, true);
+  sword->enhancement = 0.5;
+  sword->item_growth = {{"strength", 7.0}};
+  sword->progress = {{"kills", 3}};
+  engine.rebuild();
+  // The reward flow's receipt: it runs after the acquisition and takes the first reward.
+  std::vector<size_t> pending_at_receipt;
+  f.rules->seams.receive_rewards = [&](GameEngine& e) {
+    Array& rewards = e.state.rewards.as_array();
+    pending_at_receipt.push_back(rewards.size());
+    EffectRef delivery = RuleEffect::receive_item(rewards[0]["item_id"].as_id());
+    delivery->instance_data = rewards[0]["instance_data"].as_dict();
+    rewards.clear();
+    e.enqueue({delivery});
+  };
+  ASSERT_EQ(f.command({RuleEffect::copy_item(sword->uid)}), Err::OK);
+  EXPECT_EQ(pending_at_receipt, std::vector<size_t>{1});
+  EXPECT_EQ(fact_log(engine, false), (std::vector<std::string>{"reward_offered", "acquired"}));
+  ASSERT_EQ(engine.state.instances.size(), 3u);
+  const ContentInstance& copy = *engine.state.instances.back();
+  EXPECT_EQ(copy.uid, "i00000004");  // the reward took i00000003
+  EXPECT_EQ(copy.order, 4);
+  EXPECT_FALSE(copy.equipped);
+  EXPECT_EQ(copy.quantity, 1);
+  EXPECT_DOUBLE_EQ(copy.enhancement, 0.5);
+  EXPECT_EQ(Value(copy.item_growth), Value(Dict{{"strength", 7.0}}));
+  EXPECT_EQ(Value(copy.progress), Value(Dict{{"kills", 3}}));
+
+  // Without a receipt that finds room, the copy stays a pending reward with the whole record.
+  f.rules->seams.receive_rewards = [](GameEngine&) {};
+  ASSERT_EQ(f.command({RuleEffect::copy_item(sword->uid)}), Err::OK);
+  ASSERT_EQ(engine.state.rewards.as_array().size(), 1u);
+  const Value& reward = engine.state.rewards.as_array()[0];
+  EXPECT_EQ(reward["reason"], Value("copy"));
+  EXPECT_EQ(reward["quantity"], Value(1));
+  EXPECT_TRUE(identical(reward["instance_data"], sword->to_record()));
+}
+
+TEST_F(Equipment, AMissingTargetIsLeftAloneAndAnotherActorsPieceIsRefused) {
+  GameEngine& engine = start();
+  ASSERT_EQ(f.command({RuleEffect::copy_item("i00000099"), RuleEffect::consume_equipment("i00000099", 1)}),
+            Err::OK);
+  EXPECT_TRUE(engine.error_message.empty());
+  EXPECT_TRUE(fact_log(engine).empty());
+  f.add_enemy();
+  InstanceRef theirs = f.own(fixtures::SWORD, "enemy");
+  f.command({RuleEffect::copy_item(theirs->uid)});
+  EXPECT_EQ(engine.error_message, "Not equipment of player: i00000002");
+}
+
+}  // namespace
+}  // namespace wf

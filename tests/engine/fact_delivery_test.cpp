@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "fixtures/engine_fixture.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using fixtures::labelled;
+using Kind = RuleEffect::Kind;
+
+FactRef notice(const char* text) {
+  return std::make_shared<GameFact>(GameFact::NOTICE, Dict{{"text", text}});
+}
+
+std::string text_of(const GameFact& fact) {
+  return fact.data.at("text").as_string();
+}
+
+// A talent that answers every notice with a logged effect named after itself and the text.
+void answers_notices(EngineFixture& f, Id id) {
+  f.scripted(id, {GameFact::NOTICE}).on_react = [&f, id](const GameFact& fact, const RuleContext&) {
+    f.log.push_back("asked " + id.str());
+    return EffectList{labelled(id.str() + "/" + text_of(fact))};
+  };
+}
+
+struct Delivery : ::testing::Test {
+  Delivery() { f.log_kind(Kind::ACQUIRE); }
+  GameEngine& start() {
+    GameEngine& engine = f.start();
+    f.command({});  // the run's first build announcements
+    return engine;
+  }
+  // Runs one command whose only task publishes the facts.
+  void publish(std::vector<FactRef> facts, EffectRef cause = nullptr) {
+    f.engine().start_command();
+    f.engine().push_task([this, facts, cause] { f.engine().publish_all(facts, cause); });
+    f.run();
+  }
+  std::vector<std::string> delivered() {
+    std::vector<std::string> kinds;
+    for (const FactRef& fact : f.engine().last_facts())
+      if (fact->kind != GameFact::BUILD_CHANGED)
+        kinds.push_back(fact->kind.str() + (fact->data.contains("text") ? ":" + text_of(*fact) : ""));
+    return kinds;
+  }
+  EngineFixture f;
+};
+
+TEST_F(Delivery, EachFactIsResolvedBeforeTheNextAndReactionsWaitForTheLastListener) {
+  answers_notices(f, "L1");
+  answers_notices(f, "L2");
+  start();
+  f.own("L1");
+  f.own("L2");
+  f.engine().rebuild();
+  publish({notice("a"), notice("b")});
+  EXPECT_EQ(f.log, (std::vector<std::string>{"asked L1", "asked L2", "ACQUIRE:L1/a", "ACQUIRE:L2/a",
+                                             "asked L1", "asked L2", "ACQUIRE:L1/b", "ACQUIRE:L2/b"}));
+  EXPECT_EQ(delivered(), (std::vector<std::string>{"notice:a", "notice:b"}));
+}
+
+TEST_F(Delivery, AFactIsDeliveredWhenItsTaskRunsAndAsksTheListenersThen) {
+  answers_notices(f, "L1");
+  GameEngine& engine = start();
+  // Pushed first, published after: the fact is delivered before the listener joins.
+  engine.start_command();
+  engine.push_task([&] {
+    engine.push_task([&] {
+      f.own("L1");
+      engine.rebuild();
+    });
+    engine.publish(notice("early"));
+  });
+  f.run();
+  EXPECT_TRUE(f.log.empty());
+  // Published first, pushed after: the listener has joined when the fact arrives.
+  engine.start_command();
+  engine.push_task([&] {
+    engine.publish(notice("late"));
+    engine.push_task([&] { f.log.push_back("joined"); });
+  });
+  f.run();
+  EXPECT_EQ(f.log, (std::vector<std::string>{"joined", "asked L1", "ACQUIRE:L1/late"}));
+}
+
+TEST_F(Delivery, AFactNobodyHearsIsStillRecordedAndAnnounced) {
+  GameEngine& engine = start();
+  std::vector<std::string> announced;
+  engine.fact_published.connect([&](const FactRef& fact) { announced.push_back(fact->kind.str()); });
+  publish({std::make_shared<GameFact>(GameFact::GOLD_GAINED, Dict{{"amount", 5.0}})});
+  EXPECT_EQ(announced, std::vector<std::string>{"gold_gained"});
+  EXPECT_EQ(delivered(), std::vector<std::string>{"gold_gained"});
+  EXPECT_EQ(engine.last_facts()[0]->depth, 0);
+}
+
+TEST_F(Delivery, GainFactsRaiseTheDepthOfWhatTheirListenersCause) {
+  f.scripted("T1", {GameFact::GOLD_GAINED}).on_react = [](const GameFact& fact, const RuleContext&) {
+    if (fact.data.at("round").as_int() > 0) return EffectList{RuleEffect::publish(notice("from second"))};
+    return EffectList{RuleEffect::publish(std::make_shared<GameFact>(GameFact::GOLD_GAINED,
+                                                                     Dict{{"amount", 1.0}, {"round", 1}})),
+                      RuleEffect::publish(notice("from first"))};
+  };
+  start();
+  f.own("T1");
+  f.engine().rebuild();
+  publish({std::make_shared<GameFact>(GameFact::GOLD_GAINED, Dict{{"amount", 2.0}, {"round", 0}})});
+  std::vector<std::pair<std::string, int64_t>> depths;
+  for (const FactRef& fact : f.engine().last_facts())
+    if (fact->kind != GameFact::BUILD_CHANGED)
+      depths.emplace_back(fact->data.contains("text") ? text_of(*fact) : fact->kind.str(), fact->depth);
+  EXPECT_EQ(depths, (std::vector<std::pair<std::string, int64_t>>{
+                        {"gold_gained", 0}, {"gold_gained", 1}, {"from second", 2}, {"from first", 1}}));
+}
+
+TEST_F(Delivery, ARestrictedFactReachesOnlyItsAudience) {
+  answers_notices(f, "L1");
+  answers_notices(f, "L2");
+  start();
+  f.own("L1");
+  InstanceRef second = f.own("L2");
+  f.engine().rebuild();
+  FactRef nobody = notice("nobody");
+  nobody->restricted = true;
+  FactRef one = notice("one");
+  one->restricted = true;
+  one->audience = {second->uid};
+  publish({nobody, one});
+  EXPECT_EQ(f.log, (std::vector<std::string>{"asked L2", "ACQUIRE:L2/one"}));
+}
+
+TEST_F(Delivery, EveryListenerSeesTheRunAsTheDeliveryFoundIt) {
+  std::vector<double> seen;
+  f.rules->dispatch.set(Kind::GOLD_GAIN, [](GameEngine& engine, const EffectRef& effect) {
+    engine.state.set_gold(engine.state.gold() + effect->amount);
+  });
+  for (Id id : {Id("L1"), Id("L2")})
+    f.scripted(id, {GameFact::NOTICE}).on_react = [&seen](const GameFact&, const RuleContext& context) {
+      seen.push_back(context.gold);
+      return EffectList{RuleEffect::gold(10)};
+    };
+  start();
+  f.own("L1");
+  f.own("L2");
+  f.engine().rebuild();
+  publish({notice("pay"), notice("again")});
+  EXPECT_EQ(seen, (std::vector<double>{0, 0, 20, 20}));
+  EXPECT_EQ(f.engine().state.gold(), 40);
+}
+
+TEST_F(Delivery, ReactionsCarryTheFactTheExecutionAndTheListenersOrigin) {
+  f.read_fake_executions();
+  EffectRef answer;
+  f.scripted("L1", {GameFact::NOTICE}).on_react = [&](const GameFact&, const RuleContext&) {
+    answer = labelled("reply");
+    return EffectList{answer};
+  };
+  start();
+  InstanceRef listener = f.own("L1", "enemy");
+  f.add_enemy();
+  f.start_battle();  // an enemy's source hears facts only in battle
+  f.engine().rebuild();
+  auto execution = std::make_shared<fixtures::FakeExecution>();
+  auto handle = fixtures::as_execution(execution);
+  FactRef fact = notice("x");
+  f.engine().start_command();
+  f.engine().push_task([&] {
+    EffectRef cause = labelled("cause");
+    cause->source_uid = listener->uid;
+    cause->ancestry = {"i00000077"};
+    f.engine().publish(fact, cause, handle);
+  });
+  f.run();
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(fact->source_uid, listener->uid);
+  EXPECT_EQ(fact->source_definition_id, Id("L1"));
+  EXPECT_EQ(fact->ancestry, std::vector<std::string>{"i00000077"});
+  EXPECT_EQ(Value(answer->causal), Value(fact->data));
+  EXPECT_EQ(answer->execution, handle);
+  EXPECT_EQ(answer->source_uid, listener->uid);
+  EXPECT_EQ(answer->actor_id, Id("enemy"));
+  EXPECT_EQ(answer->ancestry, (std::vector<std::string>{"i00000077", listener->uid}));
+}
+
+TEST_F(Delivery, ARevivalNamesItsExecutionAndARewardOriginMarksEveryFact) {
+  f.read_fake_executions();
+  start();
+  auto execution = std::make_shared<fixtures::FakeExecution>();
+  execution->frame.id = 7;
+  execution->frame.action_id = "A1";
+  auto handle = fixtures::as_execution(execution);
+  auto revived = [] { return std::make_shared<GameFact>(GameFact::REVIVED, Dict{{"actor_id", "player"}}); };
+  FactRef with = revived(), without = revived();
+  EffectRef cause = labelled("reward");
+  cause->reward_origin = "enemy.fixture.bandit";
+  f.engine().start_command();
+  f.engine().push_task([&] {
+    f.engine().publish(with, cause, handle);
+    f.engine().publish_all({without, notice("n")}, cause);
+  });
+  f.run();
+  EXPECT_EQ(with->data.at("action_id"), Value("A1"));
+  EXPECT_EQ(with->data.at("execution_id"), Value(7));
+  EXPECT_FALSE(without->data.contains("action_id"));
+  for (const FactRef& fact : f.engine().last_facts())
+    EXPECT_EQ(fact->data.at("reward_origin"), Value("enemy.fixture.bandit"));
+}
+
+TEST_F(Delivery, LastFactsAreEmptyWhileBusyAndSurviveAFailure) {
+  f.rules->dispatch.set(Kind::REMOVE, [](GameEngine& engine, const EffectRef&) { engine.fail("broken"); });
+  GameEngine& engine = start();
+  engine.start_command();
+  engine.push_task([&] {
+    engine.push_task([&] { engine.enqueue({RuleEffect::remove("i1")}); });
+    engine.publish(notice("before"));
+  });
+  engine.pump(2);
+  EXPECT_TRUE(engine.last_facts().empty());
+  f.run();
+  std::vector<FactRef> facts = engine.last_facts();
+  ASSERT_EQ(facts.size(), 1u);
+  facts[0]->data.set("text", "changed");
+  EXPECT_EQ(text_of(*engine.last_facts()[0]), "before");
+}
+
+}  // namespace
+}  // namespace wf

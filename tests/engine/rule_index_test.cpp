@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include "fixtures/engine_fixture.h"
+#include "model/action_definition.h"
+#include "model/consumable_definition.h"
+#include "model/equipment_definition.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using fixtures::ScriptedStatus;
+using Phase = RuleAdjustment::Phase;
+using Consume = StatusDefinition::Consume;
+
+struct Index : ::testing::Test {
+  GameEngine& start() {
+    GameEngine& engine = f.start();
+    f.add_enemy();
+    return engine;
+  }
+  // Definition ids of the sources that hear a fact of the kind from the actor.
+  std::vector<std::string> hear(Id kind, Id actor = Id("player"), Dict data = {},
+                                const ExecutionFrame* execution = nullptr) {
+    data.set("actor_id", actor);
+    GameFact fact(kind, std::move(data));
+    std::vector<std::string> ids;
+    for (const ActiveSource& source : f.engine().rule_index.listeners(f.engine(), fact, execution))
+      ids.push_back(source.definition->id.str());
+    return ids;
+  }
+  std::vector<std::string> asked(Id actor, Phase phase, const Query& query = {}, bool observing = false,
+                                 const ExecutionFrame* execution = nullptr,
+                                 std::vector<StatusRef> incoming = {}) {
+    std::vector<std::string> ids;
+    for (const ActiveSource& source : f.engine().rule_index.select_phase_sources(
+             f.engine().registry, actor, phase, query, execution, incoming, observing))
+      ids.push_back(source.definition->id.str());
+    return ids;
+  }
+  EngineFixture f;
+};
+
+TEST_F(Index, AnEnemysSourcesHearFactsOnlyInBattle) {
+  f.scripted("E1", {GameFact::BATTLE_STARTED}, {Phase::DAMAGE});
+  GameEngine& engine = start();
+  f.own("E1", "enemy");
+  engine.rebuild();
+  EXPECT_TRUE(hear(GameFact::BATTLE_STARTED).empty());
+  EXPECT_EQ(asked("enemy", Phase::DAMAGE), std::vector<std::string>{"E1"});  // phases do not wait for battle
+  f.start_battle();
+  engine.rebuild();
+  EXPECT_EQ(hear(GameFact::BATTLE_STARTED), std::vector<std::string>{"E1"});
+  EXPECT_TRUE(engine.rule_index.has_listener(GameFact::BATTLE_STARTED, "enemy"));
+  EXPECT_FALSE(engine.rule_index.has_listener(GameFact::BATTLE_STARTED, "player"));
+}
+
+TEST_F(Index, ActionsTakePartOnlyInBattleAndOnlyWhenSlotted) {
+  auto action = [&](Id id, ActionDefinition::Category category, bool while_slotted) {
+    ActionDefinition& made = f.content.define<ActionDefinition>(id);
+    made.category = category;
+    made.listens_while_slotted = while_slotted;
+    made.listened_facts = {GameFact::SPIN_ENDED};
+  };
+  action("A.aux", ActionDefinition::Category::AUXILIARY, false);
+  action("A.slotted", ActionDefinition::Category::ATTACK, true);
+  action("A.plain", ActionDefinition::Category::ATTACK, false);
+  GameEngine& engine = start();
+  for (Id id : {"A.aux", "A.slotted", "A.plain"}) {
+    f.own(id);
+    f.own(id, "enemy");
+  }
+  engine.state.loadout = {"A.aux", "A.slotted", "A.plain"};
+  engine.state.actor("enemy").actions = {"A.slotted"};
+  engine.state.actor("enemy").passive_actions = {"A.aux"};
+  engine.rebuild();
+  EXPECT_TRUE(hear(GameFact::SPIN_ENDED).empty());
+  f.start_battle();
+  engine.rebuild();
+  EXPECT_EQ(hear(GameFact::SPIN_ENDED),
+            (std::vector<std::string>{"A.aux", "A.aux", "A.slotted", "A.slotted"}));
+  engine.state.loadout = {"A.plain"};
+  engine.rebuild();
+  EXPECT_EQ(hear(GameFact::SPIN_ENDED), (std::vector<std::string>{"A.aux", "A.slotted"}));  // the enemy's
+}
+
+TEST_F(Index, ItemsTakePartWhenWornCarriedActiveOrPassive) {
+  f.content.define<EquipmentDefinition>("I.worn").listened_facts = {GameFact::NOTICE};
+  EquipmentDefinition& carried = f.content.define<EquipmentDefinition>("I.carried");
+  carried.active_when_carried = true;
+  carried.listened_facts = {GameFact::NOTICE};
+  f.content.define<ConsumableDefinition>("I.potion").listened_facts = {GameFact::NOTICE};
+  ConsumableDefinition& charm = f.content.define<ConsumableDefinition>("I.charm");
+  charm.passive = true;
+  charm.listened_facts = {GameFact::NOTICE};
+  GameEngine& engine = start();
+  InstanceRef worn = f.own("I.worn");
+  for (Id id : {"I.carried", "I.potion", "I.charm"}) f.own(id);
+  engine.rebuild();
+  EXPECT_EQ(hear(GameFact::NOTICE), (std::vector<std::string>{"I.carried", "I.charm"}));
+  worn->equipped = true;
+  engine.rebuild();
+  EXPECT_EQ(hear(GameFact::NOTICE), (std::vector<std::string>{"I.worn", "I.carried", "I.charm"}));
+}
+
+TEST_F(Index, ASuspendedTalentIsNoSourceButTheSuspendingStatusIs) {
+  f.scripted("T1", {GameFact::NOTICE});
+  ScriptedStatus& seal = f.status("S.seal");
+  seal.listened_facts = {GameFact::NOTICE};
+  seal.suspends = {"i00000001"};
+  GameEngine& engine = start();
+  f.own("T1");
+  engine.rebuild();
+  EXPECT_EQ(hear(GameFact::NOTICE), std::vector<std::string>{"T1"});
+  f.apply_status("S.seal");
+  engine.rebuild();
+  EXPECT_EQ(hear(GameFact::NOTICE), std::vector<std::string>{"S.seal"});
+}
+
+TEST_F(Index, ConsumedStatusesAreHeardOnlyThroughTheirExecutionOrAttack) {
+  f.read_fake_executions();
+  for (auto [id, consume] : {std::pair{"S.first_hit", Consume::FIRST_HIT},
+                             {"S.execution", Consume::EXECUTION},
+                             {"S.incoming", Consume::NEXT_DIRECT_DAMAGE},
+                             {"S.item", Consume::NEXT_ITEM}}) {
+    ScriptedStatus& status = f.status(id);
+    status.consume = consume;
+    status.listened_facts = {GameFact::ATTACK_RESOLVED};
+    status.listened_phases = {Phase::DAMAGE};
+    if (consume == Consume::NEXT_ITEM) status.scope = {{"item_id", "I.potion"}};
+  }
+  GameEngine& engine = start();
+  StatusRef first_hit = f.apply_status("S.first_hit");
+  StatusRef execution_status = f.apply_status("S.execution");
+  StatusRef incoming = f.apply_status("S.incoming");
+  f.apply_status("S.item");
+  engine.rebuild();
+  // Of the consumed statuses only the next-item kind is indexed, and asked for a
+  // phase only when it applies.
+  EXPECT_EQ(hear(GameFact::ATTACK_RESOLVED), std::vector<std::string>{"S.item"});
+  EXPECT_TRUE(asked("player", Phase::DAMAGE).empty());
+  EXPECT_EQ(asked("player", Phase::DAMAGE, {{"item_id", "I.potion"}}), std::vector<std::string>{"S.item"});
+
+  fixtures::FakeExecution execution;
+  execution.prepared = {first_hit, execution_status};
+  execution.used_prepared = {{first_hit->uid, true}, {execution_status->uid, true}};
+  execution.frame.actor_id = "player";
+  execution.frame.prepared = &execution.prepared;
+  execution.frame.used_prepared = &execution.used_prepared;
+  EXPECT_EQ(hear(GameFact::ATTACK_RESOLVED, "player", {}, &execution.frame),
+            (std::vector<std::string>{"S.first_hit", "S.execution", "S.item"}));
+  // A spent prepared status is asked no more, unless it is spent per execution.
+  EXPECT_EQ(asked("player", Phase::DAMAGE, {}, false, &execution.frame),
+            std::vector<std::string>{"S.execution"});
+  EXPECT_TRUE(asked("enemy", Phase::DAMAGE, {}, false, &execution.frame).empty());
+  EXPECT_EQ(asked("player", Phase::DAMAGE, {}, false, nullptr, {incoming}),
+            std::vector<std::string>{"S.incoming"});
+}
+
+TEST_F(Index, ObservingAsksOnlyTheObservers) {
+  f.scripted("T.listens", {}, {Phase::LUCK_CHECK});
+  f.scripted("T.observes", {}, {Phase::LUCK_CHECK}).observed_phases = {Phase::LUCK_CHECK};
+  GameEngine& engine = start();
+  f.own("T.listens");
+  f.own("T.observes");
+  engine.rebuild();
+  EXPECT_EQ(asked("player", Phase::LUCK_CHECK), (std::vector<std::string>{"T.listens", "T.observes"}));
+  EXPECT_EQ(asked("player", Phase::LUCK_CHECK, {}, true), std::vector<std::string>{"T.observes"});
+}
+
+TEST_F(Index, ItemUseFactsReachOnlyTheUsersSources) {
+  f.scripted("T1", {GameFact::ITEM_USED, GameFact::NOTICE});
+  GameEngine& engine = start();
+  f.own("T1");
+  engine.rebuild();
+  EXPECT_TRUE(hear(GameFact::ITEM_USED, "enemy").empty());
+  EXPECT_EQ(hear(GameFact::ITEM_USED, "player"), std::vector<std::string>{"T1"});
+  EXPECT_EQ(hear(GameFact::NOTICE, "enemy"), std::vector<std::string>{"T1"});
+}
+
+TEST_F(Index, AnIdleLandingIsHeardByTheActionThatLanded) {
+  ActionDefinition& action = f.content.define<ActionDefinition>("A.idle");
+  action.listened_facts = {GameFact::IDLED};
+  GameEngine& engine = start();
+  f.own("A.idle");
+  engine.state.loadout = {"A.idle"};
+  f.start_battle();
+  engine.rebuild();
+  EXPECT_TRUE(hear(GameFact::IDLED).empty());
+  EXPECT_EQ(hear(GameFact::IDLED, "player", {{"landing", "A.idle"}}), std::vector<std::string>{"A.idle"});
+}
+
+TEST_F(Index, InADuelTurnFactsReachOneSide) {
+  f.scripted("T1", {GameFact::SPIN_ENDED, GameFact::ENEMY_ACTION_STARTED});
+  GameEngine& engine = start();
+  f.own("T1");
+  f.own("T1", "enemy");
+  f.start_battle(true);
+  engine.rebuild();
+  auto owners = [&](Id kind, Id actor) {
+    std::vector<std::string> ids;
+    GameFact fact(kind, Dict{{"actor_id", actor}});
+    for (const ActiveSource& source : engine.rule_index.listeners(engine, fact, nullptr))
+      ids.push_back(source.instance->owner_id.str());
+    return ids;
+  };
+  EXPECT_EQ(owners(GameFact::SPIN_ENDED, "enemy"), std::vector<std::string>{"enemy"});
+  EXPECT_EQ(owners(GameFact::ENEMY_ACTION_STARTED, "enemy"), std::vector<std::string>{"player"});
+  f.start_battle(false);
+  engine.rebuild();
+  EXPECT_EQ(owners(GameFact::SPIN_ENDED, "enemy"), (std::vector<std::string>{"player", "enemy"}));
+}
+
+TEST_F(Index, TheIndexRebuildsOnlyWhenItsKeyChanges) {
+  f.scripted("T1", {GameFact::NOTICE});
+  GameEngine& engine = start();
+  InstanceRef talent = f.own("T1");
+  engine.rebuild();
+  const uint64_t revision = engine.rule_index.revision();
+  talent->progress.set("count", 3);
+  talent->quantity = 2;
+  engine.rebuild();
+  EXPECT_EQ(engine.rule_index.revision(), revision);
+  engine.state.instances[0] = std::make_shared<ContentInstance>(talent->copy());  // equal, but another object
+  engine.rebuild();
+  EXPECT_EQ(engine.rule_index.revision(), revision + 1);
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,282 @@
+#include <fmt/printf.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "engine/state_copier.h"
+#include "fixtures/engine_fixture.h"
+#include "model/character_definition.h"
+#include "model/enemy_definition.h"
+#include "model/equipment_definition.h"
+#include "support/round_trip.h"
+
+namespace wf {
+namespace {
+
+std::vector<std::string> keys(const Value& record) {
+  std::vector<std::string> names;
+  for (const auto& [key, value] : record.as_dict()) names.push_back(key.text());
+  return names;
+}
+
+InstanceRef add_instance(GameState& state, Id definition, Id owner = Id("player")) {
+  auto instance = std::make_shared<ContentInstance>();
+  instance->order = state.next_instance;
+  instance->uid = state.next_uid();
+  instance->definition_id = definition;
+  instance->owner_id = owner;
+  state.instances.push_back(instance);
+  return instance;
+}
+
+StatusRef add_status(GameState& state, Id definition, Id actor) {
+  auto status = std::make_shared<EffectInstance>();
+  status->order = state.next_instance;
+  status->uid = state.next_uid();
+  status->definition_id = definition;
+  status->owner_id = actor;
+  status->progress = {{"stacks", 2}};
+  state.actor(actor).effects.push_back(status);
+  return status;
+}
+
+// A run with a little of everything: instances, statuses, an enemy in battle.
+GameState busy_run() {
+  GameState state;
+  state.character_id = "character.fixture.wanderer";
+  state.player().definition_id = state.character_id;
+  state.player().stats.base = {{"hp_max", 100}};
+  state.player().stats.grow("atk", 2);
+  state.player().hp = 55.5;
+  state.set_gold(12);
+  ActorState enemy(Id("enemy"));
+  enemy.definition_id = "enemy.fixture.bandit";
+  enemy.actions = {"A1"};
+  state.set_actor(std::move(enemy));
+  add_instance(state, "T1")->progress = {{"count", 3}};
+  add_instance(state, "I1")->equipped = true;
+  state.item_order = {"i00000002"};
+  add_status(state, "S1", "enemy");
+  state.loadout = {"A1", "A2"};
+  state.battle.phase = BattleState::Phase::RESOLVING;
+  state.battle.round_number = 3;
+  state.battle.cooldowns.set("A1", 1);
+  state.clock.begin(GameClock::Unit::SPIN);
+  state.luck_values = {{"T1", Dict{{"roll", 0.25}}}};
+  state.item_ready_at = {{"I2", 4}};
+  state.courtyard.definition_id = "courtyard.fixture";
+  state.rewards = Array{Dict{{"uid", "i00000009"}}};
+  state.merchants = Array{Dict{{"uid", "i00000010"}}};
+  state.pending_battle = "enemy.fixture.warlord";
+  state.experience = 7.5;
+  return state;
+}
+
+TEST(RunState, UidsAndOrdersCountUpFromOne) {
+  GameState state;
+  for (int i = 1; i <= 3; ++i) {
+    InstanceRef instance = add_instance(state, "T1");
+    EXPECT_EQ(instance->uid, fmt::sprintf("i%08d", i));
+    EXPECT_EQ(instance->order, i);
+  }
+  EXPECT_EQ(state.instances[0]->uid, "i00000001");
+  state.next_instance = 123456789;
+  EXPECT_EQ(state.next_uid(), "i123456789");
+}
+
+TEST(RunState, TheRecordListsItsKeysInOrderAndTheRivalOnlyWhenSet) {
+  GameState state;
+  Value record = state.to_record();
+  EXPECT_EQ(keys(record), (std::vector<std::string>{"pending_encounter",
+                                                    "scheduled_damage",
+                                                    "character_id",
+                                                    "actors",
+                                                    "instances",
+                                                    "next_instance",
+                                                    "next_execution",
+                                                    "completed_steps",
+                                                    "luck_values",
+                                                    "luck_outcome",
+                                                    "item_order",
+                                                    "item_ready_at",
+                                                    "history",
+                                                    "loadout",
+                                                    "clock",
+                                                    "battle",
+                                                    "pending_battle",
+                                                    "pending_battle_confirmed",
+                                                    "draw",
+                                                    "journey",
+                                                    "courtyard",
+                                                    "events",
+                                                    "merchants",
+                                                    "merchant_requests",
+                                                    "rewards",
+                                                    "recipe_reservations",
+                                                    "level",
+                                                    "experience",
+                                                    "total_experience"}));
+  EXPECT_FALSE(record.as_dict().contains("gold"));
+  state.rival = {{"seed", "7"}};
+  state.rival_simulation = true;
+  std::vector<std::string> names = keys(state.to_record());
+  ASSERT_EQ(names.size(), 31u);
+  EXPECT_EQ(names[29], "rival");
+  EXPECT_EQ(names[30], "rival_simulation");
+}
+
+TEST(RunState, RecordsRoundTrip) {
+  GameState run = busy_run();
+  run.rival = {{"seed", "7"}};
+  EXPECT_TRUE(round_trips(run));
+  EXPECT_TRUE(round_trips(*run.actors[1]));
+  EXPECT_TRUE(round_trips(run.courtyard));
+  GameState back;
+  ASSERT_EQ(GameState::from_record(run.to_record(), back), Err::OK);
+  EXPECT_TRUE(identical(back.to_record(), run.to_record()));
+  EXPECT_EQ(back.find_instance("i00000003")->definition_id, Id("S1"));  // the status
+  EXPECT_EQ(back.find_instance("i00000099"), nullptr);
+  EXPECT_EQ(back.gold(), 12);
+}
+
+TEST(RunState, MalformedRecordsAreRefusedAndLeaveTheTargetAlone) {
+  using Edit = std::function<void(Dict&)>;
+  const std::vector<std::pair<const char*, Edit>> edits = {
+      {"missing key", [](Dict& r) { r.erase("clock"); }},
+      {"wrong type", [](Dict& r) { r.set("level", "high"); }},
+      {"negative counter", [](Dict& r) { r.set("next_instance", -4); }},
+      {"no player", [](Dict& r) { r.set("actors", Array{}); }},
+      {"two players",
+       [](Dict& r) {
+         r.set("actors", Array{r.at("actors").as_array()[0], r.at("actors").as_array()[0]});
+       }},
+      {"broken instance",
+       [](Dict& r) {
+         r.set("instances", Array{Dict{{"uid", 3}}});
+       }},
+      {"broken status",
+       [](Dict& r) { r.at("actors").as_array()[0].as_dict().set("effects", Array{Value(5)}); }},
+      {"loadout of numbers", [](Dict& r) { r.set("loadout", Array{Value(1)}); }},
+      {"ready time as text",
+       [](Dict& r) {
+         r.set("item_ready_at", Dict{{"I1", "soon"}});
+       }},
+      {"battle as a list", [](Dict& r) { r.set("battle", Array{}); }},
+      {"courtyard floor below zero", [](Dict& r) { r.at("courtyard").as_dict().set("cleared_floor", -1); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    Value record = busy_run().to_record();
+    edit(record.as_dict());
+    GameState target;
+    target.level = 9;
+    EXPECT_EQ(GameState::from_record(record, target), Err::INVALID_DATA);
+    EXPECT_EQ(target.level, 9);
+  }
+  Value infinite = GameState().to_record();
+  infinite.as_dict().set("experience", std::numeric_limits<double>::quiet_NaN());
+  GameState back;
+  ASSERT_EQ(GameState::from_record(infinite, back), Err::OK);
+  EXPECT_EQ(back.experience, std::numeric_limits<double>::infinity());
+}
+
+TEST(ActorStateRecord, OptionalKeysAreWrittenOnlyWhenSet) {
+  ActorState fresh;
+  EXPECT_EQ(keys(fresh.to_record()).size(), 13u);
+  ActorState full(Id("enemy"));
+  full.body_id = "enemy.b";
+  full.build_character_id = "character.c";
+  full.level_offset = -2;
+  std::vector<std::string> names = keys(full.to_record());
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 13, names.end()),
+            (std::vector<std::string>{"body_id", "build_character_id", "level_offset"}));
+  ActorState back;
+  ASSERT_EQ(ActorState::from_record(full.to_record(), back), Err::OK);
+  EXPECT_EQ(back.level_offset, -2);
+  EXPECT_EQ(back.build_character_id, Id("character.c"));
+  EXPECT_EQ(back.id, Id("enemy"));
+}
+
+TEST(ActorStateRecord, BodiesAndIdentities) {
+  fixtures::ContentFixture content;
+  EnemyDefinition& body = content.define<EnemyDefinition>("enemy.body");
+  body.actions = {"A", "B"};
+  body.passive_actions = {"B", "C"};
+  content.define<CharacterDefinition>("character.c");
+  content.define<CharacterDefinition>("character.own");
+  const ContentRegistry& registry = content.registry();
+  ActorState actor;
+  actor.definition_id = "character.own";
+  EXPECT_TRUE(actor.body_actions(registry).empty());
+  EXPECT_EQ(actor.identity_definition(registry)->id, Id("character.own"));
+  actor.build_character_id = "character.c";
+  EXPECT_EQ(actor.identity_definition(registry)->id, Id("character.c"));
+  actor.body_id = "enemy.body";
+  EXPECT_EQ(actor.identity_definition(registry)->id, Id("enemy.body"));
+  EXPECT_EQ(actor.body_actions(registry), (std::vector<Id>{"A", "B", "C"}));
+  actor.definition_id = actor.build_character_id = actor.body_id = Id();
+  EXPECT_EQ(actor.identity_definition(registry), nullptr);
+}
+
+TEST(ActorStateRecord, AClonesSharesNothing) {
+  GameState state = busy_run();
+  ActorState& enemy = state.actor("enemy");
+  ActorState copy = enemy.clone();
+  copy.actions.push_back("A9");
+  copy.death_grace.set("unit", 1);
+  copy.stats.grow("atk", 5);
+  copy.effects[0]->progress.set("stacks", 9);
+  EXPECT_EQ(enemy.actions, std::vector<Id>{"A1"});
+  EXPECT_TRUE(enemy.death_grace.empty());
+  EXPECT_EQ(enemy.stats.value("atk"), 0);
+  EXPECT_EQ(enemy.effects[0]->progress.at("stacks"), Value(2));
+  EXPECT_EQ(copy.effects[0]->uid, enemy.effects[0]->uid);
+}
+
+TEST(StateCopies, ACopyTakesTheRunButNotWhatWaitsToBeOffered) {
+  GameState live = busy_run();
+  live.draw = Dict{{"chances", 2}, {"candidates", Array{Value("T5")}}};
+  live.battle.extra_enemy_actions = 3;
+  live.battle.end_chain_requested = true;
+  GameState copy = StateCopier::copy(live);
+  EXPECT_EQ(copy.pending_battle, Id());
+  EXPECT_TRUE(copy.rewards.as_array().empty());
+  EXPECT_TRUE(copy.merchants.as_array().empty());
+  EXPECT_EQ(copy.courtyard, CourtyardState());
+  EXPECT_EQ(copy.draw, Value(Dict{{"chances", 2}}));
+  EXPECT_EQ(copy.battle.phase, BattleState::Phase::RESOLVING);
+  EXPECT_EQ(copy.battle.round_number, 3);
+  EXPECT_EQ(copy.battle.cooldowns.get("A1"), 1);
+  EXPECT_EQ(copy.battle.extra_enemy_actions, 3);
+  EXPECT_FALSE(copy.battle.end_chain_requested);  // not stored, so not copied
+  EXPECT_EQ(copy.experience, 7.5);
+  EXPECT_EQ(copy.gold(), 12);
+  InstanceRef made = add_instance(copy, "T2");
+  EXPECT_EQ(made->uid, "i00000004");
+  EXPECT_EQ(live.next_instance, 4);
+  copy.instances[1]->equipped = false;
+  copy.actor("enemy").effects[0]->progress.clear();
+  EXPECT_TRUE(live.instances[1]->equipped);
+  EXPECT_FALSE(live.actor("enemy").effects[0]->progress.empty());
+}
+
+TEST(StateCopies, EquippingOnAProjectionLeavesTheLiveRunAlone) {
+  fixtures::EngineFixture f;
+  f.content.define<EquipmentDefinition>("I.sword").stat_modifiers = {ValueModifier::flat("atk", 5)};
+  GameEngine& live = f.start();
+  InstanceRef sword = f.own("I.sword");
+  live.state.item_order = {sword->uid};
+  live.rebuild();
+  GameEngine projection(live.registry, 1, f.rules);
+  projection.state = StateCopier::copy(live.state);
+  projection.rng.set_state(live.rng.state());
+  projection.state.instances[0]->equipped = true;
+  projection.rebuild();
+  EXPECT_EQ(projection.state.player().stats.value("atk"), 5);
+  EXPECT_EQ(live.state.player().stats.value("atk"), 0);
+  EXPECT_FALSE(sword->equipped);
+  EXPECT_TRUE(live.build("player")->equipment.empty());
+}
+
+}  // namespace
+}  // namespace wf

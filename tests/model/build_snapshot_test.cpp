@@ -1,0 +1,233 @@
+#include "model/build_snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/content_fixture.h"
+#include "model/content_context.h"
+#include "support/check_message.h"
+#include "support/round_trip.h"
+
+namespace wf {
+namespace {
+
+using fixtures::ContentFixture;
+using Quality = ContentDefinition::Quality;
+using Location = ContentInstance::Location;
+
+// Remembers what its contribution hook saw, and contributes by its progress.
+struct Observer : ContentDefinition {
+  Observer() {
+    id = "T_observer";
+    display_name = "观察";
+    kind = Kind::TALENT;
+  }
+  std::vector<TagContribution> tag_contributions(const ContentContext& context) const override {
+    seen_counts = *context.tag_counts;
+    seen_loadout = context.build->loadout.size();
+    const Value* bonus = context.progress().find("bonus");
+    return {TagContribution("echo", bonus ? bonus->as_int() : 0)};
+  }
+  mutable CountMap seen_counts;
+  mutable size_t seen_loadout = 99;
+};
+
+TEST(BuildSnapshot, CountsOnlyTheActorsOwnedTalentsTags) {
+  ContentFixture content;
+  content.talent({.id = "T1", .quality = Quality::SR, .tags = {"artifact", "critical"}})
+      .talent({.id = "T2",
+               .quality = Quality::UR,
+               .tags = {"guard", "guard"},
+               .removal_policy = ContentDefinition::RemovalPolicy::COMBINATION_ONLY})
+      .talent({.id = "T3", .tags = {"travel"}})
+      .item("E1", ItemCategory::WEAPON);
+  content.own("T1");
+  content.own("T2");
+  content.own("T3", "player", Location::DORMANT);
+  content.own("T3", "enemy");
+  content.own("E1");
+  auto build = content.build();
+
+  EXPECT_EQ(build->id_counts, (CountMap{{"T1", 1}, {"T2", 1}, {"E1", 1}}));
+  EXPECT_EQ(build->tag_counts, (CountMap{{"artifact", 1}, {"critical", 1}, {"guard", 2}}));
+  EXPECT_EQ(build->base_tag_counts, build->tag_counts);
+  EXPECT_EQ(build->tag_quality_count("artifact", Quality::SR), 1);
+  EXPECT_EQ(build->tag_quality_count("critical", Quality::SR), 1);
+  EXPECT_EQ(build->tag_quality_count("guard", Quality::UR), 2);
+  EXPECT_EQ(build->tag_quality_count("guard", Quality::SR), 0);
+  EXPECT_EQ(build->tag_quality_count("travel", Quality::R), 0);  // dormant and enemy-owned
+  EXPECT_EQ(build->quality_counts[static_cast<size_t>(Quality::SR)], 1);
+  EXPECT_EQ(build->quality_counts[static_cast<size_t>(Quality::UR)], 1);
+  EXPECT_EQ(build->removable_talents, std::vector<std::string>{"i00000001"});
+  EXPECT_TRUE(build->has("E1"));
+  EXPECT_FALSE(build->has("T3"));
+}
+
+TEST(BuildSnapshot, ContributionsResolveOnTopOfTheBaseCounts) {
+  auto triple = [](const std::vector<std::pair<Id, int64_t>>& counts) {
+    double total = 0;
+    for (const auto& [tag, count] : counts) total += count;
+    return total + 0.9;  // truncated toward zero
+  };
+  ContentFixture content;
+  content.talent({.id = "T1", .tags = {"travel"}})
+      .talent({.id = "T2", .tags = {"magic"}})
+      .talent({.id = "T3",
+               .quality = Quality::SSR,
+               .tags = {"guard"},
+               .contributions = {
+                   TagContribution("lost", -1), TagContribution("guard", 4),
+                   TagContribution::conversion("critical", {"travel", "magic", "evasion"}, triple)}});
+  for (int i = 0; i < 3; ++i) content.own("T1");
+  for (int i = 0; i < 2; ++i) content.own("T2");
+  content.own("T3");
+  auto build = content.build();
+
+  EXPECT_EQ(build->tag_counts.get("lost"), -1);  // nothing clamps
+  EXPECT_EQ(build->tag_counts.get("critical"), 5);
+  EXPECT_EQ(build->tag_counts.get("guard"), 5);
+  ASSERT_TRUE(build->tag_counts.contains("evasion"));  // resolved as an input, 0 included
+  EXPECT_EQ(build->tag_counts.get("evasion"), 0);
+  EXPECT_EQ(build->base_tag_counts, (CountMap{{"travel", 3}, {"magic", 2}, {"guard", 1}}));
+  EXPECT_EQ(build->tag_quality_count("guard", Quality::SSR), 1);  // contributions do not count
+}
+
+TEST(BuildSnapshot, ContributionHooksSeeTheBuildSoFarAndRecordProgressReads) {
+  ContentFixture content;
+  content.talent({.id = "T1", .tags = {"echo"}});
+  content.add(std::make_unique<Observer>());
+  content.own("T1");
+  content.own("T_observer").progress.set("bonus", 2);
+  BuildSnapshot::Input input = content.input();
+  input.loadout = {{.id = "A1", .category = "attack"}};
+  Dict reads;
+  auto build = BuildSnapshot::make(input, content.registry(), &reads);
+
+  const auto* observer = content.registry().find_as<Observer>("T_observer");
+  EXPECT_EQ(observer->seen_counts, (CountMap{{"echo", 1}}));
+  EXPECT_EQ(observer->seen_loadout, 0u);
+  EXPECT_EQ(build->tag_counts.get("echo"), 3);
+  EXPECT_EQ(build->loadout.size(), 1u);
+  EXPECT_EQ(Value(reads), Value(Dict{{"i00000002", true}}));
+}
+
+TEST(BuildSnapshot, FormulaCyclesStop) {
+  auto sum = [](const std::vector<std::pair<Id, int64_t>>& counts) {
+    double total = 0;
+    for (const auto& entry : counts) total += entry.second;
+    return total;
+  };
+  struct Case {
+    std::vector<TagContribution> contributions;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{TagContribution::conversion("critical", {"critical"}, sum)},
+       "Tag dependency cycle: critical -> critical"},
+      {{TagContribution::conversion("critical", {"magic"}, sum),
+        TagContribution::conversion("magic", {"critical"}, sum)},
+       "Tag dependency cycle: critical -> magic -> critical"},
+  };
+  for (const Case& c : cases) {
+    ContentFixture content;
+    content.talent({.id = "T1", .tags = {"magic"}, .contributions = c.contributions});
+    content.own("T1");
+    EXPECT_EQ(check_message([&] { content.build(); }), c.message);
+  }
+}
+
+TEST(BuildSnapshot, LevelsBodiesAndUnbodiedEvasion) {
+  ContentFixture content;
+  content.registry();
+  BuildSnapshot::Input enemy;
+  enemy.actor_id = "enemy";
+  enemy.definition_level = 5;
+  enemy.level_offset = -7;
+  enemy.unbodied_action = "A_ghost";  // the player's data only
+  enemy.loadout = {{.id = "A1", .category = "attack"}, {.id = "A2", .category = "auxiliary"}};
+  auto built = BuildSnapshot::make(enemy, content.registry());
+  EXPECT_EQ(built->level, 0);
+  EXPECT_TRUE(built->unbodied_action.empty());
+  EXPECT_EQ(built->loadout.size(), 2u);
+
+  BuildSnapshot::Input player;
+  player.run_level = 7;
+  player.unbodied_action = "A_ghost";
+  player.loadout = {{.id = "A1", .category = "attack"}, {.id = "A_ghost", .category = "trick"}};
+  built = BuildSnapshot::make(player, content.registry());
+  EXPECT_EQ(built->level, 7);
+  EXPECT_EQ(built->body_actions, std::vector<Id>{"A_ghost"});
+  EXPECT_EQ(built->encounter_evasion, -1.0);  // outside battle
+  EXPECT_FALSE(built->loadout[0].body_action);
+  EXPECT_TRUE(built->loadout[1].body_action);
+
+  player.battle_active = true;
+  EXPECT_EQ(BuildSnapshot::make(player, content.registry())->encounter_evasion, -1.0);  // encounter sets none
+  player.unbodied_evasion = 0.35;
+  EXPECT_EQ(BuildSnapshot::make(player, content.registry())->encounter_evasion, 0.35);
+
+  player.wears_body = true;
+  player.body_actions = {"A7", "A8"};
+  player.body_level = 12;
+  built = BuildSnapshot::make(player, content.registry());
+  EXPECT_EQ(built->body_actions, (std::vector<Id>{"A7", "A8"}));
+  EXPECT_EQ(built->body_level, 12);
+  EXPECT_TRUE(built->unbodied_action.empty());
+  EXPECT_EQ(built->encounter_evasion, -1.0);
+}
+
+TEST(BuildSnapshot, StatusCategoriesAndEquipment) {
+  ContentFixture content;
+  content.item("E_sword", ItemCategory::WEAPON)
+      .item("E_mail", ItemCategory::ARMOR)
+      .item("C_tonic", ItemCategory::CONSUMABLE, ContentDefinition::Kind::CONSUMABLE);
+  content.own("E_mail").enhancement = 2.5;
+  content.own("E_sword").equipped = true;
+  content.own("C_tonic");
+  content.own("E_sword", "enemy").equipped = true;
+  content.own("E_sword").equipped = true;
+  content.own("E_sword", "player", Location::DORMANT);
+  BuildSnapshot::Input input = content.input();
+  input.status_categories = {"debuff", "periodic_damage", "debuff"};
+  auto build = BuildSnapshot::make(input, content.registry());
+
+  EXPECT_EQ(build->status_categories, (std::vector<Id>{"debuff", "periodic_damage"}));
+  EXPECT_TRUE(build->has_status("periodic_damage"));
+  EXPECT_FALSE(build->has_status("buff"));
+
+  ASSERT_EQ(build->owned_equipment.size(), 3u);
+  EXPECT_EQ(build->owned_equipment[0],
+            (BuildSnapshot::EquipmentEntry{"i00000001", "E_mail", ItemCategory::ARMOR, false, 2.5}));
+  EXPECT_EQ(build->owned_equipment[2].uid, "i00000005");
+  ASSERT_EQ(build->equipment.size(), 2u);
+  EXPECT_EQ(build->equipment[0], build->owned_equipment[1]);
+  EXPECT_EQ(build->equipped_uid(ItemCategory::WEAPON), "i00000002");
+  EXPECT_EQ(build->count_equipped(ItemCategory::WEAPON), 2);
+  EXPECT_EQ(build->equipped_uid(ItemCategory::ACCESSORY), "");
+  EXPECT_EQ(build->count_equipped(ItemCategory::ARMOR), 0);
+
+  build->equipment_terms = {{"i00000002",
+                             {ValueModifier::flat("atk", 10), ValueModifier::final_add("atk", 100),
+                              ValueModifier::flat("atk", 5).when({{"action_category", "magic"}})}},
+                            {"i00000005", {ValueModifier::flat("atk", 3), ValueModifier::flat("armor", 7)}}};
+  EXPECT_EQ(build->equipment_flat("atk"), 13);
+  EXPECT_EQ(build->equipment_flat("atk", "i00000002"), 10);
+  EXPECT_EQ(build->equipment_flat("atk", "", Query{{"action_category", "magic"}}), 18);
+  EXPECT_EQ(build->equipment_flat("armor", "i00000002"), 0);
+
+  EXPECT_TRUE(round_trips(build->owned_equipment[0]));
+  EXPECT_TRUE(round_trips(BuildSnapshot::LoadoutEntry{"A1", "magic", true, 3, 2, true}));
+  EXPECT_EQ(build->owned_equipment[0].to_record(), Value(Dict{{"uid", "i00000001"},
+                                                              {"id", "E_mail"},
+                                                              {"category", 1},
+                                                              {"equipped", false},
+                                                              {"enhancement", 2.5}}));
+  BuildSnapshot::EquipmentEntry untouched;
+  EXPECT_EQ(BuildSnapshot::EquipmentEntry::from_record(
+                Dict{{"uid", "i1"}, {"id", "E"}, {"category", 9}, {"equipped", true}, {"enhancement", 0}},
+                untouched),
+            Err::INVALID_DATA);
+  EXPECT_TRUE(untouched.uid.empty());
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "fixtures/catalog_fixtures.h"
+#include "model/content_registry.h"
+#include "model/definition_table.h"
+#include "model/event_definition.h"
+#include "test_dir.h"
+
+namespace wf {
+namespace {
+
+using fixtures::fixture_catalog;
+using Messages = std::vector<std::string>;
+
+const DefinitionTable& table() {
+  static const DefinitionTable made = [] {
+    DefinitionTable t;
+    fixtures::add_catalog_fixtures(t);
+    return t;
+  }();
+  return made;
+}
+
+Messages load(const std::string& file) {
+  ContentRegistry registry;
+  Messages messages = registry.load_manifest(fixture_catalog(file), table());
+  if (!messages.empty()) {
+    EXPECT_EQ(registry.size(), 0u) << file << ": committed despite messages";
+  }
+  return messages;
+}
+
+struct CatalogCase {
+  const char* file;
+  Messages messages;
+};
+
+const CatalogCase CASES[] = {
+    {"instantiate",
+     {"Cannot instantiate definition: catalog/unregistered", "Cannot instantiate definition: 42",
+      "Cannot instantiate definition: catalog/throwing_constructor (Fixture constructor failed)"}},
+    {"own_messages",
+     {"catalog/nameless [talent.nameless]: Missing display name: talent.nameless",
+      "catalog/charming_enemy [enemy.charming]: Unregistered calculation target: charm",
+      "catalog/broken_manuscript [event.broken]: Cannot open event manuscript: manuscripts/absent.md",
+      "catalog/fragile [talent.fragile]: Fragile validation: talent.fragile",
+      "catalog/fragile [talent.fragile]: Fragile references: talent.fragile"}},
+    {"base_classes",
+     {"Character must extend CharacterDefinition: bare.character",
+      "Action must extend ActionDefinition: catalog/bare_action",
+      "Equipment must extend EquipmentDefinition: bare.equipment",
+      "Consumable must extend ConsumableDefinition: catalog/bare_consumable",
+      "Enemy must extend EnemyDefinition: bare.enemy", "Event must extend EventDefinition: bare.event",
+      "Region must extend RegionDefinition: bare.region", "Recipe must extend RecipeDefinition: bare.recipe",
+      "Status must extend StatusDefinition: bare.status",
+      "Merchant must extend MerchantDefinition: bare.merchant",
+      "Courtyard must extend CourtyardDefinition: bare.courtyard"}},
+    {"unknown_tags",
+     {"catalog/odd_tags [talent.odd]: unknown tag fire", "catalog/odd_tags [talent.odd]: unknown tag ice"}},
+    {"terms",
+     {"catalog/bad_terms [item.cursed]: unknown attribute charm",
+      "catalog/bad_terms [item.cursed]: nonfinite value for atk",
+      "catalog/bad_terms [item.cursed]: invalid pool  for atk",
+      "catalog/bad_terms [item.cursed]: invalid pool growth for atk",
+      "catalog/bad_innate [character.cursed]: invalid pool bogus for hp_max",
+      "catalog/bad_growth [talent.cursed_growth]: unknown attribute charm"}},
+    // The later definition and its entry take the earlier one's place.
+    {"duplicate",
+     {"Duplicate content ID: talent.dup", "catalog/dup_second [talent.dup]: missing reference talent.gone",
+      "catalog/missing_ref [talent.needy]: missing reference talent.gone_too"}},
+    // Once per definition and id; the cross-kind checks stay silent about them.
+    {"missing_references",
+     {"catalog/scroll_missing [scroll.lost]: missing reference action.gone",
+      "catalog/character_missing [character.lost]: missing reference action.gone",
+      "catalog/character_missing [character.lost]: missing reference region.gone"}},
+    {"scroll_action", {"Scroll must teach an action: scroll.odd / talent.plain"}},
+    {"journey_entries", {"Journey entries must be events: talent.journey / talent.plain"}},
+    {"granted_actions", {"Granted content must be an action: talent.grants / talent.plain"}},
+    {"recipe_talents",
+     {"Recipe requires talent definitions: recipe.odd / action.strike",
+      "Recipe requires talent definitions: recipe.odd / item.sword",
+      "Recipe requires talent definitions: recipe.odd / enemy.wolf"}},
+    {"character_kinds",
+     {"Character courtyard must reference a courtyard: character.odd",
+      "catalog/character_odd [character.odd]: initial action is not an action: talent.plain",
+      "catalog/character_odd [character.odd]: initial action is not an action: item.sword",
+      "catalog/character_odd [character.odd]: initial action is not an action: enemy.wolf",
+      "catalog/character_odd [character.odd]: starting_region must be a region",
+      "Starting item must be an item definition: character.odd"}},
+    {"enemy_forms",
+     {"Enemy form must reference an enemy: enemy.odd_forms / talent.plain",
+      "Enemy form must reference an enemy: enemy.odd_forms / action.strike"}},
+    // Every form whose chain reaches the loop, the loop's members included.
+    {"phase_cycle",
+     {"Enemy phase cycle: enemy.cycle_a", "Enemy phase cycle: enemy.cycle_b",
+      "Enemy phase cycle: enemy.cycle_c"}},
+    {"phase_identity",
+     {"Enemy phase must retain encounter identity: enemy.ident_a / enemy.ident_c",
+      "Enemy phase must retain encounter identity: enemy.ident_b / enemy.ident_c"}},
+    {"enemy_actions",
+     {"Enemy action must be an action definition: enemy.odd_actions / talent.plain",
+      "Enemy passive actions must be auxiliary, active actions must not: enemy.odd_actions / action.aid",
+      "Enemy passive actions must be auxiliary, active actions must not: enemy.odd_actions / action.strike"}},
+    {"courtyard_floors", {"Courtyard floor must reference an enemy: courtyard.odd / talent.plain"}},
+    {"region_merchants",
+     {"Region merchant pool must reference a merchant entry: region.merchants / event.road",
+      "Region merchant pool must reference a merchant entry: region.merchants / talent.plain"}},
+    {"region_roadside",
+     {"Roadside experience must reference a rewarding weak enemy: region.roadside_talent",
+      "Roadside experience must reference a rewarding weak enemy: region.roadside_boss",
+      "Roadside experience must reference a rewarding weak enemy: region.roadside_novice"}},
+    {"region_boss", {"Region Boss must be an enemy: region.odd_boss"}},
+    {"region_events",
+     {"Region entries must be events: region.odd_events / talent.plain",
+      "Event location is outside its region: region.odd_events / event.road / gate"}},
+    {"merchant_stock",
+     {"Merchant fixed item requires a configured shop listing: merchant.odd / item.stone",
+      "Merchant fixed item requires a configured shop listing: merchant.odd / talent.plain",
+      "Merchant stock must contain items: merchant.odd / offer.odd"}},
+    {"event_nodes",
+     {"Event preview must reference an enemy: event.odd",
+      "Event merchant must be a merchant definition: event.odd"}},
+    {"production_untagged_product",
+     {"catalog/makes_untagged [recipe.makes_untagged]: recipe product must have a talent tag"}},
+    {"production_foreign_material",
+     {"catalog/foreign_material [recipe.foreign_material]: material talent.plain must share product tag "
+      "magic",
+      "catalog/foreign_material [recipe.foreign_material]: material talent.travel_sr must share product tag "
+      "magic"}},
+    {"production_foreign_requirement",
+     {"catalog/foreign_requirement [recipe.foreign_requirement]: tag requirement must use product tag magic",
+      "catalog/foreign_requirement [recipe.foreign_requirement]: tag requirement must use product tag "
+      "magic"}},
+    // A talent listing a tag twice counts once; undrawable talents not at all.
+    {"production_coverage",
+     {"catalog/seeker [talent.seeker]: tag luck requires 3 distinct drawable talents"}},
+    // Opening, rival and duel talents and recipe products need no recipe.
+    {"production_high_quality", {"catalog/ur_orphan [talent.ur_orphan]: high-quality talent has no recipe"}},
+    // Disabled and undrawable entries do not count.
+    {"production_opening_search",
+     {"catalog/searcher [character.searcher]: opening_search requires 3 distinct R entry talents"}},
+    // The production rules run only on an otherwise clean catalog.
+    {"production_after_errors",
+     {"catalog/nameless [talent.nameless]: Missing display name: talent.nameless"}},
+};
+
+TEST(CatalogLoad, EachRuleGivesExactlyItsMessages) {
+  for (const CatalogCase& c : CASES) EXPECT_EQ(load(std::string(c.file) + ".json"), c.messages) << c.file;
+}
+
+TEST(CatalogLoad, UnusableManifestGivesOneMessage) {
+  for (const char* file :
+       {"not_json.json", "no_scripts.json", "scripts_not_list.json", "top_level_list.json", "absent.json"}) {
+    const std::string path = fixture_catalog(file);
+    EXPECT_EQ(load(file), Messages{"Invalid manifest: " + path}) << file;
+  }
+}
+
+TEST(CatalogLoad, CleanCatalogsAreCommitted) {
+  for (const char* file :
+       {"production_opening_search_met.json", "high_quality_casual.json", "high_quality_no_profile.json"})
+    EXPECT_EQ(load(file), Messages{}) << file;
+
+  ContentRegistry registry;
+  ASSERT_EQ(registry.load_manifest(fixture_catalog("valid_set.json"), table()), Messages{});
+  EXPECT_EQ(registry.size(), 11u);
+  EXPECT_EQ(registry.ids().front(), Id("action.aid"));
+  ASSERT_NE(registry.find("character.hero"), nullptr);
+  EXPECT_EQ(registry.by_kind(ContentDefinition::Kind::EVENT).size(), 2u);
+
+  // A failed load leaves the committed set alone.
+  EXPECT_FALSE(registry.load_manifest(fixture_catalog("duplicate.json"), table()).empty());
+  EXPECT_EQ(registry.size(), 11u);
+  EXPECT_EQ(registry.find("talent.dup"), nullptr);
+}
+
+TEST(CatalogLoad, RelativePathsAreUnderTheResourceRoot) {
+  const std::string relative = "tests/fixtures/catalogs/relative_manuscript.json";
+  ContentRegistry registry;
+  EXPECT_EQ(registry.load_manifest(relative, table()), Messages{});  // the repository by default
+  ASSERT_NE(registry.find_as<EventDefinition>("event.relative"), nullptr);
+
+  TestDir elsewhere;
+  EXPECT_EQ(ContentRegistry().load_manifest(relative, table(), elsewhere.path()),
+            Messages{"Invalid manifest: " + relative});
+  EXPECT_EQ(
+      ContentRegistry().load_manifest(fixture_catalog("relative_manuscript.json"), table(), elsewhere.path()),
+      Messages{"catalog/relative_manuscript [event.relative]: Cannot open event manuscript: "
+               "tests/fixtures/catalogs/manuscripts/page.md"});
+}
+
+}  // namespace
+}  // namespace wf

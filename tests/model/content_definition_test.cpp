@@ -1,0 +1,116 @@
+#include "model/content_definition.h"
+
+#include <gtest/gtest.h>
+
+#include "model/content_registry.h"
+#include "model/definition_table.h"
+
+namespace wf {
+namespace {
+
+using Kind = ContentDefinition::Kind;
+using Quality = ContentDefinition::Quality;
+
+struct Talent : ContentDefinition {
+  Talent() {
+    id = "T01";
+    display_name = "试炼";
+    kind = Kind::TALENT;
+  }
+};
+
+struct Proposing : Talent {
+  RuleAdjustments before(AdjustmentPhase, const AdjustmentContext&) const override { return {}; }
+};
+struct ProposingChild : Proposing {};  // inherits the override from an intermediate class
+struct Listening : Talent {
+  Listening() { listened_phases = {AdjustmentPhase::DAMAGE}; }
+};
+
+static_assert(!overrides_before_v<Talent>);
+static_assert(overrides_before_v<Proposing>);
+static_assert(overrides_before_v<ProposingChild>);
+
+std::vector<std::string> validate_made(const DefinitionTable& table, const char* name,
+                                        const std::function<void(ContentDefinition&)>& edit = nullptr) {
+  std::unique_ptr<ContentDefinition> d = table.make(name);
+  if (edit) edit(*d);
+  return d->validate();
+}
+
+TEST(ContentDefinition, BaseValidationRulesInOrder) {
+  DefinitionTable table;
+  table.add<Talent>("Talent");
+  table.add<Proposing>("Proposing");
+  table.add<ProposingChild>("ProposingChild");
+  table.add<Listening>("Listening");
+  EXPECT_TRUE(validate_made(table, "Talent").empty());
+  EXPECT_TRUE(validate_made(table, "Listening").empty());  // phases without an override are fine
+  EXPECT_EQ(validate_made(table, "Proposing"), std::vector<std::string>{"before requires listened_phases: T01"});
+  EXPECT_EQ(validate_made(table, "ProposingChild"), std::vector<std::string>{"before requires listened_phases: T01"});
+  EXPECT_EQ(validate_made(table, "Talent",
+                          [](ContentDefinition& d) {
+                            d.id = Id();
+                            d.display_name.clear();
+                            d.is_search_source = true;
+                            d.quality = Quality::SR;
+                            d.journey_cycles = {JourneyCycle("steps", 6), JourneyCycle("steps", 3),
+                                                JourneyCycle("steps", 2)};
+                          }),
+            (std::vector<std::string>{"Missing content ID", "Search entry must be an R talent: ",
+                                      "Missing display name: ", "Duplicate journey cycle key:  / steps",
+                                      "Duplicate journey cycle key:  / steps"}));
+  EXPECT_EQ(validate_made(table, "Talent",
+                          [](ContentDefinition& d) {
+                            d.kind = Kind::ACTION;
+                            d.is_search_source = true;
+                          }),
+            std::vector<std::string>{"Search entry must be an R talent: T01"});
+  EXPECT_EQ(table.make("Unknown"), nullptr);
+}
+
+TEST(ContentDefinition, BaseHookBehaviour) {
+  Talent t;
+  t.references = {"A1"};
+  t.granted_actions = {"A1"};
+  t.journey_entries = {"E1"};
+  t.material_for = {"T99"};
+  EXPECT_EQ(t.referenced_ids(), (std::vector<Id>{"A1", "A1", "E1", "T99"}));
+  EXPECT_TRUE(t.can_consume_into("T99"));
+  EXPECT_FALSE(t.can_consume_into("T98"));
+  t.material_for.clear();
+  EXPECT_TRUE(t.can_consume_into("T98"));
+  t.description_text = {"1. 一"};
+  std::vector<std::string> copy = t.describe_content();
+  copy.push_back("2. 二");
+  EXPECT_EQ(t.description_text.size(), 1u);
+  t.listened_phases = {AdjustmentPhase::DAMAGE};
+  t.observed_phases = {AdjustmentPhase::DAMAGE, AdjustmentPhase::DEATH};
+  EXPECT_TRUE(t.observes_phase(AdjustmentPhase::DAMAGE));
+  EXPECT_FALSE(t.observes_phase(AdjustmentPhase::DEATH));  // observed but not listened: never asked
+  EXPECT_EQ(ContentDefinition().kind, Kind::CHARACTER);
+  EXPECT_STREQ(quality_name(Quality::UR_PLUS), "UR+");
+  EXPECT_EQ(static_cast<int>(Kind::COURTYARD), 12);  // stored ordinals
+  EXPECT_EQ(static_cast<int>(Quality::EX), 5);
+}
+
+TEST(ContentRegistry, ListsInAscendingTextOrder) {
+  std::vector<std::unique_ptr<ContentDefinition>> defs;
+  for (const char* id : {"T2", "A1", "T10"}) {
+    auto d = std::make_unique<Talent>();
+    d->id = id;
+    if (id[0] == 'A') d->kind = Kind::ACTION;
+    defs.push_back(std::move(d));
+  }
+  ContentRegistry registry;
+  registry.commit(std::move(defs));
+  EXPECT_EQ(registry.ids(), (std::vector<Id>{"A1", "T10", "T2"}));
+  ASSERT_EQ(registry.by_kind(Kind::TALENT).size(), 2u);
+  EXPECT_EQ(registry.by_kind(Kind::TALENT)[0]->id, Id("T10"));
+  EXPECT_TRUE(registry.by_kind(Kind::ENEMY).empty());
+  EXPECT_EQ(registry.find("nope"), nullptr);
+  EXPECT_NE(registry.find_as<Talent>("T2"), nullptr);
+}
+
+}  // namespace
+}  // namespace wf

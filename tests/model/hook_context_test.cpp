@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+#include "fixtures/content_fixture.h"
+#include "model/adjustment_context.h"
+#include "model/content_context.h"
+#include "model/modifier_context.h"
+#include "model/rule_context.h"
+#include "model/stat_reader.h"
+#include "stats/stat_sheet.h"
+#include "support/check_message.h"
+
+namespace wf {
+namespace {
+
+using fixtures::ContentFixture;
+using Unit = GameClock::Unit;
+
+ContentInstance talent_instance(Dict progress = {}) {
+  ContentInstance instance;
+  instance.uid = "i00000004";
+  instance.order = 4;
+  instance.definition_id = "T1";
+  instance.progress = std::move(progress);
+  return instance;
+}
+
+TEST(ContentContext, FreezesTheInstanceAndSharesTheBuild) {
+  ContentFixture content;
+  content.talent({.id = "T1", .tags = {"travel"}});
+  ContentInstance& instance = content.own("T1", "enemy");
+  instance.progress = {{"charge", 2}};
+  instance.item_growth = {{"atk", 1.5}};
+  auto build = content.build("enemy");
+
+  Dict reads;
+  ContentContext context(instance, build, &reads);
+  EXPECT_EQ(context.source_uid, "i00000001");
+  EXPECT_EQ(context.actor_id, Id("enemy"));
+  EXPECT_EQ(context.definition_id, Id("T1"));
+  EXPECT_TRUE(reads.empty());  // construction reads nothing on the hook's behalf
+
+  instance.progress.set("charge", 9);
+  instance.item_growth.clear();
+  EXPECT_EQ(context.progress().at("charge"), Value(2));
+  EXPECT_EQ(context.item_growth->at("atk"), Value(1.5));
+  EXPECT_EQ(Value(reads), Value(Dict{{"i00000001", true}}));
+  EXPECT_EQ(&*context.tag_counts, &build->tag_counts);
+  EXPECT_EQ(context.tag_counts->get("travel"), 1);
+
+  ContentContext untracked(instance, nullptr);
+  EXPECT_EQ(untracked.progress().at("charge"), Value(9));
+  EXPECT_FALSE(untracked.build->has("T1"));  // an empty build stands in
+  static_assert(std::is_const_v<std::remove_reference_t<decltype(*untracked.item_growth)>>);
+}
+
+TEST(ContentContext, IsOwnEffectNeedsTheSourceAndTheKey) {
+  ContentContext context(talent_instance(), nullptr);
+  struct Case {
+    std::string source_uid;
+    Dict data;
+    bool own;
+  };
+  const std::vector<Case> cases = {
+      {"i00000004", {{"effect_key", "burst"}}, true},
+      {"i00000009", {{"effect_key", "burst"}}, false},
+      {"i00000004", {{"effect_key", "other"}}, false},
+      {"i00000004", {}, false},
+  };
+  for (const Case& c : cases) {
+    GameFact fact(GameFact::DAMAGE_DEALT, c.data, c.source_uid);
+    EXPECT_EQ(context.is_own_effect(fact, "burst"), c.own)
+        << c.source_uid << " " << Value(c.data).debug_text();
+  }
+  GameFact keyless(GameFact::DAMAGE_DEALT, {}, "i00000004");
+  EXPECT_FALSE(context.is_own_effect(keyless, Id()));
+}
+
+TEST(RuleContext, EachRandomOperationDrawsFromTheGivenGenerator) {
+  Rng run(42);
+  Rng mirror = run;
+  RuleContext context(talent_instance(), nullptr, StatMap{}, run);
+  for (double chance : {0.0, -1.0}) {
+    EXPECT_FALSE(context.roll(chance));
+    mirror.random_real();
+    EXPECT_EQ(run, mirror);
+  }
+  for (double chance : {1.0, 2.0}) {
+    EXPECT_TRUE(context.roll(chance));
+    mirror.random_real();
+    EXPECT_EQ(run, mirror);
+  }
+  EXPECT_EQ(context.random_int(1, 6), mirror.random_int(1, 6));
+  EXPECT_EQ(context.random_real(2.0, 5.0), mirror.random_real(2.0, 5.0));
+  EXPECT_EQ(run, mirror);
+
+  Rng preview = run;  // a preview context rolls on a copy and leaves the run alone
+  RuleContext projected(talent_instance(), nullptr, StatMap{}, preview);
+  projected.roll(0.5);
+  EXPECT_EQ(run, mirror);
+}
+
+TEST(RuleContext, FamilyValuesAndAccumulations) {
+  Rng run(1);
+  RuleContext context(talent_instance({{"steps", 2}, {"label", "x"}}), nullptr, StatMap{{"atk", 10}}, run);
+  context.source_values = Dict{{"talent", Dict{{"atk", 12.0}}}};
+  EXPECT_EQ(context.family_value("atk", "talent"), 12.0);
+  EXPECT_EQ(context.family_value("armor", "talent"), 0.0);
+  EXPECT_EQ(context.family_value("atk", "equipment"), 0.0);
+  EXPECT_EQ(context.stats->get("atk"), 10);
+  EXPECT_EQ(context.caster_id, Id("player"));
+
+  ProgressAccumulation steps = context.accumulate_progress("steps", 9, 3);
+  EXPECT_EQ(steps.count(), 3);
+  EXPECT_EQ(steps.effects[0]->entry_value, Value(2.0));
+  EXPECT_EQ(steps.effects[0]->target_uid, "i00000004");
+
+  EXPECT_EQ(context.accumulate_cycle("fresh", 2, 10).remainder, 2.0);
+  context.cycle_rate = 1.5;
+  EXPECT_EQ(context.accumulate_cycle("fresh", 2, 10).remainder, 3.0);
+  EXPECT_EQ(check_message([&] { context.accumulate_progress("label", 1, 3); }),
+            "Progress is not a number: T1 / label");
+}
+
+TEST(RuleContext, TimersRunOnOneClockUnit) {
+  Rng run(1);
+  RuleContext starting(talent_instance({{"idle", Dict{}}}), nullptr, StatMap{}, run);
+  starting.clock_ticks[static_cast<size_t>(Unit::SPIN)] = 10;
+  EXPECT_TRUE(starting.is_ready("cooldown", Unit::SPIN));  // never set
+  EXPECT_TRUE(starting.is_ready("idle", Unit::SPIN));      // cleared
+  EffectRef timer = starting.start_timer("cooldown", 3, Unit::SPIN);
+  EXPECT_EQ(timer->kind, RuleEffect::Kind::SET_PROGRESS);
+  EXPECT_EQ(timer->entry_key, Id("cooldown"));
+  EXPECT_TRUE(identical(timer->entry_value, Value(Dict{{"unit", 1}, {"ready_at", 13}})));
+  EXPECT_EQ(check_message([&] { starting.start_timer("cooldown", 0, Unit::SPIN); }),
+            "Timer duration must be above 0: T1 / cooldown");
+
+  RuleContext later(talent_instance({{"cooldown", timer->entry_value}}), nullptr, StatMap{}, run);
+  later.clock_ticks[static_cast<size_t>(Unit::SPIN)] = 12;
+  EXPECT_FALSE(later.is_ready("cooldown", Unit::SPIN));
+  later.clock_ticks[static_cast<size_t>(Unit::SPIN)] = 13;
+  EXPECT_TRUE(later.is_ready("cooldown", Unit::SPIN));
+  EXPECT_EQ(check_message([&] { later.is_ready("cooldown", Unit::BATTLE); }),
+            "Timer read with another clock unit: T1 / cooldown");
+}
+
+TEST(RuleContext, ListenersShareOneFrozenSnapshot) {
+  Rng run(1);
+  StatMap live{{"atk", 10}};
+  Frozen<StatMap> stats = live;
+  Frozen<Dict> journey = Dict{{"stage", 2}};
+  live.set("atk", 99);  // the run moves on; the frozen values do not
+
+  RuleContext first(talent_instance(), nullptr, stats, run);
+  RuleContext second(talent_instance(), nullptr, stats, run);
+  first.journey = journey;
+  second.journey = journey;
+  EXPECT_EQ(&*first.stats, &*second.stats);
+  EXPECT_EQ(&*first.journey, &*second.journey);
+  EXPECT_EQ(second.stats->get("atk"), 10);
+  static_assert(std::is_const_v<std::remove_reference_t<decltype(*first.journey)>>);
+  static_assert(std::is_const_v<std::remove_reference_t<decltype(*first.actions)>>);
+}
+
+TEST(AdjustmentContext, LuckChecksRaiseFactsOutsidePreviews) {
+  Rng run(7);
+  const Rng before = run;
+  AdjustmentContext context(talent_instance(), nullptr, StatMap{}, run,
+                            Query{{"actor_id", "player"}, {"target_id", "enemy"}}, 35.0);
+  int evaluations = 0;
+  context.luck_check_hook = [&](double percent, Id) {
+    ++evaluations;
+    LuckResult result;
+    result.success = true;
+    result.probability = result.single_probability = percent;
+    return result;
+  };
+  EXPECT_EQ(context.requested, 35.0);
+  EXPECT_EQ(context.subject().target_id(), Id("enemy"));
+
+  context.preview = true;
+  EXPECT_FALSE(context.luck_check(60, "gamble"));
+  EXPECT_EQ(evaluations, 0);
+  EXPECT_TRUE(context.pending_facts().empty());
+  EXPECT_EQ(run, before);
+
+  context.preview = false;
+  EXPECT_TRUE(context.luck_check(60, "gamble"));
+  ASSERT_EQ(context.pending_facts().size(), 1u);
+  const GameFact& fact = *context.pending_facts()[0];
+  EXPECT_EQ(fact.kind, GameFact::LUCK_CHECKED);
+  EXPECT_TRUE(identical(Value(fact.data), Value(Dict{{"actor_id", "player"},
+                                                     {"key", "gamble"},
+                                                     {"probability", 60.0},
+                                                     {"single_probability", 60.0},
+                                                     {"choices", 1},
+                                                     {"required_successes", 1},
+                                                     {"success", true},
+                                                     {"luck", 0.0},
+                                                     {"outcome_multiplier", 1.0}})));
+
+  AdjustmentContext copy = context;  // its subject still reads the shared query
+  EXPECT_EQ(copy.subject().actor_id(), Id("player"));
+  EXPECT_EQ(context.take_pending_facts().size(), 1u);
+  EXPECT_TRUE(context.pending_facts().empty());
+
+  AdjustmentContext unhooked(talent_instance(), nullptr, StatMap{}, run, Query{}, 0);
+  EXPECT_EQ(check_message([&] { unhooked.luck_check(50, "gamble"); }),
+            "Luck check without a luck evaluation: T1 / gamble");
+}
+
+TEST(ModifierContext, RecordsTheResourcesItsHooksRead) {
+  Dict reads;
+  ModifierContext context(talent_instance(), nullptr, StatMap{{"hp_max", 80}}, 40, 5, 100, 3, &reads);
+  EXPECT_TRUE(reads.empty());
+  EXPECT_EQ(context.level, 3);
+  EXPECT_EQ(context.original_values->get("hp_max"), 80);
+  EXPECT_EQ(context.hp(), 40);
+  EXPECT_EQ(context.gold(), 100);
+  EXPECT_EQ(Value(reads), Value(Dict{{"hp", true}, {"gold", true}}));
+  ModifierContext untracked(talent_instance(), nullptr, StatMap{}, 40, 5, 100);
+  EXPECT_EQ(untracked.mp(), 5);
+}
+
+Dict resources(double hp) {
+  return {{"hp", hp}, {"mp", 0.0}, {"gold", 0.0}};
+}
+
+double granted(const AttributeConversion& conversion, const StatSheet& sheet) {
+  StatReader reader(sheet, conversion.inputs);
+  return conversion.evaluate(reader).amount;
+}
+
+TEST(ModifierContext, BelowHpRatioFollowsHitPointsThroughItsCheck) {
+  StatSheet sheet;
+  sheet.base.set("hp_max", 100);
+  const ValueModifier term = ValueModifier::flat("atk", 20);
+  Dict reads;
+  std::vector<ThresholdCheck> checks;
+  auto at = [&](double hp) {
+    return ModifierContext(talent_instance(), nullptr, StatMap{}, hp, 0, 0, 1, &reads, nullptr, &checks);
+  };
+
+  AttributeConversion low = at(40).below_hp_ratio(term, 0.5);
+  EXPECT_EQ(granted(low, sheet), 20);
+  EXPECT_EQ(low.inputs, std::vector<Id>{"hp_max"});
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_TRUE(reads.empty());                     // a threshold, not a resource read
+  EXPECT_TRUE(checks[0](sheet, resources(45)));   // still below: no rebuild
+  EXPECT_FALSE(checks[0](sheet, resources(60)));  // crossed: rebuild
+  EXPECT_EQ(granted(at(60).below_hp_ratio(term, 0.5), sheet), 0);
+
+  EXPECT_EQ(granted(at(50).below_hp_ratio(term, 0.5), sheet), 0);
+  EXPECT_EQ(granted(at(50).below_hp_ratio(term, 0.5, true), sheet), 20);
+  checks.clear();
+  at(50).below_hp_ratio(term, 0.5, true);
+  EXPECT_TRUE(checks[0](sheet, resources(45)));
+  EXPECT_FALSE(checks[0](sheet, resources(51)));
+}
+
+TEST(ModifierContext, BelowHpRatioChecksANumericalTermOnTheUnscaledMaximum) {
+  StatSheet sheet;
+  sheet.base.set("hp_max", 100);
+  sheet.numerical_scale = 2;
+  ASSERT_EQ(sheet.value("hp_max"), 200);
+  std::vector<ThresholdCheck> checks;
+  ModifierContext context(talent_instance(), nullptr, StatMap{}, 40, 0, 0, 1, nullptr, nullptr, &checks);
+  context.below_hp_ratio(ValueModifier::flat("atk", 20), 0.5);                  // threshold 50
+  context.below_hp_ratio(ValueModifier::flat("draw_candidate_count", 1), 0.5);  // threshold 100
+  EXPECT_FALSE(checks[0](sheet, resources(60)));
+  EXPECT_TRUE(checks[1](sheet, resources(60)));
+}
+
+}  // namespace
+}  // namespace wf

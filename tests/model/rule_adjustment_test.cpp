@@ -1,0 +1,202 @@
+#include "model/rule_adjustment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+using Kind = RuleAdjustment::Kind;
+using Phase = RuleAdjustment::Phase;
+
+TEST(RuleAdjustment, OrdinalsArePinned) {
+  EXPECT_EQ(static_cast<int>(Phase::COST), 0);
+  EXPECT_EQ(static_cast<int>(Phase::MORTALITY), 16);
+  EXPECT_EQ(static_cast<int>(Phase::TRADE_PRICE), 24);
+  EXPECT_EQ(static_cast<int>(Phase::SETTLED_DAMAGE), 32);
+  EXPECT_EQ(static_cast<int>(Kind::MODIFIER), 0);
+  EXPECT_EQ(static_cast<int>(Kind::HIT_BARRIER), 22);
+  EXPECT_EQ(static_cast<int>(Kind::CANCEL_ACTION), 37);
+  EXPECT_EQ(static_cast<int>(Kind::PIERCE_DEFENSE), 54);
+  EXPECT_STREQ(RuleAdjustment::phase_name(Phase::PRIMARY_GROWTH), "PRIMARY_GROWTH");
+  EXPECT_STREQ(RuleAdjustment::kind_name(Kind::SHIELD), "SHIELD");
+  EXPECT_STREQ(RuleAdjustment::kind_name(Kind::GUARANTEE_EVADE), "GUARANTEE_EVADE");
+}
+
+TEST(RuleAdjustment, FactoriesFillTheirFields) {
+  RuleAdjustment blank;
+  EXPECT_FALSE(blank.consume_source);
+  EXPECT_FALSE(blank.cleanse_on_revive);
+  RuleAdjustmentPtr revive = RuleAdjustment::resurrect();
+  EXPECT_EQ(revive->kind, Kind::RESURRECT);
+  EXPECT_TRUE(revive->consume_source);
+  EXPECT_TRUE(revive->cleanse_on_revive);
+
+  EXPECT_EQ(RuleAdjustment::guarantee(false)->kind, Kind::GUARANTEE_HIT);
+  RuleAdjustmentPtr budget = RuleAdjustment::budget_crit("crits");
+  EXPECT_EQ(budget->kind, Kind::GUARANTEE_CRIT);
+  EXPECT_EQ(budget->budget_key, Id("crits"));
+  EXPECT_EQ(RuleAdjustment::shield("balance", true)->kind, Kind::HIT_BARRIER);
+  EXPECT_EQ(RuleAdjustment::shield("balance")->kind, Kind::SHIELD);
+  EXPECT_EQ(RuleAdjustment::override_execution_damage(2)->kind, Kind::OVERRIDE_EXECUTION_DAMAGE);
+  EXPECT_EQ(RuleAdjustment::override_execution_damage(2)->efficiency, 2);
+  EXPECT_EQ(RuleAdjustment::release_damage("stored")->kind, Kind::RELEASE_DAMAGE);
+  EXPECT_EQ(RuleAdjustment::spend_for_damage("mp", 0.5, 2)->kind, Kind::SPEND_FOR_DAMAGE);
+  EXPECT_EQ(RuleAdjustment::spend_for_damage("mp", 0.5, 2)->spend_ratio, 0.5);
+
+  RuleAdjustmentPtr shortfall = RuleAdjustment::convert_shortfall("mp", "hp", 2, "uses");
+  EXPECT_EQ(shortfall->kind, Kind::CONVERT_COST);
+  EXPECT_EQ(shortfall->resource, Id("mp"));
+  EXPECT_EQ(shortfall->target_resource, Id("hp"));
+  EXPECT_EQ(shortfall->efficiency, 2);
+  EXPECT_TRUE(shortfall->converts_shortfall);
+  EXPECT_EQ(shortfall->budget_key, Id("uses"));
+
+  RuleAdjustmentPtr guard = RuleAdjustment::budget_guard("gold", 4, "guard");
+  EXPECT_EQ(guard->guard_threshold, 0);
+  EXPECT_EQ(guard->budget_key, Id("guard"));
+  RuleAdjustmentPtr pierce = RuleAdjustment::pierce_defense(0.5, 0.3, true);
+  EXPECT_EQ(pierce->chance, 0.5);
+  EXPECT_EQ(pierce->efficiency, 0.3);
+  EXPECT_TRUE(pierce->pierces_immunity);
+  RuleAdjustmentPtr defer = RuleAdjustment::defer_damage(0.5, GameClock::Unit::SPIN, 2);
+  EXPECT_EQ(defer->clock_unit, GameClock::Unit::SPIN);
+  EXPECT_EQ(defer->duration, 2);
+  RuleAdjustmentPtr repeat = RuleAdjustment::repeat_execution();
+  EXPECT_EQ(repeat->repeats, 1);
+  EXPECT_EQ(repeat->payment, nullptr);
+  EXPECT_EQ(repeat->waive({"mp"}), repeat);
+  EXPECT_EQ(repeat->waived_resources, (std::vector<Id>{"mp"}));
+}
+
+TEST(RuleAdjustment, ResurrectBuildersReturnTheSameRecord) {
+  RuleAdjustmentPtr keep = RuleAdjustment::resurrect(false, 0.5, 0.0, false);
+  EXPECT_EQ(keep->with_progress("used", true)->with_scale(0.5)->with_priority(2), keep);
+  EXPECT_EQ(keep->resurrection_progress.at("used"), Value(true));
+  EXPECT_EQ(keep->scale_factor, 0.5);
+  EXPECT_EQ(keep->revival_priority, 2);
+}
+
+TEST(RuleAdjustment, PreconditionsAreChecked) {
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"damage_limit", [] { RuleAdjustment::damage_limit(-1); }, "Damage limit must not be negative: -1"},
+      {"defer_death", [] { RuleAdjustment::defer_death(GameClock::Unit::SPIN, 0); },
+       "Death deferral needs a positive duration: 0"},
+      {"critical_chain 0", [] { RuleAdjustment::critical_chain(0); },
+       "Critical chain chance must lie between 0 and 1: 0"},
+      {"critical_chain 1", [] { RuleAdjustment::critical_chain(1); },
+       "Critical chain chance must lie between 0 and 1: 1"},
+      {"share attribute", [] { RuleAdjustment::primary_growth_share("atk", 1); },
+       "Primary growth share needs a primary attribute: atk"},
+      {"share ratio", [] { RuleAdjustment::primary_growth_share("strength", -0.5); },
+       "Primary growth share ratio must not be negative: -0.5"},
+      {"reward whole", [] { RuleAdjustment::reward_factor(1.5); },
+       "Reward factor must be a whole number above 1: 1.5"},
+      {"reward above 1", [] { RuleAdjustment::reward_factor(1); },
+       "Reward factor must be a whole number above 1: 1"},
+      {"luck successes", [] { RuleAdjustment::require_luck_successes(0); },
+       "Required luck successes must be positive: 0"},
+      {"outcome", [] { RuleAdjustment::outcome_factor(0.5); }, "Outcome factor must be at least 1: 0.5"},
+      {"repeat", [] { RuleAdjustment::repeat_execution(0); }, "Repeat execution count must be positive: 0"},
+      {"progress on consuming", [] { RuleAdjustment::resurrect()->with_progress("k", 1); },
+       "Resurrection progress needs a revival that keeps its source"},
+      {"progress on other", [] { RuleAdjustment::cancel_action()->with_progress("k", 1); },
+       "Resurrection progress needs a revival that keeps its source"},
+      {"scale", [] { RuleAdjustment::resurrect()->with_scale(0); },
+       "Revival scale needs a revival and a positive factor: 0"},
+      {"priority", [] { RuleAdjustment::shield("k")->with_priority(1); }, "Revival priority needs a revival"},
+      {"guard", [] { RuleAdjustment::guard("hp", 1)->check_guard(); },
+       "Resource guard needs mp or gold and a positive efficiency: hp"},
+      {"guard efficiency", [] { RuleAdjustment::guard("mp", 0)->check_guard(); },
+       "Resource guard needs mp or gold and a positive efficiency: mp"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.name << " passed";
+    } catch (const CheckFailure& failure) {
+      EXPECT_STREQ(failure.what(), c.message) << c.name;
+    }
+  }
+  EXPECT_NO_THROW(RuleAdjustment::damage_limit(0));
+  EXPECT_NO_THROW(RuleAdjustment::reward_factor(3));
+  EXPECT_NO_THROW(RuleAdjustment::outcome_factor(1));
+  EXPECT_NO_THROW(RuleAdjustment::guard("gold", 2)->check_guard());
+}
+
+TEST(RuleAdjustment, TermsForKeepsOnlyModifiersOfTheTarget) {
+  RuleAdjustments list = {RuleAdjustment::term(ValueModifier::flat("damage", 5, "a")),
+                          RuleAdjustment::shield("balance"),
+                          RuleAdjustment::term(ValueModifier::flat("armor", 1)),
+                          RuleAdjustment::term(ValueModifier::multiply("damage", 2, "b"))};
+  list[0]->modifier->source_uid = "i00000003";  // the engine's stamp reaches the term
+  std::vector<ValueModifier> terms = RuleAdjustment::terms_for(list, "damage");
+  ASSERT_EQ(terms.size(), 2u);
+  EXPECT_EQ(terms[0].key, Id("a"));
+  EXPECT_EQ(terms[0].source_uid, "i00000003");
+  EXPECT_EQ(terms[1].key, Id("b"));
+}
+
+TEST(RuleAdjustment, BestRevival) {
+  auto consuming = RuleAdjustment::resurrect(true)->with_priority(1);
+  auto keeping = RuleAdjustment::resurrect(false)->with_priority(1);
+  auto keeping_too = RuleAdjustment::resurrect(false)->with_priority(1);
+  auto low = RuleAdjustment::resurrect(false);
+  EXPECT_EQ(RuleAdjustment::best_revival({consuming, keeping}), keeping);
+  EXPECT_EQ(RuleAdjustment::best_revival({keeping, keeping_too}), keeping);
+  EXPECT_EQ(RuleAdjustment::best_revival({keeping, consuming}), keeping);
+  EXPECT_EQ(RuleAdjustment::best_revival({low, consuming}), consuming);
+  EXPECT_EQ(RuleAdjustment::best_revival({RuleAdjustment::cancel_action()}), nullptr);
+  EXPECT_THROW(RuleAdjustment::best_revival({RuleAdjustment::resurrect(true, 0.0)}), CheckFailure);
+  EXPECT_THROW(RuleAdjustment::best_revival({RuleAdjustment::resurrect(true, 1.0, 1.5)}), CheckFailure);
+}
+
+TEST(RuleAdjustment, PrimaryGrowthSharing) {
+  using Gains = std::vector<std::pair<Id, double>>;
+  // No rate on the grown stat: only it grows.
+  EXPECT_EQ(RuleAdjustment::primary_growth_gains({RuleAdjustment::primary_growth_share("agility", 1)},
+                                                 "strength", 10),
+            (Gains{{"strength", 10}}));
+  EXPECT_EQ(RuleAdjustment::primary_growth_gains({RuleAdjustment::primary_growth_sync()}, "agility", 4),
+            (Gains{{"agility", 4}, {"strength", 4}, {"intelligence", 4}}));
+  EXPECT_EQ(RuleAdjustment::primary_growth_gains({RuleAdjustment::primary_growth_sync()}, "atk", 4),
+            (Gains{{"atk", 4}}));
+  // One rate 1 on strength: D = 1/2, p = 10 * 1/2 / (1/2) = 10; strength (10 + 10) / 2, others 10.
+  Gains one = RuleAdjustment::primary_growth_gains({RuleAdjustment::primary_growth_share("strength", 1)},
+                                                   "strength", 10);
+  ASSERT_EQ(one.size(), 3u);
+  EXPECT_EQ(one[0], (std::pair<Id, double>{"strength", 10}));
+  EXPECT_EQ(one[1], (std::pair<Id, double>{"agility", 10}));
+  EXPECT_EQ(one[2], (std::pair<Id, double>{"intelligence", 10}));
+  // Each gain t equals own_t + the others' rate x their gains: check the equations themselves.
+  RuleAdjustments shares = {RuleAdjustment::primary_growth_share("agility", 0.5),
+                            RuleAdjustment::primary_growth_share("intelligence", 0.25),
+                            RuleAdjustment::primary_growth_share("agility", 0.5)};
+  Gains solved = RuleAdjustment::primary_growth_gains(shares, "agility", 6);
+  ASSERT_EQ(solved.size(), 3u);
+  EXPECT_EQ(solved[0].first, Id("agility"));
+  double agility = solved[0].second, strength = solved[1].second, intelligence = solved[2].second;
+  EXPECT_NEAR(agility, 6 + 0.25 * intelligence, 1e-9);
+  EXPECT_NEAR(strength, 1.0 * agility + 0.25 * intelligence, 1e-9);
+  EXPECT_NEAR(intelligence, 1.0 * agility, 1e-9);
+  try {
+    RuleAdjustment::primary_growth_gains({RuleAdjustment::primary_growth_share("strength", 3),
+                                          RuleAdjustment::primary_growth_share("agility", 3)},
+                                         "strength", 1);
+    ADD_FAILURE() << "diverging shares passed";
+  } catch (const CheckFailure& failure) {
+    EXPECT_STREQ(failure.what(), "Primary growth shares must converge");
+  }
+}
+
+}  // namespace
+}  // namespace wf

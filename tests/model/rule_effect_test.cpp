@@ -1,0 +1,344 @@
+#include "model/rule_effect.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "model/calculation_rules.h"
+#include "model/game_fact.h"
+#include "support/check_message.h"
+
+namespace wf {
+
+namespace {
+
+// A non-null replay without the battle's type: the factory checks only its presence.
+std::shared_ptr<AttackReplay> some_replay() {
+  static int anchor;
+  return std::shared_ptr<AttackReplay>(std::shared_ptr<void>(), reinterpret_cast<AttackReplay*>(&anchor));
+}
+
+using Kind = RuleEffect::Kind;
+
+TEST(RuleEffect, KindOrdinalsAreStored) {
+  struct Case {
+    Kind kind;
+    int ordinal;
+    const char* name;
+  };
+  const Case cases[] = {{Kind::ACQUIRE, 0, "ACQUIRE"},
+                        {Kind::GROW_STAT, 2, "GROW_STAT"},
+                        {Kind::EXPERIENCE, 20, "EXPERIENCE"},
+                        {Kind::GOLD_GAIN, 26, "GOLD_GAIN"},
+                        {Kind::RANDOM_ITEM, 27, "RANDOM_ITEM"},
+                        {Kind::GROW_MODIFIER, 34, "GROW_MODIFIER"},
+                        {Kind::RESOURCE_THEN, 45, "RESOURCE_THEN"},
+                        {Kind::EXECUTE_LIFE, 63, "EXECUTE_LIFE"},
+                        {Kind::CHANCE_EFFECT, 81, "CHANCE_EFFECT"},
+                        {Kind::EXTRA_ENEMY_ACTION, 84, "EXTRA_ENEMY_ACTION"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<int>(c.kind), c.ordinal) << c.name;
+    EXPECT_STREQ(RuleEffect::kind_name(c.kind), c.name);
+  }
+  EXPECT_EQ(static_cast<int>(Kind::EXTRA_ENEMY_ACTION) + 1, RuleEffect::KIND_COUNT);
+}
+
+TEST(RuleEffect, EveryKindHasAFactoryThatSetsIt) {
+  auto replayed = std::make_shared<GameFact>(GameFact::ATTACK_RESOLVED, Dict{{"evaded", true}});
+  replayed->attack_replay = some_replay();
+  ValueModifier term = ValueModifier::flat("atk", 5);
+  const std::pair<EffectRef, Kind> made[] = {
+      {RuleEffect::acquire("T001"), Kind::ACQUIRE},
+      {RuleEffect::remove("i00000001"), Kind::REMOVE},
+      {RuleEffect::grow("strength", 1), Kind::GROW_STAT},
+      {RuleEffect::progress("i00000001", "k", 1), Kind::SET_PROGRESS},
+      {RuleEffect::publish(nullptr), Kind::PUBLISH},
+      {RuleEffect::equip("i00000001"), Kind::EQUIP},
+      {RuleEffect::grow_item_stat("i00000001", "atk", 1), Kind::GROW_ITEM_STAT},
+      {RuleEffect::accumulate("i00000001", term), Kind::ACCUMULATE_MODIFIER},
+      {RuleEffect::once("k", {}), Kind::ONCE},
+      {RuleEffect::resource_change(ResourceRequest(5)), Kind::RESOURCE},
+      {RuleEffect::damage(AttackRequest(5), "player", "enemy"), Kind::DAMAGE},
+      {RuleEffect::status("status.x", "enemy", "k"), Kind::APPLY_STATUS},
+      {RuleEffect::execute("A001", "player", "enemy"), Kind::EXECUTE_ACTION},
+      {RuleEffect::clock_end(GameClock::Unit::SPIN), Kind::CLOCK_END},
+      {RuleEffect::reduce_cooldown("A001", 1), Kind::REDUCE_COOLDOWN},
+      {RuleEffect::draw_chances(1), Kind::DRAW_CHANCES},
+      {RuleEffect::draw_request(), Kind::DRAW_REQUEST},
+      {RuleEffect::search("fire", 0.5, "k"), Kind::SEARCH},
+      {RuleEffect::reserve_recipe("recipe.T199"), Kind::RESERVE_RECIPE},
+      {RuleEffect::add_steps(2), Kind::ADD_STEPS},
+      {RuleEffect::experience(10), Kind::EXPERIENCE},
+      {RuleEffect::event_flag("f", true), Kind::EVENT_FLAG},
+      {RuleEffect::chain_progress("c", 2), Kind::CHAIN_PROGRESS},
+      {RuleEffect::event_progress("i00000003", "k", 1), Kind::EVENT_PROGRESS},
+      {RuleEffect::offer_event("E001"), Kind::OFFER_EVENT},
+      {RuleEffect::receive_item("I001"), Kind::RECEIVE_ITEM},
+      {RuleEffect::gold(10), Kind::GOLD_GAIN},
+      {RuleEffect::random_item(nullptr), Kind::RANDOM_ITEM},
+      {RuleEffect::guarantee_spins(1), Kind::GUARANTEE_SPINS},
+      {RuleEffect::trade_refresh("i00000005"), Kind::TRADE_REFRESH},
+      {RuleEffect::trade_gift("i00000005", 30), Kind::TRADE_GIFT},
+      {RuleEffect::summon_merchant("E002"), Kind::SUMMON_MERCHANT},
+      {RuleEffect::luck_check(50, "k", {}), Kind::LUCK_CHECK},
+      {RuleEffect::refresh_credits("i00000005"), Kind::TRADE_REFRESH_CREDITS},
+      {RuleEffect::grow_modifier(term), Kind::GROW_MODIFIER},
+      {RuleEffect::cleanse("player", "debuff"), Kind::CLEANSE},
+      {RuleEffect::pay_then(nullptr, nullptr), Kind::PAY_THEN},
+      {RuleEffect::change_cooldown("A001", 2), Kind::CHANGE_COOLDOWN},
+      {RuleEffect::invoke_search("T002"), Kind::INVOKE_SEARCH},
+      {RuleEffect::next_chain_spins(), Kind::NEXT_CHAIN_SPINS},
+      {RuleEffect::tick_statuses("enemy", "periodic_damage"), Kind::TICK_STATUSES},
+      {RuleEffect::courtyard_progress(2), Kind::COURTYARD_PROGRESS},
+      {RuleEffect::restore_hp(1), Kind::RESTORE_HP},
+      {RuleEffect::copy_status("i00000006", "player"), Kind::COPY_STATUS},
+      {RuleEffect::enhance_item("i00000001", 0.1), Kind::ENHANCE_ITEM},
+      {RuleEffect::resource_then(ResourceRequest(5), nullptr), Kind::RESOURCE_THEN},
+      {RuleEffect::grant_growth(1), Kind::GRANT_GROWTH},
+      {RuleEffect::reset_level(), Kind::RESET_LEVEL},
+      {RuleEffect::remove_random(1, {}), Kind::REMOVE_RANDOM},
+      {RuleEffect::copy_item("i00000001"), Kind::COPY_ITEM},
+      {RuleEffect::consume_equipment("i00000001", 0.5), Kind::CONSUME_EQUIPMENT},
+      {RuleEffect::transfer_statuses("player", "enemy", "debuff"), Kind::TRANSFER_STATUSES},
+      {RuleEffect::exhaust_periodic("player", "enemy"), Kind::EXHAUST_PERIODIC},
+      {RuleEffect::exchange_resource("mp", "player", "enemy"), Kind::EXCHANGE_RESOURCE},
+      {RuleEffect::bell_ownership(true), Kind::BELL_OWNERSHIP},
+      {RuleEffect::shift_route(1), Kind::SHIFT_ROUTE},
+      {RuleEffect::change_level(-1), Kind::CHANGE_LEVEL},
+      {RuleEffect::balance_resources({"hp", "mp"}), Kind::BALANCE_RESOURCES},
+      {RuleEffect::enemy_departure(), Kind::ENEMY_DEPARTURE},
+      {RuleEffect::snapshot_actor("enemy", "player", {}), Kind::SNAPSHOT_ACTOR},
+      {RuleEffect::copy_action_pool("enemy", "player", 3), Kind::COPY_ACTION_POOL},
+      {RuleEffect::wheel_overlay("player", 0.25, 0.5), Kind::WHEEL_OVERLAY},
+      {RuleEffect::wheel_batch(2, true, 1), Kind::WHEEL_BATCH},
+      {RuleEffect::execute_life("enemy"), Kind::EXECUTE_LIFE},
+      {RuleEffect::borrow_equipment("i00000001", "enemy"), Kind::BORROW_EQUIPMENT},
+      {RuleEffect::return_equipment("i00000001"), Kind::RETURN_EQUIPMENT},
+      {RuleEffect::remove_status("i00000006"), Kind::REMOVE_STATUS},
+      {RuleEffect::mark_actions("enemy", {"A001"}, "sealed"), Kind::MARK_ACTIONS},
+      {RuleEffect::start_action_cooldown("A001", "player"), Kind::START_ACTION_COOLDOWN},
+      {RuleEffect::clear_shields("enemy"), Kind::CLEAR_SHIELDS},
+      {RuleEffect::retry_attack(replayed, 0.5), Kind::RETRY_ATTACK},
+      {RuleEffect::extra_wheel_spin(), Kind::EXTRA_WHEEL_SPIN},
+      {RuleEffect::settled_damage(5, AttackRequest::DamageType::PHYSICAL, "k", "player", "enemy"),
+       Kind::SETTLED_DAMAGE},
+      {RuleEffect::advance_journey_cycles(1), Kind::JOURNEY_CYCLES},
+      {RuleEffect::retrace_route(1), Kind::RETRACE_ROUTE},
+      {RuleEffect::scale_shields("player", 2), Kind::SCALE_SHIELDS},
+      {RuleEffect::scale_numerical_attributes(2), Kind::SCALE_NUMERICAL_ATTRIBUTES},
+      {RuleEffect::end_player_chain(), Kind::END_PLAYER_CHAIN},
+      {RuleEffect::actor_departure("enemy"), Kind::ACTOR_DEPARTURE},
+      {RuleEffect::lower_enemy_level("enemy"), Kind::LOWER_ENEMY_LEVEL},
+      {RuleEffect::transfer_attributes("enemy", "player", 0.2), Kind::TRANSFER_ATTRIBUTES},
+      {RuleEffect::chance(0.5, {}), Kind::CHANCE_EFFECT},
+      {RuleEffect::modify_damage_debt("player", 0), Kind::MODIFY_DAMAGE_DEBT},
+      {RuleEffect::suppress_build("enemy", "status.suppress", true, false), Kind::SUPPRESS_BUILD},
+      {RuleEffect::extra_enemy_action(), Kind::EXTRA_ENEMY_ACTION},
+  };
+  std::set<int> covered;
+  for (const auto& [effect, kind] : made) {
+    EXPECT_EQ(effect->kind, kind) << RuleEffect::kind_name(kind);
+    covered.insert(static_cast<int>(kind));
+  }
+  EXPECT_EQ(covered.size(), static_cast<size_t>(RuleEffect::KIND_COUNT));
+}
+
+TEST(RuleEffect, DefaultsOfABlankRecord) {
+  RuleEffect blank;
+  EXPECT_EQ(blank.kind, Kind::ACQUIRE);
+  EXPECT_EQ(blank.reason, Id("reward"));
+  EXPECT_EQ(blank.count, 1);
+  EXPECT_EQ(blank.amount, 0);
+  EXPECT_EQ(blank.outcome_multiplier, 1.0);
+  EXPECT_TRUE(blank.outcome_success);
+  EXPECT_EQ(blank.duration_scale, 1.0);
+  EXPECT_EQ(blank.clock_unit, GameClock::Unit::ADVANCE);
+  EXPECT_TRUE(blank.entry_value.is_null());
+  EXPECT_FALSE(blank.invocation.has_value());
+  EXPECT_FALSE(blank.modifier.has_value());
+}
+
+TEST(RuleEffect, FactoriesBuiltOnOthersKeepTheirFields) {
+  EffectRef consume = RuleEffect::consume_equipment("i00000009", 0.5, true);
+  EXPECT_EQ(consume->target_uid, "i00000009");
+  EXPECT_EQ(consume->amount, 0.5);
+  EXPECT_EQ(consume->parameters.at("all_attributes"), Value(true));
+
+  EffectRef receive = RuleEffect::receive_item("I002", 3, true);
+  EXPECT_EQ(receive->definition_id, Id("I002"));
+  EXPECT_EQ(receive->count, 3);
+  EXPECT_TRUE(receive->equipped);
+
+  EffectRef event = RuleEffect::event_progress("i00000004", "visits", 2);
+  EXPECT_EQ(event->target_uid, "i00000004");
+  EXPECT_EQ(event->entry_key, Id("visits"));
+  EXPECT_EQ(event->entry_value, Value(2));
+  EXPECT_EQ(RuleEffect::chain_progress("road", 3)->entry_key, Id("road"));
+  EXPECT_EQ(RuleEffect::next_chain_spins(4)->count, 4);
+
+  EffectRef settled =
+      RuleEffect::settled_damage(-3, AttackRequest::DamageType::MAGICAL, "debt", "enemy", "player");
+  ASSERT_NE(settled->attack_request, nullptr);
+  EXPECT_EQ(settled->attack_request->amount, 0);
+  EXPECT_EQ(settled->attack_request->delivery, Id("additional"));
+  EXPECT_EQ(settled->attack_request->effect_key, Id("debt"));
+  EXPECT_EQ(settled->attack_request->damage_type, AttackRequest::DamageType::MAGICAL);
+  EXPECT_EQ(settled->actor_id, Id("enemy"));
+  EXPECT_EQ(settled->target_actor_id, Id("player"));
+
+  EffectRef resource = RuleEffect::resource_then(ResourceRequest(7, "hp"), nullptr);
+  EXPECT_EQ(resource->resource_request->amount, 7);
+  EXPECT_FALSE(resource->completed);
+
+  EffectRef pool = RuleEffect::append_active_actions("enemy", "player", 2);
+  EXPECT_EQ(pool->kind, Kind::COPY_ACTION_POOL);
+  EXPECT_EQ(pool->actor_id, Id("enemy"));
+  EXPECT_EQ(pool->target_actor_id, Id("player"));
+  EXPECT_EQ(pool->count, 2);
+  EXPECT_EQ(Value(pool->parameters), Value(Dict{{"append_active", true}}));
+}
+
+TEST(RuleEffect, ParametersAndActorsOfFactories) {
+  EffectRef gold = RuleEffect::gold_range(3, 8, "event", true);
+  EXPECT_EQ(gold->amount, 0);
+  EXPECT_EQ(gold->reason, Id("event"));
+  EXPECT_TRUE(
+      identical(Value(gold->parameters),
+                Value(Dict{{"apply_income", true}, {"random_range", Array{3, 8}}, {"noncombat", true}})));
+  EXPECT_EQ(Value(RuleEffect::gold(5, false)->parameters), Value(Dict{{"apply_income", false}}));
+
+  EffectRef largest = RuleEffect::status_on_largest_action("status.x", "enemy");
+  EXPECT_EQ(largest->kind, Kind::APPLY_STATUS);
+  EXPECT_TRUE(largest->entry_key.empty());
+  EXPECT_EQ(largest->actor_id, Id("enemy"));
+  EXPECT_EQ(Value(largest->parameters), Value(Dict{{"select_largest_action", true}}));
+
+  Dict data = {{"stacks", 2}};
+  EffectRef status = RuleEffect::status("status.y", "player", "k", data, 3);
+  data.set("stacks", 9);
+  EXPECT_EQ(status->parameters.at("stacks"), Value(2));
+  EXPECT_EQ(status->count, 3);
+
+  EXPECT_EQ(RuleEffect::change_cooldown("A001", -2)->actor_id, Id("player"));
+  EffectRef at_least = RuleEffect::cooldown_at_least("A001", 3, "enemy");
+  EXPECT_EQ(at_least->actor_id, Id("enemy"));
+  EXPECT_EQ(at_least->parameters.at("minimum"), Value(true));
+
+  std::vector<Id> resources = {"hp", "mp"};
+  EffectRef balance = RuleEffect::balance_resources(resources);
+  resources.push_back("gold");
+  EXPECT_EQ(balance->target_actor_id, Id("player"));
+  EXPECT_EQ(balance->parameters.at("resources"), Value(Array{"hp", "mp"}));
+
+  EffectRef triggered = RuleEffect::execute_triggered("A002", "player", "enemy", true);
+  ASSERT_TRUE(triggered->invocation.has_value());
+  EXPECT_EQ(triggered->invocation->origin, ActionInvocation::Origin::TRIGGERED);
+  EXPECT_TRUE(triggered->invocation->skips_cooldown);
+  EXPECT_FALSE(triggered->invocation->free);
+  EXPECT_EQ(triggered->parameters.at("invert_recipients"), Value(true));
+  EXPECT_TRUE(RuleEffect::execute_triggered_free("A002", "player", "enemy")->invocation->free);
+  EXPECT_FALSE(RuleEffect::execute("A002", "player", "enemy")->invocation.has_value());
+
+  EffectRef transfer = RuleEffect::transfer_attributes("enemy", "player", 0.3);
+  EXPECT_EQ(transfer->target_actor_id, Id("enemy"));
+  EXPECT_EQ(transfer->actor_id, Id("player"));
+
+  EffectRef exchange = RuleEffect::exchange_resource("mp", "player", "enemy");
+  EXPECT_EQ(exchange->stat, Id("mp"));
+  EXPECT_EQ(exchange->actor_id, Id("player"));
+  EXPECT_EQ(exchange->target_actor_id, Id("enemy"));
+
+  EffectRef cleanse = RuleEffect::cleanse("player", "debuff");
+  EXPECT_EQ(cleanse->count, -1);
+  EXPECT_EQ(cleanse->definition_id, Id("debuff"));
+  EXPECT_TRUE(cleanse->parameters.contains("alternate_category"));
+
+  EffectRef scale = RuleEffect::scale_numerical_attributes(NAN, true, {{"atk", 5.0}});
+  EXPECT_EQ(scale->amount, INFINITY);  // NaN normalizes to +infinity, which passes
+  EXPECT_EQ(scale->parameters.at("scale_current_hp"), Value(true));
+  EXPECT_EQ(scale->parameters.at("scale_current_mp"), Value(false));
+  EXPECT_EQ(scale->parameters.at("panel_bonus"), Value(Dict{{"atk", 5.0}}));
+
+  EffectRef term_holder = RuleEffect::grow_modifier(ValueModifier::flat("atk", 4, "k"));
+  ASSERT_TRUE(term_holder->modifier.has_value());
+  EXPECT_EQ(term_holder->modifier->amount, 4);
+  EXPECT_EQ(RuleEffect::remove_random(3, {})->count, 3);
+  EXPECT_TRUE(RuleEffect::bell_ownership(true)->equipped);
+  EXPECT_EQ(Value(RuleEffect::summon_random_merchant()->parameters), Value(Dict{{"random_merchant", true}}));
+  EXPECT_EQ(Value(RuleEffect::wheel_overlay("enemy", 1.25, 0.5)->parameters),
+            Value(Dict{{"start", 1.25}, {"coverage", 0.5}}));
+  EXPECT_EQ(Value(RuleEffect::mark_actions("enemy", {"A1", "A2"}, "seal")->parameters),
+            Value(Dict{{"ids", Array{"A1", "A2"}}, {"label", "seal"}}));
+}
+
+TEST(RuleEffect, FactoryPreconditions) {
+  auto not_evaded = std::make_shared<GameFact>(GameFact::ATTACK_RESOLVED, Dict{{"evaded", false}});
+  not_evaded->attack_replay = some_replay();
+  auto no_replay = std::make_shared<GameFact>(GameFact::ATTACK_RESOLVED, Dict{{"evaded", true}});
+  struct Case {
+    std::function<void()> call;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[] { RuleEffect::advance_journey_cycles(-1); },
+       "Journey cycle steps must be finite and not negative: -1"},
+      {[] { RuleEffect::advance_journey_cycles(INFINITY); },
+       "Journey cycle steps must be finite and not negative: inf"},
+      {[] { RuleEffect::advance_journey_cycles(NAN); },
+       "Journey cycle steps must be finite and not negative: nan"},
+      {[&] { RuleEffect::retry_attack(not_evaded, 1); },
+       "Retried attack must be an evaded attack with a replay"},
+      {[&] { RuleEffect::retry_attack(no_replay, 1); },
+       "Retried attack must be an evaded attack with a replay"},
+      {[] { RuleEffect::retry_attack(nullptr, 1); }, "Retried attack must be an evaded attack with a replay"},
+      {[] { RuleEffect::gold_range(-1, 5); }, "Invalid gold range: -1 to 5"},
+      {[] { RuleEffect::gold_range(6, 5); }, "Invalid gold range: 6 to 5"},
+      {[] { RuleEffect::cleanse("player", "debuff", 0); }, "Cleanse count must be -1 or positive: 0"},
+      {[] { RuleEffect::cleanse("player", "debuff", -2); }, "Cleanse count must be -1 or positive: -2"},
+      {[] { RuleEffect::scale_shields("player", 0); }, "Shield scale factor must be positive: 0"},
+      {[] { RuleEffect::scale_numerical_attributes(-2); }, "Numerical scale factor must be positive: -2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check_message(c.call), c.message);
+  // Boundaries that pass.
+  EXPECT_EQ(RuleEffect::gold_range(0, 0)->kind, Kind::GOLD_GAIN);
+  EXPECT_EQ(RuleEffect::cleanse("player", "debuff", 1)->count, 1);
+  EXPECT_EQ(RuleEffect::advance_journey_cycles(0, true)->parameters.at("complete"), Value(true));
+}
+
+TEST(RuleEffect, MarkRewardReachesEveryBranch) {
+  EffectRef deep_success = RuleEffect::gold(1);
+  EffectRef deep_failure = RuleEffect::experience(1);
+  EffectRef inner = RuleEffect::luck_check(30, "inner", {deep_success}, {deep_failure});
+  EffectRef other =
+      RuleEffect::luck_check(30, "other", {}, {RuleEffect::once("o", {RuleEffect::grow("atk", 1)})});
+  EffectRef root = RuleEffect::luck_check(50, "root", {inner}, {other});
+  root->mark_reward("E100");
+  for (const EffectRef& e : {root, inner, other, deep_success, deep_failure, other->failure_children[0],
+                             other->failure_children[0]->children[0]})
+    EXPECT_EQ(e->reward_origin, Id("E100")) << RuleEffect::kind_name(e->kind);
+}
+
+TEST(RuleEffect, ChildrenAndRequestsAreSharedRecords) {
+  EffectList effects = {RuleEffect::grow("atk", 1)};
+  EffectRef chance = RuleEffect::chance(0.5, effects);
+  effects[0]->amount = 3;  // the same record, not a copy
+  EXPECT_EQ(chance->children[0]->amount, 3);
+
+  auto fact = std::make_shared<GameFact>(GameFact::NOTICE, Dict{{"text", "你好"}});
+  EffectRef publish = RuleEffect::publish(fact);
+  EXPECT_EQ(publish->fact.get(), fact.get());
+}
+
+TEST(AttributeGroup, GrowMakesOneEffectPerTarget) {
+  EffectList grown = AttributeGroup::grow(AttributeGroup::primary(), 2);
+  ASSERT_EQ(grown.size(), 3u);
+  for (size_t i = 0; i < grown.size(); ++i) {
+    EXPECT_EQ(grown[i]->kind, Kind::GROW_STAT);
+    EXPECT_EQ(grown[i]->stat, AttributeGroup::primary()[i]);
+    EXPECT_EQ(grown[i]->amount, 2);
+  }
+}
+
+}  // namespace
+}  // namespace wf

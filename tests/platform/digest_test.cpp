@@ -1,0 +1,48 @@
+#include "platform/digest.h"
+
+#include <gtest/gtest.h>
+
+namespace wf {
+namespace {
+
+TEST(Sha256, KnownDigestsWholeAndInParts) {
+  EXPECT_EQ(sha256_hex(std::string_view("")),
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(sha256_hex(std::string_view("abc")),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  Sha256 parts;
+  parts.update(std::string_view("a"));
+  parts.update(std::string_view(""));
+  parts.update(std::string_view("bc"));
+  EXPECT_EQ(parts.finish_hex(), sha256_hex(std::string_view("abc")));
+  parts.update(std::string_view("abc"));  // reusable after finishing
+  EXPECT_EQ(parts.finish_hex(), sha256_hex(std::string_view("abc")));
+}
+
+TEST(Zstd, RoundTripsAndDemandsTheExactSize) {
+  Bytes data;
+  for (int i = 0; i < 10000; ++i) data.push_back(static_cast<uint8_t>(i % 7));
+  Bytes frame = zstd_compress(data);
+  EXPECT_LT(frame.size(), data.size());
+  Bytes out;
+  ASSERT_EQ(zstd_decompress_exact(frame, data.size(), out), Err::OK);
+  EXPECT_EQ(out, data);
+  EXPECT_EQ(zstd_decompress_exact(frame, data.size() - 1, out), Err::FILE_CORRUPT);
+  EXPECT_EQ(zstd_decompress_exact(frame, data.size() + 1, out), Err::FILE_CORRUPT);
+  Bytes trailing = frame;
+  trailing.push_back(0);
+  EXPECT_EQ(zstd_decompress_exact(trailing, data.size(), out), Err::FILE_CORRUPT);
+  Bytes damaged = frame;
+  damaged[damaged.size() / 2] ^= 0xff;
+  Bytes ignored;
+  Err err = zstd_decompress_exact(damaged, data.size(), ignored);
+  if (err == Err::OK) {
+    EXPECT_NE(ignored, data);  // no checksum in the frame: the caller digests the body
+  }
+  EXPECT_EQ(zstd_decompress_exact(Bytes{1, 2, 3}, 3, out), Err::FILE_CORRUPT);
+  ASSERT_EQ(zstd_decompress_exact(zstd_compress(Bytes{}), 0, out), Err::OK);
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
+}  // namespace wf

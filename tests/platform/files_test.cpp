@@ -1,0 +1,97 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include "test_dir.h"
+
+namespace wf {
+namespace {
+
+Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+std::string content(const std::string& path) {
+  std::string out;
+  if (read_text_file(path, out) != Err::OK) return "<missing>";
+  return out;
+}
+
+TEST(ReplaceFile, KeepsOneBackupGeneration) {
+  TestDir dir;
+  std::string path = dir.file("nested/deeper/slot-1.save");
+  ASSERT_EQ(replace_file(path, text("A")), Err::OK);
+  EXPECT_EQ(content(path), "A");
+  EXPECT_FALSE(file_exists(path + ".bak"));
+  ASSERT_EQ(replace_file(path, text("B")), Err::OK);
+  ASSERT_EQ(replace_file(path, text("C")), Err::OK);
+  EXPECT_EQ(content(path), "C");
+  EXPECT_EQ(content(path + ".bak"), "B");
+  EXPECT_FALSE(file_exists(path + ".tmp"));
+}
+
+TEST(ReplaceFile, FirstWriteLeavesAnEarlierBackupAlone) {
+  TestDir dir;
+  std::string path = dir.file("resume.save");
+  ASSERT_EQ(replace_file(path + ".bak", text("old backup")), Err::OK);
+  ASSERT_EQ(replace_file(path, text("A")), Err::OK);
+  EXPECT_EQ(content(path + ".bak"), "old backup");
+}
+
+TEST(ReplaceFile, AFailureAtAnyStepLeavesOldContentReachable) {
+  struct Case {
+    ReplaceStep step;
+    std::string at_path, at_bak;
+    bool tmp_left;
+  };
+  // Start: path holds B, .bak holds A; we try to write C.
+  const Case cases[] = {
+      {ReplaceStep::MAKE_DIRECTORY, "B", "A", false},
+      {ReplaceStep::OPEN_TMP, "B", "A", false},
+      {ReplaceStep::WRITE_TMP, "B", "A", true},
+      {ReplaceStep::SYNC_TMP, "B", "A", true},
+      {ReplaceStep::REMOVE_BAK, "B", "A", true},
+      {ReplaceStep::BACKUP, "B", "<missing>", true},  // the old .bak is already gone
+      {ReplaceStep::INSTALL, "B", "<missing>", true},  // renamed back from .bak
+  };
+  for (const Case& c : cases) {
+    TestDir dir;
+    std::string path = dir.file("slot.save");
+    ASSERT_EQ(replace_file(path, text("A")), Err::OK);
+    ASSERT_EQ(replace_file(path, text("B")), Err::OK);
+    Err err = replace_file(path, text("C"), [&](ReplaceStep s) { return s == c.step; });
+    EXPECT_NE(err, Err::OK) << static_cast<int>(c.step);
+    EXPECT_EQ(content(path), c.at_path) << static_cast<int>(c.step);
+    EXPECT_EQ(content(path + ".bak"), c.at_bak) << static_cast<int>(c.step);
+    EXPECT_EQ(file_exists(path + ".tmp"), c.tmp_left) << static_cast<int>(c.step);
+  }
+}
+
+TEST(ReplaceFile, InstallFailureWithoutRestoreLeavesTheBackup) {
+  TestDir dir;
+  std::string path = dir.file("slot.save");
+  ASSERT_EQ(replace_file(path, text("B")), Err::OK);
+  Err err = replace_file(path, text("C"), [](ReplaceStep s) {
+    return s == ReplaceStep::INSTALL || s == ReplaceStep::RESTORE;
+  });
+  EXPECT_NE(err, Err::OK);
+  EXPECT_FALSE(file_exists(path));
+  EXPECT_EQ(content(path + ".bak"), "B");
+}
+
+TEST(Files, ReadListAndErrors) {
+  TestDir dir;
+  Bytes out;
+  EXPECT_EQ(read_file(dir.file("none"), out), Err::FILE_NOT_FOUND);
+  ASSERT_EQ(replace_file(dir.file("b"), text("2")), Err::OK);
+  ASSERT_EQ(replace_file(dir.file("a"), text("1")), Err::OK);
+  std::vector<std::string> names;
+  ASSERT_EQ(list_directory(dir.path(), names), Err::OK);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(rename_file(dir.file("a"), dir.file("c")), Err::OK);
+  EXPECT_EQ(remove_file(dir.file("a")), Err::FILE_NOT_FOUND);
+  EXPECT_EQ(parent_directory("x/y/z.save"), "x/y");
+  EXPECT_EQ(parent_directory("z.save"), ".");
+  EXPECT_EQ(join_path("x/", "y"), "x/y");
+}
+
+}  // namespace
+}  // namespace wf

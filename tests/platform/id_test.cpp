@@ -1,0 +1,31 @@
+#include "platform/id.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace wf {
+namespace {
+
+TEST(Id, EqualTextSharesOnePointer) {
+  std::string built = std::string("T") + "01";
+  Id a("T01");
+  Id b(built);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(&a.str(), &b.str());
+  EXPECT_NE(a, Id("T02"));
+  EXPECT_TRUE(Id().empty());
+  EXPECT_EQ(Id(), Id(""));
+}
+
+TEST(Id, OrdersByUtf8ByteText) {
+  std::vector<Id> ids = {"b", "T10", "T02", "a", "状态", "T1"};
+  std::sort(ids.begin(), ids.end());
+  std::vector<std::string> texts;
+  for (Id id : ids) texts.push_back(id.str());
+  EXPECT_EQ(texts, (std::vector<std::string>{"T02", "T1", "T10", "a", "b", "状态"}));
+}
+
+}  // namespace
+}  // namespace wf

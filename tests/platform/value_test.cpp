@@ -1,0 +1,89 @@
+#include "platform/value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+TEST(Value, NumbersCompareByValueButKeepTheirType) {
+  EXPECT_EQ(Value(1), Value(1.0));
+  EXPECT_FALSE(identical(Value(1), Value(1.0)));
+  EXPECT_TRUE(Value(3).is_int());
+  EXPECT_TRUE(Value(3.0).is_real());
+  EXPECT_NE(Value(1), Value(true));
+  EXPECT_NE(Value("1"), Value(1));
+  Value nested_int = Dict{{"a", Array{1, 2}}};
+  Value nested_real = Dict{{"a", Array{1.0, 2.0}}};
+  EXPECT_EQ(nested_int, nested_real);
+  EXPECT_FALSE(identical(nested_int, nested_real));
+}
+
+TEST(Value, NanIsStoredAsPositiveInfinity) {
+  Value v(std::nan(""));
+  ASSERT_TRUE(v.is_real());
+  EXPECT_TRUE(std::isinf(v.as_real()));
+  EXPECT_GT(v.as_real(), 0);
+  EXPECT_EQ(Value(-INFINITY).as_real(), -INFINITY);
+}
+
+TEST(Value, CopiesAreDeep) {
+  Value a = Dict{{"list", Array{1, 2}}, {"inner", Dict{{"x", 1}}}};
+  Value b = a;
+  b["list"].as_array().push_back(3);
+  b["inner"]["x"] = 2;
+  EXPECT_EQ(a["list"].as_array().size(), 2u);
+  EXPECT_EQ(a["inner"]["x"].as_int(), 1);
+}
+
+TEST(Dict, KeepsInsertionOrderAndSeparatesIntegerKeys) {
+  Dict d;
+  d.set("b", 1);
+  d.set("a", 2);
+  d.set(1, "int key");
+  d.set("1", "string key");
+  d.set("b", 3);  // replacing keeps the position
+  std::vector<std::string> order;
+  for (const auto& [key, value] : d) order.push_back(key.text());
+  EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "1", "1"}));
+  EXPECT_EQ(d.at("b").as_int(), 3);
+  EXPECT_EQ(d.at(1).as_string(), "int key");
+  EXPECT_EQ(d.at("1").as_string(), "string key");
+}
+
+TEST(Dict, LargeDictionariesStayConsistentThroughErase) {
+  // Crosses the size at which lookups switch to the hash index.
+  Dict d;
+  for (int i = 0; i < 100; ++i) d.set("k" + std::to_string(i), i);
+  EXPECT_TRUE(d.erase("k10"));
+  EXPECT_FALSE(d.erase("k10"));
+  d.set("k10", -1);
+  EXPECT_EQ(d.entries().back().first.text(), "k10");
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(d.at("k" + std::to_string(i)).as_int(), i == 10 ? -1 : i);
+  Dict copy = d;
+  copy.set("k5", 55);
+  EXPECT_EQ(d.at("k5").as_int(), 5);
+  EXPECT_EQ(copy.at("k5").as_int(), 55);
+  // Equality ignores order, identical() does not.
+  Dict reversed;
+  for (auto it = d.entries().rbegin(); it != d.entries().rend(); ++it) reversed.set(it->first, it->second);
+  EXPECT_EQ(Value(d), Value(reversed));
+  EXPECT_FALSE(identical(Value(d), Value(reversed)));
+}
+
+TEST(Value, WrongTypeAccessIsACheckedError) {
+  Value v = "text";
+  EXPECT_THROW(v.as_int(), CheckFailure);
+  EXPECT_THROW(Value(Dict()).as_dict().at("missing"), CheckFailure);
+  try {
+    v.as_array();
+  } catch (const CheckFailure& failure) {
+    EXPECT_STREQ(failure.what(), "Value is string, not array");
+  }
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,278 @@
+#include "stats/stat_assembler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fixtures/engine_fixture.h"
+#include "model/character_definition.h"
+#include "model/equipment_definition.h"
+#include "model/stat_reader.h"
+#include "model/status_definition.h"
+#include "model/unequipped_carry.h"
+#include "stats/luck_fluctuation.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using Terms = std::vector<ValueModifier>;
+
+// What a source gives the assembly, hook by hook.
+struct Hooks {
+  Terms terms;
+  double scale = 1.0;
+  std::vector<Id> exempt;
+  std::vector<LuckFluctuation> luck;
+  std::vector<EquipmentScale> scales;
+  std::vector<UnequippedCarry> carries;
+  std::vector<AttributeConversion> early;
+  std::vector<AttributeConversion> late;
+  std::vector<AttributeExchange> exchanges;
+  mutable int assemblies = 0;  // calls of the modifier hook
+};
+
+template <class Base>
+struct Hooked : Base, Hooks {
+  Terms modifiers(const ModifierContext&) const override {
+    ++assemblies;
+    return terms;
+  }
+  double numerical_scale_factor(const ContentContext&) const override { return scale; }
+  std::vector<Id> scale_exempt_stats(const ContentContext&) const override { return exempt; }
+  std::vector<LuckFluctuation> luck_fluctuations(const ContentContext&) const override { return luck; }
+  std::vector<EquipmentScale> equipment_scales(const ModifierContext&) const override { return scales; }
+  std::vector<UnequippedCarry> unequipped_carries(const ModifierContext&) const override { return carries; }
+  std::vector<AttributeConversion> early_conversions(const ModifierContext&) const override { return early; }
+  std::vector<AttributeConversion> conversions(const ModifierContext&) const override { return late; }
+  std::vector<AttributeExchange> attribute_exchanges(const ModifierContext&) const override {
+    return exchanges;
+  }
+};
+
+struct Talent : Hooked<ContentDefinition> {
+  Talent() { kind = Kind::TALENT; }
+};
+using Status = Hooked<StatusDefinition>;
+using Gear = Hooked<EquipmentDefinition>;
+
+// A conversion onto the target of amount = factor x the input.
+AttributeConversion converts(Id input, Id target, double factor) {
+  return AttributeConversion(
+      ValueModifier::flat(target, 0), {input},
+      [input, factor](const StatReader& reader) { return reader.value(input) * factor; });
+}
+
+// The terms' amounts, each within a rounding error of the expected one.
+::testing::AssertionResult amounts_are(const Terms& terms, const std::vector<double>& expected) {
+  std::string seen;
+  for (const ValueModifier& term : terms) seen += " " + std::to_string(term.amount);
+  bool same = terms.size() == expected.size();
+  for (size_t i = 0; same && i < terms.size(); ++i) same = std::abs(terms[i].amount - expected[i]) < 1e-9;
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "amounts:" << seen;
+}
+
+std::vector<std::string> families(const Terms& terms) {
+  std::vector<std::string> out;
+  for (const ValueModifier& term : terms) out.push_back(term.source_family.str());
+  return out;
+}
+
+const Terms& terms_of(const BuildSnapshot::TermsByUid& table, const std::string& uid) {
+  static const Terms none;
+  for (const auto& [held, terms] : table)
+    if (held == uid) return terms;
+  return none;
+}
+
+struct Assembly : ::testing::Test {
+  Talent& talent(Id id) { return f.content.define<Talent>(id); }
+  Gear& gear(Id id, ItemCategory category, Terms stored) {
+    Gear& made = f.content.define<Gear>(id);
+    made.category = category;
+    made.stat_modifiers = std::move(stored);
+    return made;
+  }
+  InstanceRef item(Id id, bool worn, double enhancement = 0) {
+    InstanceRef instance = f.own(id);
+    instance->equipped = worn;
+    instance->enhancement = enhancement;
+    f.engine().state.item_order.push_back(instance->uid);
+    return instance;
+  }
+  StatSheet& sheet(Id actor = "player") { return f.engine().state.actor(actor).stats; }
+  double value(Id stat) { return sheet().value(stat); }
+
+  EngineFixture f;
+};
+
+TEST_F(Assembly, ASourceHoldsItsModifiersLuckAndAccumulatedTerms) {
+  Talent& rolled = talent("T.rolled");
+  rolled.terms = {ValueModifier::flat("atk", 5)};
+  rolled.luck = {LuckFluctuation("roll", 0, 1, 0.1, ValueModifier::flat("atk", 99)).scaled(-1),
+                 LuckFluctuation("unrolled", 0, 1, 0.1, ValueModifier::flat("hp_max", 99))};
+  GameEngine& engine = f.start();
+  InstanceRef mine = f.own("T.rolled");
+  mine->accumulated = {ValueModifier::flat("atk", 2)};
+  f.add_enemy();
+  InstanceRef rivals = f.own("T.rolled", "enemy");
+  f.start_battle(true);
+  engine.state.luck_values = {{"T.rolled", Dict{{"roll", 0.4}}}};
+  engine.state.battle.rival_luck_values = {{"T.rolled", Dict{{"roll", 0.8}}}};
+  engine.rebuild();
+
+  const Terms held = sheet().source_terms(mine->uid);
+  EXPECT_TRUE(amounts_are(held, {5, -0.4, 2}));
+  EXPECT_EQ(families(held), (std::vector<std::string>{"talent", "talent", "talent"}));
+  EXPECT_EQ(held[2].source_uid, mine->uid);
+  EXPECT_EQ(mine->accumulated[0].source_family, Id("talent"));  // stamped in place
+  EXPECT_DOUBLE_EQ(value("atk"), 6.6);
+  EXPECT_EQ(value("hp_max"), 0);
+  // The rival fights with its own run's luck.
+  EXPECT_TRUE(amounts_are(sheet("enemy").source_terms(rivals->uid), {5, -0.8}));
+}
+
+TEST_F(Assembly, ScaleSourcesMultiplyTheSourceScaleAndLeaveThePersistedOne) {
+  struct Case {
+    double first, second, hp_max;
+  };
+  for (const Case& c : {Case{0.5, 3, 330}, Case{0.5, 0, 0}}) {
+    SCOPED_TRACE(c.second);
+    EngineFixture fixture;
+    Talent& half = fixture.content.define<Talent>("T.half");
+    half.affects_numerical_scale = true;
+    half.scale = c.first;
+    Talent& other = fixture.content.define<Talent>("T.other");
+    other.affects_numerical_scale = true;
+    other.scale = c.second;
+    other.exempt = {"atk"};
+    Status& lasting = fixture.content.define<Status>("S.lasting");
+    lasting.terms = {ValueModifier::flat("hp_max", 10)};
+    // Spent by the first hit: acts through adjustments only, never the build.
+    Status& spent = fixture.content.define<Status>("S.spent");
+    spent.consume = StatusDefinition::Consume::FIRST_HIT;
+    spent.affects_numerical_scale = true;
+    spent.scale = 100;
+    spent.terms = {ValueModifier::flat("hp_max", 1000)};
+    GameEngine& engine = fixture.start();
+    StatSheet& stats = engine.state.player().stats;
+    stats.base = {{"hp_max", 100}, {"atk", 10}};
+    stats.numerical_scale = 2;
+    fixture.own("T.half");
+    fixture.own("T.other");
+    fixture.apply_status("S.lasting");
+    fixture.apply_status("S.spent");
+    engine.rebuild();
+    EXPECT_EQ(stats.source_scale, c.first * c.second);
+    EXPECT_EQ(stats.numerical_scale, 2);
+    EXPECT_DOUBLE_EQ(stats.value("hp_max"), c.hp_max);
+    EXPECT_EQ(stats.value("atk"), 10);  // exempt
+    EXPECT_EQ(spent.assemblies, 0);
+  }
+}
+
+TEST_F(Assembly, WornItemsCountWholeAndCarriedItemsByTheirCarries) {
+  const std::string worn_uid = "i00000001";
+  Gear& sword = gear(
+      "W.sword", ItemCategory::WEAPON,
+      {ValueModifier::flat("atk", 10), ValueModifier::flat("hp_max", 50), ValueModifier::flat("armor", -5)});
+  sword.terms = {ValueModifier::flat("luck", 1)};
+  gear("W.spare", ItemCategory::WEAPON, {ValueModifier::flat("atk", 10), ValueModifier::flat("armor", 4)});
+  Talent& smith = talent("T.smith");
+  smith.terms = {ValueModifier::flat("equipment_amplification", 0.2)};
+  smith.scales = {EquipmentScale{.item_uid = worn_uid, .stat = "atk", .increase = 0.35}};
+  smith.carries = {UnequippedCarry(ItemCategory::WEAPON, "atk", 0.5)};
+  GameEngine& engine = f.start();
+  ASSERT_EQ(item("W.sword", true, 0.1)->uid, worn_uid);
+  const std::string spare_uid = item("W.spare", false)->uid;
+  f.own("T.smith");
+  engine.rebuild();
+
+  // Modifiers first, then the amplified equipment terms.
+  EXPECT_TRUE(amounts_are(sheet().source_terms(worn_uid), {1, 16.5, 65, -5}));
+  EXPECT_EQ(families(sheet().source_terms(worn_uid)),
+            (std::vector<std::string>{"equipment", "equipment", "equipment", "equipment"}));
+  // Half of the spare's amplified atk, none of its armor.
+  EXPECT_TRUE(amounts_are(sheet().source_terms(spare_uid), {6}));
+  std::shared_ptr<const BuildSnapshot> build = engine.build("player");
+  EXPECT_TRUE(amounts_are(terms_of(build->item_attribute_terms, worn_uid), {16.5, 65, -5}));
+  EXPECT_TRUE(amounts_are(terms_of(build->item_attribute_terms, spare_uid), {12, 4.8}));
+  EXPECT_TRUE(amounts_are(terms_of(build->equipment_terms, worn_uid), {16.5, 65, -5}));
+  EXPECT_TRUE(terms_of(build->equipment_terms, spare_uid).empty());
+  EXPECT_DOUBLE_EQ(value("atk"), 22.5);
+  EXPECT_DOUBLE_EQ(value("armor"), -5);
+  EXPECT_DOUBLE_EQ(value("equipment_amplification"), 0.2);
+}
+
+TEST_F(Assembly, EarlyConversionsSeeModifiersButNotEquipment) {
+  Talent& early = talent("T.early");
+  early.terms = {ValueModifier::flat("strength", 10)};
+  early.early = {converts("strength", "equipment_amplification", 0.01)};
+  early.late = {converts("strength", "luck", 1)};
+  gear("W.heavy", ItemCategory::WEAPON, {ValueModifier::flat("strength", 100)});
+  GameEngine& engine = f.start();
+  const std::string uid = f.own("T.early")->uid;
+  item("W.heavy", true);
+  engine.rebuild();
+  EXPECT_DOUBLE_EQ(value("equipment_amplification"), 0.1);
+  EXPECT_DOUBLE_EQ(value("strength"), 120);  // the weapon's 100 amplified by the early term
+  EXPECT_DOUBLE_EQ(value("luck"), 120);
+  // The early conversion became a plain term of its source.
+  const Terms held = sheet().source_terms(uid);
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[1].target, Id("equipment_amplification"));
+  EXPECT_DOUBLE_EQ(held[1].amount, 0.1);
+}
+
+TEST_F(Assembly, PrimaryAttributesFollowTheIdentitySkipBakedStatsAndReadExchanges) {
+  CharacterDefinition& hero = f.content.define<CharacterDefinition>("C.hero");
+  hero.primary_attribute = "strength";
+  talent("T.swap").exchanges = {AttributeExchange("strength", "intelligence")};
+  GameEngine& engine = f.start();
+  ActorState& player = engine.state.player();
+  player.definition_id = "C.hero";
+  player.stats.base = {{"strength", 20}, {"intelligence", 30}};
+  engine.rebuild();
+  EXPECT_EQ(value("atk"), 2.0 * 20 + 0.5 * 30);
+  EXPECT_EQ(value("hp_max"), 200);
+  EXPECT_DOUBLE_EQ(value("hp_regeneration"), 0.4);
+  EXPECT_DOUBLE_EQ(value("physical_block_flat"), 2);
+  EXPECT_EQ(value("mp_max"), 150);
+
+  player.baked_attributes = {"hp_max"};
+  player.stats.base.set("hp_max", 70);
+  engine.rebuild();
+  EXPECT_EQ(value("hp_max"), 70);
+
+  // Yields read the exchanged values.
+  f.own("T.swap");
+  engine.rebuild();
+  EXPECT_EQ(value("strength"), 30);
+  EXPECT_EQ(value("intelligence"), 20);
+  EXPECT_EQ(value("atk"), 2.0 * 30 + 0.5 * 20);
+  EXPECT_EQ(value("mp_max"), 100);
+}
+
+TEST_F(Assembly, OnlyActorsWhoseInputsChangedAreAssembled) {
+  Talent& counted = talent("T.counted");
+  counted.terms = {ValueModifier::flat("atk", 1)};
+  GameEngine& engine = f.start();
+  f.own("T.counted");
+  f.add_enemy();
+  f.own("T.counted", "enemy");
+  engine.rebuild();
+  EXPECT_EQ(counted.assemblies, 2);
+  engine.rebuild();
+  EXPECT_EQ(counted.assemblies, 2);
+  engine.state.actor("enemy").stats.grow("atk", 1);
+  engine.rebuild();
+  EXPECT_EQ(counted.assemblies, 3);
+  EXPECT_EQ(sheet("enemy").value("atk"), 2);
+  EXPECT_EQ(value("atk"), 1);
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,22 @@
+// The facts of an engine's last cycle as "kind {data as JSON}" lines, without
+// the build announcements, so a test can compare order and data at a glance.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/game_engine.h"
+#include "platform/value_json.h"
+
+namespace wf {
+
+inline std::vector<std::string> fact_log(const GameEngine& engine, bool with_data = true) {
+  std::vector<std::string> lines;
+  for (const FactRef& fact : engine.last_facts()) {
+    if (fact->kind == GameFact::BUILD_CHANGED) continue;
+    lines.push_back(with_data ? fact->kind.str() + " " + Value(fact->data).debug_text() : fact->kind.str());
+  }
+  return lines;
+}
+
+}  // namespace wf
