@@ -35,11 +35,8 @@ void fill(GameEngine& engine) {
   run.player().stats.base = {{"hp_max", 300}, {"mp_max", 40}, {"atk", 25}};
   run.set_actor(ActorState(Id("enemy")));
   for (int i = 0; i < 200; ++i) {
-    auto instance = std::make_shared<ContentInstance>();
-    instance->order = run.next_instance;
-    instance->uid = run.next_uid();
-    instance->definition_id = fmt::sprintf("talent.%02d", i % 50);
-    instance->owner_id = i % 4 == 0 ? Id("enemy") : Id("player");
+    auto instance =
+        run.make_numbered(fmt::sprintf("talent.%02d", i % 50), i % 4 == 0 ? Id("enemy") : Id("player"));
     instance->progress = {{"charges", i % 5}};
     run.instances.push_back(std::move(instance));
   }

@@ -66,11 +66,7 @@ void add(std::vector<std::unique_ptr<ContentDefinition>>& list, Id id, A... args
 }
 
 InstanceRef own(GameState& state, Id definition, Id owner = Id("player")) {
-  auto instance = std::make_shared<ContentInstance>();
-  instance->order = state.next_instance;
-  instance->uid = state.next_uid();
-  instance->definition_id = definition;
-  instance->owner_id = owner;
+  InstanceRef instance = state.make_numbered(definition, owner);
   state.instances.push_back(instance);
   return instance;
 }
@@ -162,11 +158,7 @@ void fill_mid_run(GameEngine& engine) {
     if (i % 7 == 0) run.item_order.push_back(instance->uid);
   }
   for (int i = 0; i < 6; ++i) {
-    auto status = std::make_shared<EffectInstance>();
-    status->order = run.next_instance;
-    status->uid = run.next_uid();
-    status->definition_id = "status.bench";
-    status->owner_id = i % 2 ? Id("enemy") : Id("player");
+    auto status = run.make_numbered<EffectInstance>("status.bench", i % 2 ? Id("enemy") : Id("player"));
     status->caster_values = {{"atk", 25.0}, {"strength", 9.0}};
     run.actor(status->owner_id).effects.push_back(status);
   }

@@ -211,10 +211,7 @@ const ContentRegistry& late_content() {
 }
 
 InstanceRef late_own(GameState& state, Id definition) {
-  auto instance = std::make_shared<ContentInstance>();
-  instance->order = state.next_instance;
-  instance->uid = state.next_uid();
-  instance->definition_id = definition;
+  InstanceRef instance = state.make_numbered(definition, "player");
   state.instances.push_back(instance);
   return instance;
 }
@@ -241,11 +238,7 @@ void BM_LateRunAssembly(benchmark::State& state) {
     run.item_order.push_back(item->uid);
   }
   for (int s = 0; s < STATUSES; ++s) {
-    auto status = std::make_shared<EffectInstance>();
-    status->order = run.next_instance;
-    status->uid = run.next_uid();
-    status->definition_id = fmt::sprintf("S.late.%02d", s);
-    status->owner_id = "player";
+    auto status = run.make_numbered<EffectInstance>(fmt::sprintf("S.late.%02d", s), "player");
     player.effects.push_back(status);
   }
   engine.rebuild();

@@ -109,11 +109,7 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
     return std::any_of(grants.begin(), grants.end(), [&](const auto& e) { return e.first == id; });
   });
   for (auto& [id, sources] : grants) {
-    auto instance = std::make_shared<ContentInstance>();
-    instance->order = state.next_instance;
-    instance->uid = state.next_uid();
-    instance->definition_id = id;
-    instance->owner_id = actor_id;
+    auto instance = state.make_numbered(id, actor_id);
     instance->permanent_action = false;
     instance->action_sources = std::move(sources);
     state.instances.push_back(std::move(instance));

@@ -307,11 +307,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
     }
   }
 
-  auto instance = std::make_shared<ContentInstance>();
-  instance->order = state.next_instance;
-  instance->uid = state.next_uid();
-  instance->owner_id = owner;
-  instance->definition_id = definition->id;
+  auto instance = state.make_numbered(definition->id, owner);
   instance->progress = effect->parameters;
   instance->quantity = effect->count;
   if (!effect->instance_data.empty()) take_instance_data(effect->instance_data, *instance);

@@ -72,45 +72,64 @@ Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorS
   if (part.build)
     for (const BuildSnapshot::EquipmentEntry& item : part.build->equipment)
       equipment.push_back(item.to_record());
+  // The scalars take their places here and their values from write_scalars.
   Dict entry;
   entry.reserve(17);
-  entry.set("stats", part.sheet->stats_record);
-  entry.set("rates", part.sheet->rates_record);
+  entry.append("stats", part.sheet->stats_record);
+  entry.append("rates", part.sheet->rates_record);
+  for (const char* key : {"gold", "hp", "mp", "alive", "level", "beast"}) entry.append(key, nullptr);
+  entry.append("actions", part.actions->entries.get());
+  for (const char* key : {"pending_damage", "has_debuff"}) entry.append(key, nullptr);
+  entry.append(actor.id == ENEMY ? "original_level" : "battle_revivals", nullptr);
+  entry.append("body_level", body ? body->level : 0);
+  entry.append("body_stats", body ? body->base_stats.to_record() : Value(Dict()));
+  entry.append("equipment", std::move(equipment));
+  entry.append("base_stats", part.sheet->originals_record);
+  write_scalars(entry, part);
+  return entry;
+}
+
+void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part) {
   entry.set("gold", part.gold);
   entry.set("hp", part.hp);
   entry.set("mp", part.mp);
   entry.set("alive", part.alive);
   entry.set("level", part.level);
   entry.set("beast", part.beast);
-  entry.set("actions", part.actions->entries.get());
   entry.set("pending_damage", part.pending_damage);
   entry.set("has_debuff", part.has_debuff);
-  if (actor.id == ENEMY)
+  if (part.id == ENEMY)
     entry.set("original_level", part.original_level);
   else
     entry.set("battle_revivals", part.battle_revivals);
-  entry.set("body_level", body ? body->level : 0);
-  entry.set("body_stats", body ? body->base_stats.to_record() : Value(Dict()));
-  entry.set("equipment", std::move(equipment));
-  entry.set("base_stats", part.sheet->originals_record);
-  return entry;
+}
+
+bool ContextSnapshot::ActorPart::same_shape(const ActorPart& other) const {
+  return id == other.id && sheet == other.sheet && actions == other.actions && build == other.build &&
+         body_id == other.body_id;
 }
 
 bool ContextSnapshot::ActorPart::same_entry(const ActorPart& other) const {
-  return id == other.id && sheet == other.sheet && actions == other.actions && build == other.build &&
-         gold == other.gold && hp == other.hp && mp == other.mp && alive == other.alive &&
-         level == other.level && beast == other.beast && pending_damage == other.pending_damage &&
-         has_debuff == other.has_debuff && original_level == other.original_level &&
-         battle_revivals == other.battle_revivals && body_id == other.body_id;
+  return same_shape(other) && gold == other.gold && hp == other.hp && mp == other.mp &&
+         alive == other.alive && level == other.level && beast == other.beast &&
+         pending_damage == other.pending_damage && has_debuff == other.has_debuff &&
+         original_level == other.original_level && battle_revivals == other.battle_revivals;
 }
 
 std::shared_ptr<const ContextSnapshot> ContextSnapshot::take(
     const GameEngine& engine, const std::shared_ptr<const ContextSnapshot>& previous) {
-  std::shared_ptr<const ContextSnapshot> fresh(new ContextSnapshot(engine, previous.get()));
+  // A previous snapshot that nobody else holds is dropped once this one is
+  // made: its actor entries can be moved from instead of copied. The const_cast
+  // is sound, every snapshot being made non-const by this function.
+  ContextSnapshot* donor = nullptr;
+  if (previous && previous.use_count() == 1 && previous->actor_entries_.sole())
+    donor = const_cast<ContextSnapshot*>(previous.get());
+  std::shared_ptr<const ContextSnapshot> fresh(new ContextSnapshot(engine, previous.get(), donor));
   return fresh->reused_all_ ? previous : fresh;
 }
 
-ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous) {
+ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous,
+                                 ContextSnapshot* donor) {
   const GameState& state = engine.state;
   const ContentRegistry& registry = engine.registry;
   const EngineSeams& seams = engine.rules().seams;
@@ -255,12 +274,22 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     actor_entries_ = previous->actor_entries_;
   } else {
     same = false;
+    // An entry whose sheet, actions, build and body are unchanged is the
+    // previous one with its scalars written anew.
+    Dict* donated = donor ? &donor->actor_entries_.sole_value() : nullptr;
     Dict entries;
     entries.reserve(actors_.size());
     for (size_t index = 0; index < actors_.size(); ++index) {
       const ActorPart& part = actors_[index];
-      const Value* reused = part.entry_reused ? previous->actor_entries_->find(part.id) : nullptr;
-      entries.set(part.id, reused ? *reused : actor_entry(registry, *state.actors[index], part));
+      const ActorPart* old = previous ? previous->find(part.id) : nullptr;
+      const Value* prior = old && part.same_shape(*old) ? previous->actor_entries_->find(part.id) : nullptr;
+      if (!prior) {
+        entries.append(part.id, actor_entry(registry, *state.actors[index], part));
+        continue;
+      }
+      Value entry = donated ? std::move(*donated->find(part.id)) : *prior;
+      if (!part.entry_reused) write_scalars(entry.as_dict(), part);
+      entries.append(part.id, std::move(entry));
     }
     actor_entries_ = Frozen<Dict>(std::move(entries));
   }
@@ -329,7 +358,21 @@ const Frozen<StatMap>& ContextSnapshot::stats(Id actor_id) const {
 
 void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance,
                            const EffectInstance* status) const {
-  const Id owner_id = instance.owner_id;
+  fill_owner(context, instance.owner_id);
+  fill_source(context, instance, status);
+}
+
+void ContextSnapshot::fill_source(RuleContext& context, const ContentInstance& instance,
+                                  const EffectInstance* status) const {
+  context.cycle_rate = contains(instances_->travel_talent_uids, instance.uid) ? cycle_rate_ : 1.0;
+  context.caster_id = status ? status->caster_id : instance.owner_id;
+  if (status && status->snapshot_caster)
+    context.caster_stats = Frozen<StatMap>(stat_map(status->caster_values));
+  else
+    context.caster_stats = stats(context.caster_id);
+}
+
+void ContextSnapshot::fill_owner(RuleContext& context, Id owner_id) const {
   const ActorPart* owner = find(owner_id);
   if (owner) {
     context.actions = owner->actions->entries;
@@ -349,7 +392,6 @@ void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance
   context.free_inventory_slots = free_inventory_slots_;
   context.next_level_experience = next_level_experience_;
   context.draw_chances = draw_chances_;
-  context.cycle_rate = contains(instances_->travel_talent_uids, instance.uid) ? cycle_rate_ : 1.0;
   if (find(ENEMY)) {
     context.opponent_id = owner_id == PLAYER ? ENEMY : PLAYER;
     context.opponent_stats = stats(context.opponent_id);
@@ -372,11 +414,6 @@ void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance
   context.journey = journey_;
   context.actors = actor_entries_;
   if (owner) context.source_values = owner->sheet->source_values;
-  context.caster_id = status ? status->caster_id : owner_id;
-  if (status && status->snapshot_caster)
-    context.caster_stats = Frozen<StatMap>(stat_map(status->caster_values));
-  else
-    context.caster_stats = stats(context.caster_id);
 }
 
 }  // namespace wf

@@ -39,7 +39,7 @@ class GameEngine;
 class ContextSnapshot {
  public:
   // Every value computed now from the engine's state, registry and builds.
-  explicit ContextSnapshot(const GameEngine& engine) : ContextSnapshot(engine, nullptr) {}
+  explicit ContextSnapshot(const GameEngine& engine) : ContextSnapshot(engine, nullptr, nullptr) {}
   // The same values, sharing the unchanged parts of previous; previous itself
   // when nothing it holds has changed.
   static std::shared_ptr<const ContextSnapshot> take(const GameEngine& engine,
@@ -51,6 +51,10 @@ class ContextSnapshot {
   // instance as an applied status, or null.
   void fill(RuleContext& context, const ContentInstance& instance,
             const EffectInstance* status = nullptr) const;
+  // What fill() sets from the instance itself: after a context's rebind() to
+  // another instance of the same owner, this makes it what fill() would.
+  void fill_source(RuleContext& context, const ContentInstance& instance,
+                   const EffectInstance* status = nullptr) const;
 
   // What the snapshot holds, for tests and tools.
   const Dict& actor_entries() const { return actor_entries_.get(); }
@@ -113,11 +117,17 @@ class ContextSnapshot {
     bool entry_reused = false;  // its entry of `actors` is the previous snapshot's
 
     bool same_entry(const ActorPart& other) const;
+    // Equal in everything but the scalars of the entry.
+    bool same_shape(const ActorPart& other) const;
   };
 
-  ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous);
+  // donor, when given, is previous itself, held by nobody else: its entries
+  // are moved from.
+  ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous, ContextSnapshot* donor);
   static Value actor_entry(const ContentRegistry& registry, const ActorState& actor, const ActorPart& part);
+  static void write_scalars(Dict& entry, const ActorPart& part);
   const ActorPart* find(Id actor_id) const;
+  void fill_owner(RuleContext& context, Id owner_id) const;
   bool same_run(const ContextSnapshot& other) const;
 
   std::vector<ActorPart> actors_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/chance.h"
@@ -380,24 +381,35 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
     target_mp = (*entry)["mp"].as_real();
   }
   Frozen<Dict> paid = frame.paid ? Frozen<Dict>(*frame.paid) : Frozen<Dict>();
-  const auto& evaluate = rules_->seams.evaluate_luck;
+  const bool evaluate = static_cast<bool>(rules_->seams.evaluate_luck);
 
+  // One context serves the sources of one owner in a row: rebinding it to the
+  // next instance costs a fraction of making and filling a new one.
+  std::optional<AdjustmentContext> made;
   for (const ActiveSource& source : sources) {
     const ContentInstance& instance = *source.instance;
-    AdjustmentContext context(instance, actor_build, values, generator, properties, amount);
-    snapshot->fill(context, instance, source.applied_status ? &source.status() : nullptr);
-    context.preview = preview;
+    const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
+    if (made && made->actor_id == instance.owner_id) {
+      made->rebind(instance);
+      snapshot->fill_source(*made, instance, status);
+    } else {
+      made.emplace(instance, actor_build, values, generator, properties, amount);
+      snapshot->fill(*made, instance, status);
+      made->preview = preview;
+      if (!target.is_null()) {
+        made->target_hp = target_hp;
+        made->target_mp = target_mp;
+      }
+      if (execution) made->paid = paid;
+    }
+    AdjustmentContext& context = *made;
+    // Two captured pointers stay inside std::function's own storage: no
+    // allocation per source asked.
     if (evaluate) {
-      const Id owner = instance.owner_id;
-      context.luck_check_hook = [this, owner, &evaluate](double percent, Id key) {
-        return evaluate(*this, owner, percent, key);
+      context.luck_check_hook = [this, &instance](double percent, Id key) {
+        return rules_->seams.evaluate_luck(*this, instance.owner_id, percent, key);
       };
     }
-    if (!target.is_null()) {
-      context.target_hp = target_hp;
-      context.target_mp = target_mp;
-    }
-    if (execution) context.paid = paid;
     for (RuleAdjustmentPtr& adjustment : source.definition->before(phase, context)) {
       WF_CHECK(adjustment != nullptr, "Adjustment without a record: %s", source.definition->id.str());
       adjustment->source_uid = instance.uid;

@@ -45,6 +45,17 @@ class GameState {
   // "i%08d" of next_instance, which then grows by one. A creator sets the new
   // object's order to next_instance before calling it.
   std::string next_uid();
+  // A new instance or status of the run, numbered from next_instance. The
+  // caller places it.
+  template <class T = ContentInstance>
+  std::shared_ptr<T> make_numbered(Id definition, Id owner) {
+    auto made = std::make_shared<T>();
+    made->order = next_instance;
+    made->uid = next_uid();
+    made->definition_id = definition;
+    made->owner_id = owner;
+    return made;
+  }
 
   // Actors in insertion order, the player first.
   ActorState* find_actor(Id actor_id) const;

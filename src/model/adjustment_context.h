@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/luck_result.h"
@@ -33,7 +34,7 @@ class AdjustmentContext : public RuleContext {
   const FactSubject& subject() const { return subject_; }
   const std::vector<FactRef>& pending_facts() const { return pending_facts_; }
   // For the engine, after the hook has answered.
-  std::vector<FactRef> take_pending_facts() { return std::move(pending_facts_); }
+  std::vector<FactRef> take_pending_facts() { return std::exchange(pending_facts_, {}); }
 
   LuckCheck luck_check_hook;  // set by the engine
   double requested;

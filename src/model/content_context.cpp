@@ -2,6 +2,7 @@
 
 #include "model/content_instance.h"
 #include "model/game_fact.h"
+#include "platform/check.h"
 
 namespace wf {
 namespace {
@@ -29,6 +30,14 @@ ContentContext::ContentContext(const ContentInstance& instance, std::shared_ptr<
       progress_reads_(progress_reads) {
   // Aliases the build's own counts: held alive by the build, copied never.
   tag_counts = &build->context_tag_counts();
+}
+
+void ContentContext::rebind(const ContentInstance& instance) {
+  WF_CHECK(instance.owner_id == actor_id, "Context rebound to another owner: %s", instance.uid);
+  source_uid = instance.uid;
+  definition_id = instance.definition_id;
+  item_growth = frozen_copy(instance.item_growth);
+  progress_ = frozen_copy(instance.progress);
 }
 
 const Dict& ContentContext::progress() const {

@@ -34,6 +34,10 @@ class ContentContext {
   // fact carries no "effect_key".
   bool is_own_effect(const GameFact& fact, Id effect_key) const;
 
+  // Points the context at another instance of the same owner, keeping the
+  // owner's build: what a fresh context for that instance would hold.
+  void rebind(const ContentInstance& instance);
+
   std::string source_uid;
   Id actor_id;
   Id definition_id;

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "platform/check.h"
+
 namespace wf {
 
 template <class T>
@@ -36,6 +38,14 @@ class Frozen {
   }
 
   const T& get() const { return box_ ? box_->value : empty(); }
+  // True when this is the only holder: nobody else can see a change.
+  bool sole() const { return box_ && box_->count == 1; }
+  // The value itself, for its sole holder about to drop it, who may take
+  // parts of it instead of copying them.
+  T& sole_value() {
+    WF_CHECK(sole(), "Frozen value changed while shared");
+    return box_->value;
+  }
   const T& operator*() const { return get(); }
   const T* operator->() const { return &get(); }
   // The same object (not merely an equal value) is held.
@@ -45,7 +55,7 @@ class Frozen {
  private:
   struct Box {
     size_t count;
-    const T value;
+    T value;  // changed only through sole_value()
   };
 
   static const T& empty() {

@@ -67,6 +67,45 @@ TEST_F(Adjustments, SourcesAnswerInInstanceOrderStampedWithTheirOrigin) {
   EXPECT_EQ(answers[3]->source_definition_id, Id("T1"));
 }
 
+// Sources of one owner share a rebound context: each must still see exactly
+// what a context made for it alone would hold.
+TEST_F(Adjustments, EachSourceSeesItsOwnInstance) {
+  struct Seen {
+    std::string uid;
+    Id definition;
+    Value progress;
+    Id caster;
+    double hp;
+  };
+  std::vector<Seen> seen;
+  for (Id id : {Id("T1"), Id("T2")})
+    f.scripted(id, {}, {Phase::DAMAGE}).on_before = [&](Phase, const AdjustmentContext& context) {
+      seen.push_back({context.source_uid, context.definition_id, Value(context.progress()), context.caster_id,
+                      context.hp});
+      return RuleAdjustments{};
+    };
+  GameEngine& engine = start();
+  InstanceRef first = f.own("T1");
+  first->progress.set("stacks", 3);
+  InstanceRef second = f.own("T2");
+  InstanceRef third = f.own("T1");
+  f.add_enemy();
+  f.own("T2", "enemy");
+  engine.rebuild();
+  engine.before("player", Phase::DAMAGE, {}, 1);
+  ASSERT_EQ(seen.size(), 3u);
+  int index = 0;
+  for (const InstanceRef& instance : {first, second, third}) {
+    const RuleContext fresh = engine.context(*instance);
+    const Seen& got = seen[index++];
+    EXPECT_EQ(got.uid, fresh.source_uid);
+    EXPECT_EQ(got.definition, fresh.definition_id);
+    EXPECT_EQ(got.progress, Value(fresh.progress()));
+    EXPECT_EQ(got.caster, fresh.caster_id);
+    EXPECT_EQ(got.hp, fresh.hp);
+  }
+}
+
 TEST_F(Adjustments, EstimatesRollACopyOfTheGenerator) {
   f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext& context) {
     context.roll(0.5);

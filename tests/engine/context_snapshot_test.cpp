@@ -207,15 +207,24 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"the level", [](GameEngine& e) { e.state.level = 3; }},
       {"a location", [&](GameEngine&) { talent->location = ContentInstance::Location::DORMANT; }},
   };
-  for (const auto& [name, change] : changes) {
-    SCOPED_TRACE(name);
-    change(engine);
-    if (std::string(name) == "the level" || std::string(name) == "growth") engine.rebuild();
-    const RuleContext shared = engine.context(*talent);
-    const RuleContext fresh = filled(*talent, ContextSnapshot(engine));
-    EXPECT_TRUE(identical(seen(shared), seen(fresh))) << seen(shared).debug_text() << "\n"
-                                                      << seen(fresh).debug_text();
+  // Once with every context dropped at once (the next snapshot may take the
+  // entries of the previous one) and once with each kept alive.
+  std::vector<RuleContext> kept;
+  for (const bool keep : {false, true}) {
+    for (const auto& [name, change] : changes) {
+      SCOPED_TRACE(std::string(name) + (keep ? ", contexts kept" : ""));
+      change(engine);
+      if (std::string(name) == "the level" || std::string(name) == "growth") engine.rebuild();
+      const RuleContext shared = engine.context(*talent);
+      const RuleContext fresh = filled(*talent, ContextSnapshot(engine));
+      EXPECT_TRUE(identical(seen(shared), seen(fresh))) << seen(shared).debug_text() << "\n"
+                                                        << seen(fresh).debug_text();
+      if (keep) kept.push_back(shared);
+    }
+    engine.state.player().hp = 70;
+    engine.state.player().alive = true;
   }
+  for (const RuleContext& context : kept) EXPECT_FALSE(context.actors->empty());
 }
 
 TEST_F(Snapshots, AWorldContextCarriesTheEventOnlyWhenGiven) {

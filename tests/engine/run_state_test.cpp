@@ -20,21 +20,13 @@ std::vector<std::string> keys(const Value& record) {
 }
 
 InstanceRef add_instance(GameState& state, Id definition, Id owner = Id("player")) {
-  auto instance = std::make_shared<ContentInstance>();
-  instance->order = state.next_instance;
-  instance->uid = state.next_uid();
-  instance->definition_id = definition;
-  instance->owner_id = owner;
+  InstanceRef instance = state.make_numbered(definition, owner);
   state.instances.push_back(instance);
   return instance;
 }
 
 StatusRef add_status(GameState& state, Id definition, Id actor) {
-  auto status = std::make_shared<EffectInstance>();
-  status->order = state.next_instance;
-  status->uid = state.next_uid();
-  status->definition_id = definition;
-  status->owner_id = actor;
+  auto status = state.make_numbered<EffectInstance>(definition, actor);
   status->progress = {{"stacks", 2}};
   state.actor(actor).effects.push_back(status);
   return status;
