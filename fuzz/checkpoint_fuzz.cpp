@@ -1,0 +1,77 @@
+// Foreign bytes as a checkpoint: a load either fails cleanly (an error code, a
+// failed engine, no crash) or gives a run that captures, loads and captures
+// again to the same bytes.
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "fixtures/engine_fixture.h"
+#include "model/action_definition.h"
+#include "model/character_definition.h"
+#include "platform/value_codec.h"
+
+namespace {
+
+using namespace wf;
+
+// A run with instances, statuses, a duel talent to repair and a battle in progress.
+struct Run {
+  Run() {
+    CharacterDefinition& hero = f.content.define<CharacterDefinition>("character.hero");
+    hero.duel_talent = "T.duel";
+    f.scripted("T.duel");
+    f.content.define<ActionDefinition>("A.new");
+    f.acquire_directly();
+    f.scripted("T1");
+    f.status("S1");
+    GameEngine& engine = f.start(42);
+    GameState& state = engine.state;
+    state.character_id = "character.hero";
+    state.player().definition_id = "character.hero";
+    state.player().stats.base = {{"hp_max", 100}, {"mp_max", 20}};
+    state.player().hp = 64;
+    state.player().initialized = true;
+    f.own("character.hero");
+    f.own("T1")->progress = {{"count", 2}};
+    f.add_enemy("enemy.none").hp = 30;
+    f.apply_status("S1", "enemy")->expires_at = 4;
+    f.start_battle();
+    engine.rebuild();
+    f.command({});
+  }
+  fixtures::EngineFixture f;
+};
+
+Run& run() {
+  static Run made;
+  return made;
+}
+
+}  // namespace
+
+// WF_WRITE_SEED=path writes the fixture run's checkpoint there: the seed of
+// fuzz/corpus/checkpoint, made anew when the checkpoint format changes.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* path = std::getenv("WF_WRITE_SEED")) {
+    const Bytes bytes = encode_value(run().f.engine().capture_checkpoint());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Run& fixture = run();
+  Value checkpoint;
+  if (decode_value({data, size}, checkpoint) != Err::OK) return 0;
+  GameEngine engine(fixture.f.engine().registry, 1, fixture.f.rules);
+  if (engine.load_checkpoint(checkpoint) != Err::OK) {
+    if (engine.start_command() != Err::UNAVAILABLE) __builtin_trap();
+    return 0;
+  }
+  const Value first = engine.capture_checkpoint();
+  GameEngine again(fixture.f.engine().registry, 1, fixture.f.rules);
+  if (again.load_checkpoint(first) != Err::OK) __builtin_trap();
+  if (encode_value(again.capture_checkpoint()) != encode_value(first)) __builtin_trap();
+  return 0;
+}
