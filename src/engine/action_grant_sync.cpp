@@ -8,6 +8,7 @@
 #include "model/character_definition.h"
 #include "model/content_context.h"
 #include "platform/check.h"
+#include "platform/contains.h"
 
 namespace wf {
 namespace {
@@ -15,10 +16,6 @@ namespace {
 const Id PLAYER("player");
 
 using Grants = std::vector<std::pair<Id, std::vector<std::string>>>;  // in order of first grant
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 void erase_all(std::vector<Id>& ids, Id id) {
   ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());

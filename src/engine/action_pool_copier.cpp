@@ -8,6 +8,7 @@
 #include "model/action_context.h"
 #include "model/action_definition.h"
 #include "platform/check.h"
+#include "platform/contains.h"
 #include "stats/resource_host.h"
 #include "stats/resource_resolver.h"
 
@@ -55,10 +56,6 @@ const ActionDefinition* action_of(const GameEngine& engine, Id id) {
 bool is_auxiliary(const GameEngine& engine, Id id) {
   const ActionDefinition* action = action_of(engine, id);
   return action && action->category == Category::AUXILIARY;
-}
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 // The owner's owned action instances' ids, in instance order.

@@ -7,17 +7,10 @@
 #include "model/content_registry.h"
 #include "model/equipment_definition.h"
 #include "model/status_definition.h"
+#include "platform/contains.h"
 
 namespace wf {
 namespace {
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-bool contains(const std::vector<std::string>& uids, const std::string& uid) {
-  return std::find(uids.begin(), uids.end(), uid) != uids.end();
-}
 
 bool active(const GameState& state, const ActorState& actor, const ContentInstance& instance,
             const ContentDefinition& definition) {

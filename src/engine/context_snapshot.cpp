@@ -9,6 +9,7 @@
 #include "model/effect_instance.h"
 #include "model/enemy_definition.h"
 #include "model/status_definition.h"
+#include "platform/contains.h"
 #include "run/run_controller.h"
 
 namespace wf {
@@ -19,14 +20,6 @@ const Id ENEMY("enemy");
 const Id TRAVEL("travel");
 const Id CYCLE_BONUS("advance_cycle_bonus");
 const Id CAPACITY("roulette_capacity");
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-bool contains(const std::vector<std::string>& uids, const std::string& uid) {
-  return std::find(uids.begin(), uids.end(), uid) != uids.end();
-}
 
 bool travel_talent(const ContentDefinition* definition) {
   return definition && definition->kind == ContentDefinition::Kind::TALENT &&

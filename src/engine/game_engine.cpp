@@ -16,6 +16,7 @@
 #include "model/item_definition.h"
 #include "model/status_definition.h"
 #include "platform/check.h"
+#include "platform/contains.h"
 #include "session/save_schema.h"
 
 namespace wf {
@@ -39,14 +40,6 @@ constexpr std::array<Kind, 24> SUPPRESSED_EFFECT_KINDS = {
 bool suppressed(Kind kind) {
   return std::find(SUPPRESSED_EFFECT_KINDS.begin(), SUPPRESSED_EFFECT_KINDS.end(), kind) !=
          SUPPRESSED_EFFECT_KINDS.end();
-}
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-bool contains(const std::vector<std::string>& uids, const std::string& uid) {
-  return std::find(uids.begin(), uids.end(), uid) != uids.end();
 }
 
 bool parse_state(const Value& text, int64_t& out) {

@@ -7,6 +7,7 @@
 #include "model/calculation_rules.h"
 #include "model/numeric.h"
 #include "platform/check.h"
+#include "stats/attribute_transfer.h"
 
 namespace wf::inline_effects {
 namespace {
@@ -88,9 +89,7 @@ void scale_numerical_attributes(GameEngine& engine, const EffectRef& effect) {
   const double amount = effect->amount;
   const bool scale_hp = flag(*effect, "scale_current_hp");
   const bool scale_mp = flag(*effect, "scale_current_mp");
-  StatMap before;
-  if (amount < 1 && engine.rule_index.has_listener(GameFact::ATTRIBUTES_REDUCED, actor.id))
-    before = actor.stats.snapshot();
+  const StatMap before = amount < 1 ? AttributeTransfer::drop_baseline(engine, actor) : StatMap();
   actor.stats.numerical_scale = Numeric::product(actor.stats.numerical_scale, amount);
   if (scale_hp) actor.hp = Numeric::product(actor.hp, amount);
   if (scale_mp) actor.mp = Numeric::product(actor.mp, amount);
@@ -102,15 +101,7 @@ void scale_numerical_attributes(GameEngine& engine, const EffectRef& effect) {
     actor.stats.absorb_gains(gains);
     engine.rebuild();
   }
-  // The attribute drop announcement of the attribute transfers.
-  if (before.empty()) return;
-  for (Id stat : AttributeGroup::numerical()) {
-    if (actor.stats.value(stat) < before.get(stat)) {
-      engine.publish(std::make_shared<GameFact>(GameFact::ATTRIBUTES_REDUCED, Dict{{"actor_id", actor.id}}),
-                     effect);
-      return;
-    }
-  }
+  AttributeTransfer::announce_drop(engine, actor.id, before, effect);
 }
 
 void end_player_chain(GameEngine& engine, const EffectRef&) {

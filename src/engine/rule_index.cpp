@@ -7,15 +7,12 @@
 #include "model/content_registry.h"
 #include "model/game_fact.h"
 #include "model/status_definition.h"
+#include "platform/contains.h"
 
 namespace wf {
 namespace {
 
 using Consume = StatusDefinition::Consume;
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 const StatusDefinition* status_definition(const ActiveSource& source) {
   return source.applied_status ? dynamic_cast<const StatusDefinition*>(source.definition) : nullptr;

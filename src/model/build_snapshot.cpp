@@ -9,14 +9,11 @@
 #include "model/content_registry.h"
 #include "model/numeric.h"
 #include "platform/check.h"
+#include "platform/contains.h"
 #include "platform/record.h"
 
 namespace wf {
 namespace {
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 // A formula's number truncated toward zero; NaN counts as +inf and the
 // infinities saturate.

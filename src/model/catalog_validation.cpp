@@ -26,6 +26,7 @@
 #include "model/scroll_definition.h"
 #include "model/status_definition.h"
 #include "model/value_modifier.h"
+#include "platform/contains.h"
 #include "platform/files.h"
 #include "platform/resource_root.h"
 #include "platform/value_json.h"
@@ -42,10 +43,6 @@ using Messages = std::vector<std::string>;
 template <class T>
 bool is(const ContentDefinition& definition) {
   return dynamic_cast<const T*>(&definition) != nullptr;
-}
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 // Runs content code; a failed check (or any other exception) becomes its message.

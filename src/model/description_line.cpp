@@ -8,6 +8,7 @@
 #include "model/action_context.h"
 #include "model/action_definition.h"
 #include "model/numeric.h"
+#include "platform/contains.h"
 
 namespace wf {
 
@@ -15,10 +16,6 @@ namespace {
 
 constexpr std::string_view OPEN_PAREN = "（";
 constexpr std::string_view CLOSE_PAREN = "）";
-
-bool contains(const std::vector<Id>& keys, Id key) {
-  return std::find(keys.begin(), keys.end(), key) != keys.end();
-}
 
 std::string strip_full_width_parentheses(std::string formula) {
   if (formula.starts_with(OPEN_PAREN)) formula.erase(0, OPEN_PAREN.size());

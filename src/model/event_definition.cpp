@@ -7,6 +7,7 @@
 
 #include "model/calculation_rules.h"
 #include "model/world_context.h"
+#include "platform/contains.h"
 
 namespace wf {
 
@@ -15,10 +16,6 @@ namespace {
 bool within_unit(double value) {
   return value >= 0.0 && value <= 1.0;
 }  // false for NaN
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
 
 }  // namespace
 

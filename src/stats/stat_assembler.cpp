@@ -12,6 +12,7 @@
 #include "model/status_definition.h"
 #include "model/unequipped_carry.h"
 #include "platform/check.h"
+#include "platform/contains.h"
 #include "stats/equipment_amplifier.h"
 #include "stats/luck_fluctuation.h"
 #include "stats/primary_attributes.h"
@@ -108,10 +109,6 @@ const Source* source_of(const std::vector<Source>& sources, const std::string& u
   for (const Source& source : sources)
     if (source.instance->uid == uid) return &source;
   return nullptr;
-}
-
-bool contains(const std::vector<Id>& ids, Id id) {
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 }  // namespace

@@ -1,0 +1,328 @@
+#include "battle/status_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/engine_fixture.h"
+#include "model/action_definition.h"
+#include "model/character_definition.h"
+#include "model/game_fact.h"
+#include "model/numeric.h"
+#include "support/check_message.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using fixtures::ScriptedStatus;
+using Phase = RuleAdjustment::Phase;
+using Stacking = StatusDefinition::Stacking;
+using Unit = GameClock::Unit;
+
+// A player and an enemy over the content of the fixture; reset() begins
+// again with empty content, for tables whose rows need content of their own.
+struct Statuses : ::testing::Test {
+  GameEngine& start() {
+    GameEngine& engine = f().start();
+    ActorState& player = engine.state.player();
+    player.stats.base = {{"hp_max", 100}, {"atk", 10}};
+    player.hp = 100;
+    player.initialized = true;
+    f().add_enemy().hp = 50;
+    engine.rebuild();
+    return engine;
+  }
+  void reset() { fixture = std::make_unique<EngineFixture>(); }
+  EngineFixture& f() { return *fixture; }
+  // The status on the target as cast by the caster from a source and key.
+  static EffectRef cast(Id id, Id target = "enemy", Id caster = "player", const std::string& source = "i_src",
+                        Id key = "k", const Dict& data = {}, int64_t charges = 1) {
+    EffectRef effect = RuleEffect::status(id, target, key, data, charges);
+    effect->caster_id = caster;
+    effect->source_uid = source;
+    return effect;
+  }
+  // Runs the effect as a source's own effect: a command would stamp it as the player's.
+  void apply(const EffectRef& effect) {
+    GameEngine& engine = f().engine();
+    ASSERT_EQ(engine.start_command(), Err::OK);
+    engine.push_task([&engine, effect] { engine.enqueue({effect}); });
+    f().run();
+    ASSERT_EQ(engine.error_message, "");
+  }
+  const std::vector<StatusRef>& on(Id actor) { return f().engine().state.actor(actor).effects; }
+  std::vector<FactRef> facts(Id kind) {
+    std::vector<FactRef> found;
+    for (const FactRef& fact : f().engine().last_facts())
+      if (fact->kind == kind) found.push_back(fact);
+    return found;
+  }
+  // How many numbers the run's generator gave during act.
+  int draws(const std::function<void()>& act) {
+    Rng before = f().engine().rng;
+    act();
+    const Rng after = f().engine().rng;
+    int count = 0;
+    for (; before != after && count < 100; ++count) before.next_u32();
+    return count;
+  }
+  std::unique_ptr<EngineFixture> fixture = std::make_unique<EngineFixture>();
+};
+
+TEST_F(Statuses, ExpiryFollowsTheClockTheBattleAndTheTurnInProgress) {
+  struct Case {
+    const char* name;
+    Unit clock;
+    int64_t duration;
+    double factor;  // a DURATION_FACTOR of the target, 1 for none
+    bool battle;
+    bool enemy_acting;
+    bool counts_current_tick;
+    Id caster;
+    bool rival_duel;
+    int64_t expires_after;  // ticks after the current one
+    Unit instance_clock;
+  };
+  const std::vector<Case> cases = {
+      {"scaled to 1.2 ticks", Unit::SPIN, 2, 0.6, false, false, false, "player", false, 2, Unit::SPIN},
+      {"a factor of 0", Unit::SPIN, 2, 0.0, false, false, false, "player", false, 0, Unit::SPIN},
+      {"battle clock in battle", Unit::BATTLE, 1, 1, true, false, false, "player", false, 0, Unit::BATTLE},
+      {"battle clock outside", Unit::BATTLE, 1, 1, false, false, false, "player", false, 1, Unit::BATTLE},
+      {"enemy action counting the turn", Unit::ENEMY_ACTION, 2, 1, true, true, true, "player", false, 1,
+       Unit::ENEMY_ACTION},
+      {"enemy action between turns", Unit::ENEMY_ACTION, 2, 1, true, false, true, "player", false, 2,
+       Unit::ENEMY_ACTION},
+      {"spins of the rival", Unit::SPIN, 2, 1, true, false, false, "enemy", true, 2, Unit::ENEMY_ACTION},
+      {"enemy actions of the rival", Unit::ENEMY_ACTION, 3, 1, true, false, false, "enemy", true, 3,
+       Unit::SPIN},
+      {"the enemy outside a duel", Unit::SPIN, 2, 1, true, false, false, "enemy", false, 2, Unit::SPIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    ScriptedStatus& status = f().status("S.timed");
+    status.clock = c.clock;
+    status.duration = c.duration;
+    status.counts_current_tick = c.counts_current_tick;
+    Query seen;
+    auto& ward = f().scripted("T.ward", {}, {Phase::STATUS_DURATION});
+    ward.on_before = [&](Phase, const AdjustmentContext& context) {
+      seen = context.query();
+      return c.factor == 1 ? RuleAdjustments{} : RuleAdjustments{RuleAdjustment::duration_factor(c.factor)};
+    };
+    GameEngine& engine = start();
+    const Id target = c.caster == Id("player") ? Id("enemy") : Id("player");
+    f().own("T.ward", target);
+    if (c.battle) f().start_battle(c.rival_duel);
+    engine.state.battle.enemy_acting = c.enemy_acting;
+    engine.state.clock.begin(c.instance_clock);
+    engine.state.clock.begin(c.instance_clock);
+    engine.rebuild();
+    apply(cast("S.timed", target, c.caster));
+    ASSERT_EQ(on(target).size(), 1u);
+    const EffectInstance& applied = *on(target)[0];
+    EXPECT_EQ(applied.clock, c.instance_clock);
+    EXPECT_EQ(applied.applied_tick, 2);
+    EXPECT_EQ(applied.expires_at, 2 + c.expires_after);
+    EXPECT_EQ(seen.get("clock_unit"), Value(static_cast<int64_t>(c.clock)));
+  }
+}
+
+TEST_F(Statuses, ReapplicationsStackByScopeAndRule) {
+  ScriptedStatus& refresh = f().status("S.refresh");
+  refresh.duration = 3;
+  ScriptedStatus& shared = f().status("S.shared");
+  shared.stack_scope = StatusDefinition::StackScope::DEFINITION;
+  ScriptedStatus& charges = f().status("S.charges");
+  charges.stacking = Stacking::CHARGES;
+  GameEngine& engine = start();
+
+  apply(cast("S.refresh", "enemy", "player", "i_a", "k", {{"power", 1}, {"old", true}}, 2));
+  const StatusRef first = on("enemy")[0];
+  const std::string uid = first->uid;
+  engine.state.clock.begin(Unit::BATTLE);
+  apply(cast("S.refresh", "enemy", "enemy", "i_a", "k", {{"power", 5}}, 1));
+  ASSERT_EQ(on("enemy").size(), 1u);
+  EXPECT_EQ(on("enemy")[0]->uid, uid);
+  EXPECT_EQ(on("enemy")[0]->caster_id, Id("enemy"));
+  EXPECT_TRUE(identical(Value(on("enemy")[0]->progress), Value(Dict{{"power", 5}})));
+  EXPECT_EQ(on("enemy")[0]->charges, 1);
+  EXPECT_EQ(on("enemy")[0]->applied_tick, 1);
+  apply(cast("S.refresh", "enemy", "player", "i_b", "k"));
+  EXPECT_EQ(on("enemy").size(), 2u);  // another source: its own instance
+
+  apply(cast("S.shared", "player", "player", "i_a"));
+  apply(cast("S.shared", "player", "enemy", "i_b", "other"));
+  EXPECT_EQ(on("player").size(), 1u);
+
+  apply(cast("S.charges", "player", "player", "i_a", "k", {}, ProgressAccumulation::MAX_COUNT - 1));
+  apply(cast("S.charges", "player", "player", "i_a", "k", {}, 5));
+  EXPECT_EQ(on("player")[1]->charges, ProgressAccumulation::MAX_COUNT);
+  EXPECT_EQ(facts(GameFact::STATUS_APPLIED).size(), 1u);
+}
+
+TEST_F(Statuses, ShieldBudgetsGrowWithTheGenerationFactor) {
+  for (const auto& [factor, first, second] : {std::tuple{1.0, 40.0, 65.0}, std::tuple{1.5, 60.0, 127.5}}) {
+    SCOPED_TRACE(factor);
+    reset();
+    ScriptedStatus& shield = f().status("S.shield");
+    shield.stacking = Stacking::ACCUMULATE;
+    shield.accumulated_keys = {"shield"};
+    shield.depletion_key = "shield";
+    shield.budgets = {RuleAdjustment::shield("shield")};
+    ScriptedStatus& barrier = f().status("S.barrier");
+    barrier.depletion_key = "hits";
+    barrier.budgets = {RuleAdjustment::shield("hits", true)};
+    GameEngine& engine = start();
+    engine.state.player().stats.base.set("shield_generation_factor", factor);
+    engine.rebuild();
+    apply(cast("S.shield", "player", "player", "i_a", "k", {{"shield", 40.0}}));
+    EXPECT_EQ(on("player")[0]->progress.at("shield"), Value(first));
+    apply(cast("S.shield", "player", "player", "i_a", "k", {{"shield", 25.0}}));
+    EXPECT_EQ(on("player")[0]->progress.at("shield"), Value(second));
+    apply(cast("S.barrier", "player", "player", "i_a", "k", {{"hits", 3.0}}));
+    EXPECT_EQ(on("player")[1]->progress.at("hits"), Value(factor == 1.0 ? 3.0 : 4.0));
+    on("player")[0]->progress.set("shield", 0.0);  // used up: gone at the next rebuild
+    engine.rebuild();
+    ASSERT_EQ(on("player").size(), 1u);
+    EXPECT_EQ(on("player")[0]->definition_id, Id("S.barrier"));
+  }
+}
+
+TEST_F(Statuses, AnAbsorbedStatusOnlyAnnouncesItself) {
+  f().status("S.hex").categories = {"debuff"};
+  int asked = 0;
+  f().scripted("T.ward", {}, {Phase::STATUS_RECEIVE, Phase::STATUS_DURATION}).on_before =
+      [&](Phase phase, const AdjustmentContext&) {
+        if (phase == Phase::STATUS_DURATION) ++asked;
+        return RuleAdjustments{RuleAdjustment::absorb_status(), RuleAdjustment::absorb_status()};
+      };
+  f().scripted("T.caster", {}, {Phase::STATUS_APPLY}).on_before = [&](Phase, const AdjustmentContext&) {
+    ++asked;
+    return RuleAdjustments{};
+  };
+  GameEngine& engine = start();
+  f().own("T.ward", "enemy");
+  f().own("T.caster");
+  engine.rebuild();
+  apply(cast("S.hex"));
+  EXPECT_TRUE(on("enemy").empty());
+  EXPECT_EQ(asked, 0);
+  const std::vector<FactRef> absorbed = facts(GameFact::STATUS_ABSORBED);
+  ASSERT_EQ(absorbed.size(), 1u);
+  const Dict& data = absorbed[0]->data;
+  EXPECT_EQ(data.at("actor_id"), Value("player"));
+  EXPECT_EQ(data.at("target_id"), Value("enemy"));
+  EXPECT_EQ(data.at("status_categories"), Value(Array{"debuff"}));
+  EXPECT_TRUE(facts(GameFact::STATUS_APPLIED).empty());
+}
+
+TEST_F(Statuses, CleansingDrawsOnePerPickedStatusAndNoneForAll) {
+  f().status("S.hex").categories = {"debuff"};
+  f().status("S.curse").categories = {"curse"};
+  GameEngine& engine = start();
+  for (int i = 0; i < 5; ++i) apply(cast("S.hex", "enemy", "player", "i_" + std::to_string(i)));
+  apply(cast("S.curse"));
+  EXPECT_EQ(draws([&] { apply(RuleEffect::cleanse("enemy", "debuff", 2)); }), 2);
+  EXPECT_EQ(on("enemy").size(), 4u);
+  EXPECT_EQ(draws([&] { apply(RuleEffect::cleanse("enemy", "debuff", -1)); }), 0);
+  ASSERT_EQ(on("enemy").size(), 1u);
+  apply(RuleEffect::cleanse("enemy", "none", -1, "curse"));
+  EXPECT_TRUE(on("enemy").empty());
+  (void)engine;
+}
+
+TEST_F(Statuses, TransfersMoveAndCopiesNeverReturn) {
+  ScriptedStatus& hex = f().status("S.hex");
+  hex.categories = {"debuff"};
+  hex.snapshot_caster = false;
+  hex.binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+  f().scripted("T.source");
+  GameEngine& engine = start();
+  InstanceRef source = f().own("T.source");
+  engine.rebuild();
+  apply(cast("S.hex", "player", "enemy", source->uid));
+  apply(RuleEffect::transfer_statuses("player", "enemy", "debuff"));
+  ASSERT_EQ(on("enemy").size(), 1u);
+  EXPECT_TRUE(on("player").empty());
+  EXPECT_EQ(on("enemy")[0]->owner_id, Id("enemy"));
+  EXPECT_EQ(on("enemy")[0]->caster_id, Id("enemy"));
+
+  const std::string original = on("enemy")[0]->uid;
+  apply(RuleEffect::copy_status(original, "player"));
+  ASSERT_EQ(on("player").size(), 1u);
+  const StatusRef copy = on("player")[0];
+  EXPECT_NE(copy->uid, original);
+  EXPECT_EQ(copy->copy_lineage, std::vector<Id>{Id("enemy")});
+  EXPECT_TRUE(copy->snapshot_caster);
+  EXPECT_EQ(copy->caster_values.at("atk"), Value(0.0));  // the enemy's atk, snapshot now
+  EXPECT_TRUE(facts(GameFact::STATUS_APPLIED)[0]->data.at("copied").as_bool());
+  apply(RuleEffect::copy_status(copy->uid, "enemy"));  // back where it came from
+  EXPECT_EQ(on("enemy").size(), 1u);
+  apply(RuleEffect::copy_status(original, "enemy"));  // onto its own holder
+  EXPECT_EQ(on("enemy").size(), 1u);
+
+  // The binding source goes: the original goes with it at the rebuild, the copy stays.
+  engine.state.instances.clear();
+  engine.rebuild();
+  EXPECT_TRUE(on("enemy").empty());
+  EXPECT_EQ(on("player").size(), 1u);
+  apply(RuleEffect::remove_status(copy->uid));
+  EXPECT_TRUE(on("player").empty());
+}
+
+TEST_F(Statuses, SuppressionPicksTheBestTalentAndAnOrdinaryAction) {
+  ScriptedStatus& seal = f().status("S.seal");
+  seal.duration = 2;
+  f().content.talent({.id = "T.rare", .quality = ContentDefinition::Quality::SR});
+  f().content.talent({.id = "T.legend", .quality = ContentDefinition::Quality::UR});
+  f().content.talent({.id = "T.legend2", .quality = ContentDefinition::Quality::UR});
+  f().content.define<ActionDefinition>("A.strike").normal_attack = true;
+  f().content.define<ActionDefinition>("A.start");
+  f().content.define<ActionDefinition>("A.help").category = ActionDefinition::Category::AUXILIARY;
+  f().content.define<ActionDefinition>("A.blast");
+  f().content.define<CharacterDefinition>("C.hero").starting_actions = {"A.start"};
+  GameEngine& engine = start();
+  engine.state.player().definition_id = "C.hero";
+  for (Id action : {Id("A.strike"), Id("A.start"), Id("A.help")}) f().own(action);
+  engine.state.loadout = {"A.strike", "A.start", "A.help"};
+  engine.rebuild();
+  EffectRef suppress = RuleEffect::suppress_build("player", "S.seal", true, true);
+  suppress->caster_id = "enemy";
+  apply(suppress);
+  EXPECT_TRUE(on("player").empty());  // nothing to suppress
+
+  f().own("T.rare");
+  const InstanceRef legend = f().own("T.legend");
+  f().own("T.legend2");
+  f().own("A.blast");
+  engine.state.loadout.push_back("A.blast");
+  engine.rebuild();
+  apply(suppress);
+  ASSERT_EQ(on("player").size(), 1u);
+  EXPECT_EQ(on("player")[0]->effect_key, Id("build_suppression"));
+  EXPECT_TRUE(identical(Value(on("player")[0]->progress),
+                        Value(Dict{{"talent_uid", legend->uid}, {"action_id", "A.blast"}})));
+  EXPECT_EQ(on("player")[0]->caster_id, Id("enemy"));
+}
+
+TEST_F(Statuses, ProgrammingErrorsStopTheRun) {
+  const std::vector<std::pair<EffectRef, std::string>> cases = {
+      {cast("S.missing"), "Unknown status: S.missing"},
+      {cast("S.none"), "Status duration must be positive: S.none"},
+      {cast("S.ok", "enemy", "ghost"), "Status caster is not an actor: S.ok / ghost"},
+  };
+  for (const auto& [effect, message] : cases) {
+    reset();
+    f().status("S.none").duration = 0;
+    f().status("S.ok");
+    start();
+    GameEngine& engine = f().engine();
+    engine.start_command();
+    engine.push_task([&engine, effect] { engine.enqueue({effect}); });
+    f().run();
+    EXPECT_EQ(engine.error_message, message);
+  }
+}
+
+}  // namespace
+}  // namespace wf
