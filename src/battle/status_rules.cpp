@@ -132,6 +132,58 @@ void complete_application(GameEngine& engine, EffectInstance& status, const Stat
   AttributeTransfer::announce_drop(engine, status.owner_id, before, request);
 }
 
+// A copy that shares nothing with the live status, made through its record.
+std::shared_ptr<EffectInstance> detached(const EffectInstance& status) {
+  auto copy = std::make_shared<EffectInstance>();
+  WF_CHECK(EffectInstance::from_record(status.to_record(), *copy) == Err::OK,
+           "Status record does not read back: %s", status.uid);
+  return copy;
+}
+
+// One charge from the status; it leaves its holder's list at exactly 0.
+void take_charge(GameEngine& engine, EffectInstance& status) {
+  status.charges -= 1;
+  if (status.charges != 0) return;
+  if (ActorState* holder = engine.state.find_actor(status.owner_id))
+    std::erase_if(holder->effects, [&](const StatusRef& held) { return held.get() == &status; });
+}
+
+bool in_list(const ActorState& holder, const EffectInstance& status) {
+  return std::any_of(holder.effects.begin(), holder.effects.end(),
+                     [&](const StatusRef& held) { return held.get() == &status; });
+}
+
+// The effects of one periodic run of the status, stamped with it as source.
+EffectList periodic_effects(GameEngine& engine, const EffectInstance& status,
+                            const StatusDefinition& definition, Id actor_id,
+                            const std::vector<std::string>& ancestry) {
+  EffectList effects = definition.on_tick(engine.context(status));
+  GameEngine::assign_origin(effects, status.uid, actor_id, ancestry);
+  return effects;
+}
+
+const std::vector<std::string>& ancestry_of(const EffectRef& cause) {
+  static const std::vector<std::string> NONE;
+  return cause ? cause->ancestry : NONE;
+}
+
+void exhaust_step(GameEngine& engine, const StatusRef& status, int64_t remaining, const EffectRef& cause) {
+  ActorState* holder = engine.state.find_actor(status->owner_id);
+  if (!holder || !in_list(*holder, *status)) return;
+  if (remaining <= 0 || !holder->alive) {
+    std::erase_if(holder->effects, [&](const StatusRef& held) { return held == status; });
+    engine.rebuild();
+    return;
+  }
+  EffectList effects = periodic_effects(engine, *status, status_definition(engine, status->definition_id),
+                                        holder->id, ancestry_of(cause));
+  if (cause && cause->item_use && engine.rules().seams.attach_item_use)
+    engine.rules().seams.attach_item_use(cause->item_use, effects);
+  engine.push_task(
+      [&engine, status, remaining, cause] { exhaust_step(engine, status, remaining - 1, cause); });
+  engine.enqueue(effects);
+}
+
 }  // namespace
 
 void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
@@ -389,6 +441,175 @@ bool StatusRules::sync(GameEngine& engine) {
   }
 }
 
+// Consumption.
+
+void StatusRules::reserve(GameEngine& engine, ActionExecution& execution) {
+  using Consume = StatusDefinition::Consume;
+  const Query query = execution.query();
+  for (const StatusRef& status : engine.state.actor(execution.actor_id).effects) {
+    const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
+    if (!definition) continue;
+    const Consume kind = definition->consume;
+    if (kind != Consume::EXECUTION && kind != Consume::FIRST_ATTACK && kind != Consume::FIRST_HIT &&
+        kind != Consume::FIRST_CRITICAL_ACTION)
+      continue;
+    if (!definition->applies_to_execution(query)) continue;
+    execution.prepared.push_back(detached(*status));
+    execution.prepared_sources[status->uid] = status;
+  }
+}
+
+void StatusRules::consume(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
+                          const Query* query) {
+  bool charged = false;
+  for (const StatusRef& copy : execution.prepared) {
+    const auto* definition = engine.registry.find_as<StatusDefinition>(copy->definition_id);
+    if (!definition || definition->consume != kind || execution.used_prepared.contains(copy->uid)) continue;
+    if (query && !definition->applies(*query)) continue;
+    auto live = execution.prepared_sources.find(copy->uid);
+    if (live == execution.prepared_sources.end()) continue;
+    take_charge(engine, *live->second);
+    execution.used_prepared.set(copy->uid, true);
+    charged = true;
+  }
+  if (charged) engine.rebuild();
+}
+
+std::vector<StatusRef> StatusRules::incoming(const GameEngine& engine, Id actor_id, const Query& query) {
+  using Consume = StatusDefinition::Consume;
+  std::vector<StatusRef> copies;
+  for (const StatusRef& status : engine.state.actor(actor_id).effects) {
+    const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
+    if (!definition) continue;
+    if (definition->consume != Consume::NEXT_DIRECT_DAMAGE &&
+        definition->consume != Consume::NEXT_DIRECT_ATTEMPT)
+      continue;
+    if (definition->applies(query)) copies.push_back(detached(*status));
+  }
+  return copies;
+}
+
+void StatusRules::spend_incoming(GameEngine& engine, Id actor_id, const std::vector<StatusRef>& prepared,
+                                 bool hit) {
+  ActorState& actor = engine.state.actor(actor_id);
+  bool charged = false;
+  for (const StatusRef& copy : prepared) {
+    const auto* definition = engine.registry.find_as<StatusDefinition>(copy->definition_id);
+    if (!hit && definition && definition->consume == StatusDefinition::Consume::NEXT_DIRECT_DAMAGE) continue;
+    auto live = std::find_if(actor.effects.begin(), actor.effects.end(),
+                             [&](const StatusRef& status) { return status->uid == copy->uid; });
+    if (live == actor.effects.end()) continue;
+    const StatusRef held = *live;
+    take_charge(engine, *held);
+    charged = true;
+  }
+  if (charged) engine.rebuild();
+}
+
+// Clock units.
+
+void StatusRules::tick(GameEngine& engine, Unit unit, const EffectRef& cause) {
+  const int64_t now = engine.state.clock.current(unit);
+  EffectList collected;
+  for (const auto& actor : engine.state.actors) {
+    const std::vector<StatusRef> statuses = actor->effects;
+    for (const StatusRef& status : statuses) {
+      if (status->suspended_remaining >= 0 || status->clock != unit) continue;
+      if (status->applied_tick >= now && unit != Unit::BATTLE) continue;
+      const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
+      if (!definition) continue;
+      EffectList effects = periodic_effects(engine, *status, *definition, actor->id, ancestry_of(cause));
+      collected.insert(collected.end(), effects.begin(), effects.end());
+    }
+  }
+  engine.push_task([&engine, unit] { expire(engine, unit); });
+  engine.enqueue(collected);
+  if (const auto& settle = engine.rules().seams.settle_debts) settle(engine, unit, cause);
+}
+
+void StatusRules::expire(GameEngine& engine, Unit unit) {
+  const int64_t now = engine.state.clock.current(unit);
+  bool removed = false;
+  for (const auto& actor : engine.state.actors) {
+    const size_t before = actor->effects.size();
+    std::erase_if(actor->effects, [&](const StatusRef& status) {
+      return status->suspended_remaining < 0 && status->clock == unit && status->expires_at <= now;
+    });
+    removed = removed || actor->effects.size() != before;
+  }
+  if (removed) engine.rebuild();
+}
+
+void StatusRules::trigger_category(GameEngine& engine, const EffectRef& request) {
+  const std::vector<StatusRef> statuses = engine.state.actor(request->actor_id).effects;
+  EffectList collected;
+  for (const StatusRef& status : statuses) {
+    const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
+    if (!has_category(definition, request->definition_id)) continue;
+    EffectList effects = periodic_effects(engine, *status, *definition, request->actor_id, request->ancestry);
+    collected.insert(collected.end(), effects.begin(), effects.end());
+  }
+  engine.enqueue(collected);
+}
+
+void StatusRules::exhaust_periodic(GameEngine& engine, const EffectRef& request) {
+  const bool own_only = flag(request->parameters, "own_only");
+  const std::vector<StatusRef> statuses = engine.state.actor(request->target_actor_id).effects;
+  for (const StatusRef& status : statuses) {
+    const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
+    if (!has_category(definition, request->definition_id)) continue;
+    if (own_only && status->caster_id != request->actor_id) continue;
+    const int64_t remaining = remaining_ticks(engine, *status);
+    engine.push_task(
+        [&engine, status, remaining, request] { exhaust_step(engine, status, remaining, request); });
+  }
+}
+
+int64_t StatusRules::remaining_ticks(const GameEngine& engine, const EffectInstance& status) {
+  if (status.suspended_remaining >= 0) return status.suspended_remaining;
+  int64_t remaining = status.expires_at - engine.state.clock.current(status.clock);
+  const auto* definition = engine.registry.find_as<StatusDefinition>(status.definition_id);
+  if (status.clock == Unit::BATTLE ||
+      (definition && definition->counts_current_tick &&
+       current_tick_counts(engine.state.battle, status.clock, definition->clock)))
+    remaining += 1;
+  return std::max<int64_t>(0, remaining);
+}
+
+void StatusRules::retain_statuses(GameEngine& engine) {
+  for (const auto& actor : engine.state.actors) {
+    const std::vector<StatusRef> statuses = actor->effects;
+    for (const StatusRef& status : statuses) {
+      const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
+      const Query query{
+          {"actor_id", actor->id},
+          {"status_id", status->definition_id},
+          {"status_categories", id_list(definition ? definition->categories : std::vector<Id>())},
+          {"clock_unit", static_cast<int64_t>(status->clock)}};
+      const RuleAdjustments proposals = engine.before(actor->id, Phase::STATUS_RETENTION, query, 0);
+      const bool retained = std::any_of(proposals.begin(), proposals.end(), [](const RuleAdjustmentPtr& p) {
+        return p->kind == AdjustmentKind::RETAIN_STATUS;
+      });
+      if (!retained) continue;
+      int64_t remaining = status->expires_at - engine.state.clock.current(status->clock);
+      if (status->clock == Unit::BATTLE) remaining += 1;
+      if (remaining > 0) status->suspended_remaining = remaining;
+    }
+  }
+}
+
+void StatusRules::resume_retained(GameEngine& engine) {
+  for (const auto& actor : engine.state.actors) {
+    for (const StatusRef& status : actor->effects) {
+      if (status->suspended_remaining < 0) continue;
+      const int64_t now = engine.state.clock.current(status->clock);
+      status->expires_at = now + status->suspended_remaining - (status->clock == Unit::BATTLE ? 1 : 0);
+      status->applied_tick = now;
+      status->suspended_remaining = -1;
+    }
+  }
+}
+
 void StatusRules::announce(GameEngine& engine, const EffectInstance& status, const EffectRef& cause) {
   const auto* definition = engine.registry.find_as<StatusDefinition>(status.definition_id);
   Dict data{{"actor_id", status.owner_id},
@@ -414,6 +635,11 @@ void register_status_rules(EngineRules& rules) {
   rules.dispatch.set(Kind::CLEANSE, StatusRules::cleanse);
   rules.dispatch.set(Kind::TRANSFER_STATUSES, StatusRules::transfer);
   rules.dispatch.set(Kind::COPY_STATUS, StatusRules::copy_status);
+  rules.dispatch.set(Kind::CLOCK_END, [](GameEngine& engine, const EffectRef& effect) {
+    StatusRules::tick(engine, effect->clock_unit, effect);
+  });
+  rules.dispatch.set(Kind::TICK_STATUSES, StatusRules::trigger_category);
+  rules.dispatch.set(Kind::EXHAUST_PERIODIC, StatusRules::exhaust_periodic);
   rules.seams.sync_statuses = StatusRules::sync;
 }
 

@@ -5,13 +5,18 @@
 // list is followed by a rebuild, so stats and rule sources follow at once.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "model/game_clock.h"
+#include "model/query.h"
 #include "model/rule_effect.h"
+#include "model/status_definition.h"
 
 namespace wf {
 
+class ActionExecution;
 class BattleState;
 class EffectInstance;
 class EngineRules;
@@ -33,6 +38,34 @@ class StatusRules {
   static void copy_status(GameEngine& engine, const EffectRef& request);
   // Drops used-up and unbound statuses until a pass drops none; true when any went.
   static bool sync(GameEngine& engine);
+
+  // Copies of the actor's statuses that wait for one of its executions and
+  // whose scope the execution's query meets, into the execution.
+  static void reserve(GameEngine& engine, ActionExecution& execution);
+  // One charge from each live status behind an unspent copy of the kind, when
+  // the copy's full scope meets the query (always without one).
+  static void consume(GameEngine& engine, ActionExecution& execution, StatusDefinition::Consume kind,
+                      const Query* query = nullptr);
+  // Detached copies of the actor's statuses that wait for an attack against it.
+  static std::vector<std::shared_ptr<EffectInstance>> incoming(const GameEngine& engine, Id actor_id,
+                                                               const Query& query);
+  // One charge for each copy; NEXT_DIRECT_DAMAGE copies only on a hit.
+  static void spend_incoming(GameEngine& engine, Id actor_id,
+                             const std::vector<std::shared_ptr<EffectInstance>>& prepared, bool hit = true);
+
+  // A clock unit's tick: due debts, then the periodic effects, then expiry.
+  static void tick(GameEngine& engine, GameClock::Unit unit, const EffectRef& cause);
+  // Removes the unit's statuses whose expiry has come.
+  static void expire(GameEngine& engine, GameClock::Unit unit);
+  // TICK_STATUSES: one more periodic run of a category, expiring nothing.
+  static void trigger_category(GameEngine& engine, const EffectRef& request);
+  // EXHAUST_PERIODIC: every remaining tick of a category at once, then removal.
+  static void exhaust_periodic(GameEngine& engine, const EffectRef& request);
+  static int64_t remaining_ticks(const GameEngine& engine, const EffectInstance& status);
+  // At battle end: statuses that a retention proposal keeps are suspended.
+  static void retain_statuses(GameEngine& engine);
+  // When the next battle is ready: suspended statuses run on from where they stopped.
+  static void resume_retained(GameEngine& engine);
 
   // "status_applied" of the status, with the cause.
   static void announce(GameEngine& engine, const EffectInstance& status, const EffectRef& cause);

@@ -12,6 +12,7 @@
 #include "engine/execution_frame.h"
 #include "engine/luck_result.h"
 #include "engine/view_seams.h"
+#include "model/game_clock.h"
 #include "model/game_fact.h"
 #include "model/rule_adjustment.h"
 #include "model/rule_effect.h"
@@ -62,6 +63,10 @@ struct EngineSeams {
   std::function<bool(GameEngine&, const ContentInstance& item)> can_equip;
   std::function<void(const std::shared_ptr<ItemUse>& use, const EffectList& effects)> attach_item_use;
   std::function<void(GameEngine&, const ContentInstance& source)> prepare_luck_values;
+
+  // The damage debts due at a clock unit's tick, pushed so they land first
+  // (DamageDebt::settle; every open debt for BATTLE). Default: none are due.
+  std::function<void(GameEngine&, GameClock::Unit unit, const EffectRef& cause)> settle_debts;
 
   // Outcome scaling in front of every handler (EffectOutcome::apply). Default: nothing.
   std::function<void(GameEngine&, const EffectRef&)> scale_outcome;

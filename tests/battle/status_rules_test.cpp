@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
+#include "model/action_context.h"
 #include "model/action_definition.h"
 #include "model/character_definition.h"
 #include "model/game_fact.h"
@@ -322,6 +324,157 @@ TEST_F(Statuses, ProgrammingErrorsStopTheRun) {
     f().run();
     EXPECT_EQ(engine.error_message, message);
   }
+}
+
+// Consumption, ticks and expiry.
+
+using Consume = StatusDefinition::Consume;
+
+std::shared_ptr<ActionExecution> execution_of(Id actor) {
+  auto execution = std::make_shared<ActionExecution>();
+  execution->action_id = "A.cast";
+  execution->actor_id = actor;
+  execution->input = std::make_shared<ActionContext>();
+  execution->input->category = "magic";
+  return execution;
+}
+
+TEST_F(Statuses, ReservedStatusesLoseOneChargePerExecutionOrMatchingAttack) {
+  ScriptedStatus& focus = f().status("S.focus");
+  focus.consume = Consume::EXECUTION;
+  ScriptedStatus& spark = f().status("S.spark");
+  spark.consume = Consume::FIRST_HIT;
+  spark.scope = {{"damage_type", "magical"}};
+  f().status("S.standing");
+  GameEngine& engine = start();
+  apply(cast("S.focus", "player", "player", "i_a", "k", {}, 2));
+  apply(cast("S.spark", "player"));
+  apply(cast("S.standing", "player"));
+
+  auto first = execution_of("player");
+  StatusRules::reserve(engine, *first);
+  ASSERT_EQ(first->prepared.size(), 2u);  // the attack-only scope key is not looked at
+  StatusRules::consume(engine, *first, Consume::EXECUTION);
+  StatusRules::consume(engine, *first, Consume::EXECUTION);  // once per execution
+  EXPECT_EQ(on("player")[0]->charges, 1);
+  const Query physical{{"damage_type", "physical"}}, magical{{"damage_type", "magical"}};
+  StatusRules::consume(engine, *first, Consume::FIRST_HIT, &physical);
+  EXPECT_EQ(on("player").size(), 3u);
+  StatusRules::consume(engine, *first, Consume::FIRST_HIT, &magical);
+  EXPECT_EQ(on("player").size(), 2u);
+
+  auto unconfirmed = execution_of("player");
+  StatusRules::reserve(engine, *unconfirmed);  // stopped before it was confirmed: no charge
+  auto second = execution_of("player");
+  StatusRules::reserve(engine, *second);
+  StatusRules::consume(engine, *second, Consume::EXECUTION);
+  ASSERT_EQ(on("player").size(), 1u);
+  EXPECT_EQ(on("player")[0]->definition_id, Id("S.standing"));
+}
+
+TEST_F(Statuses, IncomingCopiesAreSpentByHitsOrByAttempts) {
+  f().status("S.guard").consume = Consume::NEXT_DIRECT_DAMAGE;
+  f().status("S.dodge").consume = Consume::NEXT_DIRECT_ATTEMPT;
+  GameEngine& engine = start();
+  apply(cast("S.guard", "enemy"));
+  apply(cast("S.dodge", "enemy", "player", "i_src", "k", {}, 3));
+  for (int attack = 1; attack <= 3; ++attack) {
+    const auto copies = StatusRules::incoming(engine, "enemy", {{"damage_type", "physical"}});
+    ASSERT_EQ(copies.size(), attack == 3 ? 1u : 2u);
+    EXPECT_NE(copies[0].get(), on("enemy")[0].get());  // detached
+    StatusRules::spend_incoming(engine, "enemy", copies, attack != 1);
+    if (attack == 1) {
+      EXPECT_EQ(on("enemy").size(), 2u);  // the guard survives a miss
+    }
+  }
+  EXPECT_TRUE(on("enemy").empty());
+}
+
+struct Ticks : Statuses {
+  // A periodic status on the clock whose tick logs "tick:<id>".
+  ScriptedStatus& periodic(Id id, Unit clock, int64_t duration) {
+    ScriptedStatus& status = f().status(id);
+    status.clock = clock;
+    status.duration = duration;
+    status.categories = {"poison"};
+    status.on_ticked = [id](const RuleContext&) {
+      return EffectList{fixtures::labelled("tick:" + id.str())};
+    };
+    return status;
+  }
+  void tick(Unit unit) { apply(RuleEffect::clock_end(unit)); }
+  void begin(Unit unit) { f().engine().state.clock.begin(unit); }
+};
+
+TEST_F(Ticks, DebtsLandFirstThenPeriodicEffectsThenExpiry) {
+  periodic("S.burn", Unit::ENEMY_ACTION, 2);
+  periodic("S.bleed", Unit::BATTLE, 1);
+  f().log_kind(RuleEffect::Kind::ACQUIRE);
+  f().rules->seams.settle_debts = [this](GameEngine& engine, Unit, const EffectRef&) {
+    engine.push_task([this] { f().log.push_back("debt"); });
+  };
+  GameEngine& engine = start();
+  f().start_battle();
+  begin(Unit::ENEMY_ACTION);
+  apply(cast("S.burn"));
+  apply(cast("S.bleed"));
+  tick(Unit::ENEMY_ACTION);  // applied during this action: no periodic run yet
+  EXPECT_EQ(f().log, std::vector<std::string>{"debt"});
+  begin(Unit::ENEMY_ACTION);
+  tick(Unit::ENEMY_ACTION);
+  begin(Unit::ENEMY_ACTION);
+  tick(Unit::ENEMY_ACTION);
+  EXPECT_EQ(f().log,
+            (std::vector<std::string>{"debt", "debt", "ACQUIRE:tick:S.burn", "debt", "ACQUIRE:tick:S.burn"}));
+  ASSERT_EQ(on("enemy").size(), 1u);  // burn expired after its last run
+  tick(Unit::BATTLE);                 // a battle-clock status runs at the end of the battle it was applied in
+  EXPECT_EQ(f().log.back(), "ACQUIRE:tick:S.bleed");
+  EXPECT_TRUE(on("enemy").empty());
+  tick(Unit::RUN);
+  EXPECT_EQ(engine.error_message, "");
+}
+
+TEST_F(Ticks, ExhaustingRunsEveryRemainingTickAtOnce) {
+  periodic("S.burn", Unit::SPIN, 3);
+  periodic("S.old", Unit::SPIN, 1);
+  f().log_kind(RuleEffect::Kind::ACQUIRE);
+  GameEngine& engine = start();
+  apply(cast("S.burn"));
+  apply(cast("S.old", "enemy", "enemy"));
+  on("enemy")[1]->expires_at = 0;  // no tick left
+  EXPECT_EQ(StatusRules::remaining_ticks(engine, *on("enemy")[0]), 3);
+  apply(RuleEffect::exhaust_periodic("player", "enemy", "poison", false));
+  EXPECT_EQ(f().log, std::vector<std::string>(3, "ACQUIRE:tick:S.burn"));
+  EXPECT_TRUE(on("enemy").empty());
+}
+
+TEST_F(Ticks, RetainedStatusesSleepThroughTheBattleEndAndResume) {
+  periodic("S.ward", Unit::BATTLE, 3);
+  f().scripted("T.keep", {}, {Phase::STATUS_RETENTION}).on_before = [](Phase, const AdjustmentContext&) {
+    return RuleAdjustments{RuleAdjustment::retain_status()};
+  };
+  f().log_kind(RuleEffect::Kind::ACQUIRE);
+  GameEngine& engine = start();
+  f().own("T.keep", "enemy");
+  engine.rebuild();
+  f().start_battle();
+  apply(cast("S.ward"));
+  StatusRules::retain_statuses(engine);
+  const StatusRef ward = on("enemy")[0];
+  EXPECT_EQ(ward->suspended_remaining, 3);
+  tick(Unit::BATTLE);
+  EXPECT_TRUE(f().log.empty());
+  ASSERT_EQ(on("enemy").size(), 1u);
+  EXPECT_EQ(StatusRules::remaining_ticks(engine, *ward), 3);
+
+  apply(RuleEffect::tick_statuses("enemy", "poison"));  // suspended ones too
+  EXPECT_EQ(f().log, std::vector<std::string>{"ACQUIRE:tick:S.ward"});
+  EXPECT_EQ(ward->suspended_remaining, 3);
+
+  begin(Unit::BATTLE);
+  StatusRules::resume_retained(engine);
+  EXPECT_EQ(ward->suspended_remaining, -1);
+  EXPECT_EQ(StatusRules::remaining_ticks(engine, *ward), 3);
 }
 
 }  // namespace
