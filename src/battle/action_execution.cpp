@@ -3,14 +3,11 @@
 #include "model/action_context.h"
 #include "model/attack_request.h"
 #include "platform/check.h"
+#include "platform/record.h"
 
 namespace wf {
 
 namespace {
-
-Array id_list(const std::vector<Id>& ids) {
-  return Array(ids.begin(), ids.end());
-}
 
 void add_clamped(double& total, double amount) {
   total = AttackRequest::clamp_amount(total + amount);
@@ -29,7 +26,7 @@ Query ActionExecution::query() const {
               {"action_origin", static_cast<int64_t>(invocation.origin)},
               {"normal_attack_effects", normal_attack_effects || input->normal_attack},
               {"has_hp_cost", hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0},
-              {"action_features", id_list(input->action_features)},
+              {"action_features", id_array(input->action_features)},
               {"normal_attack", input->normal_attack},
               {"base_cooldown", input->base_cooldown},
               {"execution_damage_ratio", execution_damage_ratio},

@@ -157,7 +157,7 @@ Value BattleState::to_record() const {
   if (enemy_items_used > 0) record.set("enemy_items_used", enemy_items_used);
   if (!enemy_item_ready_at.empty()) record.set("enemy_item_ready_at", count_record(enemy_item_ready_at));
   if (rival_history.has_value()) {
-    record.set("rival_history", *rival_history);
+    record.set("rival_history", rival_history->to_record());
     record.set("rival_luck_values", rival_luck_values);
   }
   if (rival_last_spin_idle) record.set("rival_last_spin_idle", true);
@@ -230,7 +230,9 @@ Err BattleState::from_record(const Value& record, BattleState& out) {
   if (!read_counts(r.dict_or_empty("enemy_item_ready_at"), b.enemy_item_ready_at))
     r.fail("bad item ready time");
   if (r.has("rival_history")) {
-    b.rival_history = r.dict("rival_history");
+    RunHistory history;
+    if (RunHistory::from_record(r.value("rival_history"), history) != Err::OK) r.fail("bad rival history");
+    b.rival_history = std::move(history);
     b.rival_luck_values = r.dict("rival_luck_values");
   }
   b.rival_last_spin_idle = r.boolean("rival_last_spin_idle", false);

@@ -15,6 +15,7 @@
 #include "platform/err.h"
 #include "platform/id.h"
 #include "platform/value.h"
+#include "run/run_history.h"
 
 namespace wf {
 
@@ -89,7 +90,7 @@ class BattleState {
   CountMap enemy_item_ready_at;  // consumable id -> enemy-action count
   // The rival run's history record, held as its record until the journey's
   // history type exists; rival_luck_values travels with it.
-  std::optional<Dict> rival_history;
+  std::optional<RunHistory> rival_history;
   Dict rival_luck_values;
   bool rival_last_spin_idle = false;
   int64_t rival_next_chain_spins = 0;

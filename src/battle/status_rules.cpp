@@ -19,6 +19,7 @@
 #include "model/status_definition.h"
 #include "platform/check.h"
 #include "platform/contains.h"
+#include "platform/record.h"
 #include "stats/attribute_transfer.h"
 
 namespace wf {
@@ -33,13 +34,6 @@ const StatusDefinition& status_definition(const GameEngine& engine, Id id) {
   const auto* definition = engine.registry.find_as<StatusDefinition>(id);
   WF_CHECK(definition != nullptr, "Unknown status: %s", id.str());
   return *definition;
-}
-
-Value id_list(const std::vector<Id>& ids) {
-  Array list;
-  list.reserve(ids.size());
-  for (Id id : ids) list.emplace_back(id);
-  return list;
 }
 
 bool flag(const Dict& parameters, const char* key) {
@@ -69,7 +63,7 @@ Query status_query(const StatusDefinition& definition, Id caster, Id target, con
               {"status_id", definition.id},
               {"clock_unit", static_cast<int64_t>(definition.clock)},
               {"consume", static_cast<int64_t>(definition.consume)},
-              {"status_categories", id_list(definition.categories)}};
+              {"status_categories", id_array(definition.categories)}};
   if (request.execution) query.merge_missing(request.execution->query());
   return query;
 }
@@ -584,7 +578,7 @@ void StatusRules::retain_statuses(GameEngine& engine) {
       const Query query{
           {"actor_id", actor->id},
           {"status_id", status->definition_id},
-          {"status_categories", id_list(definition ? definition->categories : std::vector<Id>())},
+          {"status_categories", id_array(definition ? definition->categories : std::vector<Id>())},
           {"clock_unit", static_cast<int64_t>(status->clock)}};
       const RuleAdjustments proposals = engine.before(actor->id, Phase::STATUS_RETENTION, query, 0);
       const bool retained = std::any_of(proposals.begin(), proposals.end(), [](const RuleAdjustmentPtr& p) {
@@ -615,7 +609,7 @@ void StatusRules::announce(GameEngine& engine, const EffectInstance& status, con
   Dict data{{"actor_id", status.owner_id},
             {"uid", status.uid},
             {"status_id", status.definition_id},
-            {"status_categories", id_list(definition ? definition->categories : std::vector<Id>())},
+            {"status_categories", id_array(definition ? definition->categories : std::vector<Id>())},
             {"copied", !status.copy_lineage.empty()}};
   engine.publish(std::make_shared<GameFact>(GameFact::STATUS_APPLIED, std::move(data)), cause,
                  cause ? cause->execution : nullptr);

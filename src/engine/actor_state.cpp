@@ -11,10 +11,6 @@
 namespace wf {
 namespace {
 
-Array id_array(const std::vector<Id>& ids) {
-  return Array(ids.begin(), ids.end());
-}
-
 void append_once(std::vector<Id>& ids, Id id) {
   if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
 }

@@ -24,7 +24,11 @@ void add_stat_map(Fingerprint& print, const StatMap& map) {
 void add_terms(Fingerprint& print, const std::vector<ValueModifier>& terms) {
   print.add(static_cast<uint64_t>(terms.size()));
   for (const ValueModifier& term : terms) {
-    print.add(term.target).add(static_cast<int64_t>(term.operation)).add(term.amount).add(term.pool).add(term.key);
+    print.add(term.target)
+        .add(static_cast<int64_t>(term.operation))
+        .add(term.amount)
+        .add(term.pool)
+        .add(term.key);
     print.add(static_cast<uint64_t>(term.scope.size()));
     for (const auto& [key, value] : term.scope) print.add(key).add(value);
   }
@@ -39,7 +43,8 @@ void add_source(Fingerprint& print, const ContentInstance& instance) {
       .add(instance.enhancement)
       .add(instance.permanent_action);
   print.add(static_cast<uint64_t>(instance.item_growth.size()));
-  for (const auto& [stat, growth] : instance.item_growth) print.add(std::string_view(stat.text())).add(growth);
+  for (const auto& [stat, growth] : instance.item_growth)
+    print.add(std::string_view(stat.text())).add(growth);
 }
 
 bool same_resources(const Dict& a, const Dict& b) {
@@ -78,7 +83,8 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
     add_terms(attributes, instance.accumulated);
   };
   for (const InstanceRef& instance : state.instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id) add(*instance);
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id)
+      add(*instance);
   sources.add(uint64_t{0x57a7});  // owned instances end, statuses follow
   for (const StatusRef& status : actor->effects) add(*status);
   add_strings(sources, state.item_order);
@@ -88,9 +94,10 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   if (actor_id == Id("player")) {
     add_ids(sources, state.loadout);
     sources.add(battle ? state.battle.encounter.unbodied_evasion : -1.0);
-    sources.add(state.history);
+    state.history.add_to(sources);
   } else if (state.battle.rival_history) {
-    sources.add(*state.battle.rival_history).add(state.battle.rival_luck_values);
+    state.battle.rival_history->add_to(sources);
+    sources.add(state.battle.rival_luck_values);
   }
 }
 

@@ -52,26 +52,9 @@ const EquipmentDefinition& equipment_of(const GameEngine& engine, const ContentI
 
 // The history in which an effect of the actor claims its once-keys: the
 // rival's during a duel with its own wheel for the enemy, else the run's.
-// (The run history is held as its record until the history class lands.)
-Dict& claiming_history(GameState& state, Id actor_id) {
+RunHistory& claiming_history(GameState& state, Id actor_id) {
   if (actor_id == ENEMY && state.battle.rival_history) return *state.battle.rival_history;
-  if (!state.history.is_dict()) state.history = Dict{};
-  return state.history.as_dict();
-}
-
-bool claim(Dict& history, Id key) {
-  Value& claimed = history["claimed_rewards"];
-  if (!claimed.is_dict()) claimed = Dict{};
-  if (claimed.as_dict().contains(key)) return false;
-  claimed.as_dict().set(key, true);
-  return true;
-}
-
-void record_quality_first(Dict& history, ContentDefinition::Quality quality, Id id) {
-  Value& firsts = history["quality_firsts"];
-  if (!firsts.is_dict()) firsts = Dict{};
-  const Key key(static_cast<int64_t>(quality));
-  if (!firsts.as_dict().contains(key)) firsts.as_dict().set(key, id);
+  return state.history;
 }
 
 // The keys of a copied instance's record that a new instance takes over.
@@ -210,7 +193,7 @@ void accumulate_modifier(GameEngine& engine, const EffectRef& effect) {
 }
 
 void once(GameEngine& engine, const EffectRef& effect) {
-  if (!claim(claiming_history(engine.state, effect->actor_id), effect->once_key)) return;
+  if (!claiming_history(engine.state, effect->actor_id).claim(effect->once_key)) return;
   const EffectList& children = effect->children;
   for (const EffectRef& child : children) {
     child->causal = effect->causal;
@@ -318,9 +301,10 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   }
   state.instances.push_back(instance);
   if (owner == PLAYER) {
-    run_records::record_acquisition(state.history, definition->id);
+    state.history.record_acquisition(definition->id);
     if (definition->kind == ContentDefinition::Kind::TALENT)
-      record_quality_first(claiming_history(state, PLAYER), definition->quality, definition->id);
+      claiming_history(state, PLAYER)
+          .record_quality_first(static_cast<int64_t>(definition->quality), definition->id);
   }
   if (item) state.item_order.push_back(instance->uid);
   if (!commit) return instance;

@@ -136,7 +136,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   rival_duel_ = battle.encounter.rival_duel;
   rival_previous_spin_idle_ = battle.rival_previous_spin_idle;
   completed_steps_ = state.completed_steps;
-  clears_ = run_records::journey_clears(state.journey);
+  clears_ = state.journey.clears();
   free_inventory_slots_ = seams.free_inventory_slots ? seams.free_inventory_slots(engine) : 0;
   next_level_experience_ = seams.next_level_requirement ? seams.next_level_requirement(engine) : 0.0;
 
@@ -308,7 +308,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   } else {
     same = false;
     journey_source_ = state.journey;
-    journey_ = Frozen<Dict>(run_records::journey_current(state.journey));
+    journey_ = Frozen<Dict>(state.journey.current_record());
   }
   if (previous && previous->cooldowns_source_ == battle.cooldowns) {
     cooldowns_source_ = previous->cooldowns_source_;

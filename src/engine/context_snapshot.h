@@ -24,6 +24,7 @@
 #include "model/rule_context.h"
 #include "platform/id.h"
 #include "platform/value.h"
+#include "run/journey_state.h"
 #include "stats/stat_map.h"
 
 namespace wf {
@@ -137,7 +138,7 @@ class ContextSnapshot {
   double free_capacity_ = 0;
   double attack_weight_ = 0;
   std::vector<Id> loadout_;
-  Value journey_source_;  // the journey record the journey part was made from
+  JourneyState journey_source_;  // the journey the journey part was made from
   Frozen<Dict> journey_;
   CountMap cooldowns_source_;
   Frozen<Dict> cooldowns_;

@@ -10,6 +10,7 @@
 #include "model/equipment_definition.h"
 #include "model/item_definition.h"
 #include "model/numeric.h"
+#include "platform/record.h"
 
 namespace wf {
 namespace {
@@ -29,13 +30,6 @@ bool available(const std::function<Err(GameEngine&, const std::string&)>& seam, 
   return seam && seam(engine, uid) == Err::OK;
 }
 
-Array id_list(const std::vector<Id>& ids) {
-  Array list;
-  list.reserve(ids.size());
-  for (Id id : ids) list.emplace_back(id);
-  return list;
-}
-
 Array real_list(const std::vector<double>& values) {
   return Array(values.begin(), values.end());
 }
@@ -53,7 +47,7 @@ Dict owned_entry(GameEngine& engine, const ContentInstance& instance, const Cont
   entry.append("quality", static_cast<int64_t>(definition.quality));
   entry.append("replaceable", definition.removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED);
   entry.append("item_quality", item ? static_cast<int64_t>(item->item_quality) : int64_t{-1});
-  entry.append("tags", id_list(definition.tags));
+  entry.append("tags", id_array(definition.tags));
   entry.append("quantity", instance.quantity);
   entry.append("equipped", instance.equipped);
   entry.append("permanent_action", instance.permanent_action);
@@ -156,7 +150,7 @@ Value EngineView::of(GameEngine& engine) {
   const ActorState& player = state.player();
   const std::shared_ptr<const BuildSnapshot> build = engine.build(PLAYER);
   Value battle = state.battle.to_record();
-  Dict journey = run_records::journey_current(state.journey);
+  Dict journey = state.journey.current_record();
   journey.set("can_advance", ask(seams.can_advance, false, engine));
   journey.set("can_challenge_boss", ask(seams.can_challenge_boss, false, engine));
   const int64_t free_slots =
@@ -175,9 +169,9 @@ Value EngineView::of(GameEngine& engine) {
                    {"free", free_slots},
                    {"equipment_used", build ? static_cast<int64_t>(build->equipment.size()) : int64_t{0}}});
   view.append("gold", state.gold());
-  view.append("loadout", id_list(state.loadout));
+  view.append("loadout", id_array(state.loadout));
   view.append("loadout_state", engine.loadout_check);
-  view.append("body_actions", id_list(build ? build->body_actions : std::vector<Id>()));
+  view.append("body_actions", id_array(build ? build->body_actions : std::vector<Id>()));
   view.append("unbodied_action", build ? build->unbodied_action : Id());
   view.append("pending_battle", state.pending_battle);
   Dict wheel = roulette(engine);

@@ -12,10 +12,6 @@ namespace {
 // Counters beyond this are no run's: refusing them keeps every later +1 defined.
 constexpr int64_t MAX = int64_t{1} << 53;
 
-Array id_array(const std::vector<Id>& ids) {
-  return Array(ids.begin(), ids.end());
-}
-
 bool dict_list(const Array& list) {
   for (const Value& entry : list)
     if (!entry.is_dict()) return false;
@@ -116,14 +112,14 @@ Value GameState::to_record() const {
   record.append("luck_outcome", luck_outcome);
   record.append("item_order", Array(item_order.begin(), item_order.end()));
   record.append("item_ready_at", item_ready_at);
-  record.append("history", history);
+  record.append("history", history.to_record());
   record.append("loadout", id_array(loadout));
   record.append("clock", clock.to_record());
   record.append("battle", battle.to_record());
   record.append("pending_battle", pending_battle);
   record.append("pending_battle_confirmed", pending_battle_confirmed);
   record.append("draw", draw);
-  record.append("journey", journey);
+  record.append("journey", journey.to_record());
   record.append("courtyard", courtyard.to_record());
   record.append("events", events);
   record.append("merchants", merchants);
@@ -154,14 +150,14 @@ Err GameState::from_record(const Value& record, GameState& out) {
   state.luck_outcome = reader.id("luck_outcome");
   const Value& item_order = reader.value("item_order");
   const Dict& ready_at = reader.dict("item_ready_at");
-  state.history = reader.dict("history");
+  const Value& history = reader.value("history");
   const Value& loadout = reader.value("loadout");
   const Value& clock = reader.value("clock");
   const Value& battle = reader.value("battle");
   state.pending_battle = reader.id("pending_battle");
   state.pending_battle_confirmed = reader.boolean("pending_battle_confirmed");
   state.draw = reader.dict("draw");
-  state.journey = reader.dict("journey");
+  const Value& journey = reader.value("journey");
   const Value& courtyard = reader.value("courtyard");
   state.events = reader.dict("events");
   const Array& merchants = reader.array("merchants");
@@ -182,7 +178,9 @@ Err GameState::from_record(const Value& record, GameState& out) {
       !read_id_list(reservations, state.recipe_reservations) ||
       GameClock::from_record(clock, state.clock) != Err::OK ||
       BattleState::from_record(battle, state.battle) != Err::OK ||
-      CourtyardState::from_record(courtyard, state.courtyard) != Err::OK)
+      CourtyardState::from_record(courtyard, state.courtyard) != Err::OK ||
+      JourneyState::from_record(journey, state.journey) != Err::OK ||
+      RunHistory::from_record(history, state.history) != Err::OK)
     return Err::INVALID_DATA;
   state.scheduled_damage = damage;
   state.merchants = merchants;

@@ -4,7 +4,7 @@
 // bookkeeping. It holds data and a few lookups; the engine and the controllers
 // change its fields directly. Its record is the "run" entry of a checkpoint.
 //
-// Parts whose classes are not built yet (history, draw, journey, events,
+// Parts whose classes are not built yet (draw, events,
 // merchants, rewards) are kept as their records, stored and copied as they
 // are, each behind its own field.
 // A state is moved, never copied: StateCopier makes the one deep copy.
@@ -24,6 +24,8 @@
 #include "platform/err.h"
 #include "platform/id.h"
 #include "platform/value.h"
+#include "run/journey_state.h"
+#include "run/run_history.h"
 
 namespace wf {
 
@@ -81,8 +83,8 @@ class GameState {
   int64_t completed_steps = 0;
   std::vector<std::string> item_order;  // item uids of any owner, in order of receipt
   Dict item_ready_at;                   // consumable id -> spin count from which it may be used
-  Value history = Dict{};               // the run history's record
-  Dict luck_values;                     // definition id -> key -> rolled value
+  RunHistory history;
+  Dict luck_values;  // definition id -> key -> rolled value
   Id luck_outcome = Id("ordinary");
   std::vector<Id> loadout;  // the player's wheel, in order
   GameClock clock;
@@ -90,8 +92,8 @@ class GameState {
   Id pending_battle;
   bool pending_battle_confirmed = false;
   EncounterRules pending_encounter;
-  Value draw = Dict{};     // the talent draw's record
-  Value journey = Dict{};  // the journey's record
+  Value draw = Dict{};  // the talent draw's record
+  JourneyState journey;
   CourtyardState courtyard;
   Value events = Dict{};      // the event state's record
   Value merchants = Array{};  // the merchant records, each keyed by its own "uid"

@@ -25,13 +25,13 @@ WorldContext world_context(const GameEngine& engine, const WorldEvent* event) {
   world.hp = player.hp;
   world.mp = player.mp;
   world.gold = state.gold();
-  world.stage = run_records::journey_stage(state.journey);
-  world.purchase_spent = run_records::purchase_spent(state.history);
+  world.stage = state.journey.stage;
+  world.purchase_spent = state.history.purchase_spent;
   world.level = state.level;
-  world.journey = run_records::journey_current(state.journey);
+  world.journey = state.journey.current_record();
   const auto& retrace = engine.rules().seams.retrace_capacity;
   world.total_route_steps = retrace ? retrace(engine) : 0;
-  if (const auto* region = registry.find_as<RegionDefinition>(run_records::journey_region(state.journey))) {
+  if (const auto* region = registry.find_as<RegionDefinition>(state.journey.region_id)) {
     world.next_region = region->next_region;
     if (const auto* character = registry.find_as<CharacterDefinition>(state.character_id)) {
       auto override_region = character->next_region_overrides.find(region->id);
@@ -39,10 +39,8 @@ WorldContext world_context(const GameEngine& engine, const WorldEvent* event) {
         world.next_region = override_region->second;
     }
     if (const auto* enemy = registry.find_as<EnemyDefinition>(region->roadside_experience_enemy_id)) {
-      const Value* steps = world.journey.find("completed_steps");
-      const int64_t completed = steps && steps->is_int() ? steps->as_int() : 0;
-      world.roadside_experience_base =
-          EventExperienceRules::base(enemy->experience_reward(), completed, region->default_steps);
+      world.roadside_experience_base = EventExperienceRules::base(
+          enemy->experience_reward(), state.journey.completed_steps, region->default_steps);
     }
   }
   world.flags = run_records::event_flags(state.events);

@@ -5,6 +5,7 @@
 #include "model/game_fact.h"
 #include "model/numeric.h"
 #include "platform/check.h"
+#include "platform/record.h"
 
 namespace wf {
 
@@ -52,10 +53,6 @@ EffectRef with_amount(Kind kind, double amount) {
   EffectRef effect = make(kind);
   effect->amount = amount;
   return effect;
-}
-
-Array id_array(const std::vector<Id>& ids) {
-  return Array(ids.begin(), ids.end());
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ void RecordReader::fail(std::string problem) {
   if (problem_.empty()) problem_ = std::move(problem);
 }
 
-bool RecordReader::has(std::string_view key) const { return dict_->contains(key); }
+bool RecordReader::has(std::string_view key) const {
+  return dict_->contains(key);
+}
 
 const Value* RecordReader::lookup(std::string_view key, bool required) {
   const Value* v = dict_->find(key);
@@ -83,7 +85,9 @@ const std::string& RecordReader::string(std::string_view key) {
   return expect(v, v && v->is_string(), key, "string") ? v->as_string() : empty_string();
 }
 
-Id RecordReader::id(std::string_view key) { return Id(string(key)); }
+Id RecordReader::id(std::string_view key) {
+  return Id(string(key));
+}
 
 const Array& RecordReader::array(std::string_view key) {
   const Value* v = lookup(key, true);
@@ -133,6 +137,10 @@ const Array& RecordReader::array_or_empty(std::string_view key) {
 const Dict& RecordReader::dict_or_empty(std::string_view key) {
   const Value* v = lookup(key, false);
   return expect(v, v && v->is_dict(), key, "dict") ? v->as_dict() : empty_dict();
+}
+
+Array id_array(const std::vector<Id>& ids) {
+  return Array(ids.begin(), ids.end());
 }
 
 bool read_id_list(const Value& value, std::vector<Id>& out) {

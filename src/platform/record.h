@@ -69,6 +69,8 @@ class RecordReader {
 
 // Helpers for reading elements of arrays with the same defensive rules.
 bool read_id_list(const Value& value, std::vector<Id>& out);
+// The ids as an array of their texts: how records store id lists.
+Array id_array(const std::vector<Id>& ids);
 bool read_string_list(const Value& value, std::vector<std::string>& out);
 
 }  // namespace wf

@@ -58,8 +58,7 @@ bool safe_relative_path(std::string_view path) {
 }
 
 bool safe_icon_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos;
 }
 
 class Reader {
@@ -135,7 +134,8 @@ class Reader {
       return true;
     }
     if (line.starts_with("<!-- location: ")) {
-      if (!body_of(line, "<!-- location: ", body)) return error(fmt::sprintf("Invalid manuscript location: %s", full));
+      if (!body_of(line, "<!-- location: ", body))
+        return error(fmt::sprintf("Invalid manuscript location: %s", full));
       page.location_id = std::string(trim(body));
       return true;
     }
@@ -169,7 +169,8 @@ class Reader {
     std::string_view rest = line.substr(3);
     size_t bar = rest.find('|');
     if (bar == std::string_view::npos)
-      return error(fmt::sprintf("Expected '## page_id | title' in %s: %s", std::string(path_), std::string(line)));
+      return error(
+          fmt::sprintf("Expected '## page_id | title' in %s: %s", std::string(path_), std::string(line)));
     std::string id(trim(rest.substr(0, bar)));
     if (id.empty() || result_.find(id) != nullptr)
       return error(fmt::sprintf("Invalid or duplicate manuscript page in %s: %s", std::string(path_), id));
@@ -185,7 +186,8 @@ class Reader {
   bool choice(ManuscriptPage& page, std::string_view body, const std::string& line) {
     std::vector<std::string_view> fields = split(body, '|');
     if (fields.size() < 4 || fields.size() > 5)
-      return error(fmt::sprintf("Expected choice id, text, next page, icon and optional opening_draw: %s", line));
+      return error(
+          fmt::sprintf("Expected choice id, text, next page, icon and optional opening_draw: %s", line));
     for (std::string_view& field : fields) field = trim(field);
     if (fields.size() == 5 && fields[4] != "opening_draw")
       return error(fmt::sprintf("Invalid manuscript choice in %s: %s", std::string(path_), line));
@@ -221,7 +223,9 @@ std::string EventManuscript::panel_body(const std::vector<std::string>& lines) {
   return out;
 }
 
-Manuscript EventManuscript::parse(std::string_view text, std::string_view path) { return Reader(path).run(text); }
+Manuscript EventManuscript::parse(std::string_view text, std::string_view path) {
+  return Reader(path).run(text);
+}
 
 Manuscript EventManuscript::read(const std::string& path) {
   std::string text;

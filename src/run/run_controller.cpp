@@ -73,8 +73,8 @@ bool RunController::restore_rival_talent(GameEngine& engine) {
 }
 
 bool RunController::is_finished(const GameEngine& engine) {
-  const int64_t phase = run_records::journey_phase(engine.state.journey);
-  if (phase == run_records::JOURNEY_COMPLETE || phase == run_records::JOURNEY_DEFEATED) return true;
+  const JourneyState::Phase phase = engine.state.journey.phase;
+  if (phase == JourneyState::Phase::COMPLETE || phase == JourneyState::Phase::DEFEATED) return true;
   const ActorState* player = engine.state.find_actor(PLAYER);
   return player && !player->alive;
 }

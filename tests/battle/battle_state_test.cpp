@@ -83,7 +83,8 @@ BattleState duel_mid_chain() {
   b.rival_source_uids.set("i00000002", "i00000031");
   b.enemy_items_used = 2;
   b.enemy_item_ready_at.set("item.potion", 4);
-  b.rival_history = Dict{{"steps", Array{}}};
+  b.rival_history = RunHistory();
+  b.rival_history->claim("gift");
   b.rival_luck_values.set("T001", Dict{{"luck", 2.0}});
   b.rival_last_spin_idle = true;
   b.rival_next_chain_spins = 1;
@@ -137,7 +138,7 @@ TEST(BattleState, ConditionalKeysFollowTheirValues) {
   EXPECT_EQ(back.wheel_batch, b.wheel_batch);
   EXPECT_EQ(back.enemy_item_ready_at.get("item.potion"), 4);
   ASSERT_TRUE(back.rival_history.has_value());
-  EXPECT_EQ(Value(*back.rival_history), Value(*b.rival_history));
+  EXPECT_EQ(back.rival_history->to_record(), b.rival_history->to_record());
   EXPECT_EQ(Value(back.rival_luck_values), Value(b.rival_luck_values));
   EXPECT_EQ(back.pending_body, Id("enemy.wolf"));
   EXPECT_TRUE(back.choosing_imprint);

@@ -84,9 +84,7 @@ TEST_F(Inputs, SourcesLevelsLoadoutAndTheHistoryForceARebuild) {
   EXPECT_TRUE(reassembles([&](GameEngine&) { sword->equipped = true; }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.level = 4; }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.loadout = {"A1"}; }));
-  EXPECT_TRUE(reassembles([](GameEngine& e) {
-    e.state.history = Dict{{"claimed_rewards", Dict{{"k", true}}}};
-  }));
+  EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.history.claim("k"); }));
   EXPECT_EQ(rebuilt, std::vector<std::string>{"player"});  // the enemy ignores the player's history
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.player().stats.grow("atk", 1); }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.player().stats = StatSheet(); }));

@@ -167,7 +167,8 @@ TEST_F(Checkpoints, TheBattleTravelsWithTheCheckpointAlsoInTheMiddleOfAChain) {
   // Between two spins of the player's chain in a duel: the rival has been
   // granted acts during the chain, and the chain is asked to end.
   battle.encounter.rival_duel = true;
-  battle.rival_history = Dict{{"completed_steps", 12}};
+  battle.rival_history = RunHistory();
+  battle.rival_history->record_acquisition("T1");
   battle.rival_luck_values = {{"T1", Dict{{"roll", 0.5}}}};
   battle.chain_spins = 2;
   battle.guaranteed_spins = 1;

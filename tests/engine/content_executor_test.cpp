@@ -83,8 +83,8 @@ TEST_F(Operations, AcquisitionRecordsTheInstanceThenDeliversTheFactBeforeTheHook
   EXPECT_EQ(made->order, 2);
   EXPECT_EQ(made->owner_id, Id("player"));
   EXPECT_EQ(made->progress, Value(Dict{{"charges", 2}}));
-  EXPECT_EQ(engine.state.history["acquisitions"]["T.hook"], Value(1));
-  EXPECT_EQ(engine.state.history["quality_firsts"][static_cast<int64_t>(Quality::SSR)], Value("T.hook"));
+  EXPECT_EQ(engine.state.history.acquisitions.at("T.hook"), Value(1));
+  EXPECT_EQ(engine.state.history.quality_firsts.at(static_cast<int64_t>(Quality::SSR)), Value("T.hook"));
   EXPECT_EQ(fact_log(engine),
             (std::vector<std::string>{
                 R"(acquired {"id":"T.hook","kind":1,"uid":"i00000002","actor_id":"player","quantity":1})",
@@ -425,9 +425,9 @@ TEST_F(Operations, AOnceKeyRunsItsChildrenOnlyTheFirstTimeInItsHistory) {
   EffectRef rival = RuleEffect::once("gift", {RuleEffect::grow("armor", 2)});
   rival->actor_id = Id("enemy");
   ASSERT_EQ(f.command({first, again, rival}), Err::OK);
-  EXPECT_EQ(engine.state.history["claimed_rewards"], Value(Dict{{"gift", true}}));
+  EXPECT_EQ(Value(engine.state.history.claimed_rewards), Value(Dict{{"gift", true}}));
   ASSERT_TRUE(engine.state.battle.rival_history.has_value());
-  EXPECT_EQ(engine.state.battle.rival_history->at("claimed_rewards"), Value(Dict{{"gift", true}}));
+  EXPECT_EQ(Value(engine.state.battle.rival_history->claimed_rewards), Value(Dict{{"gift", true}}));
   EXPECT_EQ(Value(first->children[0]->causal), Value(Dict{{"kill", true}}));
   EXPECT_EQ(engine.state.player().stats.permanent.get("atk"), 1);
   EXPECT_EQ(engine.state.player().stats.permanent.get("armor"), 0);

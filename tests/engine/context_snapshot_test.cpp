@@ -190,7 +190,8 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"the battle", [&](GameEngine&) { f.start_battle(); }},
       {"the journey",
        [](GameEngine& e) {
-         e.state.journey = Dict{{"stage", 2}, {"clear_count", 1}};
+         e.state.journey.stage = 2;
+         e.state.journey.clear_count = 1;
        }},
       {"the clock", [](GameEngine& e) { e.state.clock.begin(Unit::SPIN); }},
       {"the draw",
@@ -232,7 +233,7 @@ TEST_F(Snapshots, AWorldContextCarriesTheEventOnlyWhenGiven) {
   InstanceRef source = f.own("T.home");
   source->progress = {{"met", true}};
   engine.state.events = Dict{{"flags", Dict{{"gate", 1}}}, {"offered", Dict{{"E1", 2}}}};
-  engine.state.journey = Dict{{"stage", 2}, {"regions", Dict{}}, {"pending_retrace", 0}};
+  engine.state.journey.stage = 2;
   engine.state.merchant_requests = {"E.merchant"};
   WorldContext plain = world_context(engine);
   EXPECT_EQ(plain.event_uid, "");

@@ -107,7 +107,10 @@ TEST_F(Views, KeysComeInTheirOrder) {
                                       "pending_damage", "stats", "effects"}));
   EXPECT_EQ(keys_of(view["inventory"]), (std::vector<std::string>{"used", "free", "equipment_used"}));
   EXPECT_EQ(keys_of(view["roulette"]), (std::vector<std::string>{"weights", "overlays", "rival_weights"}));
-  EXPECT_EQ(view["journey"], Value(Dict{{"can_advance", false}, {"can_challenge_boss", false}}));
+  Dict journey = JourneyState().current_record();  // the current record and what the view adds
+  journey.set("can_advance", false);
+  journey.set("can_challenge_boss", false);
+  EXPECT_EQ(view["journey"], Value(journey));
   EXPECT_EQ(view["inventory"]["equipment_used"], Value(1));
   EXPECT_EQ(view["loadout"], Value(Array{"A.strike"}));
   EXPECT_EQ(view["actors"]["player"]["pending_damage"], Value(7.0));

@@ -1,0 +1,138 @@
+#include "run/journey_state.h"
+
+#include <limits>
+
+#include "platform/record.h"
+
+namespace wf {
+namespace {
+
+constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
+
+// Integers by integer conversion: a stored real counts by its whole part.
+int64_t whole(RecordReader& reader, std::string_view key) {
+  const Value& value = reader.value(key);
+  if (value.is_int()) return value.as_int();
+  if (value.is_real() && value.as_real() > static_cast<double>(MIN) &&
+      value.as_real() < static_cast<double>(MAX))
+    return static_cast<int64_t>(value.as_real());
+  if (!value.is_null()) reader.fail(std::string(key));
+  return 0;
+}
+
+}  // namespace
+
+Dict JourneyState::current_record() const {
+  Dict record;
+  record.reserve(19);
+  record.append("stage", stage);
+  record.append("previous_region", previous_region);
+  record.append("clear_count", clear_count);
+  record.append("phase", static_cast<int64_t>(phase));
+  record.append("region_id", region_id);
+  record.append("default_steps", default_steps);
+  record.append("remaining_steps", remaining_steps);
+  record.append("completed_steps", completed_steps);
+  record.append("route_steps", route_steps);
+  record.append("pending_advance", pending_advance);
+  record.append("boss_available", boss_available);
+  record.append("nonboss_advances", nonboss_advances);
+  record.append("advance_start_free_slots", advance_start_free_slots);
+  record.append("experienced", id_array(experienced));
+  record.append("experience_step", experience_step);
+  record.append("entry_level", entry_level);
+  record.append("location_id", location_id);
+  record.append("location_title", location_title);
+  record.append("location_text", location_text);
+  return record;
+}
+
+Value JourneyState::to_record() const {
+  Dict record = current_record();
+  record.append("regions", regions);
+  record.append("pending_retrace", pending_retrace);
+  return record;
+}
+
+Err JourneyState::load_current(const Dict& record) {
+  const Value source(record);
+  RecordReader r(source);
+  JourneyState loaded = *this;
+  loaded.stage = whole(r, "stage");
+  loaded.previous_region = r.id("previous_region");
+  loaded.clear_count = whole(r, "clear_count");
+  const int64_t phase_number = whole(r, "phase");
+  loaded.region_id = r.id("region_id");
+  loaded.default_steps = whole(r, "default_steps");
+  loaded.remaining_steps = whole(r, "remaining_steps");
+  loaded.completed_steps = whole(r, "completed_steps");
+  loaded.route_steps = whole(r, "route_steps");
+  loaded.pending_advance = r.boolean("pending_advance");
+  loaded.boss_available = r.boolean("boss_available");
+  loaded.nonboss_advances = whole(r, "nonboss_advances");
+  loaded.advance_start_free_slots = whole(r, "advance_start_free_slots");
+  const Array& kinds = r.array("experienced");
+  loaded.experience_step = whole(r, "experience_step");
+  loaded.entry_level = whole(r, "entry_level");
+  loaded.location_id = r.id("location_id");
+  loaded.location_title = r.string("location_title");
+  loaded.location_text = r.string("location_text");
+  if (!r.ok() || phase_number < 0 || phase_number >= PHASE_COUNT) return Err::INVALID_DATA;
+  loaded.phase = static_cast<Phase>(phase_number);
+  loaded.experienced.clear();
+  for (const Value& kind : kinds) {
+    if (!kind.is_string()) return Err::INVALID_DATA;
+    loaded.experienced.push_back(kind.as_id());
+  }
+  *this = std::move(loaded);
+  return Err::OK;
+}
+
+Err JourneyState::from_record(const Value& record, JourneyState& out) {
+  if (!record.is_dict()) return Err::INVALID_DATA;
+  RecordReader r(record);
+  JourneyState journey;
+  if (journey.load_current(record.as_dict()) != Err::OK) return Err::INVALID_DATA;
+  journey.pending_retrace = whole(r, "pending_retrace");
+  const Dict& regions = r.dict("regions");
+  if (!r.ok()) return Err::INVALID_DATA;
+  for (const auto& [id, archived] : regions) {
+    if (!id.is_string() || !archived.is_dict()) return Err::INVALID_DATA;
+    journey.regions.set(id, archived);
+  }
+  out = std::move(journey);
+  return Err::OK;
+}
+
+void JourneyState::archive_current() {
+  if (!region_id.empty()) regions.set(region_id, current_record());
+}
+
+bool operator==(const JourneyState& a, const JourneyState& b) {
+  if (a.regions.size() != b.regions.size()) return false;
+  for (size_t i = 0; i < a.regions.size(); ++i)
+    if (a.regions.entries()[i] != b.regions.entries()[i]) return false;
+  return a.phase == b.phase && a.region_id == b.region_id && a.stage == b.stage &&
+         a.previous_region == b.previous_region && a.clear_count == b.clear_count &&
+         a.pending_retrace == b.pending_retrace && a.default_steps == b.default_steps &&
+         a.remaining_steps == b.remaining_steps && a.completed_steps == b.completed_steps &&
+         a.route_steps == b.route_steps && a.pending_advance == b.pending_advance &&
+         a.boss_available == b.boss_available && a.nonboss_advances == b.nonboss_advances &&
+         a.advance_start_free_slots == b.advance_start_free_slots && a.experienced == b.experienced &&
+         a.experience_step == b.experience_step && a.entry_level == b.entry_level &&
+         a.location_title == b.location_title && a.location_id == b.location_id &&
+         a.location_text == b.location_text;
+}
+
+int64_t JourneyState::clears() const {
+  int64_t total = clear_count;
+  for (const auto& [id, archived] : regions) {
+    if (id.is_string() && id.as_string() == region_id.str()) continue;
+    const Value* count = archived.is_dict() ? archived.as_dict().find("clear_count") : nullptr;
+    if (count && count->is_int()) total += count->as_int();
+  }
+  return total;
+}
+
+}  // namespace wf
