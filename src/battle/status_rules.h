@@ -19,7 +19,7 @@ namespace wf {
 class ActionExecution;
 class BattleState;
 class EffectInstance;
-class EngineRules;
+struct EngineRules;
 class GameEngine;
 
 class StatusRules {
