@@ -121,7 +121,7 @@ Value GameState::to_record() const {
   record.append("draw", draw);
   record.append("journey", journey.to_record());
   record.append("courtyard", courtyard.to_record());
-  record.append("events", events);
+  record.append("events", events.to_record());
   record.append("merchants", merchants);
   record.append("merchant_requests", id_array(merchant_requests));
   record.append("rewards", rewards);
@@ -159,7 +159,7 @@ Err GameState::from_record(const Value& record, GameState& out) {
   state.draw = reader.dict("draw");
   const Value& journey = reader.value("journey");
   const Value& courtyard = reader.value("courtyard");
-  state.events = reader.dict("events");
+  const Value& events = reader.value("events");
   const Array& merchants = reader.array("merchants");
   const Value& requests = reader.value("merchant_requests");
   const Array& rewards = reader.array("rewards");
@@ -180,7 +180,8 @@ Err GameState::from_record(const Value& record, GameState& out) {
       BattleState::from_record(battle, state.battle) != Err::OK ||
       CourtyardState::from_record(courtyard, state.courtyard) != Err::OK ||
       JourneyState::from_record(journey, state.journey) != Err::OK ||
-      RunHistory::from_record(history, state.history) != Err::OK)
+      RunHistory::from_record(history, state.history) != Err::OK ||
+      EventState::from_record(events, state.events) != Err::OK)
     return Err::INVALID_DATA;
   state.scheduled_damage = damage;
   state.merchants = merchants;

@@ -4,7 +4,7 @@
 // bookkeeping. It holds data and a few lookups; the engine and the controllers
 // change its fields directly. Its record is the "run" entry of a checkpoint.
 //
-// Parts whose classes are not built yet (draw, events,
+// Parts whose classes are not built yet (draw,
 // merchants, rewards) are kept as their records, stored and copied as they
 // are, each behind its own field.
 // A state is moved, never copied: StateCopier makes the one deep copy.
@@ -24,6 +24,7 @@
 #include "platform/err.h"
 #include "platform/id.h"
 #include "platform/value.h"
+#include "run/event_state.h"
 #include "run/journey_state.h"
 #include "run/run_history.h"
 
@@ -95,7 +96,7 @@ class GameState {
   Value draw = Dict{};  // the talent draw's record
   JourneyState journey;
   CourtyardState courtyard;
-  Value events = Dict{};      // the event state's record
+  EventState events;
   Value merchants = Array{};  // the merchant records, each keyed by its own "uid"
   std::vector<Id> merchant_requests;
   Value rewards = Array{};  // the pending reward records

@@ -17,10 +17,6 @@ int64_t integer(const Value& value, int64_t fallback = 0) {
   return fallback;
 }
 
-Dict dict(const Value& value) {
-  return value.is_dict() ? value.as_dict() : Dict();
-}
-
 }  // namespace
 
 int64_t draw_chances(const Value& draw) {
@@ -29,13 +25,6 @@ int64_t draw_chances(const Value& draw) {
 
 Value draw_with_chances(int64_t chances) {
   return Dict{{"chances", chances}};
-}
-
-Dict event_flags(const Value& events) {
-  return dict(field(events, "flags"));
-}
-Dict event_offers(const Value& events) {
-  return dict(field(events, "offered"));
 }
 
 }  // namespace wf::run_records

@@ -1,5 +1,5 @@
 // Reads of the run-state parts that are still kept as plain records until
-// their classes are built (draw, events). Each function reads
+// their classes are built (draw). Each function reads
 // the record by the key its class writes and answers that class's default when
 // the key is missing, so the callers stay as they are when the class arrives.
 #pragma once
@@ -14,8 +14,5 @@ namespace wf::run_records {
 int64_t draw_chances(const Value& draw);
 // A fresh draw record that keeps only the chances.
 Value draw_with_chances(int64_t chances);
-
-Dict event_flags(const Value& events);
-Dict event_offers(const Value& events);
 
 }  // namespace wf::run_records

@@ -43,8 +43,8 @@ WorldContext world_context(const GameEngine& engine, const WorldEvent* event) {
           enemy->experience_reward(), state.journey.completed_steps, region->default_steps);
     }
   }
-  world.flags = run_records::event_flags(state.events);
-  world.offer_counts = run_records::event_offers(state.events);
+  world.flags = state.events.flags;
+  world.offer_counts = state.events.offered;
   world.pending_merchant_requests = state.merchant_requests;
   if (const auto* courtyard = registry.find_as<CourtyardDefinition>(state.courtyard.definition_id))
     world.courtyard_completed =

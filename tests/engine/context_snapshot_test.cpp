@@ -232,7 +232,8 @@ TEST_F(Snapshots, AWorldContextCarriesTheEventOnlyWhenGiven) {
   GameEngine& engine = start();
   InstanceRef source = f.own("T.home");
   source->progress = {{"met", true}};
-  engine.state.events = Dict{{"flags", Dict{{"gate", 1}}}, {"offered", Dict{{"E1", 2}}}};
+  engine.state.events.flags.set("gate", 1);
+  engine.state.events.offered.set("E1", 2);
   engine.state.journey.stage = 2;
   engine.state.merchant_requests = {"E.merchant"};
   WorldContext plain = world_context(engine);

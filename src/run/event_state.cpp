@@ -1,0 +1,88 @@
+#include "run/event_state.h"
+
+#include "platform/record.h"
+
+namespace wf {
+namespace {
+
+bool counts(const Dict& values) {
+  for (const auto& [key, value] : values)
+    if (!key.is_string() || !value.is_int()) return false;
+  return true;
+}
+
+}  // namespace
+
+EventState EventState::copy() const {
+  EventState made = *this;
+  for (auto& instance : made.instances) instance = std::make_shared<EventInstance>(*instance);
+  return made;
+}
+
+std::shared_ptr<EventInstance> EventState::find(const std::string& uid) const {
+  for (const auto& instance : instances)
+    if (instance->uid == uid) return instance;
+  return nullptr;
+}
+
+Value EventState::to_record() const {
+  Array instance_records;
+  instance_records.reserve(instances.size());
+  for (const auto& instance : instances) instance_records.push_back(instance->to_record());
+  Dict record;
+  record.reserve(11);
+  record.append("slots", Array(slots.begin(), slots.end()));
+  record.append("instances", std::move(instance_records));
+  record.append("active_uid", active_uid);
+  record.append("entry_selected", entry_selected);
+  record.append("waiting", Array(waiting.begin(), waiting.end()));
+  record.append("flags", flags);
+  record.append("chains", chains);
+  record.append("completed", completed);
+  record.append("experienced", experienced);
+  record.append("offered", offered);
+  record.append("choices", choices);
+  return record;
+}
+
+Err EventState::from_record(const Value& record, EventState& out) {
+  RecordReader r(record);
+  EventState state;
+  const Array& slots = r.array("slots");
+  const Array& instances = r.array("instances");
+  state.active_uid = r.string("active_uid");
+  state.entry_selected = r.boolean("entry_selected");
+  const Value& waiting = r.value("waiting");
+  state.flags = r.dict("flags");
+  state.chains = r.dict("chains");
+  state.completed = r.dict("completed");
+  state.experienced = r.dict("experienced");
+  state.offered = r.dict("offered");
+  state.choices = r.array("choices");
+  if (!r.ok() || slots.size() != SLOT_COUNT || !read_string_list(waiting, state.waiting))
+    return Err::INVALID_DATA;
+  if (!counts(state.completed) || !counts(state.experienced) || !counts(state.offered))
+    return Err::INVALID_DATA;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (!slots[i].is_string()) return Err::INVALID_DATA;
+    state.slots[i] = slots[i].as_string();
+  }
+  for (const Value& choice : state.choices) {
+    const Dict* entry = choice.is_dict() ? &choice.as_dict() : nullptr;
+    if (!entry) return Err::INVALID_DATA;
+    for (const char* key : {"event_id", "node", "choice"}) {
+      const Value* text = entry->find(key);
+      if (!text || !text->is_string()) return Err::INVALID_DATA;
+    }
+  }
+  for (const Value& instance_record : instances) {
+    auto instance = std::make_shared<EventInstance>();
+    if (EventInstance::from_record(instance_record, *instance) != Err::OK) return Err::INVALID_DATA;
+    if (state.find(instance->uid)) return Err::INVALID_DATA;  // one record per uid
+    state.instances.push_back(std::move(instance));
+  }
+  out = std::move(state);
+  return Err::OK;
+}
+
+}  // namespace wf
