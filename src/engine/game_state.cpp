@@ -122,7 +122,10 @@ Value GameState::to_record() const {
   record.append("journey", journey.to_record());
   record.append("courtyard", courtyard.to_record());
   record.append("events", events.to_record());
-  record.append("merchants", merchants);
+  Array merchant_records;
+  merchant_records.reserve(merchants.size());
+  for (const MerchantInstance& merchant : merchants) merchant_records.push_back(merchant.to_record());
+  record.append("merchants", std::move(merchant_records));
   record.append("merchant_requests", id_array(merchant_requests));
   record.append("rewards", rewards);
   record.append("recipe_reservations", id_array(recipe_reservations));
@@ -172,7 +175,7 @@ Err GameState::from_record(const Value& record, GameState& out) {
   if (!reader.ok()) return Err::INVALID_DATA;
 
   if (EncounterRules::from_record(encounter, state.pending_encounter) != Err::OK || !dict_list(damage) ||
-      !dict_list(merchants) || !dict_list(rewards) || !read_luck(luck, state.luck_values) ||
+      !dict_list(rewards) || !read_luck(luck, state.luck_values) ||
       !read_counts(ready_at, state.item_ready_at) || !read_string_list(item_order, state.item_order) ||
       !read_id_list(loadout, state.loadout) || !read_id_list(requests, state.merchant_requests) ||
       !read_id_list(reservations, state.recipe_reservations) ||
@@ -184,7 +187,13 @@ Err GameState::from_record(const Value& record, GameState& out) {
       EventState::from_record(events, state.events) != Err::OK)
     return Err::INVALID_DATA;
   state.scheduled_damage = damage;
-  state.merchants = merchants;
+  for (const Value& merchant_record : merchants) {
+    MerchantInstance merchant;
+    if (MerchantInstance::from_record(merchant_record, merchant) != Err::OK) return Err::INVALID_DATA;
+    for (const MerchantInstance& held : state.merchants)
+      if (held.uid == merchant.uid) return Err::INVALID_DATA;  // keyed by uid
+    state.merchants.push_back(std::move(merchant));
+  }
   state.rewards = rewards;
 
   for (const Value& actor_record : actor_records) {

@@ -4,9 +4,8 @@
 // bookkeeping. It holds data and a few lookups; the engine and the controllers
 // change its fields directly. Its record is the "run" entry of a checkpoint.
 //
-// Parts whose classes are not built yet (draw,
-// merchants, rewards) are kept as their records, stored and copied as they
-// are, each behind its own field.
+// Parts whose classes are not built yet (draw, rewards) are kept as their
+// records, stored and copied as they are, each behind its own field.
 // A state is moved, never copied: StateCopier makes the one deep copy.
 #pragma once
 
@@ -26,6 +25,7 @@
 #include "platform/value.h"
 #include "run/event_state.h"
 #include "run/journey_state.h"
+#include "run/merchant_instance.h"
 #include "run/run_history.h"
 
 namespace wf {
@@ -97,7 +97,7 @@ class GameState {
   JourneyState journey;
   CourtyardState courtyard;
   EventState events;
-  Value merchants = Array{};  // the merchant records, each keyed by its own "uid"
+  std::vector<MerchantInstance> merchants;  // in order of creation, each keyed by its uid
   std::vector<Id> merchant_requests;
   Value rewards = Array{};  // the pending reward records
   std::vector<Id> recipe_reservations;

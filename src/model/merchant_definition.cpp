@@ -36,6 +36,17 @@ MerchantDefinition::QualityWeights MerchantDefinition::quality_weights(int64_t s
   return weights != nullptr ? *weights : QualityWeights();
 }
 
+const std::map<int64_t, MerchantDefinition::QualityWeights>& StageQualityWeights::quality_weights() {
+  using Q = ItemQuality;
+  static const std::map<int64_t, MerchantDefinition::QualityWeights> table = {
+      {1, {{Q::D, 100.0}}},
+      {2, {{Q::D, 70.0}, {Q::C, 30.0}}},
+      {3, {{Q::D, 60.0}, {Q::C, 30.0}, {Q::B, 10.0}}},
+      {4, {{Q::D, 40.0}, {Q::C, 40.0}, {Q::B, 20.0}}},
+  };
+  return table;
+}
+
 std::vector<MerchantOffer> MerchantDefinition::inventory(const MerchantContext&) const {
   return offers;
 }

@@ -41,4 +41,10 @@ class MerchantDefinition : public ContentDefinition {
   std::vector<Id> referenced_ids() const override;
 };
 
+// The quality weights by stage that merchant content shares: from stage 1
+// only D; then more of C and B as the stages go on.
+struct StageQualityWeights {
+  static const std::map<int64_t, MerchantDefinition::QualityWeights>& quality_weights();
+};
+
 }  // namespace wf

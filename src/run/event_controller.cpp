@@ -6,6 +6,7 @@
 #include "engine/game_engine.h"
 #include "model/resource_request.h"
 #include "run/event_reward_context.h"
+#include "run/merchant_controller.h"
 
 namespace wf {
 namespace {
@@ -41,10 +42,7 @@ void EventController::discard_instance(GameEngine& engine, const std::string& ui
   for (std::string& slot : events.slots)
     if (slot == uid) slot.clear();
   std::erase(events.waiting, uid);
-  std::erase_if(state.merchants.as_array(), [&](const Value& merchant) {
-    const Value* owner = merchant.is_dict() ? merchant.as_dict().find("event_uid") : nullptr;
-    return owner && owner->is_string() && owner->as_string() == uid;
-  });
+  MerchantController::drop_event_merchants(engine, uid);
   std::erase_if(events.instances,
                 [&](const std::shared_ptr<EventInstance>& instance) { return instance->uid == uid; });
 }

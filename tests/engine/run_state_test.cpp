@@ -58,7 +58,11 @@ GameState busy_run() {
   state.item_ready_at = {{"I2", 4}};
   state.courtyard.definition_id = "courtyard.fixture";
   state.rewards = Array{Dict{{"uid", "i00000009"}}};
-  state.merchants = Array{Dict{{"uid", "i00000010"}}};
+  MerchantInstance merchant;
+  merchant.uid = "i00000010:shop";
+  merchant.event_uid = "i00000010";
+  merchant.stock.push_back(MerchantStock::from_offer(MerchantOffer("item.potion", "item.potion", 12, 2)));
+  state.merchants = {merchant};
   state.pending_battle = "enemy.fixture.warlord";
   state.experience = 7.5;
   return state;
@@ -233,7 +237,7 @@ TEST(StateCopies, ACopyTakesTheRunButNotWhatWaitsToBeOffered) {
   GameState copy = StateCopier::copy(live);
   EXPECT_EQ(copy.pending_battle, Id());
   EXPECT_TRUE(copy.rewards.as_array().empty());
-  EXPECT_TRUE(copy.merchants.as_array().empty());
+  EXPECT_TRUE(copy.merchants.empty());
   EXPECT_EQ(copy.courtyard, CourtyardState());
   EXPECT_EQ(copy.draw, Value(Dict{{"chances", 2}}));
   EXPECT_EQ(copy.battle.phase, BattleState::Phase::RESOLVING);

@@ -71,8 +71,11 @@ TEST(Events, DiscardingEmptiesOnlyItsOwnPlaces) {
   events.slots = {"i1", "i2", "", "", ""};
   events.waiting = {"i3"};
   events.active_uid = "i2";
-  engine.state.merchants =
-      Array{Dict{{"uid", "m1"}, {"event_uid", "i2"}}, Dict{{"uid", "m2"}, {"event_uid", "i1"}}};
+  engine.state.merchants.resize(2);
+  engine.state.merchants[0].uid = "m1";
+  engine.state.merchants[0].event_uid = "i2";
+  engine.state.merchants[1].uid = "m2";
+  engine.state.merchants[1].event_uid = "i1";
 
   EventController::discard_instance(engine, "i3");
   EXPECT_EQ(events.slots[0], "i1");
@@ -83,8 +86,8 @@ TEST(Events, DiscardingEmptiesOnlyItsOwnPlaces) {
   EXPECT_EQ(events.slots[1], "");
   EXPECT_EQ(events.active_uid, "i2");  // the caller's to clear
   ASSERT_EQ(events.instances.size(), 1u);
-  EXPECT_EQ(engine.state.merchants.as_array().size(), 1u);
-  EXPECT_EQ(engine.state.merchants.as_array()[0]["uid"], Value("m2"));
+  ASSERT_EQ(engine.state.merchants.size(), 1u);
+  EXPECT_EQ(engine.state.merchants[0].uid, "m2");
 }
 
 TEST(Events, AnEventsEffectTreeCarriesItsContextAndReason) {
