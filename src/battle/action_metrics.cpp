@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/game_engine.h"
 #include "model/action_definition.h"
 #include "model/numeric.h"
+#include "platform/contains.h"
 #include "stats/stat_sheet.h"
 
 namespace wf {
@@ -31,6 +33,46 @@ double ActionMetrics::stat_weight(const StatSheet& stats, const ActionDefinition
   static const Id ACTION_WEIGHT("action_weight");
   return clamp_weight(
       stats.evaluate(ACTION_WEIGHT, action.weight, query(action, actor_id), {}, false).result);
+}
+
+int64_t ActionMetrics::capacity(const GameEngine& engine, const ActionDefinition& action) {
+  const auto build = engine.build(Id("player"));
+  if (build && contains(build->body_actions, action.id)) return 0;
+  return stat_capacity(engine.state.player().stats, action);
+}
+
+double ActionMetrics::weight(const GameEngine& engine, const ActionDefinition& action) {
+  const auto build = engine.build(Id("player"));
+  if (build && !build->unbodied_action.empty() && build->unbodied_action == action.id)
+    return clamp_weight(action.weight);
+  return stat_weight(engine.state.player().stats, action);
+}
+
+int64_t ActionMetrics::cooldown(GameEngine& engine, Id actor_id, const ActionDefinition& action,
+                                const std::shared_ptr<ActionExecution>& execution) {
+  static const Id COOLDOWN("action_cooldown"), FLOOR("action_cooldown_floor"),
+      REDUCTION("cooldown_reduction");
+  const Query action_query = query(action, actor_id);
+  std::vector<ValueModifier> extra;
+  if (execution)
+    extra = RuleAdjustment::terms_for(engine.before(actor_id, RuleAdjustment::Phase::COOLDOWN, action_query,
+                                                    static_cast<double>(action.cooldown_turns), execution),
+                                      COOLDOWN);
+  const StatSheet& stats = engine.state.actor(actor_id).stats;
+  const double base =
+      stats.evaluate(COOLDOWN, static_cast<double>(action.cooldown_turns), action_query, extra, false).result;
+  const double floor_value = std::ceil(Numeric::normalized(stats.value(FLOOR, action_query)));
+  const double reduced =
+      std::ceil(Numeric::product(base, 1.0 - Numeric::normalized(stats.value(REDUCTION, action_query))));
+  const double turns = std::max(floor_value, reduced);
+  // Cooldowns are counts of turns; beyond any battle's length they are all alike.
+  if (!(turns < 1e15)) return static_cast<int64_t>(1e15);
+  return std::max<int64_t>(0, static_cast<int64_t>(turns));
+}
+
+int64_t ActionMetrics::action_count(double value) {
+  return static_cast<int64_t>(
+      std::floor(std::clamp(Numeric::normalized(value), 1.0, static_cast<double>(MAX_ACTIONS))));
 }
 
 double ActionMetrics::clamp_weight(double value) {

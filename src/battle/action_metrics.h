@@ -1,8 +1,10 @@
-// What stats make of an action: its capacity on the wheel and its weight in
-// the draw, each evaluated on the action's base under the action query.
+// What stats make of an action: its capacity on the wheel, its weight in the
+// draw and its cooldown, each evaluated on the action's base under the action
+// query; and the clamp of an enemy's action count.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "model/query.h"
 #include "platform/id.h"
@@ -10,6 +12,8 @@
 namespace wf {
 
 class ActionDefinition;
+class ActionExecution;
+class GameEngine;
 class StatSheet;
 
 class ActionMetrics {
@@ -19,6 +23,15 @@ class ActionMetrics {
 
   // The query of every stat evaluation of an action.
   static Query query(const ActionDefinition& action, Id actor_id = Id("player"));
+  // 0 for a body action of the player, else stat_capacity with the player's stats.
+  static int64_t capacity(const GameEngine& engine, const ActionDefinition& action);
+  // The unbodied action weighs its own weight; others stat_weight with the player's stats.
+  static double weight(const GameEngine& engine, const ActionDefinition& action);
+  // With an execution frame its COOLDOWN proposals add terms; never below the floor stat.
+  static int64_t cooldown(GameEngine& engine, Id actor_id, const ActionDefinition& action,
+                          const std::shared_ptr<ActionExecution>& execution = nullptr);
+  // Within [1, MAX_ACTIONS], rounded down; NaN counts as the most.
+  static int64_t action_count(double value);
   // At least 1: action_capacity on the base capacity, rounded up, under the player's query.
   static int64_t stat_capacity(const StatSheet& stats, const ActionDefinition& action);
   // action_weight on the action's weight under the actor's query, clamped.

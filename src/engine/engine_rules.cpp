@@ -1,5 +1,6 @@
 #include "engine/engine_rules.h"
 
+#include "battle/loadout_controller.h"
 #include "battle/status_rules.h"
 #include "engine/content_operations.h"
 #include "engine/engine_cycle_host.h"
@@ -33,6 +34,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_content_operations(*made);
     register_luck_and_levels(*made);
     register_status_rules(*made);
+    register_loadout_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

@@ -523,7 +523,8 @@ bool GameEngine::publish_build_changes() {
   return !changes.empty();
 }
 
-BuildSnapshot::Input GameEngine::build_input(Id actor_id) const {
+BuildSnapshot::Input GameEngine::build_input(const GameState& state, const ContentRegistry& registry,
+                                             Id actor_id) {
   BuildSnapshot::Input input;
   input.actor_id = actor_id;
   input.run_level = state.level;

@@ -117,7 +117,10 @@ class GameEngine {
 
   std::shared_ptr<const BuildSnapshot> build(Id actor_id) const;  // null when none
   // What a build snapshot of the actor reads of the run now.
-  BuildSnapshot::Input build_input(Id actor_id) const;
+  BuildSnapshot::Input build_input(Id actor_id) const { return build_input(state, registry, actor_id); }
+  // The same of any run state, such as a projected copy.
+  static BuildSnapshot::Input build_input(const GameState& state, const ContentRegistry& registry,
+                                          Id actor_id);
   ExecutionFrame read_execution(const ExecutionRef& execution) const;
   // The effect acts for the enemy of a duel in which the rival spins its own wheel.
   bool rival_enemy_effect(const RuleEffect& effect) const;

@@ -1,0 +1,101 @@
+#include "battle/loadout_controller.h"
+
+#include <memory>
+
+#include "battle/action_metrics.h"
+#include "battle/loadout_planner.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "model/action_definition.h"
+#include "model/equipment_definition.h"
+#include "model/game_fact.h"
+#include "platform/contains.h"
+
+namespace wf {
+namespace {
+
+const Id PLAYER("player");
+
+}  // namespace
+
+Err LoadoutController::set_equipped(GameEngine& engine, const std::string& uid, bool equipped) {
+  if (engine.is_busy()) return Err::BUSY;
+  if (engine.state.battle.is_active()) return Err::UNAVAILABLE;
+  const InstanceRef item = engine.state.find_instance(uid);
+  if (!item || item->owner_id != PLAYER || item->location != ContentInstance::Location::OWNED ||
+      !engine.registry.find_as<EquipmentDefinition>(item->definition_id))
+    return Err::INVALID_PARAMETER;
+  const auto& can_equip = engine.rules().seams.can_equip;
+  if (equipped && can_equip && !can_equip(engine, *item)) return Err::NO_ROOM;
+  return engine.begin({RuleEffect::equip(uid, equipped)});
+}
+
+std::vector<std::string> LoadoutController::set_loadout(GameEngine& engine, const std::vector<Id>& ids) {
+  if (engine.is_busy()) return {"Resolution in progress"};
+  LoadoutCheck check = LoadoutPlanner::preview(engine, ids);
+  if (!check.acceptable_after(LoadoutPlanner::current(engine))) return check.errors;
+  if (Err code = engine.start_command(); code != Err::OK) return {std::string(err_text(code))};
+  assign_loadout(engine, ids);
+  return {};
+}
+
+std::vector<std::string> LoadoutController::apply_loadout(GameEngine& engine, const std::vector<Id>& ids) {
+  LoadoutCheck check = LoadoutPlanner::preview(engine, ids);
+  if (!check.errors.empty()) return check.errors;
+  assign_loadout(engine, ids);
+  return {};
+}
+
+bool LoadoutController::drop_weightless_actions(GameEngine& engine) {
+  GameState& state = engine.state;
+  if (!state.battle.is_active()) return false;
+  const auto build = engine.build(PLAYER);
+  const std::vector<Id> body = build ? build->body_actions : std::vector<Id>();
+  std::vector<Id> kept;
+  std::vector<FactRef> facts;
+  for (Id id : state.loadout) {
+    const auto* action = engine.registry.find_as<ActionDefinition>(id);
+    if (action && !contains(body, id) &&
+        LoadoutPlanner::is_weightless(*action, ActionMetrics::weight(engine, *action))) {
+      facts.push_back(std::make_shared<GameFact>(GameFact::ACTION_UNLOADED,
+                                                 Dict{{"actor_id", PLAYER}, {"action_id", id}}));
+      continue;
+    }
+    kept.push_back(id);
+  }
+  if (facts.empty()) return false;
+  assign_loadout(engine, kept);
+  engine.publish_all(facts, std::make_shared<RuleEffect>());
+  return true;
+}
+
+void LoadoutController::assign_loadout(GameEngine& engine, const std::vector<Id>& ids) {
+  if (engine.state.loadout == ids) return;
+  engine.state.loadout = ids;
+  engine.rebuild();
+}
+
+int64_t LoadoutController::talent_count(const GameEngine& engine) {
+  int64_t count = 0;
+  for (const InstanceRef& instance : engine.state.instances) {
+    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != PLAYER) continue;
+    const ContentDefinition* definition = engine.registry.find(instance->definition_id);
+    if (definition && definition->kind == ContentDefinition::Kind::TALENT && definition->occupies_talent_slot)
+      ++count;
+  }
+  return count;
+}
+
+void register_loadout_rules(EngineRules& rules) {
+  rules.settle_chain.set(SettleChain::Step::DROP_WEIGHTLESS_ACTIONS,
+                         LoadoutController::drop_weightless_actions);
+  rules.seams.check_loadout = [](GameEngine& engine) { return LoadoutPlanner::current(engine).to_record(); };
+  rules.seams.set_equipped = LoadoutController::set_equipped;
+  rules.seams.set_loadout = LoadoutController::set_loadout;
+  rules.seams.action_capacity = [](const GameEngine& engine, const ActionDefinition& action) {
+    return static_cast<double>(ActionMetrics::capacity(engine, action));
+  };
+  rules.seams.action_weight = ActionMetrics::weight;
+}
+
+}  // namespace wf

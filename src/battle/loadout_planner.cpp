@@ -1,0 +1,152 @@
+#include "battle/loadout_planner.h"
+
+#include <fmt/printf.h>
+
+#include <cmath>
+#include <memory>
+
+#include "battle/action_metrics.h"
+#include "engine/game_engine.h"
+#include "engine/state_copier.h"
+#include "model/action_definition.h"
+#include "model/character_definition.h"
+#include "model/content_context.h"
+#include "model/numeric.h"
+#include "platform/contains.h"
+#include "stats/stat_assembler.h"
+
+namespace wf {
+namespace {
+
+const Id PLAYER("player");
+
+std::string name_of(const ContentRegistry& registry, Id id) {
+  const ContentDefinition* definition = registry.find(id);
+  return definition ? definition->display_name : id.str();
+}
+
+std::vector<Id> body_actions_of(const GameEngine& engine) {
+  const auto build = engine.build(PLAYER);
+  return build ? build->body_actions : std::vector<Id>();
+}
+
+InstanceRef owned(const GameState& state, Id id) {
+  for (const InstanceRef& instance : state.instances)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == PLAYER &&
+        instance->definition_id == id)
+      return instance;
+  return nullptr;
+}
+
+}  // namespace
+
+LoadoutCheck LoadoutPlanner::current(const GameEngine& engine) {
+  return capacity_plan(engine.state.player().stats, engine.state.loadout, engine.registry,
+                       body_actions_of(engine));
+}
+
+LoadoutCheck LoadoutPlanner::capacity_plan(const StatSheet& stats, const std::vector<Id>& ids,
+                                           const ContentRegistry& registry,
+                                           const std::vector<Id>& body_actions) {
+  static const Id CAPACITY("roulette_capacity");
+  LoadoutCheck check;
+  const double capacity = std::floor(Numeric::normalized(stats.value(CAPACITY)));
+  check.capacity = capacity >= 9.2e18 ? INT64_MAX : static_cast<int64_t>(capacity);
+  for (Id id : ids) {
+    const auto* action = registry.find_as<ActionDefinition>(id);
+    const int64_t cost =
+        !action || contains(body_actions, id) ? 0 : ActionMetrics::stat_capacity(stats, *action);
+    check.costs.set(id, cost);
+    check.used = check.used > INT64_MAX - cost ? INT64_MAX : check.used + cost;
+  }
+  check.overflow_only = true;
+  if (check.used > check.capacity)
+    check.errors.push_back(fmt::sprintf("Loadout exceeds capacity: %d / %d", check.used, check.capacity));
+  return check;
+}
+
+std::vector<std::string> LoadoutPlanner::lock_errors(const GameEngine& engine, const std::vector<Id>& ids) {
+  const GameState& state = engine.state;
+  const auto build = engine.build(PLAYER);
+  const std::vector<Id> body = build ? build->body_actions : std::vector<Id>();
+  if (build && !build->unbodied_action.empty() && ids != body)
+    return {fmt::sprintf("灵魂形态只能使用「%s」", name_of(engine.registry, build->unbodied_action))};
+  std::vector<std::string> errors;
+  for (Id id : body)
+    if (!contains(ids, id))
+      errors.push_back(fmt::sprintf("「%s」是躯体行动，无法卸下", name_of(engine.registry, id)));
+  if (ids != state.loadout && !state.character_id.empty()) {
+    const auto* character = engine.registry.find_as<CharacterDefinition>(state.character_id);
+    const InstanceRef instance = owned(state, state.character_id);
+    if (character && instance && build) {
+      const ContentContext context(*instance, build);
+      if (character->locks_fixed_actions(context))
+        for (Id id : character->fixed_actions(context))
+          if (contains(state.loadout, id) && !contains(ids, id))
+            errors.push_back(fmt::sprintf("「%s」无法卸下", name_of(engine.registry, id)));
+    }
+  }
+  if (!state.battle.is_active()) return errors;
+  if (state.battle.phase != BattleState::Phase::READY) errors.push_back("只能在转动前调整盘面");
+  for (const auto& [id, turns] : state.battle.cooldowns)
+    if (turns > 0 && contains(state.loadout, id) != contains(ids, id))
+      errors.push_back("冷却中的行动不能替换");
+  return errors;
+}
+
+bool LoadoutPlanner::is_weightless(const ActionDefinition& action, double weight) {
+  return action.category != ActionDefinition::Category::AUXILIARY && weight <= 0;
+}
+
+LoadoutCheck LoadoutPlanner::preview(const GameEngine& engine, const std::vector<Id>& ids) {
+  const GameState& state = engine.state;
+  LoadoutCheck check;
+  check.errors = lock_errors(engine, ids);
+  std::vector<Id> learned;
+  for (const InstanceRef& instance : state.instances)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == PLAYER &&
+        engine.registry.find_as<ActionDefinition>(instance->definition_id))
+      learned.push_back(instance->definition_id);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Id id = ids[i];
+    if (!engine.registry.find_as<ActionDefinition>(id))
+      check.errors.push_back(fmt::sprintf("Only actions may be slotted: %s", id.str()));
+    if (std::find(ids.begin(), ids.begin() + static_cast<ptrdiff_t>(i), id) !=
+        ids.begin() + static_cast<ptrdiff_t>(i))
+      check.errors.push_back(fmt::sprintf("Duplicate action: %s", id.str()));
+    if (!contains(learned, id))
+      check.errors.push_back(fmt::sprintf("Action has not been learned: %s", id.str()));
+  }
+  if (!check.errors.empty()) return check;
+
+  const std::vector<Id> body = body_actions_of(engine);
+  const StatSheet& stats = state.player().stats;
+  if (state.battle.is_active() && ids == state.loadout) {
+    check = capacity_plan(stats, ids, engine.registry, body);
+    check.stats = std::make_shared<const StatSheet>(stats.clone());
+    return check;
+  }
+
+  // The proposal's stats as a battle waiting for a spin would make them, on a copy.
+  GameState projected = StateCopier::copy(state);
+  projected.loadout = ids;
+  projected.battle.phase = BattleState::Phase::READY;
+  StatAssembler::rebuild(projected, engine.registry,
+                         GameEngine::build_input(projected, engine.registry, PLAYER));
+  auto projected_stats = std::make_shared<const StatSheet>(std::move(projected.player().stats));
+  check = capacity_plan(*projected_stats, ids, engine.registry, body);
+  check.stats = projected_stats;
+  for (Id id : ids) {
+    const auto* action = engine.registry.find_as<ActionDefinition>(id);
+    if (contains(state.loadout, id) || contains(body, id)) continue;
+    if (is_weightless(*action, ActionMetrics::stat_weight(stats, *action)) ||
+        is_weightless(*action, ActionMetrics::stat_weight(*projected_stats, *action))) {
+      check.zero_weight_actions.push_back(id);
+      check.errors.push_back(fmt::sprintf("「%s」权重为0，无法装备", action->display_name));
+      check.overflow_only = false;
+    }
+  }
+  return check;
+}
+
+}  // namespace wf

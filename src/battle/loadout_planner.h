@@ -1,0 +1,32 @@
+// Checks of the player's loadout: the capacity plan of the current wheel, and
+// of a proposed one with the lock, learning, duplicate and weight rules, its
+// stats projected on a copy of the run so the run itself is never touched.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "battle/loadout_check.h"
+#include "platform/id.h"
+
+namespace wf {
+
+class ActionDefinition;
+class ContentRegistry;
+class GameEngine;
+class StatSheet;
+
+class LoadoutPlanner {
+ public:
+  // The capacity plan of the run's loadout with the player's current stats.
+  static LoadoutCheck current(const GameEngine& engine);
+  static LoadoutCheck preview(const GameEngine& engine, const std::vector<Id>& ids);
+  // Soul form, body actions, locked fixed actions and, in battle, the phase and cooldowns.
+  static std::vector<std::string> lock_errors(const GameEngine& engine, const std::vector<Id>& ids);
+  static bool is_weightless(const ActionDefinition& action, double weight);
+  // The check's stats stay unset: the caller keeps them when they outlive the sheet.
+  static LoadoutCheck capacity_plan(const StatSheet& stats, const std::vector<Id>& ids,
+                                    const ContentRegistry& registry, const std::vector<Id>& body_actions);
+};
+
+}  // namespace wf

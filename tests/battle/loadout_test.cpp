@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "battle/action_metrics.h"
+#include "battle/loadout_controller.h"
+#include "battle/loadout_planner.h"
+#include "fixtures/engine_fixture.h"
+#include "model/action_definition.h"
+#include "model/game_fact.h"
+
+namespace wf {
+namespace {
+
+TEST(ActionMetricsClamps, WeightsAndActionCounts) {
+  for (const auto& [value, weight] :
+       std::vector<std::pair<double, double>>{{0.2, 1}, {0, 0}, {-3, 0}, {5000, 999}, {NAN, 999}, {4.5, 4.5}})
+    EXPECT_EQ(ActionMetrics::clamp_weight(value), weight) << value;
+  for (const auto& [value, count] :
+       std::vector<std::pair<double, int64_t>>{{0.5, 1}, {3.7, 3}, {200, 128}, {NAN, 128}, {-2, 1}})
+    EXPECT_EQ(ActionMetrics::action_count(value), count) << value;
+}
+
+// Four actions costing 1 to 4 capacity points, all learned; a wheel of 5.9.
+struct Loadouts : ::testing::Test {
+  Loadouts() {
+    for (int cost = 1; cost <= 4; ++cost) {
+      ActionDefinition& action = f.content.define<ActionDefinition>("A." + std::to_string(cost));
+      action.base_capacity = cost;
+      action.cooldown_turns = 3;
+    }
+    f.content.define<ActionDefinition>("A.unlearned");
+    f.scripted("T.talent");
+  }
+  GameEngine& start(std::vector<Id> loadout) {
+    GameEngine& engine = f.start();
+    engine.state.player().stats.base = {{"roulette_capacity", 5.9}, {"hp_max", 10}};
+    engine.state.player().hp = 10;
+    engine.state.player().initialized = true;
+    for (Id id : {Id("A.1"), Id("A.2"), Id("A.3"), Id("A.4")}) f.own(id);
+    engine.state.loadout = std::move(loadout);
+    engine.rebuild();
+    return engine;
+  }
+  fixtures::EngineFixture f;
+};
+
+TEST_F(Loadouts, CapacityPlansAndTheCooldownRule) {
+  GameEngine& engine = start({"A.1", "A.3"});
+  LoadoutCheck check = LoadoutPlanner::current(engine);
+  EXPECT_EQ(check.capacity, 5);
+  EXPECT_EQ(check.used, 4);
+  EXPECT_EQ(check.costs.get("A.3"), 3);
+  EXPECT_EQ(engine.loadout_check["valid"], Value(true));
+
+  const auto& action = *engine.registry.find_as<ActionDefinition>("A.3");
+  EXPECT_EQ(ActionMetrics::cooldown(engine, "player", action), 3);
+  engine.state.player().stats.base.set("cooldown_reduction", 0.5);
+  engine.rebuild();
+  EXPECT_EQ(ActionMetrics::cooldown(engine, "player", action), 2);  // ceil(1.5)
+  engine.state.player().stats.base.set("action_cooldown_floor", 3);
+  engine.rebuild();
+  EXPECT_EQ(ActionMetrics::cooldown(engine, "player", action), 3);
+  engine.state.player().stats.base.set("action_cooldown_floor", 0);
+  engine.state.player().stats.base.set("cooldown_reduction", 1.5);
+  engine.rebuild();
+  EXPECT_EQ(ActionMetrics::cooldown(engine, "player", action), 0);  // the floor, never below
+}
+
+TEST_F(Loadouts, ProposalsAreRefusedWithTheirTexts) {
+  GameEngine& engine = start({"A.1"});
+  const std::vector<std::pair<std::vector<Id>, std::vector<std::string>>> cases = {
+      {{"A.1", "A.1"}, {"Duplicate action: A.1"}},
+      {{"A.unlearned"}, {"Action has not been learned: A.unlearned"}},
+      {{"T.talent"}, {"Only actions may be slotted: T.talent", "Action has not been learned: T.talent"}},
+      {{"A.2", "A.4"}, {"Loadout exceeds capacity: 6 / 5"}},
+      {{"A.2", "A.3"}, {}},
+  };
+  for (const auto& [ids, errors] : cases) {
+    const LoadoutCheck check = LoadoutPlanner::preview(engine, ids);
+    EXPECT_EQ(check.errors, errors) << ids.size();
+    if (!errors.empty() && errors[0].starts_with("Duplicate")) {
+      EXPECT_EQ(check.capacity, 0);
+    }
+  }
+  EXPECT_EQ(engine.state.loadout, std::vector<Id>{"A.1"});  // a preview changes nothing
+}
+
+TEST_F(Loadouts, AnOverfullWheelShrinksStepByStep) {
+  GameEngine& engine = start({"A.3", "A.4"});  // 7 of 5
+  EXPECT_EQ(LoadoutController::set_loadout(engine, {"A.4", "A.3"}),
+            std::vector<std::string>{"Loadout exceeds capacity: 7 / 5"});
+  EXPECT_TRUE(LoadoutController::set_loadout(engine, {"A.2", "A.4"}).empty());  // 6 of 5: smaller
+  f.run();
+  EXPECT_EQ(engine.state.loadout, (std::vector<Id>{"A.2", "A.4"}));
+  EXPECT_TRUE(LoadoutController::set_loadout(engine, {"A.1", "A.4"}).empty());
+  f.run();
+  EXPECT_EQ(engine.loadout_check["valid"], Value(true));
+}
+
+TEST_F(Loadouts, InBattleOnlyBetweenSpinsAndNeverPastACooldown) {
+  GameEngine& engine = start({"A.1", "A.2"});
+  f.start_battle();
+  engine.state.battle.cooldowns.set("A.2", 2);
+  EXPECT_TRUE(LoadoutPlanner::preview(engine, {"A.2", "A.1"}).errors.empty());  // reordering
+  EXPECT_EQ(LoadoutPlanner::preview(engine, {"A.1", "A.3"}).errors,
+            std::vector<std::string>{"冷却中的行动不能替换"});
+  engine.state.battle.phase = BattleState::Phase::RESOLVING;
+  EXPECT_EQ(LoadoutPlanner::preview(engine, {"A.1", "A.2"}).errors.front(), "只能在转动前调整盘面");
+  EXPECT_EQ(LoadoutController::set_equipped(engine, "i00000001", true), Err::UNAVAILABLE);
+}
+
+TEST_F(Loadouts, InBattleAWeightlessActionLeavesTheWheel) {
+  f.scripted("T.heavy").on_modifiers = [](const ModifierContext&) {
+    return std::vector<ValueModifier>{ValueModifier::override("action_weight", 0)};
+  };
+  GameEngine& engine = start({"A.1", "A.2"});
+  f.start_battle();
+  f.own("T.heavy");
+  engine.rebuild();
+  ASSERT_EQ(f.command({}), Err::OK);
+  EXPECT_TRUE(engine.state.loadout.empty());
+  std::vector<std::string> unloaded;
+  for (const FactRef& fact : engine.last_facts())
+    if (fact->kind == GameFact::ACTION_UNLOADED) unloaded.push_back(fact->data.at("action_id").as_string());
+  EXPECT_EQ(unloaded, (std::vector<std::string>{"A.1", "A.2"}));
+}
+
+TEST_F(Loadouts, EquippingAnswersWithCodes) {
+  GameEngine& engine = start({});
+  EXPECT_EQ(LoadoutController::set_equipped(engine, "i99999999", true), Err::INVALID_PARAMETER);
+  EXPECT_EQ(LoadoutController::set_equipped(engine, "i00000001", true), Err::INVALID_PARAMETER);  // an action
+  engine.start_command();
+  EXPECT_EQ(LoadoutController::set_equipped(engine, "i00000001", true), Err::BUSY);
+  EXPECT_EQ(LoadoutController::set_loadout(engine, {}), std::vector<std::string>{"Resolution in progress"});
+  EXPECT_EQ(LoadoutController::talent_count(engine), 0);
+}
+
+}  // namespace
+}  // namespace wf
