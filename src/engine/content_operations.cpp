@@ -23,9 +23,6 @@ void register_content_operations(EngineRules& rules) {
   seams.sync_grants = [](GameEngine& engine) { return engine.grant_sync.sync(engine); };
   seams.invalidate_grants = [](GameEngine& engine) { engine.grant_sync.invalidate(); };
   seams.offer_reward = RunFlowStandIns::offer_reward;
-  seams.used_space = RunFlowStandIns::used_space;
-  seams.equip_adjustments = RunFlowStandIns::equip_adjustments;
-  seams.can_equip = RunFlowStandIns::can_equip;
   seams.attach_item_use = RunFlowStandIns::attach_item_use;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/inline_effects.h"
 #include "engine/luck_and_levels.h"
 #include "model/journey_cycle.h"
+#include "run/inventory_controller.h"
 #include "run/run_controller.h"
 #include "stats/stat_registration.h"
 
@@ -35,6 +36,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_luck_and_levels(*made);
     register_status_rules(*made);
     register_loadout_rules(*made);
+    register_inventory_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

@@ -1,0 +1,52 @@
+#include "run/inventory_controller.h"
+
+#include "engine/content_executor.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "model/consumable_definition.h"
+#include "model/item_definition.h"
+#include "platform/check.h"
+#include "run/inventory_rules.h"
+
+namespace wf {
+
+void InventoryController::deliver(GameEngine& engine, const EffectRef& effect) {
+  const auto* item = engine.registry.find_as<ItemDefinition>(effect->definition_id);
+  WF_CHECK(item != nullptr && effect->count >= 1, "Item delivery needs an item and a count of at least 1: %s",
+           effect->definition_id.str());
+  WF_CHECK(InventoryRules::can_receive(engine, *item), "Item delivery requires inventory capacity");
+  WF_CHECK(effect->count == 1 || item->stackable, "Non-stackable items have separate instances");
+  const auto* consumable = dynamic_cast<const ConsumableDefinition*>(item);
+  if (consumable && consumable->use_on_claim) {
+    const EngineSeams& seams = engine.rules().seams;
+    WF_CHECK(static_cast<bool>(seams.offer_reward) && static_cast<bool>(seams.use_claimed_reward),
+             "Items used on claim need the reward and item use rules: %s", item->id.str());
+    seams.offer_reward(engine, effect);
+    seams.use_claimed_reward(engine, effect);
+    return;
+  }
+  ContentExecutor::acquire(engine, effect, true);
+}
+
+Err InventoryController::discard(GameEngine& engine, const std::string& uid) {
+  const InstanceRef instance = engine.state.find_instance(uid);
+  if (!instance || instance->owner_id != Id("player") ||
+      instance->location != ContentInstance::Location::OWNED ||
+      !engine.registry.find_as<ItemDefinition>(instance->definition_id))
+    return Err::INVALID_PARAMETER;
+  if (instance->equipped && engine.state.battle.is_active()) return Err::UNAVAILABLE;
+  EffectRef removal = RuleEffect::remove(uid);
+  removal->reason = Id("discard");
+  return engine.begin({removal});
+}
+
+void register_inventory_rules(EngineRules& rules) {
+  rules.dispatch.set(RuleEffect::Kind::RECEIVE_ITEM, InventoryController::deliver);
+  EngineSeams& seams = rules.seams;
+  seams.used_space = [](const GameEngine& engine) { return InventoryRules::used_space(engine); };
+  seams.equip_adjustments = InventoryRules::equip_adjustments;
+  seams.can_equip = InventoryRules::can_equip;
+  seams.free_inventory_slots = InventoryRules::free_slots;
+}
+
+}  // namespace wf

@@ -1,0 +1,93 @@
+#include "run/inventory_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/game_engine.h"
+#include "model/consumable_definition.h"
+#include "model/item_definition.h"
+#include "model/numeric.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+using Kind = RuleAdjustment::Kind;
+
+const Id PLAYER("player");
+
+bool has_kind(const RuleAdjustments& adjustments, Kind kind) {
+  return std::any_of(adjustments.begin(), adjustments.end(),
+                     [&](const RuleAdjustmentPtr& adjustment) { return adjustment->kind == kind; });
+}
+
+bool in_inventory(const ContentInstance& instance) {
+  return instance.owner_id == PLAYER && instance.location == ContentInstance::Location::OWNED;
+}
+
+}  // namespace
+
+double InventoryRules::space_of(const StatSheet& stats, const ItemDefinition& item) {
+  static const Id SPACE("inventory_space");
+  const auto* consumable = dynamic_cast<const ConsumableDefinition*>(&item);
+  if (consumable && consumable->use_on_claim) return 0.0;
+  const Query query{{"item_kind", static_cast<int64_t>(item.kind)},
+                    {"item_category", static_cast<int64_t>(item.category)}};
+  return std::max(0.0, Numeric::normalized(stats.evaluate(SPACE, 1.0, query, {}, false).result));
+}
+
+double InventoryRules::required_space(const GameEngine& engine, const ItemDefinition& item) {
+  return space_of(engine.state.player().stats, item);
+}
+
+double InventoryRules::used_space(const GameEngine& engine, const StatSheet* stats) {
+  const GameState& state = engine.state;
+  const StatSheet& sheet = stats ? *stats : state.player().stats;
+  double used = 0;
+  for (const std::string& uid : state.item_order) {
+    const InstanceRef instance = state.find_instance(uid);
+    if (!instance || !in_inventory(*instance)) continue;
+    if (const auto* item = engine.registry.find_as<ItemDefinition>(instance->definition_id))
+      used = Numeric::sum(used, space_of(sheet, *item));
+  }
+  return used;
+}
+
+int64_t InventoryRules::free_slots(const GameEngine& engine) {
+  const double free = std::floor(engine.state.player().stats.value("inventory_slots") - used_space(engine));
+  if (!(free > 0)) return 0;
+  return free >= 9.2e18 ? INT64_MAX : static_cast<int64_t>(free);
+}
+
+bool InventoryRules::can_receive(const GameEngine& engine, const ItemDefinition& item) {
+  const double required = required_space(engine, item);
+  if (required == 0) return true;
+  if (item.stackable)
+    for (const InstanceRef& instance : engine.state.instances)
+      if (instance->definition_id == item.id && in_inventory(*instance)) return true;
+  return used_space(engine) + required <= engine.state.player().stats.value("inventory_slots");
+}
+
+RuleAdjustments InventoryRules::equip_adjustments(GameEngine& engine, const ContentInstance& item) {
+  const auto* definition = engine.registry.find_as<ItemDefinition>(item.definition_id);
+  WF_CHECK(definition != nullptr, "Not an item: %s", item.definition_id.str());
+  const Query query{{"actor_id", item.owner_id},
+                    {"item_id", item.definition_id},
+                    {"item_uid", item.uid},
+                    {"item_category", static_cast<int64_t>(definition->category)}};
+  return engine.before(item.owner_id, AdjustmentPhase::EQUIPMENT, query, 0.0, nullptr, {}, true);
+}
+
+bool InventoryRules::can_equip(GameEngine& engine, const ContentInstance& item) {
+  const RuleAdjustments adjustments = equip_adjustments(engine, item);
+  if (has_kind(adjustments, Kind::DENY_EQUIPMENT)) return false;
+  if (has_kind(adjustments, Kind::CONSUME_ON_EQUIP) || item.equipped) return true;
+  const auto build = engine.build(item.owner_id);
+  const auto worn = build ? std::count_if(build->equipment.begin(), build->equipment.end(),
+                                          [](const BuildSnapshot::EquipmentEntry& e) { return e.equipped; })
+                          : 0;
+  return static_cast<double>(worn) <
+         std::floor(engine.state.actor(item.owner_id).stats.value("equipment_slots"));
+}
+
+}  // namespace wf

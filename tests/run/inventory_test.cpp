@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_items.h"
+#include "model/consumable_definition.h"
+#include "run/inventory_controller.h"
+#include "run/inventory_rules.h"
+
+namespace wf {
+namespace {
+
+using fixtures::POTION;
+using fixtures::SWORD;
+using fixtures::TONIC;
+
+struct Inventory : ::testing::Test {
+  Inventory() {
+    fixtures::add_item_fixtures(f.content);
+    f.content.define<ConsumableDefinition>("I.elixir").use_on_claim = true;
+  }
+  GameEngine& start(double slots = 6) {
+    GameEngine& engine = f.start();
+    engine.state.player().stats.base = {{"inventory_slots", slots}, {"equipment_slots", 6}};
+    engine.rebuild();
+    return engine;
+  }
+  InstanceRef carry(Id id, int64_t quantity = 1, Id owner = "player") {
+    InstanceRef item = f.own(id, owner);
+    item->quantity = quantity;
+    f.engine().state.item_order.push_back(item->uid);
+    return item;
+  }
+  const ItemDefinition& item(Id id) { return *f.engine().registry.find_as<ItemDefinition>(id); }
+  fixtures::EngineFixture f;
+};
+
+TEST_F(Inventory, SpaceStacksAndFreeSlots) {
+  GameEngine& engine = start();
+  for (int i = 0; i < 5; ++i) carry(TONIC);
+  EXPECT_TRUE(InventoryRules::can_receive(engine, item(TONIC)));  // 5 + 1 <= 6
+  carry(TONIC);
+  EXPECT_FALSE(InventoryRules::can_receive(engine, item(TONIC)));
+  EXPECT_FALSE(InventoryRules::can_receive(engine, item(POTION)));
+  EXPECT_TRUE(InventoryRules::can_receive(engine, item("I.elixir")));  // used on claim: no space
+  EXPECT_EQ(InventoryRules::free_slots(engine), 0);
+
+  engine.state.instances.clear();
+  engine.state.item_order.clear();
+  carry(POTION, 5);
+  for (int i = 0; i < 5; ++i) carry(TONIC);
+  carry(TONIC, 1, "enemy");                          // the rival's copies take none of the player's room
+  EXPECT_EQ(InventoryRules::used_space(engine), 6);  // a stack of five takes one slot
+  EXPECT_TRUE(InventoryRules::can_receive(engine, item(POTION)));  // joins its stack
+  engine.state.player().stats.base.set("inventory_slots", 6.5);
+  engine.rebuild();
+  EXPECT_EQ(InventoryRules::free_slots(engine), 0);
+  engine.state.player().stats.base.set("inventory_slots", 5);
+  engine.rebuild();
+  EXPECT_EQ(InventoryRules::free_slots(engine), 0);
+}
+
+TEST_F(Inventory, ASpaceBelowZeroTakesNone) {
+  f.scripted("T.light").on_modifiers = [](const ModifierContext&) {
+    return std::vector<ValueModifier>{ValueModifier::flat("inventory_space", -3)};
+  };
+  GameEngine& engine = start();
+  f.own("T.light");
+  engine.rebuild();
+  EXPECT_EQ(InventoryRules::required_space(engine, item(TONIC)), 0);
+}
+
+TEST_F(Inventory, WearingFollowsSlotsDenialsAndConsumption) {
+  f.scripted("T.monk", {}, {AdjustmentPhase::EQUIPMENT}).on_before = [](AdjustmentPhase,
+                                                                        const AdjustmentContext& context) {
+    const int64_t category = context.query().get("item_category").as_int();
+    if (category == static_cast<int64_t>(ItemCategory::WEAPON))
+      return RuleAdjustments{RuleAdjustment::consume_on_equip(), RuleAdjustment::deny_equipment()};
+    if (category == static_cast<int64_t>(ItemCategory::ARMOR))
+      return RuleAdjustments{RuleAdjustment::consume_on_equip()};
+    return RuleAdjustments{};
+  };
+  GameEngine& engine = start();
+  std::vector<InstanceRef> worn;
+  for (int i = 0; i < 6; ++i) worn.push_back(carry(fixtures::CHARM));
+  for (const InstanceRef& piece : worn) piece->equipped = true;
+  const InstanceRef seventh = carry(fixtures::CHARM);
+  engine.rebuild();
+  EXPECT_FALSE(InventoryRules::can_equip(engine, *seventh));
+  EXPECT_TRUE(InventoryRules::can_equip(engine, *worn[0]));  // already worn
+
+  const InstanceRef sword = carry(SWORD);
+  const InstanceRef plate = carry(fixtures::PLATE);
+  f.own("T.monk");
+  engine.rebuild();
+  EXPECT_FALSE(InventoryRules::can_equip(engine, *sword));  // denied, whatever else
+  EXPECT_TRUE(InventoryRules::can_equip(engine, *plate));   // consumed on equip: no slot needed
+}
+
+TEST_F(Inventory, DeliveriesAndDiscards) {
+  GameEngine& engine = start(2);
+  carry(POTION, 2);
+  ASSERT_EQ(f.command({RuleEffect::receive_item(POTION, 3)}), Err::OK);
+  ASSERT_EQ(engine.error_message, "");
+  ASSERT_EQ(engine.state.instances.size(), 1u);
+  EXPECT_EQ(engine.state.instances[0]->quantity, 5);
+
+  f.command({RuleEffect::receive_item(TONIC, 2)});
+  EXPECT_EQ(engine.error_message, "Non-stackable items have separate instances");
+
+  GameEngine& again = f.start();
+  again.state.player().stats.base = {{"inventory_slots", 1}};
+  again.rebuild();
+  carry(TONIC);
+  f.command({RuleEffect::receive_item(TONIC)});
+  EXPECT_EQ(again.error_message, "Item delivery requires inventory capacity");
+}
+
+TEST_F(Inventory, DiscardingTakesTheWholeStack) {
+  GameEngine& engine = start();
+  const InstanceRef potions = carry(POTION, 3);
+  const InstanceRef sword = carry(SWORD);
+  sword->equipped = true;
+  const InstanceRef theirs = carry(TONIC, 1, "enemy");
+  engine.rebuild();
+  EXPECT_EQ(InventoryController::discard(engine, theirs->uid), Err::INVALID_PARAMETER);
+  EXPECT_EQ(InventoryController::discard(engine, "i99999999"), Err::INVALID_PARAMETER);
+  ASSERT_EQ(InventoryController::discard(engine, potions->uid), Err::OK);
+  f.run();
+  EXPECT_EQ(engine.state.find_instance(potions->uid), nullptr);
+  f.start_battle();
+  EXPECT_EQ(InventoryController::discard(engine, sword->uid), Err::UNAVAILABLE);
+  engine.state.battle.phase = BattleState::Phase::ENDED;
+  EXPECT_EQ(InventoryController::discard(engine, sword->uid), Err::OK);
+}
+
+}  // namespace
+}  // namespace wf
