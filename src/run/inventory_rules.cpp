@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/game_engine.h"
 #include "model/consumable_definition.h"
@@ -43,12 +47,22 @@ double InventoryRules::required_space(const GameEngine& engine, const ItemDefini
 double InventoryRules::used_space(const GameEngine& engine, const StatSheet* stats) {
   const GameState& state = engine.state;
   const StatSheet& sheet = stats ? *stats : state.player().stats;
+  // Every context snapshot asks this: one pass over the instances, and one
+  // evaluation per kind of item, not one per piece.
+  std::unordered_map<std::string_view, const ContentInstance*> carried;
+  for (const InstanceRef& instance : state.instances)
+    if (in_inventory(*instance)) carried.emplace(instance->uid, instance.get());
+  std::vector<std::pair<const ItemDefinition*, double>> spaces;
   double used = 0;
   for (const std::string& uid : state.item_order) {
-    const InstanceRef instance = state.find_instance(uid);
-    if (!instance || !in_inventory(*instance)) continue;
-    if (const auto* item = engine.registry.find_as<ItemDefinition>(instance->definition_id))
-      used = Numeric::sum(used, space_of(sheet, *item));
+    auto found = carried.find(uid);
+    if (found == carried.end()) continue;
+    const auto* item = engine.registry.find_as<ItemDefinition>(found->second->definition_id);
+    if (!item) continue;
+    auto known =
+        std::find_if(spaces.begin(), spaces.end(), [&](const auto& entry) { return entry.first == item; });
+    if (known == spaces.end()) known = spaces.insert(spaces.end(), {item, space_of(sheet, *item)});
+    used = Numeric::sum(used, known->second);
   }
   return used;
 }
