@@ -4,6 +4,7 @@
 
 #include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
+#include "fixtures/progression_fixture.h"
 #include "model/action_context.h"
 #include "model/action_definition.h"
 #include "model/character_definition.h"
@@ -59,13 +60,10 @@ struct Statuses : ::testing::Test {
     return found;
   }
   // How many numbers the run's generator gave during act.
-  int draws(const std::function<void()>& act) {
-    Rng before = f().engine().rng;
+  int64_t draws(const std::function<void()>& act) {
+    const Rng before = f().engine().rng;
     act();
-    const Rng after = f().engine().rng;
-    int count = 0;
-    for (; before != after && count < 100; ++count) before.next_u32();
-    return count;
+    return fixtures::draws_between(before, f().engine().rng);
   }
   std::unique_ptr<EngineFixture> fixture = std::make_unique<EngineFixture>();
 };

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "fixtures/engine_fixture.h"
+#include "fixtures/progression_fixture.h"
 #include "model/equipment_definition.h"
 #include "model/event_definition.h"
 #include "model/merchant_definition.h"
@@ -59,12 +60,10 @@ struct Merchants : ::testing::Test {
       items.push_back(entry.item_id);
     return items;
   }
-  int draws(const std::function<void()>& act) {
-    Rng before = f.engine().rng;
+  int64_t draws(const std::function<void()>& act) {
+    const Rng before = f.engine().rng;
     act();
-    int count = 0;
-    for (; before != f.engine().rng && count < 1000; ++count) before.next_u32();
-    return count;
+    return fixtures::draws_between(before, f.engine().rng);
   }
   fixtures::EngineFixture f;
   // Content to edit before start().
