@@ -6,10 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/modifier_context.h"
 #include "platform/fingerprint.h"
@@ -45,7 +44,7 @@ class BuildInputs {
   Dict resource_reads;  // resource -> true
   std::vector<ThresholdCheck> threshold_checks;
   std::vector<std::pair<std::string, Fingerprint>> progress;  // uid -> its progress, every source
-  Dict progress_reads;  // uid -> true
+  Dict progress_reads;                                        // uid -> true
 
  private:
   const Fingerprint* progress_of(const std::string& uid) const;

@@ -355,21 +355,13 @@ void ContentExecutor::detach(GameEngine& engine, const ContentInstance& instance
       return;
     }
   }
-  if (instance.location == Location::CLAIMED && state.rewards.is_array()) {
-    Array& rewards = state.rewards.as_array();
-    for (auto it = rewards.begin(); it != rewards.end();) {
-      Value& reward = *it;
-      const Value* claimed = reward.is_dict() ? reward.as_dict().find("claimed_uid") : nullptr;
-      if (!claimed || !claimed->is_string() || claimed->as_string() != instance.uid) {
-        ++it;
-        continue;
-      }
-      reward.as_dict().set("claimed_uid", "");
-      const Value* quantity = reward.as_dict().find("quantity");
-      const int64_t left = (quantity && quantity->is_int() ? quantity->as_int() : 0) - instance.quantity;
-      reward.as_dict().set("quantity", left);
-      it = left <= 0 ? rewards.erase(it) : it + 1;
+  if (instance.location == Location::CLAIMED) {
+    for (PendingReward& reward : state.rewards) {
+      if (reward.claimed_uid != instance.uid) continue;
+      reward.claimed_uid.clear();
+      reward.quantity -= instance.quantity;
     }
+    std::erase_if(state.rewards, [](const PendingReward& reward) { return reward.quantity <= 0; });
   }
   const std::string uid = instance.uid;  // the instance may go with the erase
   auto held = std::find_if(state.instances.begin(), state.instances.end(),

@@ -62,9 +62,11 @@ struct EngineSeams {
   std::function<RuleAdjustments(GameEngine&, const ContentInstance& item)> equip_adjustments;
   std::function<bool(GameEngine&, const ContentInstance& item)> can_equip;
   std::function<void(const std::shared_ptr<ItemUse>& use, const EffectList& effects)> attach_item_use;
-  // The use at once of the reward just offered for a consumable used on claim
+  // The use at once of a pending reward of a consumable used on claim
   // (ItemUseController::use_reward). Default: none, and such a delivery stops.
-  std::function<void(GameEngine&, const EffectRef& effect)> use_claimed_reward;
+  std::function<void(GameEngine&, const std::string& reward_uid)> use_claimed_reward;
+  // A defeated body is offered to the player (PossessionController::has_pending). Default: never.
+  std::function<bool(const GameEngine&)> body_offer_open;
   std::function<void(GameEngine&, const ContentInstance& source)> prepare_luck_values;
 
   // The damage debts due at a clock unit's tick, pushed so they land first

@@ -127,7 +127,10 @@ Value GameState::to_record() const {
   for (const MerchantInstance& merchant : merchants) merchant_records.push_back(merchant.to_record());
   record.append("merchants", std::move(merchant_records));
   record.append("merchant_requests", id_array(merchant_requests));
-  record.append("rewards", rewards);
+  Array reward_records;
+  reward_records.reserve(rewards.size());
+  for (const PendingReward& reward : rewards) reward_records.push_back(reward.to_record());
+  record.append("rewards", std::move(reward_records));
   record.append("recipe_reservations", id_array(recipe_reservations));
   record.append("level", level);
   record.append("experience", experience);
@@ -175,9 +178,9 @@ Err GameState::from_record(const Value& record, GameState& out) {
   if (!reader.ok()) return Err::INVALID_DATA;
 
   if (EncounterRules::from_record(encounter, state.pending_encounter) != Err::OK || !dict_list(damage) ||
-      !dict_list(rewards) || !read_luck(luck, state.luck_values) ||
-      !read_counts(ready_at, state.item_ready_at) || !read_string_list(item_order, state.item_order) ||
-      !read_id_list(loadout, state.loadout) || !read_id_list(requests, state.merchant_requests) ||
+      !read_luck(luck, state.luck_values) || !read_counts(ready_at, state.item_ready_at) ||
+      !read_string_list(item_order, state.item_order) || !read_id_list(loadout, state.loadout) ||
+      !read_id_list(requests, state.merchant_requests) ||
       !read_id_list(reservations, state.recipe_reservations) ||
       GameClock::from_record(clock, state.clock) != Err::OK ||
       BattleState::from_record(battle, state.battle) != Err::OK ||
@@ -194,7 +197,11 @@ Err GameState::from_record(const Value& record, GameState& out) {
       if (held.uid == merchant.uid) return Err::INVALID_DATA;  // keyed by uid
     state.merchants.push_back(std::move(merchant));
   }
-  state.rewards = rewards;
+  for (const Value& reward_record : rewards) {
+    PendingReward reward;
+    if (PendingReward::from_record(reward_record, reward) != Err::OK) return Err::INVALID_DATA;
+    state.rewards.push_back(std::move(reward));
+  }
 
   for (const Value& actor_record : actor_records) {
     ActorState actor;

@@ -4,8 +4,8 @@
 // bookkeeping. It holds data and a few lookups; the engine and the controllers
 // change its fields directly. Its record is the "run" entry of a checkpoint.
 //
-// Parts whose classes are not built yet (draw, rewards) are kept as their
-// records, stored and copied as they are, each behind its own field.
+// The draw state, whose class is not built yet, is kept as its record, stored
+// and copied as it is.
 // A state is moved, never copied: StateCopier makes the one deep copy.
 #pragma once
 
@@ -26,6 +26,7 @@
 #include "run/event_state.h"
 #include "run/journey_state.h"
 #include "run/merchant_instance.h"
+#include "run/pending_reward.h"
 #include "run/run_history.h"
 
 namespace wf {
@@ -99,7 +100,7 @@ class GameState {
   EventState events;
   std::vector<MerchantInstance> merchants;  // in order of creation, each keyed by its uid
   std::vector<Id> merchant_requests;
-  Value rewards = Array{};  // the pending reward records
+  std::vector<PendingReward> rewards;  // in the order offered
   std::vector<Id> recipe_reservations;
   int64_t level = 1;
   double experience = 0.0;

@@ -1,6 +1,6 @@
-// What the content operations need of the run flow's rewards and item use,
-// written after their rules until those controllers land and take over the
-// seams: the reward offer and the tagging of effects with an item use.
+// What the content operations need of the run flow's item use, written after
+// its rules until its controller lands and takes over the seam: the tagging of
+// effects with an item use.
 #pragma once
 
 #include <memory>
@@ -15,9 +15,6 @@ class GameEngine;
 class ItemUse;
 
 struct RunFlowStandIns {
-  // Appends a pending reward record for the item (a new uid from the run's
-  // counter) and publishes "reward_offered" caused by the effect.
-  static void offer_reward(GameEngine& engine, const EffectRef& effect);
   // Sets the use on every effect of the trees.
   static void attach_item_use(const std::shared_ptr<ItemUse>& use, const EffectList& effects);
 };

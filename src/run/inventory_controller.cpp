@@ -7,6 +7,7 @@
 #include "model/item_definition.h"
 #include "platform/check.h"
 #include "run/inventory_rules.h"
+#include "run/reward_controller.h"
 
 namespace wf {
 
@@ -18,11 +19,10 @@ void InventoryController::deliver(GameEngine& engine, const EffectRef& effect) {
   WF_CHECK(effect->count == 1 || item->stackable, "Non-stackable items have separate instances");
   const auto* consumable = dynamic_cast<const ConsumableDefinition*>(item);
   if (consumable && consumable->use_on_claim) {
-    const EngineSeams& seams = engine.rules().seams;
-    WF_CHECK(static_cast<bool>(seams.offer_reward) && static_cast<bool>(seams.use_claimed_reward),
-             "Items used on claim need the reward and item use rules: %s", item->id.str());
-    seams.offer_reward(engine, effect);
-    seams.use_claimed_reward(engine, effect);
+    const auto& use = engine.rules().seams.use_claimed_reward;
+    WF_CHECK(static_cast<bool>(use), "Items used on claim need the item use rules: %s", item->id.str());
+    const std::string uid = RewardController::offer(engine, effect).uid;
+    use(engine, uid);
     return;
   }
   ContentExecutor::acquire(engine, effect, true);

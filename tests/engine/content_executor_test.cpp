@@ -98,9 +98,9 @@ TEST_F(Operations, AcquisitionRecordsTheInstanceThenDeliversTheFactBeforeTheHook
 TEST_F(Operations, UidsAreSharedWithPendingRewardsAndOrderFollowsTheUid) {
   GameEngine& engine = start();
   ASSERT_EQ(f.command({acquire(fixtures::SWORD), acquire("T1")}), Err::OK);
-  ASSERT_EQ(engine.state.rewards.as_array().size(), 1u);
-  EXPECT_EQ(engine.state.rewards.as_array()[0]["uid"], Value("i00000001"));
-  EXPECT_EQ(engine.state.rewards.as_array()[0]["reason"], Value("reward"));
+  ASSERT_EQ(engine.state.rewards.size(), 1u);
+  EXPECT_EQ(engine.state.rewards[0].uid, "i00000001");
+  EXPECT_EQ(engine.state.rewards[0].reason, Id("reward"));
   InstanceRef talent = only("T1");
   EXPECT_EQ(talent->uid, "i00000002");
   EXPECT_EQ(talent->order, 2);
@@ -441,13 +441,21 @@ TEST_F(Operations, DetachingAClaimedConsumableReleasesItsReward) {
   tonic->quantity = 1;
   engine.state.item_order = {tonic->uid};
   auto reward = [](const char* uid, int64_t quantity, const char* claimed) {
-    return Value(
-        Dict{{"uid", uid}, {"item_id", fixtures::TONIC}, {"quantity", quantity}, {"claimed_uid", claimed}});
+    PendingReward made;
+    made.uid = uid;
+    made.item_id = fixtures::TONIC;
+    made.quantity = quantity;
+    made.claimed_uid = claimed;
+    return made;
   };
-  engine.state.rewards =
-      Array{reward("r1", 1, "i00000001"), reward("r2", 3, "i00000001"), reward("r3", 2, "")};
+  auto records = [](const std::vector<PendingReward>& rewards) {
+    Array list;
+    for (const PendingReward& held : rewards) list.push_back(held.to_record());
+    return Value(list);
+  };
+  engine.state.rewards = {reward("r1", 1, "i00000001"), reward("r2", 3, "i00000001"), reward("r3", 2, "")};
   ContentExecutor::detach(engine, *tonic);
-  EXPECT_EQ(engine.state.rewards, Value(Array{reward("r2", 2, ""), reward("r3", 2, "")}));
+  EXPECT_EQ(records(engine.state.rewards), records({reward("r2", 2, ""), reward("r3", 2, "")}));
   EXPECT_TRUE(engine.state.instances.empty());
   EXPECT_TRUE(engine.state.item_order.empty());
 }

@@ -122,7 +122,7 @@ TEST_F(ContentRun, CheckpointsOfEveryStepRoundTripAndPlayOnAlike) {
   const GameState& state = f.engine().state;
   EXPECT_EQ(state.level, 2);
   EXPECT_NE(uid_of(f.engine(), "A.slash"), "");
-  EXPECT_EQ(state.rewards.as_array().size(), 1u);  // the random grant waits as a reward
+  EXPECT_EQ(state.rewards.size(), 1u);  // the random grant waits as a reward
   for (const InstanceRef& instance : state.instances)
     EXPECT_EQ(instance->location, ContentInstance::Location::OWNED) << instance->definition_id.str();
   EXPECT_EQ(state.player().stats.permanent.get("armor"), 2);

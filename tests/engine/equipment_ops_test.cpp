@@ -160,10 +160,10 @@ TEST_F(Equipment, ACopyKeepsTheItemsDataAndWaitsAsARewardUntilReceived) {
   // The reward flow's receipt: it runs after the acquisition and takes the first reward.
   std::vector<size_t> pending_at_receipt;
   f.rules->seams.receive_rewards = [&](GameEngine& e) {
-    Array& rewards = e.state.rewards.as_array();
+    std::vector<PendingReward>& rewards = e.state.rewards;
     pending_at_receipt.push_back(rewards.size());
-    EffectRef delivery = RuleEffect::receive_item(rewards[0]["item_id"].as_id());
-    delivery->instance_data = rewards[0]["instance_data"].as_dict();
+    EffectRef delivery = RuleEffect::receive_item(rewards[0].item_id);
+    delivery->instance_data = rewards[0].instance_data;
     rewards.clear();
     e.enqueue({delivery});
   };
@@ -183,11 +183,11 @@ TEST_F(Equipment, ACopyKeepsTheItemsDataAndWaitsAsARewardUntilReceived) {
   // Without a receipt that finds room, the copy stays a pending reward with the whole record.
   f.rules->seams.receive_rewards = [](GameEngine&) {};
   ASSERT_EQ(f.command({RuleEffect::copy_item(sword->uid)}), Err::OK);
-  ASSERT_EQ(engine.state.rewards.as_array().size(), 1u);
-  const Value& reward = engine.state.rewards.as_array()[0];
-  EXPECT_EQ(reward["reason"], Value("copy"));
-  EXPECT_EQ(reward["quantity"], Value(1));
-  EXPECT_TRUE(identical(reward["instance_data"], sword->to_record()));
+  ASSERT_EQ(engine.state.rewards.size(), 1u);
+  const PendingReward& reward = engine.state.rewards[0];
+  EXPECT_EQ(reward.reason, Id("copy"));
+  EXPECT_EQ(reward.quantity, 1);
+  EXPECT_TRUE(identical(Value(reward.instance_data), sword->to_record()));
 }
 
 TEST_F(Equipment, AMissingTargetIsLeftAloneAndAnotherActorsPieceIsRefused) {

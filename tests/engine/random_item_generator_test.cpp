@@ -128,10 +128,10 @@ TEST_F(RandomItems, TheRewardIsAnUnwornAcquisitionCarryingTheGrantsMarks) {
   f.engine().start_command();
   f.engine().enqueue({found});
   f.run();
-  ASSERT_EQ(f.engine().state.rewards.as_array().size(), 1u);
-  const Value& pending = f.engine().state.rewards.as_array()[0];
-  EXPECT_EQ(pending["source_uid"], Value(finder->uid));
-  EXPECT_EQ(pending["ancestry"], Value(Array{finder->uid}));
+  ASSERT_EQ(f.engine().state.rewards.size(), 1u);
+  const PendingReward& pending = f.engine().state.rewards[0];
+  EXPECT_EQ(pending.source_uid, finder->uid);
+  EXPECT_EQ(pending.ancestry, std::vector<std::string>{finder->uid});
   EXPECT_EQ(fact_log(f.engine(), false), std::vector<std::string>{"reward_offered"});
 }
 

@@ -57,7 +57,9 @@ GameState busy_run() {
   state.luck_values = {{"T1", Dict{{"roll", 0.25}}}};
   state.item_ready_at = {{"I2", 4}};
   state.courtyard.definition_id = "courtyard.fixture";
-  state.rewards = Array{Dict{{"uid", "i00000009"}}};
+  state.rewards.resize(1);
+  state.rewards[0].uid = "i00000009";
+  state.rewards[0].item_id = "item.potion";
   MerchantInstance merchant;
   merchant.uid = "i00000010:shop";
   merchant.event_uid = "i00000010";
@@ -236,7 +238,7 @@ TEST(StateCopies, ACopyTakesTheRunButNotWhatWaitsToBeOffered) {
   live.battle.end_chain_requested = true;
   GameState copy = StateCopier::copy(live);
   EXPECT_EQ(copy.pending_battle, Id());
-  EXPECT_TRUE(copy.rewards.as_array().empty());
+  EXPECT_TRUE(copy.rewards.empty());
   EXPECT_TRUE(copy.merchants.empty());
   EXPECT_EQ(copy.courtyard, CourtyardState());
   EXPECT_EQ(copy.draw, Value(Dict{{"chances", 2}}));
