@@ -405,12 +405,23 @@ void StatusRules::copy_status(GameEngine& engine, const EffectRef& request) {
 }
 
 bool StatusRules::sync(GameEngine& engine) {
+  // Every rebuild asks this: the active sources are gathered only when some
+  // status is bound to its source.
+  auto bound = [&](const StatusRef& status) {
+    const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
+    return definition && status->copy_lineage.empty() &&
+           definition->binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+  };
   bool removed_any = false;
   for (;;) {
     std::vector<std::string> active;
-    for (const auto& actor : engine.state.actors)
-      for (const ActiveSource& source : ActiveSource::collect(engine.state, engine.registry, actor->id))
-        active.push_back(source.instance->uid);
+    const bool any_bound = std::any_of(
+        engine.state.actors.begin(), engine.state.actors.end(),
+        [&](const auto& actor) { return std::any_of(actor->effects.begin(), actor->effects.end(), bound); });
+    if (any_bound)
+      for (const auto& actor : engine.state.actors)
+        for (const ActiveSource& source : ActiveSource::collect(engine.state, engine.registry, actor->id))
+          active.push_back(source.instance->uid);
     bool removed = false;
     for (const auto& actor : engine.state.actors) {
       const size_t before = actor->effects.size();
