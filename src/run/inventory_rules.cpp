@@ -46,6 +46,7 @@ double InventoryRules::required_space(const GameEngine& engine, const ItemDefini
 
 double InventoryRules::used_space(const GameEngine& engine, const StatSheet* stats) {
   const GameState& state = engine.state;
+  if (state.item_order.empty()) return 0.0;
   const StatSheet& sheet = stats ? *stats : state.player().stats;
   // Every context snapshot asks this: one pass over the instances, and one
   // evaluation per kind of item, not one per piece.
