@@ -21,12 +21,10 @@ Query ActionMetrics::query(const ActionDefinition& action, Id actor_id) {
 
 int64_t ActionMetrics::stat_capacity(const StatSheet& stats, const ActionDefinition& action) {
   static const Id ACTION_CAPACITY("action_capacity");
-  const double value = Numeric::normalized(
+  const double value =
       stats.evaluate(ACTION_CAPACITY, static_cast<double>(action.base_capacity), query(action), {}, false)
-          .result);
-  // A capacity beyond any wheel is as good as the largest count.
-  if (value >= static_cast<double>(INT64_MAX)) return INT64_MAX;
-  return std::max<int64_t>(1, static_cast<int64_t>(std::ceil(value)));
+          .result;
+  return std::max<int64_t>(1, Numeric::whole(std::ceil(value)));
 }
 
 double ActionMetrics::stat_weight(const StatSheet& stats, const ActionDefinition& action, Id actor_id) {
@@ -64,15 +62,13 @@ int64_t ActionMetrics::cooldown(GameEngine& engine, Id actor_id, const ActionDef
   const double floor_value = std::ceil(Numeric::normalized(stats.value(FLOOR, action_query)));
   const double reduced =
       std::ceil(Numeric::product(base, 1.0 - Numeric::normalized(stats.value(REDUCTION, action_query))));
-  const double turns = std::max(floor_value, reduced);
   // Cooldowns are counts of turns; beyond any battle's length they are all alike.
-  if (!(turns < 1e15)) return static_cast<int64_t>(1e15);
-  return std::max<int64_t>(0, static_cast<int64_t>(turns));
+  constexpr int64_t LONGEST = 1'000'000'000'000'000;
+  return std::clamp<int64_t>(Numeric::whole(std::max(floor_value, reduced)), 0, LONGEST);
 }
 
 int64_t ActionMetrics::action_count(double value) {
-  return static_cast<int64_t>(
-      std::floor(std::clamp(Numeric::normalized(value), 1.0, static_cast<double>(MAX_ACTIONS))));
+  return std::clamp<int64_t>(Numeric::whole(std::floor(value)), 1, MAX_ACTIONS);
 }
 
 double ActionMetrics::clamp_weight(double value) {

@@ -30,14 +30,6 @@ std::vector<Id> body_actions_of(const GameEngine& engine) {
   return build ? build->body_actions : std::vector<Id>();
 }
 
-InstanceRef owned(const GameState& state, Id id) {
-  for (const InstanceRef& instance : state.instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == PLAYER &&
-        instance->definition_id == id)
-      return instance;
-  return nullptr;
-}
-
 }  // namespace
 
 LoadoutCheck LoadoutPlanner::current(const GameEngine& engine) {
@@ -50,8 +42,7 @@ LoadoutCheck LoadoutPlanner::capacity_plan(const StatSheet& stats, const std::ve
                                            const std::vector<Id>& body_actions) {
   static const Id CAPACITY("roulette_capacity");
   LoadoutCheck check;
-  const double capacity = std::floor(Numeric::normalized(stats.value(CAPACITY)));
-  check.capacity = capacity >= 9.2e18 ? INT64_MAX : static_cast<int64_t>(capacity);
+  check.capacity = Numeric::whole(std::floor(stats.value(CAPACITY)));
   for (Id id : ids) {
     const auto* action = registry.find_as<ActionDefinition>(id);
     const int64_t cost =
@@ -77,7 +68,7 @@ std::vector<std::string> LoadoutPlanner::lock_errors(const GameEngine& engine, c
       errors.push_back(fmt::sprintf("「%s」是躯体行动，无法卸下", name_of(engine.registry, id)));
   if (ids != state.loadout && !state.character_id.empty()) {
     const auto* character = engine.registry.find_as<CharacterDefinition>(state.character_id);
-    const InstanceRef instance = owned(state, state.character_id);
+    const InstanceRef instance = state.find_owned(PLAYER, state.character_id);
     if (character && instance && build) {
       const ContentContext context(*instance, build);
       if (character->locks_fixed_actions(context))

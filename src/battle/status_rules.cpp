@@ -36,11 +36,6 @@ const StatusDefinition& status_definition(const GameEngine& engine, Id id) {
   return *definition;
 }
 
-bool flag(const Dict& parameters, const char* key) {
-  const Value* value = parameters.find(key);
-  return value && value->is_bool() && value->as_bool();
-}
-
 Dict stat_values(const ActorState& actor) {
   Value record = actor.stats.snapshot().to_record();
   return std::move(record.as_dict());
@@ -50,11 +45,9 @@ bool has_category(const StatusDefinition* definition, Id category) {
   return definition && !category.empty() && contains(definition->categories, category);
 }
 
-// The whole number of ticks a duration lasts, saturating instead of overflowing.
+// The whole number of ticks a duration lasts, with room left to add it to any tick.
 int64_t whole_ticks(double duration) {
-  const double ticks = std::ceil(Numeric::normalized(duration));
-  if (ticks >= 9.2e18) return INT64_MAX / 2;
-  return ticks <= 0 ? 0 : static_cast<int64_t>(ticks);
+  return std::clamp<int64_t>(Numeric::whole(std::ceil(duration)), 0, INT64_MAX / 2);
 }
 
 Query status_query(const StatusDefinition& definition, Id caster, Id target, const RuleEffect& request) {
@@ -83,8 +76,7 @@ std::vector<const ActionDefinition*> slotted_actions(const GameEngine& engine, I
 
 Id draw_one(GameEngine& engine, const std::vector<Id>& candidates) {
   if (candidates.empty()) return Id();
-  return candidates[static_cast<size_t>(
-      engine.rng.random_int(0, static_cast<int64_t>(candidates.size()) - 1))];
+  return candidates[engine.rng.random_index(candidates.size())];
 }
 
 Id pick_largest_action(GameEngine& engine, Id actor_id) {
@@ -189,7 +181,7 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
   const ActorState* caster = engine.state.find_actor(caster_id);
   WF_CHECK(caster != nullptr, "Status caster is not an actor: %s / %s", definition.id.str(), caster_id.str());
 
-  if (flag(request->parameters, "select_largest_action")) {
+  if (flag_set(request->parameters, "select_largest_action")) {
     const Id action = pick_largest_action(engine, target_id);
     if (action.empty()) return;
     request->entry_key = action;
@@ -250,18 +242,9 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
     return;
   }
 
-  StatusRef status = engine.state.make_numbered<EffectInstance>(definition.id, target_id);
-  status->caster_id = fresh.caster_id;
-  status->caster_values = std::move(fresh.caster_values);
-  status->snapshot_caster = fresh.snapshot_caster;
-  status->bound_source_uid = request->source_uid;
-  status->effect_key = request->entry_key;
-  status->clock = fresh.clock;
-  status->expires_at = fresh.expires_at;
-  status->applied_tick = fresh.applied_tick;
-  status->charges = fresh.charges;
-  status->progress = std::move(fresh.progress);
-  status->accumulated = std::move(fresh.accumulated);
+  fresh.bound_source_uid = request->source_uid;
+  fresh.effect_key = request->entry_key;
+  StatusRef status = engine.state.make_numbered(definition.id, target_id, std::move(fresh));
   target.effects.push_back(status);
   complete_application(engine, *status, definition, request);
 }
@@ -279,7 +262,7 @@ void StatusRules::suppress_build(GameEngine& engine, const EffectRef& request) {
   }
 
   std::string talent_uid;
-  if (flag(request->parameters, "talent")) {
+  if (flag_set(request->parameters, "talent")) {
     const ContentDefinition* best = nullptr;
     for (const ActiveSource& source : ActiveSource::collect(engine.state, engine.registry, target_id)) {
       if (source.applied_status || source.definition->kind != ContentDefinition::Kind::TALENT) continue;
@@ -297,7 +280,7 @@ void StatusRules::suppress_build(GameEngine& engine, const EffectRef& request) {
   for (const ActionDefinition* action : slotted_actions(engine, target_id))
     if (!action->normal_attack && !contains(starting, action->id) && !contains(suppressed, action->id))
       candidates.push_back(action);
-  if (flag(request->parameters, "heaviest")) {
+  if (flag_set(request->parameters, "heaviest")) {
     std::vector<double> weights;
     for (const ActionDefinition* action : candidates)
       weights.push_back(ActionMetrics::stat_weight(target.stats, *action, target_id));
@@ -350,8 +333,7 @@ void StatusRules::cleanse(GameEngine& engine, const EffectRef& request) {
   } else {
     const int64_t count = std::min<int64_t>(request->count, static_cast<int64_t>(candidates.size()));
     for (int64_t i = 0; i < count; ++i) {
-      const auto at =
-          static_cast<size_t>(engine.rng.random_int(0, static_cast<int64_t>(candidates.size()) - 1));
+      const size_t at = engine.rng.random_index(candidates.size());
       chosen.push_back(candidates[at]);
       candidates.erase(candidates.begin() + static_cast<ptrdiff_t>(at));
     }
@@ -388,16 +370,13 @@ void StatusRules::copy_status(GameEngine& engine, const EffectRef& request) {
   if (!original || original->owner_id == receiver_id || contains(original->copy_lineage, receiver_id)) return;
   ActorState& receiver = engine.state.actor(receiver_id);
 
-  auto copy = std::make_shared<EffectInstance>(original->copy());
+  StatusRef copy = engine.state.make_numbered(original->definition_id, receiver_id, original->copy());
   if (!copy->snapshot_caster) {
     if (const ActorState* caster = engine.state.find_actor(copy->caster_id))
       copy->caster_values = stat_values(*caster);
     copy->snapshot_caster = true;
   }
-  copy->order = engine.state.next_instance;
-  copy->uid = engine.state.next_uid();
   copy->copy_lineage.push_back(original->owner_id);
-  copy->owner_id = receiver_id;
   copy->bound_source_uid = request->source_uid;
   receiver.effects.push_back(copy);
   engine.rebuild();
@@ -558,7 +537,7 @@ void StatusRules::trigger_category(GameEngine& engine, const EffectRef& request)
 }
 
 void StatusRules::exhaust_periodic(GameEngine& engine, const EffectRef& request) {
-  const bool own_only = flag(request->parameters, "own_only");
+  const bool own_only = flag_set(request->parameters, "own_only");
   const std::vector<StatusRef> statuses = engine.state.actor(request->target_actor_id).effects;
   for (const StatusRef& status : statuses) {
     const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);

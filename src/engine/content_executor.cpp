@@ -118,9 +118,9 @@ void remove_random(GameEngine& engine, const EffectRef& effect) {
   }
   EffectList listed;
   for (int64_t n = std::min<int64_t>(removals, static_cast<int64_t>(candidates.size())); n > 0; --n) {
-    const int64_t index = engine.rng.random_int(0, static_cast<int64_t>(candidates.size()) - 1);
+    const size_t index = engine.rng.random_index(candidates.size());
     listed.push_back(RuleEffect::remove(candidates[index]->uid));
-    candidates.erase(candidates.begin() + index);
+    candidates.erase(candidates.begin() + static_cast<ptrdiff_t>(index));
   }
   listed.insert(listed.end(), effect->children.begin(), effect->children.end());
   GameEngine::assign_origin(listed, effect->source_uid, effect->actor_id, effect->ancestry);

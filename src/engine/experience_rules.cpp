@@ -6,6 +6,7 @@
 #include "engine/level_curve.h"
 #include "model/numeric.h"
 #include "platform/check.h"
+#include "platform/record.h"
 
 namespace wf {
 namespace {
@@ -79,10 +80,7 @@ double ExperienceRules::experience_amount(GameEngine& engine, const RuleEffect& 
   Query query;
   query.set("actor_id", effect.actor_id).set("reason", effect.reason);
   const Dict& causal = effect.causal;
-  auto flag = [&causal](const char* key) {
-    const Value* value = causal.find(key);
-    return value && value->is_bool() && value->as_bool();
-  };
+  auto flag = [&causal](const char* key) { return flag_set(causal, key); };
   if (flag("kill") || flag("killed")) {
     const Value* critical = causal.find("kill_critical");
     if (!critical) critical = causal.find("critical");

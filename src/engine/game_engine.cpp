@@ -495,12 +495,9 @@ void GameEngine::rebuild(Id source_id) {
 }
 
 InstanceRef GameEngine::owned_action(Id actor_id, Id id) const {
-  for (const InstanceRef& instance : state.instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id &&
-        instance->definition_id == id)
-      return instance;
-  WF_CHECK(false, "Missing owned content: %s / %s", actor_id.str(), id.str());
-  return nullptr;
+  InstanceRef instance = state.find_owned(actor_id, id);
+  WF_CHECK(instance != nullptr, "Missing owned content: %s / %s", actor_id.str(), id.str());
+  return instance;
 }
 
 bool GameEngine::publish_build_changes() {

@@ -59,6 +59,14 @@ InstanceRef GameState::find_instance(const std::string& uid) const {
   return nullptr;
 }
 
+InstanceRef GameState::find_owned(Id actor_id, Id definition) const {
+  for (const InstanceRef& instance : instances)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id &&
+        instance->definition_id == definition)
+      return instance;
+  return nullptr;
+}
+
 std::string GameState::next_uid() {
   return fmt::sprintf("i%08d", next_instance++);
 }

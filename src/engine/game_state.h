@@ -46,14 +46,16 @@ class GameState {
   std::vector<InstanceRef> owned_instances() const;
   // A content instance by uid, else an applied status of any actor; null when none.
   InstanceRef find_instance(const std::string& uid) const;
+  // The first owned instance of the definition that the actor owns; null when none.
+  InstanceRef find_owned(Id actor_id, Id definition) const;
   // "i%08d" of next_instance, which then grows by one. A creator sets the new
   // object's order to next_instance before calling it.
   std::string next_uid();
-  // A new instance or status of the run, numbered from next_instance. The
-  // caller places it.
+  // A new instance or status of the run (made from a prepared one when given),
+  // numbered from next_instance. The caller places it.
   template <class T = ContentInstance>
-  std::shared_ptr<T> make_numbered(Id definition, Id owner) {
-    auto made = std::make_shared<T>();
+  std::shared_ptr<T> make_numbered(Id definition, Id owner, T prepared = T()) {
+    auto made = std::make_shared<T>(std::move(prepared));
     made->order = next_instance;
     made->uid = next_uid();
     made->definition_id = definition;

@@ -8,6 +8,7 @@
 #include "model/game_fact.h"
 #include "model/status_definition.h"
 #include "platform/contains.h"
+#include "platform/record.h"
 
 namespace wf {
 namespace {
@@ -23,9 +24,7 @@ bool listens(const ContentDefinition& definition, Id kind) {
 }
 
 bool spent(const Dict* used, const std::string& uid) {
-  if (!used) return false;
-  const Value* value = used->find(uid);
-  return value && value->is_bool() && value->as_bool();
+  return used && flag_set(*used, uid);
 }
 
 void append_prepared(const ContentRegistry& registry, const ExecutionFrame& execution,

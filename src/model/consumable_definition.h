@@ -26,6 +26,12 @@ class ConsumableDefinition : public ItemDefinition {
   Id use_sound = "journey.drink";
   Id use_sound_role;
 
+  // The item is a consumable used on claim: it never enters the inventory.
+  static bool used_on_claim(const ItemDefinition& item) {
+    const auto* consumable = dynamic_cast<const ConsumableDefinition*>(&item);
+    return consumable && consumable->use_on_claim;
+  }
+
   // The effects of one dose.
   virtual EffectList used(const RuleContext& context) const;
   // An extra condition, asked after the passive, cooldown, liveness and battle

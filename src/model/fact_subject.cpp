@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/numeric.h"
 #include "platform/check.h"
 
 namespace wf {
@@ -36,12 +37,8 @@ int64_t FactSubject::as_int(const Value* value, int64_t fallback) {
       return value->as_int();
     case Value::Type::BOOL:
       return value->as_bool() ? 1 : 0;
-    case Value::Type::REAL: {
-      double real = std::trunc(value->as_real());
-      if (real >= 9223372036854775807.0) return INT64_MAX;
-      if (real <= -9223372036854775808.0) return INT64_MIN;
-      return static_cast<int64_t>(real);
-    }
+    case Value::Type::REAL:
+      return Numeric::whole(value->as_real());
     default:
       return fallback;
   }

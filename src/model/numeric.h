@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace wf {
@@ -33,6 +34,14 @@ struct Numeric {
     return normalized(value / maximum);
   }
   static double sum(double a, double b) { return normalized(a + b); }
+  // The whole part of a real as an integer, held within the integers; NaN
+  // counts as +inf. Callers round first when they want ceil or floor.
+  static int64_t whole(double value) {
+    const double truncated = std::trunc(normalized(value));
+    if (truncated >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+    if (truncated <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(truncated);
+  }
   // Equal, or closer than TOLERANCE x |first| (at least TOLERANCE). Equal
   // infinities are equal; an infinity is never near a finite value.
   static bool approximately_equal(double first, double second) {

@@ -139,6 +139,21 @@ const Dict& RecordReader::dict_or_empty(std::string_view key) {
   return expect(v, v && v->is_dict(), key, "dict") ? v->as_dict() : empty_dict();
 }
 
+bool flag_set(const Dict& dict, const Key& key) {
+  const Value* value = dict.find(key);
+  return value && value->is_bool() && value->as_bool();
+}
+
+bool read_whole_number(const Value& value, int64_t& out) {
+  if (value.is_int()) {
+    out = value.as_int();
+    return true;
+  }
+  if (!value.is_real() || !(value.as_real() > -9.2e18 && value.as_real() < 9.2e18)) return false;
+  out = static_cast<int64_t>(value.as_real());
+  return true;
+}
+
 Array id_array(const std::vector<Id>& ids) {
   return Array(ids.begin(), ids.end());
 }

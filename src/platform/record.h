@@ -69,6 +69,12 @@ class RecordReader {
 
 // Helpers for reading elements of arrays with the same defensive rules.
 bool read_id_list(const Value& value, std::vector<Id>& out);
+// True only when the key holds the boolean true: how effect parameters and
+// marks are read.
+bool flag_set(const Dict& dict, const Key& key);
+// An integer, or a real by its whole part ("integer conversion"); false for
+// anything else and for a real beyond the integers.
+bool read_whole_number(const Value& value, int64_t& out);
 // The ids as an array of their texts: how records store id lists.
 Array id_array(const std::vector<Id>& ids);
 bool read_string_list(const Value& value, std::vector<std::string>& out);

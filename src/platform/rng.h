@@ -5,6 +5,7 @@
 // the number of draws is part of what a replay reproduces.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace wf {
@@ -33,6 +34,11 @@ class Rng {
   // One draw when the span fits in 32 bits, otherwise two; the bounds may come in
   // either order and both are included.
   int64_t random_int(int64_t low, int64_t high);
+  // One draw: a position in a list of count entries (count above 0), the same
+  // draw as random_int(0, count - 1).
+  size_t random_index(size_t count) {
+    return static_cast<size_t>(random_int(0, static_cast<int64_t>(count) - 1));
+  }
 
   friend bool operator==(const Rng&, const Rng&) = default;
 

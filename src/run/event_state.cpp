@@ -13,12 +13,6 @@ bool counts(const Dict& values) {
 
 }  // namespace
 
-EventState EventState::copy() const {
-  EventState made = *this;
-  for (auto& instance : made.instances) instance = std::make_shared<EventInstance>(*instance);
-  return made;
-}
-
 std::shared_ptr<EventInstance> EventState::find(const std::string& uid) const {
   for (const auto& instance : instances)
     if (instance->uid == uid) return instance;

@@ -20,9 +20,6 @@ class EventState {
   static constexpr int SLOT_COUNT = 5;
   static constexpr const char* BOSS_ENTRY = "@boss";
 
-  // A deep copy: instances are held by reference, and a copied state must
-  // share none with its original.
-  EventState copy() const;
   Value to_record() const;
   // Every key is required; instances are keyed by their own uid.
   static Err from_record(const Value& record, EventState& out);

@@ -17,12 +17,9 @@ void InventoryController::deliver(GameEngine& engine, const EffectRef& effect) {
            effect->definition_id.str());
   WF_CHECK(InventoryRules::can_receive(engine, *item), "Item delivery requires inventory capacity");
   WF_CHECK(effect->count == 1 || item->stackable, "Non-stackable items have separate instances");
-  const auto* consumable = dynamic_cast<const ConsumableDefinition*>(item);
-  if (consumable && consumable->use_on_claim) {
-    const auto& use = engine.rules().seams.use_claimed_reward;
-    WF_CHECK(static_cast<bool>(use), "Items used on claim need the item use rules: %s", item->id.str());
-    const std::string uid = RewardController::offer(engine, effect).uid;
-    use(engine, uid);
+  if (ConsumableDefinition::used_on_claim(*item)) {
+    // Offered, then handed over at once: the reward rules use it.
+    RewardController::deliver_reward(engine, RewardController::offer(engine, effect).uid);
     return;
   }
   ContentExecutor::acquire(engine, effect, true);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,8 +31,7 @@ bool in_inventory(const ContentInstance& instance) {
 
 double InventoryRules::space_of(const StatSheet& stats, const ItemDefinition& item) {
   static const Id SPACE("inventory_space");
-  const auto* consumable = dynamic_cast<const ConsumableDefinition*>(&item);
-  if (consumable && consumable->use_on_claim) return 0.0;
+  if (ConsumableDefinition::used_on_claim(item)) return 0.0;
   const Query query{{"item_kind", static_cast<int64_t>(item.kind)},
                     {"item_category", static_cast<int64_t>(item.category)}};
   return std::max(0.0, Numeric::normalized(stats.evaluate(SPACE, 1.0, query, {}, false).result));
@@ -48,18 +45,20 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
   const GameState& state = engine.state;
   if (state.item_order.empty()) return 0.0;
   const StatSheet& sheet = stats ? *stats : state.player().stats;
-  // Every context snapshot asks this: one pass over the instances, and one
-  // evaluation per kind of item, not one per piece.
-  std::unordered_map<std::string_view, const ContentInstance*> carried;
+  // Every context snapshot asks this: one pass over the instances gathers the
+  // few carried items, and each kind of item is evaluated once, not per piece.
+  std::vector<std::pair<const ContentInstance*, const ItemDefinition*>> carried;
   for (const InstanceRef& instance : state.instances)
-    if (in_inventory(*instance)) carried.emplace(instance->uid, instance.get());
+    if (in_inventory(*instance))
+      if (const auto* item = engine.registry.find_as<ItemDefinition>(instance->definition_id))
+        carried.emplace_back(instance.get(), item);
   std::vector<std::pair<const ItemDefinition*, double>> spaces;
   double used = 0;
   for (const std::string& uid : state.item_order) {
-    auto found = carried.find(uid);
+    auto found =
+        std::find_if(carried.begin(), carried.end(), [&](const auto& c) { return c.first->uid == uid; });
     if (found == carried.end()) continue;
-    const auto* item = engine.registry.find_as<ItemDefinition>(found->second->definition_id);
-    if (!item) continue;
+    const ItemDefinition* item = found->second;
     auto known =
         std::find_if(spaces.begin(), spaces.end(), [&](const auto& entry) { return entry.first == item; });
     if (known == spaces.end()) known = spaces.insert(spaces.end(), {item, space_of(sheet, *item)});
@@ -70,8 +69,7 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
 
 int64_t InventoryRules::free_slots(const GameEngine& engine) {
   const double free = std::floor(engine.state.player().stats.value("inventory_slots") - used_space(engine));
-  if (!(free > 0)) return 0;
-  return free >= 9.2e18 ? INT64_MAX : static_cast<int64_t>(free);
+  return free > 0 ? Numeric::whole(free) : 0;
 }
 
 bool InventoryRules::can_receive(const GameEngine& engine, const ItemDefinition& item) {

@@ -7,18 +7,12 @@
 namespace wf {
 namespace {
 
-constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
-constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
-
 // Integers by integer conversion: a stored real counts by its whole part.
 int64_t whole(RecordReader& reader, std::string_view key) {
   const Value& value = reader.value(key);
-  if (value.is_int()) return value.as_int();
-  if (value.is_real() && value.as_real() > static_cast<double>(MIN) &&
-      value.as_real() < static_cast<double>(MAX))
-    return static_cast<int64_t>(value.as_real());
-  if (!value.is_null()) reader.fail(std::string(key));
-  return 0;
+  int64_t number = 0;
+  if (!read_whole_number(value, number) && !value.is_null()) reader.fail(std::string(key));
+  return number;
 }
 
 }  // namespace

@@ -43,8 +43,19 @@ std::vector<const ItemDefinition*> randomly_sold(const GameEngine& engine) {
   return items;
 }
 
-size_t draw_index(GameEngine& engine, size_t count) {
-  return static_cast<size_t>(engine.rng.random_int(0, static_cast<int64_t>(count) - 1));
+std::string merchant_uid(const EventInstance& event) {
+  return event.uid + ":" + event.node.str();
+}
+
+MerchantInstance* find_merchant(GameState& state, const std::string& uid) {
+  for (MerchantInstance& merchant : state.merchants)
+    if (merchant.uid == uid) return &merchant;
+  return nullptr;
+}
+
+const EventNode* find_node(const GameEngine& engine, Id event_id, Id node_id) {
+  const auto* definition = engine.registry.find_as<EventDefinition>(event_id);
+  return definition ? definition->find_node(node_id) : nullptr;
 }
 
 struct Candidate {
@@ -68,9 +79,9 @@ void pick_from_pool(GameEngine& engine, const StockPool& pool, const MerchantDef
     if (offer.unlocked(stage, spent)) candidates.push_back({item, offer});
   }
   const int64_t picks = std::min<int64_t>(pool.slots, static_cast<int64_t>(candidates.size()));
+  const MerchantDefinition::QualityWeights weights =
+      unrestricted ? MerchantDefinition::QualityWeights() : definition.quality_weights(stage);
   for (int64_t pick = 0; pick < picks; ++pick) {
-    const MerchantDefinition::QualityWeights weights =
-        unrestricted ? MerchantDefinition::QualityWeights() : definition.quality_weights(stage);
     std::vector<size_t> eligible;
     if (weights.empty()) {
       for (size_t i = 0; i < candidates.size(); ++i) eligible.push_back(i);
@@ -100,7 +111,7 @@ void pick_from_pool(GameEngine& engine, const StockPool& pool, const MerchantDef
       for (size_t i = 0; i < candidates.size(); ++i)
         if (candidates[i].item->item_quality == chosen) eligible.push_back(i);
     }
-    const size_t taken = eligible[draw_index(engine, eligible.size())];
+    const size_t taken = eligible[engine.rng.random_index(eligible.size())];
     offers.push_back(candidates[taken].offer);
     selected.push_back(candidates[taken].item->id);
     candidates.erase(candidates.begin() + static_cast<ptrdiff_t>(taken));
@@ -110,12 +121,10 @@ void pick_from_pool(GameEngine& engine, const StockPool& pool, const MerchantDef
 }  // namespace
 
 void MerchantController::prepare(GameEngine& engine, const EventInstance& event) {
-  const auto* definition = engine.registry.find_as<EventDefinition>(event.definition_id);
-  const EventNode* node = definition ? definition->find_node(event.node) : nullptr;
+  const EventNode* node = find_node(engine, event.definition_id, event.node);
   if (!node || node->merchant_id.empty()) return;
-  const std::string uid = event.uid + ":" + event.node.str();
-  for (const MerchantInstance& merchant : engine.state.merchants)
-    if (merchant.uid == uid) return;
+  const std::string uid = merchant_uid(event);
+  if (find_merchant(engine.state, uid)) return;
   const auto* merchant_definition = engine.registry.find_as<MerchantDefinition>(node->merchant_id);
   WF_CHECK(merchant_definition != nullptr, "Missing merchant: %s", node->merchant_id.str());
   MerchantInstance merchant;
@@ -170,13 +179,13 @@ void MerchantController::generate_stock(GameEngine& engine, MerchantInstance& me
   const double extra = std::floor(stats.value("merchant_extra_offers"));
   // A generation without offers has nothing to copy: it adds no extra entry.
   for (int64_t i = 0; i < extra && !offers.empty(); ++i) {
-    MerchantStock copy = MerchantStock::from_offer(offers[draw_index(engine, offers.size())]);
+    MerchantStock copy = MerchantStock::from_offer(offers[engine.rng.random_index(offers.size())]);
     copy.offer_id = Id(fmt::sprintf("%s.extra.%d", copy.offer_id.str(), i));
     merchant.stock.push_back(std::move(copy));
   }
   const double discount = stats.value("merchant_random_discount");
   if (discount > 0 && !merchant.stock.empty())
-    merchant.stock[draw_index(engine, merchant.stock.size())].discount = discount;
+    merchant.stock[engine.rng.random_index(merchant.stock.size())].discount = discount;
   sync_source_offers(engine, merchant);
 }
 
@@ -218,8 +227,7 @@ const EventNode& MerchantController::merchant_node(const GameEngine& engine,
                                                    const MerchantInstance& merchant) {
   const std::shared_ptr<EventInstance> event = engine.state.events.find(merchant.event_uid);
   WF_CHECK(event != nullptr, "Merchant without its event: %s", merchant.uid);
-  const auto* definition = engine.registry.find_as<EventDefinition>(event->definition_id);
-  const EventNode* node = definition ? definition->find_node(merchant.event_node) : nullptr;
+  const EventNode* node = find_node(engine, event->definition_id, merchant.event_node);
   WF_CHECK(node != nullptr, "Merchant without its node: %s", merchant.uid);
   return *node;
 }
@@ -228,11 +236,7 @@ MerchantInstance* MerchantController::current(GameEngine& engine) {
   const EventState& events = engine.state.events;
   const std::shared_ptr<EventInstance> active =
       events.active_uid.empty() ? nullptr : events.find(events.active_uid);
-  if (!active) return nullptr;
-  const std::string uid = active->uid + ":" + active->node.str();
-  for (MerchantInstance& merchant : engine.state.merchants)
-    if (merchant.uid == uid) return &merchant;
-  return nullptr;
+  return active ? find_merchant(engine.state, merchant_uid(*active)) : nullptr;
 }
 
 void MerchantController::drop_event_merchants(GameEngine& engine, const std::string& event_uid) {

@@ -137,8 +137,7 @@ void RewardController::deliver_reward(GameEngine& engine, const std::string& uid
   PendingReward* reward = find(engine, uid);
   WF_CHECK(reward != nullptr, "No pending reward: %s", uid);
   const ItemDefinition& item = item_of(engine, reward->item_id);
-  const auto* consumable = dynamic_cast<const ConsumableDefinition*>(&item);
-  if (consumable && consumable->use_on_claim) {
+  if (ConsumableDefinition::used_on_claim(item)) {
     const auto& use = engine.rules().seams.use_claimed_reward;
     WF_CHECK(static_cast<bool>(use), "Items used on claim need the item use rules: %s", item.id.str());
     use(engine, uid);

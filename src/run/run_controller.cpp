@@ -29,11 +29,8 @@ bool RunController::beast(const GameEngine& engine) {
   if (state.character_id.empty()) return false;
   const auto* character = engine.registry.find_as<CharacterDefinition>(state.character_id);
   if (!character) return false;
-  for (const InstanceRef& instance : state.instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == PLAYER &&
-        instance->definition_id == state.character_id)
-      return character->is_beast(*instance);
-  return false;
+  const InstanceRef instance = state.find_owned(PLAYER, state.character_id);
+  return instance && character->is_beast(*instance);
 }
 
 EffectRef RunController::rival_talent_grant(const GameEngine& engine) {

@@ -76,14 +76,9 @@ Err RunHistory::from_record(const Value& record, RunHistory& out) {
     history.quality_firsts.set(quality, id);
   }
   for (const auto& [key, count] : acquisitions) {
-    if (!key.is_string() || !count.is_number()) return Err::INVALID_DATA;
-    if (count.is_int()) {
-      history.acquisitions.set(key, count.as_int());
-      continue;
-    }
-    const double real = count.as_real();
-    if (!(real > -9.2e18 && real < 9.2e18)) return Err::INVALID_DATA;
-    history.acquisitions.set(key, static_cast<int64_t>(real));
+    int64_t number = 0;
+    if (!key.is_string() || !read_whole_number(count, number)) return Err::INVALID_DATA;
+    history.acquisitions.set(key, number);
   }
   out = std::move(history);
   return Err::OK;
