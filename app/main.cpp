@@ -4,8 +4,8 @@
 #include <string>
 
 #include "content/content_catalog.h"
-#include "model/content_registry.h"
-#include "model/definition_table.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
 #include "platform/build_identity.h"
 #include "platform/resource_root.h"
 

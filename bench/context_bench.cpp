@@ -4,13 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <fmt/printf.h>
 
-#include "model/adjustment_context.h"
-#include "model/build_snapshot.h"
-#include "model/calculation_rules.h"
-#include "model/content_instance.h"
-#include "model/content_registry.h"
-#include "model/modifier_context.h"
-#include "model/rule_context.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/contexts/modifier_context.h"
+#include "model/contexts/rule_context.h"
+#include "model/definitions/content_registry.h"
+#include "model/records/build_snapshot.h"
+#include "model/records/content_instance.h"
+#include "model/values/calculation_rules.h"
 
 namespace wf {
 namespace {

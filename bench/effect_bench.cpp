@@ -2,8 +2,8 @@
 // record costs (why the stack holds shared records), and reading a fact's view.
 #include <benchmark/benchmark.h>
 
-#include "model/game_fact.h"
-#include "model/rule_effect.h"
+#include "model/records/game_fact.h"
+#include "model/records/rule_effect.h"
 
 namespace wf {
 namespace {

@@ -8,8 +8,8 @@
 #include <fmt/printf.h>
 
 #include "engine/game_engine.h"
-#include "model/adjustment_context.h"
-#include "model/game_fact.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/records/game_fact.h"
 #include "platform/digest.h"
 #include "platform/value_codec.h"
 

@@ -8,12 +8,12 @@
 #include <cstdio>
 
 #include "engine/game_engine.h"
-#include "model/calculation_rules.h"
-#include "model/character_definition.h"
-#include "model/equipment_definition.h"
-#include "model/stat_reader.h"
-#include "model/status_definition.h"
-#include "model/unequipped_carry.h"
+#include "model/contexts/stat_reader.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/definitions/status_definition.h"
+#include "model/definitions/unequipped_carry.h"
+#include "model/values/calculation_rules.h"
 #include "stats/luck_fluctuation.h"
 #include "stats/stat_assembler.h"
 #include "stats/stat_sheet.h"

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "model/action_definition.h"
-#include "model/content_registry.h"
-#include "model/definition_table.h"
-#include "model/enemy_definition.h"
-#include "model/event_definition.h"
-#include "model/recipe_definition.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/definitions/event_definition.h"
+#include "model/definitions/recipe_definition.h"
 #include "platform/check.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "fixtures/engine_fixture.h"
-#include "model/action_definition.h"
-#include "model/character_definition.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
 #include "platform/value_codec.h"
 
 namespace {

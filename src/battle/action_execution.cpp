@@ -1,7 +1,7 @@
 #include "battle/action_execution.h"
 
-#include "model/action_context.h"
-#include "model/attack_request.h"
+#include "model/contexts/action_context.h"
+#include "model/records/attack_request.h"
 #include "platform/check.h"
 #include "platform/record.h"
 

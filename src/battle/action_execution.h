@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/action_invocation.h"
-#include "model/action_step.h"
-#include "model/attack_result.h"
-#include "model/effect_instance.h"
-#include "model/query.h"
+#include "model/records/action_step.h"
+#include "model/records/attack_result.h"
+#include "model/records/effect_instance.h"
+#include "model/records/query.h"
+#include "model/values/action_invocation.h"
+#include "model/values/stat_map.h"
 #include "platform/id.h"
 #include "platform/value.h"
-#include "stats/stat_map.h"
 
 namespace wf {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/game_engine.h"
-#include "model/action_definition.h"
-#include "model/numeric.h"
+#include "model/definitions/action_definition.h"
+#include "model/values/numeric.h"
 #include "platform/contains.h"
 #include "stats/stat_sheet.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/query.h"
+#include "model/records/query.h"
 #include "platform/id.h"
 
 namespace wf {

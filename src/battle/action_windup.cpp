@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/action_definition.h"
-#include "model/numeric.h"
+#include "model/definitions/action_definition.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 
 namespace wf {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "model/game_clock.h"
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
+#include "model/values/game_clock.h"
 #include "platform/value.h"
 
 namespace wf {

@@ -10,8 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "model/count_map.h"
-#include "model/encounter_rules.h"
+#include "model/records/encounter_rules.h"
+#include "model/values/battle_outcome.h"
+#include "model/values/count_map.h"
 #include "platform/err.h"
 #include "platform/id.h"
 #include "platform/value.h"
@@ -24,9 +25,8 @@ class BattleState {
   // Stored as ordinals: never reorder.
   enum class Phase : uint8_t { INACTIVE, READY, RESOLVING, ENDED };
   static constexpr int PHASE_COUNT = 4;
-  // Stored as ordinals: never reorder.
-  enum class Outcome : uint8_t { NONE, VICTORY, DEFEAT, ESCAPED, ENEMY_ESCAPED };
-  static constexpr int OUTCOME_COUNT = 5;
+  using Outcome = BattleOutcome;
+  static constexpr int OUTCOME_COUNT = BATTLE_OUTCOME_COUNT;
 
   // Draws per spin and the rule against landing one action twice in a spin.
   struct WheelBatch {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/numeric.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
 

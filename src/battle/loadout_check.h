@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/count_map.h"
+#include "model/values/count_map.h"
 #include "platform/id.h"
 #include "platform/value.h"
 

@@ -6,9 +6,9 @@
 #include "battle/loadout_planner.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
-#include "model/action_definition.h"
-#include "model/equipment_definition.h"
-#include "model/game_fact.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/records/game_fact.h"
 #include "platform/contains.h"
 
 namespace wf {

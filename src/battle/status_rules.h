@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "model/game_clock.h"
-#include "model/query.h"
-#include "model/rule_effect.h"
-#include "model/status_definition.h"
+#include "model/definitions/status_definition.h"
+#include "model/records/query.h"
+#include "model/records/rule_effect.h"
+#include "model/values/game_clock.h"
 
 namespace wf {
 

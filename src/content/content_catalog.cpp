@@ -1,6 +1,6 @@
 #include "content/content_catalog.h"
 
-#include "model/definition_table.h"
+#include "model/definitions/definition_table.h"
 
 namespace wf {
 

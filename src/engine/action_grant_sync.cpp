@@ -4,9 +4,9 @@
 
 #include "engine/active_source.h"
 #include "engine/game_engine.h"
-#include "model/action_definition.h"
-#include "model/character_definition.h"
-#include "model/content_context.h"
+#include "model/contexts/content_context.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
 #include "platform/check.h"
 #include "platform/contains.h"
 

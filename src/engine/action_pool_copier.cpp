@@ -5,8 +5,8 @@
 
 #include "battle/action_execution.h"
 #include "engine/game_engine.h"
-#include "model/action_context.h"
-#include "model/action_definition.h"
+#include "model/contexts/action_context.h"
+#include "model/definitions/action_definition.h"
 #include "platform/check.h"
 #include "platform/contains.h"
 #include "stats/resource_host.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 #include "platform/id.h"
 
 namespace wf {

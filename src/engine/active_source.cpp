@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "model/action_definition.h"
-#include "model/consumable_definition.h"
-#include "model/content_registry.h"
-#include "model/equipment_definition.h"
-#include "model/status_definition.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/consumable_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/definitions/status_definition.h"
 #include "platform/contains.h"
 
 namespace wf {

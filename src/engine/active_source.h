@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/game_state.h"
-#include "model/content_definition.h"
-#include "model/effect_instance.h"
+#include "model/definitions/content_definition.h"
+#include "model/records/effect_instance.h"
 
 namespace wf {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "model/actor_definition.h"
-#include "model/content_registry.h"
-#include "model/enemy_definition.h"
-#include "model/numeric.h"
+#include "model/definitions/actor_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/values/numeric.h"
 #include "platform/record.h"
 
 namespace wf {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/effect_instance.h"
+#include "model/records/effect_instance.h"
 #include "platform/err.h"
 #include "platform/id.h"
 #include "platform/value.h"

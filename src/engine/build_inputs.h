@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/modifier_context.h"
+#include "model/contexts/modifier_context.h"
 #include "platform/fingerprint.h"
 #include "platform/id.h"
 #include "platform/value.h"

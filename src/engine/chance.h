@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "model/numeric.h"
+#include "model/values/numeric.h"
 #include "platform/rng.h"
 
 namespace wf {

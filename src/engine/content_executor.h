@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/game_state.h"
-#include "model/content_definition.h"
-#include "model/rule_effect.h"
+#include "model/definitions/content_definition.h"
+#include "model/records/rule_effect.h"
+#include "model/values/stat_map.h"
 #include "platform/id.h"
-#include "stats/stat_map.h"
 
 namespace wf {
 

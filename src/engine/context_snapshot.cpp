@@ -4,11 +4,11 @@
 
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
-#include "model/action_definition.h"
-#include "model/build_snapshot.h"
-#include "model/effect_instance.h"
-#include "model/enemy_definition.h"
-#include "model/status_definition.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/definitions/status_definition.h"
+#include "model/records/build_snapshot.h"
+#include "model/records/effect_instance.h"
 #include "platform/contains.h"
 #include "run/run_controller.h"
 

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "model/count_map.h"
-#include "model/frozen.h"
-#include "model/game_clock.h"
-#include "model/rule_context.h"
+#include "model/contexts/frozen.h"
+#include "model/contexts/rule_context.h"
+#include "model/values/count_map.h"
+#include "model/values/game_clock.h"
+#include "model/values/stat_map.h"
 #include "platform/id.h"
 #include "platform/value.h"
 #include "run/journey_state.h"
-#include "stats/stat_map.h"
 
 namespace wf {
 

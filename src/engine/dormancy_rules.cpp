@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/game_engine.h"
-#include "model/item_definition.h"
+#include "model/definitions/item_definition.h"
 #include "platform/check.h"
 
 namespace wf {

@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 
 namespace wf {
 

@@ -4,7 +4,7 @@
 
 #include "engine/game_engine.h"
 #include "engine/outcome_scaling.h"
-#include "model/item_definition.h"
+#include "model/definitions/item_definition.h"
 #include "platform/check.h"
 #include "run/event_reward_context.h"
 

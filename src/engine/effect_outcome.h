@@ -4,7 +4,7 @@
 // effect is scaled. An event's prepared reward bonus is spent at most once.
 #pragma once
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 
 namespace wf {
 

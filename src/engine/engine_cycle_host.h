@@ -3,7 +3,7 @@
 // stack. Stateless apart from the engine, so each task makes its own.
 #pragma once
 
-#include "model/journey_cycle_host.h"
+#include "model/contexts/journey_cycle_host.h"
 
 namespace wf {
 

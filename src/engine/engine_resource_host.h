@@ -4,7 +4,7 @@
 //
 //   EngineResourceHost host(engine);
 //   PaymentRecord paid = ResourceResolver::pay(host, actor, plan, details);
-//   paid.publish(engine, cause, execution);
+//   engine.publish(paid.fact(), cause, execution);
 #pragma once
 
 #include <string>

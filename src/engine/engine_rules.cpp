@@ -7,7 +7,7 @@
 #include "engine/game_engine.h"
 #include "engine/inline_effects.h"
 #include "engine/luck_and_levels.h"
-#include "model/journey_cycle.h"
+#include "model/definitions/journey_cycle.h"
 #include "run/inventory_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"

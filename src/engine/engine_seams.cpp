@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/game_engine.h"
-#include "model/numeric.h"
+#include "model/values/numeric.h"
 
 namespace wf {
 

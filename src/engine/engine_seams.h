@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "engine/execution_frame.h"
-#include "engine/luck_result.h"
 #include "engine/view_seams.h"
-#include "model/game_clock.h"
-#include "model/game_fact.h"
-#include "model/rule_adjustment.h"
-#include "model/rule_effect.h"
+#include "model/records/game_fact.h"
+#include "model/records/luck_result.h"
+#include "model/records/resource_result.h"
+#include "model/records/rule_adjustment.h"
+#include "model/records/rule_effect.h"
+#include "model/values/game_clock.h"
 #include "platform/err.h"
 #include "platform/id.h"
 #include "platform/value.h"
-#include "stats/resource_result.h"
 
 namespace wf {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "model/game_fact.h"
-#include "model/rule_effect.h"
+#include "model/records/game_fact.h"
+#include "model/records/rule_effect.h"
 #include "platform/id.h"
 
 namespace wf {

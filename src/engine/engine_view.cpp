@@ -5,11 +5,11 @@
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
-#include "model/action_counter.h"
-#include "model/consumable_definition.h"
-#include "model/equipment_definition.h"
-#include "model/item_definition.h"
-#include "model/numeric.h"
+#include "model/definitions/consumable_definition.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/definitions/item_definition.h"
+#include "model/records/action_counter.h"
+#include "model/values/numeric.h"
 #include "platform/record.h"
 
 namespace wf {

@@ -4,8 +4,8 @@
 
 #include "engine/content_executor.h"
 #include "engine/game_engine.h"
-#include "model/equipment_definition.h"
-#include "model/numeric.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 
 namespace wf {

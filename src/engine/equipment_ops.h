@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "model/content_instance.h"
-#include "model/rule_effect.h"
-#include "model/value_modifier.h"
+#include "model/records/content_instance.h"
+#include "model/records/rule_effect.h"
+#include "model/records/value_modifier.h"
 
 namespace wf {
 

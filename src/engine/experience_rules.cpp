@@ -4,7 +4,7 @@
 
 #include "engine/game_engine.h"
 #include "engine/level_curve.h"
-#include "model/numeric.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/effect_dispatch.h"
 #include "engine/game_engine.h"
-#include "model/calculation_rules.h"
-#include "model/numeric.h"
+#include "model/values/calculation_rules.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 #include "stats/attribute_transfer.h"
 

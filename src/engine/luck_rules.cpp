@@ -6,8 +6,8 @@
 #include "engine/active_source.h"
 #include "engine/game_engine.h"
 #include "engine/outcome_scaling.h"
-#include "model/content_context.h"
-#include "model/numeric.h"
+#include "model/contexts/content_context.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 
 namespace wf {

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "engine/luck_result.h"
-#include "model/rule_effect.h"
+#include "model/records/luck_result.h"
+#include "model/records/rule_effect.h"
 #include "platform/id.h"
 #include "platform/value.h"
 #include "stats/luck_fluctuation.h"

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "engine/game_engine.h"
-#include "model/item_definition.h"
-#include "model/numeric.h"
-#include "model/status_definition.h"
+#include "model/definitions/item_definition.h"
+#include "model/definitions/status_definition.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 
 namespace wf {

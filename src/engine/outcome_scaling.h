@@ -5,7 +5,7 @@
 // ones after a failure. A factor of exactly 1.0 changes nothing at all.
 #pragma once
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 
 namespace wf {
 

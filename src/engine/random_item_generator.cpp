@@ -5,7 +5,7 @@
 
 #include "engine/game_engine.h"
 #include "engine/random_item_request.h"
-#include "model/item_definition.h"
+#include "model/definitions/item_definition.h"
 #include "platform/check.h"
 
 namespace wf {

@@ -4,7 +4,7 @@
 // pending reward. The number of index draws is fixed by the request alone.
 #pragma once
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 
 namespace wf {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/content_definition.h"
-#include "model/item_quality.h"
+#include "model/definitions/content_definition.h"
+#include "model/values/item_quality.h"
 
 namespace wf {
 

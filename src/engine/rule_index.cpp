@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/game_engine.h"
-#include "model/action_definition.h"
-#include "model/content_registry.h"
-#include "model/game_fact.h"
-#include "model/status_definition.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/status_definition.h"
+#include "model/records/game_fact.h"
 #include "platform/contains.h"
 #include "platform/record.h"
 

@@ -13,8 +13,8 @@
 
 #include "engine/active_source.h"
 #include "engine/execution_frame.h"
-#include "model/query.h"
-#include "model/rule_adjustment.h"
+#include "model/records/query.h"
+#include "model/records/rule_adjustment.h"
 
 namespace wf {
 

@@ -1,7 +1,7 @@
 #include "engine/run_flow_stand_ins.h"
 
 #include "engine/game_engine.h"
-#include "model/item_definition.h"
+#include "model/definitions/item_definition.h"
 #include "platform/check.h"
 
 namespace wf {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "model/rule_adjustment.h"
-#include "model/rule_effect.h"
+#include "model/records/rule_adjustment.h"
+#include "model/records/rule_effect.h"
 
 namespace wf {
 

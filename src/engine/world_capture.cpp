@@ -2,10 +2,10 @@
 
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
-#include "model/character_definition.h"
-#include "model/courtyard_definition.h"
-#include "model/enemy_definition.h"
-#include "model/region_definition.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/courtyard_definition.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/definitions/region_definition.h"
 #include "run/event_experience_rules.h"
 #include "run/run_controller.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "model/world_context.h"
+#include "model/contexts/world_context.h"
 #include "platform/id.h"
 #include "platform/value.h"
 

@@ -1,6 +1,6 @@
 #include "run/base_stat_defaults.h"
 
-#include "model/calculation_rules.h"
+#include "model/values/calculation_rules.h"
 
 namespace wf {
 

@@ -3,7 +3,7 @@
 // definition's own values over them.
 #pragma once
 
-#include "stats/stat_map.h"
+#include "model/values/stat_map.h"
 
 namespace wf {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/game_engine.h"
-#include "model/resource_request.h"
+#include "model/records/resource_request.h"
 #include "run/event_reward_context.h"
 #include "run/merchant_controller.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 #include "run/event_instance.h"
 
 namespace wf {

@@ -1,6 +1,6 @@
 #include "run/event_instance.h"
 
-#include "model/numeric.h"
+#include "model/values/numeric.h"
 #include "platform/record.h"
 
 namespace wf {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 #include "run/event_instance.h"
 
 namespace wf {

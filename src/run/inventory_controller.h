@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 #include "platform/err.h"
 
 namespace wf {

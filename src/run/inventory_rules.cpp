@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/game_engine.h"
-#include "model/consumable_definition.h"
-#include "model/item_definition.h"
-#include "model/numeric.h"
+#include "model/definitions/consumable_definition.h"
+#include "model/definitions/item_definition.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 
 namespace wf {

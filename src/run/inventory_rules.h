@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "model/rule_adjustment.h"
+#include "model/records/rule_adjustment.h"
 
 namespace wf {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "model/world_context.h"
+#include "model/contexts/world_context.h"
 
 namespace wf {
 

@@ -1,6 +1,6 @@
 #include "run/merchant_stock.h"
 
-#include "model/numeric.h"
+#include "model/values/numeric.h"
 #include "platform/record.h"
 
 namespace wf {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "model/records/merchant_offer.h"
 #include "platform/err.h"
 #include "platform/id.h"
 #include "platform/value.h"
-#include "run/merchant_offer.h"
 
 namespace wf {
 

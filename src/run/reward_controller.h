@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 #include "platform/err.h"
 #include "platform/value.h"
 #include "run/pending_reward.h"

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 #include "platform/value.h"
 
 namespace wf {

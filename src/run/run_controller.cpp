@@ -3,7 +3,7 @@
 #include "engine/content_executor.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
-#include "model/character_definition.h"
+#include "model/definitions/character_definition.h"
 
 namespace wf {
 namespace {

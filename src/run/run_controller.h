@@ -4,7 +4,7 @@
 // run and the rest of the controller come with the run flow.
 #pragma once
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 
 namespace wf {
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "model/numeric.h"
+#include "model/values/numeric.h"
 #include "platform/fingerprint.h"
 #include "platform/record.h"
 

@@ -6,8 +6,8 @@
 #include "engine/engine_cycle_host.h"
 #include "engine/game_engine.h"
 #include "engine/luck_rules.h"
-#include "model/game_fact.h"
-#include "model/journey_cycle.h"
+#include "model/definitions/journey_cycle.h"
+#include "model/records/game_fact.h"
 
 namespace wf {
 

@@ -3,7 +3,7 @@
 // and the ADVANCE status ticks.
 #pragma once
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 
 namespace wf {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/game_engine.h"
-#include "model/calculation_rules.h"
-#include "model/game_fact.h"
+#include "model/records/game_fact.h"
+#include "model/values/calculation_rules.h"
 
 namespace wf {
 

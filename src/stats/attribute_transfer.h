@@ -2,9 +2,9 @@
 // lower them, compared with what they were before it.
 #pragma once
 
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
+#include "model/values/stat_map.h"
 #include "platform/id.h"
-#include "stats/stat_map.h"
 
 namespace wf {
 

@@ -1,6 +1,6 @@
 #include "stats/calculation_report.h"
 
-#include "model/numeric.h"
+#include "model/values/numeric.h"
 #include "stats/stat_calculator.h"
 
 namespace wf {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "model/value_modifier.h"
+#include "model/records/value_modifier.h"
 #include "platform/value.h"
 
 namespace wf {

@@ -1,7 +1,7 @@
 #include "stats/equipment_amplifier.h"
 
-#include "model/calculation_rules.h"
-#include "model/numeric.h"
+#include "model/values/calculation_rules.h"
+#include "model/values/numeric.h"
 
 namespace wf {
 

@@ -1,8 +1,8 @@
 #include "stats/equipment_scale.h"
 
-#include "model/content_instance.h"
-#include "model/equipment_definition.h"
-#include "model/value_modifier.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/records/content_instance.h"
+#include "model/records/value_modifier.h"
 
 namespace wf {
 

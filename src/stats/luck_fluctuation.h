@@ -4,7 +4,7 @@
 // Entries of one definition that share a key share one rolled value.
 #pragma once
 
-#include "model/value_modifier.h"
+#include "model/records/value_modifier.h"
 #include "platform/check.h"
 #include "platform/id.h"
 

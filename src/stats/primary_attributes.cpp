@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "model/numeric.h"
-#include "model/stat_reader.h"
-#include "model/value_modifier.h"
+#include "model/contexts/stat_reader.h"
+#include "model/records/value_modifier.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 
 namespace wf {

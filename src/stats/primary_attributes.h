@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/attribute_conversion.h"
+#include "model/values/attribute_conversion.h"
+#include "model/values/stat_map.h"
 #include "platform/id.h"
-#include "stats/stat_map.h"
 
 namespace wf {
 

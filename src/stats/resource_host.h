@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "model/query.h"
-#include "model/rule_adjustment.h"
+#include "model/records/query.h"
+#include "model/records/rule_adjustment.h"
 #include "platform/id.h"
 
 namespace wf {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "battle/action_execution.h"
-#include "model/content_instance.h"
-#include "model/numeric.h"
-#include "model/rule_adjustment.h"
+#include "model/records/content_instance.h"
+#include "model/records/rule_adjustment.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 #include "stats/resource_host.h"
 #include "stats/stat_sheet.h"

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "model/cost_plan.h"
-#include "model/payment_record.h"
+#include "model/records/cost_plan.h"
+#include "model/records/payment_record.h"
 #include "platform/id.h"
 #include "platform/value.h"
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "model/build_snapshot.h"
-#include "model/modifier_context.h"
-#include "model/value_modifier.h"
+#include "model/contexts/modifier_context.h"
+#include "model/records/build_snapshot.h"
+#include "model/records/value_modifier.h"
 #include "stats/equipment_scale.h"
 
 namespace wf {

@@ -1,6 +1,6 @@
 #include "stats/stat_calculator.h"
 
-#include "model/calculation_rules.h"
+#include "model/values/calculation_rules.h"
 #include "platform/check.h"
 
 namespace wf {

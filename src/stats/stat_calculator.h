@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "model/numeric.h"
-#include "model/value_modifier.h"
+#include "model/records/value_modifier.h"
+#include "model/values/numeric.h"
 #include "stats/calculation_report.h"
 
 namespace wf {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "model/numeric.h"
-#include "model/stat_reader.h"
+#include "model/contexts/stat_reader.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
 #include "stats/stat_calculator.h"

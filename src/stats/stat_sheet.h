@@ -12,16 +12,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/attribute_conversion.h"
-#include "model/calculation_rules.h"
-#include "model/query.h"
-#include "model/value_modifier.h"
+#include "model/records/query.h"
+#include "model/records/value_modifier.h"
+#include "model/values/attribute_conversion.h"
+#include "model/values/calculation_rules.h"
+#include "model/values/stat_map.h"
 #include "platform/err.h"
 #include "platform/object_serial.h"
 #include "platform/value.h"
 #include "stats/attribute_exchange.h"
 #include "stats/calculation_report.h"
-#include "stats/stat_map.h"
 
 namespace wf {
 

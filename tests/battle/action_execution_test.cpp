@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/action_results.h"
-#include "model/action_context.h"
-#include "model/attack_request.h"
+#include "model/contexts/action_context.h"
+#include "model/records/action_results.h"
+#include "model/records/attack_request.h"
 #include "support/check_message.h"
 
 namespace wf {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "model/numeric.h"
+#include "model/values/numeric.h"
 #include "support/check_message.h"
 #include "support/round_trip.h"
 

@@ -6,8 +6,8 @@
 #include "battle/loadout_controller.h"
 #include "battle/loadout_planner.h"
 #include "fixtures/engine_fixture.h"
-#include "model/action_definition.h"
-#include "model/game_fact.h"
+#include "model/definitions/action_definition.h"
+#include "model/records/game_fact.h"
 
 namespace wf {
 namespace {

@@ -5,11 +5,11 @@
 #include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/progression_fixture.h"
-#include "model/action_context.h"
-#include "model/action_definition.h"
-#include "model/character_definition.h"
-#include "model/game_fact.h"
-#include "model/numeric.h"
+#include "model/contexts/action_context.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
+#include "model/records/game_fact.h"
+#include "model/values/numeric.h"
 #include "support/check_message.h"
 
 namespace wf {

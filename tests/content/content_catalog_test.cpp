@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "model/content_registry.h"
-#include "model/definition_table.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
 
 namespace wf {
 namespace {

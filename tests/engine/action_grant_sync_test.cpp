@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
-#include "model/action_definition.h"
-#include "model/character_definition.h"
-#include "model/content_context.h"
+#include "model/contexts/content_context.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
 #include "support/check_message.h"
 
 namespace wf {

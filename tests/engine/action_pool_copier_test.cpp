@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/progression_fixture.h"
-#include "model/action_context.h"
+#include "model/contexts/action_context.h"
 
 namespace wf {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
-#include "model/equipment_definition.h"
+#include "model/definitions/equipment_definition.h"
 
 namespace wf {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
-#include "model/action_definition.h"
-#include "model/character_definition.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
 #include "platform/value_codec.h"
 
 namespace wf {

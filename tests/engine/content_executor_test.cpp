@@ -4,8 +4,8 @@
 
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
-#include "model/action_definition.h"
-#include "model/character_definition.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
 #include "run/base_stat_defaults.h"
 #include "support/check_message.h"
 #include "support/fact_log.h"

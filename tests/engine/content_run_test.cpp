@@ -6,8 +6,8 @@
 #include "engine/random_item_request.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
-#include "model/action_definition.h"
-#include "model/character_definition.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
 #include "platform/value_codec.h"
 
 namespace wf {

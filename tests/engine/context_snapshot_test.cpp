@@ -2,8 +2,8 @@
 
 #include "engine/world_capture.h"
 #include "fixtures/engine_fixture.h"
-#include "model/action_definition.h"
-#include "model/enemy_definition.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/enemy_definition.h"
 
 namespace wf {
 namespace {

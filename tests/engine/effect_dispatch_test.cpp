@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
-#include "model/enemy_definition.h"
-#include "model/equipment_definition.h"
-#include "model/journey_cycle.h"
-#include "model/status_definition.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/definitions/journey_cycle.h"
+#include "model/definitions/status_definition.h"
 
 namespace wf {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
-#include "model/action_context.h"
-#include "model/status_definition.h"
+#include "model/contexts/action_context.h"
+#include "model/definitions/status_definition.h"
 #include "stats/resource_resolver.h"
 #include "support/check_message.h"
 
@@ -143,8 +143,9 @@ TEST_F(Resources, APaymentIsPublishedWithItsCauseAndExecution) {
   cause->source_uid = listener->uid;
 
   ASSERT_EQ(engine.start_command(), Err::OK);
-  ResourceResolver::pay(host, "player", plan_of({{"gold", 20}}), {{"reason", "purchase"}})
-      .publish(engine, cause, execution);
+  PaymentRecord paid =
+      ResourceResolver::pay(host, "player", plan_of({{"gold", 20}}), {{"reason", "purchase"}});
+  engine.publish(paid.fact(), cause, execution);
   f.run();
   std::vector<FactRef> facts = engine.last_facts();
   ASSERT_FALSE(facts.empty());

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/progression_fixture.h"
-#include "model/action_definition.h"
-#include "model/consumable_definition.h"
-#include "model/equipment_definition.h"
-#include "model/scroll_definition.h"
-#include "model/status_definition.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/consumable_definition.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/definitions/scroll_definition.h"
+#include "model/definitions/status_definition.h"
 
 namespace wf {
 namespace {

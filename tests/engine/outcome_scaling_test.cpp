@@ -7,8 +7,8 @@
 #include "engine/effect_outcome.h"
 #include "engine/random_item_request.h"
 #include "fixtures/progression_fixture.h"
-#include "model/equipment_definition.h"
-#include "model/status_definition.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/definitions/status_definition.h"
 #include "run/event_reward_context.h"
 
 namespace wf {

@@ -5,7 +5,7 @@
 #include "engine/random_item_request.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
-#include "model/item_definition.h"
+#include "model/definitions/item_definition.h"
 #include "support/check_message.h"
 #include "support/fact_log.h"
 

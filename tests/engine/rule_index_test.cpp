@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
-#include "model/action_definition.h"
-#include "model/consumable_definition.h"
-#include "model/equipment_definition.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/consumable_definition.h"
+#include "model/definitions/equipment_definition.h"
 
 namespace wf {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "engine/state_copier.h"
 #include "fixtures/engine_fixture.h"
-#include "model/character_definition.h"
-#include "model/enemy_definition.h"
-#include "model/equipment_definition.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/definitions/equipment_definition.h"
 #include "support/round_trip.h"
 
 namespace wf {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
-#include "model/action_definition.h"
+#include "model/definitions/action_definition.h"
 
 namespace wf {
 namespace {

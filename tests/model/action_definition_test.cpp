@@ -1,4 +1,4 @@
-#include "model/action_definition.h"
+#include "model/definitions/action_definition.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 
 #include "battle/action_windup.h"
 #include "fixtures/fixture_actions.h"
-#include "model/action_context.h"
-#include "model/content_instance.h"
-#include "model/content_registry.h"
-#include "model/game_fact.h"
+#include "model/contexts/action_context.h"
+#include "model/definitions/content_registry.h"
+#include "model/records/content_instance.h"
+#include "model/records/game_fact.h"
 
 namespace wf {
 namespace {

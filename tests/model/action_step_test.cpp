@@ -1,11 +1,11 @@
-#include "model/action_step.h"
+#include "model/records/action_step.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "fixtures/fixture_actions.h"
-#include "model/action_context.h"
+#include "model/contexts/action_context.h"
 #include "support/check_message.h"
 
 namespace wf {

@@ -1,13 +1,13 @@
-#include "model/actor_definition.h"
+#include "model/definitions/actor_definition.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "fixtures/fixture_actors.h"
-#include "model/character_definition.h"
-#include "model/content_instance.h"
-#include "model/enemy_definition.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/records/content_instance.h"
 #include "support/check_message.h"
 #include "support/plain_contexts.h"
 
@@ -56,7 +56,7 @@ TEST(EnemyDefinition, StoredOrdinalsAndRankNames) {
   EXPECT_EQ(static_cast<int>(Rank::BOSS), 3);
   EXPECT_STREQ(EnemyDefinition::RANK_NAMES[static_cast<size_t>(Rank::BOSS)], "首领");
   EXPECT_STREQ(EnemyDefinition::RANK_NAMES[0], "弱敌");
-  EXPECT_EQ(static_cast<int>(BattleState::Outcome::ENEMY_ESCAPED), 4);
+  EXPECT_EQ(static_cast<int>(BattleOutcome::ENEMY_ESCAPED), 4);
   Goblin goblin;
   EXPECT_EQ(goblin.kind, ContentDefinition::Kind::ENEMY);
   EXPECT_EQ(goblin.death_sound, Id("combat.body_fall"));

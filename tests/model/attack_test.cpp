@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "model/attack_request.h"
-#include "model/attack_result.h"
+#include "model/records/attack_request.h"
+#include "model/records/attack_result.h"
 #include "support/round_trip.h"
 
 namespace wf {

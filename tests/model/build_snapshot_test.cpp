@@ -1,9 +1,9 @@
-#include "model/build_snapshot.h"
+#include "model/records/build_snapshot.h"
 
 #include <gtest/gtest.h>
 
 #include "fixtures/content_fixture.h"
-#include "model/content_context.h"
+#include "model/contexts/content_context.h"
 #include "support/check_message.h"
 #include "support/round_trip.h"
 

@@ -1,9 +1,9 @@
-#include "model/calculation_rules.h"
+#include "model/values/calculation_rules.h"
 
 #include <gtest/gtest.h>
 
-#include "model/numeric.h"
-#include "model/value_modifier.h"
+#include "model/records/value_modifier.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 
 namespace wf {

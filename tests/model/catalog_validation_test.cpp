@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/catalog_fixtures.h"
-#include "model/content_registry.h"
-#include "model/definition_table.h"
-#include "model/event_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/event_definition.h"
 #include "test_dir.h"
 
 namespace wf {

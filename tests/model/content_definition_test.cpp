@@ -1,9 +1,9 @@
-#include "model/content_definition.h"
+#include "model/definitions/content_definition.h"
 
 #include <gtest/gtest.h>
 
-#include "model/content_registry.h"
-#include "model/definition_table.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
 
 namespace wf {
 namespace {
@@ -32,7 +32,7 @@ static_assert(overrides_before_v<Proposing>);
 static_assert(overrides_before_v<ProposingChild>);
 
 std::vector<std::string> validate_made(const DefinitionTable& table, const char* name,
-                                        const std::function<void(ContentDefinition&)>& edit = nullptr) {
+                                       const std::function<void(ContentDefinition&)>& edit = nullptr) {
   std::unique_ptr<ContentDefinition> d = table.make(name);
   if (edit) edit(*d);
   return d->validate();
@@ -46,20 +46,23 @@ TEST(ContentDefinition, BaseValidationRulesInOrder) {
   table.add<Listening>("Listening");
   EXPECT_TRUE(validate_made(table, "Talent").empty());
   EXPECT_TRUE(validate_made(table, "Listening").empty());  // phases without an override are fine
-  EXPECT_EQ(validate_made(table, "Proposing"), std::vector<std::string>{"before requires listened_phases: T01"});
-  EXPECT_EQ(validate_made(table, "ProposingChild"), std::vector<std::string>{"before requires listened_phases: T01"});
-  EXPECT_EQ(validate_made(table, "Talent",
-                          [](ContentDefinition& d) {
-                            d.id = Id();
-                            d.display_name.clear();
-                            d.is_search_source = true;
-                            d.quality = Quality::SR;
-                            d.journey_cycles = {JourneyCycle("steps", 6), JourneyCycle("steps", 3),
-                                                JourneyCycle("steps", 2)};
-                          }),
-            (std::vector<std::string>{"Missing content ID", "Search entry must be an R talent: ",
-                                      "Missing display name: ", "Duplicate journey cycle key:  / steps",
-                                      "Duplicate journey cycle key:  / steps"}));
+  EXPECT_EQ(validate_made(table, "Proposing"),
+            std::vector<std::string>{"before requires listened_phases: T01"});
+  EXPECT_EQ(validate_made(table, "ProposingChild"),
+            std::vector<std::string>{"before requires listened_phases: T01"});
+  EXPECT_EQ(
+      validate_made(
+          table, "Talent",
+          [](ContentDefinition& d) {
+            d.id = Id();
+            d.display_name.clear();
+            d.is_search_source = true;
+            d.quality = Quality::SR;
+            d.journey_cycles = {JourneyCycle("steps", 6), JourneyCycle("steps", 3), JourneyCycle("steps", 2)};
+          }),
+      (std::vector<std::string>{"Missing content ID", "Search entry must be an R talent: ",
+                                "Missing display name: ", "Duplicate journey cycle key:  / steps",
+                                "Duplicate journey cycle key:  / steps"}));
   EXPECT_EQ(validate_made(table, "Talent",
                           [](ContentDefinition& d) {
                             d.kind = Kind::ACTION;

@@ -1,12 +1,12 @@
-#include "model/content_instance.h"
+#include "model/records/content_instance.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/calculation_rules.h"
-#include "model/effect_instance.h"
-#include "model/progress_accumulation.h"
+#include "model/records/effect_instance.h"
+#include "model/records/progress_accumulation.h"
+#include "model/values/calculation_rules.h"
 #include "support/check_message.h"
 #include "support/round_trip.h"
 

@@ -1,4 +1,4 @@
-#include "model/cost_plan.h"
+#include "model/records/cost_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "model/description_line.h"
+#include "model/records/description_line.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "fixtures/fixture_actions.h"
-#include "model/action_context.h"
-#include "model/item_category.h"
+#include "model/contexts/action_context.h"
+#include "model/values/item_category.h"
 
 namespace wf {
 namespace {

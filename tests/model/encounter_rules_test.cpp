@@ -1,4 +1,4 @@
-#include "model/encounter_rules.h"
+#include "model/records/encounter_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@ namespace wf {
 namespace {
 
 TEST(EncounterRules, RecordWritesOptionalKeysOnlyWhenSet) {
-  EXPECT_EQ(EncounterRules().to_record().debug_text(),
-            R"({"player_defeat":0,"grant_rewards":true,"stage_boss":false,"allow_escape":true,"escape_bonus_percent":0.0})");
+  EXPECT_EQ(
+      EncounterRules().to_record().debug_text(),
+      R"({"player_defeat":0,"grant_rewards":true,"stage_boss":false,"allow_escape":true,"escape_bonus_percent":0.0})");
   EncounterRules rules;
   rules.unbodied_evasion = 0.0;
   rules.opening_guaranteed_spins = 1;

@@ -5,11 +5,11 @@
 #include "engine/random_item_request.h"
 #include "fixtures/content_fixture.h"
 #include "fixtures/fixture_events.h"
-#include "model/battle_event_definition.h"
-#include "model/merchant_event_definition.h"
-#include "model/roadside_event_definition.h"
-#include "model/story_event_definition.h"
-#include "model/world_context.h"
+#include "model/contexts/world_context.h"
+#include "model/definitions/battle_event_definition.h"
+#include "model/definitions/merchant_event_definition.h"
+#include "model/definitions/roadside_event_definition.h"
+#include "model/definitions/story_event_definition.h"
 #include "test_dir.h"
 
 namespace wf {

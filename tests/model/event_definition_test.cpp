@@ -1,11 +1,11 @@
-#include "model/event_definition.h"
+#include "model/definitions/event_definition.h"
 
 #include <gtest/gtest.h>
 
-#include "model/battle_event_definition.h"
-#include "model/item_quality.h"
-#include "model/region_definition.h"
-#include "model/world_context.h"
+#include "model/contexts/world_context.h"
+#include "model/definitions/battle_event_definition.h"
+#include "model/definitions/region_definition.h"
+#include "model/values/item_quality.h"
 
 namespace wf {
 namespace {

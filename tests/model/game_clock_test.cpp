@@ -1,4 +1,4 @@
-#include "model/game_clock.h"
+#include "model/values/game_clock.h"
 
 #include <gtest/gtest.h>
 

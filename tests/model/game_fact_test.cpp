@@ -1,4 +1,4 @@
-#include "model/game_fact.h"
+#include "model/records/game_fact.h"
 
 #include <gtest/gtest.h>
 

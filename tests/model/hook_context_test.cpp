@@ -3,11 +3,11 @@
 #include <type_traits>
 
 #include "fixtures/content_fixture.h"
-#include "model/adjustment_context.h"
-#include "model/content_context.h"
-#include "model/modifier_context.h"
-#include "model/rule_context.h"
-#include "model/stat_reader.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/contexts/content_context.h"
+#include "model/contexts/modifier_context.h"
+#include "model/contexts/rule_context.h"
+#include "model/contexts/stat_reader.h"
 #include "stats/stat_sheet.h"
 #include "support/check_message.h"
 

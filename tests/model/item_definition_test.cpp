@@ -1,15 +1,15 @@
-#include "model/item_definition.h"
+#include "model/definitions/item_definition.h"
 
 #include <gtest/gtest.h>
 
 #include <type_traits>
 
-#include "model/consumable_definition.h"
-#include "model/equipment_definition.h"
-#include "model/item_category.h"
-#include "model/item_quality.h"
-#include "model/scroll_definition.h"
-#include "run/merchant_offer.h"
+#include "model/definitions/consumable_definition.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/definitions/scroll_definition.h"
+#include "model/records/merchant_offer.h"
+#include "model/values/item_category.h"
+#include "model/values/item_quality.h"
 #include "support/check_message.h"
 #include "support/plain_contexts.h"
 

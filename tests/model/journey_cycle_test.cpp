@@ -1,15 +1,14 @@
-#include "model/journey_cycle.h"
+#include "model/definitions/journey_cycle.h"
 
 #include <gtest/gtest.h>
 
-#include "support/plain_contexts.h"
-
 #include <map>
 
-#include "model/content_definition.h"
-#include "model/growth_talent_definition.h"
-#include "model/journey_cycle_host.h"
+#include "model/contexts/journey_cycle_host.h"
+#include "model/definitions/content_definition.h"
+#include "model/definitions/growth_talent_definition.h"
 #include "support/check_message.h"
+#include "support/plain_contexts.h"
 
 namespace wf {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/content_fixture.h"
-#include "model/recipe_definition.h"
-#include "model/recipe_selection.h"
+#include "model/definitions/recipe_definition.h"
+#include "model/definitions/recipe_selection.h"
 
 namespace wf {
 namespace {

@@ -1,10 +1,10 @@
-#include "model/resource_request.h"
+#include "model/records/resource_request.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/payment_record.h"
+#include "model/records/payment_record.h"
 #include "support/check_message.h"
 
 namespace wf {

@@ -1,4 +1,4 @@
-#include "model/rule_adjustment.h"
+#include "model/records/rule_adjustment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "model/rule_effect.h"
+#include "model/records/rule_effect.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
-#include "model/calculation_rules.h"
-#include "model/game_fact.h"
+#include "model/records/game_fact.h"
+#include "model/values/calculation_rules.h"
 #include "support/check_message.h"
 
 namespace wf {

@@ -1,10 +1,10 @@
-#include "model/status_definition.h"
+#include "model/definitions/status_definition.h"
 
 #include <gtest/gtest.h>
 
 #include "fixtures/fixture_actors.h"
-#include "model/effect_instance.h"
-#include "model/progress_accumulation.h"
+#include "model/records/effect_instance.h"
+#include "model/records/progress_accumulation.h"
 
 namespace wf {
 namespace {

@@ -1,11 +1,11 @@
-#include "model/value_modifier.h"
+#include "model/records/value_modifier.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/calculation_rules.h"
-#include "model/numeric.h"
+#include "model/values/calculation_rules.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 #include "support/round_trip.h"
 
@@ -19,12 +19,12 @@ TEST(Numeric, ZeroWinsAndNanBecomesInfinity) {
     double got, want;
   };
   const Case cases[] = {
-      {Numeric::product(0, INF), 0},       {Numeric::product(NAN, 0), 0},
-      {Numeric::product(INF, -1), -INF},   {Numeric::difference(INF, INF), 0},
-      {Numeric::difference(INF, 5), INF},  {Numeric::ratio(INF, INF), 1},
-      {Numeric::ratio(5, INF), 0},         {Numeric::ratio(0, 0), INF},
-      {Numeric::ratio(-INF, INF), INF},    {Numeric::normalized(NAN), INF},
-      {Numeric::normalized(-INF), -INF},   {Numeric::sum(INF, -INF), INF},
+      {Numeric::product(0, INF), 0},      {Numeric::product(NAN, 0), 0},
+      {Numeric::product(INF, -1), -INF},  {Numeric::difference(INF, INF), 0},
+      {Numeric::difference(INF, 5), INF}, {Numeric::ratio(INF, INF), 1},
+      {Numeric::ratio(5, INF), 0},        {Numeric::ratio(0, 0), INF},
+      {Numeric::ratio(-INF, INF), INF},   {Numeric::normalized(NAN), INF},
+      {Numeric::normalized(-INF), -INF},  {Numeric::sum(INF, -INF), INF},
   };
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
   EXPECT_TRUE(Numeric::approximately_equal(INF, INF));
@@ -93,8 +93,9 @@ TEST(ValueModifier, AccumulateByOperationAndStacking) {
 }
 
 TEST(ValueModifier, RecordRoundTripDropsSourceStampsKeepsScopeTypes) {
-  ValueModifier term = ValueModifier::pool_increase("damage", 0.5, "final_damage", "pierce")
-                           .when({{"normal_attack", true}, {"action_category", "attack"}, {"attack_index", 2}});
+  ValueModifier term =
+      ValueModifier::pool_increase("damage", 0.5, "final_damage", "pierce")
+          .when({{"normal_attack", true}, {"action_category", "attack"}, {"attack_index", 2}});
   term.source_uid = "i00000001";
   term.source_family = "talent";
   EXPECT_TRUE(round_trips(term));

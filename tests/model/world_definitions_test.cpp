@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/fixture_events.h"
-#include "model/courtyard_definition.h"
-#include "model/definition_table.h"
-#include "model/merchant_definition.h"
-#include "model/region_definition.h"
-#include "model/world_context.h"
+#include "model/contexts/world_context.h"
+#include "model/definitions/courtyard_definition.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/merchant_definition.h"
+#include "model/definitions/region_definition.h"
 #include "run/event_experience_rules.h"
 #include "run/merchant_context.h"
 

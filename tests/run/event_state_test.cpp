@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
-#include "model/resource_request.h"
+#include "model/records/resource_request.h"
 #include "run/event_controller.h"
 #include "run/event_reward_context.h"
 

@@ -2,7 +2,7 @@
 
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
-#include "model/consumable_definition.h"
+#include "model/definitions/consumable_definition.h"
 #include "run/inventory_controller.h"
 #include "run/inventory_rules.h"
 

@@ -4,7 +4,7 @@
 
 #include "battle/status_rules.h"
 #include "fixtures/engine_fixture.h"
-#include "model/game_fact.h"
+#include "model/records/game_fact.h"
 #include "platform/value_json.h"
 #include "run/run_history.h"
 #include "run/run_step.h"

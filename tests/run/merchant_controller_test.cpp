@@ -7,9 +7,9 @@
 
 #include "fixtures/engine_fixture.h"
 #include "fixtures/progression_fixture.h"
-#include "model/equipment_definition.h"
-#include "model/event_definition.h"
-#include "model/merchant_definition.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/definitions/event_definition.h"
+#include "model/definitions/merchant_definition.h"
 
 namespace wf {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "model/content_instance.h"
-#include "model/equipment_definition.h"
-#include "model/modifier_context.h"
-#include "model/stat_reader.h"
+#include "model/contexts/modifier_context.h"
+#include "model/contexts/stat_reader.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/records/content_instance.h"
 #include "stats/equipment_amplifier.h"
 #include "stats/equipment_scale.h"
 #include "stats/primary_attributes.h"

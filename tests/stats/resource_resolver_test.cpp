@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "battle/action_execution.h"
-#include "model/action_context.h"
-#include "model/content_instance.h"
-#include "model/game_fact.h"
+#include "model/contexts/action_context.h"
+#include "model/records/content_instance.h"
+#include "model/records/game_fact.h"
 #include "stats/resource_host.h"
 #include "stats/stat_sheet.h"
 #include "support/check_message.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "fixtures/engine_fixture.h"
-#include "model/character_definition.h"
-#include "model/equipment_definition.h"
-#include "model/stat_reader.h"
-#include "model/status_definition.h"
-#include "model/unequipped_carry.h"
+#include "model/contexts/stat_reader.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/definitions/status_definition.h"
+#include "model/definitions/unequipped_carry.h"
 #include "stats/luck_fluctuation.h"
 
 namespace wf {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "model/calculation_rules.h"
+#include "model/values/calculation_rules.h"
 #include "platform/check.h"
 #include "platform/value_codec.h"
 

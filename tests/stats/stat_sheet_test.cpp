@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "model/numeric.h"
-#include "model/stat_reader.h"
+#include "model/contexts/stat_reader.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 #include "support/round_trip.h"
 

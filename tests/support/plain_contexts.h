@@ -2,10 +2,10 @@
 // behaviour reads little or nothing of its context.
 #pragma once
 
-#include "model/content_context.h"
-#include "model/content_instance.h"
-#include "model/modifier_context.h"
-#include "model/rule_context.h"
+#include "model/contexts/content_context.h"
+#include "model/contexts/modifier_context.h"
+#include "model/contexts/rule_context.h"
+#include "model/records/content_instance.h"
 #include "platform/rng.h"
 
 namespace wf {

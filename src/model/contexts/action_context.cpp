@@ -1,0 +1,49 @@
+#include "model/contexts/action_context.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/values/numeric.h"
+
+namespace wf {
+
+double ActionContext::scaled(double value) const {
+  return Numeric::product(value, actor_stats.get("action_power", 1.0));
+}
+
+int64_t ActionContext::scaled_count(double value) const {
+  double count = std::clamp(Numeric::normalized(scaled(value)), 1.0, 128.0);
+  return static_cast<int64_t>(std::floor(count));
+}
+
+int64_t ActionContext::equipped_total(int category) const {
+  if (category >= 0) {
+    auto found = equipped_counts.find(category);
+    return found == equipped_counts.end() ? 0 : found->second;
+  }
+  int64_t total = 0;
+  for (const auto& [ordinal, count] : equipped_counts) total += count;
+  return total;
+}
+
+void ActionContext::refresh_from(const ActionContext& live) {
+  actor_stats = live.actor_stats;
+  target_stats = live.target_stats;
+  current_hp = live.current_hp;
+  current_mp = live.current_mp;
+  target_current_hp = live.target_current_hp;
+  target_current_mp = live.target_current_mp;
+  gold = live.gold;
+  actor_level = live.actor_level;
+  target_level = live.target_level;
+  source_progress = live.source_progress;
+  actor_shield = live.actor_shield;
+  cooldowns = live.cooldowns;
+  loadout = live.loadout;
+  equipment = live.equipment;
+  stat_increases = live.stat_increases;
+  free_inventory_slots = live.free_inventory_slots;
+  equipped_counts = live.equipped_counts;
+}
+
+}  // namespace wf

@@ -1,0 +1,52 @@
+// The context of before(phase, context): a rule context with the query of the
+// phase, the amount under adjustment and what the engine adds for the query
+// (target resources, paid amounts, the preview flag, the luck evaluation). One
+// frozen query is shared by every source asked. Luck checks made here raise
+// "luck_checked" facts that the engine collects after the hook.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "model/contexts/frozen.h"
+#include "model/contexts/rule_context.h"
+#include "model/records/fact_subject.h"
+#include "model/records/game_fact.h"
+#include "model/records/luck_result.h"
+#include "model/records/query.h"
+
+namespace wf {
+
+class AdjustmentContext : public RuleContext {
+ public:
+  using LuckCheck = std::function<LuckResult(double percent, Id key)>;
+
+  AdjustmentContext(const ContentInstance& instance, std::shared_ptr<const BuildSnapshot> snapshot,
+                    Frozen<StatMap> values, Rng& generator, Frozen<Query> properties, double amount);
+
+  // False at once in a preview (no roll, no fact); otherwise the hook's result,
+  // with its "luck_checked" fact added to the pending facts.
+  bool luck_check(double percent, Id key) const;
+
+  const Query& query() const { return *query_; }
+  const FactSubject& subject() const { return subject_; }
+  const std::vector<FactRef>& pending_facts() const { return pending_facts_; }
+  // For the engine, after the hook has answered.
+  std::vector<FactRef> take_pending_facts() { return std::exchange(pending_facts_, {}); }
+
+  LuckCheck luck_check_hook;  // set by the engine
+  double requested;
+  double target_hp = 0.0;
+  double target_mp = 0.0;
+  Frozen<Dict> paid;  // resource -> amount, from an action execution
+  bool preview = false;
+
+ private:
+  Frozen<Query> query_;
+  FactSubject subject_;  // reads the shared query, not this object, so copies stay valid
+  mutable std::vector<FactRef> pending_facts_;
+};
+
+}  // namespace wf

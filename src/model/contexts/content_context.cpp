@@ -1,0 +1,54 @@
+#include "model/contexts/content_context.h"
+
+#include "model/records/content_instance.h"
+#include "model/records/game_fact.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+// Empty dictionaries are the common case and need no allocation.
+Frozen<Dict> frozen_copy(const Dict& values) {
+  return values.empty() ? Frozen<Dict>() : Frozen<Dict>(values);
+}
+
+const std::shared_ptr<const BuildSnapshot>& empty_build() {
+  static const std::shared_ptr<const BuildSnapshot> build = std::make_shared<const BuildSnapshot>();
+  return build;
+}
+
+}  // namespace
+
+ContentContext::ContentContext(const ContentInstance& instance, std::shared_ptr<const BuildSnapshot> snapshot,
+                               Dict* progress_reads)
+    : source_uid(instance.uid),
+      actor_id(instance.owner_id),
+      definition_id(instance.definition_id),
+      item_growth(frozen_copy(instance.item_growth)),
+      build(snapshot ? std::move(snapshot) : empty_build()),
+      progress_(frozen_copy(instance.progress)),
+      progress_reads_(progress_reads) {
+  // Aliases the build's own counts: held alive by the build, copied never.
+  tag_counts = &build->context_tag_counts();
+}
+
+void ContentContext::rebind(const ContentInstance& instance) {
+  WF_CHECK(instance.owner_id == actor_id, "Context rebound to another owner: %s", instance.uid);
+  source_uid = instance.uid;
+  definition_id = instance.definition_id;
+  item_growth = frozen_copy(instance.item_growth);
+  progress_ = frozen_copy(instance.progress);
+}
+
+const Dict& ContentContext::progress() const {
+  if (progress_reads_) progress_reads_->set(source_uid, true);
+  return progress_.get();
+}
+
+bool ContentContext::is_own_effect(const GameFact& fact, Id effect_key) const {
+  if (fact.source_uid != source_uid) return false;
+  const Value* key = fact.data.find("effect_key");
+  return key && key->is_string() && key->as_string() == effect_key.str();
+}
+
+}  // namespace wf

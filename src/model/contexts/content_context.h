@@ -1,0 +1,53 @@
+// The context of hooks that need only their instance and its owner's build.
+// Values are frozen at construction and the build is shared, so a context never
+// changes and nothing a hook does to it reaches the run. Reads of progress are
+// recorded into the caller's set when one is given: a rebuild then compares only
+// the progress that some hook actually looked at.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "model/contexts/frozen.h"
+#include "model/records/build_snapshot.h"
+#include "model/values/count_map.h"
+#include "platform/id.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class ContentInstance;
+class GameFact;
+
+class ContentContext {
+ public:
+  // progress_reads (uid -> true) stays the caller's; null tracks nothing. A null
+  // snapshot stands for an empty build.
+  ContentContext(const ContentInstance& instance, std::shared_ptr<const BuildSnapshot> snapshot,
+                 Dict* progress_reads = nullptr);
+
+  // The instance's progress as it was at construction; every read is recorded.
+  const Dict& progress() const;
+  Dict* progress_reads() const { return progress_reads_; }
+
+  // The fact comes from this source's own effect with that key; false when the
+  // fact carries no "effect_key".
+  bool is_own_effect(const GameFact& fact, Id effect_key) const;
+
+  // Points the context at another instance of the same owner, keeping the
+  // owner's build: what a fresh context for that instance would hold.
+  void rebind(const ContentInstance& instance);
+
+  std::string source_uid;
+  Id actor_id;
+  Id definition_id;
+  Frozen<Dict> item_growth;
+  const CountMap* tag_counts = nullptr;        // the build's own counts, held alive by build
+  std::shared_ptr<const BuildSnapshot> build;  // never null
+
+ private:
+  Frozen<Dict> progress_;
+  Dict* progress_reads_;
+};
+
+}  // namespace wf

@@ -1,0 +1,47 @@
+// What the walk over journey cycles needs of the engine: the actor's active
+// sources and life, one instance opened with one rule context, and the task
+// stack. The engine implements it over its run state; tests use a small fake.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/records/progress_accumulation.h"
+#include "model/records/rule_effect.h"
+#include "platform/id.h"
+
+namespace wf {
+
+class ContentDefinition;
+
+class JourneyCycleHost {
+ public:
+  struct Source {
+    std::string uid;
+    const ContentDefinition* definition = nullptr;
+  };
+  // One instance with the rule context made for it: both calls use that context.
+  struct Instance {
+    Id owner;
+    // The context's cycle accumulation (its cycle rate applied).
+    std::function<ProgressAccumulation(Id key, double amount, double threshold)> accumulate_cycle;
+    // The definition's on_journey_cycle with the context.
+    std::function<EffectList(Id key, int64_t count)> on_journey_cycle;
+  };
+  using Task = std::function<void(JourneyCycleHost&)>;
+
+  virtual ~JourneyCycleHost() = default;
+  // In instance order.
+  virtual std::vector<Source> active_sources(Id actor) const = 0;
+  virtual bool alive(Id actor) const = 0;
+  // Nothing when the instance no longer exists.
+  virtual std::optional<Instance> open(const std::string& uid) = 0;
+  virtual void push(Task task) = 0;
+  // Gives the effects their origin and queues them on top of the stack.
+  virtual void enqueue(EffectList effects, const std::string& source_uid, Id actor,
+                       const std::vector<std::string>& ancestry) = 0;
+};
+
+}  // namespace wf

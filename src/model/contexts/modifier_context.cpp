@@ -1,0 +1,71 @@
+#include "model/contexts/modifier_context.h"
+
+#include <algorithm>
+
+#include "model/contexts/stat_reader.h"
+#include "model/values/calculation_rules.h"
+#include "model/values/numeric.h"
+#include "platform/check.h"
+#include "stats/stat_sheet.h"
+
+namespace wf {
+namespace {
+
+bool below(double value, double threshold, bool inclusive) {
+  return inclusive ? value <= threshold : value < threshold;
+}
+
+}  // namespace
+
+ModifierContext::ModifierContext(const ContentInstance& instance,
+                                 std::shared_ptr<const BuildSnapshot> snapshot, Frozen<StatMap> values,
+                                 double hp, double mp, double gold, int64_t level_, Dict* resource_reads,
+                                 Dict* progress_reads, std::vector<ThresholdCheck>* threshold_checks)
+    : ContentContext(instance, std::move(snapshot), progress_reads),
+      level(level_),
+      original_values(std::move(values)),
+      hp_(hp),
+      mp_(mp),
+      gold_(gold),
+      resource_reads_(resource_reads),
+      threshold_checks_(threshold_checks) {}
+
+double ModifierContext::read(Id resource, double value) const {
+  if (resource_reads_) resource_reads_->set(resource, true);
+  return value;
+}
+
+double ModifierContext::hp() const {
+  return read("hp", hp_);
+}
+double ModifierContext::mp() const {
+  return read("mp", mp_);
+}
+double ModifierContext::gold() const {
+  return read("gold", gold_);
+}
+
+AttributeConversion ModifierContext::below_hp_ratio(const ValueModifier& term, double ratio,
+                                                    bool inclusive) const {
+  const double hp_then = hp_;
+  if (threshold_checks_) {
+    const auto& numerical = AttributeGroup::numerical();
+    // A numerical target's conversion reads the maximum unscaled, so the check does too.
+    const bool unscale = std::find(numerical.begin(), numerical.end(), term.target) != numerical.end();
+    threshold_checks_->push_back(
+        [hp_then, ratio, inclusive, unscale](const StatSheet& sheet, const Dict& resources) {
+          double maximum = sheet.value("hp_max");
+          if (unscale) maximum = Numeric::normalized(maximum / sheet.scale_of("hp_max"));
+          const double threshold = Numeric::product(maximum, ratio);
+          const Value* hp_now = resources.find("hp");
+          WF_CHECK(hp_now && hp_now->is_number(), "Threshold check without hit points");
+          return below(hp_then, threshold, inclusive) == below(hp_now->as_real(), threshold, inclusive);
+        });
+  }
+  const double amount = term.amount;
+  return AttributeConversion(term, {"hp_max"}, [hp_then, ratio, inclusive, amount](const StatReader& reader) {
+    return below(hp_then, Numeric::product(reader.value("hp_max"), ratio), inclusive) ? amount : 0.0;
+  });
+}
+
+}  // namespace wf

@@ -1,0 +1,88 @@
+#include "model/contexts/stat_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/values/numeric.h"
+#include "platform/check.h"
+#include "stats/stat_sheet.h"
+
+namespace wf {
+
+namespace {
+
+const Id ROULETTE_CAPACITY("roulette_capacity");
+const Id ACTION_CAPACITY("action_capacity");
+
+const Value& entry_value(const Dict& entry, const char* key) {
+  static const Value null;
+  const Value* found = entry.find(key);
+  return found == nullptr ? null : *found;
+}
+
+}  // namespace
+
+void StatReader::require(Id stat) const {
+  WF_CHECK(std::find(declared_inputs_.begin(), declared_inputs_.end(), stat) != declared_inputs_.end(),
+           "Undeclared conversion input: %s", stat.str());
+}
+
+double StatReader::scale_divisor(Id stat) const {
+  require(stat);
+  return unscaled_ ? sheet_.scale_of(stat) : 1.0;
+}
+
+double StatReader::value(Id stat, const Query& query) const {
+  double divisor = scale_divisor(stat);
+  return Numeric::normalized(Numeric::normalized(sheet_.value(stat, query)) / divisor);
+}
+
+double StatReader::before_override(Id stat, const Query& query) const {
+  double divisor = scale_divisor(stat);
+  return Numeric::normalized(Numeric::normalized(sheet_.explain(stat, query)->before_override) / divisor);
+}
+
+double StatReader::direct(Id stat) const {
+  double divisor = scale_divisor(stat);
+  return Numeric::normalized(Numeric::normalized(sheet_.direct(stat, false).result) / divisor);
+}
+
+double StatReader::original(Id stat) const {
+  require(stat);
+  return sheet_.original(stat);
+}
+
+double StatReader::increase(Id stat, Id pool) const {
+  require(stat);
+  return sheet_.explain(stat)->increase(pool);
+}
+
+double StatReader::family_value(Id stat, Id family) const {
+  require(stat);
+  return sheet_.family_value(stat, family);
+}
+
+double StatReader::free_capacity(const Array& loadout) const {
+  auto declared = [&](Id stat) {
+    return std::find(declared_inputs_.begin(), declared_inputs_.end(), stat) != declared_inputs_.end();
+  };
+  WF_CHECK(declared(ROULETTE_CAPACITY) && declared(ACTION_CAPACITY),
+           "Free capacity needs roulette_capacity and action_capacity as inputs");
+  double used = 0;
+  for (const Value& item : loadout) {
+    const Dict& entry = item.as_dict();
+    const Value& body = entry_value(entry, "body_action");
+    if (body.is_bool() && body.as_bool()) continue;
+    Query query = {{"actor_id", "player"},
+                   {"action_id", entry_value(entry, "id")},
+                   {"action_category", entry_value(entry, "category")},
+                   {"normal_attack", entry_value(entry, "normal_attack")},
+                   {"base_cooldown", entry_value(entry, "base_cooldown")}};
+    double base_capacity = entry_value(entry, "base_capacity").as_real();
+    double capacity = std::ceil(sheet_.evaluate(ACTION_CAPACITY, base_capacity, query, {}, false).result);
+    used = Numeric::sum(used, std::fmax(1.0, capacity));
+  }
+  return std::fmax(0.0, Numeric::difference(sheet_.value(ROULETTE_CAPACITY), used));
+}
+
+}  // namespace wf

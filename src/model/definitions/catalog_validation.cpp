@@ -1,0 +1,454 @@
+// The catalog load: every entry's definition is created and checked alone, then
+// the set against itself (references, cross-kind rules) and, for the production
+// profile, tag coverage and recipe families. Every problem is one English message
+// collected in catalog order; nothing a definition throws escapes the load.
+#include <fmt/printf.h>
+
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/consumable_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/courtyard_definition.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/definitions/equipment_definition.h"
+#include "model/definitions/event_definition.h"
+#include "model/definitions/growth_talent_definition.h"
+#include "model/definitions/merchant_definition.h"
+#include "model/definitions/recipe_definition.h"
+#include "model/definitions/region_definition.h"
+#include "model/definitions/scroll_definition.h"
+#include "model/definitions/status_definition.h"
+#include "model/records/value_modifier.h"
+#include "model/values/build_tags.h"
+#include "model/values/calculation_rules.h"
+#include "platform/contains.h"
+#include "platform/files.h"
+#include "platform/resource_root.h"
+#include "platform/value_json.h"
+
+namespace wf {
+
+namespace {
+
+using Kind = ContentDefinition::Kind;
+using Quality = ContentDefinition::Quality;
+using Paths = std::unordered_map<Id, std::string>;
+using Messages = std::vector<std::string>;
+
+template <class T>
+bool is(const ContentDefinition& definition) {
+  return dynamic_cast<const T*>(&definition) != nullptr;
+}
+
+// Runs content code; a failed check (or any other exception) becomes its message.
+template <class F>
+bool guarded(F&& call, std::string& error) {
+  try {
+    call();
+    return true;
+  } catch (const std::exception& failure) {
+    error = failure.what();
+  } catch (...) {
+    error = "unknown exception";
+  }
+  return false;
+}
+
+struct KindBase {
+  Kind kind;
+  bool (*is_base)(const ContentDefinition&);
+  const char* message;
+};
+
+// Named by the catalog entry, right after the definition's own messages.
+constexpr KindBase ENTRY_BASES[] = {
+    {Kind::ACTION, is<ActionDefinition>, "Action must extend ActionDefinition: %s"},
+    {Kind::CONSUMABLE, is<ConsumableDefinition>, "Consumable must extend ConsumableDefinition: %s"},
+};
+
+// Named by the id, after tags and terms. TALENT and STORYLINE need no base.
+constexpr KindBase ID_BASES[] = {
+    {Kind::CHARACTER, is<CharacterDefinition>, "Character must extend CharacterDefinition: %s"},
+    {Kind::EQUIPMENT, is<EquipmentDefinition>, "Equipment must extend EquipmentDefinition: %s"},
+    {Kind::ENEMY, is<EnemyDefinition>, "Enemy must extend EnemyDefinition: %s"},
+    {Kind::STATUS, is<StatusDefinition>, "Status must extend StatusDefinition: %s"},
+    {Kind::EVENT, is<EventDefinition>, "Event must extend EventDefinition: %s"},
+    {Kind::REGION, is<RegionDefinition>, "Region must extend RegionDefinition: %s"},
+    {Kind::RECIPE, is<RecipeDefinition>, "Recipe must extend RecipeDefinition: %s"},
+    {Kind::MERCHANT, is<MerchantDefinition>, "Merchant must extend MerchantDefinition: %s"},
+    {Kind::COURTYARD, is<CourtyardDefinition>, "Courtyard must extend CourtyardDefinition: %s"},
+};
+
+template <size_t N>
+const char* failed_base(const KindBase (&table)[N], const ContentDefinition& definition) {
+  for (const KindBase& row : table)
+    if (row.kind == definition.kind && !row.is_base(definition)) return row.message;
+  return nullptr;
+}
+
+// Stat terms against the standard calculation targets; pool names exactly as
+// the target lists them.
+void validate_terms(const std::vector<ValueModifier>& terms, const std::string& path, Id id, Messages& out) {
+  const CalculationRules& rules = CalculationRules::standard();
+  for (const ValueModifier& term : terms) {
+    const CalculationProfile* profile = rules.find(term.target);
+    if (!profile) {
+      out.push_back(fmt::sprintf("%s [%s]: unknown attribute %s", path, id.str(), term.target.str()));
+      continue;
+    }
+    if (!std::isfinite(term.amount))
+      out.push_back(fmt::sprintf("%s [%s]: nonfinite value for %s", path, id.str(), term.target.str()));
+    if (term.operation == ValueModifier::Operation::INCREASE && !contains(profile->pools, term.pool))
+      out.push_back(fmt::sprintf("%s [%s]: invalid pool %s for %s", path, id.str(), term.pool.str(),
+                                 term.target.str()));
+  }
+}
+
+// Each tag once, in order: counts are of distinct talents.
+template <class F>
+void for_each_distinct(const std::vector<Id>& tags, F&& visit) {
+  for (auto it = tags.begin(); it != tags.end(); ++it)
+    if (std::find(tags.begin(), it, *it) == it) visit(*it);
+}
+
+class CatalogLoad {
+ public:
+  explicit CatalogLoad(const DefinitionTable& table) : table_(table) {}
+
+  void take(const std::string& entry);
+  void check_references();
+  void check_kinds();
+  void check_production();
+
+  Messages& messages() { return messages_; }
+  std::vector<std::unique_ptr<ContentDefinition>> release() { return std::move(candidates_); }
+
+ private:
+  template <class... A>
+  void add(const char* format, const A&... args) {
+    messages_.push_back(fmt::sprintf(format, args...));
+  }
+
+  // The empty id names no candidate.
+  const ContentDefinition* find(Id id) const {
+    if (id.empty()) return nullptr;
+    auto it = index_.find(id);
+    return it == index_.end() ? nullptr : candidates_[it->second].get();
+  }
+  template <class T>
+  const T* find_as(Id id) const {
+    return dynamic_cast<const T*>(find(id));
+  }
+  // A candidate that is not a T. Absent ids were reported as missing references.
+  template <class T>
+  bool lacks(Id id) const {
+    const ContentDefinition* found = find(id);
+    return found && !is<T>(*found);
+  }
+  const std::string& path(Id id) const { return paths_.at(id); }
+
+  void check_character(const CharacterDefinition& character);
+  void check_enemy(const EnemyDefinition& enemy);
+  void check_region(const RegionDefinition& region);
+  void check_merchant(const MerchantDefinition& merchant);
+
+  const DefinitionTable& table_;
+  std::vector<std::unique_ptr<ContentDefinition>> candidates_;  // catalog order
+  std::unordered_map<Id, size_t> index_;
+  Paths paths_;
+  Messages messages_;
+};
+
+void CatalogLoad::take(const std::string& entry) {
+  std::unique_ptr<ContentDefinition> made;
+  std::string error;
+  if (!guarded([&] { made = table_.make(entry); }, error)) {
+    add("Cannot instantiate definition: %s (%s)", entry, error);
+    return;
+  }
+  if (!made) {
+    add("Cannot instantiate definition: %s", entry);
+    return;
+  }
+  const ContentDefinition& definition = *made;
+  const Id id = definition.id;
+  const std::string& name = id.str();
+
+  Messages own;
+  if (!guarded([&] { own = definition.validate(); }, error)) own.push_back(error);
+  for (const std::string& message : own) add("%s [%s]: %s", entry, name, message);
+  paths_[id] = entry;
+  if (const char* message = failed_base(ENTRY_BASES, definition)) add(message, entry);
+  for (Id tag : definition.tags)
+    if (!BuildTags::is_tag(tag)) add("%s [%s]: unknown tag %s", entry, name, tag.str());
+  if (auto* equipment = dynamic_cast<const EquipmentDefinition*>(&definition))
+    validate_terms(equipment->stat_modifiers, entry, id, messages_);
+  if (auto* character = dynamic_cast<const CharacterDefinition*>(&definition))
+    validate_terms(character->innate_modifiers, entry, id, messages_);
+  if (auto* growth = dynamic_cast<const GrowthTalentDefinition*>(&definition))
+    validate_terms(growth->growth_terms, entry, id, messages_);
+  if (const char* message = failed_base(ID_BASES, definition)) add(message, name);
+
+  auto [at, fresh] = index_.emplace(id, candidates_.size());
+  if (fresh) {
+    candidates_.push_back(std::move(made));
+  } else {
+    add("Duplicate content ID: %s", name);
+    candidates_[at->second] = std::move(made);  // the later one, in the earlier's place
+  }
+}
+
+void CatalogLoad::check_references() {
+  for (const auto& candidate : candidates_) {
+    const ContentDefinition& definition = *candidate;
+    std::vector<Id> ids;
+    std::string error;
+    if (!guarded([&] { ids = definition.referenced_ids(); }, error)) {
+      add("%s [%s]: %s", path(definition.id), definition.id.str(), error);
+      continue;
+    }
+    std::vector<Id> missing;  // each once per definition
+    for (Id id : ids) {
+      // An unset id is no reference; definitions report required ones themselves.
+      if (id.empty() || index_.count(id) > 0 || contains(missing, id)) continue;
+      missing.push_back(id);
+      add("%s [%s]: missing reference %s", path(definition.id), definition.id.str(), id.str());
+    }
+  }
+}
+
+void CatalogLoad::check_kinds() {
+  for (const auto& candidate : candidates_) {
+    const ContentDefinition& definition = *candidate;
+    const std::string& name = definition.id.str();
+    if (auto* scroll = dynamic_cast<const ScrollDefinition*>(&definition)) {
+      if (lacks<ActionDefinition>(scroll->learned_action))
+        add("Scroll must teach an action: %s / %s", name, scroll->learned_action.str());
+    }
+    for (Id entry : definition.journey_entries)
+      if (lacks<EventDefinition>(entry)) add("Journey entries must be events: %s / %s", name, entry.str());
+    for (Id action : definition.granted_actions)
+      if (lacks<ActionDefinition>(action))
+        add("Granted content must be an action: %s / %s", name, action.str());
+    if (auto* recipe = dynamic_cast<const RecipeDefinition*>(&definition)) {
+      std::vector<Id> talents = recipe->materials;
+      talents.insert(talents.end(), recipe->required_owned.begin(), recipe->required_owned.end());
+      talents.push_back(recipe->product_id);
+      for (Id talent : talents) {
+        const ContentDefinition* found = find(talent);
+        if (found && found->kind != Kind::TALENT)
+          add("Recipe requires talent definitions: %s / %s", name, talent.str());
+      }
+    }
+    if (auto* character = dynamic_cast<const CharacterDefinition*>(&definition)) check_character(*character);
+    if (auto* enemy = dynamic_cast<const EnemyDefinition*>(&definition)) check_enemy(*enemy);
+    if (auto* courtyard = dynamic_cast<const CourtyardDefinition*>(&definition)) {
+      for (Id enemy : courtyard->enemies)
+        if (lacks<EnemyDefinition>(enemy))
+          add("Courtyard floor must reference an enemy: %s / %s", name, enemy.str());
+    }
+    if (auto* region = dynamic_cast<const RegionDefinition*>(&definition)) check_region(*region);
+    if (auto* merchant = dynamic_cast<const MerchantDefinition*>(&definition)) check_merchant(*merchant);
+    if (auto* event = dynamic_cast<const EventDefinition*>(&definition)) {
+      for (const auto& [node_id, node] : event->nodes) {
+        if (lacks<EnemyDefinition>(node->enemy_id)) add("Event preview must reference an enemy: %s", name);
+        if (lacks<MerchantDefinition>(node->merchant_id))
+          add("Event merchant must be a merchant definition: %s", name);
+      }
+    }
+  }
+}
+
+void CatalogLoad::check_character(const CharacterDefinition& character) {
+  const std::string& name = character.id.str();
+  if (lacks<CourtyardDefinition>(character.courtyard_id))
+    add("Character courtyard must reference a courtyard: %s", name);
+  std::vector<Id> actions = character.starting_actions;
+  actions.insert(actions.end(), character.starting_loadout.begin(), character.starting_loadout.end());
+  actions.push_back(character.unbodied_action);
+  for (Id action : actions)
+    if (lacks<ActionDefinition>(action))
+      add("%s [%s]: initial action is not an action: %s", path(character.id), name, action.str());
+  if (lacks<RegionDefinition>(character.starting_region))
+    add("%s [%s]: starting_region must be a region", path(character.id), name);
+  for (const StartingItem& item : character.starting_items)
+    if (lacks<ItemDefinition>(item.definition_id)) add("Starting item must be an item definition: %s", name);
+}
+
+void CatalogLoad::check_enemy(const EnemyDefinition& enemy) {
+  const std::string& name = enemy.id.str();
+  for (Id form : {enemy.next_phase_id, enemy.encounter_id})
+    if (lacks<EnemyDefinition>(form)) add("Enemy form must reference an enemy: %s / %s", name, form.str());
+
+  const Id identity = enemy.encounter_id.empty() ? enemy.id : enemy.encounter_id;
+  std::vector<Id> visited = {enemy.id};  // phase chains are a few forms long
+  for (const EnemyDefinition* phase = find_as<EnemyDefinition>(enemy.next_phase_id); phase;
+       phase = find_as<EnemyDefinition>(phase->next_phase_id)) {
+    if (contains(visited, phase->id)) {
+      add("Enemy phase cycle: %s", name);
+      break;
+    }
+    visited.push_back(phase->id);
+    if (phase->encounter_id != identity)
+      add("Enemy phase must retain encounter identity: %s / %s", name, phase->id.str());
+  }
+
+  std::vector<Id> actions = enemy.actions;
+  actions.insert(actions.end(), enemy.passive_actions.begin(), enemy.passive_actions.end());
+  for (Id id : actions) {
+    const ContentDefinition* found = find(id);
+    if (!found) continue;
+    auto* action = dynamic_cast<const ActionDefinition*>(found);
+    if (!action) {
+      add("Enemy action must be an action definition: %s / %s", name, id.str());
+    } else if (contains(enemy.passive_actions, id) !=
+               (action->category == ActionDefinition::Category::AUXILIARY)) {
+      add("Enemy passive actions must be auxiliary, active actions must not: %s / %s", name, id.str());
+    }
+  }
+}
+
+void CatalogLoad::check_region(const RegionDefinition& region) {
+  const std::string& name = region.id.str();
+  for (Id id : region.merchant_event_ids) {
+    if (!find(id)) continue;
+    auto* event = find_as<EventDefinition>(id);
+    const EventNode* entry = event ? event->find_node(event->entry_node) : nullptr;
+    if (!entry || entry->merchant_id.empty())
+      add("Region merchant pool must reference a merchant entry: %s / %s", name, id.str());
+  }
+  if (find(region.roadside_experience_enemy_id)) {
+    auto* enemy = find_as<EnemyDefinition>(region.roadside_experience_enemy_id);
+    if (!enemy || enemy->rank != EnemyDefinition::Rank::WEAK || !(enemy->experience_reward() > 0))
+      add("Roadside experience must reference a rewarding weak enemy: %s", name);
+  }
+  if (lacks<EnemyDefinition>(region.boss_id)) add("Region Boss must be an enemy: %s", name);
+  for (Id id : region.events) {
+    if (!find(id)) continue;
+    auto* event = find_as<EventDefinition>(id);
+    if (!event) {
+      add("Region entries must be events: %s / %s", name, id.str());
+      continue;
+    }
+    for (Id location : event->location_ids)
+      if (region.locations.find(location) == region.locations.end())
+        add("Event location is outside its region: %s / %s / %s", name, id.str(), location.str());
+  }
+}
+
+void CatalogLoad::check_merchant(const MerchantDefinition& merchant) {
+  const std::string& name = merchant.id.str();
+  std::vector<Id> stocked = merchant.fixed_items;
+  for (const auto& [stage, items] : merchant.stock_items_by_stage)
+    stocked.insert(stocked.end(), items.begin(), items.end());
+  for (Id id : stocked) {
+    if (!find(id)) continue;
+    auto* item = find_as<ItemDefinition>(id);
+    if (!item || item->shop_stock <= 0)
+      add("Merchant fixed item requires a configured shop listing: %s / %s", name, id.str());
+  }
+  for (const MerchantOffer& offer : merchant.offers)
+    if (lacks<ItemDefinition>(offer.item_id))
+      add("Merchant stock must contain items: %s / %s", name, offer.id.str());
+}
+
+void CatalogLoad::check_production() {
+  std::unordered_set<Id> granted;
+  std::unordered_set<Id> products;
+  std::unordered_map<Id, int64_t> drawable;  // tag -> distinct drawable talents
+  int64_t entry_talents = 0;
+
+  for (const auto& candidate : candidates_) {
+    const ContentDefinition& definition = *candidate;
+    const std::string& name = definition.id.str();
+    if (auto* character = dynamic_cast<const CharacterDefinition*>(&definition)) {
+      granted.insert(character->opening_talents.begin(), character->opening_talents.end());
+      for (Id talent : {character->rival_talent, character->duel_talent})
+        if (!talent.empty()) granted.insert(talent);
+    }
+    if (definition.kind == Kind::TALENT && definition.drawable && definition.quality <= Quality::SSR) {
+      for_each_distinct(definition.tags, [&](Id tag) { ++drawable[tag]; });
+      if (definition.is_search_source && definition.search_enabled) ++entry_talents;
+    }
+    auto* recipe = dynamic_cast<const RecipeDefinition*>(&definition);
+    if (!recipe) continue;
+    products.insert(recipe->product_id);
+    const std::string& where = path(definition.id);
+    const ContentDefinition* product = find(recipe->product_id);
+    if (!product || product->kind != Kind::TALENT) {
+      add("%s [%s]: recipe product must be a talent", where, name);
+      continue;
+    }
+    if (product->tags.empty()) {
+      add("%s [%s]: recipe product must have a talent tag", where, name);
+      continue;
+    }
+    const Id family = product->tags.front();
+    std::vector<Id> materials = recipe->materials;
+    materials.insert(materials.end(), recipe->required_owned.begin(), recipe->required_owned.end());
+    for (Id id : materials) {
+      const ContentDefinition* material = find(id);
+      if (!material || material->kind != Kind::TALENT || !contains(material->tags, family))
+        add("%s [%s]: material %s must share product tag %s", where, name, id.str(), family.str());
+    }
+    for (const RecipeRequirement& requirement : recipe->requirements) {
+      bool counts_tags = requirement.kind == RecipeRequirement::Kind::TAG_COUNT ||
+                         requirement.kind == RecipeRequirement::Kind::TAG_QUALITY_COUNT;
+      if (counts_tags && requirement.key != family)
+        add("%s [%s]: tag requirement must use product tag %s", where, name, family.str());
+    }
+  }
+
+  for (const auto& candidate : candidates_) {
+    const ContentDefinition& definition = *candidate;
+    const std::string& name = definition.id.str();
+    const std::string& where = path(definition.id);
+    if (definition.is_search_source) {
+      for_each_distinct(definition.tags, [&](Id tag) {
+        auto it = drawable.find(tag);
+        if (it == drawable.end() || it->second < 3)
+          add("%s [%s]: tag %s requires 3 distinct drawable talents", where, name, tag.str());
+      });
+    }
+    if (definition.kind == Kind::TALENT && definition.quality >= Quality::UR &&
+        products.count(definition.id) == 0 && granted.count(definition.id) == 0)
+      add("%s [%s]: high-quality talent has no recipe", where, name);
+    auto* character = dynamic_cast<const CharacterDefinition*>(&definition);
+    if (character && character->opening_search && entry_talents < 3)
+      add("%s [%s]: opening_search requires 3 distinct R entry talents", where, name);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ContentRegistry::load_manifest(const std::string& path, const DefinitionTable& table,
+                                                        const std::string& root) {
+  ResourceRootScope scope(root);
+  std::string text;
+  if (read_text_file(resource_path(path), text) != Err::OK) text.clear();
+  JsonResult parsed = parse_json(text);
+  const Dict* manifest =
+      parsed.error == Err::OK && parsed.value.is_dict() ? &parsed.value.as_dict() : nullptr;
+  const Value* scripts = manifest ? manifest->find("scripts") : nullptr;
+  if (!scripts || !scripts->is_array()) return {fmt::sprintf("Invalid manifest: %s", path)};
+
+  CatalogLoad load(table);
+  // Any other value stands for the class path its text names.
+  for (const Value& entry : scripts->as_array())
+    load.take(entry.is_string() ? entry.as_string() : to_json_text(entry));
+  load.check_references();
+  load.check_kinds();
+  if (load.messages().empty()) {
+    const Value* profile = manifest->find("profile");
+    if (profile && profile->is_string() && profile->as_string() == "production") load.check_production();
+  }
+  if (load.messages().empty()) commit(load.release());
+  return std::move(load.messages());
+}
+
+}  // namespace wf

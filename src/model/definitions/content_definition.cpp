@@ -1,0 +1,139 @@
+#include "model/definitions/content_definition.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+
+#include "model/definitions/unequipped_carry.h"
+#include "model/records/value_modifier.h"
+#include "model/values/attribute_conversion.h"
+#include "model/values/build_tags.h"
+#include "stats/attribute_exchange.h"
+#include "stats/equipment_scale.h"
+#include "stats/luck_fluctuation.h"
+
+namespace wf {
+
+ContentDefinition::ContentDefinition() = default;
+ContentDefinition::~ContentDefinition() = default;
+
+std::vector<std::string> ContentDefinition::validate() const {
+  std::vector<std::string> errors;
+  if (id.empty()) errors.emplace_back("Missing content ID");
+  if (is_search_source && (kind != Kind::TALENT || quality != Quality::R))
+    errors.push_back(fmt::sprintf("Search entry must be an R talent: %s", id.str()));
+  if (display_name.empty()) errors.push_back(fmt::sprintf("Missing display name: %s", id.str()));
+  if (overrides_before_ && listened_phases.empty())
+    errors.push_back(fmt::sprintf("before requires listened_phases: %s", id.str()));
+  for (size_t i = 0; i < journey_cycles.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (journey_cycles[j].key == journey_cycles[i].key) {
+        errors.push_back(
+            fmt::sprintf("Duplicate journey cycle key: %s / %s", id.str(), journey_cycles[i].key.str()));
+        break;
+      }
+    }
+  }
+  return errors;
+}
+
+EffectList ContentDefinition::on_acquired(const RuleContext&) const {
+  return {};
+}
+EffectList ContentDefinition::react(const GameFact&, const RuleContext&) const {
+  return {};
+}
+EffectList ContentDefinition::on_journey_cycle(Id, int64_t, const RuleContext&) const {
+  return {};
+}
+int64_t ContentDefinition::suppressed_levels(const ContentContext&) const {
+  return 0;
+}
+std::vector<ValueModifier> ContentDefinition::modifiers(const ModifierContext&) const {
+  return {};
+}
+double ContentDefinition::numerical_scale_factor(const ContentContext&) const {
+  return 1.0;
+}
+std::vector<Id> ContentDefinition::scale_exempt_stats(const ContentContext&) const {
+  return {};
+}
+std::vector<AttributeConversion> ContentDefinition::conversions(const ModifierContext&) const {
+  return {};
+}
+std::vector<EquipmentScale> ContentDefinition::equipment_scales(const ModifierContext&) const {
+  return {};
+}
+std::vector<AttributeConversion> ContentDefinition::early_conversions(const ModifierContext&) const {
+  return {};
+}
+RuleAdjustments ContentDefinition::before(AdjustmentPhase, const AdjustmentContext&) const {
+  return {};
+}
+RuleAdjustments ContentDefinition::shield_budgets(const ContentContext&) const {
+  return {};
+}
+
+std::vector<Id> ContentDefinition::referenced_ids() const {
+  std::vector<Id> ids = references;
+  ids.insert(ids.end(), granted_actions.begin(), granted_actions.end());
+  ids.insert(ids.end(), journey_entries.begin(), journey_entries.end());
+  ids.insert(ids.end(), material_for.begin(), material_for.end());
+  return ids;
+}
+
+bool ContentDefinition::can_consume_into(Id product) const {
+  return material_for.empty() ||
+         std::find(material_for.begin(), material_for.end(), product) != material_for.end();
+}
+
+std::vector<TagContribution> ContentDefinition::tag_contributions(const ContentContext&) const {
+  return {};
+}
+std::vector<std::string> ContentDefinition::describe_content() const {
+  return description_text;
+}
+std::vector<std::string> ContentDefinition::describe_instance(const ContentInstance*) const {
+  return describe_content();
+}
+std::vector<LuckFluctuation> ContentDefinition::luck_fluctuations(const ContentContext&) const {
+  return {};
+}
+EffectList ContentDefinition::perform_search(const RuleContext&) const {
+  return {};
+}
+std::vector<Id> ContentDefinition::action_grants(const ContentContext&) const {
+  return granted_actions;
+}
+std::vector<UnequippedCarry> ContentDefinition::unequipped_carries(const ModifierContext&) const {
+  return {};
+}
+std::vector<Id> ContentDefinition::merchant_offers(const ContentContext&) const {
+  return {};
+}
+std::vector<AttributeExchange> ContentDefinition::attribute_exchanges(const ModifierContext&) const {
+  return {};
+}
+
+bool ContentDefinition::listens_to_phase(AdjustmentPhase phase) const {
+  return std::find(listened_phases.begin(), listened_phases.end(), phase) != listened_phases.end();
+}
+
+bool ContentDefinition::observes_phase(AdjustmentPhase phase) const {
+  return listens_to_phase(phase) &&
+         std::find(observed_phases.begin(), observed_phases.end(), phase) != observed_phases.end();
+}
+
+const char* quality_name(ContentDefinition::Quality quality) {
+  static constexpr const char* NAMES[] = {"R", "SR", "SSR", "UR", "UR+", "EX"};
+  return NAMES[static_cast<size_t>(quality)];
+}
+
+const char* kind_name(ContentDefinition::Kind kind) {
+  static constexpr const char* NAMES[] = {"character", "talent",   "action",    "equipment", "consumable",
+                                          "enemy",     "event",    "storyline", "region",    "recipe",
+                                          "status",    "merchant", "courtyard"};
+  return NAMES[static_cast<size_t>(kind)];
+}
+
+}  // namespace wf

@@ -1,0 +1,145 @@
+// The base of every content definition: characters, talents, actions, items,
+// enemies, events, regions, recipes, statuses, merchants and the courtyard. Each
+// content item is one class whose constructor sets fields (bases first, then the
+// class) and whose overrides give behaviour. Definitions are created once by the
+// registry, never change afterwards and hold no run state: hooks read a context
+// and return fresh records (effects, adjustments, terms, ids) for the engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "model/definitions/journey_cycle.h"
+#include "model/records/rule_adjustment.h"
+#include "model/records/rule_effect.h"
+#include "platform/id.h"
+
+namespace wf {
+
+class AdjustmentContext;
+class AttributeConversion;
+class ContentContext;
+class ContentInstance;
+class GameFact;
+class ModifierContext;
+class RuleContext;
+class TagContribution;
+class ValueModifier;
+struct AttributeExchange;
+struct EquipmentScale;
+struct LuckFluctuation;
+struct UnequippedCarry;
+
+using AdjustmentPhase = RuleAdjustment::Phase;
+
+class ContentDefinition {
+ public:
+  // Stored as ordinals: never reorder.
+  enum class Kind : uint8_t {
+    CHARACTER,
+    TALENT,
+    ACTION,
+    EQUIPMENT,
+    CONSUMABLE,
+    ENEMY,
+    EVENT,
+    STORYLINE,
+    REGION,
+    RECIPE,
+    STATUS,
+    MERCHANT,
+    COURTYARD
+  };
+  static constexpr int KIND_COUNT = 13;
+  // Stored as ordinals: never reorder.
+  enum class Quality : uint8_t { R, SR, SSR, UR, UR_PLUS, EX };
+  static constexpr int QUALITY_COUNT = 6;
+  // Stored as ordinals: never reorder.
+  enum class RemovalPolicy : uint8_t { UNRESTRICTED, COMBINATION_ONLY };
+
+  ContentDefinition();
+  virtual ~ContentDefinition();
+  ContentDefinition(const ContentDefinition&) = delete;
+  ContentDefinition& operator=(const ContentDefinition&) = delete;
+
+  Id id;
+  std::string display_name;
+  std::string icon_path;
+  std::vector<std::string> description_text;
+  Kind kind = Kind::CHARACTER;
+  Quality quality = Quality::R;
+  std::vector<Id> tags;
+  int64_t acquisition_limit = 0;  // 0: no limit
+  bool occupies_talent_slot = true;
+  bool affects_numerical_scale = false;
+  RemovalPolicy removal_policy = RemovalPolicy::UNRESTRICTED;
+  std::vector<Id> material_for;
+  bool is_search_source = false;
+  bool search_enabled = true;
+  bool drawable = true;
+  bool character_exclusive = false;
+  bool reselectable = false;
+  std::vector<Id> granted_actions;
+  std::vector<Id> references;
+  std::vector<Id> listened_facts;
+  std::vector<AdjustmentPhase> listened_phases;
+  std::vector<AdjustmentPhase> observed_phases;
+  std::vector<Id> journey_entries;
+  std::vector<JourneyCycle> journey_cycles;
+
+  // Hooks, in the order the rules know them; the base behaviour is the default.
+  virtual std::vector<std::string> validate() const;
+  virtual EffectList on_acquired(const RuleContext& context) const;
+  virtual EffectList react(const GameFact& fact, const RuleContext& context) const;
+  virtual EffectList on_journey_cycle(Id key, int64_t count, const RuleContext& context) const;
+  virtual int64_t suppressed_levels(const ContentContext& context) const;
+  virtual std::vector<ValueModifier> modifiers(const ModifierContext& context) const;
+  virtual double numerical_scale_factor(const ContentContext& context) const;
+  virtual std::vector<Id> scale_exempt_stats(const ContentContext& context) const;
+  virtual std::vector<AttributeConversion> conversions(const ModifierContext& context) const;
+  virtual std::vector<EquipmentScale> equipment_scales(const ModifierContext& context) const;
+  virtual std::vector<AttributeConversion> early_conversions(const ModifierContext& context) const;
+  virtual RuleAdjustments before(AdjustmentPhase phase, const AdjustmentContext& context) const;
+  virtual RuleAdjustments shield_budgets(const ContentContext& context) const;
+  virtual std::vector<Id> referenced_ids() const;
+  virtual bool can_consume_into(Id product) const;
+  virtual std::vector<TagContribution> tag_contributions(const ContentContext& context) const;
+  virtual std::vector<std::string> describe_content() const;
+  // character: the player's character instance, or null outside a run.
+  virtual std::vector<std::string> describe_instance(const ContentInstance* character) const;
+  virtual std::vector<LuckFluctuation> luck_fluctuations(const ContentContext& context) const;
+  virtual EffectList perform_search(const RuleContext& context) const;
+  virtual std::vector<Id> action_grants(const ContentContext& context) const;
+  virtual std::vector<UnequippedCarry> unequipped_carries(const ModifierContext& context) const;
+  virtual std::vector<Id> merchant_offers(const ContentContext& context) const;
+  virtual std::vector<AttributeExchange> attribute_exchanges(const ModifierContext& context) const;
+
+  // Whether this class, or a class between it and this base, overrides before().
+  // Set once by the definition table when it creates the definition.
+  bool overrides_before() const { return overrides_before_; }
+
+  bool listens_to_phase(AdjustmentPhase phase) const;
+  bool observes_phase(AdjustmentPhase phase) const;
+
+ private:
+  friend class DefinitionTable;
+  bool overrides_before_ = false;
+};
+
+const char* quality_name(ContentDefinition::Quality quality);  // "UR+" for UR_PLUS
+const char* kind_name(ContentDefinition::Kind kind);           // lower case: "talent", ...
+
+namespace detail {
+template <class C, class R, class... A>
+C declaring_class(R (C::*)(A...) const);
+}  // namespace detail
+
+// Compile-time answer per class: does T (or a base between T and
+// ContentDefinition) declare its own before()?
+template <class T>
+inline constexpr bool overrides_before_v =
+    !std::is_same_v<decltype(detail::declaring_class(&T::before)), ContentDefinition>;
+
+}  // namespace wf

@@ -1,0 +1,84 @@
+#include "model/definitions/enemy_definition.h"
+
+#include <fmt/printf.h>
+
+#include <cmath>
+
+#include "model/contexts/context_reads.h"
+#include "platform/check.h"
+
+namespace wf {
+
+EnemyDefinition::EnemyDefinition() {
+  kind = Kind::ENEMY;
+}
+
+double EnemyDefinition::experience_reward() const {
+  return std::round(static_cast<double>(level) * experience_coefficient);
+}
+
+Id EnemyDefinition::choose_action(const RuleContext& context) const {
+  const Value* used = context_reads::progress(context).find("actions_used");
+  int64_t count = 0;
+  if (used != nullptr && used->is_int()) count = used->as_int();
+  if (used != nullptr && used->is_real() && std::isfinite(used->as_real()))
+    count = static_cast<int64_t>(used->as_real());
+  return action_in_turn(count);
+}
+
+EffectList EnemyDefinition::prepare_battle(const RuleContext&) const {
+  return {};
+}
+EffectList EnemyDefinition::battle_finished(const RuleContext&, BattleOutcome) const {
+  return {};
+}
+std::vector<std::string> EnemyDefinition::mechanism_state(const RuleContext&) const {
+  return {};
+}
+EffectList EnemyDefinition::defeated(const WorldContext&) const {
+  return kill_rewards();
+}
+
+Id EnemyDefinition::action_in_turn(int64_t actions_used) const {
+  WF_CHECK(!actions.empty(), "Enemy has no actions to choose from: %s", id.str());
+  int64_t n = static_cast<int64_t>(actions.size());
+  return actions[static_cast<size_t>((actions_used % n + n) % n)];
+}
+
+EffectList EnemyDefinition::kill_rewards() const {
+  EffectList rewards;
+  if (reward_gold > 0) rewards.push_back(RuleEffect::gold(reward_gold, true, "kill"));
+  if (double experience = experience_reward(); experience > 0) {
+    EffectRef effect = RuleEffect::experience(experience);
+    effect->reason = "kill";
+    rewards.push_back(effect);
+  }
+  for (const auto& [item, count] : reward_items) rewards.push_back(RuleEffect::acquire_item(item, count));
+  return rewards;
+}
+
+std::vector<std::string> EnemyDefinition::validate() const {
+  std::vector<std::string> errors = ActorDefinition::validate();
+  if (level < 1) errors.push_back(fmt::sprintf("Enemy level must be positive: %s", id.str()));
+  if (experience_coefficient < 0)
+    errors.push_back(fmt::sprintf("Enemy experience coefficient cannot be negative: %s", id.str()));
+  for (const auto& [item, count] : reward_items) {
+    if (count <= 0)
+      errors.push_back(fmt::sprintf("Enemy drop quantity must be positive: %s / %s", id.str(), item.str()));
+  }
+  if (!(base_stats.get("mp_max") > 0))
+    errors.push_back(fmt::sprintf("Enemy must configure a positive MP maximum: %s", id.str()));
+  return errors;
+}
+
+std::vector<Id> EnemyDefinition::referenced_ids() const {
+  std::vector<Id> ids = ActorDefinition::referenced_ids();
+  if (!next_phase_id.empty()) ids.push_back(next_phase_id);
+  if (!encounter_id.empty()) ids.push_back(encounter_id);
+  ids.insert(ids.end(), actions.begin(), actions.end());
+  ids.insert(ids.end(), passive_actions.begin(), passive_actions.end());
+  for (const auto& [item, count] : reward_items) ids.push_back(item);
+  return ids;
+}
+
+}  // namespace wf

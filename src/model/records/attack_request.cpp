@@ -1,0 +1,54 @@
+#include "model/records/attack_request.h"
+
+#include <algorithm>
+
+namespace wf {
+
+Id AttackRequest::type_name(DamageType type) {
+  static const Id NAMES[] = {"physical", "magical", "true"};
+  return NAMES[static_cast<size_t>(type)];
+}
+
+double AttackRequest::clamp_amount(double value) {
+  return std::clamp(Numeric::normalized(value), 0.0, MAX_AMOUNT);
+}
+
+AttackRequest::AttackRequest(double value, DamageType type)
+    : amount(clamp_amount(value)), damage_type(type) {}
+
+AttackRequest& AttackRequest::as_additional(Id key) {
+  is_attack = false;
+  can_crit = false;
+  can_evade = false;
+  delivery = Id("additional");
+  effect_key = key;
+  return *this;
+}
+
+AttackRequest& AttackRequest::as_reflection(Id key) {
+  as_additional(key);
+  reflection = true;
+  return *this;
+}
+
+AttackRequest& AttackRequest::as_counter(Id key) {
+  counter = true;
+  delivery = Id("counter");
+  effect_key = key;
+  can_evade = false;
+  can_lifesteal = true;
+  return *this;
+}
+
+Query AttackRequest::query() const {
+  return Query{{"reflection", reflection},
+               {"counter", counter},
+               {"shield_only", shield_only},
+               {"damage_type", type_name(damage_type)},
+               {"normal_attack", counts_as_normal_attack},
+               {"delivery", delivery},
+               {"is_attack", is_attack},
+               {"normal_attack_effects", counts_as_normal_attack || normal_attack_effects}};
+}
+
+}  // namespace wf

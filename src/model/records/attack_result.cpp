@@ -1,0 +1,108 @@
+#include "model/records/attack_result.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/records/attack_request.h"
+#include "platform/record.h"
+
+namespace wf {
+
+namespace {
+
+Array dict_list(const std::vector<Dict>& dicts) {
+  Array out;
+  out.reserve(dicts.size());
+  for (const Dict& d : dicts) out.emplace_back(d);
+  return out;
+}
+
+bool read_dict_list(RecordReader& r, std::string_view key, std::vector<Dict>& out) {
+  for (const Value& item : r.array(key)) {
+    if (!item.is_dict()) return false;
+    out.push_back(item.as_dict());
+  }
+  return true;
+}
+
+}  // namespace
+
+double AttackResult::critical_amount(double bonus) {
+  double multiplier = 1;
+  int64_t count = 0;
+  if (critical) {
+    multiplier = std::max(0.0, Numeric::normalized(critical_multiplier + bonus));
+    count = critical_count();
+    calculation_record.set("critical_multiplier", multiplier);
+    calculation_record.set("critical_count", count);
+  }
+  if (pre_critical <= 0 || absolute_multiplier <= 0 || (count > 0 && multiplier <= 0)) return 0;
+  double amount = pre_critical * std::pow(multiplier, static_cast<double>(count)) * absolute_multiplier;
+  if (std::isfinite(amount)) return amount;
+  // The product overflowed: add logarithms so the clamp sees the true size.
+  double s = std::log(pre_critical) + std::log(absolute_multiplier);
+  if (count > 0) s += static_cast<double>(count) * std::log(multiplier);
+  return AttackRequest::clamp_amount(std::exp(s));
+}
+
+Value AttackResult::to_record() const {
+  Array probabilities(critical_probabilities.begin(), critical_probabilities.end());
+  return Dict{{"components", dict_list(components)},
+              {"target_id", target_id},
+              {"armor_reduction", armor_reduction},
+              {"immune", immune},
+              {"effective_hp_loss", effective_hp_loss},
+              {"index", index},
+              {"hit", hit},
+              {"evaded", evaded},
+              {"cancelled", cancelled},
+              {"critical", critical},
+              {"critical_count", critical_count()},
+              {"critical_probabilities", std::move(probabilities)},
+              {"base", base},
+              {"after_defense", after_defense},
+              {"blocked", blocked},
+              {"blocked_flat", blocked_flat},
+              {"blocked_ratio", blocked_ratio},
+              {"hp_loss", hp_loss},
+              {"prevented", prevented},
+              {"protections", dict_list(protections)},
+              {"defense", defense_record},
+              {"calculation", calculation_record}};
+}
+
+Err AttackResult::from_record(const Value& record, AttackResult& out) {
+  RecordReader r(record);
+  AttackResult result;
+  bool lists_ok = read_dict_list(r, "components", result.components);
+  result.target_id = r.id("target_id");
+  result.armor_reduction = r.real("armor_reduction");
+  result.immune = r.boolean("immune");
+  result.effective_hp_loss = r.real("effective_hp_loss");
+  result.index = r.integer("index");
+  result.hit = r.boolean("hit");
+  result.evaded = r.boolean("evaded");
+  result.cancelled = r.boolean("cancelled");
+  result.critical = r.boolean("critical");
+  int64_t count = r.integer("critical_count");
+  for (const Value& p : r.array("critical_probabilities")) {
+    lists_ok = lists_ok && p.is_number();
+    if (p.is_number()) result.critical_probabilities.push_back(p.as_real());
+  }
+  result.base = r.real("base");
+  result.after_defense = r.real("after_defense");
+  result.blocked = r.real("blocked");
+  result.blocked_flat = r.real("blocked_flat");
+  result.blocked_ratio = r.real("blocked_ratio");
+  result.hp_loss = r.real("hp_loss");
+  result.prevented = r.real("prevented");
+  lists_ok = read_dict_list(r, "protections", result.protections) && lists_ok;
+  result.defense_record = r.dict("defense");
+  result.calculation_record = r.dict("calculation");
+  // The count is derived from the probabilities; a record where they disagree was edited.
+  if (!r.ok() || !lists_ok || count != result.critical_count()) return Err::INVALID_DATA;
+  out = std::move(result);
+  return Err::OK;
+}
+
+}  // namespace wf

@@ -1,0 +1,71 @@
+// The outcome of one resolved attack, filled step by step by the resolution. Its
+// record is the attack data of the attack facts and an entry of an action's
+// summary; the adjustments, local terms, callback, defence snapshot and the
+// before-critical figures stay out of the record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "model/records/value_modifier.h"
+#include "platform/err.h"
+#include "platform/id.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class ActionContext;
+class DefenseSnapshot;
+class RuleAdjustment;
+class RuleEffect;
+
+class AttackResult {
+ public:
+  // Runs once the attack is resolved; returns the effects to queue.
+  using After = std::function<std::vector<std::shared_ptr<RuleEffect>>(ActionContext&, const AttackResult&)>;
+
+  // The hit's damage after criticals and the absolute bonus. Each successful
+  // critical roll multiplies once more; an overflowing product ends at
+  // MAX_AMOUNT. A critical result notes its multiplier and count in
+  // calculation_record.
+  double critical_amount(double bonus = 0.0);
+  int64_t critical_count() const { return static_cast<int64_t>(critical_probabilities.size()); }
+
+  Value to_record() const;
+  static Err from_record(const Value& record, AttackResult& out);
+
+  int64_t index = 0;
+  bool hit = false;
+  bool evaded = false;
+  bool cancelled = false;
+  bool critical = false;
+  std::vector<double> critical_probabilities;  // one per successful critical roll
+  double base = 0;
+  double after_defense = 0;
+  double blocked = 0;
+  double blocked_flat = 0;
+  double blocked_ratio = 0;
+  double hp_loss = 0;
+  double effective_hp_loss = 0;
+  Id target_id;
+  double armor_reduction = 0;
+  bool immune = false;
+  Dict calculation_record;  // record key "calculation"
+  Dict defense_record;      // record key "defense"
+  std::vector<std::shared_ptr<const RuleAdjustment>> damage_adjustments;
+  double prevented = 0;
+  std::vector<Dict> protections;
+  std::vector<ValueModifier> local_modifiers;
+  std::vector<Dict> components;  // parts of a merged attack
+  After after;
+  std::shared_ptr<DefenseSnapshot> defense;
+  double pre_critical = 0;
+  double defense_loss_before_critical = 0;
+  double after_ratio_before_critical = 0;
+  double critical_multiplier = 1;
+  double absolute_multiplier = 1;
+};
+
+}  // namespace wf

@@ -1,0 +1,143 @@
+// What one actor has assembled at one moment: owned ids with counts, resolved
+// tag counts, loadout, body actions, equipment, level and status categories.
+// Made once per rebuild (the stat assembly then adds the two term maps) and
+// only read afterwards; contexts share it and hold it alive.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/definitions/content_definition.h"
+#include "model/records/query.h"
+#include "model/records/value_modifier.h"
+#include "model/values/build_tags.h"
+#include "model/values/count_map.h"
+#include "model/values/item_category.h"
+#include "platform/err.h"
+#include "platform/id.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class ContentInstance;
+class ContentRegistry;
+
+class BuildSnapshot {
+ public:
+  using Quality = ContentDefinition::Quality;
+  using QualityCounts = std::array<int64_t, ContentDefinition::QUALITY_COUNT>;
+  using TermsByUid = std::vector<std::pair<std::string, std::vector<ValueModifier>>>;
+
+  struct LoadoutEntry {
+    Id id{};
+    Id category{};  // lower-case category name
+    bool normal_attack = false;
+    int64_t base_cooldown = 0;
+    int64_t base_capacity = 1;
+    bool body_action = false;
+
+    Value to_record() const;
+    static Err from_record(const Value& record, LoadoutEntry& out);
+    friend bool operator==(const LoadoutEntry&, const LoadoutEntry&) = default;
+  };
+
+  struct EquipmentEntry {
+    std::string uid{};
+    Id id{};
+    ItemCategory category = ItemCategory::WEAPON;
+    bool equipped = false;
+    double enhancement = 0.0;
+
+    Value to_record() const;
+    static Err from_record(const Value& record, EquipmentEntry& out);
+    friend bool operator==(const EquipmentEntry&, const EquipmentEntry&) = default;
+  };
+
+  // An active source of the actor: its instance and definition.
+  struct Source {
+    const ContentInstance* instance;
+    const ContentDefinition* definition;
+  };
+  // One entry of the run's item order, with the item's category.
+  struct Item {
+    const ContentInstance* instance;
+    ItemCategory category;
+  };
+
+  // What construction reads of the run, filled by the engine from the run and
+  // actor state. Instances and items may be of any owner and location: the
+  // construction keeps the actor's owned ones.
+  struct Input {
+    Id actor_id = Id("player");
+    int64_t run_level = 1;         // the player's level
+    int64_t definition_level = 0;  // other actors: the level of their enemy definition
+    int64_t level_offset = 0;
+    std::vector<Id> status_categories;  // every category of every status on the actor
+    // The player only.
+    bool wears_body = false;
+    std::vector<Id> body_actions;  // the body's actions then passive actions, each once
+    int64_t body_level = 0;
+    Id unbodied_action;  // the character's, empty when it has none
+    bool battle_active = false;
+    double unbodied_evasion = -1.0;                 // of the battle's encounter
+    std::vector<const ContentInstance*> instances;  // the run's instances, in instance order
+    std::vector<Source> active_sources;             // the actor's, in instance order
+    // The player's slotted loadout, or the actor's actions then passive actions;
+    // body_action is set by the construction.
+    std::vector<LoadoutEntry> loadout;
+    std::vector<Item> items;  // the run's item order
+  };
+
+  // The construction; progress_reads (uid -> true) receives the progress reads
+  // of the tag contribution hooks, null when nobody tracks them.
+  static std::shared_ptr<BuildSnapshot> make(const Input& input, const ContentRegistry& registry,
+                                             Dict* progress_reads = nullptr);
+
+  bool has(Id id) const { return id_counts.contains(id); }
+  bool has_status(Id category) const;
+  // The first equipped item of the category, or "".
+  const std::string& equipped_uid(ItemCategory category) const;
+  int64_t count_equipped(ItemCategory category) const;
+  // Sum of the ADD terms on the stat in equipment_terms whose scope matches the
+  // query; only the item's terms when a uid is given.
+  double equipment_flat(Id stat, std::string_view uid = {}, const Query& query = Query()) const;
+  // Owned talents carrying the tag with the quality; contributions do not count.
+  int64_t tag_quality_count(Id tag, Quality quality) const;
+  // The resolved count of a tag, resolving contributions on first request. A
+  // cycle among formula contributions is a programming error.
+  int64_t resolve_tag(Id tag);
+  // What a context made now sees as tag counts: the base counts while the
+  // contributions are being collected, the resolved counts afterwards.
+  const CountMap& context_tag_counts() const { return assembling_ ? base_tag_counts : tag_counts; }
+
+  CountMap id_counts;
+  CountMap base_tag_counts;
+  QualityCounts quality_counts{};
+  std::vector<LoadoutEntry> loadout;
+  std::vector<Id> body_actions;
+  Id unbodied_action;
+  double encounter_evasion = -1.0;
+  int64_t body_level = 0;
+  CountMap tag_counts;
+  std::vector<EquipmentEntry> equipment;
+  std::vector<EquipmentEntry> owned_equipment;
+  std::vector<std::string> removable_talents;
+  TermsByUid equipment_terms;       // filled by the stat assembly
+  TermsByUid item_attribute_terms;  // filled by the stat assembly
+  int64_t level = 1;
+  std::vector<Id> status_categories;  // each once
+
+ private:
+  std::vector<std::pair<Id, std::vector<TagContribution>>> tag_terms_;  // tags in order of first appearance
+  std::vector<Id> resolving_tags_;
+  std::vector<Id> resolved_tags_;
+  std::vector<std::pair<Id, QualityCounts>> tag_quality_counts_;
+  bool assembling_ = false;
+};
+
+}  // namespace wf

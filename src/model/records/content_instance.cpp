@@ -1,0 +1,118 @@
+#include "model/records/content_instance.h"
+
+#include "model/values/calculation_rules.h"
+#include "platform/record.h"
+
+namespace wf {
+
+namespace {
+
+Array string_array(const std::vector<std::string>& items) {
+  return Array(items.begin(), items.end());
+}
+
+Array term_array(const std::vector<ValueModifier>& terms) {
+  Array out;
+  out.reserve(terms.size());
+  for (const ValueModifier& term : terms) out.push_back(term.to_record());
+  return out;
+}
+
+}  // namespace
+
+bool ContentInstance::read_real_dict(const Dict& in, Dict& out) {
+  Dict reals;
+  for (const auto& [key, value] : in) {
+    if (!key.is_string() || !value.is_number()) return false;
+    reals.set(key, value.as_real());
+  }
+  out = std::move(reals);
+  return true;
+}
+
+bool ContentInstance::read_terms(const Array& in, std::vector<ValueModifier>& out) {
+  std::vector<ValueModifier> terms;
+  terms.reserve(in.size());
+  for (const Value& record : in) {
+    ValueModifier term;
+    if (ValueModifier::from_record(record, term) != Err::OK) return false;
+    terms.push_back(std::move(term));
+  }
+  out = std::move(terms);
+  return true;
+}
+
+void ContentInstance::accumulate(const ValueModifier& term) {
+  for (ValueModifier& existing : accumulated) {
+    if (existing.target == term.target && existing.operation == term.operation &&
+        existing.pool == term.pool && existing.key == term.key && existing.scope == term.scope) {
+      existing.accumulate(term.amount, CalculationRules::standard().profile(term.target));
+      return;
+    }
+  }
+  accumulated.push_back(term.copy());
+}
+
+ContentInstance ContentInstance::copy() const {
+  ContentInstance result;
+  copy_into(result);
+  return result;
+}
+
+void ContentInstance::copy_into(ContentInstance& result) const {
+  result.enhancement = enhancement;
+  result.location = location;
+  result.uid = uid;
+  result.definition_id = definition_id;
+  result.order = order;
+  result.owner_id = owner_id;
+  result.progress = progress;
+  result.equipped = equipped;
+  result.quantity = quantity;
+  result.permanent_action = permanent_action;
+  result.action_sources = action_sources;
+  result.item_growth = item_growth;
+  for (const ValueModifier& term : accumulated) result.accumulated.push_back(term.copy());
+}
+
+Value ContentInstance::to_record() const {
+  Dict record;
+  record.reserve(13);
+  record.append("enhancement", enhancement);
+  record.append("location", static_cast<int64_t>(location));
+  record.append("uid", uid);
+  record.append("definition_id", definition_id);
+  record.append("order", order);
+  record.append("owner_id", owner_id);
+  record.append("progress", progress);
+  record.append("equipped", equipped);
+  record.append("quantity", quantity);
+  record.append("permanent_action", permanent_action);
+  record.append("action_sources", string_array(action_sources));
+  record.append("item_growth", item_growth);
+  record.append("accumulated", term_array(accumulated));
+  return record;
+}
+
+Err ContentInstance::from_record(const Value& record, ContentInstance& out) {
+  RecordReader r(record);
+  ContentInstance instance;
+  instance.enhancement = r.real("enhancement");
+  instance.location = r.enumeration<Location>("location", LOCATION_COUNT);
+  instance.uid = r.string("uid");
+  instance.definition_id = r.id("definition_id");
+  instance.order = r.integer("order");
+  instance.owner_id = r.id("owner_id");
+  instance.progress = r.dict("progress");
+  instance.equipped = r.boolean("equipped");
+  instance.quantity = r.integer("quantity");
+  instance.permanent_action = r.boolean("permanent_action");
+  bool ok = read_string_list(r.value("action_sources"), instance.action_sources);
+  ok = read_real_dict(r.dict("item_growth"), instance.item_growth) && ok;
+  ok = read_terms(r.array("accumulated"), instance.accumulated) && ok;
+  if (!r.ok() || !ok) return Err::INVALID_DATA;
+  out = std::move(instance);
+  return Err::OK;
+}
+
+}  // namespace wf

@@ -1,0 +1,60 @@
+// One owned copy of a content definition: where it stands, who owns it, how many
+// units, whether it is worn, the progress its hooks keep, item growth and the
+// stat terms accumulated on it. Instances are plain values; a copy shares no
+// container with its original. The uid ("i%08d") and order come from the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/records/value_modifier.h"
+#include "platform/err.h"
+#include "platform/id.h"
+#include "platform/object_serial.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class ContentInstance {
+ public:
+  // Stored as ordinals: never reorder.
+  enum class Location : uint8_t { OWNED, CLAIMED, CONSUMING, DORMANT };
+  static constexpr int LOCATION_COUNT = 4;
+
+  // Merges the term into the first accumulated term of the same target,
+  // operation, pool, key and scope under the target's standard profile, or
+  // appends a copy when none matches.
+  void accumulate(const ValueModifier& term);
+
+  ContentInstance copy() const;
+  // Writes the base fields into result (a fresh instance: accumulated terms are
+  // appended).
+  void copy_into(ContentInstance& result) const;
+
+  Value to_record() const;
+  static Err from_record(const Value& record, ContentInstance& out);
+
+  Location location = Location::OWNED;
+  std::string uid;
+  Id definition_id;
+  int64_t order = 0;  // the number in the uid; sources sort by it
+  Id owner_id = Id("player");
+  Dict progress;
+  bool equipped = false;
+  int64_t quantity = 1;  // 0 while consuming
+  bool permanent_action = true;
+  std::vector<std::string> action_sources;
+  Dict item_growth;  // stat id to real
+  double enhancement = 0.0;
+  std::vector<ValueModifier> accumulated;
+  // Identity for the engine's change keys; never part of the record.
+  ObjectSerial serial;
+
+ protected:
+  // Readers shared with EffectInstance: false on a malformed entry.
+  static bool read_real_dict(const Dict& in, Dict& out);
+  static bool read_terms(const Array& in, std::vector<ValueModifier>& out);
+};
+
+}  // namespace wf

@@ -1,0 +1,67 @@
+#include "model/records/effect_instance.h"
+
+#include "platform/record.h"
+
+namespace wf {
+
+EffectInstance EffectInstance::copy() const {
+  EffectInstance result;
+  copy_into(result);
+  result.suspended_remaining = suspended_remaining;
+  result.copy_lineage = copy_lineage;
+  result.caster_id = caster_id;
+  result.caster_values = caster_values;
+  result.snapshot_caster = snapshot_caster;
+  result.bound_source_uid = bound_source_uid;
+  result.effect_key = effect_key;
+  result.clock = clock;
+  result.applied_tick = applied_tick;
+  result.expires_at = expires_at;
+  result.charges = charges;
+  return result;
+}
+
+Value EffectInstance::to_record() const {
+  Value record = ContentInstance::to_record();
+  Dict& d = record.as_dict();
+  d.reserve(d.size() + 11);
+  d.append("suspended_remaining", suspended_remaining);
+  d.append("copy_lineage", Array(copy_lineage.begin(), copy_lineage.end()));
+  d.append("caster_id", caster_id);
+  d.append("caster_values", caster_values);
+  d.append("snapshot_caster", snapshot_caster);
+  d.append("bound_source_uid", bound_source_uid);
+  d.append("effect_key", effect_key);
+  d.append("clock", static_cast<int64_t>(clock));
+  d.append("expires_at", expires_at);
+  d.append("applied_tick", applied_tick);
+  d.append("charges", charges);
+  return record;
+}
+
+Err EffectInstance::from_record(const Value& record, EffectInstance& out) {
+  RecordReader r(record);
+  EffectInstance instance;
+  instance.suspended_remaining = r.integer("suspended_remaining");
+  bool ok = read_id_list(r.value("copy_lineage"), instance.copy_lineage);
+  instance.uid = r.string("uid");
+  instance.definition_id = r.id("definition_id");
+  instance.owner_id = r.id("owner_id");
+  instance.order = r.integer("order");
+  instance.progress = r.dict("progress");
+  instance.caster_id = r.id("caster_id");
+  ok = read_real_dict(r.dict("caster_values"), instance.caster_values) && ok;
+  instance.snapshot_caster = r.boolean("snapshot_caster");
+  instance.bound_source_uid = r.string("bound_source_uid");
+  instance.effect_key = r.id("effect_key");
+  instance.clock = r.enumeration<GameClock::Unit>("clock", GameClock::UNIT_COUNT);
+  instance.expires_at = r.integer("expires_at");
+  instance.applied_tick = r.integer("applied_tick");
+  instance.charges = r.integer("charges");
+  ok = read_terms(r.array("accumulated"), instance.accumulated) && ok;
+  if (!r.ok() || !ok) return Err::INVALID_DATA;
+  out = std::move(instance);
+  return Err::OK;
+}
+
+}  // namespace wf

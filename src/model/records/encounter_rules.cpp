@@ -1,0 +1,44 @@
+#include "model/records/encounter_rules.h"
+
+#include "platform/record.h"
+
+namespace wf {
+
+Value EncounterRules::to_record() const {
+  Dict record{{"player_defeat", static_cast<int64_t>(player_defeat)},
+              {"grant_rewards", grant_rewards},
+              {"stage_boss", stage_boss},
+              {"allow_escape", allow_escape},
+              {"escape_bonus_percent", escape_bonus_percent}};
+  if (possess_on_victory) record.set("possess_on_victory", true);
+  if (requires_body_acceptance) record.set("requires_body_acceptance", true);
+  if (rival_duel) record.set("rival_duel", true);
+  if (rival_finale) record.set("rival_finale", true);
+  if (opening_guaranteed_spins > 0) record.set("opening_guaranteed_spins", opening_guaranteed_spins);
+  if (unbodied_evasion >= 0) record.set("unbodied_evasion", unbodied_evasion);
+  if (!allow_forced_player_escape) record.set("allow_forced_player_escape", false);
+  return record;
+}
+
+Err EncounterRules::from_record(const Value& record, EncounterRules& out) {
+  RecordReader r(record);
+  EncounterRules rules;
+  rules.player_defeat = r.enumeration<Defeat>("player_defeat", 2);
+  rules.grant_rewards = r.boolean("grant_rewards");
+  rules.stage_boss = r.boolean("stage_boss");
+  rules.allow_escape = r.boolean("allow_escape");
+  rules.escape_bonus_percent = r.real("escape_bonus_percent");
+  rules.possess_on_victory = r.boolean("possess_on_victory", false);
+  rules.requires_body_acceptance = r.boolean("requires_body_acceptance", false);
+  rules.rival_duel = r.boolean("rival_duel", false);
+  rules.rival_finale = r.boolean("rival_finale", false);
+  rules.opening_guaranteed_spins = r.integer("opening_guaranteed_spins", 0);
+  rules.unbodied_evasion = r.real("unbodied_evasion", -1.0);
+  rules.allow_forced_player_escape = r.boolean("allow_forced_player_escape", true);
+  if (!r.ok()) return Err::INVALID_DATA;
+  if (rules.rival_duel && !rules.rival_finale) rules.player_defeat = Defeat::DEATH;
+  out = rules;
+  return Err::OK;
+}
+
+}  // namespace wf

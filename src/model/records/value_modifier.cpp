@@ -1,0 +1,104 @@
+#include "model/records/value_modifier.h"
+
+#include "model/values/calculation_rules.h"
+#include "model/values/numeric.h"
+#include "platform/check.h"
+#include "platform/record.h"
+
+namespace wf {
+
+namespace {
+
+ValueModifier make(Id stat, ValueModifier::Operation op, double value, Id pool, Id key) {
+  ValueModifier term;
+  term.target = stat;
+  term.operation = op;
+  term.amount = Numeric::normalized(value);
+  term.pool = op == ValueModifier::Operation::INCREASE ? pool : Id();
+  term.key = key;
+  return term;
+}
+
+const Id DAMAGE_TYPE("damage_type");
+const Id DAMAGE_TYPES("damage_types");
+
+}  // namespace
+
+ValueModifier ValueModifier::flat(Id stat, double value, Id term_key) {
+  return make(stat, Operation::ADD, value, Id(), term_key);
+}
+ValueModifier ValueModifier::pool_increase(Id stat, double value, Id pool, Id term_key) {
+  return make(stat, Operation::INCREASE, value, pool, term_key);
+}
+ValueModifier ValueModifier::multiply(Id stat, double ratio, Id term_key) {
+  return make(stat, Operation::FACTOR, ratio, Id(), term_key);
+}
+ValueModifier ValueModifier::final_add(Id stat, double value) {
+  return make(stat, Operation::FINAL_ADD, value, Id(), Id());
+}
+ValueModifier ValueModifier::minimum(Id stat, double value) {
+  return make(stat, Operation::MINIMUM, value, Id(), Id());
+}
+ValueModifier ValueModifier::override(Id stat, double value, Id term_key) {
+  return make(stat, Operation::OVERRIDE, value, Id(), term_key);
+}
+
+bool ValueModifier::matches(const Query& query) const {
+  for (const auto& [required_key, required] : scope) {
+    if (required_key == DAMAGE_TYPE) {
+      if (const Value* types = query.find(DAMAGE_TYPES); types != nullptr && types->is_array()) {
+        bool found = false;
+        for (const Value& t : types->as_array()) found = found || t == required;
+        if (!found) return false;
+        continue;
+      }
+    }
+    const Value* have = query.find(required_key);
+    if (have == nullptr || !(*have == required)) return false;
+  }
+  return true;
+}
+
+void ValueModifier::accumulate(double value, const CalculationProfile& profile) {
+  switch (operation) {
+    case Operation::ADD:
+    case Operation::FINAL_ADD:
+      amount = profile.stack(amount, value);
+      break;
+    case Operation::MINIMUM:
+      amount = std::fmax(amount, value);
+      break;
+    case Operation::FACTOR:
+      amount = Numeric::product(amount, value);
+      break;
+    case Operation::INCREASE:
+      amount = Numeric::sum(amount, value);
+      break;
+    case Operation::OVERRIDE:
+      WF_CHECK(Numeric::approximately_equal(amount, value), "Conflicting attribute constraints: %s",
+               target.str());
+      break;
+  }
+}
+
+Value ValueModifier::to_record() const {
+  return Dict{{"target", target}, {"operation", static_cast<int64_t>(operation)},
+              {"amount", amount}, {"pool", pool},
+              {"key", key},       {"scope", scope.to_record()}};
+}
+
+Err ValueModifier::from_record(const Value& record, ValueModifier& out) {
+  RecordReader r(record);
+  ValueModifier term;
+  term.target = r.id("target");
+  term.operation = r.enumeration<Operation>("operation", OPERATION_COUNT);
+  term.amount = Numeric::normalized(r.real("amount"));
+  term.pool = r.id("pool");
+  term.key = r.id("key");
+  if (term.operation != Operation::INCREASE) term.pool = Id();
+  if (!r.ok() || Query::from_record(r.value("scope"), term.scope) != Err::OK) return Err::INVALID_DATA;
+  out = std::move(term);
+  return Err::OK;
+}
+
+}  // namespace wf

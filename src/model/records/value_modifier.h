@@ -1,0 +1,63 @@
+// One stat term: a contribution to one calculation target of one actor, such as
+// ATK +200, hit points maximum +35% in the attribute pool, or armor set to 0.
+// Content returns terms from hooks; stat sheets and instances keep copies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/records/query.h"
+#include "platform/err.h"
+#include "platform/id.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class CalculationProfile;
+
+class ValueModifier {
+ public:
+  // Stored as ordinals: never reorder.
+  enum class Operation : uint8_t { ADD, INCREASE, FACTOR, OVERRIDE, FINAL_ADD, MINIMUM };
+  static constexpr int OPERATION_COUNT = 6;
+
+  Id target;
+  Operation operation = Operation::ADD;
+  double amount = 0;
+  Id pool;  // INCREASE only
+  Id key;
+  std::string source_uid;  // stamped by whoever stores the term; not in the record
+  Id source_family;        // likewise
+  Query scope;
+
+  static ValueModifier flat(Id stat, double value, Id term_key = Id());
+  static ValueModifier pool_increase(Id stat, double value, Id pool, Id term_key = Id());
+  static ValueModifier multiply(Id stat, double ratio, Id term_key);
+  static ValueModifier final_add(Id stat, double value);
+  static ValueModifier minimum(Id stat, double value);
+  static ValueModifier override(Id stat, double value, Id term_key = Id());
+
+  // Replaces the scope: factory call and conditions form one expression.
+  ValueModifier&& when(Query properties) && {
+    scope = std::move(properties);
+    return std::move(*this);
+  }
+  ValueModifier& when(Query properties) & {
+    scope = std::move(properties);
+    return *this;
+  }
+
+  // Every scope entry is satisfied by the query. "damage_type" is checked
+  // against the query's "damage_types" list when the query has one.
+  bool matches(const Query& query) const;
+  ValueModifier copy() const { return *this; }
+  // Merges the amount of a like term under the target's profile.
+  void accumulate(double value, const CalculationProfile& profile);
+
+  Value to_record() const;
+  static Err from_record(const Value& record, ValueModifier& out);
+
+  friend bool operator==(const ValueModifier&, const ValueModifier&) = default;
+};
+
+}  // namespace wf
