@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/printf.h>
 
+#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 
 namespace wf {

@@ -12,6 +12,7 @@
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/content_context.h"
+#include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/status_definition.h"

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle/action_execution.h"
+#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "battle/action_execution.h"
+#include "engine/engine_rules.h"
 #include "engine/equipment_ops.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
+#include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/equipment_definition.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
 #include "model/definitions/action_definition.h"

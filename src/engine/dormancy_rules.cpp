@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/item_definition.h"
 #include "platform/check.h"

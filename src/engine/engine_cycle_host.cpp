@@ -1,6 +1,7 @@
 #include "engine/engine_cycle_host.h"
 
 #include "engine/game_engine.h"
+#include "model/contexts/rule_context.h"
 
 namespace wf {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/game_engine.h"
 #include "model/values/numeric.h"
 
 namespace wf {

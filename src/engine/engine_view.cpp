@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"

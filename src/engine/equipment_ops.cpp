@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/content_executor.h"
+#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/values/numeric.h"

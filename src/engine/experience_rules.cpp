@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/level_curve.h"
 #include "model/values/numeric.h"

@@ -8,14 +8,18 @@
 #include <unordered_map>
 
 #include "engine/chance.h"
+#include "engine/context_snapshot.h"
+#include "engine/engine_rules.h"
 #include "engine/run_records.h"
 #include "model/contexts/adjustment_context.h"
+#include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/item_definition.h"
 #include "model/definitions/status_definition.h"
 #include "platform/check.h"
+#include "platform/clock.h"
 #include "platform/contains.h"
 #include "session/save_schema.h"
 
@@ -68,6 +72,9 @@ Value signature_of(const BuildSnapshot& build) {
 }
 
 }  // namespace
+
+GameEngine::GameEngine(const ContentRegistry& registry_, int64_t seed)
+    : GameEngine(registry_, seed, EngineRules::standard()) {}
 
 GameEngine::GameEngine(const ContentRegistry& registry_, int64_t seed,
                        std::shared_ptr<const EngineRules> rules)

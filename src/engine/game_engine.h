@@ -17,18 +17,15 @@
 #include "battle/combat_rules.h"
 #include "engine/action_grant_sync.h"
 #include "engine/build_inputs.h"
-#include "engine/context_snapshot.h"
-#include "engine/engine_rules.h"
 #include "engine/engine_task.h"
+#include "engine/execution_frame.h"
 #include "engine/game_state.h"
 #include "engine/rule_index.h"
-#include "model/contexts/rule_context.h"
 #include "model/definitions/content_registry.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
-#include "platform/clock.h"
 #include "platform/err.h"
 #include "platform/rng.h"
 #include "platform/signal.h"
@@ -36,16 +33,21 @@
 namespace wf {
 
 class ActionExecution;
+class Clock;
+class ContextSnapshot;
 class RivalSimulator;
+class RuleContext;
+struct EngineRules;
 
 class GameEngine {
  public:
   using Builds = std::vector<std::pair<Id, std::shared_ptr<const BuildSnapshot>>>;
   using ExecutionRef = std::shared_ptr<ActionExecution>;
 
-  // Seeds the generator and rebuilds the empty run once.
-  explicit GameEngine(const ContentRegistry& registry, int64_t seed = 1,
-                      std::shared_ptr<const EngineRules> rules = EngineRules::standard());
+  // Seeds the generator and rebuilds the empty run once; the standard rules
+  // unless a rules table is given.
+  explicit GameEngine(const ContentRegistry& registry, int64_t seed = 1);
+  GameEngine(const ContentRegistry& registry, int64_t seed, std::shared_ptr<const EngineRules> rules);
   ~GameEngine();
   GameEngine(const GameEngine&) = delete;
   GameEngine& operator=(const GameEngine&) = delete;

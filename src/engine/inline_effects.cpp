@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/effect_dispatch.h"
+#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"

@@ -4,7 +4,6 @@
 #include "engine/effect_outcome.h"
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
-#include "engine/game_engine.h"
 #include "engine/luck_rules.h"
 
 namespace wf {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/active_source.h"
+#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/outcome_scaling.h"
 #include "model/contexts/content_context.h"

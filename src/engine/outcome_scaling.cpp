@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/item_definition.h"
 #include "model/definitions/status_definition.h"

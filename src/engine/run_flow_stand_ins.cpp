@@ -1,6 +1,5 @@
 #include "engine/run_flow_stand_ins.h"
 
-#include "engine/game_engine.h"
 #include "model/definitions/item_definition.h"
 #include "platform/check.h"
 

@@ -1,5 +1,6 @@
 #include "engine/world_capture.h"
 
+#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
 #include "model/definitions/character_definition.h"

@@ -1,6 +1,7 @@
 #include "run/run_controller.h"
 
 #include "engine/content_executor.h"
+#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
 #include "model/definitions/character_definition.h"

@@ -1,3 +1,5 @@
+#include "engine/context_snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/world_capture.h"

@@ -1,8 +1,10 @@
 #include <fmt/printf.h>
 #include <gtest/gtest.h>
 
+#include "engine/settle_chain.h"
 #include "fixtures/engine_fixture.h"
 #include "platform/check.h"
+#include "platform/clock.h"
 
 namespace wf {
 namespace {

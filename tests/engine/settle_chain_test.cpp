@@ -1,3 +1,5 @@
+#include "engine/settle_chain.h"
+
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
