@@ -1,6 +1,7 @@
 // The operations that the engine calls in subsystems which are not built yet,
-// each a replaceable hook with a stated default. The subsystem that builds an
-// operation sets its hook in EngineRules::standard(); nothing else changes.
+// each a replaceable hook with a stated default. They are stand-ins: the
+// subsystem that builds an operation has its callers call it directly and
+// deletes the hook, so the structs only shrink.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,34 @@ class ResourceRequest;
 class RivalSimulator;
 
 struct EngineSeams {
+  // What is left, by the code that fills it (with its subsystem's number).
+  // Set already by code that stands (call it directly, then delete):
+  //   assemble_stats                               stats: stat assembly (3)
+  //   sync_grants, invalidate_grants, scale_outcome, evaluate_luck,
+  //   prepare_luck_values, next_level_requirement  engine (2)
+  //   check_loadout, set_equipped, set_loadout,
+  //   action_capacity, action_weight               battle: loadout (4)
+  //   read_execution                               battle: action execution (4)
+  //   sync_statuses                                status rules (5)
+  //   offer_reward, receive_rewards                run flow: rewards (6)
+  //   used_space, equip_adjustments, can_equip,
+  //   free_inventory_slots                         run flow: inventory rules (6)
+  //   restore_rival_talent                         run flow: run controller (6)
+  // Stand-ins set until their code lands:
+  //   clamp_resources                              attack resolution: life and death (5)
+  //   attach_item_use                              run flow: item use (6)
+  // Unset, answering their defaults:
+  //   estimate_resource, roll_gold                 stats: resource resolution (3)
+  //   request_battle, request_spin, guarantee_spins,
+  //   extra_spin, change_cooldown                  battle flow and the wheel (4)
+  //   capture_reward_summary                       battle: battle end (4)
+  //   preview_action                               battle: action preview (4)
+  //   body_offer_open                              battle: possession (4)
+  //   settle_debts                                 status rules: delayed damage (5)
+  //   use_claimed_reward                           run flow: item use (6)
+  //   retrace_capacity                             run flow: retrace (6)
+  //   rival_story_count, make_rival_simulator      rival (18)
+
   // Stat assembly (StatAssembler::rebuild): recomputes the actor's sheet from
   // its active sources and answers its new build, recording what the hooks
   // read into the inputs' containers. Default: none, and a rebuild stops.

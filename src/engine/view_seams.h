@@ -1,7 +1,7 @@
 // The parts of the engine view that other subsystems compute, each a
 // replaceable hook. The view uses the stated default while a hook is unset, so
 // the view is whole in every engine state; the subsystem that builds a part
-// sets its hook in EngineRules::standard().
+// has the view call it directly and deletes the hook.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,22 @@ class ContentInstance;
 class GameEngine;
 
 struct ViewSeams {
+  // What is left, by the code that fills it (with its subsystem's number).
+  // Set already by code that stands (call it directly, then delete):
+  //   rewards                                      run flow: rewards (6)
+  // Unset, answering their defaults:
+  //   wheel_weights, escape                        battle flow and the wheel (4)
+  //   body_offer                                   battle: possession (4)
+  //   shield_values                                attack resolution: protections (5)
+  //   used_inventory_space, can_equip              run flow: inventory rules (6)
+  //   use_availability                             run flow: item use (6)
+  //   merchant, sale_price, sell_availability      run flow: merchants (6)
+  //   events                                       run flow: events (6)
+  //   draw                                         run flow: talent draws (6)
+  //   courtyard                                    run flow: courtyard (6)
+  //   can_advance, can_challenge_boss              run flow: journey (6)
+  //   rival_weights, rival_revealed                rival (18)
+
   // InventoryRules::used_space. Default: 0.
   std::function<double(GameEngine&)> used_inventory_space;
   // BattleController::wheel_weights and RivalRules::weights. Default: empty.
