@@ -16,12 +16,9 @@
 
 namespace wf {
 
-class ContentInstance;
 class GameEngine;
 
 struct ViewSeams {
-  // InventoryRules::used_space. Default: 0.
-  std::function<double(GameEngine&)> used_inventory_space;
   // BattleController::wheel_weights and RivalRules::weights. Default: empty.
   std::function<std::vector<double>(GameEngine&)> wheel_weights;
   std::function<std::vector<double>(GameEngine&)> rival_weights;
@@ -45,8 +42,6 @@ struct ViewSeams {
   // MerchantController::sale_price and sell_availability. Default: none and UNAVAILABLE.
   std::function<std::optional<int64_t>(GameEngine&, const std::string& uid)> sale_price;
   std::function<Err(GameEngine&, const std::string& uid)> sell_availability;
-  // InventoryRules::can_equip. Default: false.
-  std::function<bool(GameEngine&, const ContentInstance&)> can_equip;
   // ItemUseController::availability. Default: UNAVAILABLE.
   std::function<Err(GameEngine&, const std::string& uid)> use_availability;
 };
