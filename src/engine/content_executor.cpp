@@ -15,6 +15,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "run/base_stat_defaults.h"
+#include "run/inventory_rules.h"
 
 namespace wf {
 namespace {
@@ -295,9 +296,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   instance->quantity = effect->count;
   if (!effect->instance_data.empty()) take_instance_data(effect->instance_data, *instance);
   if (effect->equipped) {
-    const auto& can_equip = engine.rules().seams.can_equip;
-    WF_CHECK(static_cast<bool>(can_equip), "Equipment rules are not available yet");
-    WF_CHECK(can_equip(engine, *instance), "Equipment capacity exceeded");
+    WF_CHECK(InventoryRules::can_equip(engine, *instance), "Equipment capacity exceeded");
   }
   state.instances.push_back(instance);
   if (owner == PLAYER) {
