@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/record.h"
+#include "run/reward_grant.h"
 
 namespace wf {
 
@@ -20,8 +21,9 @@ Dict count_record(const CountMap& counts) {
 bool read_counts(const Dict& record, CountMap& out) {
   CountMap counts;
   for (const auto& [key, count] : record) {
-    if (!key.is_string() || !count.is_int()) return false;
-    counts.set(Id(key.as_string()), count.as_int());
+    int64_t number = 0;
+    if (!key.is_string() || !read_whole_number(count, number)) return false;
+    counts.set(Id(key.as_string()), number);
   }
   out = std::move(counts);
   return true;
@@ -61,6 +63,20 @@ bool read_dicts(const Array& list, std::vector<Dict>& out, bool (*valid)(const V
     dicts.push_back(entry.as_dict());
   }
   out = std::move(dicts);
+  return true;
+}
+
+// Each grant as its unpacked effect packed again, so a grant that a claim
+// could not unpack is refused here and not when the player claims it.
+bool read_grants(const Array& list, std::vector<Dict>& out) {
+  std::vector<Dict> grants;
+  grants.reserve(list.size());
+  for (const Value& entry : list) {
+    EffectRef effect;
+    if (!entry.is_dict() || RewardGrant::unpack(entry.as_dict(), effect) != Err::OK) return false;
+    grants.push_back(RewardGrant::pack(*effect));
+  }
+  out = std::move(grants);
   return true;
 }
 
@@ -174,17 +190,17 @@ Err BattleState::from_record(const Value& record, BattleState& out) {
   b.enemy_id = r.id("enemy_id");
   b.is_stage_boss = r.boolean("is_stage_boss");
   if (EncounterRules::from_record(r.value("encounter"), b.encounter) != Err::OK) r.fail("bad encounter");
-  b.round_number = r.integer("round_number");
-  b.chain_spins = r.integer("chain_spins");
-  b.guaranteed_spins = r.integer("guaranteed_spins");
-  b.next_chain_spins = r.integer("next_chain_spins");
+  b.round_number = r.whole("round_number");
+  b.chain_spins = r.whole("chain_spins");
+  b.guaranteed_spins = r.whole("guaranteed_spins");
+  b.next_chain_spins = r.whole("next_chain_spins");
   if (!read_counts(r.dict("cooldowns"), b.cooldowns) ||
       !read_counts(r.dict("cooldown_revisions"), b.cooldown_revisions) ||
       !read_counts(r.dict("enemy_cooldowns"), b.enemy_cooldowns) ||
       !read_counts(r.dict("enemy_cooldown_revisions"), b.enemy_cooldown_revisions))
     r.fail("bad cooldown table");
   b.enemy_intent = r.id("enemy_intent");
-  b.enemy_actions = r.integer("enemy_actions");
+  b.enemy_actions = r.whole("enemy_actions");
   b.last_landing = r.id("last_landing");
   b.previous_spin_idle = r.boolean("previous_spin_idle");
   b.last_spin_idle = r.boolean("last_spin_idle");
@@ -193,40 +209,33 @@ Err BattleState::from_record(const Value& record, BattleState& out) {
   b.death_action_resolved = r.boolean("death_action_resolved");
   b.departing_actor = r.id("departing_actor");
   b.subdued_actor = r.id("subdued_actor");
-  b.items_used = r.integer("items_used");
+  b.items_used = r.whole("items_used");
   b.item_loans = r.dict("item_loans");
   if (!valid_loans(b.item_loans)) r.fail("bad item loan");
   b.action_marks = r.dict("action_marks");
   if (!valid_marks(b.action_marks)) r.fail("bad action mark");
   if (!read_dicts(r.array("wheel_overlays"), b.wheel_overlays, valid_overlay)) r.fail("bad wheel overlay");
   {
-    const Value& batch = r.value("wheel_batch");
-    if (!has_fields(batch, {{"draws", &Value::is_int},
-                            {"reject_duplicates", &Value::is_bool},
-                            {"duplicate_cooldown", &Value::is_int}})) {
-      r.fail("bad wheel batch");
-    } else {
-      b.wheel_batch.draws = batch["draws"].as_int();
-      b.wheel_batch.reject_duplicates = batch["reject_duplicates"].as_bool();
-      b.wheel_batch.duplicate_cooldown = batch["duplicate_cooldown"].as_int();
-    }
+    RecordReader batch(r.value("wheel_batch"));
+    b.wheel_batch.draws = batch.whole("draws");
+    b.wheel_batch.reject_duplicates = batch.boolean("reject_duplicates");
+    b.wheel_batch.duplicate_cooldown = batch.whole("duplicate_cooldown");
+    if (!batch.ok()) r.fail("bad wheel batch");
   }
   if (!read_dicts(r.array("last_draws"), b.last_draws, valid_draw)) r.fail("bad draw");
-  // Reward grants and the summary are taken as stored; their own readers
-  // normalise them once the reward rules exist.
-  if (!read_dicts(r.array("pending_rewards"), b.pending_rewards, nullptr)) r.fail("bad pending reward");
+  if (!read_grants(r.array("pending_rewards"), b.pending_rewards)) r.fail("bad pending reward");
   b.reward_summary = r.dict("reward_summary");
 
-  b.rival_last_damage_round = r.integer("rival_last_damage_round", -1);
+  b.rival_last_damage_round = r.whole("rival_last_damage_round", -1);
   b.pending_body = r.id("pending_body", Id());
   b.choosing_imprint = r.boolean("choosing_imprint", false);
-  b.player_revivals = r.integer("player_revivals", 0);
+  b.player_revivals = r.whole("player_revivals", 0);
   b.rival_enemy_first = r.boolean("rival_enemy_first", false);
   b.rival_awaiting_start = r.boolean("rival_awaiting_start", false);
   b.rival_potions_loaded = r.boolean("rival_potions_loaded", false);
   b.rival_source_uids = r.dict_or_empty("rival_source_uids");
   if (!valid_uid_map(b.rival_source_uids)) r.fail("bad rival source uid");
-  b.enemy_items_used = r.integer("enemy_items_used", 0);
+  b.enemy_items_used = r.whole("enemy_items_used", 0);
   if (!read_counts(r.dict_or_empty("enemy_item_ready_at"), b.enemy_item_ready_at))
     r.fail("bad item ready time");
   if (r.has("rival_history")) {
@@ -236,8 +245,8 @@ Err BattleState::from_record(const Value& record, BattleState& out) {
     b.rival_luck_values = r.dict("rival_luck_values");
   }
   b.rival_last_spin_idle = r.boolean("rival_last_spin_idle", false);
-  b.rival_next_chain_spins = r.integer("rival_next_chain_spins", 0);
-  b.extra_enemy_actions = r.integer("extra_enemy_actions", 0);
+  b.rival_next_chain_spins = r.whole("rival_next_chain_spins", 0);
+  b.extra_enemy_actions = r.whole("extra_enemy_actions", 0);
   if (!r.ok()) return Err::INVALID_DATA;
   out = std::move(b);
   return Err::OK;

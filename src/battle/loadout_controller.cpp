@@ -10,6 +10,7 @@
 #include "model/definitions/equipment_definition.h"
 #include "model/records/game_fact.h"
 #include "platform/contains.h"
+#include "run/inventory_rules.h"
 
 namespace wf {
 namespace {
@@ -25,8 +26,7 @@ Err LoadoutController::set_equipped(GameEngine& engine, const std::string& uid, 
   if (!item || item->owner_id != PLAYER || item->location != ContentInstance::Location::OWNED ||
       !engine.registry.find_as<EquipmentDefinition>(item->definition_id))
     return Err::INVALID_PARAMETER;
-  const auto& can_equip = engine.rules().seams.can_equip;
-  if (equipped && can_equip && !can_equip(engine, *item)) return Err::NO_ROOM;
+  if (equipped && !InventoryRules::can_equip(engine, *item)) return Err::NO_ROOM;
   return engine.begin({RuleEffect::equip(uid, equipped)});
 }
 

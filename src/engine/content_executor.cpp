@@ -17,6 +17,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "run/base_stat_defaults.h"
+#include "run/inventory_rules.h"
 
 namespace wf {
 namespace {
@@ -297,9 +298,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   instance->quantity = effect->count;
   if (!effect->instance_data.empty()) take_instance_data(effect->instance_data, *instance);
   if (effect->equipped) {
-    const auto& can_equip = engine.rules().seams.can_equip;
-    WF_CHECK(static_cast<bool>(can_equip), "Equipment rules are not available yet");
-    WF_CHECK(can_equip(engine, *instance), "Equipment capacity exceeded");
+    WF_CHECK(InventoryRules::can_equip(engine, *instance), "Equipment capacity exceeded");
   }
   state.instances.push_back(instance);
   if (owner == PLAYER) {
@@ -392,31 +391,15 @@ double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effe
 StatMap ContentExecutor::primary_gains(GameEngine& engine, const RuleEffect& effect, bool estimated) {
   const Id stat = effect.stat;
   const double a = growth_amount(engine, effect, stat, Id(), effect.amount, estimated);
-  StatMap gains{{stat, a}};
   const std::vector<Id>& primary = AttributeGroup::primary();
-  if (!(a > 0) || std::find(primary.begin(), primary.end(), stat) == primary.end()) return gains;
-
-  StatMap rates;
-  for (Id attribute : primary) rates.set(attribute, 0.0);
-  const Query query{{"actor_id", effect.actor_id}, {"stat", stat}};
-  for (const RuleAdjustmentPtr& adjustment : engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,
-                                                           query, a, effect.execution, {}, estimated)) {
-    if (adjustment->kind == AdjustmentKind::PRIMARY_GROWTH_SYNC) {
-      for (Id attribute : primary) gains.set(attribute, a);
-      return gains;
-    }
-    if (adjustment->kind == AdjustmentKind::PRIMARY_GROWTH_SHARE) {
-      if (double* rate = rates.find(adjustment->growth_attribute)) *rate += adjustment->efficiency;
-    }
-  }
-  const double own_rate = rates.get(stat);
-  if (own_rate == 0) return gains;
-  double remaining = 1;
-  for (const auto& [attribute, rate] : rates) remaining -= rate / (1 + rate);
-  WF_CHECK(remaining > 0, "Primary growth shares must converge");
-  const double pool = a * (own_rate / (1 + own_rate)) / remaining;
-  for (const auto& [attribute, rate] : rates)
-    gains.set(attribute, ((attribute == stat ? a : 0.0) + pool) / (1 + rate));
+  RuleAdjustments shares;
+  if (a > 0 && std::find(primary.begin(), primary.end(), stat) != primary.end())
+    shares = engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,
+                           Query{{"actor_id", effect.actor_id}, {"stat", stat}}, a, effect.execution, {},
+                           estimated);
+  StatMap gains;
+  for (const auto& [grown, gain] : RuleAdjustment::primary_growth_gains(shares, stat, a))
+    gains.set(grown, gain);
   return gains;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/game_engine.h"
 #include "model/definitions/item_definition.h"
 #include "platform/check.h"
+#include "run/inventory_rules.h"
 
 namespace wf {
 
@@ -31,8 +32,6 @@ void DormancyRules::refit_slots(GameEngine& engine) {
     return a->equipped != b->equipped ? a->equipped : a->order < b->order;
   });
 
-  const auto& used_space = engine.rules().seams.used_space;
-  WF_CHECK(static_cast<bool>(used_space), "The inventory's used space is not available yet");
   for (;;) {
     engine.rebuild();
     const StatSheet& stats = state.player().stats;
@@ -40,7 +39,7 @@ void DormancyRules::refit_slots(GameEngine& engine) {
         static_cast<double>(talents.size()) > stats.value("talent_slots")) {
       talents.back()->location = Location::DORMANT;
       talents.pop_back();
-    } else if (!items.empty() && used_space(engine) > stats.value("inventory_slots")) {
+    } else if (!items.empty() && InventoryRules::used_space(engine) > stats.value("inventory_slots")) {
       items.back()->location = Location::DORMANT;
       items.pop_back();
     } else {

@@ -47,7 +47,7 @@ struct EngineSeams {
   //   read_execution                               battle: action execution (4)
   //   sync_statuses                                status rules (5)
   //   offer_reward, receive_rewards                run flow: rewards (6)
-  //   used_space, equip_adjustments, can_equip,
+  //   equip_adjustments,
   //   free_inventory_slots                         run flow: inventory rules (6)
   //   restore_rival_talent                         run flow: run controller (6)
   // Stand-ins set until their code lands:
@@ -80,16 +80,14 @@ struct EngineSeams {
   std::function<Value(GameEngine&)> check_loadout;
 
   // The run-flow operations that the content operations call
-  // (RewardController::offer and receive_available, InventoryRules::used_space,
-  // equip_adjustments and can_equip, ItemUse::attach) and the first roll of a
+  // (RewardController::offer and receive_available,
+  // InventoryRules::equip_adjustments, ItemUse::attach) and the first roll of a
   // new source's luck values (LuckRules::prepare_luck_values, set with the
   // luck rules). Defaults, set with the content operations: the stand-ins of
   // RunFlowStandIns.
   std::function<void(GameEngine&, const EffectRef& effect)> offer_reward;
   std::function<void(GameEngine&)> receive_rewards;
-  std::function<double(const GameEngine&)> used_space;
   std::function<RuleAdjustments(GameEngine&, const ContentInstance& item)> equip_adjustments;
-  std::function<bool(GameEngine&, const ContentInstance& item)> can_equip;
   std::function<void(const std::shared_ptr<ItemUse>& use, const EffectList& effects)> attach_item_use;
   // The use at once of a pending reward of a consumable used on claim
   // (ItemUseController::use_reward). Default: none, and such a delivery stops.

@@ -12,6 +12,7 @@
 #include "model/records/action_counter.h"
 #include "model/values/numeric.h"
 #include "platform/record.h"
+#include "run/inventory_rules.h"
 
 namespace wf {
 namespace {
@@ -66,8 +67,7 @@ Dict owned_entry(GameEngine& engine, const ContentInstance& instance, const Cont
     entry.append("can_sell", available(seams.sell_availability, engine, instance.uid));
   }
   if (dynamic_cast<const EquipmentDefinition*>(&definition)) {
-    const bool allowed = seams.can_equip && seams.can_equip(engine, instance);
-    entry.append("can_equip", !dormant && allowed);
+    entry.append("can_equip", !dormant && InventoryRules::can_equip(engine, instance));
   }
   if (dynamic_cast<const ConsumableDefinition*>(&definition))
     entry.append("use_available", available(seams.use_availability, engine, instance.uid));
@@ -166,7 +166,7 @@ Value EngineView::of(GameEngine& engine) {
   view.append("busy", engine.is_busy());
   view.append("actors", actor_entries(engine));
   view.append("inventory",
-              Dict{{"used", ask(seams.used_inventory_space, 0.0, engine)},
+              Dict{{"used", InventoryRules::used_space(engine)},
                    {"free", free_slots},
                    {"equipment_used", build ? static_cast<int64_t>(build->equipment.size()) : int64_t{0}}});
   view.append("gold", state.gold());

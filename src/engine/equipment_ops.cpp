@@ -8,6 +8,7 @@
 #include "model/definitions/equipment_definition.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "run/inventory_rules.h"
 
 namespace wf {
 namespace {
@@ -71,9 +72,7 @@ void EquipmentOps::equip(GameEngine& engine, const EffectRef& effect) {
   const bool wear = effect->equipped;
   bool consumed = false;
   if (wear) {
-    const auto& can_equip = engine.rules().seams.can_equip;
-    WF_CHECK(static_cast<bool>(can_equip), "Equipment rules are not available yet");
-    WF_CHECK(can_equip(engine, *item), "Equipment cannot be equipped");
+    WF_CHECK(InventoryRules::can_equip(engine, *item), "Equipment cannot be equipped");
     consumed = consumed_on_equip(engine, *item);
   }
   if (consumed) {

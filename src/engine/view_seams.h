@@ -16,7 +16,6 @@
 
 namespace wf {
 
-class ContentInstance;
 class GameEngine;
 
 struct ViewSeams {
@@ -27,7 +26,6 @@ struct ViewSeams {
   //   wheel_weights, escape                        battle flow and the wheel (4)
   //   body_offer                                   battle: possession (4)
   //   shield_values                                attack resolution: protections (5)
-  //   used_inventory_space, can_equip              run flow: inventory rules (6)
   //   use_availability                             run flow: item use (6)
   //   merchant, sale_price, sell_availability      run flow: merchants (6)
   //   events                                       run flow: events (6)
@@ -36,8 +34,6 @@ struct ViewSeams {
   //   can_advance, can_challenge_boss              run flow: journey (6)
   //   rival_weights, rival_revealed                rival (18)
 
-  // InventoryRules::used_space. Default: 0.
-  std::function<double(GameEngine&)> used_inventory_space;
   // BattleController::wheel_weights and RivalRules::weights. Default: empty.
   std::function<std::vector<double>(GameEngine&)> wheel_weights;
   std::function<std::vector<double>(GameEngine&)> rival_weights;
@@ -61,8 +57,6 @@ struct ViewSeams {
   // MerchantController::sale_price and sell_availability. Default: none and UNAVAILABLE.
   std::function<std::optional<int64_t>(GameEngine&, const std::string& uid)> sale_price;
   std::function<Err(GameEngine&, const std::string& uid)> sell_availability;
-  // InventoryRules::can_equip. Default: false.
-  std::function<bool(GameEngine&, const ContentInstance&)> can_equip;
   // ItemUseController::availability. Default: UNAVAILABLE.
   std::function<Err(GameEngine&, const std::string& uid)> use_availability;
 };

@@ -80,6 +80,12 @@ double RecordReader::real(std::string_view key) {
   return expect(v, v && v->is_number(), key, "number") ? v->as_real() : 0.0;
 }
 
+int64_t RecordReader::whole(std::string_view key) {
+  const Value* v = lookup(key, true);
+  int64_t n = 0;
+  return expect(v, v && read_whole_number(*v, n), key, "whole number") ? n : 0;
+}
+
 const std::string& RecordReader::string(std::string_view key) {
   const Value* v = lookup(key, true);
   return expect(v, v && v->is_string(), key, "string") ? v->as_string() : empty_string();
@@ -117,6 +123,12 @@ int64_t RecordReader::integer_in(std::string_view key, int64_t low, int64_t high
 double RecordReader::real(std::string_view key, double fallback) {
   const Value* v = lookup(key, false);
   return expect(v, v && v->is_number(), key, "number") ? v->as_real() : fallback;
+}
+
+int64_t RecordReader::whole(std::string_view key, int64_t fallback) {
+  const Value* v = lookup(key, false);
+  int64_t n = 0;
+  return expect(v, v && read_whole_number(*v, n), key, "whole number") ? n : fallback;
 }
 
 std::string RecordReader::string(std::string_view key, std::string_view fallback) {

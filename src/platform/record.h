@@ -33,7 +33,8 @@ class RecordReader {
   bool boolean(std::string_view key);
   int64_t integer(std::string_view key);
   int64_t integer_in(std::string_view key, int64_t low, int64_t high);
-  double real(std::string_view key);  // an integer is accepted
+  double real(std::string_view key);    // an integer is accepted
+  int64_t whole(std::string_view key);  // read_whole_number
   const std::string& string(std::string_view key);
   Id id(std::string_view key);
   const Array& array(std::string_view key);
@@ -44,6 +45,7 @@ class RecordReader {
   int64_t integer(std::string_view key, int64_t fallback);
   int64_t integer_in(std::string_view key, int64_t low, int64_t high, int64_t fallback);
   double real(std::string_view key, double fallback);
+  int64_t whole(std::string_view key, int64_t fallback);
   std::string string(std::string_view key, std::string_view fallback);
   Id id(std::string_view key, Id fallback);
   const Array& array_or_empty(std::string_view key);

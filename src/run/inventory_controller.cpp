@@ -40,9 +40,7 @@ Err InventoryController::discard(GameEngine& engine, const std::string& uid) {
 void register_inventory_rules(EngineRules& rules) {
   rules.dispatch.set(RuleEffect::Kind::RECEIVE_ITEM, InventoryController::deliver);
   EngineSeams& seams = rules.seams;
-  seams.used_space = [](const GameEngine& engine) { return InventoryRules::used_space(engine); };
   seams.equip_adjustments = InventoryRules::equip_adjustments;
-  seams.can_equip = InventoryRules::can_equip;
   seams.free_inventory_slots = InventoryRules::free_slots;
 }
 

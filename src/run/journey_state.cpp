@@ -5,18 +5,6 @@
 #include "platform/record.h"
 
 namespace wf {
-namespace {
-
-// Integers by integer conversion: a stored real counts by its whole part.
-int64_t whole(RecordReader& reader, std::string_view key) {
-  const Value& value = reader.value(key);
-  int64_t number = 0;
-  if (!read_whole_number(value, number) && !value.is_null()) reader.fail(std::string(key));
-  return number;
-}
-
-}  // namespace
-
 Dict JourneyState::current_record() const {
   Dict record;
   record.reserve(19);
@@ -53,22 +41,22 @@ Err JourneyState::load_current(const Dict& record) {
   const Value source(record);
   RecordReader r(source);
   JourneyState loaded = *this;
-  loaded.stage = whole(r, "stage");
+  loaded.stage = r.whole("stage");
   loaded.previous_region = r.id("previous_region");
-  loaded.clear_count = whole(r, "clear_count");
-  const int64_t phase_number = whole(r, "phase");
+  loaded.clear_count = r.whole("clear_count");
+  const int64_t phase_number = r.whole("phase");
   loaded.region_id = r.id("region_id");
-  loaded.default_steps = whole(r, "default_steps");
-  loaded.remaining_steps = whole(r, "remaining_steps");
-  loaded.completed_steps = whole(r, "completed_steps");
-  loaded.route_steps = whole(r, "route_steps");
+  loaded.default_steps = r.whole("default_steps");
+  loaded.remaining_steps = r.whole("remaining_steps");
+  loaded.completed_steps = r.whole("completed_steps");
+  loaded.route_steps = r.whole("route_steps");
   loaded.pending_advance = r.boolean("pending_advance");
   loaded.boss_available = r.boolean("boss_available");
-  loaded.nonboss_advances = whole(r, "nonboss_advances");
-  loaded.advance_start_free_slots = whole(r, "advance_start_free_slots");
+  loaded.nonboss_advances = r.whole("nonboss_advances");
+  loaded.advance_start_free_slots = r.whole("advance_start_free_slots");
   const Array& kinds = r.array("experienced");
-  loaded.experience_step = whole(r, "experience_step");
-  loaded.entry_level = whole(r, "entry_level");
+  loaded.experience_step = r.whole("experience_step");
+  loaded.entry_level = r.whole("entry_level");
   loaded.location_id = r.id("location_id");
   loaded.location_title = r.string("location_title");
   loaded.location_text = r.string("location_text");
@@ -88,7 +76,7 @@ Err JourneyState::from_record(const Value& record, JourneyState& out) {
   RecordReader r(record);
   JourneyState journey;
   if (journey.load_current(record.as_dict()) != Err::OK) return Err::INVALID_DATA;
-  journey.pending_retrace = whole(r, "pending_retrace");
+  journey.pending_retrace = r.whole("pending_retrace");
   const Dict& regions = r.dict("regions");
   if (!r.ok()) return Err::INVALID_DATA;
   for (const auto& [id, archived] : regions) {

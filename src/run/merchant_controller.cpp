@@ -176,7 +176,8 @@ void MerchantController::generate_stock(GameEngine& engine, MerchantInstance& me
   merchant.stock.clear();
   for (const MerchantOffer& offer : offers) merchant.stock.push_back(MerchantStock::from_offer(offer));
   const StatSheet& stats = engine.state.player().stats;
-  const double extra = std::floor(stats.value("merchant_extra_offers"));
+  const double asked = std::floor(stats.value("merchant_extra_offers"));
+  const int64_t extra = asked > 0 ? static_cast<int64_t>(std::min(asked, double{MAX_EXTRA_OFFERS})) : 0;
   // A generation without offers has nothing to copy: it adds no extra entry.
   for (int64_t i = 0; i < extra && !offers.empty(); ++i) {
     MerchantStock copy = MerchantStock::from_offer(offers[engine.rng.random_index(offers.size())]);

@@ -5,6 +5,7 @@
 // Every draw goes through the run's generator, so a shelf is reproducible.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "run/event_instance.h"
@@ -18,6 +19,12 @@ class MerchantDefinition;
 
 class MerchantController {
  public:
+  // At most this many extra entries, whatever "merchant_extra_offers" says:
+  // content grants a handful (one per legendary talent, three from the rarest
+  // ring), so the cap only stops a huge or infinite stat from filling the
+  // shelf for ever.
+  static constexpr int64_t MAX_EXTRA_OFFERS = 100;
+
   // Makes the merchant of the event's current node, once per event node.
   static void prepare(GameEngine& engine, const EventInstance& event);
   // Builds the whole shelf anew.

@@ -31,7 +31,9 @@ Err PendingReward::from_record(const Value& record, PendingReward& out) {
   reward.parameters = r.dict("parameters");
   reward.reason = r.id("reason");
   reward.claimed_uid = r.string("claimed_uid");
-  if (!r.ok() || !read_string_list(ancestry, reward.ancestry)) return Err::INVALID_DATA;
+  // A reward exists only while a unit is pending; a delivery of none would stop the engine.
+  if (!r.ok() || reward.quantity < 1 || !read_string_list(ancestry, reward.ancestry))
+    return Err::INVALID_DATA;
   out = std::move(reward);
   return Err::OK;
 }

@@ -50,7 +50,10 @@ Err RewardGrant::unpack(const Dict& record, EffectRef& out) {
   const Value& ancestry = r.value("ancestry");
   if (!r.ok() || !read_string_list(ancestry, effect->ancestry)) return Err::INVALID_DATA;
   effect->kind = static_cast<RuleEffect::Kind>(kind);
-  if (std::find(GRANT_KINDS.begin(), GRANT_KINDS.end(), effect->kind) == GRANT_KINDS.end())
+  // What pack would stop on, and an acquisition that the offer would refuse.
+  if (std::find(GRANT_KINDS.begin(), GRANT_KINDS.end(), effect->kind) == GRANT_KINDS.end() ||
+      effect->parameters.contains("random_range") ||
+      (effect->kind == RuleEffect::Kind::ACQUIRE && effect->count < 1))
     return Err::INVALID_DATA;
   if (!modifier.empty()) {
     ValueModifier term;

@@ -17,7 +17,8 @@ struct RewardGrant {
 
   // Stops on a kind outside GRANT_KINDS and on an unrolled random range.
   static Dict pack(const RuleEffect& effect);
-  // INVALID_DATA for a record that is no packed grant.
+  // INVALID_DATA for a record that is no packed grant: one that pack would
+  // refuse, or an acquisition of less than one unit.
   static Err unpack(const Dict& record, EffectRef& out);
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "run/reward_grant.h"
 #include "support/round_trip.h"
 
 namespace wf {
@@ -72,7 +73,7 @@ BattleState duel_mid_chain() {
   b.wheel_batch = {.draws = 2, .reject_duplicates = true, .duplicate_cooldown = 1};
   b.last_draws.push_back(
       {{"id", "A001"}, {"point", 0.4}, {"fraction", 0.1}, {"inverted", false}, {"rejected", false}});
-  b.pending_rewards.push_back({{"kind", 26}, {"amount", 30.0}});
+  b.pending_rewards.push_back(RewardGrant::pack(*RuleEffect::gold(30)));
   b.rival_last_damage_round = 0;
   b.pending_body = "enemy.wolf";
   b.choosing_imprint = true;
@@ -204,6 +205,39 @@ TEST(BattleState, OrdinalsAndActivity) {
   }
 }
 
+Dict& grant_of(Dict& record) {
+  return record["pending_rewards"].as_array()[0].as_dict();
+}
+
+// Integers read as whole numbers, and every waiting grant as its unpacked
+// effect packed again.
+TEST(BattleState, ReadingNormalisesNumbersAndGrants) {
+  const BattleState b = duel_mid_chain();
+  Value record = b.to_record();
+  Dict& r = record.as_dict();
+  r["round_number"] = 2.0;
+  r["chain_spins"] = 1.9;
+  r["items_used"] = -0.5;
+  r["player_revivals"] = 1.0;
+  r["cooldowns"].as_dict().set("A001", 2.0);
+  r["enemy_item_ready_at"].as_dict().set("item.potion", 4.5);
+  r["wheel_batch"].as_dict().set("draws", 2.0);
+  Dict& grant = grant_of(r);
+  grant.set("amount", 30);
+  grant.set("note", "kept by no reader");
+  BattleState back;
+  ASSERT_EQ(BattleState::from_record(record, back), Err::OK);
+  EXPECT_EQ(back.round_number, 2);
+  EXPECT_EQ(back.chain_spins, 1);
+  EXPECT_EQ(back.items_used, 0);
+  EXPECT_EQ(back.player_revivals, 1);
+  EXPECT_EQ(back.cooldowns, b.cooldowns);
+  EXPECT_EQ(back.enemy_item_ready_at.get("item.potion"), 4);
+  EXPECT_EQ(back.wheel_batch, b.wheel_batch);
+  ASSERT_EQ(back.pending_rewards.size(), 1u);
+  EXPECT_TRUE(identical(Value(back.pending_rewards[0]), Value(b.pending_rewards[0])));
+}
+
 TEST(BattleState, UntrustedRecordsAreRefused) {
   const Value good = duel_mid_chain().to_record();
   struct Case {
@@ -228,6 +262,21 @@ TEST(BattleState, UntrustedRecordsAreRefused) {
       {"draw point as text", [](Dict& r) { r["last_draws"].as_array()[0].as_dict().set("point", "x"); }},
       {"batch missing a key", [](Dict& r) { r["wheel_batch"].as_dict().erase("duplicate_cooldown"); }},
       {"reward not a record", [](Dict& r) { r["pending_rewards"].as_array().push_back(3); }},
+      {"grant of a kind never packed", [](Dict& r) { grant_of(r).set("kind", 1); }},
+      {"grant without ancestry", [](Dict& r) { grant_of(r).erase("ancestry"); }},
+      {"grant with a bad modifier",
+       [](Dict& r) {
+         grant_of(r).set("modifier", Dict{{"stat", 3}});
+       }},
+      {"grant with an unrolled range",
+       [](Dict& r) {
+         grant_of(r).set("parameters", Dict{{"random_range", Array{1, 5}}});
+       }},
+      {"acquisition of no unit",
+       [](Dict& r) {
+         grant_of(r).set("kind", 0);
+         grant_of(r).set("quantity", 0);
+       }},
       {"bad encounter", [](Dict& r) { r["encounter"].as_dict().erase("allow_escape"); }},
       {"optional key of wrong type", [](Dict& r) { r["player_revivals"] = true; }},
       {"rival uid not text", [](Dict& r) { r["rival_source_uids"].as_dict().set("i00000002", 31); }},

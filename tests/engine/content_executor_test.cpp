@@ -308,6 +308,13 @@ TEST_F(Growth, AShareOnTheGrownAttributeSpreadsToTheOtherTwo) {
   EXPECT_DOUBLE_EQ(growth->amount, 10);
 }
 
+TEST_F(Growth, AShareNamingNoPrimaryAttributeSharesNothing) {
+  propose({Share{SHARE, {"atk", 5}}, Share{SHARE, {"strength", 0.2}}, Share{SHARE, {"", 5}}});
+  start();
+  expect_gains(gains(RuleEffect::grow("strength", 10)),
+               {{"strength", 10}, {"agility", 2}, {"intelligence", 2}});
+}
+
 TEST_F(Growth, EqualSharesOnAllThreeSolveTogether) {
   propose({Share{SHARE, {"strength", 0.2}}, Share{SHARE, {"agility", 0.1}}, Share{SHARE, {"agility", 0.1}},
            Share{SHARE, {"intelligence", 0.2}}});

@@ -32,8 +32,9 @@ std::vector<std::string> owned_keys(std::vector<std::string> extra) {
   return keys;
 }
 
-// A player with a talent, a sword, a dormant axe, a scroll, an action and two
-// potions outside the inventory, and an enemy with a talent of its own.
+// A player with a talent, a worn sword, a dormant axe, a scroll (the sword and
+// the scroll carried), an action and two potions outside the inventory, and
+// an enemy with a talent of its own.
 struct Views : ::testing::Test {
   Views() {
     f.content.talent({.id = "T.gift", .tags = {"travel"}});
@@ -54,7 +55,7 @@ struct Views : ::testing::Test {
     sword->item_growth = {{"atk", 3.0}};
     f.own("E.axe")->location = Location::DORMANT;
     f.own("C.potion")->location = Location::CLAIMED;
-    f.own("S.scroll");
+    engine.state.item_order.push_back(f.own("S.scroll")->uid);
     f.own("A.strike");
     f.own("C.potion")->location = Location::CONSUMING;
     f.add_enemy("enemy.none");
@@ -120,7 +121,6 @@ TEST_F(Views, KeysComeInTheirOrder) {
 }
 
 TEST_F(Views, OwnedEntriesCarryTheKeysOfTheirClass) {
-  f.rules->seams.view.can_equip = [](GameEngine&, const ContentInstance&) { return true; };
   f.rules->seams.view.sale_price = [](GameEngine& engine, const std::string& uid) -> std::optional<int64_t> {
     if (engine.state.find_instance(uid)->definition_id == Id("S.scroll")) return 12;
     return std::nullopt;
@@ -167,6 +167,34 @@ TEST_F(Views, OwnedEntriesCarryTheKeysOfTheirClass) {
   EXPECT_EQ(scroll["use_available"], Value(true));
 
   EXPECT_EQ(keys_of(owned[4]), OWNED_KEYS);
+}
+
+// The inventory entries are the standard inventory rules' answers.
+TEST_F(Views, InventoryEntriesAnswerAsTheInventoryRules) {
+  f.scripted("T.pacifist", {}, {AdjustmentPhase::EQUIPMENT}).on_before = [](AdjustmentPhase,
+                                                                            const AdjustmentContext&) {
+    return RuleAdjustments{RuleAdjustment::deny_equipment()};
+  };
+  GameEngine& engine = start();
+  const InstanceRef spare = f.own("E.sword");
+  engine.state.item_order.push_back(spare->uid);
+  auto can_equip = [&](const InstanceRef& piece) {
+    const Value view = engine.view();
+    for (const Value& entry : view["owned"].as_array())
+      if (entry["uid"].as_string() == piece->uid) return entry["can_equip"];
+    return Value();
+  };
+  engine.state.player().stats.base.set("equipment_slots", 2);
+  engine.rebuild();
+  EXPECT_EQ(engine.view()["inventory"]["used"], Value(2.0));  // the scroll, used on claim, takes none
+  EXPECT_EQ(can_equip(spare), Value(true));                   // a free slot
+  engine.state.player().stats.base.set("equipment_slots", 1);
+  engine.rebuild();
+  EXPECT_EQ(can_equip(spare), Value(false));                                   // the one slot is taken
+  EXPECT_EQ(can_equip(engine.state.find_instance("i00000002")), Value(true));  // the worn sword
+  f.own("T.pacifist");
+  engine.rebuild();
+  EXPECT_EQ(can_equip(engine.state.find_instance("i00000002")), Value(false));
 }
 
 TEST_F(Views, UnsetPartsGiveTheirDefaults) {

@@ -47,5 +47,20 @@ TEST(RecordReader, FirstProblemIsKeptAndGivesInvalidData) {
   EXPECT_FALSE(optional.ok());  // present with the wrong type still fails
 }
 
+TEST(RecordReader, WholeNumbersTakeIntegersAndTheWholePartOfReals) {
+  Value record = Dict{{"i", 3}, {"r", -2.7}, {"big", 1e300}, {"s", "3"}, {"null", Value()}};
+  RecordReader r(record);
+  EXPECT_EQ(r.whole("i"), 3);
+  EXPECT_EQ(r.whole("r"), -2);
+  EXPECT_EQ(r.whole("absent", 5), 5);
+  EXPECT_TRUE(r.ok());
+  for (const char* key : {"big", "s", "null", "absent"}) {
+    SCOPED_TRACE(key);
+    RecordReader bad(record);
+    bad.whole(key);
+    EXPECT_FALSE(bad.ok());
+  }
+}
+
 }  // namespace
 }  // namespace wf

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <set>
 
@@ -132,6 +133,21 @@ TEST_F(Merchants, ExtraEntriesDiscountsAndTheOffersRulesDemand) {
   MerchantStock read;
   ASSERT_EQ(MerchantStock::from_record(entry, read), Err::OK);
   EXPECT_EQ(read.restock_price_doublings, 0);
+}
+
+TEST_F(Merchants, ExtraEntriesStopAtTheirCap) {
+  GameEngine& engine = start(2);
+  for (double asked : {1e6, std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(asked);
+    engine.state.player().stats.base = {{"merchant_extra_offers", asked}};
+    engine.rebuild();
+    engine.state.merchants.clear();  // a fresh shelf
+    MerchantController::prepare(engine, fair());
+    const MerchantInstance& merchant = *MerchantController::current(engine);
+    ASSERT_EQ(merchant.stock.size(), 5u + MerchantController::MAX_EXTRA_OFFERS);
+    const std::string last = merchant.stock.back().offer_id.str();
+    EXPECT_EQ(last.substr(last.size() - 9), ".extra.99");
+  }
 }
 
 struct CupTalent : ContentDefinition {

@@ -103,6 +103,44 @@ TEST_F(Rewards, BattleGrantsWaitPackedAndRunInOrder) {
   EXPECT_TRUE(engine.state.battle.reward_summary.empty());
 }
 
+// What a claim would stop on is refused when the checkpoint loads.
+TEST_F(Rewards, ACheckpointWithAnUnclaimableRewardDoesNotLoad) {
+  f.log_kind(RuleEffect::Kind::EXPERIENCE);
+  GameEngine& engine = start();
+  win(TONIC, 2);
+  RewardController::add_battle_rewards(engine,
+                                       {RuleEffect::experience(5), RuleEffect::acquire_item(SWORD, 1)});
+  settle();
+  const Value good = engine.capture_checkpoint();
+  using Edit = std::function<void(Dict & run)>;
+  auto grant = [](Dict& run) -> Dict& {
+    return run.at("battle").as_dict().at("pending_rewards").as_array()[1].as_dict();
+  };
+  const std::vector<std::pair<const char*, Edit>> edits = {
+      {"a grant without its quantity", [&](Dict& run) { grant(run).erase("quantity"); }},
+      {"a grant of a kind never packed", [&](Dict& run) { grant(run).set("kind", 1); }},
+      {"an acquisition of no unit", [&](Dict& run) { grant(run).set("quantity", 0); }},
+      {"a reward of no unit",
+       [](Dict& run) { run.at("rewards").as_array()[0].as_dict().set("quantity", 0); }},
+      {"a reward of fewer than none",
+       [](Dict& run) { run.at("rewards").as_array()[0].as_dict().set("quantity", -2); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    Value checkpoint = good;
+    edit(checkpoint.as_dict().at("run").as_dict());
+    GameEngine copy(engine.registry, 1, f.rules);
+    EXPECT_EQ(copy.load_checkpoint(checkpoint), Err::INVALID_DATA);
+  }
+  GameEngine copy(engine.registry, 1, f.rules);
+  ASSERT_EQ(copy.load_checkpoint(good), Err::OK);
+  ASSERT_EQ(RewardController::claim_battle(copy), Err::OK);
+  while (copy.is_busy()) copy.pump();
+  EXPECT_EQ(copy.error_message, "");
+  EXPECT_EQ(held(SWORD), 0);  // the fixture's engine is untouched
+  EXPECT_TRUE(copy.state.battle.pending_rewards.empty());
+}
+
 TEST_F(Rewards, ADeadPlayerClaimsNothing) {
   GameEngine& engine = start();
   win(TONIC, 1);

@@ -484,7 +484,7 @@ std::vector<std::pair<Id, double>> RuleAdjustment::primary_growth_gains(const Ru
   std::vector<std::pair<Id, double>> gains = {{stat, amount}};
   if (!(amount > 0) || !is_primary(stat)) return gains;
   const std::vector<Id>& primary = AttributeGroup::primary();
-  double rates[3] = {0, 0, 0};
+  std::vector<double> rates(primary.size(), 0.0);
   auto slot = [&](Id id) {
     return static_cast<size_t>(std::find(primary.begin(), primary.end(), id) - primary.begin());
   };
@@ -494,7 +494,9 @@ std::vector<std::pair<Id, double>> RuleAdjustment::primary_growth_gains(const Ru
         if (other != stat) gains.emplace_back(other, amount);
       return gains;
     }
-    if (r->kind == Kind::PRIMARY_GROWTH_SHARE) rates[slot(r->growth_attribute)] += r->efficiency;
+    // A share that content built by hand may name no primary attribute: it shares nothing.
+    if (r->kind == Kind::PRIMARY_GROWTH_SHARE)
+      if (const size_t i = slot(r->growth_attribute); i < rates.size()) rates[i] += r->efficiency;
   }
   double own_rate = rates[slot(stat)];
   if (own_rate == 0) return gains;
