@@ -21,7 +21,6 @@ void register_content_operations(EngineRules& rules) {
 
   EngineSeams& seams = rules.seams;
   seams.sync_grants = [](GameEngine& engine) { return engine.grant_sync.sync(engine); };
-  seams.invalidate_grants = [](GameEngine& engine) { engine.grant_sync.invalidate(); };
   seams.attach_item_use = RunFlowStandIns::attach_item_use;
 }
 

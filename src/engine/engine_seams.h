@@ -71,9 +71,8 @@ struct EngineSeams {
   std::function<std::shared_ptr<BuildSnapshot>(GameEngine&, Id actor, BuildInputs& inputs)> assemble_stats;
   // Status sync (StatusRules::sync): true when it removed a status. Default: removes none.
   std::function<bool(GameEngine&)> sync_statuses;
-  // Granted action sync (ActionGrantSync::sync and invalidate). Default: no change.
+  // Granted action sync (ActionGrantSync::sync). Default: no change.
   std::function<bool(GameEngine&)> sync_grants;
-  std::function<void(GameEngine&)> invalidate_grants;
   // Resource bounds of an initialized actor (LifeRules::clamp_resources). Default: clamp_resources.
   std::function<void(GameEngine&, ActorState&)> clamp_resources;
   // The record of the player's loadout check (LoadoutPlanner::current). Default: an empty valid check.

@@ -94,7 +94,8 @@ GameEngine::~GameEngine() = default;
 
 Err GameEngine::start_command() {
   if (busy_) return Err::BUSY;
-  if (!error_message.empty()) return Err::UNAVAILABLE;
+  if (failed_) return Err::UNAVAILABLE;
+  error_message.clear();
   tasks_.clear();
   facts_.clear();
   pending_luck_.clear();
@@ -208,6 +209,7 @@ void GameEngine::flush_pending_luck() {
 
 void GameEngine::fail(const std::string& message) {
   error_message = message;
+  failed_ = true;
   busy_ = false;
   tasks_.clear();
   failed.emit(error_message);
@@ -587,7 +589,7 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
 // Checkpoints.
 
 Value GameEngine::capture_checkpoint() const {
-  if (busy_ || !error_message.empty()) return Dict{};
+  if (busy_ || failed_) return Dict{};
   Dict checkpoint;
   checkpoint.reserve(5);
   checkpoint.append("schema_version", SaveSchema::SCHEMA_VERSION);
@@ -598,54 +600,80 @@ Value GameEngine::capture_checkpoint() const {
   return checkpoint;
 }
 
-void GameEngine::reset_derived() {
-  builds.clear();
-  build_inputs_.clear();
-  last_snapshot_.reset();
-  if (rules_->seams.invalidate_grants) rules_->seams.invalidate_grants(*this);
+// What a load replaces. A load reads the checkpoint into fresh parts, swaps
+// them in for its repairs and rebuild, and swaps the previous parts back when
+// anything fails, so a refused load leaves the engine exactly as it was. The
+// derived parts start empty, so the rebuild recomputes everything.
+struct GameEngine::RunParts {
+  GameState state;
+  Rng rng;
+  CombatRules combat_rules;
+  std::shared_ptr<RivalSimulator> rival_simulator;
+  Builds builds;
+  RuleIndex rule_index;
+  Value loadout_check;
+  ActionGrantSync grant_sync;
+  std::vector<std::pair<Id, BuildInputs>> build_inputs;
+  std::shared_ptr<const ContextSnapshot> last_snapshot;
+};
+
+void GameEngine::exchange(RunParts& parts) {
+  using std::swap;
+  swap(state, parts.state);
+  swap(rng, parts.rng);
+  swap(combat_rules, parts.combat_rules);
+  swap(rival_simulator, parts.rival_simulator);
+  swap(builds, parts.builds);
+  swap(rule_index, parts.rule_index);
+  swap(loadout_check, parts.loadout_check);
+  swap(grant_sync, parts.grant_sync);
+  swap(build_inputs_, parts.build_inputs);
+  swap(last_snapshot_, parts.last_snapshot);
 }
 
 Err GameEngine::load_checkpoint(const Value& record) {
   if (busy_) return Err::BUSY;
-  std::vector<std::string> problems = SaveSchema::validate(record, registry);
-  if (!problems.empty()) {
-    std::string joined;
-    for (const std::string& problem : problems) joined += (joined.empty() ? "" : "\n") + problem;
-    error_message = joined;
-    return Err::INVALID_DATA;
-  }
-  // Everything is read before anything is replaced: a malformed part leaves
-  // the engine as it was, but failed.
-  const Value* run = record.as_dict().find("run");
-  const Value* rng_text = record.as_dict().find("rng_state");
-  const Value* rules_record = record.as_dict().find("combat_rules");
-  GameState loaded;
-  int64_t generator_state = 0;
-  CombatRules rules;
-  const char* malformed = nullptr;
-  if (!run || GameState::from_record(*run, loaded) != Err::OK)
-    malformed = "run";
-  else if (!rng_text || !parse_state(*rng_text, generator_state))
-    malformed = "rng_state";
-  else if (!rules_record || CombatRules::from_record(*rules_record, rules) != Err::OK)
-    malformed = "combat_rules";
-  if (malformed) {
-    error_message = fmt::sprintf("Malformed checkpoint: %s", malformed);
-    return Err::INVALID_DATA;
-  }
-
-  state = std::move(loaded);
-  rival_simulator = rules_->seams.make_rival_simulator ? rules_->seams.make_rival_simulator() : nullptr;
-  const auto* character = registry.find_as<CharacterDefinition>(state.player().definition_id);
-  if (character && character->courtyard_id.empty()) state.courtyard = CourtyardState();
-  rng.set_state(generator_state);
-  combat_rules = rules;
-  reset_derived();
-  try {
+  RunParts parts;
+  bool installed = false;
+  bool changed = false;
+  // The problem that refuses the load; empty when it succeeded.
+  auto install = [&]() -> std::string {
+    std::vector<std::string> problems = SaveSchema::validate(record, registry);
+    if (!problems.empty()) {
+      std::string joined;
+      for (const std::string& problem : problems) joined += (joined.empty() ? "" : "\n") + problem;
+      return joined;
+    }
+    const Value* run = record.as_dict().find("run");
+    const Value* rng_text = record.as_dict().find("rng_state");
+    const Value* rules_record = record.as_dict().find("combat_rules");
+    int64_t generator_state = 0;
+    if (!run || GameState::from_record(*run, parts.state) != Err::OK) return "Malformed checkpoint: run";
+    if (!rng_text || !parse_state(*rng_text, generator_state)) return "Malformed checkpoint: rng_state";
+    if (!rules_record || CombatRules::from_record(*rules_record, parts.combat_rules) != Err::OK)
+      return "Malformed checkpoint: combat_rules";
+    parts.rng.set_state(generator_state);
+    if (rules_->seams.make_rival_simulator) parts.rival_simulator = rules_->seams.make_rival_simulator();
+    const auto* character = registry.find_as<CharacterDefinition>(parts.state.player().definition_id);
+    if (character && character->courtyard_id.empty()) parts.state.courtyard = CourtyardState();
+    exchange(parts);
+    installed = true;
     if (rules_->seams.restore_rival_talent) rules_->seams.restore_rival_talent(*this);
     rebuild();
-  } catch (const CheckFailure& failure) {
-    error_message = failure.what();
+    changed = !identical(state.to_record(), *run);
+    return {};
+  };
+  std::string problem;
+  try {
+    problem = install();
+  } catch (const std::exception& error) {
+    problem = error.what();
+  } catch (...) {
+    problem = "Checkpoint load failed";
+  }
+  if (!problem.empty()) {
+    if (installed) exchange(parts);
+    error_message = std::move(problem);
     return Err::INVALID_DATA;
   }
   facts_.clear();
@@ -653,7 +681,8 @@ Err GameEngine::load_checkpoint(const Value& record) {
   for (const auto& [actor_id, built] : builds)
     if (built) build_signatures_.emplace_back(actor_id, signature_of(*built));
   error_message.clear();
-  load_changed_run_ = !identical(state.to_record(), *run);
+  failed_ = false;
+  load_changed_run_ = changed;
   settled.emit();
   return Err::OK;
 }

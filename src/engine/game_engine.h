@@ -61,8 +61,9 @@ class GameEngine {
   CombatRules combat_rules;
   ActionGrantSync grant_sync;
   std::shared_ptr<RivalSimulator> rival_simulator;
-  bool live = false;          // the run is being played (not replayed)
-  std::string error_message;  // not empty once resolution has failed
+  bool live = false;  // the run is being played (not replayed)
+  // The message of the engine's failure, or of a refused load until the next command.
+  std::string error_message;
 
   Signal<> settled;
   Signal<const std::string&> failed;
@@ -76,6 +77,8 @@ class GameEngine {
 
   // Command cycle.
   bool is_busy() const { return busy_; }
+  // Failed engines refuse commands and captures until a load succeeds.
+  bool is_failed() const { return failed_; }
   Err start_command();
   Err begin(const EffectList& effects);
   void push_task(std::function<void()> callback);
@@ -134,6 +137,8 @@ class GameEngine {
 
   // Checkpoints: empty while busy or failed.
   Value capture_checkpoint() const;
+  // A refused load (invalid data) leaves the engine as it was, its message in
+  // error_message; a successful one also ends the failed state.
   Err load_checkpoint(const Value& record);
   // Whether the last successful load changed the run it was given (a repair:
   // a courtyard reset, a restored talent, a rebuild's clamping), so that the
@@ -149,6 +154,7 @@ class GameEngine {
   const std::vector<FactRef>& facts() const { return facts_; }
 
  private:
+  struct RunParts;
   struct PendingLuck {
     FactRef fact;
     ExecutionRef execution;
@@ -161,7 +167,7 @@ class GameEngine {
   void flush_pending_luck();
   void set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> build);
   std::shared_ptr<const ContextSnapshot> shared_snapshot();
-  void reset_derived();
+  void exchange(RunParts& parts);
 
   std::shared_ptr<const EngineRules> rules_;
   const Clock* clock_;
@@ -169,6 +175,7 @@ class GameEngine {
   int64_t gain_depth_ = 0;
   Id source_id_;
   bool busy_ = false;
+  bool failed_ = false;
   std::vector<FactRef> facts_;
   std::vector<std::pair<Id, Value>> build_signatures_;
   std::vector<PendingLuck> pending_luck_;

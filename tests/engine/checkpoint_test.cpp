@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/courtyard_definition.h"
+#include "platform/check.h"
 #include "platform/value_codec.h"
 
 namespace wf {
@@ -16,6 +20,7 @@ struct Checkpoints : ::testing::Test {
     CharacterDefinition& hero = f.content.define<CharacterDefinition>("character.hero");
     hero.duel_talent = "T.duel";
     f.content.define<CharacterDefinition>("character.plain");
+    f.content.define<CourtyardDefinition>("courtyard.stray");
     f.scripted("T.duel");
     f.content.define<ActionDefinition>("A.new");
     f.acquire_directly();
@@ -111,7 +116,7 @@ TEST_F(Checkpoints, OnlySupportedVersionsLoad) {
     checkpoint.as_dict().set("content_revision", revision);
     auto copy = loaded(checkpoint, Err::INVALID_DATA);
     EXPECT_EQ(copy->error_message, "Unsupported save/content version; migration required");
-    EXPECT_EQ(copy->start_command(), Err::UNAVAILABLE);
+    EXPECT_FALSE(copy->is_failed());
   }
   Value oldest = good;
   oldest.as_dict().set("content_revision", 47);
@@ -119,7 +124,9 @@ TEST_F(Checkpoints, OnlySupportedVersionsLoad) {
   EXPECT_EQ(copy->error_message, "");
 }
 
-TEST_F(Checkpoints, AMalformedCheckpointFailsCleanlyAndChangesNothing) {
+// A refused load reports its problem and keeps the engine's run: the engine
+// stays usable and an autosave of it still writes the run it holds.
+TEST_F(Checkpoints, AMalformedCheckpointIsRefusedAndChangesNothing) {
   GameEngine& engine = start();
   const Value good = engine.capture_checkpoint();
   using Edit = std::function<void(Dict&)>;
@@ -153,11 +160,65 @@ TEST_F(Checkpoints, AMalformedCheckpointFailsCleanlyAndChangesNothing) {
     EXPECT_EQ(copy->load_checkpoint(checkpoint), Err::INVALID_DATA);
     EXPECT_EQ(copy->error_message, message);
     EXPECT_EQ(copy->state.level, 7);
-    EXPECT_EQ(copy->start_command(), Err::UNAVAILABLE);
-    EXPECT_FALSE(copy->is_busy());
-    EXPECT_EQ(copy->load_checkpoint(good), Err::OK);  // a good load ends the failed state
+    EXPECT_FALSE(copy->is_failed());
+    EXPECT_EQ(copy->capture_checkpoint()["run"]["level"], Value(7));
     EXPECT_EQ(copy->start_command(), Err::OK);
+    EXPECT_EQ(copy->error_message, "");  // the next command clears the report
   }
+}
+
+// A checkpoint that passes its checks but breaks in the repairs or the rebuild
+// of the load: the previous run, its builds and its index stay installed.
+TEST_F(Checkpoints, ALoadThatBreaksInItsRebuildPutsThePreviousRunBack) {
+  bool thrown_as_check = true;
+  f.scripted("T.broken").on_modifiers = [&](const ModifierContext&) -> std::vector<ValueModifier> {
+    if (thrown_as_check) WF_CHECK(false, "Broken hook: %s", "T.broken");
+    throw std::runtime_error("hook broke");
+  };
+  GameEngine& engine = start();
+  const Value good = engine.capture_checkpoint();
+  Value broken = good;
+  Array& instances = broken.as_dict().at("run").as_dict().at("instances").as_array();
+  Value extra = instances[0];
+  extra.as_dict().set("definition_id", "T.broken");
+  extra.as_dict().set("uid", "i00000099");
+  instances.push_back(extra);
+
+  for (bool as_check : {true, false}) {
+    SCOPED_TRACE(as_check ? "a failed check" : "another exception");
+    thrown_as_check = as_check;
+    auto copy = loaded(good);
+    copy->state.player().hp = 50;  // a change of the held run since its load
+    copy->rebuild();
+    const Value before = copy->capture_checkpoint();
+    const uint64_t index_revision = copy->rule_index.revision();
+    int settled = 0;
+    copy->settled.connect([&] { ++settled; });
+    EXPECT_EQ(copy->load_checkpoint(broken), Err::INVALID_DATA);
+    EXPECT_EQ(copy->error_message, as_check ? "Broken hook: T.broken" : "hook broke");
+    EXPECT_EQ(settled, 0);
+    EXPECT_FALSE(copy->is_failed());
+    EXPECT_FALSE(copy->load_changed_run());
+    EXPECT_EQ(copy->rule_index.revision(), index_revision);
+    EXPECT_EQ(encode_value(copy->capture_checkpoint()), encode_value(before));
+    // The kept builds and signatures: a command announces no build change.
+    ASSERT_EQ(copy->begin({}), Err::OK);
+    while (copy->is_busy()) copy->pump();
+    EXPECT_TRUE(copy->last_facts().empty());
+    EXPECT_EQ(settled, 1);
+  }
+}
+
+TEST_F(Checkpoints, ARefusedLoadLeavesAFailedEngineFailed) {
+  GameEngine& engine = start();
+  Value stale = engine.capture_checkpoint();
+  stale.as_dict().set("schema_version", 40);
+  engine.fail("broken");
+  EXPECT_EQ(engine.load_checkpoint(stale), Err::INVALID_DATA);
+  EXPECT_EQ(engine.error_message, "Unsupported save/content version; migration required");
+  EXPECT_TRUE(engine.is_failed());
+  EXPECT_TRUE(engine.capture_checkpoint().as_dict().empty());
+  EXPECT_EQ(engine.start_command(), Err::UNAVAILABLE);
 }
 
 TEST_F(Checkpoints, TheBattleTravelsWithTheCheckpointAlsoInTheMiddleOfAChain) {
