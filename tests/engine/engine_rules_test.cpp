@@ -1,0 +1,101 @@
+#include "engine/engine_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace wf {
+namespace {
+
+using Kind = RuleEffect::Kind;
+using Names = std::vector<std::string>;
+
+constexpr const char* STEP_NAMES[] = {"DROP_WEIGHTLESS_ACTIONS",
+                                      "PUBLISH_BUILD_CHANGES",
+                                      "GRANT_RIVAL_TALENT",
+                                      "FINISH_BATTLE",
+                                      "POSSESSION",
+                                      "EVENT",
+                                      "COURTYARD",
+                                      "RECIPES",
+                                      "MERCHANTS",
+                                      "FIXED_ENCOUNTERS",
+                                      "JOURNEY",
+                                      "BEGIN_BATTLE",
+                                      "DRAW",
+                                      "PREPARE_RIVAL",
+                                      "ADVANCE_RIVAL",
+                                      "RIVAL_RULES"};
+static_assert(std::size(STEP_NAMES) == SettleChain::STEP_COUNT);
+
+// An effect kind without a handler fails the engine once applied, but a settle
+// step nobody registered answers "nothing pending" in silence: a command then
+// settles without its battle end or journey step. These are the kinds and
+// steps the standard rules still leave to subsystems not built yet. Every
+// subsystem that lands shortens the lists; the entries of subsystems 1 to 6
+// go once all of their pieces are built.
+TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
+  const EngineRules& rules = *EngineRules::standard();
+  Names kinds;
+  for (int i = 0; i < RuleEffect::KIND_COUNT; ++i)
+    if (!rules.dispatch.find(static_cast<Kind>(i)))
+      kinds.push_back(RuleEffect::kind_name(static_cast<Kind>(i)));
+  Names steps;
+  for (int i = 0; i < SettleChain::STEP_COUNT; ++i)
+    if (!rules.settle_chain.has(static_cast<SettleChain::Step>(i))) steps.push_back(STEP_NAMES[i]);
+
+  // Shortened by every subsystem that registers its handlers and steps.
+  const Names missing_kinds = {"RESOURCE",
+                               "DAMAGE",
+                               "EXECUTE_ACTION",
+                               "REDUCE_COOLDOWN",
+                               "DRAW_CHANCES",
+                               "DRAW_REQUEST",
+                               "SEARCH",
+                               "RESERVE_RECIPE",
+                               "ADD_STEPS",
+                               "EVENT_FLAG",
+                               "CHAIN_PROGRESS",
+                               "EVENT_PROGRESS",
+                               "OFFER_EVENT",
+                               "GOLD_GAIN",
+                               "TRADE_REFRESH",
+                               "TRADE_GIFT",
+                               "SUMMON_MERCHANT",
+                               "TRADE_REFRESH_CREDITS",
+                               "PAY_THEN",
+                               "INVOKE_SEARCH",
+                               "COURTYARD_PROGRESS",
+                               "RESTORE_HP",
+                               "RESOURCE_THEN",
+                               "EXCHANGE_RESOURCE",
+                               "BELL_OWNERSHIP",
+                               "SHIFT_ROUTE",
+                               "BALANCE_RESOURCES",
+                               "ENEMY_DEPARTURE",
+                               "SNAPSHOT_ACTOR",
+                               "WHEEL_OVERLAY",
+                               "WHEEL_BATCH",
+                               "EXECUTE_LIFE",
+                               "BORROW_EQUIPMENT",
+                               "RETURN_EQUIPMENT",
+                               "MARK_ACTIONS",
+                               "START_ACTION_COOLDOWN",
+                               "CLEAR_SHIELDS",
+                               "RETRY_ATTACK",
+                               "SETTLED_DAMAGE",
+                               "RETRACE_ROUTE",
+                               "SCALE_SHIELDS",
+                               "ACTOR_DEPARTURE",
+                               "TRANSFER_ATTRIBUTES",
+                               "MODIFY_DAMAGE_DEBT"};
+  const Names missing_steps = {"FINISH_BATTLE", "POSSESSION",       "EVENT",      "COURTYARD",    "RECIPES",
+                               "MERCHANTS",     "FIXED_ENCOUNTERS", "JOURNEY",    "BEGIN_BATTLE", "DRAW",
+                               "PREPARE_RIVAL", "ADVANCE_RIVAL",    "RIVAL_RULES"};
+  EXPECT_EQ(kinds, missing_kinds);
+  EXPECT_EQ(steps, missing_steps);
+}
+
+}  // namespace
+}  // namespace wf
