@@ -27,14 +27,14 @@ Err LoadoutController::set_equipped(GameEngine& engine, const std::string& uid, 
       !engine.registry.find_as<EquipmentDefinition>(item->definition_id))
     return Err::INVALID_PARAMETER;
   if (equipped && !InventoryRules::can_equip(engine, *item)) return Err::NO_ROOM;
-  return engine.begin({RuleEffect::equip(uid, equipped)});
+  return engine.begin({RuleEffect::equip(uid, equipped)}, Id("set_equipped"));
 }
 
 std::vector<std::string> LoadoutController::set_loadout(GameEngine& engine, const std::vector<Id>& ids) {
   if (engine.is_busy()) return {"Resolution in progress"};
   LoadoutCheck check = LoadoutPlanner::preview(engine, ids);
   if (!check.acceptable_after(LoadoutPlanner::current(engine))) return check.errors;
-  if (Err code = engine.start_command(); code != Err::OK) return {std::string(err_text(code))};
+  if (Err code = engine.start_command(Id("set_loadout")); code != Err::OK) return {std::string(err_text(code))};
   assign_loadout(engine, ids);
   return {};
 }

@@ -5,6 +5,7 @@
 // Engines share one set; tests make their own to put fakes in.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/effect_dispatch.h"
@@ -14,11 +15,18 @@
 namespace wf {
 
 struct EngineRules {
+  // The tasks one command cycle may run. The largest command of the tests runs
+  // 62 (luck checks and level-ups); a thousand times that is far above real
+  // content, so a cycle past it is a reaction loop (two sources answering each
+  // other's facts) and fails instead of keeping the run busy frame after frame.
+  static constexpr int64_t MAX_CYCLE_TASKS = 62'000;
+
   EngineRules();
 
   EffectDispatch dispatch;
   SettleChain settle_chain;
   EngineSeams seams;
+  int64_t max_cycle_tasks = MAX_CYCLE_TASKS;  // lowered by tests that run into it
 
   static const std::shared_ptr<const EngineRules>& standard();
 };

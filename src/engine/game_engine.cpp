@@ -92,10 +92,12 @@ GameEngine::~GameEngine() = default;
 
 // Command cycle.
 
-Err GameEngine::start_command() {
+Err GameEngine::start_command(Id command) {
   if (busy_) return Err::BUSY;
   if (failed_) return Err::UNAVAILABLE;
   error_message.clear();
+  command_ = command;
+  cycle_tasks_ = 0;
   tasks_.clear();
   facts_.clear();
   pending_luck_.clear();
@@ -103,8 +105,8 @@ Err GameEngine::start_command() {
   return Err::OK;
 }
 
-Err GameEngine::begin(const EffectList& effects) {
-  if (Err code = start_command(); code != Err::OK) return code;
+Err GameEngine::begin(const EffectList& effects, Id command) {
+  if (Err code = start_command(command); code != Err::OK) return code;
   assign_origin(effects, "", PLAYER, {});
   enqueue(effects);
   return Err::OK;
@@ -166,9 +168,12 @@ void GameEngine::pump(int max_tasks, int64_t budget_usec) {
   const int64_t start = clock_->now_usec();
   int count = 0;
   while (busy_ && !tasks_.empty() && count < max_tasks) {
+    if (cycle_tasks_ >= rules_->max_cycle_tasks) return fail_runaway();
     EngineTask task = std::move(tasks_.back());
     tasks_.pop_back();
     ++count;
+    ++cycle_tasks_;
+
     gain_depth_ = task.depth;
     source_id_ = task.source_id;
     run_task(task);
@@ -213,6 +218,30 @@ void GameEngine::fail(const std::string& message) {
   busy_ = false;
   tasks_.clear();
   failed.emit(error_message);
+}
+
+void GameEngine::fail_runaway() {
+  std::string message = "Runaway command";
+  if (!command_.empty()) message += " " + command_.str();
+  message += ": more than " + std::to_string(rules_->max_cycle_tasks) + " tasks; top tasks:";
+  constexpr size_t SHOWN = 5;
+  for (size_t i = 0; i < std::min(SHOWN, tasks_.size()); ++i) {
+    const EngineTask& task = tasks_[tasks_.size() - 1 - i];
+    message += i == 0 ? " " : ", ";
+    switch (task.type) {
+      case EngineTask::Type::CALL:
+        message += "CALL";
+        break;
+      case EngineTask::Type::APPLY:
+        message += std::string("APPLY ") + RuleEffect::kind_name(task.effect->kind);
+        break;
+      case EngineTask::Type::DELIVER:
+        message += "DELIVER " + task.fact->kind.str();
+        break;
+    }
+    if (!task.source_id.empty()) message += " (" + task.source_id.str() + ")";
+  }
+  fail(message);
 }
 
 void GameEngine::fail_unhandled(RuleEffect::Kind kind) {

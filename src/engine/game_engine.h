@@ -75,12 +75,12 @@ class GameEngine {
   // The microsecond clock of the pump's budget; the steady clock by default.
   void set_clock(const Clock& clock) { clock_ = &clock; }
 
-  // Command cycle.
+  // Command cycle. The command's name, when given, names it in a failure.
   bool is_busy() const { return busy_; }
   // Failed engines refuse commands and captures until a load succeeds.
   bool is_failed() const { return failed_; }
-  Err start_command();
-  Err begin(const EffectList& effects);
+  Err start_command(Id command = Id());
+  Err begin(const EffectList& effects, Id command = Id());
   void push_task(std::function<void()> callback);
   void enqueue(const EffectList& effects);
   static void assign_origin(const EffectList& effects, const std::string& uid, Id actor_id,
@@ -165,6 +165,8 @@ class GameEngine {
   void apply(const EffectRef& effect);
   void deliver(const FactRef& fact, const ExecutionRef& execution);
   void flush_pending_luck();
+  // Ends a cycle past the rules' task limit naming the command and the top tasks.
+  void fail_runaway();
   void set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> build);
   std::shared_ptr<const ContextSnapshot> shared_snapshot();
   void exchange(RunParts& parts);
@@ -176,6 +178,8 @@ class GameEngine {
   Id source_id_;
   bool busy_ = false;
   bool failed_ = false;
+  Id command_;
+  int64_t cycle_tasks_ = 0;  // tasks run in this command cycle
   std::vector<FactRef> facts_;
   std::vector<std::pair<Id, Value>> build_signatures_;
   std::vector<PendingLuck> pending_luck_;

@@ -34,7 +34,7 @@ Err InventoryController::discard(GameEngine& engine, const std::string& uid) {
   if (instance->equipped && engine.state.battle.is_active()) return Err::UNAVAILABLE;
   EffectRef removal = RuleEffect::remove(uid);
   removal->reason = Id("discard");
-  return engine.begin({removal});
+  return engine.begin({removal}, Id("discard"));
 }
 
 void register_inventory_rules(EngineRules& rules) {

@@ -64,7 +64,7 @@ void RewardController::add_battle_rewards(GameEngine& engine, const EffectList& 
 Err RewardController::claim_battle(GameEngine& engine) {
   if (body_offer_open(engine) || engine.state.battle.pending_rewards.empty() || !player_alive(engine))
     return Err::UNAVAILABLE;
-  if (Err code = engine.start_command(); code != Err::OK) return code;
+  if (Err code = engine.start_command(Id("claim_battle")); code != Err::OK) return code;
   EffectList grants;
   for (const Dict& record : engine.state.battle.pending_rewards) {
     EffectRef grant;
@@ -117,7 +117,7 @@ Err RewardController::claim(GameEngine& engine, const std::string& uid) {
   const PendingReward* reward = find(engine, uid);
   if (!reward) return Err::NOT_FOUND;
   if (!fits(engine, *reward)) return Err::NO_ROOM;
-  if (Err code = engine.start_command(); code != Err::OK) return code;
+  if (Err code = engine.start_command(Id("claim")); code != Err::OK) return code;
   deliver_reward(engine, uid);
   return Err::OK;
 }
@@ -128,7 +128,7 @@ Err RewardController::claim_all(GameEngine& engine) {
   const auto& rewards = engine.state.rewards;
   if (std::none_of(rewards.begin(), rewards.end(), [&](const PendingReward& r) { return fits(engine, r); }))
     return Err::NO_ROOM;
-  if (Err code = engine.start_command(); code != Err::OK) return code;
+  if (Err code = engine.start_command(Id("claim_all")); code != Err::OK) return code;
   engine.push_task([&engine] { receive_available(engine); });
   return Err::OK;
 }
@@ -157,7 +157,7 @@ void RewardController::deliver_reward(GameEngine& engine, const std::string& uid
 
 Err RewardController::finish_rewards(GameEngine& engine) {
   if (body_offer_open(engine)) return Err::UNAVAILABLE;
-  if (Err code = engine.start_command(); code != Err::OK) return code;
+  if (Err code = engine.start_command(Id("finish_rewards")); code != Err::OK) return code;
   GameState& state = engine.state;
   state.battle.reward_summary.clear();
   state.battle.pending_rewards.clear();

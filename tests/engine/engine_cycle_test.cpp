@@ -216,5 +216,37 @@ TEST_F(Cycle, AKindOutsideTheKindsFailsWithItsNumber) {
   EXPECT_EQ(engine.error_message, "Unsupported effect operation: 200");
 }
 
+// Two sources that answer each other's facts would keep the command busy
+// for ever; past the cycle's task limit the engine fails and says where.
+TEST_F(Cycle, AReactionLoopFailsTheCommandAtTheTaskLimit) {
+  auto answer = [](const char* kind) {
+    return [kind](const GameFact&, const RuleContext&) {
+      return EffectList{RuleEffect::publish(std::make_shared<GameFact>(Id(kind)))};
+    };
+  };
+  f.scripted("T.ping", {"pong"}).on_react = answer("ping");
+  f.scripted("T.pong", {"ping"}).on_react = answer("pong");
+  // Each answer carries the ancestry of the facts before it, so a loop slows
+  // as it goes: the test loop ends sooner than the standard limit.
+  f.rules->max_cycle_tasks = 1'000;
+  GameEngine& engine = start();
+  f.own("T.ping");
+  f.own("T.pong");
+  engine.rebuild();
+  ASSERT_EQ(engine.begin({RuleEffect::publish(std::make_shared<GameFact>(Id("ping")))}, Id("echo")), Err::OK);
+  int frames = 0;
+  while (engine.is_busy() && frames < 10'000) {
+    engine.pump();
+    ++frames;
+  }
+  EXPECT_EQ(frames, (1'000 + 127) / 128);
+  EXPECT_EQ(settled, 0);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(engine.error_message,
+            "Runaway command echo: more than 1000 tasks; top tasks: APPLY PUBLISH (T.pong)");
+  EXPECT_TRUE(engine.is_failed());
+  EXPECT_EQ(engine.start_command(), Err::UNAVAILABLE);
+}
+
 }  // namespace
 }  // namespace wf
