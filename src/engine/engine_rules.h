@@ -20,6 +20,11 @@ struct EngineRules {
   // content, so a cycle past it is a reaction loop (two sources answering each
   // other's facts) and fails instead of keeping the run busy frame after frame.
   static constexpr int64_t MAX_CYCLE_TASKS = 62'000;
+  // Every fact of a loop carries the ancestry of the one before it, so a loop
+  // costs the square of its length in memory long before it reaches the task
+  // limit (15 GB at 62,000 tasks). The longest chain of the tests passes
+  // through 3 sources; a chain through a thousand times that is a loop too.
+  static constexpr size_t MAX_CHAIN_LENGTH = 3'000;
 
   EngineRules();
 
@@ -27,6 +32,7 @@ struct EngineRules {
   SettleChain settle_chain;
   EngineSeams seams;
   int64_t max_cycle_tasks = MAX_CYCLE_TASKS;  // lowered by tests that run into it
+  size_t max_chain_length = MAX_CHAIN_LENGTH;
 
   static const std::shared_ptr<const EngineRules>& standard();
 };

@@ -168,7 +168,8 @@ void GameEngine::pump(int max_tasks, int64_t budget_usec) {
   const int64_t start = clock_->now_usec();
   int count = 0;
   while (busy_ && !tasks_.empty() && count < max_tasks) {
-    if (cycle_tasks_ >= rules_->max_cycle_tasks) return fail_runaway();
+    if (cycle_tasks_ >= rules_->max_cycle_tasks || chain_length(tasks_.back()) > rules_->max_chain_length)
+      return fail_runaway();
     EngineTask task = std::move(tasks_.back());
     tasks_.pop_back();
     ++count;
@@ -220,10 +221,20 @@ void GameEngine::fail(const std::string& message) {
   failed.emit(error_message);
 }
 
+size_t GameEngine::chain_length(const EngineTask& task) {
+  if (task.effect) return task.effect->ancestry.size();
+  if (task.fact) return task.fact->ancestry.size();
+  return 0;
+}
+
 void GameEngine::fail_runaway() {
   std::string message = "Runaway command";
   if (!command_.empty()) message += " " + command_.str();
-  message += ": more than " + std::to_string(rules_->max_cycle_tasks) + " tasks; top tasks:";
+  if (cycle_tasks_ >= rules_->max_cycle_tasks)
+    message += ": more than " + std::to_string(rules_->max_cycle_tasks) + " tasks; top tasks:";
+  else
+    message += ": a reaction chain through more than " + std::to_string(rules_->max_chain_length) +
+               " sources; top tasks:";
   constexpr size_t SHOWN = 5;
   for (size_t i = 0; i < std::min(SHOWN, tasks_.size()); ++i) {
     const EngineTask& task = tasks_[tasks_.size() - 1 - i];

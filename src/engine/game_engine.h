@@ -167,6 +167,7 @@ class GameEngine {
   void flush_pending_luck();
   // Ends a cycle past the rules' task limit naming the command and the top tasks.
   void fail_runaway();
+  static size_t chain_length(const EngineTask& task);
   void set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> build);
   std::shared_ptr<const ContextSnapshot> shared_snapshot();
   void exchange(RunParts& parts);

@@ -217,35 +217,43 @@ TEST_F(Cycle, AKindOutsideTheKindsFailsWithItsNumber) {
 }
 
 // Two sources that answer each other's facts would keep the command busy
-// for ever; past the cycle's task limit the engine fails and says where.
-TEST_F(Cycle, AReactionLoopFailsTheCommandAtTheTaskLimit) {
-  auto answer = [](const char* kind) {
-    return [kind](const GameFact&, const RuleContext&) {
-      return EffectList{RuleEffect::publish(std::make_shared<GameFact>(Id(kind)))};
+// for ever; past the cycle's task limit, or once the chain of reactions is
+// far longer than content makes, the engine fails and says where.
+struct ReactionLoop : Cycle {
+  std::string run_loop(int64_t max_tasks) {
+    auto answer = [](const char* kind) {
+      return [kind](const GameFact&, const RuleContext&) {
+        return EffectList{RuleEffect::publish(std::make_shared<GameFact>(Id(kind)))};
+      };
     };
-  };
-  f.scripted("T.ping", {"pong"}).on_react = answer("ping");
-  f.scripted("T.pong", {"ping"}).on_react = answer("pong");
-  // Each answer carries the ancestry of the facts before it, so a loop slows
-  // as it goes: the test loop ends sooner than the standard limit.
-  f.rules->max_cycle_tasks = 1'000;
-  GameEngine& engine = start();
-  f.own("T.ping");
-  f.own("T.pong");
-  engine.rebuild();
-  ASSERT_EQ(engine.begin({RuleEffect::publish(std::make_shared<GameFact>(Id("ping")))}, Id("echo")), Err::OK);
-  int frames = 0;
-  while (engine.is_busy() && frames < 10'000) {
-    engine.pump();
-    ++frames;
+    f.scripted("T.ping", {"pong"}).on_react = answer("ping");
+    f.scripted("T.pong", {"ping"}).on_react = answer("pong");
+    f.rules->max_cycle_tasks = max_tasks;
+    GameEngine& engine = start();
+    f.own("T.ping");
+    f.own("T.pong");
+    engine.rebuild();
+    EXPECT_EQ(engine.begin({RuleEffect::publish(std::make_shared<GameFact>(Id("ping")))}, Id("echo")),
+              Err::OK);
+    for (int frames = 0; engine.is_busy() && frames < 10'000; ++frames) engine.pump();
+    EXPECT_EQ(settled, 0);
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(engine.is_failed());
+    EXPECT_EQ(engine.start_command(), Err::UNAVAILABLE);
+    return engine.error_message;
   }
-  EXPECT_EQ(frames, (1'000 + 127) / 128);
-  EXPECT_EQ(settled, 0);
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_EQ(engine.error_message,
-            "Runaway command echo: more than 1000 tasks; top tasks: APPLY PUBLISH (T.pong)");
-  EXPECT_TRUE(engine.is_failed());
-  EXPECT_EQ(engine.start_command(), Err::UNAVAILABLE);
+};
+
+TEST_F(ReactionLoop, FailsAtTheTaskLimit) {
+  EXPECT_EQ(run_loop(1'000), "Runaway command echo: more than 1000 tasks; top tasks: APPLY PUBLISH (T.pong)");
+}
+
+// Under the standard limits the chain ends the loop long before the task
+// count, while the loop's ancestry lists still cost little.
+TEST_F(ReactionLoop, FailsAtTheChainLimitUnderTheStandardLimits) {
+  EXPECT_EQ(run_loop(EngineRules::MAX_CYCLE_TASKS),
+            "Runaway command echo: a reaction chain through more than 3000 sources; top tasks: "
+            "APPLY PUBLISH (T.ping)");
 }
 
 }  // namespace
