@@ -1,7 +1,11 @@
 #include "toolkit/font_library.h"
 
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -62,6 +66,23 @@ void FontLibrary::FontDeleter::operator()(TTF_Font* font) const {
   TTF_CloseFont(font);
 }
 
+FontLibrary::MappedFile::~MappedFile() {
+  if (data) munmap(const_cast<void*>(data), size);
+}
+
+const FontLibrary::MappedFile& FontLibrary::mapped(const std::string& file) {
+  auto [it, fresh] = files_.try_emplace(file);
+  if (!fresh) return it->second;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd >= 0 && fstat(fd, &info) == 0 && info.st_size > 0) {
+    void* data = mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (data != MAP_FAILED) it->second.data = data, it->second.size = size_t(info.st_size);
+  }
+  if (fd >= 0) ::close(fd);
+  return it->second;
+}
+
 std::unique_ptr<FontLibrary> FontLibrary::open(const std::string& family, std::string* error) {
   std::optional<FontFace> regular = match_family(family, FC_WEIGHT_REGULAR);
   std::optional<FontFace> bold = match_family(family, FC_WEIGHT_BOLD);
@@ -91,6 +112,7 @@ FontLibrary::FontLibrary(FontFace regular, FontFace bold)
 FontLibrary::~FontLibrary() {
   glyphs_.clear();
   fonts_.clear();
+  files_.clear();
   TTF_Quit();
 }
 
@@ -98,7 +120,10 @@ TTF_Font* FontLibrary::open_font(const FontFace& face, const FontKey& key) {
   auto slot = std::make_pair(face, key);
   auto it = fonts_.find(slot);
   if (it != fonts_.end()) return it->second.get();
-  TTF_Font* font = TTF_OpenFontIndex(face.file.c_str(), std::max(1, key.size), face.index);
+  const MappedFile& file = mapped(face.file);
+  TTF_Font* font = file.data ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(file.data, int(file.size)), 1,
+                                                   std::max(1, key.size), face.index)
+                             : TTF_OpenFontIndex(face.file.c_str(), std::max(1, key.size), face.index);
   if (font && key.outline > 0) TTF_SetFontOutline(font, key.outline);
   // A failed open is kept as null too, so it is tried once.
   return fonts_.emplace(std::move(slot), std::unique_ptr<TTF_Font, FontDeleter>(font)).first->second.get();

@@ -72,6 +72,19 @@ class FontLibrary {
   struct FontDeleter {
     void operator()(TTF_Font* font) const;
   };
+  // A font file mapped into memory: FreeType then reads glyphs without a system
+  // call each, which otherwise dominates laying out text not seen before.
+  struct MappedFile {
+    const void* data = nullptr;
+    size_t size = 0;
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+  };
+  const MappedFile& mapped(const std::string& file);
+
+  std::map<std::string, MappedFile> files_;
   FontFace regular_;
   FontFace bold_;
   std::map<std::pair<FontFace, FontKey>, std::unique_ptr<TTF_Font, FontDeleter>> fonts_;
