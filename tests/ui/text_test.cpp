@@ -194,6 +194,8 @@ TEST(TextRenderer, AFrameOfOutlinedBoldColouredAndWrappedTextMatchesTheGolden) {
   text.draw(*paragraph, 20, 120, light);
   text.draw(*engine.layout_rich("[center]居中\n[color=#60a060]第二行[/color][/center]", BODY, 240), 380, 120,
             light);
+  // Hebrew from a fallback face, then a character no font has: a box.
+  text.draw(*engine.layout("后备字形 \u05E9\u05DC\u05D5\u05DD \U000F0001", BODY), 380, 220, light);
   SDL_Surface* frame = target.read_pixels();
   EXPECT_EQ(testing::compare_with_golden(frame, "text_frame"), "");
   SDL_FreeSurface(frame);

@@ -24,6 +24,10 @@ bool is_opening(char32_t cp) {
   return OPENING.find(cp) != std::u32string_view::npos;
 }
 
+bool punctuation_allows_break(char32_t before, char32_t after) {
+  return !is_closing(after) && !is_opening(before);
+}
+
 // Break opportunities after each character, by UAX #14 and then our punctuation rules.
 std::vector<char> break_opportunities(const std::u32string& chars) {
   static std::once_flag ready;

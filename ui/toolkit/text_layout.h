@@ -33,6 +33,7 @@ struct TextLine {
   int offset = 0;  // from the layout's left edge (centring)
 };
 
+// Holds the library's fonts by pointer: a layout lives no longer than its FontLibrary.
 struct TextLayout {
   FontKey key;
   int ascent = 0;
@@ -48,9 +49,6 @@ struct TextLayout {
 
 // Lays out without caching; `width` is the line width (NO_WRAP for one line per paragraph).
 TextLayout lay_out_text(FontLibrary& fonts, const StyledText& text, const FontKey& key, int width);
-
-// Whether a line may end between these two characters, by the punctuation rules alone.
-bool punctuation_allows_break(char32_t before, char32_t after);
 
 class TextEngine {
  public:

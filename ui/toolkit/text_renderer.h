@@ -1,6 +1,7 @@
 // Draws laid-out text onto an SDL renderer from a cache of glyph textures: each
 // glyph of each font is rasterised once, in white, and tinted when drawn, so a
-// page drawn again costs texture copies only.
+// page drawn again costs texture copies only. Glyphs are keyed by font, so the
+// renderer lives no longer than the FontLibrary of the layouts it draws.
 #pragma once
 
 #include <SDL.h>
