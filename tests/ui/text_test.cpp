@@ -200,6 +200,7 @@ TEST(TextRenderer, AFrameOfOutlinedBoldColouredAndWrappedTextMatchesTheGolden) {
   EXPECT_EQ(testing::compare_with_golden(frame, "text_frame"), "");
   SDL_FreeSurface(frame);
 
+  for (const TextLine& line : paragraph->lines) EXPECT_LE(line.width, 300);
   for (const std::string& line : line_texts(*paragraph)) {
     ASSERT_FALSE(line.empty());
     char32_t first = decode_utf8(line)[0];
