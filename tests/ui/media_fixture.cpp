@@ -1,0 +1,118 @@
+#include "media_fixture.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace wf::ui::testing {
+namespace {
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+void log_to_capture(void* data, int, SDL_LogPriority, const char* message) {
+  static_cast<LogCapture*>(data)->lines.emplace_back(message);
+}
+
+}  // namespace
+
+HeadlessRenderer::HeadlessRenderer(int width, int height) : width_(width), height_(height) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ADD_FAILURE() << "no video: " << SDL_GetError();
+  window_ = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!renderer_ || !target_) ADD_FAILURE() << "no software renderer: " << SDL_GetError();
+  SDL_SetRenderTarget(renderer_, target_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+HeadlessRenderer::~HeadlessRenderer() {
+  if (target_) SDL_DestroyTexture(target_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void HeadlessRenderer::clear(SDL_Color color) {
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderClear(renderer_);
+}
+
+SDL_Surface* HeadlessRenderer::read_pixels() const {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch);
+  return surface;
+}
+
+FontLibrary& shared_fonts() {
+  static std::unique_ptr<FontLibrary> fonts = [] {
+    std::string error;
+    auto opened = FontLibrary::open(FontLibrary::FAMILY, &error);
+    if (!opened) {
+      ADD_FAILURE() << error;
+      std::abort();
+    }
+    return opened;
+  }();
+  return *fonts;
+}
+
+LogCapture::LogCapture() {
+  SDL_LogGetOutputFunction(&previous_, &previous_data_);
+  SDL_LogSetOutputFunction(log_to_capture, this);
+}
+
+LogCapture::~LogCapture() {
+  SDL_LogSetOutputFunction(previous_, previous_data_);
+}
+
+std::string scratch_directory(const std::string& name) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(env_or("WF_UI_OUTPUT_DIR", fs::temp_directory_path().string())) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+std::string compare_with_golden(SDL_Surface* frame, const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path golden = fs::path(env_or("WF_SOURCE_DIR", ".")) / "tests/ui/golden" / (name + ".png");
+  const fs::path actual = fs::path(env_or("WF_UI_OUTPUT_DIR", ".")) / (name + ".actual.png");
+  IMG_SavePNG(frame, actual.string().c_str());
+  if (env_or("WF_UPDATE_GOLDEN", "") == "1") {
+    IMG_SavePNG(frame, golden.string().c_str());
+    return {};
+  }
+  SDL_Surface* loaded = IMG_Load(golden.string().c_str());
+  if (!loaded) return "no golden image " + golden.string() + " (WF_UPDATE_GOLDEN=1 writes it)";
+  SDL_Surface* expected = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  std::string problem;
+  if (expected->w != frame->w || expected->h != frame->h) {
+    problem = "size differs from " + golden.string();
+  } else {
+    // A font or rasteriser update may move edges by a shade; a real fault moves many pixels.
+    long differing = 0;
+    for (int y = 0; y < frame->h; ++y) {
+      const auto* a = static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch;
+      const auto* b = static_cast<const uint8_t*>(expected->pixels) + y * expected->pitch;
+      for (int x = 0; x < frame->w * 4; x += 4) {
+        int worst = 0;
+        for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(a[x + c]) - int(b[x + c])));
+        if (worst > 48) ++differing;
+      }
+    }
+    const long allowed = long(frame->w) * frame->h / 500;
+    if (differing > allowed)
+      problem = std::to_string(differing) + " pixels differ from " + golden.string() + " (allowed " +
+                std::to_string(allowed) + "); the frame is at " + actual.string();
+  }
+  SDL_FreeSurface(expected);
+  return problem;
+}
+
+}  // namespace wf::ui::testing

@@ -1,0 +1,226 @@
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "media_fixture.h"
+#include "toolkit/text_layout.h"
+#include "toolkit/text_renderer.h"
+#include "toolkit/text_rich.h"
+#include "toolkit/text_utf8.h"
+
+namespace wf::ui {
+namespace {
+
+using testing::shared_fonts;
+
+const FontKey BODY{22, 0, FontWeight::REGULAR};
+
+// The characters of each line, trailing spaces dropped.
+std::vector<std::string> line_texts(const TextLayout& layout) {
+  std::vector<std::string> out;
+  for (const TextLine& line : layout.lines) {
+    std::u32string chars;
+    for (uint32_t g = line.first; g < line.first + line.count; ++g) chars += layout.glyphs[g].cp;
+    while (!chars.empty() && chars.back() == U' ') chars.pop_back();
+    out.push_back(encode_utf8(chars));
+  }
+  return out;
+}
+
+int ideograph() {
+  return shared_fonts().glyph(BODY, U'一').advance;
+}
+
+TEST(Fonts, TheFamilyIsFoundInRegularAndBoldAsFacesOfCollections) {
+  FontLibrary& fonts = shared_fonts();
+  const FontFace& regular = fonts.face(FontWeight::REGULAR);
+  const FontFace& bold = fonts.face(FontWeight::BOLD);
+  EXPECT_NE(regular.file, bold.file);
+  // The collection holds the Japanese, Korean and Chinese faces; the index picks ours.
+  TTF_Font* font = fonts.font(BODY);
+  ASSERT_NE(font, nullptr);
+  EXPECT_STREQ(TTF_FontFaceFamilyName(font), FontLibrary::FAMILY);
+  EXPECT_STREQ(TTF_FontFaceFamilyName(fonts.font({22, 0, FontWeight::BOLD})), FontLibrary::FAMILY);
+  EXPECT_EQ(fonts.font(BODY), fonts.font(BODY));
+  EXPECT_NE(fonts.font(BODY), fonts.font({22, 2, FontWeight::REGULAR}));
+  EXPECT_NE(fonts.font(BODY), fonts.font({24, 0, FontWeight::REGULAR}));
+}
+
+TEST(Fonts, AMissingFamilyStopsWithTheNameOfThePackage) {
+  std::string error;
+  EXPECT_EQ(FontLibrary::open("Wayfarer No Such Family", &error), nullptr);
+  EXPECT_NE(error.find("fonts-noto-cjk"), std::string::npos) << error;
+}
+
+TEST(Fonts, MissingCharactersFallBackToAnotherFaceElseABox) {
+  FontLibrary& fonts = shared_fonts();
+  const GlyphInfo& han = fonts.glyph(BODY, U'字');
+  EXPECT_EQ(han.fill, fonts.font(BODY));
+  // Hebrew is not in the family but in the system's other fonts.
+  const GlyphInfo& alef = fonts.glyph(BODY, U'\u05D0');
+  EXPECT_NE(alef.fill, nullptr);
+  EXPECT_NE(alef.fill, fonts.font(BODY));
+  // A private-use character is in no font: a box with a width.
+  const GlyphInfo& none = fonts.glyph(BODY, U'\U000F0001');
+  EXPECT_EQ(none.fill, nullptr);
+  EXPECT_GT(none.advance, 0);
+  const GlyphInfo& outlined = fonts.glyph({22, 2, FontWeight::REGULAR}, U'字');
+  EXPECT_EQ(outlined.fill, han.fill);
+  EXPECT_NE(outlined.outline, nullptr);
+}
+
+TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
+  const std::u32string R(1, REPLACEMENT_CHARACTER);
+  struct Case {
+    std::string bytes;
+    std::u32string expected;
+  } cases[] = {
+      {"a中\xF0\x9F\x98\x80", U"a中\U0001F600"},
+      {"\x80z", R + U"z"},                  // stray continuation byte
+      {"\xC0\x80", R + R},                  // overlong: neither byte starts anything
+      {"\xED\xA0\x80", R + R + R},          // a surrogate
+      {"\xE4\xB8", R},                      // truncated at the end
+      {"\xE4\xB8z", R + U"z"},              // truncated before ASCII
+      {"\xF4\x90\x80\x80", R + R + R + R},  // past U+10FFFF
+      {"\xF5", R},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode_utf8(c.bytes), c.expected) << c.bytes;
+  EXPECT_EQ(encode_utf8(decode_utf8("a中\xF0\x9F\x98\x80")), "a中\xF0\x9F\x98\x80");
+}
+
+TEST(TextLayout, LinesBreakBetweenIdeographsButNotAroundPunctuation) {
+  FontLibrary& fonts = shared_fonts();
+  struct Case {
+    const char* text;
+    int width_in_ideographs;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"一二三四五六", 4, {"一二三四", "五六"}},
+      {"一二三，四五", 3, {"一二", "三，四", "五"}},
+      {"一二「三」四", 3, {"一二", "「三」", "四"}},
+      {"一二三……", 4, {"一二", "三……"}},
+      {"甲乙丙！？丁", 4, {"甲乙", "丙！？丁"}},
+      {"一二三、四（五）", 4, {"一二三、", "四（五）"}},
+      {"一\n\n二", 4, {"一", "", "二"}},
+  };
+  for (const Case& c : cases) {
+    TextLayout layout = lay_out_text(fonts, plain_text(c.text), BODY, c.width_in_ideographs * ideograph());
+    EXPECT_EQ(line_texts(layout), c.lines) << c.text;
+  }
+}
+
+TEST(TextLayout, LatinWordsStayWholeUnlessWiderThanTheLine) {
+  FontLibrary& fonts = shared_fonts();
+  TextEngine engine(fonts);
+  const int word = engine.line_width("wayfarer", BODY);
+  TextLayout words = lay_out_text(fonts, plain_text("中文 wayfarer game"), BODY, word + 2);
+  EXPECT_EQ(line_texts(words), (std::vector<std::string>{"中文", "wayfarer", "game"}));
+
+  const int narrow = engine.line_width("abcd", BODY) + 1;
+  TextLayout split = lay_out_text(fonts, plain_text("abcdefghijkl"), BODY, narrow);
+  std::string joined;
+  for (const std::string& line : line_texts(split)) joined += line;
+  EXPECT_EQ(joined, "abcdefghijkl");
+  EXPECT_GE(split.lines.size(), 3u);
+  for (const TextLine& line : split.lines) EXPECT_LE(line.width, narrow);
+}
+
+TEST(TextLayout, MetricsOfOneLineAndOfWrappedText) {
+  FontLibrary& fonts = shared_fonts();
+  TextEngine engine(fonts);
+  const int a = ideograph();
+  EXPECT_EQ(engine.line_width("一二三", BODY), 3 * a);
+  EXPECT_EQ(engine.line_width("一二三", {22, 2, FontWeight::REGULAR}), 3 * a + 4);
+  EXPECT_EQ(engine.line_width("", BODY), 0);
+  EXPECT_GT(engine.ascent(BODY), 0);
+  EXPECT_GE(engine.line_height(BODY), 22);
+  EXPECT_EQ(engine.wrapped_height("一二三四五六七", BODY, 3 * a), 3 * engine.line_height(BODY));
+  EXPECT_EQ(engine.wrapped_height("", BODY, 3 * a), 0);
+  // Invalid bytes take the replacement glyph's room, not nothing.
+  auto bad = engine.layout(
+      "a\xFF"
+      "b",
+      BODY);
+  ASSERT_EQ(bad->glyphs.size(), 3u);
+  EXPECT_EQ(bad->glyphs[1].cp, REPLACEMENT_CHARACTER);
+  EXPECT_NE(bad->glyphs[1].glyph.fill, nullptr);
+  EXPECT_EQ(engine.layout("一二三", BODY), engine.layout("一二三", BODY));
+}
+
+TEST(RichText, TagsSetColourWeightAndCentredParagraphs) {
+  StyledText text = parse_rich_text("[color=#ff0000]红[b]粗[/b][/color]字[lb]b]x[rb][what]");
+  EXPECT_EQ(encode_utf8(text.chars), "红粗字[b]x][what]");
+  const TextStyle& red = text.styles[text.style[0]];
+  EXPECT_TRUE(red.has_color);
+  EXPECT_EQ(red.color, 0xff0000u);
+  EXPECT_EQ(red.weight, FontWeight::REGULAR);
+  const TextStyle& red_bold = text.styles[text.style[1]];
+  EXPECT_EQ(red_bold.weight, FontWeight::BOLD);
+  EXPECT_EQ(red_bold.color, 0xff0000u);
+  EXPECT_FALSE(text.styles[text.style[2]].has_color);
+  // A malformed colour is text.
+  EXPECT_EQ(encode_utf8(parse_rich_text("[color=red]x[/color]").chars), "[color=red]x");
+
+  FontLibrary& fonts = shared_fonts();
+  const int a = ideograph();
+  TextLayout layout = lay_out_text(fonts, parse_rich_text("前[center]中[/center]后"), BODY, 5 * a);
+  EXPECT_EQ(line_texts(layout), (std::vector<std::string>{"前", "中", "后"}));
+  EXPECT_EQ(layout.lines[0].offset, 0);
+  EXPECT_EQ(layout.lines[1].offset, 2 * a);
+  EXPECT_EQ(layout.lines[2].offset, 0);
+  TextEngine engine(fonts);
+  EXPECT_EQ(engine.rich_content_height("前[center]中[/center]后", BODY, 5 * a), 3 * engine.line_height(BODY));
+  EXPECT_EQ(engine.rich_content_height("[b]一二三四五六[/b]", BODY, 5 * a), 2 * engine.line_height(BODY));
+}
+
+const char* PARAGRAPH =
+    "旅人走过山口时，风正大。「前面是哪里？」他问。老人摇头，只说：天黑以前，要到河边的驿站、"
+    "要喝一碗热汤（别的都不要紧）。他点头，继续赶路……";
+
+TEST(TextRenderer, AFrameOfOutlinedBoldColouredAndWrappedTextMatchesTheGolden) {
+  testing::HeadlessRenderer target(640, 360);
+  target.clear(SDL_Color{112, 100, 84, 255});
+  FontLibrary& fonts = shared_fonts();
+  TextEngine engine(fonts);
+  TextRenderer text(target.renderer());
+  TextPaint light{{235, 225, 205, 255}, {20, 16, 12, 255}};
+  text.draw(*engine.layout("描边的标题", {32, 2, FontWeight::REGULAR}), 20, 16, light);
+  text.draw(
+      *engine.layout_rich("[b]粗体[/b]与[color=#c04030]红色[/color]的字", {26, 0, FontWeight::REGULAR}, 600),
+      20, 70, light);
+  auto paragraph = engine.layout(PARAGRAPH, {22, 0, FontWeight::REGULAR}, 300);
+  text.draw(*paragraph, 20, 120, light);
+  text.draw(*engine.layout_rich("[center]居中\n[color=#60a060]第二行[/color][/center]", BODY, 240), 380, 120,
+            light);
+  // Hebrew from a fallback face, then a character no font has: a box.
+  text.draw(*engine.layout("后备字形 \u05E9\u05DC\u05D5\u05DD \U000F0001", BODY), 380, 220, light);
+  SDL_Surface* frame = target.read_pixels();
+  EXPECT_EQ(testing::compare_with_golden(frame, "text_frame"), "");
+  SDL_FreeSurface(frame);
+
+  for (const TextLine& line : paragraph->lines) EXPECT_LE(line.width, 300);
+  for (const std::string& line : line_texts(*paragraph)) {
+    ASSERT_FALSE(line.empty());
+    char32_t first = decode_utf8(line)[0];
+    EXPECT_TRUE(std::u32string_view(U"，。、」』）！？…：").find(first) == std::u32string_view::npos) << line;
+  }
+  EXPECT_GE(paragraph->lines.size(), 4u);
+}
+
+TEST(TextRenderer, DrawingALaidOutPageAgainRasterisesNothing) {
+  testing::HeadlessRenderer target(400, 300);
+  FontLibrary& fonts = shared_fonts();
+  TextEngine engine(fonts);
+  TextRenderer text(target.renderer());
+  auto page = engine.layout_rich(std::string("[b]标题[/b]\n") + PARAGRAPH, {22, 1, FontWeight::REGULAR}, 360);
+  text.draw(*page, 0, 0);
+  const size_t first = text.rasterised();
+  EXPECT_GT(first, 20u);
+  text.draw(*page, 5, 5, TextPaint{{255, 0, 0, 255}, {0, 0, 255, 255}});
+  EXPECT_EQ(text.rasterised(), first);
+}
+
+}  // namespace
+}  // namespace wf::ui

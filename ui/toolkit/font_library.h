@@ -1,0 +1,95 @@
+// The interface's fonts: the Chinese family found through fontconfig in regular and
+// bold, opened once per size, outline and weight, with a fallback face for each
+// character the family lacks. Glyph metrics are cached here so that layout never
+// asks FreeType twice about the same character.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace wf::ui {
+
+enum class FontWeight : uint8_t { REGULAR, BOLD };
+
+struct FontKey {
+  int size = 22;    // pixels
+  int outline = 0;  // pixels of outline around each glyph
+  FontWeight weight = FontWeight::REGULAR;
+  auto operator<=>(const FontKey&) const = default;
+};
+
+// A face inside a font file; collections hold several.
+struct FontFace {
+  std::string file;
+  int index = 0;
+  auto operator<=>(const FontFace&) const = default;
+};
+
+// What layout and drawing need of one character at one key. `fill` is null when no
+// face has the character: it is drawn as a box of `advance` width.
+struct GlyphInfo {
+  TTF_Font* fill = nullptr;
+  TTF_Font* outline = nullptr;  // the same face with the key's outline; null without one
+  int advance = 0;
+  int min_x = 0;
+};
+
+class FontLibrary {
+ public:
+  static constexpr const char* FAMILY = "Noto Sans CJK SC";
+  static constexpr const char* PACKAGE = "fonts-noto-cjk";
+
+  // Finds the family's regular and bold faces. Without them, null and a message
+  // that names the package to install.
+  static std::unique_ptr<FontLibrary> open(const std::string& family, std::string* error);
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  const FontFace& face(FontWeight weight) const { return weight == FontWeight::BOLD ? bold_ : regular_; }
+  // The family's font at this key; opened on first use and kept.
+  TTF_Font* font(const FontKey& key);
+  const GlyphInfo& glyph(const FontKey& key, char32_t cp);
+  int ascent(const FontKey& key);
+  int line_height(const FontKey& key);
+
+  // Forgets the glyph metrics (the fonts stay open); for measuring cold layout.
+  void clear_metrics() { glyphs_.clear(); }
+  size_t fonts_open() const { return fonts_.size(); }
+
+ private:
+  FontLibrary(FontFace regular, FontFace bold);
+  TTF_Font* open_font(const FontFace& face, const FontKey& key);
+  // The face fontconfig offers for a character the family lacks, if any has it.
+  const std::optional<FontFace>& fallback_face(char32_t cp);
+
+  struct FontDeleter {
+    void operator()(TTF_Font* font) const;
+  };
+  // A font file mapped into memory: FreeType then reads glyphs without a system
+  // call each, which otherwise dominates laying out text not seen before.
+  struct MappedFile {
+    const void* data = nullptr;
+    size_t size = 0;
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+  };
+  const MappedFile& mapped(const std::string& file);
+
+  std::map<std::string, MappedFile> files_;
+  FontFace regular_;
+  FontFace bold_;
+  std::map<std::pair<FontFace, FontKey>, std::unique_ptr<TTF_Font, FontDeleter>> fonts_;
+  std::unordered_map<char32_t, std::optional<FontFace>> fallbacks_;
+  std::unordered_map<uint64_t, GlyphInfo> glyphs_;
+};
+
+}  // namespace wf::ui

@@ -1,0 +1,89 @@
+#include "toolkit/image_cache.h"
+
+#include <SDL_image.h>
+
+#include "platform/resource_root.h"
+
+namespace wf::ui {
+
+ImageCache::ImageCache(SDL_Renderer* renderer) : renderer_(renderer) {
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_WEBP);
+}
+
+ImageCache::~ImageCache() {
+  clear();
+  IMG_Quit();
+}
+
+void ImageCache::clear() {
+  for (auto& [path, texture] : textures_)
+    if (texture != placeholder_) SDL_DestroyTexture(texture);
+  textures_.clear();
+  if (placeholder_) SDL_DestroyTexture(placeholder_);
+  placeholder_ = nullptr;
+}
+
+bool ImageCache::is_safe_path(std::string_view path) {
+  if (!path.starts_with(ASSET_DIRECTORY) || path.size() == ASSET_DIRECTORY.size()) return false;
+  if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos) return false;
+  if (path.find(':') != std::string_view::npos) return false;  // drive letters and schemes
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+SDL_Texture* ImageCache::placeholder() {
+  if (placeholder_) return placeholder_;
+  // A magenta and grey checkerboard, plainly not a real picture.
+  constexpr int SIZE = 16;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, SIZE, SIZE, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return nullptr;
+  auto* pixels = static_cast<uint32_t*>(surface->pixels);
+  const uint32_t magenta = SDL_MapRGBA(surface->format, 220, 0, 200, 255);
+  const uint32_t grey = SDL_MapRGBA(surface->format, 60, 60, 60, 255);
+  for (int y = 0; y < SIZE; ++y)
+    for (int x = 0; x < SIZE; ++x)
+      pixels[y * (surface->pitch / 4) + x] = ((x / 4 + y / 4) % 2) ? magenta : grey;
+  placeholder_ = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
+  return placeholder_;
+}
+
+SDL_Texture* ImageCache::load(const std::string& path) {
+  if (!is_safe_path(path)) {
+    SDL_Log("Image path refused, shown as a placeholder: %s", path.c_str());
+    return nullptr;
+  }
+  SDL_Surface* surface = IMG_Load(resource_path(path).c_str());
+  if (!surface) {
+    SDL_Log("Image %s shown as a placeholder: %s", path.c_str(), IMG_GetError());
+    return nullptr;
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  SDL_FreeSurface(surface);
+  if (!texture) {
+    SDL_Log("Image %s shown as a placeholder: %s", path.c_str(), SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  ++decoded_;
+  return texture;
+}
+
+SDL_Texture* ImageCache::texture(std::string_view path) {
+  auto it = textures_.find(path);
+  if (it != textures_.end()) return it->second;
+  std::string key(path);
+  SDL_Texture* texture = load(key);
+  if (!texture) texture = placeholder();
+  textures_.emplace(std::move(key), texture);
+  return texture;
+}
+
+}  // namespace wf::ui

@@ -1,0 +1,122 @@
+// A node of the retained interface tree. A parent owns its children; a node knows
+// its tree only while it is inside one. Names are unique among siblings (a clash
+// gets a numbered name), so a path of names finds one node.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/signal.h"
+#include "toolkit/weak_ref.h"
+
+namespace wf::ui {
+
+class SceneTree;
+class Painter;
+struct InputEvent;
+
+enum class ProcessMode { INHERIT, PAUSABLE, ALWAYS };
+
+class Node {
+ public:
+  explicit Node(std::string name = "Node");
+  virtual ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string name);
+  Node* parent() const { return parent_; }
+  SceneTree* tree() const { return tree_; }
+  bool is_inside_tree() const { return tree_ != nullptr; }
+  const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+  size_t child_count() const { return children_.size(); }
+  Node* child(size_t index) const { return children_.at(index).get(); }
+
+  // Takes ownership; returns the added node for chaining.
+  template <class T>
+  T* add_child(std::unique_ptr<T> child) {
+    T* raw = child.get();
+    adopt(std::unique_ptr<Node>(std::move(child)));
+    return raw;
+  }
+  template <class T, class... Args>
+  T* make_child(Args&&... args) {
+    return add_child(std::make_unique<T>(std::forward<Args>(args)...));
+  }
+  // Gives the child back to the caller, out of the tree.
+  std::unique_ptr<Node> remove_child(Node* child);
+  void move_child(Node* child, size_t index);
+
+  // "a/b/c" from this node, ".." for the parent, a leading "/" from the root.
+  Node* find(std::string_view path) const;
+  std::string path() const;
+  bool is_ancestor_of(const Node* other) const;
+
+  // Frees the node at the end of the frame (at once when outside a tree).
+  void queue_free();
+  bool is_queued_for_deletion() const { return queued_free_; }
+
+  void set_process(bool on) { processing_ = on; }
+  bool is_processing() const { return processing_; }
+  void set_process_mode(ProcessMode mode) { process_mode_ = mode; }
+  ProcessMode process_mode() const { return process_mode_; }
+  // Whether this node processes now, given the tree's pause and inherited modes.
+  bool can_process() const;
+
+  void set_visible(bool on);
+  bool is_visible() const { return visible_; }
+  bool is_visible_in_tree() const;
+
+  void set_meta(const std::string& key, std::string value) { meta_[key] = std::move(value); }
+  bool has_meta(const std::string& key) const { return meta_.count(key) != 0; }
+  std::string get_meta(const std::string& key, std::string fallback = {}) const;
+  void remove_meta(const std::string& key) { meta_.erase(key); }
+
+  template <class T = Node>
+  WeakRef<T, Node> ref() {
+    return WeakRef<T, Node>(lifeline_.cell());
+  }
+
+  // Drawing layer for this subtree; 0 is the canvas itself. Higher layers draw later.
+  virtual int layer() const { return 0; }
+
+  Signal<> entered;  // after the node and its children entered
+  Signal<> exiting;  // before the node leaves (children first)
+  Signal<> visibility_changed;
+
+ protected:
+  virtual void on_enter() {}
+  virtual void on_ready() {}
+  virtual void on_exit() {}
+
+ public:
+  // Called by the tree's frame loop.
+  virtual void process(double /*delta*/) {}
+  virtual void draw(Painter& /*painter*/) {}
+  virtual void gui_input(InputEvent& /*event*/) {}
+
+ private:
+  friend class SceneTree;
+  void adopt(std::unique_ptr<Node> child);
+  void enter_tree(SceneTree* tree);
+  void exit_tree();
+  std::string unique_child_name(const std::string& wanted, const Node* except) const;
+
+  std::string name_;
+  Node* parent_ = nullptr;
+  SceneTree* tree_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::map<std::string, std::string> meta_;
+  ProcessMode process_mode_ = ProcessMode::INHERIT;
+  bool processing_ = true;
+  bool visible_ = true;
+  bool queued_free_ = false;
+  bool ready_ = false;
+  Lifeline<Node> lifeline_{this};
+};
+
+}  // namespace wf::ui

@@ -1,0 +1,166 @@
+#include "toolkit/text_layout.h"
+
+#include <linebreak.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace wf::ui {
+namespace {
+
+bool is_space(char32_t cp) {
+  return cp == U' ' || cp == U'\t' || cp == 0x3000;
+}
+bool is_control(char32_t cp) {
+  return cp < 0x20 || cp == 0x7F;
+}
+
+bool is_closing(char32_t cp) {
+  static constexpr std::u32string_view CLOSING = U"，。、」』）！？…；：》〉】〕’”";
+  return CLOSING.find(cp) != std::u32string_view::npos;
+}
+bool is_opening(char32_t cp) {
+  static constexpr std::u32string_view OPENING = U"「『（《〈【〔‘“";
+  return OPENING.find(cp) != std::u32string_view::npos;
+}
+
+bool punctuation_allows_break(char32_t before, char32_t after) {
+  return !is_closing(after) && !is_opening(before);
+}
+
+// Break opportunities after each character, by UAX #14 and then our punctuation rules.
+std::vector<char> break_opportunities(const std::u32string& chars) {
+  static std::once_flag ready;
+  std::call_once(ready, init_linebreak);
+  std::vector<char> breaks(chars.size());
+  if (chars.empty()) return breaks;
+  set_linebreaks_utf32(reinterpret_cast<const utf32_t*>(chars.data()), chars.size(), "zh", breaks.data());
+  for (size_t i = 0; i + 1 < chars.size(); ++i)
+    if (breaks[i] == LINEBREAK_ALLOWBREAK && !punctuation_allows_break(chars[i], chars[i + 1]))
+      breaks[i] = LINEBREAK_NOBREAK;
+  return breaks;
+}
+
+}  // namespace
+
+bool punctuation_allows_break(char32_t before, char32_t after) {
+  return !is_closing(after) && !is_opening(before);
+}
+
+int TextLayout::width() const {
+  int widest = 0;
+  for (const TextLine& line : lines) widest = std::max(widest, line.offset + line.width);
+  return widest + 2 * key.outline;
+}
+
+TextLayout lay_out_text(FontLibrary& fonts, const StyledText& text, const FontKey& key, int width) {
+  TextLayout out;
+  out.key = key;
+  out.ascent = fonts.ascent(key);
+  out.line_height = fonts.line_height(key);
+  out.styles = text.styles;
+  const std::u32string& chars = text.chars;
+  const size_t n = chars.size();
+  if (n == 0) return out;
+
+  std::vector<const GlyphInfo*> glyphs(n);
+  std::vector<int> advance(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (is_control(chars[i])) continue;
+    FontKey styled = key;
+    styled.weight = text.styles[text.style[i]].weight;
+    glyphs[i] = &fonts.glyph(styled, chars[i]);
+    advance[i] = glyphs[i]->advance;
+  }
+  std::vector<char> breaks = break_opportunities(chars);
+  const int limit = width == NO_WRAP ? NO_WRAP : std::max(1, width - 2 * key.outline);
+
+  // Greedy filling: each line takes what fits, ending at its last break
+  // opportunity; a line without one is split where it overflows.
+  std::vector<std::pair<size_t, size_t>> ranges;
+  size_t start = 0;
+  long x = 0;
+  long x_at_break = 0;
+  bool has_break = false;
+  size_t break_at = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (chars[i] == U'\n') {
+      ranges.emplace_back(start, i);
+      start = i + 1, x = 0, has_break = false;
+      continue;
+    }
+    while (x + advance[i] > limit && i > start && !is_space(chars[i])) {
+      if (has_break) {
+        ranges.emplace_back(start, break_at + 1);
+        start = break_at + 1;
+        x -= x_at_break;
+      } else {
+        // Keep closing punctuation with the character before it even here.
+        size_t cut = i;
+        while (cut > start + 1 && is_closing(chars[cut])) --cut;
+        ranges.emplace_back(start, cut);
+        x = 0;
+        for (size_t k = cut; k < i; ++k) x += advance[k];
+        start = cut;
+      }
+      has_break = false;
+    }
+    x += advance[i];
+    if (i + 1 < n && breaks[i] == LINEBREAK_ALLOWBREAK && chars[i + 1] != U'\n') {
+      has_break = true, break_at = i, x_at_break = x;
+    }
+  }
+  ranges.emplace_back(start, n);
+
+  out.glyphs.reserve(n);
+  int widest = 0;
+  for (auto [begin, end] : ranges) {
+    TextLine line;
+    line.first = uint32_t(out.glyphs.size());
+    int pen = 0, inked = 0;
+    for (size_t i = begin; i < end; ++i) {
+      if (!glyphs[i]) continue;
+      out.glyphs.push_back(PlacedGlyph{*glyphs[i], chars[i], pen, text.style[i]});
+      pen += advance[i];
+      if (!is_space(chars[i])) inked = pen;
+    }
+    line.count = uint32_t(out.glyphs.size()) - line.first;
+    line.width = inked;
+    widest = std::max(widest, inked);
+    out.lines.push_back(line);
+  }
+  const int box = width == NO_WRAP ? widest : limit;
+  for (size_t l = 0; l < ranges.size(); ++l) {
+    size_t first_char = ranges[l].first < n ? ranges[l].first : n - 1;
+    if (text.centered[first_char]) out.lines[l].offset = std::max(0, (box - out.lines[l].width) / 2);
+  }
+  return out;
+}
+
+std::shared_ptr<const TextLayout> TextEngine::cached(bool rich, std::string_view text, const FontKey& key,
+                                                     int width) {
+  std::string& slot = scratch_key_;
+  slot.clear();
+  slot += rich ? 'r' : 'p';
+  for (int part : {key.size, key.outline, int(key.weight), width})
+    slot.append(reinterpret_cast<const char*>(&part), sizeof part);
+  slot.append(text);
+  auto it = cache_.find(slot);
+  if (it != cache_.end()) return it->second;
+  if (cache_.size() >= CACHE_LIMIT) cache_.clear();
+  StyledText styled = rich ? parse_rich_text(text) : plain_text(text);
+  auto made = std::make_shared<const TextLayout>(lay_out_text(fonts_, styled, key, width));
+  cache_.emplace(slot, made);
+  return made;
+}
+
+std::shared_ptr<const TextLayout> TextEngine::layout(std::string_view text, const FontKey& key, int width) {
+  return cached(false, text, key, width);
+}
+
+std::shared_ptr<const TextLayout> TextEngine::layout_rich(std::string_view markup, const FontKey& key,
+                                                          int width) {
+  return cached(true, markup, key, width);
+}
+
+}  // namespace wf::ui
