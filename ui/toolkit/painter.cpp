@@ -1,0 +1,162 @@
+#include "toolkit/painter.h"
+
+#include <cmath>
+
+namespace wf::ui {
+
+SDL_Vertex Painter::vertex(Vec2 p, Color c, Vec2 uv) const {
+  Vec2 at = transform_.apply(p);
+  return SDL_Vertex{{at.x, at.y}, {c.r, c.g, c.b, c.a}, {uv.x, uv.y}};
+}
+
+void Painter::submit(SDL_Texture* texture) {
+  if (!texture) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (!vertices_.empty())
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
+                       int(indices_.size()));
+  vertices_.clear();
+  indices_.clear();
+}
+
+namespace {
+void add_quad(std::vector<int>& indices, int base) {
+  for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+}
+}  // namespace
+
+void Painter::fill_rect(const Rect& r, Color color) {
+  if (r.empty()) return;
+  Rect at = transform_.apply(r);
+  SDL_FRect dst{at.x, at.y, at.w, at.h};
+  SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRectF(renderer_, &dst);
+}
+
+void Painter::line(Vec2 a, Vec2 b, Color color, float width) {
+  Vec2 d = b - a;
+  float length = std::sqrt(d.x * d.x + d.y * d.y);
+  if (!(length > 0) || !(width > 0)) return;
+  Vec2 n = Vec2{-d.y / length, d.x / length} * (width / 2);
+  for (Vec2 p : {a + n, b + n, b - n, a - n}) vertices_.push_back(vertex(p, color));
+  add_quad(indices_, 0);
+  submit();
+}
+
+void Painter::frame(const Rect& r, Color color, float width) {
+  if (r.empty()) return;
+  float w = std::min({width, r.w / 2, r.h / 2});
+  fill_rect({r.x, r.y, r.w, w}, color);
+  fill_rect({r.x, r.bottom() - w, r.w, w}, color);
+  fill_rect({r.x, r.y + w, w, r.h - 2 * w}, color);
+  fill_rect({r.right() - w, r.y + w, w, r.h - 2 * w}, color);
+}
+
+void Painter::convex_polygon(std::span<const Vec2> points, Color color) {
+  if (points.size() < 3) return;
+  for (Vec2 p : points) vertices_.push_back(vertex(p, color));
+  for (int i = 1; i + 1 < int(points.size()); ++i) {
+    indices_.push_back(0);
+    indices_.push_back(i);
+    indices_.push_back(i + 1);
+  }
+  submit();
+}
+
+void Painter::gradient_h(const Rect& r, Color left, Color right) {
+  if (r.empty()) return;
+  vertices_.push_back(vertex({r.x, r.y}, left));
+  vertices_.push_back(vertex({r.right(), r.y}, right));
+  vertices_.push_back(vertex({r.right(), r.bottom()}, right));
+  vertices_.push_back(vertex({r.x, r.bottom()}, left));
+  add_quad(indices_, 0);
+  submit();
+}
+
+void Painter::shadow_rect(const Rect& r, Color color, float spread) {
+  if (r.empty()) return;
+  if (!(spread > 0)) return fill_rect(r, color);
+  // Inner corners 0..3 carry the colour, outer corners 4..7 are clear; the ring
+  // between them is four quads, the middle one more.
+  Color clear = color.with_alpha(0);
+  Rect o{r.x - spread, r.y - spread, r.w + 2 * spread, r.h + 2 * spread};
+  for (Vec2 p : {Vec2{r.x, r.y}, Vec2{r.right(), r.y}, Vec2{r.right(), r.bottom()}, Vec2{r.x, r.bottom()}})
+    vertices_.push_back(vertex(p, color));
+  for (Vec2 p : {Vec2{o.x, o.y}, Vec2{o.right(), o.y}, Vec2{o.right(), o.bottom()}, Vec2{o.x, o.bottom()}})
+    vertices_.push_back(vertex(p, clear));
+  add_quad(indices_, 0);
+  for (int side = 0; side < 4; ++side) {
+    int next = (side + 1) % 4;
+    for (int i : {side, 4 + side, 4 + next, side, 4 + next, next}) indices_.push_back(i);
+  }
+  submit();
+}
+
+void Painter::texture(SDL_Texture* texture, const Rect& r, const TextureDraw& how) {
+  if (!texture) return;
+  Rect dst = r.inset(how.inset);
+  if (dst.empty()) return;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  if (tw <= 0 || th <= 0) return;
+  Rect src = how.source ? *how.source : Rect{0, 0, float(tw), float(th)};
+  float u0 = src.x / tw, v0 = src.y / th, u1 = src.right() / tw, v1 = src.bottom() / th;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  vertices_.push_back(vertex({dst.x, dst.y}, how.tint, {u0, v0}));
+  vertices_.push_back(vertex({dst.right(), dst.y}, how.tint, {u1, v0}));
+  vertices_.push_back(vertex({dst.right(), dst.bottom()}, how.tint, {u1, v1}));
+  vertices_.push_back(vertex({dst.x, dst.bottom()}, how.tint, {u0, v1}));
+  add_quad(indices_, 0);
+  submit(texture);
+}
+
+SDL_Surface* greyscale_surface(SDL_Surface* source) {
+  if (!source) return nullptr;
+  SDL_Surface* out = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!out) return nullptr;
+  SDL_LockSurface(out);
+  for (int y = 0; y < out->h; ++y) {
+    auto* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+    for (int x = 0; x < out->w; ++x) {
+      uint8_t* p = row + 4 * x;
+      // Rec. 601 luma in integers.
+      auto luma = uint8_t((299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000);
+      p[0] = p[1] = p[2] = luma;
+    }
+  }
+  SDL_UnlockSurface(out);
+  return out;
+}
+
+SDL_Texture* greyscale_texture(SDL_Renderer* renderer, SDL_Texture* source) {
+  int w = 0, h = 0;
+  if (!source || SDL_QueryTexture(source, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, target);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+  SDL_RenderClear(renderer);
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(source, &mode);
+  SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);  // copy alpha as it is
+  SDL_RenderCopy(renderer, source, nullptr, nullptr);
+  SDL_SetTextureBlendMode(source, mode);
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Texture* result = nullptr;
+  if (pixels &&
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch) == 0) {
+    SDL_Surface* grey = greyscale_surface(pixels);
+    if (grey) {
+      result = SDL_CreateTextureFromSurface(renderer, grey);
+      if (result) SDL_SetTextureBlendMode(result, SDL_BLENDMODE_BLEND);
+      SDL_FreeSurface(grey);
+    }
+  }
+  SDL_FreeSurface(pixels);
+  SDL_SetRenderTarget(renderer, previous);
+  SDL_DestroyTexture(target);
+  return result;
+}
+
+}  // namespace wf::ui
