@@ -15,6 +15,9 @@ std::unique_ptr<CanvasWindow> CanvasWindow::open(const WindowOptions& options, s
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return std::unique_ptr<CanvasWindow>{};
   };
+  // A software window presents its own surface; without this hint SDL would
+  // show that surface through a GL renderer of its own, which costs more.
+  if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return fail("video");
   std::unique_ptr<CanvasWindow> self(new CanvasWindow());
@@ -31,15 +34,23 @@ std::unique_ptr<CanvasWindow> CanvasWindow::open(const WindowOptions& options, s
           SDL_RENDERER_TARGETTEXTURE);
   if (!self->renderer_) self->renderer_ = SDL_CreateRenderer(self->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!self->renderer_) return fail("renderer");
-  self->canvas_ = SDL_CreateTexture(self->renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                    int(LandscapeLayout::DESIGN_SIZE.x), int(LandscapeLayout::DESIGN_SIZE.y));
+  // The canvas is opaque, and the software blitter blends and stretches fastest
+  // into a target without alpha of the window surface's own format.
+  for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+    self->canvas_ =
+        SDL_CreateTexture(self->renderer_, format, SDL_TEXTUREACCESS_TARGET,
+                          int(LandscapeLayout::DESIGN_SIZE.x), int(LandscapeLayout::DESIGN_SIZE.y));
+    if (self->canvas_) break;
+  }
   if (!self->canvas_) return fail("canvas");
   SDL_SetTextureScaleMode(self->canvas_, SDL_ScaleModeLinear);
+  self->gradients_ = std::make_unique<GradientCache>();
   self->relayout();
   return self;
 }
 
 CanvasWindow::~CanvasWindow() {
+  gradients_.reset();  // its textures go before their renderer
   if (canvas_) SDL_DestroyTexture(canvas_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -91,7 +102,7 @@ bool CanvasWindow::handle_window_event(const SDL_Event& event) {
 }
 
 void CanvasWindow::render(SceneTree& tree) {
-  Painter painter(renderer_);
+  Painter painter(renderer_, gradients_.get());
   std::vector<Node*> order = nodes_in_draw_order(tree.root());
   auto draw = [&](Node* node) {
     auto* control = dynamic_cast<Control*>(node);
@@ -109,10 +120,20 @@ void CanvasWindow::render(SceneTree& tree) {
   }
 
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const Rect& r = placement_.rect;
-  if (!r.empty()) {
+  if (r.empty()) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  } else {
+    // Black only around the canvas: clearing what the canvas covers anyway costs
+    // a whole window of pixels on the software renderer.
+    painter.set_transform({});
+    Vec2 size = window_size();
+    constexpr Color black{0, 0, 0, 255};
+    painter.fill_rect({0, 0, size.x, r.y}, black);
+    painter.fill_rect({0, r.bottom(), size.x, size.y - r.bottom()}, black);
+    painter.fill_rect({0, r.y, r.x, r.h}, black);
+    painter.fill_rect({r.right(), r.y, size.x - r.right(), r.h}, black);
     SDL_FRect dst{r.x, r.y, r.w, r.h};
     SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
     SDL_RenderCopyF(renderer_, canvas_, nullptr, &dst);

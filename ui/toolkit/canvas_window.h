@@ -16,6 +16,7 @@
 
 namespace wf::ui {
 
+class GradientCache;
 class SceneTree;
 class Surround;
 
@@ -72,6 +73,7 @@ class CanvasWindow {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* canvas_ = nullptr;
+  std::unique_ptr<GradientCache> gradients_;
   WindowOptions options_;
   CanvasPlacement placement_;
   std::optional<Rect> safe_area_;

@@ -65,12 +65,52 @@ void Painter::convex_polygon(std::span<const Vec2> points, Color color) {
 
 void Painter::gradient_h(const Rect& r, Color left, Color right) {
   if (r.empty()) return;
+  if (SDL_Texture* strip = gradients_ ? gradients_->strip(renderer_, left, right) : nullptr) {
+    // A stretched strip: the software renderer blits it far faster than it fills
+    // colour-interpolated triangles.
+    Rect at = transform_.apply(r);
+    SDL_FRect dst{at.x, at.y, at.w, at.h};
+    SDL_RenderCopyF(renderer_, strip, nullptr, &dst);
+    return;
+  }
   vertices_.push_back(vertex({r.x, r.y}, left));
   vertices_.push_back(vertex({r.right(), r.y}, right));
   vertices_.push_back(vertex({r.right(), r.bottom()}, right));
   vertices_.push_back(vertex({r.x, r.bottom()}, left));
   add_quad(indices_, 0);
   submit();
+}
+
+GradientCache::~GradientCache() {
+  clear();
+}
+
+void GradientCache::clear() {
+  for (auto& [key, texture] : strips_) SDL_DestroyTexture(texture);
+  strips_.clear();
+}
+
+SDL_Texture* GradientCache::strip(SDL_Renderer* renderer, Color left, Color right) {
+  auto pack = [](Color c) { return uint64_t(c.r) << 24 | uint64_t(c.g) << 16 | uint64_t(c.b) << 8 | c.a; };
+  uint64_t key = pack(left) << 32 | pack(right);
+  if (auto it = strips_.find(key); it != strips_.end()) return it->second;
+  if (strips_.size() >= MAX_STRIPS) clear();  // a few fixed pairs in practice
+  SDL_Texture* strip =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, WIDTH, 1);
+  if (!strip) return nullptr;
+  uint32_t texels[WIDTH];
+  for (int i = 0; i < WIDTH; ++i) {
+    auto mix = [&](uint8_t a, uint8_t b) {
+      return uint32_t((a * (WIDTH - 1 - i) + b * i + (WIDTH - 1) / 2) / (WIDTH - 1));
+    };
+    texels[i] = mix(left.a, right.a) << 24 | mix(left.r, right.r) << 16 | mix(left.g, right.g) << 8 |
+                mix(left.b, right.b);
+  }
+  SDL_UpdateTexture(strip, nullptr, texels, sizeof texels);
+  SDL_SetTextureBlendMode(strip, left.a == 255 && right.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(strip, SDL_ScaleModeLinear);
+  strips_.emplace(key, strip);
+  return strip;
 }
 
 void Painter::shadow_rect(const Rect& r, Color color, float spread) {
@@ -94,20 +134,18 @@ void Painter::shadow_rect(const Rect& r, Color color, float spread) {
 
 void Painter::texture(SDL_Texture* texture, const Rect& r, const TextureDraw& how) {
   if (!texture) return;
-  Rect dst = r.inset(how.inset);
+  Rect dst = transform_.apply(r.inset(how.inset));
   if (dst.empty()) return;
-  int tw = 0, th = 0;
-  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-  if (tw <= 0 || th <= 0) return;
-  Rect src = how.source ? *how.source : Rect{0, 0, float(tw), float(th)};
-  float u0 = src.x / tw, v0 = src.y / th, u1 = src.right() / tw, v1 = src.bottom() / th;
+  // Axis-aligned, so a copy with colour and alpha modulation: the blitter's fast
+  // paths instead of textured triangles.
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  vertices_.push_back(vertex({dst.x, dst.y}, how.tint, {u0, v0}));
-  vertices_.push_back(vertex({dst.right(), dst.y}, how.tint, {u1, v0}));
-  vertices_.push_back(vertex({dst.right(), dst.bottom()}, how.tint, {u1, v1}));
-  vertices_.push_back(vertex({dst.x, dst.bottom()}, how.tint, {u0, v1}));
-  add_quad(indices_, 0);
-  submit(texture);
+  SDL_SetTextureColorMod(texture, how.tint.r, how.tint.g, how.tint.b);
+  SDL_SetTextureAlphaMod(texture, how.tint.a);
+  SDL_FRect to{dst.x, dst.y, dst.w, dst.h};
+  SDL_Rect from;
+  if (how.source)
+    from = SDL_Rect{int(how.source->x), int(how.source->y), int(how.source->w), int(how.source->h)};
+  SDL_RenderCopyF(renderer_, texture, how.source ? &from : nullptr, &to);
 }
 
 SDL_Surface* greyscale_surface(SDL_Surface* source) {
@@ -131,7 +169,7 @@ SDL_Surface* greyscale_surface(SDL_Surface* source) {
 SDL_Texture* greyscale_texture(SDL_Renderer* renderer, SDL_Texture* source) {
   int w = 0, h = 0;
   if (!source || SDL_QueryTexture(source, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
-  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!target) return nullptr;
   SDL_Texture* previous = SDL_GetRenderTarget(renderer);
   SDL_SetRenderTarget(renderer, target);

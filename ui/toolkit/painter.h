@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <map>
 #include <span>
 #include <vector>
 
@@ -17,12 +18,29 @@ namespace wf::ui {
 struct TextureDraw {
   Color tint{255, 255, 255, 255};  // multiplies the texture's colours and alpha
   float inset = 0;                 // the picture stands this far inside the rectangle
-  const Rect* source = nullptr;    // part of the texture in texels; the whole by default
+  const Rect* source = nullptr;    // part of the texture in whole texels; the whole by default
+};
+
+// Gradients as 256×1 strips, one per colour pair, stretched when drawn.
+class GradientCache {
+ public:
+  static constexpr int WIDTH = 256;
+  static constexpr size_t MAX_STRIPS = 64;
+  GradientCache() = default;
+  ~GradientCache();
+  GradientCache(const GradientCache&) = delete;
+  GradientCache& operator=(const GradientCache&) = delete;
+  SDL_Texture* strip(SDL_Renderer* renderer, Color left, Color right);
+  void clear();
+
+ private:
+  std::map<uint64_t, SDL_Texture*> strips_;
 };
 
 class Painter {
  public:
-  explicit Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
+  explicit Painter(SDL_Renderer* renderer, GradientCache* gradients = nullptr)
+      : renderer_(renderer), gradients_(gradients) {}
 
   SDL_Renderer* renderer() const { return renderer_; }
   const Transform2& transform() const { return transform_; }
@@ -49,6 +67,7 @@ class Painter {
   void submit(SDL_Texture* texture = nullptr);
 
   SDL_Renderer* renderer_;
+  GradientCache* gradients_;
   Transform2 transform_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
