@@ -61,6 +61,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
   options.height = int(state.range(1));
   options.hidden = true;
   options.software = true;
+  options.smooth_scaling = state.range(2) != 0;
   std::string error;
   std::unique_ptr<CanvasWindow> window = CanvasWindow::open(options, &error);
   if (!window) {
@@ -75,10 +76,16 @@ void BM_HeadlessFrame(benchmark::State& state) {
     window->render(tree);
     window->present();
   }
-  state.SetLabel(std::to_string(options.width) + "x" + std::to_string(options.height));
+  state.SetLabel(std::to_string(options.width) + "x" + std::to_string(options.height) +
+                 (options.smooth_scaling ? " linear" : " nearest"));
   SDL_DestroyTexture(icon);
 }
-BENCHMARK(BM_HeadlessFrame)->Args({1920, 1080})->Args({2400, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFrame)
+    ->Args({1600, 900, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({2400, 1080, 1})
+    ->Args({1920, 1080, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

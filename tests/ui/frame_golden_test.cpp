@@ -67,6 +67,11 @@ struct ShapesBoard : Control {
   SDL_Texture* grey;
 };
 
+struct Veil : Control {
+  Veil() : Control("Veil") { set_rect({300, 200, 400, 120}); }
+  void draw(Painter& p) override { p.fill_rect({0, 0, size().x, size().y}, Color::rgb(0x386747, 160)); }
+};
+
 SDL_Surface* rgba(SDL_Surface* s) {
   SDL_Surface* out = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
   SDL_FreeSurface(s);
@@ -83,6 +88,9 @@ TEST(HeadlessFrame, MatchesTheGoldenPicture) {
   SDL_Texture* texture = checker_texture(renderer);
   SDL_Texture* grey = greyscale_texture(renderer, texture);
   ASSERT_NE(grey, nullptr);
+  // Added first, drawn last: a layer above the canvas's own controls.
+  auto* overlay = w.canvas().make_child<CanvasLayer>(20);
+  overlay->make_child<Veil>();
   w.canvas().add_child(std::make_unique<ShapesBoard>(texture, grey));
   w.window->render(w.tree);
   SDL_Surface* actual = w.window->read_window();

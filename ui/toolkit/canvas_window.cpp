@@ -43,7 +43,7 @@ std::unique_ptr<CanvasWindow> CanvasWindow::open(const WindowOptions& options, s
     if (self->canvas_) break;
   }
   if (!self->canvas_) return fail("canvas");
-  SDL_SetTextureScaleMode(self->canvas_, SDL_ScaleModeLinear);
+  SDL_SetTextureScaleMode(self->canvas_, options.smooth_scaling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   self->gradients_ = std::make_unique<GradientCache>();
   self->relayout();
   return self;

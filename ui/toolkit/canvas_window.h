@@ -27,6 +27,9 @@ struct WindowOptions {
   bool hidden = false;
   bool software = false;  // the software renderer (always so under the offscreen driver)
   bool is_mobile = false;
+  // Linear filtering when the canvas is scaled; nearest costs the software
+  // renderer about a third of it.
+  bool smooth_scaling = true;
   Color canvas_color{0, 0, 0, 255};
 };
 
