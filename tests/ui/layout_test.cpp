@@ -94,10 +94,24 @@ TEST(CanvasWindow, FollowsTheWindowSizeAndTellsOfEachChange) {
   EXPECT_FLOAT_EQ(w.window->surround()->right_bar().w, 240);
   w.window->relayout();
   EXPECT_EQ(notices, 1);  // nothing moved
-  // A minimised window: nothing fitted, a frame still draws and presents.
-  w.resize(0, 0);
+  EXPECT_EQ(w.loop->input().placement().rect, w.window->placement().rect);
+
+  // Minimised: nothing fitted, no pointer mapped, and a frame still draws and presents.
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(w.window->window());
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  w.loop->handle_event(e);
+  EXPECT_TRUE(w.window->placement().rect.empty());
+  EXPECT_EQ(notices, 2);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  EXPECT_FALSE(w.loop->input().translate(motion).has_value());
   w.loop->run_frame();
-  EXPECT_EQ(w.loop->input().placement().rect.w, w.window->placement().rect.w);
+  e.window.event = SDL_WINDOWEVENT_RESTORED;
+  w.loop->handle_event(e);
+  EXPECT_EQ(w.window->placement().rect, (Rect{240, 0, 1920, 1080}));
+  EXPECT_EQ(notices, 3);
 }
 
 TEST(FrameCornerButton, FollowsTheTopRightCornerOfItsFrame) {

@@ -50,6 +50,7 @@ std::unique_ptr<CanvasWindow> CanvasWindow::open(const WindowOptions& options, s
 }
 
 CanvasWindow::~CanvasWindow() {
+  if (canvas_root_) canvas_root_->exiting.disconnect(canvas_link_);
   gradients_.reset();  // its textures go before their renderer
   if (canvas_) SDL_DestroyTexture(canvas_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -62,22 +63,27 @@ Control& CanvasWindow::attach(SceneTree& tree) {
   canvas->set_mouse_filter(MouseFilter::IGNORE);
   canvas_root_ = tree.root().add_child(std::move(canvas));
   surround_ = canvas_root_->make_child<Surround>();
+  // The tree may go first; then there is no canvas to lay out.
+  canvas_link_ = canvas_root_->exiting.connect([this] {
+    canvas_root_ = nullptr;
+    surround_ = nullptr;
+  });
   relayout();
   return *canvas_root_;
 }
 
-Vec2 CanvasWindow::window_size() const {
+void CanvasWindow::relayout() {
   int w = 0, h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  return {float(w), float(h)};
+  bool minimised = SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED;
+  relayout(minimised ? Vec2{} : Vec2{float(w), float(h)});
 }
 
-void CanvasWindow::relayout() {
-  Vec2 size = window_size();
+void CanvasWindow::relayout(Vec2 size) {
+  laid_out_size_ = size;
   int x = 0, y = 0;
   SDL_GetWindowPosition(window_, &x, &y);
-  Rect available =
-      LandscapeLayout::available_rect(size, options_.is_mobile, {float(x), float(y)}, safe_area_);
+  Rect available = LandscapeLayout::available_rect(size, options_.is_mobile, {float(x), float(y)}, safe_area_);
   Rect fitted = LandscapeLayout::fit_rect(available);
   if (surround_) surround_->refresh(size, fitted);
   if (fitted == placement_.rect) return;
@@ -88,9 +94,11 @@ void CanvasWindow::relayout() {
 bool CanvasWindow::handle_window_event(const SDL_Event& event) {
   if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(window_)) return false;
   switch (event.window.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+      relayout(Vec2{});
+      return true;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MOVED:

@@ -52,12 +52,15 @@ class CanvasWindow {
   Control* canvas() const { return canvas_root_; }
   Surround* surround() const { return surround_; }
 
-  Vec2 window_size() const;
+  // The size the canvas was last fitted into (0 while minimised).
+  Vec2 window_size() const { return laid_out_size_; }
   const CanvasPlacement& placement() const { return placement_; }
   // The display's safe area in screen coordinates, on a mobile system.
   void set_safe_area(std::optional<Rect> safe_area_on_screen) { safe_area_ = safe_area_on_screen; }
   // Fits the canvas into the window again; emits size_changed when the fit moved.
   void relayout();
+  // The same for a window of the given size; a minimised window is of size 0.
+  void relayout(Vec2 window_size);
   // The window's own events (size changes); true when the event was one.
   bool handle_window_event(const SDL_Event& event);
 
@@ -80,8 +83,10 @@ class CanvasWindow {
   WindowOptions options_;
   CanvasPlacement placement_;
   std::optional<Rect> safe_area_;
+  Vec2 laid_out_size_;
   Control* canvas_root_ = nullptr;
   Surround* surround_ = nullptr;
+  Signal<>::Connection canvas_link_ = 0;
 };
 
 // Saves RGBA32 pixels as a PNG; false when it cannot.

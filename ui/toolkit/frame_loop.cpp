@@ -10,8 +10,12 @@ FrameLoop::FrameLoop(SceneTree& tree, CanvasWindow* window, const Clock& clock, 
     : tree_(tree), window_(window), clock_(clock), is_mobile_(is_mobile), input_(tree) {
   if (window_) {
     input_.set_placement(window_->placement());
-    window_->size_changed.connect([this] { input_.set_placement(window_->placement()); });
+    size_link_ = window_->size_changed.connect([this] { input_.set_placement(window_->placement()); });
   }
+}
+
+FrameLoop::~FrameLoop() {
+  if (window_) window_->size_changed.disconnect(size_link_);
 }
 
 TimerQueue::Handle FrameLoop::schedule_after(double seconds, std::function<void()> callback) {

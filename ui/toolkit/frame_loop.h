@@ -27,6 +27,9 @@ class FrameLoop {
   // `window` may be null (headless); `is_mobile` is what the interface is told
   // about the system, so tests can be a phone.
   FrameLoop(SceneTree& tree, CanvasWindow* window, const Clock& clock, bool is_mobile);
+  ~FrameLoop();
+  FrameLoop(const FrameLoop&) = delete;
+  FrameLoop& operator=(const FrameLoop&) = delete;
 
   SceneTree& tree() { return tree_; }
   CanvasWindow* window() const { return window_; }
@@ -60,6 +63,7 @@ class FrameLoop {
   InputDispatcher input_;
   TweenRunner tweens_;
   std::vector<AppNotice> posted_;
+  Signal<>::Connection size_link_ = 0;
   int64_t last_frame_usec_ = -1;
   bool quit_ = false;
 };
