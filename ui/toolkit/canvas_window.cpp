@@ -83,7 +83,8 @@ void CanvasWindow::relayout(Vec2 size) {
   laid_out_size_ = size;
   int x = 0, y = 0;
   SDL_GetWindowPosition(window_, &x, &y);
-  Rect available = LandscapeLayout::available_rect(size, options_.is_mobile, {float(x), float(y)}, safe_area_);
+  Rect available =
+      LandscapeLayout::available_rect(size, options_.is_mobile, {float(x), float(y)}, safe_area_);
   Rect fitted = LandscapeLayout::fit_rect(available);
   if (surround_) surround_->refresh(size, fitted);
   if (fitted == placement_.rect) return;

@@ -1,5 +1,6 @@
 #include "toolkit/painter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace wf::ui {
@@ -10,8 +11,12 @@ SDL_Vertex Painter::vertex(Vec2 p, Color c, Vec2 uv) const {
 }
 
 void Painter::submit(SDL_Texture* texture) {
+  // A shape computed from a broken number is left out rather than rasterised.
+  bool finite = std::all_of(vertices_.begin(), vertices_.end(), [](const SDL_Vertex& v) {
+    return std::isfinite(v.position.x) && std::isfinite(v.position.y);
+  });
   if (!texture) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  if (!vertices_.empty())
+  if (!vertices_.empty() && finite)
     SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
                        int(indices_.size()));
   vertices_.clear();
