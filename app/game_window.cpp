@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -22,6 +23,14 @@ bool headless_driver() {
 }  // namespace
 
 WindowRun run_game_window(uint64_t max_frames) {
+#ifdef __linux__
+  // Nothing to connect to: say so before SDL probes every driver aloud.
+  if (max_frames == 0 && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+      !std::getenv("WAYLAND_DISPLAY")) {
+    std::printf("No display: the game runs without its window.\n");
+    return WindowRun::NO_DISPLAY;
+  }
+#endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::printf("No display (%s): the game runs without its window.\n", SDL_GetError());
     return WindowRun::NO_DISPLAY;
