@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "platform/clock.h"
 #include "toolkit/canvas_window.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/landscape_layout.h"
 #include "toolkit/scene_tree.h"
 
 namespace wf {
@@ -22,7 +24,7 @@ bool headless_driver() {
 }
 }  // namespace
 
-WindowRun run_game_window(uint64_t max_frames) {
+WindowRun run_game_window(uint64_t max_frames, int width, int height) {
 #ifdef __linux__
   // Nothing to connect to: say so before SDL probes every driver aloud.
   if (max_frames == 0 && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
@@ -43,6 +45,17 @@ WindowRun run_game_window(uint64_t max_frames) {
   }
   ui::WindowOptions options;
   options.title = "Wayfarer";
+  // The design size, or less on a smaller screen: nine tenths of its usable area.
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    ui::Rect fit = ui::LandscapeLayout::fit_rect({0, 0, usable.w * 0.9f, usable.h * 0.9f});
+    options.width = std::min(options.width, int(fit.w));
+    options.height = std::min(options.height, int(fit.h));
+  }
+  if (width > 0 && height > 0) {
+    options.width = width;
+    options.height = height;
+  }
   options.canvas_color = ui::Color::rgb(0xe8dfc8);
   std::string error;
   std::unique_ptr<ui::CanvasWindow> window = ui::CanvasWindow::open(options, &error);

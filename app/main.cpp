@@ -28,11 +28,16 @@ int main(int argc, char** argv) {
   std::printf("Content catalog: %zu definitions loaded from %s\n", registry.size(),
               wf::default_resource_root().c_str());
 #ifdef WF_HAS_UI
-  // --frames N: show N frames and stop, on any video driver (a smoke test).
+  // --frames N: show N frames and stop, on any video driver (a smoke test);
+  // --size WxH: the window's size instead of one from the display.
   uint64_t max_frames = 0;
-  for (int i = 1; i + 1 < argc; ++i)
+  int width = 0, height = 0;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0) max_frames = std::strtoull(argv[i + 1], nullptr, 10);
-  return wf::run_game_window(max_frames) == wf::WindowRun::FAILED ? 1 : 0;
+    if (std::strcmp(argv[i], "--size") == 0 && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2)
+      width = height = 0;
+  }
+  return wf::run_game_window(max_frames, width, height) == wf::WindowRun::FAILED ? 1 : 0;
 #else
   (void)argc;
   (void)argv;
