@@ -62,6 +62,7 @@ class Control : public Node {
   Signal<> focus_exited;
 
  protected:
+  // Subclasses that override these call them first (enter) or last (exit).
   void on_enter() override;
   void on_exit() override;
 
