@@ -1,6 +1,8 @@
 // Start-up of the game: load and validate the content catalog; any message stops
-// the start. The window comes with the interface.
+// the start. Then the window, where there is a display.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "content/content_catalog.h"
@@ -9,7 +11,11 @@
 #include "platform/build_identity.h"
 #include "platform/resource_root.h"
 
-int main() {
+#ifdef WF_HAS_UI
+#include "game_window.h"
+#endif
+
+int main(int argc, char** argv) {
   std::printf("Wayfarer, build %.12s\n", wf::BUILD_IDENTITY);
   wf::DefinitionTable table;
   wf::register_content(table);
@@ -21,6 +27,21 @@ int main() {
   }
   std::printf("Content catalog: %zu definitions loaded from %s\n", registry.size(),
               wf::default_resource_root().c_str());
-  std::printf("The game window is not built yet: this build holds the rule core only.\n");
+#ifdef WF_HAS_UI
+  // --frames N: show N frames and stop, on any video driver (a smoke test);
+  // --size WxH: the window's size instead of one from the display.
+  uint64_t max_frames = 0;
+  int width = 0, height = 0;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--frames") == 0) max_frames = std::strtoull(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--size") == 0 && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2)
+      width = height = 0;
+  }
+  return wf::run_game_window(max_frames, width, height) == wf::WindowRun::FAILED ? 1 : 0;
+#else
+  (void)argc;
+  (void)argv;
+  std::printf("This build has no interface: the rule core only.\n");
   return 0;
+#endif
 }

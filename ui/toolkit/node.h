@@ -97,7 +97,12 @@ class Node {
   // Called by the tree's frame loop.
   virtual void process(double /*delta*/) {}
   virtual void draw(Painter& /*painter*/) {}
+  // Input reaches every node's `input` first (last in tree order first), then the
+  // control under the pointer or with the focus (`gui_input`), then, while still
+  // unhandled, every node's `unhandled_input`.
+  virtual void input(InputEvent& /*event*/) {}
   virtual void gui_input(InputEvent& /*event*/) {}
+  virtual void unhandled_input(InputEvent& /*event*/) {}
 
  private:
   friend class SceneTree;

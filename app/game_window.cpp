@@ -1,0 +1,78 @@
+#include "game_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/clock.h"
+#include "toolkit/canvas_window.h"
+#include "toolkit/frame_loop.h"
+#include "toolkit/landscape_layout.h"
+#include "toolkit/scene_tree.h"
+
+namespace wf {
+
+namespace {
+// Headless drivers have no one to look at the window.
+bool headless_driver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+}  // namespace
+
+WindowRun run_game_window(uint64_t max_frames, int width, int height) {
+#ifdef __linux__
+  // Nothing to connect to: say so before SDL probes every driver aloud.
+  if (max_frames == 0 && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+      !std::getenv("WAYLAND_DISPLAY")) {
+    std::printf("No display: the game runs without its window.\n");
+    return WindowRun::NO_DISPLAY;
+  }
+#endif
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::printf("No display (%s): the game runs without its window.\n", SDL_GetError());
+    return WindowRun::NO_DISPLAY;
+  }
+  if (max_frames == 0 && headless_driver()) {
+    std::printf("No display (video driver %s): the game runs without its window.\n",
+                SDL_GetCurrentVideoDriver());
+    SDL_Quit();
+    return WindowRun::NO_DISPLAY;
+  }
+  ui::WindowOptions options;
+  options.title = "Wayfarer";
+  // The design size, or less on a smaller screen: nine tenths of its usable area.
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    ui::Rect fit = ui::LandscapeLayout::fit_rect({0, 0, usable.w * 0.9f, usable.h * 0.9f});
+    options.width = std::min(options.width, int(fit.w));
+    options.height = std::min(options.height, int(fit.h));
+  }
+  if (width > 0 && height > 0) {
+    options.width = width;
+    options.height = height;
+  }
+  options.canvas_color = ui::Color::rgb(0xe8dfc8);
+  std::string error;
+  std::unique_ptr<ui::CanvasWindow> window = ui::CanvasWindow::open(options, &error);
+  if (!window) {
+    std::fprintf(stderr, "Cannot open the game window: %s\n", error.c_str());
+    SDL_Quit();
+    return WindowRun::FAILED;
+  }
+  {
+    ui::SceneTree tree;
+    window->attach(tree);
+    ui::FrameLoop loop(tree, window.get(), SteadyClock::instance(), false);
+    loop.run(max_frames);
+  }
+  window.reset();
+  SDL_Quit();
+  return WindowRun::CLOSED;
+}
+
+}  // namespace wf

@@ -1,0 +1,16 @@
+// The game's window: the empty canvas fitted into it with its surround, until
+// the screens arrive. Runs only where there is a display.
+#pragma once
+
+#include <cstdint>
+
+namespace wf {
+
+enum class WindowRun { NO_DISPLAY, CLOSED, FAILED };
+
+// Opens the window and runs frames until it is closed, or for `max_frames`
+// frames when that is not 0 (which also opens one on the offscreen driver).
+// A `width`×`height` of 0 picks the size from the display.
+WindowRun run_game_window(uint64_t max_frames, int width = 0, int height = 0);
+
+}  // namespace wf

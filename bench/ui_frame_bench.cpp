@@ -1,0 +1,100 @@
+// One headless interface frame on the software renderer: the canvas with 300
+// textured quads, polygons and gradients, shown scaled into the window with the
+// surround, read back as the tests do. The target is at most 8 ms a frame, so a
+// 60 Hz frame keeps room for the engine's 4 ms pump.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "toolkit/canvas_window.h"
+#include "toolkit/painter.h"
+#include "toolkit/scene_tree.h"
+
+namespace {
+
+using namespace wf::ui;
+
+SDL_Texture* icon_texture(SDL_Renderer* renderer) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 48, 48, 32, SDL_PIXELFORMAT_RGBA32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x) {
+      auto* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + 4 * x;
+      p[0] = uint8_t(x * 5);
+      p[1] = uint8_t(y * 5);
+      p[2] = 128;
+      p[3] = (x - 24) * (x - 24) + (y - 24) * (y - 24) < 22 * 22 ? 255 : 0;
+    }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+  SDL_FreeSurface(s);
+  return t;
+}
+
+struct BusyBoard : Control {
+  explicit BusyBoard(SDL_Texture* icon) : Control("Board"), icon(icon) { set_size({1600, 900}); }
+  void draw(Painter& p) override {
+    p.fill_rect({0, 0, 1600, 900}, Color::rgb(0xe8dfc8));
+    for (int i = 0; i < 20; ++i) {
+      float y = 20.f + 44 * i;
+      p.gradient_h({1200, y, 380, 36}, Color::rgb(0x997135), Color::rgb(0x386747, 160));
+      std::array<Vec2, 8> octagon;
+      for (int k = 0; k < 8; ++k) {
+        double a = (k + 0.5) * M_PI / 4;
+        octagon[k] = {float(1120 + 20 * std::cos(a)), float(y + 18 + 20 * std::sin(a))};
+      }
+      p.convex_polygon(octagon, Color::rgb(0x685379));
+    }
+    for (int i = 0; i < 300; ++i) {
+      float x = 20.f + 54 * (i % 20), y = 20.f + 54 * (i / 20);
+      p.texture(icon, {x, y, 48, 48},
+                {.tint = i % 3 ? Color{255, 255, 255, 255} : Color{200, 200, 200, 160}});
+    }
+  }
+  SDL_Texture* icon;
+};
+
+void BM_HeadlessFrame(benchmark::State& state) {
+  WindowOptions options;
+  options.width = int(state.range(0));
+  options.height = int(state.range(1));
+  options.hidden = true;
+  options.software = true;
+  options.smooth_scaling = state.range(2) != 0;
+  std::string error;
+  std::unique_ptr<CanvasWindow> window = CanvasWindow::open(options, &error);
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  SceneTree tree;
+  window->attach(tree);
+  SDL_Texture* icon = icon_texture(window->renderer());
+  window->canvas()->add_child(std::make_unique<BusyBoard>(icon));
+  for (auto _ : state) {
+    window->render(tree);
+    window->present();
+  }
+  state.SetLabel(std::to_string(options.width) + "x" + std::to_string(options.height) +
+                 (options.smooth_scaling ? " linear" : " nearest"));
+  SDL_DestroyTexture(icon);
+}
+BENCHMARK(BM_HeadlessFrame)
+    ->Args({1600, 900, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({2400, 1080, 1})
+    ->Args({1920, 1080, 0})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SDL_Init(SDL_INIT_VIDEO);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  SDL_Quit();
+  return 0;
+}

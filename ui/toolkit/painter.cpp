@@ -1,0 +1,205 @@
+#include "toolkit/painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wf::ui {
+
+SDL_Vertex Painter::vertex(Vec2 p, Color c, Vec2 uv) const {
+  Vec2 at = transform_.apply(p);
+  return SDL_Vertex{{at.x, at.y}, {c.r, c.g, c.b, c.a}, {uv.x, uv.y}};
+}
+
+void Painter::submit(SDL_Texture* texture) {
+  // A shape computed from a broken number is left out rather than rasterised.
+  bool finite = std::all_of(vertices_.begin(), vertices_.end(), [](const SDL_Vertex& v) {
+    return std::isfinite(v.position.x) && std::isfinite(v.position.y);
+  });
+  if (!texture) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (!vertices_.empty() && finite)
+    SDL_RenderGeometry(renderer_, texture, vertices_.data(), int(vertices_.size()), indices_.data(),
+                       int(indices_.size()));
+  vertices_.clear();
+  indices_.clear();
+}
+
+namespace {
+void add_quad(std::vector<int>& indices, int base) {
+  for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+}
+}  // namespace
+
+void Painter::fill_rect(const Rect& r, Color color) {
+  if (r.empty()) return;
+  Rect at = transform_.apply(r);
+  SDL_FRect dst{at.x, at.y, at.w, at.h};
+  SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRectF(renderer_, &dst);
+}
+
+void Painter::line(Vec2 a, Vec2 b, Color color, float width) {
+  Vec2 d = b - a;
+  float length = std::sqrt(d.x * d.x + d.y * d.y);
+  if (!(length > 0) || !(width > 0)) return;
+  Vec2 n = Vec2{-d.y / length, d.x / length} * (width / 2);
+  for (Vec2 p : {a + n, b + n, b - n, a - n}) vertices_.push_back(vertex(p, color));
+  add_quad(indices_, 0);
+  submit();
+}
+
+void Painter::frame(const Rect& r, Color color, float width) {
+  if (r.empty()) return;
+  float w = std::min({width, r.w / 2, r.h / 2});
+  fill_rect({r.x, r.y, r.w, w}, color);
+  fill_rect({r.x, r.bottom() - w, r.w, w}, color);
+  fill_rect({r.x, r.y + w, w, r.h - 2 * w}, color);
+  fill_rect({r.right() - w, r.y + w, w, r.h - 2 * w}, color);
+}
+
+void Painter::convex_polygon(std::span<const Vec2> points, Color color) {
+  if (points.size() < 3) return;
+  for (Vec2 p : points) vertices_.push_back(vertex(p, color));
+  for (int i = 1; i + 1 < int(points.size()); ++i) {
+    indices_.push_back(0);
+    indices_.push_back(i);
+    indices_.push_back(i + 1);
+  }
+  submit();
+}
+
+void Painter::gradient_h(const Rect& r, Color left, Color right) {
+  if (r.empty()) return;
+  if (SDL_Texture* strip = gradients_ ? gradients_->strip(renderer_, left, right) : nullptr) {
+    // A stretched strip: the software renderer blits it far faster than it fills
+    // colour-interpolated triangles.
+    Rect at = transform_.apply(r);
+    SDL_FRect dst{at.x, at.y, at.w, at.h};
+    SDL_RenderCopyF(renderer_, strip, nullptr, &dst);
+    return;
+  }
+  vertices_.push_back(vertex({r.x, r.y}, left));
+  vertices_.push_back(vertex({r.right(), r.y}, right));
+  vertices_.push_back(vertex({r.right(), r.bottom()}, right));
+  vertices_.push_back(vertex({r.x, r.bottom()}, left));
+  add_quad(indices_, 0);
+  submit();
+}
+
+GradientCache::~GradientCache() {
+  clear();
+}
+
+void GradientCache::clear() {
+  for (auto& [key, texture] : strips_) SDL_DestroyTexture(texture);
+  strips_.clear();
+}
+
+SDL_Texture* GradientCache::strip(SDL_Renderer* renderer, Color left, Color right) {
+  auto pack = [](Color c) { return uint64_t(c.r) << 24 | uint64_t(c.g) << 16 | uint64_t(c.b) << 8 | c.a; };
+  uint64_t key = pack(left) << 32 | pack(right);
+  if (auto it = strips_.find(key); it != strips_.end()) return it->second;
+  if (strips_.size() >= MAX_STRIPS) clear();  // a few fixed pairs in practice
+  SDL_Texture* strip =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, WIDTH, 1);
+  if (!strip) return nullptr;
+  uint32_t texels[WIDTH];
+  for (int i = 0; i < WIDTH; ++i) {
+    auto mix = [&](uint8_t a, uint8_t b) {
+      return uint32_t((a * (WIDTH - 1 - i) + b * i + (WIDTH - 1) / 2) / (WIDTH - 1));
+    };
+    texels[i] = mix(left.a, right.a) << 24 | mix(left.r, right.r) << 16 | mix(left.g, right.g) << 8 |
+                mix(left.b, right.b);
+  }
+  SDL_UpdateTexture(strip, nullptr, texels, sizeof texels);
+  SDL_SetTextureBlendMode(strip, left.a == 255 && right.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(strip, SDL_ScaleModeLinear);
+  strips_.emplace(key, strip);
+  return strip;
+}
+
+void Painter::shadow_rect(const Rect& r, Color color, float spread) {
+  if (r.empty()) return;
+  if (!(spread > 0)) return fill_rect(r, color);
+  // Inner corners 0..3 carry the colour, outer corners 4..7 are clear; the ring
+  // between them is four quads, the middle one more.
+  Color clear = color.with_alpha(0);
+  Rect o{r.x - spread, r.y - spread, r.w + 2 * spread, r.h + 2 * spread};
+  for (Vec2 p : {Vec2{r.x, r.y}, Vec2{r.right(), r.y}, Vec2{r.right(), r.bottom()}, Vec2{r.x, r.bottom()}})
+    vertices_.push_back(vertex(p, color));
+  for (Vec2 p : {Vec2{o.x, o.y}, Vec2{o.right(), o.y}, Vec2{o.right(), o.bottom()}, Vec2{o.x, o.bottom()}})
+    vertices_.push_back(vertex(p, clear));
+  add_quad(indices_, 0);
+  for (int side = 0; side < 4; ++side) {
+    int next = (side + 1) % 4;
+    for (int i : {side, 4 + side, 4 + next, side, 4 + next, next}) indices_.push_back(i);
+  }
+  submit();
+}
+
+void Painter::texture(SDL_Texture* texture, const Rect& r, const TextureDraw& how) {
+  if (!texture) return;
+  Rect dst = transform_.apply(r.inset(how.inset));
+  if (dst.empty()) return;
+  // Axis-aligned, so a copy with colour and alpha modulation: the blitter's fast
+  // paths instead of textured triangles.
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(texture, how.tint.r, how.tint.g, how.tint.b);
+  SDL_SetTextureAlphaMod(texture, how.tint.a);
+  SDL_FRect to{dst.x, dst.y, dst.w, dst.h};
+  SDL_Rect from;
+  if (how.source)
+    from = SDL_Rect{int(how.source->x), int(how.source->y), int(how.source->w), int(how.source->h)};
+  SDL_RenderCopyF(renderer_, texture, how.source ? &from : nullptr, &to);
+}
+
+SDL_Surface* greyscale_surface(SDL_Surface* source) {
+  if (!source) return nullptr;
+  SDL_Surface* out = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
+  if (!out) return nullptr;
+  SDL_LockSurface(out);
+  for (int y = 0; y < out->h; ++y) {
+    auto* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
+    for (int x = 0; x < out->w; ++x) {
+      uint8_t* p = row + 4 * x;
+      // Rec. 601 luma in integers.
+      auto luma = uint8_t((299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000);
+      p[0] = p[1] = p[2] = luma;
+    }
+  }
+  SDL_UnlockSurface(out);
+  return out;
+}
+
+SDL_Texture* greyscale_texture(SDL_Renderer* renderer, SDL_Texture* source) {
+  int w = 0, h = 0;
+  if (!source || SDL_QueryTexture(source, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, target);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+  SDL_RenderClear(renderer);
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(source, &mode);
+  SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);  // copy alpha as it is
+  SDL_RenderCopy(renderer, source, nullptr, nullptr);
+  SDL_SetTextureBlendMode(source, mode);
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Texture* result = nullptr;
+  if (pixels &&
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch) == 0) {
+    SDL_Surface* grey = greyscale_surface(pixels);
+    if (grey) {
+      result = SDL_CreateTextureFromSurface(renderer, grey);
+      if (result) SDL_SetTextureBlendMode(result, SDL_BLENDMODE_BLEND);
+      SDL_FreeSurface(grey);
+    }
+  }
+  SDL_FreeSurface(pixels);
+  SDL_SetRenderTarget(renderer, previous);
+  SDL_DestroyTexture(target);
+  return result;
+}
+
+}  // namespace wf::ui
