@@ -51,10 +51,8 @@ struct EngineSeams {
   //   free_inventory_slots                         run flow: inventory rules (6)
   //   restore_rival_talent                         run flow: run controller (6)
   // Stand-ins set until their code lands:
-  //   clamp_resources                              attack resolution: life and death (5)
   //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
-  //   estimate_resource, roll_gold                 stats: resource resolution (3)
   //   request_battle, request_spin, guarantee_spins,
   //   extra_spin, change_cooldown                  battle flow and the wheel (4)
   //   capture_reward_summary                       battle: battle end (4)
@@ -74,8 +72,6 @@ struct EngineSeams {
   // Granted action sync (ActionGrantSync::sync and invalidate). Default: no change.
   std::function<bool(GameEngine&)> sync_grants;
   std::function<void(GameEngine&)> invalidate_grants;
-  // Resource bounds of an initialized actor (LifeRules::clamp_resources). Default: clamp_resources.
-  std::function<void(GameEngine&, ActorState&)> clamp_resources;
   // The record of the player's loadout check (LoadoutPlanner::current). Default: an empty valid check.
   std::function<Value(GameEngine&)> check_loadout;
 
@@ -119,13 +115,6 @@ struct EngineSeams {
   // context and, in `paid`, the priced amounts. Default: none, and scoring an
   // action stops with a message.
   std::function<std::shared_ptr<ActionExecution>(GameEngine&, Id action, Id actor)> preview_action;
-  // The outcome of a resource request that changes nothing
-  // (ResourceResolver::compute in estimate mode). Default: none, stopping.
-  std::function<ResourceResult(GameEngine&, const ResourceRequest&, const ActionExecution* execution)>
-      estimate_resource;
-  // The amount of a gold gain with its random range rolled (ResourceResolver::roll_gold).
-  // Default: none, and scaling such a gain stops with a message.
-  std::function<double(GameEngine&, const RuleEffect&)> roll_gold;
 
   // Values of the context snapshot and the world context that other
   // subsystems compute (InventoryRules::free_slots,
@@ -160,9 +149,6 @@ struct EngineSeams {
   // The parts of the engine view that other subsystems compute.
   ViewSeams view;
 
-  // Hit points at most the larger of 0 and "hp_max", mana within 0 and
-  // "mp_max", living hit points at least "live_hp_floor" with the death grace cleared.
-  static void clamp_actor_resources(GameEngine& engine, ActorState& actor);
   // The record of an empty check: valid, nothing used.
   static Value empty_loadout_check();
 };
