@@ -9,7 +9,7 @@
 #include "model/records/cost_plan.h"
 #include "model/records/payment_record.h"
 #include "model/values/numeric.h"
-#include "platform/value_codec.h"
+#include "support/checkpoint_check.h"
 
 namespace wf {
 namespace {
@@ -45,7 +45,7 @@ struct ResourceChanges : ::testing::Test {
     engine.push_task([&engine, effect] { engine.enqueue({effect}); });
     f().run();
     ASSERT_EQ(engine.error_message, "");
-    expect_round_trip();
+    EXPECT_TRUE(checkpoint_round_trips(f().engine()));
   }
   std::vector<FactRef> facts(Id kind) {
     std::vector<FactRef> found;
@@ -66,15 +66,6 @@ struct ResourceChanges : ::testing::Test {
       lines.push_back(line);
     }
     return lines;
-  }
-  void expect_round_trip() {
-    GameEngine& engine = f().engine();
-    const Bytes bytes = encode_value(engine.capture_checkpoint());
-    Value decoded;
-    ASSERT_EQ(decode_value(bytes, decoded), Err::OK);
-    GameEngine copy(engine.registry, 1, f().rules);
-    ASSERT_EQ(copy.load_checkpoint(decoded), Err::OK);
-    EXPECT_EQ(encode_value(copy.capture_checkpoint()), bytes);
   }
   int64_t draws(const std::function<void()>& work) {
     const Rng before = f().engine().rng;
