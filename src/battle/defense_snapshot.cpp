@@ -12,6 +12,19 @@ namespace {
 
 const Id DAMAGE_TAKEN("damage_taken");
 const Id REDUCTION("absolute_damage_reduction");
+const Id ARMOR("armor");
+const Id DAMAGE_REDUCTION_POWER("damage_reduction_power");
+const Id DAMAGE_TYPE("damage_type");
+const Id REDUCTION_IGNORED("reduction_ignored");
+
+// The block and penetration stats of one damage type.
+struct Blocks {
+  Id block_ratio, penetration_ratio, block_flat, penetration_flat;
+};
+const Blocks PHYSICAL{Id("physical_block_ratio"), Id("physical_penetration_ratio"), Id("physical_block_flat"),
+                      Id("physical_penetration_flat")};
+const Blocks MAGICAL{Id("magical_block_ratio"), Id("magical_penetration_ratio"), Id("magical_block_flat"),
+                     Id("magical_penetration_flat")};
 
 std::vector<ValueModifier> aimed_at(const std::vector<ValueModifier>& terms, Id target) {
   std::vector<ValueModifier> aimed;
@@ -40,37 +53,35 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
   auto snapshot = std::make_shared<DefenseSnapshot>();
   const StatSheet& target = engine.state.actor(target_id).stats;
   const StatSheet& attacker = engine.state.actor(actor_id).stats;
-  const Value& ignored = query.get(Id("reduction_ignored"));
+  const Value& ignored = query.get(REDUCTION_IGNORED);
   const double ignored_share = ignored.is_number() ? clamped_ratio(ignored.as_real()) : 0.0;
   snapshot->reduction_power =
-      Numeric::product(target.value(Id("damage_reduction_power"), query), 1 - ignored_share);
+      Numeric::product(target.value(DAMAGE_REDUCTION_POWER, query), 1 - ignored_share);
   snapshot->profile = &target.rules().profile(DAMAGE_TAKEN);
   snapshot->taken_report =
       target.evaluate(DAMAGE_TAKEN, 0.0, query, RuleAdjustment::terms_for(proposals, DAMAGE_TAKEN));
   snapshot->reduction =
       target.explain_with(REDUCTION, query, RuleAdjustment::terms_for(proposals, REDUCTION));
 
-  const Value& type = query.get(Id("damage_type"));
+  const Value& type = query.get(DAMAGE_TYPE);
   snapshot->mitigable = !(type.is_string() && type.as_string() == "true");
   if (!snapshot->mitigable) return snapshot;
-  const std::string prefix = type.is_string() && type.as_string() == "physical" ? "physical" : "magical";
+  const Blocks& stats = type.is_string() && type.as_string() == "physical" ? PHYSICAL : MAGICAL;
 
-  double armor = target.value(Id("armor"), query);
+  double armor = target.value(ARMOR, query);
   if (armor > 0) armor = Numeric::product(armor, 1 - clamped_ratio(request.armor_penetration_ratio));
   snapshot->armor_factor = engine.combat_rules.armor_factor(armor);
 
   // A block stat with the proposals' and the attack's terms, net of the attacker's penetration.
-  auto net = [&](const std::string& block, const std::string& penetration) {
-    const Id block_id(prefix + block);
-    const Id penetration_id(prefix + penetration);
+  auto net = [&](Id block, Id penetration) {
     const double held = target.value_with(
-        block_id, query, joined(RuleAdjustment::terms_for(proposals, block_id), aimed_at(local, block_id)));
-    const double pierced = attacker.value_with(penetration_id, query, aimed_at(local, penetration_id));
+        block, query, joined(RuleAdjustment::terms_for(proposals, block), aimed_at(local, block)));
+    const double pierced = attacker.value_with(penetration, query, aimed_at(local, penetration));
     return Numeric::difference(held, pierced);
   };
-  snapshot->block_ratio = clamped_ratio(net("_block_ratio", "_penetration_ratio"));
+  snapshot->block_ratio = clamped_ratio(net(stats.block_ratio, stats.penetration_ratio));
   snapshot->block_flat =
-      request.ignore_fixed_block ? 0.0 : std::max(0.0, net("_block_flat", "_penetration_flat"));
+      request.ignore_fixed_block ? 0.0 : std::max(0.0, net(stats.block_flat, stats.penetration_flat));
   return snapshot;
 }
 

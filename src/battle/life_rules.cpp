@@ -18,6 +18,15 @@ using Phase = RuleAdjustment::Phase;
 const Id PLAYER("player");
 const Id ENEMY("enemy");
 const Id ACTOR_ID("actor_id");
+const Id DEBUFF("debuff");
+const Id DISCARDED_BODY("discarded_body");
+const Id HEALING_DISABLED("healing_disabled");
+const Id HP_MAX("hp_max");
+const Id INSTANT_DEATH("instant_death");
+const Id LIVE_HP_FLOOR("live_hp_floor");
+const Id MP_MAX("mp_max");
+const Id PERIODIC_DAMAGE("periodic_damage");
+const Id REVIVAL_LIMIT("revival_limit");
 
 FactRef fact(Id kind, Dict data) {
   return std::make_shared<GameFact>(kind, std::move(data));
@@ -44,7 +53,7 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
     return change;
 
   RuleAdjustmentPtr deferral;
-  const Value& instant = query.get(Id("instant_death"));
+  const Value& instant = query.get(INSTANT_DEATH);
   if (amount >= actor.hp && !(instant.is_bool() && instant.as_bool())) {
     for (const RuleAdjustmentPtr& proposal :
          engine.before(target_id, Phase::MORTALITY, query, amount, nullptr, {}, estimated)) {
@@ -59,7 +68,7 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
   change.hp_loss = loss;
   change.hp_after_loss = actor.hp;
   if (actor.hp > 0) {
-    actor.hp = std::max(actor.hp, actor.stats.value(Id("live_hp_floor")));
+    actor.hp = std::max(actor.hp, actor.stats.value(LIVE_HP_FLOOR));
     change.hp_after_loss = actor.hp;
     actor.death_grace.clear();
     return change;
@@ -82,7 +91,7 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
   if (rival_player && active && battle.player_revivals + 1 >= RIVAL_REVIVAL_LIMIT &&
       !BattleController::is_boss_battle(engine)) {
     BattleController::depart(engine, PLAYER, false, battle.encounter.grant_rewards ? 1.0 : 0.0);
-    actor.hp = actor.stats.value(Id("hp_max"));
+    actor.hp = actor.stats.value(HP_MAX);
     return change;
   }
 
@@ -99,7 +108,7 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
   }
   RuleAdjustmentPtr choice = RuleAdjustment::best_revival(proposals);
   if (choice && player_in_battle) {
-    const int64_t limit = Numeric::whole(actor.stats.value(Id("revival_limit")));
+    const int64_t limit = Numeric::whole(actor.stats.value(REVIVAL_LIMIT));
     if (limit > 0 && battle.player_revivals >= limit) choice = nullptr;
   }
   if (!choice && rival_player) choice = RuleAdjustment::resurrect(false, 1.0, 1.0, true);
@@ -129,7 +138,7 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
       "Revival ratios out of range: hp %g, mp %g", proposal.hp_ratio, proposal.mp_ratio);
   const double hp_before = actor.hp;
   const double mp_before = actor.mp;
-  const double body_hp_max = proposal.discard_body ? actor.stats.value(Id("hp_max")) : 0.0;
+  const double body_hp_max = proposal.discard_body ? actor.stats.value(HP_MAX) : 0.0;
   actor.stats.numerical_scale = Numeric::product(actor.stats.numerical_scale, proposal.scale_factor);
   InstanceRef source =
       proposal.source_uid.empty() ? nullptr : engine.state.find_instance(proposal.source_uid);
@@ -149,13 +158,13 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
   }
   if (proposal.discard_body) release_body_stand_in(engine, actor, proposal.source_uid);
   if (proposal.cleanse_on_revive)
-    for (Id category : {Id("debuff"), Id("periodic_damage")})
+    for (Id category : {DEBUFF, PERIODIC_DAMAGE})
       StatusRules::cleanse(engine, RuleEffect::cleanse(actor.id, category));
 
   engine.rebuild(proposal.source_definition_id);
   actor.alive = true;
-  const double hp_max = actor.stats.value(Id("hp_max"));
-  const double mp_max = actor.stats.value(Id("mp_max"));
+  const double hp_max = actor.stats.value(HP_MAX);
+  const double mp_max = actor.stats.value(MP_MAX);
   actor.hp = Numeric::product(hp_max, proposal.hp_ratio);
   actor.mp = Numeric::product(mp_max, proposal.mp_ratio);
   actor.death_grace.clear();
@@ -172,8 +181,8 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
   const ActorState* enemy = engine.state.find_actor(ENEMY);
   if (body_hp_max > 0 && engine.state.battle.is_active() && enemy != nullptr && enemy->alive) {
     EffectRef blow = RuleEffect::settled_damage(body_hp_max, AttackRequest::DamageType::TRUE_DAMAGE,
-                                                Id("discarded_body"), actor.id, ENEMY);
-    blow->attack_request->as_reflection(Id("discarded_body"));
+                                                DISCARDED_BODY, actor.id, ENEMY);
+    blow->attack_request->as_reflection(DISCARDED_BODY);
     blow->source_uid = proposal.source_uid;
     blow->caster_id = actor.id;
     engine.enqueue({blow});
@@ -181,12 +190,12 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
 }
 
 void LifeRules::clamp_resources(ActorState& actor) {
-  const double hp_max = Numeric::normalized(actor.stats.value(Id("hp_max")));
-  const double mp_max = Numeric::normalized(actor.stats.value(Id("mp_max")));
+  const double hp_max = Numeric::normalized(actor.stats.value(HP_MAX));
+  const double mp_max = Numeric::normalized(actor.stats.value(MP_MAX));
   actor.hp = std::min(Numeric::normalized(actor.hp), std::max(0.0, hp_max));
   actor.mp = std::clamp(Numeric::normalized(actor.mp), 0.0, std::max(0.0, mp_max));
   if (actor.hp > 0) {
-    actor.hp = std::max(actor.hp, actor.stats.value(Id("live_hp_floor")));
+    actor.hp = std::max(actor.hp, actor.stats.value(LIVE_HP_FLOOR));
     actor.death_grace.clear();
   }
 }
@@ -208,7 +217,7 @@ void LifeRules::execute(GameEngine& engine, const EffectRef& effect) {
               {"critical", false},
               {"estimated", false},
               {"balance_after", change.hp_after_loss},
-              {"resource_max", target.stats.value(Id("hp_max"))},
+              {"resource_max", target.stats.value(HP_MAX)},
               {"reason", "execution"}};
     change.facts.insert(change.facts.begin(), fact(GameFact::RESOURCE_LOST, std::move(data)));
   }
@@ -218,9 +227,9 @@ void LifeRules::execute(GameEngine& engine, const EffectRef& effect) {
 void LifeRules::restore_hp(GameEngine& engine, const EffectRef& effect) {
   WF_CHECK(effect->amount > 0, "A life restoration needs a positive amount: %g", effect->amount);
   ActorState& actor = engine.state.actor(effect->actor_id);
-  if (!actor.alive || actor.stats.value(Id("healing_disabled")) > 0) return;
+  if (!actor.alive || actor.stats.value(HEALING_DISABLED) > 0) return;
   const double before = actor.hp;
-  actor.hp = std::min(actor.stats.value(Id("hp_max")), std::max(actor.hp, effect->amount));
+  actor.hp = std::min(actor.stats.value(HP_MAX), std::max(actor.hp, effect->amount));
   engine.rebuild();
   if (!(actor.hp > before)) return;
   const double rise = Numeric::difference(actor.hp, before);
@@ -235,7 +244,7 @@ void LifeRules::restore_hp(GameEngine& engine, const EffectRef& effect) {
                                                          {"estimated", false},
                                                          {"reason", "life_restored"},
                                                          {"balance_after", actor.hp},
-                                                         {"resource_max", actor.stats.value(Id("hp_max"))}}),
+                                                         {"resource_max", actor.stats.value(HP_MAX)}}),
                  effect);
 }
 

@@ -29,10 +29,26 @@ using Phase = RuleAdjustment::Phase;
 const Id HP("hp");
 const Id MP("mp");
 const Id GOLD("gold");
+const Id CRIT_CHANCE("crit_chance");
+const Id CRIT_MULTIPLIER("crit_multiplier");
+const Id ENEMY("enemy");
+const Id EVENT("event");
+const Id EVENT_GOLD_CHOICES("event_gold_choices");
+const Id EXCHANGE("exchange");
+const Id GOLD_INCOME("gold_income");
+const Id HEALING("healing");
+const Id HEALING_DISABLED("healing_disabled");
+const Id HP_MAX("hp_max");
+const Id MANA_RECOVERY("mana_recovery");
+const Id MP_MAX("mp_max");
+const Id PLAYER("player");
+const Id REDIRECTED_RECOVERY("redirected_recovery");
+const Id REDISTRIBUTION("redistribution");
+const Id RESOURCE_LOSS("resource_loss");
 
 double maximum_of(const GameEngine& engine, Id actor, Id resource) {
   WF_CHECK(resource == HP || resource == MP, "Resource has no maximum: %s", resource.str());
-  return engine.state.actor(actor).stats.value(resource == HP ? Id("hp_max") : Id("mp_max"));
+  return engine.state.actor(actor).stats.value(resource == HP ? HP_MAX : MP_MAX);
 }
 
 double balance_of(GameEngine& engine, Id actor, Id resource) {
@@ -69,11 +85,11 @@ const StatSheet& caster_stats(const GameEngine& engine, const ResourceRequest& r
 void recovery_value(GameEngine& engine, const ResourceRequest& request, ResourceResult& result,
                     const Query& query, const ResourceRules::ExecutionRef& execution) {
   const StatSheet& target = engine.state.actor(request.target_id).stats;
-  if (request.resource == HP && target.value(Id("healing_disabled")) > 0) {
+  if (request.resource == HP && target.value(HEALING_DISABLED) > 0) {
     result.resolved = 0;
     return;
   }
-  const Id calculation = request.resource == HP ? Id("healing") : Id("mana_recovery");
+  const Id calculation = request.resource == HP ? HEALING : MANA_RECOVERY;
   RuleAdjustments adjustments = engine.before(request.target_id, Phase::RECOVERY, query, result.requested,
                                               execution, {}, result.estimated);
   if (request.skip_adjustments) {
@@ -90,15 +106,14 @@ void recovery_value(GameEngine& engine, const ResourceRequest& request, Resource
 
   const StatSheet& caster = caster_stats(engine, request);
   const double chance =
-      caster.value_with(Id("crit_chance"), query, RuleAdjustment::terms_for(adjustments, Id("crit_chance")));
+      caster.value_with(CRIT_CHANCE, query, RuleAdjustment::terms_for(adjustments, CRIT_CHANCE));
   result.critical_probabilities =
       CriticalRoll::roll(engine, chance, permitted, guaranteed, adjustments, result.estimated);
   if (!result.critical_probabilities.empty()) {
     result.critical = true;
-    const double multiplier = std::max(
-        0.0,
-        Numeric::normalized(caster.value_with(
-            Id("crit_multiplier"), query, RuleAdjustment::terms_for(adjustments, Id("crit_multiplier")))));
+    const double multiplier =
+        std::max(0.0, Numeric::normalized(caster.value_with(
+                          CRIT_MULTIPLIER, query, RuleAdjustment::terms_for(adjustments, CRIT_MULTIPLIER))));
     const double factor = std::pow(multiplier, static_cast<double>(result.critical_probabilities.size()));
     result.resolved = Numeric::product(result.resolved, factor);
   }
@@ -248,12 +263,11 @@ ResourceResult ResourceRules::compute(GameEngine& engine, const ResourceRequest&
   if (!request.unadjusted_loss) {
     RuleAdjustments adjustments =
         engine.before(target, Phase::RESOURCE_LOSS, query, result.requested, execution, {}, estimated);
-    const double calculated =
-        engine.state.actor(target)
-            .stats
-            .evaluate(Id("resource_loss"), result.requested, query,
-                      RuleAdjustment::terms_for(adjustments, Id("resource_loss")), false)
-            .result;
+    const double calculated = engine.state.actor(target)
+                                  .stats
+                                  .evaluate(RESOURCE_LOSS, result.requested, query,
+                                            RuleAdjustment::terms_for(adjustments, RESOURCE_LOSS), false)
+                                  .result;
     result.resolved = std::max(0.0, Numeric::normalized(calculated));
   }
   result.actual = std::min(result.resolved, std::max(0.0, available));
@@ -290,9 +304,9 @@ std::vector<FactRef> ResourceRules::commit(GameEngine& engine, const ResourceReq
 
   BattleState& battle = engine.state.battle;
   if (recovery && resource == MP && result.overflow > 0) {
-    if (target == Id("player") && battle.player_spinning)
+    if (target == PLAYER && battle.player_spinning)
       battle.overflow_mp = Numeric::sum(battle.overflow_mp, result.overflow);
-    else if (target == Id("enemy") && battle.enemy_acting && battle.rival_history)
+    else if (target == ENEMY && battle.enemy_acting && battle.rival_history)
       battle.rival_overflow_mp = Numeric::sum(battle.rival_overflow_mp, result.overflow);
   }
   if (result.actual > 0) engine.rebuild();
@@ -339,7 +353,7 @@ void ResourceRules::apply_change(GameEngine& engine, const ResourceRequest& requ
     const Id receiver(receiver_key.text());
     ResourceRequest share_request(share.as_real(), request.resource, receiver);
     share_request.actor_id = receiver;
-    share_request.reason = Id("redirected_recovery");
+    share_request.reason = REDIRECTED_RECOVERY;
     share_request.skip_adjustments = true;
     share_request.redirected_recovery = true;
     engine.enqueue({follow_up(std::move(share_request), cause, execution, receiver)});
@@ -369,7 +383,7 @@ ResourceRules::InstanceCopy ResourceRules::source_copy(const GameEngine& engine,
   if (live) return std::make_shared<const ContentInstance>(live->copy());
   auto blank = std::make_shared<ContentInstance>();
   blank->uid = effect.source_uid;
-  blank->owner_id = effect.actor_id.empty() ? Id("player") : effect.actor_id;
+  blank->owner_id = effect.actor_id.empty() ? PLAYER : effect.actor_id;
   return blank;
 }
 
@@ -384,8 +398,8 @@ double ResourceRules::roll_gold(GameEngine& engine, const RuleEffect& effect) {
   WF_CHECK(low >= 0 && high >= low, "Invalid gold range: %d to %d", low, high);
   int64_t best = engine.rng.random_int(low, high);
   const Value* noncombat = effect.parameters.find("noncombat");
-  if (effect.reason == Id("event") && noncombat != nullptr && noncombat->is_bool() && noncombat->as_bool()) {
-    const double choices = Numeric::normalized(engine.state.player().stats.value(Id("event_gold_choices")));
+  if (effect.reason == EVENT && noncombat != nullptr && noncombat->is_bool() && noncombat->as_bool()) {
+    const double choices = Numeric::normalized(engine.state.player().stats.value(EVENT_GOLD_CHOICES));
     const int64_t redraws = choices >= 1 ? std::min<double>(std::floor(choices), MAX_GOLD_REDRAWS) : 0;
     for (int64_t i = 0; i < redraws; ++i) best = std::max(best, engine.rng.random_int(low, high));
   }
@@ -397,9 +411,7 @@ double ResourceRules::gold_income(GameEngine& engine, double amount, const RuleE
   if (apply != nullptr && apply->is_bool() && apply->as_bool()) {
     const Value* noncombat = effect.parameters.find("noncombat");
     Query query{{"reason", effect.reason}, {"noncombat", noncombat != nullptr ? *noncombat : Value(false)}};
-    amount = engine.state.actor(effect.actor_id)
-                 .stats.evaluate(Id("gold_income"), amount, query, {}, false)
-                 .result;
+    amount = engine.state.actor(effect.actor_id).stats.evaluate(GOLD_INCOME, amount, query, {}, false).result;
   }
   return std::max(0.0, Numeric::normalized(amount));
 }
@@ -480,7 +492,7 @@ void ResourceRules::redistribute(GameEngine& engine, const EffectRef& effect) {
     if (Numeric::approximately_equal(wanted, balances[i])) continue;
     ResourceRequest request(std::abs(change), resources[i], target);
     request.actor_id = effect->actor_id;
-    request.reason = Id("redistribution");
+    request.reason = REDISTRIBUTION;
     request.operation = change > 0 ? Operation::RECOVER : Operation::LOSE;
     ResourceResult result;
     result.requested = result.resolved = std::abs(change);
@@ -509,7 +521,7 @@ void ResourceRules::exchange(GameEngine& engine, const EffectRef& effect) {
     const bool gain = now > stored[i];
     ResourceRequest request(0.0, MP, actors[i]);
     request.actor_id = effect->actor_id;
-    request.reason = Id("exchange");
+    request.reason = EXCHANGE;
     request.operation = gain ? Operation::RECOVER : Operation::LOSE;
     Dict data = result_data(std::abs(Numeric::difference(now, stored[i])));
     merge_missing(data, request.query().to_record().as_dict());
