@@ -14,7 +14,6 @@
 #include "engine/view_seams.h"
 #include "model/records/game_fact.h"
 #include "model/records/luck_result.h"
-#include "model/records/resource_result.h"
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
 #include "model/values/game_clock.h"
@@ -33,7 +32,6 @@ class ItemUse;
 class BuildSnapshot;
 class GameEngine;
 class ItemUse;
-class ResourceRequest;
 class RivalSimulator;
 
 struct EngineSeams {

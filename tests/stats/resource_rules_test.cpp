@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/progression_fixture.h"
+#include "model/contexts/action_context.h"
 #include "model/records/cost_plan.h"
 #include "model/records/payment_record.h"
 #include "model/values/numeric.h"
@@ -240,6 +242,44 @@ TEST_F(ResourceChanges, ContinuationsRunAfterTheFactsEvenWhenTheirSourceIsGone) 
     EXPECT_EQ(seen_owner, ran ? Id("player") : Id());
     EXPECT_EQ(facts(GameFact::COST_PAID).size(), c.paid && ran ? 1u : 0u);
   }
+}
+
+// Luck checks that the adjustments make are delivered before the change is
+// applied; the continuation sees the applied result.
+TEST_F(ResourceChanges, AChangeWaitsForTheLuckChecksOfItsAdjustments) {
+  f().scripted("T.lucky", {}, {Phase::RECOVERY}).on_before = [](Phase, const AdjustmentContext& context) {
+    context.luck_check(50, "lucky");
+    return RuleAdjustments{};
+  };
+  GameEngine& engine = start();
+  f().own("T.lucky");
+  engine.rebuild();
+  double seen = -1;
+  act(RuleEffect::resource_then(ResourceRequest(10, "mp"), [&](RuleContext&, const ResourceResult& result) {
+    seen = result.actual;
+    return EffectList{RuleEffect::gold(3, false)};
+  }));
+  EXPECT_EQ(resource_log(),
+            (std::vector<std::string>{"luck_checked", "resource_recovered player 10", "gold_gained"}));
+  EXPECT_EQ(seen, 10);
+}
+
+// A projection on a copy applies both sides of a drain and publishes nothing.
+TEST_F(ResourceChanges, AProjectedDrainChangesBothBalancesSilently) {
+  GameEngine& engine = start();
+  auto preview = std::make_shared<ActionExecution>();
+  preview->preview = true;
+  preview->input = std::make_shared<ActionContext>();
+  ResourceRequest drain = loss(30, "mp", "enemy", Operation::DRAIN);
+  drain.actor_id = "player";
+  const size_t before = engine.facts().size();
+  const ResourceResult result = ResourceRules::project(engine, drain, preview);
+  EXPECT_TRUE(result.estimated);
+  EXPECT_EQ(result.actual, 20);
+  EXPECT_EQ(engine.state.actor("enemy").mp, 0);
+  EXPECT_EQ(engine.state.player().mp, 50);
+  EXPECT_EQ(engine.facts().size(), before);
+  EXPECT_EQ(engine.task_count(), 0u);
 }
 
 TEST_F(ResourceChanges, GoldRangesDrawOnceAndEventGoldAsOftenAsTheStatSaysUpToTheCap) {
