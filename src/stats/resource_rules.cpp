@@ -400,7 +400,8 @@ double ResourceRules::roll_gold(GameEngine& engine, const RuleEffect& effect) {
   const Value* noncombat = effect.parameters.find("noncombat");
   if (effect.reason == EVENT && noncombat != nullptr && noncombat->is_bool() && noncombat->as_bool()) {
     const double choices = Numeric::normalized(engine.state.player().stats.value(EVENT_GOLD_CHOICES));
-    const int64_t redraws = choices >= 1 ? std::min<double>(std::floor(choices), MAX_GOLD_REDRAWS) : 0;
+    const int64_t redraws =
+        choices >= 1 ? static_cast<int64_t>(std::min<double>(std::floor(choices), MAX_GOLD_REDRAWS)) : 0;
     for (int64_t i = 0; i < redraws; ++i) best = std::max(best, engine.rng.random_int(low, high));
   }
   return static_cast<double>(best);

@@ -6,6 +6,7 @@
 #include "fixtures/progression_fixture.h"
 #include "model/values/numeric.h"
 #include "stats/resource_rules.h"
+#include "support/checkpoint_check.h"
 
 namespace wf {
 namespace {
@@ -57,6 +58,7 @@ struct CriticalChains : ::testing::Test {
     EXPECT_EQ(fixture->command({RuleEffect::resource_change(request(chain))}), Err::OK);
     EXPECT_EQ(engine.error_message, "");
     draws = fixtures::draws_between(before, engine.rng);
+    EXPECT_TRUE(checkpoint_round_trips(engine));  // the spent budgets travel with the run
     for (const FactRef& fact : engine.last_facts()) {
       if (fact->kind != GameFact::RESOURCE_RECOVERED) continue;
       std::vector<double> chances;
