@@ -19,7 +19,7 @@ using Phase = RuleAdjustment::Phase;
 struct CriticalChains : ::testing::Test {
   struct Chain {
     double chance = 0;
-    std::vector<double> ratios;
+    std::vector<double> ratios = {};
     bool guarantee = false;
     bool budgeted = false;
     int64_t budget = 0;
@@ -65,7 +65,9 @@ struct CriticalChains : ::testing::Test {
       for (const Value& chance : fact->data.at("critical_probabilities").as_array())
         chances.push_back(chance.as_real());
       const double factor = static_cast<double>(int64_t{1} << std::min<size_t>(chances.size(), 60));
-      if (chances.size() <= 60) EXPECT_DOUBLE_EQ(fact->data.at("resolved").as_real(), 10 * factor);
+      if (chances.size() <= 60) {
+        EXPECT_DOUBLE_EQ(fact->data.at("resolved").as_real(), 10 * factor);
+      }
       return chances;
     }
     ADD_FAILURE() << "no recovery was published";

@@ -191,7 +191,9 @@ TEST_F(Life, TheRevivalWithTheHighestClaimIsChosen) {
     EXPECT_EQ(player().hp, c.hp);
     EXPECT_TRUE(player().alive);
     for (const FactRef& fact : engine.last_facts())
-      if (fact->kind == GameFact::REVIVED) EXPECT_EQ(fact->data.at("source_id").as_string(), c.chosen.str());
+      if (fact->kind == GameFact::REVIVED) {
+        EXPECT_EQ(fact->data.at("source_id").as_string(), c.chosen.str());
+      }
     EXPECT_EQ(engine.state.find_owned("player", "T.phoenix") != nullptr,
               std::find(c.sources.begin(), c.sources.end(), Id("T.phoenix")) != c.sources.end() &&
                   c.chosen != Id("T.phoenix"));
@@ -209,7 +211,7 @@ TEST_F(Life, BattlesLimitRevivalsSubdueAndLetTheRivalsTravellerDepart) {
     int deaths;
     Strings last_facts;
     bool alive;
-    Id departing, subdued;
+    Id departing = {}, subdued = {};
   };
   using Defeat = EncounterRules::Defeat;
   const std::vector<Case> cases = {
@@ -265,7 +267,9 @@ TEST_F(Life, BattlesLimitRevivalsSubdueAndLetTheRivalsTravellerDepart) {
     EXPECT_EQ(engine.state.actor(c.target).alive, c.alive);
     EXPECT_EQ(engine.state.battle.departing_actor, c.departing);
     EXPECT_EQ(engine.state.battle.subdued_actor, c.subdued);
-    if (!c.departing.empty()) EXPECT_EQ(player().hp, 100);
+    if (!c.departing.empty()) {
+      EXPECT_EQ(player().hp, 100);
+    }
     // Nothing more is lost by a subdued or departing actor.
     const double hp = engine.state.actor(c.target).hp;
     lose(10, true, c.target);
@@ -306,8 +310,9 @@ TEST_F(Life, RestoringLifeRaisesToAtLeastTheAmountAndNeverLowers) {
     command(restore);
     EXPECT_EQ(player().hp, c.hp_after);
     EXPECT_EQ(kinds(), c.facts);
-    if (!c.facts.empty())
+    if (!c.facts.empty()) {
       EXPECT_EQ(f().engine().last_facts().front()->data.at("actual").as_real(), c.hp_after - c.hp);
+    }
   }
 }
 

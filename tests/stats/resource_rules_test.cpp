@@ -372,7 +372,9 @@ TEST_F(ResourceChanges, RebalancingSharesOneFractionOfTheMaxima) {
     EXPECT_NEAR(engine.state.player().mp, c.mp, 1e-9);
     EXPECT_EQ(resource_log(), c.log);
     for (const FactRef& fact : f().engine().last_facts())
-      if (fact->kind != GameFact::BUILD_CHANGED) EXPECT_EQ(fact->data.at("reason").as_string(), c.reason);
+      if (fact->kind != GameFact::BUILD_CHANGED) {
+        EXPECT_EQ(fact->data.at("reason").as_string(), c.reason);
+      }
   }
 }
 
