@@ -12,6 +12,7 @@
 #include "platform/contains.h"
 #include "stats/resource_host.h"
 #include "stats/resource_resolver.h"
+#include "stats/resource_rules.h"
 
 namespace wf {
 namespace {
@@ -89,15 +90,14 @@ void enqueue_acquisitions(GameEngine& engine, const RuleEffect& request, const s
   engine.enqueue(acquisitions);
 }
 
-double recovery(GameEngine& engine, Id actor_id, const ActionExecution& execution, const ActionStep& step) {
-  EffectList effects = step.build_effects(*execution.input);
+double recovery(GameEngine& engine, Id actor_id, const std::shared_ptr<ActionExecution>& execution,
+                const ActionStep& step) {
+  EffectList effects = step.build_effects(*execution->input);
   if (effects.empty() || !effects.front()->resource_request) return 0;
   ResourceRequest request = *effects.front()->resource_request;
   if (request.operation != ResourceRequest::Operation::RECOVER || request.target_id != actor_id) return 0;
   request.default_caster(actor_id);
-  const auto& estimate = engine.rules().seams.estimate_resource;
-  WF_CHECK(static_cast<bool>(estimate), "Resource outcomes cannot be estimated yet");
-  const double restored = estimate(engine, request, &execution).actual;
+  const double restored = ResourceRules::compute(engine, request, execution, true).actual;
   return restored * (request.resource == HP ? 1.5 : 0.5);
 }
 
@@ -120,7 +120,7 @@ double ActionPoolCopier::score(GameEngine& engine, Id actor_id, Id id) {
       const AttackRequest attack = step->attack_request(*execution->input);
       sum += attack.amount * static_cast<double>(1 + attack.repeat_count);
     } else if (step->kind == ActionStep::Kind::RESOURCE) {
-      sum += recovery(engine, actor_id, *execution, *step);
+      sum += recovery(engine, actor_id, execution, *step);
     }
   }
   return sum / (1.0 + 0.2 * static_cast<double>(action->cooldown_turns));

@@ -8,6 +8,7 @@
 #include "model/definitions/item_definition.h"
 #include "platform/check.h"
 #include "run/event_reward_context.h"
+#include "stats/resource_rules.h"
 
 namespace wf {
 namespace {
@@ -25,9 +26,7 @@ bool has_gold_range(const RuleEffect& effect) {
 bool event_reward_factor(GameEngine& engine, RuleEffect& effect, const EventRewardContext& context,
                          double& factor) {
   if (has_gold_range(effect)) {
-    const auto& roll = engine.rules().seams.roll_gold;
-    WF_CHECK(static_cast<bool>(roll), "Gold ranges cannot be rolled yet");
-    effect.amount = roll(engine, effect);
+    effect.amount = ResourceRules::roll_gold(engine, effect);
     effect.parameters.erase("random_range");
     if (effect.amount == 0) return false;
   }

@@ -11,6 +11,7 @@
 #include "run/inventory_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
+#include "stats/resource_rules.h"
 #include "stats/stat_registration.h"
 
 namespace wf {
@@ -19,7 +20,6 @@ EngineRules::EngineRules() {
   inline_effects::install(dispatch);
   settle_chain.set(SettleChain::Step::PUBLISH_BUILD_CHANGES,
                    [](GameEngine& engine) { return engine.publish_build_changes(); });
-  seams.clamp_resources = EngineSeams::clamp_actor_resources;
 }
 
 const std::shared_ptr<const EngineRules>& EngineRules::standard() {
@@ -39,6 +39,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_loadout_rules(*made);
     register_inventory_rules(*made);
     register_reward_rules(*made);
+    register_resource_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

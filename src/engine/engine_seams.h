@@ -14,7 +14,6 @@
 #include "engine/view_seams.h"
 #include "model/records/game_fact.h"
 #include "model/records/luck_result.h"
-#include "model/records/resource_result.h"
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
 #include "model/values/game_clock.h"
@@ -33,14 +32,13 @@ class ItemUse;
 class BuildSnapshot;
 class GameEngine;
 class ItemUse;
-class ResourceRequest;
 class RivalSimulator;
 
 struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Set already by code that stands (call it directly, then delete):
   //   assemble_stats                               stats: stat assembly (3)
-  //   sync_grants, invalidate_grants, scale_outcome, evaluate_luck,
+  //   sync_grants, scale_outcome, evaluate_luck,
   //   prepare_luck_values, next_level_requirement  engine (2)
   //   check_loadout, set_equipped, set_loadout,
   //   action_capacity, action_weight               battle: loadout (4)
@@ -51,10 +49,8 @@ struct EngineSeams {
   //   free_inventory_slots                         run flow: inventory rules (6)
   //   restore_rival_talent                         run flow: run controller (6)
   // Stand-ins set until their code lands:
-  //   clamp_resources                              attack resolution: life and death (5)
   //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
-  //   estimate_resource, roll_gold                 stats: resource resolution (3)
   //   request_battle, request_spin, guarantee_spins,
   //   extra_spin, change_cooldown                  battle flow and the wheel (4)
   //   capture_reward_summary                       battle: battle end (4)
@@ -73,8 +69,6 @@ struct EngineSeams {
   std::function<bool(GameEngine&)> sync_statuses;
   // Granted action sync (ActionGrantSync::sync). Default: no change.
   std::function<bool(GameEngine&)> sync_grants;
-  // Resource bounds of an initialized actor (LifeRules::clamp_resources). Default: clamp_resources.
-  std::function<void(GameEngine&, ActorState&)> clamp_resources;
   // The record of the player's loadout check (LoadoutPlanner::current). Default: an empty valid check.
   std::function<Value(GameEngine&)> check_loadout;
 
@@ -118,13 +112,6 @@ struct EngineSeams {
   // context and, in `paid`, the priced amounts. Default: none, and scoring an
   // action stops with a message.
   std::function<std::shared_ptr<ActionExecution>(GameEngine&, Id action, Id actor)> preview_action;
-  // The outcome of a resource request that changes nothing
-  // (ResourceResolver::compute in estimate mode). Default: none, stopping.
-  std::function<ResourceResult(GameEngine&, const ResourceRequest&, const ActionExecution* execution)>
-      estimate_resource;
-  // The amount of a gold gain with its random range rolled (ResourceResolver::roll_gold).
-  // Default: none, and scaling such a gain stops with a message.
-  std::function<double(GameEngine&, const RuleEffect&)> roll_gold;
 
   // Values of the context snapshot and the world context that other
   // subsystems compute (InventoryRules::free_slots,
@@ -159,9 +146,6 @@ struct EngineSeams {
   // The parts of the engine view that other subsystems compute.
   ViewSeams view;
 
-  // Hit points at most the larger of 0 and "hp_max", mana within 0 and
-  // "mp_max", living hit points at least "live_hp_floor" with the death grace cleared.
-  static void clamp_actor_resources(GameEngine& engine, ActorState& actor);
   // The record of an empty check: valid, nothing used.
   static Value empty_loadout_check();
 };

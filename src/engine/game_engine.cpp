@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "battle/life_rules.h"
 #include "engine/chance.h"
 #include "engine/context_snapshot.h"
 #include "engine/engine_rules.h"
@@ -537,7 +538,7 @@ void GameEngine::rebuild(Id source_id) {
         held->second = std::move(fresh);
       actor_build_changed.emit(actor.id, gain_depth_, source_id.empty() ? source_id_ : source_id);
     }
-    if (actor.initialized && seams.clamp_resources) seams.clamp_resources(*this, actor);
+    if (actor.initialized) LifeRules::clamp_resources(actor);
   }
   rule_index.rebuild(state, registry);
   loadout_check = seams.check_loadout ? seams.check_loadout(*this) : EngineSeams::empty_loadout_check();

@@ -10,6 +10,7 @@
 #include "model/definitions/status_definition.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "stats/resource_rules.h"
 
 namespace wf {
 namespace {
@@ -122,9 +123,7 @@ void OutcomeScaling::apply(GameEngine& engine, RuleEffect& effect, double factor
   switch (effect.kind) {
     case Kind::GOLD_GAIN:
       if (effect.parameters.contains("random_range")) {
-        const auto& roll = engine.rules().seams.roll_gold;
-        WF_CHECK(static_cast<bool>(roll), "Gold ranges cannot be rolled yet");
-        effect.amount = roll(engine, effect);
+        effect.amount = ResourceRules::roll_gold(engine, effect);
         effect.parameters.erase("random_range");
       }
       effect.amount = Numeric::product(effect.amount, factor);

@@ -19,6 +19,7 @@ namespace {
 const Id HP{"hp"};
 const Id MP{"mp"};
 const Id GOLD{"gold"};
+const Id UNLIMITED_MP{"unlimited_mp"};
 
 struct PricedResource {
   Id resource;
@@ -79,7 +80,7 @@ std::string joined(const std::vector<Id>& ids) {
 }  // namespace
 
 bool ResourceResolver::is_unlimited(const ResourceHost& host, Id actor, Id resource) {
-  return resource == MP && host.stats(actor).value("unlimited_mp") > 0;
+  return resource == MP && host.stats(actor).value(UNLIMITED_MP) > 0;
 }
 
 double ResourceResolver::balance(const ResourceHost& host, Id actor, Id resource) {

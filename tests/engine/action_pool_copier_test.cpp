@@ -59,7 +59,12 @@ struct Pools : ::testing::Test {
   }
   GameEngine& start(const std::vector<Id>& owned) {
     GameEngine& engine = f.start();
-    engine.state.player().mp = 10;
+    // Room for every recovery of 100 under the maxima.
+    ActorState& player = engine.state.player();
+    player.stats.base = {{"hp_max", 1000}, {"mp_max", 1000}};
+    player.hp = 500;
+    player.mp = 10;
+    player.initialized = true;
     for (Id id : owned) f.own(id);
     ActorState& enemy = f.add_enemy();
     enemy.stats.base = {{"hp_max", 80}, {"mp_max", 30}};
@@ -118,7 +123,9 @@ TEST_F(Pools, ACopiedPoolKeepsTheBestActionsAndEveryAuxiliaryOneWithFullResource
   enemy.passive_actions = {"A.passive"};
   f.command({RuleEffect::copy_action_pool("player", "enemy", 3)});
   EXPECT_EQ(engine.error_message, "");
-  EXPECT_EQ(enemy.actions, (std::vector<Id>{"A.heal", "A.blade", "A.twin"}));
+  // The receiver scores them: at 5 of 80 hit points it has room for 75, so
+  // the heal (112.5) comes after the blades.
+  EXPECT_EQ(enemy.actions, (std::vector<Id>{"A.blade", "A.twin", "A.heal"}));
   EXPECT_EQ(enemy.passive_actions, (std::vector<Id>{"A.passive", "A.aux", "A.aux2"}));
   EXPECT_EQ(enemy.hp, 80);
   EXPECT_EQ(enemy.mp, 30);

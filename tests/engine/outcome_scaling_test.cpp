@@ -50,10 +50,6 @@ struct Scaling : ::testing::Test {
                    ? RuleAdjustments{RuleAdjustment::reward_factor(factor, "bonus_ready")}
                    : RuleAdjustments{};
       };
-    f.rules->seams.roll_gold = [](GameEngine& engine, const RuleEffect& effect) {
-      const Array& range = effect.parameters.at("random_range").as_array();
-      return static_cast<double>(engine.rng.random_int(range[0].as_int(), range[1].as_int()));
-    };
   }
   GameEngine& start() {
     GameEngine& engine = f.start();

@@ -55,13 +55,16 @@ ResourceRequest ResourceRequest::drain_recovery(double actual) const {
 }
 
 Query ResourceRequest::query(std::optional<int64_t> execution) const {
-  Query q{{"actor_id", actor_id},
-          {"target_id", target_id},
-          {"resource", resource},
-          {"reason", reason},
-          {"effect_key", effect_key},
-          {"operation", static_cast<int64_t>(operation)},
-          {"execution_id", execution.value_or(execution_id)}};
+  // Interned once: a query is made for every resource change.
+  static const Id ACTOR_ID("actor_id"), TARGET_ID("target_id"), RESOURCE("resource"), REASON("reason"),
+      EFFECT_KEY("effect_key"), OPERATION("operation"), EXECUTION_ID("execution_id");
+  Query q{{ACTOR_ID, actor_id},
+          {TARGET_ID, target_id},
+          {RESOURCE, resource},
+          {REASON, reason},
+          {EFFECT_KEY, effect_key},
+          {OPERATION, static_cast<int64_t>(operation)},
+          {EXECUTION_ID, execution.value_or(execution_id)}};
   for (const auto& [key, value] : details) {
     Id id(key.text());
     if (!q.contains(id)) q.set(id, value);

@@ -1,7 +1,7 @@
 // The outcome of one resource change: the amount asked for, the amount after
 // the rules, what the balance really gained or lost, the overflow and the
 // critical rolls. The resource rules fill it; an execution keeps the results of
-// its keyed steps. Only the fields so far; the record comes with those rules.
+// its keyed steps.
 #pragma once
 
 #include <vector>
@@ -13,6 +13,10 @@ namespace wf {
 
 class ResourceResult {
  public:
+  // {"requested", "resolved", "actual", "overflow", "critical", "critical_count",
+  // "critical_probabilities"}: the data of the resource facts.
+  Dict to_record() const;
+
   Dict redirected;  // actor id -> share of a recovery taken by that actor
   double requested = 0.0;
   double resolved = 0.0;

@@ -1,0 +1,40 @@
+#include "battle/battle_controller.h"
+
+#include "engine/game_engine.h"
+#include "model/definitions/enemy_definition.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+const Id PLAYER("player");
+const Id ENEMY("enemy");
+
+}  // namespace
+
+const EnemyDefinition* BattleController::encounter_definition(const GameEngine& engine) {
+  const ActorState* enemy = engine.state.find_actor(ENEMY);
+  if (enemy == nullptr) return nullptr;
+  const auto* current = engine.registry.find_as<EnemyDefinition>(enemy->definition_id);
+  if (current == nullptr || current->encounter_id.empty()) return current;
+  return engine.registry.find_as<EnemyDefinition>(current->encounter_id);
+}
+
+bool BattleController::is_boss_battle(const GameEngine& engine) {
+  if (engine.state.battle.is_stage_boss) return true;
+  const EnemyDefinition* encounter = encounter_definition(engine);
+  return encounter != nullptr && encounter->rank == EnemyDefinition::Rank::BOSS;
+}
+
+void BattleController::depart(GameEngine& engine, Id actor_id, bool advance_stage, double reward_share) {
+  BattleState& battle = engine.state.battle;
+  WF_CHECK(battle.is_active(), "Departure outside an active battle: %s", actor_id.str());
+  WF_CHECK(actor_id == PLAYER || actor_id == ENEMY, "Departure of an unknown actor: %s", actor_id.str());
+  const bool player = actor_id == PLAYER;
+  if (player && !battle.encounter.allow_forced_player_escape) return;
+  battle.departing_actor = actor_id;
+  battle.fled_stage_boss = advance_stage && battle.is_stage_boss && player;
+  battle.escape_reward_factor = player ? reward_share : 0.0;
+}
+
+}  // namespace wf

@@ -1,0 +1,129 @@
+#include "battle/defense_snapshot.h"
+
+#include <algorithm>
+
+#include "engine/game_engine.h"
+#include "model/records/attack_request.h"
+#include "model/records/attack_result.h"
+#include "model/values/numeric.h"
+
+namespace wf {
+namespace {
+
+const Id DAMAGE_TAKEN("damage_taken");
+const Id REDUCTION("absolute_damage_reduction");
+const Id ARMOR("armor");
+const Id DAMAGE_REDUCTION_POWER("damage_reduction_power");
+const Id DAMAGE_TYPE("damage_type");
+const Id REDUCTION_IGNORED("reduction_ignored");
+
+// The block and penetration stats of one damage type.
+struct Blocks {
+  Id block_ratio, penetration_ratio, block_flat, penetration_flat;
+};
+const Blocks PHYSICAL{Id("physical_block_ratio"), Id("physical_penetration_ratio"), Id("physical_block_flat"),
+                      Id("physical_penetration_flat")};
+const Blocks MAGICAL{Id("magical_block_ratio"), Id("magical_penetration_ratio"), Id("magical_block_flat"),
+                     Id("magical_penetration_flat")};
+
+std::vector<ValueModifier> aimed_at(const std::vector<ValueModifier>& terms, Id target) {
+  std::vector<ValueModifier> aimed;
+  for (const ValueModifier& term : terms)
+    if (term.target == target) aimed.push_back(term);
+  return aimed;
+}
+
+std::vector<ValueModifier> joined(std::vector<ValueModifier> first,
+                                  const std::vector<ValueModifier>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+double clamped_ratio(double value) {
+  return std::clamp(Numeric::normalized(value), 0.0, 1.0);
+}
+
+}  // namespace
+
+std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engine,
+                                                          const AttackRequest& request, Id actor_id,
+                                                          Id target_id, const Query& query,
+                                                          const std::vector<ValueModifier>& local,
+                                                          const RuleAdjustments& proposals) {
+  auto snapshot = std::make_shared<DefenseSnapshot>();
+  const StatSheet& target = engine.state.actor(target_id).stats;
+  const StatSheet& attacker = engine.state.actor(actor_id).stats;
+  const Value& ignored = query.get(REDUCTION_IGNORED);
+  const double ignored_share = ignored.is_number() ? clamped_ratio(ignored.as_real()) : 0.0;
+  snapshot->reduction_power =
+      Numeric::product(target.value(DAMAGE_REDUCTION_POWER, query), 1 - ignored_share);
+  snapshot->profile = &target.rules().profile(DAMAGE_TAKEN);
+  snapshot->taken_report =
+      target.evaluate(DAMAGE_TAKEN, 0.0, query, RuleAdjustment::terms_for(proposals, DAMAGE_TAKEN));
+  snapshot->reduction =
+      target.explain_with(REDUCTION, query, RuleAdjustment::terms_for(proposals, REDUCTION));
+
+  const Value& type = query.get(DAMAGE_TYPE);
+  snapshot->mitigable = !(type.is_string() && type.as_string() == "true");
+  if (!snapshot->mitigable) return snapshot;
+  const Blocks& stats = type.is_string() && type.as_string() == "physical" ? PHYSICAL : MAGICAL;
+
+  double armor = target.value(ARMOR, query);
+  if (armor > 0) armor = Numeric::product(armor, 1 - clamped_ratio(request.armor_penetration_ratio));
+  snapshot->armor_factor = engine.combat_rules.armor_factor(armor);
+
+  // A block stat with the proposals' and the attack's terms, net of the attacker's penetration.
+  auto net = [&](Id block, Id penetration) {
+    const double held = target.value_with(
+        block, query, joined(RuleAdjustment::terms_for(proposals, block), aimed_at(local, block)));
+    const double pierced = attacker.value_with(penetration, query, aimed_at(local, penetration));
+    return Numeric::difference(held, pierced);
+  };
+  snapshot->block_ratio = clamped_ratio(net(stats.block_ratio, stats.penetration_ratio));
+  snapshot->block_flat =
+      request.ignore_fixed_block ? 0.0 : std::max(0.0, net(stats.block_flat, stats.penetration_flat));
+  return snapshot;
+}
+
+void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
+  const CalculationReport taken = taken_report.recalculate(amount, *profile);
+  result.defense_record.set("damage_taken", taken.to_record());
+  result.defense_record.set("absolute_damage_reduction", reduction.to_record());
+  const double kept = 1 - clamped_ratio(reduction.result);
+  const double after_taken = AttackRequest::clamp_amount(taken.result);
+  amount = Numeric::product(after_taken, kept);
+
+  if (mitigable) {
+    result.defense_record.set("armor_factor", armor_factor);
+    result.defense_record.set("block_ratio", block_ratio);
+    result.defense_record.set("block_flat", block_flat);
+    result.armor_reduction = std::max(0.0, Numeric::product(amount, 1 - armor_factor));
+    amount = AttackRequest::clamp_amount(Numeric::product(amount, armor_factor));
+    result.blocked_ratio = Numeric::product(amount, block_ratio);
+    result.blocked_flat =
+        merged ? 0.0 : std::min(Numeric::difference(amount, result.blocked_ratio), block_flat);
+    result.blocked = Numeric::sum(result.blocked_ratio, result.blocked_flat);
+    amount = Numeric::difference(amount, result.blocked);
+
+    if (result.critical) {
+      const double base =
+          AttackRequest::clamp_amount(Numeric::product(result.pre_critical, result.absolute_multiplier));
+      const double plain =
+          AttackRequest::clamp_amount(taken_report.recalculate(base, *profile, false).result);
+      const double reduced = Numeric::product(plain, kept);
+      const double armored = AttackRequest::clamp_amount(Numeric::product(reduced, armor_factor));
+      result.after_ratio_before_critical = Numeric::product(armored, 1 - block_ratio);
+      double loss = AttackRequest::clamp_amount(Numeric::sum(
+          std::max(0.0, Numeric::difference(reduced, armored)), Numeric::product(armored, block_ratio)));
+      if (!merged)
+        loss = AttackRequest::clamp_amount(
+            Numeric::sum(loss, std::min(result.after_ratio_before_critical, block_flat)));
+      result.defense_loss_before_critical = loss;
+    }
+  }
+  const double prevented = std::max(0.0, Numeric::difference(after_taken, amount));
+  result.after_defense = AttackRequest::clamp_amount(
+      Numeric::difference(amount, Numeric::product(prevented, reduction_power - 1)));
+}
+
+}  // namespace wf

@@ -1,0 +1,48 @@
+// The target's defense against one attack, captured once after the attack's
+// damage is known and applied to an amount of damage: the damage-taken
+// calculation, the absolute reduction, then for damage that is not true damage
+// armour (after penetration) and the ratio and flat blocks (net of the
+// attacker's penetration), and last the reduction power, which scales all that
+// the reductions took off. It keeps the stats as they were at capture, so a
+// merged attack applies the same defense to each of its parts.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "model/records/query.h"
+#include "model/records/rule_adjustment.h"
+#include "model/records/value_modifier.h"
+#include "platform/id.h"
+#include "stats/calculation_report.h"
+
+namespace wf {
+
+class AttackRequest;
+class AttackResult;
+class CalculationProfile;
+class GameEngine;
+
+class DefenseSnapshot {
+ public:
+  // `local` are the attack's own terms; `proposals` the target's DAMAGE-phase
+  // adjustments with the flat block terms of paid blocks.
+  static std::shared_ptr<DefenseSnapshot> capture(const GameEngine& engine, const AttackRequest& request,
+                                                  Id actor_id, Id target_id, const Query& query,
+                                                  const std::vector<ValueModifier>& local,
+                                                  const RuleAdjustments& proposals);
+  // Writes the result's defense fields for the amount after criticals; may be
+  // called again with another amount. `merged` leaves the flat block to the group.
+  void apply(double amount, AttackResult& result, bool merged = false) const;
+
+  CalculationReport taken_report;  // on the base 0, re-computed on each amount
+  const CalculationProfile* profile = nullptr;
+  CalculationReport reduction;
+  double armor_factor = 1.0;
+  double block_ratio = 0.0;
+  double block_flat = 0.0;
+  bool mitigable = false;
+  double reduction_power = 1.0;
+};
+
+}  // namespace wf

@@ -1,0 +1,251 @@
+#include "battle/life_rules.h"
+
+#include <algorithm>
+
+#include "battle/battle_controller.h"
+#include "battle/status_rules.h"
+#include "engine/content_executor.h"
+#include "engine/game_engine.h"
+#include "model/values/numeric.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+using Kind = RuleAdjustment::Kind;
+using Phase = RuleAdjustment::Phase;
+
+const Id PLAYER("player");
+const Id ENEMY("enemy");
+const Id ACTOR_ID("actor_id");
+const Id DEBUFF("debuff");
+const Id DISCARDED_BODY("discarded_body");
+const Id HEALING_DISABLED("healing_disabled");
+const Id HP_MAX("hp_max");
+const Id INSTANT_DEATH("instant_death");
+const Id LIVE_HP_FLOOR("live_hp_floor");
+const Id MP_MAX("mp_max");
+const Id PERIODIC_DAMAGE("periodic_damage");
+const Id REVIVAL_LIMIT("revival_limit");
+
+FactRef fact(Id kind, Dict data) {
+  return std::make_shared<GameFact>(kind, std::move(data));
+}
+
+// Stand-in until possession lands: leaving a possessed body
+// (PossessionController::release_body) does nothing yet.
+void release_body_stand_in(GameEngine&, ActorState&, const std::string& /*source_uid*/) {}
+
+}  // namespace
+
+LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, const Query& query,
+                              bool damage, bool estimated) {
+  ActorState& actor = engine.state.actor(target_id);
+  BattleState& battle = engine.state.battle;
+  const bool active = battle.is_active();
+  const bool player_in_battle = active && target_id == PLAYER;
+  const bool rival_player = engine.state.rival_simulation && target_id == PLAYER;
+  LifeChange change;
+  change.hp_after_loss = actor.hp;
+  amount = Numeric::normalized(amount);
+  if (!actor.alive || !(amount > 0)) return change;
+  if (active && (battle.subdued_actor == target_id || (rival_player && battle.departing_actor == target_id)))
+    return change;
+
+  RuleAdjustmentPtr deferral;
+  const Value& instant = query.get(INSTANT_DEATH);
+  if (amount >= actor.hp && !(instant.is_bool() && instant.as_bool())) {
+    for (const RuleAdjustmentPtr& proposal :
+         engine.before(target_id, Phase::MORTALITY, query, amount, nullptr, {}, estimated)) {
+      if (proposal->kind == Kind::DEFER_DEATH) {
+        deferral = proposal;
+        break;
+      }
+    }
+  }
+  const double loss = damage || deferral ? amount : std::min(std::max(0.0, actor.hp), amount);
+  actor.hp = std::max(-Numeric::MAX_FINITE, Numeric::difference(actor.hp, loss));
+  change.hp_loss = loss;
+  change.hp_after_loss = actor.hp;
+  if (actor.hp > 0) {
+    actor.hp = std::max(actor.hp, actor.stats.value(LIVE_HP_FLOOR));
+    change.hp_after_loss = actor.hp;
+    actor.death_grace.clear();
+    return change;
+  }
+
+  if (deferral) {
+    if (actor.death_grace.empty()) {
+      actor.death_grace =
+          Dict{{"unit", static_cast<int64_t>(deferral->clock_unit)},
+               {"until", engine.state.clock.current(deferral->clock_unit) + deferral->duration}};
+      change.facts.push_back(
+          fact(GameFact::DEATH_DEFERRED,
+               Dict{{"actor_id", target_id}, {"hp", actor.hp}, {"until", actor.death_grace}}));
+    }
+    const auto unit = static_cast<GameClock::Unit>(actor.death_grace.at("unit").as_int());
+    if (!damage || engine.state.clock.current(unit) < actor.death_grace.at("until").as_int()) return change;
+  }
+  actor.death_grace.clear();
+
+  if (rival_player && active && battle.player_revivals + 1 >= RIVAL_REVIVAL_LIMIT &&
+      !BattleController::is_boss_battle(engine)) {
+    BattleController::depart(engine, PLAYER, false, battle.encounter.grant_rewards ? 1.0 : 0.0);
+    actor.hp = actor.stats.value(HP_MAX);
+    return change;
+  }
+
+  actor.alive = false;
+  Query death_query = query;
+  death_query.set("target_id", target_id).set("hp_after_loss", actor.hp).set("hp_damage", damage);
+  RuleAdjustments proposals =
+      engine.before(target_id, Phase::DEATH, death_query, loss, nullptr, {}, estimated);
+  for (const auto& other : engine.state.actors) {
+    if (other->id == target_id) continue;
+    RuleAdjustments observed =
+        engine.before(other->id, Phase::DEATH, death_query, loss, nullptr, {}, estimated, true);
+    proposals.insert(proposals.end(), observed.begin(), observed.end());
+  }
+  RuleAdjustmentPtr choice = RuleAdjustment::best_revival(proposals);
+  if (choice && player_in_battle) {
+    const int64_t limit = Numeric::whole(actor.stats.value(REVIVAL_LIMIT));
+    if (limit > 0 && battle.player_revivals >= limit) choice = nullptr;
+  }
+  if (!choice && rival_player) choice = RuleAdjustment::resurrect(false, 1.0, 1.0, true);
+  if (active && target_id == ENEMY && battle.encounter.rival_duel) choice = nullptr;
+
+  if (!choice && player_in_battle && battle.encounter.player_defeat == EncounterRules::Defeat::SUBDUE) {
+    actor.alive = true;
+    battle.subdued_actor = target_id;
+    change.facts.push_back(fact(GameFact::SUBDUED, Dict{{"actor_id", target_id}, {"hp", actor.hp}}));
+    return change;
+  }
+  const Value& killer = query.get(ACTOR_ID);
+  WF_CHECK(!killer.is_null(), "A death without the actor who caused it: %s", target_id.str());
+  change.facts.push_back(
+      fact(GameFact::DIED, Dict{{"actor_id", target_id}, {"killer_id", killer}, {"hp", actor.hp}}));
+  if (choice) {
+    if (player_in_battle) ++battle.player_revivals;
+    revive(engine, actor, *choice, change);
+  }
+  return change;
+}
+
+void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustment& proposal,
+                       LifeChange& change) {
+  WF_CHECK(
+      proposal.hp_ratio > 0 && proposal.hp_ratio <= 1 && proposal.mp_ratio >= 0 && proposal.mp_ratio <= 1,
+      "Revival ratios out of range: hp %g, mp %g", proposal.hp_ratio, proposal.mp_ratio);
+  const double hp_before = actor.hp;
+  const double mp_before = actor.mp;
+  const double body_hp_max = proposal.discard_body ? actor.stats.value(HP_MAX) : 0.0;
+  actor.stats.numerical_scale = Numeric::product(actor.stats.numerical_scale, proposal.scale_factor);
+  InstanceRef source =
+      proposal.source_uid.empty() ? nullptr : engine.state.find_instance(proposal.source_uid);
+  if (source)
+    for (const auto& [key, value] : proposal.resurrection_progress) source->progress.set(key.text(), value);
+  if (proposal.consume_source) {
+    WF_CHECK(source != nullptr, "A consuming revival whose source is gone: %s", proposal.source_uid);
+    if (source->quantity > 1) {
+      --source->quantity;
+    } else {
+      ContentExecutor::detach(engine, *source);
+    }
+    change.facts.push_back(fact(GameFact::REMOVED, Dict{{"id", source->definition_id},
+                                                        {"uid", source->uid},
+                                                        {"quantity", 1},
+                                                        {"reason", "resurrection"}}));
+  }
+  if (proposal.discard_body) release_body_stand_in(engine, actor, proposal.source_uid);
+  if (proposal.cleanse_on_revive)
+    for (Id category : {DEBUFF, PERIODIC_DAMAGE})
+      StatusRules::cleanse(engine, RuleEffect::cleanse(actor.id, category));
+
+  engine.rebuild(proposal.source_definition_id);
+  actor.alive = true;
+  const double hp_max = actor.stats.value(HP_MAX);
+  const double mp_max = actor.stats.value(MP_MAX);
+  actor.hp = Numeric::product(hp_max, proposal.hp_ratio);
+  actor.mp = Numeric::product(mp_max, proposal.mp_ratio);
+  actor.death_grace.clear();
+  engine.rebuild();
+  change.facts.push_back(fact(GameFact::REVIVED, Dict{{"actor_id", actor.id},
+                                                      {"hp", actor.hp},
+                                                      {"mp", actor.mp},
+                                                      {"hp_before", hp_before},
+                                                      {"mp_before", mp_before},
+                                                      {"hp_max", hp_max},
+                                                      {"mp_max", mp_max},
+                                                      {"source_uid", proposal.source_uid},
+                                                      {"source_id", proposal.source_definition_id}}));
+  const ActorState* enemy = engine.state.find_actor(ENEMY);
+  if (body_hp_max > 0 && engine.state.battle.is_active() && enemy != nullptr && enemy->alive) {
+    EffectRef blow = RuleEffect::settled_damage(body_hp_max, AttackRequest::DamageType::TRUE_DAMAGE,
+                                                DISCARDED_BODY, actor.id, ENEMY);
+    blow->attack_request->as_reflection(DISCARDED_BODY);
+    blow->source_uid = proposal.source_uid;
+    blow->caster_id = actor.id;
+    engine.enqueue({blow});
+  }
+}
+
+void LifeRules::clamp_resources(ActorState& actor) {
+  const double hp_max = Numeric::normalized(actor.stats.value(HP_MAX));
+  const double mp_max = Numeric::normalized(actor.stats.value(MP_MAX));
+  actor.hp = std::min(Numeric::normalized(actor.hp), std::max(0.0, hp_max));
+  actor.mp = std::clamp(Numeric::normalized(actor.mp), 0.0, std::max(0.0, mp_max));
+  if (actor.hp > 0) {
+    actor.hp = std::max(actor.hp, actor.stats.value(LIVE_HP_FLOOR));
+    actor.death_grace.clear();
+  }
+}
+
+void LifeRules::execute(GameEngine& engine, const EffectRef& effect) {
+  const Id target_id = effect->target_actor_id;
+  ActorState& target = engine.state.actor(target_id);
+  Query query{{"actor_id", effect->actor_id}, {"target_id", target_id}, {"instant_death", true}};
+  LifeChange change = lose_hp(engine, target_id, std::max(1.0, target.hp), query, true);
+  engine.rebuild();
+  if (change.hp_loss > 0) {
+    Dict data{{"actor_id", effect->actor_id},
+              {"target_id", target_id},
+              {"resource", "hp"},
+              {"requested", change.hp_loss},
+              {"resolved", change.hp_loss},
+              {"actual", change.hp_loss},
+              {"overflow", 0.0},
+              {"critical", false},
+              {"estimated", false},
+              {"balance_after", change.hp_after_loss},
+              {"resource_max", target.stats.value(HP_MAX)},
+              {"reason", "execution"}};
+    change.facts.insert(change.facts.begin(), fact(GameFact::RESOURCE_LOST, std::move(data)));
+  }
+  engine.publish_all(change.facts, effect, effect->execution);
+}
+
+void LifeRules::restore_hp(GameEngine& engine, const EffectRef& effect) {
+  WF_CHECK(effect->amount > 0, "A life restoration needs a positive amount: %g", effect->amount);
+  ActorState& actor = engine.state.actor(effect->actor_id);
+  if (!actor.alive || actor.stats.value(HEALING_DISABLED) > 0) return;
+  const double before = actor.hp;
+  actor.hp = std::min(actor.stats.value(HP_MAX), std::max(actor.hp, effect->amount));
+  engine.rebuild();
+  if (!(actor.hp > before)) return;
+  const double rise = Numeric::difference(actor.hp, before);
+  engine.publish(fact(GameFact::RESOURCE_RECOVERED, Dict{{"actor_id", actor.id},
+                                                         {"target_id", actor.id},
+                                                         {"resource", "hp"},
+                                                         {"requested", rise},
+                                                         {"resolved", rise},
+                                                         {"actual", rise},
+                                                         {"overflow", 0.0},
+                                                         {"critical", false},
+                                                         {"estimated", false},
+                                                         {"reason", "life_restored"},
+                                                         {"balance_after", actor.hp},
+                                                         {"resource_max", actor.stats.value(HP_MAX)}}),
+                 effect);
+}
+
+}  // namespace wf

@@ -1,0 +1,572 @@
+#include "stats/resource_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/action_execution.h"
+#include "battle/critical_roll.h"
+#include "battle/life_rules.h"
+#include "engine/engine_resource_host.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "engine/outcome_scaling.h"
+#include "model/contexts/action_context.h"
+#include "model/contexts/rule_context.h"
+#include "model/records/cost_plan.h"
+#include "model/records/payment_record.h"
+#include "model/values/numeric.h"
+#include "platform/check.h"
+#include "run/event_reward_context.h"
+#include "stats/resource_resolver.h"
+
+namespace wf {
+namespace {
+
+using Operation = ResourceRequest::Operation;
+using Kind = RuleAdjustment::Kind;
+using Phase = RuleAdjustment::Phase;
+
+const Id HP("hp");
+const Id MP("mp");
+const Id GOLD("gold");
+const Id CRIT_CHANCE("crit_chance");
+const Id CRIT_MULTIPLIER("crit_multiplier");
+const Id ENEMY("enemy");
+const Id EVENT("event");
+const Id EVENT_GOLD_CHOICES("event_gold_choices");
+const Id EXCHANGE("exchange");
+const Id GOLD_INCOME("gold_income");
+const Id HEALING("healing");
+const Id HEALING_DISABLED("healing_disabled");
+const Id HP_MAX("hp_max");
+const Id MANA_RECOVERY("mana_recovery");
+const Id MP_MAX("mp_max");
+const Id PLAYER("player");
+const Id REDIRECTED_RECOVERY("redirected_recovery");
+const Id REDISTRIBUTION("redistribution");
+const Id RESOURCE_LOSS("resource_loss");
+
+double maximum_of(const GameEngine& engine, Id actor, Id resource) {
+  WF_CHECK(resource == HP || resource == MP, "Resource has no maximum: %s", resource.str());
+  return engine.state.actor(actor).stats.value(resource == HP ? HP_MAX : MP_MAX);
+}
+
+double balance_of(GameEngine& engine, Id actor, Id resource) {
+  return ResourceResolver::balance(EngineResourceHost(engine), actor, resource);
+}
+
+bool unlimited(GameEngine& engine, Id actor, Id resource) {
+  return ResourceResolver::is_unlimited(EngineResourceHost(engine), actor, resource);
+}
+
+// The room under the maximum; none for unlimited mana.
+double room(GameEngine& engine, const ResourceRequest& request, double available) {
+  return std::max(0.0,
+                  Numeric::difference(maximum_of(engine, request.target_id, request.resource), available));
+}
+
+int64_t execution_id(const GameEngine& engine, const ResourceRequest& request,
+                     const ResourceRules::ExecutionRef& execution) {
+  return execution ? engine.read_execution(execution).id : request.execution_id;
+}
+
+bool any_of_kind(const RuleAdjustments& adjustments, Kind kind, bool unbudgeted_only = false) {
+  return std::any_of(adjustments.begin(), adjustments.end(), [&](const RuleAdjustmentPtr& adjustment) {
+    return adjustment->kind == kind && (!unbudgeted_only || adjustment->budget_key.empty());
+  });
+}
+
+const StatSheet& caster_stats(const GameEngine& engine, const ResourceRequest& request) {
+  const ActorState* caster = request.actor_id.empty() ? nullptr : engine.state.find_actor(request.actor_id);
+  return (caster != nullptr ? *caster : engine.state.actor(request.target_id)).stats;
+}
+
+// Fills resolved, critical and redirected of a recovery of "hp" or "mp".
+void recovery_value(GameEngine& engine, const ResourceRequest& request, ResourceResult& result,
+                    const Query& query, const ResourceRules::ExecutionRef& execution) {
+  const StatSheet& target = engine.state.actor(request.target_id).stats;
+  if (request.resource == HP && target.value(HEALING_DISABLED) > 0) {
+    result.resolved = 0;
+    return;
+  }
+  const Id calculation = request.resource == HP ? HEALING : MANA_RECOVERY;
+  RuleAdjustments adjustments = engine.before(request.target_id, Phase::RECOVERY, query, result.requested,
+                                              execution, {}, result.estimated);
+  if (request.skip_adjustments) {
+    result.resolved = result.requested;
+    return;
+  }
+  const bool guaranteed = any_of_kind(adjustments, Kind::GUARANTEE_CRIT, true);
+  const bool permitted = request.can_crit || guaranteed || any_of_kind(adjustments, Kind::ALLOW_CRIT);
+  result.resolved = std::max(
+      0.0, Numeric::normalized(target
+                                   .evaluate(calculation, result.requested, query,
+                                             RuleAdjustment::terms_for(adjustments, calculation), false)
+                                   .result));
+
+  const StatSheet& caster = caster_stats(engine, request);
+  const double chance =
+      caster.value_with(CRIT_CHANCE, query, RuleAdjustment::terms_for(adjustments, CRIT_CHANCE));
+  result.critical_probabilities =
+      CriticalRoll::roll(engine, chance, permitted, guaranteed, adjustments, result.estimated);
+  if (!result.critical_probabilities.empty()) {
+    result.critical = true;
+    const double multiplier =
+        std::max(0.0, Numeric::normalized(caster.value_with(
+                          CRIT_MULTIPLIER, query, RuleAdjustment::terms_for(adjustments, CRIT_MULTIPLIER))));
+    const double factor = std::pow(multiplier, static_cast<double>(result.critical_probabilities.size()));
+    result.resolved = Numeric::product(result.resolved, factor);
+  }
+
+  if (request.redirected_recovery) return;
+  RuleAdjustments candidates = adjustments;
+  if (engine.state.battle.is_active()) {
+    for (const auto& actor : engine.state.actors) {
+      if (actor->id == request.target_id) continue;
+      RuleAdjustments observed = engine.before(actor->id, Phase::RECOVERY, query, result.resolved, execution,
+                                               {}, result.estimated, true);
+      candidates.insert(candidates.end(), observed.begin(), observed.end());
+    }
+  }
+  const double start = result.resolved;
+  double retained = 1.0;
+  for (const RuleAdjustmentPtr& candidate : candidates) {
+    if (candidate->kind != Kind::REDIRECT_RECOVERY) continue;
+    const double share = std::min(result.resolved, Numeric::product(start, candidate->efficiency));
+    if (start == Numeric::INF) {
+      retained = std::max(0.0, retained - candidate->efficiency);
+      result.resolved = Numeric::product(start, retained);
+    } else {
+      result.resolved = Numeric::difference(result.resolved, share);
+    }
+    const Value* held = result.redirected.find(candidate->actor_id);
+    const double before = held != nullptr ? held->as_real() : 0.0;
+    result.redirected.set(candidate->actor_id, Numeric::sum(before, share));
+  }
+}
+
+// The request's query with the execution id, as a dictionary of fact data.
+Dict query_data(const GameEngine& engine, const ResourceRequest& request,
+                const ResourceRules::ExecutionRef& execution) {
+  return request.query(execution_id(engine, request, execution)).to_record().as_dict();
+}
+
+void merge_missing(Dict& data, const Dict& extra) {
+  for (const auto& [key, value] : extra)
+    if (!data.contains(key)) data.set(key, value);
+}
+
+// Stand-in until item use lands: the use's record of each request and result
+// of its effects (ItemUse::record) is not kept yet.
+void record_item_use_stand_in(const RuleEffect& /*cause*/, const ResourceRequest&, const ResourceResult&) {}
+
+// What a continuation's effects take from their cause.
+void inherit(const EffectList& effects, const RuleEffect& cause) {
+  for (const EffectRef& effect : effects) {
+    WF_CHECK(effect != nullptr, "A continuation answered an empty effect");
+    effect->execution = cause.execution;
+    effect->causal = cause.causal;
+  }
+  if (cause.event_context) EventRewardContext::attach(effects, cause.event_context);
+  OutcomeScaling::attach(effects, cause.outcome_multiplier, cause.outcome_success);
+}
+
+// Calls a continuation with the context of its source: the live instance when
+// it still exists, else the copy taken when the effect started.
+EffectList run_continuation(GameEngine& engine, const RuleEffect& cause,
+                            const ResourceRules::InstanceCopy& copy, const ContinuationResult& result) {
+  InstanceRef live = cause.source_uid.empty() ? nullptr : engine.state.find_instance(cause.source_uid);
+  const ContentInstance& instance = live ? *live : *copy;
+  RuleContext context = engine.context(instance);
+  return cause.completed(context, result);
+}
+
+void after_resource_change(GameEngine& engine, const EffectRef& cause,
+                           const ResourceRules::InstanceCopy& copy, const ResourceResult& result) {
+  EffectList effects = run_continuation(engine, *cause, copy, ContinuationResult{nullptr, &result});
+  inherit(effects, *cause);
+  GameEngine::assign_origin(effects, cause->source_uid, cause->actor_id, cause->ancestry);
+  engine.enqueue(effects);
+}
+
+void after_payment(GameEngine& engine, const EffectRef& cause, const PaymentRecord& record,
+                   const ResourceRules::InstanceCopy& copy) {
+  EffectList effects = run_continuation(engine, *cause, copy, ContinuationResult{&record, nullptr});
+  inherit(effects, *cause);
+  if (!cause->reward_origin.empty())
+    for (const EffectRef& effect : effects) effect->mark_reward(cause->reward_origin);
+  if (cause->item_use && engine.rules().seams.attach_item_use)
+    engine.rules().seams.attach_item_use(cause->item_use, effects);
+  GameEngine::assign_origin(effects, cause->source_uid, cause->actor_id, cause->ancestry);
+  engine.enqueue(effects);
+}
+
+// A RESOURCE effect that takes its cause's source and ancestry as they are.
+EffectRef follow_up(ResourceRequest request, const EffectRef& cause,
+                    const ResourceRules::ExecutionRef& execution, Id actor) {
+  EffectRef effect = RuleEffect::resource_change(std::move(request));
+  effect->execution = execution;
+  effect->actor_id = actor;
+  effect->caster_id = actor;
+  if (cause) {
+    effect->source_uid = cause->source_uid;
+    effect->ancestry = cause->ancestry;
+  }
+  return effect;
+}
+
+Dict result_data(double amount) {
+  ResourceResult result;
+  result.requested = result.resolved = result.actual = amount;
+  return result.to_record();
+}
+
+}  // namespace
+
+ResourceResult ResourceRules::compute(GameEngine& engine, const ResourceRequest& request,
+                                      const ExecutionRef& execution, bool estimated) {
+  ResourceResult result;
+  result.estimated = estimated;
+  result.requested = result.resolved = std::max(0.0, Numeric::normalized(request.amount));
+  const Id target = request.target_id;
+  const Id resource = request.resource;
+  WF_CHECK(request.operation == Operation::LOSE || resource != GOLD,
+           "Gold can only be lost through a resource request (gains are GOLD_GAIN)");
+  const double available = balance_of(engine, target, resource);
+
+  if (!request.source_actor_id.empty() && request.source_ratio > 0) {
+    const Id source = request.source_actor_id;
+    double feed;
+    if (request.operation == Operation::RECOVER && unlimited(engine, source, request.source_resource))
+      feed = room(engine, request, available);
+    else
+      feed = Numeric::product(std::max(0.0, balance_of(engine, source, request.source_resource)),
+                              request.source_ratio);
+    result.requested = result.resolved = Numeric::sum(result.requested, feed);
+  }
+  if (request.max_fraction != 0 || request.missing_fraction != 0) {
+    const double maximum = maximum_of(engine, target, resource);
+    const double missing = std::max(0.0, Numeric::difference(maximum, available));
+    const double added = Numeric::sum(Numeric::product(maximum, request.max_fraction),
+                                      Numeric::product(missing, request.missing_fraction));
+    result.requested = result.resolved = Numeric::sum(result.requested, added);
+  }
+
+  const Query query = request.query(execution_id(engine, request, execution));
+  if (request.operation == Operation::RECOVER) {
+    if (!engine.state.actor(target).alive) return result;
+    recovery_value(engine, request, result, query, execution);
+    result.actual = std::min(result.resolved, room(engine, request, available));
+    result.overflow = Numeric::difference(result.resolved, result.actual);
+    return result;
+  }
+  if (!request.unadjusted_loss) {
+    RuleAdjustments adjustments =
+        engine.before(target, Phase::RESOURCE_LOSS, query, result.requested, execution, {}, estimated);
+    const double calculated = engine.state.actor(target)
+                                  .stats
+                                  .evaluate(RESOURCE_LOSS, result.requested, query,
+                                            RuleAdjustment::terms_for(adjustments, RESOURCE_LOSS), false)
+                                  .result;
+    result.resolved = std::max(0.0, Numeric::normalized(calculated));
+  }
+  result.actual = std::min(result.resolved, std::max(0.0, available));
+  return result;
+}
+
+std::vector<FactRef> ResourceRules::commit(GameEngine& engine, const ResourceRequest& request,
+                                           ResourceResult& result) {
+  EngineResourceHost host(engine);
+  const Id target = request.target_id;
+  const Id resource = request.resource;
+  const double available = ResourceResolver::balance(host, target, resource);
+  std::vector<FactRef> facts;
+  const bool recovery = request.operation == Operation::RECOVER;
+  if (recovery) {
+    result.actual = std::min(result.resolved, room(engine, request, available));
+    result.overflow = Numeric::difference(result.resolved, result.actual);
+    ResourceResolver::adjust_balance(host, target, resource, result.actual);
+  } else if (resource == HP) {
+    LifeChange change =
+        LifeRules::lose_hp(engine, target, result.resolved, request.query(), false, result.estimated);
+    result.actual = change.hp_loss;
+    facts = std::move(change.facts);
+  } else {
+    result.actual = std::min(result.resolved, std::max(0.0, available));
+    ResourceResolver::adjust_balance(host, target, resource, -result.actual);
+  }
+  if (ResourceResolver::is_unlimited(host, target, resource))
+    result.balance_after = Numeric::INF;
+  else
+    result.balance_after =
+        recovery ? Numeric::sum(available, result.actual)
+                 : std::max(-Numeric::MAX_FINITE, Numeric::difference(available, result.actual));
+
+  BattleState& battle = engine.state.battle;
+  if (recovery && resource == MP && result.overflow > 0) {
+    if (target == PLAYER && battle.player_spinning)
+      battle.overflow_mp = Numeric::sum(battle.overflow_mp, result.overflow);
+    else if (target == ENEMY && battle.enemy_acting && battle.rival_history)
+      battle.rival_overflow_mp = Numeric::sum(battle.rival_overflow_mp, result.overflow);
+  }
+  if (result.actual > 0) engine.rebuild();
+  return facts;
+}
+
+ResourceResult ResourceRules::resolve(GameEngine& engine, const ResourceRequest& request,
+                                      const EffectRef& cause, const ExecutionRef& execution) {
+  InstanceCopy copy = cause && cause->completed ? source_copy(engine, *cause) : nullptr;
+  ResourceResult result = compute(engine, request, execution);
+  auto finish = [&engine, request, result, cause, execution, copy] {
+    apply_change(engine, request, result, cause, execution, copy);
+  };
+  if (!engine.resume_after_checks(finish)) finish();
+  return result;
+}
+
+void ResourceRules::apply_change(GameEngine& engine, const ResourceRequest& request, ResourceResult result,
+                                 const EffectRef& cause, const ExecutionRef& execution,
+                                 const InstanceCopy& source_copy_) {
+  const bool recovery = request.operation == Operation::RECOVER;
+  if (recovery && !engine.state.actor(request.target_id).alive) return;
+  std::vector<FactRef> life_facts = commit(engine, request, result);
+  if (cause && cause->item_use) record_item_use_stand_in(*cause, request, result);
+
+  Dict data = result.to_record();
+  merge_missing(data, query_data(engine, request, execution));
+  data.set("balance_after", result.balance_after);
+  if (request.resource != GOLD)
+    data.set("resource_max", maximum_of(engine, request.target_id, request.resource));
+  if (execution && !request.effect_key.empty() && execution->input)
+    execution->input->results->record(request.effect_key, result);
+
+  if (request.operation == Operation::DRAIN) {
+    ResourceRequest recovery_request = request.drain_recovery(result.actual);
+    engine.enqueue({follow_up(std::move(recovery_request), cause, execution, request.actor_id)});
+  }
+  std::vector<FactRef> facts;
+  facts.push_back(std::make_shared<GameFact>(
+      recovery ? GameFact::RESOURCE_RECOVERED : GameFact::RESOURCE_LOST, std::move(data)));
+  facts.insert(facts.end(), life_facts.begin(), life_facts.end());
+
+  for (const auto& [receiver_key, share] : result.redirected) {
+    const Id receiver(receiver_key.text());
+    ResourceRequest share_request(share.as_real(), request.resource, receiver);
+    share_request.actor_id = receiver;
+    share_request.reason = REDIRECTED_RECOVERY;
+    share_request.skip_adjustments = true;
+    share_request.redirected_recovery = true;
+    engine.enqueue({follow_up(std::move(share_request), cause, execution, receiver)});
+  }
+  if (cause && cause->completed && cause->kind == RuleEffect::Kind::RESOURCE_THEN) {
+    InstanceCopy copy = source_copy_ ? source_copy_ : source_copy(engine, *cause);
+    engine.push_task([&engine, cause, copy, result] { after_resource_change(engine, cause, copy, result); });
+  }
+  engine.publish_all(facts, cause, execution);
+}
+
+ResourceResult ResourceRules::project(GameEngine& engine, const ResourceRequest& request,
+                                      const ExecutionRef& preview) {
+  WF_CHECK(preview && engine.read_execution(preview).preview, "A projection needs a preview execution");
+  ResourceResult result = compute(engine, request, preview, true);
+  commit(engine, request, result);
+  if (request.operation == Operation::DRAIN) {
+    ResourceRequest recovery = request.drain_recovery(result.actual);
+    ResourceResult recovered = compute(engine, recovery, preview, true);
+    commit(engine, recovery, recovered);
+  }
+  return result;
+}
+
+ResourceRules::InstanceCopy ResourceRules::source_copy(const GameEngine& engine, const RuleEffect& effect) {
+  InstanceRef live = effect.source_uid.empty() ? nullptr : engine.state.find_instance(effect.source_uid);
+  if (live) return std::make_shared<const ContentInstance>(live->copy());
+  auto blank = std::make_shared<ContentInstance>();
+  blank->uid = effect.source_uid;
+  blank->owner_id = effect.actor_id.empty() ? PLAYER : effect.actor_id;
+  return blank;
+}
+
+// Gold.
+
+double ResourceRules::roll_gold(GameEngine& engine, const RuleEffect& effect) {
+  const Value* range = effect.parameters.find("random_range");
+  if (range == nullptr) return effect.amount;
+  WF_CHECK(range->is_array() && range->as_array().size() == 2, "A gold range needs a minimum and a maximum");
+  const int64_t low = range->as_array()[0].as_int();
+  const int64_t high = range->as_array()[1].as_int();
+  WF_CHECK(low >= 0 && high >= low, "Invalid gold range: %d to %d", low, high);
+  int64_t best = engine.rng.random_int(low, high);
+  const Value* noncombat = effect.parameters.find("noncombat");
+  if (effect.reason == EVENT && noncombat != nullptr && noncombat->is_bool() && noncombat->as_bool()) {
+    const double choices = Numeric::normalized(engine.state.player().stats.value(EVENT_GOLD_CHOICES));
+    const int64_t redraws =
+        choices >= 1 ? static_cast<int64_t>(std::min<double>(std::floor(choices), MAX_GOLD_REDRAWS)) : 0;
+    for (int64_t i = 0; i < redraws; ++i) best = std::max(best, engine.rng.random_int(low, high));
+  }
+  return static_cast<double>(best);
+}
+
+double ResourceRules::gold_income(GameEngine& engine, double amount, const RuleEffect& effect) {
+  const Value* apply = effect.parameters.find("apply_income");
+  if (apply != nullptr && apply->is_bool() && apply->as_bool()) {
+    const Value* noncombat = effect.parameters.find("noncombat");
+    Query query{{"reason", effect.reason}, {"noncombat", noncombat != nullptr ? *noncombat : Value(false)}};
+    amount = engine.state.actor(effect.actor_id).stats.evaluate(GOLD_INCOME, amount, query, {}, false).result;
+  }
+  return std::max(0.0, Numeric::normalized(amount));
+}
+
+void ResourceRules::gain_gold(GameEngine& engine, const EffectRef& effect) {
+  effect->amount = std::max(0.0, Numeric::normalized(effect->amount));
+  const double base = roll_gold(engine, *effect);
+  const double amount = gold_income(engine, base, *effect);
+  ActorState& actor = engine.state.actor(effect->actor_id);
+  actor.gold = Numeric::sum(actor.gold, amount);
+  if (amount > 0) engine.rebuild();
+  engine.publish(std::make_shared<GameFact>(GameFact::GOLD_GAINED, Dict{{"actor_id", effect->actor_id},
+                                                                        {"amount", amount},
+                                                                        {"base", base},
+                                                                        {"reason", effect->reason}}),
+                 effect);
+}
+
+// Rebalancing, exchange and paid effects.
+
+void ResourceRules::redistribute(GameEngine& engine, const EffectRef& effect) {
+  const Id target = effect->target_actor_id;
+  std::vector<Id> resources;
+  const Value* listed = effect->parameters.find("resources");
+  WF_CHECK(listed != nullptr && listed->is_array(), "A rebalancing needs its list of resources");
+  for (const Value& entry : listed->as_array()) {
+    const Id resource = entry.as_id();
+    WF_CHECK(resource == HP || resource == MP, "Only hp and mp can be rebalanced: %s", resource.str());
+    WF_CHECK(std::find(resources.begin(), resources.end(), resource) == resources.end(),
+             "A resource rebalanced twice: %s", resource.str());
+    resources.push_back(resource);
+  }
+
+  std::vector<double> balances, maxima;
+  bool any_unlimited = false;
+  for (Id resource : resources) {
+    balances.push_back(balance_of(engine, target, resource));
+    maxima.push_back(maximum_of(engine, target, resource));
+    any_unlimited = any_unlimited || balances.back() == Numeric::INF;
+  }
+  if (any_unlimited) {
+    for (size_t i = 0; i < resources.size(); ++i) {
+      if (balances[i] == Numeric::INF) continue;
+      ResourceRequest fill = ResourceRequest::fill(resources[i], target);
+      fill.actor_id = effect->actor_id;
+      resolve(engine, fill, effect, effect->execution);
+    }
+    return;
+  }
+
+  auto sums = [&](double scale, double& total, double& capacity) {
+    total = capacity = 0;
+    for (size_t i = 0; i < resources.size(); ++i) {
+      total = Numeric::sum(total, balances[i] / scale);
+      capacity = Numeric::sum(capacity, maxima[i] / scale);
+    }
+  };
+  double total = 0, capacity = 0;
+  sums(1.0, total, capacity);
+  double largest = 0;
+  int infinite_maxima = 0;
+  for (double maximum : maxima) {
+    largest = std::max(largest, maximum);
+    if (maximum == Numeric::INF) ++infinite_maxima;
+  }
+  // Maxima of 0 or less leave no fraction to share: nothing changes.
+  if (!(capacity > 0)) return;
+  if (infinite_maxima == 0 && (std::isinf(total) || std::isinf(capacity))) sums(largest, total, capacity);
+  const double fraction = std::clamp(Numeric::ratio(total, capacity), 0.0, 1.0);
+
+  for (size_t i = 0; i < resources.size(); ++i) {
+    double wanted;
+    if (infinite_maxima == 0)
+      wanted = Numeric::product(fraction, maxima[i]);
+    else
+      wanted = maxima[i] == Numeric::INF ? std::max(0.0, total) / infinite_maxima : 0.0;
+    const double change = Numeric::difference(wanted, balances[i]);
+    if (Numeric::approximately_equal(wanted, balances[i])) continue;
+    ResourceRequest request(std::abs(change), resources[i], target);
+    request.actor_id = effect->actor_id;
+    request.reason = REDISTRIBUTION;
+    request.operation = change > 0 ? Operation::RECOVER : Operation::LOSE;
+    ResourceResult result;
+    result.requested = result.resolved = std::abs(change);
+    apply_change(engine, request, result, effect, nullptr);
+  }
+}
+
+void ResourceRules::exchange(GameEngine& engine, const EffectRef& effect) {
+  WF_CHECK(effect->stat == MP, "HP exchanges require a life transition, not a mana balance assignment");
+  const std::array<Id, 2> actors = {effect->actor_id, effect->target_actor_id};
+  std::array<double, 2> stored{}, balances{};
+  for (size_t i = 0; i < 2; ++i) {
+    stored[i] = engine.state.actor(actors[i]).mp;
+    balances[i] = balance_of(engine, actors[i], MP);
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    if (unlimited(engine, actors[i], MP)) continue;
+    const double maximum = std::max(0.0, maximum_of(engine, actors[i], MP));
+    engine.state.actor(actors[i]).mp = std::clamp(balances[1 - i], 0.0, maximum);
+  }
+  engine.rebuild();
+  std::vector<FactRef> facts;
+  for (size_t i = 0; i < 2; ++i) {
+    const double now = engine.state.actor(actors[i]).mp;
+    if (now == stored[i]) continue;
+    const bool gain = now > stored[i];
+    ResourceRequest request(0.0, MP, actors[i]);
+    request.actor_id = effect->actor_id;
+    request.reason = EXCHANGE;
+    request.operation = gain ? Operation::RECOVER : Operation::LOSE;
+    Dict data = result_data(std::abs(Numeric::difference(now, stored[i])));
+    merge_missing(data, request.query().to_record().as_dict());
+    data.set("balance_after", now);
+    data.set("resource_max", maximum_of(engine, actors[i], MP));
+    facts.push_back(std::make_shared<GameFact>(gain ? GameFact::RESOURCE_RECOVERED : GameFact::RESOURCE_LOST,
+                                               std::move(data)));
+  }
+  engine.publish_all(facts, effect);
+}
+
+void ResourceRules::pay_then(GameEngine& engine, const EffectRef& effect) {
+  WF_CHECK(effect->cost_plan != nullptr, "A paid effect without a cost plan");
+  CostPlan plan = *effect->cost_plan;
+  if (effect->execution && effect->execution->invocation.free) {
+    CostPlan free;
+    for (const auto& entry : plan.amounts) free.add(Id(entry.first.text()), 0.0);
+    plan = std::move(free);
+  }
+  const Id payer = effect->actor_id;
+  EngineResourceHost host(engine);
+  if (!engine.state.actor(payer).alive || !ResourceResolver::can_pay(host, payer, plan)) return;
+  InstanceCopy copy = source_copy(engine, *effect);
+  auto record = std::make_shared<PaymentRecord>(
+      ResourceResolver::pay(host, payer, plan, Dict{{"reason", effect->reason}}));
+  if (effect->completed)
+    engine.push_task([&engine, effect, record, copy] { after_payment(engine, effect, *record, copy); });
+  engine.publish(record->fact(), effect, effect->execution);
+}
+
+void register_resource_rules(EngineRules& rules) {
+  using EffectKind = RuleEffect::Kind;
+  auto resource = [](GameEngine& engine, const EffectRef& effect) {
+    WF_CHECK(effect->resource_request != nullptr, "A resource effect without a request");
+    ResourceRules::resolve(engine, *effect->resource_request, effect, effect->execution);
+  };
+  rules.dispatch.set(EffectKind::RESOURCE, resource);
+  rules.dispatch.set(EffectKind::RESOURCE_THEN, resource);
+  rules.dispatch.set(EffectKind::GOLD_GAIN, ResourceRules::gain_gold);
+  rules.dispatch.set(EffectKind::PAY_THEN, ResourceRules::pay_then);
+  rules.dispatch.set(EffectKind::BALANCE_RESOURCES, ResourceRules::redistribute);
+  rules.dispatch.set(EffectKind::EXCHANGE_RESOURCE, ResourceRules::exchange);
+  rules.dispatch.set(EffectKind::EXECUTE_LIFE, LifeRules::execute);
+  rules.dispatch.set(EffectKind::RESTORE_HP, LifeRules::restore_hp);
+}
+
+}  // namespace wf
