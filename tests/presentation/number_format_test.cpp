@@ -5,22 +5,13 @@
 #include <limits>
 
 #include "platform/check.h"
+#include "presentation/compact_mode.h"
 #include "presentation/narrative_markup.h"
 
 namespace wf {
 namespace {
 
 constexpr double INF = std::numeric_limits<double>::infinity();
-
-// Restores the process-wide flag whatever a test leaves behind.
-class CompactMode {
- public:
-  explicit CompactMode(bool on) : saved_(NumberFormat::compact()) { NumberFormat::set_compact(on); }
-  ~CompactMode() { NumberFormat::set_compact(saved_); }
-
- private:
-  bool saved_;
-};
 
 struct NumberCase {
   double value;
