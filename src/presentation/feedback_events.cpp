@@ -5,6 +5,7 @@
 #include "model/values/battle_outcome.h"
 #include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"
+#include "presentation/event_record.h"
 
 namespace wf {
 
@@ -29,23 +30,34 @@ Id id(const Dict& data, const char* key) {
   return value && value->is_string() ? value->as_id() : Id();
 }
 
+Value text(const Dict& data, const char* key) {
+  const Value* value = data.find(key);
+  return value && value->is_string() ? *value : Value("");
+}
+
+bool text_is(const Dict& data, const char* key, std::string_view expected) {
+  const Value* value = data.find(key);
+  return value && value->is_string() && value->as_string() == expected;
+}
+
 }  // namespace fact_data
 
 namespace {
 
+using event_record::make;
 using fact_data::flag;
-using fact_data::id;
 using fact_data::real;
+using fact_data::text;
+using fact_data::text_is;
 
-Value life(Id target, const char* text) {
-  return Dict{{"kind", "life"}, {"target_id", target}, {"text", text}, {"critical", false}};
+Value life(Value target, const char* words) {
+  return make("kind", "life", "target_id", std::move(target), "text", words, "critical", false);
 }
 
-Value bar_event(const char* kind, Id target, double amount, bool critical, Id resource, double after,
+Value bar_event(const char* kind, Value target, double amount, bool critical, Value resource, double after,
                 double maximum) {
-  return Dict{{"kind", kind},           {"target_id", target},  {"amount", amount},
-              {"critical", critical},   {"resource", resource}, {"balance_after", after},
-              {"resource_max", maximum}};
+  return make("kind", kind, "target_id", std::move(target), "amount", amount, "critical", critical,
+              "resource", std::move(resource), "balance_after", after, "resource_max", maximum);
 }
 
 // The hp entry of a resource dictionary such as "paid" or "balances_after".
@@ -66,15 +78,15 @@ bool enemy_escaped(const Dict& data) {
 Array FeedbackEvents::from_fact(const GameFact& fact) {
   const Dict& data = fact.data;
   const Id kind = fact.kind;
-  if (kind == GameFact::ACTION_WINDUP_STARTED) return {life(id(data, "actor_id"), "蓄力")};
-  if (kind == GameFact::ACTION_WINDUP_INTERRUPTED) return {life(id(data, "actor_id"), "打断")};
+  if (kind == GameFact::ACTION_WINDUP_STARTED) return {life(text(data, "actor_id"), "蓄力")};
+  if (kind == GameFact::ACTION_WINDUP_INTERRUPTED) return {life(text(data, "actor_id"), "打断")};
   if (kind == GameFact::BATTLE_ENDED) {
-    if (enemy_escaped(data)) return {life(Id("enemy"), "逃离")};
+    if (enemy_escaped(data)) return {life("enemy", "逃离")};
     return {};
   }
-  if (kind == GameFact::DEATH_DEFERRED) return {life(id(data, "actor_id"), "濒死")};
+  if (kind == GameFact::DEATH_DEFERRED) return {life(text(data, "actor_id"), "濒死")};
   if (kind == GameFact::REVIVED) {
-    const Id actor = id(data, "actor_id");
+    const Value actor = text(data, "actor_id");
     Array events{life(actor, "复活")};
     if (fact.depth != 0) return events;
     for (const char* resource : {"hp", "mp"}) {
@@ -82,41 +94,41 @@ Array FeedbackEvents::from_fact(const GameFact& fact) {
       double after = real(data, resource);
       double gained = after - real(data, (name + "_before").c_str());
       if (gained > 0)
-        events.push_back(bar_event("recovery", actor, gained, false, Id(name), after,
-                                   real(data, (name + "_max").c_str())));
+        events.push_back(
+            bar_event("recovery", actor, gained, false, name, after, real(data, (name + "_max").c_str())));
     }
     return events;
   }
   if (kind == GameFact::SEARCH_SUCCEEDED)
-    return {Dict{{"kind", "search"}, {"target_id", "player"}, {"tag", id(data, "tag")}, {"critical", false}}};
+    return {make("kind", "search", "target_id", "player", "tag", text(data, "tag"), "critical", false)};
   if (kind == GameFact::DAMAGE_RESOLVED) {
     if (flag(data, "evaded"))
-      return {Dict{{"kind", "miss"}, {"target_id", id(data, "target_id")}, {"critical", false}}};
+      return {make("kind", "miss", "target_id", text(data, "target_id"), "critical", false)};
     return {};
   }
   if (kind == GameFact::DAMAGE_DEALT) {
     double loss = real(data, "hp_loss");
     if (!(loss > 0)) return {};
-    return {bar_event("damage", id(data, "target_id"), loss, flag(data, "critical"), Id("hp"),
+    return {bar_event("damage", text(data, "target_id"), loss, flag(data, "critical"), "hp",
                       real(data, "target_hp_after"), real(data, "target_hp_max"))};
   }
   if (kind == GameFact::RESOURCE_LOST) {
     double actual = real(data, "actual");
-    if (id(data, "resource") != Id("hp") || !(actual > 0)) return {};
-    return {bar_event("loss", id(data, "target_id"), actual, false, Id("hp"), real(data, "balance_after"),
+    if (!text_is(data, "resource", "hp") || !(actual > 0)) return {};
+    return {bar_event("loss", text(data, "target_id"), actual, false, "hp", real(data, "balance_after"),
                       real(data, "resource_max"))};
   }
   if (kind == GameFact::COST_PAID) {
     double paid = hp_entry(data, "paid");
     if (!(paid > 0)) return {};
-    return {bar_event("loss", id(data, "actor_id"), paid, false, Id("hp"), hp_entry(data, "balances_after"),
+    return {bar_event("loss", text(data, "actor_id"), paid, false, "hp", hp_entry(data, "balances_after"),
                       hp_entry(data, "resource_maxima"))};
   }
   if (kind == GameFact::RESOURCE_RECOVERED) {
     double actual = real(data, "actual");
     if (fact.depth != 0 || !(actual > 0)) return {};
-    return {bar_event("recovery", id(data, "target_id"), actual, flag(data, "critical"), id(data, "resource"),
-                      real(data, "balance_after"), real(data, "resource_max"))};
+    return {bar_event("recovery", text(data, "target_id"), actual, flag(data, "critical"),
+                      text(data, "resource"), real(data, "balance_after"), real(data, "resource_max"))};
   }
   return {};
 }
@@ -141,13 +153,9 @@ Array FeedbackEvents::attribute_gains(const Dict& before, const Dict& after) {
     if (amount <= 0 || std::fabs(amount) < 0.00001) continue;
     const CalculationProfile* profile = rules.find(Id(key.as_string()));
     if (!profile) continue;
-    events.push_back(Dict{{"kind", "attribute"},
-                          {"target_id", "player"},
-                          {"amount", amount},
-                          {"stat", profile->target},
-                          {"label", profile->label},
-                          {"unit", profile->unit},
-                          {"critical", false}});
+    events.push_back(make("kind", "attribute", "target_id", "player", "amount", amount, "stat",
+                          profile->target, "label", profile->label, "unit", profile->unit, "critical",
+                          false));
   }
   return events;
 }

@@ -3,6 +3,7 @@
 // presentation-event format.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "model/records/game_fact.h"
@@ -26,6 +27,9 @@ const Value* find(const Dict& data, const char* key);
 double real(const Dict& data, const char* key, double fallback = 0.0);
 bool flag(const Dict& data, const char* key);
 Id id(const Dict& data, const char* key);
+// The string at key as a Value ("" when absent), without interning it.
+Value text(const Dict& data, const char* key);
+bool text_is(const Dict& data, const char* key, std::string_view expected);
 }  // namespace fact_data
 
 }  // namespace wf

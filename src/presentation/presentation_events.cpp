@@ -16,6 +16,7 @@
 #include "model/definitions/region_definition.h"
 #include "model/values/action_invocation.h"
 #include "platform/check.h"
+#include "presentation/event_record.h"
 #include "presentation/feedback_events.h"
 #include "presentation/number_format.h"
 #include "presentation/sound_cue.h"
@@ -25,9 +26,11 @@ namespace {
 
 using Profile = PresentationEvents::SoundProfile;
 using Category = ActionDefinition::Category;
+using event_record::make;
 using fact_data::flag;
 using fact_data::id;
 using fact_data::real;
+using fact_data::text_is;
 
 const Id PLAYER("player");
 const Id ENEMY("enemy");
@@ -37,6 +40,8 @@ const Id RESTORE("magic.restore");
 const Id TALENT_REVEAL("ui.talent_reveal");
 const Id COINS("ui.coins");
 const Id RIVAL_ENEMY("enemy.rival_traveler");
+const Id HURT("combat.hurt");
+const Id BODY_FALL("combat.body_fall");
 
 const std::array<std::pair<Id, Profile>, 10>& profiles() {
   static const std::array<std::pair<Id, Profile>, 10> table{{
@@ -81,8 +86,9 @@ Id category_profile(Category category) {
   return Id("quiet");
 }
 
-Value cues(std::initializer_list<Value> list) {
-  return Array(list);
+template <class... Cues>
+Value cues(Cues&&... list) {
+  return event_record::list(std::forward<Cues>(list)...);
 }
 
 std::string name_of(const ContentRegistry& registry, Id definition) {
@@ -127,6 +133,14 @@ bool is_item_kind(const Value* kind) {
   return kind->is_string() && (kind->as_string() == "equipment" || kind->as_string() == "consumable");
 }
 
+// An attack's profile once its direct action (or none) is known.
+const Profile& profile_of_attack(const Dict& data, const ActionDefinition* action) {
+  static const Id ARCANE("arcane");
+  static const Id QUIET("quiet");
+  if (action && text_is(data, "delivery", "direct")) return PresentationEvents::action_profile(*action);
+  return named_profile(text_is(data, "damage_type", "magical") ? ARCANE : QUIET);
+}
+
 // The walk over one command's facts, with what it remembers between facts.
 class Walk {
  public:
@@ -152,6 +166,16 @@ class Walk {
   void event_node_entered(const Dict& data);
 
   void add(Value event) { result_.push_back(std::move(event)); }
+  // The action named at key; a command's facts name the same few actions over
+  // and over, so the last one is kept rather than interned and looked up again.
+  const ActionDefinition* action_at(const Dict& data, const char* key) {
+    const Value* value = data.find(key);
+    if (!value || !value->is_string()) return nullptr;
+    if (!cached_action_text_.empty() && value->as_string() == cached_action_text_) return cached_action_;
+    cached_action_text_ = value->as_string();
+    cached_action_ = registry_.find_as<ActionDefinition>(Id(cached_action_text_));
+    return cached_action_;
+  }
   const EnemyDefinition* current_enemy() const { return registry_.find_as<EnemyDefinition>(enemy_); }
   const RegionDefinition* region(Id region_id) const {
     return registry_.find_as<RegionDefinition>(region_id.empty() ? state_.journey.region_id : region_id);
@@ -170,9 +194,12 @@ class Walk {
   bool leveled_ = false;
   Array result_;
   Array held_;
+  std::string cached_action_text_;
+  const ActionDefinition* cached_action_ = nullptr;
 };
 
 Array Walk::run(const std::vector<FactRef>& facts) {
+  result_.reserve(facts.size());
   bool phase_seen = false;
   for (const FactRef& fact : facts) {
     if (fact->kind == GameFact::COMBINED) products_.push_back(id(fact->data, "product_id"));
@@ -243,13 +270,13 @@ void Walk::fact(const GameFact& fact, Array& visual) {
     location_entered(data);
   } else if (kind == GameFact::BATTLE_STARTED) {
     add(Dict{{"kind", "sound"},
-             {"sounds", cues({SoundCue::make(Id("combat.battle_horn"), 0.0, Id(), -6.0)})},
+             {"sounds", cues(SoundCue::make(Id("combat.battle_horn"), 0.0, Id(), -6.0))},
              {"sound_channel", "narrative"}});
   } else if (kind == GameFact::ENEMY_PHASE_CHANGED) {
     enemy_ = id(data, "enemy_id");
     add(Dict{{"kind", "enemy_phase_changed"},
              {"enemy_id", enemy_},
-             {"sounds", cues({SoundCue::make(HEAVY_IMPACT, 0.0, Id(), -4.0)})}});
+             {"sounds", cues(SoundCue::make(HEAVY_IMPACT, 0.0, Id(), -4.0))}});
   } else if (kind == GameFact::BATTLE_ENDED) {
     if (flag(data, "kill") && enemy_actor_) add(bar("enemy_defeated", ENEMY, *enemy_actor_));
   } else if (kind == GameFact::ACTION_USED) {
@@ -261,25 +288,25 @@ void Walk::fact(const GameFact& fact, Array& visual) {
   } else if (kind == GameFact::DAMAGE_DEALT) {
     damage_dealt(data, visual);
   } else if (kind == GameFact::RESOURCE_LOST || kind == GameFact::COST_PAID) {
-    set_sounds(visual, cues({SoundCue::make(Id("combat.hurt"), 0.0, Id(), -6.0)}));
+    set_sounds(visual, cues(SoundCue::make(HURT, 0.0, Id(), -6.0)));
   } else if (kind == GameFact::RESOURCE_RECOVERED) {
-    set_sounds(visual, cues({SoundCue::make(RESTORE, 0.0, Id(), -4.0)}));
+    set_sounds(visual, cues(SoundCue::make(RESTORE, 0.0, Id(), -4.0)));
   } else if (kind == GameFact::REVIVED) {
     if (id(data, "actor_id") == PLAYER) {
       visual.push_back(Dict{{"kind", "player_revived"},
                             {"interval", 0.18},
-                            {"sounds", cues({SoundCue::make(RESTORE, 0.0, Id(), -3.0),
-                                             SoundCue::make(Id("magic.portal"), 0.04, Id(), -10.0)})}});
+                            {"sounds", cues(SoundCue::make(RESTORE, 0.0, Id(), -3.0),
+                                            SoundCue::make(Id("magic.portal"), 0.04, Id(), -10.0))}});
     } else {
       add(Dict{{"kind", "enemy_revived"},
                {"hp", real(data, "hp")},
                {"hp_max", real(data, "hp_max")},
                {"mp", real(data, "mp")},
                {"mp_max", real(data, "mp_max")}});
-      set_sounds(visual, cues({SoundCue::make(RESTORE, 0.0, Id(), -4.0)}));
+      set_sounds(visual, cues(SoundCue::make(RESTORE, 0.0, Id(), -4.0)));
     }
   } else if (kind == GameFact::SEARCH_SUCCEEDED) {
-    set_sounds(visual, cues({SoundCue::make(TALENT_REVEAL, 0.0, Id(), -4.0)}));
+    set_sounds(visual, cues(SoundCue::make(TALENT_REVEAL, 0.0, Id(), -4.0)));
   } else if (kind == GameFact::ITEM_USED) {
     const auto* item = registry_.find_as<ConsumableDefinition>(id(data, "id"));
     if (item && !item->use_sound.empty())
@@ -355,16 +382,14 @@ void Walk::chance_check(const Dict& data) {
 }
 
 void Walk::action_used(const Dict& data, Array& visual) {
-  const Id actor = id(data, "actor_id");
+  const bool by_player = text_is(data, "actor_id", "player");
   const Id action_id = id(data, "action_id");
-  std::string name = actor == PLAYER ? std::string("你") : name_of(registry_, enemy_);
-  Value text = Dict{{"kind", "action"},
-                    {"target_id", actor},
-                    {"text", fmt::sprintf("%s使用%s", name, name_of(registry_, action_id))},
-                    {"critical", false}};
-  bool from_wheel = actor == PLAYER &&
-                    real(data, "action_origin", -1) == static_cast<double>(ActionInvocation::Origin::WHEEL);
-  const auto* action = registry_.find_as<ActionDefinition>(action_id);
+  std::string name = by_player ? std::string("你") : name_of(registry_, enemy_);
+  Value text = make("kind", "action", "target_id", fact_data::text(data, "actor_id"), "text",
+                    name + "使用" + name_of(registry_, action_id), "critical", false);
+  bool from_wheel =
+      by_player && real(data, "action_origin", -1) == static_cast<double>(ActionInvocation::Origin::WHEEL);
+  const ActionDefinition* action = action_at(data, "action_id");
   const Profile* profile = action ? &PresentationEvents::action_profile(*action) : nullptr;
   if (profile && !profile->start.empty()) {
     Value start = PresentationEvents::sound(profile->start, 0.12);
@@ -415,28 +440,31 @@ void Walk::idled(const Dict& data, Array& visual) {
 }
 
 void Walk::attack_resolved(const Dict& data) {
-  const Profile& profile = PresentationEvents::attack_profile(data, registry_);
+  const Profile& profile = profile_of_attack(data, action_at(data, "action_id"));
+  static const Id METAL_BLOCK("combat.metal_block");
   if (!flag(data, "cancelled") && !profile.swing.empty()) add(PresentationEvents::sound(profile.swing, 0.10));
   if (flag(data, "hit") && real(data, "hp_loss") <= 0 && real(data, "blocked") > 0)
-    add(PresentationEvents::sound(Id("combat.metal_block")));
+    add(PresentationEvents::sound(METAL_BLOCK));
 }
 
 void Walk::damage_dealt(const Dict& data, Array& visual) {
   if (visual.empty()) return;
-  const Profile& profile = PresentationEvents::attack_profile(data, registry_);
+  const Profile& profile = profile_of_attack(data, action_at(data, "action_id"));
   Id cue = profile.hit;
   Id role;
-  const Id target = id(data, "target_id");
+  const bool on_enemy = text_is(data, "target_id", "enemy");
   const EnemyDefinition* enemy = enemy_actor_ ? current_enemy() : nullptr;
-  if (target == ENEMY && text_of(data, "damage_type") == "physical" &&
-      (cue == BLADE_HIT || cue == HEAVY_IMPACT) && enemy && !enemy->hit_sound.empty()) {
+  if (on_enemy && text_is(data, "damage_type", "physical") && (cue == BLADE_HIT || cue == HEAVY_IMPACT) &&
+      enemy && !enemy->hit_sound.empty()) {
     cue = enemy->hit_sound;
     role = enemy->hit_sound_role;
   }
-  Array sounds{SoundCue::make(cue, 0.0, role, flag(data, "critical") ? 2.0 : 0.0)};
-  if (target == PLAYER) sounds.push_back(SoundCue::make(Id("combat.hurt"), 0.0, Id(), -4.0));
+  Array sounds;
+  sounds.reserve(3);
+  sounds.push_back(SoundCue::make(cue, 0.0, role, flag(data, "critical") ? 2.0 : 0.0));
+  if (text_is(data, "target_id", "player")) sounds.push_back(SoundCue::make(HURT, 0.0, Id(), -4.0));
   if (flag(data, "killed")) {
-    Id death = target == ENEMY && enemy ? enemy->death_sound : Id("combat.body_fall");
+    Id death = on_enemy && enemy ? enemy->death_sound : BODY_FALL;
     sounds.push_back(SoundCue::make(death, 0.16));
   }
   set_sounds(visual, std::move(sounds));
@@ -544,16 +572,11 @@ const PresentationEvents::SoundProfile& PresentationEvents::action_profile(const
 
 const PresentationEvents::SoundProfile& PresentationEvents::attack_profile(const Dict& data,
                                                                            const ContentRegistry& registry) {
-  if (fact_data::id(data, "delivery") == Id("direct")) {
-    if (const auto* action = registry.find_as<ActionDefinition>(fact_data::id(data, "action_id")))
-      return action_profile(*action);
-  }
-  return named_profile(text_of(data, "damage_type") == "magical" ? Id("arcane") : Id("quiet"));
+  return profile_of_attack(data, registry.find_as<ActionDefinition>(fact_data::id(data, "action_id")));
 }
 
 Value PresentationEvents::sound(Id id, double interval, Id role, double gain_db) {
-  return Dict{
-      {"kind", "sound"}, {"sounds", cues({SoundCue::make(id, 0.0, role, gain_db)})}, {"interval", interval}};
+  return make("kind", "sound", "sounds", cues(SoundCue::make(id, 0.0, role, gain_db)), "interval", interval);
 }
 
 }  // namespace wf
