@@ -21,15 +21,17 @@ class FeedbackEvents {
   static Array attribute_gains(const Dict& before, const Dict& after);
 };
 
-// Fact-data reads that tolerate a missing key or a wrong type.
+// Fact-data reads that tolerate a missing key or a wrong type. Fact data is a
+// small dictionary read many times per settle: a plain scan by text saves
+// making a key for every read.
 namespace fact_data {
-const Value* find(const Dict& data, const char* key);
-double real(const Dict& data, const char* key, double fallback = 0.0);
-bool flag(const Dict& data, const char* key);
-Id id(const Dict& data, const char* key);
+const Value* find(const Dict& data, std::string_view key);
+double real(const Dict& data, std::string_view key, double fallback = 0.0);
+bool flag(const Dict& data, std::string_view key);
+Id id(const Dict& data, std::string_view key);
 // The string at key as a Value ("" when absent), without interning it.
-Value text(const Dict& data, const char* key);
-bool text_is(const Dict& data, const char* key, std::string_view expected);
+Value text(const Dict& data, std::string_view key);
+bool text_is(const Dict& data, std::string_view key, std::string_view expected);
 }  // namespace fact_data
 
 }  // namespace wf

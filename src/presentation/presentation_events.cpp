@@ -97,7 +97,7 @@ std::string name_of(const ContentRegistry& registry, Id definition) {
 }
 
 std::string text_of(const Dict& data, const char* key) {
-  const Value* value = data.find(key);
+  const Value* value = fact_data::find(data, key);
   return value && value->is_string() ? value->as_string() : std::string();
 }
 
@@ -169,7 +169,7 @@ class Walk {
   // The action named at key; a command's facts name the same few actions over
   // and over, so the last one is kept rather than interned and looked up again.
   const ActionDefinition* action_at(const Dict& data, const char* key) {
-    const Value* value = data.find(key);
+    const Value* value = fact_data::find(data, key);
     if (!value || !value->is_string()) return nullptr;
     if (!cached_action_text_.empty() && value->as_string() == cached_action_text_) return cached_action_;
     cached_action_text_ = value->as_string();
@@ -320,7 +320,7 @@ void Walk::fact(const GameFact& fact, Array& visual) {
   } else if (kind == GameFact::ACQUIRED) {
     Id acquired = id(data, "id");
     if (!starting_ && std::find(products_.begin(), products_.end(), acquired) == products_.end() &&
-        is_item_kind(data.find("kind")))
+        is_item_kind(fact_data::find(data, "kind")))
       add(PresentationEvents::sound(Id("ui.item_pickup")));
   } else if (kind == GameFact::EQUIPMENT_CHANGED) {
     add(PresentationEvents::sound(Id("journey.object_contact"), 0.0, Id("wood"), -5.0));
@@ -364,7 +364,7 @@ void Walk::notice_fact(const Dict& data) {
 void Walk::chance_check(const Dict& data) {
   std::string success = text_of(data, "success_label");
   std::string failure = text_of(data, "failure_label");
-  const Value* subjects = data.find("label_subjects");
+  const Value* subjects = fact_data::find(data, "label_subjects");
   if (subjects && subjects->is_array() && subjects->as_array().size() >= 2) {
     const Array& pair = subjects->as_array();
     if (pair[0].is_string()) success = name_of(registry_, pair[0].as_id()) + success;
@@ -416,7 +416,7 @@ void Walk::idled(const Dict& data, Array& visual) {
   } else {
     std::string why;
     if (reason == "insufficient_resources") {
-      const Value* unpaid = data.find("unpaid_resources");
+      const Value* unpaid = fact_data::find(data, "unpaid_resources");
       if (unpaid && unpaid->is_array()) {
         for (const Value& resource : unpaid->as_array()) {
           std::string key = resource.is_string() ? resource.as_string() : std::string();
