@@ -11,10 +11,13 @@
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
+#include "model/definitions/event_definition.h"
 #include "model/definitions/recipe_definition.h"
+#include "model/definitions/region_definition.h"
 #include "model/values/action_invocation.h"
 #include "model/values/battle_outcome.h"
 #include "presentation/feedback_events.h"
+#include "presentation/sound_cue.h"
 #include "support/check_message.h"
 
 namespace wf {
@@ -87,6 +90,20 @@ struct Presentation : ::testing::Test {
     recipe.kind = ContentDefinition::Kind::RECIPE;
     recipe.materials = {"T.a", "T.b"};
     recipe.product_id = "T.ab";
+    auto& region = f.content.define<RegionDefinition>("region.hills");
+    auto gate = std::make_shared<RegionLocation>();
+    gate->title = "山门";
+    gate->footstep_sound = "journey.footstep_stone";
+    gate->sound_entries = Array{SoundCue::make("journey.gate_creak")};
+    gate->ambience_cue = "ambience.wind";
+    gate->ambience_gain_db = -8.0;
+    region.locations[Id("gate")] = gate;
+    region.locations[Id("field")] = std::make_shared<RegionLocation>();
+    auto& road = f.content.define<EventDefinition>("event.road");
+    road.nodes[Id("start")] = EventNode::make("路上。");
+    road.nodes[Id("camp")] = EventNode::make("营地。");
+    road.nodes[Id("camp")]->ambience_cue = "ambience.fire";
+    road.nodes[Id("camp")]->sounds = Array{SoundCue::make("journey.fire_crackle", 0.2)};
     // Answers an acquisition (a gain) with a revival, which is then one gain deep.
     f.scripted("T.revive_on_gain", {GameFact::ACQUIRED}).on_react = [](const GameFact&, const RuleContext&) {
       return EffectList{fact(GameFact::REVIVED, revival("player"))};
@@ -252,6 +269,64 @@ TEST_F(Presentation, RevivalsAtDepthZeroAndAboveIt) {
   EXPECT_EQ(lines(present({RuleEffect::receive_item(fixtures::POTION, 1)})),
             (std::vector<std::string>{"sound ui.item_pickup", "life 复活 @player",
                                       "player_revived magic.restore/-3 magic.portal@0.04/-10"}));
+}
+
+TEST_F(Presentation, JourneyFactsAndTheirSounds) {
+  start();
+  f.engine().state.journey.region_id = "region.hills";
+  Array events = present({
+      fact(GameFact::ADVANCED, {{"region_id", "region.hills"}, {"location_id", ""}}),
+      fact(GameFact::ADVANCED, {{"region_id", "region.hills"}, {"location_id", "gate"}}),
+      fact(GameFact::ADVANCED, {{"region_id", "region.hills"}, {"location_id", "field"}}),
+      fact(GameFact::LOCATION_ENTERED, {{"location_id", "gate"}}),
+      fact(GameFact::EVENT_NODE_ENTERED, {{"event_id", "event.road"}, {"node", "start"}}),
+      fact(GameFact::EVENT_NODE_ENTERED, {{"event_id", "event.road"}, {"node", "camp"}}),
+      fact(GameFact::STAGE_ENTERED, {{"stage", 2}}),
+      fact(GameFact::BELL_OWNERSHIP_CHANGED, {{"owned", false}}),
+      fact(GameFact::COURTYARD_COMPLETED),
+      fact(GameFact::BATTLE_STARTED),
+      fact(GameFact::EQUIPMENT_CHANGED),
+      fact(GameFact::DRAW_OPENED, {{"first_regular", false}}),
+  });
+  EXPECT_EQ(lines(events), (std::vector<std::string>{
+                               "sound journey.footstep_dirt",
+                               "sound journey.footstep_stone",
+                               "sound journey.footstep_dirt",
+                               "sound journey.gate_creak",
+                               "location_arrived 抵达「山门」",
+                               "sound",
+                               "sound journey.fire_crackle@0.2",
+                               "notice 进入新的阶段，可以进行「存档」操作",
+                               "feature_completed 「铃铛挑战」已完成",
+                               "sound combat.battle_horn/-6",
+                               "sound journey.object_contact/-5(wood)",
+                               "sound ui.talent_reveal",
+                           }));
+  EXPECT_EQ(events[3]["sound_channel"], Value("location"));
+  EXPECT_EQ(events[5]["sound_channel"], Value("narrative"));  // an empty list still cancels the channel
+}
+
+TEST_F(Presentation, AmbienceFollowsTheNodeThenTheLocation) {
+  GameEngine& engine = start();
+  GameState& state = engine.state;
+  const ContentRegistry& registry = f.content.registry();
+  EXPECT_EQ(PresentationEvents::ambience(registry, state), Value(Dict{}));  // no journey yet
+  state.journey.phase = JourneyState::Phase::TRAVEL;
+  state.journey.region_id = "region.hills";
+  state.journey.location_id = "gate";
+  auto active = std::make_shared<EventInstance>();
+  active->uid = "e1";
+  active->definition_id = "event.road";
+  active->node = "camp";
+  state.events.instances.push_back(active);
+  state.events.active_uid = "e1";
+  EXPECT_EQ(PresentationEvents::ambience(registry, state),
+            Value(Dict{{"cue", "ambience.fire"}, {"gain_db", 0.0}}));
+  active->node = "start";
+  EXPECT_EQ(PresentationEvents::ambience(registry, state),
+            Value(Dict{{"cue", "ambience.wind"}, {"gain_db", -8.0}}));
+  f.start_battle();
+  EXPECT_EQ(PresentationEvents::ambience(registry, state), Value(Dict{}));
 }
 
 TEST_F(Presentation, EventsShareNothingWithTheFacts) {
