@@ -304,6 +304,19 @@ TEST_F(Presentation, JourneyFactsAndTheirSounds) {
                            }));
   EXPECT_EQ(events[3]["sound_channel"], Value("location"));
   EXPECT_EQ(events[5]["sound_channel"], Value("narrative"));  // an empty list still cancels the channel
+
+  // The first stage, the bell and the first regular draw add their first-play hints.
+  events = present({fact(GameFact::STAGE_ENTERED, {{"stage", 1}}),
+                    fact(GameFact::BELL_OWNERSHIP_CHANGED, {{"owned", true}}),
+                    fact(GameFact::DRAW_OPENED, {{"first_regular", true}}),
+                    fact(GameFact::ITEM_USED, {{"id", fixtures::POTION}}), fact(GameFact::ITEM_PURCHASED)});
+  std::vector<std::string> kinds;
+  for (const Value& event : events)
+    kinds.push_back(event["kind"].as_string() + (event.as_dict().contains("initial_hint") ? "+hint" : "") +
+                    (event.as_dict().contains("draw_context") ? "+draw" : ""));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"notice", "notice+hint", "feature_unlocked+hint", "notice+hint",
+                                             "sound", "notice+hint+draw", "sound", "sound"}));
+  EXPECT_EQ(line(events[6]), "sound journey.drink");
 }
 
 TEST_F(Presentation, AmbienceFollowsTheNodeThenTheLocation) {
