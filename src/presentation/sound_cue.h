@@ -4,12 +4,13 @@
 
 #include "platform/id.h"
 #include "platform/value.h"
+#include "presentation/event_record.h"
 
 namespace wf {
 
 struct SoundCue {
   static Value make(Id id, double delay = 0.0, Id role = Id(), double gain_db = 0.0) {
-    return Dict{{"cue", id}, {"delay", delay}, {"role", role}, {"gain_db", gain_db}};
+    return event_record::make("cue", id, "delay", delay, "role", role, "gain_db", gain_db);
   }
 };
 

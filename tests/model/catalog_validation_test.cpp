@@ -120,6 +120,11 @@ const CatalogCase CASES[] = {
     {"event_nodes",
      {"Event preview must reference an enemy: event.odd",
       "Event merchant must be a merchant definition: event.odd"}},
+    {"presentation",
+     {"catalog/action_kazoo [action.kazoo]: Unknown action sound profile: kazoo",
+      "catalog/event_unclosed [event.unclosed] page prize: Unclosed narrative markup: "
+      "你得到了[reward]一枚铜钱。",
+      "catalog/region_mismatched [region.mismatched] page gate: Mismatched narrative markup: [/item]"}},
     {"production_untagged_product",
      {"catalog/makes_untagged [recipe.makes_untagged]: recipe product must have a talent tag"}},
     {"production_foreign_material",

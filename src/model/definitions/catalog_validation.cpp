@@ -30,6 +30,8 @@
 #include "platform/files.h"
 #include "platform/resource_root.h"
 #include "platform/value_json.h"
+#include "presentation/narrative_markup.h"
+#include "presentation/presentation_events.h"
 
 namespace wf {
 
@@ -156,6 +158,7 @@ class CatalogLoad {
   void check_enemy(const EnemyDefinition& enemy);
   void check_region(const RegionDefinition& region);
   void check_merchant(const MerchantDefinition& merchant);
+  void check_presentation(const ContentDefinition& definition);
 
   const DefinitionTable& table_;
   std::vector<std::unique_ptr<ContentDefinition>> candidates_;  // catalog order
@@ -254,6 +257,7 @@ void CatalogLoad::check_kinds() {
     }
     if (auto* region = dynamic_cast<const RegionDefinition*>(&definition)) check_region(*region);
     if (auto* merchant = dynamic_cast<const MerchantDefinition*>(&definition)) check_merchant(*merchant);
+    check_presentation(definition);
     if (auto* event = dynamic_cast<const EventDefinition*>(&definition)) {
       for (const auto& [node_id, node] : event->nodes) {
         if (lacks<EnemyDefinition>(node->enemy_id)) add("Event preview must reference an enemy: %s", name);
@@ -355,6 +359,25 @@ void CatalogLoad::check_merchant(const MerchantDefinition& merchant) {
   for (const MerchantOffer& offer : merchant.offers)
     if (lacks<ItemDefinition>(offer.item_id))
       add("Merchant stock must contain items: %s / %s", name, offer.id.str());
+}
+
+// What the presentation would stop on in play: sound profiles and narrative
+// markup, so a content mistake stops start-up instead of a run.
+void CatalogLoad::check_presentation(const ContentDefinition& definition) {
+  const std::string& name = definition.id.str();
+  if (auto* action = dynamic_cast<const ActionDefinition*>(&definition)) {
+    Id key = PresentationEvents::profile_key(*action);
+    if (!PresentationEvents::has_profile(key))
+      add("%s [%s]: Unknown action sound profile: %s", path(definition.id), name, key.str());
+  }
+  auto markup = [&](const std::string& text, Id page) {
+    std::string problem = NarrativeMarkup::problem(text);
+    if (!problem.empty()) add("%s [%s] page %s: %s", path(definition.id), name, page.str(), problem);
+  };
+  if (auto* event = dynamic_cast<const EventDefinition*>(&definition))
+    for (const auto& [node_id, node] : event->nodes) markup(node->text, node_id);
+  if (auto* region = dynamic_cast<const RegionDefinition*>(&definition))
+    for (const auto& [location_id, location] : region->locations) markup(location->text, location_id);
 }
 
 void CatalogLoad::check_production() {
