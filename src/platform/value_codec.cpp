@@ -164,6 +164,10 @@ class Decoder {
   const uint8_t* data_;
   size_t size_;
   size_t bytes_left_;  // bytes not consumed before the current head: bounds claimed counts
+  // The fewest bytes that the items still owed to open containers take: every
+  // item needs one, a map entry two. Claims beyond what is left are refused, so
+  // nested headers can never reserve more than the input could fill.
+  uint64_t owed_ = 0;
   std::vector<Frame> stack_;
   Value root_;
   bool done_ = false;
@@ -172,9 +176,11 @@ class Decoder {
 
   static Decoder& self(void* ctx) { return *static_cast<Decoder*>(ctx); }
 
-  void put(Value v) {
+  // paid: a container whose head already took its byte of what is owed.
+  void put(Value v, bool paid = false) {
     ++items_;
     if (failed_) return;
+    if (!paid && !stack_.empty()) --owed_;
     if (stack_.empty()) {
       if (done_) {
         failed_ = true;
@@ -213,22 +219,26 @@ class Decoder {
     Value done = std::move(stack_.back().container);
     stack_.pop_back();
     --items_;  // the finished container is not a new item of this decode step
-    put(std::move(done));
+    put(std::move(done), true);
   }
 
   void open(Value container, uint64_t count, uint64_t min_bytes_per_entry) {
     ++items_;
     if (failed_) return;
-    if (static_cast<int>(stack_.size()) >= MAX_DECODE_DEPTH ||
-        count > bytes_left_ / min_bytes_per_entry) {
+    // The head pays this container's byte in its parent; what it claims, and
+    // what the parents are still owed, must fit in the bytes after the head.
+    if (!stack_.empty()) --owed_;
+    if (static_cast<int>(stack_.size()) >= MAX_DECODE_DEPTH || owed_ >= bytes_left_ ||
+        count > (bytes_left_ - 1 - owed_) / min_bytes_per_entry) {
       failed_ = true;  // too deep, or claims more entries than bytes remain
       return;
     }
     if (count == 0) {
       --items_;
-      put(std::move(container));
+      put(std::move(container), true);
       return;
     }
+    owed_ += count * min_bytes_per_entry;
     if (container.is_array()) container.as_array().reserve(static_cast<size_t>(count));
     stack_.push_back(Frame{std::move(container), count});
   }

@@ -3,8 +3,12 @@
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 
@@ -79,6 +83,8 @@ TEST(Codec, ForeignBytesAreRefused) {
       "3bffffffffffffffff",  // below int64
       "9b00000000ffffffff",  // array claiming 4 billion items
       "ff",            // stray break
+      "8283000000",    // the inner array's claim leaves too little for the outer's
+      "a20183000000",  // the same inside a map
   };
   for (const char* c : cases) {
     Value out;
@@ -94,6 +100,45 @@ TEST(Codec, NestingDepthIsBounded) {
   Bytes ok(MAX_DECODE_DEPTH, 0x81);
   ok.push_back(0x00);
   EXPECT_EQ(decode_value(ok, out), Err::OK);
+}
+
+// Nested headers that each claim as many entries as bytes remain: refused
+// without reserving their claims, which together would take gigabytes. The
+// decoder runs in a child under an address space limit.
+TEST(Codec, NestedClaimsReserveNoMoreThanTheInputHolds) {
+  constexpr size_t SIZE = 1 << 20;
+  Bytes input;
+  while (input.size() + 5 <= SIZE) {
+    const uint32_t claim = static_cast<uint32_t>(SIZE - input.size() - 5);
+    input.insert(input.end(),
+                 {0x9a, uint8_t(claim >> 24), uint8_t(claim >> 16), uint8_t(claim >> 8), uint8_t(claim)});
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address space limit would stop the sanitizer itself";
+#endif
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256 << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    try {
+      Value out;
+      _exit(decode_value(input, out) == Err::INVALID_DATA ? 0 : 1);
+    } catch (const std::bad_alloc&) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: accepted, 2: out of memory";
 }
 
 TEST(StoredValues, AreReadOneAtATime) {
