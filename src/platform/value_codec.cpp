@@ -140,6 +140,39 @@ struct Frame {
   Key key = Key(int64_t{0});
 };
 
+// Strict UTF-8: shortest forms only, no surrogates, nothing beyond U+10FFFF. A
+// stored string is later written as JSON, which must not carry broken text.
+bool valid_utf8(const uint8_t* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length;
+    uint8_t low = 0x80, high = 0xbf;  // the bounds of the second byte
+    if (c >= 0xc2 && c <= 0xdf) {
+      length = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      length = 3;
+      if (c == 0xe0) low = 0xa0;   // overlong
+      if (c == 0xed) high = 0x9f;  // surrogates
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      length = 4;
+      if (c == 0xf0) low = 0x90;   // overlong
+      if (c == 0xf4) high = 0x8f;  // beyond U+10FFFF
+    } else {
+      return false;
+    }
+    if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
+    for (size_t k = 2; k < length; ++k)
+      if ((s[i + k] & 0xc0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
 class Decoder {
  public:
   Decoder(const uint8_t* data, size_t size) : data_(data), size_(size), bytes_left_(size) {}
@@ -263,6 +296,7 @@ class Decoder {
   static void on_n16(void* c, uint16_t v) { on_negint(c, v); }
   static void on_n32(void* c, uint32_t v) { on_negint(c, v); }
   static void on_string(void* c, cbor_data d, size_t n) {
+    if (!valid_utf8(d, n)) return self(c).fail();
     self(c).put(Value(std::string(reinterpret_cast<const char*>(d), n)));
   }
   static void on_bytes(void* c, cbor_data d, size_t n) { self(c).put(Value(Bytes(d, d + n))); }

@@ -85,6 +85,11 @@ TEST(Codec, ForeignBytesAreRefused) {
       "ff",            // stray break
       "8283000000",    // the inner array's claim leaves too little for the outer's
       "a20183000000",  // the same inside a map
+      "62c328",        // broken UTF-8 sequence
+      "62c0af",        // overlong form of "/"
+      "63eda080",      // a surrogate
+      "64f4908080",    // beyond U+10FFFF
+      "a161ff00",      // broken UTF-8 as a key
   };
   for (const char* c : cases) {
     Value out;
@@ -100,6 +105,12 @@ TEST(Codec, NestingDepthIsBounded) {
   Bytes ok(MAX_DECODE_DEPTH, 0x81);
   ok.push_back(0x00);
   EXPECT_EQ(decode_value(ok, out), Err::OK);
+}
+
+TEST(Codec, TextMustBeUtf8) {
+  Value out;
+  EXPECT_EQ(decode_value(encode_value(Value("旅人 \u00e9 \U0001f600")), out), Err::OK);
+  EXPECT_EQ(decode_value(from_hex("64f48fbfbf"), out), Err::OK);  // U+10FFFF
 }
 
 // Nested headers that each claim as many entries as bytes remain: refused
