@@ -3,14 +3,12 @@
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <sstream>
+
+#include "memory_limit.h"
 
 namespace wf {
 namespace {
@@ -124,32 +122,12 @@ TEST(Codec, NestedClaimsReserveNoMoreThanTheInputHolds) {
     input.insert(input.end(),
                  {0x9a, uint8_t(claim >> 24), uint8_t(claim >> 16), uint8_t(claim >> 8), uint8_t(claim)});
   }
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "an address space limit would stop the sanitizer itself";
-#endif
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    rlimit limit{};
-    getrlimit(RLIMIT_AS, &limit);
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256 << 20);
-    setrlimit(RLIMIT_AS, &limit);
-    try {
-      Value out;
-      _exit(decode_value(input, out) == Err::INVALID_DATA ? 0 : 1);
-    } catch (const std::bad_alloc&) {
-      _exit(2);
-    }
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: accepted, 2: out of memory";
+  if (!MEMORY_LIMIT_AVAILABLE) GTEST_SKIP() << "no address space limit under the sanitizer";
+  LimitedRun run = run_with_memory_headroom(256 << 20, [&] {
+    Value out;
+    return decode_value(input, out) == Err::INVALID_DATA;
+  });
+  EXPECT_EQ(run, LimitedRun::PASSED);
 }
 
 TEST(StoredValues, AreReadOneAtATime) {
