@@ -72,7 +72,7 @@ Err keep_backup(const std::string& path, const std::string& bak) {
 
 }  // namespace
 
-Err read_file(const std::string& path, Bytes& out) {
+Err read_file(const std::string& path, Bytes& out, size_t max_size) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return from_errno(errno, Err::FILE_CANT_OPEN);
   Bytes data;
@@ -85,6 +85,10 @@ Err read_file(const std::string& path, Bytes& out) {
       return Err::FILE_CANT_READ;
     }
     if (n == 0) break;
+    if (static_cast<size_t>(n) > max_size - data.size()) {
+      ::close(fd);
+      return Err::INVALID_DATA;
+    }
     data.insert(data.end(), buffer, buffer + n);
   }
   ::close(fd);
@@ -92,9 +96,9 @@ Err read_file(const std::string& path, Bytes& out) {
   return Err::OK;
 }
 
-Err read_text_file(const std::string& path, std::string& out) {
+Err read_text_file(const std::string& path, std::string& out, size_t max_size) {
   Bytes data;
-  Err err = read_file(path, data);
+  Err err = read_file(path, data, max_size);
   if (err == Err::OK) out.assign(data.begin(), data.end());
   return err;
 }

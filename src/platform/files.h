@@ -4,6 +4,7 @@
 // missing, whenever the process dies or the power fails.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -14,8 +15,9 @@
 
 namespace wf {
 
-Err read_file(const std::string& path, Bytes& out);
-Err read_text_file(const std::string& path, std::string& out);
+// A file longer than max_size is INVALID_DATA, found without reading past it.
+Err read_file(const std::string& path, Bytes& out, size_t max_size = SIZE_MAX);
+Err read_text_file(const std::string& path, std::string& out, size_t max_size = SIZE_MAX);
 bool file_exists(const std::string& path);
 bool directory_exists(const std::string& path);
 // Creates the directory and all its missing parents.
