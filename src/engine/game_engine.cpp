@@ -624,6 +624,10 @@ Err GameEngine::load_checkpoint(const Value& record) {
     malformed = "combat_rules";
   if (malformed) {
     error_message = fmt::sprintf("Malformed checkpoint: %s", malformed);
+    const Value* actors = run && run->is_dict() ? run->as_dict().find("actors") : nullptr;
+    if (actors && actors->is_array() && actors->as_array().size() > GameState::MAX_ACTORS)
+      error_message +=
+          fmt::sprintf(" (%d actors, at most %d)", actors->as_array().size(), GameState::MAX_ACTORS);
     return Err::INVALID_DATA;
   }
 
