@@ -689,7 +689,13 @@ Err GameEngine::load_checkpoint(const Value& record) {
     const Value* rng_text = record.as_dict().find("rng_state");
     const Value* rules_record = record.as_dict().find("combat_rules");
     int64_t generator_state = 0;
-    if (!run || GameState::from_record(*run, parts.state) != Err::OK) return "Malformed checkpoint: run";
+    if (!run || GameState::from_record(*run, parts.state) != Err::OK) {
+      std::string message = "Malformed checkpoint: run";
+      const Value* actors = run && run->is_dict() ? run->as_dict().find("actors") : nullptr;
+      if (actors && actors->is_array() && actors->as_array().size() > GameState::MAX_ACTORS)
+        message += fmt::sprintf(" (%d actors, at most %d)", actors->as_array().size(), GameState::MAX_ACTORS);
+      return message;
+    }
     if (!rng_text || !parse_state(*rng_text, generator_state)) return "Malformed checkpoint: rng_state";
     if (!rules_record || CombatRules::from_record(*rules_record, parts.combat_rules) != Err::OK)
       return "Malformed checkpoint: combat_rules";

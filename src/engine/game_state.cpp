@@ -2,6 +2,8 @@
 
 #include <fmt/printf.h>
 
+#include <unordered_set>
+
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
@@ -211,13 +213,16 @@ Err GameState::from_record(const Value& record, GameState& out) {
     state.rewards.push_back(std::move(reward));
   }
 
+  if (actor_records.size() > MAX_ACTORS) return Err::INVALID_DATA;
+  std::unordered_set<Id> actor_ids;
+  actor_ids.reserve(actor_records.size());
   for (const Value& actor_record : actor_records) {
     ActorState actor;
     if (ActorState::from_record(actor_record, actor) != Err::OK) return Err::INVALID_DATA;
-    if (state.find_actor(actor.id)) return Err::INVALID_DATA;  // one record per actor
+    if (!actor_ids.insert(actor.id).second) return Err::INVALID_DATA;  // one record per actor
     state.actors.push_back(std::make_unique<ActorState>(std::move(actor)));
   }
-  if (!state.find_actor(Id("player"))) return Err::INVALID_DATA;
+  if (!actor_ids.contains(Id("player"))) return Err::INVALID_DATA;
   state.instances.reserve(instance_records.size());
   for (const Value& instance_record : instance_records) {
     auto instance = std::make_shared<ContentInstance>();

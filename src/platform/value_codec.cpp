@@ -140,6 +140,39 @@ struct Frame {
   Key key = Key(int64_t{0});
 };
 
+// Strict UTF-8: shortest forms only, no surrogates, nothing beyond U+10FFFF. A
+// stored string is later written as JSON, which must not carry broken text.
+bool valid_utf8(const uint8_t* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length;
+    uint8_t low = 0x80, high = 0xbf;  // the bounds of the second byte
+    if (c >= 0xc2 && c <= 0xdf) {
+      length = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      length = 3;
+      if (c == 0xe0) low = 0xa0;   // overlong
+      if (c == 0xed) high = 0x9f;  // surrogates
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      length = 4;
+      if (c == 0xf0) low = 0x90;   // overlong
+      if (c == 0xf4) high = 0x8f;  // beyond U+10FFFF
+    } else {
+      return false;
+    }
+    if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
+    for (size_t k = 2; k < length; ++k)
+      if ((s[i + k] & 0xc0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
 class Decoder {
  public:
   Decoder(const uint8_t* data, size_t size) : data_(data), size_(size), bytes_left_(size) {}
@@ -164,6 +197,10 @@ class Decoder {
   const uint8_t* data_;
   size_t size_;
   size_t bytes_left_;  // bytes not consumed before the current head: bounds claimed counts
+  // The fewest bytes that the items still owed to open containers take: every
+  // item needs one, a map entry two. Claims beyond what is left are refused, so
+  // nested headers can never reserve more than the input could fill.
+  uint64_t owed_ = 0;
   std::vector<Frame> stack_;
   Value root_;
   bool done_ = false;
@@ -172,9 +209,11 @@ class Decoder {
 
   static Decoder& self(void* ctx) { return *static_cast<Decoder*>(ctx); }
 
-  void put(Value v) {
+  // paid: a container whose head already took its byte of what is owed.
+  void put(Value v, bool paid = false) {
     ++items_;
     if (failed_) return;
+    if (!paid && !stack_.empty()) --owed_;
     if (stack_.empty()) {
       if (done_) {
         failed_ = true;
@@ -213,22 +252,26 @@ class Decoder {
     Value done = std::move(stack_.back().container);
     stack_.pop_back();
     --items_;  // the finished container is not a new item of this decode step
-    put(std::move(done));
+    put(std::move(done), true);
   }
 
   void open(Value container, uint64_t count, uint64_t min_bytes_per_entry) {
     ++items_;
     if (failed_) return;
-    if (static_cast<int>(stack_.size()) >= MAX_DECODE_DEPTH ||
-        count > bytes_left_ / min_bytes_per_entry) {
+    // The head pays this container's byte in its parent; what it claims, and
+    // what the parents are still owed, must fit in the bytes after the head.
+    if (!stack_.empty()) --owed_;
+    if (static_cast<int>(stack_.size()) >= MAX_DECODE_DEPTH || owed_ >= bytes_left_ ||
+        count > (bytes_left_ - 1 - owed_) / min_bytes_per_entry) {
       failed_ = true;  // too deep, or claims more entries than bytes remain
       return;
     }
     if (count == 0) {
       --items_;
-      put(std::move(container));
+      put(std::move(container), true);
       return;
     }
+    owed_ += count * min_bytes_per_entry;
     if (container.is_array()) container.as_array().reserve(static_cast<size_t>(count));
     stack_.push_back(Frame{std::move(container), count});
   }
@@ -253,6 +296,7 @@ class Decoder {
   static void on_n16(void* c, uint16_t v) { on_negint(c, v); }
   static void on_n32(void* c, uint32_t v) { on_negint(c, v); }
   static void on_string(void* c, cbor_data d, size_t n) {
+    if (!valid_utf8(d, n)) return self(c).fail();
     self(c).put(Value(std::string(reinterpret_cast<const char*>(d), n)));
   }
   static void on_bytes(void* c, cbor_data d, size_t n) { self(c).put(Value(Bytes(d, d + n))); }

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -102,6 +103,34 @@ TEST_F(Checkpoints, AfterALoadOnlyRealBuildChangesAreAnnounced) {
   while (copy->is_busy()) copy->pump();
   ASSERT_EQ(copy->last_facts().size(), 1u);
   EXPECT_EQ(copy->last_facts()[0]->data.at("actor_id"), Value("player"));
+}
+
+// A forged record with tens of thousands of actors took minutes to load; a run
+// never holds more than a few.
+TEST_F(Checkpoints, ActorCountsNoRunReachesAreRefused) {
+  GameEngine& engine = start();
+  auto with_actors = [&](size_t count) {
+    Value checkpoint = engine.capture_checkpoint();
+    Array& actors = checkpoint["run"]["actors"].as_array();
+    const Value enemy = actors.back();
+    for (size_t i = actors.size(); i < count; ++i) {
+      actors.push_back(enemy);
+      actors.back().as_dict().set("id", fmt::format("enemy.{}", i));
+    }
+    return checkpoint;
+  };
+  auto most = loaded(with_actors(GameState::MAX_ACTORS));
+  EXPECT_EQ(most->state.actors.size(), GameState::MAX_ACTORS);
+  EXPECT_EQ(most->error_message, "");
+  for (size_t count : {GameState::MAX_ACTORS + 1, size_t{40'000}}) {
+    auto copy = loaded(with_actors(count), Err::INVALID_DATA);
+    EXPECT_EQ(copy->error_message,
+              fmt::format("Malformed checkpoint: run ({} actors, at most {})", count, GameState::MAX_ACTORS));
+  }
+  // Two records of one actor, told apart by the index of ids.
+  Value twice = with_actors(2);
+  twice["run"]["actors"].as_array().push_back(twice["run"]["actors"].as_array().back());
+  EXPECT_EQ(loaded(twice, Err::INVALID_DATA)->error_message, "Malformed checkpoint: run");
 }
 
 TEST_F(Checkpoints, OnlySupportedVersionsLoad) {
