@@ -32,29 +32,44 @@ void grant(Grants& grants, Id action, const std::string& uid) {
 
 }  // namespace
 
+ActionGrantSync::Pass* ActionGrantSync::pass(Id actor_id) {
+  auto entry =
+      std::find_if(pass_.begin(), pass_.end(), [&](const Pass& p) { return p.actor_id == actor_id; });
+  return entry == pass_.end() ? nullptr : &*entry;
+}
+
 bool ActionGrantSync::sync(GameEngine& engine) {
+  forget_pass();
   bool changed = false;
   for (size_t i = 0; i < engine.state.actors.size(); ++i) {
     const Id actor_id = engine.state.actors[i]->id;
     BuildInputs fresh(engine.state, actor_id);
     auto held = std::find_if(captured_.begin(), captured_.end(),
                              [&](const auto& entry) { return entry.first == actor_id; });
-    if (held != captured_.end() && fresh.matches_sources(held->second)) continue;
-    if (sync_actor(engine, actor_id, fresh)) changed = true;
+    if (held != captured_.end() && fresh.matches_sources(held->second)) {
+      pass_.push_back({actor_id, std::move(fresh), std::nullopt});
+      continue;
+    }
+    Pass& pass = pass_.emplace_back(Pass{actor_id, fresh, std::nullopt});
+    if (sync_actor(engine, actor_id, fresh, pass)) changed = true;
     if (held == captured_.end())
       captured_.emplace_back(actor_id, std::move(fresh));
     else
       held->second = std::move(fresh);
   }
+  // A change makes another pass, which takes everything again.
+  if (changed) forget_pass();
   return changed;
 }
 
-bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& fresh) {
+bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& fresh, Pass& pass) {
   GameState& state = engine.state;
   const ContentRegistry& registry = engine.registry;
   const bool player = actor_id == PLAYER;
-  std::shared_ptr<const BuildSnapshot> build =
-      BuildSnapshot::make(engine.build_input(actor_id), registry, &fresh.progress_reads);
+  PreparedBuild prepared{.input = engine.build_input(actor_id), .snapshot = nullptr, .snapshot_reads = {}};
+  prepared.snapshot = BuildSnapshot::make(prepared.input, registry, &prepared.snapshot_reads);
+  fresh.progress_reads = prepared.snapshot_reads;
+  std::shared_ptr<const BuildSnapshot> build = prepared.snapshot;
 
   Grants grants;
   std::vector<Id> fixed;
@@ -77,9 +92,11 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
       grant(grants, id, source.instance->uid);
     }
   }
+  fresh.keep_read_progress();  // before this sync changes the run
 
   bool changed = false;
   ActorState& actor = state.actor(actor_id);
+  pass.build = std::move(prepared);
   for (const InstanceRef& instance : state.owned_instances()) {
     if (instance->owner_id != actor_id || !registry.find_as<ActionDefinition>(instance->definition_id))
       continue;

@@ -78,7 +78,7 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   sources.add(state.level).add(actor->level_offset).add(battle);
   auto add = [&](const ContentInstance& instance) {
     add_source(sources, instance);
-    progress.emplace_back(instance.uid, Fingerprint().add(instance.progress));
+    sources_.push_back(&instance);
     attributes.add(std::string_view(instance.uid));
     add_terms(attributes, instance.accumulated);
   };
@@ -91,7 +91,8 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   sources.add(state.luck_values);
 
   resources = {{"hp", actor->hp}, {"mp", actor->mp}, {"gold", actor->gold}};
-  if (actor_id == Id("player")) {
+  static const Id PLAYER("player");
+  if (actor_id == PLAYER) {
     add_ids(sources, state.loadout);
     sources.add(battle ? state.battle.encounter.unbodied_evasion : -1.0);
     state.history.add_to(sources);
@@ -101,10 +102,30 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   }
 }
 
-const Fingerprint* BuildInputs::progress_of(const std::string& uid) const {
+const Fingerprint* BuildInputs::kept_progress(const std::string& uid) const {
   for (const auto& [owner, print] : progress)
     if (owner == uid) return &print;
   return nullptr;
+}
+
+bool BuildInputs::progress_now(const std::string& uid, Fingerprint& print) const {
+  for (const ContentInstance* source : sources_) {
+    if (source->uid != uid) continue;
+    print = Fingerprint().add(source->progress);
+    return true;
+  }
+  return false;
+}
+
+void BuildInputs::keep_read_progress() {
+  progress.clear();
+  for (const auto& [uid, read] : progress_reads) {
+    (void)read;
+    Fingerprint print;
+    if (uid.is_string() && progress_now(uid.as_string(), print))
+      progress.emplace_back(uid.as_string(), print);
+  }
+  sources_.clear();
 }
 
 bool BuildInputs::matches_sources(const BuildInputs& previous) const {
@@ -112,9 +133,10 @@ bool BuildInputs::matches_sources(const BuildInputs& previous) const {
   for (const auto& [uid, read] : previous.progress_reads) {
     (void)read;
     if (!uid.is_string()) continue;
-    const Fingerprint* now = progress_of(uid.as_string());
-    const Fingerprint* then = previous.progress_of(uid.as_string());
-    if ((now == nullptr) != (then == nullptr) || (now && !(*now == *then))) return false;
+    Fingerprint now;
+    const bool present = progress_now(uid.as_string(), now);
+    const Fingerprint* then = previous.kept_progress(uid.as_string());
+    if (present != (then != nullptr) || (present && !(now == *then))) return false;
   }
   return true;
 }

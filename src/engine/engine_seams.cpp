@@ -8,12 +8,13 @@
 namespace wf {
 
 void EngineSeams::clamp_actor_resources(GameEngine&, ActorState& actor) {
-  const double hp_max = Numeric::normalized(actor.stats.value(Id("hp_max")));
-  const double mp_max = Numeric::normalized(actor.stats.value(Id("mp_max")));
+  static const Id HP_MAX("hp_max"), MP_MAX("mp_max"), LIVE_HP_FLOOR("live_hp_floor");
+  const double hp_max = Numeric::normalized(actor.stats.value(HP_MAX));
+  const double mp_max = Numeric::normalized(actor.stats.value(MP_MAX));
   actor.hp = std::min(Numeric::normalized(actor.hp), std::max(0.0, hp_max));
   actor.mp = std::clamp(Numeric::normalized(actor.mp), 0.0, std::max(0.0, mp_max));
   if (actor.hp > 0) {
-    actor.hp = std::max(actor.hp, actor.stats.value(Id("live_hp_floor")));
+    actor.hp = std::max(actor.hp, actor.stats.value(LIVE_HP_FLOOR));
     actor.death_grace.clear();
   }
 }

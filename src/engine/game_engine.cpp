@@ -471,17 +471,24 @@ void GameEngine::rebuild(Id source_id) {
   const EngineSeams& seams = rules_->seams;
   WF_CHECK(static_cast<bool>(seams.assemble_stats), "No stat assembly is registered");
   for (;;) {
+    // What the grant sync leaves is used below only when it comes from the last pass.
+    grant_sync.forget_pass();
     const bool statuses = seams.sync_statuses && seams.sync_statuses(*this);
     const bool grants = seams.sync_grants && seams.sync_grants(*this);
     if (!statuses && !grants) break;
   }
+  // Nothing changes the run from the last pass to here, and an assembly
+  // changes only its own actor's sheet, so the sync's inputs and builds hold.
   for (size_t i = 0; i < state.actors.size(); ++i) {
     ActorState& actor = *state.actors[i];
-    BuildInputs fresh(state, actor.id);
+    ActionGrantSync::Pass* pass = grant_sync.pass(actor.id);
+    BuildInputs fresh = pass ? std::move(pass->inputs) : BuildInputs(state, actor.id);
     auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
                              [&](const auto& entry) { return entry.first == actor.id; });
     if (held == build_inputs_.end() || !fresh.matches(held->second)) {
-      set_build(actor.id, seams.assemble_stats(*this, actor.id, fresh));
+      PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
+      set_build(actor.id, seams.assemble_stats(*this, actor.id, fresh, prepared));
+      fresh.keep_read_progress();
       if (held == build_inputs_.end())
         build_inputs_.emplace_back(actor.id, std::move(fresh));
       else
@@ -490,6 +497,7 @@ void GameEngine::rebuild(Id source_id) {
     }
     if (actor.initialized && seams.clamp_resources) seams.clamp_resources(*this, actor);
   }
+  grant_sync.forget_pass();
   rule_index.rebuild(state, registry);
   loadout_check = seams.check_loadout ? seams.check_loadout(*this) : EngineSeams::empty_loadout_check();
 }

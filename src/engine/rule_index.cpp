@@ -15,6 +15,8 @@ namespace {
 
 using Consume = StatusDefinition::Consume;
 
+const Id PLAYER("player");
+
 const StatusDefinition* status_definition(const ActiveSource& source) {
   return source.applied_status ? dynamic_cast<const StatusDefinition*>(source.definition) : nullptr;
 }
@@ -78,7 +80,7 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
       candidates.push_back(std::move(source));
     }
     if (!battle) continue;
-    const std::vector<Id>& slotted = actor->id == Id("player") ? state.loadout : actor->actions;
+    const std::vector<Id>& slotted = actor->id == PLAYER ? state.loadout : actor->actions;
     for (const InstanceRef& instance : state.instances) {
       if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor->id ||
           !contains(slotted, instance->definition_id))
@@ -103,7 +105,7 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
         if (list.empty() || list.back().instance != source.instance) list.push_back(source);
       }
     }
-    if (owner != Id("player") && !battle) continue;
+    if (owner != PLAYER && !battle) continue;
     for (Id kind : source.definition->listened_facts) {
       ActiveSources& list = facts_[kind];
       if (list.empty() || list.back().instance != source.instance) list.push_back(source);

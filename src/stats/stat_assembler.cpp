@@ -115,9 +115,10 @@ const Source* source_of(const std::vector<Source>& sources, const std::string& u
 
 std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const ContentRegistry& registry,
                                                       const BuildSnapshot::Input& input,
-                                                      const Tracking& tracking) {
+                                                      const Tracking& tracking,
+                                                      std::shared_ptr<BuildSnapshot> build) {
   const Id actor_id = input.actor_id;
-  std::shared_ptr<BuildSnapshot> build = BuildSnapshot::make(input, registry, tracking.progress_reads);
+  if (!build) build = BuildSnapshot::make(input, registry, tracking.progress_reads);
   ActorState& actor = state.actor(actor_id);
   StatSheet& sheet = actor.stats;
   sheet.reset_sources();
