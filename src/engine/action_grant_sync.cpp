@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/active_source.h"
 #include "engine/game_engine.h"
 #include "model/contexts/content_context.h"
 #include "model/definitions/action_definition.h"
@@ -74,7 +73,7 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
   Grants grants;
   std::vector<Id> fixed;
   bool locks_fixed = false;
-  for (const ActiveSource& source : ActiveSource::collect(state, registry, actor_id)) {
+  for (const BuildSnapshot::Source& source : prepared.input.active_sources) {
     const ContentDefinition& definition = *source.definition;
     if (definition.kind == ContentDefinition::Kind::ACTION) continue;
     ContentContext context(*source.instance, build, &fresh.progress_reads);

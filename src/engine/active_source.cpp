@@ -71,12 +71,9 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
 }
 
 void ActiveSource::sort(std::vector<ActiveSource>& sources) {
-  auto by_order = [](const ActiveSource& a, const ActiveSource& b) {
-    return a.instance->order < b.instance->order;
-  };
   // Instances are kept in creation order, so the list is nearly always sorted already.
-  if (!std::is_sorted(sources.begin(), sources.end(), by_order))
-    std::stable_sort(sources.begin(), sources.end(), by_order);
+  if (!std::is_sorted(sources.begin(), sources.end(), precedes))
+    std::stable_sort(sources.begin(), sources.end(), precedes);
 }
 
 }  // namespace wf

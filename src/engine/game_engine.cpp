@@ -513,14 +513,21 @@ bool GameEngine::publish_build_changes() {
   for (const auto& entry : builds) {
     const Id actor_id = entry.first;  // a plain local: clang 14 cannot capture structured bindings
     if (!entry.second) continue;
-    Value signature = signature_of(*entry.second);
     auto stored = std::find_if(build_signatures_.begin(), build_signatures_.end(),
-                               [&](const auto& entry) { return entry.first == actor_id; });
-    if (stored != build_signatures_.end() && stored->second == signature) continue;
-    if (stored == build_signatures_.end())
-      build_signatures_.emplace_back(actor_id, std::move(signature));
-    else
-      stored->second = std::move(signature);
+                               [&](const BuildSignature& held) { return held.actor_id == actor_id; });
+    // Builds are never changed once stored: the same one has the same signature.
+    if (stored != build_signatures_.end() && stored->build == entry.second) continue;
+    Value signature = signature_of(*entry.second);
+    if (stored != build_signatures_.end() && stored->signature == signature) {
+      stored->build = entry.second;
+      continue;
+    }
+    if (stored == build_signatures_.end()) {
+      build_signatures_.push_back({actor_id, entry.second, std::move(signature)});
+    } else {
+      stored->build = entry.second;
+      stored->signature = std::move(signature);
+    }
     changes.push_back(std::make_shared<GameFact>(GameFact::BUILD_CHANGED, Dict{{"actor_id", actor_id}}));
   }
   // One publication, so the actors are announced in their order.
@@ -557,7 +564,7 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
   input.instances.reserve(state.instances.size());
   for (const InstanceRef& instance : state.instances) {
     input.instances.push_back(instance.get());
-    by_uid.emplace(instance->uid, instance.get());
+    if (!state.item_order.empty()) by_uid.emplace(instance->uid, instance.get());
   }
   for (const ActiveSource& source : ActiveSource::collect(state, registry, actor_id))
     input.active_sources.push_back({source.instance.get(), source.definition});
@@ -652,7 +659,7 @@ Err GameEngine::load_checkpoint(const Value& record) {
   facts_.clear();
   build_signatures_.clear();
   for (const auto& [actor_id, built] : builds)
-    if (built) build_signatures_.emplace_back(actor_id, signature_of(*built));
+    if (built) build_signatures_.push_back({actor_id, built, signature_of(*built)});
   error_message.clear();
   load_changed_run_ = !identical(state.to_record(), *run);
   settled.emit();

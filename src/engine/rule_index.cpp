@@ -74,6 +74,7 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   const bool battle = state.battle.is_active();
   ActiveSources candidates;
   for (const auto& actor : state.actors) {
+    const size_t start = candidates.size();
     for (ActiveSource& source : ActiveSource::collect(state, registry, actor->id)) {
       if (const StatusDefinition* status = status_definition(source))
         if (status->consume != Consume::NEVER && status->consume != Consume::NEXT_ITEM) continue;
@@ -90,8 +91,12 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
           action->category != ActionDefinition::Category::AUXILIARY)
         candidates.push_back({instance, action});
     }
+    // Each actor's part sorted, then merged into the parts before it: a stable sort of the whole.
+    const auto part = candidates.begin() + static_cast<ptrdiff_t>(start);
+    if (!std::is_sorted(part, candidates.end(), ActiveSource::precedes))
+      std::stable_sort(part, candidates.end(), ActiveSource::precedes);
+    std::inplace_merge(candidates.begin(), part, candidates.end(), ActiveSource::precedes);
   }
-  ActiveSource::sort(candidates);
 
   for (const ActiveSource& source : candidates) {
     const Id owner = source.instance->owner_id;

@@ -171,7 +171,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     stamp_family(source.instance->accumulated, source.family);
     append(source.terms, source.instance->accumulated);
     stamp_family(source.terms, source.family);
-    sheet.set_source(source.instance->uid, source.terms);
+    // An empty list reads as no list: the sheet was just emptied.
+    if (!source.terms.empty()) sheet.set_source(source.instance->uid, source.terms);
     append(scales, definition.equipment_scales(context));
     append(carries, definition.unequipped_carries(context));
     for (AttributeConversion& conversion : definition.early_conversions(context)) {
@@ -187,7 +188,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     sheet.resolve_conditions();
     for (Source& source : sources) append(source.terms, sheet.conversion_terms(source.instance->uid));
     sheet.clear_conversions();
-    for (const Source& source : sources) sheet.set_source(source.instance->uid, source.terms);
+    for (const Source& source : sources)
+      if (!source.terms.empty()) sheet.set_source(source.instance->uid, source.terms);
     sheet.rebuild_index();
   }
 
