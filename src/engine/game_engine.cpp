@@ -50,21 +50,20 @@ bool parse_state(const Value& text, int64_t& out) {
   return error == std::errc() && last == end && !digits.empty();
 }
 
-Value count_record(const CountMap& counts) {
-  Dict record;
-  for (const auto& [id, count] : counts) record.set(id, count);
-  return record;
+// Counts compare as their records would: the same ids with the same counts, in any order.
+bool same_counts(const CountMap& a, const CountMap& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [id, count] : a) {
+    const int64_t* other = b.find(id);
+    if (!other || *other != count) return false;
+  }
+  return true;
 }
 
-Value signature_of(const BuildSnapshot& build) {
-  Array loadout;
-  for (const BuildSnapshot::LoadoutEntry& entry : build.loadout) loadout.push_back(entry.to_record());
-  Array equipment;
-  for (const BuildSnapshot::EquipmentEntry& entry : build.equipment) equipment.push_back(entry.to_record());
-  return Dict{{"ids", count_record(build.id_counts)},
-              {"tags", count_record(build.tag_counts)},
-              {"loadout", std::move(loadout)},
-              {"equipment", std::move(equipment)}};
+// The parts of a build whose change is announced.
+bool same_signature(const BuildSnapshot& a, const BuildSnapshot& b) {
+  return a.loadout == b.loadout && a.equipment == b.equipment && same_counts(a.id_counts, b.id_counts) &&
+         same_counts(a.tag_counts, b.tag_counts);
 }
 
 }  // namespace
@@ -514,19 +513,13 @@ bool GameEngine::publish_build_changes() {
     const Id actor_id = entry.first;  // a plain local: clang 14 cannot capture structured bindings
     if (!entry.second) continue;
     auto stored = std::find_if(build_signatures_.begin(), build_signatures_.end(),
-                               [&](const BuildSignature& held) { return held.actor_id == actor_id; });
-    // Builds are never changed once stored: the same one has the same signature.
-    if (stored != build_signatures_.end() && stored->build == entry.second) continue;
-    Value signature = signature_of(*entry.second);
-    if (stored != build_signatures_.end() && stored->signature == signature) {
-      stored->build = entry.second;
-      continue;
-    }
+                               [&](const auto& held) { return held.first == actor_id; });
     if (stored == build_signatures_.end()) {
-      build_signatures_.push_back({actor_id, entry.second, std::move(signature)});
+      build_signatures_.emplace_back(actor_id, entry.second);
     } else {
-      stored->build = entry.second;
-      stored->signature = std::move(signature);
+      const bool same = stored->second == entry.second || same_signature(*stored->second, *entry.second);
+      stored->second = entry.second;
+      if (same) continue;
     }
     changes.push_back(std::make_shared<GameFact>(GameFact::BUILD_CHANGED, Dict{{"actor_id", actor_id}}));
   }
@@ -659,7 +652,7 @@ Err GameEngine::load_checkpoint(const Value& record) {
   facts_.clear();
   build_signatures_.clear();
   for (const auto& [actor_id, built] : builds)
-    if (built) build_signatures_.push_back({actor_id, built, signature_of(*built)});
+    if (built) build_signatures_.emplace_back(actor_id, built);
   error_message.clear();
   load_changed_run_ = !identical(state.to_record(), *run);
   settled.emit();

@@ -168,14 +168,9 @@ class GameEngine {
   Id source_id_;
   bool busy_ = false;
   std::vector<FactRef> facts_;
-  // Per actor: the build a signature was taken of (held, so that its identity
-  // stays unique) and the signature; an unreplaced build is not signed again.
-  struct BuildSignature {
-    Id actor_id;
-    std::shared_ptr<const BuildSnapshot> build;
-    Value signature;
-  };
-  std::vector<BuildSignature> build_signatures_;
+  // Per actor: the build last announced or compared, whose signature (ids,
+  // tags, loadout, equipment) a new build is compared with.
+  std::vector<std::pair<Id, std::shared_ptr<const BuildSnapshot>>> build_signatures_;
   std::vector<PendingLuck> pending_luck_;
   std::vector<std::pair<Id, BuildInputs>> build_inputs_;
   std::shared_ptr<const ContextSnapshot> last_snapshot_;
