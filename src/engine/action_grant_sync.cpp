@@ -29,6 +29,13 @@ void grant(Grants& grants, Id action, const std::string& uid) {
   }
 }
 
+// Actions are of their own kind: the kind spares the type test for every other instance.
+bool is_action(const ContentRegistry& registry, Id id) {
+  const ContentDefinition* definition = registry.find(id);
+  return definition && definition->kind == ContentDefinition::Kind::ACTION &&
+         dynamic_cast<const ActionDefinition*>(definition) != nullptr;
+}
+
 }  // namespace
 
 ActionGrantSync::Pass* ActionGrantSync::pass(Id actor_id) {
@@ -77,7 +84,9 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
     const ContentDefinition& definition = *source.definition;
     if (definition.kind == ContentDefinition::Kind::ACTION) continue;
     ContentContext context(*source.instance, build, &fresh.progress_reads);
-    const auto* character = player ? dynamic_cast<const CharacterDefinition*>(&definition) : nullptr;
+    const auto* character = player && definition.kind == ContentDefinition::Kind::CHARACTER
+                                ? dynamic_cast<const CharacterDefinition*>(&definition)
+                                : nullptr;
     std::vector<Id> granted;
     if (character) {
       fixed = character->fixed_actions(context);
@@ -97,8 +106,7 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
   ActorState& actor = state.actor(actor_id);
   pass.build = std::move(prepared);
   for (const InstanceRef& instance : state.owned_instances()) {
-    if (instance->owner_id != actor_id || !registry.find_as<ActionDefinition>(instance->definition_id))
-      continue;
+    if (instance->owner_id != actor_id || !is_action(registry, instance->definition_id)) continue;
     const Id id = instance->definition_id;
     auto entry = std::find_if(grants.begin(), grants.end(), [&](const auto& e) { return e.first == id; });
     if (entry == grants.end()) {

@@ -18,11 +18,10 @@ bool same_value(const Value& a, const Value& b);
 
 bool same_dict(const Dict& a, const Dict& b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto& [ka, va] = a.entries()[i];
-    const auto& [kb, vb] = b.entries()[i];
-    if (!(ka == kb) || !same_value(va, vb)) return false;
-  }
+  const std::vector<Dict::Entry>& x = a.entries();
+  const std::vector<Dict::Entry>& y = b.entries();
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!(x[i].first == y[i].first) || !same_value(x[i].second, y[i].second)) return false;
   return true;
 }
 
