@@ -102,43 +102,28 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   }
 }
 
-const Fingerprint* BuildInputs::kept_progress(const std::string& uid) const {
-  for (const auto& [owner, print] : progress)
-    if (owner == uid) return &print;
-  return nullptr;
-}
-
-bool BuildInputs::progress_now(const std::string& uid, Fingerprint& print) const {
-  for (const ContentInstance* source : sources_) {
-    if (source->uid != uid) continue;
-    print = Fingerprint().add(source->progress);
-    return true;
-  }
-  return false;
-}
-
 void BuildInputs::keep_read_progress() {
   progress.clear();
-  for (const auto& [uid, read] : progress_reads) {
-    (void)read;
-    Fingerprint print;
-    if (uid.is_string() && progress_now(uid.as_string(), print))
-      progress.emplace_back(uid.as_string(), print);
-  }
+  if (!progress_reads.empty())
+    for (const ContentInstance* source : sources_)
+      if (progress_reads.contains(source->uid))
+        progress.emplace_back(source->uid, Fingerprint().add(source->progress));
   sources_.clear();
 }
 
 bool BuildInputs::matches_sources(const BuildInputs& previous) const {
   if (!(sources == previous.sources)) return false;
-  for (const auto& [uid, read] : previous.progress_reads) {
-    (void)read;
-    if (!uid.is_string()) continue;
-    Fingerprint now;
-    const bool present = progress_now(uid.as_string(), now);
-    const Fingerprint* then = previous.kept_progress(uid.as_string());
-    if (present != (then != nullptr) || (present && !(now == *then))) return false;
+  // Equal prints mean the same sources in the same order, and the kept
+  // progress follows that order: one walk pairs them.
+  size_t next = 0;
+  for (const ContentInstance* source : sources_) {
+    if (next == previous.progress.size()) break;
+    const auto& [uid, print] = previous.progress[next];
+    if (uid != source->uid) continue;
+    if (!(Fingerprint().add(source->progress) == print)) return false;
+    ++next;
   }
-  return true;
+  return next == previous.progress.size();
 }
 
 bool BuildInputs::matches(const BuildInputs& previous) const {

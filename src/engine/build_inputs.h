@@ -52,13 +52,11 @@ class BuildInputs {
   // Filled by the computation made with these inputs.
   Dict resource_reads;  // resource -> true
   std::vector<ThresholdCheck> threshold_checks;
-  std::vector<std::pair<std::string, Fingerprint>> progress;  // uid -> its progress, the read sources
-  Dict progress_reads;                                        // uid -> true
+  std::vector<std::pair<std::string, Fingerprint>>
+      progress;         // uid -> its progress, the read sources in order
+  Dict progress_reads;  // uid -> true
 
  private:
-  const Fingerprint* kept_progress(const std::string& uid) const;
-  bool progress_now(const std::string& uid, Fingerprint& print) const;
-
   std::vector<const ContentInstance*> sources_;  // as taken; cleared once the progress is kept
 };
 

@@ -115,7 +115,7 @@ void ContentInstance::copy_into(ContentInstance& result) const {
   for (const ValueModifier& term : accumulated) result.accumulated.push_back(term.copy());
 }
 
-const Frozen<Dict>& ContentInstance::frozen_progress() const {
+const Frozen<Dict>& ContentInstance::refrozen_progress() const {
   Frozen<Dict>& held = progress_cache_.value;
   if (progress.empty()) {
     if (held.has_value()) held = Frozen<Dict>();  // empty progress needs no allocation

@@ -39,7 +39,11 @@ class ContentInstance {
   // The progress as one shared immutable value for the contexts of its hooks:
   // made again only when the progress differs from what it was last time, so
   // the many contexts of one rebuild or delivery do not each copy it.
-  const Frozen<Dict>& frozen_progress() const;
+  const Frozen<Dict>& frozen_progress() const {
+    // Empty progress, the common case, is an empty frozen value: no allocation, no comparison.
+    if (progress.entries().empty() && !progress_cache_.value.has_value()) return progress_cache_.value;
+    return refrozen_progress();
+  }
 
   Location location = Location::OWNED;
   std::string uid;
@@ -75,6 +79,7 @@ class ContentInstance {
     Frozen<Dict> value;
   };
   mutable ProgressCache progress_cache_;
+  const Frozen<Dict>& refrozen_progress() const;
 };
 
 }  // namespace wf
