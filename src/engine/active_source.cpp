@@ -28,8 +28,9 @@ bool active(const GameState& state, const ActorState& actor, const ContentInstan
       const auto* action = dynamic_cast<const ActionDefinition*>(&definition);
       if (!action || !state.battle.is_active() || action->category != ActionDefinition::Category::AUXILIARY)
         return false;
-      return actor.id == Id("player") ? contains(state.loadout, definition.id)
-                                      : contains(actor.passive_actions, definition.id);
+      static const Id PLAYER("player");
+      return actor.id == PLAYER ? contains(state.loadout, definition.id)
+                                : contains(actor.passive_actions, definition.id);
     }
     case Kind::CHARACTER:
     case Kind::TALENT:
@@ -70,9 +71,9 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
 }
 
 void ActiveSource::sort(std::vector<ActiveSource>& sources) {
-  std::stable_sort(sources.begin(), sources.end(), [](const ActiveSource& a, const ActiveSource& b) {
-    return a.instance->order < b.instance->order;
-  });
+  // Instances are kept in creation order, so the list is nearly always sorted already.
+  if (!std::is_sorted(sources.begin(), sources.end(), precedes))
+    std::stable_sort(sources.begin(), sources.end(), precedes);
 }
 
 }  // namespace wf

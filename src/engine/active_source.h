@@ -25,6 +25,9 @@ struct ActiveSource {
   static std::vector<ActiveSource> collect(const GameState& state, const ContentRegistry& registry,
                                            Id actor_id);
   static void sort(std::vector<ActiveSource>& sources);
+  static bool precedes(const ActiveSource& a, const ActiveSource& b) {
+    return a.instance->order < b.instance->order;
+  }
 };
 
 using ActiveSources = std::vector<ActiveSource>;

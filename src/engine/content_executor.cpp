@@ -311,8 +311,9 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   if (!commit) return instance;
 
   engine.rebuild();
-  if (const auto& prepare = engine.rules().seams.prepare_luck_values) prepare(engine, *instance);
-  engine.rebuild();
+  // Without new luck values the run is as the first rebuild left it.
+  const auto& prepare = engine.rules().seams.prepare_luck_values;
+  if (prepare && prepare(engine, *instance)) engine.rebuild();
   if (character) {
     ActorState& actor = state.actor(owner);
     actor.hp = actor.stats.value("hp_max");

@@ -55,21 +55,20 @@ bool parse_state(const Value& text, int64_t& out) {
   return error == std::errc() && last == end && !digits.empty();
 }
 
-Value count_record(const CountMap& counts) {
-  Dict record;
-  for (const auto& [id, count] : counts) record.set(id, count);
-  return record;
+// Counts compare as their records would: the same ids with the same counts, in any order.
+bool same_counts(const CountMap& a, const CountMap& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [id, count] : a) {
+    const int64_t* other = b.find(id);
+    if (!other || *other != count) return false;
+  }
+  return true;
 }
 
-Value signature_of(const BuildSnapshot& build) {
-  Array loadout;
-  for (const BuildSnapshot::LoadoutEntry& entry : build.loadout) loadout.push_back(entry.to_record());
-  Array equipment;
-  for (const BuildSnapshot::EquipmentEntry& entry : build.equipment) equipment.push_back(entry.to_record());
-  return Dict{{"ids", count_record(build.id_counts)},
-              {"tags", count_record(build.tag_counts)},
-              {"loadout", std::move(loadout)},
-              {"equipment", std::move(equipment)}};
+// The parts of a build whose change is announced.
+bool same_signature(const BuildSnapshot& a, const BuildSnapshot& b) {
+  return a.loadout == b.loadout && a.equipment == b.equipment && same_counts(a.id_counts, b.id_counts) &&
+         same_counts(a.tag_counts, b.tag_counts);
 }
 
 }  // namespace
@@ -521,17 +520,24 @@ void GameEngine::rebuild(Id source_id) {
   const EngineSeams& seams = rules_->seams;
   WF_CHECK(static_cast<bool>(seams.assemble_stats), "No stat assembly is registered");
   for (;;) {
+    // What the grant sync leaves is used below only when it comes from the last pass.
+    grant_sync.forget_pass();
     const bool statuses = seams.sync_statuses && seams.sync_statuses(*this);
     const bool grants = seams.sync_grants && seams.sync_grants(*this);
     if (!statuses && !grants) break;
   }
+  // Nothing changes the run from the last pass to here, and an assembly
+  // changes only its own actor's sheet, so the sync's inputs and builds hold.
   for (size_t i = 0; i < state.actors.size(); ++i) {
     ActorState& actor = *state.actors[i];
-    BuildInputs fresh(state, actor.id);
+    ActionGrantSync::Pass* pass = grant_sync.pass(actor.id);
+    BuildInputs fresh = pass ? std::move(pass->inputs) : BuildInputs(state, actor.id);
     auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
                              [&](const auto& entry) { return entry.first == actor.id; });
     if (held == build_inputs_.end() || !fresh.matches(held->second)) {
-      set_build(actor.id, seams.assemble_stats(*this, actor.id, fresh));
+      PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
+      set_build(actor.id, seams.assemble_stats(*this, actor.id, fresh, prepared));
+      fresh.keep_read_progress();
       if (held == build_inputs_.end())
         build_inputs_.emplace_back(actor.id, std::move(fresh));
       else
@@ -540,6 +546,7 @@ void GameEngine::rebuild(Id source_id) {
     }
     if (actor.initialized) LifeRules::clamp_resources(actor);
   }
+  grant_sync.forget_pass();
   rule_index.rebuild(state, registry);
   loadout_check = seams.check_loadout ? seams.check_loadout(*this) : EngineSeams::empty_loadout_check();
 }
@@ -555,14 +562,15 @@ bool GameEngine::publish_build_changes() {
   for (const auto& entry : builds) {
     const Id actor_id = entry.first;  // a plain local: clang 14 cannot capture structured bindings
     if (!entry.second) continue;
-    Value signature = signature_of(*entry.second);
     auto stored = std::find_if(build_signatures_.begin(), build_signatures_.end(),
-                               [&](const auto& entry) { return entry.first == actor_id; });
-    if (stored != build_signatures_.end() && stored->second == signature) continue;
-    if (stored == build_signatures_.end())
-      build_signatures_.emplace_back(actor_id, std::move(signature));
-    else
-      stored->second = std::move(signature);
+                               [&](const auto& held) { return held.first == actor_id; });
+    if (stored == build_signatures_.end()) {
+      build_signatures_.emplace_back(actor_id, entry.second);
+    } else {
+      const bool same = stored->second == entry.second || same_signature(*stored->second, *entry.second);
+      stored->second = entry.second;
+      if (same) continue;
+    }
     changes.push_back(std::make_shared<GameFact>(GameFact::BUILD_CHANGED, Dict{{"actor_id", actor_id}}));
   }
   // One publication, so the actors are announced in their order.
@@ -599,7 +607,7 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
   input.instances.reserve(state.instances.size());
   for (const InstanceRef& instance : state.instances) {
     input.instances.push_back(instance.get());
-    by_uid.emplace(instance->uid, instance.get());
+    if (!state.item_order.empty()) by_uid.emplace(instance->uid, instance.get());
   }
   for (const ActiveSource& source : ActiveSource::collect(state, registry, actor_id))
     input.active_sources.push_back({source.instance.get(), source.definition});
@@ -726,7 +734,7 @@ Err GameEngine::load_checkpoint(const Value& record) {
   facts_.clear();
   build_signatures_.clear();
   for (const auto& [actor_id, built] : builds)
-    if (built) build_signatures_.emplace_back(actor_id, signature_of(*built));
+    if (built) build_signatures_.emplace_back(actor_id, built);
   error_message.clear();
   failed_ = false;
   load_changed_run_ = changed;

@@ -182,7 +182,9 @@ class GameEngine {
   Id command_;
   int64_t cycle_tasks_ = 0;  // tasks run in this command cycle
   std::vector<FactRef> facts_;
-  std::vector<std::pair<Id, Value>> build_signatures_;
+  // Per actor: the build last announced or compared, whose signature (ids,
+  // tags, loadout, equipment) a new build is compared with.
+  std::vector<std::pair<Id, std::shared_ptr<const BuildSnapshot>>> build_signatures_;
   std::vector<PendingLuck> pending_luck_;
   std::vector<std::pair<Id, BuildInputs>> build_inputs_;
   std::shared_ptr<const ContextSnapshot> last_snapshot_;

@@ -162,14 +162,16 @@ void LuckRules::advance(GameEngine& engine, const EffectRef& cause) {
   engine.publish(std::move(fact), cause);
 }
 
-void LuckRules::prepare_luck_values(GameEngine& engine, const ContentInstance& instance) {
+bool LuckRules::prepare_luck_values(GameEngine& engine, const ContentInstance& instance) {
   GameState& state = engine.state;
-  if (state.luck_values.contains(instance.definition_id)) return;
+  if (state.luck_values.contains(instance.definition_id)) return false;
   const ContentDefinition* definition = engine.registry.find(instance.definition_id);
-  if (!definition) return;
+  if (!definition) return false;
   const ContentContext context(instance, engine.build(instance.owner_id));
   const std::vector<LuckFluctuation> entries = definition->luck_fluctuations(context);
-  if (!entries.empty()) state.luck_values.set(definition->id, values(engine, entries, ORDINARY));
+  if (entries.empty()) return false;
+  state.luck_values.set(definition->id, values(engine, entries, ORDINARY));
+  return true;
 }
 
 Dict LuckRules::values(GameEngine& engine, const std::vector<LuckFluctuation>& entries, Id outcome) {

@@ -15,6 +15,8 @@ namespace {
 
 using Consume = StatusDefinition::Consume;
 
+const Id PLAYER("player");
+
 const StatusDefinition* status_definition(const ActiveSource& source) {
   return source.applied_status ? dynamic_cast<const StatusDefinition*>(source.definition) : nullptr;
 }
@@ -72,13 +74,14 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   const bool battle = state.battle.is_active();
   ActiveSources candidates;
   for (const auto& actor : state.actors) {
+    const size_t start = candidates.size();
     for (ActiveSource& source : ActiveSource::collect(state, registry, actor->id)) {
       if (const StatusDefinition* status = status_definition(source))
         if (status->consume != Consume::NEVER && status->consume != Consume::NEXT_ITEM) continue;
       candidates.push_back(std::move(source));
     }
     if (!battle) continue;
-    const std::vector<Id>& slotted = actor->id == Id("player") ? state.loadout : actor->actions;
+    const std::vector<Id>& slotted = actor->id == PLAYER ? state.loadout : actor->actions;
     for (const InstanceRef& instance : state.instances) {
       if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor->id ||
           !contains(slotted, instance->definition_id))
@@ -88,8 +91,12 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
           action->category != ActionDefinition::Category::AUXILIARY)
         candidates.push_back({instance, action});
     }
+    // Each actor's part sorted, then merged into the parts before it: a stable sort of the whole.
+    const auto part = candidates.begin() + static_cast<ptrdiff_t>(start);
+    if (!std::is_sorted(part, candidates.end(), ActiveSource::precedes))
+      std::stable_sort(part, candidates.end(), ActiveSource::precedes);
+    std::inplace_merge(candidates.begin(), part, candidates.end(), ActiveSource::precedes);
   }
-  ActiveSource::sort(candidates);
 
   for (const ActiveSource& source : candidates) {
     const Id owner = source.instance->owner_id;
@@ -103,7 +110,7 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
         if (list.empty() || list.back().instance != source.instance) list.push_back(source);
       }
     }
-    if (owner != Id("player") && !battle) continue;
+    if (owner != PLAYER && !battle) continue;
     for (Id kind : source.definition->listened_facts) {
       ActiveSources& list = facts_[kind];
       if (list.empty() || list.back().instance != source.instance) list.push_back(source);
