@@ -132,6 +132,9 @@ class GameEngine {
 
   // Checkpoints: empty while busy or failed.
   Value capture_checkpoint() const;
+  // Appends encode_value(capture_checkpoint()), written without building the
+  // tree: what a command pays after every step.
+  void encode_checkpoint(Bytes& out) const;
   Err load_checkpoint(const Value& record);
   // Whether the last successful load changed the run it was given (a repair:
   // a courtyard reset, a restored talent, a rebuild's clamping), so that the
@@ -147,6 +150,9 @@ class GameEngine {
   const std::vector<FactRef>& facts() const { return facts_; }
 
  private:
+  template <class Out>
+  void write_checkpoint(Out& out) const;
+
   struct PendingLuck {
     FactRef fact;
     ExecutionRef execution;
@@ -173,6 +179,8 @@ class GameEngine {
   std::vector<std::pair<Id, BuildInputs>> build_inputs_;
   std::shared_ptr<const ContextSnapshot> last_snapshot_;
   bool load_changed_run_ = false;
+  // The last encoded checkpoint's size: the next one gets that room at once.
+  mutable size_t checkpoint_size_ = 0;
 };
 
 }  // namespace wf

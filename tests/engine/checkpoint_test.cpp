@@ -118,6 +118,25 @@ TEST_F(Checkpoints, TheStoredFormKeepsItsBytes) {
   engine.rng.set_state(-77);
   const Bytes tree = encode_value(engine.capture_checkpoint());
   EXPECT_EQ(sha256_hex(tree), "3b05a8a22e5c21e6b98807dcbde534d522237f7602fccdaee41a05449bfe2dbc");
+  // Written straight, after whatever the buffer already held.
+  Bytes written = {0x01, 0x02};
+  engine.encode_checkpoint(written);
+  EXPECT_EQ(Bytes(written.begin() + 2, written.end()), tree);
+}
+
+TEST_F(Checkpoints, ABusyOrFailedEngineWritesAnEmptyRecord) {
+  GameEngine& engine = start();
+  Bytes before;
+  engine.encode_checkpoint(before);  // leaves a size hint behind
+  const Bytes empty = encode_value(Dict{});
+  engine.start_command();
+  Bytes busy;
+  engine.encode_checkpoint(busy);
+  EXPECT_EQ(busy, empty);
+  engine.fail("broken");
+  Bytes failed;
+  engine.encode_checkpoint(failed);
+  EXPECT_EQ(failed, empty);
 }
 
 TEST_F(Checkpoints, AfterALoadOnlyRealBuildChangesAreAnnounced) {

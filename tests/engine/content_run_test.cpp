@@ -54,7 +54,11 @@ struct ContentRun : ::testing::Test {
       EXPECT_EQ(encode_value(previous_copy->capture_checkpoint()), encode_value(checkpoint)) << steps;
     }
     previous_copy = std::move(copy);
-    digests.push_back(sha256_hex(encode_value(checkpoint)));
+    // The stored form written straight is the tree's encoding, byte for byte.
+    Bytes written;
+    engine.encode_checkpoint(written);
+    EXPECT_EQ(written, encode_value(checkpoint)) << steps;
+    digests.push_back(sha256_hex(written));
     ++steps;
   }
   static std::function<void(GameEngine&)> effects(std::function<EffectList(GameEngine&)> make) {

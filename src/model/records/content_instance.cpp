@@ -2,23 +2,10 @@
 
 #include "model/values/calculation_rules.h"
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
-
-namespace {
-
-Array string_array(const std::vector<std::string>& items) {
-  return Array(items.begin(), items.end());
-}
-
-Array term_array(const std::vector<ValueModifier>& terms) {
-  Array out;
-  out.reserve(terms.size());
-  for (const ValueModifier& term : terms) out.push_back(term.to_record());
-  return out;
-}
-
-}  // namespace
 
 bool ContentInstance::read_real_dict(const Dict& in, Dict& out) {
   Dict reals;
@@ -76,23 +63,39 @@ void ContentInstance::copy_into(ContentInstance& result) const {
 }
 
 Value ContentInstance::to_record() const {
-  Dict record;
-  record.reserve(13);
-  record.append("enhancement", enhancement);
-  record.append("location", static_cast<int64_t>(location));
-  record.append("uid", uid);
-  record.append("definition_id", definition_id);
-  record.append("order", order);
-  record.append("owner_id", owner_id);
-  record.append("progress", progress);
-  record.append("equipped", equipped);
-  record.append("quantity", quantity);
-  record.append("permanent_action", permanent_action);
-  record.append("action_sources", string_array(action_sources));
-  record.append("item_growth", item_growth);
-  record.append("accumulated", term_array(accumulated));
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void ContentInstance::write(Out& out) const {
+  out.dict(FIELDS);
+  write_fields(out);
+  out.end();
+}
+
+template <class Out>
+void ContentInstance::write_fields(Out& out) const {
+  out.field("enhancement", enhancement);
+  out.field("location", static_cast<int64_t>(location));
+  out.field("uid", uid);
+  out.field("definition_id", definition_id);
+  out.field("order", order);
+  out.field("owner_id", owner_id);
+  out.field("progress", progress);
+  out.field("equipped", equipped);
+  out.field("quantity", quantity);
+  out.field("permanent_action", permanent_action);
+  out.list("action_sources", action_sources);
+  out.field("item_growth", item_growth);
+  out.records("accumulated", accumulated);
+}
+
+template void ContentInstance::write(ValueWriter&) const;
+template void ContentInstance::write(ValueBuilder&) const;
+template void ContentInstance::write_fields(ValueWriter&) const;
+template void ContentInstance::write_fields(ValueBuilder&) const;
 
 Err ContentInstance::from_record(const Value& record, ContentInstance& out) {
   RecordReader r(record);

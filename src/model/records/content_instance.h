@@ -16,6 +16,9 @@
 
 namespace wf {
 
+class ValueBuilder;
+class ValueWriter;
+
 class ContentInstance {
  public:
   // Stored as ordinals: never reorder.
@@ -33,6 +36,9 @@ class ContentInstance {
   void copy_into(ContentInstance& result) const;
 
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   static Err from_record(const Value& record, ContentInstance& out);
 
   Location location = Location::OWNED;
@@ -52,6 +58,10 @@ class ContentInstance {
   ObjectSerial serial;
 
  protected:
+  static constexpr size_t FIELDS = 13;
+  // The record's entries without its head, for EffectInstance to extend.
+  template <class Out>
+  void write_fields(Out& out) const;
   // Readers shared with EffectInstance: false on a malformed entry.
   static bool read_real_dict(const Dict& in, Dict& out);
   static bool read_terms(const Array& in, std::vector<ValueModifier>& out);
