@@ -102,6 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Value first = engine.capture_checkpoint();
   GameEngine again(fixture.f.engine().registry, 1, fixture.f.rules);
   if (again.load_checkpoint(first) != Err::OK) __builtin_trap();
-  if (encode_value(again.capture_checkpoint()) != encode_value(first)) __builtin_trap();
+  const Bytes stored = encode_value(first);
+  if (encode_value(again.capture_checkpoint()) != stored) __builtin_trap();
+  // The stored form written straight must be the tree's bytes for any loadable run.
+  Bytes written;
+  engine.encode_checkpoint(written);
+  if (written != stored) __builtin_trap();
   return 0;
 }

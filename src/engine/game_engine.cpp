@@ -22,6 +22,8 @@
 #include "platform/check.h"
 #include "platform/clock.h"
 #include "platform/contains.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 #include "session/save_schema.h"
 
 namespace wf {
@@ -638,15 +640,32 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
 // Checkpoints.
 
 Value GameEngine::capture_checkpoint() const {
-  if (busy_ || failed_) return Dict{};
-  Dict checkpoint;
-  checkpoint.reserve(5);
-  checkpoint.append("schema_version", SaveSchema::SCHEMA_VERSION);
-  checkpoint.append("content_revision", SaveSchema::CONTENT_REVISION);
-  checkpoint.append("rng_state", std::to_string(rng.state()));
-  checkpoint.append("combat_rules", combat_rules.to_record());
-  checkpoint.append("run", state.to_record());  // moved in, not copied
-  return checkpoint;
+  ValueBuilder out;
+  write_checkpoint(out);
+  return out.take();
+}
+
+void GameEngine::encode_checkpoint(Bytes& out) const {
+  ValueWriter writer(out, checkpoint_size_);
+  write_checkpoint(writer);
+  checkpoint_size_ = writer.size();
+}
+
+template <class Out>
+void GameEngine::write_checkpoint(Out& out) const {
+  if (busy_ || failed_) {
+    out.dict(0);
+    out.end();
+    return;
+  }
+  out.dict(5);
+  out.field("schema_version", SaveSchema::SCHEMA_VERSION);
+  out.field("content_revision", SaveSchema::CONTENT_REVISION);
+  out.field("rng_state", std::to_string(rng.state()));
+  out.field("combat_rules", combat_rules.to_record());
+  out.key("run");
+  state.write(out);
+  out.end();
 }
 
 // What a load replaces. A load reads the checkpoint into fresh parts, swaps

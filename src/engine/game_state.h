@@ -75,6 +75,9 @@ class GameState {
   void set_gold(double value);
 
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   // The record is untrusted: anything malformed gives INVALID_DATA with out untouched.
   static Err from_record(const Value& record, GameState& out);
   // A run holds the player and the enemy of a battle; many more actors is a

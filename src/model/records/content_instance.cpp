@@ -4,14 +4,12 @@
 
 #include "model/values/calculation_rules.h"
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 
 namespace {
-
-Array string_array(const std::vector<std::string>& items) {
-  return Array(items.begin(), items.end());
-}
 
 // Exactly the same value, down to the bits of each real (0.0 and -0.0 differ).
 bool same_value(const Value& a, const Value& b);
@@ -49,13 +47,6 @@ bool same_value(const Value& a, const Value& b) {
     default:
       return identical(a, b);
   }
-}
-
-Array term_array(const std::vector<ValueModifier>& terms) {
-  Array out;
-  out.reserve(terms.size());
-  for (const ValueModifier& term : terms) out.push_back(term.to_record());
-  return out;
 }
 
 }  // namespace
@@ -126,23 +117,39 @@ const Frozen<Dict>& ContentInstance::refrozen_progress() const {
 }
 
 Value ContentInstance::to_record() const {
-  Dict record;
-  record.reserve(13);
-  record.append("enhancement", enhancement);
-  record.append("location", static_cast<int64_t>(location));
-  record.append("uid", uid);
-  record.append("definition_id", definition_id);
-  record.append("order", order);
-  record.append("owner_id", owner_id);
-  record.append("progress", progress);
-  record.append("equipped", equipped);
-  record.append("quantity", quantity);
-  record.append("permanent_action", permanent_action);
-  record.append("action_sources", string_array(action_sources));
-  record.append("item_growth", item_growth);
-  record.append("accumulated", term_array(accumulated));
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void ContentInstance::write(Out& out) const {
+  out.dict(FIELDS);
+  write_fields(out);
+  out.end();
+}
+
+template <class Out>
+void ContentInstance::write_fields(Out& out) const {
+  out.field("enhancement", enhancement);
+  out.field("location", static_cast<int64_t>(location));
+  out.field("uid", uid);
+  out.field("definition_id", definition_id);
+  out.field("order", order);
+  out.field("owner_id", owner_id);
+  out.field("progress", progress);
+  out.field("equipped", equipped);
+  out.field("quantity", quantity);
+  out.field("permanent_action", permanent_action);
+  out.list("action_sources", action_sources);
+  out.field("item_growth", item_growth);
+  out.records("accumulated", accumulated);
+}
+
+template void ContentInstance::write(ValueWriter&) const;
+template void ContentInstance::write(ValueBuilder&) const;
+template void ContentInstance::write_fields(ValueWriter&) const;
+template void ContentInstance::write_fields(ValueBuilder&) const;
 
 Err ContentInstance::from_record(const Value& record, ContentInstance& out) {
   RecordReader r(record);

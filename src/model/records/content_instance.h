@@ -17,6 +17,9 @@
 
 namespace wf {
 
+class ValueBuilder;
+class ValueWriter;
+
 class ContentInstance {
  public:
   // Stored as ordinals: never reorder.
@@ -34,6 +37,9 @@ class ContentInstance {
   void copy_into(ContentInstance& result) const;
 
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   static Err from_record(const Value& record, ContentInstance& out);
 
   // The progress as one shared immutable value for the contexts of its hooks:
@@ -62,6 +68,10 @@ class ContentInstance {
   ObjectSerial serial;
 
  protected:
+  static constexpr size_t FIELDS = 13;
+  // The record's entries without its head, for EffectInstance to extend.
+  template <class Out>
+  void write_fields(Out& out) const;
   // Readers shared with EffectInstance: false on a malformed entry.
   static bool read_real_dict(const Dict& in, Dict& out);
   static bool read_terms(const Array& in, std::vector<ValueModifier>& out);
