@@ -380,10 +380,10 @@ double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effe
               {"origin_critical", critical && critical->is_bool() && critical->as_bool()},
               {"source_uid", effect.source_uid}};
   if (effect.execution) query.merge_missing(effect.execution->query());
-  for (const RuleAdjustmentPtr& adjustment : engine.before(effect.actor_id, AdjustmentPhase::GROWTH, query,
-                                                           amount, effect.execution, {}, estimated))
-    if (adjustment->kind == AdjustmentKind::GROWTH_FACTOR)
-      amount = Numeric::product(amount, adjustment->efficiency);
+  for (const RuleAdjustment& adjustment : engine.before(effect.actor_id, AdjustmentPhase::GROWTH, query,
+                                                        amount, effect.execution, {}, estimated))
+    if (adjustment.kind == AdjustmentKind::GROWTH_FACTOR)
+      amount = Numeric::product(amount, adjustment.efficiency);
   return amount;
 }
 
@@ -397,14 +397,14 @@ StatMap ContentExecutor::primary_gains(GameEngine& engine, const RuleEffect& eff
   StatMap rates;
   for (Id attribute : primary) rates.set(attribute, 0.0);
   const Query query{{"actor_id", effect.actor_id}, {"stat", stat}};
-  for (const RuleAdjustmentPtr& adjustment : engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,
-                                                           query, a, effect.execution, {}, estimated)) {
-    if (adjustment->kind == AdjustmentKind::PRIMARY_GROWTH_SYNC) {
+  for (const RuleAdjustment& adjustment : engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,
+                                                        query, a, effect.execution, {}, estimated)) {
+    if (adjustment.kind == AdjustmentKind::PRIMARY_GROWTH_SYNC) {
       for (Id attribute : primary) gains.set(attribute, a);
       return gains;
     }
-    if (adjustment->kind == AdjustmentKind::PRIMARY_GROWTH_SHARE) {
-      if (double* rate = rates.find(adjustment->growth_attribute)) *rate += adjustment->efficiency;
+    if (adjustment.kind == AdjustmentKind::PRIMARY_GROWTH_SHARE) {
+      if (double* rate = rates.find(adjustment.details().growth_attribute)) *rate += adjustment.efficiency;
     }
   }
   const double own_rate = rates.get(stat);

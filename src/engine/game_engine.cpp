@@ -357,6 +357,7 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   ActiveSources sources =
       rule_index.select_phase_sources(registry, actor_id, phase, query, frame_ptr, incoming, observing);
   if (sources.empty()) return result;
+  result.reserve(sources.size());  // most sources answer once
 
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   const bool preview = estimated || frame.preview;
@@ -403,13 +404,13 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
         return rules_->seams.evaluate_luck(*this, instance.owner_id, percent, key);
       };
     }
-    for (RuleAdjustmentPtr& adjustment : source.definition->before(phase, context)) {
-      WF_CHECK(adjustment != nullptr, "Adjustment without a record: %s", source.definition->id.str());
-      adjustment->source_uid = instance.uid;
-      adjustment->source_definition_id = source.definition->id;
-      if (adjustment->modifier) adjustment->modifier->source_uid = instance.uid;
-      result.push_back(std::move(adjustment));
+    const size_t first = result.size();
+    source.definition->before(phase, context, result);
+    for (size_t i = first; i < result.size(); ++i) {
+      result[i].source_uid = instance.uid;
+      result[i].source_definition_id = source.definition->id;
     }
+    if (context.pending_facts().empty()) continue;
     for (FactRef& fact : context.take_pending_facts()) {
       fact->source_uid = instance.uid;
       fact->source_definition_id = source.definition->id;

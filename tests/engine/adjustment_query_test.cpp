@@ -11,9 +11,9 @@ using fixtures::labelled;
 using fixtures::Scripted;
 using Phase = RuleAdjustment::Phase;
 
-RuleAdjustmentPtr damage_term(double amount) {
-  auto adjustment = std::make_shared<RuleAdjustment>();
-  adjustment->modifier = std::make_shared<ValueModifier>(ValueModifier::flat("damage", amount));
+RuleAdjustment damage_term(double amount) {
+  RuleAdjustment adjustment;
+  adjustment.modifier = ValueModifier::flat("damage", amount);
   return adjustment;
 }
 
@@ -59,12 +59,12 @@ TEST_F(Adjustments, SourcesAnswerInInstanceOrderStampedWithTheirOrigin) {
   engine.rebuild();
   RuleAdjustments answers = engine.before("player", Phase::DAMAGE, {{"damage_type", "fire"}}, 10);
   ASSERT_EQ(answers.size(), 4u);
-  EXPECT_EQ(answers[0]->modifier->amount, 2);  // T2 was made first
-  EXPECT_EQ(answers[0]->source_uid, second->uid);
-  EXPECT_EQ(answers[0]->source_definition_id, Id("T2"));
-  EXPECT_EQ(answers[1]->modifier->source_uid, second->uid);
-  EXPECT_EQ(answers[2]->source_uid, first->uid);
-  EXPECT_EQ(answers[3]->source_definition_id, Id("T1"));
+  EXPECT_EQ(answers[0].modifier.amount, 2);  // T2 was made first
+  EXPECT_EQ(answers[0].source_uid, second->uid);
+  EXPECT_EQ(answers[0].source_definition_id, Id("T2"));
+  EXPECT_EQ(answers[1].term().source_uid, second->uid);
+  EXPECT_EQ(answers[2].source_uid, first->uid);
+  EXPECT_EQ(answers[3].source_definition_id, Id("T1"));
 }
 
 // Sources of one owner share a rebound context: each must still see exactly
