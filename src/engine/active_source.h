@@ -17,6 +17,9 @@ struct ActiveSource {
   InstanceRef instance;  // a content instance or an applied status
   const ContentDefinition* definition = nullptr;
   bool applied_status = false;
+  // The instance's uid as an id, when the rule index has interned it (it stamps
+  // the source's answers); empty elsewhere.
+  Id uid = Id();
 
   const EffectInstance& status() const { return static_cast<const EffectInstance&>(*instance); }
 

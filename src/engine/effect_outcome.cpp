@@ -50,7 +50,7 @@ bool event_reward_factor(GameEngine& engine, RuleEffect& effect, const EventRewa
       prepared = &proposal;
   }
   if (prepared) {
-    if (InstanceRef source = engine.state.find_instance(prepared->source_uid))
+    if (InstanceRef source = engine.state.find_instance(prepared->source_uid.str()))
       source->progress.set(prepared->budget_key.str(), false);
     event.reward_multiplier = prepared->efficiency;
     engine.rebuild();

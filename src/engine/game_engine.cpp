@@ -406,9 +406,12 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
     }
     const size_t first = result.size();
     source.definition->before(phase, context, result);
-    for (size_t i = first; i < result.size(); ++i) {
-      result[i].source_uid = instance.uid;
-      result[i].source_definition_id = source.definition->id;
+    if (result.size() > first) {
+      const Id uid = source.uid.empty() ? Id(instance.uid) : source.uid;
+      for (size_t i = first; i < result.size(); ++i) {
+        result[i].source_uid = uid;
+        result[i].source_definition_id = source.definition->id;
+      }
     }
     if (context.pending_facts().empty()) continue;
     for (FactRef& fact : context.take_pending_facts()) {

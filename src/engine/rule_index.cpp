@@ -91,9 +91,10 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   }
   ActiveSource::sort(candidates);
 
-  for (const ActiveSource& source : candidates) {
+  for (ActiveSource& source : candidates) {
     const Id owner = source.instance->owner_id;
     if (!source.definition->listened_phases.empty()) {
+      source.uid = Id(source.instance->uid);  // once per change of the active set, not per answer
       auto entry = std::find_if(phases_.begin(), phases_.end(),
                                 [&](const ActorPhases& e) { return e.actor == owner; });
       if (entry == phases_.end()) entry = phases_.insert(phases_.end(), ActorPhases{owner, {}});

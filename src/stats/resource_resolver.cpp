@@ -67,7 +67,7 @@ void convert(ResourceHost& host, Id actor, const RuleAdjustment& proposal, CostP
   plan.add(proposal.details().target_resource, converted);
   plan.conversions.push_back(
       Dict{{"from", proposal.resource}, {"to", proposal.details().target_resource}, {"amount", converted}});
-  if (!proposal.budget_key.empty()) plan.add_progress(proposal.source_uid, proposal.budget_key, 1.0);
+  if (!proposal.budget_key.empty()) plan.add_progress(proposal.source_uid.str(), proposal.budget_key, 1.0);
 }
 
 std::string joined(const std::vector<Id>& ids) {

@@ -67,6 +67,29 @@ TEST_F(Adjustments, SourcesAnswerInInstanceOrderStampedWithTheirOrigin) {
   EXPECT_EQ(answers[3].source_definition_id, Id("T1"));
 }
 
+// An incoming status is no indexed source: its answers carry its uid all the same,
+// and the terms they give are stamped with it.
+TEST_F(Adjustments, AnIncomingStatusStampsItsAnswersLikeAnIndexedSource) {
+  f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext&) {
+    return RuleAdjustments{damage_term(1)};
+  };
+  fixtures::ScriptedStatus& status = f.status("S.incoming");
+  status.consume = StatusDefinition::Consume::NEXT_DIRECT_DAMAGE;
+  status.listened_phases = {Phase::DAMAGE};
+  status.on_before = [](Phase, const AdjustmentContext&) { return RuleAdjustments{damage_term(2)}; };
+  GameEngine& engine = start();
+  InstanceRef talent = f.own("T1");
+  StatusRef incoming = f.apply_status("S.incoming");
+  engine.rebuild();
+  RuleAdjustments answers = engine.before("player", Phase::DAMAGE, {}, 10, nullptr, {incoming});
+  ASSERT_EQ(answers.size(), 2u);
+  std::vector<std::pair<double, std::string>> stamped;
+  for (const ValueModifier& term : RuleAdjustment::terms_for(answers, "damage"))
+    stamped.emplace_back(term.amount, term.source_uid);
+  EXPECT_EQ(stamped, (std::vector<std::pair<double, std::string>>{{1, talent->uid}, {2, incoming->uid}}));
+  EXPECT_EQ(answers[1].source_definition_id, Id("S.incoming"));
+}
+
 // Sources of one owner share a rebound context: each must still see exactly
 // what a context made for it alone would hold.
 TEST_F(Adjustments, EachSourceSeesItsOwnInstance) {

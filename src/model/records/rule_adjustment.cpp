@@ -465,7 +465,7 @@ RuleAdjustment& RuleAdjustment::waive(std::vector<Id> resources) & {
 
 ValueModifier RuleAdjustment::term() const {
   ValueModifier stamped = modifier;
-  if (!source_uid.empty()) stamped.source_uid = source_uid;  // else a record made by hand
+  if (!source_uid.empty()) stamped.source_uid = source_uid.str();  // else a record made by hand
   return stamped;
 }
 

@@ -157,7 +157,7 @@ class RuleAdjustment {
 
   Kind kind = Kind::MODIFIER;
   ValueModifier modifier;   // MODIFIER; the engine stamps the record, term() a copy of this
-  std::string source_uid;   // stamped by the engine
+  Id source_uid;            // stamped by the engine
   Id source_definition_id;  // stamped by the engine
   // Fields that many kinds share.
   Id resource;
