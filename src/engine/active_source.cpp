@@ -69,10 +69,4 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
   return sources;
 }
 
-void ActiveSource::sort(std::vector<ActiveSource>& sources) {
-  std::stable_sort(sources.begin(), sources.end(), [](const ActiveSource& a, const ActiveSource& b) {
-    return a.instance->order < b.instance->order;
-  });
-}
-
 }  // namespace wf

@@ -354,7 +354,7 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
-  ActiveSources sources =
+  PhaseSources sources =
       rule_index.select_phase_sources(registry, actor_id, phase, query, frame_ptr, incoming, observing);
   if (sources.empty()) return result;
   result.reserve(sources.size());  // most sources answer once
@@ -380,7 +380,7 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   // One context serves the sources of one owner in a row: rebinding it to the
   // next instance costs a fraction of making and filling a new one.
   std::optional<AdjustmentContext> made;
-  for (const ActiveSource& source : sources) {
+  for (const PhaseSource& source : sources) {
     const ContentInstance& instance = *source.instance;
     const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
     if (made && made->actor_id == instance.owner_id) {
