@@ -48,12 +48,9 @@ struct Proposer : ContentDefinition {
     kind = Kind::TALENT;
     if (listens) listened_phases = {Phase::DAMAGE};
   }
-  RuleAdjustments before(AdjustmentPhase, const AdjustmentContext& context) const override {
+  void before(AdjustmentPhase, const AdjustmentContext& context, RuleAdjustments& out) const override {
     static const Id damage("damage");
-    auto adjustment = std::make_shared<RuleAdjustment>();
-    adjustment->modifier =
-        std::make_shared<ValueModifier>(ValueModifier::flat(damage, context.requested * 0.1));
-    return {adjustment};
+    out.push_back(RuleAdjustment::term(ValueModifier::flat(damage, context.requested * 0.1)));
   }
 };
 

@@ -70,10 +70,4 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
   return sources;
 }
 
-void ActiveSource::sort(std::vector<ActiveSource>& sources) {
-  // Instances are kept in creation order, so the list is nearly always sorted already.
-  if (!std::is_sorted(sources.begin(), sources.end(), precedes))
-    std::stable_sort(sources.begin(), sources.end(), precedes);
-}
-
 }  // namespace wf

@@ -382,10 +382,10 @@ double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effe
               {"origin_critical", critical && critical->is_bool() && critical->as_bool()},
               {"source_uid", effect.source_uid}};
   if (effect.execution) query.merge_missing(effect.execution->query());
-  for (const RuleAdjustmentPtr& adjustment : engine.before(effect.actor_id, AdjustmentPhase::GROWTH, query,
-                                                           amount, effect.execution, {}, estimated))
-    if (adjustment->kind == AdjustmentKind::GROWTH_FACTOR)
-      amount = Numeric::product(amount, adjustment->efficiency);
+  for (const RuleAdjustment& adjustment : engine.before(effect.actor_id, AdjustmentPhase::GROWTH, query,
+                                                        amount, effect.execution, {}, estimated))
+    if (adjustment.kind == AdjustmentKind::GROWTH_FACTOR)
+      amount = Numeric::product(amount, adjustment.efficiency);
   return amount;
 }
 

@@ -405,9 +405,10 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
-  ActiveSources sources =
+  PhaseSources sources =
       rule_index.select_phase_sources(registry, actor_id, phase, query, frame_ptr, incoming, observing);
   if (sources.empty()) return result;
+  result.reserve(sources.size());  // most sources answer once
 
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   const bool preview = estimated || frame.preview;
@@ -430,7 +431,7 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   // One context serves the sources of one owner in a row: rebinding it to the
   // next instance costs a fraction of making and filling a new one.
   std::optional<AdjustmentContext> made;
-  for (const ActiveSource& source : sources) {
+  for (const PhaseSource& source : sources) {
     const ContentInstance& instance = *source.instance;
     const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
     if (made && made->actor_id == instance.owner_id) {
@@ -454,13 +455,16 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
         return rules_->seams.evaluate_luck(*this, instance.owner_id, percent, key);
       };
     }
-    for (RuleAdjustmentPtr& adjustment : source.definition->before(phase, context)) {
-      WF_CHECK(adjustment != nullptr, "Adjustment without a record: %s", source.definition->id.str());
-      adjustment->source_uid = instance.uid;
-      adjustment->source_definition_id = source.definition->id;
-      if (adjustment->modifier) adjustment->modifier->source_uid = instance.uid;
-      result.push_back(std::move(adjustment));
+    const size_t first = result.size();
+    source.definition->before(phase, context, result);
+    if (result.size() > first) {
+      const Id uid = source.uid.empty() ? Id(instance.uid) : source.uid;
+      for (size_t i = first; i < result.size(); ++i) {
+        result[i].source_uid = uid;
+        result[i].source_definition_id = source.definition->id;
+      }
     }
+    if (context.pending_facts().empty()) continue;
     for (FactRef& fact : context.take_pending_facts()) {
       fact->source_uid = instance.uid;
       fact->source_definition_id = source.definition->id;
