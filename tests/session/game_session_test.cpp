@@ -1,0 +1,246 @@
+#include "session/game_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "run/journey_state.h"
+#include "session/session_rig.h"
+
+namespace wf {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct Session : ::testing::Test {
+  fixtures::SessionRig rig;
+  GameSession& s() { return rig.session(); }
+  // A run of the hero, started and settled, with its events taken.
+  void started() {
+    ASSERT_EQ(s().new_run(Id("character.hero"), 7), Err::OK);
+    rig.run_frames();
+    rig.take_events();
+  }
+};
+
+TEST_F(Session, ANewRunAnnouncesItsStartAndSettlesFrameByFrame) {
+  Value start_record;
+  s().command_accepted.connect([&](const Value& command) { start_record = command; });
+  ASSERT_EQ(s().new_run(Id("character.hero"), 42), Err::OK);
+  EXPECT_THAT(rig.take_events(), ElementsAre("log", "accepted:start", "busy:1", "reported:start:ok"));
+  EXPECT_EQ(start_record["seed"].as_int(), 42);
+  EXPECT_EQ(start_record["args"].as_array().size(), 1u);
+  EXPECT_TRUE(start_record.as_dict().contains("reason"));
+  EXPECT_TRUE(s().is_busy());
+  EXPECT_EQ(s().snapshot()["busy"], Value(true));
+
+  rig.run_frames();
+  EXPECT_THAT(rig.take_events(), ElementsAre("log", "changed", "busy:0", "settled:start"));
+  // The start command itself is never logged.
+  EXPECT_THAT(s().log_entries(), IsEmpty());
+  EXPECT_FALSE(s().wants_frames());
+
+  ASSERT_EQ(s().advance(), Err::OK);
+  EXPECT_THAT(rig.take_events(), ElementsAre("accepted:advance", "busy:1", "reported:advance:ok"));
+  rig.run_frames();
+  EXPECT_THAT(rig.take_events(), ElementsAre("log", "feedback", "changed", "busy:0", "settled:advance"));
+  EXPECT_THAT(s().log_entries(), ElementsAre("获得5金币。"));
+}
+
+TEST_F(Session, RefusalsReportOnlyAndLeaveTheCachedSnapshot) {
+  started();
+  Value before = s().snapshot();
+  // Handler refusals, malformed records and ops without a built handler.
+  const std::vector<std::pair<Value, std::string>> cases = {
+      {GameCommand::make("claim", {"i-none"}), "reported:claim:"},
+      {Value(Dict{{"args", Array{}}}), "reported::"},
+      {Value(Dict{{"op", "advance"}, {"args", "x"}}), "reported:advance:"},
+      {GameCommand::make("equip", {"i1", "yes"}), "reported:equip:"},
+      {GameCommand::make("nope"), "reported:nope:"},
+      {GameCommand::make("draw"), "reported:draw:"},
+  };
+  for (const auto& [record, prefix] : cases) {
+    EXPECT_NE(s().perform(record), Err::OK) << record.debug_text();
+    std::vector<std::string> events = rig.take_events();
+    ASSERT_EQ(events.size(), 1u) << record.debug_text();
+    EXPECT_EQ(events[0].rfind(prefix, 0), 0u) << events[0];
+  }
+  EXPECT_FALSE(s().is_busy());
+  EXPECT_EQ(s().snapshot(), before);
+  EXPECT_EQ(s().perform(GameCommand::make("draw")), Err::UNAVAILABLE);
+  EXPECT_THAT(rig.take_events(),
+              ElementsAre("reported:draw:unavailable:handler not built: DrawController.open_draw"));
+}
+
+TEST_F(Session, QuickInventoryCommandsHoldBackTheirBusyNotice) {
+  int sells = 0;
+  rig.table->set_handler(Id("sell"), [&](GameEngine& engine, const Array&) {
+    ++sells;
+    Err err = engine.start_command(Id("sell"));
+    engine.push_task([] {});
+    return CommandResult{err, ""};
+  });
+  started();
+  ASSERT_EQ(s().sell_item("i1"), Err::OK);
+  EXPECT_THAT(rig.take_events(), ElementsAre("accepted:sell", "reported:sell:ok"));
+  EXPECT_TRUE(s().is_busy());
+  rig.run_frames();
+  rig.clock.advance(200000);
+  rig.timers.poll(rig.clock.now_usec());
+  EXPECT_THAT(rig.take_events(), ElementsAre("log", "changed", "busy:0", "settled:sell"));
+
+  // A slow one announces itself after 0.12 s.
+  ASSERT_EQ(s().sell_item("i1"), Err::OK);
+  rig.clock.advance(130000);
+  rig.timers.poll(rig.clock.now_usec());
+  EXPECT_THAT(rig.take_events(), ElementsAre("accepted:sell", "reported:sell:ok", "busy:1"));
+  rig.run_frames();
+  rig.take_events();
+
+  // The first timer fires while the second sell is pending: nothing.
+  ASSERT_EQ(s().sell_item("i1"), Err::OK);
+  rig.run_frames();
+  ASSERT_EQ(s().sell_item("i1"), Err::OK);
+  rig.clock.advance(119000);
+  rig.timers.poll(rig.clock.now_usec());
+  EXPECT_THAT(rig.take_events(), ElementsAre("accepted:sell", "reported:sell:ok", "log", "changed", "busy:0",
+                                             "settled:sell", "accepted:sell", "reported:sell:ok"));
+  EXPECT_EQ(sells, 4);
+}
+
+TEST_F(Session, TheFrameBudgetAndTaskLimitSliceALongCommand) {
+  started();
+  rig.advance_tasks = 1000;
+  ASSERT_EQ(s().advance(), Err::OK);
+  // Without time passing, 128 tasks a frame.
+  s().frame();
+  EXPECT_EQ(s().engine()->task_count(), 1001u - 128u);
+  // With each task taking 1,500 us the budget is read after each task: the
+  // frame stops after the task during which 4,000 us ran out.
+  rig.clock_per_task = 1500;
+  s().frame();
+  EXPECT_EQ(s().engine()->task_count(), 1001u - 128u - 3u);
+  rig.clock_per_task = 0;
+  rig.run_frames();
+  EXPECT_FALSE(s().is_busy());
+}
+
+TEST_F(Session, AFailedResolutionLeavesARunThatOnlyANewOneOrARestoreReplaces) {
+  started();
+  Value saved = s().checkpoint();
+  rig.advance_then = [](GameEngine& engine) { engine.fail("fixture rule broke"); };
+  ASSERT_EQ(s().advance(), Err::OK);
+  rig.take_events();
+  rig.run_frames();
+  EXPECT_THAT(rig.take_events(),
+              ElementsAre("busy:0", "reported:resolution:invalid data:fixture rule broke"));
+  EXPECT_FALSE(s().wants_frames());
+  EXPECT_TRUE(s().snapshot().is_dict());
+  EXPECT_TRUE(s().checkpoint().as_dict().empty());
+  rig.advance_then = nullptr;
+  EXPECT_EQ(s().advance(), Err::UNAVAILABLE);
+  rig.take_events();
+  ASSERT_EQ(s().restore(saved), Err::OK);
+  EXPECT_EQ(s().advance(), Err::OK);
+}
+
+TEST_F(Session, RestoresPassTheirCheckpointOnAndRefuseWhatDoesNotLoad) {
+  started();
+  Value saved = s().checkpoint();
+  saved.as_dict().set("recording", Dict{{"id", "rec-1"}});
+  Value restored;
+  s().run_restored.connect([&](const Value& checkpoint) { restored = checkpoint; });
+  ASSERT_EQ(s().restore(saved), Err::OK);
+  EXPECT_THAT(rig.take_events(), ElementsAre("log", "changed", "busy:0", "restored", "reported:restore:ok"));
+  EXPECT_EQ(restored, saved);
+
+  rig.advance_then = [](GameEngine& engine) { engine.state.set_gold(99); };
+  ASSERT_EQ(s().advance(), Err::OK);
+  rig.run_frames();
+  rig.take_events();
+  Value unsupported = s().checkpoint();
+  unsupported.as_dict().set("schema_version", 999);
+  EXPECT_EQ(s().restore(unsupported), Err::INVALID_DATA);
+  std::vector<std::string> events = rig.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_NE(events[0].find("Unsupported save/content version; migration required"), std::string::npos)
+      << events[0];
+  EXPECT_EQ(s().engine()->state.gold(), 99);
+}
+
+TEST_F(Session, ARefusedStartKeepsThePreviousRun) {
+  started();
+  GameEngine* before = s().engine();
+  Value snapshot = s().snapshot();
+  rig.table->set_handler(Id("start"), [](GameEngine&, const Array&) {
+    return CommandResult{Err::IN_USE, "taken"};
+  });
+  EXPECT_EQ(s().new_run(Id("character.hero"), 1), Err::IN_USE);
+  EXPECT_THAT(rig.take_events(), ElementsAre("reported:start:in use:taken"));
+  EXPECT_EQ(s().engine(), before);
+  EXPECT_EQ(s().snapshot(), snapshot);
+  EXPECT_FALSE(s().wants_frames());
+  // The session's own refusals come before any engine is made.
+  EXPECT_EQ(s().new_run(Id("character.witch_hunter"), 1), Err::UNAVAILABLE);
+  EXPECT_EQ(s().new_run(Id("nobody"), 1), Err::INVALID_PARAMETER);
+  EXPECT_THAT(rig.take_events(),
+              ElementsAre("reported:new_run:unavailable", "reported:new_run:invalid parameter"));
+}
+
+TEST_F(Session, MilestonesFollowTheEndOfTheJourney) {
+  struct Case {
+    const char* character;
+    bool alive;
+    bool replay;
+    std::vector<Id> reached;
+  };
+  const std::vector<Case> cases = {
+      {"character.rival_traveler",
+       true,
+       false,
+       {Id("witch_defeated"), Id("campaign_completed"), Id("rival_completed")}},
+      {"character.hero", true, false, {Id("witch_defeated"), Id("campaign_completed")}},
+      {"character.rival_traveler", false, false, {Id("witch_defeated")}},
+      {"character.rival_traveler", true, true, {}},
+  };
+  for (const Case& c : cases) {
+    fixtures::SessionRig rig;
+    GameSession& s = rig.session();
+    ASSERT_EQ(s.new_run(Id(c.character), 1), Err::OK);
+    rig.run_frames();
+    rig.advance_then = [&](GameEngine& engine) {
+      engine.state.history.milestones.push_back(Id("witch_defeated"));
+      engine.state.journey.phase = JourneyState::Phase::COMPLETE;
+      engine.state.player().alive = c.alive;
+    };
+    s.replay_mode = c.replay;
+    ASSERT_EQ(c.replay ? s.restore(s.checkpoint()) : s.advance(), c.replay ? Err::UNAVAILABLE : Err::OK);
+    if (c.replay) {
+      // Replayed commands reach the engine through the replay entries; the
+      // settle is what matters here.
+      ASSERT_EQ(s.engine()->start_command(), Err::OK);
+      rig.advance_then(*s.engine());
+    }
+    rig.run_frames();
+    for (const char* key : {"witch_defeated", "campaign_completed", "rival_completed"}) {
+      const bool expected = std::find(c.reached.begin(), c.reached.end(), Id(key)) != c.reached.end();
+      EXPECT_EQ(rig.progress.has_milestone(Id(key)), expected) << c.character << " " << key;
+    }
+  }
+}
+
+TEST_F(Session, CharactersListSelectableOnesInOrderWithTheirUnlockState) {
+  Array listed = s().characters();
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0]["id"].as_string(), "character.witch_hunter");
+  EXPECT_EQ(listed[0]["unlocked"], Value(false));
+  EXPECT_EQ(listed[1]["unlocked"], Value(true));
+  const int computed = s().previews().computations();
+  s().characters();
+  started();
+  s().characters();
+  EXPECT_EQ(s().previews().computations(), computed);
+}
+
+}  // namespace
+}  // namespace wf
