@@ -5,6 +5,7 @@
 
 #include "run/journey_state.h"
 #include "session/session_rig.h"
+#include "test_dir.h"
 
 namespace wf {
 namespace {
@@ -218,8 +219,7 @@ TEST_F(Session, MilestonesFollowTheEndOfTheJourney) {
     if (c.replay) {
       // Replayed commands reach the engine through the replay entries; the
       // settle is what matters here.
-      ASSERT_EQ(s.engine()->start_command(), Err::OK);
-      rig.advance_then(*s.engine());
+      rig.settle_bare([&](GameEngine& engine) { rig.advance_then(engine); });
     }
     rig.run_frames();
     for (const char* key : {"witch_defeated", "campaign_completed", "rival_completed"}) {
@@ -240,6 +240,46 @@ TEST_F(Session, CharactersListSelectableOnesInOrderWithTheirUnlockState) {
   started();
   s().characters();
   EXPECT_EQ(s().previews().computations(), computed);
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+TEST_F(Session, IdleSnapshotsAreIndependentCopiesOfOneCache) {
+  started();
+  Value first = s().snapshot();
+  Value second = s().snapshot();
+  EXPECT_EQ(first, second);
+  first.as_dict().set("gold", 12345);
+  EXPECT_EQ(s().snapshot(), second);
+  EXPECT_EQ(second["busy"], Value(false));
+  EXPECT_TRUE(second.as_dict().contains("can_save_after_level"));
+  EXPECT_TRUE(second.as_dict().contains("ambience"));
+}
+
+TEST_F(Session, AProgressWriteThatFailsAtTheFinalSettleIsRetriedAtTheNext) {
+  TestDir dir;
+  ASSERT_EQ(rig.progress.load_file(dir.file("player_progress.cfg")), Err::OK);
+  bool failing = true;
+  rig.progress.set_fault([&](ReplaceStep step) { return failing && step == ReplaceStep::WRITE_TMP; });
+  started();
+  rig.advance_then = [](GameEngine& engine) { engine.state.journey.phase = JourneyState::Phase::COMPLETE; };
+  ASSERT_EQ(s().advance(), Err::OK);
+  rig.run_frames();
+  std::vector<std::string> events = rig.take_events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "reported:progress:cannot write file:无法保存解锁进度"),
+            events.end())
+      << ::testing::PrintToString(events);
+  failing = false;
+  // The run is over, but a restore settles nothing; any later settle retries.
+  rig.advance_then = nullptr;
+  rig.settle_bare();
+  PlayerProgress reread;
+  ASSERT_EQ(reread.load_file(dir.file("player_progress.cfg")), Err::OK);
+  EXPECT_TRUE(reread.has_milestone(Id("campaign_completed")));
 }
 
 }  // namespace

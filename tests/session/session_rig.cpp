@@ -1,5 +1,7 @@
 #include "session/session_rig.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/value_json.h"
 
 namespace wf::fixtures {
@@ -74,6 +76,15 @@ int SessionRig::run_frames(int limit) {
   }
   timers.poll(clock.now_usec());
   return frames;
+}
+
+void SessionRig::settle_bare(std::function<void(GameEngine&)> task) {
+  GameEngine& engine = *session().engine();
+  ASSERT_EQ(engine.start_command(), Err::OK);
+  engine.push_task([&engine, task] {
+    if (task) task(engine);
+  });
+  while (engine.is_busy()) session().frame();
 }
 
 std::vector<std::string> SessionRig::take_events() {

@@ -24,6 +24,9 @@ struct SessionRig {
   // how many frames ran.
   int run_frames(int limit = 100000);
   std::vector<std::string> take_events();
+  // A cycle started on the engine behind the session's back (as the replay
+  // entries do), with the task given, pumped by the frame step to its settle.
+  void settle_bare(std::function<void(GameEngine&)> task = nullptr);
 
   EngineFixture f;
   ManualClock clock;
