@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "model/values/calculation_rules.h"
 #include "run/journey_state.h"
 #include "session/session_rig.h"
 #include "test_dir.h"
@@ -280,6 +281,54 @@ TEST_F(Session, AProgressWriteThatFailsAtTheFinalSettleIsRetriedAtTheNext) {
   PlayerProgress reread;
   ASSERT_EQ(reread.load_file(dir.file("player_progress.cfg")), Err::OK);
   EXPECT_TRUE(reread.has_milestone(Id("campaign_completed")));
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+TEST_F(Session, AttributeChangesAreLoggedAndFedBackAfterTheFirstSettle) {
+  started();
+  Array feedback;
+  s().feedback_ready.connect([&](const Array& events) { feedback = events; });
+  rig.advance_then = [](GameEngine& engine) {
+    engine.state.player().stats.base = {{"hp_max", 15}};
+    engine.rebuild();
+  };
+  ASSERT_EQ(s().advance(), Err::OK);
+  rig.run_frames();
+  const std::string hp = CalculationRules::standard().profile(Id("hp_max")).label;
+  EXPECT_THAT(s().log_entries(), ElementsAre("属性变化：你的" + hp + "增长5。", "获得5金币。"));
+  int attribute_events = 0;
+  for (const Value& event : feedback)
+    attribute_events += event.debug_text().find("attribute") != std::string::npos;
+  EXPECT_EQ(attribute_events, 1) << Value(feedback).debug_text();
+}
+
+TEST_F(Session, ASettledListenerMayStartTheNextRun) {
+  started();
+  GameEngine* first = s().engine();
+  bool again = true;
+  s().command_settled.connect([&](const Value&, const Value&) {
+    if (std::exchange(again, false)) EXPECT_EQ(s().new_run(Id("character.hero"), 2), Err::OK);
+  });
+  ASSERT_EQ(s().advance(), Err::OK);
+  rig.run_frames();
+  EXPECT_NE(s().engine(), first);
+  EXPECT_FALSE(s().is_busy());
+  EXPECT_EQ(s().snapshot()["busy"], Value(false));
+}
+
+TEST_F(Session, ABusySnapshotIsNotCached) {
+  started();
+  rig.advance_tasks = 500;
+  ASSERT_EQ(s().advance(), Err::OK);
+  s().frame();
+  EXPECT_EQ(s().snapshot()["busy"], Value(true));
+  rig.run_frames();
+  EXPECT_EQ(s().snapshot()["busy"], Value(false));
 }
 
 }  // namespace
