@@ -312,7 +312,9 @@ TEST_F(Session, ASettledListenerMayStartTheNextRun) {
   GameEngine* first = s().engine();
   bool again = true;
   s().command_settled.connect([&](const Value&, const Value&) {
-    if (std::exchange(again, false)) EXPECT_EQ(s().new_run(Id("character.hero"), 2), Err::OK);
+    if (std::exchange(again, false)) {
+      EXPECT_EQ(s().new_run(Id("character.hero"), 2), Err::OK);
+    }
   });
   ASSERT_EQ(s().advance(), Err::OK);
   rig.run_frames();
