@@ -7,12 +7,17 @@
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/consumable_definition.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/definitions/region_definition.h"
+#include "model/definitions/scroll_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/values/calculation_rules.h"
 #include "platform/check.h"
 #include "presentation/feedback_events.h"
 #include "presentation/presentation_events.h"
 #include "run/journey_state.h"
+#include "stats/primary_attributes.h"
 
 namespace wf {
 namespace {
@@ -425,25 +430,92 @@ Array GameSession::characters() {
   return out;
 }
 
+const ContentInstance* GameSession::character_instance() const {
+  if (!engine_ || engine_->state.character_id.empty()) return nullptr;
+  return engine_->owned_action(PLAYER, engine_->state.character_id).get();
+}
+
 Dict GameSession::content_details(Id id) const {
   const ContentDefinition* definition = registry_->find(id);
   WF_CHECK(definition != nullptr, "content_details of an unknown id: %s", id.str());
   const auto* action = dynamic_cast<const ActionDefinition*>(definition);
+  const auto* item = dynamic_cast<const ItemDefinition*>(definition);
+  const auto* consumable = dynamic_cast<const ConsumableDefinition*>(definition);
+  const auto* scroll = dynamic_cast<const ScrollDefinition*>(definition);
+  const auto* character = dynamic_cast<const CharacterDefinition*>(definition);
+  const ContentInstance* instance = character_instance();
+  std::string name = definition->display_name;
+  if (character && instance && instance->definition_id == id) name = character->display_name_for(*instance);
+  std::string possession_note;
+  if (action && action->possession_disabled && instance) {
+    const auto* run_character = registry_->find_as<CharacterDefinition>(engine_->state.character_id);
+    if (run_character && run_character->possesses_bodies) possession_note = "本行动夺舍后无法发挥效果";
+  }
   Array formulas;
   for (const std::string& text : previews_->combination_formulas(id)) formulas.emplace_back(text);
+  std::vector<std::string> effects = definition->describe_instance(instance);
   return Dict{{"id", id.str()},
-              {"name", definition->display_name},
+              {"name", name},
               {"quality", static_cast<int64_t>(definition->quality)},
+              {"item_quality", item ? static_cast<int64_t>(item->item_quality) : -1},
+              {"use_on_claim", consumable && consumable->use_on_claim},
+              {"can_use", consumable && !consumable->passive},
+              {"item_target",
+               static_cast<int64_t>(consumable ? consumable->target : ConsumableDefinition::Target::NONE)},
+              {"learned_action", scroll ? scroll->learned_action.str() : ""},
               {"action_category", action ? static_cast<int64_t>(action->category) : -1},
+              {"possession_note", possession_note},
               {"kind", static_cast<int64_t>(definition->kind)},
               {"tags", Array(definition->tags.begin(), definition->tags.end())},
-              {"effects",
-               [&] {
-                 std::vector<std::string> lines = definition->describe_content();
-                 return Array(lines.begin(), lines.end());
-               }()},
+              {"effects", Array(effects.begin(), effects.end())},
               {"icon", definition->icon_path},
               {"combination_formulas", std::move(formulas)}};
+}
+
+Dict GameSession::region_details(Id id, Id location_id) const {
+  const auto* region = registry_->find_as<RegionDefinition>(id);
+  WF_CHECK(region != nullptr, "region_details of an id that is not a region: %s", id.str());
+  std::string illustration = region->illustration;
+  if (!location_id.empty())
+    if (auto found = region->locations.find(location_id);
+        found != region->locations.end() && !found->second->illustration.empty())
+      illustration = found->second->illustration;
+  return Dict{{"name", region->display_name},
+              {"title", region->default_location_title},
+              {"description", region->default_location_text},
+              {"flow", static_cast<int64_t>(region->flow)},
+              {"illustration", illustration}};
+}
+
+Dict GameSession::attribute_yields(Id stat, Id character_id) const {
+  const ActorDefinition* identity = registry_->find_as<ActorDefinition>(character_id);
+  if (engine_ && engine_->state.character_id == character_id)
+    if (const ActorState* player = engine_->state.find_actor(PLAYER))
+      if (const ActorDefinition* current = player->identity_definition(*registry_)) identity = current;
+  WF_CHECK(identity != nullptr, "attribute_yields of an id that is not an actor: %s", character_id.str());
+  Dict out;
+  for (const auto& [target, amount] :
+       PrimaryAttributes::yields_for(stat, identity->primary_attribute, identity->attribute_attack_yields))
+    out.append(Key(target), amount);
+  return out;
+}
+
+Dict GameSession::enemy_details(Id id) const {
+  const auto* enemy = registry_->find_as<EnemyDefinition>(id);
+  WF_CHECK(enemy != nullptr, "enemy_details of an id that is not an enemy: %s", id.str());
+  // The live values of the current battle's enemy come with the battle flow's
+  // action counters; until then the definition's values stand.
+  return Dict{{"id", id.str()},
+              {"name", enemy->display_name},
+              {"level", enemy->level},
+              {"illustration", enemy->illustration},
+              {"rank", static_cast<int64_t>(enemy->rank)},
+              {"rank_name", EnemyDefinition::RANK_NAMES[static_cast<size_t>(enemy->rank)]},
+              {"actions", Array(enemy->actions.begin(), enemy->actions.end())},
+              {"passive_actions", Array(enemy->passive_actions.begin(), enemy->passive_actions.end())},
+              {"action_counters", Dict()},
+              {"cooldowns", Dict()},
+              {"mechanism_state", Array()}};
 }
 
 Dict GameSession::action_info(Id id) const {
@@ -505,9 +577,15 @@ Dict GameSession::status_details(const Dict& status) const {
 }
 
 Dict GameSession::portrait() const {
-  if (!engine_ || engine_->state.character_id.empty()) return Dict{{"path", ""}, {"crop", false}};
+  const ContentInstance* instance = character_instance();
+  if (!instance) return Dict{{"path", ""}, {"crop", false}};
+  const ActorState* player = engine_->state.find_actor(PLAYER);
+  if (player && !player->body_id.empty())
+    if (const auto* body = registry_->find_as<EnemyDefinition>(player->body_id);
+        body && !body->illustration.empty())
+      return Dict{{"path", body->illustration}, {"crop", true}};
   const auto* character = registry_->find_as<CharacterDefinition>(engine_->state.character_id);
-  return Dict{{"path", character ? character->icon_path : ""}, {"crop", false}};
+  return Dict{{"path", character ? character->portrait_for(*instance) : ""}, {"crop", false}};
 }
 
 Array GameSession::term_lines(const StatSheet& stats, const std::string& uid) {

@@ -23,6 +23,7 @@
 
 namespace wf {
 
+class ContentInstance;
 class ContentRegistry;
 class GameEngine;
 class StatSheet;
@@ -144,6 +145,10 @@ class GameSession : public SessionQueries {
   Dict action_availability(Id id) const;
   Dict status_details(const Dict& status) const;
   Dict portrait() const;
+  Dict region_details(Id id, Id location_id = Id()) const;
+  Dict attribute_yields(Id stat, Id character_id) const;
+  // The definition's values; a live battle's come with the battle flow.
+  Dict enemy_details(Id id) const;
   static Array term_lines(const StatSheet& stats, const std::string& uid);
 
   // Read by tests and benchmarks.
@@ -171,6 +176,8 @@ class GameSession : public SessionQueries {
   void on_fact(const FactRef& fact);
   void publish_rival_news();
   StatMap player_direct_values() const;
+  // The player's owned instance of the run's character, or null.
+  const ContentInstance* character_instance() const;
 
   Setup setup_;
   const Clock* clock_;

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "model/definitions/enemy_definition.h"
+#include "model/definitions/scroll_definition.h"
 #include "model/values/calculation_rules.h"
 #include "run/journey_state.h"
 #include "session/session_rig.h"
@@ -331,6 +333,30 @@ TEST_F(Session, ABusySnapshotIsNotCached) {
   EXPECT_EQ(s().snapshot()["busy"], Value(true));
   rig.run_frames();
   EXPECT_EQ(s().snapshot()["busy"], Value(false));
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+TEST_F(Session, DetailsOfContentAndThePortraitWithoutARun) {
+  auto& scroll = rig.f.content.define<ScrollDefinition>(Id("scroll.fire"));
+  scroll.learned_action = Id("A-fire");
+  auto& enemy = rig.f.content.define<EnemyDefinition>(Id("enemy.wolf"));
+  enemy.actions = {Id("A-bite")};
+  Dict details = s().content_details(Id("scroll.fire"));
+  EXPECT_EQ(details["learned_action"].as_string(), "A-fire");
+  EXPECT_EQ(details["can_use"], Value(true));
+  EXPECT_EQ(details["action_category"].as_int(), -1);
+  EXPECT_EQ(details["possession_note"].as_string(), "");
+  EXPECT_EQ(s().content_details(Id("character.hero"))["item_quality"].as_int(), -1);
+  EXPECT_EQ(s().portrait(), Value(Dict{{"path", ""}, {"crop", false}}));
+  Dict wolf = s().enemy_details(Id("enemy.wolf"));
+  EXPECT_EQ(wolf["actions"], Value(Array{"A-bite"}));
+  EXPECT_EQ(wolf["rank_name"].as_string(), "弱敌");
+  EXPECT_TRUE(wolf["action_counters"].as_dict().empty());
 }
 
 }  // namespace
