@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "battle/loadout_check.h"
+#include "battle/loadout_planner.h"
 #include "battle/status_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
@@ -574,6 +576,19 @@ Dict GameSession::status_details(const Dict& status) const {
       name = source_name;
   }
   return Dict{{"name", name}, {"source", source_name}, {"effects", Array(lines.begin(), lines.end())}};
+}
+
+Dict GameSession::preview_loadout(const std::vector<Id>& ids) const {
+  WF_CHECK(engine_ != nullptr, "preview_loadout without a run");
+  LoadoutCheck plan = LoadoutPlanner::preview(*engine_, ids);
+  Value record = plan.to_record();
+  record.as_dict().set("can_apply", plan.acceptable_after(LoadoutPlanner::current(*engine_)));
+  return record.as_dict();
+}
+
+Array GameSession::item_targets(const std::string& uid) const {
+  WF_CHECK(engine_ != nullptr, "item_targets without a run");
+  return setup_.seams.item_targets ? setup_.seams.item_targets(*engine_, uid) : Array();
 }
 
 Dict GameSession::portrait() const {

@@ -49,6 +49,8 @@ class GameSession : public SessionQueries {
     std::function<void(GameEngine&, int64_t budget_usec)> rival_work;
     std::function<std::vector<std::string>(GameEngine&)> take_rival_news;
     std::function<Err(const GameEngine&)> rival_error;
+    // The equipment a consumable can target (the item use rules).
+    std::function<Array(GameEngine&, const std::string& uid)> item_targets;
     PreviewCache::Seams previews;
   };
 
@@ -145,6 +147,9 @@ class GameSession : public SessionQueries {
   Dict action_availability(Id id) const;
   Dict status_details(const Dict& status) const;
   Dict portrait() const;
+  // The plan of a loadout on a projected copy, with "can_apply".
+  Dict preview_loadout(const std::vector<Id>& ids) const;
+  Array item_targets(const std::string& uid) const;
   Dict region_details(Id id, Id location_id = Id()) const;
   Dict attribute_yields(Id stat, Id character_id) const;
   // The definition's values; a live battle's come with the battle flow.

@@ -361,3 +361,19 @@ TEST_F(Session, DetailsOfContentAndThePortraitWithoutARun) {
 
 }  // namespace
 }  // namespace wf
+
+namespace wf {
+namespace {
+
+TEST_F(Session, ALoadoutPreviewLeavesTheRunAlone) {
+  started();
+  Value before = s().checkpoint();
+  Dict plan = s().preview_loadout({Id("A-unknown")});
+  EXPECT_TRUE(plan.contains("can_apply"));
+  EXPECT_EQ(plan["can_apply"], Value(false));
+  EXPECT_EQ(s().checkpoint(), before);
+  EXPECT_THAT(s().item_targets("i1"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace wf
