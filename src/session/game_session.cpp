@@ -1,5 +1,7 @@
 #include "session/game_session.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
 
@@ -11,6 +13,9 @@
 #include "model/definitions/character_definition.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/enemy_definition.h"
+#include "model/definitions/event_choice.h"
+#include "model/definitions/event_definition.h"
+#include "model/definitions/event_node.h"
 #include "model/definitions/region_definition.h"
 #include "model/definitions/scroll_definition.h"
 #include "model/definitions/status_definition.h"
@@ -434,7 +439,11 @@ Array GameSession::characters() {
 
 const ContentInstance* GameSession::character_instance() const {
   if (!engine_ || engine_->state.character_id.empty()) return nullptr;
-  return engine_->owned_action(PLAYER, engine_->state.character_id).get();
+  for (const InstanceRef& instance : engine_->state.instances)
+    if (instance->owner_id == PLAYER && instance->definition_id == engine_->state.character_id &&
+        instance->location == ContentInstance::Location::OWNED)
+      return instance.get();
+  return nullptr;
 }
 
 Dict GameSession::content_details(Id id) const {
@@ -589,6 +598,84 @@ Dict GameSession::preview_loadout(const std::vector<Id>& ids) const {
 Array GameSession::item_targets(const std::string& uid) const {
   WF_CHECK(engine_ != nullptr, "item_targets without a run");
   return setup_.seams.item_targets ? setup_.seams.item_targets(*engine_, uid) : Array();
+}
+
+Dict GameSession::run_summary() const {
+  WF_CHECK(engine_ != nullptr, "run_summary without a run");
+  const GameState& state = engine_->state;
+  const JourneyState& journey = state.journey;
+  const ContentInstance* instance = character_instance();
+  const auto* character = registry_->find_as<CharacterDefinition>(state.character_id);
+  const auto* region = registry_->find_as<RegionDefinition>(journey.region_id);
+  const bool victory = journey.phase == JourneyState::Phase::COMPLETE;
+  Dict details = region ? region_details(journey.region_id, journey.location_id) : Dict();
+  std::string illustration;
+  if (region) illustration = victory ? region->victory_illustration : region->defeat_illustration;
+  if (illustration.empty() && details.contains("illustration"))
+    illustration = details["illustration"].as_string();
+  std::string opponent;
+  if (const ActorState* enemy = state.find_actor(Id("enemy")))
+    if (const ContentDefinition* definition = registry_->find(enemy->definition_id))
+      opponent = definition->display_name;
+
+  Array locations;
+  for (const std::string& visited : state.history.visited_locations) {
+    const size_t slash = visited.find('/');
+    const Id region_id(visited.substr(0, slash));
+    const Id location_id(slash == std::string::npos ? "" : visited.substr(slash + 1));
+    const auto* at = registry_->find_as<RegionDefinition>(region_id);
+    std::string title = location_id.str();
+    if (at)
+      if (auto found = at->locations.find(location_id); found != at->locations.end())
+        title = found->second->title;
+    locations.push_back(Dict{{"title", title}, {"detail", at ? at->display_name : region_id.str()}});
+  }
+  Array events;
+  for (const auto& [event_id, times] : state.events.experienced) {
+    const Value* completed = state.events.completed.find(event_id);
+    events.push_back(
+        Dict{{"title", name_of(Id(event_id.text()))},
+             {"detail", fmt::format("经历{}次  完成{}次", times.is_int() ? times.as_int() : 0,
+                                    completed && completed->is_int() ? completed->as_int() : 0)}});
+  }
+  Array choices;
+  for (const Value& choice : state.events.choices) {
+    if (!choice.is_dict()) continue;
+    const Dict& record = choice.as_dict();
+    auto text = [&](const char* key) {
+      const Value* found = record.find(key);
+      return found && found->is_string() ? found->as_string() : std::string();
+    };
+    const auto* event = registry_->find_as<EventDefinition>(Id(text("event_id")));
+    const EventNode* node = event ? event->find_node(Id(text("node"))) : nullptr;
+    std::string title = node && !node->title.empty() ? node->title : name_of(Id(text("event_id")));
+    std::string label = text("choice");
+    if (node)
+      for (const EventChoiceRef& option : node->choices)
+        if (option->id == Id(text("choice"))) label = option->text;
+    choices.push_back(Dict{{"title", title}, {"detail", label}});
+  }
+  return Dict{{"character", character && instance ? character->display_name_for(*instance) : ""},
+              {"victory", victory},
+              {"location", journey.location_title},
+              {"region", details.contains("name") ? details["name"] : Value("")},
+              {"illustration", illustration},
+              {"opponent", opponent},
+              {"steps", state.completed_steps},
+              {"clears", journey.clears()},
+              {"defeat_text", region ? region->defeat_text : ""},
+              {"courtyard", state.courtyard.cleared_floor},
+              {"selected", static_cast<int64_t>(state.history.selected_talents.size())},
+              {"spent", state.history.purchase_spent},
+              {"experience", state.total_experience},
+              {"locations", std::move(locations)},
+              {"events", std::move(events)},
+              {"choices", std::move(choices)}};
+}
+
+std::string GameSession::name_of(Id id) const {
+  const ContentDefinition* definition = id.empty() ? nullptr : registry_->find(id);
+  return definition ? definition->display_name : id.str();
 }
 
 Dict GameSession::portrait() const {

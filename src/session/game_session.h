@@ -147,6 +147,8 @@ class GameSession : public SessionQueries {
   Dict action_availability(Id id) const;
   Dict status_details(const Dict& status) const;
   Dict portrait() const;
+  // The result screen's record of the run.
+  Dict run_summary() const;
   // The plan of a loadout on a projected copy, with "can_apply".
   Dict preview_loadout(const std::vector<Id>& ids) const;
   Array item_targets(const std::string& uid) const;
@@ -183,6 +185,7 @@ class GameSession : public SessionQueries {
   StatMap player_direct_values() const;
   // The player's owned instance of the run's character, or null.
   const ContentInstance* character_instance() const;
+  std::string name_of(Id id) const;
 
   Setup setup_;
   const Clock* clock_;

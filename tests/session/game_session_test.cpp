@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/definitions/enemy_definition.h"
+#include "model/definitions/region_definition.h"
 #include "model/definitions/scroll_definition.h"
 #include "model/values/calculation_rules.h"
 #include "run/journey_state.h"
@@ -373,6 +374,29 @@ TEST_F(Session, ALoadoutPreviewLeavesTheRunAlone) {
   EXPECT_EQ(plan["can_apply"], Value(false));
   EXPECT_EQ(s().checkpoint(), before);
   EXPECT_THAT(s().item_targets("i1"), IsEmpty());
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+TEST_F(Session, ADefeatSummaryShowsTheRegionsDefeatIllustrationOrItsOwn) {
+  auto& marked = rig.f.content.define<RegionDefinition>(Id("region.marked"));
+  marked.defeat_illustration = "assets/ui/scenes/fallen.png";
+  marked.illustration = "assets/ui/scenes/marked.png";
+  rig.f.content.define<RegionDefinition>(Id("region.plain")).illustration = "assets/ui/scenes/plain.png";
+  started();
+  GameState& state = s().engine()->state;
+  state.journey.phase = JourneyState::Phase::DEFEATED;
+  state.journey.region_id = Id("region.marked");
+  Dict summary = s().run_summary();
+  EXPECT_EQ(summary["victory"], Value(false));
+  EXPECT_EQ(summary["illustration"].as_string(), "assets/ui/scenes/fallen.png");
+  EXPECT_EQ(summary["region"].as_string(), "测试region.marked");
+  state.journey.region_id = Id("region.plain");
+  EXPECT_EQ(s().run_summary()["illustration"].as_string(), "assets/ui/scenes/plain.png");
 }
 
 }  // namespace
