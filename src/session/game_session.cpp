@@ -72,6 +72,8 @@ GameSession::GameSession(Setup setup)
 GameSession::~GameSession() {
   if (busy_timer_) setup_.timers->cancel(busy_timer_);
   drop_engine();
+  // A milestone whose write failed gets its last chance here.
+  progress_->flush();
 }
 
 void GameSession::initialize(const ContentRegistry& registry, PlayerProgress* player_progress) {

@@ -49,6 +49,12 @@ Err PlayerProgress::load_file(const std::string& path) {
   return err;
 }
 
+std::string PlayerProgress::load_report(Err err) const {
+  std::string text = "Cannot load player progress: " + std::string(err_text(err));
+  if (!set_aside_.empty()) text += " (kept as " + set_aside_ + ")";
+  return text;
+}
+
 bool PlayerProgress::has_milestone(Id key) const {
   if (key.empty()) return true;
   for (const auto& [name, reached] : milestones_)

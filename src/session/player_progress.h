@@ -25,6 +25,9 @@ class PlayerProgress {
   // when that parses, else the file is moved to a ".damaged" name of its own so
   // that the next write cannot replace the only copy.
   Err load_file(const std::string& path);
+  // The start-up report of a load that failed: "Cannot load player progress: "
+  // with the error's text, and where a damaged file was moved.
+  std::string load_report(Err err) const;
   bool has_milestone(Id key) const;
   // Marks the new keys reached; writes when one was new or an earlier write
   // failed, and returns the write's result.

@@ -66,6 +66,7 @@ TEST(PlayerProgress, ADamagedFileIsNeverOverwritten) {
   PlayerProgress fresh;
   EXPECT_NE(fresh.load_file(path), Err::OK);
   ASSERT_FALSE(fresh.set_aside_path().empty());
+  EXPECT_EQ(fresh.load_report(Err::PARSE_ERROR).rfind("Cannot load player progress: ", 0), 0u);
   EXPECT_EQ(read(fresh.set_aside_path()), damaged);
   ASSERT_EQ(fresh.unlock({Id("campaign_completed")}), Err::OK);
   ASSERT_EQ(fresh.unlock({Id("rival_completed")}), Err::OK);
