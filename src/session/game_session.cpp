@@ -680,6 +680,18 @@ std::string GameSession::name_of(Id id) const {
   return definition ? definition->display_name : id.str();
 }
 
+Dict GameSession::enemy_profile(Id id) const {
+  WF_CHECK(engine_ != nullptr, "enemy_profile without a run");
+  Dict profile = enemy_details(id);
+  profile.set("stats", setup_.seams.enemy_stats ? setup_.seams.enemy_stats(*engine_, id) : Dict());
+  return profile;
+}
+
+Array GameSession::enemy_items() const {
+  WF_CHECK(engine_ != nullptr, "enemy_items without a run");
+  return setup_.seams.enemy_items ? setup_.seams.enemy_items(*engine_) : Array();
+}
+
 Dict GameSession::portrait() const {
   const ContentInstance* instance = character_instance();
   if (!instance) return Dict{{"path", ""}, {"crop", false}};

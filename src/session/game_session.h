@@ -51,6 +51,10 @@ class GameSession : public SessionQueries {
     std::function<Err(const GameEngine&)> rival_error;
     // The equipment a consumable can target (the item use rules).
     std::function<Array(GameEngine&, const std::string& uid)> item_targets;
+    // The enemy's stats projected into a battle against the player (the enemy
+    // preview), and the items shown for the opponent (the rival's rules).
+    std::function<Dict(GameEngine&, Id enemy)> enemy_stats;
+    std::function<Array(GameEngine&)> enemy_items;
     PreviewCache::Seams previews;
   };
 
@@ -156,6 +160,8 @@ class GameSession : public SessionQueries {
   Dict attribute_yields(Id stat, Id character_id) const;
   // The definition's values; a live battle's come with the battle flow.
   Dict enemy_details(Id id) const;
+  Dict enemy_profile(Id id) const;
+  Array enemy_items() const;
   static Array term_lines(const StatSheet& stats, const std::string& uid);
 
   // Read by tests and benchmarks.
