@@ -246,12 +246,6 @@ TEST_F(Session, CharactersListSelectableOnesInOrderWithTheirUnlockState) {
   EXPECT_EQ(s().previews().computations(), computed);
 }
 
-}  // namespace
-}  // namespace wf
-
-namespace wf {
-namespace {
-
 TEST_F(Session, IdleSnapshotsAreIndependentCopiesOfOneCache) {
   started();
   Value first = s().snapshot();
@@ -285,12 +279,6 @@ TEST_F(Session, AProgressWriteThatFailsAtTheFinalSettleIsRetriedAtTheNext) {
   ASSERT_EQ(reread.load_file(dir.file("player_progress.cfg")), Err::OK);
   EXPECT_TRUE(reread.has_milestone(Id("campaign_completed")));
 }
-
-}  // namespace
-}  // namespace wf
-
-namespace wf {
-namespace {
 
 TEST_F(Session, AttributeChangesAreLoggedAndFedBackAfterTheFirstSettle) {
   started();
@@ -336,12 +324,6 @@ TEST_F(Session, ABusySnapshotIsNotCached) {
   EXPECT_EQ(s().snapshot()["busy"], Value(false));
 }
 
-}  // namespace
-}  // namespace wf
-
-namespace wf {
-namespace {
-
 TEST_F(Session, DetailsOfContentAndThePortraitWithoutARun) {
   auto& scroll = rig.f.content.define<ScrollDefinition>(Id("scroll.fire"));
   scroll.learned_action = Id("A-fire");
@@ -360,12 +342,6 @@ TEST_F(Session, DetailsOfContentAndThePortraitWithoutARun) {
   EXPECT_TRUE(wolf["action_counters"].as_dict().empty());
 }
 
-}  // namespace
-}  // namespace wf
-
-namespace wf {
-namespace {
-
 TEST_F(Session, ALoadoutPreviewLeavesTheRunAlone) {
   started();
   Value before = s().checkpoint();
@@ -375,12 +351,6 @@ TEST_F(Session, ALoadoutPreviewLeavesTheRunAlone) {
   EXPECT_EQ(s().checkpoint(), before);
   EXPECT_THAT(s().item_targets("i1"), IsEmpty());
 }
-
-}  // namespace
-}  // namespace wf
-
-namespace wf {
-namespace {
 
 TEST_F(Session, ADefeatSummaryShowsTheRegionsDefeatIllustrationOrItsOwn) {
   auto& marked = rig.f.content.define<RegionDefinition>(Id("region.marked"));
@@ -397,6 +367,26 @@ TEST_F(Session, ADefeatSummaryShowsTheRegionsDefeatIllustrationOrItsOwn) {
   EXPECT_EQ(summary["region"].as_string(), "测试region.marked");
   state.journey.region_id = Id("region.plain");
   EXPECT_EQ(s().run_summary()["illustration"].as_string(), "assets/ui/scenes/plain.png");
+}
+
+TEST_F(Session, ASpinAnnouncesAtOnceAndReplayModeOrALockedStartIsRefused) {
+  rig.f.rules->seams.request_spin = [](GameEngine& engine) {
+    Err err = engine.start_command(Id("spin"));
+    engine.push_task([] {});
+    return err;
+  };
+  started();
+  ASSERT_EQ(s().spin(), Err::OK);
+  EXPECT_THAT(rig.take_events(), ElementsAre("accepted:spin", "busy:1", "reported:spin:ok"));
+  rig.run_frames();
+  EXPECT_THAT(rig.take_events(), ElementsAre("log", "changed", "busy:0", "settled:spin"));
+
+  EXPECT_EQ(s().perform(GameCommand::make("start", {"character.witch_hunter"})), Err::UNAVAILABLE);
+  s().replay_mode = true;
+  EXPECT_EQ(s().spin(), Err::UNAVAILABLE);
+  EXPECT_EQ(s().new_run(Id("character.hero"), 1), Err::BUSY);
+  EXPECT_THAT(rig.take_events(), ElementsAre("reported:start:unavailable", "reported:spin:unavailable",
+                                             "reported:new_run:busy"));
 }
 
 }  // namespace
