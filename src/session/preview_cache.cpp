@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "battle/action_metrics.h"
+#include "battle/loadout_planner.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
@@ -141,10 +143,23 @@ Dict PreviewCache::action_info(Id id) {
     Dict info;
     if (engine_ && seams_.action_info) {
       info = seams_.action_info(*engine_, id);
+    } else if (engine_) {
+      // The wheel numbers of the run; the projected costs and the cooldown
+      // proposals of a preview execution come with the action preview.
+      const double weight = ActionMetrics::weight(*engine_, *action);
+      info = Dict{{"capacity", ActionMetrics::capacity(*engine_, *action)},
+                  {"weight", weight},
+                  {"zero_weight", LoadoutPlanner::is_weightless(*action, weight)},
+                  {"mp_cost", action->mp_cost},
+                  {"costs", Dict{{"mp", action->mp_cost}}},
+                  {"cooldown", ActionMetrics::cooldown(*engine_, Id("player"), *action)}};
     } else {
-      info = Dict{{"capacity", action->base_capacity},      {"weight", action->weight},
-                  {"zero_weight", action->weight <= 0},     {"mp_cost", action->mp_cost},
-                  {"costs", Dict{{"mp", action->mp_cost}}}, {"cooldown", action->cooldown_turns}};
+      info = Dict{{"capacity", action->base_capacity},
+                  {"weight", action->weight},
+                  {"zero_weight", LoadoutPlanner::is_weightless(*action, action->weight)},
+                  {"mp_cost", action->mp_cost},
+                  {"costs", Dict{{"mp", action->mp_cost}}},
+                  {"cooldown", action->cooldown_turns}};
     }
     info.set("category", static_cast<int64_t>(action->category));
     return info;
