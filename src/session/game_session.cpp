@@ -430,11 +430,14 @@ Array GameSession::characters() {
         {"selection_order", character->selection_order},
         {"unlocked", progress_->has_milestone(character->unlock_milestone)},
         {"unlock_description", character->unlock_description},
+        {"background", character->background},
+        {"primary_attribute", character->primary_attribute.str()},
         {"stats", previews_->character_stats(*character)},
         {"actions", std::move(actions)},
         {"loadout", Array(character->starting_loadout.begin(), character->starting_loadout.end())},
         {"items", std::move(items)},
-        {"starting_content", Array(character->starting_content.begin(), character->starting_content.end())}});
+        {"starting_content", Array(character->starting_content.begin(), character->starting_content.end())},
+        {"mechanisms", Array(character->mechanisms.begin(), character->mechanisms.end())}});
   }
   return out;
 }

@@ -239,6 +239,7 @@ TEST_F(Session, CharactersListSelectableOnesInOrderWithTheirUnlockState) {
   EXPECT_EQ(listed[0]["id"].as_string(), "character.witch_hunter");
   EXPECT_EQ(listed[0]["unlocked"], Value(false));
   EXPECT_EQ(listed[1]["unlocked"], Value(true));
+  EXPECT_EQ(listed[1]["actions"], Value(Array{"A1", "A2"}));
   const int computed = s().previews().computations();
   s().characters();
   started();

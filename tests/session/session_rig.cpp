@@ -7,7 +7,11 @@
 namespace wf::fixtures {
 
 SessionRig::SessionRig() {
-  f.content.define<CharacterDefinition>(Id("character.hero")).selection_order = 2;
+  auto& hero = f.content.define<CharacterDefinition>(Id("character.hero"));
+  hero.selection_order = 2;
+  // A loadout action that is also a starting action is listed once.
+  hero.starting_actions = {Id("A1")};
+  hero.starting_loadout = {Id("A1"), Id("A2")};
   auto& locked = f.content.define<CharacterDefinition>(Id("character.witch_hunter"));
   locked.unlock_milestone = Id("witch_defeated");
   locked.selection_order = 1;
