@@ -6,6 +6,7 @@
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/definitions/scroll_definition.h"
+#include "model/definitions/status_definition.h"
 #include "model/values/calculation_rules.h"
 #include "run/journey_state.h"
 #include "session/session_rig.h"
@@ -388,6 +389,20 @@ TEST_F(Session, ASpinAnnouncesAtOnceAndReplayModeOrALockedStartIsRefused) {
   EXPECT_EQ(s().new_run(Id("character.hero"), 1), Err::BUSY);
   EXPECT_THAT(rig.take_events(), ElementsAre("reported:start:unavailable", "reported:spin:unavailable",
                                              "reported:new_run:busy"));
+}
+
+TEST_F(Session, StatusDetailsTakeTheSourcesNameOnlyForAGenericNameWithoutLines) {
+  rig.f.content.define<StatusDefinition>(Id("S.generic")).display_name = "行动效果";
+  auto& described = rig.f.content.define<StatusDefinition>(Id("S.described"));
+  described.display_name = "燃烧_2";
+  described.description_text = {"每回合受到伤害"};
+  rig.f.content.define<fixtures::Scripted>(Id("T.fire")).display_name = "火焰";
+  Dict generic = s().status_details(Dict{{"id", "S.generic"}, {"source_id", "T.fire"}});
+  EXPECT_EQ(generic["name"].as_string(), "火焰");
+  EXPECT_EQ(generic["source"].as_string(), "火焰");
+  Dict own = s().status_details(Dict{{"id", "S.described"}, {"source_id", "T.fire"}});
+  EXPECT_EQ(own["name"].as_string(), "燃烧_2");
+  EXPECT_EQ(own["effects"], Value(Array{"每回合受到伤害"}));
 }
 
 }  // namespace
