@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "battle/battle_state.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/definitions/scroll_definition.h"
@@ -403,6 +404,27 @@ TEST_F(Session, StatusDetailsTakeTheSourcesNameOnlyForAGenericNameWithoutLines) 
   Dict own = s().status_details(Dict{{"id", "S.described"}, {"source_id", "T.fire"}});
   EXPECT_EQ(own["name"].as_string(), "燃烧_2");
   EXPECT_EQ(own["effects"], Value(Array{"每回合受到伤害"}));
+}
+
+TEST_F(Session, BattleStatusesAppearOnlyInABattleAndLeaveOutSuspendedOnes) {
+  rig.f.content.define<StatusDefinition>(Id("S.burn")).display_name = "燃烧";
+  started();
+  EXPECT_FALSE(s().snapshot()["actors"]["player"].as_dict().contains("battle_statuses"));
+  rig.settle_bare([](GameEngine& engine) {
+    engine.state.battle.phase = BattleState::Phase::READY;
+    for (int64_t suspended : {-1, 2}) {
+      auto status = std::make_shared<EffectInstance>();
+      status->definition_id = Id("S.burn");
+      status->uid = "e" + std::to_string(suspended);
+      status->owner_id = Id("player");
+      status->suspended_remaining = suspended;
+      engine.state.player().effects.push_back(status);
+    }
+  });
+  const Value statuses = s().snapshot()["actors"]["player"]["battle_statuses"];
+  ASSERT_EQ(statuses.as_array().size(), 1u);
+  EXPECT_EQ(statuses.as_array()[0]["uid"].as_string(), "e-1");
+  EXPECT_EQ(statuses.as_array()[0]["owner_id"].as_string(), "player");
 }
 
 }  // namespace
