@@ -427,5 +427,22 @@ TEST_F(Session, BattleStatusesAppearOnlyInABattleAndLeaveOutSuspendedOnes) {
   EXPECT_EQ(statuses.as_array()[0]["owner_id"].as_string(), "player");
 }
 
+TEST_F(Session, OneRecordOnTwoRestoresOfOneCheckpointGivesEqualCheckpoints) {
+  started();
+  const Value saved = s().checkpoint();
+  rig.advance_then = [](GameEngine& engine) {
+    engine.state.set_gold(engine.state.gold() + engine.rng.next_u32() % 50);
+  };
+  std::vector<Value> after;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(s().restore(saved), Err::OK);
+    ASSERT_EQ(s().perform(GameCommand::make("advance")), Err::OK);
+    rig.run_frames();
+    after.push_back(s().checkpoint());
+  }
+  EXPECT_EQ(after[0], after[1]);
+  EXPECT_NE(after[0], saved);
+}
+
 }  // namespace
 }  // namespace wf
