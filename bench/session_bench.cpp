@@ -1,0 +1,214 @@
+// The session's hot paths on fixture content, with fixture command handlers:
+// (a) one command of 20,000 tasks of about 40 us each through the frame step on the steady clock:
+// frames used, the worst frame's overrun past the 4,000 us budget, and the
+// session's own cost per frame besides the pump; (b) the settle handling of a
+// late-run state (log, snapshot build, feedback, notifications), with the
+// checkpoint capture shown apart (target: at most 2 ms besides the capture);
+// (c) snapshot() from the cache, a deep copy (target: at most 300 us); (d) the
+// first characters() call, ten characters' fresh engines run to idle inside
+// the query (target: at most 100 ms).
+#include <benchmark/benchmark.h>
+#include <fmt/printf.h>
+
+#include <algorithm>
+
+#include "engine/game_engine.h"
+#include "model/definitions/character_definition.h"
+#include "model/records/game_fact.h"
+#include "platform/clock.h"
+#include "session/game_session.h"
+
+namespace wf {
+namespace {
+
+constexpr int TASKS = 20000;
+constexpr int TALENTS = 200;
+constexpr int FACTS = 400;
+
+struct Talent : ContentDefinition {
+  Talent() { kind = Kind::TALENT; }
+};
+
+const ContentRegistry& content() {
+  static ContentRegistry registry = [] {
+    std::vector<std::unique_ptr<ContentDefinition>> list;
+    for (int i = 0; i < TALENTS; ++i) {
+      auto talent = std::make_unique<Talent>();
+      talent->id = Id(fmt::sprintf("talent.%03d", i));
+      talent->display_name = fmt::sprintf("天赋%03d", i);
+      list.push_back(std::move(talent));
+    }
+    for (int i = 0; i < 10; ++i) {
+      auto character = std::make_unique<CharacterDefinition>();
+      character->id = Id(fmt::sprintf("character.%02d", i));
+      character->display_name = fmt::sprintf("角色%02d", i);
+      character->starting_gold = 50;
+      list.push_back(std::move(character));
+    }
+    ContentRegistry made;
+    made.commit(std::move(list));
+    return made;
+  }();
+  return registry;
+}
+
+// Busy work of about the given microseconds, so the frame budget is what ends frames.
+void spin_for(int64_t usec) {
+  const int64_t until = SteadyClock::instance().now_usec() + usec;
+  while (SteadyClock::instance().now_usec() < until) {
+  }
+}
+
+// A session whose "start" owns every talent and whose "advance" runs
+// `tasks` tasks of `task_usec` each and publishes `facts` facts.
+struct Rig {
+  int tasks = 0;
+  int64_t task_usec = 0;
+  int facts = 0;
+  TimerQueue timers;
+  std::unique_ptr<GameSession> session;
+
+  Rig() {
+    auto table = CommandTable::standard();
+    table->set_handler(Id("start"), [](GameEngine& engine, const Array& args) {
+      Err err = engine.start_command(Id("start"));
+      const Id character = args[0].as_id();
+      engine.push_task([&engine, character] {
+        engine.state.character_id = character;
+        ActorState& player = engine.state.player();
+        player.stats.base = {{"hp_max", 300}, {"mp_max", 40}, {"atk", 25}, {"armor", 6}};
+        player.hp = 250;
+        player.initialized = true;
+        for (int i = 0; i < TALENTS; ++i) {
+          engine.state.instances.push_back(
+              engine.state.make_numbered(Id(fmt::sprintf("talent.%03d", i)), Id("player")));
+        }
+        engine.rebuild();
+      });
+      return CommandResult{err, ""};
+    });
+    table->set_handler(Id("advance"), [this](GameEngine& engine, const Array&) {
+      Err err = engine.start_command(Id("advance"));
+      engine.push_task([this, &engine] {
+        for (int i = 0; i < facts; ++i)
+          engine.publish(std::make_shared<GameFact>(Id(i % 2 ? "gold_gained" : "acquired"),
+                                                    Dict{{"actor_id", "player"},
+                                                         {"amount", i},
+                                                         {"id", fmt::sprintf("talent.%03d", i % TALENTS)},
+                                                         {"quantity", 1}}));
+      });
+      for (int i = 0; i < tasks; ++i) engine.push_task([this] { spin_for(task_usec); });
+      return CommandResult{err, ""};
+    });
+    GameSession::Setup setup;
+    setup.timers = &timers;
+    setup.commands = table;
+    session = std::make_unique<GameSession>(std::move(setup));
+    session->initialize(content(), nullptr);
+    session->new_run(Id("character.00"), 1);
+    drain();
+  }
+  int drain() {
+    int frames = 0;
+    while (session->wants_frames()) {
+      session->frame();
+      ++frames;
+    }
+    return frames;
+  }
+};
+
+void BM_FrameStep20kTasks(benchmark::State& state) {
+  Rig rig;
+  rig.tasks = TASKS;
+  rig.task_usec = 40;
+  int64_t frames = 0;
+  int64_t worst_overrun = 0;
+  int64_t session_cost = 0;
+  int64_t pump_cost = 0;
+  const Clock& clock = SteadyClock::instance();
+  for (auto _ : state) {
+    rig.session->advance();
+    GameEngine& engine = *rig.session->engine();
+    while (rig.session->wants_frames()) {
+      const bool pumping = engine.is_busy() && engine.task_count() > 0;
+      const int64_t start = clock.now_usec();
+      rig.session->frame();
+      const int64_t took = clock.now_usec() - start;
+      worst_overrun = std::max(worst_overrun, took - GameSession::SYNC_BUDGET_USEC);
+      ++frames;
+      // Compared below with the same work pumped on the engine alone.
+      if (pumping) session_cost += took;
+    }
+    // A bare pump of an equal command for comparison.
+    engine.start_command(Id("bare"));
+    for (int i = 0; i < TASKS; ++i) engine.push_task([] { spin_for(40); });
+    while (engine.is_busy()) {
+      const int64_t start = clock.now_usec();
+      engine.pump(GameSession::TASK_LIMIT, GameSession::SYNC_BUDGET_USEC);
+      pump_cost += clock.now_usec() - start;
+    }
+    rig.session->frame();
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["frames"] = static_cast<double>(frames) / iterations;
+  state.counters["worst_overrun_us"] = static_cast<double>(std::max<int64_t>(worst_overrun, 0));
+  state.counters["session_us_per_frame"] =
+      static_cast<double>(session_cost - pump_cost) / static_cast<double>(std::max<int64_t>(frames, 1));
+}
+BENCHMARK(BM_FrameStep20kTasks)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SettleLateRun(benchmark::State& state) {
+  Rig rig;
+  rig.facts = FACTS;
+  const Clock& clock = SteadyClock::instance();
+  int64_t settle_start = 0;
+  int64_t settle_total = 0;
+  rig.session->log_changed.connect([&] { settle_start = clock.now_usec(); });
+  rig.session->command_settled.connect(
+      [&](const Value&, const Value&) { settle_total += clock.now_usec() - settle_start; });
+  int64_t capture_total = 0;
+  for (auto _ : state) {
+    rig.session->advance();
+    rig.drain();
+    const int64_t start = clock.now_usec();
+    benchmark::DoNotOptimize(rig.session->checkpoint());
+    capture_total += clock.now_usec() - start;
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["settle_us"] = static_cast<double>(settle_total) / iterations;
+  state.counters["capture_us"] = static_cast<double>(capture_total) / iterations;
+  state.counters["besides_capture_us"] = static_cast<double>(settle_total - capture_total) / iterations;
+}
+BENCHMARK(BM_SettleLateRun)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapshotFromCache(benchmark::State& state) {
+  Rig rig;
+  rig.facts = FACTS;
+  rig.session->advance();
+  rig.drain();
+  for (auto _ : state) benchmark::DoNotOptimize(rig.session->snapshot());
+}
+BENCHMARK(BM_SnapshotFromCache)->Unit(benchmark::kMicrosecond);
+
+void BM_CharactersFirstCall(benchmark::State& state) {
+  for (auto _ : state) {
+    TimerQueue timers;
+    GameSession::Seams seams;
+    seams.previews.starting_effects = [](const GameEngine&, const CharacterDefinition&) {
+      EffectList effects;
+      for (int i = 0; i < 20; ++i) effects.push_back(RuleEffect::acquire(Id(fmt::sprintf("talent.%03d", i))));
+      return effects;
+    };
+    GameSession::Setup setup;
+    setup.timers = &timers;
+    setup.seams = seams;
+    GameSession session(std::move(setup));
+    session.initialize(content(), nullptr);
+    benchmark::DoNotOptimize(session.characters());
+  }
+}
+BENCHMARK(BM_CharactersFirstCall)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace wf

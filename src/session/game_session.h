@@ -1,0 +1,220 @@
+// The one driver between the interface and the rule engine. It owns the
+// current run's engine, turns requests into command records, pumps the busy
+// engine within a per-frame budget and, when it settles, publishes in a fixed
+// order: log, feedback, snapshot, end of busy, rival news, and last the
+// settled command with a fresh checkpoint. It is no window object: its owner
+// calls `frame()` while `wants_frames()` holds and polls the timer queue.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/values/stat_map.h"
+#include "platform/clock.h"
+#include "platform/err.h"
+#include "platform/signal.h"
+#include "presentation/session_queries.h"
+#include "session/activity_log.h"
+#include "session/game_command.h"
+#include "session/player_progress.h"
+#include "session/preview_cache.h"
+
+namespace wf {
+
+class ContentInstance;
+class ContentRegistry;
+class GameEngine;
+class StatSheet;
+
+class GameSession : public SessionQueries {
+ public:
+  static constexpr int64_t SYNC_BUDGET_USEC = 4000;
+  static constexpr int64_t IDLE_BUDGET_USEC = 1000;
+  static constexpr int TASK_LIMIT = 128;
+  static constexpr int64_t DELAYED_BUSY_USEC = 120000;
+
+  using EngineFactory = PreviewCache::EngineFactory;
+
+  // Rules of other subsystems that are not built yet: each empty slot answers
+  // with its default (false, no rival work, no news).
+  struct Seams {
+    std::function<bool(const GameEngine&)> at_region_start;
+    std::function<bool(const GameEngine&)> save_allowed;
+    std::function<bool(const GameEngine&)> can_save_after_level;
+    // The rival's share of the frames; a live engine prepares its rival at install.
+    std::function<void(GameEngine&)> prepare_rival;
+    std::function<bool(const GameEngine&)> rival_work_pending;
+    std::function<void(GameEngine&, int64_t budget_usec)> rival_work;
+    std::function<std::vector<std::string>(GameEngine&)> take_rival_news;
+    std::function<Err(const GameEngine&)> rival_error;
+    // The equipment a consumable can target (the item use rules).
+    std::function<Array(GameEngine&, const std::string& uid)> item_targets;
+    // The enemy's stats projected into a battle against the player (the enemy
+    // preview), and the items shown for the opponent (the rival's rules).
+    std::function<Dict(GameEngine&, Id enemy)> enemy_stats;
+    std::function<Array(GameEngine&)> enemy_items;
+    PreviewCache::Seams previews;
+  };
+
+  struct Setup {
+    const Clock* clock = nullptr;                  // the steady clock when none
+    TimerQueue* timers = nullptr;                  // required: the delayed busy notice
+    std::shared_ptr<const CommandTable> commands;  // the standard table when none
+    EngineFactory make_engine;                     // plain engines when none
+    Seams seams;
+  };
+
+  explicit GameSession(Setup setup);
+  ~GameSession() override;
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  bool replay_mode = false;
+
+  Signal<const Value&> changed;
+  Signal<bool> busy_changed;
+  Signal<Id, Err, const std::string&> reported;
+  Signal<const Array&> feedback_ready;
+  Signal<> log_changed;
+  Signal<const Value&> command_accepted;
+  Signal<const Value&, const Value&> command_settled;
+  Signal<const Value&> run_restored;
+  Signal<Err> rival_synced;
+  Signal<const std::vector<std::string>&> rival_news;
+
+  void initialize(const ContentRegistry& registry, PlayerProgress* player_progress);
+
+  Err new_run(Id character, int64_t seed);
+  Err perform(const Value& command);
+  Err restore(const Value& checkpoint);
+
+  bool is_busy() const;
+  bool has_run() const { return engine_ != nullptr; }
+  bool at_region_start() const;
+  bool save_allowed() const;
+  Value checkpoint() const;
+  std::vector<std::string> log_entries() const { return log_.entries(); }
+  Value snapshot();
+
+  // The frame loop's side.
+  bool wants_frames() const { return processing_; }
+  void frame();
+
+  // Command operations: each makes its record and performs it.
+  Err advance() { return perform_op("advance"); }
+  Err open_event(const std::string& uid) { return perform_op("event", {uid}); }
+  Err make_choice(Id choice) { return perform_op("choice", {choice.str()}); }
+  Err leave_event() { return perform_op("leave"); }
+  Err challenge_boss() { return perform_op("boss"); }
+  Err open_courtyard() { return perform_op("courtyard_open"); }
+  Err leave_courtyard() { return perform_op("courtyard_leave"); }
+  Err challenge_courtyard() { return perform_op("courtyard_fight"); }
+  Err draw_cards() { return perform_op("draw"); }
+  Err refresh_draw() { return perform_op("refresh"); }
+  Err select_card(int64_t index, const std::string& replace_uid = "") {
+    return perform_op("select", {index, replace_uid});
+  }
+  Err suspend_draw() { return perform_op("suspend_draw"); }
+  Err start_battle(Id enemy) { return perform_op("battle", {enemy.str()}); }
+  Err spin() { return perform_op("spin"); }
+  Err escape_battle() { return perform_op("escape"); }
+  Err confirm_battle() { return perform_op("confirm"); }
+  Err use_item(const std::string& uid, const std::string& target_uid = "") {
+    return perform_op("use", {uid, target_uid});
+  }
+  Err set_equipped(const std::string& uid, bool equipped) { return perform_op("equip", {uid, equipped}); }
+  Err set_loadout(const std::vector<Id>& ids);
+  Err choose_body(bool accept) { return perform_op("body", {accept}); }
+  Err imprint_body(Id id) { return perform_op("body_imprint", {id.str()}); }
+  Err claim_battle_rewards() { return perform_op("claim_battle"); }
+  Err claim_reward(const std::string& uid) { return perform_op("claim", {uid}); }
+  Err claim_all_rewards() { return perform_op("claim_all"); }
+  Err rewards_done() { return perform_op("rewards_done"); }
+  Err discard_item(const std::string& uid) { return perform_op("discard_item", {uid}); }
+  Err buy_item(const std::string& merchant_uid, Id offer) {
+    return perform_op("buy", {merchant_uid, offer.str()});
+  }
+  Err sell_item(const std::string& uid) { return perform_op("sell", {uid}); }
+  Err trade_refresh(const std::string& merchant_uid) { return perform_op("restock", {merchant_uid}); }
+
+  // Queries.
+  Array characters();
+  Dict content_details(Id id) const override;
+  Dict action_info(Id id) const override;
+  Array action_effects(Id id) const override;
+  Dict enemy_action_info(Id enemy_id, Id action_id) const override;
+  Dict stat_labels() const override;
+  Dict stat_units() const override;
+  Array combination_status(Id id) const;
+  Dict action_availability(Id id) const;
+  Dict status_details(const Dict& status) const;
+  Dict portrait() const;
+  // The result screen's record of the run.
+  Dict run_summary() const;
+  // The plan of a loadout on a projected copy, with "can_apply".
+  Dict preview_loadout(const std::vector<Id>& ids) const;
+  Array item_targets(const std::string& uid) const;
+  Dict region_details(Id id, Id location_id = Id()) const;
+  Dict attribute_yields(Id stat, Id character_id) const;
+  // The definition's values; a live battle's come with the battle flow.
+  Dict enemy_details(Id id) const;
+  Dict enemy_profile(Id id) const;
+  Array enemy_items() const;
+  static Array term_lines(const StatSheet& stats, const std::string& uid);
+
+  // Read by tests and benchmarks.
+  GameEngine* engine() { return engine_.get(); }
+  PreviewCache& previews() { return *previews_; }
+  const PlayerProgress& progress() const { return *progress_; }
+
+ private:
+  struct Pending;
+
+  Err perform_op(const char* op, Array args = {});
+  Err execute(const Value& command);
+  Err begin_busy(Id op);
+  Err report(Id op, Err error, const std::string& details = "");
+  std::unique_ptr<GameEngine> make_engine(int64_t seed) const;
+  // Engine-side preparation that installing does: the live flag and the rival.
+  void prepare(GameEngine& engine);
+  void install(std::unique_ptr<GameEngine> engine, bool prepared = false);
+  void drop_engine();
+  bool rival_pending() const;
+  Value build_snapshot();
+  void on_settled();
+  void on_failed(const std::string& message);
+  void on_build_changed(Id actor_id, int64_t depth, Id source_id);
+  void on_fact(const FactRef& fact);
+  void publish_rival_news();
+  StatMap player_direct_values() const;
+  // The player's owned instance of the run's character, or null.
+  const ContentInstance* character_instance() const;
+  std::string name_of(Id id) const;
+
+  Setup setup_;
+  const Clock* clock_;
+  std::shared_ptr<const CommandTable> commands_;
+  const ContentRegistry* registry_ = nullptr;
+  PlayerProgress own_progress_;
+  PlayerProgress* progress_ = &own_progress_;
+  std::unique_ptr<GameEngine> engine_;
+  // Engines replaced while one of them may still be on the call stack (a
+  // listener of command_settled can start a new run); freed between frames.
+  std::vector<std::unique_ptr<GameEngine>> retired_;
+  std::vector<uint64_t> connections_;
+  std::shared_ptr<Value> pending_;  // identity matters: the delayed busy notice compares it
+  StatMap feedback_stats_;
+  bool has_feedback_stats_ = false;
+  StatMap stat_gains_;
+  std::unique_ptr<PreviewCache> previews_;
+  Value snapshot_cache_;  // null while empty
+  ActivityLog log_;
+  ActivityLogFormatter formatter_;
+  bool sync_requested_ = false;
+  bool processing_ = false;
+  TimerQueue::Handle busy_timer_ = 0;
+};
+
+}  // namespace wf

@@ -1,0 +1,190 @@
+#include "session/preview_cache.h"
+
+#include <algorithm>
+
+#include "battle/action_metrics.h"
+#include "battle/loadout_planner.h"
+#include "engine/game_engine.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/recipe_definition.h"
+#include "model/records/recipe_requirement.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+std::string display_name(const ContentRegistry& registry, Id id) {
+  const ContentDefinition* definition = registry.find(id);
+  return definition ? definition->display_name : id.str();
+}
+
+Dict stat_dict(const StatMap& stats) {
+  Dict out;
+  out.reserve(stats.size());
+  for (const auto& [stat, amount] : stats) out.append(Key(stat), amount);
+  return out;
+}
+
+Array texts(const std::vector<std::string>& lines) {
+  return Array(lines.begin(), lines.end());
+}
+
+}  // namespace
+
+PreviewCache::PreviewCache(const ContentRegistry& registry, EngineFactory make_engine, Seams seams)
+    : registry_(registry), make_engine_(std::move(make_engine)), seams_(std::move(seams)) {
+  index_formulas();
+}
+
+void PreviewCache::index_formulas() {
+  for (const ContentDefinition* definition : registry_.by_kind(ContentDefinition::Kind::RECIPE)) {
+    const auto* recipe = dynamic_cast<const RecipeDefinition*>(definition);
+    if (!recipe) continue;
+    Formula formula{
+        .text = "", .recipe = recipe, .terms = {}, .product = display_name(registry_, recipe->product_id)};
+    for (Id material : recipe->materials) formula.terms.push_back(display_name(registry_, material));
+    for (Id owned : recipe->required_owned)
+      formula.terms.push_back("持有" + display_name(registry_, owned) + "（保留）");
+    for (const RecipeRequirement& requirement : recipe->requirements)
+      formula.terms.push_back(requirement.describe());
+    if (recipe->reservation_required) formula.terms.push_back("触发进阶");
+    for (size_t i = 0; i < formula.terms.size(); ++i) formula.text += (i ? "+" : "") + formula.terms[i];
+    formula.text += "=" + formula.product;
+
+    std::vector<Id> listed = recipe->required_owned;
+    listed.push_back(recipe->product_id);
+    if (recipe->hinted) listed.insert(listed.end(), recipe->materials.begin(), recipe->materials.end());
+    for (Id id : listed) {
+      std::vector<Formula>& under = formulas_[id];
+      bool known = false;
+      for (const Formula& existing : under) known = known || existing.text == formula.text;
+      if (!known) under.push_back(formula);
+    }
+  }
+}
+
+void PreviewCache::adopt(GameEngine* engine) {
+  engine_ = engine;
+  invalidate();
+}
+
+void PreviewCache::invalidate() {
+  action_info_.clear();
+  availability_.clear();
+  effects_.clear();
+  enemy_actions_.clear();
+}
+
+std::vector<std::string> PreviewCache::combination_formulas(Id id) const {
+  std::vector<std::string> out;
+  if (auto found = formulas_.find(id); found != formulas_.end())
+    for (const Formula& formula : found->second) out.push_back(formula.text);
+  return out;
+}
+
+Array PreviewCache::combination_status(Id id) {
+  Array out;
+  auto found = formulas_.find(id);
+  if (found == formulas_.end()) return out;
+  const bool with_run = engine_ && !engine_->state.character_id.empty() && engine_->build(Id("player"));
+  for (const Formula& formula : found->second) {
+    Bytes satisfied(formula.terms.size(), 0);
+    if (with_run) {
+      const RecipeDefinition& recipe = *formula.recipe;
+      auto build = engine_->build(Id("player"));
+      const StatMap stats = engine_->state.player().stats.snapshot();
+      const RecipeMeasures measures{*build, stats, engine_->state.gold()};
+      size_t i = 0;
+      for (Id material : recipe.materials) satisfied[i++] = build->has(material);
+      for (Id owned : recipe.required_owned) satisfied[i++] = build->has(owned);
+      for (const RecipeRequirement& requirement : recipe.requirements)
+        satisfied[i++] = requirement.satisfied(measures);
+      if (recipe.reservation_required) {
+        const auto& reserved = engine_->state.recipe_reservations;
+        satisfied[i++] = std::find(reserved.begin(), reserved.end(), recipe.id) != reserved.end();
+      }
+    }
+    out.push_back(
+        Dict{{"terms", texts(formula.terms)}, {"product", formula.product}, {"satisfied", satisfied}});
+  }
+  return out;
+}
+
+Dict PreviewCache::character_stats(const CharacterDefinition& character) {
+  if (auto found = character_stats_.find(character.id); found != character_stats_.end()) return found->second;
+  ++computations_;
+  std::unique_ptr<GameEngine> engine = make_engine_(registry_, 1);
+  engine->state.set_gold(character.starting_gold);
+  engine->state.loadout = character.starting_loadout;
+  EffectList effects = seams_.starting_effects ? seams_.starting_effects(*engine, character) : EffectList{};
+  WF_CHECK(engine->begin(effects, Id("character_preview")) == Err::OK,
+           "a fresh preview engine refused to begin");
+  while (engine->is_busy()) engine->pump(256, 0);
+  Dict stats = stat_dict(engine->state.player().stats.snapshot());
+  character_stats_[character.id] = stats;
+  return stats;
+}
+
+// The answer kept under key, computed on the first ask since the last invalidation.
+template <class Map, class Compute>
+auto PreviewCache::cached(Map& map, const typename Map::key_type& key, Compute compute) {
+  if (auto found = map.find(key); found != map.end()) return found->second;
+  ++computations_;
+  auto answer = compute();
+  map[key] = answer;
+  return answer;
+}
+
+Dict PreviewCache::action_info(Id id) {
+  return cached(action_info_, id, [&] {
+    const auto* action = registry_.find_as<ActionDefinition>(id);
+    WF_CHECK(action != nullptr, "action_info of an id that is not an action: %s", id.str());
+    Dict info;
+    if (engine_ && seams_.action_info) {
+      info = seams_.action_info(*engine_, id);
+    } else if (engine_) {
+      // The wheel numbers of the run; the projected costs and the cooldown
+      // proposals of a preview execution come with the action preview.
+      const double weight = ActionMetrics::weight(*engine_, *action);
+      info = Dict{{"capacity", ActionMetrics::capacity(*engine_, *action)},
+                  {"weight", weight},
+                  {"zero_weight", LoadoutPlanner::is_weightless(*action, weight)},
+                  {"mp_cost", action->mp_cost},
+                  {"costs", Dict{{"mp", action->mp_cost}}},
+                  {"cooldown", ActionMetrics::cooldown(*engine_, Id("player"), *action)}};
+    } else {
+      info = Dict{{"capacity", action->base_capacity},
+                  {"weight", action->weight},
+                  {"zero_weight", LoadoutPlanner::is_weightless(*action, action->weight)},
+                  {"mp_cost", action->mp_cost},
+                  {"costs", Dict{{"mp", action->mp_cost}}},
+                  {"cooldown", action->cooldown_turns}};
+    }
+    info.set("category", static_cast<int64_t>(action->category));
+    return info;
+  });
+}
+
+Array PreviewCache::action_effects(Id id, Id actor) {
+  return cached(effects_, actor.str() + "/" + id.str(), [&] {
+    const auto* action = registry_.find_as<ActionDefinition>(id);
+    WF_CHECK(action != nullptr, "action_effects of an id that is not an action: %s", id.str());
+    // The battle preview's rendering comes with the action preview; until then
+    // every caller sees the description without a context.
+    return texts(action->render_description());
+  });
+}
+
+Dict PreviewCache::action_availability(Id id) {
+  return cached(availability_, id,
+                [&] { return engine_ && seams_.availability ? seams_.availability(*engine_, id) : Dict{}; });
+}
+
+Dict PreviewCache::enemy_action_info(Id enemy, Id action) {
+  return cached(enemy_actions_, enemy.str() + "/" + action.str(), [&] {
+    return engine_ && seams_.enemy_action_info ? seams_.enemy_action_info(*engine_, enemy, action) : Dict{};
+  });
+}
+
+}  // namespace wf

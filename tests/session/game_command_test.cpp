@@ -1,0 +1,89 @@
+#include "session/game_command.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/engine_fixture.h"
+#include "run/journey_state.h"
+
+namespace wf {
+namespace {
+
+struct Commands : ::testing::Test {
+  Commands() {
+    for (const char* op : {"start", "select", "use", "rival_duel_result", "body"})
+      table->set_handler(Id(op), [this](GameEngine&, const Array& args) {
+        seen = Value(args);
+        return CommandResult{};
+      });
+  }
+  CommandResult run(const Value& record) { return GameCommand::execute(f.engine(), record, *table); }
+  fixtures::EngineFixture f;
+  std::shared_ptr<CommandTable> table = CommandTable::standard();
+  Value seen;
+};
+
+TEST_F(Commands, ArgumentsConvertToWhatTheirHandlerTakes) {
+  f.start();
+  EXPECT_EQ(table->rows().size(), 31u);
+  struct Case {
+    Value record;
+    Array args;
+  };
+  const std::vector<Case> cases = {
+      {GameCommand::make("start", {"character.hero"}), {"character.hero", ""}},
+      {GameCommand::make("start", {"character.hero", "T1"}), {"character.hero", "T1"}},
+      {GameCommand::make("select", {"2", ""}), {2, ""}},
+      {GameCommand::make("select", {2}), {2, ""}},
+      {GameCommand::make("select", {2.0, "i1"}), {2, "i1"}},
+      {GameCommand::make("use", {"i3"}), {"i3", ""}},
+      {GameCommand::make("body", {1}), {true}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(run(c.record).error, Err::OK) << c.record.debug_text();
+    EXPECT_EQ(seen, Value(c.args)) << c.record.debug_text();
+  }
+}
+
+TEST_F(Commands, UntrustedRecordsAreRefusedBeforeAnyHandlerRuns) {
+  f.start();
+  const std::vector<Value> bad = {
+      Value("start"),
+      Value(Dict{{"args", Array{"character.hero"}}}),
+      Value(Dict{{"op", 3}}),
+      Value(Dict{{"op", "select"}, {"args", Dict{}}}),
+      GameCommand::make("select", {"two"}),
+      GameCommand::make("select", {"2.5"}),
+      GameCommand::make("select", {2.5}),
+      GameCommand::make("select", {Array{}}),
+      GameCommand::make("select", {1, "", "extra"}),
+      GameCommand::make("start"),
+      GameCommand::make("use", {7}),
+      GameCommand::make("body", {"yes"}),
+      GameCommand::make("loadout", {Array{"A1", 2}}),
+      GameCommand::make("rival_duel_result", {"won"}),
+      GameCommand::make("fly"),
+  };
+  for (const Value& record : bad) {
+    seen = Value();
+    EXPECT_EQ(run(record).error, Err::INVALID_PARAMETER) << record.debug_text();
+    EXPECT_TRUE(seen.is_null());
+  }
+  EXPECT_FALSE(f.engine().is_busy());
+}
+
+TEST_F(Commands, AFinishedRunRefusesAllButTheDuelResult) {
+  GameEngine& engine = f.start();
+  engine.state.journey.phase = JourneyState::Phase::COMPLETE;
+  CommandResult result = run(GameCommand::make("claim_all"));
+  EXPECT_EQ(result.error, Err::UNAVAILABLE);
+  EXPECT_EQ(result.details, "本局旅途已经结束");
+  EXPECT_EQ(run(GameCommand::make("rival_duel_result", {Dict{}})).error, Err::OK);
+  // An op whose rule is not built yet names the missing handler.
+  engine.state.journey.phase = JourneyState::Phase::TRAVEL;
+  result = run(GameCommand::make("advance"));
+  EXPECT_EQ(result.error, Err::UNAVAILABLE);
+  EXPECT_EQ(result.details, "handler not built: JourneyController.try_advance");
+}
+
+}  // namespace
+}  // namespace wf
