@@ -3,6 +3,11 @@
 // into the window with the
 // surround, read back as the tests do. The target is at most 8 ms a frame, so a
 // 60 Hz frame keeps room for the engine's 4 ms pump.
+//
+// At 1920x1080 with linear scaling, on a machine loaded by other builds: 13.3 ms
+// once the labels were added, 10.5 ms with glyphs kept pre-coloured, 6.8 ms
+// with gradients kept at their drawn size and tinted textures as tinted copies,
+// 6.5 ms with the canvas scaled by our own stretcher (SDL's: 7.5 ms).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -13,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_fonts.h"
 #include "toolkit/canvas_window.h"
 #include "toolkit/font_library.h"
 #include "toolkit/painter.h"
@@ -80,18 +86,7 @@ struct BusyBoard : Control {
   std::vector<std::shared_ptr<const TextLayout>> labels;
 };
 
-FontLibrary& fonts() {
-  static std::unique_ptr<FontLibrary> library = [] {
-    std::string error;
-    auto opened = FontLibrary::open(FontLibrary::FAMILY, &error);
-    if (!opened) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::exit(1);
-    }
-    return opened;
-  }();
-  return *library;
-}
+using bench::fonts;
 
 void BM_HeadlessFrame(benchmark::State& state) {
   WindowOptions options;
