@@ -17,19 +17,21 @@ std::unique_ptr<CanvasWindow> CanvasWindow::open(const WindowOptions& options, s
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return std::unique_ptr<CanvasWindow>{};
   };
-  // A software window presents its own surface; without this hint SDL would
-  // show that surface through a GL renderer of its own, which costs more.
-  if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return fail("video");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool software = options.software || (driver && std::strcmp(driver, "offscreen") == 0);
+  // A software window presents its own surface; without this hint SDL would
+  // show that surface through a GL renderer of its own, which costs more (and
+  // on the offscreen driver starts a JIT-compiling GL that the leak checker's
+  // unwinder deadlocks in).
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<CanvasWindow> self(new CanvasWindow());
   self->options_ = options;
   uint32_t flags = SDL_WINDOW_RESIZABLE | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   self->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    std::max(0, options.width), std::max(0, options.height), flags);
   if (!self->window_) return fail("window");
-  const char* driver = SDL_GetCurrentVideoDriver();
-  bool software = options.software || (driver && std::strcmp(driver, "offscreen") == 0);
   self->renderer_ = SDL_CreateRenderer(
       self->window_, -1,
       (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) |
