@@ -248,10 +248,11 @@ SDL_Texture* TintCache::tinted(SDL_Renderer* renderer, SDL_Texture* texture, Col
     return nullptr;
   auto* mark = static_cast<const Mark*>(SDL_GetTextureUserData(texture));
   if (!mark) {
-    marks_.push_back(std::make_unique<Mark>());
-    mark = marks_.back().get();
+    auto owned = std::make_unique<Mark>();
+    mark = owned.get();
+    marks_.emplace(mark, std::move(owned));
     SDL_SetTextureUserData(texture, const_cast<Mark*>(mark));
-  } else if (std::none_of(marks_.begin(), marks_.end(), [&](const auto& m) { return m.get() == mark; })) {
+  } else if (!marks_.contains(mark)) {
     return nullptr;
   }
   const uint32_t packed = uint32_t(tint.r) << 24 | uint32_t(tint.g) << 16 | uint32_t(tint.b) << 8 | tint.a;

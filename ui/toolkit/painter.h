@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "toolkit/control.h"
@@ -72,7 +73,7 @@ class TintCache {
 
  private:
   struct Mark {};
-  std::vector<std::unique_ptr<Mark>> marks_;
+  std::unordered_map<const Mark*, std::unique_ptr<Mark>> marks_;
   std::map<std::tuple<SDL_Texture*, const Mark*, uint32_t>, SDL_Texture*> copies_;
   SDL_Renderer* checked_renderer_ = nullptr;
   bool software_ = false;
