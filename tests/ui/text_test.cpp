@@ -179,5 +179,16 @@ TEST(TextRenderer, DrawingALaidOutPageAgainRasterisesNothing) {
   EXPECT_EQ(text.rasterised(), first);
 }
 
+TEST(TextRenderer, AColourChangingEveryFrameKeepsTheGlyphCacheBounded) {
+  testing::HeadlessWindow target(100, 60);
+  TextEngine engine(shared_fonts());
+  TextRenderer text(target.renderer());
+  auto glyph = engine.layout("字", BODY);
+  for (uint32_t i = 0; i < TextRenderer::MAX_COLOURED + 50; ++i)
+    text.draw(*glyph, 0, 0, TextPaint{{uint8_t(i), uint8_t(i >> 8), 7, 255}});
+  EXPECT_LE(text.cached_glyphs(), TextRenderer::MAX_COLOURED + 1);
+  EXPECT_EQ(text.rasterised(), 1u);
+}
+
 }  // namespace
 }  // namespace wf::ui

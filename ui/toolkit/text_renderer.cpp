@@ -29,6 +29,19 @@ void TextRenderer::clear() {
     if (glyph.coverage) SDL_FreeSurface(glyph.coverage);
   }
   glyphs_.clear();
+  coloured_ = 0;
+}
+
+void TextRenderer::drop_coloured() {
+  for (auto it = glyphs_.begin(); it != glyphs_.end();) {
+    if (it->first.rgb == WHITE) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it = glyphs_.erase(it);
+  }
+  coloured_ = 0;
 }
 
 const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, char32_t cp) {
@@ -62,12 +75,17 @@ const TextRenderer::GlyphTexture& TextRenderer::texture(TTF_Font* font, char32_t
   const uint32_t rgb = uint32_t(color.r) << 16 | uint32_t(color.g) << 8 | color.b;
   *tinted = !software_ || !base.coverage;
   if (*tinted || rgb == WHITE) return base;
-  auto [it, fresh] = glyphs_.try_emplace({font, cp, rgb});
-  if (!fresh) return it->second;
+  if (auto it = glyphs_.find({font, cp, rgb}); it != glyphs_.end()) return it->second;
+  // A colour that changes every frame would add glyphs without end; past the
+  // bound the coloured copies go, the rasterisations stay.
+  if (coloured_ >= MAX_COLOURED) drop_coloured();
+  auto it = glyphs_.try_emplace({font, cp, rgb}).first;
+  ++coloured_;
   // The same coverage in alpha, the colour in every pixel.
   SDL_Surface* coloured = SDL_DuplicateSurface(base.coverage);
   if (!coloured) {
     glyphs_.erase(it);
+    --coloured_;
     *tinted = true;
     return base;
   }

@@ -31,6 +31,8 @@ class TextRenderer {
   // Draws with the layout's top-left corner (outline included) at x, y.
   void draw(const TextLayout& layout, int x, int y, const TextPaint& paint = {});
 
+  static constexpr size_t MAX_COLOURED = 4096;  // software only: coloured copies kept
+
   size_t rasterised() const { return rasterised_; }
   size_t cached_glyphs() const { return glyphs_.size(); }
   void clear();
@@ -45,6 +47,7 @@ class TextRenderer {
   // `tinted` comes back true.
   const GlyphTexture& texture(TTF_Font* font, char32_t cp, SDL_Color color, bool* tinted);
   const GlyphTexture& white(TTF_Font* font, char32_t cp);
+  void drop_coloured();
 
   struct Slot {
     TTF_Font* font;
@@ -61,6 +64,7 @@ class TextRenderer {
   bool software_ = false;
   std::unordered_map<Slot, GlyphTexture, SlotHash> glyphs_;
   size_t rasterised_ = 0;
+  size_t coloured_ = 0;
 };
 
 }  // namespace wf::ui
