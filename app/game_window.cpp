@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/clock.h"
 #include "toolkit/canvas_window.h"
+#include "toolkit/font_library.h"
 #include "toolkit/frame_loop.h"
 #include "toolkit/landscape_layout.h"
 #include "toolkit/scene_tree.h"
@@ -43,6 +45,14 @@ WindowRun run_game_window(uint64_t max_frames, int width, int height) {
     SDL_Quit();
     return WindowRun::NO_DISPLAY;
   }
+  // Every screen writes Chinese: without the family there is nothing to show.
+  std::string error;
+  std::unique_ptr<ui::FontLibrary> fonts = ui::FontLibrary::open(ui::FontLibrary::FAMILY, &error);
+  if (!fonts) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    SDL_Quit();
+    return WindowRun::NO_FONT;
+  }
   ui::WindowOptions options;
   options.title = "Wayfarer";
   // The design size, or less on a smaller screen: nine tenths of its usable area.
@@ -57,10 +67,10 @@ WindowRun run_game_window(uint64_t max_frames, int width, int height) {
     options.height = height;
   }
   options.canvas_color = ui::Color::rgb(0xe8dfc8);
-  std::string error;
   std::unique_ptr<ui::CanvasWindow> window = ui::CanvasWindow::open(options, &error);
   if (!window) {
     std::fprintf(stderr, "Cannot open the game window: %s\n", error.c_str());
+    fonts.reset();
     SDL_Quit();
     return WindowRun::FAILED;
   }
@@ -71,6 +81,7 @@ WindowRun run_game_window(uint64_t max_frames, int width, int height) {
     loop.run(max_frames);
   }
   window.reset();
+  fonts.reset();
   SDL_Quit();
   return WindowRun::CLOSED;
 }

@@ -6,11 +6,13 @@
 
 namespace wf {
 
-enum class WindowRun { NO_DISPLAY, CLOSED, FAILED };
+enum class WindowRun { NO_DISPLAY, CLOSED, NO_FONT, FAILED };
 
 // Opens the window and runs frames until it is closed, or for `max_frames`
 // frames when that is not 0 (which also opens one on the offscreen driver).
-// A `width`×`height` of 0 picks the size from the display.
+// A `width`×`height` of 0 picks the size from the display. Where there is a
+// display, the interface's font family must be installed (NO_FONT and a message
+// naming the package otherwise).
 WindowRun run_game_window(uint64_t max_frames, int width = 0, int height = 0);
 
 }  // namespace wf

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--size") == 0 && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2)
       width = height = 0;
   }
-  return wf::run_game_window(max_frames, width, height) == wf::WindowRun::FAILED ? 1 : 0;
+  wf::WindowRun run = wf::run_game_window(max_frames, width, height);
+  return run == wf::WindowRun::NO_DISPLAY || run == wf::WindowRun::CLOSED ? 0 : 1;
 #else
   (void)argc;
   (void)argv;

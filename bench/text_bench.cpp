@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_fonts.h"
 #include "toolkit/font_library.h"
 #include "toolkit/text_layout.h"
 #include "toolkit/text_renderer.h"
@@ -37,18 +38,7 @@ std::string chinese_page(size_t characters) {
   return encode_utf8(page);
 }
 
-FontLibrary& fonts() {
-  static std::unique_ptr<FontLibrary> library = [] {
-    std::string error;
-    auto opened = FontLibrary::open(FontLibrary::FAMILY, &error);
-    if (!opened) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::exit(1);
-    }
-    return opened;
-  }();
-  return *library;
-}
+using bench::fonts;
 
 void BM_LayoutPageCold(benchmark::State& state) {
   const std::string page = chinese_page(2000);

@@ -1,17 +1,30 @@
 // One headless interface frame on the software renderer: the canvas with 300
-// textured quads, polygons and gradients, shown scaled into the window with the
+// textured quads, 40 outlined text labels, polygons and gradients, shown scaled
+// into the window with the
 // surround, read back as the tests do. The target is at most 8 ms a frame, so a
 // 60 Hz frame keeps room for the engine's 4 ms pump.
+//
+// At 1920x1080 with linear scaling, on a machine loaded by other builds: 13.3 ms
+// once the labels were added, 10.5 ms with glyphs kept pre-coloured, 6.8 ms
+// with gradients kept at their drawn size and tinted textures as tinted copies,
+// 6.5 ms with the canvas scaled by our own stretcher (SDL's: 7.5 ms).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "bench_fonts.h"
 #include "toolkit/canvas_window.h"
+#include "toolkit/font_library.h"
 #include "toolkit/painter.h"
 #include "toolkit/scene_tree.h"
+#include "toolkit/text_layout.h"
+#include "toolkit/text_renderer.h"
 
 namespace {
 
@@ -32,8 +45,21 @@ SDL_Texture* icon_texture(SDL_Renderer* renderer) {
   return t;
 }
 
+// Labels as the journey screens show them: a few words, outlined, over pictures.
+std::vector<std::shared_ptr<const TextLayout>> labels(TextEngine& engine) {
+  static const char* const NAMES[] = {"旅人的行囊", "山口驿站", "风雪夜归", "第七号营地", "河边的渡船"};
+  std::vector<std::shared_ptr<const TextLayout>> out;
+  for (int i = 0; i < 40; ++i)
+    out.push_back(engine.layout(std::string(NAMES[i % 5]) + " " + std::to_string(i + 1),
+                                {22, 2, i % 4 ? FontWeight::REGULAR : FontWeight::BOLD}));
+  return out;
+}
+
 struct BusyBoard : Control {
-  explicit BusyBoard(SDL_Texture* icon) : Control("Board"), icon(icon) { set_size({1600, 900}); }
+  BusyBoard(SDL_Texture* icon, TextRenderer& text, std::vector<std::shared_ptr<const TextLayout>> labels)
+      : Control("Board"), icon(icon), text(text), labels(std::move(labels)) {
+    set_size({1600, 900});
+  }
   void draw(Painter& p) override {
     p.fill_rect({0, 0, 1600, 900}, Color::rgb(0xe8dfc8));
     for (int i = 0; i < 20; ++i) {
@@ -51,9 +77,16 @@ struct BusyBoard : Control {
       p.texture(icon, {x, y, 48, 48},
                 {.tint = i % 3 ? Color{255, 255, 255, 255} : Color{200, 200, 200, 160}});
     }
+    const TextPaint paint{{245, 238, 221, 255}, {48, 46, 38, 255}};
+    for (size_t i = 0; i < labels.size(); ++i)
+      text.draw(*labels[i], 40 + 280 * int(i % 4), 30 + 86 * int(i / 4), paint);
   }
   SDL_Texture* icon;
+  TextRenderer& text;
+  std::vector<std::shared_ptr<const TextLayout>> labels;
 };
+
+using bench::fonts;
 
 void BM_HeadlessFrame(benchmark::State& state) {
   WindowOptions options;
@@ -68,10 +101,13 @@ void BM_HeadlessFrame(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
+  // The board refers to the text renderer: the tree goes first.
+  TextEngine engine(fonts());
+  TextRenderer text(window->renderer());
   SceneTree tree;
   window->attach(tree);
   SDL_Texture* icon = icon_texture(window->renderer());
-  window->canvas()->add_child(std::make_unique<BusyBoard>(icon));
+  window->canvas()->add_child(std::make_unique<BusyBoard>(icon, text, labels(engine)));
   for (auto _ : state) {
     window->render(tree);
     window->present();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "media_fixture.h"
+#include "headless.h"
 #include "platform/clock.h"
 #include "platform/resource_root.h"
 #include "toolkit/audio_mixer.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "media_fixture.h"
+#include "headless.h"
 #include "platform/resource_root.h"
 #include "toolkit/image_cache.h"
 #include "toolkit/image_icons.h"
@@ -40,7 +40,7 @@ class ImageTest : public ::testing::Test {
     return {w, h};
   }
   std::string root_;
-  testing::HeadlessRenderer target_{64, 64};
+  testing::HeadlessWindow target_{64, 64};
 };
 
 TEST(ImagePaths, OnlyPlainRelativePathsUnderAssetsAreAllowed) {

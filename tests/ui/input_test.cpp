@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "headless_window.h"
+#include "headless.h"
 #include "toolkit/image_button.h"
 #include "toolkit/input_dispatcher.h"
 

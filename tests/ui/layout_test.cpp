@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "headless_window.h"
+#include "headless.h"
 #include "toolkit/image_button.h"
 #include "toolkit/landscape_layout.h"
 #include "toolkit/surround.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "media_fixture.h"
+#include "headless.h"
 #include "toolkit/text_layout.h"
 #include "toolkit/text_renderer.h"
 #include "toolkit/text_rich.h"
@@ -17,17 +17,8 @@ using testing::shared_fonts;
 
 const FontKey BODY{22, 0, FontWeight::REGULAR};
 
-// The characters of each line, trailing spaces dropped.
-std::vector<std::string> line_texts(const TextLayout& layout) {
-  std::vector<std::string> out;
-  for (const TextLine& line : layout.lines) {
-    std::u32string chars;
-    for (uint32_t g = line.first; g < line.first + line.count; ++g) chars += layout.glyphs[g].cp;
-    while (!chars.empty() && chars.back() == U' ') chars.pop_back();
-    out.push_back(encode_utf8(chars));
-  }
-  return out;
-}
+using testing::line_texts;
+using testing::PARAGRAPH;
 
 int ideograph() {
   return shared_fonts().glyph(BODY, U'一').advance;
@@ -175,42 +166,8 @@ TEST(RichText, TagsSetColourWeightAndCentredParagraphs) {
   EXPECT_EQ(engine.rich_content_height("[b]一二三四五六[/b]", BODY, 5 * a), 2 * engine.line_height(BODY));
 }
 
-const char* PARAGRAPH =
-    "旅人走过山口时，风正大。「前面是哪里？」他问。老人摇头，只说：天黑以前，要到河边的驿站、"
-    "要喝一碗热汤（别的都不要紧）。他点头，继续赶路……";
-
-TEST(TextRenderer, AFrameOfOutlinedBoldColouredAndWrappedTextMatchesTheGolden) {
-  testing::HeadlessRenderer target(640, 360);
-  target.clear(SDL_Color{112, 100, 84, 255});
-  FontLibrary& fonts = shared_fonts();
-  TextEngine engine(fonts);
-  TextRenderer text(target.renderer());
-  TextPaint light{{235, 225, 205, 255}, {20, 16, 12, 255}};
-  text.draw(*engine.layout("描边的标题", {32, 2, FontWeight::REGULAR}), 20, 16, light);
-  text.draw(
-      *engine.layout_rich("[b]粗体[/b]与[color=#c04030]红色[/color]的字", {26, 0, FontWeight::REGULAR}, 600),
-      20, 70, light);
-  auto paragraph = engine.layout(PARAGRAPH, {22, 0, FontWeight::REGULAR}, 300);
-  text.draw(*paragraph, 20, 120, light);
-  text.draw(*engine.layout_rich("[center]居中\n[color=#60a060]第二行[/color][/center]", BODY, 240), 380, 120,
-            light);
-  // Hebrew from a fallback face, then a character no font has: a box.
-  text.draw(*engine.layout("后备字形 \u05E9\u05DC\u05D5\u05DD \U000F0001", BODY), 380, 220, light);
-  SDL_Surface* frame = target.read_pixels();
-  EXPECT_EQ(testing::compare_with_golden(frame, "text_frame"), "");
-  SDL_FreeSurface(frame);
-
-  for (const TextLine& line : paragraph->lines) EXPECT_LE(line.width, 300);
-  for (const std::string& line : line_texts(*paragraph)) {
-    ASSERT_FALSE(line.empty());
-    char32_t first = decode_utf8(line)[0];
-    EXPECT_TRUE(std::u32string_view(U"，。、」』）！？…：").find(first) == std::u32string_view::npos) << line;
-  }
-  EXPECT_GE(paragraph->lines.size(), 4u);
-}
-
 TEST(TextRenderer, DrawingALaidOutPageAgainRasterisesNothing) {
-  testing::HeadlessRenderer target(400, 300);
+  testing::HeadlessWindow target(400, 300);
   FontLibrary& fonts = shared_fonts();
   TextEngine engine(fonts);
   TextRenderer text(target.renderer());
@@ -220,6 +177,17 @@ TEST(TextRenderer, DrawingALaidOutPageAgainRasterisesNothing) {
   EXPECT_GT(first, 20u);
   text.draw(*page, 5, 5, TextPaint{{255, 0, 0, 255}, {0, 0, 255, 255}});
   EXPECT_EQ(text.rasterised(), first);
+}
+
+TEST(TextRenderer, AColourChangingEveryFrameKeepsTheGlyphCacheBounded) {
+  testing::HeadlessWindow target(100, 60);
+  TextEngine engine(shared_fonts());
+  TextRenderer text(target.renderer());
+  auto glyph = engine.layout("字", BODY);
+  for (uint32_t i = 0; i < TextRenderer::MAX_COLOURED + 50; ++i)
+    text.draw(*glyph, 0, 0, TextPaint{{uint8_t(i), uint8_t(i >> 8), 7, 255}});
+  EXPECT_LE(text.cached_glyphs(), TextRenderer::MAX_COLOURED + 1);
+  EXPECT_EQ(text.rasterised(), 1u);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "toolkit/painter.h"
+#include "toolkit/pixel_stretch.h"
 #include "toolkit/scene_tree.h"
 #include "toolkit/surround.h"
 
@@ -15,19 +17,21 @@ std::unique_ptr<CanvasWindow> CanvasWindow::open(const WindowOptions& options, s
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return std::unique_ptr<CanvasWindow>{};
   };
-  // A software window presents its own surface; without this hint SDL would
-  // show that surface through a GL renderer of its own, which costs more.
-  if (options.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return fail("video");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool software = options.software || (driver && std::strcmp(driver, "offscreen") == 0);
+  // A software window presents its own surface; without this hint SDL would
+  // show that surface through a GL renderer of its own, which costs more (and
+  // on the offscreen driver starts a JIT-compiling GL that the leak checker's
+  // unwinder deadlocks in).
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<CanvasWindow> self(new CanvasWindow());
   self->options_ = options;
   uint32_t flags = SDL_WINDOW_RESIZABLE | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   self->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    std::max(0, options.width), std::max(0, options.height), flags);
   if (!self->window_) return fail("window");
-  const char* driver = SDL_GetCurrentVideoDriver();
-  bool software = options.software || (driver && std::strcmp(driver, "offscreen") == 0);
   self->renderer_ = SDL_CreateRenderer(
       self->window_, -1,
       (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) |
@@ -44,14 +48,25 @@ std::unique_ptr<CanvasWindow> CanvasWindow::open(const WindowOptions& options, s
   }
   if (!self->canvas_) return fail("canvas");
   SDL_SetTextureScaleMode(self->canvas_, options.smooth_scaling ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_QueryTexture(self->canvas_, &self->canvas_format_, nullptr, nullptr, nullptr);
   self->gradients_ = std::make_unique<GradientCache>();
+  self->tints_ = std::make_unique<TintCache>();
+  SDL_RendererInfo info{};
+  // SDL's software linear stretch costs about as much as drawing the canvas.
+  if (options.smooth_scaling && SDL_GetRendererInfo(self->renderer_, &info) == 0 &&
+      (info.flags & SDL_RENDERER_SOFTWARE))
+    self->stretcher_ = std::make_unique<PixelStretcher>();
   self->relayout();
   return self;
 }
 
+CanvasWindow::CanvasWindow() = default;
+
 CanvasWindow::~CanvasWindow() {
   if (canvas_root_) canvas_root_->exiting.disconnect(canvas_link_);
-  gradients_.reset();  // its textures go before their renderer
+  gradients_.reset();  // their textures go before their renderer
+  tints_.reset();
+  if (scaled_) SDL_DestroyTexture(scaled_);
   if (canvas_) SDL_DestroyTexture(canvas_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -111,7 +126,7 @@ bool CanvasWindow::handle_window_event(const SDL_Event& event) {
 }
 
 void CanvasWindow::render(SceneTree& tree) {
-  Painter painter(renderer_, gradients_.get());
+  Painter painter(renderer_, gradients_.get(), tints_.get());
   std::vector<Node*> order = nodes_in_draw_order(tree.root());
   auto draw = [&](Node* node) {
     auto* control = dynamic_cast<Control*>(node);
@@ -144,8 +159,12 @@ void CanvasWindow::render(SceneTree& tree) {
     painter.fill_rect({0, r.y, r.x, r.h}, black);
     painter.fill_rect({r.right(), r.y, size.x - r.right(), r.h}, black);
     SDL_FRect dst{r.x, r.y, r.w, r.h};
-    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(renderer_, canvas_, nullptr, &dst);
+    const SDL_Rect whole{int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.w)),
+                         int(std::lround(r.h))};
+    if (!show_canvas_stretched(whole)) {
+      SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
+      SDL_RenderCopyF(renderer_, canvas_, nullptr, &dst);
+    }
   }
   for (Node* node : order) {
     auto* control = dynamic_cast<Control*>(node);
@@ -154,6 +173,32 @@ void CanvasWindow::render(SceneTree& tree) {
       node->draw(painter);
     }
   }
+}
+
+bool CanvasWindow::show_canvas_stretched(const SDL_Rect& dst) {
+  const int cw = int(LandscapeLayout::DESIGN_SIZE.x), ch = int(LandscapeLayout::DESIGN_SIZE.y);
+  if (!stretcher_ || (dst.w == cw && dst.h == ch) || dst.w <= 0 || dst.h <= 0) return false;
+  int sw = 0, sh = 0;
+  if (scaled_) SDL_QueryTexture(scaled_, nullptr, nullptr, &sw, &sh);
+  if (!scaled_ || sw != dst.w || sh != dst.h) {
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    scaled_ = SDL_CreateTexture(renderer_, canvas_format_, SDL_TEXTUREACCESS_STREAMING, dst.w, dst.h);
+    if (!scaled_) return false;
+    SDL_SetTextureBlendMode(scaled_, SDL_BLENDMODE_NONE);
+  }
+  canvas_pixels_.resize(size_t(cw) * size_t(ch));
+  SDL_SetRenderTarget(renderer_, canvas_);
+  const bool read =
+      SDL_RenderReadPixels(renderer_, nullptr, canvas_format_, canvas_pixels_.data(), cw * 4) == 0;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!read || SDL_LockTexture(scaled_, nullptr, &pixels, &pitch) != 0) return false;
+  stretcher_->stretch({canvas_pixels_.data(), cw, ch, cw * 4},
+                      {static_cast<uint32_t*>(pixels), dst.w, dst.h, pitch});
+  SDL_UnlockTexture(scaled_);
+  SDL_RenderCopy(renderer_, scaled_, nullptr, &dst);
+  return true;
 }
 
 void CanvasWindow::present() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/signal.h"
 #include "toolkit/control.h"
@@ -17,8 +18,10 @@
 namespace wf::ui {
 
 class GradientCache;
+class PixelStretcher;
 class SceneTree;
 class Surround;
+class TintCache;
 
 struct WindowOptions {
   std::string title = "Wayfarer";
@@ -27,8 +30,7 @@ struct WindowOptions {
   bool hidden = false;
   bool software = false;  // the software renderer (always so under the offscreen driver)
   bool is_mobile = false;
-  // Linear filtering when the canvas is scaled; nearest costs the software
-  // renderer about a third of it.
+  // Linear filtering when the canvas is scaled, else nearest.
   bool smooth_scaling = true;
   Color canvas_color{0, 0, 0, 255};
 };
@@ -74,12 +76,21 @@ class CanvasWindow {
   Signal<> size_changed;
 
  private:
-  CanvasWindow() = default;
+  CanvasWindow();
+  // Shows the canvas at `dst`; false when the renderer should do it itself.
+  bool show_canvas_stretched(const SDL_Rect& dst);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* canvas_ = nullptr;
   std::unique_ptr<GradientCache> gradients_;
+  std::unique_ptr<TintCache> tints_;
+  // The software renderer's canvas scaled by our own stretcher: the canvas read
+  // back, and a streaming texture of the fitted size.
+  std::unique_ptr<PixelStretcher> stretcher_;
+  std::vector<uint32_t> canvas_pixels_;
+  SDL_Texture* scaled_ = nullptr;
+  uint32_t canvas_format_ = 0;
   WindowOptions options_;
   CanvasPlacement placement_;
   std::optional<Rect> safe_area_;

@@ -70,6 +70,22 @@ void Painter::convex_polygon(std::span<const Vec2> points, Color color) {
 
 void Painter::gradient_h(const Rect& r, Color left, Color right) {
   if (r.empty()) return;
+  if (gradients_) {
+    Rect at = transform_.apply(r);
+    // Whole pixels, to copy unscaled; a rectangle of broken numbers draws nothing.
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.right()) ||
+        !std::isfinite(at.bottom()) || std::max(std::abs(at.x), std::abs(at.y)) > 1e7f ||
+        std::max(at.w, at.h) > 1e7f)
+      return;
+    const SDL_Rect whole{int(std::lround(at.x)), int(std::lround(at.y)),
+                         int(std::lround(at.right())) - int(std::lround(at.x)),
+                         int(std::lround(at.bottom())) - int(std::lround(at.y))};
+    if (whole.w <= 0 || whole.h <= 0) return;
+    if (SDL_Texture* sized = gradients_->sized(renderer_, left, right, whole.w, whole.h)) {
+      SDL_RenderCopy(renderer_, sized, nullptr, &whole);
+      return;
+    }
+  }
   if (SDL_Texture* strip = gradients_ ? gradients_->strip(renderer_, left, right) : nullptr) {
     // A stretched strip: the software renderer blits it far faster than it fills
     // colour-interpolated triangles.
@@ -93,26 +109,75 @@ GradientCache::~GradientCache() {
 void GradientCache::clear() {
   for (auto& [key, texture] : strips_) SDL_DestroyTexture(texture);
   strips_.clear();
+  for (auto& [key, texture] : sized_) SDL_DestroyTexture(texture);
+  sized_.clear();
+  sized_texels_ = 0;
+}
+
+namespace {
+uint64_t colour_pair(Color left, Color right) {
+  auto pack = [](Color c) { return uint64_t(c.r) << 24 | uint64_t(c.g) << 16 | uint64_t(c.b) << 8 | c.a; };
+  return pack(left) << 32 | pack(right);
+}
+
+// Texel i of `width` from left to right, as ARGB8888.
+uint32_t gradient_texel(Color left, Color right, int i, int width) {
+  const int span = std::max(1, width - 1);
+  auto mix = [&](uint8_t a, uint8_t b) { return uint32_t((a * (span - i) + b * i + span / 2) / span); };
+  return mix(left.a, right.a) << 24 | mix(left.r, right.r) << 16 | mix(left.g, right.g) << 8 |
+         mix(left.b, right.b);
+}
+
+void set_gradient_blend(SDL_Texture* texture, Color left, Color right) {
+  SDL_SetTextureBlendMode(texture,
+                          left.a == 255 && right.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+}  // namespace
+
+bool GradientCache::software(SDL_Renderer* renderer) {
+  if (renderer != checked_renderer_) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    checked_renderer_ = renderer;
+  }
+  return software_;
+}
+
+SDL_Texture* GradientCache::sized(SDL_Renderer* renderer, Color left, Color right, int w, int h) {
+  if (!software(renderer) || w <= 0 || h <= 0) return nullptr;
+  const size_t texels = size_t(w) * size_t(h);
+  if (texels > MAX_SIZED_TEXELS) return nullptr;
+  auto key = std::make_tuple(colour_pair(left, right), w, h);
+  if (auto it = sized_.find(key); it != sized_.end()) return it->second;
+  if (sized_texels_ + texels > MAX_SIZED_TEXELS || sized_.size() >= MAX_STRIPS) {
+    for (auto& [k, texture] : sized_) SDL_DestroyTexture(texture);
+    sized_.clear();
+    sized_texels_ = 0;
+  }
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!texture) return nullptr;
+  std::vector<uint32_t> texels_of(texels);
+  for (int x = 0; x < w; ++x) texels_of[size_t(x)] = gradient_texel(left, right, x, w);
+  for (int y = 1; y < h; ++y) std::copy_n(texels_of.begin(), w, texels_of.begin() + ptrdiff_t(y) * w);
+  SDL_UpdateTexture(texture, nullptr, texels_of.data(), w * 4);
+  set_gradient_blend(texture, left, right);
+  sized_.emplace(key, texture);
+  sized_texels_ += texels;
+  return texture;
 }
 
 SDL_Texture* GradientCache::strip(SDL_Renderer* renderer, Color left, Color right) {
-  auto pack = [](Color c) { return uint64_t(c.r) << 24 | uint64_t(c.g) << 16 | uint64_t(c.b) << 8 | c.a; };
-  uint64_t key = pack(left) << 32 | pack(right);
+  uint64_t key = colour_pair(left, right);
   if (auto it = strips_.find(key); it != strips_.end()) return it->second;
   if (strips_.size() >= MAX_STRIPS) clear();  // a few fixed pairs in practice
   SDL_Texture* strip =
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, WIDTH, 1);
   if (!strip) return nullptr;
   uint32_t texels[WIDTH];
-  for (int i = 0; i < WIDTH; ++i) {
-    auto mix = [&](uint8_t a, uint8_t b) {
-      return uint32_t((a * (WIDTH - 1 - i) + b * i + (WIDTH - 1) / 2) / (WIDTH - 1));
-    };
-    texels[i] = mix(left.a, right.a) << 24 | mix(left.r, right.r) << 16 | mix(left.g, right.g) << 8 |
-                mix(left.b, right.b);
-  }
+  for (int i = 0; i < WIDTH; ++i) texels[i] = gradient_texel(left, right, i, WIDTH);
   SDL_UpdateTexture(strip, nullptr, texels, sizeof texels);
-  SDL_SetTextureBlendMode(strip, left.a == 255 && right.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  set_gradient_blend(strip, left, right);
   SDL_SetTextureScaleMode(strip, SDL_ScaleModeLinear);
   strips_.emplace(key, strip);
   return strip;
@@ -143,14 +208,77 @@ void Painter::texture(SDL_Texture* texture, const Rect& r, const TextureDraw& ho
   if (dst.empty()) return;
   // Axis-aligned, so a copy with colour and alpha modulation: the blitter's fast
   // paths instead of textured triangles.
+  Color tint = how.tint;
+  if (tints_ && tint != Color{255, 255, 255, 255})
+    if (SDL_Texture* copy = tints_->tinted(renderer_, texture, tint)) {
+      texture = copy;
+      tint = Color{255, 255, 255, 255};
+    }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureColorMod(texture, how.tint.r, how.tint.g, how.tint.b);
-  SDL_SetTextureAlphaMod(texture, how.tint.a);
+  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(texture, tint.a);
   SDL_FRect to{dst.x, dst.y, dst.w, dst.h};
   SDL_Rect from;
   if (how.source)
     from = SDL_Rect{int(how.source->x), int(how.source->y), int(how.source->w), int(how.source->h)};
   SDL_RenderCopyF(renderer_, texture, how.source ? &from : nullptr, &to);
+}
+
+TintCache::~TintCache() {
+  clear();
+}
+
+void TintCache::clear() {
+  for (auto& [key, copy] : copies_) SDL_DestroyTexture(copy);
+  copies_.clear();
+}
+
+SDL_Texture* TintCache::tinted(SDL_Renderer* renderer, SDL_Texture* texture, Color tint) {
+  if (renderer != checked_renderer_) {
+    clear();
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+                (info.flags & SDL_RENDERER_TARGETTEXTURE);
+    checked_renderer_ = renderer;
+  }
+  int access = 0;
+  // Targets and streaming textures change their pixels; a copy would go stale.
+  if (!software_ || SDL_QueryTexture(texture, nullptr, &access, nullptr, nullptr) != 0 ||
+      access != SDL_TEXTUREACCESS_STATIC)
+    return nullptr;
+  auto* mark = static_cast<const Mark*>(SDL_GetTextureUserData(texture));
+  if (!mark) {
+    auto owned = std::make_unique<Mark>();
+    mark = owned.get();
+    marks_.emplace(mark, std::move(owned));
+    SDL_SetTextureUserData(texture, const_cast<Mark*>(mark));
+  } else if (!marks_.contains(mark)) {
+    return nullptr;
+  }
+  const uint32_t packed = uint32_t(tint.r) << 24 | uint32_t(tint.g) << 16 | uint32_t(tint.b) << 8 | tint.a;
+  auto key = std::make_tuple(texture, mark, packed);
+  if (auto it = copies_.find(key); it != copies_.end()) return it->second;
+  if (copies_.size() >= MAX_COPIES) clear();  // a fade makes a tint a frame; it passes
+  int w = 0, h = 0;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+  SDL_Texture* copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!copy) return nullptr;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, copy);
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(texture, &mode);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the tinted colour and alpha as they are
+  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(texture, tint.a);
+  const bool drawn = SDL_RenderCopy(renderer, texture, nullptr, nullptr) == 0;
+  SDL_SetTextureBlendMode(texture, mode);
+  SDL_SetRenderTarget(renderer, previous);
+  if (!drawn) {
+    SDL_DestroyTexture(copy);
+    return nullptr;
+  }
+  copies_.emplace(key, copy);
+  return copy;
 }
 
 SDL_Surface* greyscale_surface(SDL_Surface* source) {

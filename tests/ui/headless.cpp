@@ -1,10 +1,12 @@
-#include "media_fixture.h"
+#include "headless.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "toolkit/text_utf8.h"
 
 namespace wf::ui::testing {
 namespace {
@@ -20,32 +22,15 @@ void log_to_capture(void* data, int, SDL_LogPriority, const char* message) {
 
 }  // namespace
 
-HeadlessRenderer::HeadlessRenderer(int width, int height) : width_(width), height_(height) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ADD_FAILURE() << "no video: " << SDL_GetError();
-  window_ = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_HIDDEN);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
-  if (!renderer_ || !target_) ADD_FAILURE() << "no software renderer: " << SDL_GetError();
-  SDL_SetRenderTarget(renderer_, target_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-}
-
-HeadlessRenderer::~HeadlessRenderer() {
-  if (target_) SDL_DestroyTexture(target_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-void HeadlessRenderer::clear(SDL_Color color) {
-  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-  SDL_RenderClear(renderer_);
-}
-
-SDL_Surface* HeadlessRenderer::read_pixels() const {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch);
-  return surface;
+std::vector<std::string> line_texts(const TextLayout& layout) {
+  std::vector<std::string> out;
+  for (const TextLine& line : layout.lines) {
+    std::u32string chars;
+    for (uint32_t g = line.first; g < line.first + line.count; ++g) chars += layout.glyphs[g].cp;
+    while (!chars.empty() && chars.back() == U' ') chars.pop_back();
+    out.push_back(encode_utf8(chars));
+  }
+  return out;
 }
 
 FontLibrary& shared_fonts() {
@@ -84,7 +69,8 @@ std::string compare_with_golden(SDL_Surface* frame, const std::string& name) {
   const fs::path actual = fs::path(env_or("WF_UI_OUTPUT_DIR", ".")) / (name + ".actual.png");
   IMG_SavePNG(frame, actual.string().c_str());
   if (env_or("WF_UPDATE_GOLDEN", "") == "1") {
-    IMG_SavePNG(frame, golden.string().c_str());
+    fs::create_directories(golden.parent_path());
+    if (IMG_SavePNG(frame, golden.string().c_str()) != 0) return "cannot write " + golden.string();
     return {};
   }
   SDL_Surface* loaded = IMG_Load(golden.string().c_str());
@@ -95,7 +81,8 @@ std::string compare_with_golden(SDL_Surface* frame, const std::string& name) {
   if (expected->w != frame->w || expected->h != frame->h) {
     problem = "size differs from " + golden.string();
   } else {
-    // A font or rasteriser update may move edges by a shade; a real fault moves many pixels.
+    // A font or rasteriser update may move edges by a shade; a wrong colour or a
+    // real fault moves more, or many pixels.
     long differing = 0;
     for (int y = 0; y < frame->h; ++y) {
       const auto* a = static_cast<const uint8_t*>(frame->pixels) + y * frame->pitch;
@@ -103,7 +90,7 @@ std::string compare_with_golden(SDL_Surface* frame, const std::string& name) {
       for (int x = 0; x < frame->w * 4; x += 4) {
         int worst = 0;
         for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(a[x + c]) - int(b[x + c])));
-        if (worst > 48) ++differing;
+        if (worst > 24) ++differing;
       }
     }
     const long allowed = long(frame->w) * frame->h / 500;
