@@ -47,6 +47,23 @@ const Id HEALING_DISABLED("healing_disabled");
 const Id HP_MAX("hp_max");
 const Id TRUE_TYPE("true");
 const Id PHYSICAL("physical");
+const Id ATTACK_INDEX("attack_index");
+const Id EFFECT_KEY("effect_key");
+const Id ENEMY_ACTION_INDEX("enemy_action_index");
+const Id FIRST_ENEMY_DIRECT("first_enemy_direct");
+const Id NORMAL_ATTACK("normal_attack");
+const Id NORMAL_ATTACK_EFFECTS("normal_attack_effects");
+const Id IS_ATTACK("is_attack");
+const Id KILLED("killed");
+const Id CRITICAL("critical");
+const Id DAMAGE_TYPES("damage_types");
+const Id SOURCE_DAMAGE_TYPES("source_damage_types");
+const Id TARGET_HP_AFTER("target_hp_after");
+const Id TARGET_HP_MAX("target_hp_max");
+const Id CRITICAL_INDEX("critical_index");
+const Id CRITICAL_PROBABILITY("critical_probability");
+const Id PHYSICAL_BLOCK_FLAT("physical_block_flat");
+const Id MAGICAL_BLOCK_FLAT("magical_block_flat");
 
 RuleAdjustments mutable_copy(const std::vector<std::shared_ptr<const RuleAdjustment>>& list) {
   RuleAdjustments copy;
@@ -79,8 +96,8 @@ bool target_alive(const GameEngine& engine, Id target_id) {
 // whether the hit counts as a normal attack.
 void add_execution_keys(Query& query, const AttackRequest& request, const ActionExecution& execution) {
   query.merge_missing(execution.query());
-  query.set("normal_attack", request.counts_as_normal_attack);
-  query.set("normal_attack_effects",
+  query.set(NORMAL_ATTACK, request.counts_as_normal_attack);
+  query.set(NORMAL_ATTACK_EFFECTS,
             request.counts_as_normal_attack || request.normal_attack_effects ||
                 (request.delivery == DIRECT && request.is_attack && execution.normal_attack_effects));
 }
@@ -159,7 +176,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     first_direct = flag;
     flag = false;
   }
-  query.set("first_enemy_direct", first_direct);
+  query.set(FIRST_ENEMY_DIRECT, first_direct);
 
   if (request.is_attack) attack->incoming = StatusRules::incoming(engine, attack->target_id, query);
   attack->defenses =
@@ -189,7 +206,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     return;
   }
 
-  if (any_of_kind(attacks, Kind::NORMAL_ATTACK_EFFECTS)) query.set("normal_attack_effects", true);
+  if (any_of_kind(attacks, Kind::NORMAL_ATTACK_EFFECTS)) query.set(NORMAL_ATTACK_EFFECTS, true);
   const bool permitted =
       request.can_crit || any_of_kind(attacks, Kind::ALLOW_CRIT) || any_of_kind(defenses, Kind::ALLOW_CRIT);
   const bool forced = request.guaranteed_critical || any_of_kind(defenses, Kind::GUARANTEE_CRIT);
@@ -221,7 +238,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
       stats.value_with(CRIT_CHANCE, query, AttackResolver::terms_of(local, CRIT_CHANCE));
   result.critical_probabilities = CriticalRoll::roll(engine, crit_chance, permitted, forced, attacks);
   result.critical = !result.critical_probabilities.empty();
-  query.set("critical", result.critical);
+  query.set(CRITICAL, result.critical);
 
   const RuleAdjustments damage_phase =
       engine.before(attack->actor_id, Phase::DAMAGE, query, request.amount, attack->execution);
@@ -243,7 +260,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     if (proposal->kind == Kind::REPEAT_DAMAGE) repeats += proposal->repeats;
     if (proposal->kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal->damage_type);
   }
-  query.set("damage_types", Array(types.begin(), types.end()));
+  query.set(DAMAGE_TYPES, Array(types.begin(), types.end()));
   result.local_modifiers = local;
 
   const CalculationReport damage =
@@ -262,8 +279,8 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   result.calculation_record.set(ABSOLUTE_DAMAGE_BONUS, absolute.to_record());
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
   attack->amount = result.critical_amount();
-  query.set("source_damage_types", Array(types.begin(), types.end()));
-  query.set("damage_types", Array{query.get(DAMAGE_TYPE)});
+  query.set(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
+  query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});
 
   result.damage_adjustments.clear();
   for (const RuleAdjustmentPtr& proposal : damage_phase)
@@ -307,8 +324,8 @@ void pay_block(const AttackRef& attack, size_t cursor) {
     const Value* paid = payment->amounts.find(proposal.resource);
     const double block =
         Numeric::product(paid && paid->is_number() ? paid->as_real() : 0.0, proposal.efficiency);
-    adjustments.push_back(RuleAdjustment::term(ValueModifier::flat(Id("physical_block_flat"), block)));
-    adjustments.push_back(RuleAdjustment::term(ValueModifier::flat(Id("magical_block_flat"), block)));
+    adjustments.push_back(RuleAdjustment::term(ValueModifier::flat(PHYSICAL_BLOCK_FLAT, block)));
+    adjustments.push_back(RuleAdjustment::term(ValueModifier::flat(MAGICAL_BLOCK_FLAT, block)));
     engine.push_task([attack, i] { pay_block(attack, i + 1); });
     engine.publish(payment->fact(), attack->cause);
     return;
@@ -385,9 +402,9 @@ Query AttackResolver::attack_query(const GameEngine& engine, const AttackRequest
   Query query = request.query();
   query.set(ACTOR_ID, actor_id)
       .set(TARGET_ID, target_id)
-      .set("attack_index", index)
-      .set("effect_key", request.effect_key)
-      .set("enemy_action_index", engine.state.battle.enemy_actions);
+      .set(ATTACK_INDEX, index)
+      .set(EFFECT_KEY, request.effect_key)
+      .set(ENEMY_ACTION_INDEX, engine.state.battle.enemy_actions);
   if (execution) add_execution_keys(query, request, *execution);
   return query;
 }
@@ -438,7 +455,7 @@ void AttackResolver::finalize(PendingDamage& pending) {
       engine.state.battle.kill_critical = result.critical;
   }
   // Always present, so every reader of the facts can tell a killing blow.
-  pending.query.set("killed", !target.alive && result.hp_loss > 0);
+  pending.query.set(KILLED, !target.alive && result.hp_loss > 0);
   result.prevented = std::max(0.0, result.after_defense - pending.amount);
   const bool own_attack = pending.attack_resolution && request.is_attack;
   if (pending.execution && !own_attack)
@@ -450,29 +467,33 @@ void AttackResolver::finalize(PendingDamage& pending) {
   Dict data = result.to_record().as_dict();
   for (const auto& [key, value] : pending.query)
     if (!data.contains(key)) data.append(key, value);
-  data.set("target_hp_after", result.hp_loss > 0 ? hp_after : engine.state.actor(pending.target_id).hp);
-  data.set("target_hp_max", engine.state.actor(pending.target_id).stats.value(HP_MAX));
-  data.set("is_attack", own_attack);
-  data.set("normal_attack", request.counts_as_normal_attack && pending.attack_resolution);
+  data.set(TARGET_HP_AFTER, result.hp_loss > 0 ? hp_after : engine.state.actor(pending.target_id).hp);
+  data.set(TARGET_HP_MAX, engine.state.actor(pending.target_id).stats.value(HP_MAX));
+  data.set(IS_ATTACK, own_attack);
+  data.set(NORMAL_ATTACK, request.counts_as_normal_attack && pending.attack_resolution);
 
   std::vector<FactRef> facts = std::move(pending.facts);
   for (const FactRef& fact : facts)
     for (const auto& [key, value] : data)
       if (!fact->data.contains(key)) fact->data.append(key, value);
-  auto add = [&facts, &data](Id kind) { facts.push_back(std::make_shared<GameFact>(kind, data)); };
-  if (result.blocked > 0) add(GameFact::DAMAGE_BLOCKED);
+  // The last of the attack's own facts takes the data itself, the others a copy.
+  const bool dealt = result.hp_loss > 0;
+  auto add = [&facts, &data](Id kind, bool last) {
+    facts.push_back(std::make_shared<GameFact>(kind, last ? std::move(data) : Dict(data)));
+  };
+  if (result.blocked > 0) add(GameFact::DAMAGE_BLOCKED, false);
   if (own_attack) {
-    add(GameFact::ATTACK_RESOLVED);
+    add(GameFact::ATTACK_RESOLVED, false);
     for (size_t i = 0; i < result.critical_probabilities.size(); ++i) {
       Dict critical = data;
-      critical.set("critical_index", static_cast<int64_t>(i));
-      critical.set("critical_probability", result.critical_probabilities[i]);
+      critical.set(CRITICAL_INDEX, static_cast<int64_t>(i));
+      critical.set(CRITICAL_PROBABILITY, result.critical_probabilities[i]);
       facts.push_back(std::make_shared<GameFact>(GameFact::CRITICAL_RESOLVED, std::move(critical)));
     }
   }
-  add(GameFact::DAMAGE_RESOLVED);
-  if (result.hp_loss > 0) {
-    add(GameFact::DAMAGE_DEALT);
+  add(GameFact::DAMAGE_RESOLVED, !dealt);
+  if (dealt) {
+    add(GameFact::DAMAGE_DEALT, true);
     if (engine.state.rival_simulation && pending.actor_id == PLAYER && pending.target_id == ENEMY)
       engine.state.battle.rival_last_damage_round = engine.state.battle.round_number;
   }

@@ -132,10 +132,14 @@ void DamageDebt::scale_debts(GameState& state, Id actor_id, double factor) {
 }
 
 double DamageDebt::pending(const GameState& state, Id actor_id) {
+  // Read by every context snapshot: compares the text rather than interning it.
   double total = 0;
-  for (const Value& entry : state.scheduled_damage)
-    if (entry.is_dict() && id_of(entry.as_dict(), TARGET_ID) == actor_id)
+  for (const Value& entry : state.scheduled_damage) {
+    if (!entry.is_dict()) continue;
+    const Value* target = entry.as_dict().find(TARGET_ID);
+    if (target && target->is_string() && target->as_string() == actor_id.str())
       total = Numeric::sum(total, real_of(entry.as_dict(), AMOUNT));
+  }
   return total;
 }
 

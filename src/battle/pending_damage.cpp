@@ -34,6 +34,8 @@ const Id KIND_PAID_IMMUNITY("paid_immunity");
 const Id KIND_RESOURCE_GUARD("resource_guard");
 const Id KIND_HIT_BARRIER("hit_barrier");
 const Id KIND_SHIELD("shield");
+const Id INCOMING_CAP("incoming_cap");
+const Id OUTGOING_CAP("outgoing_cap");
 
 bool ignores_immunity(const PendingDamage& pending) {
   const Value& flag = pending.query.get(IGNORES_IMMUNITY);
@@ -82,7 +84,7 @@ void PendingDamage::start(const Ref& pending) {
   p.amount = AttackRequest::clamp_amount(p.result->after_defense);
   if (p.from_debt) {
     p.deferred = true;
-    p.apply_limits(p.engine.before(p.target_id, Phase::DAMAGE_LIMIT, p.query, p.amount), Id("incoming_cap"));
+    p.apply_limits(p.engine.before(p.target_id, Phase::DAMAGE_LIMIT, p.query, p.amount), INCOMING_CAP);
     p.cursor = 0;
     guard_step(pending);
     return;
@@ -92,9 +94,9 @@ void PendingDamage::start(const Ref& pending) {
   DamageProtection::reduce_and_cap(p);
   if (!p.request.shield_only) p.apply_damage_stores();
   p.apply_limits(p.engine.before(p.actor_id, Phase::DAMAGE_LIMIT, p.query, p.amount, p.execution),
-                 Id("outgoing_cap"));
+                 OUTGOING_CAP);
   if (p.target_id != p.actor_id)
-    p.apply_limits(p.engine.before(p.target_id, Phase::DAMAGE_LIMIT, p.query, p.amount), Id("incoming_cap"));
+    p.apply_limits(p.engine.before(p.target_id, Phase::DAMAGE_LIMIT, p.query, p.amount), INCOMING_CAP);
   enter_protection(pending);
 }
 
