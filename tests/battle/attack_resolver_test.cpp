@@ -224,6 +224,105 @@ TEST_F(Attacks, CriticalsMultiplyByTheMultiplierAndTheAbsoluteBonus) {
   }
 }
 
+TEST_F(Attacks, AttackPaymentsRaiseTheBaseAndPiercingMarksTheQuery) {
+  offer(
+      "T.gilded", Phase::ATTACK,
+      [] {
+        return RuleAdjustments{RuleAdjustment::spend_for_damage("gold", 0.01, 5.0),
+                               RuleAdjustment::pierce_defense(0.5, 0.2),
+                               RuleAdjustment::pierce_defense(0.5, 0.6)};
+      },
+      "player");
+  start([](GameEngine& e) { e.state.player().gold = 1000; });
+  hit(unevadable(100));
+  EXPECT_DOUBLE_EQ(actor("player").gold, 990);
+  const Dict data = resolved();
+  EXPECT_DOUBLE_EQ(data.at("base").as_real(), 150);
+  EXPECT_EQ(data.at("reduction_ignored"), Value(0.6));
+  EXPECT_FALSE(data.contains("ignores_immunity"));
+  EXPECT_EQ(kinds().front(), "cost_paid");
+}
+
+TEST_F(Attacks, TheFirstDirectAttackOfATurnIsMarkedAndAKillNotesItsCritical) {
+  GameEngine& engine = start();
+  engine.state.battle.first_enemy_direct = true;
+  hit(unevadable(10), "enemy", "player");
+  EXPECT_EQ(resolved().at("first_enemy_direct"), Value(true));
+  hit(unevadable(10), "enemy", "player");
+  EXPECT_EQ(resolved().at("first_enemy_direct"), Value(false));
+
+  AttackRequest blow = unevadable(1000);
+  blow.can_crit = true;
+  blow.guaranteed_critical = true;
+  actor("player").stats.base.set("crit_multiplier", 2.0);
+  engine.rebuild();
+  hit(blow);
+  EXPECT_FALSE(actor("enemy").alive);
+  EXPECT_TRUE(engine.state.battle.kill_critical);
+}
+
+TEST_F(Attacks, ARedirectedAttackCannotBeEvadedByItsNewTarget) {
+  offer("T.decoy", Phase::ATTACK_TARGET,
+        [] { return RuleAdjustments{RuleAdjustment::redirect_attack("player")}; });
+  start([](GameEngine& e) { e.state.player().stats.base.set("evade_chance", 1.0); });
+  hit(AttackRequest(30), "enemy", "enemy");
+  EXPECT_DOUBLE_EQ(actor("player").hp, 70);
+  EXPECT_DOUBLE_EQ(actor("enemy").hp, 500);
+  EXPECT_EQ(resolved().at("target_id"), Value("player"));
+}
+
+TEST_F(Attacks, AConvertedAttackDrawsItsSourceTypesButMeetsItsNewType) {
+  offer(
+      "T.arcane", Phase::DAMAGE_TYPE,
+      [] { return RuleAdjustments{RuleAdjustment::convert_damage("magical")}; }, "player");
+  start();
+  hit(unevadable(100));
+  const Dict data = resolved();
+  EXPECT_EQ(data.at("damage_type"), Value("magical"));
+  EXPECT_EQ(data.at("source_damage_types"), Value(Array{"physical"}));
+  EXPECT_EQ(data.at("damage_types"), Value(Array{"magical"}));
+}
+
+TEST_F(Attacks, StoredDamageIsReleasedPastTheCaps) {
+  int calls = 0;
+  offer("T.vault", Phase::DAMAGE, [&calls] {
+    return RuleAdjustments{++calls == 1 ? RuleAdjustment::store_damage("stored")
+                                        : RuleAdjustment::release_damage("stored")};
+  });
+  start([](GameEngine& e) { e.state.actor("enemy").stats.base.set("damage_cap_flat", 50); });
+  hit(unevadable(80));  // capped to 50, then stored
+  EXPECT_DOUBLE_EQ(actor("enemy").hp, 500);
+  hit(unevadable(80));  // capped to 50, plus the 50 released
+  EXPECT_DOUBLE_EQ(actor("enemy").hp, 400);
+}
+
+TEST_F(Attacks, AShieldOnlyRequestDropsWhatTheShieldsLeave) {
+  shield("S.guard", 30);
+  offer("T.heal", Phase::DAMAGE, [] { return RuleAdjustments{RuleAdjustment::damage_to_recovery()}; });
+  start();
+  AttackRequest request = unevadable(100);
+  request.shield_only = true;
+  hit(request);
+  EXPECT_DOUBLE_EQ(actor("enemy").hp, 500);
+  EXPECT_EQ(resolved().at("protections").as_array().size(), 1u);
+  EXPECT_TRUE(facts(GameFact::RESOURCE_RECOVERED).empty());  // no conversion into healing
+}
+
+TEST_F(Attacks, ImmunityRollsStopAtTheFirstSuccessAndIgnoredImmunityRollsNone) {
+  offer("T.luck", Phase::DAMAGE, [] {
+    return RuleAdjustments{RuleAdjustment::immunity(0.5), RuleAdjustment::immunity(0.5),
+                           RuleAdjustment::paid_immunity("mp", 1)};
+  });
+  GameEngine& engine = start();
+  Rng copy = engine.rng;
+  AttackRequest request = unevadable(40);
+  request.ignore_immunity = true;
+  hit(request);
+  EXPECT_EQ(engine.rng.state(), copy.state());
+  EXPECT_DOUBLE_EQ(actor("enemy").hp, 460);
+  EXPECT_DOUBLE_EQ(actor("enemy").mp, 50);
+}
+
 // The protections of pending damage, each against one hit on the enemy.
 TEST_F(Attacks, ProtectionsStopDamageInTheirOrder) {
   struct Case {
