@@ -265,7 +265,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
 
   const CalculationReport damage =
       stats.evaluate(DAMAGE, result.base, query, AttackResolver::terms_of(local, DAMAGE));
-  result.calculation_record = damage.to_record().as_dict();
+  result.calculation_record = std::move(damage.to_record().as_dict());
   double amount = std::max(0.0, Numeric::normalized(damage.result));
   if (attack->execution && request.delivery == DIRECT)
     amount = Numeric::product(amount, attack->execution->execution_damage_ratio);
@@ -464,7 +464,9 @@ void AttackResolver::finalize(PendingDamage& pending) {
   const double hp_after = target.hp;
   if (result.hp_loss > 0) engine.rebuild();
 
-  Dict data = result.to_record().as_dict();
+  Value record = result.to_record();
+  Dict data = std::move(record.as_dict());
+  data.reserve(data.size() + pending.query.size() + 4);
   for (const auto& [key, value] : pending.query)
     if (!data.contains(key)) data.append(key, value);
   data.set(TARGET_HP_AFTER, result.hp_loss > 0 ? hp_after : engine.state.actor(pending.target_id).hp);
