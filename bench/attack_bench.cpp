@@ -26,17 +26,17 @@ struct Tuner : ContentDefinition {
     kind = Kind::TALENT;
     listened_phases = {Phase::ATTACK, Phase::DAMAGE};
   }
-  RuleAdjustments before(AdjustmentPhase phase, const AdjustmentContext&) const override {
+  void before(AdjustmentPhase phase, const AdjustmentContext&, RuleAdjustments& out) const override {
     static const Id damage("damage");
     static const Id block("physical_block_flat");
-    return {RuleAdjustment::term(ValueModifier::flat(phase == Phase::ATTACK ? damage : block, 0.1))};
+    out.push_back(RuleAdjustment::term(ValueModifier::flat(phase == Phase::ATTACK ? damage : block, 0.1)));
   }
 };
 
 struct Ward : StatusDefinition {
   Ward() { listened_phases = {Phase::DAMAGE}; }
-  RuleAdjustments before(AdjustmentPhase, const AdjustmentContext&) const override {
-    return {RuleAdjustment::shield(BALANCE)};
+  void before(AdjustmentPhase, const AdjustmentContext&, RuleAdjustments& out) const override {
+    out.push_back(RuleAdjustment::shield(BALANCE));
   }
   RuleAdjustments shield_budgets(const ContentContext&) const override {
     return {RuleAdjustment::shield(BALANCE)};
@@ -48,8 +48,8 @@ struct Keeper : ContentDefinition {
     kind = Kind::TALENT;
     listened_phases = {Phase::DAMAGE};
   }
-  RuleAdjustments before(AdjustmentPhase, const AdjustmentContext&) const override {
-    return {RuleAdjustment::budget_guard(Id("mp"), 1.0, BUDGET)};
+  void before(AdjustmentPhase, const AdjustmentContext&, RuleAdjustments& out) const override {
+    out.push_back(RuleAdjustment::budget_guard(Id("mp"), 1.0, BUDGET));
   }
 };
 
@@ -98,7 +98,7 @@ void BM_Attacks(benchmark::State& state) {
   engine.state.battle.phase = BattleState::Phase::READY;
   engine.rebuild();
 
-  const RuleAdjustmentPtr debt = RuleAdjustment::defer_damage(1.0, GameClock::Unit::SPIN, 1000);
+  const RuleAdjustment debt = RuleAdjustment::defer_damage(1.0, GameClock::Unit::SPIN, 1000);
   constexpr int ATTACKS = 100;
   int64_t attacks = 0;
   for (auto _ : state) {
@@ -106,7 +106,7 @@ void BM_Attacks(benchmark::State& state) {
     ward->progress.set(BALANCE, 500.0);
     keeper->progress.set(BUDGET, 300.0);
     engine.state.scheduled_damage.clear();
-    DamageDebt::add(engine, 50, Id("player"), Id("enemy"), Query(), *debt, nullptr);
+    DamageDebt::add(engine, 50, Id("player"), Id("enemy"), Query(), debt, nullptr);
     EffectList effects;
     for (int i = 0; i < ATTACKS; ++i) {
       AttackRequest request(100);

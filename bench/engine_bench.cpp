@@ -3,7 +3,7 @@
 // 250,000 effects a second, each with its delivery), (b) one adjustment query
 // over an actor with 50 active sources (target: at most 5 us), (c) a checkpoint
 // of a mid-run state with 200 instances, captured, encoded and hashed (target:
-// at most 200 us).
+// at most 150 us).
 #include <benchmark/benchmark.h>
 #include <fmt/printf.h>
 
@@ -48,12 +48,9 @@ struct Proposer : ContentDefinition {
     kind = Kind::TALENT;
     if (listens) listened_phases = {Phase::DAMAGE};
   }
-  RuleAdjustments before(AdjustmentPhase, const AdjustmentContext& context) const override {
+  void before(AdjustmentPhase, const AdjustmentContext& context, RuleAdjustments& out) const override {
     static const Id damage("damage");
-    auto adjustment = std::make_shared<RuleAdjustment>();
-    adjustment->modifier =
-        std::make_shared<ValueModifier>(ValueModifier::flat(damage, context.requested * 0.1));
-    return {adjustment};
+    out.push_back(RuleAdjustment::term(ValueModifier::flat(damage, context.requested * 0.1)));
   }
 };
 
@@ -174,7 +171,8 @@ void BM_CheckpointDigest(benchmark::State& state) {
   fill_mid_run(engine);
   size_t bytes = 0;
   for (auto _ : state) {
-    Bytes encoded = encode_value(engine.capture_checkpoint());
+    Bytes encoded;
+    engine.encode_checkpoint(encoded);
     bytes = encoded.size();
     benchmark::DoNotOptimize(sha256_hex(encoded));
   }
@@ -183,7 +181,19 @@ void BM_CheckpointDigest(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckpointDigest)->Unit(benchmark::kMicrosecond);
 
-// Its three parts, for where the time goes.
+// Its parts, for where the time goes: the stored form written straight, and
+// the tree that to_record() builds, then encoded.
+void BM_CheckpointWrite(benchmark::State& state) {
+  GameEngine engine(content());
+  fill_mid_run(engine);
+  for (auto _ : state) {
+    Bytes encoded;
+    engine.encode_checkpoint(encoded);
+    benchmark::DoNotOptimize(encoded.data());
+  }
+}
+BENCHMARK(BM_CheckpointWrite)->Unit(benchmark::kMicrosecond);
+
 void BM_CheckpointCapture(benchmark::State& state) {
   GameEngine engine(content());
   fill_mid_run(engine);

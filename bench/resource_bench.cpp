@@ -25,13 +25,10 @@ struct Tuner : ContentDefinition {
     listened_phases = {Phase::RECOVERY, Phase::RESOURCE_LOSS};
     observed_phases = {Phase::RECOVERY};
   }
-  RuleAdjustments before(AdjustmentPhase phase, const AdjustmentContext&) const override {
+  void before(AdjustmentPhase phase, const AdjustmentContext&, RuleAdjustments& out) const override {
     static const Id healing("healing");
     static const Id loss("resource_loss");
-    auto adjustment = std::make_shared<RuleAdjustment>();
-    adjustment->modifier =
-        std::make_shared<ValueModifier>(ValueModifier::flat(phase == Phase::RECOVERY ? healing : loss, 0.1));
-    return {adjustment};
+    out.push_back(RuleAdjustment::term(ValueModifier::flat(phase == Phase::RECOVERY ? healing : loss, 0.1)));
   }
 };
 

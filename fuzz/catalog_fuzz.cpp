@@ -1,11 +1,5 @@
-// Arbitrary bytes as the catalog file against a small table: messages or a
-// commit, never an exception or a crash, and never both.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
+// Arbitrary bytes as the catalog's text against a small table: messages (no
+// more than the cap) or a commit, never an exception or a crash, and never both.
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
@@ -82,25 +76,13 @@ const DefinitionTable& table() {
   return made;
 }
 
-struct CatalogFile {
-  std::string path;
-  CatalogFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wf-fuzz-catalog-XXXXXX").string();
-    int fd = mkstemp(pattern.data());
-    if (fd >= 0) close(fd);
-    path = pattern;
-  }
-  ~CatalogFile() { std::filesystem::remove(path); }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static CatalogFile file;
-  std::ofstream(file.path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), size);
   ContentRegistry registry;
-  std::vector<std::string> messages = registry.load_manifest(file.path, table());
+  std::vector<std::string> messages =
+      registry.load_manifest_text({reinterpret_cast<const char*>(data), size}, "fuzz.json", table());
+  if (messages.size() > ContentRegistry::MAX_CATALOG_MESSAGES + 1) __builtin_trap();
   if (messages.empty()) {
     for (Id id : registry.ids())
       if (!registry.find(id)) __builtin_trap();

@@ -65,21 +65,14 @@ const Id CRITICAL_PROBABILITY("critical_probability");
 const Id PHYSICAL_BLOCK_FLAT("physical_block_flat");
 const Id MAGICAL_BLOCK_FLAT("magical_block_flat");
 
-RuleAdjustments mutable_copy(const std::vector<std::shared_ptr<const RuleAdjustment>>& list) {
-  RuleAdjustments copy;
-  copy.reserve(list.size());
-  for (const auto& adjustment : list) copy.push_back(std::const_pointer_cast<RuleAdjustment>(adjustment));
-  return copy;
-}
-
 bool any_of_kind(const RuleAdjustments& adjustments, Kind kind) {
   return std::any_of(adjustments.begin(), adjustments.end(),
-                     [kind](const RuleAdjustmentPtr& adjustment) { return adjustment->kind == kind; });
+                     [kind](const RuleAdjustment& adjustment) { return adjustment.kind == kind; });
 }
 
 void append_terms(std::vector<ValueModifier>& local, const RuleAdjustments& adjustments) {
-  for (const RuleAdjustmentPtr& adjustment : adjustments)
-    if (adjustment->kind == Kind::MODIFIER && adjustment->modifier) local.push_back(*adjustment->modifier);
+  for (const RuleAdjustment& adjustment : adjustments)
+    if (adjustment.has_term()) local.push_back(adjustment.term());
 }
 
 bool attacker_may_act(const GameEngine& engine, Id actor_id, const ExecutionRef& execution) {
@@ -133,12 +126,12 @@ void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
   EngineResourceHost host(engine);
   const bool free = attack->execution && attack->execution->invocation.free;
   for (size_t i = cursor; i < attack->attacks.size(); ++i) {
-    const RuleAdjustment& proposal = *attack->attacks[i];
+    const RuleAdjustment& proposal = attack->attacks[i];
     if (proposal.kind != Kind::SPEND_FOR_DAMAGE) continue;
     const double amount =
         free ? 0.0
              : Numeric::product(ResourceResolver::balance(host, attack->actor_id, proposal.resource),
-                                proposal.spend_ratio);
+                                proposal.details().spend_ratio);
     if (!(amount > 0)) continue;
     CostPlan plan;
     plan.add(proposal.resource, amount);
@@ -188,11 +181,11 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   bool ignores = request.ignore_immunity;
   double reduction_ignored = -1;
   for (const RuleAdjustments* list : std::initializer_list<const RuleAdjustments*>{&defenses, &attacks}) {
-    for (const RuleAdjustmentPtr& proposal : *list) {
-      if (proposal->kind != Kind::PIERCE_DEFENSE) continue;
-      evasion_factor = Numeric::product(evasion_factor, proposal->chance);
-      reduction_ignored = std::max(std::max(reduction_ignored, 0.0), proposal->efficiency);
-      ignores = ignores || proposal->pierces_immunity;
+    for (const RuleAdjustment& proposal : *list) {
+      if (proposal.kind != Kind::PIERCE_DEFENSE) continue;
+      evasion_factor = Numeric::product(evasion_factor, proposal.chance);
+      reduction_ignored = std::max(std::max(reduction_ignored, 0.0), proposal.efficiency);
+      ignores = ignores || proposal.details().pierces_immunity;
     }
   }
   if (reduction_ignored >= 0) query.set("reduction_ignored", reduction_ignored);
@@ -253,12 +246,12 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   for (const RuleAdjustments& phase :
        {engine.before(attack->actor_id, Phase::DAMAGE_TYPE, query, request.amount, attack->execution),
         engine.before(attack->target_id, Phase::DAMAGE_TYPE, query, request.amount)})
-    for (const RuleAdjustmentPtr& proposal : phase)
-      if (proposal->kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal->damage_type);
+    for (const RuleAdjustment& proposal : phase)
+      if (proposal.kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal.details().damage_type);
   for (Id type : request.extra_damage_types) add_type(type);
-  for (const RuleAdjustmentPtr& proposal : attacks) {
-    if (proposal->kind == Kind::REPEAT_DAMAGE) repeats += proposal->repeats;
-    if (proposal->kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal->damage_type);
+  for (const RuleAdjustment& proposal : attacks) {
+    if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
+    if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
   }
   query.set(DAMAGE_TYPES, Array(types.begin(), types.end()));
   result.local_modifiers = local;
@@ -283,10 +276,10 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});
 
   result.damage_adjustments.clear();
-  for (const RuleAdjustmentPtr& proposal : damage_phase)
-    if (proposal->kind == Kind::STORE_DAMAGE || proposal->kind == Kind::RELEASE_DAMAGE)
+  for (const RuleAdjustment& proposal : damage_phase)
+    if (proposal.kind == Kind::STORE_DAMAGE || proposal.kind == Kind::RELEASE_DAMAGE)
       result.damage_adjustments.push_back(proposal);
-  for (const RuleAdjustmentPtr& proposal :
+  for (const RuleAdjustment& proposal :
        engine.before(attack->target_id, Phase::DAMAGE, query, attack->amount, nullptr, attack->incoming))
     result.damage_adjustments.push_back(proposal);
   attack->repeats = repeats;
@@ -297,7 +290,7 @@ void defend(const AttackRef& attack) {
   AttackResult& result = *attack->result;
   result.defense =
       DefenseSnapshot::capture(attack->engine, attack->request, attack->actor_id, attack->target_id,
-                               attack->query, attack->local, mutable_copy(result.damage_adjustments));
+                               attack->query, attack->local, result.damage_adjustments);
   result.defense->apply(attack->amount, result, false);
   complete(attack, attack->repeats);
 }
@@ -308,10 +301,11 @@ void pay_block(const AttackRef& attack, size_t cursor) {
   EngineResourceHost host(engine);
   auto& adjustments = attack->result->damage_adjustments;
   for (size_t i = cursor; i < adjustments.size(); ++i) {
-    const RuleAdjustment& proposal = *adjustments[i];
+    const RuleAdjustment proposal = adjustments[i];  // the list grows below
     if (proposal.kind != Kind::SPEND_FOR_BLOCK) continue;
-    const double amount = Numeric::product(
-        ResourceResolver::balance(host, attack->target_id, proposal.resource), proposal.spend_ratio);
+    const double amount =
+        Numeric::product(ResourceResolver::balance(host, attack->target_id, proposal.resource),
+                         proposal.details().spend_ratio);
     if (amount == 0) continue;
     CostPlan plan;
     plan.add(proposal.resource, amount);
@@ -372,13 +366,13 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
         engine.before(target_id, Phase::ATTACK_TARGET, first, request.amount, nullptr, incoming);
     for (const RuleAdjustments* list : {&own, &theirs}) {
       auto found = std::find_if(list->begin(), list->end(),
-                                [](const RuleAdjustmentPtr& p) { return p->kind == Kind::REDIRECT_ATTACK; });
+                                [](const RuleAdjustment& p) { return p.kind == Kind::REDIRECT_ATTACK; });
       if (found == list->end()) continue;
-      const RuleAdjustment& redirect = **found;
+      const RuleAdjustment& redirect = *found;
       for (const auto& status : incoming)
-        if (status->uid == redirect.source_uid)
+        if (status->uid == redirect.source_uid.str())
           StatusRules::spend_incoming(engine, target_id, {status}, true);
-      target_id = redirect.actor_id;
+      target_id = redirect.details().actor_id;
       attack->request.can_evade = false;
       break;
     }
@@ -414,9 +408,9 @@ double AttackResolver::evade_chance(const StatSheet& stats, const Query& query,
   double chance = std::clamp(Numeric::normalized(stats.value_with(
                                  EVADE_CHANCE, query, RuleAdjustment::terms_for(defenses, EVADE_CHANCE))),
                              0.0, 1.0);
-  for (const RuleAdjustmentPtr& proposal : attacks)
-    if (proposal->kind == Kind::EXTRA_EVADE)
-      chance = 1.0 - (1.0 - chance) * (1.0 - std::clamp(proposal->chance, 0.0, 1.0));
+  for (const RuleAdjustment& proposal : attacks)
+    if (proposal.kind == Kind::EXTRA_EVADE)
+      chance = 1.0 - (1.0 - chance) * (1.0 - std::clamp(proposal.chance, 0.0, 1.0));
   const double cap = std::clamp(
       Numeric::normalized(stats.value_with(EVADE_CAP, query, RuleAdjustment::terms_for(defenses, EVADE_CAP))),
       0.0, 1.0);
@@ -532,8 +526,8 @@ void AttackResolver::resolve_settled(GameEngine& engine, const AttackRequest& re
   const RuleAdjustments proposals =
       engine.before(actor_id, Phase::SETTLED_DAMAGE, query, request.amount, execution);
   double amount = request.amount;
-  for (const RuleAdjustmentPtr& proposal : proposals)
-    if (proposal->kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal->damage_type);
+  for (const RuleAdjustment& proposal : proposals)
+    if (proposal.kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal.details().damage_type);
   const std::vector<ValueModifier> terms = RuleAdjustment::terms_for(proposals, DAMAGE);
   if (!terms.empty()) {
     const StatSheet& stats = engine.state.actor(actor_id).stats;
@@ -574,9 +568,8 @@ EffectList AttackResolver::lifesteal(GameEngine& engine, const AttackRequest& re
   const double amount = AttackRequest::clamp_amount(Numeric::product(result.hp_loss, share));
   if (amount == 0) return {};
   Id resource("hp");
-  for (const RuleAdjustmentPtr& proposal :
-       engine.before(actor_id, Phase::LIFESTEAL, query, amount, execution))
-    if (proposal->kind == Kind::REDIRECT_LIFESTEAL) resource = proposal->resource;
+  for (const RuleAdjustment& proposal : engine.before(actor_id, Phase::LIFESTEAL, query, amount, execution))
+    if (proposal.kind == Kind::REDIRECT_LIFESTEAL) resource = proposal.resource;
   ResourceRequest recovery(amount, resource, actor_id);
   recovery.by(actor_id);
   recovery.reason = Id("lifesteal");

@@ -13,7 +13,7 @@ using Kind = RuleAdjustment::Kind;
 // The budget of a budgeted guarantee, read as a whole number. A source that is
 // gone, or holds no such counter, offers no budget.
 int64_t budget_of(const GameEngine& engine, const RuleAdjustment& proposal) {
-  InstanceRef source = engine.state.find_instance(proposal.source_uid);
+  InstanceRef source = engine.state.find_instance(proposal.source_uid.str());
   if (!source) return 0;
   const Value* value = source->progress.find(proposal.budget_key);
   if (value == nullptr || !value->is_number()) return 0;
@@ -27,21 +27,21 @@ std::vector<double> CriticalRoll::roll(GameEngine& engine, double probability, b
   std::vector<double> chain;
   if (!permitted) return chain;
   double ratio = 0;
-  for (const RuleAdjustmentPtr& proposal : proposals) {
-    if (proposal->kind == Kind::CRITICAL_CHAIN) ratio = std::max(ratio, proposal->chance);
-    if (proposal->kind == Kind::GUARANTEE_CRIT && proposal->budget_key.empty()) force_first = true;
+  for (const RuleAdjustment& proposal : proposals) {
+    if (proposal.kind == Kind::CRITICAL_CHAIN) ratio = std::max(ratio, proposal.chance);
+    if (proposal.kind == Kind::GUARANTEE_CRIT && proposal.budget_key.empty()) force_first = true;
   }
   double chance = std::clamp(Numeric::normalized(probability), 0.0, Numeric::MAX_FINITE);
   bool spent = false;
   while (static_cast<int64_t>(chain.size()) < MAX_LINKS) {
     bool forced = force_first && chain.empty();
-    for (const RuleAdjustmentPtr& proposal : proposals) {
-      if (proposal->kind != Kind::GUARANTEE_CRIT || proposal->budget_key.empty()) continue;
-      const int64_t budget = budget_of(engine, *proposal);
+    for (const RuleAdjustment& proposal : proposals) {
+      if (proposal.kind != Kind::GUARANTEE_CRIT || proposal.budget_key.empty()) continue;
+      const int64_t budget = budget_of(engine, proposal);
       if (budget <= 0) continue;
       forced = true;
       if (!estimated) {
-        engine.state.find_instance(proposal->source_uid)->progress.set(proposal->budget_key, budget - 1);
+        engine.state.find_instance(proposal.source_uid.str())->progress.set(proposal.budget_key, budget - 1);
         spent = true;
       }
       break;

@@ -53,10 +53,10 @@ void DamageDebt::add(GameEngine& engine, double amount, Id actor_id, Id target_i
       Dict{{"amount", amount},
            {"actor_id", actor_id},
            {"target_id", target_id},
-           {"unit", static_cast<int64_t>(proposal.clock_unit)},
-           {"due", engine.state.clock.current(proposal.clock_unit) + proposal.duration},
+           {"unit", static_cast<int64_t>(proposal.details().clock_unit)},
+           {"due", engine.state.clock.current(proposal.details().clock_unit) + proposal.details().duration},
            {"query", query.to_record()},
-           {"source_uid", proposal.source_uid},
+           {"source_uid", proposal.source_uid.str()},
            {"ancestry", std::move(ancestry)}});
 }
 

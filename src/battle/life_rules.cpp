@@ -1,6 +1,7 @@
 #include "battle/life_rules.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "battle/battle_controller.h"
 #include "battle/status_rules.h"
@@ -52,13 +53,13 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
   if (active && (battle.subdued_actor == target_id || (rival_player && battle.departing_actor == target_id)))
     return change;
 
-  RuleAdjustmentPtr deferral;
+  std::optional<RuleAdjustment::Details> deferral;
   const Value& instant = query.get(INSTANT_DEATH);
   if (amount >= actor.hp && !(instant.is_bool() && instant.as_bool())) {
-    for (const RuleAdjustmentPtr& proposal :
+    for (const RuleAdjustment& proposal :
          engine.before(target_id, Phase::MORTALITY, query, amount, nullptr, {}, estimated)) {
-      if (proposal->kind == Kind::DEFER_DEATH) {
-        deferral = proposal;
+      if (proposal.kind == Kind::DEFER_DEATH) {
+        deferral = proposal.details();
         break;
       }
     }
@@ -106,12 +107,13 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
         engine.before(other->id, Phase::DEATH, death_query, loss, nullptr, {}, estimated, true);
     proposals.insert(proposals.end(), observed.begin(), observed.end());
   }
-  RuleAdjustmentPtr choice = RuleAdjustment::best_revival(proposals);
+  const RuleAdjustment* choice = RuleAdjustment::best_revival(proposals);
+  const RuleAdjustment rival_revival = RuleAdjustment::resurrect(false, 1.0, 1.0, true);
   if (choice && player_in_battle) {
     const int64_t limit = Numeric::whole(actor.stats.value(REVIVAL_LIMIT));
     if (limit > 0 && battle.player_revivals >= limit) choice = nullptr;
   }
-  if (!choice && rival_player) choice = RuleAdjustment::resurrect(false, 1.0, 1.0, true);
+  if (!choice && rival_player) choice = &rival_revival;
   if (active && target_id == ENEMY && battle.encounter.rival_duel) choice = nullptr;
 
   if (!choice && player_in_battle && battle.encounter.player_defeat == EncounterRules::Defeat::SUBDUE) {
@@ -133,19 +135,19 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
 
 void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustment& proposal,
                        LifeChange& change) {
-  WF_CHECK(
-      proposal.hp_ratio > 0 && proposal.hp_ratio <= 1 && proposal.mp_ratio >= 0 && proposal.mp_ratio <= 1,
-      "Revival ratios out of range: hp %g, mp %g", proposal.hp_ratio, proposal.mp_ratio);
+  const RuleAdjustment::Details& details = proposal.details();
+  const std::string source_uid = proposal.source_uid.str();
+  WF_CHECK(details.hp_ratio > 0 && details.hp_ratio <= 1 && details.mp_ratio >= 0 && details.mp_ratio <= 1,
+           "Revival ratios out of range: hp %g, mp %g", details.hp_ratio, details.mp_ratio);
   const double hp_before = actor.hp;
   const double mp_before = actor.mp;
-  const double body_hp_max = proposal.discard_body ? actor.stats.value(HP_MAX) : 0.0;
-  actor.stats.numerical_scale = Numeric::product(actor.stats.numerical_scale, proposal.scale_factor);
-  InstanceRef source =
-      proposal.source_uid.empty() ? nullptr : engine.state.find_instance(proposal.source_uid);
+  const double body_hp_max = details.discard_body ? actor.stats.value(HP_MAX) : 0.0;
+  actor.stats.numerical_scale = Numeric::product(actor.stats.numerical_scale, details.scale_factor);
+  InstanceRef source = source_uid.empty() ? nullptr : engine.state.find_instance(source_uid);
   if (source)
-    for (const auto& [key, value] : proposal.resurrection_progress) source->progress.set(key.text(), value);
-  if (proposal.consume_source) {
-    WF_CHECK(source != nullptr, "A consuming revival whose source is gone: %s", proposal.source_uid);
+    for (const auto& [key, value] : details.resurrection_progress) source->progress.set(key.text(), value);
+  if (details.consume_source) {
+    WF_CHECK(source != nullptr, "A consuming revival whose source is gone: %s", source_uid);
     if (source->quantity > 1) {
       --source->quantity;
     } else {
@@ -156,8 +158,8 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
                                                         {"quantity", 1},
                                                         {"reason", "resurrection"}}));
   }
-  if (proposal.discard_body) release_body_stand_in(engine, actor, proposal.source_uid);
-  if (proposal.cleanse_on_revive)
+  if (details.discard_body) release_body_stand_in(engine, actor, source_uid);
+  if (details.cleanse_on_revive)
     for (Id category : {DEBUFF, PERIODIC_DAMAGE})
       StatusRules::cleanse(engine, RuleEffect::cleanse(actor.id, category));
 
@@ -165,8 +167,8 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
   actor.alive = true;
   const double hp_max = actor.stats.value(HP_MAX);
   const double mp_max = actor.stats.value(MP_MAX);
-  actor.hp = Numeric::product(hp_max, proposal.hp_ratio);
-  actor.mp = Numeric::product(mp_max, proposal.mp_ratio);
+  actor.hp = Numeric::product(hp_max, details.hp_ratio);
+  actor.mp = Numeric::product(mp_max, details.mp_ratio);
   actor.death_grace.clear();
   engine.rebuild();
   change.facts.push_back(fact(GameFact::REVIVED, Dict{{"actor_id", actor.id},
@@ -176,14 +178,14 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
                                                       {"mp_before", mp_before},
                                                       {"hp_max", hp_max},
                                                       {"mp_max", mp_max},
-                                                      {"source_uid", proposal.source_uid},
+                                                      {"source_uid", source_uid},
                                                       {"source_id", proposal.source_definition_id}}));
   const ActorState* enemy = engine.state.find_actor(ENEMY);
   if (body_hp_max > 0 && engine.state.battle.is_active() && enemy != nullptr && enemy->alive) {
     EffectRef blow = RuleEffect::settled_damage(body_hp_max, AttackRequest::DamageType::TRUE_DAMAGE,
                                                 DISCARDED_BODY, actor.id, ENEMY);
     blow->attack_request->as_reflection(DISCARDED_BODY);
-    blow->source_uid = proposal.source_uid;
+    blow->source_uid = proposal.source_uid.str();
     blow->caster_id = actor.id;
     engine.enqueue({blow});
   }

@@ -43,8 +43,8 @@ bool ignores_immunity(const PendingDamage& pending) {
 }
 
 ContentInstance& source_of(const GameEngine& engine, const RuleAdjustment& proposal) {
-  InstanceRef source = engine.state.find_instance(proposal.source_uid);
-  WF_CHECK(source != nullptr, "Protection source is gone: %s (%s)", proposal.source_uid,
+  InstanceRef source = engine.state.find_instance(proposal.source_uid.str());
+  WF_CHECK(source != nullptr, "Protection source is gone: %s (%s)", proposal.source_uid.str(),
            proposal.source_definition_id.str());
   return *source;
 }
@@ -64,7 +64,7 @@ double budget_balance(const ContentInstance& source, Id key) {
 
 // Pays a plan of one resource for the target and answers the record; the caller publishes.
 std::shared_ptr<PaymentRecord> pay_one(GameEngine& engine, Id payer, Id resource, double amount, Id reason,
-                                       const std::string& source_uid) {
+                                       Id source_uid) {
   EngineResourceHost host(engine);
   CostPlan plan;
   plan.add(resource, amount);
@@ -89,8 +89,7 @@ void PendingDamage::start(const Ref& pending) {
     guard_step(pending);
     return;
   }
-  for (const auto& proposal : p.result->damage_adjustments)
-    p.proposals.push_back(std::const_pointer_cast<RuleAdjustment>(proposal));
+  p.proposals = p.result->damage_adjustments;
   DamageProtection::reduce_and_cap(p);
   if (!p.request.shield_only) p.apply_damage_stores();
   p.apply_limits(p.engine.before(p.actor_id, Phase::DAMAGE_LIMIT, p.query, p.amount, p.execution),
@@ -101,32 +100,32 @@ void PendingDamage::start(const Ref& pending) {
 }
 
 void PendingDamage::apply_limits(const RuleAdjustments& limits, Id kind) {
-  for (const RuleAdjustmentPtr& proposal : limits) {
-    if (proposal->kind != Kind::DAMAGE_LIMIT) continue;
-    const double limited = std::min(amount, Numeric::normalized(proposal->efficiency));
-    if (limited < amount) DamageProtection::record(*this, *proposal, amount - limited, kind);
+  for (const RuleAdjustment& proposal : limits) {
+    if (proposal.kind != Kind::DAMAGE_LIMIT) continue;
+    const double limited = std::min(amount, Numeric::normalized(proposal.efficiency));
+    if (limited < amount) DamageProtection::record(*this, proposal, amount - limited, kind);
     amount = std::max(0.0, limited);
   }
 }
 
 void PendingDamage::apply_damage_stores() {
-  for (const RuleAdjustmentPtr& proposal : proposals) {
-    if (proposal->kind == Kind::RELEASE_DAMAGE) {
-      ContentInstance& source = source_of(engine, *proposal);
-      amount = AttackRequest::clamp_amount(amount + stored_value(source, proposal->budget_key));
-      source.progress.set(proposal->budget_key, 0.0);
-    } else if (proposal->kind == Kind::STORE_DAMAGE) {
-      ContentInstance& source = source_of(engine, *proposal);
-      source.progress.set(proposal->budget_key,
-                          AttackRequest::clamp_amount(stored_value(source, proposal->budget_key) + amount));
+  for (const RuleAdjustment& proposal : proposals) {
+    if (proposal.kind == Kind::RELEASE_DAMAGE) {
+      ContentInstance& source = source_of(engine, proposal);
+      amount = AttackRequest::clamp_amount(amount + stored_value(source, proposal.budget_key));
+      source.progress.set(proposal.budget_key, 0.0);
+    } else if (proposal.kind == Kind::STORE_DAMAGE) {
+      ContentInstance& source = source_of(engine, proposal);
+      source.progress.set(proposal.budget_key,
+                          AttackRequest::clamp_amount(stored_value(source, proposal.budget_key) + amount));
       amount = 0;
-    } else if (proposal->kind == Kind::DAMAGE_TO_RECOVERY) {
+    } else if (proposal.kind == Kind::DAMAGE_TO_RECOVERY) {
       ResourceRequest healing(amount, HP, target_id);
       healing.by(target_id);
       healing.reason = Id("converted_damage");
       healing.skip_adjustments = true;
       EffectList effects{RuleEffect::resource_change(healing)};
-      GameEngine::assign_origin(effects, proposal->source_uid, target_id,
+      GameEngine::assign_origin(effects, proposal.source_uid.str(), target_id,
                                 cause ? cause->ancestry : std::vector<std::string>{});
       engine.enqueue(effects);
       amount = 0;
@@ -138,12 +137,12 @@ void PendingDamage::enter_protection(const Ref& pending) {
   PendingDamage& p = *pending;
   if (p.engine.resume_after_checks([pending] { enter_protection(pending); })) return;
   if (!ignores_immunity(p)) {
-    for (const RuleAdjustmentPtr& proposal : p.proposals) {
+    for (const RuleAdjustment& proposal : p.proposals) {
       if (!(p.amount > 0)) break;
-      if (proposal->kind != Kind::IMMUNITY) continue;
-      if (p.engine.roll(std::clamp(proposal->chance, 0.0, 1.0))) {
+      if (proposal.kind != Kind::IMMUNITY) continue;
+      if (p.engine.roll(std::clamp(proposal.chance, 0.0, 1.0))) {
         p.result->immune = true;
-        DamageProtection::record(p, *proposal, p.amount, KIND_IMMUNITY);
+        DamageProtection::record(p, proposal, p.amount, KIND_IMMUNITY);
         p.amount = 0;
       }
     }
@@ -156,12 +155,12 @@ void PendingDamage::paid_immunity_step(const Ref& pending) {
   PendingDamage& p = *pending;
   if (!ignores_immunity(p)) {
     while (p.amount > 0 && p.cursor < p.proposals.size()) {
-      const RuleAdjustment& proposal = *p.proposals[p.cursor++];
+      const RuleAdjustment proposal = p.proposals[p.cursor++];
       if (proposal.kind != Kind::PAID_IMMUNITY) continue;
       CostPlan plan;
-      plan.add(proposal.resource, proposal.immunity_cost);
+      plan.add(proposal.resource, proposal.details().immunity_cost);
       if (!ResourceResolver::can_pay(EngineResourceHost(p.engine), p.target_id, plan)) continue;
-      auto payment = pay_one(p.engine, p.target_id, proposal.resource, proposal.immunity_cost,
+      auto payment = pay_one(p.engine, p.target_id, proposal.resource, proposal.details().immunity_cost,
                              Id("damage_immunity"), proposal.source_uid);
       DamageProtection::record(p, proposal, p.amount, KIND_PAID_IMMUNITY);
       p.result->immune = true;
@@ -180,14 +179,14 @@ void PendingDamage::guard_step(const Ref& pending) {
   PendingDamage& p = *pending;
   if (p.request.shield_only) p.amount = 0;
   while (p.amount > 0 && p.cursor < p.proposals.size()) {
-    const RuleAdjustment& proposal = *p.proposals[p.cursor++];
+    const RuleAdjustment proposal = p.proposals[p.cursor++];
     if (proposal.kind != Kind::RESOURCE_GUARD) continue;
     proposal.check_guard();
     const ActorState& target = p.engine.state.actor(p.target_id);
     double guardable = p.amount;
-    if (proposal.guard_threshold > 0)
-      guardable = Numeric::difference(guardable,
-                                      Numeric::product(target.stats.value(HP_MAX), proposal.guard_threshold));
+    if (proposal.details().guard_threshold > 0)
+      guardable = Numeric::difference(
+          guardable, Numeric::product(target.stats.value(HP_MAX), proposal.details().guard_threshold));
     if (!(guardable > 0)) continue;
     const double balance =
         ResourceResolver::balance(EngineResourceHost(p.engine), p.target_id, proposal.resource);
@@ -216,11 +215,11 @@ void PendingDamage::after_guards(const Ref& pending) {
   PendingDamage& p = *pending;
   if (!p.deferred) {
     p.deferred = true;
-    for (const RuleAdjustmentPtr& proposal : p.proposals) {
+    for (const RuleAdjustment& proposal : p.proposals) {
       if (!(p.amount > 0)) break;
-      if (proposal->kind != Kind::DEFER_DAMAGE) continue;
-      const double moved = AttackRequest::clamp_amount(Numeric::product(p.amount, proposal->efficiency));
-      DamageDebt::add(p.engine, moved, p.actor_id, p.target_id, p.query, *proposal, p.cause);
+      if (proposal.kind != Kind::DEFER_DAMAGE) continue;
+      const double moved = AttackRequest::clamp_amount(Numeric::product(p.amount, proposal.efficiency));
+      DamageDebt::add(p.engine, moved, p.actor_id, p.target_id, p.query, proposal, p.cause);
       p.amount = std::max(0.0, p.amount - moved);
     }
   }
@@ -262,11 +261,11 @@ void DamageProtection::absorb_with_shields(PendingDamage& pending) {
     return;
   bool written = false;
   for (const Kind kind : {Kind::HIT_BARRIER, Kind::SHIELD}) {
-    for (const RuleAdjustmentPtr& proposal : pending.proposals) {
+    for (const RuleAdjustment& proposal : pending.proposals) {
       if (!(pending.amount > 0)) break;
-      if (proposal->kind != kind) continue;
-      ContentInstance& source = source_of(engine, *proposal);
-      const double balance = budget_balance(source, proposal->budget_key);
+      if (proposal.kind != kind) continue;
+      ContentInstance& source = source_of(engine, proposal);
+      const double balance = budget_balance(source, proposal.budget_key);
       if (!(balance > 0)) continue;
       const double factor = std::max(
           0.0,
@@ -280,16 +279,16 @@ void DamageProtection::absorb_with_shields(PendingDamage& pending) {
       if (!barrier)
         spent = std::isinf(factor) && std::isfinite(balance) ? balance : Numeric::product(stopped, factor);
       const double after = Numeric::difference(balance, spent);
-      source.progress.set(proposal->budget_key, after);
+      source.progress.set(proposal.budget_key, after);
       written = true;
-      record(pending, *proposal, stopped, barrier ? KIND_HIT_BARRIER : KIND_SHIELD, after);
+      record(pending, proposal, stopped, barrier ? KIND_HIT_BARRIER : KIND_SHIELD, after);
       pending.amount = std::max(0.0, pending.amount - stopped);
       if (after <= 0)
         pending.facts.push_back(std::make_shared<GameFact>(
             GameFact::SHIELD_BROKEN, Dict{{"actor_id", pending.actor_id},
                                           {"target_id", pending.target_id},
-                                          {"shield_uid", proposal->source_uid},
-                                          {"shield_id", proposal->source_definition_id},
+                                          {"shield_uid", proposal.source_uid},
+                                          {"shield_id", proposal.source_definition_id},
                                           {"shield_kind", static_cast<int64_t>(kind)}}));
     }
   }
@@ -298,7 +297,8 @@ void DamageProtection::absorb_with_shields(PendingDamage& pending) {
 
 void DamageProtection::record(PendingDamage& pending, const RuleAdjustment& proposal, double stopped, Id kind,
                               std::optional<double> balance) {
-  add_protection(pending, stopped, kind, proposal.source_uid, proposal.source_definition_id, Id(), balance);
+  add_protection(pending, stopped, kind, proposal.source_uid.str(), proposal.source_definition_id, Id(),
+                 balance);
 }
 
 void DamageProtection::add_protection(PendingDamage& pending, double stopped, Id kind,
@@ -329,15 +329,15 @@ namespace {
 
 template <typename Visit>
 void visit_budgets(GameEngine& engine, Id actor_id, Visit&& visit) {
-  const ActiveSources sources = engine.rule_index.select_phase_sources(
+  const PhaseSources sources = engine.rule_index.select_phase_sources(
       engine.registry, actor_id, Phase::DAMAGE, Query{{"actor_id", actor_id}, {"target_id", actor_id}},
       nullptr, {});
-  for (const ActiveSource& source : sources) {
+  for (const PhaseSource& source : sources) {
     if (!source.definition) continue;
     const ContentContext context(*source.instance, engine.build(actor_id));
-    for (const RuleAdjustmentPtr& budget : source.definition->shield_budgets(context)) {
-      if (budget->kind != Kind::SHIELD && budget->kind != Kind::HIT_BARRIER) continue;
-      visit(*source.instance, *budget);
+    for (const RuleAdjustment& budget : source.definition->shield_budgets(context)) {
+      if (budget.kind != Kind::SHIELD && budget.kind != Kind::HIT_BARRIER) continue;
+      visit(*source.instance, budget);
     }
   }
 }

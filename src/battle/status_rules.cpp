@@ -101,12 +101,12 @@ void scale_shield_budgets(GameEngine& engine, EffectInstance& status, const Stat
   const double factor = engine.state.actor(status.owner_id).stats.value(FACTOR);
   if (factor == 1.0) return;
   const ContentContext context(status, engine.build(status.owner_id));
-  for (const RuleAdjustmentPtr& budget : definition.shield_budgets(context)) {
-    Value* held = status.progress.find(budget->budget_key);
+  for (const RuleAdjustment& budget : definition.shield_budgets(context)) {
+    Value* held = status.progress.find(budget.budget_key);
     WF_CHECK(held != nullptr && held->is_number(), "Shield budget missing from progress: %s / %s",
-             definition.id.str(), budget->budget_key.str());
+             definition.id.str(), budget.budget_key.str());
     double scaled = Numeric::product(held->as_real(), factor);
-    if (budget->kind == AdjustmentKind::HIT_BARRIER) scaled = std::floor(scaled);
+    if (budget.kind == AdjustmentKind::HIT_BARRIER) scaled = std::floor(scaled);
     *held = scaled;
   }
 }
@@ -203,21 +203,20 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
   double duration = Numeric::product(static_cast<double>(definition.duration), request->duration_scale);
   const Query query = status_query(definition, caster_id, target_id, *request);
 
-  for (const RuleAdjustmentPtr& proposal :
+  for (const RuleAdjustment& proposal :
        engine.before(target_id, Phase::STATUS_RECEIVE, query, 0, request->execution)) {
-    if (proposal->kind != AdjustmentKind::ABSORB_STATUS) continue;
+    if (proposal.kind != AdjustmentKind::ABSORB_STATUS) continue;
     engine.publish(std::make_shared<GameFact>(GameFact::STATUS_ABSORBED, query.to_record().as_dict()),
                    request, request->execution);
     return;
   }
-  for (const RuleAdjustmentPtr& proposal : engine.before(target_id, Phase::STATUS_DURATION, query, duration))
-    if (proposal->kind == AdjustmentKind::DURATION_FACTOR)
-      duration = Numeric::product(duration, proposal->efficiency);
+  for (const RuleAdjustment& proposal : engine.before(target_id, Phase::STATUS_DURATION, query, duration))
+    if (proposal.kind == AdjustmentKind::DURATION_FACTOR)
+      duration = Numeric::product(duration, proposal.efficiency);
   std::vector<ValueModifier> caster_terms;
-  for (const RuleAdjustmentPtr& proposal :
+  for (const RuleAdjustment& proposal :
        engine.before(caster_id, Phase::STATUS_APPLY, query, 0, request->execution))
-    if (proposal->kind == AdjustmentKind::MODIFIER && proposal->modifier)
-      caster_terms.push_back(*proposal->modifier);
+    if (proposal.has_term()) caster_terms.push_back(proposal.term());
 
   const int64_t now = engine.state.clock.current(clock);
   int64_t expires_at = now + whole_ticks(duration);
@@ -573,8 +572,8 @@ void StatusRules::retain_statuses(GameEngine& engine) {
           {"status_categories", id_array(definition ? definition->categories : std::vector<Id>())},
           {"clock_unit", static_cast<int64_t>(status->clock)}};
       const RuleAdjustments proposals = engine.before(actor->id, Phase::STATUS_RETENTION, query, 0);
-      const bool retained = std::any_of(proposals.begin(), proposals.end(), [](const RuleAdjustmentPtr& p) {
-        return p->kind == AdjustmentKind::RETAIN_STATUS;
+      const bool retained = std::any_of(proposals.begin(), proposals.end(), [](const RuleAdjustment& p) {
+        return p.kind == AdjustmentKind::RETAIN_STATUS;
       });
       if (!retained) continue;
       int64_t remaining = status->expires_at - engine.state.clock.current(status->clock);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/active_source.h"
 #include "engine/game_engine.h"
 #include "model/contexts/content_context.h"
 #include "model/definitions/action_definition.h"
@@ -30,40 +29,64 @@ void grant(Grants& grants, Id action, const std::string& uid) {
   }
 }
 
+// Actions are of their own kind: the kind spares the type test for every other instance.
+bool is_action(const ContentRegistry& registry, Id id) {
+  const ContentDefinition* definition = registry.find(id);
+  return definition && definition->kind == ContentDefinition::Kind::ACTION &&
+         dynamic_cast<const ActionDefinition*>(definition) != nullptr;
+}
+
 }  // namespace
 
+ActionGrantSync::Pass* ActionGrantSync::pass(Id actor_id) {
+  auto entry =
+      std::find_if(pass_.begin(), pass_.end(), [&](const Pass& p) { return p.actor_id == actor_id; });
+  return entry == pass_.end() ? nullptr : &*entry;
+}
+
 bool ActionGrantSync::sync(GameEngine& engine) {
+  forget_pass();
   bool changed = false;
   for (size_t i = 0; i < engine.state.actors.size(); ++i) {
     const Id actor_id = engine.state.actors[i]->id;
     BuildInputs fresh(engine.state, actor_id);
     auto held = std::find_if(captured_.begin(), captured_.end(),
                              [&](const auto& entry) { return entry.first == actor_id; });
-    if (held != captured_.end() && fresh.matches_sources(held->second)) continue;
-    if (sync_actor(engine, actor_id, fresh)) changed = true;
+    if (held != captured_.end() && fresh.matches_sources(held->second)) {
+      pass_.push_back({actor_id, std::move(fresh), std::nullopt});
+      continue;
+    }
+    Pass& pass = pass_.emplace_back(Pass{actor_id, fresh, std::nullopt});
+    if (sync_actor(engine, actor_id, fresh, pass)) changed = true;
     if (held == captured_.end())
       captured_.emplace_back(actor_id, std::move(fresh));
     else
       held->second = std::move(fresh);
   }
+  // A change makes another pass, which takes everything again.
+  if (changed) forget_pass();
   return changed;
 }
 
-bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& fresh) {
+bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& fresh, Pass& pass) {
   GameState& state = engine.state;
   const ContentRegistry& registry = engine.registry;
   const bool player = actor_id == PLAYER;
-  std::shared_ptr<const BuildSnapshot> build =
-      BuildSnapshot::make(engine.build_input(actor_id), registry, &fresh.progress_reads);
+  PreparedBuild prepared{.input = engine.build_input(actor_id), .snapshot = nullptr, .snapshot_reads = {}};
+  prepared.snapshot = BuildSnapshot::make(prepared.input, registry, &prepared.snapshot_reads);
+  fresh.progress_reads = prepared.snapshot_reads;
+  std::shared_ptr<const BuildSnapshot> build = prepared.snapshot;
 
   Grants grants;
   std::vector<Id> fixed;
   bool locks_fixed = false;
-  for (const ActiveSource& source : ActiveSource::collect(state, registry, actor_id)) {
+  for (const BuildSnapshot::Source& source : prepared.input.active_sources) {
     const ContentDefinition& definition = *source.definition;
     if (definition.kind == ContentDefinition::Kind::ACTION) continue;
     ContentContext context(*source.instance, build, &fresh.progress_reads);
-    const auto* character = player ? dynamic_cast<const CharacterDefinition*>(&definition) : nullptr;
+    const auto* character = player && definition.kind == ContentDefinition::Kind::CHARACTER
+                                ? dynamic_cast<const CharacterDefinition*>(&definition)
+                                : nullptr;
     std::vector<Id> granted;
     if (character) {
       fixed = character->fixed_actions(context);
@@ -77,12 +100,13 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
       grant(grants, id, source.instance->uid);
     }
   }
+  fresh.keep_read_progress();  // before this sync changes the run
 
   bool changed = false;
   ActorState& actor = state.actor(actor_id);
+  pass.build = std::move(prepared);
   for (const InstanceRef& instance : state.owned_instances()) {
-    if (instance->owner_id != actor_id || !registry.find_as<ActionDefinition>(instance->definition_id))
-      continue;
+    if (instance->owner_id != actor_id || !is_action(registry, instance->definition_id)) continue;
     const Id id = instance->definition_id;
     auto entry = std::find_if(grants.begin(), grants.end(), [&](const auto& e) { return e.first == id; });
     if (entry == grants.end()) {

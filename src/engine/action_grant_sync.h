@@ -3,8 +3,11 @@
 // action whose last source went is removed unless it was acquired outright,
 // and the player's loadout keeps the character's fixed and body actions.
 // An actor whose sources did not change since its last sync is skipped.
+// Each sync also leaves, per actor, the fresh inputs it took and the build it
+// made, which the stat step of the same rebuild uses when no later pass ran.
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,12 +23,27 @@ class ActionGrantSync {
   // True when it created or removed an instance or changed the loadout.
   bool sync(GameEngine& engine);
   // Forgets every actor, so the next sync handles them all.
-  void invalidate() { captured_.clear(); }
+  void invalidate() {
+    captured_.clear();
+    forget_pass();
+  }
+
+  // What the last sync took of one actor, valid while the run has not changed
+  // since: its fresh inputs with empty read containers and, when the actor was
+  // synced, its build.
+  struct Pass {
+    Id actor_id;
+    BuildInputs inputs;
+    std::optional<PreparedBuild> build;
+  };
+  Pass* pass(Id actor_id);
+  void forget_pass() { pass_.clear(); }
 
  private:
-  bool sync_actor(GameEngine& engine, Id actor_id, BuildInputs& fresh);
+  bool sync_actor(GameEngine& engine, Id actor_id, BuildInputs& fresh, Pass& pass);
 
   std::vector<std::pair<Id, BuildInputs>> captured_;  // per actor, with the grant hooks' progress reads
+  std::vector<Pass> pass_;
 };
 
 }  // namespace wf

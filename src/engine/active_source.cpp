@@ -28,8 +28,9 @@ bool active(const GameState& state, const ActorState& actor, const ContentInstan
       const auto* action = dynamic_cast<const ActionDefinition*>(&definition);
       if (!action || !state.battle.is_active() || action->category != ActionDefinition::Category::AUXILIARY)
         return false;
-      return actor.id == Id("player") ? contains(state.loadout, definition.id)
-                                      : contains(actor.passive_actions, definition.id);
+      static const Id PLAYER("player");
+      return actor.id == PLAYER ? contains(state.loadout, definition.id)
+                                : contains(actor.passive_actions, definition.id);
     }
     case Kind::CHARACTER:
     case Kind::TALENT:
@@ -67,12 +68,6 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
   }
   sort(sources);
   return sources;
-}
-
-void ActiveSource::sort(std::vector<ActiveSource>& sources) {
-  std::stable_sort(sources.begin(), sources.end(), [](const ActiveSource& a, const ActiveSource& b) {
-    return a.instance->order < b.instance->order;
-  });
 }
 
 }  // namespace wf

@@ -3,6 +3,8 @@
 // from an actor's active sources, always in ascending instance order.
 #pragma once
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/game_state.h"
@@ -24,9 +26,30 @@ struct ActiveSource {
   // suspended by one of its statuses, then every applied status; by order.
   static std::vector<ActiveSource> collect(const GameState& state, const ContentRegistry& registry,
                                            Id actor_id);
-  static void sort(std::vector<ActiveSource>& sources);
+  static bool precedes(const ActiveSource& a, const ActiveSource& b) {
+    return a.instance->order < b.instance->order;
+  }
+  // Ascending instance order, stable; for lists of ActiveSource or of a type made from it.
+  template <class Source>
+  static void sort(std::vector<Source>& sources) {
+    auto before = [](const Source& a, const Source& b) { return a.instance->order < b.instance->order; };
+    // Instances are kept in creation order, so the list is nearly always sorted already.
+    if (!std::is_sorted(sources.begin(), sources.end(), before))
+      std::stable_sort(sources.begin(), sources.end(), before);
+  }
 };
 
 using ActiveSources = std::vector<ActiveSource>;
+
+// A source asked for adjustment phases, with its uid interned once per change of
+// the active set: it stamps the source's answers. Empty for a source outside
+// the index (an incoming or prepared status).
+struct PhaseSource : ActiveSource {
+  // Implicit: a source from outside the index is a phase source without a uid.
+  PhaseSource(ActiveSource source, Id interned = Id())  // NOLINT
+      : ActiveSource(std::move(source)), uid(interned) {}
+  Id uid;
+};
+using PhaseSources = std::vector<PhaseSource>;
 
 }  // namespace wf

@@ -7,6 +7,8 @@
 #include "model/definitions/enemy_definition.h"
 #include "model/values/numeric.h"
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 namespace {
@@ -58,29 +60,38 @@ ActorState ActorState::clone() const {
 }
 
 Value ActorState::to_record() const {
-  Array statuses;
-  statuses.reserve(effects.size());
-  for (const StatusRef& status : effects) statuses.push_back(status->to_record());
-  Dict record;
-  record.reserve(16);
-  record.append("id", id);
-  record.append("definition_id", definition_id);
-  record.append("stats", stats.to_record());
-  record.append("gold", gold);
-  record.append("baked_attributes", id_array(baked_attributes));
-  record.append("actions", id_array(actions));
-  record.append("passive_actions", id_array(passive_actions));
-  record.append("hp", hp);
-  record.append("mp", mp);
-  record.append("alive", alive);
-  record.append("death_grace", death_grace);
-  record.append("initialized", initialized);
-  record.append("effects", std::move(statuses));
-  if (!body_id.empty()) record.append("body_id", body_id);
-  if (!build_character_id.empty()) record.append("build_character_id", build_character_id);
-  if (level_offset != 0) record.append("level_offset", level_offset);
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void ActorState::write(Out& out) const {
+  out.dict(13 + !body_id.empty() + !build_character_id.empty() + (level_offset != 0));
+  out.field("id", id);
+  out.field("definition_id", definition_id);
+  out.field("stats", stats.to_record());
+  out.field("gold", gold);
+  out.list("baked_attributes", baked_attributes);
+  out.list("actions", actions);
+  out.list("passive_actions", passive_actions);
+  out.field("hp", hp);
+  out.field("mp", mp);
+  out.field("alive", alive);
+  out.field("death_grace", death_grace);
+  out.field("initialized", initialized);
+  out.key("effects");
+  out.array(effects.size());
+  for (const StatusRef& status : effects) status->write(out);
+  out.end();
+  if (!body_id.empty()) out.field("body_id", body_id);
+  if (!build_character_id.empty()) out.field("build_character_id", build_character_id);
+  if (level_offset != 0) out.field("level_offset", level_offset);
+  out.end();
+}
+
+template void ActorState::write(ValueWriter&) const;
+template void ActorState::write(ValueBuilder&) const;
 
 Err ActorState::from_record(const Value& record, ActorState& out) {
   RecordReader reader(record);

@@ -41,6 +41,9 @@ class ActorState {
   // Keys 1 to 13 always; "body_id", "build_character_id" and "level_offset"
   // only when set.
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   static Err from_record(const Value& record, ActorState& out);
 
   Id id;

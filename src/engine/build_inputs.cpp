@@ -78,7 +78,7 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   sources.add(state.level).add(actor->level_offset).add(battle);
   auto add = [&](const ContentInstance& instance) {
     add_source(sources, instance);
-    progress.emplace_back(instance.uid, Fingerprint().add(instance.progress));
+    sources_.push_back(&instance);
     attributes.add(std::string_view(instance.uid));
     add_terms(attributes, instance.accumulated);
   };
@@ -91,7 +91,8 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   sources.add(state.luck_values);
 
   resources = {{"hp", actor->hp}, {"mp", actor->mp}, {"gold", actor->gold}};
-  if (actor_id == Id("player")) {
+  static const Id PLAYER("player");
+  if (actor_id == PLAYER) {
     add_ids(sources, state.loadout);
     sources.add(battle ? state.battle.encounter.unbodied_evasion : -1.0);
     state.history.add_to(sources);
@@ -101,22 +102,28 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   }
 }
 
-const Fingerprint* BuildInputs::progress_of(const std::string& uid) const {
-  for (const auto& [owner, print] : progress)
-    if (owner == uid) return &print;
-  return nullptr;
+void BuildInputs::keep_read_progress() {
+  progress.clear();
+  if (!progress_reads.empty())
+    for (const ContentInstance* source : sources_)
+      if (progress_reads.contains(source->uid))
+        progress.emplace_back(source->uid, Fingerprint().add(source->progress));
+  sources_.clear();
 }
 
 bool BuildInputs::matches_sources(const BuildInputs& previous) const {
   if (!(sources == previous.sources)) return false;
-  for (const auto& [uid, read] : previous.progress_reads) {
-    (void)read;
-    if (!uid.is_string()) continue;
-    const Fingerprint* now = progress_of(uid.as_string());
-    const Fingerprint* then = previous.progress_of(uid.as_string());
-    if ((now == nullptr) != (then == nullptr) || (now && !(*now == *then))) return false;
+  // Equal prints mean the same sources in the same order, and the kept
+  // progress follows that order: one walk pairs them.
+  size_t next = 0;
+  for (const ContentInstance* source : sources_) {
+    if (next == previous.progress.size()) break;
+    const auto& [uid, print] = previous.progress[next];
+    if (uid != source->uid) continue;
+    if (!(Fingerprint().add(source->progress) == print)) return false;
+    ++next;
   }
-  return true;
+  return next == previous.progress.size();
 }
 
 bool BuildInputs::matches(const BuildInputs& previous) const {

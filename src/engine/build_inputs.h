@@ -3,20 +3,25 @@
 // looked at (resources, instance progress, hit-point thresholds). The engine
 // keeps the inputs of each actor's last assembly and assembles again only when
 // fresh inputs no longer match them. Object identity is by serial number.
+// Progress is hashed only for the instances a computation read, once, when it
+// is kept; fresh inputs hash a read instance's progress when compared.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/contexts/modifier_context.h"
+#include "model/records/build_snapshot.h"
 #include "platform/fingerprint.h"
 #include "platform/id.h"
 #include "platform/value.h"
 
 namespace wf {
 
+class ContentInstance;
 class GameState;
 class StatSheet;
 
@@ -32,6 +37,10 @@ class BuildInputs {
   // the same sources, the same read resources, and every threshold check of
   // previous still passing when any resource moved.
   bool matches(const BuildInputs& previous) const;
+  // Keeps the progress of every instance read so far, for later matches
+  // against these inputs; called when their computation is done, before the
+  // run changes. Fresh inputs are valid only until then.
+  void keep_read_progress();
 
   // The sheet itself, for the threshold checks of a later match against this
   // (fresh) fingerprint; identity is compared by serial only.
@@ -43,11 +52,22 @@ class BuildInputs {
   // Filled by the computation made with these inputs.
   Dict resource_reads;  // resource -> true
   std::vector<ThresholdCheck> threshold_checks;
-  std::vector<std::pair<std::string, Fingerprint>> progress;  // uid -> its progress, every source
-  Dict progress_reads;                                        // uid -> true
+  std::vector<std::pair<std::string, Fingerprint>>
+      progress;         // uid -> its progress, the read sources in order
+  Dict progress_reads;  // uid -> true
 
  private:
-  const Fingerprint* progress_of(const std::string& uid) const;
+  std::vector<const ContentInstance*> sources_;  // as taken; cleared once the progress is kept
+};
+
+// A build snapshot of one actor with the input it was made from and the
+// progress its construction read. The grant sync makes one for its own hooks;
+// the stat assembly of the same rebuild takes it over when the run has not
+// changed since, instead of collecting and constructing it again.
+struct PreparedBuild {
+  BuildSnapshot::Input input;
+  std::shared_ptr<BuildSnapshot> snapshot;
+  Dict snapshot_reads;
 };
 
 }  // namespace wf

@@ -311,8 +311,9 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   if (!commit) return instance;
 
   engine.rebuild();
-  if (const auto& prepare = engine.rules().seams.prepare_luck_values) prepare(engine, *instance);
-  engine.rebuild();
+  // Without new luck values the run is as the first rebuild left it.
+  const auto& prepare = engine.rules().seams.prepare_luck_values;
+  if (prepare && prepare(engine, *instance)) engine.rebuild();
   if (character) {
     ActorState& actor = state.actor(owner);
     actor.hp = actor.stats.value("hp_max");
@@ -381,10 +382,10 @@ double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effe
               {"origin_critical", critical && critical->is_bool() && critical->as_bool()},
               {"source_uid", effect.source_uid}};
   if (effect.execution) query.merge_missing(effect.execution->query());
-  for (const RuleAdjustmentPtr& adjustment : engine.before(effect.actor_id, AdjustmentPhase::GROWTH, query,
-                                                           amount, effect.execution, {}, estimated))
-    if (adjustment->kind == AdjustmentKind::GROWTH_FACTOR)
-      amount = Numeric::product(amount, adjustment->efficiency);
+  for (const RuleAdjustment& adjustment : engine.before(effect.actor_id, AdjustmentPhase::GROWTH, query,
+                                                        amount, effect.execution, {}, estimated))
+    if (adjustment.kind == AdjustmentKind::GROWTH_FACTOR)
+      amount = Numeric::product(amount, adjustment.efficiency);
   return amount;
 }
 

@@ -202,11 +202,12 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
                                                                  contains(actor.passive_actions, action->id));
       wheel.emplace_back(on_wheel, cooldowns.get(action->id));
     }
-    if (old && old->actions->instances == instances_ && old->actions->key == wheel) {
+    // The same actions in the same places make the same entries, whatever else changed in the instances.
+    if (old && old->actions->definitions == actions && old->actions->key == wheel) {
       part.actions = old->actions;
     } else {
       auto entries = std::make_shared<ActionPart>();
-      entries->instances = instances_;
+      entries->definitions = actions;
       Array list;
       Dict cooldowns;
       for (size_t i = 0; i < actions.size(); ++i) {

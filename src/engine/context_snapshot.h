@@ -92,11 +92,11 @@ class ContextSnapshot {
     std::vector<std::pair<Id, std::vector<const ActionDefinition*>>> actions;
     std::vector<std::string> travel_talent_uids;
   };
-  // One actor's action entries, keyed on the instance part and the wheel and
-  // cooldown of each action.
+  // One actor's action entries, keyed on its action definitions and the wheel
+  // and cooldown of each action.
   struct ActionPart {
-    std::shared_ptr<const InstancePart> instances;
-    std::vector<std::pair<bool, int64_t>> key;  // on_wheel, cooldown
+    std::vector<const ActionDefinition*> definitions;  // what the entries were made of, with the key
+    std::vector<std::pair<bool, int64_t>> key;         // on_wheel, cooldown
     Frozen<Array> entries;
     Frozen<Dict> cooldowns;  // id -> cooldown
     Id normal_attack_id;

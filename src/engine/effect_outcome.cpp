@@ -39,17 +39,18 @@ bool event_reward_factor(GameEngine& engine, RuleEffect& effect, const EventRewa
       .set("event_uid", event.uid)
       .set("luck_success", context.luck_success)
       .set("event_multiplier", event.reward_multiplier);
-  RuleAdjustmentPtr prepared;
-  for (const RuleAdjustmentPtr& proposal :
-       engine.before(effect.actor_id, RuleAdjustment::Phase::EVENT_REWARD, query, 0.0)) {
-    if (proposal->kind != RuleAdjustment::Kind::REWARD_FACTOR) continue;
-    factor = std::max(factor, proposal->efficiency);
-    if (!proposal->budget_key.empty() && event.reward_multiplier == 1.0 &&
-        (!prepared || proposal->efficiency > prepared->efficiency))
-      prepared = proposal;
+  const RuleAdjustments proposals =
+      engine.before(effect.actor_id, RuleAdjustment::Phase::EVENT_REWARD, query, 0.0);
+  const RuleAdjustment* prepared = nullptr;
+  for (const RuleAdjustment& proposal : proposals) {
+    if (proposal.kind != RuleAdjustment::Kind::REWARD_FACTOR) continue;
+    factor = std::max(factor, proposal.efficiency);
+    if (!proposal.budget_key.empty() && event.reward_multiplier == 1.0 &&
+        (!prepared || proposal.efficiency > prepared->efficiency))
+      prepared = &proposal;
   }
   if (prepared) {
-    if (InstanceRef source = engine.state.find_instance(prepared->source_uid))
+    if (InstanceRef source = engine.state.find_instance(prepared->source_uid.str()))
       source->progress.set(prepared->budget_key.str(), false);
     event.reward_multiplier = prepared->efficiency;
     engine.rebuild();

@@ -30,6 +30,7 @@ class BuildInputs;
 class ContentInstance;
 class ItemUse;
 class BuildSnapshot;
+struct PreparedBuild;
 class GameEngine;
 class ItemUse;
 class RivalSimulator;
@@ -62,8 +63,11 @@ struct EngineSeams {
 
   // Stat assembly (StatAssembler::rebuild): recomputes the actor's sheet from
   // its active sources and answers its new build, recording what the hooks
-  // read into the inputs' containers. Default: none, and a rebuild stops.
-  std::function<std::shared_ptr<BuildSnapshot>(GameEngine&, Id actor, BuildInputs& inputs)> assemble_stats;
+  // read into the inputs' containers; from the prepared build when one is
+  // given (taking it over). Default: none, and a rebuild stops.
+  std::function<std::shared_ptr<BuildSnapshot>(GameEngine&, Id actor, BuildInputs& inputs,
+                                               PreparedBuild* prepared)>
+      assemble_stats;
   // Status sync (StatusRules::sync): true when it removed a status. Default: removes none.
   std::function<bool(GameEngine&)> sync_statuses;
   // Granted action sync (ActionGrantSync::sync). Default: no change.
@@ -86,7 +90,7 @@ struct EngineSeams {
   std::function<void(GameEngine&, const std::string& reward_uid)> use_claimed_reward;
   // A defeated body is offered to the player (PossessionController::has_pending). Default: never.
   std::function<bool(const GameEngine&)> body_offer_open;
-  std::function<void(GameEngine&, const ContentInstance& source)> prepare_luck_values;
+  std::function<bool(GameEngine&, const ContentInstance& source)> prepare_luck_values;  // true: values stored
 
   // Outcome scaling in front of every handler (EffectOutcome::apply). Default: nothing.
   std::function<void(GameEngine&, const EffectRef&)> scale_outcome;

@@ -24,8 +24,8 @@ bool consumed_on_equip(GameEngine& engine, const ContentInstance& item) {
   const auto& ask = engine.rules().seams.equip_adjustments;
   WF_CHECK(static_cast<bool>(ask), "Equipment rules are not available yet");
   const RuleAdjustments adjustments = ask(engine, item);
-  return std::any_of(adjustments.begin(), adjustments.end(), [](const RuleAdjustmentPtr& adjustment) {
-    return adjustment->kind == RuleAdjustment::Kind::CONSUME_ON_EQUIP;
+  return std::any_of(adjustments.begin(), adjustments.end(), [](const RuleAdjustment& adjustment) {
+    return adjustment.kind == RuleAdjustment::Kind::CONSUME_ON_EQUIP;
   });
 }
 

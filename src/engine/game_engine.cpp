@@ -22,6 +22,8 @@
 #include "platform/check.h"
 #include "platform/clock.h"
 #include "platform/contains.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 #include "session/save_schema.h"
 
 namespace wf {
@@ -55,21 +57,20 @@ bool parse_state(const Value& text, int64_t& out) {
   return error == std::errc() && last == end && !digits.empty();
 }
 
-Value count_record(const CountMap& counts) {
-  Dict record;
-  for (const auto& [id, count] : counts) record.set(id, count);
-  return record;
+// Counts compare as their records would: the same ids with the same counts, in any order.
+bool same_counts(const CountMap& a, const CountMap& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [id, count] : a) {
+    const int64_t* other = b.find(id);
+    if (!other || *other != count) return false;
+  }
+  return true;
 }
 
-Value signature_of(const BuildSnapshot& build) {
-  Array loadout;
-  for (const BuildSnapshot::LoadoutEntry& entry : build.loadout) loadout.push_back(entry.to_record());
-  Array equipment;
-  for (const BuildSnapshot::EquipmentEntry& entry : build.equipment) equipment.push_back(entry.to_record());
-  return Dict{{"ids", count_record(build.id_counts)},
-              {"tags", count_record(build.tag_counts)},
-              {"loadout", std::move(loadout)},
-              {"equipment", std::move(equipment)}};
+// The parts of a build whose change is announced.
+bool same_signature(const BuildSnapshot& a, const BuildSnapshot& b) {
+  return a.loadout == b.loadout && a.equipment == b.equipment && same_counts(a.id_counts, b.id_counts) &&
+         same_counts(a.tag_counts, b.tag_counts);
 }
 
 }  // namespace
@@ -404,9 +405,10 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
-  ActiveSources sources =
+  PhaseSources sources =
       rule_index.select_phase_sources(registry, actor_id, phase, query, frame_ptr, incoming, observing);
   if (sources.empty()) return result;
+  result.reserve(sources.size());  // most sources answer once
 
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   const bool preview = estimated || frame.preview;
@@ -429,7 +431,7 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   // One context serves the sources of one owner in a row: rebinding it to the
   // next instance costs a fraction of making and filling a new one.
   std::optional<AdjustmentContext> made;
-  for (const ActiveSource& source : sources) {
+  for (const PhaseSource& source : sources) {
     const ContentInstance& instance = *source.instance;
     const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
     if (made && made->actor_id == instance.owner_id) {
@@ -453,13 +455,16 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
         return rules_->seams.evaluate_luck(*this, instance.owner_id, percent, key);
       };
     }
-    for (RuleAdjustmentPtr& adjustment : source.definition->before(phase, context)) {
-      WF_CHECK(adjustment != nullptr, "Adjustment without a record: %s", source.definition->id.str());
-      adjustment->source_uid = instance.uid;
-      adjustment->source_definition_id = source.definition->id;
-      if (adjustment->modifier) adjustment->modifier->source_uid = instance.uid;
-      result.push_back(std::move(adjustment));
+    const size_t first = result.size();
+    source.definition->before(phase, context, result);
+    if (result.size() > first) {
+      const Id uid = source.uid.empty() ? Id(instance.uid) : source.uid;
+      for (size_t i = first; i < result.size(); ++i) {
+        result[i].source_uid = uid;
+        result[i].source_definition_id = source.definition->id;
+      }
     }
+    if (context.pending_facts().empty()) continue;
     for (FactRef& fact : context.take_pending_facts()) {
       fact->source_uid = instance.uid;
       fact->source_definition_id = source.definition->id;
@@ -521,17 +526,24 @@ void GameEngine::rebuild(Id source_id) {
   const EngineSeams& seams = rules_->seams;
   WF_CHECK(static_cast<bool>(seams.assemble_stats), "No stat assembly is registered");
   for (;;) {
+    // What the grant sync leaves is used below only when it comes from the last pass.
+    grant_sync.forget_pass();
     const bool statuses = seams.sync_statuses && seams.sync_statuses(*this);
     const bool grants = seams.sync_grants && seams.sync_grants(*this);
     if (!statuses && !grants) break;
   }
+  // Nothing changes the run from the last pass to here, and an assembly
+  // changes only its own actor's sheet, so the sync's inputs and builds hold.
   for (size_t i = 0; i < state.actors.size(); ++i) {
     ActorState& actor = *state.actors[i];
-    BuildInputs fresh(state, actor.id);
+    ActionGrantSync::Pass* pass = grant_sync.pass(actor.id);
+    BuildInputs fresh = pass ? std::move(pass->inputs) : BuildInputs(state, actor.id);
     auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
                              [&](const auto& entry) { return entry.first == actor.id; });
     if (held == build_inputs_.end() || !fresh.matches(held->second)) {
-      set_build(actor.id, seams.assemble_stats(*this, actor.id, fresh));
+      PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
+      set_build(actor.id, seams.assemble_stats(*this, actor.id, fresh, prepared));
+      fresh.keep_read_progress();
       if (held == build_inputs_.end())
         build_inputs_.emplace_back(actor.id, std::move(fresh));
       else
@@ -540,6 +552,7 @@ void GameEngine::rebuild(Id source_id) {
     }
     if (actor.initialized) LifeRules::clamp_resources(actor);
   }
+  grant_sync.forget_pass();
   rule_index.rebuild(state, registry);
   loadout_check = seams.check_loadout ? seams.check_loadout(*this) : EngineSeams::empty_loadout_check();
 }
@@ -555,14 +568,15 @@ bool GameEngine::publish_build_changes() {
   for (const auto& entry : builds) {
     const Id actor_id = entry.first;  // a plain local: clang 14 cannot capture structured bindings
     if (!entry.second) continue;
-    Value signature = signature_of(*entry.second);
     auto stored = std::find_if(build_signatures_.begin(), build_signatures_.end(),
-                               [&](const auto& entry) { return entry.first == actor_id; });
-    if (stored != build_signatures_.end() && stored->second == signature) continue;
-    if (stored == build_signatures_.end())
-      build_signatures_.emplace_back(actor_id, std::move(signature));
-    else
-      stored->second = std::move(signature);
+                               [&](const auto& held) { return held.first == actor_id; });
+    if (stored == build_signatures_.end()) {
+      build_signatures_.emplace_back(actor_id, entry.second);
+    } else {
+      const bool same = stored->second == entry.second || same_signature(*stored->second, *entry.second);
+      stored->second = entry.second;
+      if (same) continue;
+    }
     changes.push_back(std::make_shared<GameFact>(GameFact::BUILD_CHANGED, Dict{{"actor_id", actor_id}}));
   }
   // One publication, so the actors are announced in their order.
@@ -599,7 +613,7 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
   input.instances.reserve(state.instances.size());
   for (const InstanceRef& instance : state.instances) {
     input.instances.push_back(instance.get());
-    by_uid.emplace(instance->uid, instance.get());
+    if (!state.item_order.empty()) by_uid.emplace(instance->uid, instance.get());
   }
   for (const ActiveSource& source : ActiveSource::collect(state, registry, actor_id))
     input.active_sources.push_back({source.instance.get(), source.definition});
@@ -630,15 +644,32 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
 // Checkpoints.
 
 Value GameEngine::capture_checkpoint() const {
-  if (busy_ || failed_) return Dict{};
-  Dict checkpoint;
-  checkpoint.reserve(5);
-  checkpoint.append("schema_version", SaveSchema::SCHEMA_VERSION);
-  checkpoint.append("content_revision", SaveSchema::CONTENT_REVISION);
-  checkpoint.append("rng_state", std::to_string(rng.state()));
-  checkpoint.append("combat_rules", combat_rules.to_record());
-  checkpoint.append("run", state.to_record());  // moved in, not copied
-  return checkpoint;
+  ValueBuilder out;
+  write_checkpoint(out);
+  return out.take();
+}
+
+void GameEngine::encode_checkpoint(Bytes& out) const {
+  ValueWriter writer(out, checkpoint_size_);
+  write_checkpoint(writer);
+  checkpoint_size_ = writer.size();
+}
+
+template <class Out>
+void GameEngine::write_checkpoint(Out& out) const {
+  if (busy_ || failed_) {
+    out.dict(0);
+    out.end();
+    return;
+  }
+  out.dict(5);
+  out.field("schema_version", SaveSchema::SCHEMA_VERSION);
+  out.field("content_revision", SaveSchema::CONTENT_REVISION);
+  out.field("rng_state", std::to_string(rng.state()));
+  out.field("combat_rules", combat_rules.to_record());
+  out.key("run");
+  state.write(out);
+  out.end();
 }
 
 // What a load replaces. A load reads the checkpoint into fresh parts, swaps
@@ -689,7 +720,13 @@ Err GameEngine::load_checkpoint(const Value& record) {
     const Value* rng_text = record.as_dict().find("rng_state");
     const Value* rules_record = record.as_dict().find("combat_rules");
     int64_t generator_state = 0;
-    if (!run || GameState::from_record(*run, parts.state) != Err::OK) return "Malformed checkpoint: run";
+    if (!run || GameState::from_record(*run, parts.state) != Err::OK) {
+      std::string message = "Malformed checkpoint: run";
+      const Value* actors = run && run->is_dict() ? run->as_dict().find("actors") : nullptr;
+      if (actors && actors->is_array() && actors->as_array().size() > GameState::MAX_ACTORS)
+        message += fmt::sprintf(" (%d actors, at most %d)", actors->as_array().size(), GameState::MAX_ACTORS);
+      return message;
+    }
     if (!rng_text || !parse_state(*rng_text, generator_state)) return "Malformed checkpoint: rng_state";
     if (!rules_record || CombatRules::from_record(*rules_record, parts.combat_rules) != Err::OK)
       return "Malformed checkpoint: combat_rules";
@@ -720,7 +757,7 @@ Err GameEngine::load_checkpoint(const Value& record) {
   facts_.clear();
   build_signatures_.clear();
   for (const auto& [actor_id, built] : builds)
-    if (built) build_signatures_.emplace_back(actor_id, signature_of(*built));
+    if (built) build_signatures_.emplace_back(actor_id, built);
   error_message.clear();
   failed_ = false;
   load_changed_run_ = changed;

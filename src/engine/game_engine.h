@@ -137,6 +137,9 @@ class GameEngine {
 
   // Checkpoints: empty while busy or failed.
   Value capture_checkpoint() const;
+  // Appends encode_value(capture_checkpoint()), written without building the
+  // tree: what a command pays after every step.
+  void encode_checkpoint(Bytes& out) const;
   // A refused load (invalid data) leaves the engine as it was, its message in
   // error_message; a successful one also ends the failed state.
   Err load_checkpoint(const Value& record);
@@ -155,6 +158,9 @@ class GameEngine {
 
  private:
   struct RunParts;
+  template <class Out>
+  void write_checkpoint(Out& out) const;
+
   struct PendingLuck {
     FactRef fact;
     ExecutionRef execution;
@@ -182,11 +188,15 @@ class GameEngine {
   Id command_;
   int64_t cycle_tasks_ = 0;  // tasks run in this command cycle
   std::vector<FactRef> facts_;
-  std::vector<std::pair<Id, Value>> build_signatures_;
+  // Per actor: the build last announced or compared, whose signature (ids,
+  // tags, loadout, equipment) a new build is compared with.
+  std::vector<std::pair<Id, std::shared_ptr<const BuildSnapshot>>> build_signatures_;
   std::vector<PendingLuck> pending_luck_;
   std::vector<std::pair<Id, BuildInputs>> build_inputs_;
   std::shared_ptr<const ContextSnapshot> last_snapshot_;
   bool load_changed_run_ = false;
+  // The last encoded checkpoint's size: the next one gets that room at once.
+  mutable size_t checkpoint_size_ = 0;
 };
 
 }  // namespace wf

@@ -2,9 +2,13 @@
 
 #include <fmt/printf.h>
 
+#include <unordered_set>
+
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 namespace {
@@ -100,53 +104,56 @@ void GameState::set_gold(double value) {
 }
 
 Value GameState::to_record() const {
-  Array actor_records;
-  actor_records.reserve(actors.size());
-  for (const auto& actor : actors) actor_records.push_back(actor->to_record());
-  Array instance_records;
-  instance_records.reserve(instances.size());
-  for (const InstanceRef& instance : instances) instance_records.push_back(instance->to_record());
-  Dict record;
-  record.reserve(31);
-  record.append("pending_encounter", pending_encounter.to_record());
-  record.append("scheduled_damage", scheduled_damage);
-  record.append("character_id", character_id);
-  record.append("actors", std::move(actor_records));
-  record.append("instances", std::move(instance_records));
-  record.append("next_instance", next_instance);
-  record.append("next_execution", next_execution);
-  record.append("completed_steps", completed_steps);
-  record.append("luck_values", luck_values);
-  record.append("luck_outcome", luck_outcome);
-  record.append("item_order", Array(item_order.begin(), item_order.end()));
-  record.append("item_ready_at", item_ready_at);
-  record.append("history", history.to_record());
-  record.append("loadout", id_array(loadout));
-  record.append("clock", clock.to_record());
-  record.append("battle", battle.to_record());
-  record.append("pending_battle", pending_battle);
-  record.append("pending_battle_confirmed", pending_battle_confirmed);
-  record.append("draw", draw);
-  record.append("journey", journey.to_record());
-  record.append("courtyard", courtyard.to_record());
-  record.append("events", events.to_record());
-  Array merchant_records;
-  merchant_records.reserve(merchants.size());
-  for (const MerchantInstance& merchant : merchants) merchant_records.push_back(merchant.to_record());
-  record.append("merchants", std::move(merchant_records));
-  record.append("merchant_requests", id_array(merchant_requests));
-  Array reward_records;
-  reward_records.reserve(rewards.size());
-  for (const PendingReward& reward : rewards) reward_records.push_back(reward.to_record());
-  record.append("rewards", std::move(reward_records));
-  record.append("recipe_reservations", id_array(recipe_reservations));
-  record.append("level", level);
-  record.append("experience", experience);
-  record.append("total_experience", total_experience);
-  if (!rival.empty()) record.append("rival", rival);
-  if (rival_simulation) record.append("rival_simulation", true);
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void GameState::write(Out& out) const {
+  out.dict(29 + !rival.empty() + rival_simulation);
+  out.field("pending_encounter", pending_encounter.to_record());
+  out.field("scheduled_damage", scheduled_damage);
+  out.field("character_id", character_id);
+  out.key("actors");
+  out.array(actors.size());
+  for (const auto& actor : actors) actor->write(out);
+  out.end();
+  out.key("instances");
+  out.array(instances.size());
+  for (const InstanceRef& instance : instances) instance->write(out);
+  out.end();
+  out.field("next_instance", next_instance);
+  out.field("next_execution", next_execution);
+  out.field("completed_steps", completed_steps);
+  out.field("luck_values", luck_values);
+  out.field("luck_outcome", luck_outcome);
+  out.list("item_order", item_order);
+  out.field("item_ready_at", item_ready_at);
+  out.field("history", history.to_record());
+  out.list("loadout", loadout);
+  out.field("clock", clock.to_record());
+  out.field("battle", battle.to_record());
+  out.field("pending_battle", pending_battle);
+  out.field("pending_battle_confirmed", pending_battle_confirmed);
+  out.field("draw", draw);
+  out.field("journey", journey.to_record());
+  out.field("courtyard", courtyard.to_record());
+  out.field("events", events.to_record());
+  out.records("merchants", merchants);
+  out.list("merchant_requests", merchant_requests);
+  out.records("rewards", rewards);
+  out.list("recipe_reservations", recipe_reservations);
+  out.field("level", level);
+  out.field("experience", experience);
+  out.field("total_experience", total_experience);
+  if (!rival.empty()) out.field("rival", rival);
+  if (rival_simulation) out.field("rival_simulation", true);
+  out.end();
+}
+
+template void GameState::write(ValueWriter&) const;
+template void GameState::write(ValueBuilder&) const;
 
 Err GameState::from_record(const Value& record, GameState& out) {
   RecordReader reader(record);
@@ -211,13 +218,16 @@ Err GameState::from_record(const Value& record, GameState& out) {
     state.rewards.push_back(std::move(reward));
   }
 
+  if (actor_records.size() > MAX_ACTORS) return Err::INVALID_DATA;
+  std::unordered_set<Id> actor_ids;
+  actor_ids.reserve(actor_records.size());
   for (const Value& actor_record : actor_records) {
     ActorState actor;
     if (ActorState::from_record(actor_record, actor) != Err::OK) return Err::INVALID_DATA;
-    if (state.find_actor(actor.id)) return Err::INVALID_DATA;  // one record per actor
+    if (!actor_ids.insert(actor.id).second) return Err::INVALID_DATA;  // one record per actor
     state.actors.push_back(std::make_unique<ActorState>(std::move(actor)));
   }
-  if (!state.find_actor(Id("player"))) return Err::INVALID_DATA;
+  if (!actor_ids.contains(Id("player"))) return Err::INVALID_DATA;
   state.instances.reserve(instance_records.size());
   for (const Value& instance_record : instance_records) {
     auto instance = std::make_shared<ContentInstance>();

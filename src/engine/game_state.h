@@ -75,8 +75,14 @@ class GameState {
   void set_gold(double value);
 
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   // The record is untrusted: anything malformed gives INVALID_DATA with out untouched.
   static Err from_record(const Value& record, GameState& out);
+  // A run holds the player and the enemy of a battle; many more actors is a
+  // forged record, refused before the per-actor work of a load can grow.
+  static constexpr size_t MAX_ACTORS = 64;
 
   Array scheduled_damage;  // delayed damage entries, made by the delayed-damage rules
   Id character_id;

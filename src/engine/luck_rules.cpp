@@ -49,13 +49,13 @@ LuckResult LuckRules::assess(double base_percent, Id key, GameEngine& engine, Id
   const RuleAdjustments adjustments =
       engine.before(actor, RuleAdjustment::Phase::LUCK_CHECK, check_query(actor, key, purpose),
                     result.single_probability, nullptr, {}, estimated);
-  for (const RuleAdjustmentPtr& adjustment : adjustments) {
-    switch (adjustment->kind) {
+  for (const RuleAdjustment& adjustment : adjustments) {
+    switch (adjustment.kind) {
       case Kind::EXTRA_LUCK_CHOICES:
-        result.choices += adjustment->repeats;
+        result.choices += adjustment.repeats;
         break;
       case Kind::REQUIRE_LUCK_SUCCESSES:
-        result.required_successes = std::max(result.required_successes, adjustment->repeats);
+        result.required_successes = std::max(result.required_successes, adjustment.repeats);
         break;
       case Kind::GUARANTEE_LUCK_SUCCESS:
         result.luck_guaranteed = true;
@@ -99,10 +99,10 @@ LuckResult LuckRules::evaluate(double base_percent, Id key, GameEngine& engine, 
   }
   Query query = check_query(actor, key, purpose);
   query.set("success", result.success).set("single_probability", result.single_probability);
-  for (const RuleAdjustmentPtr& adjustment :
+  for (const RuleAdjustment& adjustment :
        engine.before(actor, RuleAdjustment::Phase::LUCK_OUTCOME, query, 0.0))
-    if (adjustment->kind == Kind::OUTCOME_FACTOR)
-      result.outcome_multiplier = std::max(result.outcome_multiplier, adjustment->efficiency);
+    if (adjustment.kind == Kind::OUTCOME_FACTOR)
+      result.outcome_multiplier = std::max(result.outcome_multiplier, adjustment.efficiency);
   return result;
 }
 
@@ -162,14 +162,16 @@ void LuckRules::advance(GameEngine& engine, const EffectRef& cause) {
   engine.publish(std::move(fact), cause);
 }
 
-void LuckRules::prepare_luck_values(GameEngine& engine, const ContentInstance& instance) {
+bool LuckRules::prepare_luck_values(GameEngine& engine, const ContentInstance& instance) {
   GameState& state = engine.state;
-  if (state.luck_values.contains(instance.definition_id)) return;
+  if (state.luck_values.contains(instance.definition_id)) return false;
   const ContentDefinition* definition = engine.registry.find(instance.definition_id);
-  if (!definition) return;
+  if (!definition) return false;
   const ContentContext context(instance, engine.build(instance.owner_id));
   const std::vector<LuckFluctuation> entries = definition->luck_fluctuations(context);
-  if (!entries.empty()) state.luck_values.set(definition->id, values(engine, entries, ORDINARY));
+  if (entries.empty()) return false;
+  state.luck_values.set(definition->id, values(engine, entries, ORDINARY));
+  return true;
 }
 
 Dict LuckRules::values(GameEngine& engine, const std::vector<LuckFluctuation>& entries, Id outcome) {

@@ -46,8 +46,8 @@ class LuckRules {
   // The fortune roll of one journey step.
   static void advance(GameEngine& engine, const EffectRef& cause);
   // The first roll of a newly acquired source; a definition that already has
-  // values keeps them.
-  static void prepare_luck_values(GameEngine& engine, const ContentInstance& instance);
+  // values keeps them. True when it stored values.
+  static bool prepare_luck_values(GameEngine& engine, const ContentInstance& instance);
   // Key -> value for one outcome; entries sharing a key share the first one's value.
   static Dict values(GameEngine& engine, const std::vector<LuckFluctuation>& entries, Id outcome);
   // One draw: one of the entry's steps, never above its maximum.

@@ -15,6 +15,8 @@ namespace {
 
 using Consume = StatusDefinition::Consume;
 
+const Id PLAYER("player");
+
 const StatusDefinition* status_definition(const ActiveSource& source) {
   return source.applied_status ? dynamic_cast<const StatusDefinition*>(source.definition) : nullptr;
 }
@@ -27,13 +29,14 @@ bool spent(const Dict* used, const std::string& uid) {
   return used && flag_set(*used, uid);
 }
 
+template <class Sources>
 void append_prepared(const ContentRegistry& registry, const ExecutionFrame& execution,
                      const std::function<bool(const StatusDefinition&, const EffectInstance&)>& take,
-                     ActiveSources& out) {
+                     Sources& out) {
   if (!execution.prepared) return;
   for (const StatusRef& status : *execution.prepared) {
     const auto* definition = registry.find_as<StatusDefinition>(status->definition_id);
-    if (definition && take(*definition, *status)) out.push_back({status, definition, true});
+    if (definition && take(*definition, *status)) out.push_back(ActiveSource{status, definition, true});
   }
 }
 
@@ -72,13 +75,14 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   const bool battle = state.battle.is_active();
   ActiveSources candidates;
   for (const auto& actor : state.actors) {
+    const size_t start = candidates.size();
     for (ActiveSource& source : ActiveSource::collect(state, registry, actor->id)) {
       if (const StatusDefinition* status = status_definition(source))
         if (status->consume != Consume::NEVER && status->consume != Consume::NEXT_ITEM) continue;
       candidates.push_back(std::move(source));
     }
     if (!battle) continue;
-    const std::vector<Id>& slotted = actor->id == Id("player") ? state.loadout : actor->actions;
+    const std::vector<Id>& slotted = actor->id == PLAYER ? state.loadout : actor->actions;
     for (const InstanceRef& instance : state.instances) {
       if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor->id ||
           !contains(slotted, instance->definition_id))
@@ -88,22 +92,27 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
           action->category != ActionDefinition::Category::AUXILIARY)
         candidates.push_back({instance, action});
     }
+    // Each actor's part sorted, then merged into the parts before it: a stable sort of the whole.
+    const auto part = candidates.begin() + static_cast<ptrdiff_t>(start);
+    if (!std::is_sorted(part, candidates.end(), ActiveSource::precedes))
+      std::stable_sort(part, candidates.end(), ActiveSource::precedes);
+    std::inplace_merge(candidates.begin(), part, candidates.end(), ActiveSource::precedes);
   }
-  ActiveSource::sort(candidates);
 
   for (const ActiveSource& source : candidates) {
     const Id owner = source.instance->owner_id;
     if (!source.definition->listened_phases.empty()) {
+      const PhaseSource asked{source, Id(source.instance->uid)};
       auto entry = std::find_if(phases_.begin(), phases_.end(),
                                 [&](const ActorPhases& e) { return e.actor == owner; });
       if (entry == phases_.end()) entry = phases_.insert(phases_.end(), ActorPhases{owner, {}});
       for (Phase phase : source.definition->listened_phases) {
-        ActiveSources& list = entry->phases[static_cast<size_t>(phase)];
+        PhaseSources& list = entry->phases[static_cast<size_t>(phase)];
         // A definition listing a phase twice is still asked once.
-        if (list.empty() || list.back().instance != source.instance) list.push_back(source);
+        if (list.empty() || list.back().instance != source.instance) list.push_back(asked);
       }
     }
-    if (owner != Id("player") && !battle) continue;
+    if (owner != PLAYER && !battle) continue;
     for (Id kind : source.definition->listened_facts) {
       ActiveSources& list = facts_[kind];
       if (list.empty() || list.back().instance != source.instance) list.push_back(source);
@@ -112,14 +121,14 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   return true;
 }
 
-ActiveSources RuleIndex::select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
-                                              const Query& query, const ExecutionFrame* execution,
-                                              const std::vector<StatusRef>& incoming, bool observing) const {
-  ActiveSources result;
+PhaseSources RuleIndex::select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
+                                             const Query& query, const ExecutionFrame* execution,
+                                             const std::vector<StatusRef>& incoming, bool observing) const {
+  PhaseSources result;
   auto entry =
       std::find_if(phases_.begin(), phases_.end(), [&](const ActorPhases& e) { return e.actor == actor_id; });
   if (entry != phases_.end()) {
-    for (const ActiveSource& source : entry->phases[static_cast<size_t>(phase)]) {
+    for (const PhaseSource& source : entry->phases[static_cast<size_t>(phase)]) {
       if (observing && !source.definition->observes_phase(phase)) continue;
       const StatusDefinition* status = status_definition(source);
       if (status && status->consume == Consume::NEXT_ITEM && !status->applies(query)) continue;
@@ -129,7 +138,8 @@ ActiveSources RuleIndex::select_phase_sources(const ContentRegistry& registry, I
   const size_t indexed = result.size();
   for (const StatusRef& status : incoming) {
     const ContentDefinition* definition = registry.find(status->definition_id);
-    if (definition && definition->listens_to_phase(phase)) result.push_back({status, definition, true});
+    if (definition && definition->listens_to_phase(phase))
+      result.push_back(ActiveSource{status, definition, true});
   }
   if (execution && execution->actor_id == actor_id) {
     append_prepared(

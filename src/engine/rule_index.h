@@ -32,9 +32,9 @@ class RuleIndex {
   // when observing; next-item statuses only when they apply to the query), the
   // incoming statuses and the execution's unspent prepared statuses that
   // listen for the phase; by order.
-  ActiveSources select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
-                                     const Query& query, const ExecutionFrame* execution,
-                                     const std::vector<StatusRef>& incoming, bool observing = false) const;
+  PhaseSources select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
+                                    const Query& query, const ExecutionFrame* execution,
+                                    const std::vector<StatusRef>& incoming, bool observing = false) const;
   bool has_listener(Id kind, Id actor_id) const;
   // The sources that hear the fact now, by order.
   ActiveSources listeners(const GameEngine& engine, const GameFact& fact,
@@ -70,7 +70,7 @@ class RuleIndex {
   };
   struct ActorPhases {
     Id actor;
-    std::array<ActiveSources, RuleAdjustment::PHASE_COUNT> phases;
+    std::array<PhaseSources, RuleAdjustment::PHASE_COUNT> phases;
   };
 
   static void take_key(const GameState& state, ActivationKey& key);

@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <zstd.h>
 
+#include <algorithm>
+
 #include "platform/check.h"
 
 namespace wf {
@@ -69,21 +71,37 @@ Bytes zstd_compress(std::span<const uint8_t> data, int level) {
   return out;
 }
 
-Err zstd_decompress_exact(std::span<const uint8_t> frame, size_t expected_size, Bytes& out) {
+Err zstd_decompress_exact(std::span<const uint8_t> frame, size_t expected_size, Bytes& out, size_t max_size) {
   // The frame must be exactly one frame: no trailing bytes.
   size_t frame_size = ZSTD_findFrameCompressedSize(frame.data(), frame.size());
   if (ZSTD_isError(frame_size) || frame_size != frame.size()) return Err::FILE_CORRUPT;
   unsigned long long declared = ZSTD_getFrameContentSize(frame.data(), frame.size());
-  // Our frames always declare their size; requiring it means a damaged length
-  // can never make us allocate more than the frame itself promises.
+  // Our frames always declare their size; it must be the expected one and
+  // within the caller's cap before anything is allocated.
   if (declared == ZSTD_CONTENTSIZE_ERROR || declared == ZSTD_CONTENTSIZE_UNKNOWN ||
-      declared != expected_size || expected_size > MAX_DECOMPRESSED_SIZE)
+      declared != expected_size || expected_size > std::min(max_size, MAX_DECOMPRESSED_SIZE))
     return Err::FILE_CORRUPT;
-  // One byte of room beyond the expected size shows an overlong frame.
-  Bytes result(expected_size + 1);
-  size_t got = ZSTD_decompress(result.data(), result.size(), frame.data(), frame.size());
-  if (ZSTD_isError(got) || got != expected_size) return Err::FILE_CORRUPT;
-  result.resize(got);
+  std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> context(ZSTD_createDCtx(), ZSTD_freeDCtx);
+  WF_CHECK(context != nullptr, "Zstandard is unavailable");
+  // Output grows by what the frame really yields, a chunk at a time, so a
+  // small frame declaring a large size costs no more than it holds. One byte
+  // of room beyond the expected size shows an overlong frame.
+  constexpr size_t CHUNK = size_t{1} << 20;
+  ZSTD_inBuffer input{frame.data(), frame.size(), 0};
+  Bytes result;
+  while (true) {
+    const size_t at = result.size();
+    const size_t room = std::min(CHUNK, expected_size + 1 - at);
+    result.resize(at + room);
+    ZSTD_outBuffer output{result.data() + at, room, 0};
+    size_t left = ZSTD_decompressStream(context.get(), &output, &input);
+    result.resize(at + output.pos);
+    if (ZSTD_isError(left) || result.size() > expected_size) return Err::FILE_CORRUPT;
+    if (left == 0) break;  // the frame is complete
+    // No output and no input left: the frame is cut short.
+    if (output.pos == 0 && input.pos == input.size) return Err::FILE_CORRUPT;
+  }
+  if (result.size() != expected_size) return Err::FILE_CORRUPT;
   out = std::move(result);
   return Err::OK;
 }

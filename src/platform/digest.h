@@ -36,8 +36,10 @@ inline constexpr int ZSTD_LEVEL = 3;
 inline constexpr size_t MAX_DECOMPRESSED_SIZE = size_t{1} << 30;
 
 Bytes zstd_compress(std::span<const uint8_t> data, int level = ZSTD_LEVEL);
-// Decompresses one frame that must expand to exactly expected_size bytes;
-// anything else (damaged frame, other length, trailing bytes) is FILE_CORRUPT.
-Err zstd_decompress_exact(std::span<const uint8_t> frame, size_t expected_size, Bytes& out);
+// Decompresses one frame that must expand to exactly expected_size bytes, at
+// most max_size; anything else (damaged frame, other length, trailing bytes, a
+// size beyond the cap) is FILE_CORRUPT.
+Err zstd_decompress_exact(std::span<const uint8_t> frame, size_t expected_size, Bytes& out,
+                          size_t max_size = MAX_DECOMPRESSED_SIZE);
 
 }  // namespace wf

@@ -57,9 +57,22 @@ Err write_tmp(const std::string& tmp, std::span<const uint8_t> content, const Re
   return err;
 }
 
+// path.bak as a second name of path's file, so path itself never goes missing.
+// Where the file system has no hard links, a copy does.
+Err keep_backup(const std::string& path, const std::string& bak) {
+  if (::link(path.c_str(), bak.c_str()) == 0) return Err::OK;
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != EXDEV)
+    return from_errno(errno, Err::FILE_CANT_WRITE);
+  Bytes old;
+  Err err = read_file(path, old);
+  if (err == Err::OK) err = write_tmp(bak, old, nullptr);
+  if (err != Err::OK) ::unlink(bak.c_str());
+  return err;
+}
+
 }  // namespace
 
-Err read_file(const std::string& path, Bytes& out) {
+Err read_file(const std::string& path, Bytes& out, size_t max_size) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return from_errno(errno, Err::FILE_CANT_OPEN);
   Bytes data;
@@ -72,6 +85,10 @@ Err read_file(const std::string& path, Bytes& out) {
       return Err::FILE_CANT_READ;
     }
     if (n == 0) break;
+    if (static_cast<size_t>(n) > max_size - data.size()) {
+      ::close(fd);
+      return Err::INVALID_DATA;
+    }
     data.insert(data.end(), buffer, buffer + n);
   }
   ::close(fd);
@@ -79,9 +96,9 @@ Err read_file(const std::string& path, Bytes& out) {
   return Err::OK;
 }
 
-Err read_text_file(const std::string& path, std::string& out) {
+Err read_text_file(const std::string& path, std::string& out, size_t max_size) {
   Bytes data;
-  Err err = read_file(path, data);
+  Err err = read_file(path, data, max_size);
   if (err == Err::OK) out.assign(data.begin(), data.end());
   return err;
 }
@@ -152,21 +169,23 @@ Err replace_file(const std::string& path, std::span<const uint8_t> content, cons
   const std::string tmp = path + ".tmp";
   const std::string bak = path + ".bak";
   err = write_tmp(tmp, content, fault);
-  if (err != Err::OK) return err;
-
-  if (file_exists(path)) {
-    if (file_exists(bak)) {
+  if (err == Err::OK && file_exists(path)) {
+    if (file_exists(bak))
       err = injected(fault, ReplaceStep::REMOVE_BAK) ? Err::FILE_CANT_WRITE : remove_file(bak);
-      if (err != Err::OK) return err;
-    }
-    err = injected(fault, ReplaceStep::BACKUP) ? Err::FILE_CANT_WRITE : rename_file(path, bak);
-    if (err != Err::OK) return err;
+    if (err == Err::OK)
+      err = injected(fault, ReplaceStep::BACKUP) ? Err::FILE_CANT_WRITE : keep_backup(path, bak);
+    // The backup's name must be durable before the rename can retire the old content.
+    if (err == Err::OK) sync_directory(dir);
   }
-
-  err = injected(fault, ReplaceStep::INSTALL) ? Err::FILE_CANT_WRITE : rename_file(tmp, path);
-  if (err != Err::OK && file_exists(bak) && !injected(fault, ReplaceStep::RESTORE)) rename_file(bak, path);
+  if (err == Err::OK)
+    err = injected(fault, ReplaceStep::INSTALL) ? Err::FILE_CANT_WRITE : rename_file(tmp, path);
+  if (err != Err::OK) {
+    // A partial .tmp left on a full disk would keep it full.
+    ::unlink(tmp.c_str());
+    return err;
+  }
   sync_directory(dir);
-  return err;
+  return Err::OK;
 }
 
 }  // namespace wf

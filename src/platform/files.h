@@ -1,8 +1,10 @@
 // File access for the resource and per-user data directories, and the one way
 // files are replaced: complete new content in path.tmp, the old content kept as
-// path.bak, so nothing half written ever stands at path.
+// path.bak, so nothing half written ever stands at path and path never goes
+// missing, whenever the process dies or the power fails.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -13,8 +15,9 @@
 
 namespace wf {
 
-Err read_file(const std::string& path, Bytes& out);
-Err read_text_file(const std::string& path, std::string& out);
+// A file longer than max_size is INVALID_DATA, found without reading past it.
+Err read_file(const std::string& path, Bytes& out, size_t max_size = SIZE_MAX);
+Err read_text_file(const std::string& path, std::string& out, size_t max_size = SIZE_MAX);
 bool file_exists(const std::string& path);
 bool directory_exists(const std::string& path);
 // Creates the directory and all its missing parents.
@@ -27,16 +30,17 @@ std::string parent_directory(const std::string& path);
 std::string join_path(const std::string& dir, const std::string& name);
 
 // The steps of a replacement, named so tests can make any one of them fail.
-enum class ReplaceStep { MAKE_DIRECTORY, OPEN_TMP, WRITE_TMP, SYNC_TMP, REMOVE_BAK, BACKUP, INSTALL, RESTORE };
+enum class ReplaceStep { MAKE_DIRECTORY, OPEN_TMP, WRITE_TMP, SYNC_TMP, REMOVE_BAK, BACKUP, INSTALL };
 using ReplaceFault = std::function<bool(ReplaceStep)>;  // true: the step fails
 
 // Replaces the file at path with content:
 //  1. create the directory of path;
-//  2. write path.tmp (replacing a stale one), flush and fsync it; on failure
-//     the file and its backup are untouched and the .tmp stays behind;
-//  3. if path exists: remove path.bak, then rename path to path.bak;
-//  4. rename path.tmp to path; if that fails and path.bak exists, rename it back.
-// Returns OK or the first failure. The directory is synced after the renames.
+//  2. write path.tmp (replacing a stale one), flush and fsync it;
+//  3. if path exists: remove path.bak, then make path.bak a hard link of path
+//     (a copy where the file system has none) and sync the directory;
+//  4. rename path.tmp over path and sync the directory.
+// At every moment path holds either the old or the new content. Returns OK or
+// the first failure; on failure path is untouched and path.tmp is removed.
 Err replace_file(const std::string& path, std::span<const uint8_t> content,
                  const ReplaceFault& fault = nullptr);
 

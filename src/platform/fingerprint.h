@@ -1,6 +1,6 @@
 // A 128-bit fingerprint of plain data, fed piece by piece without allocating:
 // the engine compares fingerprints of build inputs to decide whether an actor's
-// stats must be assembled again. Not cryptographic; two independent 64-bit
+// stats must be assembled again, within one process. Not cryptographic; two independent 64-bit
 // lanes make an accidental match of different inputs vanishingly unlikely.
 #pragma once
 
@@ -29,7 +29,8 @@ class Fingerprint {
     return add(bits);
   }
   Fingerprint& add(std::string_view text);
-  Fingerprint& add(Id id) { return add(id.view()); }
+  // By interned identity, which holds for the process: prints are never stored.
+  Fingerprint& add(Id id) { return add(static_cast<uint64_t>(id.hash())); }
   // Types, values and order all count (1 and 1.0 differ).
   Fingerprint& add(const Value& value);
   Fingerprint& add(const Dict& dict);

@@ -110,6 +110,11 @@ bool valid_name(std::string_view name) {
          trim(name) == name;
 }
 
+// A key line that begins like a comment would read back as one and be lost.
+bool valid_key(std::string_view key) {
+  return valid_name(key) && key.front() != '#' && key.front() != ';';
+}
+
 }  // namespace
 
 Err IniConfig::parse(std::string_view text) {
@@ -188,7 +193,7 @@ Value IniConfig::get(std::string_view section, std::string_view key, Value fallb
 void IniConfig::set(std::string_view section, std::string_view key, Value value) {
   WF_CHECK(value.is_bool() || value.is_number() || value.is_string(),
            "Settings values are bool, integer, real or string");
-  WF_CHECK(valid_name(key) && (section.empty() || valid_name(section)), "Invalid settings name: %s/%s",
+  WF_CHECK(valid_key(key) && (section.empty() || valid_name(section)), "Invalid settings name: %s/%s",
            std::string(section), std::string(key));
   Value& entries = sections_[section];
   if (entries.is_null()) entries = Value(Dict());

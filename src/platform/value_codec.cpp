@@ -12,125 +12,6 @@ namespace wf {
 
 namespace {
 
-// ---- encoding ------------------------------------------------------------------
-
-// CBOR heads (RFC 8949 section 3) written inline: a call into the library per
-// item was half the cost of a checkpoint digest. The decoder stays libcbor's,
-// and a test checks these heads against libcbor's encoder primitives.
-class Encoder {
- public:
-  explicit Encoder(Bytes& out) : out_(out) {}
-  ~Encoder() { out_.insert(out_.end(), buffer_.get(), buffer_.get() + used_); }
-
-  void value(const Value& v) {
-    switch (v.type()) {
-      case Value::Type::NIL: byte(0xf6); break;
-      case Value::Type::BOOL: byte(v.as_bool() ? 0xf5 : 0xf4); break;
-      case Value::Type::INT: integer(v.as_int()); break;
-      case Value::Type::REAL: real(v.as_real()); break;
-      case Value::Type::STRING: text(v.as_string()); break;
-      case Value::Type::BYTES: {
-        const Bytes& b = v.as_bytes();
-        head(2, b.size());
-        raw(b.data(), b.size());
-        break;
-      }
-      case Value::Type::ARRAY: {
-        const Array& items = v.as_array();
-        head(4, items.size());
-        for (const Value& item : items) value(item);
-        break;
-      }
-      case Value::Type::DICT: {
-        const Dict& dict = v.as_dict();
-        head(5, dict.size());
-        for (const auto& [key, item] : dict) {
-          if (key.is_int()) {
-            integer(key.as_int());
-          } else {
-            text(key.as_string());
-          }
-          value(item);
-        }
-        break;
-      }
-    }
-  }
-
- private:
-  static constexpr size_t HEAD = 9;  // the longest head: one byte and eight
-
-  Bytes& out_;
-  // Grown without zero-filling, unlike a vector's resize.
-  std::unique_ptr<uint8_t[]> buffer_;
-  size_t capacity_ = 0;
-  size_t used_ = 0;
-
-  uint8_t* room(size_t length) {
-    if (capacity_ - used_ < length) {
-      size_t grown = std::max(used_ + length, capacity_ * 2 + 1024);
-      std::unique_ptr<uint8_t[]> bigger(new uint8_t[grown]);
-      if (used_ > 0) std::memcpy(bigger.get(), buffer_.get(), used_);
-      buffer_ = std::move(bigger);
-      capacity_ = grown;
-    }
-    return buffer_.get() + used_;
-  }
-  void byte(uint8_t b) {
-    *room(1) = b;
-    used_ += 1;
-  }
-  void raw(const void* data, size_t length) {
-    if (length == 0) return;
-    std::memcpy(room(length), data, length);
-    used_ += length;
-  }
-  // Major type and argument in the shortest form.
-  void head(uint8_t major, uint64_t argument) {
-    uint8_t* at = room(HEAD);
-    const uint8_t type = static_cast<uint8_t>(major << 5);
-    int extra;
-    if (argument < 24) {
-      at[0] = static_cast<uint8_t>(type | argument);
-      extra = 0;
-    } else if (argument <= 0xff) {
-      at[0] = type | 24;
-      extra = 1;
-    } else if (argument <= 0xffff) {
-      at[0] = type | 25;
-      extra = 2;
-    } else if (argument <= 0xffffffffULL) {
-      at[0] = type | 26;
-      extra = 4;
-    } else {
-      at[0] = type | 27;
-      extra = 8;
-    }
-    for (int i = 0; i < extra; ++i) at[1 + i] = static_cast<uint8_t>(argument >> (8 * (extra - 1 - i)));
-    used_ += 1 + static_cast<size_t>(extra);
-  }
-  void integer(int64_t n) {
-    // A negative n is stored as -1 - n, computed in unsigned arithmetic so INT64_MIN is fine.
-    if (n >= 0) {
-      head(0, static_cast<uint64_t>(n));
-    } else {
-      head(1, ~static_cast<uint64_t>(n));
-    }
-  }
-  void real(double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    uint8_t* at = room(HEAD);
-    at[0] = 0xfb;
-    for (int i = 0; i < 8; ++i) at[1 + i] = static_cast<uint8_t>(bits >> (8 * (7 - i)));
-    used_ += HEAD;
-  }
-  void text(const std::string& s) {
-    head(3, s.size());
-    raw(s.data(), s.size());
-  }
-};
-
 // ---- decoding ------------------------------------------------------------------
 
 struct Frame {
@@ -139,6 +20,39 @@ struct Frame {
   bool have_key = false;
   Key key = Key(int64_t{0});
 };
+
+// Strict UTF-8: shortest forms only, no surrogates, nothing beyond U+10FFFF. A
+// stored string is later written as JSON, which must not carry broken text.
+bool valid_utf8(const uint8_t* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    const uint8_t c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length;
+    uint8_t low = 0x80, high = 0xbf;  // the bounds of the second byte
+    if (c >= 0xc2 && c <= 0xdf) {
+      length = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+      length = 3;
+      if (c == 0xe0) low = 0xa0;   // overlong
+      if (c == 0xed) high = 0x9f;  // surrogates
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      length = 4;
+      if (c == 0xf0) low = 0x90;   // overlong
+      if (c == 0xf4) high = 0x8f;  // beyond U+10FFFF
+    } else {
+      return false;
+    }
+    if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
+    for (size_t k = 2; k < length; ++k)
+      if ((s[i + k] & 0xc0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
 
 class Decoder {
  public:
@@ -164,6 +78,10 @@ class Decoder {
   const uint8_t* data_;
   size_t size_;
   size_t bytes_left_;  // bytes not consumed before the current head: bounds claimed counts
+  // The fewest bytes that the items still owed to open containers take: every
+  // item needs one, a map entry two. Claims beyond what is left are refused, so
+  // nested headers can never reserve more than the input could fill.
+  uint64_t owed_ = 0;
   std::vector<Frame> stack_;
   Value root_;
   bool done_ = false;
@@ -172,9 +90,11 @@ class Decoder {
 
   static Decoder& self(void* ctx) { return *static_cast<Decoder*>(ctx); }
 
-  void put(Value v) {
+  // paid: a container whose head already took its byte of what is owed.
+  void put(Value v, bool paid = false) {
     ++items_;
     if (failed_) return;
+    if (!paid && !stack_.empty()) --owed_;
     if (stack_.empty()) {
       if (done_) {
         failed_ = true;
@@ -213,22 +133,26 @@ class Decoder {
     Value done = std::move(stack_.back().container);
     stack_.pop_back();
     --items_;  // the finished container is not a new item of this decode step
-    put(std::move(done));
+    put(std::move(done), true);
   }
 
   void open(Value container, uint64_t count, uint64_t min_bytes_per_entry) {
     ++items_;
     if (failed_) return;
-    if (static_cast<int>(stack_.size()) >= MAX_DECODE_DEPTH ||
-        count > bytes_left_ / min_bytes_per_entry) {
+    // The head pays this container's byte in its parent; what it claims, and
+    // what the parents are still owed, must fit in the bytes after the head.
+    if (!stack_.empty()) --owed_;
+    if (static_cast<int>(stack_.size()) >= MAX_DECODE_DEPTH || owed_ >= bytes_left_ ||
+        count > (bytes_left_ - 1 - owed_) / min_bytes_per_entry) {
       failed_ = true;  // too deep, or claims more entries than bytes remain
       return;
     }
     if (count == 0) {
       --items_;
-      put(std::move(container));
+      put(std::move(container), true);
       return;
     }
+    owed_ += count * min_bytes_per_entry;
     if (container.is_array()) container.as_array().reserve(static_cast<size_t>(count));
     stack_.push_back(Frame{std::move(container), count});
   }
@@ -253,6 +177,7 @@ class Decoder {
   static void on_n16(void* c, uint16_t v) { on_negint(c, v); }
   static void on_n32(void* c, uint32_t v) { on_negint(c, v); }
   static void on_string(void* c, cbor_data d, size_t n) {
+    if (!valid_utf8(d, n)) return self(c).fail();
     self(c).put(Value(std::string(reinterpret_cast<const char*>(d), n)));
   }
   static void on_bytes(void* c, cbor_data d, size_t n) { self(c).put(Value(Bytes(d, d + n))); }
@@ -297,9 +222,84 @@ class Decoder {
 
 }  // namespace
 
+// CBOR heads (RFC 8949 section 3) are written inline: a call into the library
+// per item was half the cost of a checkpoint digest. The decoder stays
+// libcbor's, and a test checks these heads against libcbor's encoder primitives.
+
+ValueWriter::ValueWriter(Bytes& out, size_t expected_size)
+    : out_(out), start_(out.size()), at_(out.data() + out.size()), end_(at_) {
+  if (expected_size > 0) grow(expected_size);
+}
+
+void ValueWriter::grow(size_t length) {
+  const size_t used = static_cast<size_t>(at_ - out_.data());
+  out_.resize(std::max(used + length, out_.size() * 2 + 1024));
+  at_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+void ValueWriter::put(double real) {
+  uint64_t bits;
+  const double stored = normalize_real(real);
+  std::memcpy(&bits, &stored, sizeof bits);
+  uint8_t* at = room(HEAD);
+  at[0] = 0xfb;
+  for (int i = 0; i < 8; ++i) at[1 + i] = static_cast<uint8_t>(bits >> (8 * (7 - i)));
+  at_ += HEAD;
+}
+
+void ValueWriter::put(const Dict& dict) {
+  this->dict(dict.size());
+  for (const auto& [key, item] : dict) {
+    if (key.is_int()) {
+      integer(key.as_int());
+    } else {
+      put(key.as_string());
+    }
+    put(item);
+  }
+}
+
+void ValueWriter::put(const Array& items) {
+  array(items.size());
+  for (const Value& item : items) put(item);
+}
+
+void ValueWriter::put(const Value& v) {
+  switch (v.type()) {
+    case Value::Type::NIL:
+      byte(0xf6);
+      break;
+    case Value::Type::BOOL:
+      put(v.as_bool());
+      break;
+    case Value::Type::INT:
+      integer(v.as_int());
+      break;
+    case Value::Type::REAL:
+      put(v.as_real());
+      break;
+    case Value::Type::STRING:
+      put(v.as_string());
+      break;
+    case Value::Type::BYTES: {
+      const Bytes& b = v.as_bytes();
+      head(2, b.size());
+      raw(b.data(), b.size());
+      break;
+    }
+    case Value::Type::ARRAY:
+      put(v.as_array());
+      break;
+    case Value::Type::DICT:
+      put(v.as_dict());
+      break;
+  }
+}
+
 void encode_value(const Value& value, Bytes& out) {
-  Encoder encoder(out);
-  encoder.value(value);
+  ValueWriter writer(out);
+  writer.put(value);
 }
 
 Bytes encode_value(const Value& value) {
@@ -321,8 +321,7 @@ void append_stored_value(const Value& value, Bytes& out) {
   out.resize(at + STORED_LENGTH_BYTES);
   encode_value(value, out);
   uint64_t length = out.size() - at - STORED_LENGTH_BYTES;
-  for (uint32_t i = 0; i < STORED_LENGTH_BYTES; ++i)
-    out[at + i] = static_cast<uint8_t>(length >> (8 * i));
+  for (uint32_t i = 0; i < STORED_LENGTH_BYTES; ++i) out[at + i] = static_cast<uint8_t>(length >> (8 * i));
 }
 
 bool StoredValueReader::at_end() {
@@ -345,8 +344,7 @@ Err StoredValueReader::next_raw(Bytes& out) {
     size_t at = data.size();
     data.resize(at + step);
     in_.read(reinterpret_cast<char*>(data.data() + at), static_cast<std::streamsize>(step));
-    if (static_cast<size_t>(in_.gcount()) != step)
-      return in_.bad() ? Err::FILE_CANT_READ : Err::FILE_CORRUPT;
+    if (static_cast<size_t>(in_.gcount()) != step) return in_.bad() ? Err::FILE_CANT_READ : Err::FILE_CORRUPT;
   }
   out = std::move(data);
   return Err::OK;

@@ -7,9 +7,12 @@
 // so a reader can take values one at a time from a file.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <span>
+#include <string_view>
 
 #include "platform/err.h"
 #include "platform/value.h"
@@ -19,6 +22,126 @@ namespace wf {
 inline constexpr int MAX_DECODE_DEPTH = 512;
 inline constexpr uint32_t STORED_LENGTH_BYTES = 4;
 inline constexpr uint64_t DEFAULT_MAX_STORED_SIZE = 1ULL << 30;
+
+// Writes an encoding piece by piece, in place at the end of out, for record
+// writers that would otherwise build a Value only to encode it and tear it
+// down. The calls that a ValueBuilder turns into a Value give here the bytes
+// of encode_value on that Value: a container's head says how many entries
+// follow (a dictionary's entry is a key and its value), end() closes it.
+class ValueWriter {
+ public:
+  // Room for expected_size bytes (say, the size of the last checkpoint) is
+  // made at once.
+  explicit ValueWriter(Bytes& out, size_t expected_size = 0);
+  ~ValueWriter() { out_.resize(static_cast<size_t>(at_ - out_.data())); }  // gives back the room not used
+  ValueWriter(const ValueWriter&) = delete;
+  ValueWriter& operator=(const ValueWriter&) = delete;
+
+  // Bytes written so far.
+  size_t size() const { return static_cast<size_t>(at_ - out_.data()) - start_; }
+
+  void dict(size_t entries) { head(5, entries); }
+  void array(size_t items) { head(4, items); }
+  void end() {}
+  void key(std::string_view text) { put(text); }
+  void key(int64_t number) { put(number); }
+
+  void put(const Value& value);
+  void put(const Dict& dict);
+  void put(const Array& items);
+  void put(std::nullptr_t) { byte(0xf6); }
+  void put(bool b) { byte(b ? 0xf5 : 0xf4); }
+  template <std::integral T>
+  requires(!std::same_as<T, bool>) void put(T number) { integer(static_cast<int64_t>(number)); }
+  void put(double real);
+  void put(std::string_view text) {
+    head(3, text.size());
+    raw(text.data(), text.size());
+  }
+  void put(const std::string& text) { put(std::string_view(text)); }
+  void put(const char* text) { put(std::string_view(text)); }
+  void put(Id id) { put(std::string_view(id.str())); }
+
+  // An entry holding plain items (ids, strings, numbers) as an array.
+  template <class List>
+  void list(std::string_view name, const List& items) {
+    key(name);
+    array(items.size());
+    for (const auto& item : items) put(item);
+  }
+  // An entry holding the records of items that have to_record().
+  template <class List>
+  void records(std::string_view name, const List& items) {
+    key(name);
+    array(items.size());
+    for (const auto& item : items) put(item.to_record());
+  }
+
+  template <class T>
+  void field(std::string_view name, const T& value) {
+    key(name);
+    put(value);
+  }
+
+ private:
+  static constexpr size_t HEAD = 9;  // the longest head: one byte and eight
+
+  Bytes& out_;
+  size_t start_;
+  // out_ is larger while writing: from at_ to end_ is room not yet written.
+  uint8_t* at_;
+  uint8_t* end_;
+
+  uint8_t* room(size_t length) {
+    if (static_cast<size_t>(end_ - at_) < length) [[unlikely]]
+      grow(length);
+    return at_;
+  }
+  void grow(size_t length);
+  void byte(uint8_t b) {
+    *room(1) = b;
+    at_ += 1;
+  }
+  void raw(const void* data, size_t length) {
+    if (length == 0) return;
+    std::memcpy(room(length), data, length);
+    at_ += length;
+  }
+  // Major type and argument in the shortest form.
+  void head(uint8_t major, uint64_t argument) {
+    uint8_t* at = room(HEAD);
+    const uint8_t type = static_cast<uint8_t>(major << 5);
+    if (argument < 24) {
+      at[0] = static_cast<uint8_t>(type | argument);
+      at_ += 1;
+      return;
+    }
+    int extra;
+    if (argument <= 0xff) {
+      at[0] = type | 24;
+      extra = 1;
+    } else if (argument <= 0xffff) {
+      at[0] = type | 25;
+      extra = 2;
+    } else if (argument <= 0xffffffffULL) {
+      at[0] = type | 26;
+      extra = 4;
+    } else {
+      at[0] = type | 27;
+      extra = 8;
+    }
+    for (int i = 0; i < extra; ++i) at[1 + i] = static_cast<uint8_t>(argument >> (8 * (extra - 1 - i)));
+    at_ += 1 + extra;
+  }
+  void integer(int64_t n) {
+    // A negative n is stored as -1 - n, computed in unsigned arithmetic so INT64_MIN is fine.
+    if (n >= 0) {
+      head(0, static_cast<uint64_t>(n));
+    } else {
+      head(1, ~static_cast<uint64_t>(n));
+    }
+  }
+};
 
 // Appends the encoding of value to out.
 void encode_value(const Value& value, Bytes& out);

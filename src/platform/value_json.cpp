@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -15,6 +16,8 @@ namespace {
 // depth limit so hostile input cannot exhaust the stack later.
 class ValueSax : public nlohmann::json_sax<nlohmann::json> {
  public:
+  ValueSax(const char* begin, const char* const& cursor) : begin_(begin), cursor_(cursor) {}
+
   Value result;
   std::string error;
 
@@ -32,7 +35,10 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
   bool string(string_t& v) override { return put(Value(std::move(v))); }
   bool binary(binary_t&) override { return fail("binary values are not JSON"); }
   bool start_object(std::size_t) override { return open(Value(Dict())); }
+  // A second entry of a key would silently override the first one.
   bool key(string_t& v) override {
+    if (stack_.back().as_dict().contains(v))
+      return fail(fmt::format("at byte {}: duplicate key \"{}\"", consumed(), v));
     keys_.push_back(std::move(v));
     return true;
   }
@@ -46,8 +52,12 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
   }
 
  private:
+  const char* begin_;
+  const char* const& cursor_;  // how far the parser has read
   std::vector<Value> stack_;
   std::vector<std::string> keys_;
+
+  size_t consumed() const { return static_cast<size_t>(cursor_ - begin_); }
 
   bool fail(std::string message) {
     error = std::move(message);
@@ -168,12 +178,42 @@ void write(std::string& out, const Value& v, std::string_view indent, int depth)
   }
 }
 
+// A character pointer that publishes how far the parser has read, so messages
+// about what the events carry can name a byte position as parse errors do.
+class Cursor {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  Cursor(const char* at, const char** latest) : at_(at), latest_(latest) {}
+  reference operator*() const { return *at_; }
+  Cursor& operator++() {
+    *latest_ = ++at_;
+    return *this;
+  }
+  Cursor operator++(int) {
+    Cursor before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const Cursor& a, const Cursor& b) { return a.at_ == b.at_; }
+
+ private:
+  const char* at_;
+  const char** latest_;
+};
+
 }  // namespace
 
 JsonResult parse_json(std::string_view text) {
-  ValueSax sax;
-  bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax,
-                                      nlohmann::json::input_format_t::json, true);
+  const char* latest = text.data();
+  ValueSax sax(text.data(), latest);
+  bool ok =
+      nlohmann::json::sax_parse(Cursor(text.data(), &latest), Cursor(text.data() + text.size(), &latest),
+                                &sax, nlohmann::json::input_format_t::json, true);
   JsonResult result;
   if (!ok) {
     result.error = Err::PARSE_ERROR;

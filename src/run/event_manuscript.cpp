@@ -3,6 +3,7 @@
 #include <fmt/printf.h>
 
 #include <cstdlib>
+#include <unordered_set>
 
 #include "platform/files.h"
 #include "platform/resource_root.h"
@@ -87,6 +88,7 @@ class Reader {
   std::vector<std::string> text_lines_;
   bool in_page_ = false;
   std::string error_;
+  std::unordered_set<std::string> page_ids_;  // a long manuscript checks each new page at once
 
   Manuscript fail() {
     Manuscript failed;
@@ -172,7 +174,7 @@ class Reader {
       return error(
           fmt::sprintf("Expected '## page_id | title' in %s: %s", std::string(path_), std::string(line)));
     std::string id(trim(rest.substr(0, bar)));
-    if (id.empty() || result_.find(id) != nullptr)
+    if (id.empty() || !page_ids_.insert(id).second)
       return error(fmt::sprintf("Invalid or duplicate manuscript page in %s: %s", std::string(path_), id));
     finish_page();
     ManuscriptPage page;

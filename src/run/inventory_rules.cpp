@@ -20,7 +20,7 @@ const Id PLAYER("player");
 
 bool has_kind(const RuleAdjustments& adjustments, Kind kind) {
   return std::any_of(adjustments.begin(), adjustments.end(),
-                     [&](const RuleAdjustmentPtr& adjustment) { return adjustment->kind == kind; });
+                     [&](const RuleAdjustment& adjustment) { return adjustment.kind == kind; });
 }
 
 bool in_inventory(const ContentInstance& instance) {

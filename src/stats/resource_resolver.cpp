@@ -48,8 +48,8 @@ double counter(const ContentInstance& instance, Id key) {
 
 bool freed(const RuleAdjustments& adjustments, const std::vector<Id>& waived, Id resource) {
   if (std::find(waived.begin(), waived.end(), resource) != waived.end()) return true;
-  return std::any_of(adjustments.begin(), adjustments.end(), [resource](const RuleAdjustmentPtr& r) {
-    return r->kind == RuleAdjustment::Kind::FREE_RESOURCE && r->resource == resource;
+  return std::any_of(adjustments.begin(), adjustments.end(), [resource](const RuleAdjustment& r) {
+    return r.kind == RuleAdjustment::Kind::FREE_RESOURCE && r.resource == resource;
   });
 }
 
@@ -58,17 +58,17 @@ bool freed(const RuleAdjustments& adjustments, const std::vector<Id>& waived, Id
 void convert(ResourceHost& host, Id actor, const RuleAdjustment& proposal, CostPlan& plan) {
   double current = amount_of(plan, proposal.resource);
   double amount = current;
-  if (proposal.converts_shortfall) {
+  if (proposal.details().converts_shortfall) {
     double held = std::max(0.0, ResourceResolver::balance(host, actor, proposal.resource));
     amount = std::max(0.0, Numeric::difference(amount, held));
   }
   if (amount == 0) return;
   plan.amounts.set(proposal.resource, Numeric::difference(current, amount));
   double converted = Numeric::product(amount, proposal.efficiency);
-  plan.add(proposal.target_resource, converted);
+  plan.add(proposal.details().target_resource, converted);
   plan.conversions.push_back(
-      Dict{{"from", proposal.resource}, {"to", proposal.target_resource}, {"amount", converted}});
-  if (!proposal.budget_key.empty()) plan.add_progress(proposal.source_uid, proposal.budget_key, 1.0);
+      Dict{{"from", proposal.resource}, {"to", proposal.details().target_resource}, {"amount", converted}});
+  if (!proposal.budget_key.empty()) plan.add_progress(proposal.source_uid.str(), proposal.budget_key, 1.0);
 }
 
 std::string joined(const std::vector<Id>& ids) {
@@ -125,9 +125,10 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
       host.before(actor, RuleAdjustment::Phase::COST_CONVERSION, conversion_query, 0.0, &execution);
   // Full conversions first, then shortfalls; each pass in gathering order.
   for (bool shortfall : {false, true})
-    for (const RuleAdjustmentPtr& proposal : proposals)
-      if (proposal->kind == RuleAdjustment::Kind::CONVERT_COST && proposal->converts_shortfall == shortfall)
-        convert(host, actor, *proposal, plan);
+    for (const RuleAdjustment& proposal : proposals)
+      if (proposal.kind == RuleAdjustment::Kind::CONVERT_COST &&
+          proposal.details().converts_shortfall == shortfall)
+        convert(host, actor, proposal, plan);
   return plan;
 }
 

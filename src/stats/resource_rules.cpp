@@ -71,8 +71,8 @@ int64_t execution_id(const GameEngine& engine, const ResourceRequest& request,
 }
 
 bool any_of_kind(const RuleAdjustments& adjustments, Kind kind, bool unbudgeted_only = false) {
-  return std::any_of(adjustments.begin(), adjustments.end(), [&](const RuleAdjustmentPtr& adjustment) {
-    return adjustment->kind == kind && (!unbudgeted_only || adjustment->budget_key.empty());
+  return std::any_of(adjustments.begin(), adjustments.end(), [&](const RuleAdjustment& adjustment) {
+    return adjustment.kind == kind && (!unbudgeted_only || adjustment.budget_key.empty());
   });
 }
 
@@ -130,18 +130,18 @@ void recovery_value(GameEngine& engine, const ResourceRequest& request, Resource
   }
   const double start = result.resolved;
   double retained = 1.0;
-  for (const RuleAdjustmentPtr& candidate : candidates) {
-    if (candidate->kind != Kind::REDIRECT_RECOVERY) continue;
-    const double share = std::min(result.resolved, Numeric::product(start, candidate->efficiency));
+  for (const RuleAdjustment& candidate : candidates) {
+    if (candidate.kind != Kind::REDIRECT_RECOVERY) continue;
+    const double share = std::min(result.resolved, Numeric::product(start, candidate.efficiency));
     if (start == Numeric::INF) {
-      retained = std::max(0.0, retained - candidate->efficiency);
+      retained = std::max(0.0, retained - candidate.efficiency);
       result.resolved = Numeric::product(start, retained);
     } else {
       result.resolved = Numeric::difference(result.resolved, share);
     }
-    const Value* held = result.redirected.find(candidate->actor_id);
+    const Value* held = result.redirected.find(candidate.details().actor_id);
     const double before = held != nullptr ? held->as_real() : 0.0;
-    result.redirected.set(candidate->actor_id, Numeric::sum(before, share));
+    result.redirected.set(candidate.details().actor_id, Numeric::sum(before, share));
   }
 }
 

@@ -115,9 +115,10 @@ const Source* source_of(const std::vector<Source>& sources, const std::string& u
 
 std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const ContentRegistry& registry,
                                                       const BuildSnapshot::Input& input,
-                                                      const Tracking& tracking) {
+                                                      const Tracking& tracking,
+                                                      std::shared_ptr<BuildSnapshot> build) {
   const Id actor_id = input.actor_id;
-  std::shared_ptr<BuildSnapshot> build = BuildSnapshot::make(input, registry, tracking.progress_reads);
+  if (!build) build = BuildSnapshot::make(input, registry, tracking.progress_reads);
   ActorState& actor = state.actor(actor_id);
   StatSheet& sheet = actor.stats;
   sheet.reset_sources();
@@ -170,7 +171,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     stamp_family(source.instance->accumulated, source.family);
     append(source.terms, source.instance->accumulated);
     stamp_family(source.terms, source.family);
-    sheet.set_source(source.instance->uid, source.terms);
+    // An empty list reads as no list: the sheet was just emptied.
+    if (!source.terms.empty()) sheet.set_source(source.instance->uid, source.terms);
     append(scales, definition.equipment_scales(context));
     append(carries, definition.unequipped_carries(context));
     for (AttributeConversion& conversion : definition.early_conversions(context)) {
@@ -186,7 +188,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     sheet.resolve_conditions();
     for (Source& source : sources) append(source.terms, sheet.conversion_terms(source.instance->uid));
     sheet.clear_conversions();
-    for (const Source& source : sources) sheet.set_source(source.instance->uid, source.terms);
+    for (const Source& source : sources)
+      if (!source.terms.empty()) sheet.set_source(source.instance->uid, source.terms);
     sheet.rebuild_index();
   }
 
@@ -235,7 +238,6 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   for (size_t i = 0; i < sources.size(); ++i)
     for (const AttributeExchange& exchange : sources[i].definition->attribute_exchanges(contexts[i]))
       sheet.exchange_attributes(exchange);
-  sheet.snapshot();
   return build;
 }
 

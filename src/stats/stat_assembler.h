@@ -34,9 +34,12 @@ class StatAssembler {
 
   // Reassembles the sheet of input.actor_id in state. The input is what the
   // build snapshot reads of that same state (its active sources, items, level).
+  // A given build, made from that input of the unchanged state and seen by no
+  // one yet but hooks, is completed instead of a new one.
   static std::shared_ptr<BuildSnapshot> rebuild(GameState& state, const ContentRegistry& registry,
                                                 const BuildSnapshot::Input& input,
-                                                const Tracking& tracking = {});
+                                                const Tracking& tracking = {},
+                                                std::shared_ptr<BuildSnapshot> build = nullptr);
 
   // One item's terms (its stored terms, then its item growth) amplified by the
   // sheet's current "equipment_amplification", the instance's enhancement and

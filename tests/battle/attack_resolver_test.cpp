@@ -650,8 +650,8 @@ TEST_F(Debts, ADueDebtLandsBeforeTheTicksPeriodicEffects) {
 TEST_F(Debts, ScalingCancellingAndDeadOwners) {
   GameEngine& engine = start();
   const auto add = [&](Id target, double amount) {
-    RuleAdjustmentPtr proposal = RuleAdjustment::defer_damage(1, Unit::SPIN, 1);
-    DamageDebt::add(engine, amount, "enemy", target, Query{{"damage_type", "magical"}}, *proposal, nullptr);
+    const RuleAdjustment proposal = RuleAdjustment::defer_damage(1, Unit::SPIN, 1);
+    DamageDebt::add(engine, amount, "enemy", target, Query{{"damage_type", "magical"}}, proposal, nullptr);
   };
   add("player", 100);
   add("player", 50);
@@ -674,8 +674,8 @@ TEST_F(Debts, ADebtMeetsOnlyTheIncomingLimitAndTheLethalRecheck) {
   shield("S.guard", 1000);
   offer("T.limit", Phase::DAMAGE_LIMIT, [] { return RuleAdjustments{RuleAdjustment::damage_limit(300)}; });
   GameEngine& engine = start();
-  RuleAdjustmentPtr proposal = RuleAdjustment::defer_damage(1, Unit::SPIN, 0);
-  DamageDebt::add(engine, 450, "player", "enemy", Query{{"damage_type", "magical"}}, *proposal, nullptr);
+  const RuleAdjustment proposal = RuleAdjustment::defer_damage(1, Unit::SPIN, 0);
+  DamageDebt::add(engine, 450, "player", "enemy", Query{{"damage_type", "magical"}}, proposal, nullptr);
   command(RuleEffect::clock_end(Unit::SPIN));
   EXPECT_DOUBLE_EQ(actor("enemy").hp, 200);
   EXPECT_EQ(resolved().at("damage_type"), Value("magical"));

@@ -143,8 +143,8 @@ TEST_F(CriticalChains, AnEstimateListsOneForcedCriticalAndSpendsAndDrawsNothing)
 TEST_F(CriticalChains, ABudgetWhoseSourceIsGoneIsNoBudget) {
   const Chain chain{.chance = 0, .budgeted = true, .budget = 2};
   GameEngine& engine = start(chain);
-  RuleAdjustmentPtr orphan = RuleAdjustment::budget_crit("budget");
-  orphan->source_uid = "i99999999";
+  RuleAdjustment orphan = RuleAdjustment::budget_crit("budget");
+  orphan.source_uid = Id("i99999999");
   EXPECT_EQ(CriticalRoll::roll(engine, 0.0, true, false, {orphan}), std::vector<double>{});
   EXPECT_EQ(engine.error_message, "");
 }

@@ -30,8 +30,8 @@ struct Life : ::testing::Test {
       return RuleAdjustments{RuleAdjustment::resurrect(false, 1.0, 1.0, false)};
     };
     f.scripted("T.husk", {}, {Phase::DEATH}).on_before = [](Phase, const AdjustmentContext&) {
-      RuleAdjustmentPtr revival = RuleAdjustment::resurrect(false, 1.0, 0.0, false);
-      revival->discard_body = true;
+      RuleAdjustment revival = RuleAdjustment::resurrect(false, 1.0, 0.0, false);
+      revival.edit_details().discard_body = true;
       return RuleAdjustments{revival};
     };
     EnemyDefinition& boss = f.content.define<EnemyDefinition>("E.boss");

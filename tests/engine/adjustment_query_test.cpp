@@ -11,9 +11,9 @@ using fixtures::labelled;
 using fixtures::Scripted;
 using Phase = RuleAdjustment::Phase;
 
-RuleAdjustmentPtr damage_term(double amount) {
-  auto adjustment = std::make_shared<RuleAdjustment>();
-  adjustment->modifier = std::make_shared<ValueModifier>(ValueModifier::flat("damage", amount));
+RuleAdjustment damage_term(double amount) {
+  RuleAdjustment adjustment;
+  adjustment.modifier = ValueModifier::flat("damage", amount);
   return adjustment;
 }
 
@@ -59,12 +59,35 @@ TEST_F(Adjustments, SourcesAnswerInInstanceOrderStampedWithTheirOrigin) {
   engine.rebuild();
   RuleAdjustments answers = engine.before("player", Phase::DAMAGE, {{"damage_type", "fire"}}, 10);
   ASSERT_EQ(answers.size(), 4u);
-  EXPECT_EQ(answers[0]->modifier->amount, 2);  // T2 was made first
-  EXPECT_EQ(answers[0]->source_uid, second->uid);
-  EXPECT_EQ(answers[0]->source_definition_id, Id("T2"));
-  EXPECT_EQ(answers[1]->modifier->source_uid, second->uid);
-  EXPECT_EQ(answers[2]->source_uid, first->uid);
-  EXPECT_EQ(answers[3]->source_definition_id, Id("T1"));
+  EXPECT_EQ(answers[0].modifier.amount, 2);  // T2 was made first
+  EXPECT_EQ(answers[0].source_uid, second->uid);
+  EXPECT_EQ(answers[0].source_definition_id, Id("T2"));
+  EXPECT_EQ(answers[1].term().source_uid, second->uid);
+  EXPECT_EQ(answers[2].source_uid, first->uid);
+  EXPECT_EQ(answers[3].source_definition_id, Id("T1"));
+}
+
+// An incoming status is no indexed source: its answers carry its uid all the same,
+// and the terms they give are stamped with it.
+TEST_F(Adjustments, AnIncomingStatusStampsItsAnswersLikeAnIndexedSource) {
+  f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext&) {
+    return RuleAdjustments{damage_term(1)};
+  };
+  fixtures::ScriptedStatus& status = f.status("S.incoming");
+  status.consume = StatusDefinition::Consume::NEXT_DIRECT_DAMAGE;
+  status.listened_phases = {Phase::DAMAGE};
+  status.on_before = [](Phase, const AdjustmentContext&) { return RuleAdjustments{damage_term(2)}; };
+  GameEngine& engine = start();
+  InstanceRef talent = f.own("T1");
+  StatusRef incoming = f.apply_status("S.incoming");
+  engine.rebuild();
+  RuleAdjustments answers = engine.before("player", Phase::DAMAGE, {}, 10, nullptr, {incoming});
+  ASSERT_EQ(answers.size(), 2u);
+  std::vector<std::pair<double, std::string>> stamped;
+  for (const ValueModifier& term : RuleAdjustment::terms_for(answers, "damage"))
+    stamped.emplace_back(term.amount, term.source_uid);
+  EXPECT_EQ(stamped, (std::vector<std::pair<double, std::string>>{{1, talent->uid}, {2, incoming->uid}}));
+  EXPECT_EQ(answers[1].source_definition_id, Id("S.incoming"));
 }
 
 // Sources of one owner share a rebound context: each must still see exactly

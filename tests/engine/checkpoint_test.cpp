@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -7,6 +8,7 @@
 #include "model/definitions/character_definition.h"
 #include "model/definitions/courtyard_definition.h"
 #include "platform/check.h"
+#include "platform/digest.h"
 #include "platform/value_codec.h"
 
 namespace wf {
@@ -89,6 +91,60 @@ TEST_F(Checkpoints, CaptureLoadCaptureGivesTheSameBytesAndTheSameNextRolls) {
   EXPECT_EQ(copy->state.actor("enemy").effects[0]->expires_at, 4);
 }
 
+// Every optional and nested part set: the stored form must keep the bytes it
+// had when it was made by building a tree and encoding it.
+TEST_F(Checkpoints, TheStoredFormKeepsItsBytes) {
+  GameEngine& engine = start();
+  GameState& state = engine.state;
+  InstanceRef item = f.own("T1");
+  item->equipped = true;
+  item->quantity = 3;
+  item->enhancement = 0.25;
+  item->action_sources = {"i00000002", "grant"};
+  item->item_growth = {{"atk", 1.5}, {"armor", 2.0}};
+  item->accumulate(ValueModifier::flat("atk", 2));
+  item->progress = {{"charges", 2}, {"timer", Dict{{"unit", 1}, {"ready_at", 9}}}, {"tags", Array{"a", 3.0}}};
+  ActorState& enemy = state.actor("enemy");
+  enemy.body_id = "enemy.none";
+  enemy.build_character_id = "character.plain";
+  enemy.level_offset = -2;
+  enemy.death_grace = {{"unit", 1}, {"until", 5}};
+  enemy.actions = {"A.new"};
+  state.player().stats.grow("atk", 4);
+  state.player().stats.grow_modifier(
+      ValueModifier::pool_increase("hp_max", 0.1, CalculationRules::ATTRIBUTE));
+  StatusRef status = state.actor("enemy").effects[0];
+  status->copy_lineage = {"player"};
+  status->caster_values = {{"atk", 25.0}};
+  status->bound_source_uid = item->uid;
+  state.item_order.push_back(item->uid);
+  state.loadout = {"A.new"};
+  state.rival = {{"level", 3}, {"gold", 12.5}};
+  state.rival_simulation = true;
+  engine.rng.set_state(-77);
+  const Bytes tree = encode_value(engine.capture_checkpoint());
+  EXPECT_EQ(sha256_hex(tree), "3b05a8a22e5c21e6b98807dcbde534d522237f7602fccdaee41a05449bfe2dbc");
+  // Written straight, after whatever the buffer already held.
+  Bytes written = {0x01, 0x02};
+  engine.encode_checkpoint(written);
+  EXPECT_EQ(Bytes(written.begin() + 2, written.end()), tree);
+}
+
+TEST_F(Checkpoints, ABusyOrFailedEngineWritesAnEmptyRecord) {
+  GameEngine& engine = start();
+  Bytes before;
+  engine.encode_checkpoint(before);  // leaves a size hint behind
+  const Bytes empty = encode_value(Dict{});
+  engine.start_command();
+  Bytes busy;
+  engine.encode_checkpoint(busy);
+  EXPECT_EQ(busy, empty);
+  engine.fail("broken");
+  Bytes failed;
+  engine.encode_checkpoint(failed);
+  EXPECT_EQ(failed, empty);
+}
+
 TEST_F(Checkpoints, AfterALoadOnlyRealBuildChangesAreAnnounced) {
   GameEngine& engine = start();
   auto copy = loaded(engine.capture_checkpoint());
@@ -102,6 +158,34 @@ TEST_F(Checkpoints, AfterALoadOnlyRealBuildChangesAreAnnounced) {
   while (copy->is_busy()) copy->pump();
   ASSERT_EQ(copy->last_facts().size(), 1u);
   EXPECT_EQ(copy->last_facts()[0]->data.at("actor_id"), Value("player"));
+}
+
+// A forged record with tens of thousands of actors took minutes to load; a run
+// never holds more than a few.
+TEST_F(Checkpoints, ActorCountsNoRunReachesAreRefused) {
+  GameEngine& engine = start();
+  auto with_actors = [&](size_t count) {
+    Value checkpoint = engine.capture_checkpoint();
+    Array& actors = checkpoint["run"]["actors"].as_array();
+    const Value enemy = actors.back();
+    for (size_t i = actors.size(); i < count; ++i) {
+      actors.push_back(enemy);
+      actors.back().as_dict().set("id", fmt::format("enemy.{}", i));
+    }
+    return checkpoint;
+  };
+  auto most = loaded(with_actors(GameState::MAX_ACTORS));
+  EXPECT_EQ(most->state.actors.size(), GameState::MAX_ACTORS);
+  EXPECT_EQ(most->error_message, "");
+  for (size_t count : {GameState::MAX_ACTORS + 1, size_t{40'000}}) {
+    auto copy = loaded(with_actors(count), Err::INVALID_DATA);
+    EXPECT_EQ(copy->error_message,
+              fmt::format("Malformed checkpoint: run ({} actors, at most {})", count, GameState::MAX_ACTORS));
+  }
+  // Two records of one actor, told apart by the index of ids.
+  Value twice = with_actors(2);
+  twice["run"]["actors"].as_array().push_back(twice["run"]["actors"].as_array().back());
+  EXPECT_EQ(loaded(twice, Err::INVALID_DATA)->error_message, "Malformed checkpoint: run");
 }
 
 TEST_F(Checkpoints, OnlySupportedVersionsLoad) {

@@ -255,18 +255,18 @@ struct Growth : Operations {
         [this, proposals, factor](AdjustmentPhase phase, const AdjustmentContext&) {
           RuleAdjustments made;
           if (phase == AdjustmentPhase::GROWTH) {
-            auto growth = std::make_shared<RuleAdjustment>();
-            growth->kind = RuleAdjustment::Kind::GROWTH_FACTOR;
-            growth->efficiency = factor;
+            RuleAdjustment growth;
+            growth.kind = RuleAdjustment::Kind::GROWTH_FACTOR;
+            growth.efficiency = factor;
             made.push_back(growth);
             return made;
           }
           ++primary_asks;
           for (const auto& [kind, share] : proposals) {
-            auto adjustment = std::make_shared<RuleAdjustment>();
-            adjustment->kind = kind;
-            adjustment->growth_attribute = share.first;
-            adjustment->efficiency = share.second;
+            RuleAdjustment adjustment;
+            adjustment.kind = kind;
+            adjustment.edit_details().growth_attribute = share.first;
+            adjustment.efficiency = share.second;
             made.push_back(adjustment);
           }
           return made;

@@ -8,6 +8,7 @@
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
+#include "platform/digest.h"
 #include "platform/value_codec.h"
 
 namespace wf {
@@ -53,6 +54,11 @@ struct ContentRun : ::testing::Test {
       EXPECT_EQ(encode_value(previous_copy->capture_checkpoint()), encode_value(checkpoint)) << steps;
     }
     previous_copy = std::move(copy);
+    // The stored form written straight is the tree's encoding, byte for byte.
+    Bytes written;
+    engine.encode_checkpoint(written);
+    EXPECT_EQ(written, encode_value(checkpoint)) << steps;
+    digests.push_back(sha256_hex(written));
     ++steps;
   }
   static std::function<void(GameEngine&)> effects(std::function<EffectList(GameEngine&)> make) {
@@ -66,6 +72,7 @@ struct ContentRun : ::testing::Test {
 
   EngineFixture f;
   std::unique_ptr<GameEngine> previous_copy;
+  std::vector<std::string> digests;
   int steps = 0;
 };
 
@@ -126,6 +133,17 @@ TEST_F(ContentRun, CheckpointsOfEveryStepRoundTripAndPlayOnAlike) {
   for (const InstanceRef& instance : state.instances)
     EXPECT_EQ(instance->location, ContentInstance::Location::OWNED) << instance->definition_id.str();
   EXPECT_EQ(state.player().stats.permanent.get("armor"), 2);
+  // The checkpoint of every step keeps the bytes it had when the stored form
+  // was made by building a tree and encoding it.
+  EXPECT_EQ(digests,
+            (std::vector<std::string>{"dfe417111a9d5666d862addeb6960ff6871d25f16f16c56e9d71df5e3f4ea65e",
+                                      "6e367f60be61656cff5ff26e3e525ca5f394a1d0be56befb2b291e70008b1b4d",
+                                      "674d246e807e56e995fc389b815e6f38c45704084e42345bf657c773f66104e8",
+                                      "15629fe84711b7912e0d4f57a9b6e374a4a30e37647c5a7ea324aaf3deab111b",
+                                      "7f5cb00728814e3ccaad7b7e1b8f19395e0e1e815e895751606b3bed5c866420",
+                                      "cdb54ba24e65ccafd3883b5f1e46a8b90e8fd65bb83624f3f84f1aa2a5607a8b",
+                                      "781300ae1f74fb7a93553d324d2d26aca2c73316432290f8455f91346d504f31",
+                                      "58fdb430648c2c634180297190d4063a4d000d9240bcf34bc7680d06c87f652a"}));
 }
 
 }  // namespace

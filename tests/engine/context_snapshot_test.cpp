@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/world_capture.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
@@ -187,6 +189,8 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"growth", [](GameEngine& e) { e.state.player().stats.grow("atk", 3); }},
       {"a base value", [](GameEngine& e) { e.state.player().stats.base.set("luck", 7); }},
       {"an action", [&](GameEngine&) { f.own("A.strike"); }},
+      {"another talent", [&](GameEngine&) { f.own("T.home"); }},  // the actions stay as they were
+      {"another action", [&](GameEngine&) { f.own("A.ward"); }},
       {"the loadout", [](GameEngine& e) { e.state.loadout = {"A.strike"}; }},
       {"a cooldown", [](GameEngine& e) { e.state.battle.cooldowns.set("A.strike", 2); }},
       {"the battle", [&](GameEngine&) { f.start_battle(); }},
@@ -209,6 +213,12 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
        }},
       {"the level", [](GameEngine& e) { e.state.level = 3; }},
       {"a location", [&](GameEngine&) { talent->location = ContentInstance::Location::DORMANT; }},
+      {"an action gone",
+       [](GameEngine& e) {
+         auto& all = e.state.instances;
+         all.erase(std::find_if(all.begin(), all.end(),
+                                [](const InstanceRef& i) { return i->definition_id == Id("A.strike"); }));
+       }},
   };
   // Once with every context dropped at once (the next snapshot may take the
   // entries of the previous one) and once with each kept alive.

@@ -17,7 +17,7 @@ using fixtures::labelled;
 using fixtures::ScriptedStatus;
 using Phase = RuleAdjustment::Phase;
 
-RuleAdjustmentPtr cost_term(Id target, double amount) {
+RuleAdjustment cost_term(Id target, double amount) {
   return RuleAdjustment::term(ValueModifier::flat(target, amount));
 }
 

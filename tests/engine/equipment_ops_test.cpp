@@ -24,8 +24,8 @@ struct Equipment : ::testing::Test {
                                                                                const AdjustmentContext&) {
       RuleAdjustments made;
       for (RuleAdjustment::Kind kind : proposals) {
-        made.push_back(std::make_shared<RuleAdjustment>());
-        made.back()->kind = kind;
+        made.emplace_back();
+        made.back().kind = kind;
       }
       return made;
     };

@@ -1,4 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "fixtures/catalog_fixtures.h"
 #include "model/definitions/content_registry.h"
@@ -155,10 +158,61 @@ TEST(CatalogLoad, EachRuleGivesExactlyItsMessages) {
 
 TEST(CatalogLoad, UnusableManifestGivesOneMessage) {
   for (const char* file :
-       {"not_json.json", "no_scripts.json", "scripts_not_list.json", "top_level_list.json", "absent.json"}) {
+       {"no_scripts.json", "scripts_not_list.json", "top_level_list.json", "absent.json"}) {
     const std::string path = fixture_catalog(file);
     EXPECT_EQ(load(file), Messages{"Invalid manifest: " + path}) << file;
   }
+  // Broken JSON says where the parser stopped.
+  const Messages broken = load("not_json.json");
+  ASSERT_EQ(broken.size(), 1u);
+  EXPECT_TRUE(
+      broken[0].starts_with("Invalid manifest: " + fixture_catalog("not_json.json") + " (at byte 32: "))
+      << broken[0];
+}
+
+// A second "profile" would skip the production rules, a second "scripts"
+// would empty the catalog: both are refused by name.
+TEST(CatalogLoad, DuplicateManifestKeysAreRefused) {
+  const char* production_skipped =
+      R"({"profile": "production", "scripts": ["catalog/ur_orphan"], "profile": "casual"})";
+  const char* scripts_emptied = R"({"scripts": ["catalog/unregistered"], "scripts": []})";
+  EXPECT_EQ(ContentRegistry().load_manifest_text(production_skipped, "c.json", table()),
+            Messages{R"(Invalid manifest: c.json (at byte 69: duplicate key "profile"))"});
+  EXPECT_EQ(ContentRegistry().load_manifest_text(scripts_emptied, "c.json", table()),
+            Messages{R"(Invalid manifest: c.json (at byte 47: duplicate key "scripts"))"});
+}
+
+// A huge broken catalog stops with one message instead of taking the memory
+// of millions; a file beyond the size cap is not even read whole.
+TEST(CatalogLoad, SizeAndMessageCountAreCapped) {
+  const size_t cap = ContentRegistry::MAX_CATALOG_MESSAGES;
+  auto catalog = [](size_t broken) {
+    std::string text = R"({"scripts": [)";
+    for (size_t i = 0; i < broken; ++i) text += R"("catalog/unregistered",)";
+    return text + R"("catalog/talent"]})";
+  };
+  const std::string stopped = fmt::format("Too many catalog problems: stopped after {}", cap);
+  for (size_t broken : {cap, cap + 1, 20 * cap}) {
+    ContentRegistry registry;
+    const Messages messages = registry.load_manifest_text(catalog(broken), "c.json", table());
+    ASSERT_EQ(messages.size(), std::min(broken, cap + 1)) << broken;
+    EXPECT_EQ(messages.front(), "Cannot instantiate definition: catalog/unregistered");
+    EXPECT_EQ(messages.back() == stopped, broken > cap) << broken;
+    EXPECT_EQ(registry.size(), 0u);
+  }
+
+  TestDir dir;
+  const std::string path = dir.file("catalog.json");
+  std::string text = R"({"scripts": ["catalog/talent"]})";
+  text.resize(ContentRegistry::MAX_CATALOG_BYTES + 1, ' ');
+  const Messages too_large{
+      fmt::format("Catalog too large: {} (over {} bytes)", path, ContentRegistry::MAX_CATALOG_BYTES)};
+  EXPECT_EQ(ContentRegistry().load_manifest_text(text, path, table()), too_large);
+  std::ofstream(path, std::ios::binary) << text;
+  EXPECT_EQ(ContentRegistry().load_manifest(path, table()), too_large);
+  text.pop_back();
+  std::ofstream(path, std::ios::binary) << text;
+  EXPECT_EQ(ContentRegistry().load_manifest(path, table()), Messages{});
 }
 
 TEST(CatalogLoad, CleanCatalogsAreCommitted) {

@@ -20,7 +20,7 @@ struct Talent : ContentDefinition {
 };
 
 struct Proposing : Talent {
-  RuleAdjustments before(AdjustmentPhase, const AdjustmentContext&) const override { return {}; }
+  void before(AdjustmentPhase, const AdjustmentContext&, RuleAdjustments&) const override {}
 };
 struct ProposingChild : Proposing {};  // inherits the override from an intermediate class
 struct Listening : Talent {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <type_traits>
 
 #include "fixtures/content_fixture.h"
@@ -53,6 +54,37 @@ TEST(ContentContext, FreezesTheInstanceAndSharesTheBuild) {
   EXPECT_EQ(untracked.progress().at("charge"), Value(9));
   EXPECT_FALSE(untracked.build->has("T1"));  // an empty build stands in
   static_assert(std::is_const_v<std::remove_reference_t<decltype(*untracked.item_growth)>>);
+}
+
+// Contexts share one frozen copy of the progress until it changes, and a
+// change that compares equal but is not the same value still makes a new copy.
+TEST(ContentContext, SharesTheProgressUntilItChanges) {
+  ContentInstance instance = talent_instance({{"charge", 2}, {"heat", 0.0}});
+  const ContentContext first(instance, nullptr);
+  EXPECT_EQ(&ContentContext(instance, nullptr).progress(), &first.progress());
+
+  const std::vector<std::function<void(Dict&)>> changes = {
+      [](Dict& p) { p.set("charge", 2.0); },  // an int becomes a real
+      [](Dict& p) { p.set("heat", -0.0); },   // only the sign bit moves
+      [](Dict& p) {
+        p = Dict{{"heat", 0.0}, {"charge", 2}};
+      },  // the same entries in another order
+      [](Dict& p) {
+        p.set("charge", Dict{{"left", 1}});
+      },  // a nested value
+      [](Dict& p) { p.at("charge").as_dict().set("left", 2); },
+      [](Dict& p) { p.clear(); }};
+  for (size_t i = 0; i < changes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ContentContext before(instance, nullptr);
+    const Value then(before.progress());
+    changes[i](instance.progress);
+    const ContentContext after(instance, nullptr);
+    EXPECT_TRUE(identical(Value(after.progress()), Value(instance.progress)));
+    EXPECT_TRUE(identical(Value(before.progress()), then));
+  }
+  ContentInstance copy = instance.copy();
+  EXPECT_TRUE(identical(Value(ContentContext(copy, nullptr).progress()), Value(instance.progress)));
 }
 
 TEST(ContentContext, IsOwnEffectNeedsTheSourceAndTheKey) {

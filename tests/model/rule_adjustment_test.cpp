@@ -29,56 +29,56 @@ TEST(RuleAdjustment, OrdinalsArePinned) {
 
 TEST(RuleAdjustment, FactoriesFillTheirFields) {
   RuleAdjustment blank;
-  EXPECT_FALSE(blank.consume_source);
-  EXPECT_FALSE(blank.cleanse_on_revive);
-  RuleAdjustmentPtr revive = RuleAdjustment::resurrect();
-  EXPECT_EQ(revive->kind, Kind::RESURRECT);
-  EXPECT_TRUE(revive->consume_source);
-  EXPECT_TRUE(revive->cleanse_on_revive);
+  EXPECT_FALSE(blank.details().consume_source);
+  EXPECT_FALSE(blank.details().cleanse_on_revive);
+  RuleAdjustment revive = RuleAdjustment::resurrect();
+  EXPECT_EQ(revive.kind, Kind::RESURRECT);
+  EXPECT_TRUE(revive.details().consume_source);
+  EXPECT_TRUE(revive.details().cleanse_on_revive);
 
-  EXPECT_EQ(RuleAdjustment::guarantee(false)->kind, Kind::GUARANTEE_HIT);
-  RuleAdjustmentPtr budget = RuleAdjustment::budget_crit("crits");
-  EXPECT_EQ(budget->kind, Kind::GUARANTEE_CRIT);
-  EXPECT_EQ(budget->budget_key, Id("crits"));
-  EXPECT_EQ(RuleAdjustment::shield("balance", true)->kind, Kind::HIT_BARRIER);
-  EXPECT_EQ(RuleAdjustment::shield("balance")->kind, Kind::SHIELD);
-  EXPECT_EQ(RuleAdjustment::override_execution_damage(2)->kind, Kind::OVERRIDE_EXECUTION_DAMAGE);
-  EXPECT_EQ(RuleAdjustment::override_execution_damage(2)->efficiency, 2);
-  EXPECT_EQ(RuleAdjustment::release_damage("stored")->kind, Kind::RELEASE_DAMAGE);
-  EXPECT_EQ(RuleAdjustment::spend_for_damage("mp", 0.5, 2)->kind, Kind::SPEND_FOR_DAMAGE);
-  EXPECT_EQ(RuleAdjustment::spend_for_damage("mp", 0.5, 2)->spend_ratio, 0.5);
+  EXPECT_EQ(RuleAdjustment::guarantee(false).kind, Kind::GUARANTEE_HIT);
+  RuleAdjustment budget = RuleAdjustment::budget_crit("crits");
+  EXPECT_EQ(budget.kind, Kind::GUARANTEE_CRIT);
+  EXPECT_EQ(budget.budget_key, Id("crits"));
+  EXPECT_EQ(RuleAdjustment::shield("balance", true).kind, Kind::HIT_BARRIER);
+  EXPECT_EQ(RuleAdjustment::shield("balance").kind, Kind::SHIELD);
+  EXPECT_EQ(RuleAdjustment::override_execution_damage(2).kind, Kind::OVERRIDE_EXECUTION_DAMAGE);
+  EXPECT_EQ(RuleAdjustment::override_execution_damage(2).efficiency, 2);
+  EXPECT_EQ(RuleAdjustment::release_damage("stored").kind, Kind::RELEASE_DAMAGE);
+  EXPECT_EQ(RuleAdjustment::spend_for_damage("mp", 0.5, 2).kind, Kind::SPEND_FOR_DAMAGE);
+  EXPECT_EQ(RuleAdjustment::spend_for_damage("mp", 0.5, 2).details().spend_ratio, 0.5);
 
-  RuleAdjustmentPtr shortfall = RuleAdjustment::convert_shortfall("mp", "hp", 2, "uses");
-  EXPECT_EQ(shortfall->kind, Kind::CONVERT_COST);
-  EXPECT_EQ(shortfall->resource, Id("mp"));
-  EXPECT_EQ(shortfall->target_resource, Id("hp"));
-  EXPECT_EQ(shortfall->efficiency, 2);
-  EXPECT_TRUE(shortfall->converts_shortfall);
-  EXPECT_EQ(shortfall->budget_key, Id("uses"));
+  RuleAdjustment shortfall = RuleAdjustment::convert_shortfall("mp", "hp", 2, "uses");
+  EXPECT_EQ(shortfall.kind, Kind::CONVERT_COST);
+  EXPECT_EQ(shortfall.resource, Id("mp"));
+  EXPECT_EQ(shortfall.details().target_resource, Id("hp"));
+  EXPECT_EQ(shortfall.efficiency, 2);
+  EXPECT_TRUE(shortfall.details().converts_shortfall);
+  EXPECT_EQ(shortfall.budget_key, Id("uses"));
 
-  RuleAdjustmentPtr guard = RuleAdjustment::budget_guard("gold", 4, "guard");
-  EXPECT_EQ(guard->guard_threshold, 0);
-  EXPECT_EQ(guard->budget_key, Id("guard"));
-  RuleAdjustmentPtr pierce = RuleAdjustment::pierce_defense(0.5, 0.3, true);
-  EXPECT_EQ(pierce->chance, 0.5);
-  EXPECT_EQ(pierce->efficiency, 0.3);
-  EXPECT_TRUE(pierce->pierces_immunity);
-  RuleAdjustmentPtr defer = RuleAdjustment::defer_damage(0.5, GameClock::Unit::SPIN, 2);
-  EXPECT_EQ(defer->clock_unit, GameClock::Unit::SPIN);
-  EXPECT_EQ(defer->duration, 2);
-  RuleAdjustmentPtr repeat = RuleAdjustment::repeat_execution();
-  EXPECT_EQ(repeat->repeats, 1);
-  EXPECT_EQ(repeat->payment, nullptr);
-  EXPECT_EQ(repeat->waive({"mp"}), repeat);
-  EXPECT_EQ(repeat->waived_resources, (std::vector<Id>{"mp"}));
+  RuleAdjustment guard = RuleAdjustment::budget_guard("gold", 4, "guard");
+  EXPECT_EQ(guard.details().guard_threshold, 0);
+  EXPECT_EQ(guard.budget_key, Id("guard"));
+  RuleAdjustment pierce = RuleAdjustment::pierce_defense(0.5, 0.3, true);
+  EXPECT_EQ(pierce.chance, 0.5);
+  EXPECT_EQ(pierce.efficiency, 0.3);
+  EXPECT_TRUE(pierce.details().pierces_immunity);
+  RuleAdjustment defer = RuleAdjustment::defer_damage(0.5, GameClock::Unit::SPIN, 2);
+  EXPECT_EQ(defer.details().clock_unit, GameClock::Unit::SPIN);
+  EXPECT_EQ(defer.details().duration, 2);
+  RuleAdjustment repeat = RuleAdjustment::repeat_execution();
+  EXPECT_EQ(repeat.repeats, 1);
+  EXPECT_EQ(repeat.details().payment, nullptr);
+  EXPECT_EQ(&repeat.waive({"mp"}), &repeat);
+  EXPECT_EQ(repeat.details().waived_resources, (std::vector<Id>{"mp"}));
 }
 
 TEST(RuleAdjustment, ResurrectBuildersReturnTheSameRecord) {
-  RuleAdjustmentPtr keep = RuleAdjustment::resurrect(false, 0.5, 0.0, false);
-  EXPECT_EQ(keep->with_progress("used", true)->with_scale(0.5)->with_priority(2), keep);
-  EXPECT_EQ(keep->resurrection_progress.at("used"), Value(true));
-  EXPECT_EQ(keep->scale_factor, 0.5);
-  EXPECT_EQ(keep->revival_priority, 2);
+  RuleAdjustment keep = RuleAdjustment::resurrect(false, 0.5, 0.0, false);
+  EXPECT_EQ(&keep.with_progress("used", true).with_scale(0.5).with_priority(2), &keep);
+  EXPECT_EQ(keep.details().resurrection_progress.at("used"), Value(true));
+  EXPECT_EQ(keep.details().scale_factor, 0.5);
+  EXPECT_EQ(keep.details().revival_priority, 2);
 }
 
 TEST(RuleAdjustment, PreconditionsAreChecked) {
@@ -107,16 +107,16 @@ TEST(RuleAdjustment, PreconditionsAreChecked) {
        "Required luck successes must be positive: 0"},
       {"outcome", [] { RuleAdjustment::outcome_factor(0.5); }, "Outcome factor must be at least 1: 0.5"},
       {"repeat", [] { RuleAdjustment::repeat_execution(0); }, "Repeat execution count must be positive: 0"},
-      {"progress on consuming", [] { RuleAdjustment::resurrect()->with_progress("k", 1); },
+      {"progress on consuming", [] { RuleAdjustment::resurrect().with_progress("k", 1); },
        "Resurrection progress needs a revival that keeps its source"},
-      {"progress on other", [] { RuleAdjustment::cancel_action()->with_progress("k", 1); },
+      {"progress on other", [] { RuleAdjustment::cancel_action().with_progress("k", 1); },
        "Resurrection progress needs a revival that keeps its source"},
-      {"scale", [] { RuleAdjustment::resurrect()->with_scale(0); },
+      {"scale", [] { RuleAdjustment::resurrect().with_scale(0); },
        "Revival scale needs a revival and a positive factor: 0"},
-      {"priority", [] { RuleAdjustment::shield("k")->with_priority(1); }, "Revival priority needs a revival"},
-      {"guard", [] { RuleAdjustment::guard("hp", 1)->check_guard(); },
+      {"priority", [] { RuleAdjustment::shield("k").with_priority(1); }, "Revival priority needs a revival"},
+      {"guard", [] { RuleAdjustment::guard("hp", 1).check_guard(); },
        "Resource guard needs mp or gold and a positive efficiency: hp"},
-      {"guard efficiency", [] { RuleAdjustment::guard("mp", 0)->check_guard(); },
+      {"guard efficiency", [] { RuleAdjustment::guard("mp", 0).check_guard(); },
        "Resource guard needs mp or gold and a positive efficiency: mp"},
   };
   for (const Case& c : cases) {
@@ -130,7 +130,7 @@ TEST(RuleAdjustment, PreconditionsAreChecked) {
   EXPECT_NO_THROW(RuleAdjustment::damage_limit(0));
   EXPECT_NO_THROW(RuleAdjustment::reward_factor(3));
   EXPECT_NO_THROW(RuleAdjustment::outcome_factor(1));
-  EXPECT_NO_THROW(RuleAdjustment::guard("gold", 2)->check_guard());
+  EXPECT_NO_THROW(RuleAdjustment::guard("gold", 2).check_guard());
 }
 
 TEST(RuleAdjustment, TermsForKeepsOnlyModifiersOfTheTarget) {
@@ -138,7 +138,7 @@ TEST(RuleAdjustment, TermsForKeepsOnlyModifiersOfTheTarget) {
                           RuleAdjustment::shield("balance"),
                           RuleAdjustment::term(ValueModifier::flat("armor", 1)),
                           RuleAdjustment::term(ValueModifier::multiply("damage", 2, "b"))};
-  list[0]->modifier->source_uid = "i00000003";  // the engine's stamp reaches the term
+  list[0].source_uid = "i00000003";  // the engine's stamp reaches the term
   std::vector<ValueModifier> terms = RuleAdjustment::terms_for(list, "damage");
   ASSERT_EQ(terms.size(), 2u);
   EXPECT_EQ(terms[0].key, Id("a"));
@@ -147,15 +147,20 @@ TEST(RuleAdjustment, TermsForKeepsOnlyModifiersOfTheTarget) {
 }
 
 TEST(RuleAdjustment, BestRevival) {
-  auto consuming = RuleAdjustment::resurrect(true)->with_priority(1);
-  auto keeping = RuleAdjustment::resurrect(false)->with_priority(1);
-  auto keeping_too = RuleAdjustment::resurrect(false)->with_priority(1);
+  auto consuming = RuleAdjustment::resurrect(true).with_priority(1);
+  auto keeping = RuleAdjustment::resurrect(false).with_priority(1);
+  auto keeping_too = RuleAdjustment::resurrect(false).with_priority(1);
   auto low = RuleAdjustment::resurrect(false);
-  EXPECT_EQ(RuleAdjustment::best_revival({consuming, keeping}), keeping);
-  EXPECT_EQ(RuleAdjustment::best_revival({keeping, keeping_too}), keeping);
-  EXPECT_EQ(RuleAdjustment::best_revival({keeping, consuming}), keeping);
-  EXPECT_EQ(RuleAdjustment::best_revival({low, consuming}), consuming);
-  EXPECT_EQ(RuleAdjustment::best_revival({RuleAdjustment::cancel_action()}), nullptr);
+  // The chosen record as its place in the list; -1 for none.
+  const auto best = [](const RuleAdjustments& list) {
+    const RuleAdjustment* chosen = RuleAdjustment::best_revival(list);
+    return chosen ? chosen - list.data() : -1;
+  };
+  EXPECT_EQ(best({consuming, keeping}), 1);    // keeping
+  EXPECT_EQ(best({keeping, keeping_too}), 0);  // keeping
+  EXPECT_EQ(best({keeping, consuming}), 0);    // keeping
+  EXPECT_EQ(best({low, consuming}), 1);        // consuming
+  EXPECT_EQ(best({RuleAdjustment::cancel_action()}), -1);
   EXPECT_THROW(RuleAdjustment::best_revival({RuleAdjustment::resurrect(true, 0.0)}), CheckFailure);
   EXPECT_THROW(RuleAdjustment::best_revival({RuleAdjustment::resurrect(true, 1.0, 1.5)}), CheckFailure);
 }

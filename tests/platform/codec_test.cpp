@@ -8,6 +8,8 @@
 #include <limits>
 #include <sstream>
 
+#include "memory_limit.h"
+
 namespace wf {
 namespace {
 
@@ -79,6 +81,13 @@ TEST(Codec, ForeignBytesAreRefused) {
       "3bffffffffffffffff",  // below int64
       "9b00000000ffffffff",  // array claiming 4 billion items
       "ff",            // stray break
+      "8283000000",    // the inner array's claim leaves too little for the outer's
+      "a20183000000",  // the same inside a map
+      "62c328",        // broken UTF-8 sequence
+      "62c0af",        // overlong form of "/"
+      "63eda080",      // a surrogate
+      "64f4908080",    // beyond U+10FFFF
+      "a161ff00",      // broken UTF-8 as a key
   };
   for (const char* c : cases) {
     Value out;
@@ -94,6 +103,31 @@ TEST(Codec, NestingDepthIsBounded) {
   Bytes ok(MAX_DECODE_DEPTH, 0x81);
   ok.push_back(0x00);
   EXPECT_EQ(decode_value(ok, out), Err::OK);
+}
+
+TEST(Codec, TextMustBeUtf8) {
+  Value out;
+  EXPECT_EQ(decode_value(encode_value(Value("旅人 \u00e9 \U0001f600")), out), Err::OK);
+  EXPECT_EQ(decode_value(from_hex("64f48fbfbf"), out), Err::OK);  // U+10FFFF
+}
+
+// Nested headers that each claim as many entries as bytes remain: refused
+// without reserving their claims, which together would take gigabytes. The
+// decoder runs in a child under an address space limit.
+TEST(Codec, NestedClaimsReserveNoMoreThanTheInputHolds) {
+  constexpr size_t SIZE = 1 << 20;
+  Bytes input;
+  while (input.size() + 5 <= SIZE) {
+    const uint32_t claim = static_cast<uint32_t>(SIZE - input.size() - 5);
+    input.insert(input.end(),
+                 {0x9a, uint8_t(claim >> 24), uint8_t(claim >> 16), uint8_t(claim >> 8), uint8_t(claim)});
+  }
+  if (!MEMORY_LIMIT_AVAILABLE) GTEST_SKIP() << "no address space limit under the sanitizer";
+  LimitedRun run = run_with_memory_headroom(256 << 20, [&] {
+    Value out;
+    return decode_value(input, out) == Err::INVALID_DATA;
+  });
+  EXPECT_EQ(run, LimitedRun::PASSED);
 }
 
 TEST(StoredValues, AreReadOneAtATime) {

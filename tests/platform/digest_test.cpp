@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "memory_limit.h"
+
 namespace wf {
 namespace {
 
@@ -42,6 +44,32 @@ TEST(Zstd, RoundTripsAndDemandsTheExactSize) {
   EXPECT_EQ(zstd_decompress_exact(Bytes{1, 2, 3}, 3, out), Err::FILE_CORRUPT);
   ASSERT_EQ(zstd_decompress_exact(zstd_compress(Bytes{}), 0, out), Err::OK);
   EXPECT_TRUE(out.empty());
+  // Larger than one output chunk, and the caller's cap.
+  Bytes large(5 << 20);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+  frame = zstd_compress(large);
+  ASSERT_EQ(zstd_decompress_exact(frame, large.size(), out), Err::OK);
+  EXPECT_EQ(out, large);
+  EXPECT_EQ(zstd_decompress_exact(frame, large.size(), out, large.size() - 1), Err::FILE_CORRUPT);
+}
+
+// 13 bytes declaring 1 GiB: refused at the cost of what the frame holds, not
+// of what it declares. The decoder runs in a child under an address space limit.
+TEST(Zstd, ADeclaredSizeCostsNothingUntilTheFrameYieldsIt) {
+  constexpr size_t DECLARED = size_t{1} << 30;
+  const Bytes frame = {0x28, 0xb5, 0x2f, 0xfd,  // magic
+                       0xa0,                    // single segment, 4-byte content size
+                       0x00, 0x00, 0x00, 0x40,  // content size 1 GiB
+                       0x09, 0x00, 0x00,        // last block, raw, 1 byte
+                       0x2a};
+  Bytes out;
+  EXPECT_EQ(zstd_decompress_exact(frame, DECLARED, out, 1 << 20), Err::FILE_CORRUPT);  // beyond the cap
+  if (!MEMORY_LIMIT_AVAILABLE) GTEST_SKIP() << "no address space limit under the sanitizer";
+  LimitedRun run = run_with_memory_headroom(256 << 20, [&] {
+    Bytes decoded;
+    return zstd_decompress_exact(frame, DECLARED, decoded) == Err::FILE_CORRUPT;
+  });
+  EXPECT_EQ(run, LimitedRun::PASSED);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "test_dir.h"
 
@@ -36,21 +39,17 @@ TEST(ReplaceFile, FirstWriteLeavesAnEarlierBackupAlone) {
   EXPECT_EQ(content(path + ".bak"), "old backup");
 }
 
-TEST(ReplaceFile, AFailureAtAnyStepLeavesOldContentReachable) {
+TEST(ReplaceFile, AFailureAtAnyStepLeavesOldContentAndNoTmp) {
   struct Case {
     ReplaceStep step;
     std::string at_path, at_bak;
-    bool tmp_left;
   };
   // Start: path holds B, .bak holds A; we try to write C.
   const Case cases[] = {
-      {ReplaceStep::MAKE_DIRECTORY, "B", "A", false},
-      {ReplaceStep::OPEN_TMP, "B", "A", false},
-      {ReplaceStep::WRITE_TMP, "B", "A", true},
-      {ReplaceStep::SYNC_TMP, "B", "A", true},
-      {ReplaceStep::REMOVE_BAK, "B", "A", true},
-      {ReplaceStep::BACKUP, "B", "<missing>", true},  // the old .bak is already gone
-      {ReplaceStep::INSTALL, "B", "<missing>", true},  // renamed back from .bak
+      {ReplaceStep::MAKE_DIRECTORY, "B", "A"}, {ReplaceStep::OPEN_TMP, "B", "A"},
+      {ReplaceStep::WRITE_TMP, "B", "A"},      {ReplaceStep::SYNC_TMP, "B", "A"},
+      {ReplaceStep::REMOVE_BAK, "B", "A"},     {ReplaceStep::BACKUP, "B", "<missing>"},
+      {ReplaceStep::INSTALL, "B", "B"},
   };
   for (const Case& c : cases) {
     TestDir dir;
@@ -61,20 +60,45 @@ TEST(ReplaceFile, AFailureAtAnyStepLeavesOldContentReachable) {
     EXPECT_NE(err, Err::OK) << static_cast<int>(c.step);
     EXPECT_EQ(content(path), c.at_path) << static_cast<int>(c.step);
     EXPECT_EQ(content(path + ".bak"), c.at_bak) << static_cast<int>(c.step);
-    EXPECT_EQ(file_exists(path + ".tmp"), c.tmp_left) << static_cast<int>(c.step);
+    EXPECT_FALSE(file_exists(path + ".tmp")) << static_cast<int>(c.step);
   }
 }
 
-TEST(ReplaceFile, InstallFailureWithoutRestoreLeavesTheBackup) {
+// A process killed between any two steps must still find a whole file at path.
+TEST(ReplaceFile, PathHoldsTheOldContentUntilTheNewIsInPlace) {
+  TestDir dir;
+  std::string path = dir.file("slot.save");
+  ASSERT_EQ(replace_file(path, text("A")), Err::OK);
+  ASSERT_EQ(replace_file(path, text("B")), Err::OK);
+  std::vector<std::string> seen;
+  ASSERT_EQ(replace_file(path, text("C"),
+                         [&](ReplaceStep) {
+                           seen.push_back(content(path));
+                           return false;
+                         }),
+            Err::OK);
+  EXPECT_EQ(seen, std::vector<std::string>(7, "B"));
+  EXPECT_EQ(content(path), "C");
+  EXPECT_EQ(content(path + ".bak"), "B");
+}
+
+// A real short write: the file size limit stands in for a full disk.
+TEST(ReplaceFile, AFailedWriteRemovesItsPartialTmp) {
   TestDir dir;
   std::string path = dir.file("slot.save");
   ASSERT_EQ(replace_file(path, text("B")), Err::OK);
-  Err err = replace_file(path, text("C"), [](ReplaceStep s) {
-    return s == ReplaceStep::INSTALL || s == ReplaceStep::RESTORE;
-  });
-  EXPECT_NE(err, Err::OK);
-  EXPECT_FALSE(file_exists(path));
-  EXPECT_EQ(content(path + ".bak"), "B");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  sighandler_t old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  Err err = replace_file(path, Bytes(1 << 16, 'x'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(err, Err::FILE_CANT_WRITE);
+  EXPECT_FALSE(file_exists(path + ".tmp"));
+  EXPECT_EQ(content(path), "B");
 }
 
 TEST(Files, ReadListAndErrors) {

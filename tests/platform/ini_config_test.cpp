@@ -48,6 +48,20 @@ TEST(IniConfig, MalformedTextIsRefusedAndLeavesContent) {
   EXPECT_THROW(config.set("s", "list", Value(Array())), CheckFailure);
 }
 
+// Such keys would be written as comment lines and vanish on the next load.
+TEST(IniConfig, KeysThatReadAsCommentsAreRefused) {
+  IniConfig config;
+  for (const char* key : {"#volume", ";volume"}) {
+    EXPECT_THROW(config.set("audio", key, 1), CheckFailure) << key;
+    EXPECT_THROW(config.set("", key, 1), CheckFailure) << key;
+  }
+  EXPECT_TRUE(config.sections().empty());
+  config.set("#audio", "vol#ume;", 1);  // a header or the middle of a key cannot read as a comment
+  IniConfig back;
+  ASSERT_EQ(back.parse(config.to_text()), Err::OK);
+  EXPECT_EQ(back.get("#audio", "vol#ume;").as_int(), 1);
+}
+
 TEST(IniConfig, SavesAndLoadsFiles) {
   TestDir dir;
   IniConfig config;

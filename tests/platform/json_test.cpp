@@ -44,6 +44,27 @@ TEST(Json, RefusesMalformedAndTooDeepInput) {
   EXPECT_EQ(parse_json(ok).error, Err::OK);
 }
 
+// A second entry would silently replace the first, so it is refused by name,
+// at the byte where the parser stood.
+TEST(Json, RefusesDuplicateKeys) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  for (const Case& c : {
+           Case{R"({"profile": "production", "profile": "dev"})", R"(at byte 35: duplicate key "profile")"},
+           Case{R"([{"a": {"b": 1, "b": 2}}])", R"(at byte 19: duplicate key "b")"},
+           Case{R"({"名": 1, "名": 2})", R"(at byte 16: duplicate key "名")"},
+       }) {
+    JsonResult r = parse_json(c.text);
+    EXPECT_EQ(r.error, Err::PARSE_ERROR) << c.text;
+    EXPECT_EQ(r.message, c.message) << c.text;
+  }
+  // The same key in different objects, and keys equal only when unescaped.
+  EXPECT_EQ(parse_json(R"({"a": {"a": 1}, "b": [{"a": 1}, {"a": 2}]})").error, Err::OK);
+  EXPECT_EQ(parse_json(R"({"a": 1, "\u0061": 2})").error, Err::PARSE_ERROR);
+}
+
 TEST(Json, InfinityHasNoJsonFormAndIsWrittenAsNull) {
   EXPECT_EQ(to_json_text(Value(Array{INFINITY, -INFINITY})), "[null,null]");
 }

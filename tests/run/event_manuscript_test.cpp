@@ -1,5 +1,6 @@
 #include "run/event_manuscript.h"
 
+#include <fmt/printf.h>
 #include <gtest/gtest.h>
 
 namespace wf {
@@ -90,6 +91,18 @@ TEST(EventManuscript, MalformedInputGivesItsMessage) {
     EXPECT_TRUE(m.pages.empty());
   }
   EXPECT_EQ(EventManuscript::read("/nonexistent/x.md").error, "Cannot open event manuscript: /nonexistent/x.md");
+}
+
+// Page ids are checked as they come, however many pages a file holds.
+TEST(EventManuscript, ManyPagesKeepTheirOrderAndADuplicateIsNamed) {
+  std::string text;
+  for (int i = 0; i < 100'000; ++i) text += fmt::sprintf("## p%d | t\n", i);
+  Manuscript m = parse(text);
+  ASSERT_TRUE(m.ok()) << m.error;
+  ASSERT_EQ(m.pages.size(), 100'000u);
+  EXPECT_EQ(m.pages.back().id, "p99999");
+  EXPECT_EQ(parse(text + "## p50000 | again\n").error,
+            "Invalid or duplicate manuscript page in test.md: p50000");
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ class FakeResources : public ResourceHost {
     EXPECT_NE(execution, nullptr);
     asked.push_back({phase, query, amount});
     RuleAdjustments answers = answer ? answer(phase, query) : RuleAdjustments();
-    for (const RuleAdjustmentPtr& r : answers)
-      if (r->source_uid.empty()) r->source_uid = "i00000001";
+    for (RuleAdjustment& r : answers)
+      if (r.source_uid.empty()) r.source_uid = "i00000001";
     return answers;
   }
   void rebuild() override { ++rebuilds; }
@@ -251,8 +251,8 @@ TEST(ResourceResolver, ShortfallConversionSpendsItsBudget) {
   ContentInstance& talent = host.own("i00000008", "player", {{"budget", 0}});
   host.answer = [](Phase phase, const Query&) {
     if (phase != Phase::COST_CONVERSION) return RuleAdjustments{};
-    RuleAdjustmentPtr shortfall = RuleAdjustment::convert_shortfall("mp", "hp", 0.25, "budget");
-    shortfall->source_uid = "i00000008";
+    RuleAdjustment shortfall = RuleAdjustment::convert_shortfall("mp", "hp", 0.25, "budget");
+    shortfall.source_uid = "i00000008";
     return RuleAdjustments{shortfall};
   };
   CostPlan priced = ResourceResolver::price(host, costs(0, 20), player_frame());

@@ -26,7 +26,7 @@ ContentContext::ContentContext(const ContentInstance& instance, std::shared_ptr<
       definition_id(instance.definition_id),
       item_growth(frozen_copy(instance.item_growth)),
       build(snapshot ? std::move(snapshot) : empty_build()),
-      progress_(frozen_copy(instance.progress)),
+      progress_(instance.frozen_progress()),
       progress_reads_(progress_reads) {
   // Aliases the build's own counts: held alive by the build, copied never.
   tag_counts = &build->context_tag_counts();
@@ -37,7 +37,7 @@ void ContentContext::rebind(const ContentInstance& instance) {
   source_uid = instance.uid;
   definition_id = instance.definition_id;
   item_growth = frozen_copy(instance.item_growth);
-  progress_ = frozen_copy(instance.progress);
+  progress_ = instance.frozen_progress();
 }
 
 const Dict& ContentContext::progress() const {

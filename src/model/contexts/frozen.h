@@ -33,8 +33,10 @@ class Frozen {
     std::swap(box_, moved.box_);
     return *this;
   }
+  // The last holder's delete is out of line, so that the common release, a
+  // decrement, stays small enough to be inlined into every context's destructor.
   ~Frozen() {
-    if (box_ && --box_->count == 0) delete box_;
+    if (box_ && --box_->count == 0) destroy(box_);
   }
 
   const T& get() const { return box_ ? box_->value : empty(); }
@@ -57,6 +59,7 @@ class Frozen {
     size_t count;
     T value;  // changed only through sole_value()
   };
+  [[gnu::noinline]] static void destroy(Box* box) { delete box; }
 
   static const T& empty() {
     static const T value{};

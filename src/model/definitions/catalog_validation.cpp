@@ -128,12 +128,23 @@ class CatalogLoad {
   void check_production();
 
   Messages& messages() { return messages_; }
+  bool stopped() const { return messages_.size() > ContentRegistry::MAX_CATALOG_MESSAGES; }
   std::vector<std::unique_ptr<ContentDefinition>> release() { return std::move(candidates_); }
 
  private:
+  // Past the cap one last message says the load stopped; a huge broken
+  // catalog must not take the memory of millions of messages.
   template <class... A>
   void add(const char* format, const A&... args) {
-    messages_.push_back(fmt::sprintf(format, args...));
+    if (stopped()) return;
+    if (messages_.size() == ContentRegistry::MAX_CATALOG_MESSAGES)
+      messages_.push_back(
+          fmt::sprintf("Too many catalog problems: stopped after %d", ContentRegistry::MAX_CATALOG_MESSAGES));
+    else
+      messages_.push_back(fmt::sprintf(format, args...));
+  }
+  void add_all(const Messages& messages) {
+    for (const std::string& message : messages) add("%s", message);
   }
 
   // The empty id names no candidate.
@@ -189,12 +200,14 @@ void CatalogLoad::take(const std::string& entry) {
   if (const char* message = failed_base(ENTRY_BASES, definition)) add(message, entry);
   for (Id tag : definition.tags)
     if (!BuildTags::is_tag(tag)) add("%s [%s]: unknown tag %s", entry, name, tag.str());
+  Messages terms;
   if (auto* equipment = dynamic_cast<const EquipmentDefinition*>(&definition))
-    validate_terms(equipment->stat_modifiers, entry, id, messages_);
+    validate_terms(equipment->stat_modifiers, entry, id, terms);
   if (auto* character = dynamic_cast<const CharacterDefinition*>(&definition))
-    validate_terms(character->innate_modifiers, entry, id, messages_);
+    validate_terms(character->innate_modifiers, entry, id, terms);
   if (auto* growth = dynamic_cast<const GrowthTalentDefinition*>(&definition))
-    validate_terms(growth->growth_terms, entry, id, messages_);
+    validate_terms(growth->growth_terms, entry, id, terms);
+  add_all(terms);
   if (const char* message = failed_base(ID_BASES, definition)) add(message, name);
 
   auto [at, fresh] = index_.emplace(id, candidates_.size());
@@ -447,14 +460,34 @@ void CatalogLoad::check_production() {
   }
 }
 
+Messages too_large(const std::string& path) {
+  return {fmt::sprintf("Catalog too large: %s (over %d bytes)", path, ContentRegistry::MAX_CATALOG_BYTES)};
+}
+
 }  // namespace
 
 std::vector<std::string> ContentRegistry::load_manifest(const std::string& path, const DefinitionTable& table,
                                                         const std::string& root) {
-  ResourceRootScope scope(root);
   std::string text;
-  if (read_text_file(resource_path(path), text) != Err::OK) text.clear();
+  Err err;
+  {
+    ResourceRootScope scope(root);
+    err = read_text_file(resource_path(path), text, MAX_CATALOG_BYTES);
+  }
+  if (err == Err::INVALID_DATA) return too_large(path);
+  if (err != Err::OK) text.clear();
+  return load_manifest_text(text, path, table, root);
+}
+
+std::vector<std::string> ContentRegistry::load_manifest_text(std::string_view text, const std::string& path,
+                                                             const DefinitionTable& table,
+                                                             const std::string& root) {
+  ResourceRootScope scope(root);
+  if (text.size() > MAX_CATALOG_BYTES) return too_large(path);
   JsonResult parsed = parse_json(text);
+  // An empty text is an absent or unreadable file: no parser position to give.
+  if (parsed.error != Err::OK && !text.empty())
+    return {fmt::sprintf("Invalid manifest: %s (%s)", path, parsed.message)};
   const Dict* manifest =
       parsed.error == Err::OK && parsed.value.is_dict() ? &parsed.value.as_dict() : nullptr;
   const Value* scripts = manifest ? manifest->find("scripts") : nullptr;
@@ -462,10 +495,12 @@ std::vector<std::string> ContentRegistry::load_manifest(const std::string& path,
 
   CatalogLoad load(table);
   // Any other value stands for the class path its text names.
-  for (const Value& entry : scripts->as_array())
+  for (const Value& entry : scripts->as_array()) {
+    if (load.stopped()) break;
     load.take(entry.is_string() ? entry.as_string() : to_json_text(entry));
-  load.check_references();
-  load.check_kinds();
+  }
+  if (!load.stopped()) load.check_references();
+  if (!load.stopped()) load.check_kinds();
   if (load.messages().empty()) {
     const Value* profile = manifest->find("profile");
     if (profile && profile->is_string() && profile->as_string() == "production") load.check_production();

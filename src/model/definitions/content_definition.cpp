@@ -67,9 +67,7 @@ std::vector<EquipmentScale> ContentDefinition::equipment_scales(const ModifierCo
 std::vector<AttributeConversion> ContentDefinition::early_conversions(const ModifierContext&) const {
   return {};
 }
-RuleAdjustments ContentDefinition::before(AdjustmentPhase, const AdjustmentContext&) const {
-  return {};
-}
+void ContentDefinition::before(AdjustmentPhase, const AdjustmentContext&, RuleAdjustments&) const {}
 RuleAdjustments ContentDefinition::shield_budgets(const ContentContext&) const {
   return {};
 }

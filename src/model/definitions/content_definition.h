@@ -101,7 +101,8 @@ class ContentDefinition {
   virtual std::vector<AttributeConversion> conversions(const ModifierContext& context) const;
   virtual std::vector<EquipmentScale> equipment_scales(const ModifierContext& context) const;
   virtual std::vector<AttributeConversion> early_conversions(const ModifierContext& context) const;
-  virtual RuleAdjustments before(AdjustmentPhase phase, const AdjustmentContext& context) const;
+  // Appends this source's answers to out, the asker's list (which may hold others' answers).
+  virtual void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const;
   virtual RuleAdjustments shield_budgets(const ContentContext& context) const;
   virtual std::vector<Id> referenced_ids() const;
   virtual bool can_consume_into(Id product) const;

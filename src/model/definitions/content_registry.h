@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +44,14 @@ class ContentRegistry {
   // catalog validation.
   std::vector<std::string> load_manifest(const std::string& path, const DefinitionTable& table,
                                          const std::string& root = default_resource_root());
+  // The same from the catalog's text; path names the catalog in messages.
+  std::vector<std::string> load_manifest_text(std::string_view text, const std::string& path,
+                                              const DefinitionTable& table,
+                                              const std::string& root = default_resource_root());
+  // Far beyond any real catalog: a larger file, or more problems, stop the
+  // load with one message that says so.
+  static constexpr size_t MAX_CATALOG_BYTES = size_t{16} << 20;
+  static constexpr size_t MAX_CATALOG_MESSAGES = 1000;
 
  private:
   std::vector<std::unique_ptr<ContentDefinition>> definitions_;  // catalog order

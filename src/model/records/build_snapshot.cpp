@@ -85,7 +85,8 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
                                                    Dict* progress_reads) {
   auto snapshot = std::make_shared<BuildSnapshot>();
   BuildSnapshot& build = *snapshot;
-  const bool player = input.actor_id == Id("player");
+  static const Id PLAYER("player");
+  const bool player = input.actor_id == PLAYER;
 
   build.level = player ? input.run_level : std::max<int64_t>(0, input.definition_level + input.level_offset);
 

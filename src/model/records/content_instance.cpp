@@ -1,21 +1,52 @@
 #include "model/records/content_instance.h"
 
+#include <bit>
+
 #include "model/values/calculation_rules.h"
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 
 namespace {
 
-Array string_array(const std::vector<std::string>& items) {
-  return Array(items.begin(), items.end());
+// Exactly the same value, down to the bits of each real (0.0 and -0.0 differ).
+bool same_value(const Value& a, const Value& b);
+
+bool same_dict(const Dict& a, const Dict& b) {
+  if (a.size() != b.size()) return false;
+  const std::vector<Dict::Entry>& x = a.entries();
+  const std::vector<Dict::Entry>& y = b.entries();
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!(x[i].first == y[i].first) || !same_value(x[i].second, y[i].second)) return false;
+  return true;
 }
 
-Array term_array(const std::vector<ValueModifier>& terms) {
-  Array out;
-  out.reserve(terms.size());
-  for (const ValueModifier& term : terms) out.push_back(term.to_record());
-  return out;
+bool same_value(const Value& a, const Value& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Value::Type::BOOL:
+      return a.as_bool() == b.as_bool();
+    case Value::Type::INT:
+      return a.as_int() == b.as_int();
+    case Value::Type::STRING:
+      return a.as_string() == b.as_string();
+    case Value::Type::REAL:
+      return std::bit_cast<uint64_t>(a.as_real()) == std::bit_cast<uint64_t>(b.as_real());
+    case Value::Type::ARRAY: {
+      const Array& x = a.as_array();
+      const Array& y = b.as_array();
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i)
+        if (!same_value(x[i], y[i])) return false;
+      return true;
+    }
+    case Value::Type::DICT:
+      return same_dict(a.as_dict(), b.as_dict());
+    default:
+      return identical(a, b);
+  }
 }
 
 }  // namespace
@@ -75,24 +106,50 @@ void ContentInstance::copy_into(ContentInstance& result) const {
   for (const ValueModifier& term : accumulated) result.accumulated.push_back(term.copy());
 }
 
-Value ContentInstance::to_record() const {
-  Dict record;
-  record.reserve(13);
-  record.append("enhancement", enhancement);
-  record.append("location", static_cast<int64_t>(location));
-  record.append("uid", uid);
-  record.append("definition_id", definition_id);
-  record.append("order", order);
-  record.append("owner_id", owner_id);
-  record.append("progress", progress);
-  record.append("equipped", equipped);
-  record.append("quantity", quantity);
-  record.append("permanent_action", permanent_action);
-  record.append("action_sources", string_array(action_sources));
-  record.append("item_growth", item_growth);
-  record.append("accumulated", term_array(accumulated));
-  return record;
+const Frozen<Dict>& ContentInstance::refrozen_progress() const {
+  Frozen<Dict>& held = progress_cache_.value;
+  if (progress.empty()) {
+    if (held.has_value()) held = Frozen<Dict>();  // empty progress needs no allocation
+  } else if (!held.has_value() || !same_dict(held.get(), progress)) {
+    held = Frozen<Dict>(progress);
+  }
+  return held;
 }
+
+Value ContentInstance::to_record() const {
+  ValueBuilder out;
+  write(out);
+  return out.take();
+}
+
+template <class Out>
+void ContentInstance::write(Out& out) const {
+  out.dict(FIELDS);
+  write_fields(out);
+  out.end();
+}
+
+template <class Out>
+void ContentInstance::write_fields(Out& out) const {
+  out.field("enhancement", enhancement);
+  out.field("location", static_cast<int64_t>(location));
+  out.field("uid", uid);
+  out.field("definition_id", definition_id);
+  out.field("order", order);
+  out.field("owner_id", owner_id);
+  out.field("progress", progress);
+  out.field("equipped", equipped);
+  out.field("quantity", quantity);
+  out.field("permanent_action", permanent_action);
+  out.list("action_sources", action_sources);
+  out.field("item_growth", item_growth);
+  out.records("accumulated", accumulated);
+}
+
+template void ContentInstance::write(ValueWriter&) const;
+template void ContentInstance::write(ValueBuilder&) const;
+template void ContentInstance::write_fields(ValueWriter&) const;
+template void ContentInstance::write_fields(ValueBuilder&) const;
 
 Err ContentInstance::from_record(const Value& record, ContentInstance& out) {
   RecordReader r(record);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/contexts/frozen.h"
 #include "model/records/value_modifier.h"
 #include "platform/err.h"
 #include "platform/id.h"
@@ -15,6 +16,9 @@
 #include "platform/value.h"
 
 namespace wf {
+
+class ValueBuilder;
+class ValueWriter;
 
 class ContentInstance {
  public:
@@ -33,7 +37,19 @@ class ContentInstance {
   void copy_into(ContentInstance& result) const;
 
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   static Err from_record(const Value& record, ContentInstance& out);
+
+  // The progress as one shared immutable value for the contexts of its hooks:
+  // made again only when the progress differs from what it was last time, so
+  // the many contexts of one rebuild or delivery do not each copy it.
+  const Frozen<Dict>& frozen_progress() const {
+    // Empty progress, the common case, is an empty frozen value: no allocation, no comparison.
+    if (progress.entries().empty() && !progress_cache_.value.has_value()) return progress_cache_.value;
+    return refrozen_progress();
+  }
 
   Location location = Location::OWNED;
   std::string uid;
@@ -52,9 +68,28 @@ class ContentInstance {
   ObjectSerial serial;
 
  protected:
+  static constexpr size_t FIELDS = 13;
+  // The record's entries without its head, for EffectInstance to extend.
+  template <class Out>
+  void write_fields(Out& out) const;
   // Readers shared with EffectInstance: false on a malformed entry.
   static bool read_real_dict(const Dict& in, Dict& out);
   static bool read_terms(const Array& in, std::vector<ValueModifier>& out);
+
+ private:
+  // Never carried by a copy: a copy may go to another thread, and a frozen
+  // value's count is a plain integer.
+  struct ProgressCache {
+    ProgressCache() = default;
+    ProgressCache(const ProgressCache&) {}
+    ProgressCache& operator=(const ProgressCache&) {
+      value = Frozen<Dict>();
+      return *this;
+    }
+    Frozen<Dict> value;
+  };
+  mutable ProgressCache progress_cache_;
+  const Frozen<Dict>& refrozen_progress() const;
 };
 
 }  // namespace wf

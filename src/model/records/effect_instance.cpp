@@ -1,6 +1,8 @@
 #include "model/records/effect_instance.h"
 
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 
@@ -22,22 +24,31 @@ EffectInstance EffectInstance::copy() const {
 }
 
 Value EffectInstance::to_record() const {
-  Value record = ContentInstance::to_record();
-  Dict& d = record.as_dict();
-  d.reserve(d.size() + 11);
-  d.append("suspended_remaining", suspended_remaining);
-  d.append("copy_lineage", Array(copy_lineage.begin(), copy_lineage.end()));
-  d.append("caster_id", caster_id);
-  d.append("caster_values", caster_values);
-  d.append("snapshot_caster", snapshot_caster);
-  d.append("bound_source_uid", bound_source_uid);
-  d.append("effect_key", effect_key);
-  d.append("clock", static_cast<int64_t>(clock));
-  d.append("expires_at", expires_at);
-  d.append("applied_tick", applied_tick);
-  d.append("charges", charges);
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void EffectInstance::write(Out& out) const {
+  out.dict(FIELDS + 11);
+  write_fields(out);
+  out.field("suspended_remaining", suspended_remaining);
+  out.list("copy_lineage", copy_lineage);
+  out.field("caster_id", caster_id);
+  out.field("caster_values", caster_values);
+  out.field("snapshot_caster", snapshot_caster);
+  out.field("bound_source_uid", bound_source_uid);
+  out.field("effect_key", effect_key);
+  out.field("clock", static_cast<int64_t>(clock));
+  out.field("expires_at", expires_at);
+  out.field("applied_tick", applied_tick);
+  out.field("charges", charges);
+  out.end();
+}
+
+template void EffectInstance::write(ValueWriter&) const;
+template void EffectInstance::write(ValueBuilder&) const;
 
 Err EffectInstance::from_record(const Value& record, EffectInstance& out) {
   RecordReader r(record);

@@ -18,6 +18,8 @@ class EffectInstance : public ContentInstance {
   EffectInstance copy() const;
 
   Value to_record() const;
+  template <class Out>
+  void write(Out& out) const;
   static Err from_record(const Value& record, EffectInstance& out);
 
   int64_t suspended_remaining = -1;  // ticks left while held over a battle end

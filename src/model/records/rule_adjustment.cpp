@@ -90,392 +90,407 @@ bool is_primary(Id stat) {
 
 }  // namespace
 
-RuleAdjustmentPtr RuleAdjustment::make(Kind kind) {
-  auto record = std::make_shared<RuleAdjustment>();
-  record->kind = kind;
-  return record;
-}
+const RuleAdjustment::Details RuleAdjustment::NO_DETAILS;
 
-RuleAdjustmentPtr RuleAdjustment::term(ValueModifier modifier) {
-  RuleAdjustmentPtr r = make(Kind::MODIFIER);
-  r->modifier = std::make_shared<ValueModifier>(std::move(modifier));
+RuleAdjustment RuleAdjustment::term(ValueModifier modifier) {
+  RuleAdjustment r(Kind::MODIFIER);
+  r.modifier = std::move(modifier);
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::free_resource(Id resource) {
-  RuleAdjustmentPtr r = make(Kind::FREE_RESOURCE);
-  r->resource = resource;
+RuleAdjustment RuleAdjustment::free_resource(Id resource) {
+  RuleAdjustment r(Kind::FREE_RESOURCE);
+  r.resource = resource;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::guarantee(bool critical) {
-  return make(critical ? Kind::GUARANTEE_CRIT : Kind::GUARANTEE_HIT);
+RuleAdjustment RuleAdjustment::guarantee(bool critical) {
+  return RuleAdjustment(critical ? Kind::GUARANTEE_CRIT : Kind::GUARANTEE_HIT);
 }
 
-RuleAdjustmentPtr RuleAdjustment::budget_crit(Id key) {
-  RuleAdjustmentPtr r = guarantee(true);
-  r->budget_key = key;
+RuleAdjustment RuleAdjustment::budget_crit(Id key) {
+  RuleAdjustment r = guarantee(true);
+  r.budget_key = key;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::allow_crit() {
-  return make(Kind::ALLOW_CRIT);
+RuleAdjustment RuleAdjustment::allow_crit() {
+  return RuleAdjustment(Kind::ALLOW_CRIT);
 }
 
-RuleAdjustmentPtr RuleAdjustment::immunity(double probability) {
-  RuleAdjustmentPtr r = make(Kind::IMMUNITY);
-  r->chance = probability;
+RuleAdjustment RuleAdjustment::immunity(double probability) {
+  RuleAdjustment r(Kind::IMMUNITY);
+  r.chance = probability;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::guard(Id resource, double efficiency, double threshold) {
-  RuleAdjustmentPtr r = make(Kind::RESOURCE_GUARD);
-  r->resource = resource;
-  r->efficiency = efficiency;
-  r->guard_threshold = threshold;
+RuleAdjustment RuleAdjustment::guard(Id resource, double efficiency, double threshold) {
+  RuleAdjustment r(Kind::RESOURCE_GUARD);
+  r.resource = resource;
+  r.efficiency = efficiency;
+  r.edit_details().guard_threshold = threshold;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::budget_guard(Id resource, double efficiency, Id key) {
-  RuleAdjustmentPtr r = guard(resource, efficiency);
-  r->budget_key = key;
+RuleAdjustment RuleAdjustment::budget_guard(Id resource, double efficiency, Id key) {
+  RuleAdjustment r = guard(resource, efficiency);
+  r.budget_key = key;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::repeat_damage(int64_t repeats) {
-  RuleAdjustmentPtr r = make(Kind::REPEAT_DAMAGE);
-  r->repeats = repeats;
+RuleAdjustment RuleAdjustment::repeat_damage(int64_t repeats) {
+  RuleAdjustment r(Kind::REPEAT_DAMAGE);
+  r.repeats = repeats;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::share_damage_bonus(Id type) {
-  RuleAdjustmentPtr r = make(Kind::SHARE_DAMAGE_BONUS);
-  r->damage_type = type;
+RuleAdjustment RuleAdjustment::share_damage_bonus(Id type) {
+  RuleAdjustment r(Kind::SHARE_DAMAGE_BONUS);
+  r.edit_details().damage_type = type;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::spend_for_block(Id resource, double ratio, double efficiency) {
-  RuleAdjustmentPtr r = make(Kind::SPEND_FOR_BLOCK);
-  r->resource = resource;
-  r->spend_ratio = ratio;
-  r->efficiency = efficiency;
+RuleAdjustment RuleAdjustment::spend_for_block(Id resource, double ratio, double efficiency) {
+  RuleAdjustment r(Kind::SPEND_FOR_BLOCK);
+  r.resource = resource;
+  r.edit_details().spend_ratio = ratio;
+  r.efficiency = efficiency;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::growth_factor(double ratio) {
-  RuleAdjustmentPtr r = make(Kind::GROWTH_FACTOR);
-  r->efficiency = ratio;
+RuleAdjustment RuleAdjustment::growth_factor(double ratio) {
+  RuleAdjustment r(Kind::GROWTH_FACTOR);
+  r.efficiency = ratio;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::duration_factor(double ratio) {
-  RuleAdjustmentPtr r = growth_factor(ratio);
-  r->kind = Kind::DURATION_FACTOR;
+RuleAdjustment RuleAdjustment::duration_factor(double ratio) {
+  RuleAdjustment r = growth_factor(ratio);
+  r.kind = Kind::DURATION_FACTOR;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::execution_damage(double ratio) {
-  RuleAdjustmentPtr r = growth_factor(ratio);
-  r->kind = Kind::EXECUTION_DAMAGE;
+RuleAdjustment RuleAdjustment::execution_damage(double ratio) {
+  RuleAdjustment r = growth_factor(ratio);
+  r.kind = Kind::EXECUTION_DAMAGE;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::normal_attack_effects() {
-  return make(Kind::NORMAL_ATTACK_EFFECTS);
+RuleAdjustment RuleAdjustment::normal_attack_effects() {
+  return RuleAdjustment(Kind::NORMAL_ATTACK_EFFECTS);
 }
 
-RuleAdjustmentPtr RuleAdjustment::extra_evade(double probability) {
-  RuleAdjustmentPtr r = make(Kind::EXTRA_EVADE);
-  r->chance = probability;
+RuleAdjustment RuleAdjustment::extra_evade(double probability) {
+  RuleAdjustment r(Kind::EXTRA_EVADE);
+  r.chance = probability;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::repeat_attack(int64_t repeats) {
-  RuleAdjustmentPtr r = make(Kind::REPEAT_ATTACK);
-  r->repeats = repeats;
+RuleAdjustment RuleAdjustment::repeat_attack(int64_t repeats) {
+  RuleAdjustment r(Kind::REPEAT_ATTACK);
+  r.repeats = repeats;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::redirect_lifesteal(Id resource) {
-  RuleAdjustmentPtr r = make(Kind::REDIRECT_LIFESTEAL);
-  r->resource = resource;
+RuleAdjustment RuleAdjustment::redirect_lifesteal(Id resource) {
+  RuleAdjustment r(Kind::REDIRECT_LIFESTEAL);
+  r.resource = resource;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::override_execution_damage(double ratio) {
-  RuleAdjustmentPtr r = execution_damage(ratio);
-  r->kind = Kind::OVERRIDE_EXECUTION_DAMAGE;
+RuleAdjustment RuleAdjustment::override_execution_damage(double ratio) {
+  RuleAdjustment r = execution_damage(ratio);
+  r.kind = Kind::OVERRIDE_EXECUTION_DAMAGE;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::paid_immunity(Id resource, double amount) {
-  RuleAdjustmentPtr r = make(Kind::PAID_IMMUNITY);
-  r->resource = resource;
-  r->immunity_cost = amount;
+RuleAdjustment RuleAdjustment::paid_immunity(Id resource, double amount) {
+  RuleAdjustment r(Kind::PAID_IMMUNITY);
+  r.resource = resource;
+  r.edit_details().immunity_cost = amount;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::spend_for_damage(Id resource, double ratio, double efficiency) {
-  RuleAdjustmentPtr r = spend_for_block(resource, ratio, efficiency);
-  r->kind = Kind::SPEND_FOR_DAMAGE;
+RuleAdjustment RuleAdjustment::spend_for_damage(Id resource, double ratio, double efficiency) {
+  RuleAdjustment r = spend_for_block(resource, ratio, efficiency);
+  r.kind = Kind::SPEND_FOR_DAMAGE;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::cancel_attack() {
-  return make(Kind::CANCEL_ATTACK);
+RuleAdjustment RuleAdjustment::cancel_attack() {
+  return RuleAdjustment(Kind::CANCEL_ATTACK);
 }
 
-RuleAdjustmentPtr RuleAdjustment::shield(Id key, bool hit_barrier) {
-  RuleAdjustmentPtr r = make(hit_barrier ? Kind::HIT_BARRIER : Kind::SHIELD);
-  r->budget_key = key;
+RuleAdjustment RuleAdjustment::shield(Id key, bool hit_barrier) {
+  RuleAdjustment r(hit_barrier ? Kind::HIT_BARRIER : Kind::SHIELD);
+  r.budget_key = key;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::defer_death(GameClock::Unit unit, int64_t ticks) {
+RuleAdjustment RuleAdjustment::defer_death(GameClock::Unit unit, int64_t ticks) {
   WF_CHECK(ticks > 0, "Death deferral needs a positive duration: %d", ticks);
-  RuleAdjustmentPtr r = make(Kind::DEFER_DEATH);
-  r->clock_unit = unit;
-  r->duration = ticks;
+  RuleAdjustment r(Kind::DEFER_DEATH);
+  Details& d = r.edit_details();
+  d.clock_unit = unit;
+  d.duration = ticks;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::resurrect(bool consume, double hp, double mp, bool cleanse) {
-  RuleAdjustmentPtr r = make(Kind::RESURRECT);
-  r->consume_source = consume;
-  r->hp_ratio = hp;
-  r->mp_ratio = mp;
-  r->cleanse_on_revive = cleanse;
+RuleAdjustment RuleAdjustment::resurrect(bool consume, double hp, double mp, bool cleanse) {
+  RuleAdjustment r(Kind::RESURRECT);
+  Details& d = r.edit_details();
+  d.consume_source = consume;
+  d.hp_ratio = hp;
+  d.mp_ratio = mp;
+  d.cleanse_on_revive = cleanse;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::convert_damage(Id type) {
-  RuleAdjustmentPtr r = make(Kind::CONVERT_DAMAGE);
-  r->damage_type = type;
+RuleAdjustment RuleAdjustment::convert_damage(Id type) {
+  RuleAdjustment r(Kind::CONVERT_DAMAGE);
+  r.edit_details().damage_type = type;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::convert_cost(Id from, Id to, double ratio) {
-  RuleAdjustmentPtr r = make(Kind::CONVERT_COST);
-  r->resource = from;
-  r->target_resource = to;
-  r->efficiency = ratio;
+RuleAdjustment RuleAdjustment::convert_cost(Id from, Id to, double ratio) {
+  RuleAdjustment r(Kind::CONVERT_COST);
+  r.resource = from;
+  r.edit_details().target_resource = to;
+  r.efficiency = ratio;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::convert_shortfall(Id from, Id to, double ratio, Id key) {
-  RuleAdjustmentPtr r = convert_cost(from, to, ratio);
-  r->converts_shortfall = true;
-  r->budget_key = key;
+RuleAdjustment RuleAdjustment::convert_shortfall(Id from, Id to, double ratio, Id key) {
+  RuleAdjustment r = convert_cost(from, to, ratio);
+  r.edit_details().converts_shortfall = true;
+  r.budget_key = key;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::defer_damage(double ratio, GameClock::Unit unit, int64_t ticks) {
-  RuleAdjustmentPtr r = make(Kind::DEFER_DAMAGE);
-  r->efficiency = ratio;
-  r->clock_unit = unit;
-  r->duration = ticks;
+RuleAdjustment RuleAdjustment::defer_damage(double ratio, GameClock::Unit unit, int64_t ticks) {
+  RuleAdjustment r(Kind::DEFER_DAMAGE);
+  r.efficiency = ratio;
+  Details& d = r.edit_details();
+  d.clock_unit = unit;
+  d.duration = ticks;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::damage_to_recovery() {
-  return make(Kind::DAMAGE_TO_RECOVERY);
+RuleAdjustment RuleAdjustment::damage_to_recovery() {
+  return RuleAdjustment(Kind::DAMAGE_TO_RECOVERY);
 }
 
-RuleAdjustmentPtr RuleAdjustment::store_damage(Id key) {
-  RuleAdjustmentPtr r = make(Kind::STORE_DAMAGE);
-  r->budget_key = key;
+RuleAdjustment RuleAdjustment::store_damage(Id key) {
+  RuleAdjustment r(Kind::STORE_DAMAGE);
+  r.budget_key = key;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::release_damage(Id key) {
-  RuleAdjustmentPtr r = store_damage(key);
-  r->kind = Kind::RELEASE_DAMAGE;
+RuleAdjustment RuleAdjustment::release_damage(Id key) {
+  RuleAdjustment r = store_damage(key);
+  r.kind = Kind::RELEASE_DAMAGE;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::merge_attacks(double critical_bonus) {
-  RuleAdjustmentPtr r = make(Kind::MERGE_ATTACKS);
-  r->efficiency = critical_bonus;
+RuleAdjustment RuleAdjustment::merge_attacks(double critical_bonus) {
+  RuleAdjustment r(Kind::MERGE_ATTACKS);
+  r.efficiency = critical_bonus;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::substitute_action(Id id) {
-  RuleAdjustmentPtr r = make(Kind::SUBSTITUTE_ACTION);
-  r->action_id = id;
+RuleAdjustment RuleAdjustment::substitute_action(Id id) {
+  RuleAdjustment r(Kind::SUBSTITUTE_ACTION);
+  r.edit_details().action_id = id;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::retain_status() {
-  return make(Kind::RETAIN_STATUS);
+RuleAdjustment RuleAdjustment::retain_status() {
+  return RuleAdjustment(Kind::RETAIN_STATUS);
 }
 
-RuleAdjustmentPtr RuleAdjustment::extra_luck_choices(int64_t count) {
-  RuleAdjustmentPtr r = make(Kind::EXTRA_LUCK_CHOICES);
-  r->repeats = count;
+RuleAdjustment RuleAdjustment::extra_luck_choices(int64_t count) {
+  RuleAdjustment r(Kind::EXTRA_LUCK_CHOICES);
+  r.repeats = count;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::death_action(Id actor) {
-  RuleAdjustmentPtr r = make(Kind::DEATH_ACTION);
-  r->actor_id = actor;
+RuleAdjustment RuleAdjustment::death_action(Id actor) {
+  RuleAdjustment r(Kind::DEATH_ACTION);
+  r.edit_details().actor_id = actor;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::redirect_recovery(double ratio, Id actor) {
-  RuleAdjustmentPtr r = make(Kind::REDIRECT_RECOVERY);
-  r->efficiency = ratio;
-  r->actor_id = actor;
+RuleAdjustment RuleAdjustment::redirect_recovery(double ratio, Id actor) {
+  RuleAdjustment r(Kind::REDIRECT_RECOVERY);
+  r.efficiency = ratio;
+  r.edit_details().actor_id = actor;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::cancel_action() {
-  return make(Kind::CANCEL_ACTION);
+RuleAdjustment RuleAdjustment::cancel_action() {
+  return RuleAdjustment(Kind::CANCEL_ACTION);
 }
-RuleAdjustmentPtr RuleAdjustment::absorb_status() {
-  return make(Kind::ABSORB_STATUS);
+RuleAdjustment RuleAdjustment::absorb_status() {
+  return RuleAdjustment(Kind::ABSORB_STATUS);
 }
-RuleAdjustmentPtr RuleAdjustment::guarantee_luck_success() {
-  return make(Kind::GUARANTEE_LUCK_SUCCESS);
+RuleAdjustment RuleAdjustment::guarantee_luck_success() {
+  return RuleAdjustment(Kind::GUARANTEE_LUCK_SUCCESS);
 }
 
-RuleAdjustmentPtr RuleAdjustment::reward_factor(double factor, Id preparation) {
+RuleAdjustment RuleAdjustment::reward_factor(double factor, Id preparation) {
   WF_CHECK(std::isfinite(factor) && factor > 1 && factor == std::floor(factor),
            "Reward factor must be a whole number above 1: %g", factor);
-  RuleAdjustmentPtr r = make(Kind::REWARD_FACTOR);
-  r->efficiency = factor;
-  r->budget_key = preparation;
+  RuleAdjustment r(Kind::REWARD_FACTOR);
+  r.efficiency = factor;
+  r.budget_key = preparation;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::deny_equipment() {
-  return make(Kind::DENY_EQUIPMENT);
+RuleAdjustment RuleAdjustment::deny_equipment() {
+  return RuleAdjustment(Kind::DENY_EQUIPMENT);
 }
-RuleAdjustmentPtr RuleAdjustment::consume_on_equip() {
-  return make(Kind::CONSUME_ON_EQUIP);
+RuleAdjustment RuleAdjustment::consume_on_equip() {
+  return RuleAdjustment(Kind::CONSUME_ON_EQUIP);
 }
 
-RuleAdjustmentPtr RuleAdjustment::require_luck_successes(int64_t count) {
+RuleAdjustment RuleAdjustment::require_luck_successes(int64_t count) {
   WF_CHECK(count > 0, "Required luck successes must be positive: %d", count);
-  RuleAdjustmentPtr r = make(Kind::REQUIRE_LUCK_SUCCESSES);
-  r->repeats = count;
+  RuleAdjustment r(Kind::REQUIRE_LUCK_SUCCESSES);
+  r.repeats = count;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::outcome_factor(double factor) {
+RuleAdjustment RuleAdjustment::outcome_factor(double factor) {
   WF_CHECK(factor >= 1, "Outcome factor must be at least 1: %g", factor);
-  RuleAdjustmentPtr r = make(Kind::OUTCOME_FACTOR);
-  r->efficiency = factor;
+  RuleAdjustment r(Kind::OUTCOME_FACTOR);
+  r.efficiency = factor;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::repeat_execution(int64_t count, std::shared_ptr<CostPlan> plan) {
+RuleAdjustment RuleAdjustment::repeat_execution(int64_t count, std::shared_ptr<CostPlan> plan) {
   WF_CHECK(count > 0, "Repeat execution count must be positive: %d", count);
-  RuleAdjustmentPtr r = make(Kind::REPEAT_EXECUTION);
-  r->repeats = count;
-  r->payment = std::move(plan);
+  RuleAdjustment r(Kind::REPEAT_EXECUTION);
+  r.repeats = count;
+  r.edit_details().payment = std::move(plan);
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::redirect_attack(Id actor) {
-  RuleAdjustmentPtr r = make(Kind::REDIRECT_ATTACK);
-  r->actor_id = actor;
+RuleAdjustment RuleAdjustment::redirect_attack(Id actor) {
+  RuleAdjustment r(Kind::REDIRECT_ATTACK);
+  r.edit_details().actor_id = actor;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::execution_steps(std::vector<std::shared_ptr<ActionStep>> list) {
-  RuleAdjustmentPtr r = make(Kind::EXECUTION_STEPS);
-  r->steps = std::move(list);
+RuleAdjustment RuleAdjustment::execution_steps(std::vector<std::shared_ptr<ActionStep>> list) {
+  RuleAdjustment r(Kind::EXECUTION_STEPS);
+  r.edit_details().steps = std::move(list);
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::critical_chain(double probability) {
+RuleAdjustment RuleAdjustment::critical_chain(double probability) {
   WF_CHECK(probability > 0 && probability < 1, "Critical chain chance must lie between 0 and 1: %g",
            probability);
-  RuleAdjustmentPtr r = make(Kind::CRITICAL_CHAIN);
-  r->chance = probability;
+  RuleAdjustment r(Kind::CRITICAL_CHAIN);
+  r.chance = probability;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::suppress_item_effects() {
-  return make(Kind::SUPPRESS_ITEM_EFFECTS);
+RuleAdjustment RuleAdjustment::suppress_item_effects() {
+  return RuleAdjustment(Kind::SUPPRESS_ITEM_EFFECTS);
 }
 
-RuleAdjustmentPtr RuleAdjustment::damage_limit(double amount) {
+RuleAdjustment RuleAdjustment::damage_limit(double amount) {
   WF_CHECK(amount >= 0, "Damage limit must not be negative: %g", amount);
-  RuleAdjustmentPtr r = make(Kind::DAMAGE_LIMIT);
-  r->efficiency = amount;
+  RuleAdjustment r(Kind::DAMAGE_LIMIT);
+  r.efficiency = amount;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::primary_growth_share(Id attribute, double ratio) {
+RuleAdjustment RuleAdjustment::primary_growth_share(Id attribute, double ratio) {
   WF_CHECK(is_primary(attribute), "Primary growth share needs a primary attribute: %s", attribute.str());
   WF_CHECK(ratio >= 0, "Primary growth share ratio must not be negative: %g", ratio);
-  RuleAdjustmentPtr r = make(Kind::PRIMARY_GROWTH_SHARE);
-  r->growth_attribute = attribute;
-  r->efficiency = ratio;
+  RuleAdjustment r(Kind::PRIMARY_GROWTH_SHARE);
+  r.edit_details().growth_attribute = attribute;
+  r.efficiency = ratio;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::primary_growth_sync() {
-  return make(Kind::PRIMARY_GROWTH_SYNC);
+RuleAdjustment RuleAdjustment::primary_growth_sync() {
+  return RuleAdjustment(Kind::PRIMARY_GROWTH_SYNC);
 }
-RuleAdjustmentPtr RuleAdjustment::guarantee_evade() {
-  return make(Kind::GUARANTEE_EVADE);
+RuleAdjustment RuleAdjustment::guarantee_evade() {
+  return RuleAdjustment(Kind::GUARANTEE_EVADE);
 }
 
-RuleAdjustmentPtr RuleAdjustment::pierce_defense(double evasion_factor, double reduction_ignored,
-                                                 bool pierces) {
-  RuleAdjustmentPtr r = make(Kind::PIERCE_DEFENSE);
-  r->chance = evasion_factor;
-  r->efficiency = reduction_ignored;
-  r->pierces_immunity = pierces;
+RuleAdjustment RuleAdjustment::pierce_defense(double evasion_factor, double reduction_ignored, bool pierces) {
+  RuleAdjustment r(Kind::PIERCE_DEFENSE);
+  r.chance = evasion_factor;
+  r.efficiency = reduction_ignored;
+  r.edit_details().pierces_immunity = pierces;
   return r;
 }
 
-RuleAdjustmentPtr RuleAdjustment::with_progress(Id key, Value value) {
-  WF_CHECK(kind == Kind::RESURRECT && !consume_source,
+RuleAdjustment::Details& RuleAdjustment::edit_details() {
+  if (!details_)
+    details_ = std::make_shared<Details>();
+  else if (details_.use_count() > 1)
+    details_ = std::make_shared<Details>(*details_);
+  return *details_;
+}
+
+RuleAdjustment& RuleAdjustment::with_progress(Id key, Value value) & {
+  WF_CHECK(kind == Kind::RESURRECT && !details().consume_source,
            "Resurrection progress needs a revival that keeps its source");
-  resurrection_progress.set(key, std::move(value));
-  return shared_from_this();
+  edit_details().resurrection_progress.set(key, std::move(value));
+  return *this;
 }
 
-RuleAdjustmentPtr RuleAdjustment::with_scale(double factor) {
+RuleAdjustment& RuleAdjustment::with_scale(double factor) & {
   WF_CHECK(kind == Kind::RESURRECT && factor > 0, "Revival scale needs a revival and a positive factor: %g",
            factor);
-  scale_factor = factor;
-  return shared_from_this();
+  edit_details().scale_factor = factor;
+  return *this;
 }
 
-RuleAdjustmentPtr RuleAdjustment::with_priority(int64_t priority) {
+RuleAdjustment& RuleAdjustment::with_priority(int64_t priority) & {
   WF_CHECK(kind == Kind::RESURRECT, "Revival priority needs a revival");
-  revival_priority = priority;
-  return shared_from_this();
+  edit_details().revival_priority = priority;
+  return *this;
 }
 
-RuleAdjustmentPtr RuleAdjustment::waive(std::vector<Id> resources) {
-  waived_resources = std::move(resources);
-  return shared_from_this();
+RuleAdjustment& RuleAdjustment::waive(std::vector<Id> resources) & {
+  edit_details().waived_resources = std::move(resources);
+  return *this;
+}
+
+ValueModifier RuleAdjustment::term() const {
+  ValueModifier stamped = modifier;
+  if (!source_uid.empty()) stamped.source_uid = source_uid.str();  // else a record made by hand
+  return stamped;
 }
 
 std::vector<ValueModifier> RuleAdjustment::terms_for(const RuleAdjustments& adjustments, Id target) {
   std::vector<ValueModifier> terms;
-  for (const RuleAdjustmentPtr& r : adjustments)
-    if (r->kind == Kind::MODIFIER && r->modifier != nullptr && r->modifier->target == target)
-      terms.push_back(*r->modifier);
+  for (const RuleAdjustment& r : adjustments)
+    if (r.has_term() && r.modifier.target == target) terms.push_back(r.term());
   return terms;
 }
 
-RuleAdjustmentPtr RuleAdjustment::best_revival(const RuleAdjustments& adjustments) {
-  RuleAdjustmentPtr best;
-  for (const RuleAdjustmentPtr& r : adjustments) {
-    if (r->kind != Kind::RESURRECT) continue;
-    if (best == nullptr || r->revival_priority > best->revival_priority ||
-        (r->revival_priority == best->revival_priority && best->consume_source && !r->consume_source))
-      best = r;
+const RuleAdjustment* RuleAdjustment::best_revival(const RuleAdjustments& adjustments) {
+  const RuleAdjustment* best = nullptr;
+  for (const RuleAdjustment& r : adjustments) {
+    if (r.kind != Kind::RESURRECT) continue;
+    const Details& d = r.details();
+    if (best == nullptr || d.revival_priority > best->details().revival_priority ||
+        (d.revival_priority == best->details().revival_priority && best->details().consume_source &&
+         !d.consume_source))
+      best = &r;
   }
-  if (best != nullptr)
-    WF_CHECK(best->hp_ratio > 0 && best->hp_ratio <= 1 && best->mp_ratio >= 0 && best->mp_ratio <= 1,
-             "Revival ratios out of range: hp %g, mp %g", best->hp_ratio, best->mp_ratio);
+  if (best != nullptr) {
+    const Details& d = best->details();
+    WF_CHECK(d.hp_ratio > 0 && d.hp_ratio <= 1 && d.mp_ratio >= 0 && d.mp_ratio <= 1,
+             "Revival ratios out of range: hp %g, mp %g", d.hp_ratio, d.mp_ratio);
+  }
   return best;
 }
 
@@ -488,15 +503,15 @@ std::vector<std::pair<Id, double>> RuleAdjustment::primary_growth_gains(const Ru
   auto slot = [&](Id id) {
     return static_cast<size_t>(std::find(primary.begin(), primary.end(), id) - primary.begin());
   };
-  for (const RuleAdjustmentPtr& r : adjustments) {
-    if (r->kind == Kind::PRIMARY_GROWTH_SYNC) {
+  for (const RuleAdjustment& r : adjustments) {
+    if (r.kind == Kind::PRIMARY_GROWTH_SYNC) {
       for (Id other : primary)
         if (other != stat) gains.emplace_back(other, amount);
       return gains;
     }
     // A share that content built by hand may name no primary attribute: it shares nothing.
-    if (r->kind == Kind::PRIMARY_GROWTH_SHARE)
-      if (const size_t i = slot(r->growth_attribute); i < rates.size()) rates[i] += r->efficiency;
+    if (r.kind == Kind::PRIMARY_GROWTH_SHARE)
+      if (const size_t i = slot(r.details().growth_attribute); i < rates.size()) rates[i] += r.efficiency;
   }
   double own_rate = rates[slot(stat)];
   if (own_rate == 0) return gains;

@@ -1,7 +1,8 @@
 // A proposal that an active source makes before a value is used: a stat term, a
-// guarantee, a protection, a conversion. The engine collects them per phase and
-// stamps each with its source; the asker honours the kinds it knows. Records are
-// shared, never copied, so an asker may append its own to the list it was given.
+// guarantee, a protection, a conversion. The engine collects them per phase into
+// the asker's list and stamps each with its source; the asker honours the kinds
+// it knows and may append its own. A record is a small value: the common term
+// answer holds its modifier inline, and what only other kinds use is held aside.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +22,13 @@ class CostPlan;
 class ActionStep;
 
 class RuleAdjustment;
-using RuleAdjustmentPtr = std::shared_ptr<RuleAdjustment>;
-using RuleAdjustments = std::vector<RuleAdjustmentPtr>;
+// The answers of one query, owned by whoever asked.
+using RuleAdjustments = std::vector<RuleAdjustment>;
 
-class RuleAdjustment : public std::enable_shared_from_this<RuleAdjustment> {
+class RuleAdjustment {
  public:
+  RuleAdjustment() = default;
+
   // Stored as ordinals: never reorder.
   enum class Phase : uint8_t {
     COST,
@@ -124,111 +127,132 @@ class RuleAdjustment : public std::enable_shared_from_this<RuleAdjustment> {
   };
   static constexpr int KIND_COUNT = 55;
 
+  // What the kinds other than MODIFIER and the common fields below need; held
+  // aside and shared between copies, so a term answer carries none of it.
+  struct Details {
+    bool pierces_immunity = false;
+    Id damage_type;
+    Id growth_attribute;
+    double spend_ratio = 0.0;
+    double guard_threshold = 0.0;
+    bool converts_shortfall = false;
+    double immunity_cost = 0.0;
+    std::shared_ptr<CostPlan> payment;
+    std::vector<Id> waived_resources;
+    std::vector<std::shared_ptr<ActionStep>> steps;
+    GameClock::Unit clock_unit = GameClock::Unit::ADVANCE;
+    int64_t duration = 0;
+    bool consume_source = false;
+    double hp_ratio = 1.0;
+    double mp_ratio = 1.0;
+    bool cleanse_on_revive = false;
+    Dict resurrection_progress;
+    double scale_factor = 1.0;
+    int64_t revival_priority = 0;
+    bool discard_body = false;
+    Id target_resource;
+    Id action_id;
+    Id actor_id;
+  };
+
   Kind kind = Kind::MODIFIER;
-  std::shared_ptr<ValueModifier> modifier;  // MODIFIER; shared so the engine's stamp reaches the asker
+  ValueModifier modifier;   // MODIFIER; the engine stamps the record, term() a copy of this
+  Id source_uid;            // stamped by the engine
+  Id source_definition_id;  // stamped by the engine
+  // Fields that many kinds share.
   Id resource;
+  Id budget_key;
   double chance = 1.0;
   double efficiency = 1.0;
-  bool pierces_immunity = false;
-  std::string source_uid;   // stamped by the engine
-  Id source_definition_id;  // stamped by the engine
   int64_t repeats = 0;
-  Id damage_type;
-  Id growth_attribute;
-  double spend_ratio = 0.0;
-  Id budget_key;
-  double guard_threshold = 0.0;
-  bool converts_shortfall = false;
-  double immunity_cost = 0.0;
-  std::shared_ptr<CostPlan> payment;
-  std::vector<Id> waived_resources;
-  std::vector<std::shared_ptr<ActionStep>> steps;
-  GameClock::Unit clock_unit = GameClock::Unit::ADVANCE;
-  int64_t duration = 0;
-  bool consume_source = false;
-  double hp_ratio = 1.0;
-  double mp_ratio = 1.0;
-  bool cleanse_on_revive = false;
-  Dict resurrection_progress;
-  double scale_factor = 1.0;
-  int64_t revival_priority = 0;
-  bool discard_body = false;
-  Id target_resource;
-  Id action_id;
-  Id actor_id;
+
+  const Details& details() const { return details_ ? *details_ : NO_DETAILS; }
+  // The details to write: made, or unshared from the copies, first.
+  Details& edit_details();
 
   // Factories, one per kind (some kinds share one with a flag).
-  static RuleAdjustmentPtr term(ValueModifier modifier);
-  static RuleAdjustmentPtr free_resource(Id resource);
-  static RuleAdjustmentPtr guarantee(bool critical);
-  static RuleAdjustmentPtr budget_crit(Id key);
-  static RuleAdjustmentPtr allow_crit();
-  static RuleAdjustmentPtr immunity(double probability = 1.0);
-  static RuleAdjustmentPtr guard(Id resource, double efficiency, double threshold = 0.0);
-  static RuleAdjustmentPtr budget_guard(Id resource, double efficiency, Id key);
-  static RuleAdjustmentPtr repeat_damage(int64_t repeats = 1);
-  static RuleAdjustmentPtr share_damage_bonus(Id type);
-  static RuleAdjustmentPtr spend_for_block(Id resource, double ratio, double efficiency);
-  static RuleAdjustmentPtr growth_factor(double ratio);
-  static RuleAdjustmentPtr duration_factor(double ratio);
-  static RuleAdjustmentPtr execution_damage(double ratio);
-  static RuleAdjustmentPtr normal_attack_effects();
-  static RuleAdjustmentPtr extra_evade(double probability);
-  static RuleAdjustmentPtr repeat_attack(int64_t repeats = 1);
-  static RuleAdjustmentPtr redirect_lifesteal(Id resource);
-  static RuleAdjustmentPtr override_execution_damage(double ratio);
-  static RuleAdjustmentPtr paid_immunity(Id resource, double amount);
-  static RuleAdjustmentPtr spend_for_damage(Id resource, double ratio, double efficiency);
-  static RuleAdjustmentPtr cancel_attack();
-  static RuleAdjustmentPtr shield(Id key, bool hit_barrier = false);
-  static RuleAdjustmentPtr defer_death(GameClock::Unit unit, int64_t ticks);
-  static RuleAdjustmentPtr resurrect(bool consume = true, double hp_ratio = 1.0, double mp_ratio = 1.0,
-                                     bool cleanse = true);
-  static RuleAdjustmentPtr convert_damage(Id type);
-  static RuleAdjustmentPtr convert_cost(Id from, Id to, double ratio);
-  static RuleAdjustmentPtr convert_shortfall(Id from, Id to, double ratio, Id key);
-  static RuleAdjustmentPtr defer_damage(double ratio, GameClock::Unit unit, int64_t ticks);
-  static RuleAdjustmentPtr damage_to_recovery();
-  static RuleAdjustmentPtr store_damage(Id key);
-  static RuleAdjustmentPtr release_damage(Id key);
-  static RuleAdjustmentPtr merge_attacks(double critical_bonus = 0.0);
-  static RuleAdjustmentPtr substitute_action(Id id);
-  static RuleAdjustmentPtr retain_status();
-  static RuleAdjustmentPtr extra_luck_choices(int64_t count);
-  static RuleAdjustmentPtr death_action(Id actor);
-  static RuleAdjustmentPtr redirect_recovery(double ratio, Id actor);
-  static RuleAdjustmentPtr cancel_action();
-  static RuleAdjustmentPtr absorb_status();
-  static RuleAdjustmentPtr guarantee_luck_success();
-  static RuleAdjustmentPtr reward_factor(double factor, Id preparation = Id());
-  static RuleAdjustmentPtr deny_equipment();
-  static RuleAdjustmentPtr consume_on_equip();
-  static RuleAdjustmentPtr require_luck_successes(int64_t count);
-  static RuleAdjustmentPtr outcome_factor(double factor);
-  static RuleAdjustmentPtr repeat_execution(int64_t count = 1, std::shared_ptr<CostPlan> payment = nullptr);
-  static RuleAdjustmentPtr redirect_attack(Id actor);
-  static RuleAdjustmentPtr execution_steps(std::vector<std::shared_ptr<ActionStep>> steps);
-  static RuleAdjustmentPtr critical_chain(double chance);
-  static RuleAdjustmentPtr suppress_item_effects();
-  static RuleAdjustmentPtr damage_limit(double amount);
-  static RuleAdjustmentPtr primary_growth_share(Id attribute, double ratio);
-  static RuleAdjustmentPtr primary_growth_sync();
-  static RuleAdjustmentPtr guarantee_evade();
-  static RuleAdjustmentPtr pierce_defense(double evasion_factor, double reduction_ignored,
-                                          bool pierces_immunity = false);
+  static RuleAdjustment term(ValueModifier modifier);
+  static RuleAdjustment free_resource(Id resource);
+  static RuleAdjustment guarantee(bool critical);
+  static RuleAdjustment budget_crit(Id key);
+  static RuleAdjustment allow_crit();
+  static RuleAdjustment immunity(double probability = 1.0);
+  static RuleAdjustment guard(Id resource, double efficiency, double threshold = 0.0);
+  static RuleAdjustment budget_guard(Id resource, double efficiency, Id key);
+  static RuleAdjustment repeat_damage(int64_t repeats = 1);
+  static RuleAdjustment share_damage_bonus(Id type);
+  static RuleAdjustment spend_for_block(Id resource, double ratio, double efficiency);
+  static RuleAdjustment growth_factor(double ratio);
+  static RuleAdjustment duration_factor(double ratio);
+  static RuleAdjustment execution_damage(double ratio);
+  static RuleAdjustment normal_attack_effects();
+  static RuleAdjustment extra_evade(double probability);
+  static RuleAdjustment repeat_attack(int64_t repeats = 1);
+  static RuleAdjustment redirect_lifesteal(Id resource);
+  static RuleAdjustment override_execution_damage(double ratio);
+  static RuleAdjustment paid_immunity(Id resource, double amount);
+  static RuleAdjustment spend_for_damage(Id resource, double ratio, double efficiency);
+  static RuleAdjustment cancel_attack();
+  static RuleAdjustment shield(Id key, bool hit_barrier = false);
+  static RuleAdjustment defer_death(GameClock::Unit unit, int64_t ticks);
+  static RuleAdjustment resurrect(bool consume = true, double hp_ratio = 1.0, double mp_ratio = 1.0,
+                                  bool cleanse = true);
+  static RuleAdjustment convert_damage(Id type);
+  static RuleAdjustment convert_cost(Id from, Id to, double ratio);
+  static RuleAdjustment convert_shortfall(Id from, Id to, double ratio, Id key);
+  static RuleAdjustment defer_damage(double ratio, GameClock::Unit unit, int64_t ticks);
+  static RuleAdjustment damage_to_recovery();
+  static RuleAdjustment store_damage(Id key);
+  static RuleAdjustment release_damage(Id key);
+  static RuleAdjustment merge_attacks(double critical_bonus = 0.0);
+  static RuleAdjustment substitute_action(Id id);
+  static RuleAdjustment retain_status();
+  static RuleAdjustment extra_luck_choices(int64_t count);
+  static RuleAdjustment death_action(Id actor);
+  static RuleAdjustment redirect_recovery(double ratio, Id actor);
+  static RuleAdjustment cancel_action();
+  static RuleAdjustment absorb_status();
+  static RuleAdjustment guarantee_luck_success();
+  static RuleAdjustment reward_factor(double factor, Id preparation = Id());
+  static RuleAdjustment deny_equipment();
+  static RuleAdjustment consume_on_equip();
+  static RuleAdjustment require_luck_successes(int64_t count);
+  static RuleAdjustment outcome_factor(double factor);
+  static RuleAdjustment repeat_execution(int64_t count = 1, std::shared_ptr<CostPlan> payment = nullptr);
+  static RuleAdjustment redirect_attack(Id actor);
+  static RuleAdjustment execution_steps(std::vector<std::shared_ptr<ActionStep>> steps);
+  static RuleAdjustment critical_chain(double chance);
+  static RuleAdjustment suppress_item_effects();
+  static RuleAdjustment damage_limit(double amount);
+  static RuleAdjustment primary_growth_share(Id attribute, double ratio);
+  static RuleAdjustment primary_growth_sync();
+  static RuleAdjustment guarantee_evade();
+  static RuleAdjustment pierce_defense(double evasion_factor, double reduction_ignored,
+                                       bool pierces_immunity = false);
 
-  // Builders of a RESURRECT (and `waive` of a REPEAT_EXECUTION); each returns the record itself.
-  RuleAdjustmentPtr with_progress(Id key, Value value);
-  RuleAdjustmentPtr with_scale(double factor);
-  RuleAdjustmentPtr with_priority(int64_t priority);
-  RuleAdjustmentPtr waive(std::vector<Id> resources);
+  // Builders of a RESURRECT (and `waive` of a REPEAT_EXECUTION); each returns the record itself,
+  // so factory call and builders form one expression.
+  RuleAdjustment& with_progress(Id key, Value value) &;
+  RuleAdjustment& with_scale(double factor) &;
+  RuleAdjustment& with_priority(int64_t priority) &;
+  RuleAdjustment& waive(std::vector<Id> resources) &;
+  RuleAdjustment&& with_progress(Id key, Value value) && {
+    return std::move(with_progress(key, std::move(value)));
+  }
+  RuleAdjustment&& with_scale(double factor) && { return std::move(with_scale(factor)); }
+  RuleAdjustment&& with_priority(int64_t priority) && { return std::move(with_priority(priority)); }
+  RuleAdjustment&& waive(std::vector<Id> resources) && { return std::move(waive(std::move(resources))); }
 
+  // A MODIFIER record that carries a term (a record made blank has none).
+  bool has_term() const { return kind == Kind::MODIFIER && !modifier.target.empty(); }
+  // The modifier of a MODIFIER record as a stored term: stamped with the record's source.
+  ValueModifier term() const;
   // The terms of the MODIFIER records aimed at target, in list order.
   static std::vector<ValueModifier> terms_for(const RuleAdjustments& adjustments, Id target);
   // The RESURRECT that a death uses: highest priority; at equal priority one that keeps its
   // source replaces one that consumes it; otherwise the first stays. Null when there is none.
   // The chosen record's revival ratios are checked.
-  static RuleAdjustmentPtr best_revival(const RuleAdjustments& adjustments);
+  static const RuleAdjustment* best_revival(const RuleAdjustments& adjustments);
   // What a primary attribute's growth becomes under the PRIMARY_GROWTH records: the grown stat
   // first, then the other primary attributes in primary order (only the stat when nothing shares).
   static std::vector<std::pair<Id, double>> primary_growth_gains(const RuleAdjustments& adjustments, Id stat,
@@ -240,7 +264,9 @@ class RuleAdjustment : public std::enable_shared_from_this<RuleAdjustment> {
   static const char* kind_name(Kind kind);
 
  private:
-  static RuleAdjustmentPtr make(Kind kind);
+  static const Details NO_DETAILS;
+  explicit RuleAdjustment(Kind made) : kind(made) {}
+  std::shared_ptr<Details> details_;  // null: every field at its default
 };
 
 }  // namespace wf
