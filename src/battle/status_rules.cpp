@@ -8,6 +8,7 @@
 
 #include "battle/action_execution.h"
 #include "battle/action_metrics.h"
+#include "battle/damage_debt.h"
 #include "engine/active_source.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -508,7 +509,7 @@ void StatusRules::tick(GameEngine& engine, Unit unit, const EffectRef& cause) {
   }
   engine.push_task([&engine, unit] { expire(engine, unit); });
   engine.enqueue(collected);
-  if (const auto& settle = engine.rules().seams.settle_debts) settle(engine, unit, cause);
+  DamageDebt::settle(engine, unit);
 }
 
 void StatusRules::expire(GameEngine& engine, Unit unit) {

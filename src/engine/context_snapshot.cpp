@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/damage_debt.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
@@ -25,18 +26,6 @@ const Id CAPACITY("roulette_capacity");
 bool travel_talent(const ContentDefinition* definition) {
   return definition && definition->kind == ContentDefinition::Kind::TALENT &&
          contains(definition->tags, TRAVEL);
-}
-
-double pending_damage(const GameState& state, Id actor) {
-  double total = 0;
-  for (const Value& entry : state.scheduled_damage) {
-    if (!entry.is_dict()) continue;
-    const Value* target = entry.as_dict().find("target_id");
-    const Value* amount = entry.as_dict().find("amount");
-    if (target && target->is_string() && target->as_string() == actor.str() && amount && amount->is_number())
-      total = Numeric::sum(total, amount->as_real());
-  }
-  return total;
 }
 
 bool has_debuff(const ContentRegistry& registry, const ActorState& actor) {
@@ -245,7 +234,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     part.alive = actor.alive;
     part.level = part.build ? part.build->level : 1;
     part.beast = actor.id == PLAYER && RunController::beast(engine);
-    part.pending_damage = pending_damage(state, actor.id);
+    part.pending_damage = DamageDebt::pending(state, actor.id);
     part.has_debuff = has_debuff(registry, actor);
     if (actor.id == ENEMY) {
       const auto* enemy = registry.find_as<EnemyDefinition>(actor.definition_id);

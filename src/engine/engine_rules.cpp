@@ -1,5 +1,6 @@
 #include "engine/engine_rules.h"
 
+#include "battle/attack_resolver.h"
 #include "battle/loadout_controller.h"
 #include "battle/status_rules.h"
 #include "engine/content_operations.h"
@@ -40,6 +41,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_inventory_rules(*made);
     register_reward_rules(*made);
     register_resource_rules(*made);
+    register_attack_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

@@ -57,7 +57,6 @@ struct EngineSeams {
   //   capture_reward_summary                       battle: battle end (4)
   //   preview_action                               battle: action preview (4)
   //   body_offer_open                              battle: possession (4)
-  //   settle_debts                                 status rules: delayed damage (5)
   //   use_claimed_reward                           run flow: item use (6)
   //   retrace_capacity                             run flow: retrace (6)
   //   rival_story_count, make_rival_simulator      rival (18)
@@ -92,10 +91,6 @@ struct EngineSeams {
   // A defeated body is offered to the player (PossessionController::has_pending). Default: never.
   std::function<bool(const GameEngine&)> body_offer_open;
   std::function<bool(GameEngine&, const ContentInstance& source)> prepare_luck_values;  // true: values stored
-
-  // The damage debts due at a clock unit's tick, pushed so they land first
-  // (DamageDebt::settle; every open debt for BATTLE). Default: none are due.
-  std::function<void(GameEngine&, GameClock::Unit unit, const EffectRef& cause)> settle_debts;
 
   // Outcome scaling in front of every handler (EffectOutcome::apply). Default: nothing.
   std::function<void(GameEngine&, const EffectRef&)> scale_outcome;

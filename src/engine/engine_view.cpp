@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "battle/damage_debt.h"
+#include "battle/pending_damage.h"
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
@@ -87,21 +89,8 @@ Array owned_entries(GameEngine& engine) {
   return owned;
 }
 
-double pending_damage(const GameState& state, Id actor) {
-  double sum = 0;
-  for (const Value& entry : state.scheduled_damage) {
-    if (!entry.is_dict()) continue;
-    const Value* target = entry.as_dict().find("target_id");
-    const Value* amount = entry.as_dict().find("amount");
-    if (target && target->is_string() && target->as_id() == actor && amount && amount->is_number())
-      sum = Numeric::sum(sum, amount->as_real());
-  }
-  return sum;
-}
-
 Dict actor_entries(GameEngine& engine) {
   const GameState& state = engine.state;
-  const ViewSeams& seams = engine.rules().seams.view;
   std::vector<const ContentInstance*> owned;
   for (const InstanceRef& instance : state.instances)
     if (instance->location == Location::OWNED) owned.push_back(instance.get());
@@ -121,9 +110,8 @@ Dict actor_entries(GameEngine& engine) {
     entry.append("mp", actor.mp);
     entry.append("alive", actor.alive);
     entry.append("action_counters", ActionCounter::action_counters(engine.registry, owned, actor.id, wheel));
-    entry.append("shield", seams.shield_values ? seams.shield_values(engine, actor.id)
-                                               : Dict{{"amount", 0.0}, {"hits", 0}});
-    entry.append("pending_damage", pending_damage(state, actor.id));
+    entry.append("shield", DamageProtection::shield_values(engine, actor.id));
+    entry.append("pending_damage", DamageDebt::pending(state, actor.id));
     entry.append("stats", actor.stats.snapshot().to_record());
     entry.append("effects", std::move(effects));
     actors.append(actor.id, std::move(entry));

@@ -25,7 +25,6 @@ struct ViewSeams {
   // Unset, answering their defaults:
   //   wheel_weights, escape                        battle flow and the wheel (4)
   //   body_offer                                   battle: possession (4)
-  //   shield_values                                attack resolution: protections (5)
   //   use_availability                             run flow: item use (6)
   //   merchant, sale_price, sell_availability      run flow: merchants (6)
   //   events                                       run flow: events (6)
@@ -52,8 +51,6 @@ struct ViewSeams {
   // JourneyController::can_advance and can_challenge_boss. Default: false.
   std::function<bool(GameEngine&)> can_advance;
   std::function<bool(GameEngine&)> can_challenge_boss;
-  // DamageProtection::shield_values. Default: {"amount": 0.0, "hits": 0}.
-  std::function<Dict(GameEngine&, Id actor)> shield_values;
   // MerchantController::sale_price and sell_availability. Default: none and UNAVAILABLE.
   std::function<std::optional<int64_t>(GameEngine&, const std::string& uid)> sale_price;
   std::function<Err(GameEngine&, const std::string& uid)> sell_availability;

@@ -404,26 +404,22 @@ struct Ticks : Statuses {
   void begin(Unit unit) { f().engine().state.clock.begin(unit); }
 };
 
-TEST_F(Ticks, DebtsLandFirstThenPeriodicEffectsThenExpiry) {
+TEST_F(Ticks, PeriodicEffectsRunBeforeExpiry) {
   periodic("S.burn", Unit::ENEMY_ACTION, 2);
   periodic("S.bleed", Unit::BATTLE, 1);
   f().log_kind(RuleEffect::Kind::ACQUIRE);
-  f().rules->seams.settle_debts = [this](GameEngine& engine, Unit, const EffectRef&) {
-    engine.push_task([this] { f().log.push_back("debt"); });
-  };
   GameEngine& engine = start();
   f().start_battle();
   begin(Unit::ENEMY_ACTION);
   apply(cast("S.burn"));
   apply(cast("S.bleed"));
   tick(Unit::ENEMY_ACTION);  // applied during this action: no periodic run yet
-  EXPECT_EQ(f().log, std::vector<std::string>{"debt"});
+  EXPECT_EQ(f().log, std::vector<std::string>{});
   begin(Unit::ENEMY_ACTION);
   tick(Unit::ENEMY_ACTION);
   begin(Unit::ENEMY_ACTION);
   tick(Unit::ENEMY_ACTION);
-  EXPECT_EQ(f().log,
-            (std::vector<std::string>{"debt", "debt", "ACQUIRE:tick:S.burn", "debt", "ACQUIRE:tick:S.burn"}));
+  EXPECT_EQ(f().log, (std::vector<std::string>{"ACQUIRE:tick:S.burn", "ACQUIRE:tick:S.burn"}));
   ASSERT_EQ(on("enemy").size(), 1u);  // burn expired after its last run
   tick(Unit::BATTLE);                 // a battle-clock status runs at the end of the battle it was applied in
   EXPECT_EQ(f().log.back(), "ACQUIRE:tick:S.bleed");

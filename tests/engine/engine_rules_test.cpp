@@ -46,8 +46,7 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
     if (!rules.settle_chain.has(static_cast<SettleChain::Step>(i))) steps.push_back(STEP_NAMES[i]);
 
   // Shortened by every subsystem that registers its handlers and steps.
-  const Names missing_kinds = {"DAMAGE",
-                               "EXECUTE_ACTION",
+  const Names missing_kinds = {"EXECUTE_ACTION",
                                "REDUCE_COOLDOWN",
                                "DRAW_CHANCES",
                                "DRAW_REQUEST",
@@ -74,14 +73,10 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
                                "RETURN_EQUIPMENT",
                                "MARK_ACTIONS",
                                "START_ACTION_COOLDOWN",
-                               "CLEAR_SHIELDS",
                                "RETRY_ATTACK",
-                               "SETTLED_DAMAGE",
                                "RETRACE_ROUTE",
-                               "SCALE_SHIELDS",
                                "ACTOR_DEPARTURE",
-                               "TRANSFER_ATTRIBUTES",
-                               "MODIFY_DAMAGE_DEBT"};
+                               "TRANSFER_ATTRIBUTES"};
   const Names missing_steps = {"FINISH_BATTLE", "POSSESSION",       "EVENT",      "COURTYARD",    "RECIPES",
                                "MERCHANTS",     "FIXED_ENCOUNTERS", "JOURNEY",    "BEGIN_BATTLE", "DRAW",
                                "PREPARE_RIVAL", "ADVANCE_RIVAL",    "RIVAL_RULES"};

@@ -46,29 +46,33 @@ double AttackResult::critical_amount(double bonus) {
 }
 
 Value AttackResult::to_record() const {
+  // Appended one by one: an initializer list would copy the two large records twice.
   Array probabilities(critical_probabilities.begin(), critical_probabilities.end());
-  return Dict{{"components", dict_list(components)},
-              {"target_id", target_id},
-              {"armor_reduction", armor_reduction},
-              {"immune", immune},
-              {"effective_hp_loss", effective_hp_loss},
-              {"index", index},
-              {"hit", hit},
-              {"evaded", evaded},
-              {"cancelled", cancelled},
-              {"critical", critical},
-              {"critical_count", critical_count()},
-              {"critical_probabilities", std::move(probabilities)},
-              {"base", base},
-              {"after_defense", after_defense},
-              {"blocked", blocked},
-              {"blocked_flat", blocked_flat},
-              {"blocked_ratio", blocked_ratio},
-              {"hp_loss", hp_loss},
-              {"prevented", prevented},
-              {"protections", dict_list(protections)},
-              {"defense", defense_record},
-              {"calculation", calculation_record}};
+  Dict record;
+  record.reserve(22);
+  record.append("components", dict_list(components));
+  record.append("target_id", target_id);
+  record.append("armor_reduction", armor_reduction);
+  record.append("immune", immune);
+  record.append("effective_hp_loss", effective_hp_loss);
+  record.append("index", index);
+  record.append("hit", hit);
+  record.append("evaded", evaded);
+  record.append("cancelled", cancelled);
+  record.append("critical", critical);
+  record.append("critical_count", critical_count());
+  record.append("critical_probabilities", std::move(probabilities));
+  record.append("base", base);
+  record.append("after_defense", after_defense);
+  record.append("blocked", blocked);
+  record.append("blocked_flat", blocked_flat);
+  record.append("blocked_ratio", blocked_ratio);
+  record.append("hp_loss", hp_loss);
+  record.append("prevented", prevented);
+  record.append("protections", dict_list(protections));
+  record.append("defense", defense_record);
+  record.append("calculation", calculation_record);
+  return record;
 }
 
 Err AttackResult::from_record(const Value& record, AttackResult& out) {

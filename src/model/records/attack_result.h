@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/records/rule_adjustment.h"
 #include "model/records/value_modifier.h"
 #include "platform/err.h"
 #include "platform/id.h"
@@ -18,7 +19,6 @@ namespace wf {
 
 class ActionContext;
 class DefenseSnapshot;
-class RuleAdjustment;
 class RuleEffect;
 
 class AttackResult {
@@ -54,7 +54,7 @@ class AttackResult {
   bool immune = false;
   Dict calculation_record;  // record key "calculation"
   Dict defense_record;      // record key "defense"
-  std::vector<std::shared_ptr<const RuleAdjustment>> damage_adjustments;
+  std::vector<RuleAdjustment> damage_adjustments;
   double prevented = 0;
   std::vector<Dict> protections;
   std::vector<ValueModifier> local_modifiers;

@@ -1,0 +1,608 @@
+#include "battle/attack_resolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/action_execution.h"
+#include "battle/critical_roll.h"
+#include "battle/damage_debt.h"
+#include "battle/defense_snapshot.h"
+#include "battle/life_rules.h"
+#include "battle/pending_damage.h"
+#include "battle/status_rules.h"
+#include "engine/engine_resource_host.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "model/records/cost_plan.h"
+#include "model/records/payment_record.h"
+#include "model/records/resource_request.h"
+#include "model/values/numeric.h"
+#include "platform/check.h"
+#include "stats/resource_resolver.h"
+#include "stats/stat_calculator.h"
+#include "stats/stat_sheet.h"
+
+namespace wf {
+namespace {
+
+using Kind = RuleAdjustment::Kind;
+using Phase = RuleAdjustment::Phase;
+using ExecutionRef = AttackResolver::ExecutionRef;
+using ResultRef = AttackResolver::ResultRef;
+using Statuses = std::vector<std::shared_ptr<EffectInstance>>;
+
+const Id PLAYER("player");
+const Id ENEMY("enemy");
+const Id DIRECT("direct");
+const Id ACTOR_ID("actor_id");
+const Id TARGET_ID("target_id");
+const Id DAMAGE_TYPE("damage_type");
+const Id DAMAGE("damage");
+const Id CRIT_CHANCE("crit_chance");
+const Id CRIT_MULTIPLIER("crit_multiplier");
+const Id ABSOLUTE_DAMAGE_BONUS("absolute_damage_bonus");
+const Id EVADE_CHANCE("evade_chance");
+const Id EVADE_CAP("evade_probability_cap");
+const Id HEALING_DISABLED("healing_disabled");
+const Id HP_MAX("hp_max");
+const Id TRUE_TYPE("true");
+const Id PHYSICAL("physical");
+const Id ATTACK_INDEX("attack_index");
+const Id EFFECT_KEY("effect_key");
+const Id ENEMY_ACTION_INDEX("enemy_action_index");
+const Id FIRST_ENEMY_DIRECT("first_enemy_direct");
+const Id NORMAL_ATTACK("normal_attack");
+const Id NORMAL_ATTACK_EFFECTS("normal_attack_effects");
+const Id IS_ATTACK("is_attack");
+const Id KILLED("killed");
+const Id CRITICAL("critical");
+const Id DAMAGE_TYPES("damage_types");
+const Id SOURCE_DAMAGE_TYPES("source_damage_types");
+const Id TARGET_HP_AFTER("target_hp_after");
+const Id TARGET_HP_MAX("target_hp_max");
+const Id CRITICAL_INDEX("critical_index");
+const Id CRITICAL_PROBABILITY("critical_probability");
+const Id PHYSICAL_BLOCK_FLAT("physical_block_flat");
+const Id MAGICAL_BLOCK_FLAT("magical_block_flat");
+
+bool any_of_kind(const RuleAdjustments& adjustments, Kind kind) {
+  return std::any_of(adjustments.begin(), adjustments.end(),
+                     [kind](const RuleAdjustment& adjustment) { return adjustment.kind == kind; });
+}
+
+void append_terms(std::vector<ValueModifier>& local, const RuleAdjustments& adjustments) {
+  for (const RuleAdjustment& adjustment : adjustments)
+    if (adjustment.has_term()) local.push_back(adjustment.term());
+}
+
+bool attacker_may_act(const GameEngine& engine, Id actor_id, const ExecutionRef& execution) {
+  const ActorState* actor = engine.state.find_actor(actor_id);
+  return (actor && actor->alive) || (execution && execution->allow_dead_actor);
+}
+
+bool target_alive(const GameEngine& engine, Id target_id) {
+  const ActorState* target = engine.state.find_actor(target_id);
+  return target && target->alive;
+}
+
+// The execution's keys where the request left them out; the request decides
+// whether the hit counts as a normal attack.
+void add_execution_keys(Query& query, const AttackRequest& request, const ActionExecution& execution) {
+  query.merge_missing(execution.query());
+  query.set(NORMAL_ATTACK, request.counts_as_normal_attack);
+  query.set(NORMAL_ATTACK_EFFECTS,
+            request.counts_as_normal_attack || request.normal_attack_effects ||
+                (request.delivery == DIRECT && request.is_attack && execution.normal_attack_effects));
+}
+
+// One attack between the tasks of its stages.
+struct Attack {
+  Attack(GameEngine& run, const AttackRequest& attack) : engine(run), request(attack.copy()) {}
+  GameEngine& engine;
+  AttackRequest request;
+  Id actor_id;
+  Id target_id;
+  EffectRef cause;
+  ExecutionRef execution;
+  ResultRef result;
+  Query query;
+  RuleAdjustments attacks;   // the attacker's ATTACK and DAMAGE proposals
+  RuleAdjustments defenses;  // the target's ATTACK proposals
+  Statuses incoming;
+  std::vector<ValueModifier> local;
+  int64_t repeats = 0;
+  double amount = 0;  // after criticals
+};
+using AttackRef = std::shared_ptr<Attack>;
+
+void pay_attack(const AttackRef& attack, size_t cursor, double bonus);
+void resolve_hit(const AttackRef& attack, double bonus);
+void pay_block(const AttackRef& attack, size_t cursor);
+void complete(const AttackRef& attack, int64_t repeats);
+
+void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
+  GameEngine& engine = attack->engine;
+  if (engine.resume_after_checks([attack, cursor, bonus] { pay_attack(attack, cursor, bonus); })) return;
+  EngineResourceHost host(engine);
+  const bool free = attack->execution && attack->execution->invocation.free;
+  for (size_t i = cursor; i < attack->attacks.size(); ++i) {
+    const RuleAdjustment& proposal = attack->attacks[i];
+    if (proposal.kind != Kind::SPEND_FOR_DAMAGE) continue;
+    const double amount =
+        free ? 0.0
+             : Numeric::product(ResourceResolver::balance(host, attack->actor_id, proposal.resource),
+                                proposal.details().spend_ratio);
+    if (!(amount > 0)) continue;
+    CostPlan plan;
+    plan.add(proposal.resource, amount);
+    if (!ResourceResolver::can_pay(host, attack->actor_id, plan)) continue;
+    auto payment = std::make_shared<PaymentRecord>(
+        ResourceResolver::pay(host, attack->actor_id, plan, Dict{{"reason", "attack_augmentation"}}));
+    const Value* paid = payment->amounts.find(proposal.resource);
+    const double gained =
+        Numeric::product(paid && paid->is_number() ? paid->as_real() : 0.0, proposal.efficiency);
+    const double next = AttackRequest::clamp_amount(bonus + gained);
+    engine.push_task([attack, i, next] { pay_attack(attack, i + 1, next); });
+    engine.publish(payment->fact(), attack->cause, attack->execution);
+    return;
+  }
+  resolve_hit(attack, bonus);
+}
+
+void resolve_hit(const AttackRef& attack, double bonus) {
+  GameEngine& engine = attack->engine;
+  AttackRequest& request = attack->request;
+  AttackResult& result = *attack->result;
+  WF_CHECK(std::isfinite(request.amount) && request.amount >= 0,
+           "Attack amount must be finite and not negative: %g", request.amount);
+  result.base = AttackRequest::clamp_amount(request.amount + bonus);
+  if (!target_alive(engine, attack->target_id)) return;
+  if (request.is_attack && !attacker_may_act(engine, attack->actor_id, attack->execution)) return;
+
+  Query& query = attack->query;
+  query = AttackResolver::attack_query(engine, request, attack->actor_id, attack->target_id,
+                                       attack->execution, result.index);
+  BattleState& battle = engine.state.battle;
+  bool first_direct = false;
+  if (request.delivery == DIRECT) {
+    bool& flag = attack->actor_id == PLAYER ? battle.first_player_direct : battle.first_enemy_direct;
+    first_direct = flag;
+    flag = false;
+  }
+  query.set(FIRST_ENEMY_DIRECT, first_direct);
+
+  if (request.is_attack) attack->incoming = StatusRules::incoming(engine, attack->target_id, query);
+  attack->defenses =
+      engine.before(attack->target_id, Phase::ATTACK, query, request.amount, nullptr, attack->incoming);
+  const RuleAdjustments& defenses = attack->defenses;
+  RuleAdjustments& attacks = attack->attacks;
+
+  double evasion_factor = 1.0;
+  bool ignores = request.ignore_immunity;
+  double reduction_ignored = -1;
+  for (const RuleAdjustments* list : std::initializer_list<const RuleAdjustments*>{&defenses, &attacks}) {
+    for (const RuleAdjustment& proposal : *list) {
+      if (proposal.kind != Kind::PIERCE_DEFENSE) continue;
+      evasion_factor = Numeric::product(evasion_factor, proposal.chance);
+      reduction_ignored = std::max(std::max(reduction_ignored, 0.0), proposal.efficiency);
+      ignores = ignores || proposal.details().pierces_immunity;
+    }
+  }
+  if (reduction_ignored >= 0) query.set("reduction_ignored", reduction_ignored);
+  if (ignores) query.set("ignores_immunity", true);
+
+  if (!ignores && (any_of_kind(defenses, Kind::CANCEL_ATTACK) || any_of_kind(attacks, Kind::CANCEL_ATTACK))) {
+    result.hit = false;
+    result.cancelled = true;
+    query.set("cancelled", true);
+    complete(attack, 0);
+    return;
+  }
+
+  if (any_of_kind(attacks, Kind::NORMAL_ATTACK_EFFECTS)) query.set(NORMAL_ATTACK_EFFECTS, true);
+  const bool permitted =
+      request.can_crit || any_of_kind(attacks, Kind::ALLOW_CRIT) || any_of_kind(defenses, Kind::ALLOW_CRIT);
+  const bool forced = request.guaranteed_critical || any_of_kind(defenses, Kind::GUARANTEE_CRIT);
+
+  bool hit;
+  if (ignores || any_of_kind(defenses, Kind::GUARANTEE_HIT))
+    hit = true;
+  else if (any_of_kind(defenses, Kind::GUARANTEE_EVADE))
+    hit = false;
+  else if (any_of_kind(attacks, Kind::GUARANTEE_HIT) || !request.can_evade)
+    hit = true;
+  else {
+    const StatSheet& target_stats = engine.state.actor(attack->target_id).stats;
+    const double chance = AttackResolver::evade_chance(target_stats, query, defenses, attacks);
+    hit = !engine.roll(Numeric::product(evasion_factor, chance));
+  }
+  result.hit = hit;
+  result.evaded = !hit;
+  StatusRules::spend_incoming(engine, attack->target_id, attack->incoming, hit);
+  if (!hit) {
+    complete(attack, 0);
+    return;
+  }
+
+  const StatSheet& stats = engine.state.actor(attack->actor_id).stats;
+  std::vector<ValueModifier>& local = attack->local;
+  append_terms(local, attacks);
+  const double crit_chance =
+      stats.value_with(CRIT_CHANCE, query, AttackResolver::terms_of(local, CRIT_CHANCE));
+  result.critical_probabilities = CriticalRoll::roll(engine, crit_chance, permitted, forced, attacks);
+  result.critical = !result.critical_probabilities.empty();
+  query.set(CRITICAL, result.critical);
+
+  const RuleAdjustments damage_phase =
+      engine.before(attack->actor_id, Phase::DAMAGE, query, request.amount, attack->execution);
+  append_terms(local, damage_phase);
+  attacks.insert(attacks.end(), damage_phase.begin(), damage_phase.end());
+
+  int64_t repeats = request.repeat_count;
+  std::vector<Id> types{query.get(DAMAGE_TYPE).as_id()};
+  auto add_type = [&types](Id type) {
+    if (!type.empty() && std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
+  };
+  for (const RuleAdjustments& phase :
+       {engine.before(attack->actor_id, Phase::DAMAGE_TYPE, query, request.amount, attack->execution),
+        engine.before(attack->target_id, Phase::DAMAGE_TYPE, query, request.amount)})
+    for (const RuleAdjustment& proposal : phase)
+      if (proposal.kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal.details().damage_type);
+  for (Id type : request.extra_damage_types) add_type(type);
+  for (const RuleAdjustment& proposal : attacks) {
+    if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
+    if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
+  }
+  query.set(DAMAGE_TYPES, Array(types.begin(), types.end()));
+  result.local_modifiers = local;
+
+  const CalculationReport damage =
+      stats.evaluate(DAMAGE, result.base, query, AttackResolver::terms_of(local, DAMAGE));
+  result.calculation_record = std::move(damage.to_record().as_dict());
+  double amount = std::max(0.0, Numeric::normalized(damage.result));
+  if (attack->execution && request.delivery == DIRECT)
+    amount = Numeric::product(amount, attack->execution->execution_damage_ratio);
+  result.pre_critical = AttackRequest::clamp_amount(amount);
+  result.critical_multiplier =
+      result.critical
+          ? stats.value_with(CRIT_MULTIPLIER, query, AttackResolver::terms_of(local, CRIT_MULTIPLIER))
+          : 1.0;
+  const CalculationReport absolute = stats.explain_with(
+      ABSOLUTE_DAMAGE_BONUS, query, AttackResolver::terms_of(local, ABSOLUTE_DAMAGE_BONUS));
+  result.calculation_record.set(ABSOLUTE_DAMAGE_BONUS, absolute.to_record());
+  result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
+  attack->amount = result.critical_amount();
+  query.set(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
+  query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});
+
+  result.damage_adjustments.clear();
+  for (const RuleAdjustment& proposal : damage_phase)
+    if (proposal.kind == Kind::STORE_DAMAGE || proposal.kind == Kind::RELEASE_DAMAGE)
+      result.damage_adjustments.push_back(proposal);
+  for (const RuleAdjustment& proposal :
+       engine.before(attack->target_id, Phase::DAMAGE, query, attack->amount, nullptr, attack->incoming))
+    result.damage_adjustments.push_back(proposal);
+  attack->repeats = repeats;
+  pay_block(attack, 0);
+}
+
+void defend(const AttackRef& attack) {
+  AttackResult& result = *attack->result;
+  result.defense =
+      DefenseSnapshot::capture(attack->engine, attack->request, attack->actor_id, attack->target_id,
+                               attack->query, attack->local, result.damage_adjustments);
+  result.defense->apply(attack->amount, result, false);
+  complete(attack, attack->repeats);
+}
+
+void pay_block(const AttackRef& attack, size_t cursor) {
+  GameEngine& engine = attack->engine;
+  if (engine.resume_after_checks([attack, cursor] { pay_block(attack, cursor); })) return;
+  EngineResourceHost host(engine);
+  auto& adjustments = attack->result->damage_adjustments;
+  for (size_t i = cursor; i < adjustments.size(); ++i) {
+    const RuleAdjustment proposal = adjustments[i];  // the list grows below
+    if (proposal.kind != Kind::SPEND_FOR_BLOCK) continue;
+    const double amount =
+        Numeric::product(ResourceResolver::balance(host, attack->target_id, proposal.resource),
+                         proposal.details().spend_ratio);
+    if (amount == 0) continue;
+    CostPlan plan;
+    plan.add(proposal.resource, amount);
+    // Paying an unpayable plan is a programming error, so a block the target
+    // cannot afford is passed over, as the attacker's own payments are.
+    if (!ResourceResolver::can_pay(host, attack->target_id, plan)) continue;
+    auto payment = std::make_shared<PaymentRecord>(
+        ResourceResolver::pay(host, attack->target_id, plan,
+                              Dict{{"reason", "block"}, {"protection_source", proposal.source_uid}}));
+    const Value* paid = payment->amounts.find(proposal.resource);
+    const double block =
+        Numeric::product(paid && paid->is_number() ? paid->as_real() : 0.0, proposal.efficiency);
+    adjustments.push_back(RuleAdjustment::term(ValueModifier::flat(PHYSICAL_BLOCK_FLAT, block)));
+    adjustments.push_back(RuleAdjustment::term(ValueModifier::flat(MAGICAL_BLOCK_FLAT, block)));
+    engine.push_task([attack, i] { pay_block(attack, i + 1); });
+    engine.publish(payment->fact(), attack->cause);
+    return;
+  }
+  defend(attack);
+}
+
+void complete(const AttackRef& attack, int64_t repeats) {
+  GameEngine& engine = attack->engine;
+  const AttackRequest& request = attack->request;
+  const ResultRef& result = attack->result;
+  if (attack->execution && request.is_attack) {
+    StatusRules::consume(engine, *attack->execution, StatusDefinition::Consume::FIRST_ATTACK, &attack->query);
+    if (result->hit)
+      StatusRules::consume(engine, *attack->execution, StatusDefinition::Consume::FIRST_HIT, &attack->query);
+    attack->execution->record_attack(result, attack->actor_id, request.delivery);
+  }
+  if (result->hit && repeats > 0) {
+    engine.push_task([attack, repeats, amount = result->after_defense, properties = attack->query] {
+      AttackResolver::repeat_damage(attack->engine, attack->request, attack->actor_id, attack->target_id,
+                                    attack->cause, attack->execution, amount, repeats, properties);
+    });
+  }
+  AttackResolver::commit(engine, request, result, attack->actor_id, attack->target_id, attack->query,
+                         attack->cause, attack->execution, true);
+}
+
+}  // namespace
+
+ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& request, Id actor_id, Id target_id,
+                                  const EffectRef& cause, ExecutionRef execution, ResultRef pending,
+                                  bool allow_payments) {
+  auto attack = std::make_shared<Attack>(engine, request);
+  if (request.counter) execution = nullptr;
+  attack->actor_id = actor_id;
+  attack->cause = cause;
+  attack->execution = execution;
+  if (request.is_attack && request.delivery == DIRECT) {
+    const Query first = attack_query(engine, request, actor_id, target_id, execution, 0);
+    const Statuses incoming = StatusRules::incoming(engine, target_id, first);
+    const RuleAdjustments own =
+        engine.before(actor_id, Phase::ATTACK_TARGET, first, request.amount, execution);
+    const RuleAdjustments theirs =
+        engine.before(target_id, Phase::ATTACK_TARGET, first, request.amount, nullptr, incoming);
+    for (const RuleAdjustments* list : {&own, &theirs}) {
+      auto found = std::find_if(list->begin(), list->end(),
+                                [](const RuleAdjustment& p) { return p.kind == Kind::REDIRECT_ATTACK; });
+      if (found == list->end()) continue;
+      const RuleAdjustment& redirect = *found;
+      for (const auto& status : incoming)
+        if (status->uid == redirect.source_uid.str())
+          StatusRules::spend_incoming(engine, target_id, {status}, true);
+      target_id = redirect.details().actor_id;
+      attack->request.can_evade = false;
+      break;
+    }
+  }
+  attack->target_id = target_id;
+  attack->result = pending ? std::move(pending) : std::make_shared<AttackResult>();
+  attack->result->target_id = target_id;
+  attack->result->index = execution ? static_cast<int64_t>(execution->attacks.size()) : 0;
+  attack->query =
+      attack_query(engine, attack->request, actor_id, target_id, execution, attack->result->index);
+  attack->attacks = engine.before(actor_id, Phase::ATTACK, attack->query, attack->request.amount, execution);
+  if (allow_payments)
+    pay_attack(attack, 0, 0.0);
+  else
+    resolve_hit(attack, 0.0);
+  return attack->result;
+}
+
+Query AttackResolver::attack_query(const GameEngine& engine, const AttackRequest& request, Id actor_id,
+                                   Id target_id, const ExecutionRef& execution, int64_t index) {
+  Query query = request.query();
+  query.set(ACTOR_ID, actor_id)
+      .set(TARGET_ID, target_id)
+      .set(ATTACK_INDEX, index)
+      .set(EFFECT_KEY, request.effect_key)
+      .set(ENEMY_ACTION_INDEX, engine.state.battle.enemy_actions);
+  if (execution) add_execution_keys(query, request, *execution);
+  return query;
+}
+
+double AttackResolver::evade_chance(const StatSheet& stats, const Query& query,
+                                    const RuleAdjustments& defenses, const RuleAdjustments& attacks) {
+  double chance = std::clamp(Numeric::normalized(stats.value_with(
+                                 EVADE_CHANCE, query, RuleAdjustment::terms_for(defenses, EVADE_CHANCE))),
+                             0.0, 1.0);
+  for (const RuleAdjustment& proposal : attacks)
+    if (proposal.kind == Kind::EXTRA_EVADE)
+      chance = 1.0 - (1.0 - chance) * (1.0 - std::clamp(proposal.chance, 0.0, 1.0));
+  const double cap = std::clamp(
+      Numeric::normalized(stats.value_with(EVADE_CAP, query, RuleAdjustment::terms_for(defenses, EVADE_CAP))),
+      0.0, 1.0);
+  return std::min(chance, cap);
+}
+
+std::vector<ValueModifier> AttackResolver::terms_of(const std::vector<ValueModifier>& modifiers, Id target) {
+  std::vector<ValueModifier> terms;
+  for (const ValueModifier& modifier : modifiers)
+    if (modifier.target == target) terms.push_back(modifier);
+  return terms;
+}
+
+void AttackResolver::commit(GameEngine& engine, const AttackRequest& request, const ResultRef& result,
+                            Id actor_id, Id target_id, const Query& query, const EffectRef& cause,
+                            const ExecutionRef& execution, bool attack_resolution) {
+  auto pending =
+      std::make_shared<PendingDamage>(engine, request, result, actor_id, target_id, query, cause, execution);
+  pending->attack_resolution = attack_resolution;
+  PendingDamage::start(pending);
+}
+
+void AttackResolver::finalize(PendingDamage& pending) {
+  GameEngine& engine = pending.engine;
+  AttackResult& result = *pending.result;
+  const AttackRequest& request = pending.request;
+  ActorState& target = engine.state.actor(pending.target_id);
+  std::vector<FactRef> loss_facts;
+  if (result.hit && pending.amount > 0) {
+    const double hp_before = std::max(0.0, target.hp);
+    LifeChange change = LifeRules::lose_hp(engine, pending.target_id, pending.amount, pending.query, true);
+    result.hp_loss = change.hp_loss;
+    result.effective_hp_loss = std::min(hp_before, result.hp_loss);
+    loss_facts = std::move(change.facts);
+    if (!target.alive && pending.target_id == ENEMY && engine.state.battle.is_active())
+      engine.state.battle.kill_critical = result.critical;
+  }
+  // Always present, so every reader of the facts can tell a killing blow.
+  pending.query.set(KILLED, !target.alive && result.hp_loss > 0);
+  result.prevented = std::max(0.0, result.after_defense - pending.amount);
+  const bool own_attack = pending.attack_resolution && request.is_attack;
+  if (pending.execution && !own_attack)
+    pending.execution->extra_damage =
+        AttackRequest::clamp_amount(pending.execution->extra_damage + result.hp_loss);
+  const double hp_after = target.hp;
+  if (result.hp_loss > 0) engine.rebuild();
+
+  Value record = result.to_record();
+  Dict data = std::move(record.as_dict());
+  data.reserve(data.size() + pending.query.size() + 4);
+  for (const auto& [key, value] : pending.query)
+    if (!data.contains(key)) data.append(key, value);
+  data.set(TARGET_HP_AFTER, result.hp_loss > 0 ? hp_after : engine.state.actor(pending.target_id).hp);
+  data.set(TARGET_HP_MAX, engine.state.actor(pending.target_id).stats.value(HP_MAX));
+  data.set(IS_ATTACK, own_attack);
+  data.set(NORMAL_ATTACK, request.counts_as_normal_attack && pending.attack_resolution);
+
+  std::vector<FactRef> facts = std::move(pending.facts);
+  for (const FactRef& fact : facts)
+    for (const auto& [key, value] : data)
+      if (!fact->data.contains(key)) fact->data.append(key, value);
+  // The last of the attack's own facts takes the data itself, the others a copy.
+  const bool dealt = result.hp_loss > 0;
+  auto add = [&facts, &data](Id kind, bool last) {
+    facts.push_back(std::make_shared<GameFact>(kind, last ? std::move(data) : Dict(data)));
+  };
+  if (result.blocked > 0) add(GameFact::DAMAGE_BLOCKED, false);
+  if (own_attack) {
+    add(GameFact::ATTACK_RESOLVED, false);
+    for (size_t i = 0; i < result.critical_probabilities.size(); ++i) {
+      Dict critical = data;
+      critical.set(CRITICAL_INDEX, static_cast<int64_t>(i));
+      critical.set(CRITICAL_PROBABILITY, result.critical_probabilities[i]);
+      facts.push_back(std::make_shared<GameFact>(GameFact::CRITICAL_RESOLVED, std::move(critical)));
+    }
+  }
+  add(GameFact::DAMAGE_RESOLVED, !dealt);
+  if (dealt) {
+    add(GameFact::DAMAGE_DEALT, true);
+    if (engine.state.rival_simulation && pending.actor_id == PLAYER && pending.target_id == ENEMY)
+      engine.state.battle.rival_last_damage_round = engine.state.battle.round_number;
+  }
+  facts.insert(facts.end(), loss_facts.begin(), loss_facts.end());
+
+  engine.enqueue(lifesteal(engine, request, result, pending.actor_id, pending.target_id, pending.query,
+                           pending.cause, pending.execution));
+  engine.publish_all(facts, pending.cause, pending.execution);
+}
+
+// Settlement repeats, settled damage and lifesteal.
+
+void AttackResolver::repeat_damage(GameEngine& engine, const AttackRequest& request, Id actor_id,
+                                   Id target_id, const EffectRef& cause, const ExecutionRef& execution,
+                                   double amount, int64_t remaining, const Query& properties) {
+  if (!target_alive(engine, target_id) || !attacker_may_act(engine, actor_id, execution)) return;
+  if (remaining > 1) {
+    engine.push_task(
+        [&engine, request, actor_id, target_id, cause, execution, amount, remaining, properties] {
+          repeat_damage(engine, request, actor_id, target_id, cause, execution, amount, remaining - 1,
+                        properties);
+        });
+  }
+  Query query = properties;
+  query.set("settlement_repeat", true);
+  commit_settled(engine, request, actor_id, target_id, cause, execution, amount, query);
+}
+
+void AttackResolver::resolve_settled(GameEngine& engine, const AttackRequest& request, Id actor_id,
+                                     Id target_id, const EffectRef& cause, const ExecutionRef& execution) {
+  if (!target_alive(engine, target_id) || !attacker_may_act(engine, actor_id, execution)) return;
+  Query query = attack_query(engine, request, actor_id, target_id, execution, 0);
+  query.set("settled_damage", true);
+  const RuleAdjustments proposals =
+      engine.before(actor_id, Phase::SETTLED_DAMAGE, query, request.amount, execution);
+  double amount = request.amount;
+  for (const RuleAdjustment& proposal : proposals)
+    if (proposal.kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal.details().damage_type);
+  const std::vector<ValueModifier> terms = RuleAdjustment::terms_for(proposals, DAMAGE);
+  if (!terms.empty()) {
+    const StatSheet& stats = engine.state.actor(actor_id).stats;
+    amount = AttackRequest::clamp_amount(
+        StatCalculator::compute(amount, terms, stats.rules().profile(DAMAGE), false).result);
+  }
+  commit_settled(engine, request, actor_id, target_id, cause, execution, amount, query);
+}
+
+void AttackResolver::commit_settled(GameEngine& engine, const AttackRequest& request, Id actor_id,
+                                    Id target_id, const EffectRef& cause, const ExecutionRef& execution,
+                                    double amount, const Query& properties) {
+  auto result = std::make_shared<AttackResult>();
+  result->hit = true;
+  result->after_defense = amount;
+  result->target_id = target_id;
+  Query query = properties;
+  if (query.get(ACTOR_ID).is_null()) query.set(ACTOR_ID, actor_id);
+  if (query.get(TARGET_ID).is_null()) query.set(TARGET_ID, target_id);
+  if (execution) add_execution_keys(query, request, *execution);
+  const RuleAdjustments proposals = engine.before(target_id, Phase::DAMAGE, query, amount);
+  result->damage_adjustments.assign(proposals.begin(), proposals.end());
+  commit(engine, request, result, actor_id, target_id, query, cause, execution, false);
+}
+
+EffectList AttackResolver::lifesteal(GameEngine& engine, const AttackRequest& request,
+                                     const AttackResult& result, Id actor_id, Id /*target_id*/,
+                                     const Query& query, const EffectRef& cause,
+                                     const ExecutionRef& execution) {
+  const Id type = query.get(DAMAGE_TYPE).is_string() ? query.get(DAMAGE_TYPE).as_id() : PHYSICAL;
+  if (!(result.hp_loss > 0) || !(request.delivery == DIRECT || request.can_lifesteal) || type == TRUE_TYPE)
+    return {};
+  const ActorState* attacker = engine.state.find_actor(actor_id);
+  if (!attacker || attacker->stats.value(HEALING_DISABLED) > 0) return {};
+  const Id stat(type == PHYSICAL ? "physical_lifesteal" : "magical_lifesteal");
+  const double share = std::max(0.0, Numeric::normalized(attacker->stats.value_with(
+                                         stat, query, terms_of(result.local_modifiers, stat))));
+  const double amount = AttackRequest::clamp_amount(Numeric::product(result.hp_loss, share));
+  if (amount == 0) return {};
+  Id resource("hp");
+  for (const RuleAdjustment& proposal : engine.before(actor_id, Phase::LIFESTEAL, query, amount, execution))
+    if (proposal.kind == Kind::REDIRECT_LIFESTEAL) resource = proposal.resource;
+  ResourceRequest recovery(amount, resource, actor_id);
+  recovery.by(actor_id);
+  recovery.reason = Id("lifesteal");
+  recovery.details = Dict{{"damage_type", type}, {"damage_target_id", result.target_id}};
+  EffectList effects{RuleEffect::resource_change(recovery)};
+  GameEngine::assign_origin(effects, cause ? cause->source_uid : std::string(), actor_id,
+                            cause ? cause->ancestry : std::vector<std::string>{});
+  return effects;
+}
+
+// Registration.
+
+void register_attack_rules(EngineRules& rules) {
+  using EffectKind = RuleEffect::Kind;
+  rules.dispatch.set(EffectKind::DAMAGE, [](GameEngine& engine, const EffectRef& effect) {
+    WF_CHECK(effect->attack_request != nullptr, "DAMAGE without an attack request");
+    AttackResolver::resolve(engine, *effect->attack_request, effect->actor_id, effect->target_actor_id,
+                            effect, effect->execution);
+  });
+  rules.dispatch.set(EffectKind::SETTLED_DAMAGE, [](GameEngine& engine, const EffectRef& effect) {
+    WF_CHECK(effect->attack_request != nullptr, "SETTLED_DAMAGE without an attack request");
+    AttackResolver::resolve_settled(engine, *effect->attack_request, effect->actor_id,
+                                    effect->target_actor_id, effect, effect->execution);
+  });
+  rules.dispatch.set(EffectKind::CLEAR_SHIELDS, [](GameEngine& engine, const EffectRef& effect) {
+    DamageProtection::clear(engine, effect->actor_id);
+  });
+  rules.dispatch.set(EffectKind::SCALE_SHIELDS, [](GameEngine& engine, const EffectRef& effect) {
+    DamageProtection::scale(engine, effect->actor_id, effect->amount);
+  });
+  rules.dispatch.set(EffectKind::MODIFY_DAMAGE_DEBT, [](GameEngine& engine, const EffectRef& effect) {
+    DamageDebt::scale_debts(engine.state, effect->target_actor_id, effect->amount);
+  });
+}
+
+}  // namespace wf
