@@ -1,7 +1,5 @@
 #include "engine/game_engine.h"
 
-#include <fmt/printf.h>
-
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -17,6 +15,7 @@
 #include "model/definitions/status_definition.h"
 #include "platform/check.h"
 #include "platform/contains.h"
+#include "platform/printf_format.h"
 #include "session/save_schema.h"
 
 namespace wf {
@@ -207,7 +206,7 @@ void GameEngine::fail(const std::string& message) {
 }
 
 void GameEngine::fail_unhandled(RuleEffect::Kind kind) {
-  fail(fmt::sprintf("No handler for effect operation: %s", RuleEffect::kind_name(kind)));
+  fail(wf::printf_format("No handler for effect operation: %s", RuleEffect::kind_name(kind)));
 }
 
 // Command forwards.
@@ -257,7 +256,7 @@ void GameEngine::apply(const EffectRef& effect) {
   }
   if (rules_->seams.scale_outcome) rules_->seams.scale_outcome(*this, effect);
   if (static_cast<int>(e.kind) >= RuleEffect::KIND_COUNT) {
-    fail(fmt::sprintf("Unsupported effect operation: %d", static_cast<int>(e.kind)));
+    fail(wf::printf_format("Unsupported effect operation: %d", static_cast<int>(e.kind)));
     return;
   }
   const EffectDispatch::Handler* handler = rules_->dispatch.find(e.kind);
@@ -623,7 +622,7 @@ Err GameEngine::load_checkpoint(const Value& record) {
   else if (!rules_record || CombatRules::from_record(*rules_record, rules) != Err::OK)
     malformed = "combat_rules";
   if (malformed) {
-    error_message = fmt::sprintf("Malformed checkpoint: %s", malformed);
+    error_message = wf::printf_format("Malformed checkpoint: %s", malformed);
     return Err::INVALID_DATA;
   }
 

@@ -1,9 +1,8 @@
 #include "engine/game_state.h"
 
-#include <fmt/printf.h>
-
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/printf_format.h"
 #include "platform/record.h"
 
 namespace wf {
@@ -68,7 +67,7 @@ InstanceRef GameState::find_owned(Id actor_id, Id definition) const {
 }
 
 std::string GameState::next_uid() {
-  return fmt::sprintf("i%08d", next_instance++);
+  return wf::printf_format("i%08d", next_instance++);
 }
 
 ActorState* GameState::find_actor(Id actor_id) const {

@@ -3,8 +3,6 @@
 // into a failed run with its English message instead of ending the process.
 #pragma once
 
-#include <fmt/printf.h>
-
 #include <stdexcept>
 #include <string>
 

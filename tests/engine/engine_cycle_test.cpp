@@ -1,8 +1,8 @@
-#include <fmt/printf.h>
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
 #include "platform/check.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 namespace {
@@ -117,7 +117,7 @@ TEST_F(Cycle, ACommandRunsFrameByFrameUnderABudgetAndEndsAsInOneGo) {
   auto command = [] {
     EffectList effects;
     for (int i = 0; i < 5; ++i)
-      effects.push_back(labelled(fmt::sprintf("E%d", i), {labelled("a"), labelled("b")}));
+      effects.push_back(labelled(wf::printf_format("E%d", i), {labelled("a"), labelled("b")}));
     return effects;
   };
   GameEngine& engine = start();

@@ -2,8 +2,6 @@
 // the set against itself (references, cross-kind rules) and, for the production
 // profile, tag coverage and recipe families. Every problem is one English message
 // collected in catalog order; nothing a definition throws escapes the load.
-#include <fmt/printf.h>
-
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,6 +26,7 @@
 #include "model/values/calculation_rules.h"
 #include "platform/contains.h"
 #include "platform/files.h"
+#include "platform/printf_format.h"
 #include "platform/resource_root.h"
 #include "platform/value_json.h"
 
@@ -98,14 +97,14 @@ void validate_terms(const std::vector<ValueModifier>& terms, const std::string& 
   for (const ValueModifier& term : terms) {
     const CalculationProfile* profile = rules.find(term.target);
     if (!profile) {
-      out.push_back(fmt::sprintf("%s [%s]: unknown attribute %s", path, id.str(), term.target.str()));
+      out.push_back(wf::printf_format("%s [%s]: unknown attribute %s", path, id.str(), term.target.str()));
       continue;
     }
     if (!std::isfinite(term.amount))
-      out.push_back(fmt::sprintf("%s [%s]: nonfinite value for %s", path, id.str(), term.target.str()));
+      out.push_back(wf::printf_format("%s [%s]: nonfinite value for %s", path, id.str(), term.target.str()));
     if (term.operation == ValueModifier::Operation::INCREASE && !contains(profile->pools, term.pool))
-      out.push_back(fmt::sprintf("%s [%s]: invalid pool %s for %s", path, id.str(), term.pool.str(),
-                                 term.target.str()));
+      out.push_back(wf::printf_format("%s [%s]: invalid pool %s for %s", path, id.str(), term.pool.str(),
+                                      term.target.str()));
   }
 }
 
@@ -131,7 +130,7 @@ class CatalogLoad {
  private:
   template <class... A>
   void add(const char* format, const A&... args) {
-    messages_.push_back(fmt::sprintf(format, args...));
+    messages_.push_back(wf::printf_format(format, args...));
   }
 
   // The empty id names no candidate.
@@ -435,7 +434,7 @@ std::vector<std::string> ContentRegistry::load_manifest(const std::string& path,
   const Dict* manifest =
       parsed.error == Err::OK && parsed.value.is_dict() ? &parsed.value.as_dict() : nullptr;
   const Value* scripts = manifest ? manifest->find("scripts") : nullptr;
-  if (!scripts || !scripts->is_array()) return {fmt::sprintf("Invalid manifest: %s", path)};
+  if (!scripts || !scripts->is_array()) return {wf::printf_format("Invalid manifest: %s", path)};
 
   CatalogLoad load(table);
   // Any other value stands for the class path its text names.
