@@ -4,13 +4,12 @@
 // ATTACK and DAMAGE phases, and on the enemy a shield, a budgeted mana guard
 // and a debt it owes (target: at least 100,000 attacks a second).
 #include <benchmark/benchmark.h>
-#include <fmt/printf.h>
-
 #include "battle/damage_debt.h"
 #include "engine/game_engine.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/attack_request.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 namespace {
@@ -58,7 +57,7 @@ const ContentRegistry& content() {
     std::vector<std::unique_ptr<ContentDefinition>> list;
     for (int i = 0; i < 20; ++i) {
       auto definition = std::make_unique<Tuner>();
-      definition->id = Id(fmt::sprintf("tuner.%02d", i));
+      definition->id = Id(wf::printf_format("tuner.%02d", i));
       list.push_back(std::move(definition));
     }
     list.push_back(std::make_unique<Ward>());
@@ -81,7 +80,7 @@ void add_actor(GameEngine& engine, Id id, int first_source) {
   actor.initialized = true;
   engine.state.set_actor(std::move(actor));
   for (int i = first_source; i < first_source + 10; ++i) {
-    InstanceRef instance = engine.state.make_numbered(Id(fmt::sprintf("tuner.%02d", i)), id);
+    InstanceRef instance = engine.state.make_numbered(Id(wf::printf_format("tuner.%02d", i)), id);
     engine.state.instances.push_back(instance);
   }
 }

@@ -4,10 +4,10 @@
 // actor); (b) a command that acquires a talent and removes it again (two
 // rebuilds that reassemble the player, the acquisition and removal facts).
 #include <benchmark/benchmark.h>
-#include <fmt/printf.h>
 
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 namespace {
@@ -21,7 +21,7 @@ const ContentRegistry& content() {
     std::vector<std::unique_ptr<ContentDefinition>> list;
     for (int i = 0; i <= 50; ++i) {
       auto definition = std::make_unique<Plain>();
-      definition->id = fmt::sprintf("talent.%02d", i);  // talent.50 is never owned by fill()
+      definition->id = wf::printf_format("talent.%02d", i);  // talent.50 is never owned by fill()
       list.push_back(std::move(definition));
     }
     ContentRegistry made;
@@ -37,7 +37,7 @@ void fill(GameEngine& engine) {
   run.set_actor(ActorState(Id("enemy")));
   for (int i = 0; i < 200; ++i) {
     auto instance =
-        run.make_numbered(fmt::sprintf("talent.%02d", i % 50), i % 4 == 0 ? Id("enemy") : Id("player"));
+        run.make_numbered(wf::printf_format("talent.%02d", i % 50), i % 4 == 0 ? Id("enemy") : Id("player"));
     instance->progress = {{"charges", i % 5}};
     run.instances.push_back(std::move(instance));
   }
@@ -58,7 +58,7 @@ void BM_AcquireRemove(benchmark::State& state) {
   GameEngine engine(content());
   fill(engine);
   for (auto _ : state) {
-    const std::string uid = fmt::sprintf("i%08d", engine.state.next_instance);
+    const std::string uid = wf::printf_format("i%08d", engine.state.next_instance);
     engine.begin({RuleEffect::acquire("talent.50"), RuleEffect::remove(uid)});
     while (engine.is_busy()) engine.pump(1 << 30);
   }

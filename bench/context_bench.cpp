@@ -2,7 +2,6 @@
 // every adjustment query: what one costs to make from a delivery's shared
 // values, against deep-copying those values per hook, and what a build costs.
 #include <benchmark/benchmark.h>
-#include <fmt/printf.h>
 
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/modifier_context.h"
@@ -11,6 +10,7 @@
 #include "model/records/build_snapshot.h"
 #include "model/records/content_instance.h"
 #include "model/values/calculation_rules.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 namespace {
@@ -26,7 +26,7 @@ struct Delivery {
     for (Id target : CalculationRules::standard().targets()) stats.set(target, v++);
     for (Id target : CalculationRules::rate_targets()) rates.set(target, 1.0);
     for (int i = 0; i < 8; ++i) {
-      std::string id = fmt::sprintf("A%02d", i);
+      std::string id = wf::printf_format("A%02d", i);
       actions.push_back(Dict{{"id", id},
                              {"name", "斩击"},
                              {"category", "attack"},
@@ -172,14 +172,14 @@ void BM_BuildSnapshot(benchmark::State& state) {
   const auto& tags = BuildTags::tag_labels();
   for (int i = 0; i < 56; ++i) {
     auto definition = std::make_unique<ContentDefinition>();
-    definition->id = fmt::sprintf("C%02d", i);
+    definition->id = wf::printf_format("C%02d", i);
     definition->kind = i < 40
                            ? ContentDefinition::Kind::TALENT
                            : (i < 50 ? ContentDefinition::Kind::ACTION : ContentDefinition::Kind::EQUIPMENT);
     if (i < 40) definition->tags = {tags[i % tags.size()].first, tags[(i + 3) % tags.size()].first};
     ContentInstance& instance = instances.emplace_back();
     instance.order = i + 1;
-    instance.uid = fmt::sprintf("i%08d", i + 1);
+    instance.uid = wf::printf_format("i%08d", i + 1);
     instance.definition_id = definition->id;
     instance.equipped = i >= 50 && i % 2 == 0;
     definitions.push_back(std::move(definition));
@@ -196,7 +196,7 @@ void BM_BuildSnapshot(benchmark::State& state) {
       input.items.push_back({&instance, ItemCategory::WEAPON});
   }
   for (int i = 0; i < 8; ++i)
-    input.loadout.push_back({.id = fmt::sprintf("C%02d", 40 + i), .category = "attack"});
+    input.loadout.push_back({.id = wf::printf_format("C%02d", 40 + i), .category = "attack"});
   for (auto _ : state) benchmark::DoNotOptimize(BuildSnapshot::make(input, registry));
 }
 BENCHMARK(BM_BuildSnapshot);

@@ -5,12 +5,12 @@
 // of a mid-run state with 200 instances, captured, encoded and hashed (target:
 // at most 150 us).
 #include <benchmark/benchmark.h>
-#include <fmt/printf.h>
 
 #include "engine/game_engine.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/records/game_fact.h"
 #include "platform/digest.h"
+#include "platform/printf_format.h"
 #include "platform/value_codec.h"
 
 namespace wf {
@@ -78,9 +78,9 @@ void base_stats(ActorState& actor) {
 const ContentRegistry& content() {
   static ContentRegistry registry = [] {
     std::vector<std::unique_ptr<ContentDefinition>> list;
-    for (int i = 0; i < 10; ++i) add<Relay>(list, fmt::sprintf("relay.%02d", i), i == 0);
-    for (int i = 0; i < 50; ++i) add<Proposer>(list, fmt::sprintf("proposer.%02d", i), true);
-    for (int i = 0; i < 50; ++i) add<Proposer>(list, fmt::sprintf("quiet.%02d", i), false);
+    for (int i = 0; i < 10; ++i) add<Relay>(list, wf::printf_format("relay.%02d", i), i == 0);
+    for (int i = 0; i < 50; ++i) add<Proposer>(list, wf::printf_format("proposer.%02d", i), true);
+    for (int i = 0; i < 50; ++i) add<Proposer>(list, wf::printf_format("quiet.%02d", i), false);
     ContentRegistry made;
     made.commit(std::move(list));
     return made;
@@ -91,7 +91,7 @@ const ContentRegistry& content() {
 void BM_EffectChain(benchmark::State& state) {
   GameEngine engine(content());
   base_stats(engine.state.player());
-  for (int i = 0; i < 10; ++i) own(engine.state, fmt::sprintf("relay.%02d", i));
+  for (int i = 0; i < 10; ++i) own(engine.state, wf::printf_format("relay.%02d", i));
   engine.rebuild();
   int64_t effects = 0;
   for (auto _ : state) {
@@ -118,7 +118,8 @@ void BM_BeforeQuery(benchmark::State& state) {
   base_stats(enemy);
   engine.state.set_actor(std::move(enemy));
   for (int i = 0; i < 50; ++i)
-    own(engine.state, i < listening ? fmt::sprintf("proposer.%02d", i) : fmt::sprintf("quiet.%02d", i));
+    own(engine.state,
+        i < listening ? wf::printf_format("proposer.%02d", i) : wf::printf_format("quiet.%02d", i));
   engine.rebuild();
   const Query query{{"actor_id", "player"}, {"target_id", "enemy"}, {"damage_type", "physical"}};
   size_t answers = 0;
@@ -149,7 +150,7 @@ void fill_mid_run(GameEngine& engine) {
   run.set_actor(std::move(enemy));
   for (int i = 0; i < 200; ++i) {
     InstanceRef instance =
-        own(run, fmt::sprintf("quiet.%02d", i % 50), i % 4 == 0 ? Id("enemy") : Id("player"));
+        own(run, wf::printf_format("quiet.%02d", i % 50), i % 4 == 0 ? Id("enemy") : Id("player"));
     instance->progress = {{"charges", i % 5}, {"timer", Dict{{"unit", 1}, {"ready_at", i}}}};
     if (i % 3 == 0) instance->item_growth = {{"atk", 1.5}};
     if (i % 7 == 0) run.item_order.push_back(instance->uid);

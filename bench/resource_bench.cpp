@@ -5,13 +5,12 @@
 // changes a second); (b) one defense calculation, captured and applied, and
 // applied alone, in ns.
 #include <benchmark/benchmark.h>
-#include <fmt/printf.h>
-
 #include "battle/defense_snapshot.h"
 #include "engine/game_engine.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/records/attack_request.h"
 #include "model/records/attack_result.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 namespace {
@@ -37,7 +36,7 @@ const ContentRegistry& content() {
     std::vector<std::unique_ptr<ContentDefinition>> list;
     for (int i = 0; i < 20; ++i) {
       auto definition = std::make_unique<Tuner>();
-      definition->id = Id(fmt::sprintf("tuner.%02d", i));
+      definition->id = Id(wf::printf_format("tuner.%02d", i));
       definition->display_name = definition->id.str();
       list.push_back(std::move(definition));
     }
@@ -61,7 +60,7 @@ void add_actor(GameEngine& engine, Id id, int first_source) {
   actor.initialized = true;
   engine.state.set_actor(std::move(actor));
   for (int i = first_source; i < first_source + 10; ++i) {
-    InstanceRef instance = engine.state.make_numbered(Id(fmt::sprintf("tuner.%02d", i)), id);
+    InstanceRef instance = engine.state.make_numbered(Id(wf::printf_format("tuner.%02d", i)), id);
     engine.state.instances.push_back(instance);
   }
 }

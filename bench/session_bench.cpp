@@ -8,7 +8,6 @@
 // first characters() call, ten characters' fresh engines run to idle inside
 // the query (target: at most 100 ms).
 #include <benchmark/benchmark.h>
-#include <fmt/printf.h>
 
 #include <algorithm>
 
@@ -16,6 +15,7 @@
 #include "model/definitions/character_definition.h"
 #include "model/records/game_fact.h"
 #include "platform/clock.h"
+#include "platform/printf_format.h"
 #include "session/game_session.h"
 
 namespace wf {
@@ -34,14 +34,14 @@ const ContentRegistry& content() {
     std::vector<std::unique_ptr<ContentDefinition>> list;
     for (int i = 0; i < TALENTS; ++i) {
       auto talent = std::make_unique<Talent>();
-      talent->id = Id(fmt::sprintf("talent.%03d", i));
-      talent->display_name = fmt::sprintf("天赋%03d", i);
+      talent->id = Id(wf::printf_format("talent.%03d", i));
+      talent->display_name = wf::printf_format("天赋%03d", i);
       list.push_back(std::move(talent));
     }
     for (int i = 0; i < 10; ++i) {
       auto character = std::make_unique<CharacterDefinition>();
-      character->id = Id(fmt::sprintf("character.%02d", i));
-      character->display_name = fmt::sprintf("角色%02d", i);
+      character->id = Id(wf::printf_format("character.%02d", i));
+      character->display_name = wf::printf_format("角色%02d", i);
       character->starting_gold = 50;
       list.push_back(std::move(character));
     }
@@ -81,7 +81,7 @@ struct Rig {
         player.initialized = true;
         for (int i = 0; i < TALENTS; ++i) {
           engine.state.instances.push_back(
-              engine.state.make_numbered(Id(fmt::sprintf("talent.%03d", i)), Id("player")));
+              engine.state.make_numbered(Id(wf::printf_format("talent.%03d", i)), Id("player")));
         }
         engine.rebuild();
       });
@@ -94,7 +94,7 @@ struct Rig {
           engine.publish(std::make_shared<GameFact>(Id(i % 2 ? "gold_gained" : "acquired"),
                                                     Dict{{"actor_id", "player"},
                                                          {"amount", i},
-                                                         {"id", fmt::sprintf("talent.%03d", i % TALENTS)},
+                                                         {"id", wf::printf_format("talent.%03d", i % TALENTS)},
                                                          {"quantity", 1}}));
       });
       for (int i = 0; i < tasks; ++i) engine.push_task([this] { spin_for(task_usec); });
@@ -197,7 +197,7 @@ void BM_CharactersFirstCall(benchmark::State& state) {
     GameSession::Seams seams;
     seams.previews.starting_effects = [](const GameEngine&, const CharacterDefinition&) {
       EffectList effects;
-      for (int i = 0; i < 20; ++i) effects.push_back(RuleEffect::acquire(Id(fmt::sprintf("talent.%03d", i))));
+      for (int i = 0; i < 20; ++i) effects.push_back(RuleEffect::acquire(Id(wf::printf_format("talent.%03d", i))));
       return effects;
     };
     GameSession::Setup setup;

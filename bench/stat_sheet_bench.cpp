@@ -3,7 +3,6 @@
 // read within 50 ns. And the whole stat assembly of a late-run player (40
 // talents, 6 items with equipment scaling, 20 statuses) within 100 us.
 #include <benchmark/benchmark.h>
-#include <fmt/printf.h>
 
 #include <cstdio>
 
@@ -14,6 +13,7 @@
 #include "model/definitions/status_definition.h"
 #include "model/definitions/unequipped_carry.h"
 #include "model/values/calculation_rules.h"
+#include "platform/printf_format.h"
 #include "stats/luck_fluctuation.h"
 #include "stats/stat_assembler.h"
 #include "stats/stat_sheet.h"
@@ -174,7 +174,7 @@ const ContentRegistry& late_content() {
     std::vector<std::unique_ptr<ContentDefinition>> list;
     late_add<CharacterDefinition>(list, "C.late").primary_attribute = "strength";
     for (int t = 0; t < TALENTS; ++t) {
-      LateTalent& talent = late_add<LateTalent>(list, fmt::sprintf("T.late.%02d", t));
+      LateTalent& talent = late_add<LateTalent>(list, wf::printf_format("T.late.%02d", t));
       for (int k = 0; k < 4; ++k) talent.terms.push_back(late_term(t * 4 + k));
       if (t % 5 == 0)
         talent.converted.emplace_back(
@@ -195,11 +195,11 @@ const ContentRegistry& late_content() {
         .category = static_cast<int64_t>(ItemCategory::ARMOR), .stat = "hp_max", .boost_factor = 1.5}};
     armorer.carries = {UnequippedCarry(ItemCategory::WEAPON, "atk", 0.3)};
     for (int s = 0; s < STATUSES; ++s) {
-      LateStatus& status = late_add<LateStatus>(list, fmt::sprintf("S.late.%02d", s));
+      LateStatus& status = late_add<LateStatus>(list, wf::printf_format("S.late.%02d", s));
       status.terms = {late_term(s * 2 + 1), late_term(s * 2 + 2)};
     }
     for (int i = 0; i < 6; ++i) {
-      EquipmentDefinition& item = late_add<EquipmentDefinition>(list, fmt::sprintf("I.late.%d", i));
+      EquipmentDefinition& item = late_add<EquipmentDefinition>(list, wf::printf_format("I.late.%d", i));
       item.category = ITEM_CATEGORIES[i];
       for (int k = 0; k < 4; ++k) item.stat_modifiers.push_back(late_term(i * 5 + k));
     }
@@ -226,19 +226,19 @@ void BM_LateRunAssembly(benchmark::State& state) {
   player.initialized = true;
   late_own(run, "C.late");
   for (int t = 0; t < TALENTS; ++t) {
-    InstanceRef talent = late_own(run, fmt::sprintf("T.late.%02d", t));
+    InstanceRef talent = late_own(run, wf::printf_format("T.late.%02d", t));
     if (t % 6 == 0) talent->accumulated = {ValueModifier::flat("atk", 2)};
     if (t % 4 == 0) run.luck_values.set(talent->definition_id, Dict{{"roll", 3.0}});
   }
   for (int i = 0; i < 6; ++i) {
-    InstanceRef item = late_own(run, fmt::sprintf("I.late.%d", i));
+    InstanceRef item = late_own(run, wf::printf_format("I.late.%d", i));
     item->equipped = i != 1 && i != 3;
     item->enhancement = 0.1 * i;
     if (i == 0) item->item_growth = {{"atk", 4.0}};
     run.item_order.push_back(item->uid);
   }
   for (int s = 0; s < STATUSES; ++s) {
-    auto status = run.make_numbered<EffectInstance>(fmt::sprintf("S.late.%02d", s), "player");
+    auto status = run.make_numbered<EffectInstance>(wf::printf_format("S.late.%02d", s), "player");
     player.effects.push_back(status);
   }
   engine.rebuild();

@@ -1,13 +1,12 @@
 #include "battle/action_windup.h"
 
-#include <fmt/printf.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "model/definitions/action_definition.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -36,10 +35,10 @@ ActionWindup::ActionWindup(GameClock::Unit clock_unit, int64_t tick_count, doubl
 std::string ActionWindup::progress_text(const Dict& pending) {
   if (pending.empty()) return "";
   int64_t required = whole_at(pending, "required_hits");
-  if (required > 0) return fmt::sprintf("%d/%d", whole_at(pending, "hits"), required);
+  if (required > 0) return wf::printf_format("%d/%d", whole_at(pending, "hits"), required);
   double share = Numeric::ratio(real_at(pending, "lost_hp"), real_at(pending, "threshold")) * 100;
   double shown = std::min(99.0, std::round(Numeric::normalized(share)));
-  return fmt::sprintf("%d/100", static_cast<int64_t>(std::max(0.0, shown)));
+  return wf::printf_format("%d/100", static_cast<int64_t>(std::max(0.0, shown)));
 }
 
 EffectList ActionWindup::reactions(const ActionDefinition& action, const GameFact&,

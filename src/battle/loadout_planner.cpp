@@ -1,7 +1,5 @@
 #include "battle/loadout_planner.h"
 
-#include <fmt/printf.h>
-
 #include <cmath>
 #include <memory>
 
@@ -13,6 +11,7 @@
 #include "model/definitions/character_definition.h"
 #include "model/values/numeric.h"
 #include "platform/contains.h"
+#include "platform/printf_format.h"
 #include "stats/stat_assembler.h"
 
 namespace wf {
@@ -52,7 +51,8 @@ LoadoutCheck LoadoutPlanner::capacity_plan(const StatSheet& stats, const std::ve
   }
   check.overflow_only = true;
   if (check.used > check.capacity)
-    check.errors.push_back(fmt::sprintf("Loadout exceeds capacity: %d / %d", check.used, check.capacity));
+    check.errors.push_back(
+        wf::printf_format("Loadout exceeds capacity: %d / %d", check.used, check.capacity));
   return check;
 }
 
@@ -61,11 +61,11 @@ std::vector<std::string> LoadoutPlanner::lock_errors(const GameEngine& engine, c
   const auto build = engine.build(PLAYER);
   const std::vector<Id> body = build ? build->body_actions : std::vector<Id>();
   if (build && !build->unbodied_action.empty() && ids != body)
-    return {fmt::sprintf("灵魂形态只能使用「%s」", name_of(engine.registry, build->unbodied_action))};
+    return {wf::printf_format("灵魂形态只能使用「%s」", name_of(engine.registry, build->unbodied_action))};
   std::vector<std::string> errors;
   for (Id id : body)
     if (!contains(ids, id))
-      errors.push_back(fmt::sprintf("「%s」是躯体行动，无法卸下", name_of(engine.registry, id)));
+      errors.push_back(wf::printf_format("「%s」是躯体行动，无法卸下", name_of(engine.registry, id)));
   if (ids != state.loadout && !state.character_id.empty()) {
     const auto* character = engine.registry.find_as<CharacterDefinition>(state.character_id);
     const InstanceRef instance = state.find_owned(PLAYER, state.character_id);
@@ -74,7 +74,7 @@ std::vector<std::string> LoadoutPlanner::lock_errors(const GameEngine& engine, c
       if (character->locks_fixed_actions(context))
         for (Id id : character->fixed_actions(context))
           if (contains(state.loadout, id) && !contains(ids, id))
-            errors.push_back(fmt::sprintf("「%s」无法卸下", name_of(engine.registry, id)));
+            errors.push_back(wf::printf_format("「%s」无法卸下", name_of(engine.registry, id)));
     }
   }
   if (!state.battle.is_active()) return errors;
@@ -101,12 +101,12 @@ LoadoutCheck LoadoutPlanner::preview(const GameEngine& engine, const std::vector
   for (size_t i = 0; i < ids.size(); ++i) {
     const Id id = ids[i];
     if (!engine.registry.find_as<ActionDefinition>(id))
-      check.errors.push_back(fmt::sprintf("Only actions may be slotted: %s", id.str()));
+      check.errors.push_back(wf::printf_format("Only actions may be slotted: %s", id.str()));
     if (std::find(ids.begin(), ids.begin() + static_cast<ptrdiff_t>(i), id) !=
         ids.begin() + static_cast<ptrdiff_t>(i))
-      check.errors.push_back(fmt::sprintf("Duplicate action: %s", id.str()));
+      check.errors.push_back(wf::printf_format("Duplicate action: %s", id.str()));
     if (!contains(learned, id))
-      check.errors.push_back(fmt::sprintf("Action has not been learned: %s", id.str()));
+      check.errors.push_back(wf::printf_format("Action has not been learned: %s", id.str()));
   }
   if (!check.errors.empty()) return check;
 
@@ -133,7 +133,7 @@ LoadoutCheck LoadoutPlanner::preview(const GameEngine& engine, const std::vector
     if (is_weightless(*action, ActionMetrics::stat_weight(stats, *action)) ||
         is_weightless(*action, ActionMetrics::stat_weight(*projected_stats, *action))) {
       check.zero_weight_actions.push_back(id);
-      check.errors.push_back(fmt::sprintf("「%s」权重为0，无法装备", action->display_name));
+      check.errors.push_back(wf::printf_format("「%s」权重为0，无法装备", action->display_name));
       check.overflow_only = false;
     }
   }

@@ -1,6 +1,5 @@
 #include "engine/game_engine.h"
 
-#include <fmt/printf.h>
 
 #include <algorithm>
 #include <charconv>
@@ -258,7 +257,7 @@ void GameEngine::fail_runaway() {
 }
 
 void GameEngine::fail_unhandled(RuleEffect::Kind kind) {
-  fail(fmt::sprintf("No handler for effect operation: %s", RuleEffect::kind_name(kind)));
+  fail(wf::printf_format("No handler for effect operation: %s", RuleEffect::kind_name(kind)));
 }
 
 // Command forwards.
@@ -308,7 +307,7 @@ void GameEngine::apply(const EffectRef& effect) {
   }
   if (rules_->seams.scale_outcome) rules_->seams.scale_outcome(*this, effect);
   if (static_cast<int>(e.kind) >= RuleEffect::KIND_COUNT) {
-    fail(fmt::sprintf("Unsupported effect operation: %d", static_cast<int>(e.kind)));
+    fail(wf::printf_format("Unsupported effect operation: %d", static_cast<int>(e.kind)));
     return;
   }
   const EffectDispatch::Handler* handler = rules_->dispatch.find(e.kind);
@@ -724,7 +723,7 @@ Err GameEngine::load_checkpoint(const Value& record) {
       std::string message = "Malformed checkpoint: run";
       const Value* actors = run && run->is_dict() ? run->as_dict().find("actors") : nullptr;
       if (actors && actors->is_array() && actors->as_array().size() > GameState::MAX_ACTORS)
-        message += fmt::sprintf(" (%d actors, at most %d)", actors->as_array().size(), GameState::MAX_ACTORS);
+        message += wf::printf_format(" (%d actors, at most %d)", actors->as_array().size(), GameState::MAX_ACTORS);
       return message;
     }
     if (!rng_text || !parse_state(*rng_text, generator_state)) return "Malformed checkpoint: rng_state";

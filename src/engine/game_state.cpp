@@ -1,6 +1,5 @@
 #include "engine/game_state.h"
 
-#include <fmt/printf.h>
 
 #include <unordered_set>
 
@@ -72,7 +71,7 @@ InstanceRef GameState::find_owned(Id actor_id, Id definition) const {
 }
 
 std::string GameState::next_uid() {
-  return fmt::sprintf("i%08d", next_instance++);
+  return wf::printf_format("i%08d", next_instance++);
 }
 
 ActorState* GameState::find_actor(Id actor_id) const {

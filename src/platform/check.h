@@ -3,10 +3,10 @@
 // into a failed run with its English message instead of ending the process.
 #pragma once
 
-#include <fmt/printf.h>
-
 #include <stdexcept>
 #include <string>
+
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -27,8 +27,8 @@ class CheckFailure : public std::logic_error {
 }  // namespace wf
 
 // WF_CHECK(condition, printf-style message, args...)
-#define WF_CHECK(cond, ...)                                                   \
-  do {                                                                        \
-    if (!(cond)) [[unlikely]]                                                 \
-      ::wf::check_failed(::fmt::sprintf(__VA_ARGS__), __FILE__, __LINE__);    \
+#define WF_CHECK(cond, ...)                                                     \
+  do {                                                                          \
+    if (!(cond)) [[unlikely]]                                                   \
+      ::wf::check_failed(::wf::printf_format(__VA_ARGS__), __FILE__, __LINE__); \
   } while (0)

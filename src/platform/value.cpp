@@ -101,7 +101,9 @@ Value& Dict::operator[](const Key& key) {
   return entries_.back().second;
 }
 
-void Dict::set(const Key& key, Value value) { (*this)[key] = std::move(value); }
+void Dict::set(const Key& key, Value value) {
+  (*this)[key] = std::move(value);
+}
 
 void Dict::append(Key key, Value value) {
   entries_.emplace_back(std::move(key), std::move(value));
@@ -127,7 +129,7 @@ Value::Value(double real) : data_(normalize_real(real)) {}
 
 namespace {
 [[noreturn]] void wrong_type(Value::Type have, std::string_view want) {
-  check_failed(fmt::sprintf("Value is %s, not %s", type_name(have), want), __FILE__, __LINE__);
+  check_failed(wf::printf_format("Value is %s, not %s", type_name(have), want), __FILE__, __LINE__);
 }
 }  // namespace
 
@@ -194,12 +196,18 @@ bool equal(const Value& a, const Value& b) {
   if (!STRICT && a.is_number() && b.is_number()) return numbers_equal(a, b);
   if (a.type() != b.type()) return false;
   switch (a.type()) {
-    case Value::Type::NIL: return true;
-    case Value::Type::BOOL: return a.as_bool() == b.as_bool();
-    case Value::Type::INT: return a.as_int() == b.as_int();
-    case Value::Type::REAL: return a.as_real() == b.as_real();
-    case Value::Type::STRING: return a.as_string() == b.as_string();
-    case Value::Type::BYTES: return a.as_bytes() == b.as_bytes();
+    case Value::Type::NIL:
+      return true;
+    case Value::Type::BOOL:
+      return a.as_bool() == b.as_bool();
+    case Value::Type::INT:
+      return a.as_int() == b.as_int();
+    case Value::Type::REAL:
+      return a.as_real() == b.as_real();
+    case Value::Type::STRING:
+      return a.as_string() == b.as_string();
+    case Value::Type::BYTES:
+      return a.as_bytes() == b.as_bytes();
     case Value::Type::ARRAY: {
       const Array& x = a.as_array();
       const Array& y = b.as_array();
@@ -232,24 +240,33 @@ bool equal(const Value& a, const Value& b) {
 
 }  // namespace
 
-bool operator==(const Value& a, const Value& b) { return equal<false>(a, b); }
-bool identical(const Value& a, const Value& b) { return equal<true>(a, b); }
+bool operator==(const Value& a, const Value& b) {
+  return equal<false>(a, b);
+}
+bool identical(const Value& a, const Value& b) {
+  return equal<true>(a, b);
+}
 
 namespace {
-size_t mix(size_t seed, size_t h) { return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
+size_t mix(size_t seed, size_t h) {
+  return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
 }  // namespace
 
 size_t hash_value(const Value& v) {
   switch (v.type()) {
-    case Value::Type::NIL: return 0x51;
-    case Value::Type::BOOL: return v.as_bool() ? 0x52 : 0x53;
+    case Value::Type::NIL:
+      return 0x51;
+    case Value::Type::BOOL:
+      return v.as_bool() ? 0x52 : 0x53;
     case Value::Type::INT:
     case Value::Type::REAL: {
       double d = v.as_real();
       if (d == 0) d = 0;  // -0.0 equals 0.0
       return std::hash<double>()(d);
     }
-    case Value::Type::STRING: return std::hash<std::string>()(v.as_string());
+    case Value::Type::STRING:
+      return std::hash<std::string>()(v.as_string());
     case Value::Type::BYTES: {
       size_t h = 0x54;
       for (uint8_t b : v.as_bytes()) h = mix(h, b);
@@ -269,22 +286,34 @@ size_t hash_value(const Value& v) {
   return 0;
 }
 
-std::string Value::debug_text() const { return to_json_text(*this); }
+std::string Value::debug_text() const {
+  return to_json_text(*this);
+}
 
 std::string_view type_name(Value::Type type) {
   switch (type) {
-    case Value::Type::NIL: return "null";
-    case Value::Type::BOOL: return "bool";
-    case Value::Type::INT: return "int";
-    case Value::Type::REAL: return "real";
-    case Value::Type::STRING: return "string";
-    case Value::Type::BYTES: return "bytes";
-    case Value::Type::ARRAY: return "array";
-    case Value::Type::DICT: return "dict";
+    case Value::Type::NIL:
+      return "null";
+    case Value::Type::BOOL:
+      return "bool";
+    case Value::Type::INT:
+      return "int";
+    case Value::Type::REAL:
+      return "real";
+    case Value::Type::STRING:
+      return "string";
+    case Value::Type::BYTES:
+      return "bytes";
+    case Value::Type::ARRAY:
+      return "array";
+    case Value::Type::DICT:
+      return "dict";
   }
   return "?";
 }
 
-void PrintTo(const Value& value, std::ostream* out) { *out << value.debug_text(); }
+void PrintTo(const Value& value, std::ostream* out) {
+  *out << value.debug_text();
+}
 
 }  // namespace wf

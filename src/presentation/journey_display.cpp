@@ -1,6 +1,5 @@
 #include "presentation/journey_display.h"
 
-#include <fmt/printf.h>
 
 #include <array>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "model/definitions/item_definition.h"
 #include "model/records/value_modifier.h"
 #include "model/values/build_tags.h"
+#include "platform/printf_format.h"
 #include "presentation/number_format.h"
 
 namespace wf {
@@ -173,7 +173,7 @@ std::string JourneyDisplay::description(const Dict& details, const SessionQuerie
   if (is_kind(details, Kind::ACTION)) {
     Dict info = session.action_info(id);
     lines.push_back(category_text(whole(info, "category")));
-    lines.push_back(fmt::sprintf("占量 %d   权重 %s   MP %s   冷却 %d转", whole(info, "capacity"),
+    lines.push_back(wf::printf_format("占量 %d   权重 %s   MP %s   冷却 %d转", whole(info, "capacity"),
                                  number(real(info, "weight")), number(real(info, "mp_cost")),
                                  whole(info, "cooldown")));
     for (std::string& line : strings(Value(session.action_effects(id)))) lines.push_back(std::move(line));
@@ -195,7 +195,7 @@ std::vector<std::string> JourneyDisplay::item_effects(const Dict& details, const
   double enhancement = real(entry, "enhancement");
   if (is_kind(details, Kind::EQUIPMENT) && enhancement != 0)
     lines.push_back(
-        fmt::sprintf("此装备增幅%s%s%%", enhancement > 0 ? "+" : "", number(enhancement * 100.0)));
+        wf::printf_format("此装备增幅%s%s%%", enhancement > 0 ? "+" : "", number(enhancement * 100.0)));
   return lines;
 }
 
@@ -254,24 +254,24 @@ std::string RewardSummaryText::compose(const std::string& body, const Dict& summ
   if (summary.empty() || !(pending.is_bool() && pending.as_bool())) return body;
   std::vector<std::string> lines;
   lines.push_back(
-      !body.empty() ? body : fmt::sprintf("你击败了%s。", name_of(session, Id(text(summary, "enemy_id")))));
+      !body.empty() ? body : wf::printf_format("你击败了%s。", name_of(session, Id(text(summary, "enemy_id")))));
 
   std::vector<std::string> proceeds;
   if (real(summary, "gold") > 0) proceeds.push_back(JourneyDisplay::number(real(summary, "gold")) + "金币");
   if (real(summary, "experience") > 0)
     proceeds.push_back(JourneyDisplay::number(real(summary, "experience")) + "经验");
-  if (!proceeds.empty()) lines.push_back(fmt::sprintf("战利品：%s。", join(proceeds, "、")));
+  if (!proceeds.empty()) lines.push_back(wf::printf_format("战利品：%s。", join(proceeds, "、")));
 
   std::vector<std::string> items;
   const Value& received = at(summary, "received");
   if (received.is_array()) {
     for (const Value& entry : received.as_array()) {
       if (!entry.is_dict()) continue;
-      items.push_back(fmt::sprintf("%s ×%d", name_of(session, Id(text(entry.as_dict(), "id"))),
+      items.push_back(wf::printf_format("%s ×%d", name_of(session, Id(text(entry.as_dict(), "id"))),
                                    whole(entry.as_dict(), "quantity")));
     }
   }
-  if (!items.empty()) lines.push_back(fmt::sprintf("战利品：%s。", join(items, "、")));
+  if (!items.empty()) lines.push_back(wf::printf_format("战利品：%s。", join(items, "、")));
 
   std::vector<std::string> growth;
   const Value& grown = at(summary, "growth");
@@ -304,7 +304,7 @@ std::string RewardSummaryText::compose(const std::string& body, const Dict& summ
       }
     }
   }
-  if (!growth.empty()) lines.push_back(fmt::sprintf("通关奖励：%s。", join(growth, "、")));
+  if (!growth.empty()) lines.push_back(wf::printf_format("通关奖励：%s。", join(growth, "、")));
   return join(lines, "\n");
 }
 

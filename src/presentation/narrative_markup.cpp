@@ -1,6 +1,5 @@
 #include "presentation/narrative_markup.h"
 
-#include <fmt/printf.h>
 
 #include <array>
 #include <utility>
@@ -53,17 +52,17 @@ std::string convert(std::string_view source, std::string* out) {
     }
     if (tag.closing) {
       if (open.empty() || open.back() != tag.role)
-        return fmt::sprintf("Mismatched narrative markup: %s", source.substr(bracket, tag.length));
+        return wf::printf_format("Mismatched narrative markup: %s", source.substr(bracket, tag.length));
       open.pop_back();
       if (out) out->append("[/color]");
     } else {
       open.push_back(tag.role);
-      if (out) out->append(fmt::sprintf("[color=%s]", ROLE_COLORS[tag.role].second));
+      if (out) out->append(wf::printf_format("[color=%s]", ROLE_COLORS[tag.role].second));
     }
     pos = bracket + tag.length;
   }
   if (out && pos < source.size()) out->append(source.substr(pos));
-  if (!open.empty()) return fmt::sprintf("Unclosed narrative markup: %s", source);
+  if (!open.empty()) return wf::printf_format("Unclosed narrative markup: %s", source);
   return {};
 }
 

@@ -1,6 +1,5 @@
 #include "presentation/presentation_events.h"
 
-#include <fmt/printf.h>
 
 #include <algorithm>
 #include <array>
@@ -243,7 +242,7 @@ void Walk::fact(const GameFact& fact, Array& visual) {
       add(Dict{{"kind", "wheel"}, {"draw", Value(data)}});
     }
   } else if (kind == GameFact::ACTION_UNLOADED) {
-    add(notice(fmt::sprintf("「%s」权重为0，已从转盘卸载", name_of(registry_, id(data, "action_id")))));
+    add(notice(wf::printf_format("「%s」权重为0，已从转盘卸载", name_of(registry_, id(data, "action_id")))));
   } else if (kind == GameFact::LUCK_CHECKED) {
     if (!flag(data, "check_visible")) return;
     double probability = real(data, "probability");
@@ -251,7 +250,7 @@ void Walk::fact(const GameFact& fact, Array& visual) {
              {"probability", probability},
              {"success", flag(data, "success")},
              {"choice", text_of(data, "choice")},
-             {"probability_text", fmt::sprintf("幸运检定成功率%s%%", percent(probability))},
+             {"probability_text", wf::printf_format("幸运检定成功率%s%%", percent(probability))},
              {"success_label", "成功"},
              {"failure_label", "失败"}});
   } else if (kind == GameFact::CHANCE_CHECKED) {
@@ -348,8 +347,8 @@ void Walk::notice_fact(const Dict& data) {
   Id action = id(data, "action_id");
   if (!action.empty()) {
     Id previous = id(data, "previous_action_id");
-    text = previous.empty() ? fmt::sprintf("满足条件，获得行动「%s」", name_of(registry_, action))
-                            : fmt::sprintf("满足条件，「%s」进化为「%s」", name_of(registry_, previous),
+    text = previous.empty() ? wf::printf_format("满足条件，获得行动「%s」", name_of(registry_, action))
+                            : wf::printf_format("满足条件，「%s」进化为「%s」", name_of(registry_, previous),
                                            name_of(registry_, action));
   }
   Value event = Dict{{"kind", "notice"},
@@ -375,7 +374,7 @@ void Walk::chance_check(const Dict& data) {
            {"probability", probability},
            {"success", flag(data, "success")},
            {"choice", name_of(registry_, id(data, "action_id"))},
-           {"probability_text", fmt::sprintf("%s %s%%\n%s %s%%", success, percent(probability), failure,
+           {"probability_text", wf::printf_format("%s %s%%\n%s %s%%", success, percent(probability), failure,
                                              percent(100.0 - probability))},
            {"success_label", success},
            {"failure_label", failure}});
@@ -486,13 +485,13 @@ void Walk::combined(const Dict& data) {
   if (recipe) {
     for (Id material : recipe->materials) {
       if (!materials.empty()) materials += "+";
-      materials += fmt::sprintf("「%s」", name_of(registry_, material));
+      materials += wf::printf_format("「%s」", name_of(registry_, material));
     }
   }
   Value event = PresentationEvents::sound(Id("ui.talent_combine"));
   event.as_dict().set("kind", "talent_evolved");
   event.as_dict().set("text",
-                      fmt::sprintf("满足条件，%s进化为「%s」。", materials, name_of(registry_, product)));
+                      wf::printf_format("满足条件，%s进化为「%s」。", materials, name_of(registry_, product)));
   add(std::move(event));
 }
 
@@ -519,7 +518,7 @@ void Walk::location_entered(const Dict& data) {
            {"sounds", location ? Value(location->sound_entries) : Value(Array())},
            {"sound_channel", "location"}});
   add(Dict{{"kind", "location_arrived"},
-           {"text", fmt::sprintf("抵达「%s」", location ? location->title : text_of(data, "location_id"))}});
+           {"text", wf::printf_format("抵达「%s」", location ? location->title : text_of(data, "location_id"))}});
 }
 
 void Walk::event_node_entered(const Dict& data) {

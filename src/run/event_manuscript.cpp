@@ -1,11 +1,11 @@
 #include "run/event_manuscript.h"
 
-#include <fmt/printf.h>
 
 #include <cstdlib>
 #include <unordered_set>
 
 #include "platform/files.h"
+#include "platform/printf_format.h"
 #include "platform/resource_root.h"
 #include "presentation/sound_cue.h"
 
@@ -77,7 +77,7 @@ class Reader {
       if (!line_(line)) return fail();
     }
     finish_page();
-    if (result_.pages.empty()) error_ = fmt::sprintf("Event manuscript has no pages: %s", std::string(path_));
+    if (result_.pages.empty()) error_ = wf::printf_format("Event manuscript has no pages: %s", std::string(path_));
     if (!error_.empty()) return fail();
     return std::move(result_);
   }
@@ -123,21 +123,21 @@ class Reader {
     const std::string full(line);
     if (line.starts_with("<!-- choice: ")) {
       if (!body_of(line, "<!-- choice: ", body))
-        return error(fmt::sprintf("Invalid manuscript choice in %s: %s", std::string(path_), full));
+        return error(wf::printf_format("Invalid manuscript choice in %s: %s", std::string(path_), full));
       return choice(page, body, full);
     }
     if (line.starts_with("<!-- illustration: ")) {
       if (!body_of(line, "<!-- illustration: ", body))
-        return error(fmt::sprintf("Invalid manuscript illustration: %s", full));
+        return error(wf::printf_format("Invalid manuscript illustration: %s", full));
       std::string_view path = trim(body);
       if (!safe_relative_path(path) || !path.starts_with("assets/"))
-        return error(fmt::sprintf("Illustration outside the assets folder: %s", full));
+        return error(wf::printf_format("Illustration outside the assets folder: %s", full));
       page.illustration = std::string(path);
       return true;
     }
     if (line.starts_with("<!-- location: ")) {
       if (!body_of(line, "<!-- location: ", body))
-        return error(fmt::sprintf("Invalid manuscript location: %s", full));
+        return error(wf::printf_format("Invalid manuscript location: %s", full));
       page.location_id = std::string(trim(body));
       return true;
     }
@@ -146,7 +146,7 @@ class Reader {
       if (body_of(line, "<!-- ambience: ", body)) parts = split_words(body);
       double gain = 0.0;
       if (parts.empty() || parts.size() > 2 || (parts.size() == 2 && !parse_number(parts[1], gain)))
-        return error(fmt::sprintf("Invalid manuscript ambience: %s", full));
+        return error(wf::printf_format("Invalid manuscript ambience: %s", full));
       page.ambience_cue = Id(parts[0]);
       page.ambience_gain_db = gain;
       return true;
@@ -158,7 +158,7 @@ class Reader {
       bool ok = !parts.empty() && parts.size() <= 4;
       if (ok && parts.size() >= 3) ok = parse_number(parts[2], delay) && delay >= 0;
       if (ok && parts.size() == 4) ok = parse_number(parts[3], gain);
-      if (!ok) return error(fmt::sprintf("Invalid manuscript sound: %s", full));
+      if (!ok) return error(wf::printf_format("Invalid manuscript sound: %s", full));
       Id role = parts.size() >= 2 && parts[1] != "-" ? Id(parts[1]) : Id();
       page.sounds.push_back(SoundCue::make(Id(parts[0]), delay, role, gain));
       return true;
@@ -172,10 +172,10 @@ class Reader {
     size_t bar = rest.find('|');
     if (bar == std::string_view::npos)
       return error(
-          fmt::sprintf("Expected '## page_id | title' in %s: %s", std::string(path_), std::string(line)));
+          wf::printf_format("Expected '## page_id | title' in %s: %s", std::string(path_), std::string(line)));
     std::string id(trim(rest.substr(0, bar)));
     if (id.empty() || !page_ids_.insert(id).second)
-      return error(fmt::sprintf("Invalid or duplicate manuscript page in %s: %s", std::string(path_), id));
+      return error(wf::printf_format("Invalid or duplicate manuscript page in %s: %s", std::string(path_), id));
     finish_page();
     ManuscriptPage page;
     page.id = std::move(id);
@@ -189,16 +189,16 @@ class Reader {
     std::vector<std::string_view> fields = split(body, '|');
     if (fields.size() < 4 || fields.size() > 5)
       return error(
-          fmt::sprintf("Expected choice id, text, next page, icon and optional opening_draw: %s", line));
+          wf::printf_format("Expected choice id, text, next page, icon and optional opening_draw: %s", line));
     for (std::string_view& field : fields) field = trim(field);
     if (fields.size() == 5 && fields[4] != "opening_draw")
-      return error(fmt::sprintf("Invalid manuscript choice in %s: %s", std::string(path_), line));
-    if (!safe_icon_name(fields[3])) return error(fmt::sprintf("Invalid manuscript icon: %s", line));
+      return error(wf::printf_format("Invalid manuscript choice in %s: %s", std::string(path_), line));
+    if (!safe_icon_name(fields[3])) return error(wf::printf_format("Invalid manuscript icon: %s", line));
     ManuscriptChoice c;
     c.id = std::string(fields[0]);
     c.text = std::string(fields[1]);
     c.next = std::string(fields[2]);
-    c.icon_path = fmt::sprintf("assets/ui/icons/%s.png", std::string(fields[3]));
+    c.icon_path = wf::printf_format("assets/ui/icons/%s.png", std::string(fields[3]));
     c.opening_draw = fields.size() == 5;
     page.choices.push_back(std::move(c));
     return true;
@@ -233,7 +233,7 @@ Manuscript EventManuscript::read(const std::string& path) {
   std::string text;
   if (read_text_file(resource_path(path), text) != Err::OK) {
     Manuscript failed;
-    failed.error = fmt::sprintf("Cannot open event manuscript: %s", path);
+    failed.error = wf::printf_format("Cannot open event manuscript: %s", path);
     return failed;
   }
   return parse(text, path);

@@ -1,7 +1,5 @@
 #include "run/merchant_controller.h"
 
-#include <fmt/printf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,6 +14,7 @@
 #include "model/definitions/merchant_definition.h"
 #include "platform/check.h"
 #include "platform/contains.h"
+#include "platform/printf_format.h"
 #include "run/merchant_context.h"
 
 namespace wf {
@@ -181,7 +180,7 @@ void MerchantController::generate_stock(GameEngine& engine, MerchantInstance& me
   // A generation without offers has nothing to copy: it adds no extra entry.
   for (int64_t i = 0; i < extra && !offers.empty(); ++i) {
     MerchantStock copy = MerchantStock::from_offer(offers[engine.rng.random_index(offers.size())]);
-    copy.offer_id = Id(fmt::sprintf("%s.extra.%d", copy.offer_id.str(), i));
+    copy.offer_id = Id(wf::printf_format("%s.extra.%d", copy.offer_id.str(), i));
     merchant.stock.push_back(std::move(copy));
   }
   const double discount = stats.value("merchant_random_discount");
@@ -197,7 +196,7 @@ bool MerchantController::sync_source_offers(GameEngine& engine, MerchantInstance
     const ContentContext context(*source.instance, build);
     for (Id item_id : source.definition->merchant_offers(context)) {
       MerchantOffer offer = single_unit(item_of(engine, item_id),
-                                        Id(fmt::sprintf("%s:%s", source.instance->uid, item_id.str())));
+                                        Id(wf::printf_format("%s:%s", source.instance->uid, item_id.str())));
       offer.obeys_item_shop_rules = false;
       MerchantStock entry = MerchantStock::from_offer(offer);
       entry.source_uid = source.instance->uid;

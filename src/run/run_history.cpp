@@ -1,11 +1,10 @@
 #include "run/run_history.h"
 
-#include <fmt/printf.h>
-
 #include <cstdlib>
 
 #include "model/values/numeric.h"
 #include "platform/fingerprint.h"
+#include "platform/printf_format.h"
 #include "platform/record.h"
 
 namespace wf {
@@ -85,7 +84,7 @@ Err RunHistory::from_record(const Value& record, RunHistory& out) {
 }
 
 std::string RunHistory::purchase_key(int64_t stage, Id merchant_id) {
-  return fmt::sprintf("%d/%s", stage, merchant_id.str());
+  return wf::printf_format("%d/%s", stage, merchant_id.str());
 }
 
 void RunHistory::record_acquisition(Id id) {

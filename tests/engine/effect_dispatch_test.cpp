@@ -1,4 +1,3 @@
-#include <fmt/printf.h>
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
@@ -6,6 +5,7 @@
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/journey_cycle.h"
 #include "model/definitions/status_definition.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 namespace {
@@ -180,7 +180,7 @@ struct Walker : ContentDefinition {
     journey_cycles = {JourneyCycle("walk", 2)};
   }
   EffectList on_journey_cycle(Id key, int64_t count, const RuleContext& context) const override {
-    return {labelled(fmt::sprintf("%s x%d by %s", key.str(), count, context.source_uid))};
+    return {labelled(wf::printf_format("%s x%d by %s", key.str(), count, context.source_uid))};
   }
 };
 

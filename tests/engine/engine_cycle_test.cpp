@@ -1,4 +1,3 @@
-#include <fmt/printf.h>
 #include <gtest/gtest.h>
 
 #include "engine/settle_chain.h"
@@ -119,7 +118,7 @@ TEST_F(Cycle, ACommandRunsFrameByFrameUnderABudgetAndEndsAsInOneGo) {
   auto command = [] {
     EffectList effects;
     for (int i = 0; i < 5; ++i)
-      effects.push_back(labelled(fmt::sprintf("E%d", i), {labelled("a"), labelled("b")}));
+      effects.push_back(labelled(wf::printf_format("E%d", i), {labelled("a"), labelled("b")}));
     return effects;
   };
   GameEngine& engine = start();

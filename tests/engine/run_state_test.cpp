@@ -1,4 +1,3 @@
-#include <fmt/printf.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,6 +7,7 @@
 #include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/equipment_definition.h"
+#include "platform/printf_format.h"
 #include "support/round_trip.h"
 
 namespace wf {
@@ -74,7 +74,7 @@ TEST(RunState, UidsAndOrdersCountUpFromOne) {
   GameState state;
   for (int i = 1; i <= 3; ++i) {
     InstanceRef instance = add_instance(state, "T1");
-    EXPECT_EQ(instance->uid, fmt::sprintf("i%08d", i));
+    EXPECT_EQ(instance->uid, wf::printf_format("i%08d", i));
     EXPECT_EQ(instance->order, i);
   }
   EXPECT_EQ(state.instances[0]->uid, "i00000001");

@@ -10,7 +10,7 @@
 namespace wf {
 namespace {
 
-using Kind = RuleAdjustment::Kind;
+using AdjustmentKind = RuleAdjustment::Kind;
 using Phase = RuleAdjustment::Phase;
 
 TEST(RuleAdjustment, OrdinalsArePinned) {
@@ -18,13 +18,13 @@ TEST(RuleAdjustment, OrdinalsArePinned) {
   EXPECT_EQ(static_cast<int>(Phase::MORTALITY), 16);
   EXPECT_EQ(static_cast<int>(Phase::TRADE_PRICE), 24);
   EXPECT_EQ(static_cast<int>(Phase::SETTLED_DAMAGE), 32);
-  EXPECT_EQ(static_cast<int>(Kind::MODIFIER), 0);
-  EXPECT_EQ(static_cast<int>(Kind::HIT_BARRIER), 22);
-  EXPECT_EQ(static_cast<int>(Kind::CANCEL_ACTION), 37);
-  EXPECT_EQ(static_cast<int>(Kind::PIERCE_DEFENSE), 54);
+  EXPECT_EQ(static_cast<int>(AdjustmentKind::MODIFIER), 0);
+  EXPECT_EQ(static_cast<int>(AdjustmentKind::HIT_BARRIER), 22);
+  EXPECT_EQ(static_cast<int>(AdjustmentKind::CANCEL_ACTION), 37);
+  EXPECT_EQ(static_cast<int>(AdjustmentKind::PIERCE_DEFENSE), 54);
   EXPECT_STREQ(RuleAdjustment::phase_name(Phase::PRIMARY_GROWTH), "PRIMARY_GROWTH");
-  EXPECT_STREQ(RuleAdjustment::kind_name(Kind::SHIELD), "SHIELD");
-  EXPECT_STREQ(RuleAdjustment::kind_name(Kind::GUARANTEE_EVADE), "GUARANTEE_EVADE");
+  EXPECT_STREQ(RuleAdjustment::kind_name(AdjustmentKind::SHIELD), "SHIELD");
+  EXPECT_STREQ(RuleAdjustment::kind_name(AdjustmentKind::GUARANTEE_EVADE), "GUARANTEE_EVADE");
 }
 
 TEST(RuleAdjustment, FactoriesFillTheirFields) {
@@ -32,24 +32,24 @@ TEST(RuleAdjustment, FactoriesFillTheirFields) {
   EXPECT_FALSE(blank.details().consume_source);
   EXPECT_FALSE(blank.details().cleanse_on_revive);
   RuleAdjustment revive = RuleAdjustment::resurrect();
-  EXPECT_EQ(revive.kind, Kind::RESURRECT);
+  EXPECT_EQ(revive.kind, AdjustmentKind::RESURRECT);
   EXPECT_TRUE(revive.details().consume_source);
   EXPECT_TRUE(revive.details().cleanse_on_revive);
 
-  EXPECT_EQ(RuleAdjustment::guarantee(false).kind, Kind::GUARANTEE_HIT);
+  EXPECT_EQ(RuleAdjustment::guarantee(false).kind, AdjustmentKind::GUARANTEE_HIT);
   RuleAdjustment budget = RuleAdjustment::budget_crit("crits");
-  EXPECT_EQ(budget.kind, Kind::GUARANTEE_CRIT);
+  EXPECT_EQ(budget.kind, AdjustmentKind::GUARANTEE_CRIT);
   EXPECT_EQ(budget.budget_key, Id("crits"));
-  EXPECT_EQ(RuleAdjustment::shield("balance", true).kind, Kind::HIT_BARRIER);
-  EXPECT_EQ(RuleAdjustment::shield("balance").kind, Kind::SHIELD);
-  EXPECT_EQ(RuleAdjustment::override_execution_damage(2).kind, Kind::OVERRIDE_EXECUTION_DAMAGE);
+  EXPECT_EQ(RuleAdjustment::shield("balance", true).kind, AdjustmentKind::HIT_BARRIER);
+  EXPECT_EQ(RuleAdjustment::shield("balance").kind, AdjustmentKind::SHIELD);
+  EXPECT_EQ(RuleAdjustment::override_execution_damage(2).kind, AdjustmentKind::OVERRIDE_EXECUTION_DAMAGE);
   EXPECT_EQ(RuleAdjustment::override_execution_damage(2).efficiency, 2);
-  EXPECT_EQ(RuleAdjustment::release_damage("stored").kind, Kind::RELEASE_DAMAGE);
-  EXPECT_EQ(RuleAdjustment::spend_for_damage("mp", 0.5, 2).kind, Kind::SPEND_FOR_DAMAGE);
+  EXPECT_EQ(RuleAdjustment::release_damage("stored").kind, AdjustmentKind::RELEASE_DAMAGE);
+  EXPECT_EQ(RuleAdjustment::spend_for_damage("mp", 0.5, 2).kind, AdjustmentKind::SPEND_FOR_DAMAGE);
   EXPECT_EQ(RuleAdjustment::spend_for_damage("mp", 0.5, 2).details().spend_ratio, 0.5);
 
   RuleAdjustment shortfall = RuleAdjustment::convert_shortfall("mp", "hp", 2, "uses");
-  EXPECT_EQ(shortfall.kind, Kind::CONVERT_COST);
+  EXPECT_EQ(shortfall.kind, AdjustmentKind::CONVERT_COST);
   EXPECT_EQ(shortfall.resource, Id("mp"));
   EXPECT_EQ(shortfall.details().target_resource, Id("hp"));
   EXPECT_EQ(shortfall.efficiency, 2);

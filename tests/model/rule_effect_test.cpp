@@ -19,122 +19,122 @@ std::shared_ptr<AttackReplay> some_replay() {
   return std::shared_ptr<AttackReplay>(std::shared_ptr<void>(), reinterpret_cast<AttackReplay*>(&anchor));
 }
 
-using Kind = RuleEffect::Kind;
+using EffectKind = RuleEffect::Kind;
 
 TEST(RuleEffect, KindOrdinalsAreStored) {
   struct Case {
-    Kind kind;
+    EffectKind kind;
     int ordinal;
     const char* name;
   };
-  const Case cases[] = {{Kind::ACQUIRE, 0, "ACQUIRE"},
-                        {Kind::GROW_STAT, 2, "GROW_STAT"},
-                        {Kind::EXPERIENCE, 20, "EXPERIENCE"},
-                        {Kind::GOLD_GAIN, 26, "GOLD_GAIN"},
-                        {Kind::RANDOM_ITEM, 27, "RANDOM_ITEM"},
-                        {Kind::GROW_MODIFIER, 34, "GROW_MODIFIER"},
-                        {Kind::RESOURCE_THEN, 45, "RESOURCE_THEN"},
-                        {Kind::EXECUTE_LIFE, 63, "EXECUTE_LIFE"},
-                        {Kind::CHANCE_EFFECT, 81, "CHANCE_EFFECT"},
-                        {Kind::EXTRA_ENEMY_ACTION, 84, "EXTRA_ENEMY_ACTION"}};
+  const Case cases[] = {{EffectKind::ACQUIRE, 0, "ACQUIRE"},
+                        {EffectKind::GROW_STAT, 2, "GROW_STAT"},
+                        {EffectKind::EXPERIENCE, 20, "EXPERIENCE"},
+                        {EffectKind::GOLD_GAIN, 26, "GOLD_GAIN"},
+                        {EffectKind::RANDOM_ITEM, 27, "RANDOM_ITEM"},
+                        {EffectKind::GROW_MODIFIER, 34, "GROW_MODIFIER"},
+                        {EffectKind::RESOURCE_THEN, 45, "RESOURCE_THEN"},
+                        {EffectKind::EXECUTE_LIFE, 63, "EXECUTE_LIFE"},
+                        {EffectKind::CHANCE_EFFECT, 81, "CHANCE_EFFECT"},
+                        {EffectKind::EXTRA_ENEMY_ACTION, 84, "EXTRA_ENEMY_ACTION"}};
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<int>(c.kind), c.ordinal) << c.name;
     EXPECT_STREQ(RuleEffect::kind_name(c.kind), c.name);
   }
-  EXPECT_EQ(static_cast<int>(Kind::EXTRA_ENEMY_ACTION) + 1, RuleEffect::KIND_COUNT);
+  EXPECT_EQ(static_cast<int>(EffectKind::EXTRA_ENEMY_ACTION) + 1, RuleEffect::KIND_COUNT);
 }
 
 TEST(RuleEffect, EveryKindHasAFactoryThatSetsIt) {
   auto replayed = std::make_shared<GameFact>(GameFact::ATTACK_RESOLVED, Dict{{"evaded", true}});
   replayed->attack_replay = some_replay();
   ValueModifier term = ValueModifier::flat("atk", 5);
-  const std::pair<EffectRef, Kind> made[] = {
-      {RuleEffect::acquire("T001"), Kind::ACQUIRE},
-      {RuleEffect::remove("i00000001"), Kind::REMOVE},
-      {RuleEffect::grow("strength", 1), Kind::GROW_STAT},
-      {RuleEffect::progress("i00000001", "k", 1), Kind::SET_PROGRESS},
-      {RuleEffect::publish(nullptr), Kind::PUBLISH},
-      {RuleEffect::equip("i00000001"), Kind::EQUIP},
-      {RuleEffect::grow_item_stat("i00000001", "atk", 1), Kind::GROW_ITEM_STAT},
-      {RuleEffect::accumulate("i00000001", term), Kind::ACCUMULATE_MODIFIER},
-      {RuleEffect::once("k", {}), Kind::ONCE},
-      {RuleEffect::resource_change(ResourceRequest(5)), Kind::RESOURCE},
-      {RuleEffect::damage(AttackRequest(5), "player", "enemy"), Kind::DAMAGE},
-      {RuleEffect::status("status.x", "enemy", "k"), Kind::APPLY_STATUS},
-      {RuleEffect::execute("A001", "player", "enemy"), Kind::EXECUTE_ACTION},
-      {RuleEffect::clock_end(GameClock::Unit::SPIN), Kind::CLOCK_END},
-      {RuleEffect::reduce_cooldown("A001", 1), Kind::REDUCE_COOLDOWN},
-      {RuleEffect::draw_chances(1), Kind::DRAW_CHANCES},
-      {RuleEffect::draw_request(), Kind::DRAW_REQUEST},
-      {RuleEffect::search("fire", 0.5, "k"), Kind::SEARCH},
-      {RuleEffect::reserve_recipe("recipe.T199"), Kind::RESERVE_RECIPE},
-      {RuleEffect::add_steps(2), Kind::ADD_STEPS},
-      {RuleEffect::experience(10), Kind::EXPERIENCE},
-      {RuleEffect::event_flag("f", true), Kind::EVENT_FLAG},
-      {RuleEffect::chain_progress("c", 2), Kind::CHAIN_PROGRESS},
-      {RuleEffect::event_progress("i00000003", "k", 1), Kind::EVENT_PROGRESS},
-      {RuleEffect::offer_event("E001"), Kind::OFFER_EVENT},
-      {RuleEffect::receive_item("I001"), Kind::RECEIVE_ITEM},
-      {RuleEffect::gold(10), Kind::GOLD_GAIN},
-      {RuleEffect::random_item(nullptr), Kind::RANDOM_ITEM},
-      {RuleEffect::guarantee_spins(1), Kind::GUARANTEE_SPINS},
-      {RuleEffect::trade_refresh("i00000005"), Kind::TRADE_REFRESH},
-      {RuleEffect::trade_gift("i00000005", 30), Kind::TRADE_GIFT},
-      {RuleEffect::summon_merchant("E002"), Kind::SUMMON_MERCHANT},
-      {RuleEffect::luck_check(50, "k", {}), Kind::LUCK_CHECK},
-      {RuleEffect::refresh_credits("i00000005"), Kind::TRADE_REFRESH_CREDITS},
-      {RuleEffect::grow_modifier(term), Kind::GROW_MODIFIER},
-      {RuleEffect::cleanse("player", "debuff"), Kind::CLEANSE},
-      {RuleEffect::pay_then(nullptr, nullptr), Kind::PAY_THEN},
-      {RuleEffect::change_cooldown("A001", 2), Kind::CHANGE_COOLDOWN},
-      {RuleEffect::invoke_search("T002"), Kind::INVOKE_SEARCH},
-      {RuleEffect::next_chain_spins(), Kind::NEXT_CHAIN_SPINS},
-      {RuleEffect::tick_statuses("enemy", "periodic_damage"), Kind::TICK_STATUSES},
-      {RuleEffect::courtyard_progress(2), Kind::COURTYARD_PROGRESS},
-      {RuleEffect::restore_hp(1), Kind::RESTORE_HP},
-      {RuleEffect::copy_status("i00000006", "player"), Kind::COPY_STATUS},
-      {RuleEffect::enhance_item("i00000001", 0.1), Kind::ENHANCE_ITEM},
-      {RuleEffect::resource_then(ResourceRequest(5), nullptr), Kind::RESOURCE_THEN},
-      {RuleEffect::grant_growth(1), Kind::GRANT_GROWTH},
-      {RuleEffect::reset_level(), Kind::RESET_LEVEL},
-      {RuleEffect::remove_random(1, {}), Kind::REMOVE_RANDOM},
-      {RuleEffect::copy_item("i00000001"), Kind::COPY_ITEM},
-      {RuleEffect::consume_equipment("i00000001", 0.5), Kind::CONSUME_EQUIPMENT},
-      {RuleEffect::transfer_statuses("player", "enemy", "debuff"), Kind::TRANSFER_STATUSES},
-      {RuleEffect::exhaust_periodic("player", "enemy"), Kind::EXHAUST_PERIODIC},
-      {RuleEffect::exchange_resource("mp", "player", "enemy"), Kind::EXCHANGE_RESOURCE},
-      {RuleEffect::bell_ownership(true), Kind::BELL_OWNERSHIP},
-      {RuleEffect::shift_route(1), Kind::SHIFT_ROUTE},
-      {RuleEffect::change_level(-1), Kind::CHANGE_LEVEL},
-      {RuleEffect::balance_resources({"hp", "mp"}), Kind::BALANCE_RESOURCES},
-      {RuleEffect::enemy_departure(), Kind::ENEMY_DEPARTURE},
-      {RuleEffect::snapshot_actor("enemy", "player", {}), Kind::SNAPSHOT_ACTOR},
-      {RuleEffect::copy_action_pool("enemy", "player", 3), Kind::COPY_ACTION_POOL},
-      {RuleEffect::wheel_overlay("player", 0.25, 0.5), Kind::WHEEL_OVERLAY},
-      {RuleEffect::wheel_batch(2, true, 1), Kind::WHEEL_BATCH},
-      {RuleEffect::execute_life("enemy"), Kind::EXECUTE_LIFE},
-      {RuleEffect::borrow_equipment("i00000001", "enemy"), Kind::BORROW_EQUIPMENT},
-      {RuleEffect::return_equipment("i00000001"), Kind::RETURN_EQUIPMENT},
-      {RuleEffect::remove_status("i00000006"), Kind::REMOVE_STATUS},
-      {RuleEffect::mark_actions("enemy", {"A001"}, "sealed"), Kind::MARK_ACTIONS},
-      {RuleEffect::start_action_cooldown("A001", "player"), Kind::START_ACTION_COOLDOWN},
-      {RuleEffect::clear_shields("enemy"), Kind::CLEAR_SHIELDS},
-      {RuleEffect::retry_attack(replayed, 0.5), Kind::RETRY_ATTACK},
-      {RuleEffect::extra_wheel_spin(), Kind::EXTRA_WHEEL_SPIN},
+  const std::pair<EffectRef, EffectKind> made[] = {
+      {RuleEffect::acquire("T001"), EffectKind::ACQUIRE},
+      {RuleEffect::remove("i00000001"), EffectKind::REMOVE},
+      {RuleEffect::grow("strength", 1), EffectKind::GROW_STAT},
+      {RuleEffect::progress("i00000001", "k", 1), EffectKind::SET_PROGRESS},
+      {RuleEffect::publish(nullptr), EffectKind::PUBLISH},
+      {RuleEffect::equip("i00000001"), EffectKind::EQUIP},
+      {RuleEffect::grow_item_stat("i00000001", "atk", 1), EffectKind::GROW_ITEM_STAT},
+      {RuleEffect::accumulate("i00000001", term), EffectKind::ACCUMULATE_MODIFIER},
+      {RuleEffect::once("k", {}), EffectKind::ONCE},
+      {RuleEffect::resource_change(ResourceRequest(5)), EffectKind::RESOURCE},
+      {RuleEffect::damage(AttackRequest(5), "player", "enemy"), EffectKind::DAMAGE},
+      {RuleEffect::status("status.x", "enemy", "k"), EffectKind::APPLY_STATUS},
+      {RuleEffect::execute("A001", "player", "enemy"), EffectKind::EXECUTE_ACTION},
+      {RuleEffect::clock_end(GameClock::Unit::SPIN), EffectKind::CLOCK_END},
+      {RuleEffect::reduce_cooldown("A001", 1), EffectKind::REDUCE_COOLDOWN},
+      {RuleEffect::draw_chances(1), EffectKind::DRAW_CHANCES},
+      {RuleEffect::draw_request(), EffectKind::DRAW_REQUEST},
+      {RuleEffect::search("fire", 0.5, "k"), EffectKind::SEARCH},
+      {RuleEffect::reserve_recipe("recipe.T199"), EffectKind::RESERVE_RECIPE},
+      {RuleEffect::add_steps(2), EffectKind::ADD_STEPS},
+      {RuleEffect::experience(10), EffectKind::EXPERIENCE},
+      {RuleEffect::event_flag("f", true), EffectKind::EVENT_FLAG},
+      {RuleEffect::chain_progress("c", 2), EffectKind::CHAIN_PROGRESS},
+      {RuleEffect::event_progress("i00000003", "k", 1), EffectKind::EVENT_PROGRESS},
+      {RuleEffect::offer_event("E001"), EffectKind::OFFER_EVENT},
+      {RuleEffect::receive_item("I001"), EffectKind::RECEIVE_ITEM},
+      {RuleEffect::gold(10), EffectKind::GOLD_GAIN},
+      {RuleEffect::random_item(nullptr), EffectKind::RANDOM_ITEM},
+      {RuleEffect::guarantee_spins(1), EffectKind::GUARANTEE_SPINS},
+      {RuleEffect::trade_refresh("i00000005"), EffectKind::TRADE_REFRESH},
+      {RuleEffect::trade_gift("i00000005", 30), EffectKind::TRADE_GIFT},
+      {RuleEffect::summon_merchant("E002"), EffectKind::SUMMON_MERCHANT},
+      {RuleEffect::luck_check(50, "k", {}), EffectKind::LUCK_CHECK},
+      {RuleEffect::refresh_credits("i00000005"), EffectKind::TRADE_REFRESH_CREDITS},
+      {RuleEffect::grow_modifier(term), EffectKind::GROW_MODIFIER},
+      {RuleEffect::cleanse("player", "debuff"), EffectKind::CLEANSE},
+      {RuleEffect::pay_then(nullptr, nullptr), EffectKind::PAY_THEN},
+      {RuleEffect::change_cooldown("A001", 2), EffectKind::CHANGE_COOLDOWN},
+      {RuleEffect::invoke_search("T002"), EffectKind::INVOKE_SEARCH},
+      {RuleEffect::next_chain_spins(), EffectKind::NEXT_CHAIN_SPINS},
+      {RuleEffect::tick_statuses("enemy", "periodic_damage"), EffectKind::TICK_STATUSES},
+      {RuleEffect::courtyard_progress(2), EffectKind::COURTYARD_PROGRESS},
+      {RuleEffect::restore_hp(1), EffectKind::RESTORE_HP},
+      {RuleEffect::copy_status("i00000006", "player"), EffectKind::COPY_STATUS},
+      {RuleEffect::enhance_item("i00000001", 0.1), EffectKind::ENHANCE_ITEM},
+      {RuleEffect::resource_then(ResourceRequest(5), nullptr), EffectKind::RESOURCE_THEN},
+      {RuleEffect::grant_growth(1), EffectKind::GRANT_GROWTH},
+      {RuleEffect::reset_level(), EffectKind::RESET_LEVEL},
+      {RuleEffect::remove_random(1, {}), EffectKind::REMOVE_RANDOM},
+      {RuleEffect::copy_item("i00000001"), EffectKind::COPY_ITEM},
+      {RuleEffect::consume_equipment("i00000001", 0.5), EffectKind::CONSUME_EQUIPMENT},
+      {RuleEffect::transfer_statuses("player", "enemy", "debuff"), EffectKind::TRANSFER_STATUSES},
+      {RuleEffect::exhaust_periodic("player", "enemy"), EffectKind::EXHAUST_PERIODIC},
+      {RuleEffect::exchange_resource("mp", "player", "enemy"), EffectKind::EXCHANGE_RESOURCE},
+      {RuleEffect::bell_ownership(true), EffectKind::BELL_OWNERSHIP},
+      {RuleEffect::shift_route(1), EffectKind::SHIFT_ROUTE},
+      {RuleEffect::change_level(-1), EffectKind::CHANGE_LEVEL},
+      {RuleEffect::balance_resources({"hp", "mp"}), EffectKind::BALANCE_RESOURCES},
+      {RuleEffect::enemy_departure(), EffectKind::ENEMY_DEPARTURE},
+      {RuleEffect::snapshot_actor("enemy", "player", {}), EffectKind::SNAPSHOT_ACTOR},
+      {RuleEffect::copy_action_pool("enemy", "player", 3), EffectKind::COPY_ACTION_POOL},
+      {RuleEffect::wheel_overlay("player", 0.25, 0.5), EffectKind::WHEEL_OVERLAY},
+      {RuleEffect::wheel_batch(2, true, 1), EffectKind::WHEEL_BATCH},
+      {RuleEffect::execute_life("enemy"), EffectKind::EXECUTE_LIFE},
+      {RuleEffect::borrow_equipment("i00000001", "enemy"), EffectKind::BORROW_EQUIPMENT},
+      {RuleEffect::return_equipment("i00000001"), EffectKind::RETURN_EQUIPMENT},
+      {RuleEffect::remove_status("i00000006"), EffectKind::REMOVE_STATUS},
+      {RuleEffect::mark_actions("enemy", {"A001"}, "sealed"), EffectKind::MARK_ACTIONS},
+      {RuleEffect::start_action_cooldown("A001", "player"), EffectKind::START_ACTION_COOLDOWN},
+      {RuleEffect::clear_shields("enemy"), EffectKind::CLEAR_SHIELDS},
+      {RuleEffect::retry_attack(replayed, 0.5), EffectKind::RETRY_ATTACK},
+      {RuleEffect::extra_wheel_spin(), EffectKind::EXTRA_WHEEL_SPIN},
       {RuleEffect::settled_damage(5, AttackRequest::DamageType::PHYSICAL, "k", "player", "enemy"),
-       Kind::SETTLED_DAMAGE},
-      {RuleEffect::advance_journey_cycles(1), Kind::JOURNEY_CYCLES},
-      {RuleEffect::retrace_route(1), Kind::RETRACE_ROUTE},
-      {RuleEffect::scale_shields("player", 2), Kind::SCALE_SHIELDS},
-      {RuleEffect::scale_numerical_attributes(2), Kind::SCALE_NUMERICAL_ATTRIBUTES},
-      {RuleEffect::end_player_chain(), Kind::END_PLAYER_CHAIN},
-      {RuleEffect::actor_departure("enemy"), Kind::ACTOR_DEPARTURE},
-      {RuleEffect::lower_enemy_level("enemy"), Kind::LOWER_ENEMY_LEVEL},
-      {RuleEffect::transfer_attributes("enemy", "player", 0.2), Kind::TRANSFER_ATTRIBUTES},
-      {RuleEffect::chance(0.5, {}), Kind::CHANCE_EFFECT},
-      {RuleEffect::modify_damage_debt("player", 0), Kind::MODIFY_DAMAGE_DEBT},
-      {RuleEffect::suppress_build("enemy", "status.suppress", true, false), Kind::SUPPRESS_BUILD},
-      {RuleEffect::extra_enemy_action(), Kind::EXTRA_ENEMY_ACTION},
+       EffectKind::SETTLED_DAMAGE},
+      {RuleEffect::advance_journey_cycles(1), EffectKind::JOURNEY_CYCLES},
+      {RuleEffect::retrace_route(1), EffectKind::RETRACE_ROUTE},
+      {RuleEffect::scale_shields("player", 2), EffectKind::SCALE_SHIELDS},
+      {RuleEffect::scale_numerical_attributes(2), EffectKind::SCALE_NUMERICAL_ATTRIBUTES},
+      {RuleEffect::end_player_chain(), EffectKind::END_PLAYER_CHAIN},
+      {RuleEffect::actor_departure("enemy"), EffectKind::ACTOR_DEPARTURE},
+      {RuleEffect::lower_enemy_level("enemy"), EffectKind::LOWER_ENEMY_LEVEL},
+      {RuleEffect::transfer_attributes("enemy", "player", 0.2), EffectKind::TRANSFER_ATTRIBUTES},
+      {RuleEffect::chance(0.5, {}), EffectKind::CHANCE_EFFECT},
+      {RuleEffect::modify_damage_debt("player", 0), EffectKind::MODIFY_DAMAGE_DEBT},
+      {RuleEffect::suppress_build("enemy", "status.suppress", true, false), EffectKind::SUPPRESS_BUILD},
+      {RuleEffect::extra_enemy_action(), EffectKind::EXTRA_ENEMY_ACTION},
   };
   std::set<int> covered;
   for (const auto& [effect, kind] : made) {
@@ -146,7 +146,7 @@ TEST(RuleEffect, EveryKindHasAFactoryThatSetsIt) {
 
 TEST(RuleEffect, DefaultsOfABlankRecord) {
   RuleEffect blank;
-  EXPECT_EQ(blank.kind, Kind::ACQUIRE);
+  EXPECT_EQ(blank.kind, EffectKind::ACQUIRE);
   EXPECT_EQ(blank.reason, Id("reward"));
   EXPECT_EQ(blank.count, 1);
   EXPECT_EQ(blank.amount, 0);
@@ -192,7 +192,7 @@ TEST(RuleEffect, FactoriesBuiltOnOthersKeepTheirFields) {
   EXPECT_FALSE(resource->completed);
 
   EffectRef pool = RuleEffect::append_active_actions("enemy", "player", 2);
-  EXPECT_EQ(pool->kind, Kind::COPY_ACTION_POOL);
+  EXPECT_EQ(pool->kind, EffectKind::COPY_ACTION_POOL);
   EXPECT_EQ(pool->actor_id, Id("enemy"));
   EXPECT_EQ(pool->target_actor_id, Id("player"));
   EXPECT_EQ(pool->count, 2);
@@ -209,7 +209,7 @@ TEST(RuleEffect, ParametersAndActorsOfFactories) {
   EXPECT_EQ(Value(RuleEffect::gold(5, false)->parameters), Value(Dict{{"apply_income", false}}));
 
   EffectRef largest = RuleEffect::status_on_largest_action("status.x", "enemy");
-  EXPECT_EQ(largest->kind, Kind::APPLY_STATUS);
+  EXPECT_EQ(largest->kind, EffectKind::APPLY_STATUS);
   EXPECT_TRUE(largest->entry_key.empty());
   EXPECT_EQ(largest->actor_id, Id("enemy"));
   EXPECT_EQ(Value(largest->parameters), Value(Dict{{"select_largest_action", true}}));
@@ -301,7 +301,7 @@ TEST(RuleEffect, FactoryPreconditions) {
   };
   for (const Case& c : cases) EXPECT_EQ(check_message(c.call), c.message);
   // Boundaries that pass.
-  EXPECT_EQ(RuleEffect::gold_range(0, 0)->kind, Kind::GOLD_GAIN);
+  EXPECT_EQ(RuleEffect::gold_range(0, 0)->kind, EffectKind::GOLD_GAIN);
   EXPECT_EQ(RuleEffect::cleanse("player", "debuff", 1)->count, 1);
   EXPECT_EQ(RuleEffect::advance_journey_cycles(0, true)->parameters.at("complete"), Value(true));
 }
@@ -334,7 +334,7 @@ TEST(AttributeGroup, GrowMakesOneEffectPerTarget) {
   EffectList grown = AttributeGroup::grow(AttributeGroup::primary(), 2);
   ASSERT_EQ(grown.size(), 3u);
   for (size_t i = 0; i < grown.size(); ++i) {
-    EXPECT_EQ(grown[i]->kind, Kind::GROW_STAT);
+    EXPECT_EQ(grown[i]->kind, EffectKind::GROW_STAT);
     EXPECT_EQ(grown[i]->stat, AttributeGroup::primary()[i]);
     EXPECT_EQ(grown[i]->amount, 2);
   }

@@ -12,7 +12,7 @@
 namespace wf {
 namespace {
 
-using Kind = ContentDefinition::Kind;
+using DefinitionKind = ContentDefinition::Kind;
 
 struct Region : RegionDefinition {
   Region() {
@@ -62,7 +62,7 @@ TEST(RegionDefinition, SetupRules) {
 
 TEST(RegionDefinition, ReferencedIdsAndDefaults) {
   Region region;
-  EXPECT_EQ(region.kind, Kind::REGION);
+  EXPECT_EQ(region.kind, DefinitionKind::REGION);
   EXPECT_EQ(region.default_location_title, "路途");
   EXPECT_EQ(region.event_weight("E1", WorldContext{}), 1.0);
   region.references = {"X"};
@@ -132,14 +132,15 @@ TEST(MerchantDefinition, StagedStockAndWeights) {
 
 TEST(MerchantDefinition, Validation) {
   Merchant merchant;
-  EXPECT_EQ(merchant.kind, Kind::MERCHANT);
+  EXPECT_EQ(merchant.kind, DefinitionKind::MERCHANT);
   EXPECT_TRUE(merchant.validate().empty());
   merchant.portrait_path.clear();
   merchant.offers = {MerchantOffer("o1", "item.a", 10, 1), MerchantOffer("o1", "item.b", 10, 1),
                      MerchantOffer(Id(), "item.c", 10, 1), MerchantOffer("o2", "item.d", 0.5, 1),
                      MerchantOffer("o3", "item.e", 10, 0), MerchantOffer("o4", "item.f", 1, 1)};
-  merchant.stock_pools = {StockPool{.kind = Kind::CONSUMABLE, .slots = 2}, StockPool{.kind = Kind::ACTION},
-                          StockPool{.kind = Kind::EQUIPMENT, .slots = 0}};
+  merchant.stock_pools = {StockPool{.kind = DefinitionKind::CONSUMABLE, .slots = 2},
+                          StockPool{.kind = DefinitionKind::ACTION},
+                          StockPool{.kind = DefinitionKind::EQUIPMENT, .slots = 0}};
   EXPECT_EQ(merchant.validate(),
             (std::vector<std::string>{
                 "Missing merchant portrait: merchant.m", "Invalid merchant offer: merchant.m / o1",
@@ -165,18 +166,18 @@ TEST(MerchantDefinition, InventoryAndReferences) {
   EXPECT_FALSE(offer.unlocked(2, 99));
   EXPECT_TRUE(offer.unlocked(2, 100));
 
-  StockPool supplies{.kind = Kind::CONSUMABLE, .slots = 1, .item_groups = {"supplies"}};
-  EXPECT_TRUE(supplies.accepts(Kind::CONSUMABLE, {"scroll", "supplies"}));
-  EXPECT_FALSE(supplies.accepts(Kind::CONSUMABLE, {"scroll"}));
-  EXPECT_FALSE(supplies.accepts(Kind::EQUIPMENT, {"supplies"}));
-  EXPECT_TRUE((StockPool{.kind = Kind::EQUIPMENT}).accepts(Kind::EQUIPMENT, {}));
+  StockPool supplies{.kind = DefinitionKind::CONSUMABLE, .slots = 1, .item_groups = {"supplies"}};
+  EXPECT_TRUE(supplies.accepts(DefinitionKind::CONSUMABLE, {"scroll", "supplies"}));
+  EXPECT_FALSE(supplies.accepts(DefinitionKind::CONSUMABLE, {"scroll"}));
+  EXPECT_FALSE(supplies.accepts(DefinitionKind::EQUIPMENT, {"supplies"}));
+  EXPECT_TRUE((StockPool{.kind = DefinitionKind::EQUIPMENT}).accepts(DefinitionKind::EQUIPMENT, {}));
 }
 
 TEST(CourtyardDefinition, FloorsAndRewards) {
   CourtyardDefinition empty;
   empty.id = "courtyard.c";
   empty.display_name = "庭院";
-  EXPECT_EQ(empty.kind, Kind::COURTYARD);
+  EXPECT_EQ(empty.kind, DefinitionKind::COURTYARD);
   EXPECT_TRUE(empty.consumes_entry);
   EXPECT_EQ(empty.validate(), std::vector<std::string>{"Courtyard requires a floor sequence: courtyard.c"});
 

@@ -11,7 +11,7 @@
 namespace wf {
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
+constexpr double INFINITE = std::numeric_limits<double>::infinity();
 
 struct NumberCase {
   double value;
@@ -34,8 +34,8 @@ TEST(NumberFormat, NumbersInBothModes) {
       {12.4, "12", "12"},
       {-12.4, "-12", "-12"},
       {-0.4, "0", "0"},
-      {INF, "∞", "∞"},
-      {-INF, "\u2212∞", "\u2212∞"},
+      {INFINITE, "∞", "∞"},
+      {-INFINITE, "\u2212∞", "\u2212∞"},
       {std::numeric_limits<double>::quiet_NaN(), "∞", "∞"},
   };
   for (const NumberCase& c : cases) {
@@ -61,7 +61,7 @@ TEST(NumberFormat, HalvesRoundAwayFromZero) {
 
 TEST(NumberFormat, FactorsKeepTwoDecimals) {
   const std::pair<double, const char*> cases[] = {{1.5, "1.5"},    {1.25, "1.25"}, {2, "2"},  {1.125, "1.13"},
-                                                  {0.333, "0.33"}, {-0.001, "0"},  {INF, "∞"}};
+                                                  {0.333, "0.33"}, {-0.001, "0"},  {INFINITE, "∞"}};
   for (auto [value, text] : cases) EXPECT_EQ(NumberFormat::factor(value), text) << value;
 }
 

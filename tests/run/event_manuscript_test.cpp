@@ -1,6 +1,6 @@
+#include "platform/printf_format.h"
 #include "run/event_manuscript.h"
 
-#include <fmt/printf.h>
 #include <gtest/gtest.h>
 
 namespace wf {
@@ -96,7 +96,7 @@ TEST(EventManuscript, MalformedInputGivesItsMessage) {
 // Page ids are checked as they come, however many pages a file holds.
 TEST(EventManuscript, ManyPagesKeepTheirOrderAndADuplicateIsNamed) {
   std::string text;
-  for (int i = 0; i < 100'000; ++i) text += fmt::sprintf("## p%d | t\n", i);
+  for (int i = 0; i < 100'000; ++i) text += wf::printf_format("## p%d | t\n", i);
   Manuscript m = parse(text);
   ASSERT_TRUE(m.ok()) << m.error;
   ASSERT_EQ(m.pages.size(), 100'000u);

@@ -1,12 +1,11 @@
 #include "model/definitions/action_definition.h"
 
-#include <fmt/printf.h>
-
 #include <cmath>
 
 #include "battle/action_windup.h"
 #include "model/contexts/action_context.h"
 #include "model/records/game_fact.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -42,7 +41,7 @@ std::vector<std::string> ActionDefinition::validate() const {
   std::vector<std::string> errors = ContentDefinition::validate();
   bool valid = base_capacity >= 0 && std::isfinite(weight) && weight > 0 && std::isfinite(mp_cost) &&
                mp_cost >= 0 && cooldown_turns >= 0;
-  if (!valid) errors.push_back(fmt::sprintf("Invalid action parameters: %s", id.str()));
+  if (!valid) errors.push_back(wf::printf_format("Invalid action parameters: %s", id.str()));
   return errors;
 }
 
@@ -66,7 +65,8 @@ std::vector<std::string> ActionDefinition::render_description(const ActionContex
   texts.reserve(description_lines.size() + 1);
   for (const DescriptionLine& line : description_lines) texts.push_back(line.render(context));
   if (context != nullptr && !context->windup.empty())
-    texts.push_back(fmt::sprintf("正在蓄力，打断进度 %s。", ActionWindup::progress_text(context->windup)));
+    texts.push_back(
+        wf::printf_format("正在蓄力，打断进度 %s。", ActionWindup::progress_text(context->windup)));
   return texts;
 }
 

@@ -2,7 +2,6 @@
 // the set against itself (references, cross-kind rules) and, for the production
 // profile, tag coverage and recipe families. Every problem is one English message
 // collected in catalog order; nothing a definition throws escapes the load.
-#include <fmt/printf.h>
 
 #include <cmath>
 #include <unordered_map>
@@ -28,6 +27,7 @@
 #include "model/values/calculation_rules.h"
 #include "platform/contains.h"
 #include "platform/files.h"
+#include "platform/printf_format.h"
 #include "platform/resource_root.h"
 #include "platform/value_json.h"
 #include "presentation/narrative_markup.h"
@@ -100,13 +100,13 @@ void validate_terms(const std::vector<ValueModifier>& terms, const std::string& 
   for (const ValueModifier& term : terms) {
     const CalculationProfile* profile = rules.find(term.target);
     if (!profile) {
-      out.push_back(fmt::sprintf("%s [%s]: unknown attribute %s", path, id.str(), term.target.str()));
+      out.push_back(wf::printf_format("%s [%s]: unknown attribute %s", path, id.str(), term.target.str()));
       continue;
     }
     if (!std::isfinite(term.amount))
-      out.push_back(fmt::sprintf("%s [%s]: nonfinite value for %s", path, id.str(), term.target.str()));
+      out.push_back(wf::printf_format("%s [%s]: nonfinite value for %s", path, id.str(), term.target.str()));
     if (term.operation == ValueModifier::Operation::INCREASE && !contains(profile->pools, term.pool))
-      out.push_back(fmt::sprintf("%s [%s]: invalid pool %s for %s", path, id.str(), term.pool.str(),
+      out.push_back(wf::printf_format("%s [%s]: invalid pool %s for %s", path, id.str(), term.pool.str(),
                                  term.target.str()));
   }
 }
@@ -139,9 +139,9 @@ class CatalogLoad {
     if (stopped()) return;
     if (messages_.size() == ContentRegistry::MAX_CATALOG_MESSAGES)
       messages_.push_back(
-          fmt::sprintf("Too many catalog problems: stopped after %d", ContentRegistry::MAX_CATALOG_MESSAGES));
+          wf::printf_format("Too many catalog problems: stopped after %d", ContentRegistry::MAX_CATALOG_MESSAGES));
     else
-      messages_.push_back(fmt::sprintf(format, args...));
+      messages_.push_back(wf::printf_format(format, args...));
   }
   void add_all(const Messages& messages) {
     for (const std::string& message : messages) add("%s", message);
@@ -461,7 +461,7 @@ void CatalogLoad::check_production() {
 }
 
 Messages too_large(const std::string& path) {
-  return {fmt::sprintf("Catalog too large: %s (over %d bytes)", path, ContentRegistry::MAX_CATALOG_BYTES)};
+  return {wf::printf_format("Catalog too large: %s (over %d bytes)", path, ContentRegistry::MAX_CATALOG_BYTES)};
 }
 
 }  // namespace
@@ -487,11 +487,11 @@ std::vector<std::string> ContentRegistry::load_manifest_text(std::string_view te
   JsonResult parsed = parse_json(text);
   // An empty text is an absent or unreadable file: no parser position to give.
   if (parsed.error != Err::OK && !text.empty())
-    return {fmt::sprintf("Invalid manifest: %s (%s)", path, parsed.message)};
+    return {wf::printf_format("Invalid manifest: %s (%s)", path, parsed.message)};
   const Dict* manifest =
       parsed.error == Err::OK && parsed.value.is_dict() ? &parsed.value.as_dict() : nullptr;
   const Value* scripts = manifest ? manifest->find("scripts") : nullptr;
-  if (!scripts || !scripts->is_array()) return {fmt::sprintf("Invalid manifest: %s", path)};
+  if (!scripts || !scripts->is_array()) return {wf::printf_format("Invalid manifest: %s", path)};
 
   CatalogLoad load(table);
   // Any other value stands for the class path its text names.

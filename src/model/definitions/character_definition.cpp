@@ -1,6 +1,6 @@
 #include "model/definitions/character_definition.h"
 
-#include <fmt/printf.h>
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -93,10 +93,11 @@ std::vector<Id> CharacterDefinition::referenced_ids() const {
 std::vector<std::string> CharacterDefinition::validate() const {
   std::vector<std::string> errors = ActorDefinition::validate();
   for (const StartingItem& item : starting_items) {
-    if (item.quantity <= 0) errors.push_back(fmt::sprintf("Invalid starting item quantity: %s", id.str()));
+    if (item.quantity <= 0)
+      errors.push_back(wf::printf_format("Invalid starting item quantity: %s", id.str()));
   }
   if (starting_gold < 0 || starting_draw_chances < 0 || starting_level < 1)
-    errors.push_back(fmt::sprintf("Invalid opening resources: %s", id.str()));
+    errors.push_back(wf::printf_format("Invalid opening resources: %s", id.str()));
   return errors;
 }
 

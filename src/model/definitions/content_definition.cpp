@@ -1,13 +1,12 @@
 #include "model/definitions/content_definition.h"
 
-#include <fmt/printf.h>
-
 #include <algorithm>
 
 #include "model/definitions/unequipped_carry.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/build_tags.h"
+#include "platform/printf_format.h"
 #include "stats/attribute_exchange.h"
 #include "stats/equipment_scale.h"
 #include "stats/luck_fluctuation.h"
@@ -21,15 +20,15 @@ std::vector<std::string> ContentDefinition::validate() const {
   std::vector<std::string> errors;
   if (id.empty()) errors.emplace_back("Missing content ID");
   if (is_search_source && (kind != Kind::TALENT || quality != Quality::R))
-    errors.push_back(fmt::sprintf("Search entry must be an R talent: %s", id.str()));
-  if (display_name.empty()) errors.push_back(fmt::sprintf("Missing display name: %s", id.str()));
+    errors.push_back(wf::printf_format("Search entry must be an R talent: %s", id.str()));
+  if (display_name.empty()) errors.push_back(wf::printf_format("Missing display name: %s", id.str()));
   if (overrides_before_ && listened_phases.empty())
-    errors.push_back(fmt::sprintf("before requires listened_phases: %s", id.str()));
+    errors.push_back(wf::printf_format("before requires listened_phases: %s", id.str()));
   for (size_t i = 0; i < journey_cycles.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
       if (journey_cycles[j].key == journey_cycles[i].key) {
         errors.push_back(
-            fmt::sprintf("Duplicate journey cycle key: %s / %s", id.str(), journey_cycles[i].key.str()));
+            wf::printf_format("Duplicate journey cycle key: %s / %s", id.str(), journey_cycles[i].key.str()));
         break;
       }
     }

@@ -1,6 +1,6 @@
 #include "model/definitions/courtyard_definition.h"
 
-#include <fmt/printf.h>
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -14,7 +14,8 @@ EffectList CourtyardDefinition::cleared(int64_t, const WorldContext&) const {
 
 std::vector<std::string> CourtyardDefinition::validate() const {
   std::vector<std::string> errors = ContentDefinition::validate();
-  if (enemies.empty()) errors.push_back(fmt::sprintf("Courtyard requires a floor sequence: %s", id.str()));
+  if (enemies.empty())
+    errors.push_back(wf::printf_format("Courtyard requires a floor sequence: %s", id.str()));
   return errors;
 }
 

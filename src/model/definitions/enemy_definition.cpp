@@ -1,11 +1,10 @@
 #include "model/definitions/enemy_definition.h"
 
-#include <fmt/printf.h>
-
 #include <cmath>
 
 #include "model/contexts/context_reads.h"
 #include "platform/check.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -59,15 +58,16 @@ EffectList EnemyDefinition::kill_rewards() const {
 
 std::vector<std::string> EnemyDefinition::validate() const {
   std::vector<std::string> errors = ActorDefinition::validate();
-  if (level < 1) errors.push_back(fmt::sprintf("Enemy level must be positive: %s", id.str()));
+  if (level < 1) errors.push_back(wf::printf_format("Enemy level must be positive: %s", id.str()));
   if (experience_coefficient < 0)
-    errors.push_back(fmt::sprintf("Enemy experience coefficient cannot be negative: %s", id.str()));
+    errors.push_back(wf::printf_format("Enemy experience coefficient cannot be negative: %s", id.str()));
   for (const auto& [item, count] : reward_items) {
     if (count <= 0)
-      errors.push_back(fmt::sprintf("Enemy drop quantity must be positive: %s / %s", id.str(), item.str()));
+      errors.push_back(
+          wf::printf_format("Enemy drop quantity must be positive: %s / %s", id.str(), item.str()));
   }
   if (!(base_stats.get("mp_max") > 0))
-    errors.push_back(fmt::sprintf("Enemy must configure a positive MP maximum: %s", id.str()));
+    errors.push_back(wf::printf_format("Enemy must configure a positive MP maximum: %s", id.str()));
   return errors;
 }
 

@@ -1,13 +1,12 @@
 #include "model/definitions/event_definition.h"
 
-#include <fmt/printf.h>
-
 #include <algorithm>
 #include <set>
 
 #include "model/contexts/world_context.h"
 #include "model/values/calculation_rules.h"
 #include "platform/contains.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -72,15 +71,15 @@ std::vector<std::string> EventDefinition::validate() const {
   if (manuscript_failed()) return errors;
   const std::string& event = id.str();
   for (Id missing : missing_nodes_)
-    errors.push_back(fmt::sprintf("Missing event node: %s / %s", event, missing.str()));
+    errors.push_back(wf::printf_format("Missing event node: %s / %s", event, missing.str()));
   if (!within_unit(advance_probability) || offer_limit < 0)
-    errors.push_back(fmt::sprintf("Invalid event appearance rules: %s", event));
-  if (!has_node(entry_node)) errors.push_back(fmt::sprintf("Missing event entry: %s", event));
+    errors.push_back(wf::printf_format("Invalid event appearance rules: %s", event));
+  if (!has_node(entry_node)) errors.push_back(wf::printf_format("Missing event entry: %s", event));
   const CalculationRules& rules = CalculationRules::standard();
   for (const auto& [node_id, node] : nodes) {
     size_t options = node->choices.size() + (node->allow_leave ? 1 : 0) + (node->merchant_id.empty() ? 0 : 1);
     if (options > static_cast<size_t>(MAX_OPTIONS))
-      errors.push_back(fmt::sprintf("Event node exceeds six options: %s", event));
+      errors.push_back(wf::printf_format("Event node exceeds six options: %s", event));
     std::set<int64_t> used_slots;
     std::vector<Id> seen;
     for (size_t index = 0; index < node->choices.size(); ++index) {
@@ -89,35 +88,35 @@ std::vector<std::string> EventDefinition::validate() const {
       bool fights = !choice.enemy_id.empty();
       for (Id departure : {choice.escape_node, choice.enemy_escape_node}) {
         if (!departure.empty() && (!has_node(departure) || !fights))
-          errors.push_back(fmt::sprintf("Invalid battle departure route: %s / %s", event, choice_id));
+          errors.push_back(wf::printf_format("Invalid battle departure route: %s / %s", event, choice_id));
       }
       if (!choice.defeat_node.empty() && (!has_node(choice.defeat_node) || !fights ||
                                           choice.encounter.player_defeat != EncounterRules::Defeat::SUBDUE))
-        errors.push_back(fmt::sprintf("Invalid nonlethal defeat route: %s / %s", event, choice_id));
+        errors.push_back(wf::printf_format("Invalid nonlethal defeat route: %s / %s", event, choice_id));
       if (choice.check) {
         if (choice.failure_node.empty() || !within_unit(choice.check->probability))
-          errors.push_back(fmt::sprintf("Invalid event check: %s / %s", event, choice_id));
+          errors.push_back(wf::printf_format("Invalid event check: %s / %s", event, choice_id));
         if (choice.check->kind == ChoiceCheck::Kind::ATTRIBUTE && !rules.has(choice.check->stat))
-          errors.push_back(fmt::sprintf("Unknown event check attribute: %s / %s", event, choice_id));
+          errors.push_back(wf::printf_format("Unknown event check attribute: %s / %s", event, choice_id));
       }
       if (!choice.failure_node.empty() && !has_node(choice.failure_node))
         errors.push_back(
-            fmt::sprintf("Missing event failure node: %s / %s", event, choice.failure_node.str()));
+            wf::printf_format("Missing event failure node: %s / %s", event, choice.failure_node.str()));
       int64_t slot = choice.slot == -1 ? static_cast<int64_t>(index) : choice.slot;
       if (slot < 0 || slot >= MAX_OPTIONS || used_slots.count(slot) > 0 ||
           (slot == MAX_OPTIONS - 1 && node->allow_leave))
-        errors.push_back(fmt::sprintf("Invalid event choice slot: %s / %s", event, choice_id));
+        errors.push_back(wf::printf_format("Invalid event choice slot: %s / %s", event, choice_id));
       used_slots.insert(slot);
       if (choice.opening_draw && (choice.advances_journey || fights))
         errors.push_back(
-            fmt::sprintf("Opening selection must be its own event choice: %s / %s", event, choice_id));
+            wf::printf_format("Opening selection must be its own event choice: %s / %s", event, choice_id));
       if (choice.icon_path.empty())
-        errors.push_back(fmt::sprintf("Missing event choice icon: %s / %s", event, choice_id));
+        errors.push_back(wf::printf_format("Missing event choice icon: %s / %s", event, choice_id));
       if (contains(seen, choice.id))
-        errors.push_back(fmt::sprintf("Duplicate event choice: %s / %s", event, choice_id));
+        errors.push_back(wf::printf_format("Duplicate event choice: %s / %s", event, choice_id));
       seen.push_back(choice.id);
       if (!choice.next_node.empty() && !has_node(choice.next_node))
-        errors.push_back(fmt::sprintf("Missing event node: %s / %s", event, choice.next_node.str()));
+        errors.push_back(wf::printf_format("Missing event node: %s / %s", event, choice.next_node.str()));
     }
   }
   return errors;

@@ -1,11 +1,10 @@
 #include "model/definitions/item_definition.h"
 
-#include <fmt/printf.h>
-
 #include <cmath>
 
 #include "model/records/merchant_offer.h"
 #include "platform/check.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -22,7 +21,7 @@ std::vector<std::string> ItemDefinition::validate() const {
   bool priced = shop_price.has_value() && *shop_price >= 1;
   if (shop_stock > 0 && (!priced || shop_stage < 1 || shop_minimum_spent < 0))
     errors.push_back(
-        fmt::sprintf("Shop item requires a positive price and valid unlock conditions: %s", id.str()));
+        wf::printf_format("Shop item requires a positive price and valid unlock conditions: %s", id.str()));
   return errors;
 }
 

@@ -1,7 +1,6 @@
 #include "model/definitions/merchant_definition.h"
 
-#include <fmt/printf.h>
-
+#include "platform/printf_format.h"
 #include "run/merchant_context.h"
 
 namespace wf {
@@ -53,17 +52,17 @@ std::vector<MerchantOffer> MerchantDefinition::inventory(const MerchantContext&)
 
 std::vector<std::string> MerchantDefinition::validate() const {
   std::vector<std::string> errors = ContentDefinition::validate();
-  if (portrait_path.empty()) errors.push_back(fmt::sprintf("Missing merchant portrait: %s", id.str()));
+  if (portrait_path.empty()) errors.push_back(wf::printf_format("Missing merchant portrait: %s", id.str()));
   for (size_t i = 0; i < offers.size(); ++i) {
     const MerchantOffer& offer = offers[i];
     bool repeated = false;
     for (size_t j = 0; j < i && !repeated; ++j) repeated = offers[j].id == offer.id;
     if (offer.id.empty() || repeated || !(offer.base_price >= 1) || offer.quantity < 1)
-      errors.push_back(fmt::sprintf("Invalid merchant offer: %s / %s", id.str(), offer.id.str()));
+      errors.push_back(wf::printf_format("Invalid merchant offer: %s / %s", id.str(), offer.id.str()));
   }
   for (const StockPool& pool : stock_pools) {
     if ((pool.kind != Kind::EQUIPMENT && pool.kind != Kind::CONSUMABLE) || pool.slots < 1)
-      errors.push_back(fmt::sprintf("Invalid merchant stock pool: %s", id.str()));
+      errors.push_back(wf::printf_format("Invalid merchant stock pool: %s", id.str()));
   }
   return errors;
 }

@@ -1,10 +1,9 @@
 #include "model/definitions/merchant_event_definition.h"
 
-#include <fmt/printf.h>
-
 #include <set>
 
 #include "model/contexts/world_context.h"
+#include "platform/printf_format.h"
 #include "run/event_manuscript.h"
 
 namespace wf {
@@ -59,7 +58,7 @@ EffectList MerchantEventDefinition::node_entered(Id node, const WorldContext& co
 }
 
 std::string MerchantEventDefinition::seen_key(int64_t stage) const {
-  return fmt::sprintf("merchant_intro:%s:%d", merchant_id.str(), stage);
+  return wf::printf_format("merchant_intro:%s:%d", merchant_id.str(), stage);
 }
 
 }  // namespace wf

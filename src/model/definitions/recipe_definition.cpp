@@ -1,12 +1,11 @@
 #include "model/definitions/recipe_definition.h"
 
-#include <fmt/printf.h>
-
 #include <algorithm>
 
 #include "model/definitions/content_registry.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/content_instance.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -31,10 +30,10 @@ std::vector<std::string> RecipeDefinition::validate() const {
   const bool product_is_material =
       std::find(materials.begin(), materials.end(), product_id) != materials.end();
   if (materials.empty() || product_id.empty() || product_is_material)
-    errors.push_back(fmt::sprintf("Invalid recipe: %s", id.str()));
+    errors.push_back(wf::printf_format("Invalid recipe: %s", id.str()));
   for (auto it = materials.begin(); it != materials.end(); ++it) {
     if (std::find(materials.begin(), it, *it) != it) {
-      errors.push_back(fmt::sprintf("Repeated material: %s", id.str()));
+      errors.push_back(wf::printf_format("Repeated material: %s", id.str()));
       break;
     }
   }

@@ -1,6 +1,6 @@
 #include "model/definitions/region_definition.h"
 
-#include <fmt/printf.h>
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -23,7 +23,7 @@ std::vector<std::string> RegionDefinition::validate() const {
   if (!locations_error_.empty()) errors.push_back(locations_error_);
   bool chance_valid = random_event_chance >= 0.0 && random_event_chance <= 1.0;  // false for NaN
   if (stage < 0 || default_steps <= 0 || (flow == Flow::EXPEDITION && boss_id.empty()) || !chance_valid)
-    errors.push_back(fmt::sprintf("Invalid region setup: %s", id.str()));
+    errors.push_back(wf::printf_format("Invalid region setup: %s", id.str()));
   return errors;
 }
 

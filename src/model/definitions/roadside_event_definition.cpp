@@ -1,7 +1,5 @@
 #include "model/definitions/roadside_event_definition.h"
 
-#include <fmt/printf.h>
-
 #include <cmath>
 
 #include "engine/random_item_request.h"
@@ -9,6 +7,7 @@
 #include "model/records/build_snapshot.h"
 #include "model/records/resource_request.h"
 #include "platform/check.h"
+#include "platform/printf_format.h"
 #include "run/event_experience_rules.h"
 
 namespace wf {
@@ -54,7 +53,7 @@ std::string RoadsideEventDefinition::node_text(Id node, const WorldContext& cont
   if (auto note = outcome_notes.find(node); note != outcome_notes.end()) text += "\n\n" + note->second;
   double experience = node_experience(node, context);
   if (experience > 0 && is_outcome_node(node))
-    text += fmt::sprintf("\n\n获得%d经验。", static_cast<int64_t>(experience));
+    text += wf::printf_format("\n\n获得%d经验。", static_cast<int64_t>(experience));
   return text;
 }
 

@@ -1,8 +1,7 @@
 #include "model/definitions/scroll_definition.h"
 
-#include <fmt/printf.h>
-
 #include "model/contexts/context_reads.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -24,7 +23,7 @@ bool ScrollDefinition::purchase_available(const WorldContext& context) const {
 
 std::vector<std::string> ScrollDefinition::validate() const {
   std::vector<std::string> errors = ConsumableDefinition::validate();
-  if (learned_action.empty()) errors.push_back(fmt::sprintf("Scroll requires an action: %s", id.str()));
+  if (learned_action.empty()) errors.push_back(wf::printf_format("Scroll requires an action: %s", id.str()));
   return errors;
 }
 

@@ -1,7 +1,5 @@
 #include "model/records/action_counter.h"
 
-#include <fmt/printf.h>
-
 #include <cmath>
 #include <unordered_map>
 
@@ -11,6 +9,7 @@
 #include "model/records/content_instance.h"
 #include "model/records/description_line.h"
 #include "model/values/numeric.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -69,7 +68,7 @@ std::string ActionCounter::read(const ContentInstance& instance) const {
       break;
   }
   std::string count = DescriptionLine::no_decimals(value / step);
-  return threshold > 0 ? fmt::sprintf("%s/%d", count, threshold) : count;
+  return threshold > 0 ? wf::printf_format("%s/%d", count, threshold) : count;
 }
 
 Dict ActionCounter::action_counters(const ContentRegistry& registry,

@@ -1,7 +1,5 @@
 #include "model/records/description_line.h"
 
-#include <fmt/printf.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +7,7 @@
 #include "model/definitions/action_definition.h"
 #include "model/values/numeric.h"
 #include "platform/contains.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -85,7 +84,7 @@ std::string DescriptionLine::render(const ActionContext* context) const {
     std::string written = formula;
     double power = context->actor_stats.get("action_power", 1.0);
     if (contains(scaled_keys, key) && !Numeric::approximately_equal(power, 1.0))
-      written = fmt::sprintf("(%s)×%s", written, one_decimal(power));
+      written = wf::printf_format("(%s)×%s", written, one_decimal(power));
     shown.emplace_back(key, ActionDefinition::format_amount(amount, strip_full_width_parentheses(written)));
   }
 
@@ -121,14 +120,14 @@ std::string DescriptionLine::render(const ActionContext* context) const {
 
 std::string DescriptionLine::one_decimal(double value) {
   double rounded = std::round(Numeric::normalized(value) * 10) / 10 + 0.0;
-  std::string written = fmt::sprintf("%.1f", rounded);
+  std::string written = wf::printf_format("%.1f", rounded);
   if (written.ends_with(".0")) written.resize(written.size() - 2);
   return written;
 }
 
 std::string DescriptionLine::no_decimals(double value) {
   double rounded = std::round(Numeric::normalized(value)) + 0.0;
-  return fmt::sprintf("%.0f", rounded);
+  return wf::printf_format("%.0f", rounded);
 }
 
 }  // namespace wf

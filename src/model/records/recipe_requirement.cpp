@@ -1,12 +1,11 @@
 #include "model/records/recipe_requirement.h"
 
-#include <fmt/printf.h>
-
 #include <cmath>
 
 #include "model/records/build_snapshot.h"
 #include "model/values/build_tags.h"
 #include "model/values/calculation_rules.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 namespace {
@@ -14,8 +13,8 @@ namespace {
 // Whole numbers without decimals, otherwise at most two decimals (halves away
 // from zero) without trailing zeros.
 std::string amount_text(double amount) {
-  if (!std::isfinite(amount) || amount == std::floor(amount)) return fmt::sprintf("%.0f", amount);
-  std::string text = fmt::sprintf("%.2f", std::round(amount * 100) / 100);
+  if (!std::isfinite(amount) || amount == std::floor(amount)) return wf::printf_format("%.0f", amount);
+  std::string text = wf::printf_format("%.2f", std::round(amount * 100) / 100);
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
   return text;
@@ -118,7 +117,7 @@ std::string RecipeRequirement::describe() const {
       subject += "）";
       break;
     case Kind::QUALIFIED_TAGS:
-      subject = fmt::sprintf("C≥%d的标签数", per_tag);
+      subject = wf::printf_format("C≥%d的标签数", per_tag);
       break;
     case Kind::ATTRIBUTE: {
       const CalculationProfile* profile = CalculationRules::standard().find(key);
