@@ -297,7 +297,7 @@ TEST_F(ResourceChanges, GoldRangesDrawOnceAndEventGoldAsOftenAsTheStatSaysUpToTh
     GameEngine& engine =
         start([&](GameEngine& e) { e.state.player().stats.base.set("event_gold_choices", c.choices); });
     EXPECT_EQ(draws([&] { act(RuleEffect::gold_range(10, 20, c.reason, c.noncombat)); }), c.draws);
-    const Dict& gained = facts(GameFact::GOLD_GAINED).at(0)->data;
+    const Dict gained = facts(GameFact::GOLD_GAINED).at(0)->data;
     EXPECT_GE(gained.at("base").as_real(), 10);
     EXPECT_LE(gained.at("base").as_real(), 20);
     EXPECT_EQ(engine.state.player().gold, gained.at("amount").as_real());
