@@ -95,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Value checkpoint;
   if (decode_value({data, size}, checkpoint) != Err::OK) return 0;
   GameEngine engine(fixture.f.engine().registry, 1, fixture.f.rules);
+  static const Bytes untouched = encode_value(engine.capture_checkpoint());
   if (engine.load_checkpoint(checkpoint) != Err::OK) {
-    if (engine.start_command() != Err::UNAVAILABLE) __builtin_trap();
+    // A refused load leaves the engine exactly as it was, and usable.
+    if (engine.is_failed() || encode_value(engine.capture_checkpoint()) != untouched) __builtin_trap();
     return 0;
   }
   const Value first = engine.capture_checkpoint();
