@@ -90,7 +90,10 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   add_strings(sources, state.item_order);
   sources.add(state.luck_values);
 
-  resources = {{"hp", actor->hp}, {"mp", actor->mp}, {"gold", actor->gold}};
+  resources.reserve(3);
+  resources.append("hp", actor->hp);
+  resources.append("mp", actor->mp);
+  resources.append("gold", actor->gold);
   static const Id PLAYER("player");
   if (actor_id == PLAYER) {
     add_ids(sources, state.loadout);

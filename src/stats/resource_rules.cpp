@@ -156,6 +156,29 @@ void merge_missing(Dict& data, const Dict& extra) {
     if (!data.contains(key)) data.set(key, value);
 }
 
+// The data of a change's fact: the result, the query's entries it lacks, the
+// balance after and the maximum. Without details the query's keys are its own
+// fixed ones, none of which the result or the last two share, so every entry
+// is appended without a lookup.
+Dict change_data(const GameEngine& engine, const ResourceRequest& request, const ResourceResult& result,
+                 const ResourceRules::ExecutionRef& execution) {
+  Dict data = result.to_record();
+  if (!request.details.empty()) {
+    merge_missing(data, query_data(engine, request, execution));
+    data.set("balance_after", result.balance_after);
+    if (request.resource != GOLD)
+      data.set("resource_max", maximum_of(engine, request.target_id, request.resource));
+    return data;
+  }
+  const Query query = request.query(execution_id(engine, request, execution));
+  data.reserve(data.size() + query.size() + 2);
+  for (const auto& [key, value] : query) data.append(key, value);
+  data.append("balance_after", result.balance_after);
+  if (request.resource != GOLD)
+    data.append("resource_max", maximum_of(engine, request.target_id, request.resource));
+  return data;
+}
+
 // Stand-in until item use lands: the use's record of each request and result
 // of its effects (ItemUse::record) is not kept yet.
 void record_item_use_stand_in(const RuleEffect& /*cause*/, const ResourceRequest&, const ResourceResult&) {}
@@ -332,11 +355,7 @@ void ResourceRules::apply_change(GameEngine& engine, const ResourceRequest& requ
   std::vector<FactRef> life_facts = commit(engine, request, result);
   if (cause && cause->item_use) record_item_use_stand_in(*cause, request, result);
 
-  Dict data = result.to_record();
-  merge_missing(data, query_data(engine, request, execution));
-  data.set("balance_after", result.balance_after);
-  if (request.resource != GOLD)
-    data.set("resource_max", maximum_of(engine, request.target_id, request.resource));
+  Dict data = change_data(engine, request, result, execution);
   if (execution && !request.effect_key.empty() && execution->input)
     execution->input->results->record(request.effect_key, result);
 
