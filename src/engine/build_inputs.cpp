@@ -79,7 +79,9 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   auto add = [&](const ContentInstance& instance) {
     add_source(sources, instance);
     sources_.push_back(&instance);
-    attributes.add(std::string_view(instance.uid));
+    // Equal sources pin the instances and their order, and matches() compares
+    // both prints: a mark separates each instance's terms without its uid again.
+    attributes.add(uint64_t{0x1a57});
     add_terms(attributes, instance.accumulated);
   };
   for (const InstanceRef& instance : state.instances)
