@@ -91,7 +91,8 @@ void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part) {
     if (place < entry.size()) {
       auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(place));
       if (held.is_string() && held.as_string() == key) {
-        slot = std::move(value);
+        // Most scalars stay as they were: only a changed one is written.
+        if (!identical(slot, value)) slot = std::move(value);
         return;
       }
     }

@@ -129,7 +129,9 @@ PhaseSources RuleIndex::select_phase_sources(const ContentRegistry& registry, Id
   auto entry =
       std::find_if(phases_.begin(), phases_.end(), [&](const ActorPhases& e) { return e.actor == actor_id; });
   if (entry != phases_.end()) {
-    for (const PhaseSource& source : entry->phases[static_cast<size_t>(phase)]) {
+    const auto& listed = entry->phases[static_cast<size_t>(phase)];
+    result.reserve(listed.size() + incoming.size());
+    for (const PhaseSource& source : listed) {
       if (observing && !source.definition->observes_phase(phase)) continue;
       const StatusDefinition* status = status_definition(source);
       if (status && status->consume == Consume::NEXT_ITEM && !status->applies(query)) continue;
