@@ -84,6 +84,7 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
     attributes.add(uint64_t{0x1a57});
     add_terms(attributes, instance.accumulated);
   };
+  sources_.reserve(state.instances.size() + actor->effects.size());  // at most: one allocation
   for (const InstanceRef& instance : state.instances)
     if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id)
       add(*instance);

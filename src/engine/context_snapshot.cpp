@@ -1,6 +1,7 @@
 #include "engine/context_snapshot.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -84,19 +85,35 @@ Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorS
   return entry;
 }
 
+namespace {
+
+// Whether a slot already holds exactly what the scalar would write, so that
+// it is left alone; reals compare by their bits, as identical() does.
+bool holds(const Value& slot, double value) {
+  return slot.is_real() &&
+         std::bit_cast<uint64_t>(slot.as_real()) == std::bit_cast<uint64_t>(normalize_real(value));
+}
+bool holds(const Value& slot, bool value) {
+  return slot.is_bool() && slot.as_bool() == value;
+}
+bool holds(const Value& slot, int64_t value) {
+  return slot.is_int() && slot.as_int() == value;
+}
+
+}  // namespace
+
 // Every entry comes from actor_entry, so each scalar sits at its place there;
-// a key found elsewhere is set by lookup.
+// a key found elsewhere is set by lookup. Most scalars stay as they were.
 void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part) {
-  auto put = [&entry](size_t place, const char* key, Value value) {
+  auto put = [&entry](size_t place, std::string_view key, auto value) {
     if (place < entry.size()) {
       auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(place));
       if (held.is_string() && held.as_string() == key) {
-        // Most scalars stay as they were: only a changed one is written.
-        if (!identical(slot, value)) slot = std::move(value);
+        if (!holds(slot, value)) slot = value;
         return;
       }
     }
-    entry.set(key, std::move(value));
+    entry.set(key, value);
   };
   put(2, "gold", part.gold);
   put(3, "hp", part.hp);
