@@ -79,9 +79,12 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   auto add = [&](const ContentInstance& instance) {
     add_source(sources, instance);
     sources_.push_back(&instance);
-    attributes.add(std::string_view(instance.uid));
+    // Equal sources pin the instances and their order, and matches() compares
+    // both prints: a mark separates each instance's terms without its uid again.
+    attributes.add(uint64_t{0x1a57});
     add_terms(attributes, instance.accumulated);
   };
+  sources_.reserve(state.instances.size() + actor->effects.size());  // at most: one allocation
   for (const InstanceRef& instance : state.instances)
     if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id)
       add(*instance);
@@ -90,7 +93,10 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   add_strings(sources, state.item_order);
   sources.add(state.luck_values);
 
-  resources = {{"hp", actor->hp}, {"mp", actor->mp}, {"gold", actor->gold}};
+  resources.reserve(3);
+  resources.append("hp", actor->hp);
+  resources.append("mp", actor->mp);
+  resources.append("gold", actor->gold);
   static const Id PLAYER("player");
   if (actor_id == PLAYER) {
     add_ids(sources, state.loadout);

@@ -1,6 +1,7 @@
 #include "engine/context_snapshot.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "battle/damage_debt.h"
 #include "engine/engine_rules.h"
@@ -31,8 +32,9 @@ bool travel_talent(const ContentDefinition* definition) {
 bool has_debuff(const ContentRegistry& registry, const ActorState& actor) {
   for (const StatusRef& status : actor.effects) {
     const auto* definition = registry.find_as<StatusDefinition>(status->definition_id);
-    if (definition && (contains(definition->categories, Id("debuff")) ||
-                       contains(definition->categories, Id("periodic_damage"))))
+    static const Id DEBUFF("debuff"), PERIODIC_DAMAGE("periodic_damage");
+    if (definition &&
+        (contains(definition->categories, DEBUFF) || contains(definition->categories, PERIODIC_DAMAGE)))
       return true;
   }
   return false;
@@ -72,19 +74,48 @@ Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorS
   return entry;
 }
 
+namespace {
+
+// Whether a slot already holds exactly what the scalar would write, so that
+// it is left alone; reals compare by their bits, as identical() does.
+bool holds(const Value& slot, double value) {
+  return slot.is_real() &&
+         std::bit_cast<uint64_t>(slot.as_real()) == std::bit_cast<uint64_t>(normalize_real(value));
+}
+bool holds(const Value& slot, bool value) {
+  return slot.is_bool() && slot.as_bool() == value;
+}
+bool holds(const Value& slot, int64_t value) {
+  return slot.is_int() && slot.as_int() == value;
+}
+
+}  // namespace
+
+// Every entry comes from actor_entry, so each scalar sits at its place there;
+// a key found elsewhere is set by lookup. Most scalars stay as they were.
 void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part) {
-  entry.set("gold", part.gold);
-  entry.set("hp", part.hp);
-  entry.set("mp", part.mp);
-  entry.set("alive", part.alive);
-  entry.set("level", part.level);
-  entry.set("beast", part.beast);
-  entry.set("pending_damage", part.pending_damage);
-  entry.set("has_debuff", part.has_debuff);
+  auto put = [&entry](size_t place, std::string_view key, auto value) {
+    if (place < entry.size()) {
+      auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(place));
+      if (held.is_string() && held.as_string() == key) {
+        if (!holds(slot, value)) slot = value;
+        return;
+      }
+    }
+    entry.set(key, value);
+  };
+  put(2, "gold", part.gold);
+  put(3, "hp", part.hp);
+  put(4, "mp", part.mp);
+  put(5, "alive", part.alive);
+  put(6, "level", part.level);
+  put(7, "beast", part.beast);
+  put(9, "pending_damage", part.pending_damage);
+  put(10, "has_debuff", part.has_debuff);
   if (part.id == ENEMY)
-    entry.set("original_level", part.original_level);
+    put(11, "original_level", part.original_level);
   else
-    entry.set("battle_revivals", part.battle_revivals);
+    put(11, "battle_revivals", part.battle_revivals);
 }
 
 bool ContextSnapshot::ActorPart::same_shape(const ActorPart& other) const {

@@ -8,9 +8,10 @@ namespace wf {
 namespace {
 
 double& balance_field(ActorState& actor, Id resource) {
-  if (resource == Id("hp")) return actor.hp;
-  if (resource == Id("mp")) return actor.mp;
-  WF_CHECK(resource == Id("gold"), "Unknown resource: %s", resource.str());
+  static const Id HP("hp"), MP("mp"), GOLD("gold");
+  if (resource == HP) return actor.hp;
+  if (resource == MP) return actor.mp;
+  WF_CHECK(resource == GOLD, "Unknown resource: %s", resource.str());
   return actor.gold;
 }
 

@@ -73,8 +73,9 @@ void change_level_step(GameEngine& engine, const EffectRef& cause, int64_t remai
 }  // namespace
 
 double ExperienceRules::next_level_requirement(const GameEngine& engine) {
+  static const Id EXPERIENCE_REQUIREMENT("experience_requirement");
   const double base = LevelCurve::next_level_requirement(engine.state.level);
-  return engine.state.player().stats.evaluate("experience_requirement", base, Query(), {}, false).result;
+  return engine.state.player().stats.evaluate(EXPERIENCE_REQUIREMENT, base, Query(), {}, false).result;
 }
 
 double ExperienceRules::experience_amount(GameEngine& engine, const RuleEffect& effect, bool estimated) {

@@ -66,7 +66,10 @@ class GameState {
   // Actors in insertion order, the player first.
   ActorState* find_actor(Id actor_id) const;
   ActorState& actor(Id actor_id) const;  // a missing actor is a programming error
-  ActorState& player() const { return actor(Id("player")); }
+  ActorState& player() const {
+    static const Id PLAYER("player");  // interned once: asked all over the rules
+    return actor(PLAYER);
+  }
   // Replaces the actor of that id in its place, or appends it.
   ActorState& set_actor(ActorState actor);
 

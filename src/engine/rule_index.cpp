@@ -1,6 +1,7 @@
 #include "engine/rule_index.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
@@ -128,7 +129,9 @@ PhaseSources RuleIndex::select_phase_sources(const ContentRegistry& registry, Id
   auto entry =
       std::find_if(phases_.begin(), phases_.end(), [&](const ActorPhases& e) { return e.actor == actor_id; });
   if (entry != phases_.end()) {
-    for (const PhaseSource& source : entry->phases[static_cast<size_t>(phase)]) {
+    const auto& listed = entry->phases[static_cast<size_t>(phase)];
+    result.reserve(listed.size() + incoming.size());
+    for (const PhaseSource& source : listed) {
       if (observing && !source.definition->observes_phase(phase)) continue;
       const StatusDefinition* status = status_definition(source);
       if (status && status->consume == Consume::NEXT_ITEM && !status->applies(query)) continue;
@@ -168,7 +171,12 @@ ActiveSources RuleIndex::listeners(const GameEngine& engine, const GameFact& fac
   ActiveSources result;
   auto list = facts_.find(fact.kind);
   if (list != facts_.end()) result = list->second;
-  const Id subject_actor = fact.subject.actor_id();
+  // Read from the fact's data only by the kinds that filter on it.
+  std::optional<Id> subject;
+  auto subject_actor = [&] {
+    if (!subject) subject = fact.subject.actor_id();
+    return *subject;
+  };
   auto keep = [&](auto predicate) {
     result.erase(
         std::remove_if(result.begin(), result.end(), [&](const ActiveSource& s) { return !predicate(s); }),
@@ -177,7 +185,7 @@ ActiveSources RuleIndex::listeners(const GameEngine& engine, const GameFact& fac
   const Id kind = fact.kind;
   if (kind == GameFact::ITEM_USED || kind == GameFact::ITEM_CONSUMED ||
       kind == GameFact::ITEM_DOSE_COMPLETED || kind == GameFact::ITEM_USE_FINISHED)
-    keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor; });
+    keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor(); });
 
   const size_t indexed = result.size();
   if (execution)
@@ -191,7 +199,7 @@ ActiveSources RuleIndex::listeners(const GameEngine& engine, const GameFact& fac
       const auto* action = engine.registry.find_as<ActionDefinition>(landing->as_id());
       if (action && action->category != ActionDefinition::Category::AUXILIARY &&
           !action->listens_while_slotted) {
-        InstanceRef instance = engine.owned_action(subject_actor, action->id);
+        InstanceRef instance = engine.owned_action(subject_actor(), action->id);
         if (instance && listens(*action, GameFact::IDLED)) result.push_back({instance, action});
       }
     }
@@ -200,9 +208,9 @@ ActiveSources RuleIndex::listeners(const GameEngine& engine, const GameFact& fac
   if (engine.state.battle.rival_history) {
     if (kind == GameFact::SPIN_ENDED || kind == GameFact::IDLED || kind == GameFact::PLAYER_CHAIN_STARTED ||
         kind == GameFact::PLAYER_CHAIN_ENDED)
-      keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor; });
+      keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor(); });
     else if (kind == GameFact::ENEMY_ACTION_STARTED || kind == GameFact::ENEMY_ACTION_ENDED)
-      keep([&](const ActiveSource& s) { return s.instance->owner_id != subject_actor; });
+      keep([&](const ActiveSource& s) { return s.instance->owner_id != subject_actor(); });
   }
   if (appended) ActiveSource::sort(result);
   return result;

@@ -11,8 +11,10 @@ Fingerprint& Fingerprint::add(std::string_view text) {
     add(word);
   }
   if (at < text.size()) {
+    // The tail byte by byte: a copy of variable length would be a library call.
     uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, text.size() - at);
+    for (size_t shift = 0; at < text.size(); ++at, shift += 8)
+      word |= static_cast<uint64_t>(static_cast<unsigned char>(text[at])) << shift;
     add(word);
   }
   return *this;
@@ -21,11 +23,20 @@ Fingerprint& Fingerprint::add(std::string_view text) {
 Fingerprint& Fingerprint::add(const Value& value) {
   add(static_cast<uint64_t>(value.type()) | 0x7a00);
   switch (value.type()) {
-    case Value::Type::NIL: break;
-    case Value::Type::BOOL: add(value.as_bool()); break;
-    case Value::Type::INT: add(value.as_int()); break;
-    case Value::Type::REAL: add(value.as_real()); break;
-    case Value::Type::STRING: add(std::string_view(value.as_string())); break;
+    case Value::Type::NIL:
+      break;
+    case Value::Type::BOOL:
+      add(value.as_bool());
+      break;
+    case Value::Type::INT:
+      add(value.as_int());
+      break;
+    case Value::Type::REAL:
+      add(value.as_real());
+      break;
+    case Value::Type::STRING:
+      add(std::string_view(value.as_string()));
+      break;
     case Value::Type::BYTES: {
       const Bytes& bytes = value.as_bytes();
       add(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -35,7 +46,9 @@ Fingerprint& Fingerprint::add(const Value& value) {
       add(static_cast<uint64_t>(value.as_array().size()));
       for (const Value& item : value.as_array()) add(item);
       break;
-    case Value::Type::DICT: add(value.as_dict()); break;
+    case Value::Type::DICT:
+      add(value.as_dict());
+      break;
   }
   return *this;
 }

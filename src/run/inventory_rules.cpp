@@ -68,7 +68,8 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
 }
 
 int64_t InventoryRules::free_slots(const GameEngine& engine) {
-  const double free = std::floor(engine.state.player().stats.value("inventory_slots") - used_space(engine));
+  static const Id INVENTORY_SLOTS("inventory_slots");
+  const double free = std::floor(engine.state.player().stats.value(INVENTORY_SLOTS) - used_space(engine));
   return free > 0 ? Numeric::whole(free) : 0;
 }
 

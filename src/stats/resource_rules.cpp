@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "battle/action_execution.h"
 #include "battle/critical_roll.h"
@@ -156,6 +157,31 @@ void merge_missing(Dict& data, const Dict& extra) {
     if (!data.contains(key)) data.set(key, value);
 }
 
+// The data of a change's fact: the result, the query's entries it lacks, the
+// balance after and the maximum. Without details the query's keys are its own
+// fixed ones, none of which the result or the last two share, so every entry
+// is appended without a lookup.
+Dict change_data(const GameEngine& engine, const ResourceRequest& request, const ResourceResult& result,
+                 const ResourceRules::ExecutionRef& execution, const Query* shared) {
+  Dict data = result.to_record();
+  if (!request.details.empty()) {
+    merge_missing(data, query_data(engine, request, execution));
+    data.set("balance_after", result.balance_after);
+    if (request.resource != GOLD)
+      data.set("resource_max", maximum_of(engine, request.target_id, request.resource));
+    return data;
+  }
+  std::optional<Query> made;
+  const Query& query =
+      shared ? *shared : made.emplace(request.query(execution_id(engine, request, execution)));
+  data.reserve(data.size() + query.size() + 2);
+  for (const auto& [key, value] : query) data.append(key, value);
+  data.append("balance_after", result.balance_after);
+  if (request.resource != GOLD)
+    data.append("resource_max", maximum_of(engine, request.target_id, request.resource));
+  return data;
+}
+
 // Stand-in until item use lands: the use's record of each request and result
 // of its effects (ItemUse::record) is not kept yet.
 void record_item_use_stand_in(const RuleEffect& /*cause*/, const ResourceRequest&, const ResourceResult&) {}
@@ -223,8 +249,13 @@ Dict result_data(double amount) {
 
 }  // namespace
 
-ResourceResult ResourceRules::compute(GameEngine& engine, const ResourceRequest& request,
-                                      const ExecutionRef& execution, bool estimated) {
+// One change's query, made once: its computation, its hit-point loss and its
+// fact read the same one unless an execution could give them different ids.
+namespace {
+
+ResourceResult compute_change(GameEngine& engine, const ResourceRequest& request,
+                              const ResourceRules::ExecutionRef& execution, bool estimated,
+                              std::optional<Query>& made) {
   ResourceResult result;
   result.estimated = estimated;
   result.requested = result.resolved = std::max(0.0, Numeric::normalized(request.amount));
@@ -252,7 +283,7 @@ ResourceResult ResourceRules::compute(GameEngine& engine, const ResourceRequest&
     result.requested = result.resolved = Numeric::sum(result.requested, added);
   }
 
-  const Query query = request.query(execution_id(engine, request, execution));
+  const Query& query = made.emplace(request.query(execution_id(engine, request, execution)));
   if (request.operation == Operation::RECOVER) {
     if (!engine.state.actor(target).alive) return result;
     recovery_value(engine, request, result, query, execution);
@@ -274,8 +305,8 @@ ResourceResult ResourceRules::compute(GameEngine& engine, const ResourceRequest&
   return result;
 }
 
-std::vector<FactRef> ResourceRules::commit(GameEngine& engine, const ResourceRequest& request,
-                                           ResourceResult& result) {
+std::vector<FactRef> commit_change(GameEngine& engine, const ResourceRequest& request, ResourceResult& result,
+                                   const Query* loss_query) {
   EngineResourceHost host(engine);
   const Id target = request.target_id;
   const Id resource = request.resource;
@@ -287,8 +318,8 @@ std::vector<FactRef> ResourceRules::commit(GameEngine& engine, const ResourceReq
     result.overflow = Numeric::difference(result.resolved, result.actual);
     ResourceResolver::adjust_balance(host, target, resource, result.actual);
   } else if (resource == HP) {
-    LifeChange change =
-        LifeRules::lose_hp(engine, target, result.resolved, request.query(), false, result.estimated);
+    LifeChange change = LifeRules::lose_hp(
+        engine, target, result.resolved, loss_query ? *loss_query : request.query(), false, result.estimated);
     result.actual = change.hp_loss;
     facts = std::move(change.facts);
   } else {
@@ -313,30 +344,54 @@ std::vector<FactRef> ResourceRules::commit(GameEngine& engine, const ResourceReq
   return facts;
 }
 
+void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResult result,
+                const EffectRef& cause, const ResourceRules::ExecutionRef& execution,
+                const ResourceRules::InstanceCopy& source_copy_, const Query* query);
+
+}  // namespace
+
+ResourceResult ResourceRules::compute(GameEngine& engine, const ResourceRequest& request,
+                                      const ExecutionRef& execution, bool estimated) {
+  std::optional<Query> query;
+  return compute_change(engine, request, execution, estimated, query);
+}
+
+std::vector<FactRef> ResourceRules::commit(GameEngine& engine, const ResourceRequest& request,
+                                           ResourceResult& result) {
+  return commit_change(engine, request, result, nullptr);
+}
+
 ResourceResult ResourceRules::resolve(GameEngine& engine, const ResourceRequest& request,
                                       const EffectRef& cause, const ExecutionRef& execution) {
   InstanceCopy copy = cause && cause->completed ? source_copy(engine, *cause) : nullptr;
-  ResourceResult result = compute(engine, request, execution);
+  std::optional<Query> query;
+  ResourceResult result = compute_change(engine, request, execution, false, query);
   auto finish = [&engine, request, result, cause, execution, copy] {
     apply_change(engine, request, result, cause, execution, copy);
   };
-  if (!engine.resume_after_checks(finish)) finish();
+  // Applied at once, nothing has run since the computation: its query holds.
+  if (!engine.resume_after_checks(finish))
+    apply_with(engine, request, result, cause, execution, copy, query ? &*query : nullptr);
   return result;
 }
 
 void ResourceRules::apply_change(GameEngine& engine, const ResourceRequest& request, ResourceResult result,
                                  const EffectRef& cause, const ExecutionRef& execution,
                                  const InstanceCopy& source_copy_) {
+  apply_with(engine, request, std::move(result), cause, execution, source_copy_, nullptr);
+}
+
+namespace {
+
+void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResult result,
+                const EffectRef& cause, const ResourceRules::ExecutionRef& execution,
+                const ResourceRules::InstanceCopy& source_copy_, const Query* query) {
   const bool recovery = request.operation == Operation::RECOVER;
   if (recovery && !engine.state.actor(request.target_id).alive) return;
-  std::vector<FactRef> life_facts = commit(engine, request, result);
+  std::vector<FactRef> life_facts = commit_change(engine, request, result, execution ? nullptr : query);
   if (cause && cause->item_use) record_item_use_stand_in(*cause, request, result);
 
-  Dict data = result.to_record();
-  merge_missing(data, query_data(engine, request, execution));
-  data.set("balance_after", result.balance_after);
-  if (request.resource != GOLD)
-    data.set("resource_max", maximum_of(engine, request.target_id, request.resource));
+  Dict data = change_data(engine, request, result, execution, query);
   if (execution && !request.effect_key.empty() && execution->input)
     execution->input->results->record(request.effect_key, result);
 
@@ -359,11 +414,14 @@ void ResourceRules::apply_change(GameEngine& engine, const ResourceRequest& requ
     engine.enqueue({follow_up(std::move(share_request), cause, execution, receiver)});
   }
   if (cause && cause->completed && cause->kind == RuleEffect::Kind::RESOURCE_THEN) {
-    InstanceCopy copy = source_copy_ ? source_copy_ : source_copy(engine, *cause);
+    ResourceRules::InstanceCopy copy =
+        source_copy_ ? source_copy_ : ResourceRules::source_copy(engine, *cause);
     engine.push_task([&engine, cause, copy, result] { after_resource_change(engine, cause, copy, result); });
   }
   engine.publish_all(facts, cause, execution);
 }
+
+}  // namespace
 
 ResourceResult ResourceRules::project(GameEngine& engine, const ResourceRequest& request,
                                       const ExecutionRef& preview) {

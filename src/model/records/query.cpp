@@ -16,7 +16,8 @@ void Query::merge_missing(const Query& other) {
 Value Query::to_record() const {
   Dict dict;
   dict.reserve(entries_.size());
-  for (const Entry& entry : entries_) dict.set(entry.first, entry.second);
+  // Keys are distinct ids, so their texts are distinct: no lookups.
+  for (const Entry& entry : entries_) dict.append(entry.first, entry.second);
   return dict;
 }
 

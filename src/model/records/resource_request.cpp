@@ -15,6 +15,11 @@ void check_limited(Id resource) {
 
 }  // namespace
 
+Id ResourceRequest::default_reason() {
+  static const Id RECOVERY("recovery");
+  return RECOVERY;
+}
+
 ResourceRequest::ResourceRequest(double value, Id resource_id, Id target)
     : target_id(target), resource(resource_id), amount(std::max(0.0, Numeric::normalized(value))) {}
 

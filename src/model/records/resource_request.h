@@ -55,7 +55,9 @@ class ResourceRequest {
   Id source_actor_id;
   Id source_resource;
   double source_ratio = 0.0;
-  Id reason = Id("recovery");
+  // "recovery", interned once rather than for every request made.
+  static Id default_reason();
+  Id reason = default_reason();
   bool can_crit = false;
   double drain_ratio = 1.0;
   Id drain_recipient_id;

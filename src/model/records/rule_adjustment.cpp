@@ -470,9 +470,12 @@ ValueModifier RuleAdjustment::term() const {
 }
 
 std::vector<ValueModifier> RuleAdjustment::terms_for(const RuleAdjustments& adjustments, Id target) {
+  auto wanted = [target](const RuleAdjustment& r) { return r.has_term() && r.modifier.target == target; };
+  // Counted first: growing the list would move every term made so far.
   std::vector<ValueModifier> terms;
+  terms.reserve(static_cast<size_t>(std::count_if(adjustments.begin(), adjustments.end(), wanted)));
   for (const RuleAdjustment& r : adjustments)
-    if (r.has_term() && r.modifier.target == target) terms.push_back(r.term());
+    if (wanted(r)) terms.push_back(r.term());
   return terms;
 }
 

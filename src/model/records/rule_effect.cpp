@@ -9,6 +9,11 @@
 
 namespace wf {
 
+Id RuleEffect::default_reason() {
+  static const Id REWARD("reward");
+  return REWARD;
+}
+
 namespace {
 
 using Kind = RuleEffect::Kind;

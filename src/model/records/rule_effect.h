@@ -272,7 +272,9 @@ class RuleEffect {
   static EffectRef refresh_credits(std::string uid, int64_t count = 1);
   static EffectRef invoke_search(Id id);
 
-  Id reason = Id("reward");
+  // "reward", interned once rather than for every effect made.
+  static Id default_reason();
+  Id reason = default_reason();
   Id reward_origin;
   std::shared_ptr<EventRewardContext> event_context;
   double outcome_multiplier = 1.0;
