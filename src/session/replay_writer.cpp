@@ -2,6 +2,7 @@
 
 #include "model/definitions/content_definition.h"
 #include "platform/files.h"
+#include "platform/record.h"
 #include "run/journey_state.h"
 #include "session/replay_codec.h"
 
@@ -9,13 +10,7 @@ namespace wf {
 
 namespace {
 
-const Value NONE;
-
-const Value& part(const Value& record, const char* key) {
-  if (!record.is_dict()) return NONE;
-  const Value* found = record.as_dict().find(key);
-  return found ? *found : NONE;
-}
+const auto& part = entry_or_null;
 
 int64_t integer(const Value& value, int64_t otherwise) {
   return value.is_int() ? value.as_int() : otherwise;
