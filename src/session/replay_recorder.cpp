@@ -91,6 +91,14 @@ void ReplayRecorder::close() {
   writer_->close();
 }
 
+void ReplayRecorder::restart_after_changed_load() {
+  const Value summary(writer_->summary_record());
+  const Value& talent = part(part(summary, "metadata"), "initial_talent");
+  const Value kept = talent.is_string() ? talent : Value("");
+  writer_->discard();
+  begin(session_.checkpoint(), Dict{{"initial_talent", kept}});
+}
+
 void ReplayRecorder::on_run_restored(const Value& checkpoint) {
   if (session_.replay_mode) return;
   const Value& recording = part(checkpoint, "recording");

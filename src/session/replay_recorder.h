@@ -35,6 +35,10 @@ class ReplayRecorder {
   Err prepare_restore(const Value& checkpoint, bool from_file = false);
   void cancel_restore();
   void close();
+  // A restore that changed the run it was given (a repair) leaves frames that
+  // the loaded record would not reproduce: the continuation is dropped and a
+  // new recording begins from the state after the load.
+  void restart_after_changed_load();
 
   ReplayWriter& writer() { return *writer_; }
   // A writer is prepared and waits for the restore's announcement.

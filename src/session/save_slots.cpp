@@ -1,6 +1,7 @@
 #include "session/save_slots.h"
 
 #include "battle/battle_state.h"
+#include "engine/game_engine.h"
 #include "platform/check.h"
 #include "platform/clock.h"
 #include "platform/record.h"
@@ -212,6 +213,10 @@ SaveSlots::Loaded SaveSlots::load_save(const std::string& path, bool resume_from
   if (Err err = session_.restore(checkpoint); err != Err::OK) {
     recorder_.cancel_restore();
     return {err, ""};
+  }
+  if (session_.engine() != nullptr && session_.engine()->load_changed_run()) {
+    recorder_.restart_after_changed_load();
+    new_recording = true;
   }
   return {Err::OK, "", new_recording};
 }

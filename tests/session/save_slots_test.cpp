@@ -162,6 +162,31 @@ TEST_F(Saves, AnUnwritableReplayDirectoryNeverStopsSaving) {
   EXPECT_TRUE(autosave_failures.empty());
 }
 
+TEST_F(Saves, ALoadThatRepairsTheRunBeginsANewRecordingFromTheRepairedState) {
+  start();
+  advance(2);
+  ASSERT_EQ(slots->save_slot(1), Err::OK);
+  // An hp stored as an integer is read back as a real: the load changes the run.
+  Dict read = CheckpointFile::read(slots->slot_path(1));
+  Value edited = read.at("checkpoint");
+  edited["run"]["actors"].as_array()[0].as_dict().set("hp", 5);
+  const std::string sum = ReplayCodec::checksum(edited);
+  edited["recording"].as_dict().set("checksum", sum);
+  edited["recording"]["history"]["commands"].as_array()[1].as_dict().set("checksum", sum);
+  ASSERT_EQ(CheckpointFile::write(slots->slot_path(1), read.at("header")["metadata"].as_dict(), edited),
+            Err::OK);
+
+  ASSERT_EQ(slots->load_slot(1), Err::OK);
+  ASSERT_TRUE(s().engine()->load_changed_run());
+  EXPECT_EQ(frames_of_current(), 0u);
+  const Dict header = store.read(recorder->current_summary().at("id").as_string()).at("header").as_dict();
+  EXPECT_EQ(ReplayCodec::checksum(header.at("checkpoint")), ReplayCodec::checksum(s().checkpoint()));
+  EXPECT_EQ(CheckpointFile::read(resume()).at("checkpoint")["recording"]["checksum"].as_string(),
+            ReplayCodec::checksum(s().checkpoint()));
+  advance();
+  EXPECT_EQ(frames_of_current(), 1u);
+}
+
 TEST_F(Saves, RefusalsCarryTheirMessages) {
   start();
   advance();
