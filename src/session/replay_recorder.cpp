@@ -60,11 +60,8 @@ void ReplayRecorder::on_settled(const Value& command, const Value& checkpoint) {
 
 void ReplayRecorder::begin(const Value& checkpoint, Dict metadata) {
   const Value& character = part(part(checkpoint, "run"), "character_id");
-  if (character.is_string() && !character.as_string().empty()) {
-    const Dict details = session_.content_details(Id(character.as_string()));
-    const Value* name = details.find("name");
-    metadata.set("character", name != nullptr && name->is_string() ? *name : Value(""));
-  }
+  if (character.is_string() && !character.as_string().empty())
+    metadata.set("character", session_.content_name(Id(character.as_string())));
   writer_->begin(checkpoint, session_.snapshot(), metadata);
 }
 

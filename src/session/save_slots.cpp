@@ -117,11 +117,9 @@ bool SaveSlots::can_continue() const {
 
 Dict SaveSlots::overview(const Value& view) const {
   const Value& character_id = part(view, "character_id");
-  std::string name;
-  if (character_id.is_string() && !character_id.as_string().empty()) {
-    const Dict details = session_.content_details(Id(character_id.as_string()));
-    if (const Value* found = details.find("name"); found && found->is_string()) name = found->as_string();
-  }
+  const std::string name = character_id.is_string() && !character_id.as_string().empty()
+                               ? session_.content_name(Id(character_id.as_string()))
+                               : std::string();
   const Value& journey = part(view, "journey");
   const Value& event_title = part(part(part(view, "events"), "active"), "title");
   const Value& location = event_title.is_string() && !event_title.as_string().empty()
@@ -327,9 +325,8 @@ Err SaveSlots::finish(const char* operation, Err error, const std::string& detai
 
 void SaveSlots::migrate_rival_milestone(PlayerProgress& progress) {
   if (progress.has_milestone(Id(PlayerProgress::RIVAL_COMPLETED))) return;
-  const Dict details = session_.content_details(Id(ARROGANT_SOUL));
-  const Value* name = details.find("name");
-  if (name == nullptr || !name->is_string()) {
+  const std::string name = session_.content_name(Id(ARROGANT_SOUL));
+  if (name.empty()) {
     if (log) log("Rival milestone migration skipped: the catalog has no character.arrogant_soul");
     return;
   }
@@ -345,7 +342,7 @@ void SaveSlots::migrate_rival_milestone(PlayerProgress& progress) {
     const Value* id = metadata.as_dict().find("character_id");
     const bool named = id != nullptr ? (id->is_string() && id->as_string() == ARROGANT_SOUL)
                                      : (part(metadata, "character").is_string() &&
-                                        part(metadata, "character").as_string() == name->as_string());
+                                        part(metadata, "character").as_string() == name);
     if (!named) continue;
     const Dict read = CheckpointFile::read(path);
     if (error_of(read) != Err::OK) continue;

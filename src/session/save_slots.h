@@ -48,6 +48,9 @@ class SaveSlots {
   Err continue_run();
   void autosave_now();
   Dict overview(const Value& view) const;
+  // Unlocks "rival_completed" for a player who holds a save of the arrogant
+  // soul; the constructor runs it when given the progress.
+  void migrate_rival_milestone(PlayerProgress& progress);
 
   Dict entry(const std::string& path) const;
   std::string slot_path(int slot) const;
@@ -69,7 +72,6 @@ class SaveSlots {
   Err delete_autosave();
   void note_autosave(Err error);
   Err finish(const char* operation, Err error, const std::string& details = "");
-  void migrate_rival_milestone(PlayerProgress& progress);
 
   GameSession& session_;
   std::string directory_;

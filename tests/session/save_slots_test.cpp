@@ -4,8 +4,10 @@
 
 #include <fstream>
 
+#include "model/definitions/character_definition.h"
 #include "platform/files.h"
 #include "session/checkpoint_file.h"
+#include "session/player_progress.h"
 #include "session/replay_codec.h"
 #include "session/replay_recorder.h"
 #include "session/save_schema.h"
@@ -32,6 +34,7 @@ struct Saves : ::testing::Test {
   GameSession& s() { return rig.session(); }
   void SetUp() override {
     rig.seams.save_allowed = [](const GameEngine&) { return true; };
+    rig.f.content.define<CharacterDefinition>(Id("character.arrogant_soul")).display_name = "狂妄的灵魂";
     rig.advance_then = [this](GameEngine& engine) {
       if (step_on_advance) ++engine.state.completed_steps;
       if (die_on_advance) engine.state.player().alive = false;
@@ -185,6 +188,42 @@ TEST_F(Saves, ALoadThatRepairsTheRunBeginsANewRecordingFromTheRepairedState) {
             ReplayCodec::checksum(s().checkpoint()));
   advance();
   EXPECT_EQ(frames_of_current(), 1u);
+}
+
+TEST_F(Saves, ASaveOfTheArrogantSoulUnlocksTheRivalMilestone) {
+  const Value soul(Dict{{"schema_version", 41}, {"run", Dict{{"character_id", "character.arrogant_soul"}}}});
+  const Value hero(Dict{{"schema_version", 41}, {"run", Dict{{"character_id", "character.hero"}}}});
+  auto metadata = [](Dict names) {
+    names.set("schema", SaveSchema::SCHEMA_VERSION);
+    names.set("revision", SaveSchema::CONTENT_REVISION);
+    return names;
+  };
+  auto migrated = [&] {
+    PlayerProgress progress;
+    SaveSlots migrating(s(), dir.file("saves"), *recorder, &progress);
+    return progress.has_milestone(Id(PlayerProgress::RIVAL_COMPLETED));
+  };
+  // Named by the metadata but another character inside: not counted.
+  ASSERT_EQ(CheckpointFile::write(slots->slot_path(5),
+                                  metadata({{"character_id", "character.arrogant_soul"}}), hero),
+            Err::OK);
+  EXPECT_FALSE(migrated());
+  // A save from before "character_id" names the character by its name.
+  ASSERT_EQ(
+      CheckpointFile::write(slots->slot_path(4) + ".bak", metadata({{"character", "狂妄的灵魂"}}), soul),
+      Err::OK);
+  EXPECT_TRUE(migrated());
+
+  // Until the catalog holds the character, the migration is skipped with a log line.
+  fixtures::SessionRig bare;
+  ReplayRecorder bare_recorder(bare.session(), store, "build-a");
+  SaveSlots skipping(bare.session(), dir.file("saves"), bare_recorder);
+  std::vector<std::string> lines;
+  skipping.log = [&](const std::string& line) { lines.push_back(line); };
+  PlayerProgress progress;
+  skipping.migrate_rival_milestone(progress);
+  EXPECT_FALSE(progress.has_milestone(Id(PlayerProgress::RIVAL_COMPLETED)));
+  EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST_F(Saves, RefusalsCarryTheirMessages) {
