@@ -3,6 +3,7 @@
 #include "platform/check.h"
 #include "platform/record.h"
 #include "session/game_session.h"
+#include "session/replay_codec.h"
 
 namespace wf {
 
@@ -47,15 +48,23 @@ Err ReplayRecorder::verify_checkpoint(const Value& checkpoint) const {
   return writer_->verify_saved(part(checkpoint, "recording"), checkpoint);
 }
 
+std::string ReplayRecorder::settled_checksum(const Value& checkpoint) const {
+  // Within one delivery the checkpoint is the same object, unchanged.
+  if (&checkpoint == settled_checkpoint_ && writer_->recording()) return writer_->last_checksum();
+  return ReplayCodec::checksum(checkpoint);
+}
+
 void ReplayRecorder::on_settled(const Value& command, const Value& checkpoint) {
+  settled_checkpoint_ = nullptr;
   if (session_.replay_mode) return;
   if (part(command, "op").is_string() && part(command, "op").as_string() == "start") {
     const Value& seed = part(command, "seed");
     // The start command is no frame: its outcome is the opening checkpoint.
     begin(checkpoint, Dict{{"seed", seed.is_int() ? seed.as_int() : 0}});
-    return;
+  } else {
+    writer_->append(command, checkpoint, session_.snapshot());
   }
-  writer_->append(command, checkpoint, session_.snapshot());
+  if (writer_->recording()) settled_checkpoint_ = &checkpoint;
 }
 
 void ReplayRecorder::begin(const Value& checkpoint, Dict metadata) {
@@ -97,6 +106,7 @@ void ReplayRecorder::restart_after_changed_load() {
 }
 
 void ReplayRecorder::on_run_restored(const Value& checkpoint) {
+  settled_checkpoint_ = nullptr;
   if (session_.replay_mode) return;
   const Value& recording = part(checkpoint, "recording");
   if (!recording.is_dict()) {
@@ -111,6 +121,7 @@ void ReplayRecorder::on_run_restored(const Value& checkpoint) {
     return;
   }
   WF_CHECK(prepared_ != nullptr, "Saved runs must be prepared before installation");
+  settled_checkpoint_ = nullptr;
   install(std::move(prepared_));
   writer_->refresh_metadata(session_.snapshot());
 }

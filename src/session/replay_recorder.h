@@ -41,6 +41,10 @@ class ReplayRecorder {
   void restart_after_changed_load();
 
   ReplayWriter& writer() { return *writer_; }
+  // The checksum of the checkpoint of the command_settled being delivered,
+  // computed once: the recorder's frame has it, and listeners after the
+  // recorder (the autosave) take it from here. Call only from such a listener.
+  std::string settled_checksum(const Value& checkpoint) const;
   // A writer is prepared and waits for the restore's announcement.
   bool prepared() const { return prepared_ != nullptr; }
 
@@ -56,7 +60,8 @@ class ReplayRecorder {
   std::string identity_;
   std::unique_ptr<ReplayWriter> writer_;
   std::unique_ptr<ReplayWriter> prepared_;
-  uint64_t relay_ = 0;
+  // The checkpoint of the settle being delivered, while its frame stands.
+  const Value* settled_checkpoint_ = nullptr;
   uint64_t settled_connection_ = 0;
   uint64_t restored_connection_ = 0;
 };

@@ -157,11 +157,12 @@ Dict SaveSlots::overview(const Value& view) const {
               {"identity", recorder_.build_identity()}};
 }
 
-Value SaveSlots::recording_for(const Value& checkpoint, bool with_history) {
+Value SaveSlots::recording_for(const Value& checkpoint, bool with_history, bool settled) {
   Dict summary = recorder_.current_summary();
   const Value* checksum = summary.find("checksum");
   const bool stands = recorder_.writer().recording() && checksum != nullptr && checksum->is_string() &&
-                      checksum->as_string() == ReplayCodec::checksum(checkpoint);
+                      checksum->as_string() == (settled ? recorder_.settled_checksum(checkpoint)
+                                                        : ReplayCodec::checksum(checkpoint));
   if (stands) {
     if (!with_history) return Value(std::move(summary));
     Dict exported = recorder_.export_recording();
@@ -261,10 +262,10 @@ void SaveSlots::on_command_settled(const Value& command, const Value& checkpoint
   const Value& op = part(command, "op");
   if ((op.is_string() && op.as_string() == "start") ||
       integer(part(run, "completed_steps")) > autosaved_steps_)
-    write_autosave(checkpoint);
+    write_autosave(checkpoint, true);
 }
 
-void SaveSlots::write_autosave(const Value& checkpoint) {
+void SaveSlots::write_autosave(const Value& checkpoint, bool settled) {
   if (!checkpoint.is_dict() || checkpoint.as_dict().empty()) return;
   const Value& run = part(checkpoint, "run");
   if (is_run_over(run)) {
@@ -272,7 +273,7 @@ void SaveSlots::write_autosave(const Value& checkpoint) {
     return;
   }
   autosaved_steps_ = integer(part(run, "completed_steps"));
-  Value recording = recording_for(checkpoint, false);
+  Value recording = recording_for(checkpoint, false, settled);
   const Value& marked = part(recording, "continuable");
   if (!marked.is_bool()) {
     // The frames this autosave names must be on disk before it does.

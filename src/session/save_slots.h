@@ -65,10 +65,11 @@ class SaveSlots {
   };
   Loaded load_save(const std::string& path, bool resume_from_file);
   void on_command_settled(const Value& command, const Value& checkpoint);
-  void write_autosave(const Value& checkpoint);
+  // settled: called while command_settled delivers this checkpoint.
+  void write_autosave(const Value& checkpoint, bool settled = false);
   // The recording the save embeds: the exported one (slots) or the summary
   // (autosave), or the summary marked not continuable when it is unusable.
-  Value recording_for(const Value& checkpoint, bool with_history);
+  Value recording_for(const Value& checkpoint, bool with_history, bool settled = false);
   Err delete_autosave();
   void note_autosave(Err error);
   Err finish(const char* operation, Err error, const std::string& details = "");

@@ -65,6 +65,20 @@ TEST_F(Recording, StartAndThreeCommandsGiveTheOpeningAndThreeFrames) {
   EXPECT_TRUE(failures.empty());
 }
 
+TEST_F(Recording, TheSettledChecksumAnswersForTheDeliveredCheckpointOnly) {
+  start(0);
+  std::vector<bool> matches;
+  s().command_settled.connect([&](const Value&, const Value& checkpoint) {
+    matches.push_back(recorder->settled_checksum(checkpoint) == ReplayCodec::checksum(checkpoint));
+    Value other = checkpoint;
+    other["run"].as_dict().set("completed_steps", 99);
+    matches.push_back(recorder->settled_checksum(other) == ReplayCodec::checksum(other));
+  });
+  ASSERT_EQ(s().advance(), Err::OK);
+  rig.run_frames();
+  EXPECT_EQ(matches, (std::vector<bool>{true, true}));
+}
+
 TEST_F(Recording, ASlotSaveOfThisBuildContinuesIntoANewFile) {
   start(2);
   const Value saved = slot_save();
