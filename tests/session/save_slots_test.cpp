@@ -1,7 +1,9 @@
 #include "session/save_slots.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "model/definitions/character_definition.h"
@@ -224,6 +226,38 @@ TEST_F(Saves, ASaveOfTheArrogantSoulUnlocksTheRivalMilestone) {
   skipping.migrate_rival_milestone(progress);
   EXPECT_FALSE(progress.has_milestone(Id(PlayerProgress::RIVAL_COMPLETED)));
   EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(Saves, AFailedFrameWriteNeverStopsSaving) {
+  start();
+  advance();
+  const std::string replay = store.path(recorder->current_summary().at("id").as_string());
+  Bytes bytes;
+  ASSERT_EQ(read_file(replay, bytes), Err::OK);
+  // The replay file may not grow by another frame; save files are smaller.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  sighandler_t old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = bytes.size() + 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  advance();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+
+  ASSERT_EQ(recording_failures.size(), 1u);
+  EXPECT_EQ(recording_failures[0].rfind("回播写入失败：", 0), 0u);
+  EXPECT_EQ(autosaved_steps(), 2);
+  EXPECT_FALSE(CheckpointFile::read(resume()).at("checkpoint")["recording"]["continuable"].as_bool());
+  ASSERT_EQ(slots->save_slot(0), Err::OK);
+  advance();
+  EXPECT_EQ(autosaved_steps(), 3);
+  ASSERT_EQ(slots->load_slot(0), Err::OK);
+  EXPECT_EQ(steps(), 2);
+  EXPECT_EQ(frames_of_current(), 0u) << "the loaded run records anew";
+  advance();
+  EXPECT_EQ(frames_of_current(), 1u);
+  EXPECT_TRUE(autosave_failures.empty());
 }
 
 TEST_F(Saves, RefusalsCarryTheirMessages) {
