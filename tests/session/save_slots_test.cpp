@@ -94,6 +94,13 @@ TEST_F(Saves, TheAutosaveFollowsStartAndNewStepsAndGoesAtDeath) {
   ASSERT_EQ(read_file(resume(), after), Err::OK);
   EXPECT_EQ(before, after);
 
+  // A new run's start always rewrites it, though the last run had more steps.
+  start();
+  EXPECT_EQ(autosaved_steps(), 0);
+  step_on_advance = true;
+  advance();
+  EXPECT_EQ(autosaved_steps(), 1);
+
   std::ofstream(resume() + ".tmp") << "stale";
   die_on_advance = true;
   advance();
