@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 
 namespace wf {
 
@@ -47,6 +49,40 @@ int TimerQueue::poll(int64_t now_usec) {
     timer.callback();
   }
   return fired;
+}
+
+LocalTime WallClock::local_now() const {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
+
+int64_t WallClock::usec_since_start() const {
+  static const auto start = std::chrono::steady_clock::now();
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+WallClock& WallClock::system() {
+  static WallClock clock;
+  return clock;
+}
+
+namespace {
+std::string format_time(const LocalTime& t, char between, char in_time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d%c%02d%c%02d", t.year, t.month, t.day, between,
+                t.hour, in_time, t.minute, in_time, t.second);
+  return text;
+}
+}  // namespace
+
+std::string date_time_text(const LocalTime& time) {
+  return format_time(time, ' ', ':');
+}
+std::string file_date_time_text(const LocalTime& time) {
+  return format_time(time, 'T', '-');
 }
 
 }  // namespace wf

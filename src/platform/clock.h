@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace wf {
@@ -25,8 +26,7 @@ class SteadyClock final : public Clock {
 // so a test can make each task of a pump "take" some time.
 class ManualClock final : public Clock {
  public:
-  explicit ManualClock(int64_t start = 0, int64_t step_per_read = 0)
-      : now_(start), step_(step_per_read) {}
+  explicit ManualClock(int64_t start = 0, int64_t step_per_read = 0) : now_(start), step_(step_per_read) {}
   int64_t now_usec() const override {
     int64_t t = now_;
     now_ += step_;
@@ -40,6 +40,23 @@ class ManualClock final : public Clock {
   mutable int64_t now_;
   int64_t step_;
 };
+
+// The local date and time as texts, and the microseconds since the program
+// started: recording ids, "created" and "saved_at". Tests inject their own.
+struct LocalTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+class WallClock {
+ public:
+  virtual ~WallClock() = default;
+  virtual LocalTime local_now() const;
+  virtual int64_t usec_since_start() const;
+  static WallClock& system();
+};
+// "YYYY-MM-DD HH:MM:SS"
+std::string date_time_text(const LocalTime& time);
+// "YYYY-MM-DDTHH-MM-SS", fit for a file name
+std::string file_date_time_text(const LocalTime& time);
 
 // One-shot timers. Due timers fire in order of due time, then of scheduling;
 // a callback may schedule or cancel timers.

@@ -36,5 +36,7 @@ inline constexpr int ERR_COUNT = static_cast<int>(Err::TIMEOUT) + 1;
 
 // Short English text for logs and reports.
 std::string_view err_text(Err err);
+// Short Chinese text for the player's messages that append one.
+std::string_view err_player_text(Err err);
 
 }  // namespace wf

@@ -156,6 +156,13 @@ bool flag_set(const Dict& dict, const Key& key) {
   return value && value->is_bool() && value->as_bool();
 }
 
+const Value& entry_or_null(const Value& record, const char* key) {
+  static const Value none;
+  if (!record.is_dict()) return none;
+  const Value* found = record.as_dict().find(key);
+  return found ? *found : none;
+}
+
 bool read_whole_number(const Value& value, int64_t& out) {
   if (value.is_int()) {
     out = value.as_int();

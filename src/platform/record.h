@@ -74,6 +74,9 @@ bool read_id_list(const Value& value, std::vector<Id>& out);
 // True only when the key holds the boolean true: how effect parameters and
 // marks are read.
 bool flag_set(const Dict& dict, const Key& key);
+// The entry of a record read from outside, null when the record is no
+// dictionary or lacks the key.
+const Value& entry_or_null(const Value& record, const char* key);
 // An integer, or a real by its whole part ("integer conversion"); false for
 // anything else and for a real beyond the integers.
 bool read_whole_number(const Value& value, int64_t& out);

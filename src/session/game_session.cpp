@@ -451,6 +451,13 @@ const ContentInstance* GameSession::character_instance() const {
   return nullptr;
 }
 
+std::string GameSession::content_name(Id id) const {
+  if (registry_ == nullptr || registry_->find(id) == nullptr) return "";
+  const Dict details = content_details(id);
+  const Value* name = details.find("name");
+  return name != nullptr && name->is_string() ? name->as_string() : "";
+}
+
 Dict GameSession::content_details(Id id) const {
   const ContentDefinition* definition = registry_->find(id);
   WF_CHECK(definition != nullptr, "content_details of an unknown id: %s", id.str());

@@ -142,6 +142,9 @@ class GameSession : public SessionQueries {
   // Queries.
   Array characters();
   Dict content_details(Id id) const override;
+  // The content's display name as the details give it; empty for an id the
+  // catalog lacks (saves and recordings name ids from outside).
+  std::string content_name(Id id) const;
   Dict action_info(Id id) const override;
   Array action_effects(Id id) const override;
   Dict enemy_action_info(Id enemy_id, Id action_id) const override;

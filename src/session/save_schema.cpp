@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/courtyard_definition.h"
 #include "model/definitions/enemy_definition.h"
@@ -18,36 +19,73 @@ namespace wf {
 namespace {
 
 const Value NONE;
-const Array NO_ENTRIES;
-
-// Reads the record as it is: a part of another shape is not walked here, and
-// the run state's reader refuses it after the checks.
-const Value& field(const Value& record, const char* key) {
-  if (!record.is_dict()) return NONE;
-  const Value* found = record.as_dict().find(key);
-  return found ? *found : NONE;
-}
-
-const Array& entries(const Value& list) {
-  return list.is_array() ? list.as_array() : NO_ENTRIES;
-}
 
 std::string text_of(const Value& id) {
   return id.is_string() ? id.as_string() : id.debug_text();
 }
 
 bool filled(const Value& id) {
-  return !id.is_null() && !(id.is_string() && id.as_string().empty());
+  return id.is_string() && !id.as_string().empty();
 }
 
+// Walks a checkpoint that may come from an edited file. A part that is absent
+// (or null) counts as empty, so records of subsystems not written yet pass;
+// a part of the wrong type refuses the whole checkpoint with one message that
+// names where it is.
 class Checks {
  public:
   explicit Checks(const ContentRegistry& registry) : registry_(registry) {}
 
   std::vector<std::string> problems;
+  std::string malformed;  // the path of the first part of the wrong type
+
+  // The part key of record when it is of the type test accepts, else NONE.
+  template <class Test>
+  const Value& part(const Value& record, const std::string& path, const char* key, Test test) {
+    if (!record.is_dict()) return NONE;
+    const Value* found = record.as_dict().find(key);
+    if (found == nullptr || found->is_null()) return NONE;
+    if (test(*found)) return *found;
+    misshapen(path.empty() ? key : path + "." + key);
+    return NONE;
+  }
+  const Value& dict(const Value& record, const std::string& path, const char* key) {
+    return part(record, path, key, [](const Value& v) { return v.is_dict(); });
+  }
+  const Value& list(const Value& record, const std::string& path, const char* key) {
+    return part(record, path, key, [](const Value& v) { return v.is_array(); });
+  }
+  const Value& id(const Value& record, const std::string& path, const char* key) {
+    return part(record, path, key, [](const Value& v) { return v.is_string(); });
+  }
+  // The entries of a list, each checked by its own test.
+  template <class Test, class Each>
+  void each(const Value& list, const std::string& path, Test test, Each visit) {
+    if (!list.is_array()) return;
+    const Array& items = list.as_array();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::string at = path + "[" + std::to_string(i) + "]";
+      if (items[i].is_null()) continue;
+      if (!test(items[i])) {
+        misshapen(at);
+        continue;
+      }
+      visit(items[i], at);
+    }
+  }
+  template <class Each>
+  void each_record(const Value& list, const std::string& path, Each visit) {
+    each(
+        list, path, [](const Value& v) { return v.is_dict(); }, visit);
+  }
+  template <class Each>
+  void each_id(const Value& list, const std::string& path, Each visit) {
+    each(
+        list, path, [](const Value& v) { return v.is_string(); }, visit);
+  }
 
   const ContentDefinition* find(const Value& id) const {
-    return id.is_string() ? registry_.find(Id(id.as_string())) : nullptr;
+    return filled(id) ? registry_.find(Id(id.as_string())) : nullptr;
   }
   template <class T>
   const T* find_as(const Value& id) const {
@@ -63,6 +101,10 @@ class Checks {
   }
 
  private:
+  void misshapen(const std::string& path) {
+    if (malformed.empty()) malformed = path;
+  }
+
   const ContentRegistry& registry_;
 };
 
@@ -72,43 +114,46 @@ bool holds(const Map& map, const Value& key) {
 }
 
 void check_battle(Checks& checks, const Value& battle) {
-  const Value& grants = field(battle, "pending_rewards");
-  for (const Value& grant : entries(grants)) {
-    const Value& kind = field(grant, "kind");
-    int64_t number = -1;
-    const bool whole = read_whole_number(kind, number);
-    const auto& kinds = RewardGrant::GRANT_KINDS;
-    if (!whole || std::none_of(kinds.begin(), kinds.end(),
-                               [&](RuleEffect::Kind k) { return static_cast<int64_t>(k) == number; })) {
-      checks.report("Unsupported reward grant kind: ", whole ? std::to_string(number) : text_of(kind));
-    } else if (number == static_cast<int64_t>(RuleEffect::Kind::ACQUIRE)) {
-      checks.expect(field(grant, "id"), "Missing pending reward definition: ");
-    }
-  }
-  const Value& summary = field(battle, "reward_summary");
+  checks.each_record(
+      checks.list(battle, "run.battle", "pending_rewards"), "run.battle.pending_rewards",
+      [&](const Value& grant, const std::string& at) {
+        const Value& kind = grant.as_dict().find("kind") ? grant["kind"] : NONE;
+        int64_t number = -1;
+        const bool whole = read_whole_number(kind, number);
+        const auto& kinds = RewardGrant::GRANT_KINDS;
+        if (!whole || std::none_of(kinds.begin(), kinds.end(),
+                                   [&](RuleEffect::Kind k) { return static_cast<int64_t>(k) == number; })) {
+          checks.report("Unsupported reward grant kind: ", whole ? std::to_string(number) : text_of(kind));
+        } else if (number == static_cast<int64_t>(RuleEffect::Kind::ACQUIRE)) {
+          checks.expect(checks.id(grant, at, "id"), "Missing pending reward definition: ");
+        }
+      });
+  const Value& summary = checks.dict(battle, "run.battle", "reward_summary");
   if (summary.is_dict() && !summary.as_dict().empty()) {
-    checks.expect<EnemyDefinition>(field(summary, "enemy_id"), "Missing reward enemy: ");
-    for (const Value& received : entries(field(summary, "received")))
-      checks.expect(field(received, "id"), "Missing received reward: ");
+    const std::string path = "run.battle.reward_summary";
+    checks.expect<EnemyDefinition>(checks.id(summary, path, "enemy_id"), "Missing reward enemy: ");
+    checks.each_record(checks.list(summary, path, "received"), path + ".received",
+                       [&](const Value& received, const std::string& at) {
+                         checks.expect(checks.id(received, at, "id"), "Missing received reward: ");
+                       });
   }
 }
 
 void check_journey(Checks& checks, const Value& journey) {
-  const Value& regions = field(journey, "regions");
-  if (regions.is_dict()) {
-    for (const auto& [key, archived] : regions.as_dict()) {
-      const Value id(key.text());
-      const auto* region = checks.expect<RegionDefinition>(id, "Missing archived region: ");
-      const Value& location = field(archived, "location_id");
-      if (region && filled(location) && !holds(region->locations, location))
-        checks.report("Missing archived journey location: ", key.text() + " / " + text_of(location));
-    }
+  const Value& regions = checks.dict(journey, "run.journey", "regions");
+  if (!regions.is_dict()) return;
+  for (const auto& [key, archived] : regions.as_dict()) {
+    const Value id(key.text());
+    const auto* region = checks.expect<RegionDefinition>(id, "Missing archived region: ");
+    const Value& location = checks.id(archived, "run.journey.regions." + key.text(), "location_id");
+    if (region && filled(location) && !holds(region->locations, location))
+      checks.report("Missing archived journey location: ", key.text() + " / " + text_of(location));
   }
 }
 
 void check_current_region(Checks& checks, const Value& journey) {
-  const Value& region_id = field(journey, "region_id");
-  const Value& location = field(journey, "location_id");
+  const Value& region_id = checks.id(journey, "run.journey", "region_id");
+  const Value& location = checks.id(journey, "run.journey", "location_id");
   const RegionDefinition* region = nullptr;
   if (filled(region_id)) {
     region = checks.expect<RegionDefinition>(region_id, "Missing region definition: ");
@@ -119,54 +164,102 @@ void check_current_region(Checks& checks, const Value& journey) {
     checks.report("Missing journey location: ", text_of(location));
 }
 
+// Talents above SSR are offered only as a character's fixed opening talents.
+void check_draw(Checks& checks, const Value& run) {
+  const Value& draw = checks.dict(run, "run", "draw");
+  const Value& opening = checks.part(draw, "run.draw", "opening", [](const Value& v) { return v.is_bool(); });
+  const CharacterDefinition* character = nullptr;
+  if (opening.is_bool() && opening.as_bool())
+    character = checks.find_as<CharacterDefinition>(checks.id(run, "run", "character_id"));
+  checks.each_id(checks.list(draw, "run.draw", "candidates"), "run.draw.candidates",
+                 [&](const Value& id, const std::string&) {
+                   const ContentDefinition* found = checks.find(id);
+                   bool valid = found != nullptr && found->kind == ContentDefinition::Kind::TALENT;
+                   if (valid && found->quality > ContentDefinition::Quality::SSR) {
+                     const Id talent(id.as_string());
+                     valid = character != nullptr &&
+                             std::find(character->opening_talents.begin(), character->opening_talents.end(),
+                                       talent) != character->opening_talents.end();
+                   }
+                   if (!valid) checks.report("Invalid saved candidate: ", id.as_string());
+                 });
+}
+
 }  // namespace
 
+bool SaveSchema::is_supported(const Value& schema, const Value& revision) {
+  return schema.is_int() && schema.as_int() == SCHEMA_VERSION && revision.is_int() &&
+         revision.as_int() >= OLDEST_CONTENT_REVISION && revision.as_int() <= CONTENT_REVISION;
+}
+
 std::vector<std::string> SaveSchema::validate(const Value& checkpoint, const ContentRegistry& registry) {
-  const Value& schema = field(checkpoint, "schema_version");
-  const Value& revision = field(checkpoint, "content_revision");
-  const bool supported = schema.is_int() && schema.as_int() == SCHEMA_VERSION && revision.is_int() &&
-                         revision.as_int() >= OLDEST_CONTENT_REVISION &&
-                         revision.as_int() <= CONTENT_REVISION;
-  if (!supported) return {"Unsupported save/content version; migration required"};
+  auto key = [&](const char* name) -> const Value& {
+    const Value* found = checkpoint.is_dict() ? checkpoint.as_dict().find(name) : nullptr;
+    return found ? *found : NONE;
+  };
+  if (!is_supported(key("schema_version"), key("content_revision")))
+    return {"Unsupported save/content version; migration required"};
 
   Checks checks(registry);
-  const Value& run = field(checkpoint, "run");
-  const Value& battle = field(run, "battle");
-  for (const Value& instance : entries(field(run, "instances")))
-    checks.expect(field(instance, "definition_id"), "Missing definition: ");
-  if (const Value& body = field(battle, "pending_body"); filled(body))
+  const Value& run = checks.dict(checkpoint, "", "run");
+  const Value& battle = checks.dict(run, "run", "battle");
+  checks.each_record(checks.list(run, "run", "instances"), "run.instances",
+                     [&](const Value& instance, const std::string& at) {
+                       checks.expect(checks.id(instance, at, "definition_id"), "Missing definition: ");
+                     });
+  if (const Value& body = checks.id(battle, "run.battle", "pending_body"); filled(body))
     checks.expect<EnemyDefinition>(body, "Missing pending body: ");
-  for (const Value& actor : entries(field(run, "actors"))) {
-    if (const Value& body = field(actor, "body_id"); filled(body))
-      checks.expect<EnemyDefinition>(body, "Missing possessed body: ");
-    for (const Value& status : entries(field(actor, "effects")))
-      checks.expect(field(status, "definition_id"), "Missing status definition: ");
-  }
-  for (const Value& action : entries(field(run, "loadout")))
-    checks.expect<ActionDefinition>(action, "Missing action definition: ");
-  for (const Value& reward : entries(field(run, "rewards")))
-    checks.expect<ItemDefinition>(field(reward, "item_id"), "Missing reward item: ");
+  checks.each_record(checks.list(run, "run", "actors"), "run.actors",
+                     [&](const Value& actor, const std::string& at) {
+                       if (const Value& body = checks.id(actor, at, "body_id"); filled(body))
+                         checks.expect<EnemyDefinition>(body, "Missing possessed body: ");
+                       checks.each_record(checks.list(actor, at, "effects"), at + ".effects",
+                                          [&](const Value& status, const std::string& status_at) {
+                                            checks.expect(checks.id(status, status_at, "definition_id"),
+                                                          "Missing status definition: ");
+                                          });
+                     });
+  checks.each_id(checks.list(run, "run", "loadout"), "run.loadout",
+                 [&](const Value& action, const std::string&) {
+                   checks.expect<ActionDefinition>(action, "Missing action definition: ");
+                 });
+  checks.each_record(
+      checks.list(run, "run", "rewards"), "run.rewards", [&](const Value& reward, const std::string& at) {
+        checks.expect<ItemDefinition>(checks.id(reward, at, "item_id"), "Missing reward item: ");
+      });
   check_battle(checks, battle);
-  if (const Value& enemy = field(run, "pending_battle"); filled(enemy))
+  if (const Value& enemy = checks.id(run, "run", "pending_battle"); filled(enemy))
     checks.expect<EnemyDefinition>(enemy, "Missing pending enemy: ");
-  const Value& journey = field(run, "journey");
+  const Value& journey = checks.dict(run, "run", "journey");
   check_journey(checks, journey);
-  if (const Value& courtyard = field(field(run, "courtyard"), "definition_id"); filled(courtyard))
+  if (const Value& courtyard =
+          checks.id(checks.dict(run, "run", "courtyard"), "run.courtyard", "definition_id");
+      filled(courtyard))
     checks.expect<CourtyardDefinition>(courtyard, "Missing courtyard definition: ");
   check_current_region(checks, journey);
-  for (const Value& event : entries(field(field(run, "events"), "instances"))) {
-    const Value& id = field(event, "definition_id");
-    const auto* definition = checks.find_as<EventDefinition>(id);
-    if (!definition || !holds(definition->nodes, field(event, "node")))
-      checks.report("Missing event definition/node: ", text_of(id));
-  }
-  for (const Value& recipe : entries(field(run, "recipe_reservations")))
-    checks.expect<RecipeDefinition>(recipe, "Missing recipe: ");
-  for (const Value& merchant : entries(field(run, "merchants"))) {
-    checks.expect<MerchantDefinition>(field(merchant, "definition_id"), "Missing merchant: ");
-    for (const Value& stock : entries(field(merchant, "stock")))
-      checks.expect<ItemDefinition>(field(stock, "item_id"), "Missing merchant item: ");
-  }
+  checks.each_record(checks.list(checks.dict(run, "run", "events"), "run.events", "instances"),
+                     "run.events.instances", [&](const Value& event, const std::string& at) {
+                       const Value& id = checks.id(event, at, "definition_id");
+                       const auto* definition = checks.find_as<EventDefinition>(id);
+                       if (!definition || !holds(definition->nodes, checks.id(event, at, "node")))
+                         checks.report("Missing event definition/node: ", text_of(id));
+                     });
+  check_draw(checks, run);
+  checks.each_id(checks.list(run, "run", "recipe_reservations"), "run.recipe_reservations",
+                 [&](const Value& recipe, const std::string&) {
+                   checks.expect<RecipeDefinition>(recipe, "Missing recipe: ");
+                 });
+  checks.each_record(
+      checks.list(run, "run", "merchants"), "run.merchants",
+      [&](const Value& merchant, const std::string& at) {
+        checks.expect<MerchantDefinition>(checks.id(merchant, at, "definition_id"), "Missing merchant: ");
+        checks.each_record(checks.list(merchant, at, "stock"), at + ".stock",
+                           [&](const Value& stock, const std::string& stock_at) {
+                             checks.expect<ItemDefinition>(checks.id(stock, stock_at, "item_id"),
+                                                           "Missing merchant item: ");
+                           });
+      });
+  if (!checks.malformed.empty()) return {"Malformed checkpoint: " + checks.malformed};
   return std::move(checks.problems);
 }
 

@@ -19,9 +19,13 @@ class SaveSchema {
   static constexpr int64_t CONTENT_REVISION = 54;
   static constexpr int64_t OLDEST_CONTENT_REVISION = 47;
 
+  // Whether a checkpoint (or a save's metadata) of these versions can be
+  // loaded; a version stored as a real is not.
+  static bool is_supported(const Value& schema, const Value& revision);
   // The error texts of a checkpoint record in record order, empty when it may
-  // be loaded. A failed version test is the only text. Parts of another shape
-  // are left to the run state's reader, which refuses them.
+  // be loaded. A failed version test is the only text. A walked part that is
+  // absent counts as empty; one of the wrong type is the only text, naming
+  // its path.
   static std::vector<std::string> validate(const Value& checkpoint, const ContentRegistry& registry);
 };
 

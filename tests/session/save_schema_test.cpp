@@ -6,6 +6,7 @@
 
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/courtyard_definition.h"
 #include "model/definitions/enemy_definition.h"
@@ -37,6 +38,9 @@ struct SaveChecks : ::testing::Test {
     f.content.define<CourtyardDefinition>("courtyard.tower");
     f.content.define<RecipeDefinition>("recipe.salve");
     f.content.define<MerchantDefinition>("merchant.peddler");
+    for (const char* id : {"T.ex1", "T.ex2"}) f.scripted(id).quality = ContentDefinition::Quality::EX;
+    f.scripted("T.ssr").quality = ContentDefinition::Quality::SSR;
+    f.content.define<CharacterDefinition>("character.soul").opening_talents = {"T.ex1", "T.ex2"};
 
     GameState& state = f.start().state;
     f.own("T1");
@@ -63,6 +67,8 @@ struct SaveChecks : ::testing::Test {
     MerchantInstance& merchant = state.merchants.emplace_back();
     merchant.definition_id = "merchant.peddler";
     merchant.stock.emplace_back().item_id = "I.herb";
+    state.character_id = "character.soul";
+    state.draw = Dict{{"opening", true}, {"candidates", Array{"T.ex1", "T.ex2", "T.ssr"}}};
     good = f.engine().capture_checkpoint();
   }
   Messages validate(const Value& checkpoint) { return SaveSchema::validate(checkpoint, f.engine().registry); }
@@ -175,6 +181,79 @@ TEST_F(SaveChecks, EveryUnknownReferenceIsReportedWithItsText) {
     edit(at(checkpoint, {"run"}));
     EXPECT_EQ(validate(checkpoint), messages);
   }
+}
+
+TEST_F(SaveChecks, HighQualityCandidatesAreValidOnlyAsTheCharactersOpeningTalents) {
+  ASSERT_EQ(validate(good), Messages{});
+  const std::vector<std::tuple<const char*, Value, Messages>> cases = {
+      {"not the opening",
+       Dict{{"opening", false}, {"candidates", Array{"T.ex1", "T.ex2", "T.ssr"}}},
+       {"Invalid saved candidate: T.ex1", "Invalid saved candidate: T.ex2"}},
+      {"an item or a missing id",
+       Dict{{"opening", true}, {"candidates", Array{"I.herb", "T.gone"}}},
+       {"Invalid saved candidate: I.herb", "Invalid saved candidate: T.gone"}},
+      {"an empty draw", Dict{}, {}},
+  };
+  for (const auto& [name, draw, messages] : cases) {
+    SCOPED_TRACE(name);
+    Value checkpoint = good;
+    at(checkpoint, {"run"}).as_dict().set("draw", draw);
+    EXPECT_EQ(validate(checkpoint), messages);
+  }
+  // The exception needs the run's character to name those talents.
+  Value checkpoint = good;
+  at(checkpoint, {"run"}).as_dict().set("character_id", "T1");
+  EXPECT_EQ(validate(checkpoint),
+            (Messages{"Invalid saved candidate: T.ex1", "Invalid saved candidate: T.ex2"}));
+}
+
+TEST_F(SaveChecks, AbsentPartsCountAsEmptyAndAPartOfTheWrongTypeIsNamed) {
+  Value bare = good;
+  for (const char* key : {"instances", "actors", "battle", "journey", "draw", "events", "merchants"})
+    at(bare, {"run"}).as_dict().erase(key);
+  EXPECT_EQ(validate(bare), Messages{});
+  Value no_run = good;
+  no_run.as_dict().erase("run");
+  EXPECT_EQ(validate(no_run), Messages{});
+
+  using Edit = std::function<void(Value & run)>;
+  const std::vector<std::tuple<Edit, std::string>> cases = {
+      {[](Value& run) { run.as_dict().set("instances", Dict{}); }, "run.instances"},
+      {[](Value& run) { at(run, {"actors"}).as_array()[0].as_dict().set("effects", 5); },
+       "run.actors[0].effects"},
+      {[](Value& run) { at(run, {"actors"}).as_array()[0].as_dict().set("body_id", 5); },
+       "run.actors[0].body_id"},
+      {[](Value& run) {
+         run.as_dict().set("loadout", Array{"A.slash", 3.5});
+       },
+       "run.loadout[1]"},
+      {[](Value& run) { at(run, {"battle"}).as_dict().set("pending_rewards", Array{"x"}); },
+       "run.battle.pending_rewards[0]"},
+      {[](Value& run) { at(run, {"journey"}).as_dict().set("regions", Array{}); }, "run.journey.regions"},
+      {[](Value& run) { at(run, {"merchants"}).as_array()[0].as_dict().set("stock", Array{Array{}}); },
+       "run.merchants[0].stock[0]"},
+      {[](Value& run) { at(run, {"draw"}).as_dict().set("candidates", "T.ex1"); }, "run.draw.candidates"},
+  };
+  for (const auto& [edit, path] : cases) {
+    SCOPED_TRACE(path);
+    Value checkpoint = good;
+    at(checkpoint, {"run"}).as_dict().set("loadout", Array{"A.gone"});  // a second problem is not reported
+    edit(at(checkpoint, {"run"}));
+    EXPECT_EQ(validate(checkpoint), Messages{"Malformed checkpoint: " + path});
+  }
+  Value run_list = good;
+  run_list.as_dict().set("run", Array{});
+  EXPECT_EQ(validate(run_list), Messages{"Malformed checkpoint: run"});
+}
+
+TEST(SaveSchemaVersions, OnlyTheSchemaAndTheRevisionRangeAreSupported) {
+  const std::tuple<Value, Value, bool> cases[] = {
+      {41, 47, true},  {41, 54, true},  {41, 46, false},   {41, 55, false},
+      {40, 50, false}, {42, 50, false}, {41, 54.0, false}, {Value(), 54, false},
+  };
+  for (const auto& [schema, revision, supported] : cases)
+    EXPECT_EQ(SaveSchema::is_supported(schema, revision), supported)
+        << schema.debug_text() << " " << revision.debug_text();
 }
 
 TEST_F(SaveChecks, AnUnsupportedVersionIsTheOnlyMessage) {

@@ -1,0 +1,52 @@
+// The replay directory: one "<id>.replay" per recording (a header, then one
+// frame per command), and "<id>.json" with the metadata once the run's result
+// is final; only recordings with metadata are listed. Ids reach paths from
+// saves and from the directory itself, so only ids of the writer's own form
+// name a file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/err.h"
+#include "platform/stored_value_file.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class ReplayStore {
+ public:
+  // No replay value (header or frame) is larger than this.
+  static constexpr uint64_t MAX_VALUE_SIZE = uint64_t{256} << 20;
+  static constexpr size_t MAX_METADATA_SIZE = size_t{1} << 20;
+
+  explicit ReplayStore(std::string directory, WallClock& clock = WallClock::system());
+
+  const std::string& directory() const { return directory_; }
+  WallClock& clock() const { return clock_; }
+
+  // A new recording id: "YYYY-MM-DDTHH-MM-SS-<microseconds since start>".
+  std::string new_id() const;
+  static bool valid_id(const std::string& id);
+
+  // Creates the directory and "<id>.replay" (replacing one of that name) with
+  // the header stored; none with error set when it can't be made.
+  std::unique_ptr<StoredValueFile> create(const Dict& header, Err& error) const;
+  // Empty for an id not of the writer's form.
+  std::string path(const std::string& id) const;
+  // "<id>.json", replaced whole through a .tmp.
+  Err write_metadata(const Dict& metadata) const;
+  // The metadata of finished runs, newest "created" first.
+  Array entries() const;
+  // {"error": OK, "header", "commands"} or {"error", "message"}; at most limit
+  // frames when limit is not negative.
+  Dict read(const std::string& id, int64_t limit = -1) const;
+
+ private:
+  std::string directory_;
+  WallClock& clock_;
+};
+
+}  // namespace wf

@@ -1,0 +1,123 @@
+#include "session/replay_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/build_identity.h"
+#include "platform/digest.h"
+#include "platform/files.h"
+#include "platform/identity_digest.h"
+#include "platform/value_codec.h"
+#include "test_dir.h"
+
+namespace wf {
+namespace {
+
+Value rival_record() {
+  return Value(Dict{{"seed", 9},
+                    {"duel", false},
+                    {"target", 4},
+                    {"opening", Dict{{"x", 1}}},
+                    {"checkpoint", Dict{{"run", Dict{}}}},
+                    {"commands", Array{Dict{{"op", "advance"}}}},
+                    {"recent", Array{}},
+                    {"infinity_notice", true}});
+}
+
+Value sample_checkpoint() {
+  return Value(
+      Dict{{"schema_version", 41},
+           {"run", Dict{{"completed_steps", 3}, {"gold", 3.0}, {"rival", rival_record()}, {7, "seven"}}},
+           {"rng", "123"}});
+}
+
+TEST(ReplayChecksum, IgnoresKeyOrderRecordingAndRivalCatchUpButNotNumberTypes) {
+  const Value base = sample_checkpoint();
+  const std::string sum = ReplayCodec::checksum(base);
+  EXPECT_EQ(sum.size(), 64u);
+
+  Value reordered(
+      Dict{{"rng", "123"},
+           {"run", Dict{{"rival", rival_record()}, {"7", "seven"}, {"gold", 3.0}, {"completed_steps", 3}}},
+           {"schema_version", 41}});
+  EXPECT_EQ(ReplayCodec::checksum(reordered), sum) << "key order and integer against text keys";
+
+  using Edit = std::function<void(Value&)>;
+  const std::vector<std::tuple<const char*, Edit, bool>> cases = {
+      {"recording",
+       [](Value& c) {
+         c.as_dict().set("recording", Dict{{"id", "x"}});
+       },
+       true},
+      {"rival target", [](Value& c) { c["run"]["rival"].as_dict().set("target", 99); }, true},
+      {"rival commands", [](Value& c) { c["run"]["rival"]["commands"].as_array().push_back(1); }, true},
+      {"rival checkpoint", [](Value& c) { c["run"]["rival"].as_dict().set("checkpoint", Dict{}); }, true},
+      {"rival seed", [](Value& c) { c["run"]["rival"].as_dict().set("seed", 10); }, false},
+      {"an integer for a real", [](Value& c) { c["run"].as_dict().set("gold", 3); }, false},
+      {"a deeper recording key", [](Value& c) { c["run"].as_dict().set("recording", 1); }, false},
+      {"steps", [](Value& c) { c["run"].as_dict().set("completed_steps", 4); }, false},
+  };
+  for (const auto& [name, edit, same] : cases) {
+    SCOPED_TRACE(name);
+    Value changed = base;
+    edit(changed);
+    const Value before = changed;
+    EXPECT_EQ(ReplayCodec::checksum(changed) == sum, same);
+    EXPECT_TRUE(identical(changed, before)) << "the argument is left as it was";
+  }
+}
+
+TEST(ReplayChecksum, IsTheDigestOfTheCanonicalFormsEncoding) {
+  Value plain(
+      Dict{{"b", Array{Dict{{"z", 1}, {"a", 2.5}}, Bytes{1, 2}}}, {"a", nullptr}, {10, true}, {2, "x"}});
+  const Value canonical = ReplayCodec::canonical(plain);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : canonical.as_dict()) keys.push_back(key.text());
+  EXPECT_EQ(keys, (std::vector<std::string>{"10", "2", "a", "b"}));
+  EXPECT_TRUE(canonical.as_dict().begin()->first.is_string());
+  EXPECT_EQ(ReplayCodec::checksum(plain), sha256_hex(std::span<const uint8_t>(encode_value(canonical))));
+  EXPECT_EQ(ReplayCodec::checksum(Value(Dict{})).size(), 64u);
+  EXPECT_EQ(ReplayCodec::build_identity(), BUILD_IDENTITY);
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  ASSERT_EQ(make_directories(parent_directory(path)), Err::OK);
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(BuildIdentity, HashesTheVersionThenSortedPathsAndContentsWithNothingBetween) {
+  TestDir dir;
+  write_text(dir.file("src/engine/b.cpp"), "B");
+  write_text(dir.file("src/a.h"), "A");
+  write_text(dir.file("content/catalog.json"), "{}");
+  write_text(dir.file("content/text.md"), "M");
+  auto identity = [&](int64_t version = 256) {
+    std::string out;
+    EXPECT_EQ(identity_digest(dir.path(), {"src", "content"}, {"src/platform"}, version, out), Err::OK);
+    return out;
+  };
+  const std::string expected =
+      sha256_hex(std::string_view("256content/catalog.json{}content/text.mdMsrc/a.hAsrc/engine/b.cppB"));
+  EXPECT_EQ(identity(), expected);
+
+  // Files that are not counted.
+  write_text(dir.file("assets/icon.json"), "[]");
+  write_text(dir.file("src/platform/files.cpp"), "P");
+  write_text(dir.file("src/notes.txt"), "T");
+  write_text(dir.file("content/art.png"), "I");
+  EXPECT_EQ(identity(), expected);
+
+  EXPECT_NE(identity(257), expected);
+  write_text(dir.file("src/a.h"), "A2");
+  EXPECT_NE(identity(), expected);
+  write_text(dir.file("src/a.h"), "A");
+  write_text(dir.file("content/new.md"), "");
+  EXPECT_NE(identity(), expected) << "an added empty file still counts by its path";
+  ASSERT_EQ(remove_file(dir.file("content/new.md")), Err::OK);
+  ASSERT_EQ(remove_file(dir.file("content/text.md")), Err::OK);
+  EXPECT_NE(identity(), expected);
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,321 @@
+#include "session/save_slots.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "model/definitions/character_definition.h"
+#include "platform/files.h"
+#include "session/checkpoint_file.h"
+#include "session/player_progress.h"
+#include "session/replay_codec.h"
+#include "session/replay_recorder.h"
+#include "session/save_schema.h"
+#include "session/session_rig.h"
+#include "test_dir.h"
+
+namespace wf {
+namespace {
+
+Err error_of(const Value& result) {
+  return static_cast<Err>(result["error"].as_int());
+}
+
+struct Saves : ::testing::Test {
+  TestDir dir;
+  fixtures::SessionRig rig;
+  ReplayStore store{dir.file("replays")};
+  std::unique_ptr<ReplayRecorder> recorder;
+  std::unique_ptr<SaveSlots> slots;
+  std::vector<std::string> completed, autosave_failures, recording_failures;
+  bool step_on_advance = true;
+  bool die_on_advance = false;
+
+  GameSession& s() { return rig.session(); }
+  void SetUp() override {
+    rig.seams.save_allowed = [](const GameEngine&) { return true; };
+    rig.f.content.define<CharacterDefinition>(Id("character.arrogant_soul")).display_name = "狂妄的灵魂";
+    rig.advance_then = [this](GameEngine& engine) {
+      if (step_on_advance) ++engine.state.completed_steps;
+      if (die_on_advance) engine.state.player().alive = false;
+    };
+    s();
+    recorder = std::make_unique<ReplayRecorder>(s(), store, "build-a");
+    recorder->failed.connect([this](const std::string& m) { recording_failures.push_back(m); });
+    slots = std::make_unique<SaveSlots>(s(), dir.file("saves"), *recorder);
+    slots->completed.connect([this](Id op, Err err, const std::string& details) {
+      completed.push_back(op.str() + ":" + std::string(err_text(err)) + ":" + details);
+    });
+    slots->autosave_failed.connect([this](const std::string& m) { autosave_failures.push_back(m); });
+  }
+  void start() {
+    ASSERT_EQ(s().new_run(Id("character.hero"), 7), Err::OK);
+    rig.run_frames();
+  }
+  void advance(int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      ASSERT_EQ(s().advance(), Err::OK);
+      rig.run_frames();
+    }
+  }
+  std::string resume() const { return slots->resume_path(); }
+  int64_t autosaved_steps() {
+    Dict read = CheckpointFile::read(resume());
+    EXPECT_EQ(error_of(Value(read)), Err::OK);
+    return read.at("checkpoint")["run"]["completed_steps"].as_int();
+  }
+  int64_t steps() { return s().checkpoint()["run"]["completed_steps"].as_int(); }
+  size_t frames_of_current() {
+    return store.read(recorder->current_summary().at("id").as_string()).at("commands").as_array().size();
+  }
+};
+
+TEST_F(Saves, TheAutosaveFollowsStartAndNewStepsAndGoesAtDeath) {
+  start();
+  ASSERT_TRUE(file_exists(resume()));
+  EXPECT_EQ(autosaved_steps(), 0);
+  Dict header = CheckpointFile::header(resume()).at("header").as_dict();
+  EXPECT_EQ(header.at("metadata")["schema"].as_int(), SaveSchema::SCHEMA_VERSION);
+  EXPECT_EQ(header.at("metadata")["identity"].as_string(), "build-a");
+  advance(2);
+  EXPECT_EQ(autosaved_steps(), 2);
+  Dict saved = CheckpointFile::read(resume());
+  EXPECT_EQ(saved.at("checkpoint")["recording"]["checksum"].as_string(),
+            ReplayCodec::checksum(s().checkpoint()));
+  EXPECT_FALSE(saved.at("checkpoint")["recording"].as_dict().contains("history"));
+
+  // A command without a new step leaves it alone.
+  step_on_advance = false;
+  Bytes before, after;
+  ASSERT_EQ(read_file(resume(), before), Err::OK);
+  advance();
+  ASSERT_EQ(read_file(resume(), after), Err::OK);
+  EXPECT_EQ(before, after);
+
+  // A new run's start always rewrites it, though the last run had more steps.
+  start();
+  EXPECT_EQ(autosaved_steps(), 0);
+  step_on_advance = true;
+  advance();
+  EXPECT_EQ(autosaved_steps(), 1);
+
+  std::ofstream(resume() + ".tmp") << "stale";
+  die_on_advance = true;
+  advance();
+  for (const char* suffix : {"", ".tmp", ".bak"}) EXPECT_FALSE(file_exists(resume() + suffix)) << suffix;
+  EXPECT_FALSE(slots->can_continue());
+  EXPECT_TRUE(autosave_failures.empty());
+}
+
+TEST_F(Saves, ASlotSaveLoadsAndItsRecordingContinues) {
+  start();
+  advance(2);
+  ASSERT_EQ(slots->save_slot(2), Err::OK);
+  advance();
+  ASSERT_EQ(slots->save_slot(2), Err::OK);
+  Array entries = slots->entries();
+  EXPECT_EQ(entries[2]["backup"]["metadata"]["steps"].as_int(), 2);
+  EXPECT_EQ(entries[2]["current"]["metadata"]["steps"].as_int(), 3);
+  EXPECT_EQ(entries[0]["current"]["message"].as_string(), "空存档");
+  EXPECT_EQ(error_of(entries[0]["backup"]), Err::FILE_NOT_FOUND);
+
+  advance(2);
+  ASSERT_EQ(slots->load_slot(2, true), Err::OK);
+  EXPECT_EQ(steps(), 2);
+  EXPECT_EQ(frames_of_current(), 2u);
+  EXPECT_EQ(autosaved_steps(), 2) << "the load writes the autosave";
+  advance();
+  EXPECT_EQ(frames_of_current(), 3u);
+  EXPECT_EQ(autosaved_steps(), 3);
+  EXPECT_EQ(completed.back(), "load:ok:已读取");
+}
+
+TEST_F(Saves, ContinueUsesTheAutosaveOrItsBackupAndSurvivesALostReplay) {
+  start();
+  advance(2);
+  advance();  // resume.save at 3, its .bak at 2
+  ASSERT_EQ(slots->continue_run(), Err::OK);
+  EXPECT_EQ(steps(), 3);
+
+  // resume.save damaged: the backup loads and resume.save goes.
+  advance();  // 4, .bak 3
+  std::ofstream(resume(), std::ios::trunc) << "damaged";
+  ASSERT_EQ(slots->continue_run(), Err::OK);
+  EXPECT_EQ(steps(), 3);
+  EXPECT_FALSE(file_exists(resume()));
+  EXPECT_TRUE(slots->can_continue());
+
+  // The replay file the autosave names is gone: the run still loads.
+  advance();
+  const std::string id = CheckpointFile::read(resume()).at("checkpoint")["recording"]["id"].as_string();
+  ASSERT_EQ(remove_file(store.path(id)), Err::OK);
+  ASSERT_EQ(slots->continue_run(), Err::OK);
+  EXPECT_EQ(steps(), 4);
+  EXPECT_EQ(completed.back().rfind("continue:ok:已读取（", 0), 0u) << completed.back();
+  EXPECT_EQ(frames_of_current(), 0u);
+  EXPECT_EQ(autosaved_steps(), 4);
+  EXPECT_NE(recorder->current_summary().at("id").as_string(), id);
+}
+
+TEST_F(Saves, AnUnwritableReplayDirectoryNeverStopsSaving) {
+  std::ofstream(dir.file("replays")) << "not a directory";
+  start();
+  ASSERT_EQ(recording_failures.size(), 1u);
+  advance();
+  EXPECT_EQ(autosaved_steps(), 1);
+  EXPECT_FALSE(CheckpointFile::read(resume()).at("checkpoint")["recording"]["continuable"].as_bool());
+  ASSERT_EQ(slots->save_slot(0), Err::OK);
+  advance();
+  ASSERT_EQ(slots->load_slot(0), Err::OK);
+  EXPECT_EQ(steps(), 1);
+  ASSERT_EQ(slots->continue_run(), Err::OK);
+  EXPECT_TRUE(autosave_failures.empty());
+}
+
+TEST_F(Saves, ALoadThatRepairsTheRunBeginsANewRecordingFromTheRepairedState) {
+  start();
+  advance(2);
+  ASSERT_EQ(slots->save_slot(1), Err::OK);
+  // An hp stored as an integer is read back as a real: the load changes the run.
+  Dict read = CheckpointFile::read(slots->slot_path(1));
+  Value edited = read.at("checkpoint");
+  edited["run"]["actors"].as_array()[0].as_dict().set("hp", 5);
+  const std::string sum = ReplayCodec::checksum(edited);
+  edited["recording"].as_dict().set("checksum", sum);
+  edited["recording"]["history"]["commands"].as_array()[1].as_dict().set("checksum", sum);
+  ASSERT_EQ(CheckpointFile::write(slots->slot_path(1), read.at("header")["metadata"].as_dict(), edited),
+            Err::OK);
+
+  ASSERT_EQ(slots->load_slot(1), Err::OK);
+  ASSERT_TRUE(s().engine()->load_changed_run());
+  EXPECT_EQ(frames_of_current(), 0u);
+  const Dict header = store.read(recorder->current_summary().at("id").as_string()).at("header").as_dict();
+  EXPECT_EQ(ReplayCodec::checksum(header.at("checkpoint")), ReplayCodec::checksum(s().checkpoint()));
+  EXPECT_EQ(CheckpointFile::read(resume()).at("checkpoint")["recording"]["checksum"].as_string(),
+            ReplayCodec::checksum(s().checkpoint()));
+  advance();
+  EXPECT_EQ(frames_of_current(), 1u);
+}
+
+TEST_F(Saves, ASaveOfTheArrogantSoulUnlocksTheRivalMilestone) {
+  const Value soul(Dict{{"schema_version", 41}, {"run", Dict{{"character_id", "character.arrogant_soul"}}}});
+  const Value hero(Dict{{"schema_version", 41}, {"run", Dict{{"character_id", "character.hero"}}}});
+  auto metadata = [](Dict names) {
+    names.set("schema", SaveSchema::SCHEMA_VERSION);
+    names.set("revision", SaveSchema::CONTENT_REVISION);
+    return names;
+  };
+  auto migrated = [&] {
+    PlayerProgress progress;
+    SaveSlots migrating(s(), dir.file("saves"), *recorder, &progress);
+    return progress.has_milestone(Id(PlayerProgress::RIVAL_COMPLETED));
+  };
+  // Named by the metadata but another character inside: not counted.
+  ASSERT_EQ(CheckpointFile::write(slots->slot_path(5),
+                                  metadata({{"character_id", "character.arrogant_soul"}}), hero),
+            Err::OK);
+  EXPECT_FALSE(migrated());
+  // A save from before "character_id" names the character by its name.
+  ASSERT_EQ(
+      CheckpointFile::write(slots->slot_path(4) + ".bak", metadata({{"character", "狂妄的灵魂"}}), soul),
+      Err::OK);
+  EXPECT_TRUE(migrated());
+
+  // Until the catalog holds the character, the migration is skipped with a log line.
+  fixtures::SessionRig bare;
+  ReplayRecorder bare_recorder(bare.session(), store, "build-a");
+  SaveSlots skipping(bare.session(), dir.file("saves"), bare_recorder);
+  std::vector<std::string> lines;
+  skipping.log = [&](const std::string& line) { lines.push_back(line); };
+  PlayerProgress progress;
+  skipping.migrate_rival_milestone(progress);
+  EXPECT_FALSE(progress.has_milestone(Id(PlayerProgress::RIVAL_COMPLETED)));
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(Saves, AFailedFrameWriteNeverStopsSaving) {
+  start();
+  advance();
+  const std::string replay = store.path(recorder->current_summary().at("id").as_string());
+  Bytes bytes;
+  ASSERT_EQ(read_file(replay, bytes), Err::OK);
+  // The replay file may not grow by another frame; save files are smaller.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  sighandler_t old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = bytes.size() + 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  advance();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+
+  ASSERT_EQ(recording_failures.size(), 1u);
+  EXPECT_EQ(recording_failures[0].rfind("回播写入失败：", 0), 0u);
+  EXPECT_EQ(autosaved_steps(), 2);
+  EXPECT_FALSE(CheckpointFile::read(resume()).at("checkpoint")["recording"]["continuable"].as_bool());
+  ASSERT_EQ(slots->save_slot(0), Err::OK);
+  advance();
+  EXPECT_EQ(autosaved_steps(), 3);
+  ASSERT_EQ(slots->load_slot(0), Err::OK);
+  EXPECT_EQ(steps(), 2);
+  EXPECT_EQ(frames_of_current(), 0u) << "the loaded run records anew";
+  advance();
+  EXPECT_EQ(frames_of_current(), 1u);
+  EXPECT_TRUE(autosave_failures.empty());
+}
+
+TEST_F(Saves, RefusalsCarryTheirMessages) {
+  start();
+  advance();
+  ASSERT_EQ(slots->save_slot(1), Err::OK);
+
+  // A history that does not end at the saved checkpoint.
+  Dict read = CheckpointFile::read(slots->slot_path(1));
+  Value bad = read.at("checkpoint");
+  bad["recording"]["history"]["commands"].as_array()[0].as_dict().set("checksum", "0");
+  ASSERT_EQ(CheckpointFile::write(slots->slot_path(3), read.at("header")["metadata"].as_dict(), bad),
+            Err::OK);
+  EXPECT_EQ(slots->load_slot(3), Err::INVALID_DATA);
+  EXPECT_EQ(completed.back(), "load:invalid data:存档中的本局日志损坏或与当前游戏版本不同");
+
+  // An older content revision.
+  Dict old_metadata = read.at("header")["metadata"].as_dict();
+  old_metadata.set("revision", 46);
+  ASSERT_EQ(CheckpointFile::write(slots->slot_path(4), old_metadata, read.at("checkpoint")), Err::OK);
+  Value entry = Value(slots->entry(slots->slot_path(4)));
+  EXPECT_EQ(error_of(entry), Err::FILE_UNRECOGNIZED);
+  EXPECT_EQ(entry["message"].as_string(), "游戏版本不同，无法读取");
+  EXPECT_EQ(entry["metadata"]["revision"].as_int(), 46);
+  const int64_t before = steps();
+  EXPECT_EQ(slots->load_slot(4), Err::FILE_UNRECOGNIZED);
+  EXPECT_EQ(completed.back(), "load:unrecognized file:游戏版本不同，无法读取");
+  EXPECT_EQ(steps(), before);
+
+  s().replay_mode = true;
+  EXPECT_EQ(slots->save_slot(0), Err::UNAVAILABLE);
+  EXPECT_EQ(completed.back(), "save:unavailable:当前无法存档");
+  EXPECT_EQ(slots->load_slot(1), Err::BUSY);
+  EXPECT_EQ(completed.back(), "load:busy:请先结束当前操作");
+  s().replay_mode = false;
+}
+
+TEST_F(Saves, AnAutosaveFailureIsAnnouncedOncePerNewFailure) {
+  start();
+  slots->fault = [](ReplaceStep step) { return step == ReplaceStep::WRITE_TMP; };
+  advance(2);
+  ASSERT_EQ(autosave_failures.size(), 1u);
+  EXPECT_EQ(autosave_failures[0].rfind("无法更新临时存档：", 0), 0u);
+  EXPECT_EQ(autosaved_steps(), 0) << "the old autosave stands";
+  slots->fault = nullptr;
+  advance();
+  slots->fault = [](ReplaceStep step) { return step == ReplaceStep::INSTALL; };
+  advance();
+  EXPECT_EQ(autosave_failures.size(), 2u);
+  EXPECT_EQ(autosaved_steps(), 3);
+}
+
+}  // namespace
+}  // namespace wf
