@@ -7,12 +7,12 @@
 // reads the replay back: time and file size; (e) reading and verifying a
 // 10,000-frame recording for its continuation: frames per second.
 #include <benchmark/benchmark.h>
-#include <fmt/printf.h>
 
 #include <filesystem>
 
 #include "platform/digest.h"
 #include "platform/files.h"
+#include "platform/printf_format.h"
 #include "platform/value_codec.h"
 #include "session/checkpoint_file.h"
 #include "session/replay_codec.h"
@@ -23,8 +23,8 @@ namespace wf {
 namespace {
 
 Value instance(int i) {
-  return Value(Dict{{"uid", fmt::sprintf("i%04d", i)},
-                    {"definition_id", fmt::sprintf("talent.%03d", i % 200)},
+  return Value(Dict{{"uid", wf::printf_format("i%04d", i)},
+                    {"definition_id", wf::printf_format("talent.%03d", i % 200)},
                     {"owner", "player"},
                     {"location", 1},
                     {"quantity", 1},
@@ -41,11 +41,11 @@ Value run_record(int instances, int statuses, int history) {
   Array effects;
   for (int i = 0; i < statuses; ++i)
     effects.push_back(Dict{
-        {"uid", fmt::sprintf("s%02d", i)}, {"definition_id", "status.burn"}, {"charges", i}, {"clock", 2.0}});
+        {"uid", wf::printf_format("s%02d", i)}, {"definition_id", "status.burn"}, {"charges", i}, {"clock", 2.0}});
   Array steps;
   for (int i = 0; i < history; ++i)
     steps.push_back(Dict{
-        {"step", i}, {"region", "region.hills"}, {"event", fmt::sprintf("event.%03d", i)}, {"choice", "c1"}});
+        {"step", i}, {"region", "region.hills"}, {"event", wf::printf_format("event.%03d", i)}, {"choice", "c1"}});
   return Value(Dict{
       {"character_id", "character.hero"},
       {"completed_steps", history},
