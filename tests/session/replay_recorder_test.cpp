@@ -5,14 +5,11 @@
 #include "platform/files.h"
 #include "session/replay_codec.h"
 #include "session/session_rig.h"
+#include "session/result_error.h"
 #include "test_dir.h"
 
 namespace wf {
 namespace {
-
-Err error_of(const Dict& result) {
-  return static_cast<Err>(result.at("error").as_int());
-}
 
 struct Recording : ::testing::Test {
   TestDir dir;

@@ -9,14 +9,11 @@
 #include "run/journey_state.h"
 #include "session/replay_codec.h"
 #include "session/replay_store.h"
+#include "session/result_error.h"
 #include "test_dir.h"
 
 namespace wf {
 namespace {
-
-Err error_of(const Dict& result) {
-  return static_cast<Err>(result.at("error").as_int());
-}
 
 // Each reading of the time moves it on, so every recording id differs.
 struct FakeClock : WallClock {
