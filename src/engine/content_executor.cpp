@@ -7,6 +7,7 @@
 #include "engine/engine_rules.h"
 #include "engine/equipment_ops.h"
 #include "engine/game_engine.h"
+#include "engine/luck_rules.h"
 #include "engine/run_records.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
@@ -312,8 +313,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
 
   engine.rebuild();
   // Without new luck values the run is as the first rebuild left it.
-  const auto& prepare = engine.rules().seams.prepare_luck_values;
-  if (prepare && prepare(engine, *instance)) engine.rebuild();
+  if (LuckRules::prepare_luck_values(engine, *instance)) engine.rebuild();
   if (character) {
     ActorState& actor = state.actor(owner);
     actor.hp = actor.stats.value("hp_max");

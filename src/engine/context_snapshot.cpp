@@ -4,6 +4,7 @@
 
 #include "battle/damage_debt.h"
 #include "engine/engine_rules.h"
+#include "engine/experience_rules.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
 #include "model/definitions/action_definition.h"
@@ -128,7 +129,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   completed_steps_ = state.completed_steps;
   clears_ = state.journey.clears();
   free_inventory_slots_ = seams.free_inventory_slots ? seams.free_inventory_slots(engine) : 0;
-  next_level_experience_ = seams.next_level_requirement ? seams.next_level_requirement(engine) : 0.0;
+  next_level_experience_ = ExperienceRules::next_level_requirement(engine);
 
   // Instances: identities, definitions, owners and locations decide the action
   // lists and the travel talents.

@@ -13,7 +13,6 @@
 #include "engine/execution_frame.h"
 #include "engine/view_seams.h"
 #include "model/records/game_fact.h"
-#include "model/records/luck_result.h"
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
 #include "model/values/game_clock.h"
@@ -39,8 +38,7 @@ struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Set already by code that stands (call it directly, then delete):
   //   assemble_stats                               stats: stat assembly (3)
-  //   sync_grants, scale_outcome, evaluate_luck,
-  //   prepare_luck_values, next_level_requirement  engine (2)
+  //   sync_grants                                  engine (2)
   //   check_loadout, set_equipped, set_loadout,
   //   action_capacity, action_weight               battle: loadout (4)
   //   read_execution                               battle: action execution (4)
@@ -77,10 +75,8 @@ struct EngineSeams {
 
   // The run-flow operations that the content operations call
   // (RewardController::offer and receive_available,
-  // InventoryRules::equip_adjustments, ItemUse::attach) and the first roll of a
-  // new source's luck values (LuckRules::prepare_luck_values, set with the
-  // luck rules). Defaults, set with the content operations: the stand-ins of
-  // RunFlowStandIns.
+  // InventoryRules::equip_adjustments, ItemUse::attach). Defaults, set with
+  // the content operations: the stand-ins of RunFlowStandIns.
   std::function<void(GameEngine&, const EffectRef& effect)> offer_reward;
   std::function<void(GameEngine&)> receive_rewards;
   std::function<RuleAdjustments(GameEngine&, const ContentInstance& item)> equip_adjustments;
@@ -90,13 +86,6 @@ struct EngineSeams {
   std::function<void(GameEngine&, const std::string& reward_uid)> use_claimed_reward;
   // A defeated body is offered to the player (PossessionController::has_pending). Default: never.
   std::function<bool(const GameEngine&)> body_offer_open;
-  std::function<bool(GameEngine&, const ContentInstance& source)> prepare_luck_values;  // true: values stored
-
-  // Outcome scaling in front of every handler (EffectOutcome::apply). Default: nothing.
-  std::function<void(GameEngine&, const EffectRef&)> scale_outcome;
-  // The luck evaluation of adjustment contexts (LuckRules). Default: none, and
-  // a hook that checks luck stops with the context's message.
-  std::function<LuckResult(GameEngine&, Id actor, double percent, Id key)> evaluate_luck;
   // The battle operations behind the kinds that the engine handles in part
   // (BattleController::guarantee_spins, WheelSystem::extra_spin,
   // BattleController::change_cooldown). Default: none, failing the engine.
@@ -113,12 +102,10 @@ struct EngineSeams {
   std::function<std::shared_ptr<ActionExecution>(GameEngine&, Id action, Id actor)> preview_action;
 
   // Values of the context snapshot and the world context that other
-  // subsystems compute (InventoryRules::free_slots,
-  // ExperienceRules::next_level_requirement, ActionMetrics::capacity and
-  // weight, RetraceController::retrace_capacity). Defaults: 0, 0, the action's
-  // base capacity, the action's weight, 0.
+  // subsystems compute (InventoryRules::free_slots, ActionMetrics::capacity
+  // and weight, RetraceController::retrace_capacity). Defaults: 0, the
+  // action's base capacity, the action's weight, 0.
   std::function<int64_t(const GameEngine&)> free_inventory_slots;
-  std::function<double(const GameEngine&)> next_level_requirement;
   std::function<double(const GameEngine&, const ActionDefinition&)> action_capacity;
   std::function<double(const GameEngine&, const ActionDefinition&)> action_weight;
   std::function<int64_t(const GameEngine&)> retrace_capacity;

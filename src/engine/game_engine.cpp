@@ -10,7 +10,9 @@
 #include "battle/life_rules.h"
 #include "engine/chance.h"
 #include "engine/context_snapshot.h"
+#include "engine/effect_outcome.h"
 #include "engine/engine_rules.h"
+#include "engine/luck_rules.h"
 #include "engine/run_records.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/rule_context.h"
@@ -306,7 +308,7 @@ void GameEngine::apply(const EffectRef& effect) {
   } else if (InstanceRef target = e.target_uid.empty() ? nullptr : state.find_instance(e.target_uid)) {
     source_id_ = target->definition_id;
   }
-  if (rules_->seams.scale_outcome) rules_->seams.scale_outcome(*this, effect);
+  EffectOutcome::apply(*this, effect);
   if (static_cast<int>(e.kind) >= RuleEffect::KIND_COUNT) {
     fail(fmt::sprintf("Unsupported effect operation: %d", static_cast<int>(e.kind)));
     return;
@@ -426,7 +428,6 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
     target_mp = (*entry)["mp"].as_real();
   }
   Frozen<Dict> paid = frame.paid ? Frozen<Dict>(*frame.paid) : Frozen<Dict>();
-  const bool evaluate = static_cast<bool>(rules_->seams.evaluate_luck);
 
   // One context serves the sources of one owner in a row: rebinding it to the
   // next instance costs a fraction of making and filling a new one.
@@ -450,11 +451,9 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
     AdjustmentContext& context = *made;
     // Two captured pointers stay inside std::function's own storage: no
     // allocation per source asked.
-    if (evaluate) {
-      context.luck_check_hook = [this, &instance](double percent, Id key) {
-        return rules_->seams.evaluate_luck(*this, instance.owner_id, percent, key);
-      };
-    }
+    context.luck_check_hook = [this, &instance](double percent, Id key) {
+      return LuckRules::evaluate(percent, key, *this, instance.owner_id);
+    };
     const size_t first = result.size();
     source.definition->before(phase, context, result);
     if (result.size() > first) {

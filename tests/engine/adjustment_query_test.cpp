@@ -176,12 +176,6 @@ TEST_F(Adjustments, TheContextCarriesTheTargetsResourcesAndWhatWasPaid) {
 
 struct Luck : Adjustments {
   Luck() {
-    f.rules->seams.evaluate_luck = [](GameEngine&, Id, double percent, Id) {
-      LuckResult result;
-      result.success = percent >= 50;
-      result.probability = percent;
-      return result;
-    };
     f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext& context) {
       context.luck_check(60, "first");
       context.luck_check(70, "second");
