@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/action_metrics.h"
 #include "battle/damage_debt.h"
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
@@ -286,10 +287,9 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     for (Id id : state.loadout) {
       const auto* action = registry.find_as<ActionDefinition>(id);
       if (!action) continue;
-      capacity += seams.action_capacity ? seams.action_capacity(engine, *action)
-                                        : static_cast<double>(action->base_capacity);
+      capacity += static_cast<double>(ActionMetrics::capacity(engine, *action));
       if (action->category == ActionDefinition::Category::ATTACK)
-        attack_weight_ += seams.action_weight ? seams.action_weight(engine, *action) : action->weight;
+        attack_weight_ += ActionMetrics::weight(engine, *action);
     }
     free_capacity_ = player->sheet->stats->get(CAPACITY) - capacity;
   }

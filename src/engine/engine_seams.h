@@ -39,8 +39,6 @@ struct EngineSeams {
   // Set already by code that stands (call it directly, then delete):
   //   assemble_stats                               stats: stat assembly (3)
   //   sync_grants                                  engine (2)
-  //   check_loadout, set_equipped, set_loadout,
-  //   action_capacity, action_weight               battle: loadout (4)
   //   read_execution                               battle: action execution (4)
   //   sync_statuses                                status rules (5)
   //   offer_reward, receive_rewards                run flow: rewards (6)
@@ -70,8 +68,6 @@ struct EngineSeams {
   std::function<bool(GameEngine&)> sync_statuses;
   // Granted action sync (ActionGrantSync::sync). Default: no change.
   std::function<bool(GameEngine&)> sync_grants;
-  // The record of the player's loadout check (LoadoutPlanner::current). Default: an empty valid check.
-  std::function<Value(GameEngine&)> check_loadout;
 
   // The run-flow operations that the content operations call
   // (RewardController::offer and receive_available,
@@ -102,12 +98,9 @@ struct EngineSeams {
   std::function<std::shared_ptr<ActionExecution>(GameEngine&, Id action, Id actor)> preview_action;
 
   // Values of the context snapshot and the world context that other
-  // subsystems compute (InventoryRules::free_slots, ActionMetrics::capacity
-  // and weight, RetraceController::retrace_capacity). Defaults: 0, the
-  // action's base capacity, the action's weight, 0.
+  // subsystems compute (InventoryRules::free_slots,
+  // RetraceController::retrace_capacity). Defaults: 0.
   std::function<int64_t(const GameEngine&)> free_inventory_slots;
-  std::function<double(const GameEngine&, const ActionDefinition&)> action_capacity;
-  std::function<double(const GameEngine&, const ActionDefinition&)> action_weight;
   std::function<int64_t(const GameEngine&)> retrace_capacity;
 
   // The end of a cycle (RewardSummary::capture). Default: nothing.
@@ -122,12 +115,9 @@ struct EngineSeams {
   std::function<std::shared_ptr<RivalSimulator>()> make_rival_simulator;
 
   // The engine's command forwards (BattleController::request_battle and
-  // request_spin, LoadoutController::set_equipped and set_loadout). Default:
-  // the unavailable code, or its text as the one loadout error.
+  // request_spin). Default: the unavailable code.
   std::function<Err(GameEngine&, Id enemy)> request_battle;
   std::function<Err(GameEngine&)> request_spin;
-  std::function<Err(GameEngine&, const std::string& uid, bool equipped)> set_equipped;
-  std::function<std::vector<std::string>(GameEngine&, const std::vector<Id>& ids)> set_loadout;
 
   // The parts of the engine view that other subsystems compute.
   ViewSeams view;

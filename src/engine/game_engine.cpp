@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "battle/life_rules.h"
+#include "battle/loadout_planner.h"
 #include "engine/chance.h"
 #include "engine/context_snapshot.h"
 #include "engine/effect_outcome.h"
@@ -273,16 +274,6 @@ Err GameEngine::start_battle(Id enemy) {
 Err GameEngine::spin() {
   const auto& request = rules_->seams.request_spin;
   return request ? request(*this) : Err::UNAVAILABLE;
-}
-
-Err GameEngine::set_equipped(const std::string& uid, bool equipped) {
-  const auto& request = rules_->seams.set_equipped;
-  return request ? request(*this, uid, equipped) : Err::UNAVAILABLE;
-}
-
-std::vector<std::string> GameEngine::set_loadout(const std::vector<Id>& ids) {
-  const auto& request = rules_->seams.set_loadout;
-  return request ? request(*this, ids) : std::vector<std::string>{std::string(err_text(Err::UNAVAILABLE))};
 }
 
 // Effect dispatch.
@@ -553,7 +544,7 @@ void GameEngine::rebuild(Id source_id) {
   }
   grant_sync.forget_pass();
   rule_index.rebuild(state, registry);
-  loadout_check = seams.check_loadout ? seams.check_loadout(*this) : EngineSeams::empty_loadout_check();
+  loadout_check = LoadoutPlanner::current(*this).to_record();
 }
 
 InstanceRef GameEngine::owned_action(Id actor_id, Id id) const {
