@@ -32,7 +32,6 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
       JourneyCycle::advance(host, effect);
     });
     made->settle_chain.set(SettleChain::Step::GRANT_RIVAL_TALENT, RunController::grant_rival_talent);
-    made->seams.restore_rival_talent = RunController::restore_rival_talent;
     register_stat_rules(*made);
     register_content_operations(*made);
     register_luck_and_levels(*made);

@@ -37,14 +37,12 @@ class RivalSimulator;
 struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Set already by code that stands (call it directly, then delete):
-  //   assemble_stats                               stats: stat assembly (3)
   //   sync_grants                                  engine (2)
   //   read_execution                               battle: action execution (4)
   //   sync_statuses                                status rules (5)
   //   offer_reward, receive_rewards                run flow: rewards (6)
   //   equip_adjustments,
   //   free_inventory_slots                         run flow: inventory rules (6)
-  //   restore_rival_talent                         run flow: run controller (6)
   // Stand-ins set until their code lands:
   //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
@@ -57,13 +55,6 @@ struct EngineSeams {
   //   retrace_capacity                             run flow: retrace (6)
   //   rival_story_count, make_rival_simulator      rival (18)
 
-  // Stat assembly (StatAssembler::rebuild): recomputes the actor's sheet from
-  // its active sources and answers its new build, recording what the hooks
-  // read into the inputs' containers; from the prepared build when one is
-  // given (taking it over). Default: none, and a rebuild stops.
-  std::function<std::shared_ptr<BuildSnapshot>(GameEngine&, Id actor, BuildInputs& inputs,
-                                               PreparedBuild* prepared)>
-      assemble_stats;
   // Status sync (StatusRules::sync): true when it removed a status. Default: removes none.
   std::function<bool(GameEngine&)> sync_statuses;
   // Granted action sync (ActionGrantSync::sync). Default: no change.
@@ -105,9 +96,6 @@ struct EngineSeams {
 
   // The end of a cycle (RewardSummary::capture). Default: nothing.
   std::function<void(GameEngine&, const std::vector<FactRef>& facts)> capture_reward_summary;
-  // A checkpoint load's repair of the rival or duel talent
-  // (RunController::restore_rival_talent): true when it acquired the talent.
-  std::function<bool(GameEngine&)> restore_rival_talent;
   // The number of the character's duel victory stories completed or active,
   // which a duel talent starts with (RivalRules::story_count). Default: 0.
   std::function<int64_t(const GameEngine&)> rival_story_count;

@@ -27,7 +27,9 @@
 #include "platform/contains.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
+#include "run/run_controller.h"
 #include "session/save_schema.h"
+#include "stats/stat_assembler.h"
 
 namespace wf {
 namespace {
@@ -37,6 +39,19 @@ using Kind = RuleEffect::Kind;
 const Id PLAYER("player");
 const Id ENEMY("enemy");
 const Id TARGET_ID("target_id");
+
+// Recomputes the actor's sheet, recording what the hooks read into the
+// inputs' containers; from the prepared build when one is given (taking it over).
+std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInputs& inputs,
+                                        PreparedBuild* prepared) {
+  const StatAssembler::Tracking tracking{&inputs.resource_reads, &inputs.progress_reads,
+                                         &inputs.threshold_checks};
+  if (!prepared)
+    return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input(actor), tracking);
+  inputs.progress_reads = std::move(prepared->snapshot_reads);
+  return StatAssembler::rebuild(engine.state, engine.registry, prepared->input, tracking,
+                                std::move(prepared->snapshot));
+}
 
 // The kinds that would change the rival's own run, dropped for the rival enemy.
 constexpr std::array<Kind, 24> SUPPRESSED_EFFECT_KINDS = {
@@ -514,7 +529,6 @@ void GameEngine::set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> bui
 
 void GameEngine::rebuild(Id source_id) {
   const EngineSeams& seams = rules_->seams;
-  WF_CHECK(static_cast<bool>(seams.assemble_stats), "No stat assembly is registered");
   for (;;) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();
@@ -532,7 +546,7 @@ void GameEngine::rebuild(Id source_id) {
                              [&](const auto& entry) { return entry.first == actor.id; });
     if (held == build_inputs_.end() || !fresh.matches(held->second)) {
       PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
-      set_build(actor.id, seams.assemble_stats(*this, actor.id, fresh, prepared));
+      set_build(actor.id, assemble(*this, actor.id, fresh, prepared));
       fresh.keep_read_progress();
       if (held == build_inputs_.end())
         build_inputs_.emplace_back(actor.id, std::move(fresh));
@@ -726,7 +740,7 @@ Err GameEngine::load_checkpoint(const Value& record) {
     if (character && character->courtyard_id.empty()) parts.state.courtyard = CourtyardState();
     exchange(parts);
     installed = true;
-    if (rules_->seams.restore_rival_talent) rules_->seams.restore_rival_talent(*this);
+    RunController::restore_rival_talent(*this);
     rebuild();
     changed = !identical(state.to_record(), *run);
     return {};
