@@ -37,9 +37,7 @@ class RivalSimulator;
 struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Set already by code that stands (call it directly, then delete):
-  //   sync_grants                                  engine (2)
   //   read_execution                               battle: action execution (4)
-  //   sync_statuses                                status rules (5)
   //   offer_reward, receive_rewards                run flow: rewards (6)
   //   equip_adjustments,
   //   free_inventory_slots                         run flow: inventory rules (6)
@@ -54,11 +52,6 @@ struct EngineSeams {
   //   use_claimed_reward                           run flow: item use (6)
   //   retrace_capacity                             run flow: retrace (6)
   //   rival_story_count, make_rival_simulator      rival (18)
-
-  // Status sync (StatusRules::sync): true when it removed a status. Default: removes none.
-  std::function<bool(GameEngine&)> sync_statuses;
-  // Granted action sync (ActionGrantSync::sync). Default: no change.
-  std::function<bool(GameEngine&)> sync_grants;
 
   // The run-flow operations that the content operations call
   // (RewardController::offer and receive_available,

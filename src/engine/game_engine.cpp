@@ -9,6 +9,7 @@
 
 #include "battle/life_rules.h"
 #include "battle/loadout_planner.h"
+#include "battle/status_rules.h"
 #include "engine/chance.h"
 #include "engine/context_snapshot.h"
 #include "engine/effect_outcome.h"
@@ -528,12 +529,11 @@ void GameEngine::set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> bui
 }
 
 void GameEngine::rebuild(Id source_id) {
-  const EngineSeams& seams = rules_->seams;
   for (;;) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();
-    const bool statuses = seams.sync_statuses && seams.sync_statuses(*this);
-    const bool grants = seams.sync_grants && seams.sync_grants(*this);
+    const bool statuses = StatusRules::sync(*this);
+    const bool grants = grant_sync.sync(*this);
     if (!statuses && !grants) break;
   }
   // Nothing changes the run from the last pass to here, and an assembly

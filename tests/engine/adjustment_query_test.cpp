@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
+#include "model/definitions/action_definition.h"
 #include "support/check_message.h"
 
 namespace wf {
@@ -9,6 +10,7 @@ namespace {
 using fixtures::EngineFixture;
 using fixtures::labelled;
 using fixtures::Scripted;
+using fixtures::ScriptedStatus;
 using Phase = RuleAdjustment::Phase;
 
 RuleAdjustment damage_term(double amount) {
@@ -281,32 +283,23 @@ TEST_F(Adjustments, StatsAreReassembledOnlyWhenSomethingTheyReadChanged) {
 }
 
 TEST_F(Adjustments, RebuildSyncsStatusesAndGrantsToAFixedPoint) {
-  f.status("status.bound");
+  // The talent holds a status that grants an action: dropping the talent takes
+  // the status and then, in the same rebuild, the action it granted.
+  f.content.define<ActionDefinition>("A1");
+  ScriptedStatus& granting = f.status("status.granting");
+  granting.binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+  granting.granted_actions = {"A1"};
   f.scripted("T1");
-  std::vector<size_t> statuses_seen;
-  f.rules->seams.sync_statuses = [](GameEngine& engine) {
-    auto& effects = engine.state.player().effects;
-    const size_t before = effects.size();
-    std::erase_if(effects, [&](const StatusRef& status) {
-      return !engine.state.find_instance(status->bound_source_uid);
-    });
-    return effects.size() != before;
-  };
-  f.rules->seams.sync_grants = [&](GameEngine& engine) {
-    statuses_seen.push_back(engine.state.player().effects.size());
-    return false;
-  };
   GameEngine& engine = start();
   InstanceRef source = f.own("T1");
-  f.apply_status("status.bound")->bound_source_uid = source->uid;
-  statuses_seen.clear();
+  f.apply_status("status.granting")->bound_source_uid = source->uid;
   engine.rebuild();
-  EXPECT_EQ(statuses_seen, std::vector<size_t>{1});
+  ASSERT_NE(engine.state.find_owned("player", "A1"), nullptr);
+  EXPECT_EQ(engine.state.player().effects.size(), 1u);
   std::erase(engine.state.instances, source);
-  statuses_seen.clear();
   engine.rebuild();
   EXPECT_TRUE(engine.state.player().effects.empty());
-  EXPECT_EQ(statuses_seen, (std::vector<size_t>{0, 0}));  // the same pass, then one more to settle
+  EXPECT_EQ(engine.state.find_owned("player", "A1"), nullptr);
 }
 
 TEST_F(Adjustments, ARebuildReportsTheGivenSourceOrTheTasks) {
