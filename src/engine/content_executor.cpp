@@ -19,6 +19,7 @@
 #include "platform/check.h"
 #include "run/base_stat_defaults.h"
 #include "run/inventory_rules.h"
+#include "run/reward_controller.h"
 
 namespace wf {
 namespace {
@@ -249,9 +250,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   const Id owner = effect->actor_id;
   const auto* item = dynamic_cast<const ItemDefinition*>(definition);
   if (item && !force_item) {
-    const auto& offer = engine.rules().seams.offer_reward;
-    WF_CHECK(static_cast<bool>(offer), "Rewards cannot be offered yet");
-    offer(engine, effect);
+    RewardController::offer(engine, effect);
     return nullptr;
   }
 

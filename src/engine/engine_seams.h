@@ -38,8 +38,6 @@ struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Set already by code that stands (call it directly, then delete):
   //   read_execution                               battle: action execution (4)
-  //   offer_reward, receive_rewards                run flow: rewards (6)
-  //   equip_adjustments,
   //   free_inventory_slots                         run flow: inventory rules (6)
   // Stand-ins set until their code lands:
   //   attach_item_use                              run flow: item use (6)
@@ -53,13 +51,8 @@ struct EngineSeams {
   //   retrace_capacity                             run flow: retrace (6)
   //   rival_story_count, make_rival_simulator      rival (18)
 
-  // The run-flow operations that the content operations call
-  // (RewardController::offer and receive_available,
-  // InventoryRules::equip_adjustments, ItemUse::attach). Defaults, set with
-  // the content operations: the stand-ins of RunFlowStandIns.
-  std::function<void(GameEngine&, const EffectRef& effect)> offer_reward;
-  std::function<void(GameEngine&)> receive_rewards;
-  std::function<RuleAdjustments(GameEngine&, const ContentInstance& item)> equip_adjustments;
+  // The item-use operation that the content operations call (ItemUse::attach).
+  // Default, set with the content operations: the stand-in of RunFlowStandIns.
   std::function<void(const std::shared_ptr<ItemUse>& use, const EffectList& effects)> attach_item_use;
   // The use at once of a pending reward of a consumable used on claim
   // (ItemUseController::use_reward). Default: none, and such a delivery stops.
