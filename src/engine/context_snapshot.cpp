@@ -4,7 +4,6 @@
 
 #include "battle/action_metrics.h"
 #include "battle/damage_debt.h"
-#include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
@@ -14,6 +13,7 @@
 #include "model/records/build_snapshot.h"
 #include "model/records/effect_instance.h"
 #include "platform/contains.h"
+#include "run/inventory_rules.h"
 #include "run/run_controller.h"
 
 namespace wf {
@@ -117,9 +117,9 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
                                  ContextSnapshot* donor) {
   const GameState& state = engine.state;
   const ContentRegistry& registry = engine.registry;
-  const EngineSeams& seams = engine.rules().seams;
   const BattleState& battle = state.battle;
   bool same = previous != nullptr;
+  computed_.fetch_add(1, std::memory_order_relaxed);
 
   battle_active_ = battle.is_active();
   battle_round_ = battle.round_number;
@@ -129,7 +129,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   rival_previous_spin_idle_ = battle.rival_previous_spin_idle;
   completed_steps_ = state.completed_steps;
   clears_ = state.journey.clears();
-  free_inventory_slots_ = seams.free_inventory_slots ? seams.free_inventory_slots(engine) : 0;
+  free_inventory_slots_ = InventoryRules::free_slots(engine);
   next_level_experience_ = ExperienceRules::next_level_requirement(engine);
 
   // Instances: identities, definitions, owners and locations decide the action

@@ -38,7 +38,6 @@ struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Set already by code that stands (call it directly, then delete):
   //   read_execution                               battle: action execution (4)
-  //   free_inventory_slots                         run flow: inventory rules (6)
   // Stand-ins set until their code lands:
   //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
@@ -74,10 +73,8 @@ struct EngineSeams {
   // action stops with a message.
   std::function<std::shared_ptr<ActionExecution>(GameEngine&, Id action, Id actor)> preview_action;
 
-  // Values of the context snapshot and the world context that other
-  // subsystems compute (InventoryRules::free_slots,
-  // RetraceController::retrace_capacity). Defaults: 0.
-  std::function<int64_t(const GameEngine&)> free_inventory_slots;
+  // A value of the world context that another subsystem computes
+  // (RetraceController::retrace_capacity). Default: 0.
   std::function<int64_t(const GameEngine&)> retrace_capacity;
 
   // The end of a cycle (RewardSummary::capture). Default: nothing.

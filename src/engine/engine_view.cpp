@@ -142,8 +142,7 @@ Value EngineView::of(GameEngine& engine) {
   Dict journey = state.journey.current_record();
   journey.set("can_advance", ask(seams.can_advance, false, engine));
   journey.set("can_challenge_boss", ask(seams.can_challenge_boss, false, engine));
-  const int64_t free_slots =
-      engine.rules().seams.free_inventory_slots ? engine.rules().seams.free_inventory_slots(engine) : 0;
+  const int64_t free_slots = InventoryRules::free_slots(engine);
 
   Dict view;
   view.reserve(28);

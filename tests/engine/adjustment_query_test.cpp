@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "support/check_message.h"
@@ -20,15 +21,8 @@ RuleAdjustment damage_term(double amount) {
 }
 
 struct Adjustments : ::testing::Test {
-  GameEngine& start() {
-    f.rules->seams.free_inventory_slots = [this](const GameEngine&) {
-      ++snapshots;  // asked once by every snapshot made
-      return int64_t{0};
-    };
-    return f.start();
-  }
+  GameEngine& start() { return f.start(); }
   EngineFixture f;
-  int snapshots = 0;
 };
 
 TEST_F(Adjustments, APhaseNobodyListensForCostsNothing) {
@@ -38,11 +32,11 @@ TEST_F(Adjustments, APhaseNobodyListensForCostsNothing) {
   GameEngine& engine = start();
   f.own("T1");
   engine.rebuild();
-  const int before = snapshots;
+  const uint64_t before = ContextSnapshot::computed();
   const Rng generator = engine.rng;
   EXPECT_TRUE(engine.before("player", Phase::COST, {}, 10).empty());
   EXPECT_TRUE(engine.before("enemy", Phase::DAMAGE, {}, 10).empty());
-  EXPECT_EQ(snapshots, before);
+  EXPECT_EQ(ContextSnapshot::computed(), before);
   EXPECT_EQ(engine.rng, generator);
 }
 
