@@ -180,9 +180,4 @@ Array RewardController::view(GameEngine& engine) {
   return list;
 }
 
-void register_reward_rules(EngineRules& rules) {
-  EngineSeams& seams = rules.seams;
-  seams.view.rewards = RewardController::view;
-}
-
 }  // namespace wf
