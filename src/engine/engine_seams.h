@@ -13,7 +13,6 @@
 #include "engine/execution_frame.h"
 #include "engine/view_seams.h"
 #include "model/records/game_fact.h"
-#include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
 #include "model/values/game_clock.h"
 #include "platform/err.h"
@@ -22,14 +21,7 @@
 
 namespace wf {
 
-class ActionDefinition;
 class ActionExecution;
-class ActorState;
-class BuildInputs;
-class ContentInstance;
-class ItemUse;
-class BuildSnapshot;
-struct PreparedBuild;
 class GameEngine;
 class ItemUse;
 class RivalSimulator;
