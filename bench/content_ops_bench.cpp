@@ -45,14 +45,19 @@ void fill(GameEngine& engine) {
 }
 
 void BM_RebuildUnchanged(benchmark::State& state) {
-  auto rules = std::make_shared<EngineRules>(*EngineRules::standard());
-  if (state.range(0) == 0) rules->seams.sync_grants = nullptr;
-  GameEngine engine(content(), 1, rules);
+  GameEngine engine(content());
   fill(engine);
   for (auto _ : state) engine.rebuild();
-  state.counters["grant_sync"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_RebuildUnchanged)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildUnchanged)->Unit(benchmark::kMicrosecond);
+
+// The share of an unchanged rebuild that the granted action sync takes.
+void BM_GrantSyncUnchanged(benchmark::State& state) {
+  GameEngine engine(content());
+  fill(engine);
+  for (auto _ : state) benchmark::DoNotOptimize(engine.grant_sync.sync(engine));
+}
+BENCHMARK(BM_GrantSyncUnchanged)->Unit(benchmark::kMicrosecond);
 
 void BM_AcquireRemove(benchmark::State& state) {
   GameEngine engine(content());

@@ -34,7 +34,8 @@ std::vector<std::string> LoadoutController::set_loadout(GameEngine& engine, cons
   if (engine.is_busy()) return {"Resolution in progress"};
   LoadoutCheck check = LoadoutPlanner::preview(engine, ids);
   if (!check.acceptable_after(LoadoutPlanner::current(engine))) return check.errors;
-  if (Err code = engine.start_command(Id("set_loadout")); code != Err::OK) return {std::string(err_text(code))};
+  if (Err code = engine.start_command(Id("set_loadout")); code != Err::OK)
+    return {std::string(err_text(code))};
   assign_loadout(engine, ids);
   return {};
 }
@@ -89,13 +90,6 @@ int64_t LoadoutController::talent_count(const GameEngine& engine) {
 void register_loadout_rules(EngineRules& rules) {
   rules.settle_chain.set(SettleChain::Step::DROP_WEIGHTLESS_ACTIONS,
                          LoadoutController::drop_weightless_actions);
-  rules.seams.check_loadout = [](GameEngine& engine) { return LoadoutPlanner::current(engine).to_record(); };
-  rules.seams.set_equipped = LoadoutController::set_equipped;
-  rules.seams.set_loadout = LoadoutController::set_loadout;
-  rules.seams.action_capacity = [](const GameEngine& engine, const ActionDefinition& action) {
-    return static_cast<double>(ActionMetrics::capacity(engine, action));
-  };
-  rules.seams.action_weight = ActionMetrics::weight;
 }
 
 }  // namespace wf

@@ -625,7 +625,6 @@ void register_status_rules(EngineRules& rules) {
   });
   rules.dispatch.set(Kind::TICK_STATUSES, StatusRules::trigger_category);
   rules.dispatch.set(Kind::EXHAUST_PERIODIC, StatusRules::exhaust_periodic);
-  rules.seams.sync_statuses = StatusRules::sync;
 }
 
 }  // namespace wf

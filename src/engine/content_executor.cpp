@@ -7,6 +7,7 @@
 #include "engine/engine_rules.h"
 #include "engine/equipment_ops.h"
 #include "engine/game_engine.h"
+#include "engine/luck_rules.h"
 #include "engine/run_records.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
@@ -18,6 +19,7 @@
 #include "platform/check.h"
 #include "run/base_stat_defaults.h"
 #include "run/inventory_rules.h"
+#include "run/reward_controller.h"
 
 namespace wf {
 namespace {
@@ -248,9 +250,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   const Id owner = effect->actor_id;
   const auto* item = dynamic_cast<const ItemDefinition*>(definition);
   if (item && !force_item) {
-    const auto& offer = engine.rules().seams.offer_reward;
-    WF_CHECK(static_cast<bool>(offer), "Rewards cannot be offered yet");
-    offer(engine, effect);
+    RewardController::offer(engine, effect);
     return nullptr;
   }
 
@@ -312,8 +312,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
 
   engine.rebuild();
   // Without new luck values the run is as the first rebuild left it.
-  const auto& prepare = engine.rules().seams.prepare_luck_values;
-  if (prepare && prepare(engine, *instance)) engine.rebuild();
+  if (LuckRules::prepare_luck_values(engine, *instance)) engine.rebuild();
   if (character) {
     ActorState& actor = state.actor(owner);
     actor.hp = actor.stats.value("hp_max");

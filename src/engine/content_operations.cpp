@@ -20,7 +20,6 @@ void register_content_operations(EngineRules& rules) {
   rules.dispatch.set(Kind::RANDOM_ITEM, RandomItemGenerator::generate);
 
   EngineSeams& seams = rules.seams;
-  seams.sync_grants = [](GameEngine& engine) { return engine.grant_sync.sync(engine); };
   seams.attach_item_use = RunFlowStandIns::attach_item_use;
 }
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <bit>
 
+#include "battle/action_metrics.h"
 #include "battle/damage_debt.h"
-#include "engine/engine_rules.h"
+#include "engine/experience_rules.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
 #include "model/definitions/action_definition.h"
@@ -13,6 +14,7 @@
 #include "model/records/build_snapshot.h"
 #include "model/records/effect_instance.h"
 #include "platform/contains.h"
+#include "run/inventory_rules.h"
 #include "run/run_controller.h"
 
 namespace wf {
@@ -146,9 +148,9 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
                                  ContextSnapshot* donor) {
   const GameState& state = engine.state;
   const ContentRegistry& registry = engine.registry;
-  const EngineSeams& seams = engine.rules().seams;
   const BattleState& battle = state.battle;
   bool same = previous != nullptr;
+  computed_.fetch_add(1, std::memory_order_relaxed);
 
   battle_active_ = battle.is_active();
   battle_round_ = battle.round_number;
@@ -158,8 +160,8 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   rival_previous_spin_idle_ = battle.rival_previous_spin_idle;
   completed_steps_ = state.completed_steps;
   clears_ = state.journey.clears();
-  free_inventory_slots_ = seams.free_inventory_slots ? seams.free_inventory_slots(engine) : 0;
-  next_level_experience_ = seams.next_level_requirement ? seams.next_level_requirement(engine) : 0.0;
+  free_inventory_slots_ = InventoryRules::free_slots(engine);
+  next_level_experience_ = ExperienceRules::next_level_requirement(engine);
 
   // Instances: identities, definitions, owners and locations decide the action
   // lists and the travel talents.
@@ -316,10 +318,9 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     for (Id id : state.loadout) {
       const auto* action = registry.find_as<ActionDefinition>(id);
       if (!action) continue;
-      capacity += seams.action_capacity ? seams.action_capacity(engine, *action)
-                                        : static_cast<double>(action->base_capacity);
+      capacity += static_cast<double>(ActionMetrics::capacity(engine, *action));
       if (action->category == ActionDefinition::Category::ATTACK)
-        attack_weight_ += seams.action_weight ? seams.action_weight(engine, *action) : action->weight;
+        attack_weight_ += ActionMetrics::weight(engine, *action);
     }
     free_capacity_ = player->sheet->stats->get(CAPACITY) - capacity;
   }

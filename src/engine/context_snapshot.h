@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,8 +65,11 @@ class ContextSnapshot {
   double free_capacity() const { return free_capacity_; }
   double attack_weight() const { return attack_weight_; }
   double cycle_rate() const { return cycle_rate_; }
+  // How many snapshots this process has computed, shared or not.
+  static uint64_t computed() { return computed_.load(std::memory_order_relaxed); }
 
  private:
+  static inline std::atomic<uint64_t> computed_{0};
   // What one actor's sheet gives, keyed on the sheet's identity, term
   // generation and persisted values.
   struct SheetPart {

@@ -10,7 +10,6 @@
 #include "engine/luck_and_levels.h"
 #include "model/definitions/journey_cycle.h"
 #include "run/inventory_controller.h"
-#include "run/reward_controller.h"
 #include "run/run_controller.h"
 #include "stats/resource_rules.h"
 #include "stats/stat_registration.h"
@@ -32,14 +31,12 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
       JourneyCycle::advance(host, effect);
     });
     made->settle_chain.set(SettleChain::Step::GRANT_RIVAL_TALENT, RunController::grant_rival_talent);
-    made->seams.restore_rival_talent = RunController::restore_rival_talent;
     register_stat_rules(*made);
     register_content_operations(*made);
     register_luck_and_levels(*made);
     register_status_rules(*made);
     register_loadout_rules(*made);
     register_inventory_rules(*made);
-    register_reward_rules(*made);
     register_resource_rules(*made);
     register_attack_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));

@@ -15,6 +15,7 @@
 #include "model/values/numeric.h"
 #include "platform/record.h"
 #include "run/inventory_rules.h"
+#include "run/reward_controller.h"
 
 namespace wf {
 namespace {
@@ -142,8 +143,7 @@ Value EngineView::of(GameEngine& engine) {
   Dict journey = state.journey.current_record();
   journey.set("can_advance", ask(seams.can_advance, false, engine));
   journey.set("can_challenge_boss", ask(seams.can_challenge_boss, false, engine));
-  const int64_t free_slots =
-      engine.rules().seams.free_inventory_slots ? engine.rules().seams.free_inventory_slots(engine) : 0;
+  const int64_t free_slots = InventoryRules::free_slots(engine);
 
   Dict view;
   view.reserve(28);
@@ -174,7 +174,7 @@ Value EngineView::of(GameEngine& engine) {
   view.append("courtyard", ask(seams.courtyard, Dict(), engine));
   view.append("events", ask(seams.events, Dict(), engine));
   view.append("merchant", ask(seams.merchant, Dict(), engine));
-  view.append("rewards", ask(seams.rewards, Array(), engine));
+  view.append("rewards", RewardController::view(engine));
   view.append("body_offer", ask(seams.body_offer, Dict(), engine));
   view.append("level", state.level);
   view.append("experience", state.experience);

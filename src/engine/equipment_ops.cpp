@@ -9,6 +9,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "run/inventory_rules.h"
+#include "run/reward_controller.h"
 
 namespace wf {
 namespace {
@@ -21,9 +22,7 @@ const EquipmentDefinition* equipment_of(const GameEngine& engine, const Instance
 }
 
 bool consumed_on_equip(GameEngine& engine, const ContentInstance& item) {
-  const auto& ask = engine.rules().seams.equip_adjustments;
-  WF_CHECK(static_cast<bool>(ask), "Equipment rules are not available yet");
-  const RuleAdjustments adjustments = ask(engine, item);
+  const RuleAdjustments adjustments = InventoryRules::equip_adjustments(engine, item);
   return std::any_of(adjustments.begin(), adjustments.end(), [](const RuleAdjustment& adjustment) {
     return adjustment.kind == RuleAdjustment::Kind::CONSUME_ON_EQUIP;
   });
@@ -34,10 +33,7 @@ void copy(GameEngine& engine, const EffectRef& effect, const ContentInstance& it
   acquire->instance_data = item.to_record().as_dict();
   acquire->reason = Id("copy");
   GameEngine::assign_origin({acquire}, effect->source_uid, effect->actor_id, effect->ancestry);
-  const auto& receive = engine.rules().seams.receive_rewards;
-  engine.push_task([&engine, receive] {
-    if (receive) receive(engine);
-  });
+  engine.push_task([&engine] { RewardController::receive_available(engine); });
   engine.enqueue({acquire});
 }
 

@@ -7,9 +7,13 @@
 #include <unordered_map>
 
 #include "battle/life_rules.h"
+#include "battle/loadout_planner.h"
+#include "battle/status_rules.h"
 #include "engine/chance.h"
 #include "engine/context_snapshot.h"
+#include "engine/effect_outcome.h"
 #include "engine/engine_rules.h"
+#include "engine/luck_rules.h"
 #include "engine/run_records.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/rule_context.h"
@@ -23,7 +27,9 @@
 #include "platform/contains.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
+#include "run/run_controller.h"
 #include "session/save_schema.h"
+#include "stats/stat_assembler.h"
 
 namespace wf {
 namespace {
@@ -33,6 +39,19 @@ using Kind = RuleEffect::Kind;
 const Id PLAYER("player");
 const Id ENEMY("enemy");
 const Id TARGET_ID("target_id");
+
+// Recomputes the actor's sheet, recording what the hooks read into the
+// inputs' containers; from the prepared build when one is given (taking it over).
+std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInputs& inputs,
+                                        PreparedBuild* prepared) {
+  const StatAssembler::Tracking tracking{&inputs.resource_reads, &inputs.progress_reads,
+                                         &inputs.threshold_checks};
+  if (!prepared)
+    return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input(actor), tracking);
+  inputs.progress_reads = std::move(prepared->snapshot_reads);
+  return StatAssembler::rebuild(engine.state, engine.registry, prepared->input, tracking,
+                                std::move(prepared->snapshot));
+}
 
 // The kinds that would change the rival's own run, dropped for the rival enemy.
 constexpr std::array<Kind, 24> SUPPRESSED_EFFECT_KINDS = {
@@ -272,16 +291,6 @@ Err GameEngine::spin() {
   return request ? request(*this) : Err::UNAVAILABLE;
 }
 
-Err GameEngine::set_equipped(const std::string& uid, bool equipped) {
-  const auto& request = rules_->seams.set_equipped;
-  return request ? request(*this, uid, equipped) : Err::UNAVAILABLE;
-}
-
-std::vector<std::string> GameEngine::set_loadout(const std::vector<Id>& ids) {
-  const auto& request = rules_->seams.set_loadout;
-  return request ? request(*this, ids) : std::vector<std::string>{std::string(err_text(Err::UNAVAILABLE))};
-}
-
 // Effect dispatch.
 
 bool GameEngine::rival_enemy_effect(const RuleEffect& effect) const {
@@ -305,7 +314,7 @@ void GameEngine::apply(const EffectRef& effect) {
   } else if (InstanceRef target = e.target_uid.empty() ? nullptr : state.find_instance(e.target_uid)) {
     source_id_ = target->definition_id;
   }
-  if (rules_->seams.scale_outcome) rules_->seams.scale_outcome(*this, effect);
+  EffectOutcome::apply(*this, effect);
   if (static_cast<int>(e.kind) >= RuleEffect::KIND_COUNT) {
     fail(wf::printf_format("Unsupported effect operation: %d", static_cast<int>(e.kind)));
     return;
@@ -425,7 +434,6 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
     target_mp = (*entry)["mp"].as_real();
   }
   Frozen<Dict> paid = frame.paid ? Frozen<Dict>(*frame.paid) : Frozen<Dict>();
-  const bool evaluate = static_cast<bool>(rules_->seams.evaluate_luck);
 
   // One context serves the sources of one owner in a row: rebinding it to the
   // next instance costs a fraction of making and filling a new one.
@@ -449,11 +457,9 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
     AdjustmentContext& context = *made;
     // Two captured pointers stay inside std::function's own storage: no
     // allocation per source asked.
-    if (evaluate) {
-      context.luck_check_hook = [this, &instance](double percent, Id key) {
-        return rules_->seams.evaluate_luck(*this, instance.owner_id, percent, key);
-      };
-    }
+    context.luck_check_hook = [this, &instance](double percent, Id key) {
+      return LuckRules::evaluate(percent, key, *this, instance.owner_id);
+    };
     const size_t first = result.size();
     source.definition->before(phase, context, result);
     if (result.size() > first) {
@@ -522,13 +528,11 @@ void GameEngine::set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> bui
 }
 
 void GameEngine::rebuild(Id source_id) {
-  const EngineSeams& seams = rules_->seams;
-  WF_CHECK(static_cast<bool>(seams.assemble_stats), "No stat assembly is registered");
   for (;;) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();
-    const bool statuses = seams.sync_statuses && seams.sync_statuses(*this);
-    const bool grants = seams.sync_grants && seams.sync_grants(*this);
+    const bool statuses = StatusRules::sync(*this);
+    const bool grants = grant_sync.sync(*this);
     if (!statuses && !grants) break;
   }
   // Nothing changes the run from the last pass to here, and an assembly
@@ -541,7 +545,7 @@ void GameEngine::rebuild(Id source_id) {
                              [&](const auto& entry) { return entry.first == actor.id; });
     if (held == build_inputs_.end() || !fresh.matches(held->second)) {
       PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
-      set_build(actor.id, seams.assemble_stats(*this, actor.id, fresh, prepared));
+      set_build(actor.id, assemble(*this, actor.id, fresh, prepared));
       fresh.keep_read_progress();
       if (held == build_inputs_.end())
         build_inputs_.emplace_back(actor.id, std::move(fresh));
@@ -553,7 +557,7 @@ void GameEngine::rebuild(Id source_id) {
   }
   grant_sync.forget_pass();
   rule_index.rebuild(state, registry);
-  loadout_check = seams.check_loadout ? seams.check_loadout(*this) : EngineSeams::empty_loadout_check();
+  loadout_check = LoadoutPlanner::current(*this).to_record();
 }
 
 InstanceRef GameEngine::owned_action(Id actor_id, Id id) const {
@@ -735,7 +739,7 @@ Err GameEngine::load_checkpoint(const Value& record) {
     if (character && character->courtyard_id.empty()) parts.state.courtyard = CourtyardState();
     exchange(parts);
     installed = true;
-    if (rules_->seams.restore_rival_talent) rules_->seams.restore_rival_talent(*this);
+    RunController::restore_rival_talent(*this);
     rebuild();
     changed = !identical(state.to_record(), *run);
     return {};

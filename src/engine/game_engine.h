@@ -93,11 +93,9 @@ class GameEngine {
   bool resume_after_checks(std::function<void()> callback);
   void fail(const std::string& message);
 
-  // Command forwards to the battle and loadout controllers.
+  // Command forwards to the battle controller.
   Err start_battle(Id enemy);
   Err spin();
-  Err set_equipped(const std::string& uid, bool equipped);
-  std::vector<std::string> set_loadout(const std::vector<Id>& ids);
 
   // Facts. A null cause stands for a blank effect.
   void publish(FactRef fact, const EffectRef& cause = nullptr, const ExecutionRef& execution = nullptr);

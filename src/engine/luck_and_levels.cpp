@@ -1,7 +1,6 @@
 #include "engine/luck_and_levels.h"
 
 #include "engine/action_pool_copier.h"
-#include "engine/effect_outcome.h"
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
 #include "engine/luck_rules.h"
@@ -20,12 +19,6 @@ void register_luck_and_levels(EngineRules& rules) {
   rules.dispatch.set(Kind::CHANGE_LEVEL, ExperienceRules::change_level);
   rules.dispatch.set(Kind::RESET_LEVEL, ExperienceRules::reset_level);
   rules.dispatch.set(Kind::COPY_ACTION_POOL, ActionPoolCopier::copy_pool);
-  rules.seams.scale_outcome = EffectOutcome::apply;
-  rules.seams.evaluate_luck = [](GameEngine& engine, Id actor, double percent, Id key) {
-    return LuckRules::evaluate(percent, key, engine, actor);
-  };
-  rules.seams.next_level_requirement = ExperienceRules::next_level_requirement;
-  rules.seams.prepare_luck_values = LuckRules::prepare_luck_values;
 }
 
 }  // namespace wf

@@ -20,8 +20,6 @@ class GameEngine;
 
 struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
-  // Set already by code that stands (call it directly, then delete):
-  //   rewards                                      run flow: rewards (6)
   // Unset, answering their defaults:
   //   wheel_weights, escape                        battle flow and the wheel (4)
   //   body_offer                                   battle: possession (4)
@@ -46,8 +44,6 @@ struct ViewSeams {
   std::function<Dict(GameEngine&)> events;
   std::function<Dict(GameEngine&)> merchant;
   std::function<Dict(GameEngine&)> body_offer;
-  // RewardController::view. Default: empty.
-  std::function<Array(GameEngine&)> rewards;
   // JourneyController::can_advance and can_challenge_boss. Default: false.
   std::function<bool(GameEngine&)> can_advance;
   std::function<bool(GameEngine&)> can_challenge_boss;

@@ -39,9 +39,6 @@ Err InventoryController::discard(GameEngine& engine, const std::string& uid) {
 
 void register_inventory_rules(EngineRules& rules) {
   rules.dispatch.set(RuleEffect::Kind::RECEIVE_ITEM, InventoryController::deliver);
-  EngineSeams& seams = rules.seams;
-  seams.equip_adjustments = InventoryRules::equip_adjustments;
-  seams.free_inventory_slots = InventoryRules::free_slots;
 }
 
 }  // namespace wf

@@ -180,13 +180,4 @@ Array RewardController::view(GameEngine& engine) {
   return list;
 }
 
-void register_reward_rules(EngineRules& rules) {
-  EngineSeams& seams = rules.seams;
-  seams.offer_reward = [](GameEngine& engine, const EffectRef& effect) {
-    RewardController::offer(engine, effect);
-  };
-  seams.receive_rewards = RewardController::receive_available;
-  seams.view.rewards = RewardController::view;
-}
-
 }  // namespace wf

@@ -15,7 +15,6 @@ namespace wf {
 
 class GameEngine;
 class ItemDefinition;
-struct EngineRules;
 
 class RewardController {
  public:
@@ -40,7 +39,5 @@ class RewardController {
   // {"uid", "id", "quantity", "available"} per pending reward.
   static Array view(GameEngine& engine);
 };
-
-void register_reward_rules(EngineRules& rules);
 
 }  // namespace wf

@@ -2,22 +2,10 @@
 
 #include "battle/action_execution.h"
 #include "engine/engine_rules.h"
-#include "engine/game_engine.h"
-#include "stats/stat_assembler.h"
 
 namespace wf {
 
 void register_stat_rules(EngineRules& rules) {
-  rules.seams.assemble_stats = [](GameEngine& engine, Id actor, BuildInputs& inputs,
-                                  PreparedBuild* prepared) {
-    const StatAssembler::Tracking tracking{&inputs.resource_reads, &inputs.progress_reads,
-                                           &inputs.threshold_checks};
-    if (!prepared)
-      return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input(actor), tracking);
-    inputs.progress_reads = std::move(prepared->snapshot_reads);
-    return StatAssembler::rebuild(engine.state, engine.registry, prepared->input, tracking,
-                                  std::move(prepared->snapshot));
-  };
   rules.seams.read_execution = [](const ActionExecution& execution) {
     return ExecutionFrame{.id = execution.id,
                           .action_id = execution.action_id,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
+#include "model/definitions/action_definition.h"
 #include "support/check_message.h"
 
 namespace wf {
@@ -9,6 +11,7 @@ namespace {
 using fixtures::EngineFixture;
 using fixtures::labelled;
 using fixtures::Scripted;
+using fixtures::ScriptedStatus;
 using Phase = RuleAdjustment::Phase;
 
 RuleAdjustment damage_term(double amount) {
@@ -18,15 +21,8 @@ RuleAdjustment damage_term(double amount) {
 }
 
 struct Adjustments : ::testing::Test {
-  GameEngine& start() {
-    f.rules->seams.free_inventory_slots = [this](const GameEngine&) {
-      ++snapshots;  // asked once by every snapshot made
-      return int64_t{0};
-    };
-    return f.start();
-  }
+  GameEngine& start() { return f.start(); }
   EngineFixture f;
-  int snapshots = 0;
 };
 
 TEST_F(Adjustments, APhaseNobodyListensForCostsNothing) {
@@ -36,11 +32,11 @@ TEST_F(Adjustments, APhaseNobodyListensForCostsNothing) {
   GameEngine& engine = start();
   f.own("T1");
   engine.rebuild();
-  const int before = snapshots;
+  const uint64_t before = ContextSnapshot::computed();
   const Rng generator = engine.rng;
   EXPECT_TRUE(engine.before("player", Phase::COST, {}, 10).empty());
   EXPECT_TRUE(engine.before("enemy", Phase::DAMAGE, {}, 10).empty());
-  EXPECT_EQ(snapshots, before);
+  EXPECT_EQ(ContextSnapshot::computed(), before);
   EXPECT_EQ(engine.rng, generator);
 }
 
@@ -176,12 +172,6 @@ TEST_F(Adjustments, TheContextCarriesTheTargetsResourcesAndWhatWasPaid) {
 
 struct Luck : Adjustments {
   Luck() {
-    f.rules->seams.evaluate_luck = [](GameEngine&, Id, double percent, Id) {
-      LuckResult result;
-      result.success = percent >= 50;
-      result.probability = percent;
-      return result;
-    };
     f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [](Phase, const AdjustmentContext& context) {
       context.luck_check(60, "first");
       context.luck_check(70, "second");
@@ -287,32 +277,23 @@ TEST_F(Adjustments, StatsAreReassembledOnlyWhenSomethingTheyReadChanged) {
 }
 
 TEST_F(Adjustments, RebuildSyncsStatusesAndGrantsToAFixedPoint) {
-  f.status("status.bound");
+  // The talent holds a status that grants an action: dropping the talent takes
+  // the status and then, in the same rebuild, the action it granted.
+  f.content.define<ActionDefinition>("A1");
+  ScriptedStatus& granting = f.status("status.granting");
+  granting.binding = StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
+  granting.granted_actions = {"A1"};
   f.scripted("T1");
-  std::vector<size_t> statuses_seen;
-  f.rules->seams.sync_statuses = [](GameEngine& engine) {
-    auto& effects = engine.state.player().effects;
-    const size_t before = effects.size();
-    std::erase_if(effects, [&](const StatusRef& status) {
-      return !engine.state.find_instance(status->bound_source_uid);
-    });
-    return effects.size() != before;
-  };
-  f.rules->seams.sync_grants = [&](GameEngine& engine) {
-    statuses_seen.push_back(engine.state.player().effects.size());
-    return false;
-  };
   GameEngine& engine = start();
   InstanceRef source = f.own("T1");
-  f.apply_status("status.bound")->bound_source_uid = source->uid;
-  statuses_seen.clear();
+  f.apply_status("status.granting")->bound_source_uid = source->uid;
   engine.rebuild();
-  EXPECT_EQ(statuses_seen, std::vector<size_t>{1});
+  ASSERT_NE(engine.state.find_owned("player", "A1"), nullptr);
+  EXPECT_EQ(engine.state.player().effects.size(), 1u);
   std::erase(engine.state.instances, source);
-  statuses_seen.clear();
   engine.rebuild();
   EXPECT_TRUE(engine.state.player().effects.empty());
-  EXPECT_EQ(statuses_seen, (std::vector<size_t>{0, 0}));  // the same pass, then one more to settle
+  EXPECT_EQ(engine.state.find_owned("player", "A1"), nullptr);
 }
 
 TEST_F(Adjustments, ARebuildReportsTheGivenSourceOrTheTasks) {

@@ -157,18 +157,9 @@ TEST_F(Equipment, ACopyKeepsTheItemsDataAndWaitsAsARewardUntilReceived) {
   sword->item_growth = {{"strength", 7.0}};
   sword->progress = {{"kills", 3}};
   engine.rebuild();
-  // The reward flow's receipt: it runs after the acquisition and takes the first reward.
-  std::vector<size_t> pending_at_receipt;
-  f.rules->seams.receive_rewards = [&](GameEngine& e) {
-    std::vector<PendingReward>& rewards = e.state.rewards;
-    pending_at_receipt.push_back(rewards.size());
-    EffectRef delivery = RuleEffect::receive_item(rewards[0].item_id);
-    delivery->instance_data = rewards[0].instance_data;
-    rewards.clear();
-    e.enqueue({delivery});
-  };
+  // The reward flow receives the copy once the acquisition has offered it.
   ASSERT_EQ(f.command({RuleEffect::copy_item(sword->uid)}), Err::OK);
-  EXPECT_EQ(pending_at_receipt, std::vector<size_t>{1});
+  EXPECT_TRUE(engine.state.rewards.empty());
   EXPECT_EQ(fact_log(engine, false), (std::vector<std::string>{"reward_offered", "acquired"}));
   ASSERT_EQ(engine.state.instances.size(), 3u);
   const ContentInstance& copy = *engine.state.instances.back();
@@ -180,8 +171,9 @@ TEST_F(Equipment, ACopyKeepsTheItemsDataAndWaitsAsARewardUntilReceived) {
   EXPECT_EQ(Value(copy.item_growth), Value(Dict{{"strength", 7.0}}));
   EXPECT_EQ(Value(copy.progress), Value(Dict{{"kills", 3}}));
 
-  // Without a receipt that finds room, the copy stays a pending reward with the whole record.
-  f.rules->seams.receive_rewards = [](GameEngine&) {};
+  // Without room in the inventory, the copy stays a pending reward with the whole record.
+  engine.state.player().stats.base.set("inventory_slots", 0);
+  engine.rebuild();
   ASSERT_EQ(f.command({RuleEffect::copy_item(sword->uid)}), Err::OK);
   ASSERT_EQ(engine.state.rewards.size(), 1u);
   const PendingReward& reward = engine.state.rewards[0];
