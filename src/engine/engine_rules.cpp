@@ -1,5 +1,7 @@
 #include "engine/engine_rules.h"
 
+#include "battle/action_cooldowns.h"
+#include "battle/action_executor.h"
 #include "battle/attack_resolver.h"
 #include "battle/loadout_controller.h"
 #include "battle/status_rules.h"
@@ -42,6 +44,8 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_reward_rules(*made);
     register_resource_rules(*made);
     register_attack_rules(*made);
+    register_execution_rules(*made);
+    register_cooldown_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

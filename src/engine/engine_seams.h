@@ -53,7 +53,7 @@ struct EngineSeams {
   //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
   //   request_battle, request_spin, guarantee_spins,
-  //   extra_spin, change_cooldown                  battle flow and the wheel (4)
+  //   extra_spin                                   battle flow and the wheel (4)
   //   capture_reward_summary                       battle: battle end (4)
   //   preview_action                               battle: action preview (4)
   //   body_offer_open                              battle: possession (4)
@@ -98,12 +98,10 @@ struct EngineSeams {
   // a hook that checks luck stops with the context's message.
   std::function<LuckResult(GameEngine&, Id actor, double percent, Id key)> evaluate_luck;
   // The battle operations behind the kinds that the engine handles in part
-  // (BattleController::guarantee_spins, WheelSystem::extra_spin,
-  // BattleController::change_cooldown). Default: none, failing the engine.
+  // (BattleController::guarantee_spins, WheelSystem::extra_spin). Default:
+  // none, failing the engine.
   std::function<void(GameEngine&, int64_t count)> guarantee_spins;
   std::function<void(GameEngine&)> extra_spin;
-  std::function<void(GameEngine&, Id action, int64_t change, const EffectRef& cause, Id actor)>
-      change_cooldown;
   // Reads of an action execution (the action executor's records). Default:
   // none, and an execution handed to the engine stops.
   std::function<ExecutionFrame(const ActionExecution&)> read_execution;

@@ -97,17 +97,16 @@ TEST_F(Dispatch, AChanceDrawsOnceAndReleasesItsChildrenOnlyOnSuccess) {
 }
 
 TEST_F(Dispatch, ACooldownMinimumRaisesAndNeverLowers) {
-  std::vector<int64_t> changes;
-  f.rules->seams.change_cooldown = [&](GameEngine&, Id, int64_t change, const EffectRef&, Id) {
-    changes.push_back(change);
-  };
   GameEngine& engine = start();
   engine.state.battle.phase = BattleState::Phase::READY;
   engine.state.battle.cooldowns = {{"A1", 2}, {"A2", 5}};
   f.command({RuleEffect::cooldown_at_least("A1", 3, "player"),
              RuleEffect::cooldown_at_least("A2", 3, "player"),
              RuleEffect::cooldown_at_least("A3", 3, "player"), RuleEffect::change_cooldown("A2", -4)});
-  EXPECT_EQ(changes, (std::vector<int64_t>{1, 0, 3, -4}));
+  // A missing entry is started, counting a revision; a change keeps the revision.
+  const BattleState& battle = engine.state.battle;
+  EXPECT_EQ(battle.cooldowns, (CountMap{{"A1", 3}, {"A2", 1}, {"A3", 3}}));
+  EXPECT_EQ(battle.cooldown_revisions, (CountMap{{"A3", 1}}));
 }
 
 TEST_F(Dispatch, LoweringTheEnemysLevelStopsAtZero) {
