@@ -1,0 +1,242 @@
+#include "battle/action_executor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixtures/engine_fixture.h"
+#include "model/definitions/action_definition.h"
+#include "model/records/cost_plan.h"
+#include "support/checkpoint_check.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using Phase = RuleAdjustment::Phase;
+using Strings = std::vector<std::string>;
+
+// An action whose price and steps are functions of the test.
+struct ScriptedAction : ActionDefinition {
+  std::function<CostPlan(const ActionContext&)> on_costs;
+  std::function<ActionSteps(const ActionContext&)> on_steps;
+  CostPlan costs(const ActionContext& context) const override {
+    return on_costs ? on_costs(context) : CostPlan();
+  }
+  ActionSteps steps(const ActionContext& context) const override {
+    return on_steps ? on_steps(context) : ActionSteps();
+  }
+};
+
+AttackRequest sure_hit(double amount) {
+  AttackRequest request(amount, AttackRequest::DamageType::PHYSICAL);
+  request.can_evade = false;
+  request.can_crit = false;
+  return request;
+}
+
+// The player (100 hp, 40 mp) owns the action "A" against an enemy of 500 hp,
+// in a battle in its READY phase. offer() gives the player a talent that
+// proposes in one phase.
+struct Battle {
+  ScriptedAction& action(Id id = "A") {
+    ScriptedAction& made = f.content.define<ScriptedAction>(id);
+    actions.push_back(id);
+    return made;
+  }
+  void offer(Id id, Phase phase, RuleAdjustments proposals) {
+    f.scripted(id, {}, {phase}).on_before = [proposals](Phase, const AdjustmentContext&) {
+      return proposals;
+    };
+    talents.push_back(id);
+  }
+  GameEngine& start() {
+    GameEngine& engine = f.start(7);
+    EngineFixture::stand(engine.state.player(), 100, 40);
+    EngineFixture::stand(f.add_enemy(), 500, 50);
+    f.start_battle();
+    for (Id id : actions) f.own(id, "player");
+    for (Id id : talents) f.own(id, "player");
+    engine.rebuild();
+    return engine;
+  }
+  void command(const EffectRef& effect) {
+    ASSERT_EQ(f.command({effect}), Err::OK);
+    ASSERT_EQ(f.engine().error_message, "");
+    EXPECT_TRUE(checkpoint_round_trips(f.engine()));
+  }
+  void execute(Id id = "A", bool inverted = false) {
+    command(inverted ? RuleEffect::execute_triggered(id, "player", "enemy", true)
+                     : RuleEffect::execute(id, "player", "enemy"));
+  }
+  std::vector<FactRef> facts(Id kind) {
+    std::vector<FactRef> found;
+    for (const FactRef& fact : f.engine().last_facts())
+      if (fact->kind == kind) found.push_back(fact);
+    return found;
+  }
+  Strings kinds(std::initializer_list<Id> wanted) {
+    Strings lines;
+    for (const FactRef& fact : f.engine().last_facts())
+      for (Id kind : wanted)
+        if (fact->kind == kind) lines.push_back(kind.str());
+    return lines;
+  }
+  ActorState& actor(Id id) { return f.engine().state.actor(id); }
+
+  EngineFixture f;
+  std::vector<Id> actions;
+  std::vector<Id> talents;
+};
+
+TEST(Executions, AnActionWithoutStepsPaysAnnouncesAndFinishesThenCoolsDown) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.cooldown_turns = 2;
+  a.on_costs = [](const ActionContext&) { return CostPlan().add("mp", 15); };
+  b.start();
+  b.execute();
+  EXPECT_EQ(b.kinds({GameFact::COST_PAID, GameFact::ACTION_USED, GameFact::ACTION_FINISHED}),
+            (Strings{"cost_paid", "action_used", "action_finished"}));
+  EXPECT_EQ(b.actor("player").mp, 25);
+  const BattleState& battle = b.f.engine().state.battle;
+  EXPECT_EQ(battle.cooldowns.get("A"), 2);
+  EXPECT_EQ(battle.cooldown_revisions.get("A"), 1);
+}
+
+TEST(Executions, ARefusedExecutionStillUsesUpItsId) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.on_costs = [](const ActionContext&) { return CostPlan().add("mp", 30); };
+  b.start();
+  b.execute();  // 40 -> 10 mp
+  b.execute();  // refused: 30 of 10
+  EXPECT_TRUE(b.facts(GameFact::ACTION_USED).empty());
+  b.actor("player").mp = 40;
+  b.execute();
+  auto used = b.facts(GameFact::ACTION_USED);
+  ASSERT_EQ(used.size(), 1u);
+  EXPECT_EQ(used[0]->data.at("execution_id"), Value(3));
+}
+
+TEST(Executions, FixedDamageRatiosReplaceMultipliedOnesAndTheFirstHolds) {
+  struct Case {
+    RuleAdjustments proposals;
+    double ratio;
+  };
+  const std::vector<Case> cases = {
+      {{RuleAdjustment::execution_damage(1.5), RuleAdjustment::execution_damage(2.0)}, 3.0},
+      {{RuleAdjustment::override_execution_damage(2.0), RuleAdjustment::override_execution_damage(2.0),
+        RuleAdjustment::execution_damage(1.5)},
+       2.0},
+      // Two sources that disagree: the first in proposal order holds.
+      {{RuleAdjustment::override_execution_damage(3.0), RuleAdjustment::override_execution_damage(2.0)}, 3.0},
+  };
+  for (const Case& c : cases) {
+    Battle t;
+    t.action();
+    t.offer("T", Phase::EXECUTION, c.proposals);
+    t.start();
+    t.execute();
+    auto used = t.facts(GameFact::ACTION_USED);
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0]->data.at("execution_damage_ratio"), Value(c.ratio));
+  }
+}
+
+TEST(Executions, RepeatsRunAsSeparateExecutionsAndStartTheCooldownOnceAfterTheLast) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.cooldown_turns = 3;
+  a.on_steps = [](const ActionContext&) {
+    return ActionSteps{ActionStep::attack([](const ActionContext&) { return sure_hit(10); })};
+  };
+  b.offer("T", Phase::EXECUTION, {RuleAdjustment::repeat_execution(2)});
+  b.start();
+  b.execute();
+  EXPECT_EQ(b.facts(GameFact::ACTION_USED).size(), 3u);
+  EXPECT_EQ(b.facts(GameFact::ACTION_FINISHED).size(), 3u);
+  EXPECT_EQ(b.actor("enemy").hp, 470);
+  const BattleState& battle = b.f.engine().state.battle;
+  EXPECT_EQ(battle.cooldowns.get("A"), 3);
+  EXPECT_EQ(battle.cooldown_revisions.get("A"), 1);
+}
+
+TEST(Executions, AChanceTakesItsBranchAndIsPublishedInPercent) {
+  struct Case {
+    double probability;
+    bool success;
+    double published;
+  };
+  // Stacked bonuses may carry a formula past 1: it is clamped.
+  for (const Case& c :
+       {Case{0.0, false, 0.0}, Case{1.0, true, 100.0}, Case{1.5, true, 100.0}, Case{-0.25, false, 0.0}}) {
+    Battle t;
+    ScriptedAction& a = t.action();
+    a.on_steps = [p = c.probability](const ActionContext&) {
+      auto hit = [](double amount) {
+        return ActionStep::attack([amount](const ActionContext&) { return sure_hit(amount); });
+      };
+      return ActionSteps{ActionStep::chance("coin", [p](const ActionContext&) { return p; }, {hit(50)},
+                                            {hit(5)}, {"中", "空"})};
+    };
+    t.start();
+    t.execute();
+    auto checked = t.facts(GameFact::CHANCE_CHECKED);
+    ASSERT_EQ(checked.size(), 1u) << c.probability;
+    EXPECT_EQ(checked[0]->data.at("success"), Value(c.success));
+    EXPECT_EQ(checked[0]->data.at("probability"), Value(c.published));
+    EXPECT_EQ(t.actor("enemy").hp, c.success ? 450 : 495) << c.probability;
+  }
+}
+
+TEST(Executions, AKillEndsTheAttackStepsButEarlierEffectStepsRun) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.on_steps = [](const ActionContext&) {
+    auto hit = [](double amount) {
+      return ActionStep::attack([amount](const ActionContext&) { return sure_hit(amount); });
+    };
+    return ActionSteps{
+        hit(10), hit(1000),
+        ActionStep::effects([](const ActionContext&) { return EffectList{RuleEffect::gold(7)}; }), hit(10)};
+  };
+  b.start();
+  b.execute();
+  EXPECT_FALSE(b.actor("enemy").alive);
+  EXPECT_EQ(b.actor("player").gold, 7);
+  EXPECT_EQ(b.facts(GameFact::ACTION_FINISHED).size(), 1u);
+}
+
+TEST(Executions, AnInvertedExecutionStrikesTheActorWhileItsFormulasNameTheOpponent) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  std::vector<Id> seen;
+  a.on_steps = [&seen](const ActionContext&) {
+    return ActionSteps{ActionStep::attack([&seen](const ActionContext& c) {
+      seen.push_back(c.target_id);
+      return sure_hit(30);
+    })};
+  };
+  b.start();
+  b.execute("A", true);
+  EXPECT_EQ(b.actor("player").hp, 70);
+  EXPECT_EQ(b.actor("enemy").hp, 500);
+  EXPECT_EQ(seen, std::vector<Id>{Id("enemy")});
+}
+
+TEST(Executions, ACancelledActionIsNeitherPaidNorAnnounced) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.on_costs = [](const ActionContext&) { return CostPlan().add("mp", 15); };
+  b.offer("T", Phase::ACTION_PERMISSIONS, {RuleAdjustment::cancel_action()});
+  b.start();
+  b.execute();
+  EXPECT_EQ(b.actor("player").mp, 40);
+  EXPECT_TRUE(b.facts(GameFact::ACTION_USED).empty());
+}
+
+}  // namespace
+}  // namespace wf
