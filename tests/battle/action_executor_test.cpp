@@ -59,6 +59,7 @@ struct Battle {
     f.start_battle();
     for (Id id : actions) f.own(id, "player");
     for (Id id : talents) f.own(id, "player");
+    for (const auto& [id, charges] : charged) f.apply_status(id)->charges = charges;
     engine.rebuild();
     return engine;
   }
@@ -89,6 +90,7 @@ struct Battle {
   EngineFixture f;
   std::vector<Id> actions;
   std::vector<Id> talents;
+  std::vector<std::pair<Id, int64_t>> charged;  // statuses of the player with their charges
 };
 
 TEST(Executions, AnActionWithoutStepsPaysAnnouncesAndFinishesThenCoolsDown) {
@@ -147,21 +149,32 @@ TEST(Executions, FixedDamageRatiosReplaceMultipliedOnesAndTheFirstHolds) {
 }
 
 TEST(Executions, RepeatsRunAsSeparateExecutionsAndStartTheCooldownOnceAfterTheLast) {
-  Battle b;
-  ScriptedAction& a = b.action();
-  a.cooldown_turns = 3;
-  a.on_steps = [](const ActionContext&) {
-    return ActionSteps{ActionStep::attack([](const ActionContext&) { return sure_hit(10); })};
+  struct Case {
+    double repeat_price;  // mp; 0 for none
+    size_t executions;
+    double mp_left;
   };
-  b.offer("T", Phase::EXECUTION, {RuleAdjustment::repeat_execution(2)});
-  b.start();
-  b.execute();
-  EXPECT_EQ(b.facts(GameFact::ACTION_USED).size(), 3u);
-  EXPECT_EQ(b.facts(GameFact::ACTION_FINISHED).size(), 3u);
-  EXPECT_EQ(b.actor("enemy").hp, 470);
-  const BattleState& battle = b.f.engine().state.battle;
-  EXPECT_EQ(battle.cooldowns.get("A"), 3);
-  EXPECT_EQ(battle.cooldown_revisions.get("A"), 1);
+  // A repeat price that cannot be paid passes the proposal over; the action still runs and cools down.
+  for (const Case& c : {Case{0, 3, 40}, Case{10, 3, 30}, Case{100, 1, 40}}) {
+    Battle b;
+    ScriptedAction& a = b.action();
+    a.cooldown_turns = 3;
+    a.on_steps = [](const ActionContext&) {
+      return ActionSteps{ActionStep::attack([](const ActionContext&) { return sure_hit(10); })};
+    };
+    auto price =
+        c.repeat_price > 0 ? std::make_shared<CostPlan>(CostPlan().add("mp", c.repeat_price)) : nullptr;
+    b.offer("T", Phase::EXECUTION, {RuleAdjustment::repeat_execution(2, price)});
+    b.start();
+    b.execute();
+    EXPECT_EQ(b.facts(GameFact::ACTION_USED).size(), c.executions) << c.repeat_price;
+    EXPECT_EQ(b.facts(GameFact::ACTION_FINISHED).size(), c.executions);
+    EXPECT_EQ(b.actor("enemy").hp, 500 - 10.0 * static_cast<double>(c.executions));
+    EXPECT_EQ(b.actor("player").mp, c.mp_left);
+    const BattleState& battle = b.f.engine().state.battle;
+    EXPECT_EQ(battle.cooldowns.get("A"), 3);
+    EXPECT_EQ(battle.cooldown_revisions.get("A"), 1);
+  }
 }
 
 TEST(Executions, AChanceTakesItsBranchAndIsPublishedInPercent) {
@@ -236,6 +249,61 @@ TEST(Executions, ACancelledActionIsNeitherPaidNorAnnounced) {
   b.execute();
   EXPECT_EQ(b.actor("player").mp, 40);
   EXPECT_TRUE(b.facts(GameFact::ACTION_USED).empty());
+}
+
+TEST(Executions, ReservedStatusesAreSpentOncePerExecutionByTheirKind) {
+  using Consume = StatusDefinition::Consume;
+  struct Case {
+    Consume consume;
+    int attacks;
+    bool criticals;
+    int64_t left;
+  };
+  const std::vector<Case> cases = {
+      {Consume::EXECUTION, 0, false, 2},
+      {Consume::FIRST_ATTACK, 2, false, 2},
+      {Consume::FIRST_ATTACK, 0, false, 3},
+      {Consume::FIRST_HIT, 2, false, 2},
+      {Consume::FIRST_CRITICAL_ACTION, 2, false, 3},
+      {Consume::FIRST_CRITICAL_ACTION, 2, true, 2},
+  };
+  for (const Case& c : cases) {
+    Battle b;
+    b.f.status("S").consume = c.consume;
+    b.charged.emplace_back("S", 3);
+    ScriptedAction& a = b.action();
+    a.on_steps = [&c](const ActionContext&) {
+      ActionSteps steps;
+      for (int i = 0; i < c.attacks; ++i)
+        steps.push_back(ActionStep::attack([&c](const ActionContext&) {
+          AttackRequest request = sure_hit(10);
+          request.can_crit = c.criticals;
+          return request;
+        }));
+      return steps;
+    };
+    GameEngine& engine = b.start();
+    if (c.criticals) {
+      engine.state.player().stats.base.set("crit_chance", 100.0);
+      engine.rebuild();
+    }
+    b.execute();
+    const auto& effects = b.actor("player").effects;
+    ASSERT_EQ(effects.size(), 1u) << static_cast<int>(c.consume);
+    EXPECT_EQ(effects[0]->charges, c.left) << static_cast<int>(c.consume) << " " << c.attacks;
+  }
+}
+
+TEST(Executions, TheExecutionDamageRatioScalesDirectDamage) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.on_steps = [](const ActionContext&) {
+    return ActionSteps{ActionStep::attack([](const ActionContext&) { return sure_hit(20); })};
+  };
+  b.offer("T", Phase::EXECUTION, {RuleAdjustment::execution_damage(1.5)});
+  b.start();
+  b.execute();
+  EXPECT_EQ(b.actor("enemy").hp, 470);
 }
 
 }  // namespace
