@@ -5,6 +5,7 @@
 
 #include "battle/action_cooldowns.h"
 #include "battle/action_metrics.h"
+#include "battle/action_windup.h"
 #include "battle/attack_resolver.h"
 #include "battle/damage_debt.h"
 #include "battle/pending_damage.h"
@@ -215,6 +216,8 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
   context.target_id = execution.invert_recipients ? execution.opponent_id : execution.target_id;
   context.execution_id = execution.id;
   context.inverted = execution.invert_recipients;
+  if (definition.windup)
+    context.windup = ActionWindup::state_for(engine.state, execution.actor_id, definition.id);
   Query query = ActionMetrics::query(definition, execution.actor_id);
   if (!execution.target_id.empty()) query.set("target_id", execution.target_id.str());
   const bool has_target = !context.target_id.empty();
@@ -312,6 +315,7 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
     execution.failure_reason = Id("prevented");
     return frame;
   }
+  if (ActionWindup::prepare(engine, definition, execution, own_cause)) return frame;
   StatusRules::reserve(engine, execution);
 
   EngineResourceHost host(engine);
@@ -319,6 +323,7 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   execution.unpaid_resources = ResourceResolver::unpaid_resources(host, actor_id, plan);
   if (!execution.unpaid_resources.empty()) return frame;
   PaymentRecord payment = ResourceResolver::pay(host, actor_id, plan);
+  ActionWindup::release(engine, definition, execution);
   execution.paid = payment.amounts;
   context.paid = payment.amounts;
 

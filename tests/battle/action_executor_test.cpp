@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/action_windup.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/records/cost_plan.h"
@@ -304,6 +305,40 @@ TEST(Executions, TheExecutionDamageRatioScalesDirectDamage) {
   b.start();
   b.execute();
   EXPECT_EQ(b.actor("enemy").hp, 470);
+}
+
+TEST(Executions, AWindUpChargesUnpaidUntilItsTicksPassThenStrikesAndClears) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.cooldown_turns = 2;
+  a.set_windup(std::make_shared<ActionWindup>(GameClock::Unit::SPIN, 2, 0.5));
+  a.on_costs = [](const ActionContext&) { return CostPlan().add("mp", 10); };
+  a.on_steps = [](const ActionContext&) {
+    return ActionSteps{ActionStep::attack([](const ActionContext&) { return sure_hit(40); })};
+  };
+  GameEngine& engine = b.start();
+  struct Landing {
+    int spins_before;
+    size_t started, used;
+    double mp, enemy_hp;
+    bool charging;
+  };
+  // The first landing starts the charge, the second waits on it, the third strikes.
+  for (const Landing& l :
+       {Landing{0, 1, 0, 40, 500, true}, Landing{1, 0, 0, 40, 500, true}, Landing{1, 0, 1, 30, 460, false}}) {
+    for (int i = 0; i < l.spins_before; ++i) engine.state.clock.begin(GameClock::Unit::SPIN);
+    b.execute();
+    EXPECT_EQ(b.facts(GameFact::ACTION_WINDUP_STARTED).size(), l.started);
+    EXPECT_EQ(b.facts(GameFact::ACTION_USED).size(), l.used);
+    EXPECT_EQ(b.actor("player").mp, l.mp);
+    EXPECT_EQ(b.actor("enemy").hp, l.enemy_hp);
+    const Dict charge = ActionWindup::state_for(engine.state, "player", "A");
+    EXPECT_EQ(!charge.empty(), l.charging);
+    if (l.charging) {
+      EXPECT_EQ(charge.at("ready_at"), Value(2));
+    }
+    EXPECT_EQ(engine.state.battle.cooldowns.get("A"), l.charging ? 0 : 2);
+  }
 }
 
 }  // namespace
