@@ -10,6 +10,7 @@
 #include "battle/damage_debt.h"
 #include "battle/pending_damage.h"
 #include "battle/status_rules.h"
+#include "battle/wheel_system.h"
 #include "engine/engine_resource_host.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -100,16 +101,8 @@ void enqueue_effects(GameEngine& engine, const ExecutionRef& execution, const Ef
                      const EffectList& effects) {
   GameEngine::assign_origin(effects, cause->source_uid, execution->actor_id, cause->ancestry);
   for (const EffectRef& effect : effects) {
-    if (execution->invert_recipients) {
-      // Whatever was meant for the opponent lands on the actor and the other way round.
-      auto swap = [&](Id& id) {
-        if (id == execution->actor_id)
-          id = execution->opponent_id;
-        else if (id == execution->opponent_id)
-          id = execution->actor_id;
-      };
-      swap(effect->target_actor_id);
-    }
+    if (execution->invert_recipients)
+      WheelSystem::invert_effect(effect, execution->actor_id, execution->opponent_id);
     effect->execution = execution;
   }
   engine.enqueue(effects);

@@ -230,13 +230,17 @@ TEST(Executions, AnInvertedExecutionStrikesTheActorWhileItsFormulasNameTheOppone
   std::vector<Id> seen;
   a.on_steps = [&seen](const ActionContext&) {
     return ActionSteps{ActionStep::attack([&seen](const ActionContext& c) {
-      seen.push_back(c.target_id);
-      return sure_hit(30);
-    })};
+                         seen.push_back(c.target_id);
+                         return sure_hit(30);
+                       }),
+                       // Effects of the steps are turned round too.
+                       ActionStep::effects([](const ActionContext&) {
+                         return EffectList{RuleEffect::damage(sure_hit(5), "player", "enemy")};
+                       })};
   };
   b.start();
   b.execute("A", true);
-  EXPECT_EQ(b.actor("player").hp, 70);
+  EXPECT_EQ(b.actor("player").hp, 65);
   EXPECT_EQ(b.actor("enemy").hp, 500);
   EXPECT_EQ(seen, std::vector<Id>{Id("enemy")});
 }
