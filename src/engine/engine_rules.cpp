@@ -5,6 +5,7 @@
 #include "battle/attack_resolver.h"
 #include "battle/loadout_controller.h"
 #include "battle/status_rules.h"
+#include "battle/wheel_system.h"
 #include "engine/content_operations.h"
 #include "engine/engine_cycle_host.h"
 #include "engine/game_engine.h"
@@ -46,6 +47,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_attack_rules(*made);
     register_execution_rules(*made);
     register_cooldown_rules(*made);
+    register_wheel_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "battle/wheel_draw.h"
 #include "model/records/attack_request.h"
 
 namespace wf {
@@ -31,6 +37,55 @@ TEST(WheelSystem, InvertingSwapsTheRecipientsOfATreeAndLeavesOtherIds) {
   EXPECT_EQ(transfer->target_actor_id, Id("player"));
   EXPECT_EQ(execute->target_actor_id, Id("enemy"));
   EXPECT_EQ(execute->parameters.at("invert_recipients"), Value(true));
+}
+
+// The landings of a fixed seed are part of every replay and checkpoint: pinned.
+TEST(WheelDraw, LandingsOfAFixedSeedArePinned) {
+  const std::vector<Id> ids = {"A", "B", "Z", "C"};
+  const std::vector<double> weights = {1.0, 2.0, 0.0, 1.0};
+  Rng rng(42);
+  std::string landed;
+  for (int i = 0; i < 16; ++i) landed += WheelDraw::pick(ids, weights, rng).str();
+  EXPECT_EQ(landed, "CBBBCBCCBCBBACCA");  // never "Z", whose weight is 0
+}
+
+TEST(WheelDraw, PointsFractionsAndEmptyWheels) {
+  Rng rng(7);
+  Rng copy = rng;
+  const uint32_t u = copy.next_u32();
+  const Dict draw = WheelDraw::draw_segment({"A", "B"}, {1.0, 3.0}, rng);
+  const double point = (u + 0.5) / 4294967296.0;
+  EXPECT_EQ(draw.at("point"), Value(point));
+  const double scan = point * 4.0;
+  EXPECT_EQ(draw.at("id"), Value(scan < 1.0 ? "A" : "B"));
+  EXPECT_DOUBLE_EQ(draw.at("fraction").as_real(), scan < 1.0 ? scan : (scan - 1.0) / 3.0);
+  // Nothing to land on still spends a draw.
+  const Dict none = WheelDraw::draw_segment({"A"}, {0.0}, rng);
+  EXPECT_EQ(none.at("id"), Value(""));
+  EXPECT_EQ(none.at("fraction"), none.at("point"));
+  EXPECT_NE(rng.next_u32(), copy.next_u32());
+}
+
+TEST(WheelDraw, InfiniteSumsBecomeRatiosToTheLargest) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double big = std::numeric_limits<double>::max();
+  struct Case {
+    std::vector<double> in, out;
+  };
+  for (const Case& c : {Case{{1, 2, 3}, {1, 2, 3}}, Case{{inf, 5, inf}, {1, 0, 1}}, Case{{big, big}, {1, 1}}})
+    EXPECT_EQ(WheelDraw::finite_weights(c.in), c.out);
+}
+
+TEST(WheelDraw, OverlaysWrapPastOne) {
+  const std::vector<Dict> overlays = {Dict{{"actor_id", "player"}, {"start", 0.9}, {"coverage", 0.2}}};
+  struct Case {
+    Id actor;
+    double point;
+    bool covered;
+  };
+  for (const Case& c : {Case{"player", 0.95, true}, Case{"player", 0.05, true}, Case{"player", 0.15, false},
+                        Case{"player", 0.5, false}, Case{"enemy", 0.95, false}})
+    EXPECT_EQ(WheelDraw::covered(overlays, c.actor, c.point), c.covered) << c.actor.str() << " " << c.point;
 }
 
 }  // namespace

@@ -52,8 +52,7 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
                                "TRADE_REFRESH",         "TRADE_GIFT",       "SUMMON_MERCHANT",
                                "TRADE_REFRESH_CREDITS", "INVOKE_SEARCH",    "COURTYARD_PROGRESS",
                                "BELL_OWNERSHIP",        "SHIFT_ROUTE",      "ENEMY_DEPARTURE",
-                               "SNAPSHOT_ACTOR",        "WHEEL_OVERLAY",    "WHEEL_BATCH",
-                               "BORROW_EQUIPMENT",      "RETURN_EQUIPMENT", "MARK_ACTIONS",
+                               "SNAPSHOT_ACTOR",        "BORROW_EQUIPMENT", "RETURN_EQUIPMENT",
                                "RETRY_ATTACK",          "RETRACE_ROUTE",    "ACTOR_DEPARTURE",
                                "TRANSFER_ATTRIBUTES"};
   const Names missing_steps = {"FINISH_BATTLE", "POSSESSION",       "EVENT",      "COURTYARD",    "RECIPES",
