@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "battle/wheel_draw.h"
+#include "fixtures/engine_fixture.h"
+#include "model/definitions/action_definition.h"
 #include "model/records/attack_request.h"
+#include "support/checkpoint_check.h"
 
 namespace wf {
 namespace {
@@ -86,6 +89,70 @@ TEST(WheelDraw, OverlaysWrapPastOne) {
   for (const Case& c : {Case{"player", 0.95, true}, Case{"player", 0.05, true}, Case{"player", 0.15, false},
                         Case{"player", 0.5, false}, Case{"enemy", 0.95, false}})
     EXPECT_EQ(WheelDraw::covered(overlays, c.actor, c.point), c.covered) << c.actor.str() << " " << c.point;
+}
+
+// A player with the loadout A, B of weights 1 and 3 in a READY battle.
+struct Wheel {
+  GameEngine& start() {
+    for (auto [id, weight] : {std::pair<const char*, double>{"A", 1.0}, {"B", 3.0}})
+      f.content.define<ActionDefinition>(id).weight = weight;
+    GameEngine& engine = f.start(5);
+    fixtures::EngineFixture::stand(engine.state.player(), 100, 40);
+    fixtures::EngineFixture::stand(f.add_enemy(), 100, 40);
+    f.start_battle();
+    for (Id id : {"A", "B"}) {
+      f.own(id);
+      engine.state.loadout.push_back(id);
+    }
+    engine.rebuild();
+    return engine;
+  }
+  void command(EffectList effects) {
+    ASSERT_EQ(f.command(std::move(effects)), Err::OK);
+    ASSERT_EQ(f.engine().error_message, "");
+    EXPECT_TRUE(checkpoint_round_trips(f.engine()));
+  }
+  fixtures::EngineFixture f;
+};
+
+TEST(WheelSystem, BatchesOverlaysAndMarksShapeTheSpin) {
+  Wheel w;
+  GameEngine& engine = w.start();
+  w.command({RuleEffect::wheel_batch(3, true, 2), RuleEffect::wheel_overlay("player", 1.25, 0.5),
+             RuleEffect::mark_actions("player", {"A", "B"}, "痕"),
+             RuleEffect::mark_actions("player", {"B"}, "新")});
+  const BattleState& battle = engine.state.battle;
+  EXPECT_EQ(battle.wheel_batch.draws, 3);
+  ASSERT_EQ(battle.wheel_overlays.size(), 1u);
+  EXPECT_EQ(battle.wheel_overlays[0].at("start"), Value(0.25));
+  EXPECT_EQ(battle.action_marks.at("player"), Value(Dict{{"A", "痕"}, {"B", "新"}}));
+
+  Rng expected = engine.rng;
+  const std::vector<Dict> draws = WheelSystem::select(engine);
+  ASSERT_EQ(draws.size(), 3u);
+  bool duplicate = false;
+  for (size_t i = 0; i < draws.size(); ++i) {
+    const Dict plain = WheelDraw::draw_segment({"A", "B"}, {1.0, 3.0}, expected);
+    EXPECT_EQ(draws[i].at("id"), plain.at("id"));
+    const double point = draws[i].at("point").as_real();
+    EXPECT_EQ(draws[i].at("inverted"), Value(point >= 0.25 && point < 0.75));
+    for (size_t j = 0; j < i; ++j) duplicate |= draws[j].at("id") == draws[i].at("id");
+  }
+  // Three draws over two actions always repeat one: the whole spin is rejected.
+  EXPECT_TRUE(duplicate);
+  for (const Dict& draw : draws) EXPECT_EQ(draw.at("rejected"), Value(true));
+  ASSERT_EQ(battle.last_draws.size(), draws.size());
+  for (size_t i = 0; i < draws.size(); ++i) EXPECT_EQ(Value(battle.last_draws[i]), Value(draws[i]));
+}
+
+TEST(WheelSystem, BadBatchesAndOverlaysStopTheRun) {
+  for (EffectRef bad : {RuleEffect::wheel_batch(0, false, 0), RuleEffect::wheel_overlay("player", 0, 0),
+                        RuleEffect::wheel_overlay("player", 0, 1.5)}) {
+    Wheel w;
+    w.start();
+    w.f.command({bad});
+    EXPECT_NE(w.f.engine().error_message, "");
+  }
 }
 
 }  // namespace
