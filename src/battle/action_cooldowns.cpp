@@ -31,19 +31,43 @@ void ActionCooldowns::start_cooldown(GameEngine& engine, Id id, int64_t spins, I
 }
 
 void ActionCooldowns::change_cooldown(GameEngine& engine, Id id, int64_t delta, const EffectRef& cause,
-                                      Id actor_id) {
+                                      Id actor_id, Id reason) {
   CountMap& table = cooldowns_for(engine, actor_id);
   int64_t* entry = table.find(id);
   if (!entry) return start_cooldown(engine, id, std::max<int64_t>(0, delta), actor_id);
   const int64_t previous = *entry;
   const int64_t current = std::max<int64_t>(0, previous + delta);
   *entry = current;
-  if (previous > 0 && current == 0)
-    engine.publish(std::make_shared<GameFact>(GameFact::COOLDOWN_ENDED, Dict{{"action_id", id.str()},
-                                                                             {"actor_id", actor_id.str()},
-                                                                             {"previous", previous},
-                                                                             {"reason", "change"}}),
-                   cause);
+  if (previous > 0 && current == 0) {
+    const auto* action = engine.registry.find_as<ActionDefinition>(id);
+    engine.publish(
+        std::make_shared<GameFact>(
+            GameFact::COOLDOWN_ENDED,
+            Dict{{"actor_id", actor_id.str()},
+                 {"action_id", id.str()},
+                 {"action_category", action ? ActionDefinition::category_name(action->category).str() : ""},
+                 {"base_cooldown", action ? action->cooldown_turns : 0},
+                 {"previous", previous},
+                 {"reason", reason.str()}}),
+        cause);
+  }
+}
+
+void ActionCooldowns::tick_cooldowns(GameEngine& engine, Id actor_id, const CountMap& cooldowns_before,
+                                     const CountMap& revisions_before, const EffectRef& cause,
+                                     bool per_round) {
+  // A copy: the caller may hand in the live table itself.
+  const CountMap walked = cooldowns_before;
+  for (const auto& [id, before] : walked) {
+    if (before <= 0 || revisions_for(engine, actor_id).get(id) != revisions_before.get(id)) continue;
+    const auto* action = engine.registry.find_as<ActionDefinition>(id);
+    if (!action || action->cooldown_per_round != per_round) continue;
+    change_cooldown(engine, id, -1, cause, actor_id, Id("elapsed"));
+    engine.publish(
+        std::make_shared<GameFact>(GameFact::COOLDOWN_TICKED,
+                                   Dict{{"actor_id", actor_id.str()}, {"action_id", id.str()}, {"ticks", 1}}),
+        cause);
+  }
 }
 
 void ActionCooldowns::reduce_cooldown(GameEngine& engine, Id id, int64_t spins) {

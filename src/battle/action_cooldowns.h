@@ -21,7 +21,13 @@ class ActionCooldowns {
   static CountMap& revisions_for(GameEngine& engine, Id actor_id);
   static void start_cooldown(GameEngine& engine, Id id, int64_t spins, Id actor_id = Id("player"));
   // Publishes "cooldown_ended" when a running cooldown reaches 0.
-  static void change_cooldown(GameEngine& engine, Id id, int64_t delta, const EffectRef& cause, Id actor_id);
+  static void change_cooldown(GameEngine& engine, Id id, int64_t delta, const EffectRef& cause, Id actor_id,
+                              Id reason = Id("adjustment"));
+  // Lowers by 1 each cooldown that was running in `before` and was not started
+  // anew since (its revision unchanged), counted in rounds when per_round.
+  static void tick_cooldowns(GameEngine& engine, Id actor_id, const CountMap& cooldowns_before,
+                             const CountMap& revisions_before, const EffectRef& cause,
+                             bool per_round = false);
   static void reduce_cooldown(GameEngine& engine, Id id, int64_t spins);
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/action_cooldowns.h"
 #include "battle/action_windup.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
@@ -343,6 +344,38 @@ TEST(Executions, AWindUpChargesUnpaidUntilItsTicksPassThenStrikesAndClears) {
     }
     EXPECT_EQ(engine.state.battle.cooldowns.get("A"), l.charging ? 0 : 2);
   }
+}
+
+TEST(Cooldowns, OnlyCooldownsRunningBeforeALandingAndNotRestartedInItTick) {
+  Battle b;
+  for (auto [id, turns] : {std::pair<const char*, int64_t>{"A", 2}, {"B", 1}, {"C", 4}})
+    b.action(id).cooldown_turns = turns;
+  ScriptedAction& rounds = b.action("R");
+  rounds.cooldown_turns = 3;
+  rounds.cooldown_per_round = true;  // never ticked by a landing
+  GameEngine& engine = b.start();
+  b.command(RuleEffect::start_action_cooldown("A", "player"));
+  b.command(RuleEffect::start_action_cooldown("B", "player"));
+  b.command(RuleEffect::start_action_cooldown("R", "player"));
+  BattleState& battle = engine.state.battle;
+  const CountMap before = battle.cooldowns;
+  const CountMap revisions = battle.cooldown_revisions;
+  // During the landing A is used again and C starts for the first time.
+  b.command(RuleEffect::start_action_cooldown("A", "player"));
+  b.command(RuleEffect::start_action_cooldown("C", "player"));
+  engine.start_command();
+  ActionCooldowns::tick_cooldowns(engine, "player", before, revisions, nullptr);
+  b.f.run();
+  EXPECT_EQ(battle.cooldowns, (CountMap{{"A", 2}, {"B", 0}, {"R", 3}, {"C", 4}}));
+  EXPECT_EQ(battle.cooldown_revisions, (CountMap{{"A", 2}, {"B", 1}, {"R", 1}, {"C", 1}}));
+  Strings ticked;
+  for (const FactRef& fact : b.facts(GameFact::COOLDOWN_TICKED))
+    ticked.push_back(fact->data.at("action_id").as_string());
+  EXPECT_EQ(ticked, Strings{"B"});
+  auto ended = b.facts(GameFact::COOLDOWN_ENDED);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0]->data.at("reason"), Value("elapsed"));
+  EXPECT_EQ(ended[0]->data.at("previous"), Value(1));
 }
 
 }  // namespace
