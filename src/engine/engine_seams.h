@@ -52,8 +52,7 @@ struct EngineSeams {
   // Stand-ins set until their code lands:
   //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
-  //   request_battle, request_spin, guarantee_spins,
-  //   extra_spin                                   battle flow and the wheel (4)
+  //   request_battle, request_spin, extra_spin     battle flow and the wheel (4)
   //   capture_reward_summary                       battle: battle end (4)
   //   preview_action                               battle: action preview (4)
   //   body_offer_open                              battle: possession (4)
@@ -97,10 +96,8 @@ struct EngineSeams {
   // The luck evaluation of adjustment contexts (LuckRules). Default: none, and
   // a hook that checks luck stops with the context's message.
   std::function<LuckResult(GameEngine&, Id actor, double percent, Id key)> evaluate_luck;
-  // The battle operations behind the kinds that the engine handles in part
-  // (BattleController::guarantee_spins, WheelSystem::extra_spin). Default:
-  // none, failing the engine.
-  std::function<void(GameEngine&, int64_t count)> guarantee_spins;
+  // The wheel operation behind the kind that the engine handles in part
+  // (WheelSystem::extra_spin). Default: none, failing the engine.
   std::function<void(GameEngine&)> extra_spin;
   // Reads of an action execution (the action executor's records). Default:
   // none, and an execution handed to the engine stops.

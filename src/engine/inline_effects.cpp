@@ -59,9 +59,9 @@ void guarantee_spins(GameEngine& engine, const EffectRef& effect) {
     engine.state.battle.extra_enemy_actions += effect->count;
     return;
   }
-  const auto& operation = engine.rules().seams.guarantee_spins;
-  if (!operation) return engine.fail_unhandled(Kind::GUARANTEE_SPINS);
-  operation(engine, effect->count);
+  WF_CHECK(engine.state.battle.is_active() && effect->count > 0,
+           "Guaranteed spins need an active battle and a count above 0: %d", effect->count);
+  engine.state.battle.guaranteed_spins += effect->count;
 }
 
 void extra_wheel_spin(GameEngine& engine, const EffectRef& effect) {
