@@ -346,6 +346,33 @@ TEST(Executions, AWindUpChargesUnpaidUntilItsTicksPassThenStrikesAndClears) {
   }
 }
 
+TEST(Executions, InvocationsDecidePriceCooldownAndExtraExecution) {
+  struct Case {
+    EffectRef effect;
+    double mp_left;
+    int64_t cooldown;
+    bool extra;
+  };
+  const std::vector<Case> cases = {
+      {RuleEffect::execute("A", "player", "enemy"), 25, 2, false},
+      {RuleEffect::execute_triggered("A", "player", "enemy"), 25, 0, true},
+      {RuleEffect::execute_triggered_free("A", "player", "enemy"), 40, 0, true},
+  };
+  for (const Case& c : cases) {
+    Battle b;
+    ScriptedAction& a = b.action();
+    a.cooldown_turns = 2;
+    a.on_costs = [](const ActionContext&) { return CostPlan().add("mp", 15); };
+    GameEngine& engine = b.start();
+    b.command(c.effect);
+    EXPECT_EQ(b.actor("player").mp, c.mp_left);
+    EXPECT_EQ(engine.state.battle.cooldowns.get("A"), c.cooldown);
+    auto used = b.facts(GameFact::ACTION_USED);
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0]->data.at("extra_execution"), Value(c.extra));
+  }
+}
+
 TEST(Cooldowns, OnlyCooldownsRunningBeforeALandingAndNotRestartedInItTick) {
   Battle b;
   for (auto [id, turns] : {std::pair<const char*, int64_t>{"A", 2}, {"B", 1}, {"C", 4}})
