@@ -161,7 +161,8 @@ void finish(GameEngine& engine, const ExecutionRef& execution, const EffectRef& 
                  execution);
 }
 
-void run_chance(GameEngine& engine, const ExecutionRef& execution, const ActionStep& step) {
+void run_chance(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause,
+                const ActionStep& step) {
   ActionContext& context = *execution->input;
   const double probability = step.probability(context);
   const bool success = engine.roll(probability);
@@ -178,8 +179,7 @@ void run_chance(GameEngine& engine, const ExecutionRef& execution, const ActionS
             {"probability", probability * 100.0},      {"success", success},
             {"success_label", step.success_label},     {"failure_label", step.failure_label},
             {"label_subjects", std::move(subjects)}};
-  // The cause of the execution's facts is held by the frame's own tasks.
-  engine.publish(std::make_shared<GameFact>(GameFact::CHANCE_CHECKED, std::move(data)), nullptr, execution);
+  engine.publish(std::make_shared<GameFact>(GameFact::CHANCE_CHECKED, std::move(data)), cause, execution);
 }
 
 }  // namespace
@@ -397,7 +397,7 @@ void ActionExecutor::advance(GameEngine& engine, const ExecutionRef& execution, 
   ActionContext& context = *frame.input;
   switch (step->kind) {
     case StepKind::CHANCE:
-      return run_chance(engine, execution, *step);
+      return run_chance(engine, execution, cause, *step);
     case StepKind::LUCKY: {
       EffectRef check = RuleEffect::luck_check(step->luck_percent(context), step->result_key, {});
       check->luck_result = std::make_shared<LuckResult>();
