@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/action_execution.h"
+#include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
@@ -47,6 +49,65 @@ EffectList ActionWindup::reactions(const ActionDefinition& action, const GameFac
   // this build yet: fail loudly rather than let a charge go uncounted.
   WF_CHECK(false, "Wind-up reactions are not available: %s", action.id.str());
   return {};
+}
+
+ActionWindup& ActionWindup::requiring_hits(int64_t count) {
+  WF_CHECK(count > 0, "A wind-up needs at least one hit, not %d", count);
+  required_hits = count;
+  return *this;
+}
+
+namespace {
+
+const Id WINDUP_KEY("windup");
+
+Dict charge_of(const ContentInstance& instance) {
+  const Value* record = instance.progress.find(WINDUP_KEY);
+  return record && record->is_dict() ? record->as_dict() : Dict();
+}
+
+}  // namespace
+
+Dict ActionWindup::state_for(const GameState& state, Id actor_id, Id action_id) {
+  InstanceRef instance = state.find_owned(actor_id, action_id);
+  return instance ? charge_of(*instance) : Dict();
+}
+
+bool ActionWindup::prepare(GameEngine& engine, const ActionDefinition& action, ActionExecution& execution,
+                           const EffectRef& cause) {
+  if (!action.windup || execution.extra_execution) return false;
+  const ActionWindup& windup = *action.windup;
+  InstanceRef instance = engine.owned_action(execution.actor_id, action.id);
+  const Dict charge = charge_of(*instance);
+  GameClock::Unit unit = windup.unit;
+  if (unit == GameClock::Unit::ENEMY_ACTION && execution.actor_id == Id("player"))
+    unit = GameClock::Unit::SPIN;
+  const int64_t now = engine.state.clock.current(unit);
+  if (const Value* ready_at = charge.find("ready_at"); ready_at && ready_at->is_number()) {
+    if (now >= ready_at->as_int()) return false;
+  } else {
+    const double hp_max = engine.state.actor(execution.actor_id).stats.value("hp_max");
+    instance->progress.set(WINDUP_KEY, Dict{{"ready_at", now + windup.ticks},
+                                            {"lost_hp", 0.0},
+                                            {"hits", 0},
+                                            {"required_hits", windup.required_hits},
+                                            {"threshold", hp_max * windup.interrupt_ratio}});
+    engine.rebuild();
+    engine.publish(std::make_shared<GameFact>(
+                       GameFact::ACTION_WINDUP_STARTED,
+                       Dict{{"actor_id", execution.actor_id.str()}, {"action_id", action.id.str()}}),
+                   cause, execution.shared_from_this());
+  }
+  execution.winding_up = true;
+  execution.executed = true;
+  return true;
+}
+
+void ActionWindup::release(GameEngine& engine, const ActionDefinition& action,
+                           const ActionExecution& execution) {
+  if (!action.windup || execution.extra_execution) return;
+  engine.owned_action(execution.actor_id, action.id)->progress.set(WINDUP_KEY, Dict());
+  engine.rebuild();
 }
 
 }  // namespace wf

@@ -15,7 +15,10 @@
 namespace wf {
 
 class ActionDefinition;
+class ActionExecution;
+class GameEngine;
 class GameFact;
+class GameState;
 class RuleContext;
 
 class ActionWindup {
@@ -30,6 +33,18 @@ class ActionWindup {
   // charge, "hits/required" in hit mode, otherwise the lost share as "n/100",
   // at most 99 so that a charge never reads as complete.
   static std::string progress_text(const Dict& pending);
+
+  // Breaks the charge by this many direct hits instead of by hit point loss.
+  ActionWindup& requiring_hits(int64_t count);
+
+  // A copy of the charge record of the actor's first owned instance of the action.
+  static Dict state_for(const GameState& state, Id actor_id, Id action_id);
+  // True when the execution only starts or continues a charge: the frame is
+  // then executed and winding up, and nothing is paid.
+  static bool prepare(GameEngine& engine, const ActionDefinition& action, ActionExecution& execution,
+                      const EffectRef& cause);
+  // Clears a finished charge once its strike is paid.
+  static void release(GameEngine& engine, const ActionDefinition& action, const ActionExecution& execution);
 
   // The owner's action hook while the action has a wind-up: counts the
   // owner's hit point loss or hits and breaks the charge.

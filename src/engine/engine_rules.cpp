@@ -1,8 +1,11 @@
 #include "engine/engine_rules.h"
 
+#include "battle/action_cooldowns.h"
+#include "battle/action_executor.h"
 #include "battle/attack_resolver.h"
 #include "battle/loadout_controller.h"
 #include "battle/status_rules.h"
+#include "battle/wheel_system.h"
 #include "engine/content_operations.h"
 #include "engine/engine_cycle_host.h"
 #include "engine/game_engine.h"
@@ -39,6 +42,9 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_inventory_rules(*made);
     register_resource_rules(*made);
     register_attack_rules(*made);
+    register_execution_rules(*made);
+    register_cooldown_rules(*made);
+    register_wheel_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

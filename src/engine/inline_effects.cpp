@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/action_cooldowns.h"
 #include "engine/effect_dispatch.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -43,8 +44,6 @@ void next_chain_spins(GameEngine& engine, const EffectRef& effect) {
 }
 
 void change_cooldown(GameEngine& engine, const EffectRef& effect) {
-  const auto& operation = engine.rules().seams.change_cooldown;
-  if (!operation) return engine.fail_unhandled(Kind::CHANGE_COOLDOWN);
   int64_t change = effect->count;
   const Value* minimum = effect->parameters.find("minimum");
   if (minimum && minimum->is_bool() && minimum->as_bool()) {
@@ -52,7 +51,7 @@ void change_cooldown(GameEngine& engine, const EffectRef& effect) {
     const CountMap& table = effect->actor_id == Id("player") ? battle.cooldowns : battle.enemy_cooldowns;
     change = std::max<int64_t>(0, effect->count - table.get(effect->action_id));
   }
-  operation(engine, effect->action_id, change, effect, effect->actor_id);
+  ActionCooldowns::change_cooldown(engine, effect->action_id, change, effect, effect->actor_id);
 }
 
 void guarantee_spins(GameEngine& engine, const EffectRef& effect) {
@@ -60,9 +59,9 @@ void guarantee_spins(GameEngine& engine, const EffectRef& effect) {
     engine.state.battle.extra_enemy_actions += effect->count;
     return;
   }
-  const auto& operation = engine.rules().seams.guarantee_spins;
-  if (!operation) return engine.fail_unhandled(Kind::GUARANTEE_SPINS);
-  operation(engine, effect->count);
+  WF_CHECK(engine.state.battle.is_active() && effect->count > 0,
+           "Guaranteed spins need an active battle and a count above 0: %d", effect->count);
+  engine.state.battle.guaranteed_spins += effect->count;
 }
 
 void extra_wheel_spin(GameEngine& engine, const EffectRef& effect) {

@@ -48,16 +48,8 @@ struct Attacks : ::testing::Test {
   }
   GameEngine& start(const std::function<void(GameEngine&)>& setup = {}) {
     GameEngine& engine = f.start(11);
-    ActorState& player = engine.state.player();
-    player.stats.base = {{"hp_max", 100}, {"mp_max", 40}};
-    player.hp = 100;
-    player.mp = 40;
-    player.initialized = true;
-    ActorState& enemy = f.add_enemy();
-    enemy.stats.base = {{"hp_max", 500}, {"mp_max", 50}};
-    enemy.hp = 500;
-    enemy.mp = 50;
-    enemy.initialized = true;
+    EngineFixture::stand(engine.state.player(), 100, 40);
+    EngineFixture::stand(f.add_enemy(), 500, 50);
     f.start_battle();
     for (const auto& [id, owner] : talents) f.own(id, owner);
     for (const Shield& s : shields) f.apply_status(s.id, s.owner)->progress.set("balance", s.balance);

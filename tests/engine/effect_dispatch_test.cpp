@@ -48,9 +48,8 @@ TEST_F(Dispatch, TheRivalsSideDropsWhatWouldChangeItsOwnRun) {
 }
 
 TEST_F(Dispatch, TheRivalsExtraSpinsBecomeEnemyActions) {
-  int spins = 0, guaranteed = 0;
+  int spins = 0;
   f.rules->seams.extra_spin = [&](GameEngine&) { ++spins; };
-  f.rules->seams.guarantee_spins = [&](GameEngine&, int64_t count) { guaranteed += static_cast<int>(count); };
   GameEngine& engine = start();
   f.add_enemy();
   f.start_battle(true);
@@ -61,7 +60,7 @@ TEST_F(Dispatch, TheRivalsExtraSpinsBecomeEnemyActions) {
              RuleEffect::end_player_chain()});
   EXPECT_EQ(engine.state.battle.extra_enemy_actions, 5);
   EXPECT_EQ(spins, 1);
-  EXPECT_EQ(guaranteed, 2);
+  EXPECT_EQ(engine.state.battle.guaranteed_spins, 2);
   EXPECT_EQ(engine.state.battle.rival_next_chain_spins, 2);
   EXPECT_EQ(engine.state.battle.next_chain_spins, 1);
   EXPECT_TRUE(engine.state.battle.end_chain_requested);
@@ -71,6 +70,24 @@ TEST_F(Dispatch, ChainSpinsOutsideABattleAreAContentError) {
   GameEngine& engine = start();
   f.command({RuleEffect::next_chain_spins(1)});
   EXPECT_EQ(engine.error_message, "Next chain spins need an active battle and a count above 0: 1");
+}
+
+TEST(DispatchErrors, GuaranteedSpinsNeedABattleAndACount) {
+  struct Case {
+    bool battle;
+    int64_t count;
+  };
+  for (const Case& c : {Case{false, 1}, Case{true, 0}}) {
+    fixtures::EngineFixture f;
+    GameEngine& engine = f.start();
+    if (c.battle) {
+      f.add_enemy();
+      f.start_battle();
+    }
+    f.command({RuleEffect::guarantee_spins(c.count)});
+    EXPECT_EQ(engine.error_message,
+              wf::printf_format("Guaranteed spins need an active battle and a count above 0: %d", c.count));
+  }
 }
 
 TEST_F(Dispatch, AChanceDrawsOnceAndReleasesItsChildrenOnlyOnSuccess) {
@@ -97,17 +114,16 @@ TEST_F(Dispatch, AChanceDrawsOnceAndReleasesItsChildrenOnlyOnSuccess) {
 }
 
 TEST_F(Dispatch, ACooldownMinimumRaisesAndNeverLowers) {
-  std::vector<int64_t> changes;
-  f.rules->seams.change_cooldown = [&](GameEngine&, Id, int64_t change, const EffectRef&, Id) {
-    changes.push_back(change);
-  };
   GameEngine& engine = start();
   engine.state.battle.phase = BattleState::Phase::READY;
   engine.state.battle.cooldowns = {{"A1", 2}, {"A2", 5}};
   f.command({RuleEffect::cooldown_at_least("A1", 3, "player"),
              RuleEffect::cooldown_at_least("A2", 3, "player"),
              RuleEffect::cooldown_at_least("A3", 3, "player"), RuleEffect::change_cooldown("A2", -4)});
-  EXPECT_EQ(changes, (std::vector<int64_t>{1, 0, 3, -4}));
+  // A missing entry is started, counting a revision; a change keeps the revision.
+  const BattleState& battle = engine.state.battle;
+  EXPECT_EQ(battle.cooldowns, (CountMap{{"A1", 3}, {"A2", 1}, {"A3", 3}}));
+  EXPECT_EQ(battle.cooldown_revisions, (CountMap{{"A3", 1}}));
 }
 
 TEST_F(Dispatch, LoweringTheEnemysLevelStopsAtZero) {

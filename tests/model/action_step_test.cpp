@@ -122,26 +122,22 @@ TEST(ActionStep, StatusStepsSeeStatsWithoutTheirOwnBonus) {
   EXPECT_EQ(context.actor_stats.get("armor"), 100);  // restored after a failed formula too
 }
 
-TEST(ActionStep, ChanceProbabilityIsClampedWithinATolerance) {
+TEST(ActionStep, ChanceProbabilityIsClampedIntoZeroToOne) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     double formula, expected;
   };
   for (const Case& c : {Case{0.5, 0.5}, Case{1, 1}, Case{0, 0}, Case{1.0000000002, 1}, Case{-1e-12, 0},
-                        Case{1 + 0.9e-9, 1}}) {
+                        Case{1 + 0.9e-9, 1}, Case{1.2, 1}, Case{-0.1, 0}}) {
     ActionStepPtr step =
         ActionStep::chance("p", [&](const ActionContext&) { return c.formula; }, {}, {}, {"a", "b"});
     EXPECT_EQ(step->probability(ActionContext()), c.expected) << c.formula;
   }
-  for (double bad : {1.2, 1 + 1e-8, -0.1, -2e-9, nan}) {
-    ActionStepPtr step =
-        ActionStep::chance("p", [&](const ActionContext&) { return bad; }, {}, {}, {"a", "b"});
-    EXPECT_NE(check_message([&] {
-                step->probability(ActionContext());
-              }).find("Chance probability outside [0, 1]: p"),
-              std::string::npos)
-        << bad;
-  }
+  ActionStepPtr step = ActionStep::chance("p", [&](const ActionContext&) { return nan; }, {}, {}, {"a", "b"});
+  EXPECT_NE(check_message([&] {
+              step->probability(ActionContext());
+            }).find("Chance probability is not a number: p"),
+            std::string::npos);
 }
 
 TEST(ActionStep, BranchesAreInsertedAsRaisedCopies) {

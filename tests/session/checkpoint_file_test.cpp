@@ -6,14 +6,11 @@
 
 #include "platform/digest.h"
 #include "platform/value_codec.h"
+#include "session/result_error.h"
 #include "test_dir.h"
 
 namespace wf {
 namespace {
-
-Err error_of(const Dict& result) {
-  return static_cast<Err>(result.at("error").as_int());
-}
 
 Value checkpoint_named(const std::string& name) {
   return Value(Dict{{"name", name}, {"steps", 3}, {"ratio", 3.0}, {"list", Array{1, "a", nullptr}}});

@@ -1,6 +1,7 @@
 #include "model/records/action_step.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "model/contexts/action_context.h"
@@ -143,9 +144,9 @@ double ActionStep::luck_percent(const ActionContext& context) const {
 
 double ActionStep::probability(const ActionContext& context) const {
   double value = build_of<NumberBuild>(Kind::CHANCE)(context);
-  // Written so that NaN fails too.
-  WF_CHECK(value >= -PROBABILITY_TOLERANCE && value <= 1 + PROBABILITY_TOLERANCE,
-           "Chance probability outside [0, 1]: %s = %.17g", result_key.str(), value);
+  // Stacked bonuses carry a chance past certainty in ordinary play, so any
+  // number is clamped; only NaN, which says nothing, is a content error.
+  WF_CHECK(!std::isnan(value), "Chance probability is not a number: %s", result_key.str());
   return std::clamp(value, 0.0, 1.0);
 }
 

@@ -49,10 +49,6 @@ class ActionStep : public std::enable_shared_from_this<ActionStep> {
   // holds no instance of it. The executor provides it from the engine.
   using SnapshotWithout = std::function<std::optional<StatMap>(Id status_id)>;
 
-  // A chance formula may stray this far outside [0, 1] through rounding; it is
-  // clamped. Anything further out is a content error.
-  static constexpr double PROBABILITY_TOLERANCE = 1e-9;
-
   static ActionStepPtr attack(AttackBuild build, AttackResult::After completed = nullptr);
   static ActionStepPtr effects(EffectsBuild build);
   static ActionStepPtr resource(Id key, ResourceBuild build);
@@ -73,7 +69,7 @@ class ActionStep : public std::enable_shared_from_this<ActionStep> {
   AttackRequest attack_request(const ActionContext& context) const;
   // LUCKY: the base percent of its luck check.
   double luck_percent(const ActionContext& context) const;
-  // CHANCE: the probability, clamped to [0, 1] within PROBABILITY_TOLERANCE.
+  // CHANCE: the probability, clamped to [0, 1]; NaN is a content error.
   double probability(const ActionContext& context) const;
 
   // A copy with outcome_multiplier max(own, factor) and the branch's success.

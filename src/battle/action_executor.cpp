@@ -1,0 +1,459 @@
+#include "battle/action_executor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/action_cooldowns.h"
+#include "battle/action_metrics.h"
+#include "battle/action_windup.h"
+#include "battle/attack_resolver.h"
+#include "battle/damage_debt.h"
+#include "battle/pending_damage.h"
+#include "battle/status_rules.h"
+#include "battle/wheel_system.h"
+#include "engine/engine_resource_host.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "engine/luck_rules.h"
+#include "engine/outcome_scaling.h"
+#include "model/definitions/action_definition.h"
+#include "model/records/cost_plan.h"
+#include "model/records/luck_result.h"
+#include "model/records/payment_record.h"
+#include "platform/check.h"
+#include "stats/resource_resolver.h"
+
+namespace wf {
+
+namespace {
+
+using Phase = RuleAdjustment::Phase;
+using AdjustmentKind = RuleAdjustment::Kind;
+using StepKind = ActionStep::Kind;
+using ExecutionRef = ActionExecutor::ExecutionRef;
+
+const Id PLAYER("player");
+const Id EQUIPMENT_STATS[] = {"strength", "agility", "intelligence", "atk", "armor", "hp_max", "mp_max"};
+
+bool parameter_flag(const EffectRef& cause, const char* key) {
+  const Value* value = cause ? cause->parameters.find(key) : nullptr;
+  return value && value->is_bool() && value->as_bool();
+}
+
+double parameter_real(const EffectRef& cause, const char* key, double fallback) {
+  const Value* value = cause ? cause->parameters.find(key) : nullptr;
+  return value && value->is_number() ? value->as_real() : fallback;
+}
+
+const ActionDefinition& definition_of(const GameEngine& engine, Id id) {
+  const auto* action = engine.registry.find_as<ActionDefinition>(id);
+  WF_CHECK(action != nullptr, "Unknown action: %s", id.str());
+  return *action;
+}
+
+bool actor_dead(const GameEngine& engine, Id actor_id) {
+  return !engine.state.actor(actor_id).alive;
+}
+
+bool battle_active(const GameEngine& engine) {
+  return engine.state.battle.is_active();
+}
+
+Dict count_dict(const CountMap& table) {
+  Dict out;
+  for (const auto& [id, count] : table) out.set(id, count);
+  return out;
+}
+
+// The fields that change while the execution runs, read from the run now.
+void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& definition, const Query& query,
+           bool has_target) {
+  const ActorState& actor = engine.state.actor(context.actor_id);
+  if (!context.source_uid.empty())
+    if (InstanceRef source = engine.state.find_instance(context.source_uid))
+      context.source_progress = source->progress;
+  if (definition.reads_shields)
+    context.actor_shield = DamageProtection::shield_values(engine, context.actor_id);
+  if (auto build = engine.build(context.actor_id)) {
+    context.actor_level = build->level;
+    context.loadout.clear();
+    for (const auto& entry : build->loadout) context.loadout.push_back(entry.to_record().as_dict());
+    context.equipped_counts.clear();
+    for (const auto& item : build->equipment) ++context.equipped_counts[static_cast<int>(item.category)];
+    for (Id stat : EQUIPMENT_STATS) context.equipment.set(stat, build->equipment_flat(stat));
+  }
+  context.actor_stats = actor.stats.snapshot(query);
+  context.stat_increases = actor.stats.increases(query);
+  context.current_hp = actor.hp;
+  context.current_mp = actor.mp;
+  context.gold = std::floor(actor.gold);
+  context.cooldowns = count_dict(ActionCooldowns::cooldowns_for(engine, context.actor_id));
+  if (has_target) {
+    const ActorState& target = engine.state.actor(context.target_id);
+    if (auto build = engine.build(context.target_id)) context.target_level = build->level;
+    context.target_stats = target.stats.snapshot(query);
+    context.target_current_hp = target.hp;
+    context.target_current_mp = target.mp;
+  }
+}
+
+void enqueue_effects(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause,
+                     const EffectList& effects) {
+  GameEngine::assign_origin(effects, cause->source_uid, execution->actor_id, cause->ancestry);
+  for (const EffectRef& effect : effects) {
+    if (execution->invert_recipients)
+      WheelSystem::invert_effect(effect, execution->actor_id, execution->opponent_id);
+    effect->execution = execution;
+  }
+  engine.enqueue(effects);
+}
+
+void insert_branch(ActionExecution& execution, const ActionStep& step, bool success, double factor) {
+  ActionSteps branch = step.branch(success, factor);
+  execution.steps.insert(execution.steps.begin() + execution.cursor, branch.begin(), branch.end());
+}
+
+void extra_attack(GameEngine& engine, const AttackRequest& request, const ExecutionRef& execution,
+                  const EffectRef& cause, int64_t remaining) {
+  if ((actor_dead(engine, execution->actor_id) && !execution->allow_dead_actor) ||
+      actor_dead(engine, execution->target_id) || !ActionExecutor::source_valid(engine, *execution))
+    return;
+  if (remaining > 1)
+    engine.push_task([&engine, request, execution, cause, remaining] {
+      extra_attack(engine, request, execution, cause, remaining - 1);
+    });
+  AttackResolver::resolve(engine, request, execution->actor_id, execution->target_id, cause, execution,
+                          std::make_shared<AttackResult>());
+}
+
+void run_repeats(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause) {
+  if (!ActionExecutor::source_valid(engine, *execution)) return;
+  while (!execution->pending_repeats.empty()) {
+    auto frame = std::make_shared<ActionExecution>();
+    frame->waived_resources = execution->pending_repeats.front();
+    execution->pending_repeats.erase(execution->pending_repeats.begin());
+    frame->pending_repeats = execution->pending_repeats;
+    frame->deferred_cooldown = execution->deferred_cooldown;
+    EffectRef repeat = RuleEffect::execute_triggered(execution->action_id, execution->actor_id,
+                                                     execution->opponent_id, execution->invert_recipients);
+    repeat->invocation->origin = ActionInvocation::Origin::REPEAT;
+    repeat->source_uid = cause->source_uid;
+    repeat->ancestry = cause->ancestry;
+    ActionExecutor::start(engine, execution->action_id, execution->actor_id, execution->opponent_id, repeat,
+                          frame);
+    if (frame->executed) return;
+  }
+  if (battle_active(engine))
+    ActionCooldowns::start_cooldown(engine, execution->action_id, execution->deferred_cooldown,
+                                    execution->actor_id);
+}
+
+void finish(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause) {
+  const bool critical = std::any_of(execution->attacks.begin(), execution->attacks.end(),
+                                    [](const auto& attack) { return attack->critical; });
+  if (critical)
+    engine.push_task([&engine, execution] {
+      StatusRules::consume(engine, *execution, StatusDefinition::Consume::FIRST_CRITICAL_ACTION);
+    });
+  if (execution->deferred_cooldown >= 0)
+    engine.push_task([&engine, execution, cause] { run_repeats(engine, execution, cause); });
+  engine.publish(std::make_shared<GameFact>(GameFact::ACTION_FINISHED, execution->summary()), cause,
+                 execution);
+}
+
+void run_chance(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause,
+                const ActionStep& step) {
+  ActionContext& context = *execution->input;
+  const double probability = step.probability(context);
+  const bool success = engine.roll(probability);
+  insert_branch(*execution, step, success, step.outcome_multiplier);
+  Array subjects;
+  for (Id subject : step.label_subjects) {
+    Id named = subject;
+    if (execution->invert_recipients)
+      named = subject == execution->actor_id ? execution->opponent_id : execution->actor_id;
+    subjects.push_back(engine.state.actor(named).definition_id.str());
+  }
+  Dict data{{"actor_id", execution->actor_id.str()},   {"target_id", context.target_id.str()},
+            {"action_id", execution->action_id.str()}, {"effect_key", step.result_key.str()},
+            {"probability", probability * 100.0},      {"success", success},
+            {"success_label", step.success_label},     {"failure_label", step.failure_label},
+            {"label_subjects", std::move(subjects)}};
+  engine.publish(std::make_shared<GameFact>(GameFact::CHANCE_CHECKED, std::move(data)), cause, execution);
+}
+
+}  // namespace
+
+bool ActionExecutor::locked_out(const GameEngine& engine, Id actor_id, Id action_id) {
+  auto build = engine.build(actor_id);
+  return build && !build->unbodied_action.empty() && build->unbodied_action != action_id;
+}
+
+bool ActionExecutor::source_valid(const GameEngine& engine, const ActionExecution& execution) {
+  if (locked_out(engine, execution.actor_id, execution.action_id)) return false;
+  const std::string& uid = execution.input ? execution.input->source_uid : std::string();
+  return uid.empty() || engine.state.find_instance(uid) != nullptr;
+}
+
+ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution& execution,
+                                      const ActionDefinition& definition) {
+  ActionContext context;
+  context.actor_id = execution.actor_id;
+  if (InstanceRef source = engine.state.find_owned(execution.actor_id, definition.id)) {
+    context.source_uid = source->uid;
+    context.source_progress = source->progress;
+  }
+  const ActorState& actor = engine.state.actor(execution.actor_id);
+  context.exact_gold = actor.gold;
+  context.previous_spin_idle = engine.state.battle.previous_spin_idle;
+  context.target_id = execution.invert_recipients ? execution.opponent_id : execution.target_id;
+  context.execution_id = execution.id;
+  context.inverted = execution.invert_recipients;
+  if (definition.windup)
+    context.windup = ActionWindup::state_for(engine.state, execution.actor_id, definition.id);
+  Query query = ActionMetrics::query(definition, execution.actor_id);
+  if (!execution.target_id.empty()) query.set("target_id", execution.target_id.str());
+  const bool has_target = !context.target_id.empty();
+  renew(engine, context, definition, query, has_target);
+  context.initial_hp = actor.hp;
+  context.initial_mp = actor.mp;
+  context.pending_damage = DamageDebt::pending(engine.state, execution.actor_id);
+  if (has_target) {
+    const ActorState& target = engine.state.actor(context.target_id);
+    context.target_hp = target.hp;
+    context.target_mp = target.mp;
+  }
+  context.action_features = definition.action_features;
+  context.normal_attack = definition.normal_attack;
+  context.base_cooldown = definition.cooldown_turns;
+  context.category = ActionDefinition::category_name(definition.category);
+  context.completed_steps = engine.state.completed_steps;
+  context.action_weight = execution.actor_id == PLAYER ? ActionMetrics::weight(engine, definition)
+                                                       : ActionMetrics::clamp_weight(definition.weight);
+  if (execution.actor_id == PLAYER) {
+    double used = 0;
+    for (Id id : engine.state.loadout)
+      if (const auto* slotted = engine.registry.find_as<ActionDefinition>(id))
+        used += static_cast<double>(ActionMetrics::capacity(engine, *slotted));
+    context.free_capacity = actor.stats.value("roulette_capacity") - used;
+  }
+  return context;
+}
+
+bool ActionExecutor::refresh(GameEngine& engine, ActionExecution& execution) {
+  if (!source_valid(engine, execution)) return false;
+  ActionContext& context = *execution.input;
+  renew(engine, context, definition_of(engine, execution.action_id), execution.query(),
+        !context.target_id.empty());
+  return true;
+}
+
+bool ActionExecutor::check_permissions(GameEngine& engine, ActionExecution& execution) {
+  if (locked_out(engine, execution.actor_id, execution.action_id)) return false;
+  ExecutionRef frame = execution.shared_from_this();
+  for (const RuleAdjustment& proposal :
+       engine.before(execution.actor_id, Phase::ACTION_PERMISSIONS, execution.query(), 0.0, frame)) {
+    if (proposal.kind == AdjustmentKind::NORMAL_ATTACK_EFFECTS) execution.normal_attack_effects = true;
+    if (proposal.kind == AdjustmentKind::CANCEL_ACTION) return false;
+  }
+  return true;
+}
+
+ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id target_id,
+                                   const EffectRef& cause, ExecutionRef frame) {
+  if (!frame) frame = std::make_shared<ActionExecution>();
+  ActionExecution& execution = *frame;
+  if (locked_out(engine, actor_id, id)) {
+    execution.failure_reason = Id("prevented");
+    return frame;
+  }
+  const ActionDefinition& definition = definition_of(engine, id);
+  WF_CHECK(definition.category != ActionDefinition::Category::AUXILIARY, "An auxiliary action cannot run: %s",
+           id.str());
+  InstanceRef owned = engine.owned_action(actor_id, id);
+
+  auto own_cause = std::make_shared<RuleEffect>();
+  own_cause->kind = RuleEffect::Kind::EXECUTE_ACTION;
+  own_cause->source_uid = owned->uid;
+  own_cause->actor_id = actor_id;
+  if (cause) {
+    own_cause->invocation = cause->invocation;
+    own_cause->ancestry = cause->ancestry;
+    if (!cause->source_uid.empty()) own_cause->ancestry.push_back(cause->source_uid);
+    own_cause->parameters = cause->parameters;
+  }
+
+  execution.id = engine.state.next_execution++;
+  execution.action_id = id;
+  execution.actor_id = actor_id;
+  execution.opponent_id = target_id;
+  execution.invert_recipients = parameter_flag(own_cause, "invert_recipients");
+  if (own_cause->invocation) execution.invocation = *own_cause->invocation;
+  using Origin = ActionInvocation::Origin;
+  execution.extra_execution =
+      execution.invocation.origin == Origin::TRIGGERED || execution.invocation.origin == Origin::REPEAT;
+  if (execution.invocation.free) execution.waived_resources = {"hp", "mp", "gold"};
+  execution.target_id = execution.invert_recipients ? actor_id : target_id;
+  execution.allow_dead_actor = parameter_flag(own_cause, "allow_dead_actor");
+
+  if ((actor_dead(engine, actor_id) && !execution.allow_dead_actor) || actor_dead(engine, target_id))
+    return frame;
+
+  execution.input = std::make_shared<ActionContext>(capture(engine, execution, definition));
+  ActionContext& context = *execution.input;
+  context.trigger_multiplier = parameter_real(own_cause, "trigger_multiplier", 1.0);
+  execution.initial_stats = context.actor_stats;
+
+  if (!check_permissions(engine, execution)) {
+    execution.failure_reason = Id("prevented");
+    return frame;
+  }
+  if (ActionWindup::prepare(engine, definition, execution, own_cause)) return frame;
+  StatusRules::reserve(engine, execution);
+
+  EngineResourceHost host(engine);
+  const CostPlan plan = ResourceResolver::price(host, definition.costs(context), execution);
+  execution.unpaid_resources = ResourceResolver::unpaid_resources(host, actor_id, plan);
+  if (!execution.unpaid_resources.empty()) return frame;
+  PaymentRecord payment = ResourceResolver::pay(host, actor_id, plan);
+  ActionWindup::release(engine, definition, execution);
+  execution.paid = payment.amounts;
+  context.paid = payment.amounts;
+
+  std::vector<double> fixed_ratios;
+  ActionSteps extra_steps;
+  std::vector<PaymentRecord> repeat_payments;
+  for (const RuleAdjustment& proposal :
+       engine.before(actor_id, Phase::EXECUTION, execution.query(), 0.0, frame)) {
+    switch (proposal.kind) {
+      case AdjustmentKind::EXECUTION_DAMAGE:
+        execution.execution_damage_ratio *= proposal.efficiency;
+        break;
+      case AdjustmentKind::OVERRIDE_EXECUTION_DAMAGE:
+        fixed_ratios.push_back(proposal.efficiency);
+        break;
+      case AdjustmentKind::MERGE_ATTACKS:
+        execution.merge_attacks = true;
+        execution.merged_critical_bonus += proposal.efficiency;
+        break;
+      case AdjustmentKind::REPEAT_ATTACK:
+        execution.extra_attacks += proposal.repeats;
+        break;
+      case AdjustmentKind::EXECUTION_STEPS:
+        for (const auto& step : proposal.details().steps) extra_steps.push_back(step);
+        break;
+      case AdjustmentKind::REPEAT_EXECUTION: {
+        if (execution.extra_execution) break;
+        if (const auto& requested = proposal.details().payment) {
+          const CostPlan repeat_plan = ResourceResolver::price(host, *requested, execution);
+          if (!ResourceResolver::can_pay(host, actor_id, repeat_plan)) break;
+          repeat_payments.push_back(
+              ResourceResolver::pay(host, actor_id, repeat_plan, Dict{{"reason", "repeat_execution"}}));
+        }
+        for (int64_t i = 0; i < proposal.repeats; ++i)
+          execution.pending_repeats.push_back(proposal.details().waived_resources);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // Two sources can each fix the ratio; the first in proposal order holds
+  // instead of stopping the run over a disagreement.
+  if (!fixed_ratios.empty()) execution.execution_damage_ratio = fixed_ratios.front();
+
+  execution.executed = true;
+  StatusRules::consume(engine, execution, StatusDefinition::Consume::EXECUTION);
+  if (battle_active(engine) && !execution.invocation.skips_cooldown) {
+    const int64_t cooldown = ActionMetrics::cooldown(engine, actor_id, definition, frame);
+    if (!execution.pending_repeats.empty())
+      execution.deferred_cooldown = cooldown;
+    else
+      ActionCooldowns::start_cooldown(engine, id, cooldown, actor_id);
+  }
+  execution.steps = definition.steps(context);
+  execution.steps.insert(execution.steps.end(), extra_steps.begin(), extra_steps.end());
+
+  engine.push_task([&engine, frame, own_cause] { advance(engine, frame, own_cause); });
+  const Dict summary = execution.summary();
+  payment.details = summary;
+  payment.details.set("reason", "action");
+  engine.publish(std::make_shared<GameFact>(GameFact::ACTION_USED, summary), own_cause, frame);
+  engine.publish(payment.fact(), own_cause, frame);
+  for (const PaymentRecord& repeat : repeat_payments) engine.publish(repeat.fact(), own_cause, frame);
+  return frame;
+}
+
+void ActionExecutor::advance(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause) {
+  ActionExecution& frame = *execution;
+  const bool subdued = battle_active(engine) && !engine.state.battle.subdued_actor.empty();
+  if (subdued || (actor_dead(engine, frame.actor_id) && !frame.allow_dead_actor) ||
+      frame.cursor >= static_cast<int64_t>(frame.steps.size()) || !refresh(engine, frame))
+    return finish(engine, execution, cause);
+  ActionStepPtr step = frame.steps[frame.cursor++];
+  if (step->kind == StepKind::ATTACK && actor_dead(engine, frame.target_id))
+    return finish(engine, execution, cause);
+  engine.push_task([&engine, execution, cause] { advance(engine, execution, cause); });
+  ActionContext& context = *frame.input;
+  switch (step->kind) {
+    case StepKind::CHANCE:
+      return run_chance(engine, execution, cause, *step);
+    case StepKind::LUCKY: {
+      EffectRef check = RuleEffect::luck_check(step->luck_percent(context), step->result_key, {});
+      check->luck_result = std::make_shared<LuckResult>();
+      check->execution = execution;
+      GameEngine::assign_origin({check}, cause->source_uid, frame.actor_id, cause->ancestry);
+      engine.push_task([execution, step, check] {
+        insert_branch(*execution, *step, check->luck_result->success,
+                      std::max(step->outcome_multiplier, check->luck_result->outcome_multiplier));
+      });
+      return LuckRules::check(engine, check);
+    }
+    case StepKind::ATTACK: {
+      const AttackRequest request = step->attack_request(context);
+      auto result = std::make_shared<AttackResult>();
+      result->after = step->after;
+      if (!step->result_key.empty()) context.results->record_attack(step->result_key, result);
+      if (step->after)
+        engine.push_task([&engine, execution, cause, after = step->after, result] {
+          run_after(engine, execution, cause, after, result);
+        });
+      if (frame.extra_attacks > 0)
+        engine.push_task([&engine, request, execution, cause, count = frame.extra_attacks] {
+          extra_attack(engine, request, execution, cause, count);
+        });
+      AttackResolver::resolve(engine, request, frame.actor_id, frame.target_id, cause, execution, result);
+      return;
+    }
+    case StepKind::EFFECTS:
+    case StepKind::STATUS:
+    case StepKind::RESOURCE: {
+      EffectList effects = step->build_effects(context);
+      OutcomeScaling::attach(effects, step->outcome_multiplier, step->outcome_success);
+      return enqueue_effects(engine, execution, cause, effects);
+    }
+  }
+}
+
+void ActionExecutor::run_after(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause,
+                               const AttackResult::After& completed,
+                               const std::shared_ptr<AttackResult>& result) {
+  ActionContext& context = *execution->input;
+  const Id previous = context.target_id;
+  context.target_id = result->target_id;
+  if (!refresh(engine, *execution)) {
+    context.target_id = previous;
+    return;
+  }
+  EffectList effects = completed(context, *result);
+  context.target_id = previous;
+  enqueue_effects(engine, execution, cause, effects);
+}
+
+void register_execution_rules(EngineRules& rules) {
+  rules.dispatch.set(RuleEffect::Kind::EXECUTE_ACTION, [](GameEngine& engine, const EffectRef& effect) {
+    ActionExecutor::start(engine, effect->action_id, effect->actor_id, effect->target_actor_id, effect);
+  });
+}
+
+}  // namespace wf

@@ -1,0 +1,163 @@
+#include "battle/wheel_system.h"
+
+#include <cmath>
+#include <memory>
+
+#include "battle/action_metrics.h"
+#include "battle/wheel_draw.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "model/definitions/action_definition.h"
+#include "platform/check.h"
+
+namespace wf {
+
+namespace {
+
+using Kind = RuleEffect::Kind;
+
+Id swapped(Id id, Id actor, Id opponent) {
+  if (id == actor) return opponent;
+  if (id == opponent) return actor;
+  return id;
+}
+
+bool parameter_bool(const Dict& parameters, const char* key) {
+  const Value* value = parameters.find(key);
+  return value && value->is_bool() && value->as_bool();
+}
+
+int64_t parameter_int(const Dict& parameters, const char* key, int64_t fallback) {
+  const Value* value = parameters.find(key);
+  return value && value->is_number() ? value->as_int() : fallback;
+}
+
+double parameter_real(const Dict& parameters, const char* key) {
+  const Value* value = parameters.find(key);
+  return value && value->is_number() ? value->as_real() : NAN;
+}
+
+}  // namespace
+
+void WheelSystem::apply(GameEngine& engine, const EffectRef& effect) {
+  BattleState& battle = engine.state.battle;
+  const Dict& parameters = effect->parameters;
+  switch (effect->kind) {
+    case Kind::MARK_ACTIONS: {
+      Value& marks = battle.action_marks[effect->actor_id.str()];
+      if (!marks.is_dict()) marks = Dict();
+      const Value* ids = parameters.find("ids");
+      const Value* label = parameters.find("label");
+      WF_CHECK(ids && ids->is_array() && label && label->is_string(), "MARK_ACTIONS needs ids and a label");
+      for (const Value& id : ids->as_array()) marks.as_dict().set(id.as_string(), label->as_string());
+      return;
+    }
+    case Kind::WHEEL_BATCH: {
+      const int64_t draws = parameter_int(parameters, "draws", 0);
+      WF_CHECK(draws > 0, "A wheel batch needs at least one draw, not %d", draws);
+      battle.wheel_batch = {.draws = draws,
+                            .reject_duplicates = parameter_bool(parameters, "reject_duplicates"),
+                            .duplicate_cooldown = parameter_int(parameters, "duplicate_cooldown", 0)};
+      return;
+    }
+    case Kind::WHEEL_OVERLAY: {
+      const double coverage = parameter_real(parameters, "coverage");
+      WF_CHECK(coverage > 0 && coverage <= 1, "A wheel overlay must cover (0, 1], not %g", coverage);
+      double start = std::fmod(parameter_real(parameters, "start"), 1.0);
+      if (start < 0) start += 1.0;
+      WF_CHECK(std::isfinite(start), "A wheel overlay needs a finite start");
+      battle.wheel_overlays.push_back(Dict{{"actor_id", effect->actor_id.str()},
+                                           {"start", start},
+                                           {"coverage", coverage},
+                                           {"source_uid", effect->source_uid}});
+      return;
+    }
+    default:
+      WF_CHECK(false, "Not a wheel effect: %s", RuleEffect::kind_name(effect->kind));
+  }
+}
+
+std::vector<Dict> WheelSystem::select(GameEngine& engine) {
+  const std::vector<Id>& loadout = engine.state.loadout;
+  std::vector<double> weights;
+  weights.reserve(loadout.size());
+  for (Id id : loadout) {
+    const auto* action = engine.registry.find_as<ActionDefinition>(id);
+    WF_CHECK(action != nullptr, "Unknown action on the wheel: %s", id.str());
+    weights.push_back(ActionMetrics::weight(engine, *action));
+  }
+  weights = WheelDraw::finite_weights(std::move(weights));
+  BattleState& battle = engine.state.battle;
+  std::vector<Dict> draws;
+  for (int64_t i = 0; i < battle.wheel_batch.draws; ++i) {
+    Dict draw = WheelDraw::draw_segment(loadout, weights, engine.rng);
+    const bool landed = !draw.at("id").as_string().empty();
+    draw.set("inverted",
+             landed && WheelDraw::covered(battle.wheel_overlays, Id("player"), draw.at("point").as_real()));
+    draws.push_back(std::move(draw));
+  }
+  bool duplicate = false;
+  if (battle.wheel_batch.reject_duplicates)
+    for (size_t i = 0; i < draws.size() && !duplicate; ++i) {
+      const std::string& id = draws[i].at("id").as_string();
+      for (size_t j = 0; j < i && !id.empty(); ++j) duplicate |= draws[j].at("id").as_string() == id;
+    }
+  for (Dict& draw : draws) draw.set("rejected", duplicate);
+  battle.last_draws = draws;
+  return draws;
+}
+
+void register_wheel_rules(EngineRules& rules) {
+  for (Kind kind : {Kind::MARK_ACTIONS, Kind::WHEEL_BATCH, Kind::WHEEL_OVERLAY})
+    rules.dispatch.set(kind, WheelSystem::apply);
+}
+
+void WheelSystem::invert_effect(const EffectRef& effect, Id actor, Id opponent) {
+  if (effect->completed) {
+    effect->completed = [inner = effect->completed, actor, opponent](RuleContext& context,
+                                                                     const ContinuationResult& result) {
+      EffectList effects = inner(context, result);
+      for (const EffectRef& child : effects) invert_effect(child, actor, opponent);
+      return effects;
+    };
+  }
+  switch (effect->kind) {
+    case Kind::RESOURCE:
+    case Kind::RESOURCE_THEN:
+      if (effect->resource_request) {
+        // The request may be shared with the effect it was copied from.
+        auto request = std::make_shared<ResourceRequest>(*effect->resource_request);
+        request->target_id = swapped(request->target_id, actor, opponent);
+        if (request->operation == ResourceRequest::Operation::DRAIN) request->drain_recipient_id = opponent;
+        effect->resource_request = std::move(request);
+      }
+      break;
+    case Kind::APPLY_STATUS:
+    case Kind::GROW_STAT:
+    case Kind::GROW_MODIFIER:
+    case Kind::RESTORE_HP:
+    case Kind::CLEANSE:
+      effect->actor_id = swapped(effect->actor_id.empty() ? actor : effect->actor_id, actor, opponent);
+      break;
+    case Kind::DAMAGE:
+    case Kind::SETTLED_DAMAGE:
+    case Kind::EXECUTE_LIFE:
+    case Kind::ACTOR_DEPARTURE:
+    case Kind::LOWER_ENEMY_LEVEL:
+      effect->target_actor_id = swapped(effect->target_actor_id, actor, opponent);
+      break;
+    case Kind::TRANSFER_ATTRIBUTES:
+      effect->actor_id = swapped(effect->actor_id, actor, opponent);
+      effect->target_actor_id = swapped(effect->target_actor_id, actor, opponent);
+      break;
+    case Kind::EXECUTE_ACTION:
+      effect->parameters.set("invert_recipients", true);
+      break;
+    default:
+      break;
+  }
+  for (const EffectRef& child : effect->children) invert_effect(child, actor, opponent);
+  for (const EffectRef& child : effect->failure_children) invert_effect(child, actor, opponent);
+}
+
+}  // namespace wf

@@ -1,0 +1,409 @@
+#include "battle/action_executor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/action_cooldowns.h"
+#include "battle/action_windup.h"
+#include "fixtures/engine_fixture.h"
+#include "model/definitions/action_definition.h"
+#include "model/records/cost_plan.h"
+#include "support/checkpoint_check.h"
+
+namespace wf {
+namespace {
+
+using fixtures::EngineFixture;
+using Phase = RuleAdjustment::Phase;
+using Strings = std::vector<std::string>;
+
+// An action whose price and steps are functions of the test.
+struct ScriptedAction : ActionDefinition {
+  std::function<CostPlan(const ActionContext&)> on_costs;
+  std::function<ActionSteps(const ActionContext&)> on_steps;
+  CostPlan costs(const ActionContext& context) const override {
+    return on_costs ? on_costs(context) : CostPlan();
+  }
+  ActionSteps steps(const ActionContext& context) const override {
+    return on_steps ? on_steps(context) : ActionSteps();
+  }
+};
+
+AttackRequest sure_hit(double amount) {
+  AttackRequest request(amount, AttackRequest::DamageType::PHYSICAL);
+  request.can_evade = false;
+  request.can_crit = false;
+  return request;
+}
+
+// The player (100 hp, 40 mp) owns the action "A" against an enemy of 500 hp,
+// in a battle in its READY phase. offer() gives the player a talent that
+// proposes in one phase.
+struct Battle {
+  ScriptedAction& action(Id id = "A") {
+    ScriptedAction& made = f.content.define<ScriptedAction>(id);
+    actions.push_back(id);
+    return made;
+  }
+  void offer(Id id, Phase phase, RuleAdjustments proposals) {
+    f.scripted(id, {}, {phase}).on_before = [proposals](Phase, const AdjustmentContext&) {
+      return proposals;
+    };
+    talents.push_back(id);
+  }
+  GameEngine& start() {
+    GameEngine& engine = f.start(7);
+    EngineFixture::stand(engine.state.player(), 100, 40);
+    EngineFixture::stand(f.add_enemy(), 500, 50);
+    f.start_battle();
+    for (Id id : actions) f.own(id, "player");
+    for (Id id : talents) f.own(id, "player");
+    for (const auto& [id, charges] : charged) f.apply_status(id)->charges = charges;
+    engine.rebuild();
+    return engine;
+  }
+  void command(const EffectRef& effect) {
+    ASSERT_EQ(f.command({effect}), Err::OK);
+    ASSERT_EQ(f.engine().error_message, "");
+    EXPECT_TRUE(checkpoint_round_trips(f.engine()));
+  }
+  void execute(Id id = "A", bool inverted = false) {
+    command(inverted ? RuleEffect::execute_triggered(id, "player", "enemy", true)
+                     : RuleEffect::execute(id, "player", "enemy"));
+  }
+  std::vector<FactRef> facts(Id kind) {
+    std::vector<FactRef> found;
+    for (const FactRef& fact : f.engine().last_facts())
+      if (fact->kind == kind) found.push_back(fact);
+    return found;
+  }
+  Strings kinds(std::initializer_list<Id> wanted) {
+    Strings lines;
+    for (const FactRef& fact : f.engine().last_facts())
+      for (Id kind : wanted)
+        if (fact->kind == kind) lines.push_back(kind.str());
+    return lines;
+  }
+  ActorState& actor(Id id) { return f.engine().state.actor(id); }
+
+  EngineFixture f;
+  std::vector<Id> actions;
+  std::vector<Id> talents;
+  std::vector<std::pair<Id, int64_t>> charged;  // statuses of the player with their charges
+};
+
+TEST(Executions, AnActionWithoutStepsPaysAnnouncesAndFinishesThenCoolsDown) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.cooldown_turns = 2;
+  a.on_costs = [](const ActionContext&) { return CostPlan().add("mp", 15); };
+  b.start();
+  b.execute();
+  EXPECT_EQ(b.kinds({GameFact::COST_PAID, GameFact::ACTION_USED, GameFact::ACTION_FINISHED}),
+            (Strings{"cost_paid", "action_used", "action_finished"}));
+  EXPECT_EQ(b.actor("player").mp, 25);
+  const BattleState& battle = b.f.engine().state.battle;
+  EXPECT_EQ(battle.cooldowns.get("A"), 2);
+  EXPECT_EQ(battle.cooldown_revisions.get("A"), 1);
+}
+
+TEST(Executions, ARefusedExecutionStillUsesUpItsId) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.on_costs = [](const ActionContext&) { return CostPlan().add("mp", 30); };
+  b.start();
+  b.execute();  // 40 -> 10 mp
+  b.execute();  // refused: 30 of 10
+  EXPECT_TRUE(b.facts(GameFact::ACTION_USED).empty());
+  b.actor("player").mp = 40;
+  b.execute();
+  auto used = b.facts(GameFact::ACTION_USED);
+  ASSERT_EQ(used.size(), 1u);
+  EXPECT_EQ(used[0]->data.at("execution_id"), Value(3));
+}
+
+TEST(Executions, FixedDamageRatiosReplaceMultipliedOnesAndTheFirstHolds) {
+  struct Case {
+    RuleAdjustments proposals;
+    double ratio;
+  };
+  const std::vector<Case> cases = {
+      {{RuleAdjustment::execution_damage(1.5), RuleAdjustment::execution_damage(2.0)}, 3.0},
+      {{RuleAdjustment::override_execution_damage(2.0), RuleAdjustment::override_execution_damage(2.0),
+        RuleAdjustment::execution_damage(1.5)},
+       2.0},
+      // Two sources that disagree: the first in proposal order holds.
+      {{RuleAdjustment::override_execution_damage(3.0), RuleAdjustment::override_execution_damage(2.0)}, 3.0},
+  };
+  for (const Case& c : cases) {
+    Battle t;
+    t.action();
+    t.offer("T", Phase::EXECUTION, c.proposals);
+    t.start();
+    t.execute();
+    auto used = t.facts(GameFact::ACTION_USED);
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0]->data.at("execution_damage_ratio"), Value(c.ratio));
+  }
+}
+
+TEST(Executions, RepeatsRunAsSeparateExecutionsAndStartTheCooldownOnceAfterTheLast) {
+  struct Case {
+    double repeat_price;  // mp; 0 for none
+    size_t executions;
+    double mp_left;
+  };
+  // A repeat price that cannot be paid passes the proposal over; the action still runs and cools down.
+  for (const Case& c : {Case{0, 3, 40}, Case{10, 3, 30}, Case{100, 1, 40}}) {
+    Battle b;
+    ScriptedAction& a = b.action();
+    a.cooldown_turns = 3;
+    a.on_steps = [](const ActionContext&) {
+      return ActionSteps{ActionStep::attack([](const ActionContext&) { return sure_hit(10); })};
+    };
+    auto price =
+        c.repeat_price > 0 ? std::make_shared<CostPlan>(CostPlan().add("mp", c.repeat_price)) : nullptr;
+    b.offer("T", Phase::EXECUTION, {RuleAdjustment::repeat_execution(2, price)});
+    b.start();
+    b.execute();
+    EXPECT_EQ(b.facts(GameFact::ACTION_USED).size(), c.executions) << c.repeat_price;
+    EXPECT_EQ(b.facts(GameFact::ACTION_FINISHED).size(), c.executions);
+    EXPECT_EQ(b.actor("enemy").hp, 500 - 10.0 * static_cast<double>(c.executions));
+    EXPECT_EQ(b.actor("player").mp, c.mp_left);
+    const BattleState& battle = b.f.engine().state.battle;
+    EXPECT_EQ(battle.cooldowns.get("A"), 3);
+    EXPECT_EQ(battle.cooldown_revisions.get("A"), 1);
+  }
+}
+
+TEST(Executions, AChanceTakesItsBranchAndIsPublishedInPercent) {
+  struct Case {
+    double probability;
+    bool success;
+    double published;
+  };
+  // Stacked bonuses may carry a formula past 1: it is clamped.
+  for (const Case& c :
+       {Case{0.0, false, 0.0}, Case{1.0, true, 100.0}, Case{1.5, true, 100.0}, Case{-0.25, false, 0.0}}) {
+    Battle t;
+    ScriptedAction& a = t.action();
+    a.on_steps = [p = c.probability](const ActionContext&) {
+      auto hit = [](double amount) {
+        return ActionStep::attack([amount](const ActionContext&) { return sure_hit(amount); });
+      };
+      return ActionSteps{ActionStep::chance("coin", [p](const ActionContext&) { return p; }, {hit(50)},
+                                            {hit(5)}, {"中", "空"})};
+    };
+    t.start();
+    t.execute();
+    auto checked = t.facts(GameFact::CHANCE_CHECKED);
+    ASSERT_EQ(checked.size(), 1u) << c.probability;
+    EXPECT_EQ(checked[0]->data.at("success"), Value(c.success));
+    EXPECT_EQ(checked[0]->data.at("probability"), Value(c.published));
+    EXPECT_EQ(t.actor("enemy").hp, c.success ? 450 : 495) << c.probability;
+  }
+}
+
+TEST(Executions, AKillEndsTheAttackStepsButEarlierEffectStepsRun) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.on_steps = [](const ActionContext&) {
+    auto hit = [](double amount) {
+      return ActionStep::attack([amount](const ActionContext&) { return sure_hit(amount); });
+    };
+    return ActionSteps{
+        hit(10), hit(1000),
+        ActionStep::effects([](const ActionContext&) { return EffectList{RuleEffect::gold(7)}; }), hit(10)};
+  };
+  b.start();
+  b.execute();
+  EXPECT_FALSE(b.actor("enemy").alive);
+  EXPECT_EQ(b.actor("player").gold, 7);
+  EXPECT_EQ(b.facts(GameFact::ACTION_FINISHED).size(), 1u);
+}
+
+TEST(Executions, AnInvertedExecutionStrikesTheActorWhileItsFormulasNameTheOpponent) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  std::vector<Id> seen;
+  a.on_steps = [&seen](const ActionContext&) {
+    return ActionSteps{ActionStep::attack([&seen](const ActionContext& c) {
+                         seen.push_back(c.target_id);
+                         return sure_hit(30);
+                       }),
+                       // Effects of the steps are turned round too.
+                       ActionStep::effects([](const ActionContext&) {
+                         return EffectList{RuleEffect::damage(sure_hit(5), "player", "enemy")};
+                       })};
+  };
+  b.start();
+  b.execute("A", true);
+  EXPECT_EQ(b.actor("player").hp, 65);
+  EXPECT_EQ(b.actor("enemy").hp, 500);
+  EXPECT_EQ(seen, std::vector<Id>{Id("enemy")});
+}
+
+TEST(Executions, ACancelledActionIsNeitherPaidNorAnnounced) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.on_costs = [](const ActionContext&) { return CostPlan().add("mp", 15); };
+  b.offer("T", Phase::ACTION_PERMISSIONS, {RuleAdjustment::cancel_action()});
+  b.start();
+  b.execute();
+  EXPECT_EQ(b.actor("player").mp, 40);
+  EXPECT_TRUE(b.facts(GameFact::ACTION_USED).empty());
+}
+
+TEST(Executions, ReservedStatusesAreSpentOncePerExecutionByTheirKind) {
+  using Consume = StatusDefinition::Consume;
+  struct Case {
+    Consume consume;
+    int attacks;
+    bool criticals;
+    int64_t left;
+  };
+  const std::vector<Case> cases = {
+      {Consume::EXECUTION, 0, false, 2},
+      {Consume::FIRST_ATTACK, 2, false, 2},
+      {Consume::FIRST_ATTACK, 0, false, 3},
+      {Consume::FIRST_HIT, 2, false, 2},
+      {Consume::FIRST_CRITICAL_ACTION, 2, false, 3},
+      {Consume::FIRST_CRITICAL_ACTION, 2, true, 2},
+  };
+  for (const Case& c : cases) {
+    Battle b;
+    b.f.status("S").consume = c.consume;
+    b.charged.emplace_back("S", 3);
+    ScriptedAction& a = b.action();
+    a.on_steps = [&c](const ActionContext&) {
+      ActionSteps steps;
+      for (int i = 0; i < c.attacks; ++i)
+        steps.push_back(ActionStep::attack([&c](const ActionContext&) {
+          AttackRequest request = sure_hit(10);
+          request.can_crit = c.criticals;
+          return request;
+        }));
+      return steps;
+    };
+    GameEngine& engine = b.start();
+    if (c.criticals) {
+      engine.state.player().stats.base.set("crit_chance", 100.0);
+      engine.rebuild();
+    }
+    b.execute();
+    const auto& effects = b.actor("player").effects;
+    ASSERT_EQ(effects.size(), 1u) << static_cast<int>(c.consume);
+    EXPECT_EQ(effects[0]->charges, c.left) << static_cast<int>(c.consume) << " " << c.attacks;
+  }
+}
+
+TEST(Executions, TheExecutionDamageRatioScalesDirectDamage) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.on_steps = [](const ActionContext&) {
+    return ActionSteps{ActionStep::attack([](const ActionContext&) { return sure_hit(20); })};
+  };
+  b.offer("T", Phase::EXECUTION, {RuleAdjustment::execution_damage(1.5)});
+  b.start();
+  b.execute();
+  EXPECT_EQ(b.actor("enemy").hp, 470);
+}
+
+TEST(Executions, AWindUpChargesUnpaidUntilItsTicksPassThenStrikesAndClears) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  a.cooldown_turns = 2;
+  a.set_windup(std::make_shared<ActionWindup>(GameClock::Unit::SPIN, 2, 0.5));
+  a.on_costs = [](const ActionContext&) { return CostPlan().add("mp", 10); };
+  a.on_steps = [](const ActionContext&) {
+    return ActionSteps{ActionStep::attack([](const ActionContext&) { return sure_hit(40); })};
+  };
+  GameEngine& engine = b.start();
+  struct Landing {
+    int spins_before;
+    size_t started, used;
+    double mp, enemy_hp;
+    bool charging;
+  };
+  // The first landing starts the charge, the second waits on it, the third strikes.
+  for (const Landing& l :
+       {Landing{0, 1, 0, 40, 500, true}, Landing{1, 0, 0, 40, 500, true}, Landing{1, 0, 1, 30, 460, false}}) {
+    for (int i = 0; i < l.spins_before; ++i) engine.state.clock.begin(GameClock::Unit::SPIN);
+    b.execute();
+    EXPECT_EQ(b.facts(GameFact::ACTION_WINDUP_STARTED).size(), l.started);
+    EXPECT_EQ(b.facts(GameFact::ACTION_USED).size(), l.used);
+    EXPECT_EQ(b.actor("player").mp, l.mp);
+    EXPECT_EQ(b.actor("enemy").hp, l.enemy_hp);
+    const Dict charge = ActionWindup::state_for(engine.state, "player", "A");
+    EXPECT_EQ(!charge.empty(), l.charging);
+    if (l.charging) {
+      EXPECT_EQ(charge.at("ready_at"), Value(2));
+    }
+    EXPECT_EQ(engine.state.battle.cooldowns.get("A"), l.charging ? 0 : 2);
+  }
+}
+
+TEST(Executions, InvocationsDecidePriceCooldownAndExtraExecution) {
+  struct Case {
+    EffectRef effect;
+    double mp_left;
+    int64_t cooldown;
+    bool extra;
+  };
+  const std::vector<Case> cases = {
+      {RuleEffect::execute("A", "player", "enemy"), 25, 2, false},
+      {RuleEffect::execute_triggered("A", "player", "enemy"), 25, 0, true},
+      {RuleEffect::execute_triggered_free("A", "player", "enemy"), 40, 0, true},
+  };
+  for (const Case& c : cases) {
+    Battle b;
+    ScriptedAction& a = b.action();
+    a.cooldown_turns = 2;
+    a.on_costs = [](const ActionContext&) { return CostPlan().add("mp", 15); };
+    GameEngine& engine = b.start();
+    b.command(c.effect);
+    EXPECT_EQ(b.actor("player").mp, c.mp_left);
+    EXPECT_EQ(engine.state.battle.cooldowns.get("A"), c.cooldown);
+    auto used = b.facts(GameFact::ACTION_USED);
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0]->data.at("extra_execution"), Value(c.extra));
+  }
+}
+
+TEST(Cooldowns, OnlyCooldownsRunningBeforeALandingAndNotRestartedInItTick) {
+  Battle b;
+  for (auto [id, turns] : {std::pair<const char*, int64_t>{"A", 2}, {"B", 1}, {"C", 4}})
+    b.action(id).cooldown_turns = turns;
+  ScriptedAction& rounds = b.action("R");
+  rounds.cooldown_turns = 3;
+  rounds.cooldown_per_round = true;  // never ticked by a landing
+  GameEngine& engine = b.start();
+  b.command(RuleEffect::start_action_cooldown("A", "player"));
+  b.command(RuleEffect::start_action_cooldown("B", "player"));
+  b.command(RuleEffect::start_action_cooldown("R", "player"));
+  BattleState& battle = engine.state.battle;
+  const CountMap before = battle.cooldowns;
+  const CountMap revisions = battle.cooldown_revisions;
+  // During the landing A is used again and C starts for the first time.
+  b.command(RuleEffect::start_action_cooldown("A", "player"));
+  b.command(RuleEffect::start_action_cooldown("C", "player"));
+  engine.start_command();
+  ActionCooldowns::tick_cooldowns(engine, "player", before, revisions, nullptr);
+  b.f.run();
+  EXPECT_EQ(battle.cooldowns, (CountMap{{"A", 2}, {"B", 0}, {"R", 3}, {"C", 4}}));
+  EXPECT_EQ(battle.cooldown_revisions, (CountMap{{"A", 2}, {"B", 1}, {"R", 1}, {"C", 1}}));
+  Strings ticked;
+  for (const FactRef& fact : b.facts(GameFact::COOLDOWN_TICKED))
+    ticked.push_back(fact->data.at("action_id").as_string());
+  EXPECT_EQ(ticked, Strings{"B"});
+  auto ended = b.facts(GameFact::COOLDOWN_ENDED);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0]->data.at("reason"), Value("elapsed"));
+  EXPECT_EQ(ended[0]->data.at("previous"), Value(1));
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,159 @@
+#include "battle/wheel_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "battle/wheel_draw.h"
+#include "fixtures/engine_fixture.h"
+#include "model/definitions/action_definition.h"
+#include "model/records/attack_request.h"
+#include "support/checkpoint_check.h"
+
+namespace wf {
+namespace {
+
+TEST(WheelSystem, InvertingSwapsTheRecipientsOfATreeAndLeavesOtherIds) {
+  ResourceRequest drain;
+  drain.target_id = "enemy";
+  drain.operation = ResourceRequest::Operation::DRAIN;
+  EffectRef resource = RuleEffect::resource_change(drain);
+  EffectRef status = RuleEffect::status("S", "player", "k");
+  EffectRef damage = RuleEffect::damage(AttackRequest(10), "player", "enemy");
+  EffectRef elsewhere = RuleEffect::damage(AttackRequest(10), "player", "rival");
+  EffectRef transfer = RuleEffect::transfer_attributes("enemy", "player", 0.5);
+  EffectRef execute = RuleEffect::execute("A", "player", "enemy");
+  damage->children = {transfer, execute};
+  resource->children = {status, damage, elsewhere};
+  WheelSystem::invert_effect(resource, "player", "enemy");
+
+  EXPECT_EQ(resource->resource_request->target_id, Id("player"));
+  EXPECT_EQ(resource->resource_request->drain_recipient_id, Id("enemy"));
+  EXPECT_EQ(drain.target_id, Id("enemy"));  // the request was copied, not changed in place
+  EXPECT_EQ(status->actor_id, Id("enemy"));
+  EXPECT_EQ(damage->target_actor_id, Id("player"));
+  EXPECT_EQ(elsewhere->target_actor_id, Id("rival"));
+  EXPECT_EQ(transfer->actor_id, Id("enemy"));  // the receiver
+  EXPECT_EQ(transfer->target_actor_id, Id("player"));
+  EXPECT_EQ(execute->target_actor_id, Id("enemy"));
+  EXPECT_EQ(execute->parameters.at("invert_recipients"), Value(true));
+}
+
+// The landings of a fixed seed are part of every replay and checkpoint: pinned.
+TEST(WheelDraw, LandingsOfAFixedSeedArePinned) {
+  const std::vector<Id> ids = {"A", "B", "Z", "C"};
+  const std::vector<double> weights = {1.0, 2.0, 0.0, 1.0};
+  Rng rng(42);
+  std::string landed;
+  for (int i = 0; i < 16; ++i) landed += WheelDraw::pick(ids, weights, rng).str();
+  EXPECT_EQ(landed, "CBBBCBCCBCBBACCA");  // never "Z", whose weight is 0
+}
+
+TEST(WheelDraw, PointsFractionsAndEmptyWheels) {
+  Rng rng(7);
+  Rng copy = rng;
+  const uint32_t u = copy.next_u32();
+  const Dict draw = WheelDraw::draw_segment({"A", "B"}, {1.0, 3.0}, rng);
+  const double point = (u + 0.5) / 4294967296.0;
+  EXPECT_EQ(draw.at("point"), Value(point));
+  const double scan = point * 4.0;
+  EXPECT_EQ(draw.at("id"), Value(scan < 1.0 ? "A" : "B"));
+  EXPECT_DOUBLE_EQ(draw.at("fraction").as_real(), scan < 1.0 ? scan : (scan - 1.0) / 3.0);
+  // Nothing to land on still spends a draw.
+  const Dict none = WheelDraw::draw_segment({"A"}, {0.0}, rng);
+  EXPECT_EQ(none.at("id"), Value(""));
+  EXPECT_EQ(none.at("fraction"), none.at("point"));
+  EXPECT_NE(rng.next_u32(), copy.next_u32());
+}
+
+TEST(WheelDraw, InfiniteSumsBecomeRatiosToTheLargest) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double big = std::numeric_limits<double>::max();
+  struct Case {
+    std::vector<double> in, out;
+  };
+  for (const Case& c : {Case{{1, 2, 3}, {1, 2, 3}}, Case{{inf, 5, inf}, {1, 0, 1}}, Case{{big, big}, {1, 1}}})
+    EXPECT_EQ(WheelDraw::finite_weights(c.in), c.out);
+}
+
+TEST(WheelDraw, OverlaysWrapPastOne) {
+  const std::vector<Dict> overlays = {Dict{{"actor_id", "player"}, {"start", 0.9}, {"coverage", 0.2}}};
+  struct Case {
+    Id actor;
+    double point;
+    bool covered;
+  };
+  for (const Case& c : {Case{"player", 0.95, true}, Case{"player", 0.05, true}, Case{"player", 0.15, false},
+                        Case{"player", 0.5, false}, Case{"enemy", 0.95, false}})
+    EXPECT_EQ(WheelDraw::covered(overlays, c.actor, c.point), c.covered) << c.actor.str() << " " << c.point;
+}
+
+// A player with the loadout A, B of weights 1 and 3 in a READY battle.
+struct Wheel {
+  GameEngine& start() {
+    for (auto [id, weight] : {std::pair<const char*, double>{"A", 1.0}, {"B", 3.0}})
+      f.content.define<ActionDefinition>(id).weight = weight;
+    GameEngine& engine = f.start(5);
+    fixtures::EngineFixture::stand(engine.state.player(), 100, 40);
+    fixtures::EngineFixture::stand(f.add_enemy(), 100, 40);
+    f.start_battle();
+    for (Id id : {"A", "B"}) {
+      f.own(id);
+      engine.state.loadout.push_back(id);
+    }
+    engine.rebuild();
+    return engine;
+  }
+  void command(EffectList effects) {
+    ASSERT_EQ(f.command(std::move(effects)), Err::OK);
+    ASSERT_EQ(f.engine().error_message, "");
+    EXPECT_TRUE(checkpoint_round_trips(f.engine()));
+  }
+  fixtures::EngineFixture f;
+};
+
+TEST(WheelSystem, BatchesOverlaysAndMarksShapeTheSpin) {
+  Wheel w;
+  GameEngine& engine = w.start();
+  w.command({RuleEffect::wheel_batch(3, true, 2), RuleEffect::wheel_overlay("player", 1.25, 0.5),
+             RuleEffect::mark_actions("player", {"A", "B"}, "痕"),
+             RuleEffect::mark_actions("player", {"B"}, "新")});
+  const BattleState& battle = engine.state.battle;
+  EXPECT_EQ(battle.wheel_batch.draws, 3);
+  ASSERT_EQ(battle.wheel_overlays.size(), 1u);
+  EXPECT_EQ(battle.wheel_overlays[0].at("start"), Value(0.25));
+  EXPECT_EQ(battle.action_marks.at("player"), Value(Dict{{"A", "痕"}, {"B", "新"}}));
+
+  Rng expected = engine.rng;
+  const std::vector<Dict> draws = WheelSystem::select(engine);
+  ASSERT_EQ(draws.size(), 3u);
+  bool duplicate = false;
+  for (size_t i = 0; i < draws.size(); ++i) {
+    const Dict plain = WheelDraw::draw_segment({"A", "B"}, {1.0, 3.0}, expected);
+    EXPECT_EQ(draws[i].at("id"), plain.at("id"));
+    const double point = draws[i].at("point").as_real();
+    EXPECT_EQ(draws[i].at("inverted"), Value(point >= 0.25 && point < 0.75));
+    for (size_t j = 0; j < i; ++j) duplicate |= draws[j].at("id") == draws[i].at("id");
+  }
+  // Three draws over two actions always repeat one: the whole spin is rejected.
+  EXPECT_TRUE(duplicate);
+  for (const Dict& draw : draws) EXPECT_EQ(draw.at("rejected"), Value(true));
+  ASSERT_EQ(battle.last_draws.size(), draws.size());
+  for (size_t i = 0; i < draws.size(); ++i) EXPECT_EQ(Value(battle.last_draws[i]), Value(draws[i]));
+}
+
+TEST(WheelSystem, BadBatchesAndOverlaysStopTheRun) {
+  for (EffectRef bad : {RuleEffect::wheel_batch(0, false, 0), RuleEffect::wheel_overlay("player", 0, 0),
+                        RuleEffect::wheel_overlay("player", 0, 1.5)}) {
+    Wheel w;
+    w.start();
+    w.f.command({bad});
+    EXPECT_NE(w.f.engine().error_message, "");
+  }
+}
+
+}  // namespace
+}  // namespace wf
