@@ -1,6 +1,11 @@
 #include "battle/battle_controller.h"
 
+#include "battle/action_cooldowns.h"
+#include "battle/action_executor.h"
+#include "battle/action_metrics.h"
+#include "battle/wheel_draw.h"
 #include "engine/game_engine.h"
+#include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "platform/check.h"
 
@@ -35,6 +40,63 @@ void BattleController::depart(GameEngine& engine, Id actor_id, bool advance_stag
   battle.departing_actor = actor_id;
   battle.fled_stage_boss = advance_stage && battle.is_stage_boss && player;
   battle.escape_reward_factor = player ? reward_share : 0.0;
+}
+
+std::vector<double> BattleController::wheel_weights(GameEngine& engine) {
+  std::vector<double> weights;
+  weights.reserve(engine.state.loadout.size());
+  for (Id id : engine.state.loadout) {
+    const auto* action = engine.registry.find_as<ActionDefinition>(id);
+    WF_CHECK(action != nullptr, "Unknown action on the wheel: %s", id.str());
+    weights.push_back(ActionMetrics::weight(engine, *action));
+  }
+  return WheelDraw::finite_weights(std::move(weights));
+}
+
+void BattleController::resolve_draw(GameEngine& engine, const Dict& draw,
+                                    std::function<void(const EffectRef&)> completed) {
+  BattleState& battle = engine.state.battle;
+  WF_CHECK(battle.phase == BattleState::Phase::RESOLVING, "A landing outside a resolving battle");
+  const Id id(draw.at("id").as_string());
+  const Value* rejected = draw.find("rejected");
+  const Value* inverted = draw.find("inverted");
+  battle.chain_spins += 1;
+  battle.last_landing = id;
+  auto cause = std::make_shared<RuleEffect>();
+  cause->actor_id = PLAYER;
+  cause->parameters.set("invert_recipients", inverted && inverted->as_bool());
+  cause->invocation = ActionInvocation::wheel();
+  // Copies: the landing may start cooldowns, which must not tick at its end.
+  CountMap cooldowns_before = ActionCooldowns::cooldowns_for(engine, PLAYER);
+  CountMap revisions_before = ActionCooldowns::revisions_for(engine, PLAYER);
+  // Pushed first so it runs after everything the landing sets off.
+  engine.push_task([&engine, cooldowns_before, revisions_before, cause, completed = std::move(completed)] {
+    ActionCooldowns::tick_cooldowns(engine, PLAYER, cooldowns_before, revisions_before, cause);
+    engine.push_task([cause, completed] { completed(cause); });
+  });
+  const bool idle = id.empty() || (rejected && rejected->as_bool()) || cooldowns_before.get(id) > 0;
+  if (!idle)
+    engine.push_task([&engine, id, cause] { ActionExecutor::start(engine, id, PLAYER, ENEMY, cause); });
+}
+
+void BattleController::continue_chain(GameEngine& engine, const EffectRef& cause) {
+  BattleState& battle = engine.state.battle;
+  battle.player_spinning = false;
+  if (battle.phase != BattleState::Phase::RESOLVING) return;
+  const int64_t limit = static_cast<int64_t>(engine.state.player().stats.value("player_chain_limit"));
+  if (battle.end_chain_requested || (limit > 0 && battle.chain_spins >= limit)) {
+    battle.end_chain_requested = false;
+    end_player_chain(engine, cause);
+    return;
+  }
+  battle.phase = BattleState::Phase::READY;
+}
+
+void BattleController::end_player_chain(GameEngine& engine, const EffectRef&) {
+  BattleState& battle = engine.state.battle;
+  battle.player_spinning = false;
+  battle.chain_spins = 0;
+  if (battle.phase == BattleState::Phase::RESOLVING) battle.phase = BattleState::Phase::READY;
 }
 
 }  // namespace wf

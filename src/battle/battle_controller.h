@@ -3,7 +3,12 @@
 // departure, which the next finish check turns into the battle's end.
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include "model/records/rule_effect.h"
 #include "platform/id.h"
+#include "platform/value.h"
 
 namespace wf {
 
@@ -20,6 +25,20 @@ class BattleController {
   // Only in an active battle and for "player" or "enemy". A player departure
   // that the encounter does not allow is silently refused.
   static void depart(GameEngine& engine, Id actor_id, bool advance_stage = false, double reward_share = 0.0);
+
+  // The wheel's weights, in loadout order, made finite.
+  static std::vector<double> wheel_weights(GameEngine& engine);
+  // One landing of the player's spin: executes the landed action, or idles on
+  // an empty wheel, a rejected spin or a running cooldown; then ticks the
+  // cooldowns that ran through the landing and calls `completed` with its cause.
+  static void resolve_draw(GameEngine& engine, const Dict& draw,
+                           std::function<void(const EffectRef&)> completed);
+  // After a spin's last landing: the chain stays open at READY unless its end
+  // was asked for or its limit reached.
+  static void continue_chain(GameEngine& engine, const EffectRef& cause);
+  // Closes the player's chain. The enemy's turn is not played here yet: the
+  // chain simply starts again at READY.
+  static void end_player_chain(GameEngine& engine, const EffectRef& cause);
 };
 
 }  // namespace wf

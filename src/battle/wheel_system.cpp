@@ -3,7 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "battle/action_metrics.h"
+#include "battle/action_cooldowns.h"
+#include "battle/battle_controller.h"
 #include "battle/wheel_draw.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -79,14 +80,7 @@ void WheelSystem::apply(GameEngine& engine, const EffectRef& effect) {
 
 std::vector<Dict> WheelSystem::select(GameEngine& engine) {
   const std::vector<Id>& loadout = engine.state.loadout;
-  std::vector<double> weights;
-  weights.reserve(loadout.size());
-  for (Id id : loadout) {
-    const auto* action = engine.registry.find_as<ActionDefinition>(id);
-    WF_CHECK(action != nullptr, "Unknown action on the wheel: %s", id.str());
-    weights.push_back(ActionMetrics::weight(engine, *action));
-  }
-  weights = WheelDraw::finite_weights(std::move(weights));
+  const std::vector<double> weights = BattleController::wheel_weights(engine);
   BattleState& battle = engine.state.battle;
   std::vector<Dict> draws;
   for (int64_t i = 0; i < battle.wheel_batch.draws; ++i) {
@@ -105,6 +99,71 @@ std::vector<Dict> WheelSystem::select(GameEngine& engine) {
   for (Dict& draw : draws) draw.set("rejected", duplicate);
   battle.last_draws = draws;
   return draws;
+}
+
+struct WheelSystem::Spin {
+  std::vector<Dict> draws;
+  bool extra = false;
+  BattleState::Phase saved_phase = BattleState::Phase::READY;
+  bool saved_spinning = false;
+};
+
+namespace {
+
+int64_t player_stat(GameEngine& engine, const char* id) {
+  return static_cast<int64_t>(engine.state.player().stats.value(id));
+}
+
+bool chain_full(GameEngine& engine) {
+  const int64_t limit = player_stat(engine, "player_chain_limit");
+  return limit > 0 && engine.state.battle.chain_spins >= limit;
+}
+
+}  // namespace
+
+void WheelSystem::spin(GameEngine& engine, bool extra) {
+  BattleState& battle = engine.state.battle;
+  if (player_stat(engine, "block_player_turn") > 0) {
+    battle.phase = BattleState::Phase::RESOLVING;
+    BattleController::end_player_chain(engine, std::make_shared<RuleEffect>());
+    return;
+  }
+  auto state = std::make_shared<Spin>();
+  state->extra = extra;
+  state->saved_phase = battle.phase;
+  state->saved_spinning = battle.player_spinning;
+  battle.phase = BattleState::Phase::RESOLVING;
+  battle.player_spinning = true;
+  state->draws = select(engine);
+  next(engine, state, 0, std::make_shared<RuleEffect>());
+}
+
+void WheelSystem::next(GameEngine& engine, const std::shared_ptr<const Spin>& spin, size_t index,
+                       const EffectRef& cause) {
+  BattleState& battle = engine.state.battle;
+  if (index < spin->draws.size() && !chain_full(engine)) {
+    BattleController::resolve_draw(
+        engine, spin->draws[index],
+        [&engine, spin, index](const EffectRef& landed) { next(engine, spin, index + 1, landed); });
+    return;
+  }
+  if (!spin->draws.empty() && spin->draws.front().at("rejected").as_bool())
+    for (const Dict& draw : spin->draws)
+      ActionCooldowns::start_cooldown(engine, Id(draw.at("id").as_string()),
+                                      battle.wheel_batch.duplicate_cooldown);
+  if (!spin->extra) return BattleController::continue_chain(engine, cause);
+  battle.player_spinning = spin->saved_spinning;
+  if (spin->saved_phase == BattleState::Phase::READY && battle.end_chain_requested)
+    BattleController::continue_chain(engine, cause);
+  else if (battle.phase == BattleState::Phase::RESOLVING)
+    battle.phase = spin->saved_phase;
+}
+
+void WheelSystem::extra_spin(GameEngine& engine) {
+  // The battle has ended or moves on.
+  if (!engine.state.battle.is_active() || !engine.state.battle.departing_actor.empty()) return;
+  if (player_stat(engine, "block_player_turn") > 0 || chain_full(engine)) return;
+  spin(engine, true);
 }
 
 void register_wheel_rules(EngineRules& rules) {

@@ -2,6 +2,7 @@
 // draws of one player spin, and the inversion of a polluted landing's effects.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "model/records/rule_effect.h"
@@ -19,9 +20,20 @@ class WheelSystem {
   static void apply(GameEngine& engine, const EffectRef& effect);
   // The draws of one player spin, all made before the first lands; kept as the battle's last draws.
   static std::vector<Dict> select(GameEngine& engine);
+  // One player spin: its draws land one after the other. An extra spin leaves
+  // the chain's phase as it found it, unless a landing asked to end a chain
+  // that was waiting for a spin.
+  static void spin(GameEngine& engine, bool extra = false);
+  // EXTRA_WHEEL_SPIN for the player: nothing when the turn is blocked or the chain is full.
+  static void extra_spin(GameEngine& engine);
   // Swaps the actor and the opponent wherever the tree names its recipients,
   // follow-ups included; any other id stays.
   static void invert_effect(const EffectRef& effect, Id actor, Id opponent);
+
+ private:
+  struct Spin;
+  static void next(GameEngine& engine, const std::shared_ptr<const Spin>& spin, size_t index,
+                   const EffectRef& cause);
 };
 
 // Registers MARK_ACTIONS, WHEEL_BATCH and WHEEL_OVERLAY.

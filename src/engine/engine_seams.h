@@ -33,7 +33,7 @@ struct EngineSeams {
   // Stand-ins set until their code lands:
   //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
-  //   request_battle, request_spin, extra_spin     battle flow and the wheel (4)
+  //   request_battle, request_spin                 battle flow and the wheel (4)
   //   capture_reward_summary                       battle: battle end (4)
   //   preview_action                               battle: action preview (4)
   //   body_offer_open                              battle: possession (4)
@@ -49,9 +49,6 @@ struct EngineSeams {
   std::function<void(GameEngine&, const std::string& reward_uid)> use_claimed_reward;
   // A defeated body is offered to the player (PossessionController::has_pending). Default: never.
   std::function<bool(const GameEngine&)> body_offer_open;
-  // The wheel operation behind the kind that the engine handles in part
-  // (WheelSystem::extra_spin). Default: none, failing the engine.
-  std::function<void(GameEngine&)> extra_spin;
   // Reads of an action execution (the action executor's records). Default:
   // none, and an execution handed to the engine stops.
   std::function<ExecutionFrame(const ActionExecution&)> read_execution;

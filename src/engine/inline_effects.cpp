@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/action_cooldowns.h"
+#include "battle/wheel_system.h"
 #include "engine/effect_dispatch.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -69,9 +70,7 @@ void extra_wheel_spin(GameEngine& engine, const EffectRef& effect) {
     engine.state.battle.extra_enemy_actions += 1;
     return;
   }
-  const auto& operation = engine.rules().seams.extra_spin;
-  if (!operation) return engine.fail_unhandled(Kind::EXTRA_WHEEL_SPIN);
-  operation(engine);
+  WheelSystem::extra_spin(engine);
 }
 
 void lower_enemy_level(GameEngine& engine, const EffectRef& effect) {

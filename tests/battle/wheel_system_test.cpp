@@ -92,11 +92,31 @@ TEST(WheelDraw, OverlaysWrapPastOne) {
 }
 
 // A player with the loadout A, B of weights 1 and 3 in a READY battle.
+// An action of the wheel tests: one sure hit of 10 on its target.
+struct WheelHitAction : ActionDefinition {
+  ActionSteps steps(const ActionContext&) const override {
+    return ActionSteps{ActionStep::attack([](const ActionContext&) {
+      AttackRequest request(10, AttackRequest::DamageType::PHYSICAL);
+      request.can_evade = false;
+      request.can_crit = false;
+      return request;
+    })};
+  }
+};
+
 struct Wheel {
+  // The player's stats of the chain, given by a talent.
+  void stat(Id id, double value) {
+    f.scripted(Id("T.wheel." + id.str())).on_modifiers = [id, value](const ModifierContext&) {
+      return std::vector<ValueModifier>{ValueModifier::flat(id, value)};
+    };
+    talents.push_back(Id("T.wheel." + id.str()));
+  }
   GameEngine& start() {
     for (auto [id, weight] : {std::pair<const char*, double>{"A", 1.0}, {"B", 3.0}})
-      f.content.define<ActionDefinition>(id).weight = weight;
+      f.content.define<WheelHitAction>(id).weight = weight;
     GameEngine& engine = f.start(5);
+    for (Id id : talents) f.own(id);
     fixtures::EngineFixture::stand(engine.state.player(), 100, 40);
     fixtures::EngineFixture::stand(f.add_enemy(), 100, 40);
     f.start_battle();
@@ -107,12 +127,18 @@ struct Wheel {
     engine.rebuild();
     return engine;
   }
-  void command(EffectList effects) {
-    ASSERT_EQ(f.command(std::move(effects)), Err::OK);
+  void command(const EffectList& effects) {
+    ASSERT_EQ(f.command(effects), Err::OK);
     ASSERT_EQ(f.engine().error_message, "");
     EXPECT_TRUE(checkpoint_round_trips(f.engine()));
   }
+  size_t count(Id kind) {
+    size_t n = 0;
+    for (const FactRef& fact : f.engine().last_facts()) n += fact->kind == kind;
+    return n;
+  }
   fixtures::EngineFixture f;
+  std::vector<Id> talents;
 };
 
 TEST(WheelSystem, BatchesOverlaysAndMarksShapeTheSpin) {
@@ -153,6 +179,80 @@ TEST(WheelSystem, BadBatchesAndOverlaysStopTheRun) {
     w.f.command({bad});
     EXPECT_NE(w.f.engine().error_message, "");
   }
+}
+
+TEST(WheelSystem, ExtraSpinsLandTheirDrawsInTurnAndKeepTheChainsPhase) {
+  struct Case {
+    const char* name;
+    int64_t draws;
+    bool reject;
+    double chain_limit;  // 0 for none
+    double block;        // block_player_turn
+    bool end_requested;  // set before the spin
+    bool full_overlay;   // every landing inverted
+  };
+  const Case cases[] = {
+      {"one", 1, false, 0, 0, false, false},     {"batch", 3, false, 0, 0, false, false},
+      {"rejected", 3, true, 0, 0, false, false}, {"cut_by_limit", 2, false, 1, 0, false, false},
+      {"blocked", 1, false, 0, 1, false, false}, {"ends_chain", 2, false, 0, 0, true, false},
+      {"inverted", 2, false, 0, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wheel w;
+    if (c.chain_limit > 0) w.stat("player_chain_limit", c.chain_limit);
+    if (c.block > 0) w.stat("block_player_turn", c.block);
+    GameEngine& engine = w.start();
+    BattleState& battle = engine.state.battle;
+    EffectList setup{RuleEffect::wheel_batch(c.draws, c.reject, 2)};
+    if (c.full_overlay) setup.push_back(RuleEffect::wheel_overlay("player", 0, 1));
+    w.command(setup);
+    battle.end_chain_requested = c.end_requested;
+    Rng expected = engine.rng;
+    w.command({RuleEffect::extra_wheel_spin()});
+
+    if (c.block > 0) {
+      EXPECT_TRUE(battle.last_draws.empty());
+      EXPECT_EQ(w.count(GameFact::ACTION_USED), 0u);
+      continue;
+    }
+    // Every draw is made before the first lands, the limit cutting only the landings.
+    ASSERT_EQ(battle.last_draws.size(), static_cast<size_t>(c.draws));
+    CountMap occurrences;
+    for (const Dict& draw : battle.last_draws) {
+      EXPECT_EQ(draw.at("id"), WheelDraw::draw_segment({"A", "B"}, {1.0, 3.0}, expected).at("id"));
+      occurrences.set(Id(draw.at("id").as_string()), occurrences.get(Id(draw.at("id").as_string())) + 1);
+    }
+    const size_t landed =
+        c.chain_limit > 0 ? static_cast<size_t>(c.chain_limit) : static_cast<size_t>(c.draws);
+    const size_t executed = c.reject ? 0 : landed;
+    EXPECT_EQ(w.count(GameFact::ACTION_USED), executed);
+    EXPECT_EQ(engine.state.actor("enemy").hp,
+              100 - (c.full_overlay ? 0.0 : 10.0 * static_cast<double>(executed)));
+    EXPECT_EQ(engine.state.player().hp, 100 - (c.full_overlay ? 10.0 * static_cast<double>(executed) : 0.0));
+    // A rejected spin cools down each drawn id once per draw.
+    for (Id id : {"A", "B"}) {
+      if (c.reject) {
+        EXPECT_EQ(battle.cooldown_revisions.get(id), occurrences.get(id)) << id.str();
+      }
+      EXPECT_EQ(battle.cooldowns.get(id), c.reject && occurrences.get(id) > 0 ? 2 : 0) << id.str();
+    }
+    EXPECT_EQ(battle.phase, BattleState::Phase::READY);
+    EXPECT_FALSE(battle.player_spinning);
+    EXPECT_FALSE(battle.end_chain_requested);
+    // Asking for the chain's end while it waited closes it; otherwise it stays open.
+    EXPECT_EQ(battle.chain_spins, c.end_requested ? 0 : static_cast<int64_t>(landed));
+  }
+}
+
+TEST(WheelSystem, AnExtraSpinOnAFullChainDrawsNothing) {
+  Wheel w;
+  w.stat("player_chain_limit", 2);
+  GameEngine& engine = w.start();
+  engine.state.battle.chain_spins = 2;
+  w.command({RuleEffect::extra_wheel_spin()});
+  EXPECT_TRUE(engine.state.battle.last_draws.empty());
+  EXPECT_EQ(engine.state.battle.chain_spins, 2);
 }
 
 }  // namespace

@@ -48,8 +48,6 @@ TEST_F(Dispatch, TheRivalsSideDropsWhatWouldChangeItsOwnRun) {
 }
 
 TEST_F(Dispatch, TheRivalsExtraSpinsBecomeEnemyActions) {
-  int spins = 0;
-  f.rules->seams.extra_spin = [&](GameEngine&) { ++spins; };
   GameEngine& engine = start();
   f.add_enemy();
   f.start_battle(true);
@@ -59,7 +57,8 @@ TEST_F(Dispatch, TheRivalsExtraSpinsBecomeEnemyActions) {
              RuleEffect::next_chain_spins(1), RuleEffect::extra_enemy_action(),
              RuleEffect::end_player_chain()});
   EXPECT_EQ(engine.state.battle.extra_enemy_actions, 5);
-  EXPECT_EQ(spins, 1);
+  // Only the player's own extra spin draws.
+  EXPECT_EQ(engine.state.battle.last_draws.size(), 1u);
   EXPECT_EQ(engine.state.battle.guaranteed_spins, 2);
   EXPECT_EQ(engine.state.battle.rival_next_chain_spins, 2);
   EXPECT_EQ(engine.state.battle.next_chain_spins, 1);
