@@ -4,10 +4,12 @@
 #include "battle/action_executor.h"
 #include "battle/action_metrics.h"
 #include "battle/wheel_draw.h"
+#include "battle/wheel_system.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "platform/check.h"
+#include "run/reward_controller.h"
 
 namespace wf {
 namespace {
@@ -40,6 +42,16 @@ void BattleController::depart(GameEngine& engine, Id actor_id, bool advance_stag
   battle.departing_actor = actor_id;
   battle.fled_stage_boss = advance_stage && battle.is_stage_boss && player;
   battle.escape_reward_factor = player ? reward_share : 0.0;
+}
+
+Err BattleController::request_spin(GameEngine& engine) {
+  const BattleState& battle = engine.state.battle;
+  if (RewardController::has_pending(engine) || battle.phase != BattleState::Phase::READY ||
+      battle.rival_awaiting_start)
+    return Err::UNAVAILABLE;
+  if (Err code = engine.start_command(Id("spin")); code != Err::OK) return code;
+  engine.push_task([&engine] { WheelSystem::spin(engine); });
+  return Err::OK;
 }
 
 std::vector<double> BattleController::wheel_weights(GameEngine& engine) {

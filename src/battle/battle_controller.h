@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/records/rule_effect.h"
+#include "platform/err.h"
 #include "platform/id.h"
 #include "platform/value.h"
 
@@ -26,6 +27,9 @@ class BattleController {
   // that the encounter does not allow is silently refused.
   static void depart(GameEngine& engine, Id actor_id, bool advance_stage = false, double reward_share = 0.0);
 
+  // The spin command: refused unless the chain waits at READY with nothing
+  // pending and no duel waiting for its start.
+  static Err request_spin(GameEngine& engine);
   // The wheel's weights, in loadout order, made finite.
   static std::vector<double> wheel_weights(GameEngine& engine);
   // One landing of the player's spin: executes the landed action, or idles on

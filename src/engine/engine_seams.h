@@ -33,7 +33,7 @@ struct EngineSeams {
   // Stand-ins set until their code lands:
   //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
-  //   request_battle, request_spin                 battle flow and the wheel (4)
+  //   request_battle                               battle flow (4)
   //   capture_reward_summary                       battle: battle end (4)
   //   preview_action                               battle: action preview (4)
   //   body_offer_open                              battle: possession (4)
@@ -69,10 +69,9 @@ struct EngineSeams {
   // A fresh rival simulator for a new engine and every load. Default: none.
   std::function<std::shared_ptr<RivalSimulator>()> make_rival_simulator;
 
-  // The engine's command forwards (BattleController::request_battle and
-  // request_spin). Default: the unavailable code.
+  // The engine's command forward (BattleController::request_battle). Default:
+  // the unavailable code.
   std::function<Err(GameEngine&, Id enemy)> request_battle;
-  std::function<Err(GameEngine&)> request_spin;
 
   // The parts of the engine view that other subsystems compute.
   ViewSeams view;

@@ -1,11 +1,11 @@
 #include "engine/game_engine.h"
 
-
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <unordered_map>
 
+#include "battle/battle_controller.h"
 #include "battle/life_rules.h"
 #include "battle/loadout_planner.h"
 #include "battle/status_rules.h"
@@ -287,8 +287,7 @@ Err GameEngine::start_battle(Id enemy) {
 }
 
 Err GameEngine::spin() {
-  const auto& request = rules_->seams.request_spin;
-  return request ? request(*this) : Err::UNAVAILABLE;
+  return BattleController::request_spin(*this);
 }
 
 // Effect dispatch.
@@ -727,7 +726,8 @@ Err GameEngine::load_checkpoint(const Value& record) {
       std::string message = "Malformed checkpoint: run";
       const Value* actors = run && run->is_dict() ? run->as_dict().find("actors") : nullptr;
       if (actors && actors->is_array() && actors->as_array().size() > GameState::MAX_ACTORS)
-        message += wf::printf_format(" (%d actors, at most %d)", actors->as_array().size(), GameState::MAX_ACTORS);
+        message +=
+            wf::printf_format(" (%d actors, at most %d)", actors->as_array().size(), GameState::MAX_ACTORS);
       return message;
     }
     if (!rng_text || !parse_state(*rng_text, generator_state)) return "Malformed checkpoint: rng_state";

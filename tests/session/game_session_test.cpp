@@ -373,12 +373,11 @@ TEST_F(Session, ADefeatSummaryShowsTheRegionsDefeatIllustrationOrItsOwn) {
 }
 
 TEST_F(Session, ASpinAnnouncesAtOnceAndReplayModeOrALockedStartIsRefused) {
-  rig.f.rules->seams.request_spin = [](GameEngine& engine) {
-    Err err = engine.start_command(Id("spin"));
-    engine.push_task([] {});
-    return err;
-  };
   started();
+  // Outside a battle waiting at READY there is nothing to spin.
+  EXPECT_EQ(s().spin(), Err::UNAVAILABLE);
+  rig.take_events();
+  s().engine()->state.battle.phase = BattleState::Phase::READY;
   ASSERT_EQ(s().spin(), Err::OK);
   EXPECT_THAT(rig.take_events(), ElementsAre("accepted:spin", "busy:1", "reported:spin:ok"));
   rig.run_frames();
