@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "battle/battle_controller.h"
 #include "battle/damage_debt.h"
 #include "battle/pending_damage.h"
 #include "engine/engine_rules.h"
@@ -127,7 +128,7 @@ Dict roulette(GameEngine& engine) {
   const bool duel = engine.state.battle.is_active() && engine.state.battle.encounter.rival_duel;
   std::vector<double> rival;
   if (duel && seams.rival_weights) rival = seams.rival_weights(engine);
-  return Dict{{"weights", real_list(ask(seams.wheel_weights, std::vector<double>(), engine))},
+  return Dict{{"weights", real_list(BattleController::wheel_weights(engine))},
               {"overlays", std::move(overlays)},
               {"rival_weights", real_list(rival)}};
 }

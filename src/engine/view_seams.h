@@ -21,7 +21,7 @@ class GameEngine;
 struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
-  //   wheel_weights, escape                        battle flow and the wheel (4)
+  //   escape                                       battle flow (4)
   //   body_offer                                   battle: possession (4)
   //   use_availability                             run flow: item use (6)
   //   merchant, sale_price, sell_availability      run flow: merchants (6)
@@ -31,8 +31,7 @@ struct ViewSeams {
   //   can_advance, can_challenge_boss              run flow: journey (6)
   //   rival_weights, rival_revealed                rival (18)
 
-  // BattleController::wheel_weights and RivalRules::weights. Default: empty.
-  std::function<std::vector<double>(GameEngine&)> wheel_weights;
+  // RivalRules::weights. Default: empty.
   std::function<std::vector<double>(GameEngine&)> rival_weights;
   // RivalSimulator::is_revealed. Default: false.
   std::function<bool(GameEngine&)> rival_revealed;

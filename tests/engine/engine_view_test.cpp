@@ -210,14 +210,18 @@ TEST_F(Views, UnsetPartsGiveTheirDefaults) {
   }
   EXPECT_EQ(view["rewards"], Value(Array{}));
   EXPECT_EQ(view["rival_available"], Value(false));
+  // The one action of the loadout at its default weight.
   EXPECT_EQ(view["roulette"],
-            Value(Dict{{"weights", Array{}}, {"overlays", Array{}}, {"rival_weights", Array{}}}));
+            Value(Dict{{"weights", Array{1.0}}, {"overlays", Array{}}, {"rival_weights", Array{}}}));
 }
 
 TEST_F(Views, RivalWeightsShowOnlyInARivalDuel) {
-  f.rules->seams.view.wheel_weights = [](GameEngine&) { return std::vector<double>{3, 4}; };
   f.rules->seams.view.rival_weights = [](GameEngine&) { return std::vector<double>{1, 2}; };
+  f.content.define<ActionDefinition>("A").weight = 3;
+  f.content.define<ActionDefinition>("B").weight = 4;
   GameEngine& engine = start();
+  engine.state.loadout = {"A", "B"};
+  // The weights go through the action metrics: the wheel and the view agree.
   Value outside = engine.view()["roulette"];
   EXPECT_EQ(outside["weights"], Value(Array{3.0, 4.0}));
   EXPECT_EQ(outside["rival_weights"], Value(Array{}));
