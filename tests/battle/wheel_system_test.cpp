@@ -132,6 +132,12 @@ struct Wheel {
     ASSERT_EQ(f.engine().error_message, "");
     EXPECT_TRUE(checkpoint_round_trips(f.engine()));
   }
+  void spin() {
+    ASSERT_EQ(f.engine().spin(), Err::OK);
+    f.run();
+    ASSERT_EQ(f.engine().error_message, "");
+    EXPECT_TRUE(checkpoint_round_trips(f.engine()));
+  }
   size_t count(Id kind) {
     size_t n = 0;
     for (const FactRef& fact : f.engine().last_facts()) n += fact->kind == kind;
@@ -243,6 +249,36 @@ TEST(WheelSystem, ExtraSpinsLandTheirDrawsInTurnAndKeepTheChainsPhase) {
     // Asking for the chain's end while it waited closes it; otherwise it stays open.
     EXPECT_EQ(battle.chain_spins, c.end_requested ? 0 : static_cast<int64_t>(landed));
   }
+}
+
+TEST(WheelSystem, TheSpinCommandLandsAndDecidesTheChain) {
+  struct Case {
+    const char* name;
+    double chain_limit;
+    double block;
+    int64_t chain_after_first;  // chain_spins after the first spin
+  };
+  for (const Case& c : {Case{"open", 0, 0, 1}, Case{"limit_reached", 1, 0, 0}, Case{"blocked", 0, 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    Wheel w;
+    if (c.chain_limit > 0) w.stat("player_chain_limit", c.chain_limit);
+    if (c.block > 0) w.stat("block_player_turn", c.block);
+    GameEngine& engine = w.start();
+    const BattleState& battle = engine.state.battle;
+    w.spin();
+    EXPECT_EQ(w.count(GameFact::ACTION_USED), c.block > 0 ? 0u : 1u);
+    EXPECT_EQ(battle.chain_spins, c.chain_after_first);
+    EXPECT_EQ(battle.phase, BattleState::Phase::READY);
+    EXPECT_FALSE(battle.player_spinning);
+    if (c.block == 0) {
+      EXPECT_EQ(Value(battle.last_landing.str()), battle.last_draws.at(0).at("id"));
+    }
+  }
+  // Only a battle waiting at READY spins.
+  Wheel w;
+  GameEngine& engine = w.start();
+  engine.state.battle.phase = BattleState::Phase::RESOLVING;
+  EXPECT_EQ(engine.spin(), Err::UNAVAILABLE);
 }
 
 TEST(WheelSystem, AnExtraSpinOnAFullChainDrawsNothing) {
