@@ -10,6 +10,7 @@
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "platform/rng.h"
+#include "platform/value_codec.h"
 #include "support/checkpoint_check.h"
 
 namespace wf {
@@ -58,6 +59,7 @@ struct ReplayBattle {
     f.own("T.retry", "player");
     if (owns_action) f.own("A", "player");
     if (pays) f.own("T.pay", "player");
+    if (scales) f.own("T.ratio", "player");
     engine.rebuild();
     return engine;
   }
@@ -67,6 +69,28 @@ struct ReplayBattle {
       return RuleAdjustments{RuleAdjustment::spend_for_damage("gold", 0.01, 2.0)};
     };
     pays = true;
+  }
+  // The player's executions deal damage of the given ratio.
+  void scale_executions(double ratio) {
+    f.scripted("T.ratio", {}, {Phase::EXECUTION}).on_before = [ratio](Phase, const AdjustmentContext&) {
+      return RuleAdjustments{RuleAdjustment::execution_damage(ratio)};
+    };
+    scales = true;
+  }
+  // The effect's command one task at a time; the run state round-trips after each.
+  void pump_through(const EffectRef& effect) {
+    GameEngine& engine = f.engine();
+    ASSERT_EQ(engine.start_command(), Err::OK);
+    engine.push_task([&engine, effect] { engine.enqueue({effect}); });
+    for (int steps = 1; engine.is_busy() && steps < 1000; ++steps) {
+      engine.pump(1);
+      GameState copy;
+      ASSERT_EQ(GameState::from_record(engine.state.to_record(), copy), Err::OK);
+      ASSERT_EQ(encode_value(copy.to_record()), encode_value(engine.state.to_record()))
+          << "after task " << steps;
+    }
+    ASSERT_EQ(engine.error_message, "");
+    EXPECT_TRUE(checkpoint_round_trips(engine));
   }
   void command(const EffectRef& effect) {
     ASSERT_EQ(f.command({effect}), Err::OK);
@@ -88,6 +112,7 @@ struct ReplayBattle {
   EffectList before_retry;
   bool owns_action = false;
   bool pays = false;
+  bool scales = false;
 };
 
 bool has_replay_term(const Dict& resolved, double amount) {
@@ -162,8 +187,9 @@ TEST(AttackReplays, AReplayedStepIsRecordedInItsExecutionAndRunsItsCallbackAgain
                                             return EffectList{};
                                           })};
   };
+  b.scale_executions(1.5);
   b.start();
-  b.command(RuleEffect::execute("A", "player", "enemy"));
+  b.pump_through(RuleEffect::execute("A", "player", "enemy"));
 
   // The retry reacts to the evaded attack's own fact, so the replay's callback
   // runs before the one of the attack it relaunches.
@@ -176,7 +202,7 @@ TEST(AttackReplays, AReplayedStepIsRecordedInItsExecutionAndRunsItsCallbackAgain
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_EQ(finished[0]->data.at("attack_count"), Value(2));
   EXPECT_EQ(finished[0]->data.at("hits"), Value(1));
-  EXPECT_DOUBLE_EQ(b.actor("enemy").hp, 300);
+  EXPECT_DOUBLE_EQ(b.actor("enemy").hp, 200);  // 100, twice, at the execution's ratio of 1.5
 }
 
 }  // namespace
