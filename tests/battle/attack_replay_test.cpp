@@ -60,6 +60,7 @@ struct ReplayBattle {
     if (owns_action) f.own("A", "player");
     if (pays) f.own("T.pay", "player");
     if (scales) f.own("T.ratio", "player");
+    if (reserved) f.apply_status("S.reserved")->charges = 3;
     engine.rebuild();
     return engine;
   }
@@ -113,7 +114,20 @@ struct ReplayBattle {
   bool owns_action = false;
   bool pays = false;
   bool scales = false;
+  bool reserved = false;  // the player has "S.reserved" with 3 charges
 };
+
+// One attack step, whose callback notes whether it hit.
+void replayed_strike(ReplayBattle& b, std::shared_ptr<std::vector<bool>> seen) {
+  b.owns_action = true;
+  b.action().on_steps = [seen](const ActionContext&) {
+    return ActionSteps{ActionStep::attack([](const ActionContext&) { return AttackRequest(100); },
+                                          [seen](ActionContext&, const AttackResult& result) {
+                                            seen->push_back(result.hit);
+                                            return EffectList{};
+                                          })};
+  };
+}
 
 bool has_replay_term(const Dict& resolved, double amount) {
   const Value* calculation = resolved.find("calculation");
@@ -178,15 +192,8 @@ TEST(AttackReplays, WhatTheReplayMeetsDecidesItsOutcome) {
 
 TEST(AttackReplays, AReplayedStepIsRecordedInItsExecutionAndRunsItsCallbackAgain) {
   ReplayBattle b;
-  b.owns_action = true;
   auto seen = std::make_shared<std::vector<bool>>();
-  b.action().on_steps = [seen](const ActionContext&) {
-    return ActionSteps{ActionStep::attack([](const ActionContext&) { return AttackRequest(100); },
-                                          [seen](ActionContext&, const AttackResult& result) {
-                                            seen->push_back(result.hit);
-                                            return EffectList{};
-                                          })};
-  };
+  replayed_strike(b, seen);
   b.scale_executions(1.5);
   b.start();
   b.pump_through(RuleEffect::execute("A", "player", "enemy"));
@@ -203,6 +210,22 @@ TEST(AttackReplays, AReplayedStepIsRecordedInItsExecutionAndRunsItsCallbackAgain
   EXPECT_EQ(finished[0]->data.at("attack_count"), Value(2));
   EXPECT_EQ(finished[0]->data.at("hits"), Value(1));
   EXPECT_DOUBLE_EQ(b.actor("enemy").hp, 200);  // 100, twice, at the execution's ratio of 1.5
+}
+
+TEST(AttackReplays, AReplayFindsTheFirstAttackOfItsExecutionSpentAndTheFirstHitNot) {
+  using Consume = StatusDefinition::Consume;
+  for (Consume consume : {Consume::FIRST_ATTACK, Consume::FIRST_HIT}) {
+    SCOPED_TRACE(static_cast<int>(consume));
+    ReplayBattle b;
+    b.f.status("S.reserved").consume = consume;
+    b.reserved = true;
+    replayed_strike(b, std::make_shared<std::vector<bool>>());
+    b.start();
+    b.command(RuleEffect::execute("A", "player", "enemy"));
+    const auto& effects = b.actor("player").effects;
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0]->charges, 2);
+  }
 }
 
 }  // namespace
