@@ -117,14 +117,18 @@ struct ReplayBattle {
   bool reserved = false;  // the player has "S.reserved" with 3 charges
 };
 
-// One attack step, whose callback notes whether it hit.
-void replayed_strike(ReplayBattle& b, std::shared_ptr<std::vector<bool>> seen) {
+// One attack step, whose callback notes whether it hit and answers a hit with
+// settled damage of `settled`.
+void replayed_strike(ReplayBattle& b, std::shared_ptr<std::vector<bool>> seen, double settled = 0) {
   b.owns_action = true;
-  b.action().on_steps = [seen](const ActionContext&) {
+  b.action().on_steps = [seen, settled](const ActionContext&) {
     return ActionSteps{ActionStep::attack([](const ActionContext&) { return AttackRequest(100); },
-                                          [seen](ActionContext&, const AttackResult& result) {
+                                          [seen, settled](ActionContext&, const AttackResult& result) {
                                             seen->push_back(result.hit);
-                                            return EffectList{};
+                                            if (!result.hit || settled == 0) return EffectList{};
+                                            return EffectList{RuleEffect::settled_damage(
+                                                settled, AttackRequest::DamageType::TRUE_DAMAGE, "after",
+                                                "player", "enemy")};
                                           })};
   };
 }
@@ -193,7 +197,7 @@ TEST(AttackReplays, WhatTheReplayMeetsDecidesItsOutcome) {
 TEST(AttackReplays, AReplayedStepIsRecordedInItsExecutionAndRunsItsCallbackAgain) {
   ReplayBattle b;
   auto seen = std::make_shared<std::vector<bool>>();
-  replayed_strike(b, seen);
+  replayed_strike(b, seen, 7);
   b.scale_executions(1.5);
   b.start();
   b.pump_through(RuleEffect::execute("A", "player", "enemy"));
@@ -209,7 +213,9 @@ TEST(AttackReplays, AReplayedStepIsRecordedInItsExecutionAndRunsItsCallbackAgain
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_EQ(finished[0]->data.at("attack_count"), Value(2));
   EXPECT_EQ(finished[0]->data.at("hits"), Value(1));
-  EXPECT_DOUBLE_EQ(b.actor("enemy").hp, 200);  // 100, twice, at the execution's ratio of 1.5
+  // 100, twice, at the execution's ratio of 1.5, and the callback's 7
+  EXPECT_DOUBLE_EQ(finished[0]->data.at("damage").as_real(), 307);
+  EXPECT_DOUBLE_EQ(b.actor("enemy").hp, 193);
 }
 
 TEST(AttackReplays, AReplayFindsTheFirstAttackOfItsExecutionSpentAndTheFirstHitNot) {
