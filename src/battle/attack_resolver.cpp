@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/action_execution.h"
+#include "battle/attack_replay.h"
 #include "battle/critical_roll.h"
 #include "battle/damage_debt.h"
 #include "battle/defense_snapshot.h"
@@ -97,7 +98,9 @@ void add_execution_keys(Query& query, const AttackRequest& request, const Action
 
 // One attack between the tasks of its stages.
 struct Attack {
-  Attack(GameEngine& run, const AttackRequest& attack) : engine(run), request(attack.copy()) {}
+  // The request's own terms are the first local terms.
+  Attack(GameEngine& run, const AttackRequest& attack)
+      : engine(run), request(attack.copy()), local(request.modifiers) {}
   GameEngine& engine;
   AttackRequest request;
   Id actor_id;
@@ -480,6 +483,9 @@ void AttackResolver::finalize(PendingDamage& pending) {
   if (result.blocked > 0) add(GameFact::DAMAGE_BLOCKED, false);
   if (own_attack) {
     add(GameFact::ATTACK_RESOLVED, false);
+    if (result.evaded)
+      facts.back()->attack_replay =
+          AttackReplay::capture(request, result, pending.actor_id, pending.target_id, pending.execution);
     for (size_t i = 0; i < result.critical_probabilities.size(); ++i) {
       Dict critical = data;
       critical.set(CRITICAL_INDEX, static_cast<int64_t>(i));
@@ -593,6 +599,11 @@ void register_attack_rules(EngineRules& rules) {
     WF_CHECK(effect->attack_request != nullptr, "SETTLED_DAMAGE without an attack request");
     AttackResolver::resolve_settled(engine, *effect->attack_request, effect->actor_id,
                                     effect->target_actor_id, effect, effect->execution);
+  });
+  rules.dispatch.set(EffectKind::RETRY_ATTACK, [](GameEngine& engine, const EffectRef& effect) {
+    WF_CHECK(effect->fact != nullptr && effect->fact->attack_replay != nullptr,
+             "RETRY_ATTACK without an attack replay");
+    effect->fact->attack_replay->execute(engine, effect);
   });
   rules.dispatch.set(EffectKind::CLEAR_SHIELDS, [](GameEngine& engine, const EffectRef& effect) {
     DamageProtection::clear(engine, effect->actor_id);

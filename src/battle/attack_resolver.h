@@ -63,7 +63,7 @@ class AttackResolver {
                               const ExecutionRef& execution);
 };
 
-// Registers DAMAGE, SETTLED_DAMAGE, CLEAR_SHIELDS, SCALE_SHIELDS and MODIFY_DAMAGE_DEBT.
+// Registers DAMAGE, SETTLED_DAMAGE, RETRY_ATTACK, CLEAR_SHIELDS, SCALE_SHIELDS and MODIFY_DAMAGE_DEBT.
 void register_attack_rules(EngineRules& rules);
 
 }  // namespace wf

@@ -216,6 +216,14 @@ TEST_F(Attacks, CriticalsMultiplyByTheMultiplierAndTheAbsoluteBonus) {
   }
 }
 
+TEST_F(Attacks, TheRequestsOwnTermsCountForItsDamage) {
+  start();
+  AttackRequest request = unevadable(100);
+  request.modifiers = {ValueModifier::multiply("damage", 1.5, "own")};
+  hit(request);
+  EXPECT_DOUBLE_EQ(actor("enemy").hp, 350);
+}
+
 TEST_F(Attacks, AttackPaymentsRaiseTheBaseAndPiercingMarksTheQuery) {
   offer(
       "T.gilded", Phase::ATTACK,

@@ -53,8 +53,7 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
                                "TRADE_REFRESH_CREDITS", "INVOKE_SEARCH",    "COURTYARD_PROGRESS",
                                "BELL_OWNERSHIP",        "SHIFT_ROUTE",      "ENEMY_DEPARTURE",
                                "SNAPSHOT_ACTOR",        "BORROW_EQUIPMENT", "RETURN_EQUIPMENT",
-                               "RETRY_ATTACK",          "RETRACE_ROUTE",    "ACTOR_DEPARTURE",
-                               "TRANSFER_ATTRIBUTES"};
+                               "RETRACE_ROUTE",         "ACTOR_DEPARTURE",  "TRANSFER_ATTRIBUTES"};
   const Names missing_steps = {"FINISH_BATTLE", "POSSESSION",       "EVENT",      "COURTYARD",    "RECIPES",
                                "MERCHANTS",     "FIXED_ENCOUNTERS", "JOURNEY",    "BEGIN_BATTLE", "DRAW",
                                "PREPARE_RIVAL", "ADVANCE_RIVAL",    "RIVAL_RULES"};

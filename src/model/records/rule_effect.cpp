@@ -279,6 +279,12 @@ EffectRef RuleEffect::retry_attack(std::shared_ptr<GameFact> fact, double factor
   return effect;
 }
 
+EffectRef RuleEffect::retry_attack(const GameFact& fact, double factor) {
+  auto copy = std::make_shared<GameFact>(fact.kind, fact.data, fact.source_uid, fact.ancestry);
+  copy->attack_replay = fact.attack_replay;
+  return retry_attack(std::move(copy), factor);
+}
+
 EffectRef RuleEffect::settled_damage(double amount, AttackRequest::DamageType type, Id key, Id actor,
                                      Id target) {
   EffectRef effect = damage(AttackRequest(amount, type).as_additional(key), actor, target);

@@ -193,6 +193,8 @@ class RuleEffect {
   static EffectRef damage(AttackRequest request, Id actor, Id target);
   static EffectRef clear_shields(Id actor);
   static EffectRef retry_attack(std::shared_ptr<GameFact> fact, double factor);
+  // For a reaction, which holds the fact by reference: the effect keeps a copy.
+  static EffectRef retry_attack(const GameFact& fact, double factor);
   static EffectRef settled_damage(double amount, AttackRequest::DamageType type, Id key, Id actor, Id target);
   static EffectRef scale_shields(Id actor, double factor);
   static EffectRef modify_damage_debt(Id target, double retained);
