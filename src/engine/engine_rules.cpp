@@ -15,7 +15,6 @@
 #include "run/inventory_controller.h"
 #include "run/run_controller.h"
 #include "stats/resource_rules.h"
-#include "stats/stat_registration.h"
 
 namespace wf {
 
@@ -34,7 +33,6 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
       JourneyCycle::advance(host, effect);
     });
     made->settle_chain.set(SettleChain::Step::GRANT_RIVAL_TALENT, RunController::grant_rival_talent);
-    register_stat_rules(*made);
     register_content_operations(*made);
     register_luck_and_levels(*made);
     register_status_rules(*made);

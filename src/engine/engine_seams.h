@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/execution_frame.h"
 #include "engine/view_seams.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
@@ -28,8 +27,6 @@ class RivalSimulator;
 
 struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
-  // Set already by code that stands (call it directly, then delete):
-  //   read_execution                               battle: action execution (4)
   // Stand-ins set until their code lands:
   //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
@@ -49,9 +46,6 @@ struct EngineSeams {
   std::function<void(GameEngine&, const std::string& reward_uid)> use_claimed_reward;
   // A defeated body is offered to the player (PossessionController::has_pending). Default: never.
   std::function<bool(const GameEngine&)> body_offer_open;
-  // Reads of an action execution (the action executor's records). Default:
-  // none, and an execution handed to the engine stops.
-  std::function<ExecutionFrame(const ActionExecution&)> read_execution;
   // The dry run of an action for an actor (ActionPreview::preview): its input
   // context and, in `paid`, the priced amounts. Default: none, and scoring an
   // action stops with a message.

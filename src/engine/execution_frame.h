@@ -1,7 +1,7 @@
 // What the engine reads of an action execution: its ids, whether it is a
 // preview, what it paid and the statuses reserved for it. Executions belong to
-// the action executor; the engine reads one through the read_execution seam,
-// which points this view into the execution (valid while the caller holds it).
+// the action executor; GameEngine::read_execution points this view into the
+// execution (valid while the caller holds it).
 #pragma once
 
 #include <cstdint>

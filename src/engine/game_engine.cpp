@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "battle/action_execution.h"
 #include "battle/battle_controller.h"
 #include "battle/life_rules.h"
 #include "battle/loadout_planner.h"
@@ -401,8 +402,13 @@ std::vector<FactRef> GameEngine::last_facts() const {
 
 ExecutionFrame GameEngine::read_execution(const ExecutionRef& execution) const {
   if (!execution) return ExecutionFrame();
-  WF_CHECK(static_cast<bool>(rules_->seams.read_execution), "Action executions cannot be read yet");
-  return rules_->seams.read_execution(*execution);
+  return ExecutionFrame{.id = execution->id,
+                        .action_id = execution->action_id,
+                        .actor_id = execution->actor_id,
+                        .preview = execution->preview,
+                        .paid = &execution->paid,
+                        .prepared = &execution->prepared,
+                        .used_prepared = &execution->used_prepared};
 }
 
 RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/context_snapshot.h"
+#include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "support/check_message.h"
@@ -131,15 +132,14 @@ TEST_F(Adjustments, EstimatesRollACopyOfTheGenerator) {
     context.roll(0.5);
     return RuleAdjustments{};
   };
-  f.read_fake_executions();
   GameEngine& engine = start();
   f.own("T1");
   engine.rebuild();
   Rng unchanged = engine.rng;
   engine.before("player", Phase::DAMAGE, {}, 1, nullptr, {}, true);
-  auto preview = std::make_shared<fixtures::FakeExecution>();
-  preview->frame.preview = true;
-  engine.before("player", Phase::DAMAGE, {}, 1, fixtures::as_execution(preview));
+  auto preview = std::make_shared<ActionExecution>();
+  preview->preview = true;
+  engine.before("player", Phase::DAMAGE, {}, 1, preview);
   EXPECT_EQ(engine.rng, unchanged);
   engine.before("player", Phase::DAMAGE, {}, 1);
   unchanged.next_u32();
@@ -148,7 +148,6 @@ TEST_F(Adjustments, EstimatesRollACopyOfTheGenerator) {
 }
 
 TEST_F(Adjustments, TheContextCarriesTheTargetsResourcesAndWhatWasPaid) {
-  f.read_fake_executions();
   std::vector<double> seen;
   f.scripted("T1", {}, {Phase::DAMAGE}).on_before = [&](Phase, const AdjustmentContext& context) {
     seen = {context.target_hp, context.target_mp, context.paid->at("mp").as_real()};
@@ -160,9 +159,9 @@ TEST_F(Adjustments, TheContextCarriesTheTargetsResourcesAndWhatWasPaid) {
   enemy.hp = 30;
   enemy.mp = 4;
   engine.rebuild();
-  auto execution = std::make_shared<fixtures::FakeExecution>();
+  auto execution = std::make_shared<ActionExecution>();
   execution->paid = {{"mp", 6.0}};
-  engine.before("player", Phase::DAMAGE, {{"target_id", "enemy"}}, 1, fixtures::as_execution(execution));
+  engine.before("player", Phase::DAMAGE, {{"target_id", "enemy"}}, 1, execution);
   EXPECT_EQ(seen, (std::vector<double>{30, 4, 6}));
   EXPECT_EQ(check_message([&] {
               engine.before("player", Phase::DAMAGE, {{"target_id", "ghost"}}, 1);

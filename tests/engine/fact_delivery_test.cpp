@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
 
 namespace wf {
@@ -150,7 +151,6 @@ TEST_F(Delivery, EveryListenerSeesTheRunAsTheDeliveryFoundIt) {
 }
 
 TEST_F(Delivery, ReactionsCarryTheFactTheExecutionAndTheListenersOrigin) {
-  f.read_fake_executions();
   EffectRef answer;
   f.scripted("L1", {GameFact::NOTICE}).on_react = [&](const GameFact&, const RuleContext&) {
     answer = labelled("reply");
@@ -161,8 +161,8 @@ TEST_F(Delivery, ReactionsCarryTheFactTheExecutionAndTheListenersOrigin) {
   f.add_enemy();
   f.start_battle();  // an enemy's source hears facts only in battle
   f.engine().rebuild();
-  auto execution = std::make_shared<fixtures::FakeExecution>();
-  auto handle = fixtures::as_execution(execution);
+  auto execution = std::make_shared<ActionExecution>();
+  const GameEngine::ExecutionRef& handle = execution;
   FactRef fact = notice("x");
   f.engine().start_command();
   f.engine().push_task([&] {
@@ -184,12 +184,11 @@ TEST_F(Delivery, ReactionsCarryTheFactTheExecutionAndTheListenersOrigin) {
 }
 
 TEST_F(Delivery, ARevivalNamesItsExecutionAndARewardOriginMarksEveryFact) {
-  f.read_fake_executions();
   start();
-  auto execution = std::make_shared<fixtures::FakeExecution>();
-  execution->frame.id = 7;
-  execution->frame.action_id = "A1";
-  auto handle = fixtures::as_execution(execution);
+  auto execution = std::make_shared<ActionExecution>();
+  execution->id = 7;
+  execution->action_id = "A1";
+  const GameEngine::ExecutionRef& handle = execution;
   auto revived = [] { return std::make_shared<GameFact>(GameFact::REVIVED, Dict{{"actor_id", "player"}}); };
   FactRef with = revived(), without = revived();
   EffectRef cause = labelled("reward");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
@@ -118,7 +119,6 @@ TEST_F(Index, ASuspendedTalentIsNoSourceButTheSuspendingStatusIs) {
 }
 
 TEST_F(Index, ConsumedStatusesAreHeardOnlyThroughTheirExecutionOrAttack) {
-  f.read_fake_executions();
   for (auto [id, consume] : {std::pair{"S.first_hit", Consume::FIRST_HIT},
                              {"S.execution", Consume::EXECUTION},
                              {"S.incoming", Consume::NEXT_DIRECT_DAMAGE},
@@ -141,18 +141,19 @@ TEST_F(Index, ConsumedStatusesAreHeardOnlyThroughTheirExecutionOrAttack) {
   EXPECT_TRUE(asked("player", Phase::DAMAGE).empty());
   EXPECT_EQ(asked("player", Phase::DAMAGE, {{"item_id", "I.potion"}}), std::vector<std::string>{"S.item"});
 
-  fixtures::FakeExecution execution;
+  ActionExecution execution;
+  execution.actor_id = "player";
   execution.prepared = {first_hit, execution_status};
   execution.used_prepared = {{first_hit->uid, true}, {execution_status->uid, true}};
-  execution.frame.actor_id = "player";
-  execution.frame.prepared = &execution.prepared;
-  execution.frame.used_prepared = &execution.used_prepared;
-  EXPECT_EQ(hear(GameFact::ATTACK_RESOLVED, "player", {}, &execution.frame),
+  ExecutionFrame frame;
+  frame.actor_id = execution.actor_id;
+  frame.prepared = &execution.prepared;
+  frame.used_prepared = &execution.used_prepared;
+  EXPECT_EQ(hear(GameFact::ATTACK_RESOLVED, "player", {}, &frame),
             (std::vector<std::string>{"S.first_hit", "S.execution", "S.item"}));
   // A spent prepared status is asked no more, unless it is spent per execution.
-  EXPECT_EQ(asked("player", Phase::DAMAGE, {}, false, &execution.frame),
-            std::vector<std::string>{"S.execution"});
-  EXPECT_TRUE(asked("enemy", Phase::DAMAGE, {}, false, &execution.frame).empty());
+  EXPECT_EQ(asked("player", Phase::DAMAGE, {}, false, &frame), std::vector<std::string>{"S.execution"});
+  EXPECT_TRUE(asked("enemy", Phase::DAMAGE, {}, false, &frame).empty());
   EXPECT_EQ(asked("player", Phase::DAMAGE, {}, false, nullptr, {incoming}),
             std::vector<std::string>{"S.incoming"});
 }
