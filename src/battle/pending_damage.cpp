@@ -55,11 +55,11 @@ double stored_value(const ContentInstance& source, Id key) {
   return held && held->is_number() ? held->as_real() : 0.0;
 }
 
+// A shield or barrier budget reads like a stored value, so one whose content has
+// not set (or has cleared) it protects nothing instead of stopping the run, and
+// the view can always show it.
 double budget_balance(const ContentInstance& source, Id key) {
-  const Value* held = source.progress.find(key);
-  WF_CHECK(held != nullptr && held->is_number(), "Shield budget missing from progress: %s / %s",
-           source.definition_id.str(), key.str());
-  return Numeric::normalized(held->as_real());
+  return Numeric::normalized(stored_value(source, key));
 }
 
 // Pays a plan of one resource for the target and answers the record; the caller publishes.

@@ -466,6 +466,19 @@ TEST_F(Attacks, AShieldSpendsItsBalanceAndBreaks) {
   EXPECT_EQ(f.engine().view()["actors"]["enemy"]["shield"]["amount"], Value(0.0));
 }
 
+// A shield whose budget its content never set (or cleared) protects nothing
+// and shows as none, instead of stopping the run or the view.
+TEST_F(Attacks, AShieldWithoutItsBudgetProtectsNothing) {
+  shield("S.guard", 30);
+  start([](GameEngine& engine) {
+    for (const auto& status : engine.state.actor("enemy").effects) status->progress.erase("balance");
+  });
+  EXPECT_EQ(f.engine().view()["actors"]["enemy"]["shield"], Value(Dict{{"amount", 0.0}, {"hits", 0}}));
+  hit(unevadable(100));
+  EXPECT_EQ(f.engine().error_message, "");
+  EXPECT_DOUBLE_EQ(actor("enemy").hp, 400);
+}
+
 TEST_F(Attacks, ShieldDamageOfZeroOrInfinity) {
   struct Case {
     double shield_damage;  // added to the base 1
