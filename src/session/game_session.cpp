@@ -23,6 +23,7 @@
 #include "platform/check.h"
 #include "presentation/feedback_events.h"
 #include "presentation/presentation_events.h"
+#include "rival/rival_simulator.h"
 #include "run/journey_state.h"
 #include "stats/primary_attributes.h"
 
@@ -106,10 +107,6 @@ bool GameSession::save_allowed() const {
   return engine_ && setup_.seams.save_allowed && setup_.seams.save_allowed(*engine_);
 }
 
-bool GameSession::rival_pending() const {
-  return engine_ && setup_.seams.rival_work_pending && setup_.seams.rival_work_pending(*engine_);
-}
-
 StatMap GameSession::player_direct_values() const {
   const ActorState* player = engine_->state.find_actor(PLAYER);
   return player ? player->stats.direct_values() : StatMap();
@@ -117,7 +114,7 @@ StatMap GameSession::player_direct_values() const {
 
 void GameSession::prepare(GameEngine& engine) {
   engine.live = !replay_mode;
-  if (engine.live && setup_.seams.prepare_rival) setup_.seams.prepare_rival(engine);
+  if (engine.live && engine.rival_simulator) engine.rival_simulator->prepare(engine);
 }
 
 void GameSession::drop_engine() {
@@ -240,23 +237,7 @@ void GameSession::frame() {
     engine_->pump(TASK_LIMIT, SYNC_BUDGET_USEC);
     return;
   }
-  // The rival's share of an idle frame; no rival work is built yet.
-  if (setup_.seams.rival_work && rival_pending()) {
-    setup_.seams.rival_work(*engine_, sync_requested_ ? SYNC_BUDGET_USEC : IDLE_BUDGET_USEC);
-    publish_rival_news();
-  }
-  if (rival_pending()) return;
-  processing_ = false;
-  if (sync_requested_) {
-    sync_requested_ = false;
-    rival_synced.emit(setup_.seams.rival_error ? setup_.seams.rival_error(*engine_) : Err::OK);
-  }
-}
-
-void GameSession::publish_rival_news() {
-  if (!engine_ || !setup_.seams.take_rival_news) return;
-  std::vector<std::string> news = setup_.seams.take_rival_news(*engine_);
-  if (!news.empty()) rival_news.emit(news);
+  rival_frame();
 }
 
 void GameSession::on_settled() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/records/rule_effect.h"
 #include "model/values/stat_map.h"
 #include "platform/clock.h"
 #include "platform/err.h"
@@ -26,6 +27,7 @@ namespace wf {
 class ContentInstance;
 class ContentRegistry;
 class GameEngine;
+class RivalSimulator;
 class StatSheet;
 
 class GameSession : public SessionQueries {
@@ -43,12 +45,6 @@ class GameSession : public SessionQueries {
     std::function<bool(const GameEngine&)> at_region_start;
     std::function<bool(const GameEngine&)> save_allowed;
     std::function<bool(const GameEngine&)> can_save_after_level;
-    // The rival's share of the frames; a live engine prepares its rival at install.
-    std::function<void(GameEngine&)> prepare_rival;
-    std::function<bool(const GameEngine&)> rival_work_pending;
-    std::function<void(GameEngine&, int64_t budget_usec)> rival_work;
-    std::function<std::vector<std::string>(GameEngine&)> take_rival_news;
-    std::function<Err(const GameEngine&)> rival_error;
     // The equipment a consumable can target (the item use rules).
     std::function<Array(GameEngine&, const std::string& uid)> item_targets;
     // The enemy's stats projected into a battle against the player (the enemy
@@ -101,6 +97,20 @@ class GameSession : public SessionQueries {
   // The frame loop's side.
   bool wants_frames() const { return processing_; }
   void frame();
+
+  // The rival's side. It catches up on idle frames of a live engine, at a
+  // larger budget between `ensure_rival_synced` answering false and the
+  // `rival_synced` that follows.
+  bool ensure_rival_synced();
+  std::string rival_name() const;
+  // A second session on the same registry, for watching the rival's run in
+  // replay mode; none while busy or when the rival has no run to show.
+  std::unique_ptr<GameSession> rival_session() const;
+  // {"opening", "latest", "commands", "recent"} of the rival's run, copied.
+  Dict rival_recording() const;
+  // Begins effects on the engine directly, for development: no command is
+  // pending, so its settle announces a restored run.
+  Err submit(const EffectList& effects);
 
   // Command operations: each makes its record and performs it.
   Err advance() { return perform_op("advance"); }
@@ -184,7 +194,10 @@ class GameSession : public SessionQueries {
   void prepare(GameEngine& engine);
   void install(std::unique_ptr<GameEngine> engine, bool prepared = false);
   void drop_engine();
+  RivalSimulator* rival() const;
   bool rival_pending() const;
+  // The idle branch of the frame step.
+  void rival_frame();
   Value build_snapshot();
   void on_settled();
   void on_failed(const std::string& message);
