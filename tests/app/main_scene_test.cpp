@@ -135,11 +135,18 @@ TEST_F(Startup, SettledCommandsReachRecorderPlayerSaveSlotsAndScreensInThatOrder
   EXPECT_EQ(characters[1]["unlocked"], Value(false));
   EXPECT_THAT(logged, IsEmpty());
 
-  // Suspension reaches the navigator; recorder failures reach its log.
+  // Suspension reaches the navigator and holds the session's frames back.
+  ASSERT_EQ(session.advance(), Err::OK);
   loop.post_notice(ui::AppNotice::PAUSED);
   loop.run_frame();
   EXPECT_TRUE(main.navigator().background_suspended());
   EXPECT_TRUE(tree.is_paused());
+  EXPECT_TRUE(session.is_busy());
+  loop.post_notice(ui::AppNotice::RESUMED);
+  loop.run_frame();
+  EXPECT_FALSE(main.navigator().background_suspended());
+  EXPECT_FALSE(session.is_busy());
+  // Recorder failures reach the navigator's log.
   main.recorder()->failed.emit("录像写入失败");
   EXPECT_THAT(logged, ElementsAre("录像写入失败"));
 }

@@ -157,7 +157,12 @@ TEST_F(SessionRival, NewsNamesTheRivalInTheSimulatorsOrder) {
   EXPECT_THAT(fake->news, IsEmpty());
 }
 
-TEST_F(SessionRival, WithoutTheRivalsDefinitionItsNameIsTheId) {
+TEST_F(SessionRival, WithoutARivalNothingIsPendingAndItsNameIsTheId) {
+  rig.f.rules->seams.make_rival_simulator = nullptr;
+  started();
+  EXPECT_FALSE(s().wants_frames());
+  EXPECT_TRUE(s().ensure_rival_synced());
+  EXPECT_EQ(s().rival_session(), nullptr);
   EXPECT_EQ(s().rival_name(), "enemy.rival_traveler");
 }
 
