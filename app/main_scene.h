@@ -5,6 +5,7 @@
 // frame loop processes them, the session first. No run exists afterwards.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>

@@ -40,7 +40,7 @@ class GameSession : public SessionQueries {
   using EngineFactory = PreviewCache::EngineFactory;
 
   // Rules of other subsystems that are not built yet: each empty slot answers
-  // with its default (false, no rival work, no news).
+  // with its default (false, or nothing).
   struct Seams {
     std::function<bool(const GameEngine&)> at_region_start;
     std::function<bool(const GameEngine&)> save_allowed;
