@@ -70,11 +70,11 @@ void MainScene::listen_to(ui::FrameLoop& loop) {
 
 std::vector<std::string> MainScene::start() {
   WF_CHECK(tree() != nullptr && !started_ && !registry_, "start-up runs once, inside the tree");
-  // 1. The navigator hears of the background first, before any screen opens.
+  // The navigator hears of the background first, before any screen opens.
   lifecycle_->suspension_changed.connect(
       [this](bool suspended) { navigator_->set_background_suspended(suspended); });
 
-  // 2. The catalog: any message stops everything.
+  // The catalog: any message stops everything.
   table_ = std::make_unique<DefinitionTable>();
   options_.register_definitions(*table_);
   registry_ = std::make_unique<ContentRegistry>();
@@ -82,40 +82,36 @@ std::vector<std::string> MainScene::start() {
       registry_->load_manifest(options_.content_manifest, *table_, options_.resource_root);
   if (!messages.empty()) return messages;
 
-  // 3. The session, processed by the tree.
-  std::unique_ptr<GameSession> session = options_.make_session(GameSession::Setup{.clock = options_.clock,
-                                                                                  .timers = &tree()->timers(),
-                                                                                  .commands = nullptr,
-                                                                                  .make_engine = nullptr,
-                                                                                  .seams = {}});
+  // The session, processed by the tree.
+  GameSession::Setup setup;
+  setup.clock = options_.clock;
+  setup.timers = &tree()->timers();
+  std::unique_ptr<GameSession> session = options_.make_session(std::move(setup));
   if (!session) return {"The session could not be made."};
   session_ = make_child<SessionNode>(std::move(session));
   GameSession& game = session_->session();
 
-  // 4. The milestones: a missing file is an empty progress; a broken one is
+  // The milestones: a missing file is an empty progress; a broken one is
   // reported and stays bound, so the next unlock rewrites it.
   if (Err err = progress_.load_file(options_.progress_file); err != Err::OK) say(progress_.load_report(err));
 
-  // 5.
   game.initialize(*registry_, &progress_);
 
-  // 6. Recording: the recorder is the first listener of settled commands.
+  // Recording: the recorder is the first listener of settled commands.
   store_ = std::make_unique<ReplayStore>(options_.replay_directory);
   const std::string identity = ReplayCodec::build_identity();
   recorder_ = std::make_unique<ReplayRecorder>(game, *store_, identity);
 
-  // 7. The replay player, second.
+  // The replay player, second.
   player_ = make_child<ReplayPlayerSlot>();
   player_->initialize(game, *store_, identity);
 
-  // 8. The save slots third, the screens last.
+  // The save slots third, the screens last.
   slots_ = std::make_unique<SaveSlots>(game, options_.save_directory, *recorder_, &progress_);
   navigator_->initialize(game, *slots_);
 
-  // 9.
   navigator_->attach_replays(*store_, *player_);
 
-  // 10.
   recorder_->failed.connect(
       [this](const std::string& message) { navigator_->show_recording_error(message); });
   started_ = true;

@@ -65,7 +65,7 @@ class MainScene : public ui::Node {
   MainScene(StartupOptions options, bool is_mobile);
   ~MainScene() override;
 
-  // The ten steps; needs the scene in a tree. Empty when everything started;
+  // Builds the program once; needs the scene in a tree. Empty when everything started;
   // otherwise the messages that stopped it, one per line.
   std::vector<std::string> start();
   // Routes the platform's application notices to the lifecycle node.
