@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "battle/loadout_controller.h"
 #include "engine/engine_rules.h"
@@ -73,7 +74,8 @@ void generate(GameEngine& engine) {
   if (!draw.sequence_seed.empty()) {
     seeded.seed(DrawController::sequence_generator_seed(draw.sequence_seed, draw.sequence_position));
     ++draw.sequence_position;
-    std::sort(remaining.begin(), remaining.end());
+    // The registry lists by id already; the sort keeps the sequence whatever it does.
+    if (!std::is_sorted(remaining.begin(), remaining.end())) std::sort(remaining.begin(), remaining.end());
     rng = &seeded;
   }
   const size_t count = static_cast<size_t>(DrawController::candidate_count(engine));
@@ -139,23 +141,27 @@ std::vector<Id> DrawController::pool(const GameEngine& engine, bool search_sourc
   const CharacterDefinition* character = character_of(engine);
   const InstanceRef character_instance = character ? state.find_owned(PLAYER, character->id) : nullptr;
   const ContentInstance no_instance;
-  std::vector<Id> dormant;
+  // Gathered once and asked of every talent of the registry: lookups by text
+  // or linear walks per talent would cost the most of a draw.
+  std::unordered_set<Id> held;  // owned by the build, or dormant
   for (const InstanceRef& instance : state.instances)
     if (instance->owner_id == PLAYER && instance->location == Location::DORMANT)
-      dormant.push_back(instance->definition_id);
-  const auto build = engine.build(PLAYER);
+      held.insert(instance->definition_id);
+  if (const auto build = engine.build(PLAYER))
+    for (const auto& [id, count] : build->id_counts) held.insert(id);
+  std::unordered_set<Id> selected;
+  for (const auto& [key, flag] : state.history.selected_talents) selected.insert(Id(key.text()));
   std::vector<Id> ids;
   for (const ContentDefinition* talent : engine.registry.by_kind(ContentDefinition::Kind::TALENT)) {
     if (!talent->drawable || talent->quality > ContentDefinition::Quality::SSR) continue;
     if (search_sources_only && !(talent->is_search_source && talent->search_enabled)) continue;
     if (!tag.empty() && !has_tag(*talent, tag)) continue;
-    if (build && build->has(talent->id)) continue;
-    if (std::find(dormant.begin(), dormant.end(), talent->id) != dormant.end()) continue;
+    if (held.contains(talent->id)) continue;
     if (character
             ? !character->can_draw_talent(*talent, character_instance ? *character_instance : no_instance)
             : talent->character_exclusive)
       continue;
-    if (selected_before(engine, *talent)) continue;
+    if (!talent->reselectable && selected.contains(talent->id)) continue;
     if (talent->acquisition_limit > 0) {
       const Value* count = state.history.acquisitions.find(talent->id);
       if (count && count->is_int() && count->as_int() >= talent->acquisition_limit) continue;
