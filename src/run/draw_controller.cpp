@@ -127,11 +127,13 @@ const CharacterDefinition* character_of(const GameEngine& engine) {
   return engine.registry.find_as<CharacterDefinition>(engine.state.character_id);
 }
 
-bool can_refresh(const GameEngine& engine) {
+// regular_pool: the size of the regular pool, which serves every round but an opening draw.
+bool can_refresh(const GameEngine& engine, size_t regular_pool) {
   const DrawState& draw = engine.state.draw;
-  return DrawController::usable(engine) && !draw.candidates.empty() &&
-         !DrawController::fixed_opening(engine) && draw.chances >= DrawController::refresh_cost(draw) &&
-         !DrawController::pool(engine, draw.opening).empty();
+  if (!DrawController::usable(engine) || draw.candidates.empty() || DrawController::fixed_opening(engine) ||
+      draw.chances < DrawController::refresh_cost(draw))
+    return false;
+  return draw.opening ? !DrawController::pool(engine, true).empty() : regular_pool > 0;
 }
 
 }  // namespace
@@ -392,7 +394,7 @@ Dict DrawController::view(GameEngine& engine) {
   view.append("blocks_play", draw.blocks_play());
   view.append("can_open",
               usable(engine) && (!draw.candidates.empty() || (draw.chances >= 1 && available > 0)));
-  view.append("can_refresh", can_refresh(engine));
+  view.append("can_refresh", can_refresh(engine, available));
   return view;
 }
 
