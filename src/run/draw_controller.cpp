@@ -236,7 +236,8 @@ Err DrawController::open_draw(GameEngine& engine) {
   if (draw.chances < 1) return Err::NOT_ENOUGH;
   if (pool(engine).empty()) return Err::NOT_FOUND;
   if (Err code = engine.start_command(Id("draw")); code != Err::OK) return code;
-  begin_round(engine);
+  // As a task, so that a broken content check fails the run rather than the caller.
+  engine.push_task([&engine] { begin_round(engine); });
   return Err::OK;
 }
 
@@ -247,10 +248,13 @@ Err DrawController::refresh(GameEngine& engine) {
   const int64_t cost = refresh_cost(draw);
   if (draw.chances < cost) return Err::NOT_ENOUGH;
   if (Err code = engine.start_command(Id("refresh")); code != Err::OK) return code;
-  draw.chances -= cost;
-  if (cost == 0) draw.free_refreshes -= 1;
-  generate(engine);
-  engine.publish(std::make_shared<GameFact>(GameFact::DRAW_REFRESHED, Dict{{"spent", cost}}));
+  engine.push_task([&engine, cost] {
+    DrawState& shown = engine.state.draw;
+    shown.chances -= cost;
+    if (cost == 0) shown.free_refreshes -= 1;
+    generate(engine);
+    engine.publish(std::make_shared<GameFact>(GameFact::DRAW_REFRESHED, Dict{{"spent", cost}}));
+  });
   return Err::OK;
 }
 
@@ -260,7 +264,7 @@ Err DrawController::select(GameEngine& engine, int64_t index, const std::string&
   if (index < 0 || index >= static_cast<int64_t>(draw.candidates.size())) return Err::INVALID_PARAMETER;
   const Id id = draw.candidates[static_cast<size_t>(index)];
   const ContentDefinition* talent = engine.registry.find(id);
-  WF_CHECK(talent != nullptr, "Unknown draw candidate: %s", id.str());
+  if (!talent) return Err::INVALID_DATA;  // a load checks its candidates; a forged state may not
   if (owned_by_player(engine, id) || selected_before(engine, *talent)) return Err::EXISTS;
   if (!replace_uid.empty()) {
     const InstanceRef replaced = engine.state.find_instance(replace_uid);
