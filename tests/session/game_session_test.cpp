@@ -74,9 +74,9 @@ TEST_F(Session, RefusalsReportOnlyAndLeaveTheCachedSnapshot) {
   }
   EXPECT_FALSE(s().is_busy());
   EXPECT_EQ(s().snapshot(), before);
-  EXPECT_EQ(s().perform(GameCommand::make("draw")), Err::UNAVAILABLE);
-  EXPECT_THAT(rig.take_events(),
-              ElementsAre("reported:draw:unavailable:handler not built: DrawController.open_draw"));
+  EXPECT_EQ(s().perform(GameCommand::make("rival_duel_result", {Dict{}})), Err::UNAVAILABLE);
+  EXPECT_THAT(rig.take_events(), ElementsAre("reported:rival_duel_result:unavailable:handler not built: "
+                                             "RivalSimulator.execute_duel_result"));
 }
 
 TEST_F(Session, QuickInventoryCommandsHoldBackTheirBusyNotice) {
