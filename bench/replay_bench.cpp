@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "bench_content.h"
 #include "engine/game_engine.h"
 #include "model/definitions/character_definition.h"
 #include "platform/clock.h"
@@ -31,27 +32,8 @@ namespace {
 constexpr int COMMANDS = 5000;
 constexpr int TALENTS = 200;
 
-struct BenchTalent : ContentDefinition {
-  BenchTalent() { kind = Kind::TALENT; }
-};
-
 const ContentRegistry& replay_content() {
-  static ContentRegistry registry = [] {
-    std::vector<std::unique_ptr<ContentDefinition>> list;
-    for (int i = 0; i < TALENTS; ++i) {
-      auto talent = std::make_unique<BenchTalent>();
-      talent->id = Id(wf::printf_format("talent.%03d", i));
-      talent->display_name = wf::printf_format("天赋%03d", i);
-      list.push_back(std::move(talent));
-    }
-    auto character = std::make_unique<CharacterDefinition>();
-    character->id = Id("character.00");
-    character->display_name = "角色";
-    list.push_back(std::move(character));
-    ContentRegistry made;
-    made.commit(std::move(list));
-    return made;
-  }();
+  static ContentRegistry registry = bench::talents_and_characters(TALENTS, 1);
   return registry;
 }
 
