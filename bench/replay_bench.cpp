@@ -218,11 +218,12 @@ void BM_AnchorsMemoryAfterFullPlayback(benchmark::State& state) {
   }
   const auto& anchors = rig.player->anchors();
   size_t encoded = 0;
-  for (const auto& [index, checkpoint] : anchors) encoded += encode_value(checkpoint).size();
+  for (const auto& [index, anchor] : anchors)
+    encoded += encode_value(ReplayPlayer::checkpoint_of(anchor)).size();
   // A deep copy made in a heap of its own measures what the anchors hold.
   mi_heap_t* heap = mi_heap_new();
   mi_heap_t* previous = mi_heap_set_default(heap);
-  auto* copy = new std::map<int64_t, Value>(anchors);
+  auto* copy = new std::map<int64_t, ReplayPlayer::Anchor>(anchors);
   mi_heap_set_default(previous);
   size_t heap_bytes = 0;
   mi_heap_visit_blocks(heap, false, &count_area, &heap_bytes);

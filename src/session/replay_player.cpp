@@ -6,8 +6,10 @@
 
 #include "engine/game_engine.h"
 #include "platform/check.h"
+#include "platform/digest.h"
 #include "platform/printf_format.h"
 #include "platform/record.h"
+#include "platform/value_codec.h"
 #include "session/game_command.h"
 #include "session/game_session.h"
 #include "session/replay_codec.h"
@@ -156,9 +158,9 @@ Err ReplayPlayer::open(const std::string& id) {
   }
   commands_ = array_of(entry(document, "commands"));
   anchors_.clear();
-  anchors_.emplace(0, opening);
   recent_anchors_.clear();
   rival_document_ = Value();
+  keep_anchor(0, opening);
   position_ = 0;
   active_ = true;
   paused_ = true;
@@ -176,8 +178,8 @@ Err ReplayPlayer::open_rival(const Value& document) {
   commands_ = array_of(entry(rival_document_, "commands"));
   anchors_.clear();
   recent_anchors_.clear();
-  anchors_[0] = entry(rival_document_, "opening");
-  anchors_[size()] = entry(rival_document_, "latest");
+  keep_anchor(0, entry(rival_document_, "opening"));
+  keep_anchor(size(), entry(rival_document_, "latest"));
   const Value& recent = entry(rival_document_, "recent");
   if (recent.is_dict()) {
     // Oldest count first, so that the retention keeps the latest ones.
@@ -192,7 +194,7 @@ Err ReplayPlayer::open_rival(const Value& document) {
   }
   session_.replay_mode = true;
   speed_ = 1.0;
-  const Err err = restore_point(anchors_[size()], size());
+  const Err err = restore_point(entry(rival_document_, "latest"), size());
   active_ = err == Err::OK;
   state_changed.emit();
   return err;
@@ -234,9 +236,28 @@ void ReplayPlayer::set_speed(double value) {
   state_changed.emit();
 }
 
+Value ReplayPlayer::checkpoint_of(const Anchor& anchor) {
+  if (anchor.packed.empty()) return anchor.plain;
+  Bytes encoded;
+  Value out;
+  if (zstd_decompress_exact(anchor.packed, anchor.encoded_size, encoded) != Err::OK ||
+      decode_value(encoded, out) != Err::OK)
+    return Value();
+  return out;
+}
+
 void ReplayPlayer::keep_anchor(int64_t index, Value checkpoint) {
-  anchors_[index] = std::move(checkpoint);
-  if (index % PERMANENT_EVERY == 0 || index == size()) return;
+  Anchor& anchor = anchors_[index];
+  if (index % PERMANENT_EVERY == 0 || index == size()) {
+    const Bytes encoded = encode_value(checkpoint);
+    anchor.plain = Value();
+    anchor.packed = zstd_compress(encoded);
+    anchor.encoded_size = encoded.size();
+    return;
+  }
+  anchor.plain = std::move(checkpoint);
+  anchor.packed = Bytes();
+  anchor.encoded_size = 0;
   auto listed = std::find(recent_anchors_.begin(), recent_anchors_.end(), index);
   if (listed != recent_anchors_.end()) recent_anchors_.erase(listed);
   recent_anchors_.push_back(index);
@@ -271,7 +292,7 @@ void ReplayPlayer::seek_to(int64_t index) {
   if (!active_ || is_seeking() || session_.is_busy() || index < 0 || index > size()) return;
   seek_target_ = index;
   if (auto anchor = anchors_.find(index); anchor != anchors_.end()) {
-    restore_point(anchor->second, index);
+    restore_point(checkpoint_of(anchor->second), index);
     return;
   }
   Value start;
@@ -281,7 +302,7 @@ void ReplayPlayer::seek_to(int64_t index) {
     seek_cursor_ = position_;
   } else {
     auto below = std::prev(anchors_.upper_bound(index));
-    start = below->second;
+    start = checkpoint_of(below->second);
     seek_cursor_ = below->first;
   }
   seek_engine_ = session_.prepare_engine(start);

@@ -79,8 +79,19 @@ class ReplayPlayer {
   Value current_command() const;
   std::string command_label(const Value& command) const;
 
+  // A kept checkpoint. Permanent anchors grow with the length of what was
+  // played, so they are held encoded and compressed; the recent ones, which
+  // the immediate steps restore, stay plain.
+  struct Anchor {
+    Value plain;
+    Bytes packed;
+    size_t encoded_size = 0;
+  };
+  // The anchor's checkpoint; null when a packed one does not decode.
+  static Value checkpoint_of(const Anchor& anchor);
+
   // Read by tests and benchmarks.
-  const std::map<int64_t, Value>& anchors() const { return anchors_; }
+  const std::map<int64_t, Anchor>& anchors() const { return anchors_; }
   const std::deque<int64_t>& recent_anchors() const { return recent_anchors_; }
 
  private:
@@ -117,7 +128,7 @@ class ReplayPlayer {
   double delay_ = 0.0;
   Value suspended_;  // null when the session held no run
   Value rival_document_;
-  std::map<int64_t, Value> anchors_;
+  std::map<int64_t, Anchor> anchors_;
   std::deque<int64_t> recent_anchors_;  // oldest first
   std::unique_ptr<GameEngine> seek_engine_;
   int64_t seek_cursor_ = 0;
