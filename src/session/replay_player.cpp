@@ -148,7 +148,10 @@ Err ReplayPlayer::open(const std::string& id) {
   if (text_of(entry(header, "identity")) != identity_)
     return fail("这局记录使用了不同的规则或内容版本", Err::INVALID_DATA);
 
+  // A run whose resolution failed captures no state: there is nothing to
+  // give back, and close then leaves the session without a run.
   suspended_ = session_.has_run() ? session_.checkpoint() : Value();
+  if (suspended_.is_dict() && suspended_.as_dict().empty()) suspended_ = Value();
   const Value& opening = entry(header, "checkpoint");
   session_.replay_mode = true;
   if (Err err = session_.restore_for_replay(opening); err != Err::OK) {

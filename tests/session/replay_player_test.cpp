@@ -281,6 +281,56 @@ TEST_F(PlaybackRig, TamperedFramesStopPlaybackAndSeeksWithTheirMessages) {
   }
 }
 
+TEST_F(PlaybackRig, ASeekRunsInSlicesAndTouchesTheSessionOnlyAtItsTarget) {
+  const std::string id = record(12);
+  const Array frames = frames_of(id);
+  ASSERT_EQ(player->open(id), Err::OK);
+  const std::string opening = session_checksum();
+  // Every task now costs 1,000 us of the clock that the budgets read.
+  rig.clock_per_task = 1000;
+  player->seek_to(10);
+  int slices = 0;
+  while (player->is_seeking() && slices < 1000) {
+    EXPECT_EQ(session_checksum(), opening);
+    EXPECT_EQ(player->message(), "正在定位");
+    const int64_t began = rig.clock.now_usec();
+    frame(0.0);
+    // A slice stops once 3,000 us have passed, or sooner when a pump of at
+    // most 2,000 us leaves the side engine busy.
+    EXPECT_LE(rig.clock.now_usec() - began, 3000 + 1000);
+    ++slices;
+  }
+  EXPECT_GE(slices, 10) << "about one command per slice";
+  EXPECT_EQ(player->position(), 10);
+  EXPECT_EQ(session_checksum(), frames[9]["checksum"].as_string());
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(PlaybackRig, AResolutionFailureStopsPlaybackWithItsDetails) {
+  const std::string id = record(3);
+  rig.advance_then = [](GameEngine& engine) { engine.fail("fixture fault"); };
+  ASSERT_EQ(player->open(id), Err::OK);
+  play_until_paused(100);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0], "结算失败：fixture fault");
+  EXPECT_EQ(player->position(), 0);
+  player->step();
+  EXPECT_FALSE(player->is_seeking()) << "no step while the failure is pending";
+}
+
+TEST_F(PlaybackRig, AHumanRunThatFailedIsNotSuspendedAndCloseLeavesNoRun) {
+  const std::string id = record(2);
+  rig.advance_then = [](GameEngine& engine) { engine.fail("fixture fault"); };
+  ASSERT_EQ(s().advance(), Err::OK);
+  rig.run_frames();
+  ASSERT_TRUE(s().engine()->is_failed());
+  rig.advance_then = [](GameEngine& engine) { ++engine.state.completed_steps; };
+  ASSERT_EQ(player->open(id), Err::OK);
+  player->close();
+  EXPECT_FALSE(s().has_run());
+  EXPECT_FALSE(s().replay_mode);
+}
+
 TEST_F(PlaybackRig, CraftedCheckpointsAreRefusedAndNothingIsHalfInstalled) {
   const std::string id = record(3);
   const std::string human = session_checksum();
