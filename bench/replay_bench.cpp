@@ -197,7 +197,9 @@ void BM_PreviousFromRecentAnchor(benchmark::State& state) {
     rig.player->previous();
     if (rig.player->is_seeking()) state.SkipWithError("previous was no immediate restore");
     state.PauseTiming();
+    rig.drain();  // frees the replaced engine, as the next frame does
     rig.player->step();
+    rig.drain();
     state.ResumeTiming();
   }
   rig.player->close();

@@ -111,7 +111,9 @@ class GameSession : public SessionQueries {
   Value snapshot();
 
   // The frame loop's side.
-  bool wants_frames() const { return processing_; }
+  // Also while replaced engines wait to be freed: restores and seeks of a
+  // replay replace engines without any command that would bring frames.
+  bool wants_frames() const { return processing_ || !retired_.empty(); }
   void frame();
 
   // Command operations: each makes its record and performs it.

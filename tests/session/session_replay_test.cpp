@@ -62,7 +62,8 @@ TEST_F(ReplayEntries, APreparedEngineIsInstalledLikeARestoreAndAClearedReplayLea
   EXPECT_TRUE(s().snapshot().as_dict().empty());
   EXPECT_TRUE(s().log_entries().empty());
   EXPECT_THAT(rig.take_events(), ElementsAre("log"));
-  EXPECT_FALSE(s().wants_frames());
+  EXPECT_TRUE(s().wants_frames()) << "one frame frees the dropped engine";
+  EXPECT_EQ(rig.run_frames(), 1);
 
   s().replay_mode = false;
   ASSERT_EQ(s().restore(opening), Err::OK);
