@@ -57,26 +57,26 @@ constexpr OpLabel OP_LABELS[] = {
     {"restock", "刷新商人"},
 };
 
-std::string text_of(const Value& value) {
+std::string text_or_empty(const Value& value) {
   return value.is_string() ? value.as_string() : std::string();
 }
 
-const Array& array_of(const Value& value) {
+const Array& array_or_empty(const Value& value) {
   static const Array EMPTY;
   return value.is_array() ? value.as_array() : EMPTY;
 }
 
 // The entry of a list of records whose key holds the text; null when none does.
-const Value* find_by(const Value& list, const char* key, const Value& wanted) {
+const Value* record_with(const Value& list, const char* key, const Value& wanted) {
   if (!wanted.is_string()) return nullptr;
-  for (const Value& item : array_of(list))
-    if (text_of(entry(item, key)) == wanted.as_string()) return &item;
+  for (const Value& item : array_or_empty(list))
+    if (text_or_empty(entry(item, key)) == wanted.as_string()) return &item;
   return nullptr;
 }
 
 // Document keys are command counts: integers, or their decimal text when the
 // document went through a format without integer keys.
-bool count_of(const Key& key, int64_t& out) {
+bool recent_count(const Key& key, int64_t& out) {
   if (key.is_int()) {
     out = key.as_int();
     return true;
@@ -117,7 +117,7 @@ const Value& ReplayPlayer::frame_command(int64_t index) const {
 }
 
 std::string ReplayPlayer::frame_checksum(int64_t index) const {
-  return text_of(entry(commands_[static_cast<size_t>(index)], "checksum"));
+  return text_or_empty(entry(commands_[static_cast<size_t>(index)], "checksum"));
 }
 
 Value ReplayPlayer::current_command() const {
@@ -143,9 +143,9 @@ Err ReplayPlayer::open(const std::string& id) {
   const Value document(store_->read(id));
   const Value& read_error = entry(document, "error");
   const Err error = read_error.is_int() ? static_cast<Err>(read_error.as_int()) : Err::FAILED;
-  if (error != Err::OK) return fail(text_of(entry(document, "message")), error);
+  if (error != Err::OK) return fail(text_or_empty(entry(document, "message")), error);
   const Value& header = entry(document, "header");
-  if (text_of(entry(header, "identity")) != identity_)
+  if (text_or_empty(entry(header, "identity")) != identity_)
     return fail("这局记录使用了不同的规则或内容版本", Err::INVALID_DATA);
 
   // A run whose resolution failed captures no state: there is nothing to
@@ -159,7 +159,7 @@ Err ReplayPlayer::open(const std::string& id) {
     suspended_ = Value();
     return fail("无法恢复回播起点", err);
   }
-  commands_ = array_of(entry(document, "commands"));
+  commands_ = array_or_empty(entry(document, "commands"));
   anchors_.clear();
   recent_anchors_.clear();
   rival_document_ = Value();
@@ -178,7 +178,7 @@ Err ReplayPlayer::open(const std::string& id) {
 
 Err ReplayPlayer::open_rival(const Value& document) {
   rival_document_ = document.is_dict() ? document : Value(Dict());
-  commands_ = array_of(entry(rival_document_, "commands"));
+  commands_ = array_or_empty(entry(rival_document_, "commands"));
   anchors_.clear();
   recent_anchors_.clear();
   keep_anchor(0, entry(rival_document_, "opening"));
@@ -189,7 +189,7 @@ Err ReplayPlayer::open_rival(const Value& document) {
     std::vector<std::pair<int64_t, const Value*>> counts;
     for (const auto& [key, checkpoint] : recent.as_dict()) {
       int64_t count = 0;
-      if (count_of(key, count) && count >= 0 && count <= size()) counts.emplace_back(count, &checkpoint);
+      if (recent_count(key, count) && count >= 0 && count <= size()) counts.emplace_back(count, &checkpoint);
     }
     std::stable_sort(counts.begin(), counts.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -390,7 +390,7 @@ void ReplayPlayer::on_settled(const Value& command, const Value& checkpoint) {
   keep_anchor(position_, checkpoint);
   awaiting_ = false;
   presenting_ = true;
-  delay_ = text_of(entry(command, "op")) == "spin" ? SPIN_WAIT : COMMAND_WAIT;
+  delay_ = text_or_empty(entry(command, "op")) == "spin" ? SPIN_WAIT : COMMAND_WAIT;
   if (!rival_document_.is_null()) {
     const Value snapshot = session_.snapshot();
     const Value& blocks = entry(entry(snapshot, "draw"), "blocks_play");
@@ -439,26 +439,27 @@ std::string ReplayPlayer::detail_of(const std::string& op, const Array& args) co
   };
   if (op == "choice") {
     const Value snapshot = session_.snapshot();
-    const Value* choice = find_by(entry(entry(entry(snapshot, "events"), "current"), "choices"), "id", first);
-    return choice ? text_of(entry(*choice, "text")) : "";
+    const Value* choice =
+        record_with(entry(entry(entry(snapshot, "events"), "current"), "choices"), "id", first);
+    return choice ? text_or_empty(entry(*choice, "text")) : "";
   }
   if (op == "select") {
     int64_t index = 0;
     if (!read_whole_number(first, index) || index < 0) return "";
     const Value snapshot = session_.snapshot();
-    const Array& candidates = array_of(entry(entry(snapshot, "draw"), "candidates"));
+    const Array& candidates = array_or_empty(entry(entry(snapshot, "draw"), "candidates"));
     if (index >= static_cast<int64_t>(candidates.size())) return "";
     const Value& candidate = candidates[static_cast<size_t>(index)];
     return name_of(candidate.is_dict() ? entry(candidate, "id") : candidate);
   }
   if (op == "use" || op == "equip" || op == "discard_item" || op == "sell") {
     const Value snapshot = session_.snapshot();
-    const Value* owned = find_by(entry(snapshot, "owned"), "uid", first);
-    return owned ? text_of(entry(*owned, "name")) : "";
+    const Value* owned = record_with(entry(snapshot, "owned"), "uid", first);
+    return owned ? text_or_empty(entry(*owned, "name")) : "";
   }
   if (op == "loadout") {
     std::string names;
-    for (const Value& id : array_of(first)) {
+    for (const Value& id : array_or_empty(first)) {
       if (!names.empty()) names += "、";
       names += name_of(id);
     }
@@ -468,13 +469,14 @@ std::string ReplayPlayer::detail_of(const std::string& op, const Array& args) co
 }
 
 std::string ReplayPlayer::command_label(const Value& command) const {
-  const std::string op = text_of(entry(command, "op"));
+  const std::string op = text_or_empty(entry(command, "op"));
   std::string label = op;
   for (const OpLabel& row : OP_LABELS)
     if (op == row.op) label = row.label;
-  if (const std::string detail = detail_of(op, array_of(entry(command, "args"))); !detail.empty())
+  if (const std::string detail = detail_of(op, array_or_empty(entry(command, "args"))); !detail.empty())
     label += "：" + detail;
-  if (const std::string reason = text_of(entry(command, "reason")); !reason.empty()) label += "：" + reason;
+  if (const std::string reason = text_or_empty(entry(command, "reason")); !reason.empty())
+    label += "：" + reason;
   return label;
 }
 
