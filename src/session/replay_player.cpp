@@ -138,7 +138,9 @@ Err ReplayPlayer::fail(const std::string& text, Err error) {
 }
 
 Err ReplayPlayer::open(const std::string& id) {
-  if (session_.is_busy()) return Err::BUSY;
+  // One recording at a time: opening over an open one would suspend the replay
+  // in place of the human run.
+  if (session_.is_busy() || active_) return Err::BUSY;
   WF_CHECK(store_ != nullptr, "open without a replay store");
   const Value document(store_->read(id));
   const Value& read_error = entry(document, "error");

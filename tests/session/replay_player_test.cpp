@@ -463,6 +463,7 @@ TEST_F(PlaybackRig, OpenRefusalsAndAnEmptyRecording) {
   EXPECT_EQ(player->message(), "无法打开回播");
 
   ASSERT_EQ(player->open(empty), Err::OK);
+  EXPECT_EQ(player->open(empty), Err::BUSY) << "one recording at a time";
   EXPECT_EQ(player->position(), 0);
   player->toggle_pause();
   player->step();
