@@ -86,6 +86,18 @@ class GameSession : public SessionQueries {
   Err perform(const Value& command);
   Err restore(const Value& checkpoint);
 
+  // The replay player's entries. In replay mode the player's own operations
+  // are refused, and these drive the session instead: a recorded command, a
+  // restore, an engine prepared aside for seeking, and dropping the replayed run.
+  Err replay_command(const Value& command);
+  Err restore_for_replay(const Value& checkpoint);
+  // A new engine loaded from the checkpoint, not installed; null when the
+  // checkpoint does not load.
+  std::unique_ptr<GameEngine> prepare_engine(const Value& checkpoint) const;
+  Err install_prepared(std::unique_ptr<GameEngine> engine, const Value& checkpoint);
+  void clear_replay();
+  const CommandTable& command_table() const { return *commands_; }
+
   bool is_busy() const;
   bool has_run() const { return engine_ != nullptr; }
   bool at_region_start() const;
@@ -95,7 +107,9 @@ class GameSession : public SessionQueries {
   Value snapshot();
 
   // The frame loop's side.
-  bool wants_frames() const { return processing_; }
+  // Also while replaced engines wait to be freed: restores and seeks of a
+  // replay replace engines without any command that would bring frames.
+  bool wants_frames() const { return processing_ || !retired_.empty(); }
   void frame();
 
   // The rival's side. It catches up on idle frames of a live engine, at a
@@ -193,6 +207,8 @@ class GameSession : public SessionQueries {
   // Engine-side preparation that installing does: the live flag and the rival.
   void prepare(GameEngine& engine);
   void install(std::unique_ptr<GameEngine> engine, bool prepared = false);
+  // Installs a loaded engine and announces it as a restored run.
+  Err adopt_restored(std::unique_ptr<GameEngine> engine, const Value& checkpoint);
   void drop_engine();
   RivalSimulator* rival() const;
   bool rival_pending() const;
