@@ -19,4 +19,12 @@ inline std::vector<std::string> fact_log(const GameEngine& engine, bool with_dat
   return lines;
 }
 
+// The facts of one kind of the engine's last cycle, in order.
+inline std::vector<FactRef> facts_of_kind(const GameEngine& engine, Id kind) {
+  std::vector<FactRef> found;
+  for (const FactRef& fact : engine.last_facts())
+    if (fact->kind == kind) found.push_back(fact);
+  return found;
+}
+
 }  // namespace wf
