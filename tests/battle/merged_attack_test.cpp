@@ -51,6 +51,10 @@ struct MergedBattle {
               callbacks.push_back({static_cast<int>(i), result.hit, result.hp_loss});
               return EffectList{};
             }));
+        if (i == 0 && kill_after_first)
+          steps.push_back(ActionStep::effects([](const ActionContext&) {
+            return EffectList{RuleEffect::settled_damage(5000, Type::TRUE_DAMAGE, "kill", "player", "enemy")};
+          }));
       }
       return steps;
     };
@@ -103,6 +107,7 @@ struct MergedBattle {
   bool critical = false;
   int evasions = 0;
   int retries = 0;
+  bool kill_after_first = false;  // an effects step between the first two parts kills the enemy
   double physical_block = 0, magical_block = 0, physical_lifesteal = 0, player_hp = 100;
   std::vector<Callback> callbacks;
 };
@@ -160,6 +165,22 @@ TEST(MergedAttacks, ThePartsLandAsOneHitSharedBackByTheirDamage) {
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0]->data.at("attack_count"), Value(1));
   }
+}
+
+TEST(MergedAttacks, AGroupWhoseTargetDiedBeforeALaterPartCommitsThePartsItHolds) {
+  MergedBattle b;
+  b.parts = {{100}, {100}, {100}};
+  b.bonus = 1.0;
+  b.kill_after_first = true;
+  b.start();
+  b.execute();
+  EXPECT_FALSE(b.f.engine().state.actor("enemy").alive);
+  const auto resolved = b.facts(GameFact::ATTACK_RESOLVED);
+  ASSERT_EQ(resolved.size(), 1u);
+  EXPECT_EQ(resolved[0]->data.at("components").as_array().size(), 1u);
+  EXPECT_EQ(resolved[0]->data.at("hit"), Value(true));
+  ASSERT_EQ(b.callbacks.size(), 1u);
+  EXPECT_EQ(b.facts(GameFact::ACTION_FINISHED).size(), 1u);
 }
 
 TEST(MergedAttacks, EachExtraPartRaisesTheCriticalMultiplierOfEveryPart) {

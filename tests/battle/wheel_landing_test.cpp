@@ -54,6 +54,7 @@ struct LandingBattle {
     a = &f.content.define<LandedAction>("A");
     a->cooldown_turns = 2;
     f.content.define<LandedAction>("B").damage = 7;
+    for (Id id : {"S.short", "S.long"}) f.status(id);
   }
   GameEngine& start(bool duel = false) {
     GameEngine& engine = f.start(9);
@@ -169,7 +170,7 @@ TEST(WheelLandings, ALandingExecutesOrIdlesWithTheFirstReasonThatApplies) {
   }
 }
 
-TEST(WheelLandings, EachLandingOfABatchIsCountedRegeneratesAndIdlesOnDuplicates) {
+TEST(WheelLandings, EachLandingOfABatchCountsRegeneratesTicksAndIdlesOnDuplicates) {
   for (bool reject : {false, true}) {
     SCOPED_TRACE(reject ? "rejected" : "accepted");
     LandingBattle b;
@@ -181,6 +182,12 @@ TEST(WheelLandings, EachLandingOfABatchIsCountedRegeneratesAndIdlesOnDuplicates)
     engine.rebuild();
     player.hp = 50;
     player.mp = 10;
+    // Counted in landings: the first expires with the second landing, the other lasts.
+    for (auto [id, expires] : {std::pair<const char*, int64_t>{"S.short", 2}, {"S.long", 3}}) {
+      StatusRef status = b.f.apply_status(id);
+      status->clock = GameClock::Unit::SPIN;
+      status->expires_at = expires;
+    }
     ASSERT_EQ(b.f.command({RuleEffect::wheel_batch(2, reject, 0)}), Err::OK);
     b.spin();
     EXPECT_EQ(engine.state.battle.chain_spins, 2);
@@ -193,6 +200,8 @@ TEST(WheelLandings, EachLandingOfABatchIsCountedRegeneratesAndIdlesOnDuplicates)
     for (const FactRef& fact : idled) EXPECT_EQ(fact->data.at("reason"), Value("duplicate"));
     EXPECT_TRUE(b.asked.empty());
     EXPECT_DOUBLE_EQ(b.actor("enemy").hp, reject ? 500 : 480);
+    ASSERT_EQ(player.effects.size(), 1u);
+    EXPECT_EQ(player.effects[0]->definition_id, Id("S.long"));
   }
 }
 
