@@ -59,8 +59,10 @@ struct MergedBattle {
       return steps;
     };
     f.scripted("T.merge", {}, {Phase::EXECUTION}).on_before = [this](Phase, const AdjustmentContext&) {
-      return RuleAdjustments{RuleAdjustment::merge_attacks(bonus)};
+      return merge ? RuleAdjustments{RuleAdjustment::merge_attacks(bonus)} : RuleAdjustments{};
     };
+    f.status("S.guard").consume = StatusDefinition::Consume::NEXT_DIRECT_DAMAGE;
+    f.status("S.first").consume = StatusDefinition::Consume::FIRST_ATTACK;
     f.scripted("T.evade", {}, {Phase::ATTACK}).on_before = [this](Phase, const AdjustmentContext&) {
       if (evasions <= 0) return RuleAdjustments{};
       --evasions;
@@ -79,6 +81,10 @@ struct MergedBattle {
     f.start_battle();
     for (Id id : {"M", "T.merge", "T.retry"}) f.own(id, "player");
     f.own("T.evade", "enemy");
+    if (statuses) {
+      f.apply_status("S.guard", "enemy")->charges = 3;
+      f.apply_status("S.first", "player")->charges = 3;
+    }
     StatSheet& player = engine.state.player().stats;
     player.base.set("crit_multiplier", 1.5);
     player.base.set("physical_lifesteal", physical_lifesteal);
@@ -107,7 +113,11 @@ struct MergedBattle {
   bool critical = false;
   int evasions = 0;
   int retries = 0;
-  bool kill_after_first = false;  // an effects step between the first two parts kills the enemy
+  bool kill_after_first = false;
+  bool merge = true;
+  bool statuses =
+      false;  // the enemy's "S.guard" (next direct damage) and the player's "S.first" (first attack), 3
+              // charges each  // an effects step between the first two parts kills the enemy
   double physical_block = 0, magical_block = 0, physical_lifesteal = 0, player_hp = 100;
   std::vector<Callback> callbacks;
 };
@@ -181,6 +191,28 @@ TEST(MergedAttacks, AGroupWhoseTargetDiedBeforeALaterPartCommitsThePartsItHolds)
   EXPECT_EQ(resolved[0]->data.at("hit"), Value(true));
   ASSERT_EQ(b.callbacks.size(), 1u);
   EXPECT_EQ(b.facts(GameFact::ACTION_FINISHED).size(), 1u);
+}
+
+TEST(MergedAttacks, AMergedHitSpendsIncomingAndFirstAttackStatusesOnce) {
+  for (bool merge : {true, false}) {
+    SCOPED_TRACE(merge ? "merged" : "apart");
+    MergedBattle b;
+    b.parts = {{100}, {100}, {100}};
+    b.merge = merge;
+    b.statuses = true;
+    b.start();
+    b.execute();
+    GameState& state = b.f.engine().state;
+    // Apart, the three hits use the guard up.
+    const auto& guards = state.actor("enemy").effects;
+    ASSERT_EQ(guards.size(), merge ? 1u : 0u);
+    if (merge) {
+      EXPECT_EQ(guards[0]->charges, 2);
+    }
+    ASSERT_EQ(state.player().effects.size(), 1u);
+    EXPECT_EQ(state.player().effects[0]->charges, 2);
+    EXPECT_EQ(b.facts(GameFact::ATTACK_RESOLVED).size(), merge ? 1u : 3u);
+  }
 }
 
 TEST(MergedAttacks, EachExtraPartRaisesTheCriticalMultiplierOfEveryPart) {
