@@ -117,6 +117,17 @@ TEST(WindupInterruptions, LossesOrDirectHitsBreakTheChargeOnce) {
   }
 }
 
+TEST(WindupInterruptions, TheEndOfABattleDropsTheChargeWithoutBreakingIt) {
+  ChargeUnderFire w;
+  GameEngine& engine = w.start(0);
+  w.take({Blow::DIRECT, 30});
+  ASSERT_EQ(w.f.command({RuleEffect::publish(std::make_shared<GameFact>(GameFact::BATTLE_ENDED))}), Err::OK);
+  ASSERT_EQ(engine.error_message, "");
+  EXPECT_TRUE(ActionWindup::state_for(engine.state, "player", "W").empty());
+  EXPECT_TRUE(facts_of_kind(engine, GameFact::ACTION_WINDUP_INTERRUPTED).empty());
+  EXPECT_EQ(engine.state.battle.cooldowns.get("W"), 0);
+}
+
 TEST(WindupInterruptions, ABrokenChargeStartsAfreshOnTheNextLanding) {
   ChargeUnderFire w;
   GameEngine& engine = w.start(0);
