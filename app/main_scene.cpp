@@ -103,7 +103,7 @@ std::vector<std::string> MainScene::start() {
   recorder_ = std::make_unique<ReplayRecorder>(game, *store_, identity);
 
   // The replay player, second.
-  player_ = make_child<ReplayPlayerSlot>();
+  player_ = make_child<ReplayPlayerNode>();
   player_->initialize(game, *store_, identity);
 
   // The save slots third, the screens last.

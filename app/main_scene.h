@@ -13,7 +13,7 @@
 
 #include "app_lifecycle.h"
 #include "navigator_stand_in.h"
-#include "replay_player_slot.h"
+#include "replay_player_node.h"
 #include "session/game_session.h"
 #include "session/player_progress.h"
 #include "toolkit/node.h"
@@ -76,7 +76,7 @@ class MainScene : public ui::Node {
   bool started() const { return started_; }
   // Null until start-up made them.
   GameSession* session() const { return session_ ? &session_->session() : nullptr; }
-  ReplayPlayerSlot* replay_player() const { return player_; }
+  ReplayPlayerNode* replay_player() const { return player_; }
   ReplayRecorder* recorder() const { return recorder_.get(); }
   SaveSlots* save_slots() const { return slots_.get(); }
   const ReplayStore* replay_store() const { return store_.get(); }
@@ -99,7 +99,7 @@ class MainScene : public ui::Node {
   SessionNode* session_ = nullptr;
   std::unique_ptr<ReplayStore> store_;
   std::unique_ptr<ReplayRecorder> recorder_;
-  ReplayPlayerSlot* player_ = nullptr;
+  ReplayPlayerNode* player_ = nullptr;
   std::unique_ptr<SaveSlots> slots_;
   ui::FrameLoop* loop_ = nullptr;
   uint64_t notice_connection_ = 0;

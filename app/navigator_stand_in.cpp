@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "replay_player_node.h"
 #include "session/game_session.h"
 
 namespace wf {
@@ -19,9 +20,12 @@ void NavigatorStandIn::initialize(GameSession& session, SaveSlots& slots) {
   });
 }
 
-void NavigatorStandIn::attach_replays(const ReplayStore& store, ReplayPlayerSlot& player) {
+void NavigatorStandIn::attach_replays(const ReplayStore& store, ReplayPlayerNode& player) {
   store_ = &store;
   player_ = &player;
+  // The player's gate: the stand-in's is always open.
+  if (ReplayPlayer* replay = player.player())
+    replay->ready_for_command = [this] { return ready_for_command(); };
 }
 
 void NavigatorStandIn::show_recording_error(const std::string& message) {

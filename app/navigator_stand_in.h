@@ -13,7 +13,7 @@
 namespace wf {
 
 class GameSession;
-class ReplayPlayerSlot;
+class ReplayPlayerNode;
 class ReplayStore;
 class SaveSlots;
 
@@ -24,7 +24,7 @@ class NavigatorStandIn : public ui::Node {
 
   void set_background_suspended(bool suspended) { background_suspended_ = suspended; }
   void initialize(GameSession& session, SaveSlots& slots);
-  void attach_replays(const ReplayStore& store, ReplayPlayerSlot& player);
+  void attach_replays(const ReplayStore& store, ReplayPlayerNode& player);
   void show_recording_error(const std::string& message);
   bool ready_for_command() const { return true; }
 
@@ -36,7 +36,7 @@ class NavigatorStandIn : public ui::Node {
   GameSession* session() const { return session_; }
   SaveSlots* save_slots() const { return slots_; }
   const ReplayStore* replay_store() const { return store_; }
-  ReplayPlayerSlot* replay_player() const { return player_; }
+  ReplayPlayerNode* replay_player() const { return player_; }
   // Forgets what start-up handed over, before it goes.
   void detach();
 
@@ -45,7 +45,7 @@ class NavigatorStandIn : public ui::Node {
   GameSession* session_ = nullptr;
   SaveSlots* slots_ = nullptr;
   const ReplayStore* store_ = nullptr;
-  ReplayPlayerSlot* player_ = nullptr;
+  ReplayPlayerNode* player_ = nullptr;
   uint64_t connection_ = 0;
 };
 

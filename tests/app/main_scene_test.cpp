@@ -108,7 +108,7 @@ TEST_F(Startup, SettledCommandsReachRecorderPlayerSaveSlotsAndScreensInThatOrder
                    (std::filesystem::exists(main.save_slots()->resume_path()) ? "written" : "not yet"));
   };
   std::vector<bool> busy_seen_by_player;
-  main.replay_player()->per_frame = [&](double) { busy_seen_by_player.push_back(session.is_busy()); };
+  main.replay_player()->after_frame = [&](double) { busy_seen_by_player.push_back(session.is_busy()); };
 
   ASSERT_EQ(session.new_run(Id("character.hero"), 5), Err::OK);
   settle(session);
@@ -128,6 +128,12 @@ TEST_F(Startup, SettledCommandsReachRecorderPlayerSaveSlotsAndScreensInThatOrder
   EXPECT_EQ(main.navigator().replay_player(), main.replay_player());
   EXPECT_TRUE(main.navigator().ready_for_command());
   EXPECT_EQ(main.replay_player()->identity(), main.recorder()->build_identity());
+  // The real player, idle, behind the navigator's gate.
+  ReplayPlayer* player = main.replay_player()->player();
+  ASSERT_NE(player, nullptr);
+  EXPECT_FALSE(player->active());
+  ASSERT_TRUE(player->ready_for_command);
+  EXPECT_TRUE(player->ready_for_command());
   // Without player_progress.cfg only characters without a milestone are open.
   Array characters = session.characters();
   ASSERT_EQ(characters.size(), 2u);

@@ -28,6 +28,7 @@ struct PlaybackRig : ::testing::Test {
   void SetUp() override {
     rig.f.content.define<ActionDefinition>(Id("action.slash")).display_name = "斩击";
     rig.f.content.define<ActionDefinition>(Id("action.guard")).display_name = "格挡";
+    rig.f.scripted(Id("talent.iron_skin")).display_name = "铁皮";
     rig.advance_then = [](GameEngine& engine) { ++engine.state.completed_steps; };
     rig.seams.save_allowed = [](const GameEngine&) { return true; };
     s();
@@ -376,11 +377,12 @@ TEST_F(PlaybackRig, CraftedCheckpointsAreRefusedAndNothingIsHalfInstalled) {
 }
 
 TEST_F(PlaybackRig, CommandLabelsLookNamesUpDefensively) {
-  rig.f.rules->seams.view.draw = [](GameEngine&) { return Dict{{"candidates", Array{"action.guard"}}}; };
   rig.f.rules->seams.view.events = [](GameEngine&) {
     return Dict{{"current", Dict{{"choices", Array{Dict{{"id", "c1"}, {"text", "推门而入"}}}}}}};
   };
-  record(0);
+  // The one step leaves a round of talents on show.
+  rig.advance_then = [](GameEngine& engine) { engine.state.draw.candidates = {Id("talent.iron_skin")}; };
+  record(1);
   const Array owned = s().snapshot()["owned"].as_array();
   const std::string owned_uid = owned.empty() ? std::string("none") : owned[0]["uid"].as_string();
   const std::string owned_name = owned.empty() ? std::string() : owned[0]["name"].as_string();
@@ -396,7 +398,7 @@ TEST_F(PlaybackRig, CommandLabelsLookNamesUpDefensively) {
       {GameCommand::make("loadout", {Value(Array{"action.slash", "action.guard"})}), "配置转盘：斩击、格挡"},
       {GameCommand::make("loadout", {Value(Array{"action.slash", "no.such"})}), "配置转盘：斩击、no.such"},
       {GameCommand::make("loadout", {"not a list"}), "配置转盘"},
-      {GameCommand::make("select", {int64_t{0}}), "选择天赋：格挡"},
+      {GameCommand::make("select", {int64_t{0}}), "选择天赋：铁皮"},
       {GameCommand::make("select", {int64_t{3}}), "选择天赋"},
       {GameCommand::make("select", {int64_t{-1}}), "选择天赋"},
       {GameCommand::make("choice", {"c1"}), "作出选择：推门而入"},
@@ -515,8 +517,12 @@ TEST_F(PlaybackRig, ARivalDocumentOpensAtItsLatestWithItsRecentEntriesAsAnchors)
 }
 
 TEST_F(PlaybackRig, ABlockingRivalDrawWaitsLongerAfterAnyCommand) {
+  // Every step leaves a round of talents on show, which blocks play.
+  rig.advance_then = [](GameEngine& engine) {
+    ++engine.state.completed_steps;
+    engine.state.draw.candidates = {Id("talent.iron_skin")};
+  };
   const std::string id = record(3);
-  rig.f.rules->seams.view.draw = [](GameEngine&) { return Dict{{"blocks_play", true}}; };
   Dict document = document_of(id);
   ReplayPlayer viewer(s(), nullptr, "", &rig.clock);
   s().replay_mode = false;
