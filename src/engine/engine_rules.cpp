@@ -14,6 +14,7 @@
 #include "model/definitions/journey_cycle.h"
 #include "run/draw_controller.h"
 #include "run/inventory_controller.h"
+#include "run/journey_controller.h"
 #include "run/recipe_combiner.h"
 #include "run/run_controller.h"
 #include "stats/resource_rules.h"
@@ -47,6 +48,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_wheel_rules(*made);
     register_draw_rules(*made);
     register_recipe_rules(*made);
+    register_journey_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

@@ -16,6 +16,7 @@
 #include "platform/record.h"
 #include "run/draw_controller.h"
 #include "run/inventory_rules.h"
+#include "run/journey_controller.h"
 #include "run/reward_controller.h"
 
 namespace wf {
@@ -142,8 +143,8 @@ Value EngineView::of(GameEngine& engine) {
   const std::shared_ptr<const BuildSnapshot> build = engine.build(PLAYER);
   Value battle = state.battle.to_record();
   Dict journey = state.journey.current_record();
-  journey.set("can_advance", ask(seams.can_advance, false, engine));
-  journey.set("can_challenge_boss", ask(seams.can_challenge_boss, false, engine));
+  journey.set("can_advance", JourneyController::can_advance(engine));
+  journey.set("can_challenge_boss", JourneyController::can_challenge_boss(engine));
   const int64_t free_slots = InventoryRules::free_slots(engine);
 
   Dict view;

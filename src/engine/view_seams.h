@@ -27,7 +27,6 @@ struct ViewSeams {
   //   merchant, sale_price, sell_availability      run flow: merchants (6)
   //   events                                       run flow: events (6)
   //   courtyard                                    run flow: courtyard (6)
-  //   can_advance, can_challenge_boss              run flow: journey (6)
   //   rival_weights, rival_revealed                rival (18)
 
   // RivalRules::weights. Default: empty.
@@ -41,9 +40,6 @@ struct ViewSeams {
   std::function<Dict(GameEngine&)> events;
   std::function<Dict(GameEngine&)> merchant;
   std::function<Dict(GameEngine&)> body_offer;
-  // JourneyController::can_advance and can_challenge_boss. Default: false.
-  std::function<bool(GameEngine&)> can_advance;
-  std::function<bool(GameEngine&)> can_challenge_boss;
   // MerchantController::sale_price and sell_availability. Default: none and UNAVAILABLE.
   std::function<std::optional<int64_t>(GameEngine&, const std::string& uid)> sale_price;
   std::function<Err(GameEngine&, const std::string& uid)> sell_availability;

@@ -1,0 +1,307 @@
+#include "run/journey_controller.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_items.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/region_definition.h"
+#include "platform/value_codec.h"
+#include "run/run_controller.h"
+#include "session/game_command.h"
+#include "support/checkpoint_check.h"
+#include "support/fact_log.h"
+
+namespace wf {
+namespace {
+
+using ::testing::ElementsAre;
+using Phase = JourneyState::Phase;
+
+constexpr const char* WALKER = "character.journey.walker";
+constexpr const char* FIRST = "region.journey.first";
+constexpr const char* SECOND = "region.journey.second";
+
+RegionDefinition& journey_region(fixtures::EngineFixture& f, Id id, int64_t stage, int64_t steps, Id boss,
+                                 Id next) {
+  auto& region = f.content.define<RegionDefinition>(id);
+  region.stage = stage;
+  region.default_steps = steps;
+  region.boss_id = boss;
+  region.next_region = next;
+  region.random_event_chance = 0.0;
+  for (const char* place : {"gate", "ford"}) {
+    auto location = std::make_shared<RegionLocation>();
+    location->id = Id(place);
+    location->title = std::string("地点") + place;
+    region.locations[location->id] = location;
+  }
+  region.start_location = Id("gate");
+  return region;
+}
+
+// A walker with potions and tonics who crosses two fixture regions of three
+// and two steps, each ending with a boss whose battle the fake battle flow
+// ends at once with `boss_outcome`.
+struct JourneyRig {
+  JourneyRig() {
+    fixtures::add_item_fixtures(f.content);
+    auto& walker = f.content.define<CharacterDefinition>(WALKER);
+    walker.base_stats = {{"hp_max", 100}, {"mp_max", 20}};
+    walker.starting_gold = 40;
+    walker.starting_draw_chances = 1;
+    walker.starting_region = FIRST;
+    walker.starting_items = {StartingItem(fixtures::POTION, 3), StartingItem(fixtures::TONIC, 2)};
+    journey_region(f, FIRST, 1, 3, Id("enemy.journey.ogre"), SECOND);
+    journey_region(f, SECOND, 2, 2, Id("enemy.journey.wyrm"), Id());
+    f.scripted("talent.journey.boots").tags = {"travel"};
+    f.rules->seams.request_battle = [this](GameEngine& engine, Id enemy) {
+      bosses.push_back(enemy.str());
+      engine.state.battle.phase = BattleState::Phase::ENDED;
+      engine.state.battle.outcome = boss_outcome;
+      engine.state.battle.is_stage_boss = true;
+      return Err::OK;
+    };
+  }
+  GameEngine& start() {
+    GameEngine& engine = f.start(11);
+    EXPECT_EQ(command("start", {WALKER}), Err::OK);
+    EXPECT_EQ(engine.error_message, "");
+    return engine;
+  }
+  Err command(const char* op, Array args = {}) {
+    Err code = GameCommand::execute(f.engine(), GameCommand::make(op, std::move(args)), *table).error;
+    f.run();
+    return code;
+  }
+  JourneyState& journey() { return f.engine().state.journey; }
+
+  fixtures::EngineFixture f;
+  std::shared_ptr<CommandTable> table = CommandTable::standard();
+  std::vector<std::string> bosses;
+  BattleOutcome boss_outcome = BattleOutcome::VICTORY;
+};
+
+struct JourneyRun : ::testing::Test, JourneyRig {};
+
+int64_t receipts_of(const GameEngine& engine, Id item) {
+  int64_t count = 0;
+  for (const InstanceRef& instance : engine.state.instances)
+    if (instance->definition_id == item) count += 1;
+  return count;
+}
+
+TEST_F(JourneyRun, StartGivesTheKitAndEntersTheFirstRegion) {
+  GameEngine& engine = start();
+  const ActorState& player = engine.state.player();
+  EXPECT_EQ(engine.state.character_id, Id(WALKER));
+  EXPECT_EQ(engine.state.gold(), 40);
+  EXPECT_EQ(player.hp, 100);
+  EXPECT_EQ(player.mp, 20);
+  EXPECT_TRUE(player.alive);
+  EXPECT_EQ(engine.state.draw.chances, 1);
+  // A stack of three arrives as one receipt; two tonics as two.
+  EXPECT_EQ(receipts_of(engine, fixtures::POTION), 1);
+  EXPECT_EQ(receipts_of(engine, fixtures::TONIC), 2);
+  EXPECT_EQ(journey().phase, Phase::TRAVEL);
+  EXPECT_EQ(journey().region_id, Id(FIRST));
+  EXPECT_EQ(journey().remaining_steps, 3);
+  EXPECT_EQ(journey().location_id, Id("gate"));
+  EXPECT_THAT(engine.state.history.visited_locations, ElementsAre(std::string(FIRST) + "/gate"));
+  EXPECT_THAT(
+      fact_kinds(engine, {GameFact::OUTSIDE_ENTERED, GameFact::STAGE_ENTERED, GameFact::LOCATION_ENTERED}),
+      ElementsAre("outside_entered", "stage_entered", "location_entered"));
+  const Value view = engine.view();
+  EXPECT_TRUE(view["journey"]["can_advance"].as_bool());
+  EXPECT_FALSE(view["journey"]["can_challenge_boss"].as_bool());
+  EXPECT_EQ(command("start", {WALKER}), Err::IN_USE);
+}
+
+TEST_F(JourneyRun, ARefusedStartLeavesNothingHalfMade) {
+  auto& picky = f.content.define<CharacterDefinition>("character.journey.picky");
+  picky.opening_talents = {"talent.journey.boots"};
+  picky.starting_region = FIRST;
+  GameEngine& engine = f.start(11);
+  Bytes before;
+  engine.encode_checkpoint(before);
+  struct Case {
+    Array args;
+    Err code;
+  };
+  const Case cases[] = {
+      {{"character.journey.nobody"}, Err::INVALID_PARAMETER},
+      {{FIRST}, Err::INVALID_PARAMETER},
+      // Fixed opening talents allow only themselves; without them only a
+      // search source of the pool may open the run.
+      {{"character.journey.picky", WALKER}, Err::INVALID_PARAMETER},
+      {{WALKER, "talent.journey.boots"}, Err::INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(command("start", c.args), c.code) << Value(c.args).debug_text();
+    Bytes after;
+    engine.encode_checkpoint(after);
+    EXPECT_EQ(after, before) << Value(c.args).debug_text();
+  }
+  EXPECT_EQ(command("start", {"character.journey.picky", "talent.journey.boots"}), Err::OK);
+  EXPECT_EQ(engine.state.draw.opening_talent, Id("talent.journey.boots"));
+}
+
+// The whole fixture run by commands; after every command the checkpoint
+// loads into a fresh engine and captures the same bytes, and a run resumed
+// from any command's checkpoint ends in the same bytes as the unbroken one.
+TEST_F(JourneyRun, WalksBothRegionsToCompletionByCommands) {
+  GameEngine& engine = start();
+  const char* const script[] = {"advance", "advance", "advance", "advance", "advance"};
+  std::vector<Value> checkpoints{engine.capture_checkpoint()};
+  for (const char* op : script) {
+    ASSERT_EQ(command(op), Err::OK) << op << " " << engine.error_message;
+    ASSERT_TRUE(checkpoint_round_trips(engine)) << op;
+    checkpoints.push_back(engine.capture_checkpoint());
+    if (journey().region_id == Id(FIRST)) {
+      EXPECT_EQ(journey().phase, Phase::TRAVEL);
+    }
+  }
+  EXPECT_THAT(bosses, ElementsAre("enemy.journey.ogre", "enemy.journey.wyrm"));
+  EXPECT_EQ(journey().phase, Phase::COMPLETE);
+  EXPECT_EQ(journey().region_id, Id(SECOND));
+  EXPECT_EQ(journey().clears(), 2);
+  EXPECT_EQ(journey().previous_region, Id(FIRST));
+  EXPECT_EQ(engine.state.completed_steps, 5);
+  EXPECT_TRUE(RunController::is_finished(engine));
+  EXPECT_EQ(command("advance"), Err::UNAVAILABLE);
+  Bytes finished;
+  engine.encode_checkpoint(finished);
+
+  for (size_t k = 0; k < checkpoints.size(); ++k) {
+    GameEngine resumed(engine.registry, 1, engine.shared_rules());
+    ASSERT_EQ(resumed.load_checkpoint(checkpoints[k]), Err::OK);
+    for (size_t i = k; i < std::size(script); ++i) {
+      ASSERT_EQ(GameCommand::execute(resumed, GameCommand::make(script[i]), *table).error, Err::OK);
+      while (resumed.is_busy()) resumed.pump();
+    }
+    Bytes bytes;
+    resumed.encode_checkpoint(bytes);
+    EXPECT_EQ(bytes, finished) << "resumed after command " << k;
+  }
+}
+
+TEST_F(JourneyRun, TheLastStepStartsTheBossAndItsWinMovesToTheNextRegion) {
+  GameEngine& engine = start();
+  f.rules->seams.request_battle = [this](GameEngine& e, Id enemy) {
+    bosses.push_back(enemy.str());
+    e.state.pending_battle = enemy;  // queued: the journey waits for it
+    return Err::OK;
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_EQ(journey().phase, Phase::BOSS);
+  EXPECT_FALSE(JourneyController::can_advance(engine));
+  EXPECT_EQ(command("boss"), Err::UNAVAILABLE);
+  // The battle flow runs the battle and wins it; the next settle clears the
+  // region once and enters the next.
+  engine.state.pending_battle = Id();
+  engine.state.battle.phase = BattleState::Phase::ENDED;
+  engine.state.battle.outcome = BattleOutcome::VICTORY;
+  ASSERT_EQ(f.command({}), Err::OK);
+  EXPECT_EQ(journey().region_id, Id(SECOND));
+  EXPECT_EQ(journey().phase, Phase::TRAVEL);
+  EXPECT_EQ(journey().clears(), 1);
+  EXPECT_THAT(fact_kinds(engine, {GameFact::STAGE_CLEARED, GameFact::OUTSIDE_ENTERED}),
+              ElementsAre("stage_cleared", "outside_entered"));
+  ASSERT_EQ(f.command({}), Err::OK);
+  EXPECT_EQ(journey().clears(), 1);
+  EXPECT_TRUE(checkpoint_round_trips(engine));
+}
+
+// A boss battle that ends without a win while the player lives (an escape, or
+// a defeat in which the player was subdued) returns to travel with the boss
+// on offer; the boss does not start again by itself.
+TEST_F(JourneyRun, ABossLeftAliveReturnsToTravelWithTheBossOnOffer) {
+  for (BattleOutcome outcome :
+       {BattleOutcome::ESCAPED, BattleOutcome::ENEMY_ESCAPED, BattleOutcome::DEFEAT}) {
+    JourneyRig run;
+    GameEngine& engine = run.start();
+    run.boss_outcome = outcome;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(run.command("advance"), Err::OK);
+    const int label = static_cast<int>(outcome);
+    EXPECT_EQ(run.journey().phase, Phase::TRAVEL) << label;
+    EXPECT_TRUE(run.journey().boss_available) << label;
+    EXPECT_EQ(engine.state.events.slots[4], EventState::BOSS_ENTRY) << label;
+    EXPECT_EQ(run.bosses.size(), 1u) << label;
+    EXPECT_TRUE(JourneyController::can_challenge_boss(engine)) << label;
+    run.boss_outcome = BattleOutcome::VICTORY;
+    ASSERT_EQ(run.command("boss"), Err::OK) << label;
+    EXPECT_EQ(run.journey().region_id, Id(SECOND)) << label;
+    EXPECT_EQ(engine.state.events.slots[4], "") << label;
+  }
+}
+
+TEST_F(JourneyRun, ABossBattleThatKillsThePlayerEndsTheRunInDefeat) {
+  start();
+  f.rules->seams.request_battle = [](GameEngine& e, Id) {
+    e.state.player().alive = false;
+    e.state.battle.phase = BattleState::Phase::ENDED;
+    e.state.battle.outcome = BattleOutcome::DEFEAT;
+    return Err::OK;
+  };
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_EQ(journey().phase, Phase::DEFEATED);
+  EXPECT_EQ(command("boss"), Err::UNAVAILABLE);
+}
+
+TEST_F(JourneyRun, AddedStepsAndRouteShifts) {
+  GameEngine& engine = start();
+  const InstanceRef boots = f.own("talent.journey.boots");
+  engine.state.player().stats.base.set("travel_step_bonus", 0.5);
+  engine.rebuild();
+  EffectRef from_boots = RuleEffect::add_steps(3);
+  GameEngine::assign_origin({from_boots}, boots->uid, Id("player"), {});
+  ASSERT_EQ(f.command({RuleEffect::add_steps(3)}), Err::OK);
+  JourneyController::add_steps(engine, 3, from_boots);
+  EXPECT_EQ(journey().remaining_steps, 3 + 3 + 4);
+
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_FALSE(journey().boss_available);
+  // A step past the region's default length makes the boss available early.
+  ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_TRUE(journey().boss_available);
+  EXPECT_TRUE(engine.view()["journey"]["can_challenge_boss"].as_bool());
+
+  // Shifting back past the start stops at 0 and gives the steps back.
+  journey().route_steps = 3;
+  const int64_t remaining = journey().remaining_steps;
+  ASSERT_EQ(f.command({RuleEffect::shift_route(-5)}), Err::OK);
+  EXPECT_EQ(journey().route_steps, 0);
+  EXPECT_EQ(journey().remaining_steps, remaining + 3);
+  const auto shifted = facts_of_kind(engine, GameFact::ROUTE_SHIFTED);
+  ASSERT_EQ(shifted.size(), 1u);
+  EXPECT_EQ(shifted[0]->data.at("steps").as_int(), -3);
+  ASSERT_EQ(f.command({RuleEffect::shift_route(2)}), Err::OK);
+  EXPECT_EQ(journey().remaining_steps, remaining + 1);
+
+  ASSERT_EQ(command("boss"), Err::OK);
+  EXPECT_EQ(journey().region_id, Id(SECOND));
+  // Outside travel added steps do nothing.
+  journey().phase = Phase::NARRATIVE;
+  ASSERT_EQ(f.command({RuleEffect::add_steps(5)}), Err::OK);
+  EXPECT_EQ(journey().remaining_steps, 2);
+}
+
+TEST_F(JourneyRun, AnOfferedEntryMustBeEnteredBeforeTheNextStep) {
+  GameEngine& engine = start();
+  engine.state.events.slots[4] = EventState::BOSS_ENTRY;
+  EXPECT_TRUE(JourneyController::can_advance(engine));
+  engine.state.events.slots[1] = "i00000099";
+  EXPECT_FALSE(JourneyController::can_advance(engine));
+  EXPECT_EQ(command("advance"), Err::UNAVAILABLE);
+  engine.state.events.entry_selected = true;
+  EXPECT_EQ(command("advance"), Err::OK);
+  EXPECT_FALSE(engine.state.events.entry_selected);
+}
+
+}  // namespace
+}  // namespace wf
