@@ -27,9 +27,15 @@ constexpr const char* WALKER = "character.journey.walker";
 constexpr const char* FIRST = "region.journey.first";
 constexpr const char* SECOND = "region.journey.second";
 
+// A region whose first entry and first clear each pay a little gold.
+struct PayingRegion : RegionDefinition {
+  EffectList entered(const WorldContext&) const override { return {RuleEffect::gold(5, false)}; }
+  EffectList cleared(const WorldContext&) const override { return {RuleEffect::gold(7, false)}; }
+};
+
 RegionDefinition& journey_region(fixtures::EngineFixture& f, Id id, int64_t stage, int64_t steps, Id boss,
                                  Id next) {
-  auto& region = f.content.define<RegionDefinition>(id);
+  auto& region = f.content.define<PayingRegion>(id);
   region.stage = stage;
   region.default_steps = steps;
   region.boss_id = boss;
@@ -100,7 +106,7 @@ TEST_F(JourneyRun, StartGivesTheKitAndEntersTheFirstRegion) {
   GameEngine& engine = start();
   const ActorState& player = engine.state.player();
   EXPECT_EQ(engine.state.character_id, Id(WALKER));
-  EXPECT_EQ(engine.state.gold(), 40);
+  EXPECT_EQ(engine.state.draw.sequence_seed, "");
   EXPECT_EQ(player.hp, 100);
   EXPECT_EQ(player.mp, 20);
   EXPECT_TRUE(player.alive);
@@ -120,6 +126,23 @@ TEST_F(JourneyRun, StartGivesTheKitAndEntersTheFirstRegion) {
   EXPECT_TRUE(view["journey"]["can_advance"].as_bool());
   EXPECT_FALSE(view["journey"]["can_challenge_boss"].as_bool());
   EXPECT_EQ(command("start", {WALKER}), Err::IN_USE);
+}
+
+TEST_F(JourneyRun, AStartWithoutLifeIsFinishedAtOnceAndARivalRunKeepsItsSeed) {
+  auto& rival = f.content.define<CharacterDefinition>("character.journey.rivalled");
+  rival.rival_character = WALKER;
+  GameEngine& engine = f.start(11);
+  const std::string seed = std::to_string(engine.rng.state());
+  ASSERT_EQ(command("start", {"character.journey.rivalled"}), Err::OK);
+  EXPECT_EQ(engine.state.draw.sequence_seed, seed);
+
+  JourneyRig other;
+  other.f.content.define<CharacterDefinition>("character.journey.frail").base_stats = {{"hp_max", 0}};
+  GameEngine& frail_run = other.f.start(11);
+  ASSERT_EQ(other.command("start", {"character.journey.frail"}), Err::OK);
+  EXPECT_FALSE(frail_run.state.player().alive);
+  EXPECT_TRUE(RunController::is_finished(frail_run));
+  EXPECT_EQ(other.command("advance"), Err::UNAVAILABLE);
 }
 
 TEST_F(JourneyRun, ARefusedStartLeavesNothingHalfMade) {
@@ -210,8 +233,13 @@ TEST_F(JourneyRun, TheLastStepStartsTheBossAndItsWinMovesToTheNextRegion) {
   EXPECT_EQ(journey().region_id, Id(SECOND));
   EXPECT_EQ(journey().phase, Phase::TRAVEL);
   EXPECT_EQ(journey().clears(), 1);
-  EXPECT_THAT(fact_kinds(engine, {GameFact::STAGE_CLEARED, GameFact::OUTSIDE_ENTERED}),
-              ElementsAre("stage_cleared", "outside_entered"));
+  // The first clear pays before STAGE_CLEARED; the next region's entry pays after it.
+  EXPECT_THAT(fact_kinds(engine, {GameFact::STAGE_CLEARED, GameFact::OUTSIDE_ENTERED, GameFact::GOLD_GAINED}),
+              ElementsAre("gold_gained", "stage_cleared", "outside_entered", "gold_gained"));
+  const auto entered = facts_of_kind(engine, GameFact::OUTSIDE_ENTERED);
+  ASSERT_EQ(entered.size(), 1u);
+  EXPECT_EQ(entered[0]->data.at("previous_region_id").as_string(), FIRST);
+  EXPECT_TRUE(entered[0]->data.at("first").as_bool());
   ASSERT_EQ(f.command({}), Err::OK);
   EXPECT_EQ(journey().clears(), 1);
   EXPECT_TRUE(checkpoint_round_trips(engine));
