@@ -210,14 +210,17 @@ void JourneyController::enter_region(GameEngine& engine, Id region_id, bool entr
 void JourneyController::enter_location(GameEngine& engine, Id location_id) {
   JourneyState& journey = engine.state.journey;
   const RegionDefinition* region = current_region(engine);
-  auto found = region ? region->locations.find(location_id) : decltype(region->locations.end())();
-  WF_CHECK(region && found != region->locations.end(), "Unknown location in %s: %s", journey.region_id.str(),
-           location_id.str());
+  const RegionLocation* location = nullptr;
+  if (region) {
+    auto found = region->locations.find(location_id);
+    if (found != region->locations.end()) location = found->second.get();
+  }
+  WF_CHECK(location != nullptr, "Unknown location in %s: %s", journey.region_id.str(), location_id.str());
   if (journey.location_id == location_id) return;
   const Id previous = journey.location_id;
   journey.location_id = location_id;
-  journey.location_title = found->second->title;
-  journey.location_text = found->second->text;
+  journey.location_title = location->title;
+  journey.location_text = location->text;
 
   std::vector<std::string>& visited = engine.state.history.visited_locations;
   const std::string key = journey.region_id.str() + "/" + location_id.str();

@@ -63,7 +63,7 @@ struct JourneyRig {
     walker.starting_draw_chances = 1;
     walker.starting_region = FIRST;
     walker.starting_items = {StartingItem(fixtures::POTION, 3), StartingItem(fixtures::TONIC, 2)};
-    journey_region(f, FIRST, 1, 3, Id("enemy.journey.ogre"), SECOND);
+    first_region = &journey_region(f, FIRST, 1, 3, Id("enemy.journey.ogre"), SECOND);
     journey_region(f, SECOND, 2, 2, Id("enemy.journey.wyrm"), Id());
     f.scripted("talent.journey.boots").tags = {"travel"};
     f.rules->seams.request_battle = [this](GameEngine& engine, Id enemy) {
@@ -90,6 +90,7 @@ struct JourneyRig {
   fixtures::EngineFixture f;
   std::shared_ptr<CommandTable> table = CommandTable::standard();
   std::vector<std::string> bosses;
+  RegionDefinition* first_region = nullptr;
   BattleOutcome boss_outcome = BattleOutcome::VICTORY;
 };
 
@@ -243,6 +244,34 @@ TEST_F(JourneyRun, TheLastStepStartsTheBossAndItsWinMovesToTheNextRegion) {
   ASSERT_EQ(f.command({}), Err::OK);
   EXPECT_EQ(journey().clears(), 1);
   EXPECT_TRUE(checkpoint_round_trips(engine));
+}
+
+// Coming back to a cleared region (as retracing does) gives one step and the
+// boss at once, whose story is not told again; its clear counts once.
+TEST_F(JourneyRun, ARegionClearedBeforeOffersItsBossAtOnceOnReturn) {
+  GameEngine& engine = start();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(command("advance"), Err::OK);
+  ASSERT_EQ(journey().region_id, Id(SECOND));
+  first_region->boss_story = Id("story.journey.ogre");
+  ASSERT_EQ(engine.start_command(), Err::OK);
+  JourneyController::enter_region(engine, FIRST, true);
+  f.run();
+  ASSERT_EQ(engine.error_message, "");
+  EXPECT_EQ(journey().region_id, Id(FIRST));
+  EXPECT_EQ(journey().phase, Phase::TRAVEL);
+  EXPECT_EQ(journey().remaining_steps, 1);
+  EXPECT_TRUE(journey().boss_available);
+  EXPECT_TRUE(engine.state.events.entry_selected);
+  EXPECT_EQ(journey().clears(), 1);
+  const auto entered = facts_of_kind(engine, GameFact::OUTSIDE_ENTERED);
+  ASSERT_EQ(entered.size(), 1u);
+  EXPECT_FALSE(entered[0]->data.at("first").as_bool());
+  EXPECT_TRUE(checkpoint_round_trips(engine));
+  ASSERT_EQ(command("boss"), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_THAT(bosses, ElementsAre("enemy.journey.ogre", "enemy.journey.ogre"));
+  EXPECT_EQ(journey().region_id, Id(SECOND));
+  EXPECT_EQ(journey().clears(), 2);
 }
 
 // A boss battle that ends without a win while the player lives (an escape, or
