@@ -10,6 +10,7 @@
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/event_definition.h"
 #include "model/definitions/region_definition.h"
 #include "platform/value_codec.h"
 #include "run/run_controller.h"
@@ -346,6 +347,49 @@ TEST_F(JourneyRun, AddedStepsAndRouteShifts) {
   journey().phase = Phase::NARRATIVE;
   ASSERT_EQ(f.command({RuleEffect::add_steps(5)}), Err::OK);
   EXPECT_EQ(journey().remaining_steps, 2);
+}
+
+TEST_F(JourneyRun, AFledStageBossClearsTheRegionOnlyWhenARegionFollows) {
+  GameEngine& engine = start();
+  auto flee = [&] {
+    BattleState& battle = engine.state.battle;
+    battle.fled_stage_boss = true;
+    battle.phase = BattleState::Phase::ENDED;
+    battle.outcome = BattleOutcome::ESCAPED;
+    return f.command({});
+  };
+  ASSERT_EQ(flee(), Err::OK);
+  EXPECT_EQ(journey().region_id, Id(SECOND));
+  EXPECT_FALSE(engine.state.battle.fled_stage_boss);
+  ASSERT_EQ(flee(), Err::OK);
+  EXPECT_EQ(journey().region_id, Id(SECOND));
+  EXPECT_EQ(journey().phase, Phase::TRAVEL);
+  EXPECT_FALSE(engine.state.battle.fled_stage_boss);
+  EXPECT_EQ(journey().clears(), 1);
+}
+
+TEST_F(JourneyRun, OneJourneyExperienceCountsPerStep) {
+  f.content.define<EventDefinition>("event.journey.stall");
+  GameEngine& engine = start();
+  auto stall = std::make_shared<EventInstance>();
+  stall->uid = "i00000090";
+  stall->definition_id = Id("event.journey.stall");
+  engine.state.events.instances.push_back(stall);
+  engine.state.events.active_uid = stall->uid;
+  auto live_through = [&](std::vector<Id> kinds) {
+    EXPECT_EQ(engine.start_command(), Err::OK);
+    for (Id kind : kinds) JourneyController::experience(engine, kind);
+    f.run();
+    return facts_of_kind(engine, GameFact::JOURNEY_EXPERIENCED);
+  };
+  auto counted = live_through({Id("other"), Id("trade")});
+  ASSERT_EQ(counted.size(), 1u);
+  EXPECT_EQ(counted[0]->data.at("kind").as_string(), "other");
+  EXPECT_TRUE(counted[0]->data.at("first").as_bool());
+  engine.state.journey.completed_steps += 1;  // the next step
+  counted = live_through({Id("trade")});
+  ASSERT_EQ(counted.size(), 1u);
+  EXPECT_EQ(Value(counted[0]->data.at("kinds")).debug_text(), R"(["other","trade"])");
 }
 
 TEST_F(JourneyRun, AnOfferedEntryMustBeEnteredBeforeTheNextStep) {
