@@ -3,6 +3,7 @@
 #include "battle/action_cooldowns.h"
 #include "battle/action_executor.h"
 #include "battle/attack_resolver.h"
+#include "battle/battle_start.h"
 #include "battle/loadout_controller.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_system.h"
@@ -43,6 +44,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_execution_rules(*made);
     register_cooldown_rules(*made);
     register_wheel_rules(*made);
+    register_battle_start_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

@@ -54,9 +54,9 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
                                "BELL_OWNERSHIP",        "SHIFT_ROUTE",      "ENEMY_DEPARTURE",
                                "SNAPSHOT_ACTOR",        "BORROW_EQUIPMENT", "RETURN_EQUIPMENT",
                                "RETRACE_ROUTE",         "ACTOR_DEPARTURE",  "TRANSFER_ATTRIBUTES"};
-  const Names missing_steps = {"FINISH_BATTLE", "POSSESSION",       "EVENT",      "COURTYARD",    "RECIPES",
-                               "MERCHANTS",     "FIXED_ENCOUNTERS", "JOURNEY",    "BEGIN_BATTLE", "DRAW",
-                               "PREPARE_RIVAL", "ADVANCE_RIVAL",    "RIVAL_RULES"};
+  const Names missing_steps = {"FINISH_BATTLE", "POSSESSION",       "EVENT",   "COURTYARD", "RECIPES",
+                               "MERCHANTS",     "FIXED_ENCOUNTERS", "JOURNEY", "DRAW",      "PREPARE_RIVAL",
+                               "ADVANCE_RIVAL", "RIVAL_RULES"};
   EXPECT_EQ(kinds, missing_kinds);
   EXPECT_EQ(steps, missing_steps);
 }

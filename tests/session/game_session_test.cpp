@@ -378,6 +378,7 @@ TEST_F(Session, ASpinAnnouncesAtOnceAndReplayModeOrALockedStartIsRefused) {
   EXPECT_EQ(s().spin(), Err::UNAVAILABLE);
   rig.take_events();
   s().engine()->state.battle.phase = BattleState::Phase::READY;
+  fixtures::EngineFixture::stand(s().engine()->state.set_actor(ActorState(Id("enemy"))), 10, 0);
   ASSERT_EQ(s().spin(), Err::OK);
   EXPECT_THAT(rig.take_events(), ElementsAre("accepted:spin", "busy:1", "reported:spin:ok"));
   rig.run_frames();
