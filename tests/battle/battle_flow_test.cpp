@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "battle/battle_finish_check.h"
+#include "battle/battle_start.h"
+#include "fixtures/engine_fixture.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/records/attack_request.h"
+#include "model/records/resource_request.h"
+#include "platform/value_codec.h"
+#include "support/checkpoint_check.h"
+#include "support/fact_log.h"
+
+namespace wf {
+namespace {
+
+// An action of the flow tests: a sure hit of `damage`, then its extra effects.
+struct FlowAction : ActionDefinition {
+  double damage = 0;
+  std::function<EffectList()> extra;
+  ActionSteps steps(const ActionContext&) const override {
+    ActionSteps steps;
+    if (damage > 0)
+      steps.push_back(ActionStep::attack([amount = damage](const ActionContext&) {
+        AttackRequest request(amount, AttackRequest::DamageType::PHYSICAL);
+        request.can_evade = false;
+        request.can_crit = false;
+        return request;
+      }));
+    if (extra) steps.push_back(ActionStep::effects([make = extra](const ActionContext&) { return make(); }));
+    if (steps.empty())
+      steps.push_back(ActionStep::effects([](const ActionContext&) { return EffectList{}; }));
+    return steps;
+  }
+};
+
+EffectRef flow_hp_loss(Id target, double amount) {
+  ResourceRequest request(amount, Id("hp"), target);
+  request.operation = ResourceRequest::Operation::LOSE;
+  return RuleEffect::resource_change(request);
+}
+
+// A player with a wheel of one strike against an ogre that claws and howls and
+// rises again once; statuses: the strike burns the enemy for 2 an act, the
+// howl chills the player for 1 at each end of its chain, twice.
+struct FlowRig {
+  explicit FlowRig(double chain_limit = 1) {
+    f.rules->settle_chain.set(SettleChain::Step::FINISH_BATTLE,
+                              [](GameEngine& e) { return BattleFinishCheck::finish_if_needed(e, true); });
+    auto& burn = f.status("flow.burn");
+    burn.clock = GameClock::Unit::ENEMY_ACTION;
+    burn.duration = 2;
+    burn.on_ticked = [](const RuleContext&) { return EffectList{flow_hp_loss("enemy", 2)}; };
+    auto& chill = f.status("flow.chill");
+    chill.clock = GameClock::Unit::CHAIN;
+    chill.duration = 2;
+    chill.on_ticked = [](const RuleContext&) { return EffectList{flow_hp_loss("player", 1)}; };
+
+    auto& strike = action("flow.strike", 15);
+    strike.extra = [] { return EffectList{RuleEffect::status("flow.burn", "enemy", "strike")}; };
+    action("flow.claw", 6);
+    action("flow.howl", 0).extra = [] {
+      return EffectList{RuleEffect::status("flow.chill", "player", "howl")};
+    };
+    action("flow.wait", 0);
+
+    auto& ogre = f.content.define<EnemyDefinition>("flow.ogre");
+    ogre.base_stats = {{"hp_max", 30}, {"mp_max", 5}};
+    ogre.actions = {"flow.howl", "flow.claw"};
+    ogre.next_phase_id = "flow.ogre.risen";
+    auto& risen = f.content.define<EnemyDefinition>("flow.ogre.risen");
+    risen.base_stats = {{"hp_max", 20}, {"mp_max", 8}};
+    risen.actions = {"flow.claw"};
+    if (chain_limit > 0) stat("player_chain_limit", chain_limit);
+  }
+  FlowAction& action(Id id, double damage) {
+    auto& made = f.content.define<FlowAction>(id);
+    made.damage = damage;
+    return made;
+  }
+  EnemyDefinition& enemy(Id id, std::vector<Id> actions, StatMap stats = {{"hp_max", 1000}}) {
+    auto& made = f.content.define<EnemyDefinition>(id);
+    made.actions = std::move(actions);
+    made.base_stats = std::move(stats);
+    return made;
+  }
+  // A player stat given by a talent.
+  void stat(Id id, double value) {
+    const Id talent("T.flow." + id.str());
+    f.scripted(talent).on_modifiers = [id, value](const ModifierContext&) {
+      return std::vector<ValueModifier>{ValueModifier::flat(id, value)};
+    };
+    talents.push_back(talent);
+  }
+  GameEngine& start(std::vector<Id> loadout = {"flow.strike"}, int64_t seed = 3) {
+    GameEngine& engine = f.start(seed);
+    for (Id id : talents) f.own(id);
+    for (Id id : loadout) {
+      f.own(id);
+      engine.state.loadout.push_back(id);
+    }
+    fixtures::EngineFixture::stand(engine.state.player(), 100, 20);
+    engine.state.player().stats.base = {{"hp_max", 100}, {"mp_max", 20}, {"roulette_capacity", 10}};
+    engine.rebuild();
+    return engine;
+  }
+  // Pumps frame by frame under the task budget; the checkpoint after the
+  // command round-trips.
+  void settle() {
+    GameEngine& engine = f.engine();
+    for (int frame = 0; frame < 100000 && engine.is_busy(); ++frame) engine.pump(128);
+    ASSERT_FALSE(engine.is_busy());
+    ASSERT_EQ(engine.error_message, "");
+    EXPECT_TRUE(checkpoint_round_trips(engine));
+  }
+  void battle(Id enemy) {
+    ASSERT_EQ(f.engine().start_battle(enemy), Err::OK);
+    settle();
+  }
+  void spin() {
+    ASSERT_EQ(f.engine().spin(), Err::OK);
+    settle();
+  }
+  void command(const EffectList& effects) {
+    ASSERT_EQ(f.engine().begin(effects), Err::OK);
+    settle();
+  }
+  size_t count(Id kind, const char* actor = nullptr) {
+    size_t n = 0;
+    for (const FactRef& fact : f.engine().last_facts()) {
+      const Value* id = fact->data.find("actor_id");
+      n += fact->kind == kind && (actor == nullptr || (id && id->is_string() && id->as_string() == actor));
+    }
+    return n;
+  }
+  std::vector<std::string> kinds() { return fact_log(f.engine(), false); }
+  const ActorState& ogre() { return f.engine().state.actor("enemy"); }
+
+  fixtures::EngineFixture f;
+  std::vector<Id> talents;
+};
+
+std::vector<std::string> flow_without(std::vector<std::string> kinds,
+                                      const std::vector<std::string>& dropped) {
+  kinds.erase(std::remove_if(kinds.begin(), kinds.end(),
+                             [&](const std::string& k) {
+                               return std::find(dropped.begin(), dropped.end(), k) != dropped.end();
+                             }),
+              kinds.end());
+  return kinds;
+}
+
+TEST(BattleFlow, ABattleByCommandsPlaysRoundsTicksStatusesAndChangesTheEnemysForm) {
+  FlowRig rig;
+  GameEngine& engine = rig.start();
+  const BattleState& battle = engine.state.battle;
+  rig.battle("flow.ogre");
+  EXPECT_EQ(battle.phase, BattleState::Phase::READY);
+  EXPECT_EQ(battle.round_number, 1);
+  EXPECT_EQ(rig.ogre().hp, 30);
+  EXPECT_EQ(rig.ogre().mp, 5);
+  EXPECT_EQ(battle.enemy_intent, Id("flow.howl"));
+  EXPECT_EQ(engine.state.pending_battle, Id());
+  EXPECT_EQ(engine.state.clock.current(GameClock::Unit::BATTLE), 1);
+  EXPECT_EQ(engine.state.clock.current(GameClock::Unit::CHAIN), 1);
+  const auto opening = flow_without(rig.kinds(), {"acquired"});
+  EXPECT_EQ(opening, (std::vector<std::string>{"battle_started", "player_chain_started"}));
+
+  // Round 1: the strike lands and burns, the chain ends at its limit, the ogre howls.
+  rig.spin();
+  const std::vector<std::string> round = {"action_used",         "player_chain_ended", "enemy_action_started",
+                                          "status_applied",      "enemy_action_ended", "battle_round_ended",
+                                          "player_chain_started"};
+  size_t at = 0;
+  for (const std::string& kind : rig.kinds())
+    if (at < round.size() && kind == round[at]) ++at;
+  EXPECT_EQ(at, round.size()) << "the round's facts in order";
+  EXPECT_EQ(rig.ogre().hp, 30 - 15 - 2);  // the burn ticks at the end of the ogre's act
+  EXPECT_EQ(engine.state.player().hp, 100);
+  EXPECT_EQ(battle.round_number, 2);
+  EXPECT_EQ(battle.chain_spins, 0);
+  EXPECT_EQ(battle.enemy_actions, 1);
+  EXPECT_EQ(battle.enemy_intent, Id("flow.claw"));
+  EXPECT_EQ(battle.phase, BattleState::Phase::READY);
+
+  // Round 2: the second strike kills the ogre, which rises at the next settle
+  // and gives the chain back to the player as it was.
+  rig.spin();
+  EXPECT_EQ(rig.count(GameFact::ENEMY_PHASE_CHANGED), 1u);
+  EXPECT_EQ(rig.ogre().definition_id, Id("flow.ogre.risen"));
+  EXPECT_EQ(rig.ogre().hp, 20);
+  EXPECT_EQ(rig.ogre().mp, 8);
+  EXPECT_EQ(battle.enemy_cooldowns.size(), 0u);
+  EXPECT_EQ(battle.round_number, 2);
+  EXPECT_EQ(battle.chain_spins, 1);
+  EXPECT_EQ(battle.enemy_intent, Id("flow.claw"));
+  EXPECT_EQ(battle.phase, BattleState::Phase::READY);
+  EXPECT_TRUE(rig.ogre().effects.empty());  // the old form's burn went with it
+  EXPECT_EQ(engine.state.player().hp, 100);
+
+  // The chain is full: the spin lands nothing and ends it; the chill ticks, the risen form claws.
+  rig.spin();
+  EXPECT_EQ(rig.count(GameFact::ACTION_USED, "player"), 0u);
+  EXPECT_EQ(engine.state.player().hp, 100 - 1 - 6);
+  EXPECT_EQ(battle.round_number, 3);
+  ASSERT_EQ(engine.state.player().effects.size(), 1u);
+
+  // Round 3: the chill's last tick, then it expires.
+  rig.spin();
+  EXPECT_EQ(engine.state.player().hp, 93 - 1 - 6);
+  EXPECT_TRUE(engine.state.player().effects.empty());
+  EXPECT_EQ(rig.ogre().hp, 20 - 15 - 2);
+
+  // Round 4: the last strike ends the battle in the middle of the chain.
+  rig.spin();
+  EXPECT_EQ(battle.phase, BattleState::Phase::ENDED);
+  EXPECT_EQ(battle.outcome, BattleState::Outcome::VICTORY);
+  EXPECT_EQ(rig.count(GameFact::ENEMY_ACTION_STARTED), 0u);
+  EXPECT_EQ(engine.spin(), Err::UNAVAILABLE);
+}
+
+}  // namespace
+}  // namespace wf
