@@ -65,7 +65,8 @@ Err BattleStart::request_battle(GameEngine& engine, Id enemy) {
   if (state.courtyard.previewing || entry_taken || !state.pending_battle.empty() ||
       state.battle.is_active() || blocked(engine))
     return Err::UNAVAILABLE;
-  enemy_definition(engine, enemy);
+  // The id comes from a command, which may be forged: refused, not a stop.
+  if (engine.registry.find_as<EnemyDefinition>(enemy) == nullptr) return Err::INVALID_PARAMETER;
   if (Err code = engine.start_command(Id("battle")); code != Err::OK) return code;
   queue_start(engine, enemy, true);
   return Err::OK;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@ struct FlowRig {
   FlowAction& action(Id id, double damage) {
     auto& made = f.content.define<FlowAction>(id);
     made.damage = damage;
+    actions[id.str()] = &made;
     return made;
   }
   EnemyDefinition& enemy(Id id, std::vector<Id> actions, StatMap stats = {{"hp_max", 1000}}) {
@@ -143,6 +145,7 @@ struct FlowRig {
 
   fixtures::EngineFixture f;
   std::vector<Id> talents;
+  std::map<std::string, FlowAction*> actions;  // editable until the engine starts
 };
 
 std::vector<std::string> flow_without(std::vector<std::string> kinds,
@@ -222,6 +225,219 @@ TEST(BattleFlow, ABattleByCommandsPlaysRoundsTicksStatusesAndChangesTheEnemysFor
   EXPECT_EQ(battle.outcome, BattleState::Outcome::VICTORY);
   EXPECT_EQ(rig.count(GameFact::ENEMY_ACTION_STARTED), 0u);
   EXPECT_EQ(engine.spin(), Err::UNAVAILABLE);
+}
+
+TEST(BattleFlow, TheChainGoesOnByRollOrGuaranteeAndEndsAtItsLimitOrOnRequest) {
+  struct Case {
+    const char* name;
+    double chance;      // of the continuation roll
+    double limit;       // player_chain_limit, 0 for none
+    int64_t guarantee;  // guaranteed spins before the first spin
+    bool end_request;   // the strike asks to end the chain
+    int64_t spins;      // spins made
+    int64_t round;      // round_number after them
+    int64_t chain;      // chain_spins after them
+  };
+  const Case cases[] = {
+      {"failed_roll", 0, 0, 0, false, 1, 2, 0},
+      {"roll_goes_on", 1, 0, 0, false, 3, 1, 3},
+      {"guarantees_then_a_failed_roll", 0, 0, 2, false, 2, 1, 2},
+      {"guarantees_spent_then_ends", 0, 0, 2, false, 3, 2, 0},
+      {"limit_drops_guarantees", 1, 3, 5, false, 3, 2, 0},
+      {"end_request_beats_guarantee", 1, 0, 3, true, 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlowRig rig(c.limit);
+    if (c.end_request)
+      rig.actions.at("flow.strike")->extra = [] { return EffectList{RuleEffect::end_player_chain()}; };
+    rig.enemy("flow.post", {"flow.wait"});
+    GameEngine& engine = rig.start();
+    engine.combat_rules.continuation_chance = c.chance;
+    rig.battle("flow.post");
+    engine.state.battle.guaranteed_spins = c.guarantee;
+    for (int64_t i = 0; i < c.spins; ++i) rig.spin();
+    const BattleState& battle = engine.state.battle;
+    EXPECT_EQ(battle.round_number, c.round);
+    EXPECT_EQ(battle.chain_spins, c.chain);
+    EXPECT_EQ(battle.phase, BattleState::Phase::READY);
+    EXPECT_FALSE(battle.player_spinning);
+    if (c.round > 1) {
+      EXPECT_EQ(battle.guaranteed_spins, 0);  // leftovers are lost with the chain
+    }
+  }
+}
+
+TEST(BattleFlow, GuaranteesComeFromTheEncounterTheChainStatAndTheRoundBefore) {
+  FlowRig rig(1);
+  rig.stat("player_chain_spins", 1.9);
+  rig.action("flow.plan", 0).extra = [] { return EffectList{RuleEffect::next_chain_spins(2)}; };
+  rig.enemy("flow.post", {"flow.wait"});
+  GameEngine& engine = rig.start({"flow.plan"});
+  EncounterRules encounter;
+  encounter.opening_guaranteed_spins = 1;
+  BattleStart::queue_start(engine, "flow.post", true, false, encounter);
+  EXPECT_FALSE(engine.state.events.entry_selected);
+  rig.command({});
+  const BattleState& battle = engine.state.battle;
+  EXPECT_EQ(battle.phase, BattleState::Phase::READY);
+  EXPECT_EQ(battle.guaranteed_spins, 2);  // 1 + floor(1.9)
+  rig.spin();                             // the limit of 1 ends the chain; its guarantees are lost
+  EXPECT_EQ(battle.round_number, 2);
+  EXPECT_EQ(battle.guaranteed_spins, 2 + 1);
+  EXPECT_EQ(battle.next_chain_spins, 0);
+}
+
+TEST(BattleFlow, TheEnemyActsAsOftenAsItsClampedCountPlusTheExtraActs) {
+  struct Case {
+    double count;
+    size_t acts;
+  };
+  for (const Case& c : {Case{0.5, 1}, Case{2.9, 2}, Case{500, 128}}) {
+    SCOPED_TRACE(c.count);
+    FlowRig rig;
+    rig.enemy("flow.post", {"flow.wait"}, {{"hp_max", 50}, {"turn_action_count", c.count}});
+    rig.start();
+    rig.battle("flow.post");
+    rig.spin();
+    EXPECT_EQ(rig.count(GameFact::ENEMY_ACTION_STARTED, "enemy"), c.acts);
+    EXPECT_EQ(rig.f.engine().state.battle.enemy_actions, static_cast<int64_t>(c.acts));
+  }
+
+  // An extra act granted in the player's chain waits in the record for the
+  // enemy's turn; one granted in the enemy's last act is taken before the round ends.
+  FlowRig rig(0);
+  rig.action("flow.rally", 0).extra = [] { return EffectList{RuleEffect::extra_enemy_action()}; };
+  rig.action("flow.rouse", 0).extra = [] { return EffectList{RuleEffect::extra_enemy_action()}; };
+  rig.enemy("flow.post", {"flow.rouse", "flow.wait"});
+  GameEngine& engine = rig.start({"flow.rally"});
+  rig.battle("flow.post");
+  engine.combat_rules.continuation_chance = 1;
+  rig.spin();
+  EXPECT_EQ(engine.state.battle.extra_enemy_actions, 1);
+  EXPECT_EQ(engine.capture_checkpoint().as_dict().at("run").as_dict().at("battle").as_dict().at(
+                "extra_enemy_actions"),
+            Value(1));
+  engine.combat_rules.continuation_chance = 0;
+  rig.spin();
+  std::vector<std::string> acted;
+  for (const FactRef& fact : engine.last_facts())
+    if (fact->kind == GameFact::ENEMY_ACTION_STARTED) acted.push_back(fact->data.at("action_id").as_string());
+  // One act of its own and the two rallies' extras; each rouse adds one more,
+  // the last one's taken before the round ends.
+  EXPECT_EQ(acted, (std::vector<std::string>{"flow.rouse", "flow.wait", "flow.rouse", "flow.wait",
+                                             "flow.rouse", "flow.wait"}));
+  EXPECT_EQ(engine.state.battle.extra_enemy_actions, 0);
+  EXPECT_EQ(engine.state.battle.round_number, 2);
+}
+
+TEST(BattleFlow, TheEnemyAnnouncesItsActionsInTurnSkippingOneOnCooldown) {
+  FlowRig rig;
+  for (const char* id : {"flow.a", "flow.b", "flow.c"}) rig.action(id, 0);
+  rig.actions.at("flow.b")->cooldown_turns = 3;
+  rig.enemy("flow.post", {"flow.a", "flow.b", "flow.c"});
+  GameEngine& engine = rig.start();
+  rig.battle("flow.post");
+  std::string announced = engine.state.battle.enemy_intent.str();
+  for (int i = 0; i < 6; ++i) {
+    rig.spin();
+    announced += " " + engine.state.battle.enemy_intent.str();
+  }
+  // B cools down for three acts after the second: the fifth act takes the first ready action.
+  EXPECT_EQ(announced, "flow.a flow.b flow.c flow.a flow.a flow.c flow.a");
+  EXPECT_EQ(engine.state.battle.enemy_actions, 6);
+}
+
+TEST(BattleFlow, BattleAndConfirmAreRefusedBeforeAnythingChanges) {
+  FlowRig rig;
+  rig.enemy("flow.post", {"flow.wait"});
+  GameEngine& engine = rig.start();
+  GameState& state = engine.state;
+  const Bytes before = encode_value(engine.capture_checkpoint());
+  EXPECT_EQ(engine.start_battle("flow.strike"), Err::INVALID_PARAMETER);  // not an enemy
+  EXPECT_EQ(BattleStart::confirm(engine), Err::UNAVAILABLE);              // nothing pending
+  state.courtyard.previewing = true;
+  EXPECT_EQ(engine.start_battle("flow.post"), Err::UNAVAILABLE);
+  state.courtyard.previewing = false;
+  state.player().alive = false;
+  EXPECT_EQ(engine.start_battle("flow.post"), Err::UNAVAILABLE);
+  state.player().alive = true;
+  state.draw = Dict{{"candidates", Array{"T.x"}}, {"suspended", false}};
+  EXPECT_EQ(engine.start_battle("flow.post"), Err::UNAVAILABLE);
+  state.draw = Dict{};
+  EXPECT_EQ(encode_value(engine.capture_checkpoint()), before);
+  EXPECT_FALSE(engine.is_busy());
+
+  // An unconfirmed battle waits for "confirm"; once confirmed it waits for the
+  // wheel to be put right, and a second confirm is refused.
+  BattleStart::queue_start(engine, "flow.post");
+  EXPECT_EQ(engine.start_battle("flow.post"), Err::UNAVAILABLE);  // one is pending
+  state.player().stats.base = {{"hp_max", 100}, {"mp_max", 20}};  // no room for the strike
+  engine.rebuild();
+  ASSERT_EQ(BattleStart::confirm(engine), Err::OK);
+  rig.settle();
+  EXPECT_TRUE(state.pending_battle_confirmed);
+  EXPECT_FALSE(state.battle.is_active());
+  EXPECT_EQ(BattleStart::confirm(engine), Err::UNAVAILABLE);
+  state.player().stats.base = {{"hp_max", 100}, {"mp_max", 20}, {"roulette_capacity", 1}};
+  engine.rebuild();
+  rig.command({});
+  EXPECT_EQ(state.battle.phase, BattleState::Phase::READY);
+  EXPECT_EQ(state.pending_battle, Id());
+  EXPECT_EQ(engine.start_battle("flow.post"), Err::UNAVAILABLE);  // one is active
+}
+
+// The whole fixture battle as commands; the checkpoint after any of them,
+// loaded into a new engine, plays on to the same end.
+TEST(BattleFlow, ABattleResumedFromAnyCheckpointEndsWithTheSameBytes) {
+  auto play = [](GameEngine& engine, size_t from, size_t& commands) {
+    if (from == 0) {
+      EXPECT_EQ(engine.start_battle("flow.ogre"), Err::OK);
+      while (engine.is_busy()) engine.pump(128);
+    }
+    commands = std::max<size_t>(from, 1);
+    while (engine.state.battle.is_active() && commands < 40) {
+      EXPECT_EQ(engine.spin(), Err::OK);
+      while (engine.is_busy()) engine.pump(128);
+      ++commands;
+    }
+    EXPECT_EQ(engine.error_message, "");
+    return encode_value(engine.capture_checkpoint());
+  };
+  FlowRig rig(0);
+  GameEngine& engine = rig.start();
+  size_t total = 0;
+  std::vector<Bytes> checkpoints;
+  engine.settled.connect([&] { checkpoints.push_back(encode_value(engine.capture_checkpoint())); });
+  const Bytes end = play(engine, 0, total);
+  EXPECT_EQ(engine.state.battle.phase, BattleState::Phase::ENDED);
+  ASSERT_EQ(checkpoints.size(), total);
+  for (size_t i = 0; i < checkpoints.size(); ++i) {
+    SCOPED_TRACE(i);
+    Value record;
+    ASSERT_EQ(decode_value(checkpoints[i], record), Err::OK);
+    GameEngine resumed(engine.registry, 1, engine.shared_rules());
+    ASSERT_EQ(resumed.load_checkpoint(record), Err::OK);
+    size_t commands = 0;
+    EXPECT_EQ(play(resumed, i + 1, commands), end);
+  }
+}
+
+TEST(BattleFlow, InTheRivalsOwnRunTheEnemyIsExecutedAtTheEndOfRoundOneHundred) {
+  FlowRig rig;
+  rig.enemy("flow.post", {"flow.wait"});
+  GameEngine& engine = rig.start();
+  engine.state.rival_simulation = true;
+  rig.battle("flow.post");
+  engine.state.battle.round_number = 99;
+  rig.spin();
+  EXPECT_TRUE(rig.ogre().alive);
+  EXPECT_EQ(engine.state.battle.round_number, 100);
+  rig.spin();
+  EXPECT_FALSE(rig.ogre().alive);
+  EXPECT_EQ(engine.state.battle.phase, BattleState::Phase::ENDED);
+  EXPECT_EQ(engine.state.battle.outcome, BattleState::Outcome::VICTORY);
+  EXPECT_EQ(engine.state.battle.round_number, 100);  // no next round began
 }
 
 }  // namespace
