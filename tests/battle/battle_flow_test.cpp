@@ -440,5 +440,63 @@ TEST(BattleFlow, InTheRivalsOwnRunTheEnemyIsExecutedAtTheEndOfRoundOneHundred) {
   EXPECT_EQ(engine.state.battle.round_number, 100);  // no next round began
 }
 
+// A duel waits for "confirm", draws the initiative, and the rival spins a
+// wheel of its own actions at every act.
+TEST(BattleFlow, ADuelOpensOnConfirmAndTheRivalSpinsItsOwnWheel) {
+  bool rival_first_seen = false;
+  bool player_first_seen = false;
+  for (int64_t seed = 1; seed <= 12 && !(rival_first_seen && player_first_seen); ++seed) {
+    SCOPED_TRACE(seed);
+    FlowRig rig;
+    rig.actions.at("flow.claw")->cooldown_turns = 5;
+    rig.enemy("flow.rival", {"flow.claw"}, {{"hp_max", 500}});
+    rig.f.rules->seams.rival_adopt = [&rig](GameEngine& engine, ActorState&) {
+      engine.state.battle.rival_history = RunHistory();
+      rig.f.own("flow.claw", "enemy");  // the rival's actions come as copies of its own
+    };
+    GameEngine& engine = rig.start({"flow.strike"}, seed);
+    EncounterRules duel;
+    duel.rival_duel = true;
+    BattleStart::queue_start(engine, "flow.rival", true, false, duel);
+    rig.command({});
+    BattleState& battle = engine.state.battle;
+    ASSERT_EQ(battle.phase, BattleState::Phase::READY);
+    EXPECT_TRUE(battle.rival_awaiting_start);
+    EXPECT_EQ(rig.count(GameFact::BATTLE_STARTED), 0u);
+    EXPECT_EQ(engine.spin(), Err::UNAVAILABLE);
+
+    ASSERT_EQ(BattleStart::confirm(engine), Err::OK);
+    rig.settle();
+    EXPECT_FALSE(battle.rival_awaiting_start);
+    EXPECT_EQ(rig.count(GameFact::BATTLE_STARTED), 1u);
+    EXPECT_EQ(rig.count(GameFact::WHEEL_SELECTED, "initiative"), 1u);
+    EXPECT_EQ(battle.phase, BattleState::Phase::READY);
+    EXPECT_EQ(battle.round_number, 1);
+    EXPECT_EQ(rig.count(GameFact::BATTLE_ROUND_ENDED), 0u);  // the rival's opening turn ends no round
+    EXPECT_EQ(rig.count(GameFact::PLAYER_CHAIN_STARTED, "player"), 1u);
+    EXPECT_FALSE(battle.rival_enemy_first);
+    const bool rival_first = rig.count(GameFact::PLAYER_CHAIN_STARTED, "enemy") == 1;
+    (rival_first ? rival_first_seen : player_first_seen) = true;
+    EXPECT_EQ(rig.count(GameFact::WHEEL_SELECTED, "enemy"), rival_first ? 1u : 0u);
+    EXPECT_EQ(battle.enemy_actions, rival_first ? 1 : 0);
+
+    // The claw cools down for five acts: the rival's next landing on it idles.
+    rig.spin();
+    EXPECT_EQ(rig.count(GameFact::IDLED, "enemy"), rival_first ? 1u : 0u);
+    EXPECT_EQ(engine.state.player().hp, 94);  // one claw in either order
+    EXPECT_EQ(rig.count(GameFact::SPIN_ENDED, "enemy"), 1u);
+    EXPECT_EQ(rig.count(GameFact::PLAYER_CHAIN_ENDED, "enemy"), 1u);
+    EXPECT_EQ(rig.count(GameFact::BATTLE_ROUND_ENDED), 1u);
+    EXPECT_EQ(battle.enemy_intent, Id());  // a rival announces nothing
+    for (const FactRef& fact : engine.last_facts()) {
+      if (fact->kind == GameFact::IDLED) {
+        EXPECT_EQ(fact->data.at("reason"), Value("cooldown"));
+      }
+    }
+  }
+  EXPECT_TRUE(rival_first_seen);
+  EXPECT_TRUE(player_first_seen);
+}
+
 }  // namespace
 }  // namespace wf
