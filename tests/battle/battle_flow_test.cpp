@@ -440,6 +440,25 @@ TEST(BattleFlow, InTheRivalsOwnRunTheEnemyIsExecutedAtTheEndOfRoundOneHundred) {
   EXPECT_EQ(engine.state.battle.round_number, 100);  // no next round began
 }
 
+TEST(BattleFlow, AnEnemyWithAChargeUnderWayAnnouncesThatActionUnlessItIsCooling) {
+  FlowRig rig;
+  rig.actions.at("flow.claw")->cooldown_turns = 2;
+  rig.enemy("flow.post", {"flow.wait", "flow.strike", "flow.claw"});
+  GameEngine& engine = rig.start();
+  rig.battle("flow.post");
+  // A charge record on the claw stands for a wind-up under way.
+  engine.state.find_owned("enemy", "flow.claw")->progress.set("windup", Dict{{"ticks", 1}});
+  std::string acted;
+  for (int i = 0; i < 4; ++i) {
+    rig.spin();
+    for (const FactRef& fact : engine.last_facts())
+      if (fact->kind == GameFact::ENEMY_ACTION_STARTED) acted += fact->data.at("action_id").as_string() + " ";
+  }
+  // The rotation alone would give wait, strike, claw, wait; the charge takes
+  // over whenever the claw is ready, the first ready action while it cools.
+  EXPECT_EQ(acted, "flow.claw flow.wait flow.wait flow.claw ");
+}
+
 // A duel waits for "confirm", draws the initiative, and the rival spins a
 // wheel of its own actions at every act.
 TEST(BattleFlow, ADuelOpensOnConfirmAndTheRivalSpinsItsOwnWheel) {
