@@ -21,7 +21,7 @@ namespace wf {
 namespace {
 
 // An action of the flow tests: a sure hit of `damage`, then its extra effects.
-struct FlowAction : ActionDefinition {
+struct BattleFlowAction : ActionDefinition {
   double damage = 0;
   std::function<EffectList()> extra;
   ActionSteps steps(const ActionContext&) const override {
@@ -49,8 +49,8 @@ EffectRef flow_hp_loss(Id target, double amount) {
 // A player with a wheel of one strike against an ogre that claws and howls and
 // rises again once; statuses: the strike burns the enemy for 2 an act, the
 // howl chills the player for 1 at each end of its chain, twice.
-struct FlowRig {
-  explicit FlowRig(double chain_limit = 1) {
+struct BattleFlowRig {
+  explicit BattleFlowRig(double chain_limit = 1) {
     f.rules->settle_chain.set(SettleChain::Step::FINISH_BATTLE,
                               [](GameEngine& e) { return BattleFinishCheck::finish_if_needed(e, true); });
     auto& burn = f.status("flow.burn");
@@ -79,8 +79,8 @@ struct FlowRig {
     risen.actions = {"flow.claw"};
     if (chain_limit > 0) stat("player_chain_limit", chain_limit);
   }
-  FlowAction& action(Id id, double damage) {
-    auto& made = f.content.define<FlowAction>(id);
+  BattleFlowAction& action(Id id, double damage) {
+    auto& made = f.content.define<BattleFlowAction>(id);
     made.damage = damage;
     actions[id.str()] = &made;
     return made;
@@ -145,7 +145,7 @@ struct FlowRig {
 
   fixtures::EngineFixture f;
   std::vector<Id> talents;
-  std::map<std::string, FlowAction*> actions;  // editable until the engine starts
+  std::map<std::string, BattleFlowAction*> actions;  // editable until the engine starts
 };
 
 std::vector<std::string> flow_without(std::vector<std::string> kinds,
@@ -159,7 +159,7 @@ std::vector<std::string> flow_without(std::vector<std::string> kinds,
 }
 
 TEST(BattleFlow, ABattleByCommandsPlaysRoundsTicksStatusesAndChangesTheEnemysForm) {
-  FlowRig rig;
+  BattleFlowRig rig;
   GameEngine& engine = rig.start();
   const BattleState& battle = engine.state.battle;
   rig.battle("flow.ogre");
@@ -248,7 +248,7 @@ TEST(BattleFlow, TheChainGoesOnByRollOrGuaranteeAndEndsAtItsLimitOrOnRequest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FlowRig rig(c.limit);
+    BattleFlowRig rig(c.limit);
     if (c.end_request)
       rig.actions.at("flow.strike")->extra = [] { return EffectList{RuleEffect::end_player_chain()}; };
     rig.enemy("flow.post", {"flow.wait"});
@@ -269,7 +269,7 @@ TEST(BattleFlow, TheChainGoesOnByRollOrGuaranteeAndEndsAtItsLimitOrOnRequest) {
 }
 
 TEST(BattleFlow, GuaranteesComeFromTheEncounterTheChainStatAndTheRoundBefore) {
-  FlowRig rig(1);
+  BattleFlowRig rig(1);
   rig.stat("player_chain_spins", 1.9);
   rig.action("flow.plan", 0).extra = [] { return EffectList{RuleEffect::next_chain_spins(2)}; };
   rig.enemy("flow.post", {"flow.wait"});
@@ -295,7 +295,7 @@ TEST(BattleFlow, TheEnemyActsAsOftenAsItsClampedCountPlusTheExtraActs) {
   };
   for (const Case& c : {Case{0.5, 1}, Case{2.9, 2}, Case{500, 128}}) {
     SCOPED_TRACE(c.count);
-    FlowRig rig;
+    BattleFlowRig rig;
     rig.enemy("flow.post", {"flow.wait"}, {{"hp_max", 50}, {"turn_action_count", c.count}});
     rig.start();
     rig.battle("flow.post");
@@ -306,7 +306,7 @@ TEST(BattleFlow, TheEnemyActsAsOftenAsItsClampedCountPlusTheExtraActs) {
 
   // An extra act granted in the player's chain waits in the record for the
   // enemy's turn; one granted in the enemy's last act is taken before the round ends.
-  FlowRig rig(0);
+  BattleFlowRig rig(0);
   rig.action("flow.rally", 0).extra = [] { return EffectList{RuleEffect::extra_enemy_action()}; };
   rig.action("flow.rouse", 0).extra = [] { return EffectList{RuleEffect::extra_enemy_action()}; };
   rig.enemy("flow.post", {"flow.rouse", "flow.wait"});
@@ -332,7 +332,7 @@ TEST(BattleFlow, TheEnemyActsAsOftenAsItsClampedCountPlusTheExtraActs) {
 }
 
 TEST(BattleFlow, TheEnemyAnnouncesItsActionsInTurnSkippingOneOnCooldown) {
-  FlowRig rig;
+  BattleFlowRig rig;
   for (const char* id : {"flow.a", "flow.b", "flow.c"}) rig.action(id, 0);
   rig.actions.at("flow.b")->cooldown_turns = 3;
   rig.enemy("flow.post", {"flow.a", "flow.b", "flow.c"});
@@ -349,7 +349,7 @@ TEST(BattleFlow, TheEnemyAnnouncesItsActionsInTurnSkippingOneOnCooldown) {
 }
 
 TEST(BattleFlow, BattleAndConfirmAreRefusedBeforeAnythingChanges) {
-  FlowRig rig;
+  BattleFlowRig rig;
   rig.enemy("flow.post", {"flow.wait"});
   GameEngine& engine = rig.start();
   GameState& state = engine.state;
@@ -404,7 +404,7 @@ TEST(BattleFlow, ABattleResumedFromAnyCheckpointEndsWithTheSameBytes) {
     EXPECT_EQ(engine.error_message, "");
     return encode_value(engine.capture_checkpoint());
   };
-  FlowRig rig(0);
+  BattleFlowRig rig(0);
   GameEngine& engine = rig.start();
   size_t total = 0;
   std::vector<Bytes> checkpoints;
@@ -424,7 +424,7 @@ TEST(BattleFlow, ABattleResumedFromAnyCheckpointEndsWithTheSameBytes) {
 }
 
 TEST(BattleFlow, InTheRivalsOwnRunTheEnemyIsExecutedAtTheEndOfRoundOneHundred) {
-  FlowRig rig;
+  BattleFlowRig rig;
   rig.enemy("flow.post", {"flow.wait"});
   GameEngine& engine = rig.start();
   engine.state.rival_simulation = true;
@@ -441,7 +441,7 @@ TEST(BattleFlow, InTheRivalsOwnRunTheEnemyIsExecutedAtTheEndOfRoundOneHundred) {
 }
 
 TEST(BattleFlow, AnEnemyWithAChargeUnderWayAnnouncesThatActionUnlessItIsCooling) {
-  FlowRig rig;
+  BattleFlowRig rig;
   rig.actions.at("flow.claw")->cooldown_turns = 2;
   rig.enemy("flow.post", {"flow.wait", "flow.strike", "flow.claw"});
   GameEngine& engine = rig.start();
@@ -466,7 +466,7 @@ TEST(BattleFlow, ADuelOpensOnConfirmAndTheRivalSpinsItsOwnWheel) {
   bool player_first_seen = false;
   for (int64_t seed = 1; seed <= 12 && !(rival_first_seen && player_first_seen); ++seed) {
     SCOPED_TRACE(seed);
-    FlowRig rig;
+    BattleFlowRig rig;
     rig.actions.at("flow.claw")->cooldown_turns = 5;
     rig.enemy("flow.rival", {"flow.claw"}, {{"hp_max", 500}});
     rig.f.rules->seams.rival_adopt = [&rig](GameEngine& engine, ActorState&) {
