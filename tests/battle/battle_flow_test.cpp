@@ -120,6 +120,21 @@ struct BattleFlowRig {
     ASSERT_EQ(engine.error_message, "");
     EXPECT_TRUE(checkpoint_round_trips(engine));
   }
+  // A duel against a rival whose adoption gives it copies of its actions;
+  // queued and started, waiting for "confirm".
+  GameEngine& start_duel(std::vector<Id> rival_actions, int64_t seed) {
+    enemy("flow.rival", rival_actions, {{"hp_max", 500}});
+    f.rules->seams.rival_adopt = [this, rival_actions](GameEngine& engine, ActorState&) {
+      engine.state.battle.rival_history = RunHistory();
+      for (Id id : rival_actions) f.own(id, "enemy");
+    };
+    GameEngine& engine = start({"flow.strike"}, seed);
+    EncounterRules duel;
+    duel.rival_duel = true;
+    BattleStart::queue_start(engine, "flow.rival", true, false, duel);
+    command({});
+    return engine;
+  }
   void battle(Id enemy) {
     ASSERT_EQ(f.engine().start_battle(enemy), Err::OK);
     settle();
@@ -468,16 +483,7 @@ TEST(BattleFlow, ADuelOpensOnConfirmAndTheRivalSpinsItsOwnWheel) {
     SCOPED_TRACE(seed);
     BattleFlowRig rig;
     rig.actions.at("flow.claw")->cooldown_turns = 5;
-    rig.enemy("flow.rival", {"flow.claw"}, {{"hp_max", 500}});
-    rig.f.rules->seams.rival_adopt = [&rig](GameEngine& engine, ActorState&) {
-      engine.state.battle.rival_history = RunHistory();
-      rig.f.own("flow.claw", "enemy");  // the rival's actions come as copies of its own
-    };
-    GameEngine& engine = rig.start({"flow.strike"}, seed);
-    EncounterRules duel;
-    duel.rival_duel = true;
-    BattleStart::queue_start(engine, "flow.rival", true, false, duel);
-    rig.command({});
+    GameEngine& engine = rig.start_duel({"flow.claw"}, seed);
     BattleState& battle = engine.state.battle;
     ASSERT_EQ(battle.phase, BattleState::Phase::READY);
     EXPECT_TRUE(battle.rival_awaiting_start);
@@ -515,6 +521,26 @@ TEST(BattleFlow, ADuelOpensOnConfirmAndTheRivalSpinsItsOwnWheel) {
   }
   EXPECT_TRUE(rival_first_seen);
   EXPECT_TRUE(player_first_seen);
+}
+
+// Spins the rival is granted become acts: at once, or in its next turn.
+TEST(BattleFlow, TheRivalsGrantedSpinsBecomeActsOfItsTurn) {
+  BattleFlowRig rig;
+  auto& hasten = rig.action("flow.hasten", 0);
+  hasten.cooldown_turns = 5;  // later landings on it idle
+  hasten.extra = [] { return EffectList{RuleEffect::guarantee_spins(1), RuleEffect::next_chain_spins(2)}; };
+  GameEngine& engine = rig.start_duel({"flow.hasten"}, 2);
+  ASSERT_EQ(BattleStart::confirm(engine), Err::OK);
+  rig.settle();
+  if (engine.state.battle.enemy_actions == 0) rig.spin();  // the player went first
+  // The hasten gives one more act at once and saves two for the next turn.
+  EXPECT_EQ(engine.state.battle.enemy_actions, 2);
+  EXPECT_EQ(engine.state.battle.rival_next_chain_spins, 2);
+  EXPECT_TRUE(checkpoint_round_trips(engine));
+  rig.spin();
+  EXPECT_EQ(engine.state.battle.enemy_actions, 2 + 3);
+  EXPECT_EQ(rig.count(GameFact::IDLED, "enemy"), 3u);
+  EXPECT_EQ(engine.state.battle.rival_next_chain_spins, 0);
 }
 
 }  // namespace
