@@ -125,7 +125,7 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
       [](GameEngine& engine, const Array& args) { return code(engine.start_battle(args[0].as_id())); });
   row("spin", {}, 0, "GameEngine.spin", [](GameEngine& engine, const Array&) { return code(engine.spin()); });
   row("escape", {}, 0, "EscapeRules.request");
-  row("confirm", {}, 0, "BattleController.confirm", plain(&BattleStart::confirm));
+  row("confirm", {}, 0, "BattleStart.confirm", plain(&BattleStart::confirm));
   row("use", {Arg::TEXT, Arg::TEXT}, 1, "ItemUseController.use");
   row("equip", {Arg::TEXT, Arg::BOOL}, 2, "LoadoutController.set_equipped",
       [](GameEngine& engine, const Array& args) {
