@@ -21,6 +21,7 @@
 namespace wf {
 
 class ActionExecution;
+class ActorState;
 class GameEngine;
 class ItemUse;
 class RivalSimulator;
@@ -30,13 +31,13 @@ struct EngineSeams {
   // Stand-ins set until their code lands:
   //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
-  //   request_battle                               battle flow (4)
   //   capture_reward_summary                       battle: battle end (4)
   //   preview_action                               battle: action preview (4)
   //   body_offer_open                              battle: possession (4)
   //   use_claimed_reward                           run flow: item use (6)
   //   retrace_capacity                             run flow: retrace (6)
   //   rival_story_count, make_rival_simulator      rival (18)
+  //   rival_adopt, rival_use_recovery_items        rival (18)
 
   // The item-use operation that the content operations call (ItemUse::attach).
   // Default, set with the content operations: the stand-in of RunFlowStandIns.
@@ -63,9 +64,15 @@ struct EngineSeams {
   // A fresh rival simulator for a new engine and every load. Default: none.
   std::function<std::shared_ptr<RivalSimulator>()> make_rival_simulator;
 
-  // The engine's command forward (BattleController::request_battle). Default:
-  // the unavailable code.
-  std::function<Err(GameEngine&, Id enemy)> request_battle;
+  // A duel's enemy, spawned but not yet in the run, becomes the rival: its
+  // stats, build, actions, copied content, and the battle's rival history and
+  // luck values (RivalRules::adopt). Default: nothing, and the duel is fought
+  // like an ordinary battle.
+  std::function<void(GameEngine&, ActorState& enemy)> rival_adopt;
+  // Before the rival's turn: its recovery items while it is below half its
+  // hit points or mana, then the continuation (RivalRules::use_recovery_items).
+  // Default: none, and the turn begins at once.
+  std::function<void(GameEngine&, std::function<void()> continuation)> rival_use_recovery_items;
 
   // The parts of the engine view that other subsystems compute.
   ViewSeams view;

@@ -7,6 +7,7 @@
 
 #include "battle/action_execution.h"
 #include "battle/battle_controller.h"
+#include "battle/battle_start.h"
 #include "battle/life_rules.h"
 #include "battle/loadout_planner.h"
 #include "battle/status_rules.h"
@@ -282,8 +283,7 @@ void GameEngine::fail_unhandled(RuleEffect::Kind kind) {
 // Command forwards.
 
 Err GameEngine::start_battle(Id enemy) {
-  const auto& request = rules_->seams.request_battle;
-  return request ? request(*this, enemy) : Err::UNAVAILABLE;
+  return BattleStart::request_battle(*this, enemy);
 }
 
 Err GameEngine::spin() {
