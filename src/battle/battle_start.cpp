@@ -24,15 +24,6 @@ namespace {
 const Id PLAYER("player");
 const Id ENEMY("enemy");
 
-// The talent draw's candidates are on show and its round is not suspended.
-bool draw_blocks_play(const GameState& state) {
-  if (!state.draw.is_dict()) return false;
-  const Value* candidates = state.draw.as_dict().find("candidates");
-  const Value* suspended = state.draw.as_dict().find("suspended");
-  const bool shown = candidates && candidates->is_array() && !candidates->as_array().empty();
-  return shown && !(suspended && suspended->is_bool() && suspended->as_bool());
-}
-
 int64_t worn_items(const GameEngine& engine) {
   const auto build = engine.build(PLAYER);
   if (!build) return 0;
@@ -54,7 +45,7 @@ const EnemyDefinition& enemy_definition(const GameEngine& engine, Id id) {
 }  // namespace
 
 bool BattleStart::blocked(const GameEngine& engine) {
-  return !engine.state.player().alive || draw_blocks_play(engine.state) ||
+  return !engine.state.player().alive || engine.state.draw.blocks_play() ||
          RewardController::has_pending(engine);
 }
 

@@ -377,9 +377,9 @@ TEST(BattleFlow, BattleAndConfirmAreRefusedBeforeAnythingChanges) {
   state.player().alive = false;
   EXPECT_EQ(engine.start_battle("flow.post"), Err::UNAVAILABLE);
   state.player().alive = true;
-  state.draw = Dict{{"candidates", Array{"T.x"}}, {"suspended", false}};
+  state.draw.candidates = {Id("T.x")};
   EXPECT_EQ(engine.start_battle("flow.post"), Err::UNAVAILABLE);
-  state.draw = Dict{};
+  state.draw.candidates.clear();
   EXPECT_EQ(encode_value(engine.capture_checkpoint()), before);
   EXPECT_FALSE(engine.is_busy());
 

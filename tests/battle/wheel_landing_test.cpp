@@ -189,6 +189,7 @@ TEST(WheelLandings, EachLandingOfABatchCountsRegeneratesTicksAndIdlesOnDuplicate
       status->expires_at = expires;
     }
     ASSERT_EQ(b.f.command({RuleEffect::wheel_batch(2, reject, 0)}), Err::OK);
+    engine.state.battle.guaranteed_spins = 1;  // the chain stays open past the continuation roll
     b.spin();
     EXPECT_EQ(engine.state.battle.chain_spins, 2);
     EXPECT_EQ(engine.state.clock.current(GameClock::Unit::SPIN), 2);
