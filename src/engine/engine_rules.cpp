@@ -3,6 +3,8 @@
 #include "battle/action_cooldowns.h"
 #include "battle/action_executor.h"
 #include "battle/attack_resolver.h"
+#include "battle/battle_end.h"
+#include "battle/item_loans.h"
 #include "battle/loadout_controller.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_system.h"
@@ -14,6 +16,7 @@
 #include "model/definitions/journey_cycle.h"
 #include "run/inventory_controller.h"
 #include "run/run_controller.h"
+#include "stats/attribute_transfer.h"
 #include "stats/resource_rules.h"
 
 namespace wf {
@@ -43,6 +46,9 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_execution_rules(*made);
     register_cooldown_rules(*made);
     register_wheel_rules(*made);
+    register_battle_end_rules(*made);
+    register_item_loan_rules(*made);
+    register_attribute_transfer_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "battle/escape_rules.h"
 #include "battle/loadout_controller.h"
 #include "engine/game_engine.h"
 #include "run/inventory_controller.h"
@@ -123,7 +124,7 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
   row("battle", {Arg::ID}, 1, "GameEngine.start_battle",
       [](GameEngine& engine, const Array& args) { return code(engine.start_battle(args[0].as_id())); });
   row("spin", {}, 0, "GameEngine.spin", [](GameEngine& engine, const Array&) { return code(engine.spin()); });
-  row("escape", {}, 0, "EscapeRules.request");
+  row("escape", {}, 0, "EscapeRules.request", plain(&EscapeRules::request));
   row("confirm", {}, 0, "BattleController.confirm");
   row("use", {Arg::TEXT, Arg::TEXT}, 1, "ItemUseController.use");
   row("equip", {Arg::TEXT, Arg::BOOL}, 2, "LoadoutController.set_equipped",
