@@ -11,7 +11,7 @@
 namespace wf {
 namespace {
 
-using Kind = ActionStep::Kind;
+using StepKind = ActionStep::Kind;
 
 EffectList no_effects(const ActionContext&) {
   return {};
@@ -25,18 +25,18 @@ ActionStepPtr coin(ActionSteps heads, ActionSteps tails = {}) {
 }
 
 TEST(ActionStep, OrdinalsAndFactories) {
-  EXPECT_EQ(static_cast<int>(Kind::ATTACK), 0);
-  EXPECT_EQ(static_cast<int>(Kind::STATUS), 3);
-  EXPECT_EQ(static_cast<int>(Kind::CHANCE), 5);
+  EXPECT_EQ(static_cast<int>(StepKind::ATTACK), 0);
+  EXPECT_EQ(static_cast<int>(StepKind::STATUS), 3);
+  EXPECT_EQ(static_cast<int>(StepKind::CHANCE), 5);
 
   ActionStepPtr strike = ActionStep::attack([](const ActionContext&) { return AttackRequest(12); });
-  EXPECT_EQ(strike->kind, Kind::ATTACK);
+  EXPECT_EQ(strike->kind, StepKind::ATTACK);
   EXPECT_EQ(strike->keyed("strike"), strike);  // chained operations return the step itself
   EXPECT_EQ(strike->result_key, Id("strike"));
   EXPECT_EQ(strike->attack_request(ActionContext()).amount, 12);
 
   ActionStepPtr check = ActionStep::luck_check("gamble", [](const ActionContext&) { return 30.0; }, {strike});
-  EXPECT_EQ(check->kind, Kind::LUCKY);
+  EXPECT_EQ(check->kind, StepKind::LUCKY);
   EXPECT_EQ(check->result_key, Id("gamble"));
   EXPECT_EQ(check->luck_percent(ActionContext()), 30);
   EXPECT_EQ(check->on_success.size(), 1u);
@@ -168,7 +168,7 @@ TEST(ActionStep, BranchesAreInsertedAsRaisedCopies) {
   ActionStepPtr copy = toss->branched(1.2, false);
   EXPECT_EQ(copy->outcome_multiplier, 1.5);
   EXPECT_FALSE(copy->outcome_success);
-  EXPECT_EQ(copy->kind, Kind::CHANCE);
+  EXPECT_EQ(copy->kind, StepKind::CHANCE);
   EXPECT_EQ(copy->result_key, Id("coin"));
   EXPECT_EQ(copy->on_success, toss->on_success);  // the same branch lists
   EXPECT_EQ(copy->label_subjects, toss->label_subjects);
@@ -181,11 +181,11 @@ TEST(FixtureActions, OneOfEachStepKind) {
   ActionContext context = fixtures::fixture_context({{"atk", 100}, {"hp_max", 400}, {"armor", 20}});
   struct Case {
     const char* class_name;
-    Kind kind;
+    StepKind kind;
   };
-  for (const Case& c : {Case{"FixtureStrike", Kind::ATTACK}, Case{"FixtureWindfall", Kind::EFFECTS},
-                        Case{"FixtureMend", Kind::RESOURCE}, Case{"FixtureGuard", Kind::STATUS},
-                        Case{"FixtureGamble", Kind::LUCKY}, Case{"FixtureCoin", Kind::CHANCE}}) {
+  for (const Case& c : {Case{"FixtureStrike", StepKind::ATTACK}, Case{"FixtureWindfall", StepKind::EFFECTS},
+                        Case{"FixtureMend", StepKind::RESOURCE}, Case{"FixtureGuard", StepKind::STATUS},
+                        Case{"FixtureGamble", StepKind::LUCKY}, Case{"FixtureCoin", StepKind::CHANCE}}) {
     std::unique_ptr<ContentDefinition> made = table.make(c.class_name);
     ASSERT_NE(made, nullptr) << c.class_name;
     EXPECT_TRUE(made->validate().empty()) << c.class_name;
