@@ -13,6 +13,7 @@
 #include "engine/world_capture.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/enemy_definition.h"
+#include "model/definitions/item_definition.h"
 #include "model/definitions/status_definition.h"
 #include "platform/check.h"
 #include "run/reward_controller.h"
@@ -87,6 +88,15 @@ void append_milestone(GameEngine& engine, const EnemyDefinition* encounter) {
     milestones.push_back(encounter->defeat_milestone);
 }
 
+// The items copied from the rival's run for a duel leave with it. Handing the
+// duel's result to the rival's own run is the rival's to do.
+void settle_rival_duel(GameEngine& engine) {
+  std::erase_if(engine.state.instances, [&engine](const InstanceRef& instance) {
+    return instance->owner_id == ENEMY && engine.registry.find_as<ItemDefinition>(instance->definition_id);
+  });
+  engine.rebuild();
+}
+
 void closing_hook(GameEngine& engine, BattleOutcome outcome) {
   const ActorState* enemy = engine.state.find_actor(ENEMY);
   if (enemy == nullptr) return;
@@ -148,6 +158,7 @@ BattleOutcome BattleEnd::decide_outcome(const GameEngine& engine) {
 void BattleEnd::close_battle(GameEngine& engine, const Dict& defeated_attributes) {
   BattleState& battle = engine.state.battle;
   ItemLoans::restore_all(engine);
+  if (battle.encounter.rival_duel) engine.push_task([&engine] { settle_rival_duel(engine); });
   end_battle_statuses(engine);
   // The battle's last tick may have changed who lives.
   battle.outcome = decide_outcome(engine);

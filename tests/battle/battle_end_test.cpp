@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/damage_debt.h"
+#include "battle/reward_summary.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
@@ -264,6 +265,49 @@ TEST(BattleEnd, DebtsSettleBeforeTheOutcomeAndLentItemsComeBack) {
   EXPECT_EQ(sword->owner_id, Id("player"));
   EXPECT_FALSE(sword->equipped);
   EXPECT_TRUE(rig.battle().item_loans.empty());
+}
+
+TEST(BattleEnd, StatusesBoundToTheBattleEndWithItAndADuelsCopiedItemsLeave) {
+  BattleEndRig rig;
+  rig.f.status("S.rage");
+  rig.f.status("S.scar").ends_with_battle = false;
+  GameEngine& engine = rig.start();
+  for (Id id : {"S.rage", "S.scar"}) {
+    StatusRef status = rig.f.apply_status(id);
+    status->clock = GameClock::Unit::ADVANCE;
+    status->expires_at = 10;
+  }
+  engine.state.battle.encounter.rival_duel = true;
+  engine.state.battle.rival_history = RunHistory();
+  InstanceRef copied = rig.f.own(fixtures::POTION, "enemy");
+  engine.rebuild();
+  rig.command({RuleEffect::execute_life("enemy")});
+  std::vector<Id> left;
+  for (const StatusRef& status : engine.state.player().effects) left.push_back(status->definition_id);
+  EXPECT_EQ(left, std::vector<Id>{"S.scar"});
+  EXPECT_EQ(engine.state.find_instance(copied->uid), nullptr);
+  EXPECT_NE(engine.state.find_owned("enemy", "E.wolf"), nullptr);
+}
+
+TEST(RewardSummary, AStoredSummaryIsNormalisedOnReading) {
+  Dict out;
+  const Dict stored{
+      {"enemy_id", "E.wolf"},
+      {"pending", false},
+      {"gold", 5},
+      {"experience", 2.5},
+      {"received", Array{Dict{{"id", "x"}, {"quantity", 1}}, Dict{{"id", "x"}, {"quantity", 2}}}},
+      {"growth", Array{Dict{{"stat", "atk"}, {"amount", 1}}}}};
+  ASSERT_EQ(RewardSummary::from_record(Value(stored), out), Err::OK);
+  EXPECT_EQ(out.at("gold"), Value(5.0));
+  EXPECT_EQ(out.at("received"), Value(Array{Dict{{"id", "x"}, {"quantity", 3}}}));
+  EXPECT_EQ(out.at("growth"), Value(Array{Dict{{"stat", "atk"}, {"amount", 1.0}}}));
+  ASSERT_EQ(RewardSummary::from_record(Value(Dict{}), out), Err::OK);
+  EXPECT_TRUE(out.empty());
+  Dict broken = stored;
+  broken.set("received", Array{Dict{{"id", "x"}}});
+  EXPECT_EQ(RewardSummary::from_record(Value(broken), out), Err::INVALID_DATA);
+  EXPECT_EQ(RewardSummary::from_record(Value("summary"), out), Err::INVALID_DATA);
 }
 
 }  // namespace
