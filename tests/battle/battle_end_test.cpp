@@ -223,7 +223,9 @@ TEST(BattleEnd, ADeadEnemyPerformsItsAnnouncedActionOnlyWhenItIsTheOneThatDied) 
       rig.command(c.blows);
     EXPECT_EQ(rig.count("attack_resolved"), c.attacks);
     EXPECT_DOUBLE_EQ(std::max(engine.state.player().hp, 0.0), c.player_hp);
-    if (engine.state.actor("enemy").alive) EXPECT_DOUBLE_EQ(engine.state.actor("enemy").hp, c.enemy_hp);
+    if (engine.state.actor("enemy").alive) {
+      EXPECT_DOUBLE_EQ(engine.state.actor("enemy").hp, c.enemy_hp);
+    }
     EXPECT_TRUE(rig.battle().death_action_resolved);
     EXPECT_EQ(rig.battle().phase, EndPhase::ENDED);
     EXPECT_EQ(rig.battle().outcome, c.outcome);
