@@ -61,7 +61,7 @@ void end_battle_statuses(GameEngine& engine) {
   for (const auto& actor : engine.state.actors) {
     std::erase_if(actor->effects, [&engine](const StatusRef& status) {
       const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
-      return (definition == nullptr || definition->ends_with_battle) && status->suspended_remaining < 0;
+      return definition != nullptr && definition->ends_with_battle && status->suspended_remaining < 0;
     });
   }
   engine.rebuild();

@@ -30,6 +30,26 @@ int64_t enemy_level(const GameEngine& engine) {
 
 }  // namespace
 
+// Everything of the description but the probability, which needs a preview.
+Dict EscapeRules::chances(const GameEngine& engine) {
+  const BattleState& battle = engine.state.battle;
+  const StatSheet& stats = engine.state.player().stats;
+  const int64_t level_difference = engine.state.level - enemy_level(engine);
+  const double extra = battle.encounter.escape_bonus_percent + 100.0 * stats.value("escape_chance_bonus");
+  const double base = engine.combat_rules.escape_base_percent +
+                      static_cast<double>(level_difference) * engine.combat_rules.escape_percent_per_level +
+                      extra;
+  Dict out;
+  out.reserve(7);
+  out.append("allowed", allowed(battle));
+  out.append("available", can_attempt(engine));
+  out.append("level_difference", level_difference);
+  out.append("luck", stats.value("luck"));
+  out.append("extra_percent", extra);
+  out.append("base_percent", base);
+  return out;
+}
+
 bool EscapeRules::can_attempt(const GameEngine& engine) {
   const BattleState& battle = engine.state.battle;
   const ActorState* player = engine.state.find_actor(PLAYER);
@@ -38,26 +58,12 @@ bool EscapeRules::can_attempt(const GameEngine& engine) {
 }
 
 Dict EscapeRules::describe(GameEngine& engine) {
-  const BattleState& battle = engine.state.battle;
-  if (!battle.is_active()) return {};
-  const StatSheet& stats = engine.state.player().stats;
-  const int64_t level_difference = engine.state.level - enemy_level(engine);
-  const double extra = battle.encounter.escape_bonus_percent + 100.0 * stats.value("escape_chance_bonus");
-  const double base = engine.combat_rules.escape_base_percent +
-                      static_cast<double>(level_difference) * engine.combat_rules.escape_percent_per_level +
-                      extra;
-  const bool may = allowed(battle);
-  const double probability =
-      may ? LuckRules::preview(base, ESCAPE, engine, PLAYER, ESCAPE, MIN_PERCENT).probability : 0.0;
-  Dict out;
-  out.reserve(7);
-  out.append("allowed", may);
-  out.append("available", can_attempt(engine));
-  out.append("level_difference", level_difference);
-  out.append("luck", stats.value("luck"));
-  out.append("extra_percent", extra);
-  out.append("base_percent", base);
-  out.append("probability", probability);
+  if (!engine.state.battle.is_active()) return {};
+  Dict out = chances(engine);
+  const bool may = allowed(engine.state.battle);
+  const double base = out.at("base_percent").as_real();
+  out.append("probability",
+             may ? LuckRules::preview(base, ESCAPE, engine, PLAYER, ESCAPE, MIN_PERCENT).probability : 0.0);
   return out;
 }
 
@@ -71,7 +77,7 @@ Err EscapeRules::request(GameEngine& engine) {
 
 void EscapeRules::attempt(GameEngine& engine) {
   if (BattleEnd::finish_if_needed(engine)) return;
-  const Dict description = describe(engine);
+  const Dict description = chances(engine);
   const LuckResult result = LuckRules::evaluate(description.at("base_percent").as_real(), ESCAPE, engine,
                                                 PLAYER, ESCAPE, MIN_PERCENT);
   auto cause = std::make_shared<RuleEffect>();

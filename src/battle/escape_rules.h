@@ -21,6 +21,8 @@ class EscapeRules {
   // "allowed", "available", "level_difference", "luck", "extra_percent",
   // "base_percent", "probability"; empty outside an active battle.
   static Dict describe(GameEngine& engine);
+  // The description without "probability", computed without a preview.
+  static Dict chances(const GameEngine& engine);
   // The "escape" command: unavailable unless an attempt can be made now.
   static Err request(GameEngine& engine);
   // Tasks: the luck check, then its consequence.
