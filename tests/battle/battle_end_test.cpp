@@ -36,6 +36,16 @@ struct EndingBlow : ActionDefinition {
   }
 };
 
+// An enemy whose closing hook notes the outcome and may grant gold.
+struct ClosingWolf : EnemyDefinition {
+  double closing_gold = 0;
+  mutable std::vector<BattleOutcome> outcomes;
+  EffectList battle_finished(const RuleContext&, BattleOutcome outcome) const override {
+    outcomes.push_back(outcome);
+    return closing_gold > 0 ? EffectList{RuleEffect::gold(closing_gold)} : EffectList{};
+  }
+};
+
 // A READY battle against E.wolf (50 hp, gold 100, a sword drop, a closing
 // hook that logs) with the player's wheel holding only A.strike (60 damage),
 // and the wolf's own A.bite (30 damage) for its death action.
@@ -45,7 +55,7 @@ struct BattleEndRig {
     f.content.define<EndingBlow>("A.strike").damage = 60;
     bite = &f.content.define<EndingBlow>("A.bite");
     bite->damage = 30;
-    wolf = &f.content.define<EnemyDefinition>("E.wolf");
+    wolf = &f.content.define<ClosingWolf>("E.wolf");
     wolf->reward_gold = 100;
     wolf->reward_items = {{fixtures::SWORD, 1}};
     wolf->actions = {"A.bite"};
@@ -97,7 +107,7 @@ struct BattleEndRig {
   const BattleState& battle() { return engine().state.battle; }
 
   fixtures::EngineFixture f;
-  EnemyDefinition* wolf = nullptr;
+  ClosingWolf* wolf = nullptr;
   EndingBlow* bite = nullptr;
   std::vector<Id> talents, enemy_talents;
 };
@@ -230,6 +240,20 @@ TEST(BattleEnd, ADeadEnemyPerformsItsAnnouncedActionOnlyWhenItIsTheOneThatDied) 
     EXPECT_EQ(rig.battle().phase, EndPhase::ENDED);
     EXPECT_EQ(rig.battle().outcome, c.outcome);
   }
+}
+
+TEST(BattleEnd, WithoutVictoryRewardsTheMilestoneAndTheClosingHookStillCome) {
+  BattleEndRig rig;
+  rig.wolf->closing_gold = 7;
+  GameEngine& engine = rig.start();
+  engine.state.battle.encounter.grant_rewards = false;
+  rig.command({RuleEffect::execute_life("enemy")});
+  EXPECT_EQ(rig.battle().outcome, BattleOutcome::VICTORY);
+  EXPECT_TRUE(rig.battle().pending_rewards.empty());
+  EXPECT_TRUE(rig.battle().reward_summary.empty());
+  EXPECT_EQ(engine.state.history.milestones, std::vector<Id>{"milestone.wolf"});
+  EXPECT_EQ(rig.wolf->outcomes, std::vector<BattleOutcome>{BattleOutcome::VICTORY});
+  EXPECT_EQ(engine.state.gold(), 7);
 }
 
 TEST(BattleEnd, AForcedDepartureSharesTheRewardsOrIsRefusedByTheEncounter) {
