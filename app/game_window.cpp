@@ -24,26 +24,33 @@ bool headless_driver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
+
+// Start-up without a window: everything is built and checked, then the program ends.
+WindowRun start_without_window(const WindowStart& start) {
+  ui::SceneTree tree;
+  ui::FrameLoop loop(tree, nullptr, SteadyClock::instance(), false);
+  return start(tree, loop) ? WindowRun::NO_DISPLAY : WindowRun::STOPPED;
+}
 }  // namespace
 
-WindowRun run_game_window(uint64_t max_frames, int width, int height) {
+WindowRun run_game_window(const WindowStart& start, uint64_t max_frames, int width, int height) {
 #ifdef __linux__
   // Nothing to connect to: say so before SDL probes every driver aloud.
   if (max_frames == 0 && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
       !std::getenv("WAYLAND_DISPLAY")) {
     std::printf("No display: the game runs without its window.\n");
-    return WindowRun::NO_DISPLAY;
+    return start_without_window(start);
   }
 #endif
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::printf("No display (%s): the game runs without its window.\n", SDL_GetError());
-    return WindowRun::NO_DISPLAY;
+    return start_without_window(start);
   }
   if (max_frames == 0 && headless_driver()) {
     std::printf("No display (video driver %s): the game runs without its window.\n",
                 SDL_GetCurrentVideoDriver());
     SDL_Quit();
-    return WindowRun::NO_DISPLAY;
+    return start_without_window(start);
   }
   // Every screen writes Chinese: without the family there is nothing to show.
   std::string error;
@@ -74,16 +81,21 @@ WindowRun run_game_window(uint64_t max_frames, int width, int height) {
     SDL_Quit();
     return WindowRun::FAILED;
   }
+  WindowRun result = WindowRun::CLOSED;
   {
     ui::SceneTree tree;
     window->attach(tree);
     ui::FrameLoop loop(tree, window.get(), SteadyClock::instance(), false);
-    loop.run(max_frames);
+    if (start(tree, loop)) {
+      loop.run(max_frames);
+    } else {
+      result = WindowRun::STOPPED;
+    }
   }
   window.reset();
   fonts.reset();
   SDL_Quit();
-  return WindowRun::CLOSED;
+  return result;
 }
 
 }  // namespace wf

@@ -1,32 +1,43 @@
-// Start-up of the game: load and validate the content catalog; any message stops
-// the start. Then the window, where there is a display.
+// The game's entry: the window (where there is a display) and, on its frame
+// loop, the start-up of the whole program. A stopped start-up ends the program
+// with its messages, one per line, and a non-zero status.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "content/content_catalog.h"
-#include "model/definitions/content_registry.h"
-#include "model/definitions/definition_table.h"
 #include "platform/build_identity.h"
-#include "platform/resource_root.h"
 
 #ifdef WF_HAS_UI
 #include "game_window.h"
+#include "main_scene.h"
+#include "toolkit/frame_loop.h"
+#include "toolkit/scene_tree.h"
+#else
+#include "content/content_catalog.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
+#endif
+
+#ifdef WF_HAS_UI
+namespace {
+
+bool start_game(wf::ui::SceneTree& tree, wf::ui::FrameLoop& loop) {
+  auto* scene = tree.root().make_child<wf::MainScene>(wf::StartupOptions{}, loop.is_mobile());
+  scene->listen_to(loop);
+  std::vector<std::string> messages = scene->start();
+  for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
+  if (!messages.empty()) return false;
+  std::printf("Started: content from %s, player data in %s\n", scene->options().resource_root.c_str(),
+              scene->options().data_directory.c_str());
+  return true;
+}
+
+}  // namespace
 #endif
 
 int main(int argc, char** argv) {
   std::printf("Wayfarer, build %.12s\n", wf::BUILD_IDENTITY);
-  wf::DefinitionTable table;
-  wf::register_content(table);
-  wf::ContentRegistry registry;
-  std::vector<std::string> messages = registry.load_manifest("content/catalog.json", table);
-  if (!messages.empty()) {
-    for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
-    return 1;
-  }
-  std::printf("Content catalog: %zu definitions loaded from %s\n", registry.size(),
-              wf::default_resource_root().c_str());
 #ifdef WF_HAS_UI
   // --frames N: show N frames and stop, on any video driver (a smoke test);
   // --size WxH: the window's size instead of one from the display.
@@ -37,11 +48,17 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--size") == 0 && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2)
       width = height = 0;
   }
-  wf::WindowRun run = wf::run_game_window(max_frames, width, height);
+  wf::WindowRun run = wf::run_game_window(start_game, max_frames, width, height);
   return run == wf::WindowRun::NO_DISPLAY || run == wf::WindowRun::CLOSED ? 0 : 1;
 #else
   (void)argc;
   (void)argv;
+  wf::DefinitionTable table;
+  wf::register_content(table);
+  wf::ContentRegistry registry;
+  std::vector<std::string> messages = registry.load_manifest("content/catalog.json", table);
+  for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
+  if (!messages.empty()) return 1;
   std::printf("This build has no interface: the rule core only.\n");
   return 0;
 #endif

@@ -33,7 +33,7 @@ const ContentRegistry& battle_content() {
     auto enemy = std::make_unique<EnemyDefinition>();
     enemy->id = Id("bench.enemy");
     enemy->reward_gold = 10;
-    enemy->experience_coefficient = 0;  // level-ups open talent draws, not built here
+    enemy->experience_coefficient = 0;  // no level-up, whose talent draw would wait for the player
     enemy->actions = {Id("bench.strike")};
     list.push_back(std::move(enemy));
     for (auto& definition : list) definition->display_name = definition->id.str();

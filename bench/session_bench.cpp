@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "bench_content.h"
 #include "engine/game_engine.h"
 #include "model/definitions/character_definition.h"
 #include "model/records/game_fact.h"
@@ -25,30 +26,8 @@ constexpr int TASKS = 20000;
 constexpr int TALENTS = 200;
 constexpr int FACTS = 400;
 
-struct Talent : ContentDefinition {
-  Talent() { kind = Kind::TALENT; }
-};
-
 const ContentRegistry& content() {
-  static ContentRegistry registry = [] {
-    std::vector<std::unique_ptr<ContentDefinition>> list;
-    for (int i = 0; i < TALENTS; ++i) {
-      auto talent = std::make_unique<Talent>();
-      talent->id = Id(wf::printf_format("talent.%03d", i));
-      talent->display_name = wf::printf_format("天赋%03d", i);
-      list.push_back(std::move(talent));
-    }
-    for (int i = 0; i < 10; ++i) {
-      auto character = std::make_unique<CharacterDefinition>();
-      character->id = Id(wf::printf_format("character.%02d", i));
-      character->display_name = wf::printf_format("角色%02d", i);
-      character->starting_gold = 50;
-      list.push_back(std::move(character));
-    }
-    ContentRegistry made;
-    made.commit(std::move(list));
-    return made;
-  }();
+  static ContentRegistry registry = bench::talents_and_characters(TALENTS, 10, 50);
   return registry;
 }
 

@@ -8,6 +8,7 @@
 #include "battle/action_windup.h"
 #include "battle/attack_resolver.h"
 #include "battle/damage_debt.h"
+#include "battle/merged_attack.h"
 #include "battle/pending_damage.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_system.h"
@@ -149,6 +150,12 @@ void run_repeats(GameEngine& engine, const ExecutionRef& execution, const Effect
 }
 
 void finish(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause) {
+  // The group lands first; the execution finishes once it and all it set off are done.
+  if (execution->attack_group && !execution->attack_group->resolved) {
+    engine.push_task([&engine, execution, cause] { finish(engine, execution, cause); });
+    MergedAttack::resolve(engine, execution->attack_group, execution, cause);
+    return;
+  }
   const bool critical = std::any_of(execution->attacks.begin(), execution->attacks.end(),
                                     [](const auto& attack) { return attack->critical; });
   if (critical)
@@ -371,6 +378,8 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
     else
       ActionCooldowns::start_cooldown(engine, id, cooldown, actor_id);
   }
+  if (execution.merge_attacks)
+    execution.attack_group = std::make_shared<MergedAttack>(execution.merged_critical_bonus);
   execution.steps = definition.steps(context);
   execution.steps.insert(execution.steps.end(), extra_steps.begin(), extra_steps.end());
 
@@ -414,7 +423,8 @@ void ActionExecutor::advance(GameEngine& engine, const ExecutionRef& execution, 
       auto result = std::make_shared<AttackResult>();
       result->after = step->after;
       if (!step->result_key.empty()) context.results->record_attack(step->result_key, result);
-      if (step->after)
+      const auto& group = frame.attack_group;
+      if (step->after && !group)
         engine.push_task([&engine, execution, cause, after = step->after, result] {
           run_after(engine, execution, cause, after, result);
         });
@@ -422,6 +432,9 @@ void ActionExecutor::advance(GameEngine& engine, const ExecutionRef& execution, 
         engine.push_task([&engine, request, execution, cause, count = frame.extra_attacks] {
           extra_attack(engine, request, execution, cause, count);
         });
+      // Runs once the attack has joined the group; the group's follow-up calls it.
+      if (group)
+        engine.push_task([group, result, after = step->after] { group->attach_after(result, after); });
       AttackResolver::resolve(engine, request, frame.actor_id, frame.target_id, cause, execution, result);
       return;
     }

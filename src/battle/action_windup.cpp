@@ -5,7 +5,9 @@
 
 #include "battle/action_execution.h"
 #include "engine/game_engine.h"
+#include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
+#include "model/records/game_fact.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/printf_format.h"
@@ -43,12 +45,44 @@ std::string ActionWindup::progress_text(const Dict& pending) {
   return wf::printf_format("%d/100", static_cast<int64_t>(std::max(0.0, shown)));
 }
 
-EffectList ActionWindup::reactions(const ActionDefinition& action, const GameFact&,
-                                   const RuleContext&) const {
-  // The charge bookkeeping belongs to the battle flow, which is not part of
-  // this build yet: fail loudly rather than let a charge go uncounted.
-  WF_CHECK(false, "Wind-up reactions are not available: %s", action.id.str());
-  return {};
+EffectList ActionWindup::reactions(const ActionDefinition& action, const GameFact& fact,
+                                   const RuleContext& context) const {
+  const Id windup_key("windup");
+  if (fact.kind == GameFact::BATTLE_STARTED || fact.kind == GameFact::BATTLE_ENDED)
+    return {RuleEffect::progress(context.source_uid, windup_key, Dict())};
+  if (!fact.subject.is_to(context.actor_id)) return {};
+  const AttackFactView& attack = fact.attack();
+  if (required_hits > 0) {
+    if (fact.kind != GameFact::DAMAGE_RESOLVED || !attack.hit() || attack.cancelled() || !attack.is_direct())
+      return {};
+  } else if (fact.kind != GameFact::DAMAGE_DEALT) {
+    return {};
+  }
+  const Value* stored = context.progress().find(windup_key);
+  if (!stored || !stored->is_dict() || stored->as_dict().empty()) return {};
+  Dict charge = stored->as_dict();
+  const double lost = Numeric::sum(real_at(charge, "lost_hp"), attack.effective_hp_loss());
+  const int64_t hits = whole_at(charge, "hits") + 1;
+  charge.set("lost_hp", lost);
+  charge.set("hits", hits);
+  const int64_t required = whole_at(charge, "required_hits");
+  const double threshold = real_at(charge, "threshold");
+  const bool broken =
+      required > 0 ? hits >= required : lost >= threshold || Numeric::approximately_equal(lost, threshold);
+  if (!broken) return {RuleEffect::progress(context.source_uid, windup_key, std::move(charge))};
+  EffectList effects{RuleEffect::progress(context.source_uid, windup_key, Dict()),
+                     RuleEffect::start_action_cooldown(action.id, context.actor_id),
+                     RuleEffect::publish(std::make_shared<GameFact>(
+                         GameFact::ACTION_WINDUP_INTERRUPTED,
+                         Dict{{"actor_id", context.actor_id.str()}, {"action_id", action.id.str()}}))};
+  // A charge broken by the blow that killed its owner adds nothing more.
+  const Value* owner = context.actors->find(context.actor_id);
+  const Value* alive = owner && owner->is_dict() ? owner->as_dict().find("alive") : nullptr;
+  if (alive && alive->is_bool() && alive->as_bool() && interrupt_effects) {
+    EffectList extra = interrupt_effects(context);
+    effects.insert(effects.end(), extra.begin(), extra.end());
+  }
+  return effects;
 }
 
 ActionWindup& ActionWindup::requiring_hits(int64_t count) {

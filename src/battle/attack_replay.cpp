@@ -3,6 +3,7 @@
 #include "battle/action_execution.h"
 #include "battle/action_executor.h"
 #include "battle/attack_resolver.h"
+#include "battle/merged_attack.h"
 #include "engine/game_engine.h"
 #include "model/records/value_modifier.h"
 
@@ -17,12 +18,18 @@ bool alive(const GameEngine& engine, Id actor_id) {
 }  // namespace
 
 std::shared_ptr<AttackReplay> AttackReplay::capture(const AttackRequest& request, const AttackResult& result,
-                                                    Id actor_id, Id target_id, ExecutionRef execution) {
+                                                    Id actor_id, Id target_id, ExecutionRef execution,
+                                                    bool merged) {
   auto replay = std::make_shared<AttackReplay>();
   replay->actor_id = actor_id;
   replay->target_id = target_id;
   replay->execution = std::move(execution);
-  replay->add_attack(request, result, result.after);
+  replay->merged = merged && replay->execution && replay->execution->attack_group;
+  if (replay->merged)
+    for (const MergedAttack::Part& part : replay->execution->attack_group->parts)
+      replay->add_attack(part.request, *part.result, part.after);
+  else
+    replay->add_attack(request, result, result.after);
   return replay;
 }
 
@@ -40,9 +47,10 @@ void AttackReplay::execute(GameEngine& engine, const EffectRef& cause) const {
   if (replay_frame) {
     // Runs once every replayed attack and all it set off are done.
     auto self = shared_from_this();
-    engine.push_task(
-        [self, replay_frame, attacks = replay_frame->attacks.size(),
-         direct = replay_frame->direct_attacks.size()] { self->wrap_up(replay_frame, attacks, direct); });
+    engine.push_task([self, &engine, replay_frame, cause, attacks = replay_frame->attacks.size(),
+                      direct = replay_frame->direct_attacks.size()] {
+      self->wrap_up(engine, replay_frame, cause, attacks, direct);
+    });
   }
   next(engine, replay_frame, cause, 0);
 }
@@ -68,6 +76,8 @@ AttackReplay::ExecutionRef AttackReplay::frame() const {
   made->paid = captured.paid;
   made->initial_stats = captured.initial_stats;
   made->target_id = target_id;
+  // A new group: the replayed parts land as one hit, without a critical bonus.
+  if (merged) made->attack_group = std::make_shared<MergedAttack>(0.0);
   return made;
 }
 
@@ -82,7 +92,11 @@ void AttackReplay::next(GameEngine& engine, const ExecutionRef& replay_frame, co
   auto self = shared_from_this();
   engine.push_task(
       [self, &engine, replay_frame, cause, index] { self->next(engine, replay_frame, cause, index + 1); });
-  if (result->after && replay_frame)
+  if (merged && replay_frame)
+    engine.push_task([group = replay_frame->attack_group, after = result->after, result] {
+      group->attach_after(result, after);
+    });
+  else if (result->after && replay_frame)
     engine.push_task([&engine, replay_frame, cause, after = result->after, result] {
       ActionExecutor::run_after(engine, replay_frame, cause, after, result);
     });
@@ -91,7 +105,17 @@ void AttackReplay::next(GameEngine& engine, const ExecutionRef& replay_frame, co
 
 // The replay's frame shares the captured execution's identity, so what it
 // recorded and spent belongs to that execution.
-void AttackReplay::wrap_up(const ExecutionRef& replay_frame, size_t attacks, size_t direct_attacks) const {
+void AttackReplay::wrap_up(GameEngine& engine, const ExecutionRef& replay_frame, const EffectRef& cause,
+                           size_t attacks, size_t direct_attacks) const {
+  auto self = shared_from_this();
+  engine.push_task([self, replay_frame, attacks, direct_attacks] {
+    self->merge_summary(replay_frame, attacks, direct_attacks);
+  });
+  if (merged) MergedAttack::resolve(engine, replay_frame->attack_group, replay_frame, cause);
+}
+
+void AttackReplay::merge_summary(const ExecutionRef& replay_frame, size_t attacks,
+                                 size_t direct_attacks) const {
   ActionExecution& captured = *execution;
   captured.attacks.insert(captured.attacks.end(), replay_frame->attacks.begin() + attacks,
                           replay_frame->attacks.end());

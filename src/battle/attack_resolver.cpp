@@ -9,6 +9,7 @@
 #include "battle/damage_debt.h"
 #include "battle/defense_snapshot.h"
 #include "battle/life_rules.h"
+#include "battle/merged_attack.h"
 #include "battle/pending_damage.h"
 #include "battle/status_rules.h"
 #include "engine/engine_resource_host.h"
@@ -65,6 +66,19 @@ const Id CRITICAL_INDEX("critical_index");
 const Id CRITICAL_PROBABILITY("critical_probability");
 const Id PHYSICAL_BLOCK_FLAT("physical_block_flat");
 const Id MAGICAL_BLOCK_FLAT("magical_block_flat");
+const Id MERGED_ATTACK("merged_attack");
+
+bool merged_commit(const Query& query) {
+  const Value& flag = query.get(MERGED_ATTACK);
+  return flag.is_bool() && flag.as_bool();
+}
+
+// The open merged group a direct attack of the execution joins, or none.
+std::shared_ptr<MergedAttack> group_of(const AttackRequest& request, const ExecutionRef& execution) {
+  if (!execution || !request.is_attack || request.delivery != DIRECT) return nullptr;
+  const auto& group = execution->attack_group;
+  return group && !group->resolved ? group : nullptr;
+}
 
 bool any_of_kind(const RuleAdjustments& adjustments, Kind kind) {
   return std::any_of(adjustments.begin(), adjustments.end(),
@@ -107,6 +121,8 @@ struct Attack {
   Id target_id;
   EffectRef cause;
   ExecutionRef execution;
+  std::shared_ptr<MergedAttack> group;  // the open group this attack joins
+  bool later_part = false;              // reuses the group's first part
   ResultRef result;
   Query query;
   RuleAdjustments attacks;   // the attacker's ATTACK and DAMAGE proposals
@@ -121,6 +137,7 @@ using AttackRef = std::shared_ptr<Attack>;
 void pay_attack(const AttackRef& attack, size_t cursor, double bonus);
 void resolve_hit(const AttackRef& attack, double bonus);
 void pay_block(const AttackRef& attack, size_t cursor);
+void defend(const AttackRef& attack);
 void complete(const AttackRef& attack, int64_t repeats);
 
 void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
@@ -174,9 +191,20 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   }
   query.set(FIRST_ENEMY_DIRECT, first_direct);
 
-  if (request.is_attack) attack->incoming = StatusRules::incoming(engine, attack->target_id, query);
-  attack->defenses =
-      engine.before(attack->target_id, Phase::ATTACK, query, request.amount, nullptr, attack->incoming);
+  MergedAttack* group = attack->group.get();
+  if (attack->later_part) {
+    attack->incoming = group->incoming;
+    query.set(FIRST_ENEMY_DIRECT, group->first_query.get(FIRST_ENEMY_DIRECT));
+    attack->defenses = group->target_adjustments;
+  } else {
+    if (request.is_attack) attack->incoming = StatusRules::incoming(engine, attack->target_id, query);
+    attack->defenses =
+        engine.before(attack->target_id, Phase::ATTACK, query, request.amount, nullptr, attack->incoming);
+    if (group) {
+      group->target_adjustments = attack->defenses;
+      group->incoming = attack->incoming;
+    }
+  }
   const RuleAdjustments& defenses = attack->defenses;
   RuleAdjustments& attacks = attack->attacks;
 
@@ -208,7 +236,9 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   const bool forced = request.guaranteed_critical || any_of_kind(defenses, Kind::GUARANTEE_CRIT);
 
   bool hit;
-  if (ignores || any_of_kind(defenses, Kind::GUARANTEE_HIT))
+  if (attack->later_part)
+    hit = group->parts.front().result->hit;
+  else if (ignores || any_of_kind(defenses, Kind::GUARANTEE_HIT))
     hit = true;
   else if (any_of_kind(defenses, Kind::GUARANTEE_EVADE))
     hit = false;
@@ -221,7 +251,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   }
   result.hit = hit;
   result.evaded = !hit;
-  StatusRules::spend_incoming(engine, attack->target_id, attack->incoming, hit);
+  if (!group) StatusRules::spend_incoming(engine, attack->target_id, attack->incoming, hit);
   if (!hit) {
     complete(attack, 0);
     return;
@@ -232,7 +262,9 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   append_terms(local, attacks);
   const double crit_chance =
       stats.value_with(CRIT_CHANCE, query, AttackResolver::terms_of(local, CRIT_CHANCE));
-  result.critical_probabilities = CriticalRoll::roll(engine, crit_chance, permitted, forced, attacks);
+  result.critical_probabilities = attack->later_part
+                                      ? group->parts.front().result->critical_probabilities
+                                      : CriticalRoll::roll(engine, crit_chance, permitted, forced, attacks);
   result.critical = !result.critical_probabilities.empty();
   query.set(CRITICAL, result.critical);
 
@@ -286,7 +318,10 @@ void resolve_hit(const AttackRef& attack, double bonus) {
        engine.before(attack->target_id, Phase::DAMAGE, query, attack->amount, nullptr, attack->incoming))
     result.damage_adjustments.push_back(proposal);
   attack->repeats = repeats;
-  pay_block(attack, 0);
+  if (attack->later_part)
+    defend(attack);
+  else
+    pay_block(attack, 0);
 }
 
 void defend(const AttackRef& attack) {
@@ -294,7 +329,7 @@ void defend(const AttackRef& attack) {
   result.defense =
       DefenseSnapshot::capture(attack->engine, attack->request, attack->actor_id, attack->target_id,
                                attack->query, attack->local, result.damage_adjustments);
-  result.defense->apply(attack->amount, result, false);
+  result.defense->apply(attack->amount, result, attack->group != nullptr);
   complete(attack, attack->repeats);
 }
 
@@ -334,6 +369,13 @@ void complete(const AttackRef& attack, int64_t repeats) {
   GameEngine& engine = attack->engine;
   const AttackRequest& request = attack->request;
   const ResultRef& result = attack->result;
+  if (attack->group) {
+    attack->group->add(request, result, attack->query, repeats);
+    return;
+  }
+  if (merged_commit(attack->query))
+    StatusRules::spend_incoming(engine, attack->target_id, attack->execution->attack_group->incoming,
+                                result->hit);
   if (attack->execution && request.is_attack) {
     StatusRules::consume(engine, *attack->execution, StatusDefinition::Consume::FIRST_ATTACK, &attack->query);
     if (result->hit)
@@ -360,7 +402,11 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
   attack->actor_id = actor_id;
   attack->cause = cause;
   attack->execution = execution;
-  if (request.is_attack && request.delivery == DIRECT) {
+  attack->group = group_of(request, execution);
+  attack->later_part = attack->group && attack->group->later_part();
+  if (attack->later_part) {
+    target_id = attack->group->first_query.get(TARGET_ID).as_id();
+  } else if (request.is_attack && request.delivery == DIRECT) {
     const Query first = attack_query(engine, request, actor_id, target_id, execution, 0);
     const Statuses incoming = StatusRules::incoming(engine, target_id, first);
     const RuleAdjustments own =
@@ -383,15 +429,36 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
   attack->target_id = target_id;
   attack->result = pending ? std::move(pending) : std::make_shared<AttackResult>();
   attack->result->target_id = target_id;
-  attack->result->index = execution ? static_cast<int64_t>(execution->attacks.size()) : 0;
+  attack->result->index = attack->group ? static_cast<int64_t>(attack->group->parts.size())
+                          : execution   ? static_cast<int64_t>(execution->attacks.size())
+                                        : 0;
   attack->query =
       attack_query(engine, attack->request, actor_id, target_id, execution, attack->result->index);
+  if (attack->later_part) {
+    attack->attacks = attack->group->initial_adjustments;
+    resolve_hit(attack, 0.0);
+    return attack->result;
+  }
   attack->attacks = engine.before(actor_id, Phase::ATTACK, attack->query, attack->request.amount, execution);
+  if (attack->group) attack->group->initial_adjustments = attack->attacks;
   if (allow_payments)
     pay_attack(attack, 0, 0.0);
   else
     resolve_hit(attack, 0.0);
   return attack->result;
+}
+
+void AttackResolver::complete(GameEngine& engine, const AttackRequest& request, const ResultRef& result,
+                              Id actor_id, Id target_id, const Query& query, const EffectRef& cause,
+                              const ExecutionRef& execution, int64_t repeats) {
+  auto attack = std::make_shared<Attack>(engine, request);
+  attack->actor_id = actor_id;
+  attack->target_id = target_id;
+  attack->cause = cause;
+  attack->execution = execution;
+  attack->result = result;
+  attack->query = query;
+  ::wf::complete(attack, repeats);
 }
 
 Query AttackResolver::attack_query(const GameEngine& engine, const AttackRequest& request, Id actor_id,
@@ -454,6 +521,8 @@ void AttackResolver::finalize(PendingDamage& pending) {
   // Always present, so every reader of the facts can tell a killing blow.
   pending.query.set(KILLED, !target.alive && result.hp_loss > 0);
   result.prevented = std::max(0.0, result.after_defense - pending.amount);
+  const bool merged = merged_commit(pending.query);
+  if (merged) pending.execution->attack_group->allocate();
   const bool own_attack = pending.attack_resolution && request.is_attack;
   if (pending.execution && !own_attack)
     pending.execution->extra_damage =
@@ -484,8 +553,8 @@ void AttackResolver::finalize(PendingDamage& pending) {
   if (own_attack) {
     add(GameFact::ATTACK_RESOLVED, false);
     if (result.evaded)
-      facts.back()->attack_replay =
-          AttackReplay::capture(request, result, pending.actor_id, pending.target_id, pending.execution);
+      facts.back()->attack_replay = AttackReplay::capture(request, result, pending.actor_id,
+                                                          pending.target_id, pending.execution, merged);
     for (size_t i = 0; i < result.critical_probabilities.size(); ++i) {
       Dict critical = data;
       critical.set(CRITICAL_INDEX, static_cast<int64_t>(i));
@@ -501,8 +570,10 @@ void AttackResolver::finalize(PendingDamage& pending) {
   }
   facts.insert(facts.end(), loss_facts.begin(), loss_facts.end());
 
-  engine.enqueue(lifesteal(engine, request, result, pending.actor_id, pending.target_id, pending.query,
-                           pending.cause, pending.execution));
+  // A merged group steals per part in its follow-up.
+  if (!merged)
+    engine.enqueue(lifesteal(engine, request, result, pending.actor_id, pending.target_id, pending.query,
+                             pending.cause, pending.execution));
   engine.publish_all(facts, pending.cause, pending.execution);
 }
 

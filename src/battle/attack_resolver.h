@@ -43,6 +43,10 @@ class AttackResolver {
                              const RuleAdjustments& attacks);
   static std::vector<ValueModifier> terms_of(const std::vector<ValueModifier>& modifiers, Id target);
 
+  // The step after defense: joins an open merged group, or records and commits.
+  static void complete(GameEngine& engine, const AttackRequest& request, const ResultRef& result, Id actor_id,
+                       Id target_id, const Query& query, const EffectRef& cause,
+                       const ExecutionRef& execution, int64_t repeats);
   static void commit(GameEngine& engine, const AttackRequest& request, const ResultRef& result, Id actor_id,
                      Id target_id, const Query& query, const EffectRef& cause, const ExecutionRef& execution,
                      bool attack_resolution);

@@ -4,6 +4,7 @@
 #include "battle/action_executor.h"
 #include "battle/action_metrics.h"
 #include "battle/wheel_draw.h"
+#include "battle/wheel_landing.h"
 #include "battle/wheel_system.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
@@ -67,28 +68,7 @@ std::vector<double> BattleController::wheel_weights(GameEngine& engine) {
 
 void BattleController::resolve_draw(GameEngine& engine, const Dict& draw,
                                     std::function<void(const EffectRef&)> completed) {
-  BattleState& battle = engine.state.battle;
-  WF_CHECK(battle.phase == BattleState::Phase::RESOLVING, "A landing outside a resolving battle");
-  const Id id(draw.at("id").as_string());
-  const Value* rejected = draw.find("rejected");
-  const Value* inverted = draw.find("inverted");
-  battle.chain_spins += 1;
-  battle.last_landing = id;
-  auto cause = std::make_shared<RuleEffect>();
-  cause->actor_id = PLAYER;
-  cause->parameters.set("invert_recipients", inverted && inverted->as_bool());
-  cause->invocation = ActionInvocation::wheel();
-  // Copies: the landing may start cooldowns, which must not tick at its end.
-  CountMap cooldowns_before = ActionCooldowns::cooldowns_for(engine, PLAYER);
-  CountMap revisions_before = ActionCooldowns::revisions_for(engine, PLAYER);
-  // Pushed first so it runs after everything the landing sets off.
-  engine.push_task([&engine, cooldowns_before, revisions_before, cause, completed = std::move(completed)] {
-    ActionCooldowns::tick_cooldowns(engine, PLAYER, cooldowns_before, revisions_before, cause);
-    engine.push_task([cause, completed] { completed(cause); });
-  });
-  const bool idle = id.empty() || (rejected && rejected->as_bool()) || cooldowns_before.get(id) > 0;
-  if (!idle)
-    engine.push_task([&engine, id, cause] { ActionExecutor::start(engine, id, PLAYER, ENEMY, cause); });
+  WheelLanding::resolve(engine, draw, std::move(completed));
 }
 
 void BattleController::continue_chain(GameEngine& engine, const EffectRef& cause) {

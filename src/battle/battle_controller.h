@@ -32,9 +32,9 @@ class BattleController {
   static Err request_spin(GameEngine& engine);
   // The wheel's weights, in loadout order, made finite.
   static std::vector<double> wheel_weights(GameEngine& engine);
-  // One landing of the player's spin: executes the landed action, or idles on
-  // an empty wheel, a rejected spin or a running cooldown; then ticks the
-  // cooldowns that ran through the landing and calls `completed` with its cause.
+  // One landing of the player's spin (WheelLanding): executes the landed
+  // action or idles with its reason, then ends the landing and calls
+  // `completed` with its cause.
   static void resolve_draw(GameEngine& engine, const Dict& draw,
                            std::function<void(const EffectRef&)> completed);
   // After a spin's last landing: the chain stays open at READY unless its end

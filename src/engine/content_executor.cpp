@@ -8,7 +8,6 @@
 #include "engine/equipment_ops.h"
 #include "engine/game_engine.h"
 #include "engine/luck_rules.h"
-#include "engine/run_records.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"

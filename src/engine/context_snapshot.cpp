@@ -7,7 +7,6 @@
 #include "battle/damage_debt.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
-#include "engine/run_records.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/status_definition.h"
@@ -311,7 +310,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     actor_entries_ = Frozen<Dict>(std::move(entries));
   }
 
-  draw_chances_ = run_records::draw_chances(state.draw);
+  draw_chances_ = state.draw.chances;
   if (const ActorPart* player = find(PLAYER)) {
     cycle_rate_ = 1.0 + player->sheet->stats->get(CYCLE_BONUS);
     double capacity = 0;

@@ -14,7 +14,9 @@
 #include "engine/inline_effects.h"
 #include "engine/luck_and_levels.h"
 #include "model/definitions/journey_cycle.h"
+#include "run/draw_controller.h"
 #include "run/inventory_controller.h"
+#include "run/recipe_combiner.h"
 #include "run/run_controller.h"
 #include "stats/attribute_transfer.h"
 #include "stats/resource_rules.h"
@@ -46,6 +48,8 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_execution_rules(*made);
     register_cooldown_rules(*made);
     register_wheel_rules(*made);
+    register_draw_rules(*made);
+    register_recipe_rules(*made);
     register_battle_end_rules(*made);
     register_item_loan_rules(*made);
     register_attribute_transfer_rules(*made);

@@ -9,13 +9,13 @@
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
-#include "engine/run_records.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/item_definition.h"
 #include "model/records/action_counter.h"
 #include "model/values/numeric.h"
 #include "platform/record.h"
+#include "run/draw_controller.h"
 #include "run/inventory_rules.h"
 #include "run/reward_controller.h"
 
@@ -171,7 +171,7 @@ Value EngineView::of(GameEngine& engine) {
   view.append("roulette", std::move(wheel));
   view.append("rival_available", ask(seams.rival_revealed, false, engine));
   view.append("escape", EscapeRules::describe(engine));
-  view.append("draw", ask(seams.draw, Dict(), engine));
+  view.append("draw", DrawController::view(engine));
   view.append("journey", std::move(journey));
   view.append("courtyard", ask(seams.courtyard, Dict(), engine));
   view.append("events", ask(seams.events, Dict(), engine));

@@ -16,7 +16,6 @@
 #include "engine/effect_outcome.h"
 #include "engine/engine_rules.h"
 #include "engine/luck_rules.h"
-#include "engine/run_records.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"

@@ -1,6 +1,5 @@
 #include "engine/game_state.h"
 
-
 #include <unordered_set>
 
 #include "model/values/numeric.h"
@@ -135,7 +134,7 @@ void GameState::write(Out& out) const {
   out.field("battle", battle.to_record());
   out.field("pending_battle", pending_battle);
   out.field("pending_battle_confirmed", pending_battle_confirmed);
-  out.field("draw", draw);
+  out.field("draw", draw.to_record());
   out.field("journey", journey.to_record());
   out.field("courtyard", courtyard.to_record());
   out.field("events", events.to_record());
@@ -176,7 +175,7 @@ Err GameState::from_record(const Value& record, GameState& out) {
   const Value& battle = reader.value("battle");
   state.pending_battle = reader.id("pending_battle");
   state.pending_battle_confirmed = reader.boolean("pending_battle_confirmed");
-  state.draw = reader.dict("draw");
+  const Value& draw = reader.value("draw");
   const Value& journey = reader.value("journey");
   const Value& courtyard = reader.value("courtyard");
   const Value& events = reader.value("events");
@@ -199,6 +198,7 @@ Err GameState::from_record(const Value& record, GameState& out) {
       GameClock::from_record(clock, state.clock) != Err::OK ||
       BattleState::from_record(battle, state.battle) != Err::OK ||
       CourtyardState::from_record(courtyard, state.courtyard) != Err::OK ||
+      DrawState::from_record(draw, state.draw) != Err::OK ||
       JourneyState::from_record(journey, state.journey) != Err::OK ||
       RunHistory::from_record(history, state.history) != Err::OK ||
       EventState::from_record(events, state.events) != Err::OK)

@@ -3,9 +3,6 @@
 // journey and the other parts of the run flow, the level and the rival
 // bookkeeping. It holds data and a few lookups; the engine and the controllers
 // change its fields directly. Its record is the "run" entry of a checkpoint.
-//
-// The draw state, whose class is not built yet, is kept as its record, stored
-// and copied as it is.
 // A state is moved, never copied: StateCopier makes the one deep copy.
 #pragma once
 
@@ -23,6 +20,7 @@
 #include "platform/err.h"
 #include "platform/id.h"
 #include "platform/value.h"
+#include "run/draw_state.h"
 #include "run/event_state.h"
 #include "run/journey_state.h"
 #include "run/merchant_instance.h"
@@ -105,7 +103,7 @@ class GameState {
   Id pending_battle;
   bool pending_battle_confirmed = false;
   EncounterRules pending_encounter;
-  Value draw = Dict{};  // the talent draw's record
+  DrawState draw;
   JourneyState journey;
   CourtyardState courtyard;
   EventState events;

@@ -1,6 +1,5 @@
 #include "engine/state_copier.h"
 
-#include "engine/run_records.h"
 #include "platform/check.h"
 
 namespace wf {
@@ -27,7 +26,7 @@ GameState StateCopier::copy(const GameState& source) {
   WF_CHECK(GameClock::from_record(source.clock.to_record(), copy.clock) == Err::OK, "Clock does not copy");
   WF_CHECK(BattleState::from_record(source.battle.to_record(), copy.battle) == Err::OK,
            "Battle does not copy");
-  copy.draw = run_records::draw_with_chances(run_records::draw_chances(source.draw));
+  copy.draw.chances = source.draw.chances;  // the rest of the draw keeps its defaults
   copy.journey = source.journey;
   copy.level = source.level;
   copy.experience = source.experience;

@@ -25,7 +25,6 @@ struct ViewSeams {
   //   use_availability                             run flow: item use (6)
   //   merchant, sale_price, sell_availability      run flow: merchants (6)
   //   events                                       run flow: events (6)
-  //   draw                                         run flow: talent draws (6)
   //   courtyard                                    run flow: courtyard (6)
   //   can_advance, can_challenge_boss              run flow: journey (6)
   //   rival_weights, rival_revealed                rival (18)
@@ -34,9 +33,8 @@ struct ViewSeams {
   std::function<std::vector<double>(GameEngine&)> rival_weights;
   // RivalSimulator::is_revealed. Default: false.
   std::function<bool(GameEngine&)> rival_revealed;
-  // The views of the draw, courtyard, event, merchant and possession
-  // controllers. Default: empty.
-  std::function<Dict(GameEngine&)> draw;
+  // The views of the courtyard, event, merchant and possession controllers.
+  // Default: empty.
   std::function<Dict(GameEngine&)> courtyard;
   std::function<Dict(GameEngine&)> events;
   std::function<Dict(GameEngine&)> merchant;

@@ -2,7 +2,6 @@
 
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
-#include "engine/run_records.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/courtyard_definition.h"
 #include "model/definitions/enemy_definition.h"

@@ -3,7 +3,6 @@
 #include "engine/content_executor.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
-#include "engine/run_records.h"
 #include "model/definitions/character_definition.h"
 
 namespace wf {

@@ -6,6 +6,7 @@
 #include "battle/escape_rules.h"
 #include "battle/loadout_controller.h"
 #include "engine/game_engine.h"
+#include "run/draw_controller.h"
 #include "run/inventory_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
@@ -117,10 +118,12 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
   row("courtyard_open", {}, 0, "CourtyardController.open");
   row("courtyard_leave", {}, 0, "CourtyardController.close");
   row("courtyard_fight", {}, 0, "CourtyardController.challenge");
-  row("draw", {}, 0, "DrawController.open_draw");
-  row("refresh", {}, 0, "DrawController.refresh");
-  row("select", {Arg::INT, Arg::TEXT}, 1, "DrawController.select");
-  row("suspend_draw", {}, 0, "DrawController.suspend");
+  row("draw", {}, 0, "DrawController.open_draw", plain(&DrawController::open_draw));
+  row("refresh", {}, 0, "DrawController.refresh", plain(&DrawController::refresh));
+  row("select", {Arg::INT, Arg::TEXT}, 1, "DrawController.select", [](GameEngine& engine, const Array& args) {
+    return code(DrawController::select(engine, args[0].as_int(), args[1].as_string()));
+  });
+  row("suspend_draw", {}, 0, "DrawController.suspend", plain(&DrawController::suspend));
   row("battle", {Arg::ID}, 1, "GameEngine.start_battle",
       [](GameEngine& engine, const Array& args) { return code(engine.start_battle(args[0].as_id())); });
   row("spin", {}, 0, "GameEngine.spin", [](GameEngine& engine, const Array&) { return code(engine.spin()); });

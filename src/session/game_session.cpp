@@ -23,6 +23,7 @@
 #include "platform/check.h"
 #include "presentation/feedback_events.h"
 #include "presentation/presentation_events.h"
+#include "rival/rival_simulator.h"
 #include "run/journey_state.h"
 #include "stats/primary_attributes.h"
 
@@ -106,10 +107,6 @@ bool GameSession::save_allowed() const {
   return engine_ && setup_.seams.save_allowed && setup_.seams.save_allowed(*engine_);
 }
 
-bool GameSession::rival_pending() const {
-  return engine_ && setup_.seams.rival_work_pending && setup_.seams.rival_work_pending(*engine_);
-}
-
 StatMap GameSession::player_direct_values() const {
   const ActorState* player = engine_->state.find_actor(PLAYER);
   return player ? player->stats.direct_values() : StatMap();
@@ -117,7 +114,7 @@ StatMap GameSession::player_direct_values() const {
 
 void GameSession::prepare(GameEngine& engine) {
   engine.live = !replay_mode;
-  if (engine.live && setup_.seams.prepare_rival) setup_.seams.prepare_rival(engine);
+  if (engine.live && engine.rival_simulator) engine.rival_simulator->prepare(engine);
 }
 
 void GameSession::drop_engine() {
@@ -240,23 +237,7 @@ void GameSession::frame() {
     engine_->pump(TASK_LIMIT, SYNC_BUDGET_USEC);
     return;
   }
-  // The rival's share of an idle frame; no rival work is built yet.
-  if (setup_.seams.rival_work && rival_pending()) {
-    setup_.seams.rival_work(*engine_, sync_requested_ ? SYNC_BUDGET_USEC : IDLE_BUDGET_USEC);
-    publish_rival_news();
-  }
-  if (rival_pending()) return;
-  processing_ = false;
-  if (sync_requested_) {
-    sync_requested_ = false;
-    rival_synced.emit(setup_.seams.rival_error ? setup_.seams.rival_error(*engine_) : Err::OK);
-  }
-}
-
-void GameSession::publish_rival_news() {
-  if (!engine_ || !setup_.seams.take_rival_news) return;
-  std::vector<std::string> news = setup_.seams.take_rival_news(*engine_);
-  if (!news.empty()) rival_news.emit(news);
+  rival_frame();
 }
 
 void GameSession::on_settled() {
@@ -340,19 +321,63 @@ Value GameSession::checkpoint() const {
 }
 
 Err GameSession::restore(const Value& checkpoint) {
+  if (replay_mode) return report(Id("restore"), Err::UNAVAILABLE);
+  return restore_for_replay(checkpoint);
+}
+
+Err GameSession::restore_for_replay(const Value& checkpoint) {
   const Id op("restore");
-  if (replay_mode) return report(op, Err::UNAVAILABLE);
   if (is_busy()) return report(op, Err::BUSY);
   std::unique_ptr<GameEngine> candidate = make_engine(1);
   if (Err err = candidate->load_checkpoint(checkpoint); err != Err::OK)
     return report(op, err, candidate->error_message);
-  install(std::move(candidate));
+  return adopt_restored(std::move(candidate), checkpoint);
+}
+
+Err GameSession::adopt_restored(std::unique_ptr<GameEngine> engine, const Value& checkpoint) {
+  install(std::move(engine));
   Value snap = build_snapshot();
   snapshot_cache_ = snap;
   changed.emit(snap);
   busy_changed.emit(false);
   run_restored.emit(checkpoint);
-  return report(op, Err::OK);
+  return report(Id("restore"), Err::OK);
+}
+
+Err GameSession::replay_command(const Value& command) {
+  WF_CHECK(replay_mode, "replay_command outside replay mode");
+  return execute(command);
+}
+
+std::unique_ptr<GameEngine> GameSession::prepare_engine(const Value& checkpoint) const {
+  std::unique_ptr<GameEngine> engine = make_engine(1);
+  if (engine->load_checkpoint(checkpoint) != Err::OK) return nullptr;
+  return engine;
+}
+
+Err GameSession::install_prepared(std::unique_ptr<GameEngine> engine, const Value& checkpoint) {
+  WF_CHECK(replay_mode, "install_prepared outside replay mode");
+  WF_CHECK(!is_busy(), "install_prepared while the session is busy");
+  WF_CHECK(engine != nullptr && !engine->is_busy(), "install_prepared of a busy engine");
+  return adopt_restored(std::move(engine), checkpoint);
+}
+
+void GameSession::clear_replay() {
+  WF_CHECK(replay_mode, "clear_replay outside replay mode");
+  WF_CHECK(!is_busy(), "clear_replay while the session is busy");
+  drop_engine();
+  snapshot_cache_ = Value();
+  previews_->adopt(nullptr);
+  pending_.reset();
+  if (busy_timer_) setup_.timers->cancel(busy_timer_);
+  busy_timer_ = 0;
+  has_feedback_stats_ = false;
+  feedback_stats_ = StatMap();
+  stat_gains_ = StatMap();
+  sync_requested_ = false;
+  processing_ = false;
+  log_.clear();
+  log_changed.emit();
 }
 
 Value GameSession::snapshot() {

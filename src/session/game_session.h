@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/records/rule_effect.h"
 #include "model/values/stat_map.h"
 #include "platform/clock.h"
 #include "platform/err.h"
@@ -26,6 +27,7 @@ namespace wf {
 class ContentInstance;
 class ContentRegistry;
 class GameEngine;
+class RivalSimulator;
 class StatSheet;
 
 class GameSession : public SessionQueries {
@@ -38,17 +40,11 @@ class GameSession : public SessionQueries {
   using EngineFactory = PreviewCache::EngineFactory;
 
   // Rules of other subsystems that are not built yet: each empty slot answers
-  // with its default (false, no rival work, no news).
+  // with its default (false, or nothing).
   struct Seams {
     std::function<bool(const GameEngine&)> at_region_start;
     std::function<bool(const GameEngine&)> save_allowed;
     std::function<bool(const GameEngine&)> can_save_after_level;
-    // The rival's share of the frames; a live engine prepares its rival at install.
-    std::function<void(GameEngine&)> prepare_rival;
-    std::function<bool(const GameEngine&)> rival_work_pending;
-    std::function<void(GameEngine&, int64_t budget_usec)> rival_work;
-    std::function<std::vector<std::string>(GameEngine&)> take_rival_news;
-    std::function<Err(const GameEngine&)> rival_error;
     // The equipment a consumable can target (the item use rules).
     std::function<Array(GameEngine&, const std::string& uid)> item_targets;
     // The enemy's stats projected into a battle against the player (the enemy
@@ -90,6 +86,18 @@ class GameSession : public SessionQueries {
   Err perform(const Value& command);
   Err restore(const Value& checkpoint);
 
+  // The replay player's entries. In replay mode the player's own operations
+  // are refused, and these drive the session instead: a recorded command, a
+  // restore, an engine prepared aside for seeking, and dropping the replayed run.
+  Err replay_command(const Value& command);
+  Err restore_for_replay(const Value& checkpoint);
+  // A new engine loaded from the checkpoint, not installed; null when the
+  // checkpoint does not load.
+  std::unique_ptr<GameEngine> prepare_engine(const Value& checkpoint) const;
+  Err install_prepared(std::unique_ptr<GameEngine> engine, const Value& checkpoint);
+  void clear_replay();
+  const CommandTable& command_table() const { return *commands_; }
+
   bool is_busy() const;
   bool has_run() const { return engine_ != nullptr; }
   bool at_region_start() const;
@@ -99,8 +107,24 @@ class GameSession : public SessionQueries {
   Value snapshot();
 
   // The frame loop's side.
-  bool wants_frames() const { return processing_; }
+  // Also while replaced engines wait to be freed: restores and seeks of a
+  // replay replace engines without any command that would bring frames.
+  bool wants_frames() const { return processing_ || !retired_.empty(); }
   void frame();
+
+  // The rival's side. It catches up on idle frames of a live engine, at a
+  // larger budget between `ensure_rival_synced` answering false and the
+  // `rival_synced` that follows.
+  bool ensure_rival_synced();
+  std::string rival_name() const;
+  // A second session on the same registry, for watching the rival's run in
+  // replay mode; none while busy or when the rival has no run to show.
+  std::unique_ptr<GameSession> rival_session() const;
+  // {"opening", "latest", "commands", "recent"} of the rival's run, copied.
+  Dict rival_recording() const;
+  // Begins effects on the engine directly, for development: no command is
+  // pending, so its settle announces a restored run.
+  Err submit(const EffectList& effects);
 
   // Command operations: each makes its record and performs it.
   Err advance() { return perform_op("advance"); }
@@ -183,8 +207,13 @@ class GameSession : public SessionQueries {
   // Engine-side preparation that installing does: the live flag and the rival.
   void prepare(GameEngine& engine);
   void install(std::unique_ptr<GameEngine> engine, bool prepared = false);
+  // Installs a loaded engine and announces it as a restored run.
+  Err adopt_restored(std::unique_ptr<GameEngine> engine, const Value& checkpoint);
   void drop_engine();
+  RivalSimulator* rival() const;
   bool rival_pending() const;
+  // The idle branch of the frame step.
+  void rival_frame();
   Value build_snapshot();
   void on_settled();
   void on_failed(const std::string& message);

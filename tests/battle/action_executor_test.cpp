@@ -12,6 +12,7 @@
 #include "model/definitions/action_definition.h"
 #include "model/records/cost_plan.h"
 #include "support/checkpoint_check.h"
+#include "support/fact_log.h"
 
 namespace wf {
 namespace {
@@ -74,19 +75,8 @@ struct Battle {
     command(inverted ? RuleEffect::execute_triggered(id, "player", "enemy", true)
                      : RuleEffect::execute(id, "player", "enemy"));
   }
-  std::vector<FactRef> facts(Id kind) {
-    std::vector<FactRef> found;
-    for (const FactRef& fact : f.engine().last_facts())
-      if (fact->kind == kind) found.push_back(fact);
-    return found;
-  }
-  Strings kinds(std::initializer_list<Id> wanted) {
-    Strings lines;
-    for (const FactRef& fact : f.engine().last_facts())
-      for (Id kind : wanted)
-        if (fact->kind == kind) lines.push_back(kind.str());
-    return lines;
-  }
+  std::vector<FactRef> facts(Id kind) { return facts_of_kind(f.engine(), kind); }
+  Strings kinds(std::initializer_list<Id> wanted) { return fact_kinds(f.engine(), wanted); }
   ActorState& actor(Id id) { return f.engine().state.actor(id); }
 
   EngineFixture f;

@@ -12,6 +12,7 @@
 #include "platform/rng.h"
 #include "platform/value_codec.h"
 #include "support/checkpoint_check.h"
+#include "support/fact_log.h"
 
 namespace wf {
 namespace {
@@ -98,12 +99,7 @@ struct ReplayBattle {
     ASSERT_EQ(f.engine().error_message, "");
     EXPECT_TRUE(checkpoint_round_trips(f.engine()));
   }
-  std::vector<FactRef> facts(Id kind) {
-    std::vector<FactRef> found;
-    for (const FactRef& fact : f.engine().last_facts())
-      if (fact->kind == kind) found.push_back(fact);
-    return found;
-  }
+  std::vector<FactRef> facts(Id kind) { return facts_of_kind(f.engine(), kind); }
   ActorState& actor(Id id) { return f.engine().state.actor(id); }
 
   EngineFixture f;

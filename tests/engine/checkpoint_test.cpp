@@ -123,7 +123,7 @@ TEST_F(Checkpoints, TheStoredFormKeepsItsBytes) {
   state.rival_simulation = true;
   engine.rng.set_state(-77);
   const Bytes tree = encode_value(engine.capture_checkpoint());
-  EXPECT_EQ(sha256_hex(tree), "3b05a8a22e5c21e6b98807dcbde534d522237f7602fccdaee41a05449bfe2dbc");
+  EXPECT_EQ(sha256_hex(tree), "27100a673015ee02cc4e491518dd0b84edde206d0d1f14e425bc6d68185cf645");
   // Written straight, after whatever the buffer already held.
   Bytes written = {0x01, 0x02};
   engine.encode_checkpoint(written);

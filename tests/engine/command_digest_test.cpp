@@ -190,10 +190,10 @@ TEST_F(CommandDigests, EveryCommandLeavesThePinnedCheckpointAndFacts) {
   }));
 
   EXPECT_EQ(checkpoints,
-            (std::vector<std::string>{"47c29a1684b05c03", "1903448afb3bde4c", "e3d0e52470202a90",
-                                      "38b8ac46168a34c1", "0eac061757ef7036", "e9c48f86e5729b7c",
-                                      "73940d7c1714eb77", "e652ffe0c4fb0396", "268c3cd8de67958d",
-                                      "800f3c83dd1ba368", "951bf6b3505e8845", "d335bc71e3b21204"}));
+            (std::vector<std::string>{"6f8eb0b4014406a5", "8072c6ce9d1fd18e", "e6e3994df1124eea",
+                                      "b83a6339c78e18be", "059c019baadef8cd", "71ea62d619372601",
+                                      "134857f0812a54cf", "6b812bc947995882", "235154cb519748e5",
+                                      "4702003b18a9954a", "ae2c3c18c7d5f4e3", "872776673fd75f67"}));
   EXPECT_EQ(histories, (std::vector<std::string>{
                            "5f0a40c01072a252", "b0aa038fa972885d", "c947184e725dd2fc", "90caa360bc62dc5d",
                            "fd0cd616d948506d", "6a094a89e9e51cef", "453aefb42d24d889", "1ff602c4d4deadd9",

@@ -136,14 +136,14 @@ TEST_F(ContentRun, CheckpointsOfEveryStepRoundTripAndPlayOnAlike) {
   // The checkpoint of every step keeps the bytes it had when the stored form
   // was made by building a tree and encoding it.
   EXPECT_EQ(digests,
-            (std::vector<std::string>{"dfe417111a9d5666d862addeb6960ff6871d25f16f16c56e9d71df5e3f4ea65e",
-                                      "6e367f60be61656cff5ff26e3e525ca5f394a1d0be56befb2b291e70008b1b4d",
-                                      "674d246e807e56e995fc389b815e6f38c45704084e42345bf657c773f66104e8",
-                                      "15629fe84711b7912e0d4f57a9b6e374a4a30e37647c5a7ea324aaf3deab111b",
-                                      "7f5cb00728814e3ccaad7b7e1b8f19395e0e1e815e895751606b3bed5c866420",
-                                      "cdb54ba24e65ccafd3883b5f1e46a8b90e8fd65bb83624f3f84f1aa2a5607a8b",
-                                      "781300ae1f74fb7a93553d324d2d26aca2c73316432290f8455f91346d504f31",
-                                      "58fdb430648c2c634180297190d4063a4d000d9240bcf34bc7680d06c87f652a"}));
+            (std::vector<std::string>{"9dd5779cf32132991acc98ddb81ed2b1d230d2c5400c8cdf5b2d2dfc388d39f2",
+                                      "df724e011569298625b286b58f412b0a72195834f0a0bb83c971451e5050a2de",
+                                      "3e99029254b03407c80b4af50ad4e65a71f10e8ab74bfbe6fbf94b32d19cde5d",
+                                      "f16c0130887164e69857b0ab9c4ca30c009de2d865ca654bcbe91d89dd6b61c6",
+                                      "f2d7186f914654fbfe1c4ec209c353c3b7d7287a1bd503dc3f6f793dada83d31",
+                                      "3cd192eb6f63c9b79829222fb4ecd05e9e2dccbf6d3454cb1bc9d3802c20f4d0",
+                                      "a0b064bbe16e0688738af9d754d400c4949ffa2292a73013d2646b3e1a85fc1a",
+                                      "6569335d9351522cbbbcc09c126a3e01f6189c56b43534df74c981d350f6f26b"}));
 }
 
 }  // namespace

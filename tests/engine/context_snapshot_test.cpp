@@ -200,10 +200,7 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
          e.state.journey.clear_count = 1;
        }},
       {"the clock", [](GameEngine& e) { e.state.clock.begin(Unit::SPIN); }},
-      {"the draw",
-       [](GameEngine& e) {
-         e.state.draw = Dict{{"chances", 2}};
-       }},
+      {"the draw", [](GameEngine& e) { e.state.draw.chances = 2; }},
       {"the steps", [](GameEngine& e) { e.state.completed_steps = 5; }},
       {"a status", [&](GameEngine&) { f.apply_status("S.hex"); }},
       {"an enemy", [&](GameEngine&) { f.add_enemy("enemy.imp"); }},

@@ -46,14 +46,12 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
     if (!rules.settle_chain.has(static_cast<SettleChain::Step>(i))) steps.push_back(STEP_NAMES[i]);
 
   // Shortened by every subsystem that registers its handlers and steps.
-  const Names missing_kinds = {"DRAW_CHANCES",          "DRAW_REQUEST",   "SEARCH",
-                               "RESERVE_RECIPE",        "ADD_STEPS",      "EVENT_FLAG",
-                               "CHAIN_PROGRESS",        "EVENT_PROGRESS", "OFFER_EVENT",
-                               "TRADE_REFRESH",         "TRADE_GIFT",     "SUMMON_MERCHANT",
-                               "TRADE_REFRESH_CREDITS", "INVOKE_SEARCH",  "COURTYARD_PROGRESS",
-                               "BELL_OWNERSHIP",        "SHIFT_ROUTE",    "RETRACE_ROUTE"};
-  const Names missing_steps = {"POSSESSION",       "EVENT",      "COURTYARD",    "RECIPES", "MERCHANTS",
-                               "FIXED_ENCOUNTERS", "JOURNEY",    "BEGIN_BATTLE", "DRAW",    "PREPARE_RIVAL",
+  const Names missing_kinds = {
+      "ADD_STEPS",      "EVENT_FLAG",  "CHAIN_PROGRESS",  "EVENT_PROGRESS",        "OFFER_EVENT",
+      "TRADE_REFRESH",  "TRADE_GIFT",  "SUMMON_MERCHANT", "TRADE_REFRESH_CREDITS", "COURTYARD_PROGRESS",
+      "BELL_OWNERSHIP", "SHIFT_ROUTE", "RETRACE_ROUTE"};
+  const Names missing_steps = {"POSSESSION",       "EVENT",      "COURTYARD",    "MERCHANTS",
+                               "FIXED_ENCOUNTERS", "JOURNEY",    "BEGIN_BATTLE", "PREPARE_RIVAL",
                                "ADVANCE_RIVAL",    "RIVAL_RULES"};
   EXPECT_EQ(kinds, missing_kinds);
   EXPECT_EQ(steps, missing_steps);

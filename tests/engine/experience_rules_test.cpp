@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "engine/level_curve.h"
-#include "engine/run_records.h"
 #include "fixtures/progression_fixture.h"
 
 namespace wf {
@@ -119,7 +118,7 @@ TEST_F(Levels, GainsRaiseOneLevelPerRequirementMet) {
     EXPECT_EQ(engine.state.level, c.level);
     EXPECT_EQ(engine.state.experience, c.experience);
     EXPECT_EQ(engine.state.total_experience, c.added);
-    EXPECT_EQ(run_records::draw_chances(engine.state.draw), c.level - 1);
+    EXPECT_EQ(engine.state.draw.chances, c.level - 1);
   }
 }
 

@@ -233,7 +233,9 @@ TEST(ActorStateRecord, AClonesSharesNothing) {
 
 TEST(StateCopies, ACopyTakesTheRunButNotWhatWaitsToBeOffered) {
   GameState live = busy_run();
-  live.draw = Dict{{"chances", 2}, {"candidates", Array{Value("T5")}}};
+  live.draw.chances = 2;
+  live.draw.candidates = {"T5"};
+  live.draw.requests = 1;
   live.battle.extra_enemy_actions = 3;
   live.battle.end_chain_requested = true;
   GameState copy = StateCopier::copy(live);
@@ -241,7 +243,9 @@ TEST(StateCopies, ACopyTakesTheRunButNotWhatWaitsToBeOffered) {
   EXPECT_TRUE(copy.rewards.empty());
   EXPECT_TRUE(copy.merchants.empty());
   EXPECT_EQ(copy.courtyard, CourtyardState());
-  EXPECT_EQ(copy.draw, Value(Dict{{"chances", 2}}));
+  DrawState chances_only;
+  chances_only.chances = 2;
+  EXPECT_EQ(copy.draw.to_record(), chances_only.to_record());
   EXPECT_EQ(copy.battle.phase, BattleState::Phase::RESOLVING);
   EXPECT_EQ(copy.battle.round_number, 3);
   EXPECT_EQ(copy.battle.cooldowns.get("A1"), 1);

@@ -99,7 +99,8 @@ GameState full_run() {
   state.battle.cooldowns.set("A1", 1);
   state.pending_battle = "enemy.warlord";
   state.pending_battle_confirmed = true;
-  state.draw = Dict{{"chances", 2}, {"candidates", Array{"T5"}}};
+  state.draw.chances = 2;
+  state.draw.candidates = {"T5"};
   state.journey.stage = 2;
   state.journey.region_id = "region.hills";
   state.courtyard.definition_id = "courtyard.garden";
@@ -145,7 +146,9 @@ TEST(StateCopy, TheCopysRecordIsTheSourcesButWhatItLeavesOut) {
     expected.set(key, fresh[key]);
   expected.erase("rival");
   expected.erase("rival_simulation");
-  expected.set("draw", Dict{{"chances", 2}});  // of the draw, only its chances
+  DrawState chances_only;  // of the draw, only its chances
+  chances_only.chances = 2;
+  expected.set("draw", chances_only.to_record());
 
   const Value copied = StateCopier::copy(source).to_record();
   EXPECT_EQ(copied.as_dict().size(), expected.size());

@@ -74,9 +74,9 @@ TEST_F(Session, RefusalsReportOnlyAndLeaveTheCachedSnapshot) {
   }
   EXPECT_FALSE(s().is_busy());
   EXPECT_EQ(s().snapshot(), before);
-  EXPECT_EQ(s().perform(GameCommand::make("draw")), Err::UNAVAILABLE);
-  EXPECT_THAT(rig.take_events(),
-              ElementsAre("reported:draw:unavailable:handler not built: DrawController.open_draw"));
+  EXPECT_EQ(s().perform(GameCommand::make("rival_duel_result", {Dict{}})), Err::UNAVAILABLE);
+  EXPECT_THAT(rig.take_events(), ElementsAre("reported:rival_duel_result:unavailable:handler not built: "
+                                             "RivalSimulator.execute_duel_result"));
 }
 
 TEST_F(Session, QuickInventoryCommandsHoldBackTheirBusyNotice) {
@@ -381,7 +381,8 @@ TEST_F(Session, ASpinAnnouncesAtOnceAndReplayModeOrALockedStartIsRefused) {
   ASSERT_EQ(s().spin(), Err::OK);
   EXPECT_THAT(rig.take_events(), ElementsAre("accepted:spin", "busy:1", "reported:spin:ok"));
   rig.run_frames();
-  EXPECT_THAT(rig.take_events(), ElementsAre("log", "changed", "busy:0", "settled:spin"));
+  // Without an enemy the landing idles, which the player is told.
+  EXPECT_THAT(rig.take_events(), ElementsAre("log", "feedback", "changed", "busy:0", "settled:spin"));
 
   EXPECT_EQ(s().perform(GameCommand::make("start", {"character.witch_hunter"})), Err::UNAVAILABLE);
   s().replay_mode = true;

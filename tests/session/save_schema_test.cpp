@@ -68,7 +68,8 @@ struct SaveChecks : ::testing::Test {
     merchant.definition_id = "merchant.peddler";
     merchant.stock.emplace_back().item_id = "I.herb";
     state.character_id = "character.soul";
-    state.draw = Dict{{"opening", true}, {"candidates", Array{"T.ex1", "T.ex2", "T.ssr"}}};
+    state.draw.opening = true;
+    state.draw.candidates = {"T.ex1", "T.ex2", "T.ssr"};
     good = f.engine().capture_checkpoint();
   }
   Messages validate(const Value& checkpoint) { return SaveSchema::validate(checkpoint, f.engine().registry); }

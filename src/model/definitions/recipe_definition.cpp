@@ -57,8 +57,15 @@ bool RecipeDefinition::materials_ready(const BuildSnapshot& build,
                                        const std::vector<ContentInstance>& instances,
                                        const ContentRegistry& registry) const {
   const Id player("player");
-  for (const ContentInstance& instance : instances)
-    if (instance.owner_id == player && instance.definition_id == product_id) return false;
+  const bool held = std::any_of(instances.begin(), instances.end(), [&](const ContentInstance& instance) {
+    return instance.owner_id == player && instance.definition_id == product_id;
+  });
+  return materials_ready(build, held, registry);
+}
+
+bool RecipeDefinition::materials_ready(const BuildSnapshot& build, bool product_held,
+                                       const ContentRegistry& registry) const {
+  if (product_held) return false;
   for (Id material : materials) {
     const ContentDefinition* definition = registry.find(material);
     if (!build.has(material) || !definition || !definition->can_consume_into(product_id)) return false;

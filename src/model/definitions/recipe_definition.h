@@ -53,6 +53,8 @@ class RecipeDefinition : public ContentDefinition {
   // may be consumed into the product. instances: the run's instances.
   bool materials_ready(const BuildSnapshot& build, const std::vector<ContentInstance>& instances,
                        const ContentRegistry& registry) const;
+  // The same, told whether the player holds the product anywhere.
+  bool materials_ready(const BuildSnapshot& build, bool product_held, const ContentRegistry& registry) const;
   bool ready(const BuildSnapshot& build, const std::vector<ContentInstance>& instances,
              const ContentRegistry& registry, const WorldContext& context) const {
     return materials_ready(build, instances, registry) && eligible(context);

@@ -1,0 +1,127 @@
+#include "main_scene.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "content/content_catalog.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
+#include "platform/check.h"
+#include "platform/resource_root.h"
+#include "session/replay_codec.h"
+#include "session/replay_recorder.h"
+#include "session/replay_store.h"
+#include "session/save_slots.h"
+#include "toolkit/scene_tree.h"
+
+namespace wf {
+
+std::string user_data_directory(const std::function<const char*(const char*)>& env) {
+  const char* xdg = env("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/wayfarer";
+  const char* home = env("HOME");
+  return std::string(home && home[0] ? home : ".") + "/.local/share/wayfarer";
+}
+
+MainScene::MainScene(StartupOptions options, bool is_mobile) : Node("Main"), options_(std::move(options)) {
+  navigator_ = make_child<NavigatorStandIn>();
+  lifecycle_ = make_child<AppLifecycle>(is_mobile);
+  navigator_->log = [this](const std::string& message) { say(message); };
+  if (!options_.make_session)
+    options_.make_session = [](GameSession::Setup setup) {
+      return std::make_unique<GameSession>(std::move(setup));
+    };
+  if (!options_.register_definitions) options_.register_definitions = register_content;
+  if (options_.resource_root.empty()) options_.resource_root = default_resource_root();
+  if (options_.data_directory.empty()) options_.data_directory = user_data_directory();
+  const std::string& data = options_.data_directory;
+  if (options_.save_directory.empty()) options_.save_directory = data + "/saves";
+  if (options_.replay_directory.empty()) options_.replay_directory = data + "/replays";
+  if (options_.progress_file.empty()) options_.progress_file = data + "/player_progress.cfg";
+}
+
+MainScene::~MainScene() {
+  if (loop_) loop_->notified.disconnect(notice_connection_);
+  close_recorder();
+  // Everything that holds the session goes before it, and the session before
+  // the registry it reads.
+  navigator_->detach();
+  slots_.reset();
+  if (player_) player_->detach();
+  recorder_.reset();
+  if (session_) remove_child(session_).reset();
+  store_.reset();
+  registry_.reset();
+}
+
+void MainScene::say(const std::string& message) const {
+  if (options_.log) {
+    options_.log(message);
+  } else {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+}
+
+void MainScene::listen_to(ui::FrameLoop& loop) {
+  if (loop_) loop_->notified.disconnect(notice_connection_);
+  loop_ = &loop;
+  notice_connection_ = loop.notified.connect([this](ui::AppNotice notice) { lifecycle_->notify(notice); });
+}
+
+std::vector<std::string> MainScene::start() {
+  WF_CHECK(tree() != nullptr && !started_ && !registry_, "start-up runs once, inside the tree");
+  // The navigator hears of the background first, before any screen opens.
+  lifecycle_->suspension_changed.connect(
+      [this](bool suspended) { navigator_->set_background_suspended(suspended); });
+
+  // The catalog: any message stops everything.
+  table_ = std::make_unique<DefinitionTable>();
+  options_.register_definitions(*table_);
+  registry_ = std::make_unique<ContentRegistry>();
+  std::vector<std::string> messages =
+      registry_->load_manifest(options_.content_manifest, *table_, options_.resource_root);
+  if (!messages.empty()) return messages;
+
+  // The session, processed by the tree.
+  GameSession::Setup setup;
+  setup.clock = options_.clock;
+  setup.timers = &tree()->timers();
+  std::unique_ptr<GameSession> session = options_.make_session(std::move(setup));
+  if (!session) return {"The session could not be made."};
+  session_ = make_child<SessionNode>(std::move(session));
+  GameSession& game = session_->session();
+
+  // The milestones: a missing file is an empty progress; a broken one is
+  // reported and stays bound, so the next unlock rewrites it.
+  if (Err err = progress_.load_file(options_.progress_file); err != Err::OK) say(progress_.load_report(err));
+
+  game.initialize(*registry_, &progress_);
+
+  // Recording: the recorder is the first listener of settled commands.
+  store_ = std::make_unique<ReplayStore>(options_.replay_directory);
+  const std::string identity = ReplayCodec::build_identity();
+  recorder_ = std::make_unique<ReplayRecorder>(game, *store_, identity);
+
+  // The replay player, second.
+  player_ = make_child<ReplayPlayerNode>();
+  player_->initialize(game, *store_, identity);
+
+  // The save slots third, the screens last.
+  slots_ = std::make_unique<SaveSlots>(game, options_.save_directory, *recorder_, &progress_);
+  navigator_->initialize(game, *slots_);
+
+  navigator_->attach_replays(*store_, *player_);
+
+  recorder_->failed.connect(
+      [this](const std::string& message) { navigator_->show_recording_error(message); });
+  started_ = true;
+  return {};
+}
+
+void MainScene::close_recorder() {
+  if (!recorder_ || closed_) return;
+  closed_ = true;
+  recorder_->close();
+}
+
+}  // namespace wf

@@ -1,0 +1,172 @@
+#include "battle/wheel_landing.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "battle/action_cooldowns.h"
+#include "battle/action_executor.h"
+#include "battle/status_rules.h"
+#include "engine/game_engine.h"
+#include "model/definitions/action_definition.h"
+#include "model/records/resource_request.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+using Unit = GameClock::Unit;
+using Kind = RuleAdjustment::Kind;
+
+const Id PLAYER("player");
+const Id ENEMY("enemy");
+const Id COMBAT_FINISHED("combat_finished");
+const Id EMPTY_WHEEL("empty_wheel");
+const Id DUPLICATE("duplicate");
+
+bool flag(const Dict& draw, const char* key) {
+  const Value* value = draw.find(key);
+  return value && value->is_bool() && value->as_bool();
+}
+
+bool alive(const GameEngine& engine, Id actor_id) {
+  const ActorState* actor = engine.state.find_actor(actor_id);
+  return actor && actor->alive;
+}
+
+// A missing actor counts as dead: nothing is left to fight.
+bool combat_finished(const GameEngine& engine) {
+  const BattleState& battle = engine.state.battle;
+  return !alive(engine, PLAYER) || !alive(engine, ENEMY) || !battle.subdued_actor.empty() ||
+         !battle.departing_actor.empty();
+}
+
+bool duel(const GameEngine& engine) {
+  return engine.state.battle.rival_history.has_value();
+}
+
+// Why a landing cannot run before it is tried, or empty when it may.
+Id reason_before_execution(const GameEngine& engine, const Dict& draw, Id id,
+                           const CountMap& cooldowns_before) {
+  if (combat_finished(engine)) return COMBAT_FINISHED;
+  if (id.empty()) return EMPTY_WHEEL;
+  if (flag(draw, "rejected")) return DUPLICATE;
+  const auto* action = engine.registry.find_as<ActionDefinition>(id);
+  WF_CHECK(action != nullptr, "Unknown action on the wheel: %s", id.str());
+  if (action->category == ActionDefinition::Category::AUXILIARY) return Id("auxiliary");
+  if (cooldowns_before.get(id) > 0) return Id("cooldown");
+  return Id();
+}
+
+bool ran(const ActionExecutor::ExecutionRef& execution) {
+  return execution->executed;
+}
+
+void execute_landing(GameEngine& engine, const Dict& draw, const CountMap& cooldowns_before,
+                     const EffectRef& cause) {
+  const Id id(draw.at("id").as_string());
+  Id reason = reason_before_execution(engine, draw, id, cooldowns_before);
+  std::vector<Id> unpaid;
+  if (reason.empty()) {
+    cause->source_uid = engine.owned_action(PLAYER, id)->uid;
+    auto execution = ActionExecutor::start(engine, id, PLAYER, ENEMY, cause);
+    // A wind-up that absorbs the landing counts as run.
+    if (ran(execution)) return;
+    reason = execution->failure_reason;
+    unpaid = execution->unpaid_resources;
+  }
+  if (reason != DUPLICATE && reason != COMBAT_FINISHED && reason != EMPTY_WHEEL) {
+    Query query;
+    query.set("actor_id", PLAYER).set("reason", reason).set("landing", id);
+    const RuleAdjustments proposals = engine.before(PLAYER, RuleAdjustment::Phase::SPIN_RESULT, query, 0.0);
+    const bool cancelled = std::any_of(proposals.begin(), proposals.end(),
+                                       [](const RuleAdjustment& p) { return p.kind == Kind::CANCEL_ACTION; });
+    if (!cancelled)
+      for (const RuleAdjustment& proposal : proposals) {
+        if (proposal.kind != Kind::SUBSTITUTE_ACTION) continue;
+        if (ran(ActionExecutor::start(engine, proposal.details().action_id, PLAYER, ENEMY, cause))) return;
+      }
+  }
+  engine.state.battle.spin_idle = true;
+  Dict data{{"actor_id", PLAYER},
+            {"reason", reason},
+            {"landing", id},
+            {"unpaid_resources", Array(unpaid.begin(), unpaid.end())}};
+  engine.publish(std::make_shared<GameFact>(GameFact::IDLED, std::move(data)), cause);
+}
+
+void after_spin(GameEngine& engine, const CountMap& cooldowns_before, const CountMap& revisions_before,
+                const EffectRef& cause, const WheelLanding::Completed& completed) {
+  BattleState& battle = engine.state.battle;
+  battle.last_spin_idle = battle.spin_idle;
+  ActionCooldowns::tick_cooldowns(engine, PLAYER, cooldowns_before, revisions_before, cause);
+  engine.push_task([cause, completed] { completed(cause); });
+  engine.push_task([&engine, cause] { StatusRules::tick(engine, Unit::SPIN, cause); });
+  WheelLanding::regenerate_after_spin(engine, PLAYER);
+  if (duel(engine))
+    engine.publish(
+        std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED, Dict{{"actor_id", PLAYER},
+                                                                      {"player_alive", alive(engine, ENEMY)},
+                                                                      {"execution_id", int64_t{0}},
+                                                                      {"action_id", battle.last_landing}}),
+        cause);
+  engine.publish(std::make_shared<GameFact>(GameFact::SPIN_ENDED,
+                                            Dict{{"actor_id", PLAYER},
+                                                 {"overflow_mp", battle.overflow_mp},
+                                                 {"spin", engine.state.clock.current(Unit::SPIN)}}),
+                 cause);
+}
+
+}  // namespace
+
+void WheelLanding::resolve(GameEngine& engine, const Dict& draw, Completed completed) {
+  BattleState& battle = engine.state.battle;
+  WF_CHECK(battle.phase == BattleState::Phase::RESOLVING, "A landing outside a resolving battle");
+  const Id id(draw.at("id").as_string());
+  battle.player_spinning = true;
+  battle.previous_spin_idle = battle.last_spin_idle;
+  battle.spin_idle = false;
+  battle.overflow_mp = 0;
+  battle.chain_spins += 1;
+  const int64_t spin = engine.state.clock.begin(Unit::SPIN);
+  // Copies: the landing may start cooldowns, which must not tick at its end.
+  CountMap cooldowns_before = ActionCooldowns::cooldowns_for(engine, PLAYER);
+  CountMap revisions_before = ActionCooldowns::revisions_for(engine, PLAYER);
+  battle.last_landing = id;
+  auto cause = std::make_shared<RuleEffect>();
+  cause->actor_id = PLAYER;
+  cause->parameters.set("invert_recipients", flag(draw, "inverted"));
+  cause->invocation = ActionInvocation::wheel();
+  engine.push_task([&engine, cooldowns_before, revisions_before, cause, completed = std::move(completed)] {
+    after_spin(engine, cooldowns_before, revisions_before, cause, completed);
+  });
+  engine.push_task(
+      [&engine, draw, cooldowns_before, cause] { execute_landing(engine, draw, cooldowns_before, cause); });
+  if (duel(engine)) {
+    battle.first_player_direct = true;
+    engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_STARTED,
+                                              Dict{{"actor_id", PLAYER}, {"action_id", id}, {"index", spin}}),
+                   cause);
+  }
+  Dict selected = draw;
+  selected.set("actor_id", PLAYER);
+  engine.publish(std::make_shared<GameFact>(GameFact::WHEEL_SELECTED, std::move(selected)), cause);
+}
+
+void WheelLanding::regenerate_after_spin(GameEngine& engine, Id actor_id) {
+  const StatSheet& stats = engine.state.actor(actor_id).stats;
+  EffectList effects;
+  for (auto [resource, stat] :
+       {std::pair<const char*, const char*>{"hp", "hp_regeneration"}, {"mp", "mp_regeneration"}}) {
+    const double amount = stats.value(stat);
+    if (!(amount > 0)) continue;
+    ResourceRequest recovery(amount, Id(resource), actor_id);
+    recovery.by(actor_id);
+    recovery.reason = Id("spin_regeneration");
+    effects.push_back(RuleEffect::resource_change(recovery));
+  }
+  GameEngine::assign_origin(effects, std::string(), actor_id, {});
+  engine.enqueue(effects);
+}
+
+}  // namespace wf

@@ -1,0 +1,411 @@
+#include "run/draw_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_set>
+
+#include "battle/loadout_controller.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "model/contexts/rule_context.h"
+#include "model/definitions/character_definition.h"
+#include "model/records/game_fact.h"
+#include "model/values/numeric.h"
+#include "platform/check.h"
+#include "platform/digest.h"
+#include "platform/printf_format.h"
+#include "platform/rng.h"
+#include "run/reward_controller.h"
+
+namespace wf {
+namespace {
+
+using Kind = RuleEffect::Kind;
+using Location = ContentInstance::Location;
+
+const Id PLAYER("player");
+
+Array id_array(const std::vector<Id>& ids) {
+  return Array(ids.begin(), ids.end());
+}
+
+bool has_tag(const ContentDefinition& definition, Id tag) {
+  return std::find(definition.tags.begin(), definition.tags.end(), tag) != definition.tags.end();
+}
+
+bool occupies_slot(const ContentDefinition* definition) {
+  return definition && definition->kind == ContentDefinition::Kind::TALENT &&
+         definition->occupies_talent_slot;
+}
+
+bool selected_before(const GameEngine& engine, const ContentDefinition& talent) {
+  return !talent.reselectable && engine.state.history.selected_talents.contains(talent.id);
+}
+
+bool owned_by_player(const GameEngine& engine, Id id) {
+  const auto build = engine.build(PLAYER);
+  return build && build->has(id);
+}
+
+int nibble(char c) {
+  return c <= '9' ? c - '0' : c - 'a' + 10;
+}
+
+// Takes one id out of the remaining ones and appends it.
+void take(std::vector<Id>& remaining, size_t index, std::vector<Id>& candidates) {
+  candidates.push_back(remaining[index]);
+  remaining.erase(remaining.begin() + static_cast<ptrdiff_t>(index));
+}
+
+void publish_opened(GameEngine& engine, bool first_regular) {
+  engine.publish(std::make_shared<GameFact>(
+      GameFact::DRAW_OPENED,
+      Dict{{"candidates", id_array(engine.state.draw.candidates)}, {"first_regular", first_regular}}));
+}
+
+// Fills the candidates of a new round or a refresh; the pool is not empty.
+void generate(GameEngine& engine) {
+  DrawState& draw = engine.state.draw;
+  std::vector<Id> remaining = DrawController::pool(engine, draw.opening);
+  WF_CHECK(!remaining.empty(), "Cannot generate candidates from an exhausted pool");
+  Rng seeded;
+  Rng* rng = &engine.rng;
+  if (!draw.sequence_seed.empty()) {
+    seeded.seed(DrawController::sequence_generator_seed(draw.sequence_seed, draw.sequence_position));
+    ++draw.sequence_position;
+    // The registry lists by id already; the sort keeps the sequence whatever it does.
+    if (!std::is_sorted(remaining.begin(), remaining.end())) std::sort(remaining.begin(), remaining.end());
+    rng = &seeded;
+  }
+  const size_t count = static_cast<size_t>(DrawController::candidate_count(engine));
+  draw.candidates.clear();
+  draw.suspended = false;
+  if (draw.opening && !draw.opening_talent.empty()) {
+    auto found = std::find(remaining.begin(), remaining.end(), draw.opening_talent);
+    WF_CHECK(found != remaining.end(), "Configured opening talent must be available");
+    take(remaining, static_cast<size_t>(found - remaining.begin()), draw.candidates);
+    draw.opening_talent = Id();
+  }
+  const std::vector<Id> guarantees = std::move(draw.guarantees);
+  draw.guarantees.clear();
+  for (Id tag : guarantees) {
+    if (draw.candidates.size() >= count) break;
+    std::vector<size_t> tagged;
+    for (size_t i = 0; i < remaining.size(); ++i)
+      if (has_tag(*engine.registry.find(remaining[i]), tag)) tagged.push_back(i);
+    if (tagged.empty()) continue;
+    take(remaining, tagged[rng->random_index(tagged.size())], draw.candidates);
+  }
+  while (draw.candidates.size() < count && !remaining.empty())
+    take(remaining, rng->random_index(remaining.size()), draw.candidates);
+  bool first_regular = false;
+  if (!draw.opening && !draw.opened_regular_draw) {
+    draw.opened_regular_draw = true;
+    first_regular = true;
+  }
+  publish_opened(engine, first_regular);
+}
+
+void begin_round(GameEngine& engine) {
+  DrawState& draw = engine.state.draw;
+  draw.chances -= 1;
+  draw.round_spent = 1;
+  generate(engine);
+}
+
+void close_round(DrawState& draw) {
+  draw.candidates.clear();
+  draw.suspended = false;
+  draw.opening = false;
+  draw.required = false;
+  draw.round_spent = 0;
+  draw.free_refreshes = 0;
+}
+
+const CharacterDefinition* character_of(const GameEngine& engine) {
+  return engine.registry.find_as<CharacterDefinition>(engine.state.character_id);
+}
+
+// regular_pool: the size of the regular pool, which serves every round but an opening draw.
+bool can_refresh(const GameEngine& engine, size_t regular_pool) {
+  const DrawState& draw = engine.state.draw;
+  if (!DrawController::usable(engine) || draw.candidates.empty() || DrawController::fixed_opening(engine) ||
+      draw.chances < DrawController::refresh_cost(draw))
+    return false;
+  return draw.opening ? !DrawController::pool(engine, true).empty() : regular_pool > 0;
+}
+
+}  // namespace
+
+std::vector<Id> DrawController::pool(const GameEngine& engine, bool search_sources_only, Id tag) {
+  const GameState& state = engine.state;
+  const CharacterDefinition* character = character_of(engine);
+  const InstanceRef character_instance = character ? state.find_owned(PLAYER, character->id) : nullptr;
+  const ContentInstance no_instance;
+  // Gathered once and asked of every talent of the registry: lookups by text
+  // or linear walks per talent would cost the most of a draw.
+  std::unordered_set<Id> held;  // owned by the build, or dormant
+  for (const InstanceRef& instance : state.instances)
+    if (instance->owner_id == PLAYER && instance->location == Location::DORMANT)
+      held.insert(instance->definition_id);
+  if (const auto build = engine.build(PLAYER))
+    for (const auto& [id, count] : build->id_counts) held.insert(id);
+  std::unordered_set<Id> selected;
+  for (const auto& [key, flag] : state.history.selected_talents) selected.insert(Id(key.text()));
+  std::vector<Id> ids;
+  for (const ContentDefinition* talent : engine.registry.by_kind(ContentDefinition::Kind::TALENT)) {
+    if (!talent->drawable || talent->quality > ContentDefinition::Quality::SSR) continue;
+    if (search_sources_only && !(talent->is_search_source && talent->search_enabled)) continue;
+    if (!tag.empty() && !has_tag(*talent, tag)) continue;
+    if (held.contains(talent->id)) continue;
+    if (character
+            ? !character->can_draw_talent(*talent, character_instance ? *character_instance : no_instance)
+            : talent->character_exclusive)
+      continue;
+    if (!talent->reselectable && selected.contains(talent->id)) continue;
+    if (talent->acquisition_limit > 0) {
+      const Value* count = state.history.acquisitions.find(talent->id);
+      if (count && count->is_int() && count->as_int() >= talent->acquisition_limit) continue;
+    }
+    ids.push_back(talent->id);
+  }
+  return ids;
+}
+
+bool DrawController::unlimited_talents(const GameEngine& engine) {
+  return engine.state.player().stats.value("unlimited_talents") > 0;
+}
+
+bool DrawController::needs_replacement(const GameEngine& engine, Id talent) {
+  if (!occupies_slot(engine.registry.find(talent)) || unlimited_talents(engine)) return false;
+  const double slots = std::trunc(engine.state.player().stats.value("talent_slots"));
+  return static_cast<double>(LoadoutController::talent_count(engine)) >= slots;
+}
+
+int64_t DrawController::candidate_count(const GameEngine& engine) {
+  const double count = std::floor(engine.state.player().stats.value("draw_candidate_count"));
+  return std::max<int64_t>(1, Numeric::whole(count));
+}
+
+bool DrawController::usable(const GameEngine& engine) {
+  const GameState& state = engine.state;
+  return state.pending_battle.empty() && !state.battle.is_active() && state.player().alive &&
+         !RewardController::has_pending(engine);
+}
+
+bool DrawController::fixed_opening(const GameEngine& engine) {
+  const CharacterDefinition* character = character_of(engine);
+  return engine.state.draw.opening && character && !character->opening_talents.empty();
+}
+
+int64_t DrawController::sequence_generator_seed(const std::string& seed, int64_t position) {
+  const std::string hex = sha256_hex(wf::printf_format("%s/%d", seed, position));
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i)
+    value = (value << 8) | static_cast<uint64_t>(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
+  return static_cast<int64_t>(value);
+}
+
+void DrawController::start_opening_draw(GameEngine& engine, bool required) {
+  DrawState& draw = engine.state.draw;
+  const CharacterDefinition* character = character_of(engine);
+  if (character && !character->opening_talents.empty()) {
+    draw.opening = true;
+    draw.required = true;
+    draw.suspended = false;
+    draw.candidates = character->opening_talents;
+    publish_opened(engine, false);
+    return;
+  }
+  if (pool(engine, true).empty()) return;
+  draw.opening = true;
+  draw.required = required;
+  draw.free_refreshes = OPENING_FREE_REFRESHES;
+  generate(engine);
+}
+
+Err DrawController::open_draw(GameEngine& engine) {
+  DrawState& draw = engine.state.draw;
+  if (!usable(engine)) return Err::UNAVAILABLE;
+  if (!draw.candidates.empty()) {
+    if (Err code = engine.start_command(Id("draw")); code != Err::OK) return code;
+    draw.suspended = false;
+    return Err::OK;
+  }
+  if (draw.chances < 1) return Err::NOT_ENOUGH;
+  if (pool(engine).empty()) return Err::NOT_FOUND;
+  if (Err code = engine.start_command(Id("draw")); code != Err::OK) return code;
+  // As a task, so that a broken content check fails the run rather than the caller.
+  engine.push_task([&engine] { begin_round(engine); });
+  return Err::OK;
+}
+
+Err DrawController::refresh(GameEngine& engine) {
+  DrawState& draw = engine.state.draw;
+  if (draw.candidates.empty() || !usable(engine) || fixed_opening(engine)) return Err::UNAVAILABLE;
+  if (pool(engine, draw.opening).empty()) return Err::NOT_FOUND;
+  const int64_t cost = refresh_cost(draw);
+  if (draw.chances < cost) return Err::NOT_ENOUGH;
+  if (Err code = engine.start_command(Id("refresh")); code != Err::OK) return code;
+  engine.push_task([&engine, cost] {
+    DrawState& shown = engine.state.draw;
+    shown.chances -= cost;
+    if (cost == 0) shown.free_refreshes -= 1;
+    generate(engine);
+    engine.publish(std::make_shared<GameFact>(GameFact::DRAW_REFRESHED, Dict{{"spent", cost}}));
+  });
+  return Err::OK;
+}
+
+Err DrawController::select(GameEngine& engine, int64_t index, const std::string& replace_uid) {
+  DrawState& draw = engine.state.draw;
+  if (!usable(engine)) return Err::UNAVAILABLE;
+  if (index < 0 || index >= static_cast<int64_t>(draw.candidates.size())) return Err::INVALID_PARAMETER;
+  const Id id = draw.candidates[static_cast<size_t>(index)];
+  const ContentDefinition* talent = engine.registry.find(id);
+  if (!talent) return Err::INVALID_DATA;  // a load checks its candidates; a forged state may not
+  if (owned_by_player(engine, id) || selected_before(engine, *talent)) return Err::EXISTS;
+  if (!replace_uid.empty()) {
+    const InstanceRef replaced = engine.state.find_instance(replace_uid);
+    const ContentDefinition* definition = replaced ? engine.registry.find(replaced->definition_id) : nullptr;
+    if (!definition || replaced->owner_id != PLAYER || replaced->location != Location::OWNED ||
+        definition->kind != ContentDefinition::Kind::TALENT)
+      return Err::INVALID_PARAMETER;
+    if (definition->removal_policy != ContentDefinition::RemovalPolicy::UNRESTRICTED) return Err::UNAVAILABLE;
+  } else if (needs_replacement(engine, id)) {
+    return Err::NO_ROOM;
+  }
+
+  EffectList effects;
+  if (!replace_uid.empty()) effects.push_back(RuleEffect::remove(replace_uid));
+  effects.push_back(RuleEffect::acquire(id));
+  effects.push_back(RuleEffect::publish(std::make_shared<GameFact>(
+      GameFact::TALENT_SELECTED, Dict{{"id", id},
+                                      {"actor_id", PLAYER},
+                                      {"tags", id_array(talent->tags)},
+                                      {"quality", static_cast<int64_t>(talent->quality)},
+                                      {"is_search_source", talent->is_search_source},
+                                      {"spent", draw.round_spent}})));
+  if (Err code = engine.begin(effects, Id("select")); code != Err::OK) return code;
+  engine.state.history.selected_talents.set(id, true);
+  close_round(draw);
+  draw.requests = std::max<int64_t>(draw.requests, 1);
+  return Err::OK;
+}
+
+Err DrawController::suspend(GameEngine& engine) {
+  DrawState& draw = engine.state.draw;
+  if (draw.candidates.empty() || draw.required || draw.suspended) return Err::UNAVAILABLE;
+  if (Err code = engine.start_command(Id("suspend_draw")); code != Err::OK) return code;
+  draw.suspended = true;
+  return Err::OK;
+}
+
+void DrawController::search(GameEngine& engine, const EffectRef& effect) {
+  DrawState& draw = engine.state.draw;
+  const int64_t count = candidate_count(engine);
+  if (static_cast<int64_t>(draw.guarantees.size()) >= count) return;
+  const Id tag = effect->definition_id;
+  if (pool(engine, false, tag).empty()) return;
+  const std::string key = effect->source_uid + "/" + effect->entry_key.str();
+  int64_t failures = 0;
+  if (const Value* record = draw.prd.find(key)) failures = record->as_dict().at("failures").as_int();
+  const double base = effect->amount;
+  const Value* parameter = effect->parameters.find("failure_increment");
+  const double increment = parameter && parameter->is_number() ? parameter->as_real() : base;
+  auto chance = [&](int64_t misses) {
+    return std::clamp(Numeric::sum(base, Numeric::product(increment, static_cast<double>(misses))), 0.0, 1.0);
+  };
+  const double probability = chance(failures);
+  const bool success = engine.roll(probability);
+  const int64_t now_failed = success ? 0 : failures + 1;
+  draw.prd.set(key,
+               Dict{{"failures", now_failed}, {"base", base}, {"next", chance(now_failed)}, {"tag", tag}});
+  if (effect->count > 1 && (base > 0 || increment > 0)) {
+    effect->count -= 1;
+    engine.push_task([&engine, effect] { search(engine, effect); });
+  }
+  Dict data{{"tag", tag}, {"probability", probability}, {"key", effect->entry_key}};
+  if (!success) {
+    engine.publish(std::make_shared<GameFact>(GameFact::SEARCH_FAILED, std::move(data)), effect);
+    return;
+  }
+  if (static_cast<int64_t>(draw.guarantees.size()) < count) draw.guarantees.push_back(tag);
+  const InstanceRef source =
+      effect->source_uid.empty() ? nullptr : engine.state.find_instance(effect->source_uid);
+  data.append("source_definition_id", source ? source->definition_id : Id());
+  engine.publish(std::make_shared<GameFact>(GameFact::SEARCH_SUCCEEDED, std::move(data)), effect);
+}
+
+bool DrawController::settle(GameEngine& engine) {
+  DrawState& draw = engine.state.draw;
+  if (!usable(engine) || draw.requests <= 0) return false;
+  if (!draw.candidates.empty()) {
+    draw.requests = 0;
+    draw.suspended = false;
+    return true;
+  }
+  if (draw.chances < 1 || pool(engine).empty()) {
+    draw.requests = 0;
+    return false;
+  }
+  draw.requests -= 1;
+  begin_round(engine);
+  return true;
+}
+
+void DrawController::apply(GameEngine& engine, const EffectRef& effect) {
+  DrawState& draw = engine.state.draw;
+  switch (effect->kind) {
+    case Kind::DRAW_CHANCES:
+      // Content may take more chances than are held: none are left then.
+      draw.chances = std::max<int64_t>(0, draw.chances + effect->count);
+      if (effect->count > 0) draw.requests = std::max<int64_t>(draw.requests, 1);
+      return;
+    case Kind::DRAW_REQUEST:
+      WF_CHECK(effect->count >= 0, "A draw request asks for %d rounds", effect->count);
+      draw.requests += effect->count;
+      return;
+    case Kind::SEARCH:
+      search(engine, effect);
+      return;
+    case Kind::INVOKE_SEARCH: {
+      const InstanceRef instance = engine.state.find_owned(effect->actor_id, effect->definition_id);
+      WF_CHECK(instance != nullptr, "%s does not own the search source %s", effect->actor_id.str(),
+               effect->definition_id.str());
+      const ContentDefinition* definition = engine.registry.find(effect->definition_id);
+      WF_CHECK(definition && definition->is_search_source, "Not a search source: %s",
+               effect->definition_id.str());
+      EffectList effects = definition->perform_search(engine.context(*instance));
+      GameEngine::assign_origin(effects, instance->uid, effect->actor_id, effect->ancestry);
+      engine.enqueue(effects);
+      return;
+    }
+    default:
+      WF_CHECK(false, "Not a draw effect: %s", RuleEffect::kind_name(effect->kind));
+  }
+}
+
+Dict DrawController::view(GameEngine& engine) {
+  const DrawState& draw = engine.state.draw;
+  Dict view = draw.to_record().as_dict();
+  Array replacement;
+  for (Id id : draw.candidates) replacement.push_back(needs_replacement(engine, id));
+  const size_t available = pool(engine).size();
+  view.append("replacement_required", std::move(replacement));
+  view.append("available_count", static_cast<int64_t>(available));
+  view.append("blocks_play", draw.blocks_play());
+  view.append("can_open",
+              usable(engine) && (!draw.candidates.empty() || (draw.chances >= 1 && available > 0)));
+  view.append("can_refresh", can_refresh(engine, available));
+  return view;
+}
+
+void register_draw_rules(EngineRules& rules) {
+  for (Kind kind : {Kind::DRAW_CHANCES, Kind::DRAW_REQUEST, Kind::SEARCH, Kind::INVOKE_SEARCH})
+    rules.dispatch.set(kind, DrawController::apply);
+  rules.settle_chain.set(SettleChain::Step::DRAW, DrawController::settle);
+}
+
+}  // namespace wf

@@ -1,0 +1,125 @@
+#include "run/recipe_combiner.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/content_executor.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "engine/luck_rules.h"
+#include "engine/world_capture.h"
+#include "model/contexts/rule_context.h"
+#include "model/definitions/recipe_definition.h"
+#include "model/definitions/recipe_selection.h"
+#include "model/records/game_fact.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+const Id PLAYER("player");
+
+bool holds_product(const GameEngine& engine, const RecipeDefinition& recipe) {
+  return std::any_of(engine.state.instances.begin(), engine.state.instances.end(),
+                     [&](const InstanceRef& held) {
+                       return held->owner_id == PLAYER && held->definition_id == recipe.product_id;
+                     });
+}
+
+void drop_reservation(GameEngine& engine, Id recipe_id) {
+  std::vector<Id>& reservations = engine.state.recipe_reservations;
+  reservations.erase(std::remove(reservations.begin(), reservations.end(), recipe_id), reservations.end());
+}
+
+EffectRef fact(Id kind, Dict data) {
+  return RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)));
+}
+
+}  // namespace
+
+bool RecipeCombiner::settle(GameEngine& engine) {
+  GameState& state = engine.state;
+  if (!state.player().alive) return false;
+  const auto build = engine.build(PLAYER);
+  if (!build) return false;
+  // Every settle pass asks every recipe: the player's holdings are gathered once.
+  std::unordered_set<Id> held;
+  for (const InstanceRef& instance : state.instances)
+    if (instance->owner_id == PLAYER) held.insert(instance->definition_id);
+  const RecipeSelection selection = RecipeSelection::choose(
+      engine.registry, state.battle.is_active(), state.recipe_reservations,
+      [&](const RecipeDefinition& recipe) {
+        return recipe.materials_ready(*build, held.contains(recipe.product_id), engine.registry) &&
+               recipe.eligible(world_context(engine));
+      });
+  for (Id lost : selection.lost_reservations) drop_reservation(engine, lost);
+  return selection.recipe && combine(engine, *selection.recipe);
+}
+
+void RecipeCombiner::reserve(GameEngine& engine, Id recipe_id) {
+  WF_CHECK(engine.registry.find_as<RecipeDefinition>(recipe_id) != nullptr, "Not a recipe: %s",
+           recipe_id.str());
+  std::vector<Id>& reservations = engine.state.recipe_reservations;
+  if (std::find(reservations.begin(), reservations.end(), recipe_id) == reservations.end())
+    reservations.push_back(recipe_id);
+}
+
+bool RecipeCombiner::combine(GameEngine& engine, const RecipeDefinition& recipe) {
+  if (holds_product(engine, recipe)) return false;
+  std::vector<InstanceRef> materials;
+  Array records;
+  for (Id material : recipe.materials) {
+    const ContentDefinition* definition = engine.registry.find(material);
+    WF_CHECK(definition && definition->can_consume_into(recipe.product_id),
+             "Material cannot be consumed into this product");
+    InstanceRef instance = engine.state.find_owned(PLAYER, material);
+    WF_CHECK(instance != nullptr, "The player owns no %s to combine", material.str());
+    records.push_back(instance->to_record());
+    materials.push_back(std::move(instance));
+  }
+  const WorldContext context = world_context(engine);
+  EffectRef acquisition = RuleEffect::acquire(recipe.product_id);
+  acquisition->actor_id = PLAYER;
+  acquisition->parameters = recipe.product_parameters(records, context);
+  EffectList after = recipe.after_combine(records, context);
+
+  for (const InstanceRef& material : materials) ContentExecutor::detach(engine, *material);
+  const InstanceRef product = ContentExecutor::acquire(engine, acquisition, false, false);
+  WF_CHECK(product != nullptr, "The combination of %s made no %s", recipe.id.str(), recipe.product_id.str());
+  engine.rebuild();
+  LuckRules::prepare_luck_values(engine, *product);
+  engine.rebuild();
+  const ContentDefinition& made = *engine.registry.find(recipe.product_id);
+  EffectList acquired = made.on_acquired(engine.context(*product));
+  GameEngine::assign_origin(acquired, product->uid, PLAYER, {});
+
+  EffectList facts;
+  for (const InstanceRef& material : materials)
+    facts.push_back(
+        fact(GameFact::REMOVED,
+             Dict{{"id", material->definition_id}, {"uid", material->uid}, {"reason", "combination"}}));
+  facts.push_back(fact(GameFact::ACQUIRED, Dict{{"id", made.id},
+                                                {"kind", static_cast<int64_t>(made.kind)},
+                                                {"uid", product->uid},
+                                                {"actor_id", PLAYER},
+                                                {"quantity", 1}}));
+  facts.push_back(fact(GameFact::COMBINED, Dict{{"recipe_id", recipe.id}, {"product_id", made.id}}));
+  GameEngine::assign_origin(facts, "", PLAYER, {});
+  drop_reservation(engine, recipe.id);
+  GameEngine::assign_origin(after, product->uid, PLAYER, {});
+  engine.enqueue(facts);
+  engine.enqueue(after);
+  engine.enqueue(acquired);
+  return true;
+}
+
+void register_recipe_rules(EngineRules& rules) {
+  rules.dispatch.set(RuleEffect::Kind::RESERVE_RECIPE, [](GameEngine& engine, const EffectRef& effect) {
+    RecipeCombiner::reserve(engine, effect->definition_id);
+  });
+  rules.settle_chain.set(SettleChain::Step::RECIPES, RecipeCombiner::settle);
+}
+
+}  // namespace wf

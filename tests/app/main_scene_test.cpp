@@ -1,0 +1,211 @@
+#include "main_scene.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/game_engine.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/definition_table.h"
+#include "model/records/game_fact.h"
+#include "session/game_command.h"
+#include "session/replay_recorder.h"
+#include "session/save_slots.h"
+#include "test_dir.h"
+#include "toolkit/frame_loop.h"
+#include "toolkit/scene_tree.h"
+
+namespace wf {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+struct StartupHero : CharacterDefinition {
+  StartupHero() {
+    id = "character.hero";
+    display_name = "旅人";
+    selection_order = 1;
+  }
+};
+
+struct StartupLocked : CharacterDefinition {
+  StartupLocked() {
+    id = "character.witch_hunter";
+    display_name = "猎巫人";
+    selection_order = 2;
+    unlock_milestone = Id("witch_defeated");
+  }
+};
+
+// Fixture commands: "start" gives the run its character, "advance" one task.
+std::shared_ptr<CommandTable> startup_commands() {
+  std::shared_ptr<CommandTable> table = CommandTable::standard();
+  table->set_handler(Id("start"), [](GameEngine& engine, const Array& args) {
+    Err err = engine.start_command(Id("start"));
+    if (err == Err::OK)
+      engine.push_task([&engine, character = args[0].as_id()] { engine.state.character_id = character; });
+    return CommandResult{err, ""};
+  });
+  table->set_handler(Id("advance"), [](GameEngine& engine, const Array&) {
+    Err err = engine.start_command(Id("advance"));
+    if (err == Err::OK) engine.push_task([] {});
+    return CommandResult{err, ""};
+  });
+  return table;
+}
+
+struct Startup : ::testing::Test {
+  TestDir dir;
+  ManualClock clock;
+  ui::SceneTree tree;
+  ui::FrameLoop loop{tree, nullptr, clock, false};
+  std::vector<std::string> logged;
+
+  StartupOptions options(const std::string& catalog) {
+    StartupOptions o;
+    o.make_session = [](GameSession::Setup setup) {
+      setup.commands = startup_commands();
+      return std::make_unique<GameSession>(std::move(setup));
+    };
+    o.register_definitions = [](DefinitionTable& table) {
+      table.add<StartupHero>("startup/hero");
+      table.add<StartupLocked>("startup/locked");
+    };
+    o.content_manifest = std::string(WF_FIXTURES_DIR) + "/catalogs/" + catalog;
+    o.data_directory = dir.path();
+    o.clock = &clock;
+    o.log = [this](const std::string& message) { logged.push_back(message); };
+    return o;
+  }
+  MainScene& scene(const std::string& catalog = "startup_characters.json") {
+    auto* made = tree.root().make_child<MainScene>(options(catalog), false);
+    made->listen_to(loop);
+    return *made;
+  }
+  void settle(GameSession& session) {
+    for (int i = 0; i < 100 && session.wants_frames(); ++i) loop.run_frame();
+  }
+};
+
+TEST_F(Startup, SettledCommandsReachRecorderPlayerSaveSlotsAndScreensInThatOrder) {
+  MainScene& main = scene();
+  ASSERT_THAT(main.start(), IsEmpty());
+  GameSession& session = *main.session();
+  EXPECT_FALSE(session.has_run());
+  std::vector<std::string> seen;
+  main.replay_player()->on_command_settled = [&](const Value& command, const Value&) {
+    const Dict summary = main.recorder()->current_summary();
+    seen.push_back("player " + command["op"].as_string() + " after " +
+                   std::to_string(summary.find("operations")->as_int()) + " recorded, autosave " +
+                   (std::filesystem::exists(main.save_slots()->resume_path()) ? "written" : "not yet"));
+  };
+  main.navigator().on_command_settled = [&](const Value& command, const Value&) {
+    seen.push_back("screens " + command["op"].as_string() + ", autosave " +
+                   (std::filesystem::exists(main.save_slots()->resume_path()) ? "written" : "not yet"));
+  };
+  std::vector<bool> busy_seen_by_player;
+  main.replay_player()->after_frame = [&](double) { busy_seen_by_player.push_back(session.is_busy()); };
+
+  ASSERT_EQ(session.new_run(Id("character.hero"), 5), Err::OK);
+  settle(session);
+  busy_seen_by_player.clear();
+  ASSERT_EQ(session.advance(), Err::OK);
+  settle(session);
+  EXPECT_THAT(
+      seen,
+      ElementsAre("player start after 0 recorded, autosave not yet", "screens start, autosave written",
+                  "player advance after 1 recorded, autosave written", "screens advance, autosave written"));
+  // The session's frame step runs before the player's: the one frame that
+  // settles the command shows the player a settled session.
+  EXPECT_THAT(busy_seen_by_player, ElementsAre(false));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("replays")));
+
+  EXPECT_EQ(main.navigator().save_slots(), main.save_slots());
+  EXPECT_EQ(main.navigator().replay_player(), main.replay_player());
+  EXPECT_TRUE(main.navigator().ready_for_command());
+  EXPECT_EQ(main.replay_player()->identity(), main.recorder()->build_identity());
+  // The real player, idle, behind the navigator's gate.
+  ReplayPlayer* player = main.replay_player()->player();
+  ASSERT_NE(player, nullptr);
+  EXPECT_FALSE(player->active());
+  ASSERT_TRUE(player->ready_for_command);
+  EXPECT_TRUE(player->ready_for_command());
+  // Without player_progress.cfg only characters without a milestone are open.
+  Array characters = session.characters();
+  ASSERT_EQ(characters.size(), 2u);
+  EXPECT_EQ(characters[0]["unlocked"], Value(true));
+  EXPECT_EQ(characters[1]["unlocked"], Value(false));
+  EXPECT_THAT(logged, IsEmpty());
+
+  // Suspension reaches the navigator and holds the session's frames back.
+  ASSERT_EQ(session.advance(), Err::OK);
+  loop.post_notice(ui::AppNotice::PAUSED);
+  loop.run_frame();
+  EXPECT_TRUE(main.navigator().background_suspended());
+  EXPECT_TRUE(tree.is_paused());
+  EXPECT_TRUE(session.is_busy());
+  loop.post_notice(ui::AppNotice::RESUMED);
+  loop.run_frame();
+  EXPECT_FALSE(main.navigator().background_suspended());
+  EXPECT_FALSE(session.is_busy());
+  // Recorder failures reach the navigator's log.
+  main.recorder()->failed.emit("录像写入失败");
+  EXPECT_THAT(logged, ElementsAre("录像写入失败"));
+}
+
+TEST_F(Startup, ACatalogWithAValidationMessageStopsBeforeTheSession) {
+  MainScene& main = scene("startup_duplicate.json");
+  std::vector<std::string> messages = main.start();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_THAT(messages[0], HasSubstr("character.hero"));
+  EXPECT_EQ(main.session(), nullptr);
+  EXPECT_EQ(main.recorder(), nullptr);
+  EXPECT_EQ(main.save_slots(), nullptr);
+  EXPECT_EQ(main.replay_player(), nullptr);
+  EXPECT_EQ(main.navigator().session(), nullptr);
+}
+
+TEST_F(Startup, AnUnreadableProgressIsReportedAndStartupGoesOn) {
+  std::ofstream(dir.file("player_progress.cfg")) << "[milestones\nwitch_defeated=tr";
+  MainScene& main = scene();
+  ASSERT_THAT(main.start(), IsEmpty());
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_THAT(logged[0], HasSubstr("Cannot load player progress: "));
+  EXPECT_FALSE(main.progress().has_milestone(Id("witch_defeated")));
+  EXPECT_EQ(main.progress().path(), dir.file("player_progress.cfg"));
+  EXPECT_NE(main.session(), nullptr);
+}
+
+TEST_F(Startup, TheSessionMustBeMade) {
+  StartupOptions o = options("startup_characters.json");
+  o.make_session = [](GameSession::Setup) { return std::unique_ptr<GameSession>(); };
+  auto* main = tree.root().make_child<MainScene>(std::move(o), false);
+  EXPECT_FALSE(main->start().empty());
+  EXPECT_EQ(main->recorder(), nullptr);
+}
+
+TEST(UserDataDirectory, TheXdgDataHomeOrItsDefaultUnderHome) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/data", "/home/a", "/data/wayfarer"},
+      {"", "/home/a", "/home/a/.local/share/wayfarer"},
+      {"relative", "/home/a", "/home/a/.local/share/wayfarer"},  // not absolute: ignored
+      {nullptr, "/home/a", "/home/a/.local/share/wayfarer"},
+      {nullptr, nullptr, "./.local/share/wayfarer"},
+  };
+  for (const Case& c : cases) {
+    auto env = [&](const char* name) { return std::string(name) == "XDG_DATA_HOME" ? c.xdg : c.home; };
+    EXPECT_EQ(user_data_directory(env), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace wf
