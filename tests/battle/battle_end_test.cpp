@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,11 @@ struct EndingBlow : ActionDefinition {
 // An enemy whose closing hook notes the outcome and may grant gold.
 struct ClosingWolf : EnemyDefinition {
   double closing_gold = 0;
+  std::function<void()> on_close;
   mutable std::vector<BattleOutcome> outcomes;
   EffectList battle_finished(const RuleContext&, BattleOutcome outcome) const override {
     outcomes.push_back(outcome);
+    if (on_close) on_close();
     return closing_gold > 0 ? EffectList{RuleEffect::gold(closing_gold)} : EffectList{};
   }
 };
@@ -276,8 +279,11 @@ TEST(BattleEnd, AForcedDepartureSharesTheRewardsOrIsRefusedByTheEncounter) {
 
 TEST(BattleEnd, DebtsSettleBeforeTheOutcomeAndLentItemsComeBack) {
   BattleEndRig rig;
+  InstanceRef sword;
+  Id owner_at_close;  // the closing hook already sees the item back with the player
+  rig.wolf->on_close = [&] { owner_at_close = sword->owner_id; };
   GameEngine& engine = rig.start();
-  InstanceRef sword = rig.f.own(fixtures::SWORD);
+  sword = rig.f.own(fixtures::SWORD);
   rig.command({RuleEffect::borrow_equipment(sword->uid, "enemy")});
   EXPECT_EQ(sword->owner_id, Id("enemy"));
   EXPECT_TRUE(sword->equipped);
@@ -289,6 +295,7 @@ TEST(BattleEnd, DebtsSettleBeforeTheOutcomeAndLentItemsComeBack) {
   EXPECT_FALSE(engine.state.player().alive);
   EXPECT_EQ(rig.battle().outcome, BattleOutcome::DEFEAT);
   EXPECT_EQ(sword->owner_id, Id("player"));
+  EXPECT_EQ(owner_at_close, Id("player"));
   EXPECT_FALSE(sword->equipped);
   EXPECT_TRUE(rig.battle().item_loans.empty());
 }
