@@ -120,7 +120,8 @@ bool BattleEnd::finish_if_needed(GameEngine& engine, bool allow_phase_change) {
   if (!enemy_alive && player_alive) {
     const auto* form = engine.registry.find_as<EnemyDefinition>(engine.state.actor(ENEMY).definition_id);
     if (form != nullptr && !form->next_phase_id.empty()) {
-      // The settle chain must not report work it did not start.
+      // Until the next form can be spawned, the run stops here rather than
+      // have the settle chain report work that it never started.
       if (allow_phase_change) engine.fail("Enemy form changes are not built: " + form->next_phase_id.str());
       return true;
     }
