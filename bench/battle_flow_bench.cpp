@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "battle/battle_finish_check.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
@@ -96,21 +95,12 @@ const ContentRegistry& battle_content() {
   return registry;
 }
 
-// The standard rules with the battle's form change at the settle.
-std::shared_ptr<const EngineRules> battle_rules() {
-  auto rules = std::make_shared<EngineRules>(*EngineRules::standard());
-  rules->settle_chain.set(SettleChain::Step::FINISH_BATTLE, [](GameEngine& engine) {
-    return BattleFinishCheck::finish_if_needed(engine, true);
-  });
-  return rules;
-}
-
 void pump_frames(GameEngine& engine) {
   while (engine.is_busy()) engine.pump(128);
 }
 
 void BM_WholeBattles(benchmark::State& state) {
-  GameEngine engine(battle_content(), 11, battle_rules());
+  GameEngine engine(battle_content(), 11, EngineRules::standard());
   ActorState& player = engine.state.player();
   player.stats.base = {{"hp_max", 1e9}, {"mp_max", 100}, {"roulette_capacity", 10}};
   player.hp = 1e9;

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "battle/battle_finish_check.h"
+#include "battle/battle_end.h"
 #include "battle/enemy_turns.h"
+#include "battle/item_loans.h"
 #include "battle/loadout_planner.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_draw.h"
@@ -231,7 +232,7 @@ void BattleStart::add_chain_spins(GameEngine& engine) {
 void BattleStart::next_phase(GameEngine& engine, Id next_form_id) {
   BattleState& battle = engine.state.battle;
   const Id previous = engine.state.actor(ENEMY).definition_id;
-  // Lent items go back with the form that borrowed them (item loans are not built yet).
+  ItemLoans::restore_all(engine);
   battle.enemy_cooldowns = CountMap();
   battle.enemy_cooldown_revisions = CountMap();
   battle.enemy_intent = Id();

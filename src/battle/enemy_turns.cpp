@@ -9,7 +9,7 @@
 #include "battle/action_executor.h"
 #include "battle/action_metrics.h"
 #include "battle/action_windup.h"
-#include "battle/battle_finish_check.h"
+#include "battle/battle_end.h"
 #include "battle/battle_start.h"
 #include "battle/player_chain.h"
 #include "battle/status_rules.h"
@@ -70,7 +70,7 @@ Dict rival_spin(GameEngine& engine, std::vector<double>& weights) {
 
 void EnemyTurns::update_enemy_intent(GameEngine& engine) {
   BattleState& battle = engine.state.battle;
-  if (!battle.is_active() || BattleFinishCheck::finish_if_needed(engine)) return;
+  if (!battle.is_active() || BattleEnd::finish_if_needed(engine)) return;
   if (duel(engine)) return;
   const EnemyDefinition* definition = enemy_definition(engine);
   const InstanceRef instance = definition_instance(engine);
@@ -101,7 +101,7 @@ void EnemyTurns::update_enemy_intent(GameEngine& engine) {
 }
 
 void EnemyTurns::enemy_action(GameEngine& engine) {
-  if (BattleFinishCheck::finish_if_needed(engine)) return;
+  if (BattleEnd::finish_if_needed(engine)) return;
   const auto& recovery = engine.rules().seams.rival_use_recovery_items;
   if (duel(engine) && recovery) {
     recovery(engine, [&engine] { begin_enemy_turn(engine); });
@@ -126,7 +126,7 @@ void EnemyTurns::start_enemy_actions(GameEngine& engine) {
 }
 
 void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
-  if (BattleFinishCheck::finish_if_needed(engine)) return;
+  if (BattleEnd::finish_if_needed(engine)) return;
   GameState& state = engine.state;
   BattleState& battle = state.battle;
   state.clock.begin(GameClock::Unit::ENEMY_ACTION);
@@ -215,7 +215,7 @@ void EnemyTurns::after_enemy_act(GameEngine& engine, const EffectRef& cause,
 }
 
 void EnemyTurns::next_enemy_act(GameEngine& engine, int64_t remaining) {
-  if (BattleFinishCheck::finish_if_needed(engine)) return;
+  if (BattleEnd::finish_if_needed(engine)) return;
   BattleState& battle = engine.state.battle;
   remaining += battle.extra_enemy_actions;
   battle.extra_enemy_actions = 0;
@@ -231,7 +231,7 @@ void EnemyTurns::next_enemy_act(GameEngine& engine, int64_t remaining) {
 }
 
 void EnemyTurns::end_enemy_turn(GameEngine& engine) {
-  if (BattleFinishCheck::finish_if_needed(engine)) return;
+  if (BattleEnd::finish_if_needed(engine)) return;
   BattleState& battle = engine.state.battle;
   // The rival's opening turn hands over to round 1 without ending it.
   if (battle.rival_enemy_first) {
@@ -248,7 +248,7 @@ void EnemyTurns::end_enemy_turn(GameEngine& engine) {
 }
 
 void EnemyTurns::execute_rival_enemy(GameEngine& engine) {
-  if (BattleFinishCheck::finish_if_needed(engine)) return;
+  if (BattleEnd::finish_if_needed(engine)) return;
   const EffectList effects{RuleEffect::execute_life(ENEMY)};
   GameEngine::assign_origin(effects, "", PLAYER, {});
   engine.enqueue(effects);

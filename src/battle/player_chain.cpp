@@ -4,7 +4,7 @@
 
 #include "battle/action_cooldowns.h"
 #include "battle/battle_controller.h"
-#include "battle/battle_finish_check.h"
+#include "battle/battle_end.h"
 #include "battle/battle_start.h"
 #include "battle/enemy_turns.h"
 #include "battle/status_rules.h"
@@ -25,12 +25,12 @@ void BattleController::continue_chain(GameEngine& engine, const EffectRef& cause
   battle.player_spinning = false;
   if (battle.end_chain_requested) {
     battle.end_chain_requested = false;
-    if (!BattleFinishCheck::finish_if_needed(engine)) end_player_chain(engine, cause);
+    if (!BattleEnd::finish_if_needed(engine)) end_player_chain(engine, cause);
     return;
   }
   const double limit = engine.state.player().stats.value("player_chain_limit");
   if (limit > 0 && static_cast<double>(battle.chain_spins) >= limit) {
-    if (!BattleFinishCheck::finish_if_needed(engine)) end_player_chain(engine, cause);
+    if (!BattleEnd::finish_if_needed(engine)) end_player_chain(engine, cause);
     return;
   }
   // Drawn at every decision, also when a guarantee carries the chain on.
@@ -39,7 +39,7 @@ void BattleController::continue_chain(GameEngine& engine, const EffectRef& cause
     battle.guaranteed_spins -= 1;
     goes_on = true;
   }
-  if (BattleFinishCheck::finish_if_needed(engine)) return;
+  if (BattleEnd::finish_if_needed(engine)) return;
   if (goes_on)
     battle.phase = BattleState::Phase::READY;
   else
@@ -57,7 +57,7 @@ void BattleController::end_player_chain(GameEngine& engine, const EffectRef& cau
 }
 
 void PlayerChain::next_round(GameEngine& engine) {
-  if (BattleFinishCheck::finish_if_needed(engine)) return;
+  if (BattleEnd::finish_if_needed(engine)) return;
   auto cause = std::make_shared<RuleEffect>();
   for (Id side : {PLAYER, ENEMY}) {
     const CountMap cooldowns = ActionCooldowns::cooldowns_for(engine, side);

@@ -4,6 +4,8 @@
 #include "battle/action_executor.h"
 #include "battle/attack_resolver.h"
 #include "battle/battle_start.h"
+#include "battle/battle_end.h"
+#include "battle/item_loans.h"
 #include "battle/loadout_controller.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_system.h"
@@ -17,6 +19,7 @@
 #include "run/inventory_controller.h"
 #include "run/recipe_combiner.h"
 #include "run/run_controller.h"
+#include "stats/attribute_transfer.h"
 #include "stats/resource_rules.h"
 
 namespace wf {
@@ -49,6 +52,9 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_draw_rules(*made);
     register_recipe_rules(*made);
     register_battle_start_rules(*made);
+    register_battle_end_rules(*made);
+    register_item_loan_rules(*made);
+    register_attribute_transfer_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

@@ -31,7 +31,6 @@ struct EngineSeams {
   // Stand-ins set until their code lands:
   //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
-  //   capture_reward_summary                       battle: battle end (4)
   //   preview_action                               battle: action preview (4)
   //   body_offer_open                              battle: possession (4)
   //   use_claimed_reward                           run flow: item use (6)
@@ -56,8 +55,6 @@ struct EngineSeams {
   // (RetraceController::retrace_capacity). Default: 0.
   std::function<int64_t(const GameEngine&)> retrace_capacity;
 
-  // The end of a cycle (RewardSummary::capture). Default: nothing.
-  std::function<void(GameEngine&, const std::vector<FactRef>& facts)> capture_reward_summary;
   // The number of the character's duel victory stories completed or active,
   // which a duel talent starts with (RivalRules::story_count). Default: 0.
   std::function<int64_t(const GameEngine&)> rival_story_count;

@@ -4,6 +4,7 @@
 
 #include "battle/battle_controller.h"
 #include "battle/damage_debt.h"
+#include "battle/escape_rules.h"
 #include "battle/pending_damage.h"
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
@@ -169,7 +170,7 @@ Value EngineView::of(GameEngine& engine) {
   view.append("pending_battle_confirmed", state.pending_battle_confirmed);
   view.append("roulette", std::move(wheel));
   view.append("rival_available", ask(seams.rival_revealed, false, engine));
-  view.append("escape", ask(seams.escape, Dict(), engine));
+  view.append("escape", EscapeRules::describe(engine));
   view.append("draw", DrawController::view(engine));
   view.append("journey", std::move(journey));
   view.append("courtyard", ask(seams.courtyard, Dict(), engine));

@@ -10,6 +10,7 @@
 #include "battle/battle_start.h"
 #include "battle/life_rules.h"
 #include "battle/loadout_planner.h"
+#include "battle/reward_summary.h"
 #include "battle/status_rules.h"
 #include "engine/chance.h"
 #include "engine/context_snapshot.h"
@@ -212,7 +213,7 @@ void GameEngine::pump(int max_tasks, int64_t budget_usec) {
   }
   if (worked || !busy_) return;
   busy_ = false;
-  if (rules_->seams.capture_reward_summary) rules_->seams.capture_reward_summary(*this, facts_);
+  RewardSummary::capture(*this, facts_);
   settled.emit();
 }
 

@@ -21,7 +21,6 @@ class GameEngine;
 struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
-  //   escape                                       battle flow (4)
   //   body_offer                                   battle: possession (4)
   //   use_availability                             run flow: item use (6)
   //   merchant, sale_price, sell_availability      run flow: merchants (6)
@@ -34,9 +33,8 @@ struct ViewSeams {
   std::function<std::vector<double>(GameEngine&)> rival_weights;
   // RivalSimulator::is_revealed. Default: false.
   std::function<bool(GameEngine&)> rival_revealed;
-  // EscapeRules::describe and the views of the courtyard, event, merchant
-  // and possession controllers. Default: empty.
-  std::function<Dict(GameEngine&)> escape;
+  // The views of the courtyard, event, merchant and possession controllers.
+  // Default: empty.
   std::function<Dict(GameEngine&)> courtyard;
   std::function<Dict(GameEngine&)> events;
   std::function<Dict(GameEngine&)> merchant;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle/battle_start.h"
+#include "battle/escape_rules.h"
 #include "battle/loadout_controller.h"
 #include "engine/game_engine.h"
 #include "run/draw_controller.h"
@@ -127,7 +128,7 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
   row("battle", {Arg::ID}, 1, "GameEngine.start_battle",
       [](GameEngine& engine, const Array& args) { return code(engine.start_battle(args[0].as_id())); });
   row("spin", {}, 0, "GameEngine.spin", [](GameEngine& engine, const Array&) { return code(engine.spin()); });
-  row("escape", {}, 0, "EscapeRules.request");
+  row("escape", {}, 0, "EscapeRules.request", plain(&EscapeRules::request));
   row("confirm", {}, 0, "BattleStart.confirm", plain(&BattleStart::confirm));
   row("use", {Arg::TEXT, Arg::TEXT}, 1, "ItemUseController.use");
   row("equip", {Arg::TEXT, Arg::BOOL}, 2, "LoadoutController.set_equipped",

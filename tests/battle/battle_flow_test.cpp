@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_finish_check.h"
 #include "battle/battle_start.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
@@ -51,8 +50,6 @@ EffectRef flow_hp_loss(Id target, double amount) {
 // howl chills the player for 1 at each end of its chain, twice.
 struct BattleFlowRig {
   explicit BattleFlowRig(double chain_limit = 1) {
-    f.rules->settle_chain.set(SettleChain::Step::FINISH_BATTLE,
-                              [](GameEngine& e) { return BattleFinishCheck::finish_if_needed(e, true); });
     auto& burn = f.status("flow.burn");
     burn.clock = GameClock::Unit::ENEMY_ACTION;
     burn.duration = 2;

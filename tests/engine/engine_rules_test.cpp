@@ -60,16 +60,9 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
       "COURTYARD_PROGRESS",
       "BELL_OWNERSHIP",
       "SHIFT_ROUTE",
-      "ENEMY_DEPARTURE",
-      "SNAPSHOT_ACTOR",
-      "BORROW_EQUIPMENT",
-      "RETURN_EQUIPMENT",
       "RETRACE_ROUTE",
-      "ACTOR_DEPARTURE",
-      "TRANSFER_ATTRIBUTES",
   };
   const Names missing_steps = {
-      "FINISH_BATTLE",
       "POSSESSION",
       "EVENT",
       "COURTYARD",
