@@ -19,6 +19,7 @@
 #include "platform/check.h"
 #include "run/base_stat_defaults.h"
 #include "run/inventory_rules.h"
+#include "run/item_use.h"
 #include "run/reward_controller.h"
 
 namespace wf {
@@ -35,11 +36,8 @@ void publish(GameEngine& engine, Id kind, Dict data, const EffectRef& cause) {
   engine.publish(std::make_shared<GameFact>(kind, std::move(data)), cause, cause->execution);
 }
 
-void tag_item_use(GameEngine& engine, const RuleEffect& effect, const EffectList& effects) {
-  if (!effect.item_use) return;
-  const auto& attach = engine.rules().seams.attach_item_use;
-  WF_CHECK(static_cast<bool>(attach), "Item uses cannot be attached yet");
-  attach(effect.item_use, effects);
+void tag_item_use(GameEngine&, const RuleEffect& effect, const EffectList& effects) {
+  if (effect.item_use) ItemUse::attach(effect.item_use, effects);
 }
 
 // The instance, which must exist.

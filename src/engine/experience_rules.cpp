@@ -8,6 +8,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
+#include "run/item_use.h"
 
 namespace wf {
 namespace {
@@ -50,9 +51,8 @@ void check_level_up(GameEngine& engine, const EffectRef& cause) {
   raise_level(engine, cause);
 }
 
-void attach_item_use(GameEngine& engine, const EffectRef& cause, const EffectList& effects) {
-  const auto& attach = engine.rules().seams.attach_item_use;
-  if (cause->item_use && attach) attach(cause->item_use, effects);
+void attach_item_use(GameEngine&, const EffectRef& cause, const EffectList& effects) {
+  if (cause->item_use) ItemUse::attach(cause->item_use, effects);
 }
 
 void grant_growth_step(GameEngine& engine, const EffectRef& cause, int64_t remaining) {

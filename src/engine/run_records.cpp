@@ -27,4 +27,11 @@ Value draw_with_chances(int64_t chances) {
   return Dict{{"chances", chances}};
 }
 
+bool draw_blocks_play(const Value& draw) {
+  const Value& candidates = field(draw, "candidates");
+  const Value& suspended = field(draw, "suspended");
+  const bool on_show = candidates.is_array() && !candidates.as_array().empty();
+  return on_show && !(suspended.is_bool() && suspended.as_bool());
+}
+
 }  // namespace wf::run_records

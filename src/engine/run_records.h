@@ -14,5 +14,7 @@ namespace wf::run_records {
 int64_t draw_chances(const Value& draw);
 // A fresh draw record that keeps only the chances.
 Value draw_with_chances(int64_t chances);
+// Candidates are on show and the round is not suspended: play waits for a choice.
+bool draw_blocks_play(const Value& draw);
 
 }  // namespace wf::run_records

@@ -23,7 +23,6 @@ struct ViewSeams {
   // Unset, answering their defaults:
   //   escape                                       battle flow (4)
   //   body_offer                                   battle: possession (4)
-  //   use_availability                             run flow: item use (6)
   //   merchant, sale_price, sell_availability      run flow: merchants (6)
   //   events                                       run flow: events (6)
   //   draw                                         run flow: talent draws (6)
@@ -49,8 +48,6 @@ struct ViewSeams {
   // MerchantController::sale_price and sell_availability. Default: none and UNAVAILABLE.
   std::function<std::optional<int64_t>(GameEngine&, const std::string& uid)> sale_price;
   std::function<Err(GameEngine&, const std::string& uid)> sell_availability;
-  // ItemUseController::availability. Default: UNAVAILABLE.
-  std::function<Err(GameEngine&, const std::string& uid)> use_availability;
 };
 
 }  // namespace wf

@@ -6,6 +6,7 @@
 #include "battle/loadout_controller.h"
 #include "engine/game_engine.h"
 #include "run/inventory_controller.h"
+#include "run/item_use_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
 
@@ -125,7 +126,9 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
   row("spin", {}, 0, "GameEngine.spin", [](GameEngine& engine, const Array&) { return code(engine.spin()); });
   row("escape", {}, 0, "EscapeRules.request");
   row("confirm", {}, 0, "BattleController.confirm");
-  row("use", {Arg::TEXT, Arg::TEXT}, 1, "ItemUseController.use");
+  row("use", {Arg::TEXT, Arg::TEXT}, 1, "ItemUseController.use", [](GameEngine& engine, const Array& args) {
+    return code(ItemUseController::use(engine, args[0].as_string(), args[1].as_string()));
+  });
   row("equip", {Arg::TEXT, Arg::BOOL}, 2, "LoadoutController.set_equipped",
       [](GameEngine& engine, const Array& args) {
         return code(LoadoutController::set_equipped(engine, args[0].as_string(), args[1].as_bool()));
