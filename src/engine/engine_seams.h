@@ -29,17 +29,12 @@ struct EngineSeams {
   // Unset, answering their defaults:
   //   request_battle                               battle flow (4)
   //   capture_reward_summary                       battle: battle end (4)
-  //   preview_action                               battle: action preview (4)
   //   body_offer_open                              battle: possession (4)
   //   retrace_capacity                             run flow: retrace (6)
   //   rival_story_count, make_rival_simulator      rival (18)
 
   // A defeated body is offered to the player (PossessionController::has_pending). Default: never.
   std::function<bool(const GameEngine&)> body_offer_open;
-  // The dry run of an action for an actor (ActionPreview::preview): its input
-  // context and, in `paid`, the priced amounts. Default: none, and scoring an
-  // action stops with a message.
-  std::function<std::shared_ptr<ActionExecution>(GameEngine&, Id action, Id actor)> preview_action;
 
   // A value of the world context that another subsystem computes
   // (RetraceController::retrace_capacity). Default: 0.
