@@ -71,20 +71,29 @@ void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionR
   copy.state = StateCopier::copy(engine.state);
   copy.rng = engine.rng;
   copy.combat_rules = engine.combat_rules;
-  copy.rebuild();
+  // One rebuild serves: it clamps the previewed balances as a second would.
   ActorState& actor = copy.state.actor(execution->actor_id);
   actor.hp = preview->current_hp;
   actor.mp = preview->current_mp;
   copy.rebuild();
 
-  auto projected = std::make_shared<ActionContext>(ActionExecutor::capture(copy, *execution, *definition));
-  projected->exact_gold = preview->exact_gold;
-  projected->paid = execution->paid;
-  projected->results = preview->results;
-  // The steps read the copy through the frame while they are walked.
-  execution->input = projected;
+  // The copy differs from the run only by the priced costs, so the preview's
+  // context, read again from the copy, is what a capture there would give; it
+  // keeps the preview's paid amounts, exact gold and results object, so that
+  // the preview sees everything recorded below.
+  auto projected = std::make_shared<ActionContext>(*preview);
+  execution->input = projected;  // the steps read the copy through the frame
+  ActionExecutor::refresh(copy, *execution);
+  projected->initial_hp = actor.hp;
+  projected->initial_mp = actor.mp;
+  // The context is read again only before a step that reads it, and only once
+  // an earlier step may have changed the copy.
+  bool fresh = true;
   for (const ActionStepPtr& step : definition->steps(*projected)) {
-    ActionExecutor::refresh(copy, *execution);
+    const bool reads = step->kind == StepKind::RESOURCE || step->kind == StepKind::STATUS ||
+                       (step->kind == StepKind::ATTACK && !step->result_key.empty());
+    if (reads && !fresh) ActionExecutor::refresh(copy, *execution);
+    fresh = fresh && !reads;
     switch (step->kind) {
       case StepKind::ATTACK:
         if (!step->result_key.empty()) store_attack_frame(copy, execution, *definition, *preview, *step);

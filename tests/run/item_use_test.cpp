@@ -8,6 +8,7 @@
 #include "model/records/value_modifier.h"
 #include "run/item_use_controller.h"
 #include "run/reward_controller.h"
+#include "session/game_command.h"
 
 namespace wf {
 namespace {
@@ -310,7 +311,14 @@ TEST_F(ItemUses, AStatusForTheNextItemChangesAndIsSpentOnlyByUsesItAppliesTo) {
 }
 
 TEST_F(ItemUses, TheEnemyOfADuelUsesItsItemsInItsTurnAndThenGoesOn) {
+  int player_heard = 0;
+  f.scripted("T.ears", {GameFact::ITEM_USED, GameFact::ITEM_USE_FINISHED}).on_react =
+      [&](const GameFact&, const RuleContext&) {
+        ++player_heard;
+        return EffectList{};
+      };
   GameEngine& engine = start();
+  f.own("T.ears");
   ActorState& enemy = f.add_enemy();
   fixtures::EngineFixture::stand(enemy, 100, 10);
   enemy.hp = 10;
@@ -337,6 +345,7 @@ TEST_F(ItemUses, TheEnemyOfADuelUsesItsItemsInItsTurnAndThenGoesOn) {
   EXPECT_EQ(engine.state.battle.enemy_items_used, 1);
   EXPECT_EQ(engine.state.battle.enemy_item_ready_at.get("U.potion"), 3);
   EXPECT_TRUE(engine.state.item_ready_at.empty());  // the player's cooldowns are its own
+  EXPECT_EQ(player_heard, 0);                       // the item facts reach the user's own rules only
   EXPECT_EQ(ItemUseController::enemy_use(engine, draught->uid, nullptr), Err::UNAVAILABLE);
 }
 
@@ -379,6 +388,21 @@ TEST_F(ItemUses, AWaivedClaimKeepsItsInstanceForTheNextClaim) {
   EXPECT_EQ(engine.state.history.acquisitions["U.elixir"], Value(1));
   EXPECT_EQ(engine.state.find_instance(engine.state.rewards[0].claimed_uid)->location,
             ContentInstance::Location::CLAIMED);
+}
+
+TEST_F(ItemUses, TheUseCommandTakesTheItemAndAnEmptyOrChosenTarget) {
+  GameEngine& engine = start();
+  const InstanceRef stack = hold("U.potion", 2);
+  const auto table = CommandTable::standard();
+  auto send = [&](Array args) {
+    return GameCommand::execute(engine, GameCommand::make("use", std::move(args)), *table).error;
+  };
+  ASSERT_EQ(send({stack->uid, ""}), Err::OK);
+  f.run();
+  EXPECT_EQ(stack->quantity, 1);
+  EXPECT_EQ(send({"i99999999", ""}), Err::INVALID_PARAMETER);
+  EXPECT_EQ(send({stack->uid}), Err::UNAVAILABLE);  // cooling down
+  EXPECT_EQ(engine.view()["owned"].as_array().back()["use_available"], Value(false));
 }
 
 }  // namespace
