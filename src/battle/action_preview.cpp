@@ -66,6 +66,7 @@ Dict ActionPreview::availability(GameEngine& engine, Id action, Id actor_id) {
   const BattleState& battle = engine.state.battle;
   if ((actor_id == PLAYER ? battle.cooldowns : battle.enemy_cooldowns).get(action) > 0)
     return refuse("cooldown");
+  GameEngine::SnapshotHold unchanging(engine);  // nothing below changes the run
   ExecutionRef frame = make_frame(engine, definition, actor_id, opponent_of(actor_id));
   if (!ActionExecutor::check_permissions(engine, *frame)) return refuse("prevented");
   StatusRules::reserve(engine, *frame);
@@ -80,6 +81,7 @@ Dict ActionPreview::availability(GameEngine& engine, Id action, Id actor_id) {
 
 std::shared_ptr<ActionExecution> ActionPreview::preview(GameEngine& engine, Id action, Id actor_id) {
   const ActionDefinition& definition = definition_of(engine, action);
+  GameEngine::SnapshotHold unchanging(engine);  // the projection changes only its copy
   const bool in_battle = engine.state.battle.is_active();
   ExecutionRef frame = make_frame(engine, definition, actor_id, in_battle ? opponent_of(actor_id) : Id());
   ActionExecutor::check_permissions(engine, *frame);  // marks the frame; a refusal does not stop a preview

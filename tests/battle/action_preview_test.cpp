@@ -6,6 +6,7 @@
 
 #include "battle/action_execution.h"
 #include "engine/action_pool_copier.h"
+#include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/contexts/modifier_context.h"
 #include "model/definitions/action_definition.h"
@@ -194,6 +195,20 @@ TEST_F(ActionPreviews, PreviewingTwiceLeavesTheRunByteForByte) {
   EXPECT_EQ(engine.state.next_execution, executions);
   EXPECT_EQ(engine.state.next_instance, instances);
   EXPECT_TRUE(engine.facts().empty());
+}
+
+// Previews share one snapshot of the run while they ask the rules; the next
+// question after them sees the run as it is again.
+TEST_F(ActionPreviews, AHeldSnapshotServesOnlyWhileItsHoldLives) {
+  GameEngine& engine = start();
+  std::shared_ptr<const ContextSnapshot> held;
+  {
+    GameEngine::SnapshotHold hold(engine);
+    held = engine.snapshot();
+    engine.state.player().hp = 40;
+    EXPECT_EQ(engine.snapshot(), held);
+  }
+  EXPECT_NE(engine.snapshot(), held);
 }
 
 }  // namespace
