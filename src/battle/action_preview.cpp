@@ -26,8 +26,10 @@ const ActionDefinition& definition_of(const GameEngine& engine, Id id) {
   return *action;
 }
 
-Id opponent_of(Id actor_id) {
-  return actor_id == PLAYER ? ENEMY : PLAYER;
+// The other actor; none while it does not exist (no enemy outside battle).
+Id opponent_of(const GameEngine& engine, Id actor_id) {
+  const Id opponent = actor_id == PLAYER ? ENEMY : PLAYER;
+  return engine.state.find_actor(opponent) ? opponent : Id();
 }
 
 ExecutionRef make_frame(GameEngine& engine, const ActionDefinition& definition, Id actor_id, Id target_id) {
@@ -67,7 +69,7 @@ Dict ActionPreview::availability(GameEngine& engine, Id action, Id actor_id) {
   if ((actor_id == PLAYER ? battle.cooldowns : battle.enemy_cooldowns).get(action) > 0)
     return refuse("cooldown");
   GameEngine::SnapshotHold unchanging(engine);  // nothing below changes the run
-  ExecutionRef frame = make_frame(engine, definition, actor_id, opponent_of(actor_id));
+  ExecutionRef frame = make_frame(engine, definition, actor_id, opponent_of(engine, actor_id));
   if (!ActionExecutor::check_permissions(engine, *frame)) return refuse("prevented");
   StatusRules::reserve(engine, *frame);
   EngineResourceHost host(engine);
@@ -83,7 +85,8 @@ std::shared_ptr<ActionExecution> ActionPreview::preview(GameEngine& engine, Id a
   const ActionDefinition& definition = definition_of(engine, action);
   GameEngine::SnapshotHold unchanging(engine);  // the projection changes only its copy
   const bool in_battle = engine.state.battle.is_active();
-  ExecutionRef frame = make_frame(engine, definition, actor_id, in_battle ? opponent_of(actor_id) : Id());
+  ExecutionRef frame =
+      make_frame(engine, definition, actor_id, in_battle ? opponent_of(engine, actor_id) : Id());
   ActionExecutor::check_permissions(engine, *frame);  // marks the frame; a refusal does not stop a preview
   StatusRules::reserve(engine, *frame);
   const CostPlan plan = priced(engine, definition, *frame);

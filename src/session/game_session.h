@@ -49,8 +49,6 @@ class GameSession : public SessionQueries {
     std::function<void(GameEngine&, int64_t budget_usec)> rival_work;
     std::function<std::vector<std::string>(GameEngine&)> take_rival_news;
     std::function<Err(const GameEngine&)> rival_error;
-    // The equipment a consumable can target (the item use rules).
-    std::function<Array(GameEngine&, const std::string& uid)> item_targets;
     // The enemy's stats projected into a battle against the player (the enemy
     // preview), and the items shown for the opponent (the rival's rules).
     std::function<Dict(GameEngine&, Id enemy)> enemy_stats;
