@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/content_executor.h"
+#include "engine/context_snapshot.h"
 #include "engine/game_engine.h"
 #include "engine/run_records.h"
 #include "model/contexts/rule_context.h"
@@ -149,6 +150,16 @@ PendingReward* reward_of(GameEngine& engine, const std::string& uid) {
   return nullptr;
 }
 
+// The item's own condition. The view and the autopilot ask it at any time, so
+// a hook that rolls draws from a copy: asking never moves the run's generator.
+bool own_condition(GameEngine& engine, const ContentInstance& instance, const ConsumableDefinition& item) {
+  const std::shared_ptr<const ContextSnapshot> snapshot = engine.snapshot();
+  Rng scratch = engine.rng;
+  RuleContext context(instance, engine.build(instance.owner_id), snapshot->stats(instance.owner_id), scratch);
+  snapshot->fill(context, instance, nullptr);
+  return item.use_available(context);
+}
+
 int64_t dose_count(double value) {
   // A rule may take the count below one; a use still gives its one dose.
   return std::clamp<int64_t>(Numeric::whole(std::floor(value)), 1, MAX_DOSES);
@@ -167,7 +178,7 @@ Err ItemUseController::availability(GameEngine& engine, const std::string& uid, 
   const ActorState* actor = engine.state.find_actor(user);
   if (!actor || !actor->alive) return Err::UNAVAILABLE;
   if (Err code = battle_rules(engine, *item, user); code != Err::OK) return code;
-  if (!item->use_available(engine.context(*instance))) return Err::UNAVAILABLE;
+  if (!own_condition(engine, *instance, *item)) return Err::UNAVAILABLE;
   if (item->target != ConsumableDefinition::Target::NONE && targets(engine, uid).empty())
     return Err::UNAVAILABLE;
   return Err::OK;

@@ -21,7 +21,9 @@ struct ItemUseFixtureConsumable : ConsumableDefinition {
   std::function<EffectList(const RuleContext&)> dose = [](const RuleContext&) {
     return EffectList{RuleEffect::resource_change(ResourceRequest(50, "hp", "player"))};
   };
+  std::function<bool(const RuleContext&)> may_use = [](const RuleContext&) { return true; };
   EffectList used(const RuleContext& context) const override { return dose(context); }
+  bool use_available(const RuleContext& context) const override { return may_use(context); }
 };
 
 struct ItemUses : ::testing::Test {
@@ -154,6 +156,22 @@ TEST_F(ItemUses, AvailabilityFollowsOwnerPhaseAndPlace) {
   EXPECT_EQ(available(potion_stack), Err::OK);
   engine.state.player().alive = false;
   EXPECT_EQ(available(potion_stack), Err::UNAVAILABLE);
+}
+
+TEST_F(ItemUses, TheItemsOwnConditionIsAskedWithoutMovingTheRun) {
+  bool allow = false;
+  potion->may_use = [&](const RuleContext& context) {
+    context.roll(0.5);
+    return allow;
+  };
+  GameEngine& engine = start();
+  const InstanceRef stack = hold("U.potion");
+  const int64_t generator = engine.rng.state();
+  EXPECT_EQ(ItemUseController::availability(engine, stack->uid), Err::UNAVAILABLE);
+  engine.view();
+  allow = true;
+  EXPECT_EQ(ItemUseController::availability(engine, stack->uid), Err::OK);
+  EXPECT_EQ(engine.rng.state(), generator);
 }
 
 TEST_F(ItemUses, ATargetedItemActsOnOwnedEquipmentOnly) {
