@@ -36,10 +36,6 @@ void publish(GameEngine& engine, Id kind, Dict data, const EffectRef& cause) {
   engine.publish(std::make_shared<GameFact>(kind, std::move(data)), cause, cause->execution);
 }
 
-void tag_item_use(GameEngine&, const RuleEffect& effect, const EffectList& effects) {
-  if (effect.item_use) ItemUse::attach(effect.item_use, effects);
-}
-
 // The instance, which must exist.
 InstanceRef existing(const GameEngine& engine, const std::string& uid) {
   InstanceRef instance = engine.state.find_instance(uid);
@@ -127,7 +123,7 @@ void remove_random(GameEngine& engine, const EffectRef& effect) {
   }
   listed.insert(listed.end(), effect->children.begin(), effect->children.end());
   GameEngine::assign_origin(listed, effect->source_uid, effect->actor_id, effect->ancestry);
-  tag_item_use(engine, *effect, listed);
+  ItemUse::attach(effect->item_use, listed);
   engine.enqueue(listed);
 }
 
@@ -202,7 +198,7 @@ void once(GameEngine& engine, const EffectRef& effect) {
     child->causal = effect->causal;
     child->execution = effect->execution;
   }
-  tag_item_use(engine, *effect, children);
+  ItemUse::attach(effect->item_use, children);
   GameEngine::assign_origin(children, effect->source_uid, effect->actor_id, effect->ancestry);
   engine.enqueue(children);
   engine.rebuild();

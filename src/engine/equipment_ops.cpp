@@ -52,7 +52,7 @@ void consume(GameEngine& engine, const EffectRef& effect, const InstanceRef& ite
                                                                     {"reason", "consume_equipment"}}),
                  effect, effect->execution);
   GameEngine::assign_origin(growth, effect->source_uid, effect->actor_id, effect->ancestry);
-  if (effect->item_use) ItemUse::attach(effect->item_use, growth);
+  ItemUse::attach(effect->item_use, growth);
   engine.enqueue(growth);
 }
 

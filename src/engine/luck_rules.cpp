@@ -120,7 +120,7 @@ void LuckRules::check(GameEngine& engine, const EffectRef& effect) {
   const EffectList& branch = result.success ? effect->children : effect->failure_children;
   OutcomeScaling::attach(branch, result.outcome_multiplier, result.success);
   for (const EffectRef& child : branch) child->execution = effect->execution;
-  if (effect->item_use) ItemUse::attach(effect->item_use, branch);
+  ItemUse::attach(effect->item_use, branch);
   GameEngine::assign_origin(branch, effect->source_uid, effect->actor_id, effect->ancestry);
   engine.enqueue(branch);
   publish_luck_check(engine, effect->actor_id, effect->entry_key, result, effect);

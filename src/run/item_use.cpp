@@ -60,6 +60,7 @@ Query ItemUse::query() const {
 }
 
 void ItemUse::attach(const std::shared_ptr<ItemUse>& use, const EffectList& effects) {
+  if (!use) return;
   for (const EffectRef& effect : effects) attach_one(use, effect);
 }
 

@@ -26,7 +26,8 @@ class ItemUse {
   // The use query: every adjustment and calculation of the use is asked with it.
   Query query() const;
   // Marks each effect, its children and failure children as the use's; their
-  // resource requests become "consumable" and carry the item's details.
+  // resource requests become "consumable" and carry the item's details. No
+  // use, for effects of no item, leaves them as they are.
   static void attach(const std::shared_ptr<ItemUse>& use, const EffectList& effects);
   // One dose: the base recovery goes into the first recovery of each resource
   // aimed at the user (or a recovery of its own), then everything is attached.

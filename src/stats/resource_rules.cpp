@@ -218,7 +218,7 @@ void after_payment(GameEngine& engine, const EffectRef& cause, const PaymentReco
   inherit(effects, *cause);
   if (!cause->reward_origin.empty())
     for (const EffectRef& effect : effects) effect->mark_reward(cause->reward_origin);
-  if (cause->item_use) ItemUse::attach(cause->item_use, effects);
+  ItemUse::attach(cause->item_use, effects);
   GameEngine::assign_origin(effects, cause->source_uid, cause->actor_id, cause->ancestry);
   engine.enqueue(effects);
 }
