@@ -423,5 +423,27 @@ TEST_F(ItemUses, TheUseCommandTakesTheItemAndAnEmptyOrChosenTarget) {
   EXPECT_EQ(engine.view()["owned"].as_array().back()["use_available"], Value(false));
 }
 
+TEST_F(ItemUses, InBattleAPotionIsUsedBetweenSpins) {
+  f.content.define<ActionDefinition>("U.wait");
+  potion->cooldown_turns = 0;
+  GameEngine& engine = start();
+  fixtures::EngineFixture::stand(f.add_enemy(), 500, 10);
+  f.own("U.wait");
+  engine.state.loadout = {"U.wait"};
+  const InstanceRef stack = hold("U.potion", 3);
+  f.start_battle();
+  engine.rebuild();
+  ASSERT_EQ(use(stack), Err::OK);
+  ASSERT_EQ(engine.spin(), Err::OK);
+  f.run();
+  ASSERT_EQ(engine.error_message, "");
+  ASSERT_EQ(engine.state.battle.phase, BattleState::Phase::READY);
+  ASSERT_EQ(use(stack), Err::OK);
+  EXPECT_EQ(stack->quantity, 1);
+  EXPECT_EQ(hp(), 200);
+  EXPECT_EQ(engine.state.battle.items_used, 2);
+  EXPECT_EQ(fact_data(GameFact::ITEM_USED)["first_battle_use"], Value(false));
+}
+
 }  // namespace
 }  // namespace wf
