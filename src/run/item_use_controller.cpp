@@ -160,6 +160,13 @@ bool own_condition(GameEngine& engine, const ContentInstance& instance, const Co
   return item.use_available(context);
 }
 
+// Whole turns; beyond any run's length they are all alike, and the ready-at
+// count stays far from overflowing.
+int64_t cooldown_count(double value) {
+  constexpr int64_t LONGEST = 1'000'000'000'000'000;
+  return std::clamp<int64_t>(Numeric::whole(std::ceil(value)), 0, LONGEST);
+}
+
 int64_t dose_count(double value) {
   // A rule may take the count below one; a use still gives its one dose.
   return std::clamp<int64_t>(Numeric::whole(std::floor(value)), 1, MAX_DOSES);
@@ -271,14 +278,12 @@ void ItemUseController::begin_use(GameEngine& engine, const InstanceRef& instanc
   const RuleAdjustments cooldown_terms = engine.before(user, Phase::ITEM_COOLDOWN, query, base_cooldown);
   const double cooldown = calculated(engine, user, "item_cooldown", base_cooldown, query, cooldown_terms);
   if (cooldown > 0)
-    set_ready_at(engine, user, definition.id, clock_of(engine, user) + Numeric::whole(std::ceil(cooldown)));
+    set_ready_at(engine, user, definition.id, clock_of(engine, user) + cooldown_count(cooldown));
 
   static const Id ITEM("item");
-  const int64_t units = any([](const RuleAdjustment& a) {
-    return a.kind == AdjustmentKind::FREE_RESOURCE && a.resource == ITEM;
-  })
-                            ? 0
-                            : 1;
+  const bool waived = any(
+      [](const RuleAdjustment& a) { return a.kind == AdjustmentKind::FREE_RESOURCE && a.resource == ITEM; });
+  const int64_t units = waived ? 0 : 1;
   use->doses = dose_count(calculated(engine, user, "item_effect_count", 1.0, query, adjustments));
 
   if (state.battle.is_active())

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/records/resource_result.h"
@@ -237,10 +239,20 @@ TEST_F(ItemUses, RulesSetDosesBaseRecoveryWaiversAndSuppression) {
 }
 
 TEST_F(ItemUses, CooldownRulesChangeTheWait) {
-  cooldown_rules = {RuleAdjustment::term(ValueModifier::flat("item_cooldown", 1.5))};
-  GameEngine& engine = start();
-  ASSERT_EQ(use(hold("U.potion")), Err::OK);
-  EXPECT_EQ(engine.state.item_ready_at["U.potion"], Value(4));  // the ceiling of 3.5
+  struct Case {
+    double added;
+    int64_t ready_at;
+  };
+  // The ceiling of 3.5; an endless cooldown is held far from overflowing.
+  for (Case c : {Case{1.5, 4}, Case{std::numeric_limits<double>::infinity(), 1'000'000'000'000'000}}) {
+    SCOPED_TRACE(c.added);
+    cooldown_rules = {RuleAdjustment::term(ValueModifier::flat("item_cooldown", c.added))};
+    GameEngine& engine = start();
+    const InstanceRef stack = hold("U.potion", 2);
+    ASSERT_EQ(use(stack), Err::OK);
+    EXPECT_EQ(engine.state.item_ready_at["U.potion"], Value(c.ready_at));
+    EXPECT_EQ(ItemUseController::availability(engine, stack->uid), Err::UNAVAILABLE);
+  }
 }
 
 TEST_F(ItemUses, TheBaseRecoveryJoinsTheFirstRecoveryOfItsResource) {
