@@ -23,33 +23,18 @@ namespace wf {
 class ActionExecution;
 class ActorState;
 class GameEngine;
-class ItemUse;
 class RivalSimulator;
 
 struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
-  // Stand-ins set until their code lands:
-  //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
-  //   preview_action                               battle: action preview (4)
   //   body_offer_open                              battle: possession (4)
-  //   use_claimed_reward                           run flow: item use (6)
   //   retrace_capacity                             run flow: retrace (6)
   //   rival_story_count, make_rival_simulator      rival (18)
   //   rival_adopt, rival_use_recovery_items        rival (18)
 
-  // The item-use operation that the content operations call (ItemUse::attach).
-  // Default, set with the content operations: the stand-in of RunFlowStandIns.
-  std::function<void(const std::shared_ptr<ItemUse>& use, const EffectList& effects)> attach_item_use;
-  // The use at once of a pending reward of a consumable used on claim
-  // (ItemUseController::use_reward). Default: none, and such a delivery stops.
-  std::function<void(GameEngine&, const std::string& reward_uid)> use_claimed_reward;
   // A defeated body is offered to the player (PossessionController::has_pending). Default: never.
   std::function<bool(const GameEngine&)> body_offer_open;
-  // The dry run of an action for an actor (ActionPreview::preview): its input
-  // context and, in `paid`, the priced amounts. Default: none, and scoring an
-  // action stops with a message.
-  std::function<std::shared_ptr<ActionExecution>(GameEngine&, Id action, Id actor)> preview_action;
 
   // A value of the world context that another subsystem computes
   // (RetraceController::retrace_capacity). Default: 0.

@@ -17,6 +17,7 @@
 #include "platform/record.h"
 #include "run/draw_controller.h"
 #include "run/inventory_rules.h"
+#include "run/item_use_controller.h"
 #include "run/reward_controller.h"
 
 namespace wf {
@@ -75,7 +76,7 @@ Dict owned_entry(GameEngine& engine, const ContentInstance& instance, const Cont
     entry.append("can_equip", !dormant && InventoryRules::can_equip(engine, instance));
   }
   if (dynamic_cast<const ConsumableDefinition*>(&definition))
-    entry.append("use_available", available(seams.use_availability, engine, instance.uid));
+    entry.append("use_available", ItemUseController::availability(engine, instance.uid) == Err::OK);
   return entry;
 }
 

@@ -22,7 +22,6 @@ struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
   //   body_offer                                   battle: possession (4)
-  //   use_availability                             run flow: item use (6)
   //   merchant, sale_price, sell_availability      run flow: merchants (6)
   //   events                                       run flow: events (6)
   //   courtyard                                    run flow: courtyard (6)
@@ -45,8 +44,6 @@ struct ViewSeams {
   // MerchantController::sale_price and sell_availability. Default: none and UNAVAILABLE.
   std::function<std::optional<int64_t>(GameEngine&, const std::string& uid)> sale_price;
   std::function<Err(GameEngine&, const std::string& uid)> sell_availability;
-  // ItemUseController::availability. Default: UNAVAILABLE.
-  std::function<Err(GameEngine&, const std::string& uid)> use_availability;
 };
 
 }  // namespace wf

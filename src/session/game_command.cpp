@@ -9,6 +9,7 @@
 #include "engine/game_engine.h"
 #include "run/draw_controller.h"
 #include "run/inventory_controller.h"
+#include "run/item_use_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
 
@@ -130,7 +131,9 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
   row("spin", {}, 0, "GameEngine.spin", [](GameEngine& engine, const Array&) { return code(engine.spin()); });
   row("escape", {}, 0, "EscapeRules.request", plain(&EscapeRules::request));
   row("confirm", {}, 0, "BattleStart.confirm", plain(&BattleStart::confirm));
-  row("use", {Arg::TEXT, Arg::TEXT}, 1, "ItemUseController.use");
+  row("use", {Arg::TEXT, Arg::TEXT}, 1, "ItemUseController.use", [](GameEngine& engine, const Array& args) {
+    return code(ItemUseController::use(engine, args[0].as_string(), args[1].as_string()));
+  });
   row("equip", {Arg::TEXT, Arg::BOOL}, 2, "LoadoutController.set_equipped",
       [](GameEngine& engine, const Array& args) {
         return code(LoadoutController::set_equipped(engine, args[0].as_string(), args[1].as_bool()));
