@@ -12,11 +12,14 @@
 namespace wf {
 
 Query ActionMetrics::query(const ActionDefinition& action, Id actor_id) {
-  return Query{{"actor_id", actor_id},
-               {"action_id", action.id},
-               {"action_category", ActionDefinition::category_name(action.category)},
-               {"normal_attack", action.normal_attack},
-               {"base_cooldown", action.cooldown_turns}};
+  // Interned once: every capture and every capacity or weight asks for a query.
+  static const Id ACTOR("actor_id"), ACTION("action_id"), CATEGORY("action_category"),
+      NORMAL_ATTACK("normal_attack"), BASE_COOLDOWN("base_cooldown");
+  return Query{{ACTOR, actor_id},
+               {ACTION, action.id},
+               {CATEGORY, ActionDefinition::category_name(action.category)},
+               {NORMAL_ATTACK, action.normal_attack},
+               {BASE_COOLDOWN, action.cooldown_turns}};
 }
 
 int64_t ActionMetrics::stat_capacity(const StatSheet& stats, const ActionDefinition& action) {
@@ -34,13 +37,15 @@ double ActionMetrics::stat_weight(const StatSheet& stats, const ActionDefinition
 }
 
 int64_t ActionMetrics::capacity(const GameEngine& engine, const ActionDefinition& action) {
-  const auto build = engine.build(Id("player"));
+  static const Id PLAYER("player");
+  const auto build = engine.build(PLAYER);
   if (build && contains(build->body_actions, action.id)) return 0;
   return stat_capacity(engine.state.player().stats, action);
 }
 
 double ActionMetrics::weight(const GameEngine& engine, const ActionDefinition& action) {
-  const auto build = engine.build(Id("player"));
+  static const Id PLAYER("player");
+  const auto build = engine.build(PLAYER);
   if (build && !build->unbodied_action.empty() && build->unbodied_action == action.id)
     return clamp_weight(action.weight);
   return stat_weight(engine.state.player().stats, action);

@@ -3,6 +3,9 @@
 #include "battle/action_cooldowns.h"
 #include "battle/action_executor.h"
 #include "battle/attack_resolver.h"
+#include "battle/battle_end.h"
+#include "battle/battle_start.h"
+#include "battle/item_loans.h"
 #include "battle/loadout_controller.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_system.h"
@@ -17,6 +20,7 @@
 #include "run/journey_controller.h"
 #include "run/recipe_combiner.h"
 #include "run/run_controller.h"
+#include "stats/attribute_transfer.h"
 #include "stats/resource_rules.h"
 
 namespace wf {
@@ -48,6 +52,10 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_wheel_rules(*made);
     register_draw_rules(*made);
     register_recipe_rules(*made);
+    register_battle_start_rules(*made);
+    register_battle_end_rules(*made);
+    register_item_loan_rules(*made);
+    register_attribute_transfer_rules(*made);
     register_journey_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();

@@ -4,6 +4,7 @@
 
 #include "battle/battle_controller.h"
 #include "battle/damage_debt.h"
+#include "battle/escape_rules.h"
 #include "battle/pending_damage.h"
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
@@ -16,6 +17,7 @@
 #include "platform/record.h"
 #include "run/draw_controller.h"
 #include "run/inventory_rules.h"
+#include "run/item_use_controller.h"
 #include "run/journey_controller.h"
 #include "run/reward_controller.h"
 
@@ -75,7 +77,7 @@ Dict owned_entry(GameEngine& engine, const ContentInstance& instance, const Cont
     entry.append("can_equip", !dormant && InventoryRules::can_equip(engine, instance));
   }
   if (dynamic_cast<const ConsumableDefinition*>(&definition))
-    entry.append("use_available", available(seams.use_availability, engine, instance.uid));
+    entry.append("use_available", ItemUseController::availability(engine, instance.uid) == Err::OK);
   return entry;
 }
 
@@ -170,7 +172,7 @@ Value EngineView::of(GameEngine& engine) {
   view.append("pending_battle_confirmed", state.pending_battle_confirmed);
   view.append("roulette", std::move(wheel));
   view.append("rival_available", ask(seams.rival_revealed, false, engine));
-  view.append("escape", ask(seams.escape, Dict(), engine));
+  view.append("escape", EscapeRules::describe(engine));
   view.append("draw", DrawController::view(engine));
   view.append("journey", std::move(journey));
   view.append("courtyard", ask(seams.courtyard, Dict(), engine));

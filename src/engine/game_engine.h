@@ -113,6 +113,21 @@ class GameEngine {
   RuleContext context(const ContentInstance& instance, const ContextSnapshot* snapshot = nullptr);
   // A context snapshot of the run now.
   std::shared_ptr<const ContextSnapshot> snapshot();
+  // While a hold lives, every question to the rules shares the snapshot taken
+  // first instead of taking an equal one each time: for read-only work on a
+  // run that does not change meanwhile, such as previews.
+  class SnapshotHold {
+   public:
+    explicit SnapshotHold(GameEngine& engine) : engine_(engine) { ++engine_.snapshot_holds_; }
+    ~SnapshotHold() {
+      if (--engine_.snapshot_holds_ == 0) engine_.held_snapshot_.reset();
+    }
+    SnapshotHold(const SnapshotHold&) = delete;
+    SnapshotHold& operator=(const SnapshotHold&) = delete;
+
+   private:
+    GameEngine& engine_;
+  };
   void rebuild(Id source_id = Id());
   InstanceRef owned_action(Id actor_id, Id id) const;
   // The second settle step: announces every actor whose build signature changed.
@@ -192,6 +207,8 @@ class GameEngine {
   std::vector<PendingLuck> pending_luck_;
   std::vector<std::pair<Id, BuildInputs>> build_inputs_;
   std::shared_ptr<const ContextSnapshot> last_snapshot_;
+  int snapshot_holds_ = 0;
+  std::shared_ptr<const ContextSnapshot> held_snapshot_;  // while a hold lives
   bool load_changed_run_ = false;
   // The last encoded checkpoint's size: the next one gets that room at once.
   mutable size_t checkpoint_size_ = 0;

@@ -21,9 +21,7 @@ class GameEngine;
 struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
-  //   escape                                       battle flow (4)
   //   body_offer                                   battle: possession (4)
-  //   use_availability                             run flow: item use (6)
   //   merchant, sale_price, sell_availability      run flow: merchants (6)
   //   events                                       run flow: events (6)
   //   courtyard                                    run flow: courtyard (6)
@@ -33,9 +31,8 @@ struct ViewSeams {
   std::function<std::vector<double>(GameEngine&)> rival_weights;
   // RivalSimulator::is_revealed. Default: false.
   std::function<bool(GameEngine&)> rival_revealed;
-  // EscapeRules::describe and the views of the courtyard, event, merchant
-  // and possession controllers. Default: empty.
-  std::function<Dict(GameEngine&)> escape;
+  // The views of the courtyard, event, merchant and possession controllers.
+  // Default: empty.
   std::function<Dict(GameEngine&)> courtyard;
   std::function<Dict(GameEngine&)> events;
   std::function<Dict(GameEngine&)> merchant;
@@ -43,8 +40,6 @@ struct ViewSeams {
   // MerchantController::sale_price and sell_availability. Default: none and UNAVAILABLE.
   std::function<std::optional<int64_t>(GameEngine&, const std::string& uid)> sale_price;
   std::function<Err(GameEngine&, const std::string& uid)> sell_availability;
-  // ItemUseController::availability. Default: UNAVAILABLE.
-  std::function<Err(GameEngine&, const std::string& uid)> use_availability;
 };
 
 }  // namespace wf

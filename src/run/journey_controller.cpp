@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/battle_start.h"
 #include "battle/status_rules.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -65,14 +66,6 @@ bool story_completed(const GameEngine& engine, Id story) {
 // land in this build a run that reaches one cannot go on.
 void offer_story(GameEngine& engine, Id story) {
   engine.fail(printf_format("Story offers are not available yet: %s", story.str()));
-}
-
-// The boss battle: queued unconfirmed, taking the step's entry, under the
-// default encounter rules.
-void queue_boss_battle(GameEngine& engine, Id boss) {
-  const auto& request = engine.rules().seams.request_battle;
-  if (!request || request(engine, boss) != Err::OK)
-    engine.fail("The boss battle cannot be queued: " + boss.str());
 }
 
 void publish_blank(GameEngine& engine, Id kind, Dict data) {
@@ -343,7 +336,7 @@ void JourneyController::start_boss(GameEngine& engine) {
   const Id story =
       story_for(engine, &CharacterDefinition::boss_story_overrides, region->id, region->boss_story);
   if (story.empty() || journey.clear_count > 0)
-    queue_boss_battle(engine, region->boss_id);
+    BattleStart::queue_start(engine, region->boss_id);
   else
     offer_story(engine, story);
 }

@@ -12,6 +12,7 @@
 #include "model/records/game_fact.h"
 #include "platform/check.h"
 #include "run/inventory_rules.h"
+#include "run/item_use_controller.h"
 #include "run/reward_grant.h"
 
 namespace wf {
@@ -138,9 +139,7 @@ void RewardController::deliver_reward(GameEngine& engine, const std::string& uid
   WF_CHECK(reward != nullptr, "No pending reward: %s", uid);
   const ItemDefinition& item = item_of(engine, reward->item_id);
   if (ConsumableDefinition::used_on_claim(item)) {
-    const auto& use = engine.rules().seams.use_claimed_reward;
-    WF_CHECK(static_cast<bool>(use), "Items used on claim need the item use rules: %s", item.id.str());
-    use(engine, uid);
+    ItemUseController::use_reward(engine, uid);
     return;
   }
   const int64_t portion = item.stackable ? reward->quantity : 1;

@@ -3,10 +3,13 @@
 #include <cmath>
 #include <utility>
 
+#include "battle/battle_start.h"
+#include "battle/escape_rules.h"
 #include "battle/loadout_controller.h"
 #include "engine/game_engine.h"
 #include "run/draw_controller.h"
 #include "run/inventory_controller.h"
+#include "run/item_use_controller.h"
 #include "run/journey_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
@@ -129,9 +132,11 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
   row("battle", {Arg::ID}, 1, "GameEngine.start_battle",
       [](GameEngine& engine, const Array& args) { return code(engine.start_battle(args[0].as_id())); });
   row("spin", {}, 0, "GameEngine.spin", [](GameEngine& engine, const Array&) { return code(engine.spin()); });
-  row("escape", {}, 0, "EscapeRules.request");
-  row("confirm", {}, 0, "BattleController.confirm");
-  row("use", {Arg::TEXT, Arg::TEXT}, 1, "ItemUseController.use");
+  row("escape", {}, 0, "EscapeRules.request", plain(&EscapeRules::request));
+  row("confirm", {}, 0, "BattleStart.confirm", plain(&BattleStart::confirm));
+  row("use", {Arg::TEXT, Arg::TEXT}, 1, "ItemUseController.use", [](GameEngine& engine, const Array& args) {
+    return code(ItemUseController::use(engine, args[0].as_string(), args[1].as_string()));
+  });
   row("equip", {Arg::TEXT, Arg::BOOL}, 2, "LoadoutController.set_equipped",
       [](GameEngine& engine, const Array& args) {
         return code(LoadoutController::set_equipped(engine, args[0].as_string(), args[1].as_bool()));

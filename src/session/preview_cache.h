@@ -30,7 +30,6 @@ class PreviewCache {
   // the definition's own numbers or an empty record.
   struct Seams {
     std::function<Dict(GameEngine&, Id action)> action_info;  // with an engine
-    std::function<Dict(GameEngine&, Id action)> availability;
     std::function<Dict(GameEngine&, Id enemy, Id action)> enemy_action_info;
   };
 

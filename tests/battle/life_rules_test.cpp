@@ -38,6 +38,8 @@ struct Life : ::testing::Test {
     boss.rank = EnemyDefinition::Rank::BOSS;
     f.rules->dispatch.set(RuleEffect::Kind::SETTLED_DAMAGE,
                           [this](GameEngine&, const EffectRef& effect) { settled.push_back(effect); });
+    // Deaths are looked at here before a battle's end decides anything.
+    f.rules->settle_chain.set(SettleChain::Step::FINISH_BATTLE, nullptr);
     GameEngine& engine = f.start(3);
     ActorState& player = engine.state.player();
     player.stats.base = {{"hp_max", 100}, {"mp_max", 40}};

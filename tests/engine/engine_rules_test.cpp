@@ -46,14 +46,31 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
     if (!rules.settle_chain.has(static_cast<SettleChain::Step>(i))) steps.push_back(STEP_NAMES[i]);
 
   // Shortened by every subsystem that registers its handlers and steps.
+  // clang-format off
   const Names missing_kinds = {
-      "EVENT_FLAG",    "CHAIN_PROGRESS",  "EVENT_PROGRESS",
-      "OFFER_EVENT",        "TRADE_REFRESH",    "TRADE_GIFT",    "SUMMON_MERCHANT", "TRADE_REFRESH_CREDITS",
-      "COURTYARD_PROGRESS", "BELL_OWNERSHIP",   "ENEMY_DEPARTURE", "SNAPSHOT_ACTOR",
-      "BORROW_EQUIPMENT",   "RETURN_EQUIPMENT", "RETRACE_ROUTE", "ACTOR_DEPARTURE", "TRANSFER_ATTRIBUTES"};
+      "EVENT_FLAG",
+      "CHAIN_PROGRESS",
+      "EVENT_PROGRESS",
+      "OFFER_EVENT",
+      "TRADE_REFRESH",
+      "TRADE_GIFT",
+      "SUMMON_MERCHANT",
+      "TRADE_REFRESH_CREDITS",
+      "COURTYARD_PROGRESS",
+      "BELL_OWNERSHIP",
+      "RETRACE_ROUTE",
+  };
   const Names missing_steps = {
-      "FINISH_BATTLE",    "POSSESSION", "EVENT",        "COURTYARD",     "MERCHANTS",
-      "FIXED_ENCOUNTERS", "BEGIN_BATTLE", "PREPARE_RIVAL", "ADVANCE_RIVAL", "RIVAL_RULES"};
+      "POSSESSION",
+      "EVENT",
+      "COURTYARD",
+      "MERCHANTS",
+      "FIXED_ENCOUNTERS",
+      "PREPARE_RIVAL",
+      "ADVANCE_RIVAL",
+      "RIVAL_RULES",
+  };
+  // clang-format on
   EXPECT_EQ(kinds, missing_kinds);
   EXPECT_EQ(steps, missing_steps);
 }

@@ -128,7 +128,6 @@ TEST_F(Views, OwnedEntriesCarryTheKeysOfTheirClass) {
   f.rules->seams.view.sell_availability = [](GameEngine& engine, const std::string& uid) {
     return engine.state.find_instance(uid)->definition_id == Id("S.scroll") ? Err::OK : Err::UNAVAILABLE;
   };
-  f.rules->seams.view.use_availability = [](GameEngine&, const std::string&) { return Err::OK; };
   GameEngine& engine = start();
   const Value view = engine.view();
   const Array& owned = view["owned"].as_array();
@@ -203,8 +202,7 @@ TEST_F(Views, UnsetPartsGiveTheirDefaults) {
   const Value& scroll = view["owned"].as_array()[3];
   EXPECT_TRUE(scroll["sale_price"].is_null());
   EXPECT_EQ(scroll["can_sell"], Value(false));
-  EXPECT_EQ(scroll["use_available"], Value(false));
-  for (const char* key : {"escape", "courtyard", "events", "merchant", "body_offer"}) {
+  for (const char* key : {"courtyard", "events", "merchant", "body_offer"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(view[key], Value(Dict{}));
   }

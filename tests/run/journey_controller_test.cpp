@@ -9,9 +9,12 @@
 
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
+#include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/enemy_definition.h"
 #include "model/definitions/event_definition.h"
 #include "model/definitions/region_definition.h"
+#include "model/records/attack_request.h"
 #include "platform/value_codec.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
@@ -22,7 +25,7 @@ namespace wf {
 namespace {
 
 using ::testing::ElementsAre;
-using Phase = JourneyState::Phase;
+using JourneyPhase = JourneyState::Phase;
 
 constexpr const char* WALKER = "character.journey.walker";
 constexpr const char* FIRST = "region.journey.first";
@@ -52,28 +55,47 @@ RegionDefinition& journey_region(fixtures::EngineFixture& f, Id id, int64_t stag
   return region;
 }
 
-// A walker with potions and tonics who crosses two fixture regions of three
-// and two steps, each ending with a boss whose battle the fake battle flow
-// ends at once with `boss_outcome`.
+// A sure hit of 1000: every boss falls to the first spin.
+struct JourneyStrike : ActionDefinition {
+  ActionSteps steps(const ActionContext&) const override {
+    return {ActionStep::attack([](const ActionContext&) {
+      AttackRequest request(1000, AttackRequest::DamageType::PHYSICAL);
+      request.can_evade = false;
+      request.can_crit = false;
+      return request;
+    })};
+  }
+};
+
+struct JourneyWait : ActionDefinition {
+  ActionSteps steps(const ActionContext&) const override {
+    return {ActionStep::effects([](const ActionContext&) { return EffectList{}; })};
+  }
+};
+
+// A walker with potions, tonics and one strike on the wheel, who crosses two
+// fixture regions of three and two steps, each ending with a weak boss.
 struct JourneyRig {
   JourneyRig() {
     fixtures::add_item_fixtures(f.content);
+    f.content.define<JourneyStrike>("action.journey.strike");
+    f.content.define<JourneyWait>("action.journey.wait");
+    for (const char* id : {"enemy.journey.ogre", "enemy.journey.wyrm"}) {
+      auto& boss = f.content.define<EnemyDefinition>(id);
+      boss.base_stats = {{"hp_max", 10}, {"mp_max", 5}};
+      boss.actions = {"action.journey.wait"};
+    }
     auto& walker = f.content.define<CharacterDefinition>(WALKER);
-    walker.base_stats = {{"hp_max", 100}, {"mp_max", 20}};
+    walker.base_stats = {{"hp_max", 100}, {"mp_max", 20}, {"roulette_capacity", 10}};
     walker.starting_gold = 40;
     walker.starting_draw_chances = 1;
     walker.starting_region = FIRST;
+    walker.starting_actions = {"action.journey.strike"};
+    walker.starting_loadout = {"action.journey.strike"};
     walker.starting_items = {StartingItem(fixtures::POTION, 3), StartingItem(fixtures::TONIC, 2)};
     first_region = &journey_region(f, FIRST, 1, 3, Id("enemy.journey.ogre"), SECOND);
     journey_region(f, SECOND, 2, 2, Id("enemy.journey.wyrm"), Id());
     f.scripted("talent.journey.boots").tags = {"travel"};
-    f.rules->seams.request_battle = [this](GameEngine& engine, Id enemy) {
-      bosses.push_back(enemy.str());
-      engine.state.battle.phase = BattleState::Phase::ENDED;
-      engine.state.battle.outcome = boss_outcome;
-      engine.state.battle.is_stage_boss = true;
-      return Err::OK;
-    };
   }
   GameEngine& start() {
     GameEngine& engine = f.start(11);
@@ -84,15 +106,38 @@ struct JourneyRig {
   Err command(const char* op, Array args = {}) {
     Err code = GameCommand::execute(f.engine(), GameCommand::make(op, std::move(args)), *table).error;
     f.run();
+    played.push_back(op);
     return code;
+  }
+  // The queued boss battle, confirmed and fought with spins to its end.
+  void fight_boss() {
+    ASSERT_FALSE(f.engine().state.pending_battle.empty());
+    ASSERT_EQ(command("confirm"), Err::OK) << f.engine().error_message;
+    for (int i = 0; i < 10 && f.engine().state.battle.is_active(); ++i) {
+      ASSERT_EQ(command("spin"), Err::OK) << f.engine().error_message;
+    }
+    ASSERT_FALSE(f.engine().state.battle.is_active());
+    if (!f.engine().state.battle.pending_rewards.empty()) {
+      ASSERT_EQ(command("claim_battle"), Err::OK);
+    }
+  }
+  // The battle flow's end of the queued boss battle, as a test decides it.
+  void end_boss(BattleOutcome outcome, bool alive = true) {
+    GameState& state = f.engine().state;
+    ASSERT_FALSE(state.pending_battle.empty());
+    state.pending_battle = Id();
+    state.battle.phase = BattleState::Phase::ENDED;
+    state.battle.outcome = outcome;
+    state.battle.is_stage_boss = true;
+    state.player().alive = alive;
+    ASSERT_EQ(f.command({}), Err::OK);
   }
   JourneyState& journey() { return f.engine().state.journey; }
 
   fixtures::EngineFixture f;
   std::shared_ptr<CommandTable> table = CommandTable::standard();
-  std::vector<std::string> bosses;
+  std::vector<std::string> played;
   RegionDefinition* first_region = nullptr;
-  BattleOutcome boss_outcome = BattleOutcome::VICTORY;
 };
 
 struct JourneyRun : ::testing::Test, JourneyRig {};
@@ -116,7 +161,7 @@ TEST_F(JourneyRun, StartGivesTheKitAndEntersTheFirstRegion) {
   // A stack of three arrives as one receipt; two tonics as two.
   EXPECT_EQ(receipts_of(engine, fixtures::POTION), 1);
   EXPECT_EQ(receipts_of(engine, fixtures::TONIC), 2);
-  EXPECT_EQ(journey().phase, Phase::TRAVEL);
+  EXPECT_EQ(journey().phase, JourneyPhase::TRAVEL);
   EXPECT_EQ(journey().region_id, Id(FIRST));
   EXPECT_EQ(journey().remaining_steps, 3);
   EXPECT_EQ(journey().location_id, Id("gate"));
@@ -179,34 +224,52 @@ TEST_F(JourneyRun, ARefusedStartLeavesNothingHalfMade) {
 // The whole fixture run by commands; after every command the checkpoint
 // loads into a fresh engine and captures the same bytes, and a run resumed
 // from any command's checkpoint ends in the same bytes as the unbroken one.
+// The whole fixture run by commands, both bosses fought on the wheel; after
+// every command the checkpoint loads into a fresh engine and captures the
+// same bytes, and a run resumed from any command's checkpoint ends in the same
+// bytes as the unbroken one.
 TEST_F(JourneyRun, WalksBothRegionsToCompletionByCommands) {
   GameEngine& engine = start();
-  const char* const script[] = {"advance", "advance", "advance", "advance", "advance"};
+  played.clear();
   std::vector<Value> checkpoints{engine.capture_checkpoint()};
-  for (const char* op : script) {
+  auto step = [&](const char* op) {
     ASSERT_EQ(command(op), Err::OK) << op << " " << engine.error_message;
     ASSERT_TRUE(checkpoint_round_trips(engine)) << op;
     checkpoints.push_back(engine.capture_checkpoint());
-    if (journey().region_id == Id(FIRST)) {
-      EXPECT_EQ(journey().phase, Phase::TRAVEL);
-    }
-  }
-  EXPECT_THAT(bosses, ElementsAre("enemy.journey.ogre", "enemy.journey.wyrm"));
-  EXPECT_EQ(journey().phase, Phase::COMPLETE);
+  };
+  for (int i = 0; i < 3; ++i) step("advance");
+  EXPECT_EQ(journey().phase, JourneyPhase::BOSS);
+  EXPECT_EQ(engine.state.pending_battle, Id("enemy.journey.ogre"));
+  EXPECT_FALSE(JourneyController::can_advance(engine));
+  EXPECT_EQ(command("boss"), Err::UNAVAILABLE);
+  played.pop_back();
+  step("confirm");
+  while (engine.state.battle.is_active()) step("spin");
+  if (!engine.state.battle.pending_rewards.empty()) step("claim_battle");
+  EXPECT_EQ(journey().region_id, Id(SECOND));
+  EXPECT_EQ(journey().phase, JourneyPhase::TRAVEL);
+  for (int i = 0; i < 2; ++i) step("advance");
+  EXPECT_EQ(engine.state.pending_battle, Id("enemy.journey.wyrm"));
+  step("confirm");
+  while (engine.state.battle.is_active()) step("spin");
+  if (!engine.state.battle.pending_rewards.empty()) step("claim_battle");
+  ASSERT_EQ(engine.error_message, "");
+  EXPECT_EQ(journey().phase, JourneyPhase::COMPLETE);
   EXPECT_EQ(journey().region_id, Id(SECOND));
   EXPECT_EQ(journey().clears(), 2);
   EXPECT_EQ(journey().previous_region, Id(FIRST));
   EXPECT_EQ(engine.state.completed_steps, 5);
   EXPECT_TRUE(RunController::is_finished(engine));
   EXPECT_EQ(command("advance"), Err::UNAVAILABLE);
+  played.pop_back();
   Bytes finished;
   engine.encode_checkpoint(finished);
 
   for (size_t k = 0; k < checkpoints.size(); ++k) {
     GameEngine resumed(engine.registry, 1, engine.shared_rules());
     ASSERT_EQ(resumed.load_checkpoint(checkpoints[k]), Err::OK);
-    for (size_t i = k; i < std::size(script); ++i) {
-      ASSERT_EQ(GameCommand::execute(resumed, GameCommand::make(script[i]), *table).error, Err::OK);
+    for (size_t i = k; i < played.size(); ++i) {
+      ASSERT_EQ(GameCommand::execute(resumed, GameCommand::make(played[i]), *table).error, Err::OK);
       while (resumed.is_busy()) resumed.pump();
     }
     Bytes bytes;
@@ -215,25 +278,12 @@ TEST_F(JourneyRun, WalksBothRegionsToCompletionByCommands) {
   }
 }
 
-TEST_F(JourneyRun, TheLastStepStartsTheBossAndItsWinMovesToTheNextRegion) {
+TEST_F(JourneyRun, ABossWinClearsTheRegionOnceAndMovesOn) {
   GameEngine& engine = start();
-  f.rules->seams.request_battle = [this](GameEngine& e, Id enemy) {
-    bosses.push_back(enemy.str());
-    e.state.pending_battle = enemy;  // queued: the journey waits for it
-    return Err::OK;
-  };
   for (int i = 0; i < 3; ++i) ASSERT_EQ(command("advance"), Err::OK);
-  EXPECT_EQ(journey().phase, Phase::BOSS);
-  EXPECT_FALSE(JourneyController::can_advance(engine));
-  EXPECT_EQ(command("boss"), Err::UNAVAILABLE);
-  // The battle flow runs the battle and wins it; the next settle clears the
-  // region once and enters the next.
-  engine.state.pending_battle = Id();
-  engine.state.battle.phase = BattleState::Phase::ENDED;
-  engine.state.battle.outcome = BattleOutcome::VICTORY;
-  ASSERT_EQ(f.command({}), Err::OK);
+  end_boss(BattleOutcome::VICTORY);
   EXPECT_EQ(journey().region_id, Id(SECOND));
-  EXPECT_EQ(journey().phase, Phase::TRAVEL);
+  EXPECT_EQ(journey().phase, JourneyPhase::TRAVEL);
   EXPECT_EQ(journey().clears(), 1);
   // The first clear pays before STAGE_CLEARED; the next region's entry pays after it.
   EXPECT_THAT(fact_kinds(engine, {GameFact::STAGE_CLEARED, GameFact::OUTSIDE_ENTERED, GameFact::GOLD_GAINED}),
@@ -252,6 +302,7 @@ TEST_F(JourneyRun, TheLastStepStartsTheBossAndItsWinMovesToTheNextRegion) {
 TEST_F(JourneyRun, ARegionClearedBeforeOffersItsBossAtOnceOnReturn) {
   GameEngine& engine = start();
   for (int i = 0; i < 3; ++i) ASSERT_EQ(command("advance"), Err::OK);
+  end_boss(BattleOutcome::VICTORY);
   ASSERT_EQ(journey().region_id, Id(SECOND));
   first_region->boss_story = Id("story.journey.ogre");
   ASSERT_EQ(engine.start_command(), Err::OK);
@@ -259,7 +310,7 @@ TEST_F(JourneyRun, ARegionClearedBeforeOffersItsBossAtOnceOnReturn) {
   f.run();
   ASSERT_EQ(engine.error_message, "");
   EXPECT_EQ(journey().region_id, Id(FIRST));
-  EXPECT_EQ(journey().phase, Phase::TRAVEL);
+  EXPECT_EQ(journey().phase, JourneyPhase::TRAVEL);
   EXPECT_EQ(journey().remaining_steps, 1);
   EXPECT_TRUE(journey().boss_available);
   EXPECT_TRUE(engine.state.events.entry_selected);
@@ -270,7 +321,8 @@ TEST_F(JourneyRun, ARegionClearedBeforeOffersItsBossAtOnceOnReturn) {
   EXPECT_TRUE(checkpoint_round_trips(engine));
   ASSERT_EQ(command("boss"), Err::OK);
   EXPECT_EQ(engine.error_message, "");
-  EXPECT_THAT(bosses, ElementsAre("enemy.journey.ogre", "enemy.journey.ogre"));
+  EXPECT_EQ(engine.state.pending_battle, Id("enemy.journey.ogre"));
+  end_boss(BattleOutcome::VICTORY);
   EXPECT_EQ(journey().region_id, Id(SECOND));
   EXPECT_EQ(journey().clears(), 2);
 }
@@ -283,31 +335,26 @@ TEST_F(JourneyRun, ABossLeftAliveReturnsToTravelWithTheBossOnOffer) {
        {BattleOutcome::ESCAPED, BattleOutcome::ENEMY_ESCAPED, BattleOutcome::DEFEAT}) {
     JourneyRig run;
     GameEngine& engine = run.start();
-    run.boss_outcome = outcome;
     for (int i = 0; i < 3; ++i) ASSERT_EQ(run.command("advance"), Err::OK);
+    run.end_boss(outcome);
     const int label = static_cast<int>(outcome);
-    EXPECT_EQ(run.journey().phase, Phase::TRAVEL) << label;
+    EXPECT_EQ(run.journey().phase, JourneyPhase::TRAVEL) << label;
     EXPECT_TRUE(run.journey().boss_available) << label;
     EXPECT_EQ(engine.state.events.slots[4], EventState::BOSS_ENTRY) << label;
-    EXPECT_EQ(run.bosses.size(), 1u) << label;
+    EXPECT_TRUE(engine.state.pending_battle.empty()) << label;
     EXPECT_TRUE(JourneyController::can_challenge_boss(engine)) << label;
-    run.boss_outcome = BattleOutcome::VICTORY;
     ASSERT_EQ(run.command("boss"), Err::OK) << label;
-    EXPECT_EQ(run.journey().region_id, Id(SECOND)) << label;
     EXPECT_EQ(engine.state.events.slots[4], "") << label;
+    run.fight_boss();
+    EXPECT_EQ(run.journey().region_id, Id(SECOND)) << label;
   }
 }
 
 TEST_F(JourneyRun, ABossBattleThatKillsThePlayerEndsTheRunInDefeat) {
   start();
-  f.rules->seams.request_battle = [](GameEngine& e, Id) {
-    e.state.player().alive = false;
-    e.state.battle.phase = BattleState::Phase::ENDED;
-    e.state.battle.outcome = BattleOutcome::DEFEAT;
-    return Err::OK;
-  };
   for (int i = 0; i < 3; ++i) ASSERT_EQ(command("advance"), Err::OK);
-  EXPECT_EQ(journey().phase, Phase::DEFEATED);
+  end_boss(BattleOutcome::DEFEAT, false);
+  EXPECT_EQ(journey().phase, JourneyPhase::DEFEATED);
   EXPECT_EQ(command("boss"), Err::UNAVAILABLE);
 }
 
@@ -342,11 +389,10 @@ TEST_F(JourneyRun, AddedStepsAndRouteShifts) {
   EXPECT_EQ(journey().remaining_steps, remaining + 1);
 
   ASSERT_EQ(command("boss"), Err::OK);
-  EXPECT_EQ(journey().region_id, Id(SECOND));
+  EXPECT_EQ(journey().phase, JourneyPhase::BOSS);
   // Outside travel added steps do nothing.
-  journey().phase = Phase::NARRATIVE;
   ASSERT_EQ(f.command({RuleEffect::add_steps(5)}), Err::OK);
-  EXPECT_EQ(journey().remaining_steps, 2);
+  EXPECT_EQ(journey().remaining_steps, remaining + 1);
 }
 
 TEST_F(JourneyRun, AFledStageBossClearsTheRegionOnlyWhenARegionFollows) {
@@ -363,7 +409,7 @@ TEST_F(JourneyRun, AFledStageBossClearsTheRegionOnlyWhenARegionFollows) {
   EXPECT_FALSE(engine.state.battle.fled_stage_boss);
   ASSERT_EQ(flee(), Err::OK);
   EXPECT_EQ(journey().region_id, Id(SECOND));
-  EXPECT_EQ(journey().phase, Phase::TRAVEL);
+  EXPECT_EQ(journey().phase, JourneyPhase::TRAVEL);
   EXPECT_FALSE(engine.state.battle.fled_stage_boss);
   EXPECT_EQ(journey().clears(), 1);
 }
