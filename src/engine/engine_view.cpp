@@ -16,6 +16,7 @@
 #include "model/values/numeric.h"
 #include "platform/record.h"
 #include "run/inventory_rules.h"
+#include "run/merchant_controller.h"
 #include "run/reward_controller.h"
 
 namespace wf {
@@ -65,10 +66,9 @@ Dict owned_entry(GameEngine& engine, const ContentInstance& instance, const Cont
   if (definition.kind == ContentDefinition::Kind::TALENT)
     entry.append("occupies_talent_slot", definition.occupies_talent_slot);
   if (item) {
-    const std::optional<int64_t> price =
-        seams.sale_price ? seams.sale_price(engine, instance.uid) : std::optional<int64_t>();
+    const std::optional<int64_t> price = MerchantController::sale_price(engine, instance.uid);
     entry.append("sale_price", price ? Value(*price) : Value());
-    entry.append("can_sell", available(seams.sell_availability, engine, instance.uid));
+    entry.append("can_sell", MerchantController::sell_availability(engine, instance.uid) == Err::OK);
   }
   if (dynamic_cast<const EquipmentDefinition*>(&definition)) {
     entry.append("can_equip", !dormant && InventoryRules::can_equip(engine, instance));
@@ -174,7 +174,7 @@ Value EngineView::of(GameEngine& engine) {
   view.append("journey", std::move(journey));
   view.append("courtyard", ask(seams.courtyard, Dict(), engine));
   view.append("events", ask(seams.events, Dict(), engine));
-  view.append("merchant", ask(seams.merchant, Dict(), engine));
+  view.append("merchant", MerchantController::view(engine));
   view.append("rewards", RewardController::view(engine));
   view.append("body_offer", ask(seams.body_offer, Dict(), engine));
   view.append("level", state.level);

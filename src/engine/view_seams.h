@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,6 @@ struct ViewSeams {
   //   escape                                       battle flow (4)
   //   body_offer                                   battle: possession (4)
   //   use_availability                             run flow: item use (6)
-  //   merchant, sale_price, sell_availability      run flow: merchants (6)
   //   events                                       run flow: events (6)
   //   draw                                         run flow: talent draws (6)
   //   courtyard                                    run flow: courtyard (6)
@@ -35,20 +33,16 @@ struct ViewSeams {
   std::function<std::vector<double>(GameEngine&)> rival_weights;
   // RivalSimulator::is_revealed. Default: false.
   std::function<bool(GameEngine&)> rival_revealed;
-  // EscapeRules::describe and the views of the draw, courtyard, event,
-  // merchant and possession controllers. Default: empty.
+  // EscapeRules::describe and the views of the draw, courtyard, event and
+  // possession controllers. Default: empty.
   std::function<Dict(GameEngine&)> escape;
   std::function<Dict(GameEngine&)> draw;
   std::function<Dict(GameEngine&)> courtyard;
   std::function<Dict(GameEngine&)> events;
-  std::function<Dict(GameEngine&)> merchant;
   std::function<Dict(GameEngine&)> body_offer;
   // JourneyController::can_advance and can_challenge_boss. Default: false.
   std::function<bool(GameEngine&)> can_advance;
   std::function<bool(GameEngine&)> can_challenge_boss;
-  // MerchantController::sale_price and sell_availability. Default: none and UNAVAILABLE.
-  std::function<std::optional<int64_t>(GameEngine&, const std::string& uid)> sale_price;
-  std::function<Err(GameEngine&, const std::string& uid)> sell_availability;
   // ItemUseController::availability. Default: UNAVAILABLE.
   std::function<Err(GameEngine&, const std::string& uid)> use_availability;
 };

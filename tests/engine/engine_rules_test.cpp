@@ -46,17 +46,14 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
     if (!rules.settle_chain.has(static_cast<SettleChain::Step>(i))) steps.push_back(STEP_NAMES[i]);
 
   // Shortened by every subsystem that registers its handlers and steps.
-  const Names missing_kinds = {"DRAW_CHANCES",          "DRAW_REQUEST",     "SEARCH",
-                               "RESERVE_RECIPE",        "ADD_STEPS",        "EVENT_FLAG",
-                               "CHAIN_PROGRESS",        "EVENT_PROGRESS",   "OFFER_EVENT",
-                               "TRADE_REFRESH",         "TRADE_GIFT",       "SUMMON_MERCHANT",
-                               "TRADE_REFRESH_CREDITS", "INVOKE_SEARCH",    "COURTYARD_PROGRESS",
-                               "BELL_OWNERSHIP",        "SHIFT_ROUTE",      "ENEMY_DEPARTURE",
-                               "SNAPSHOT_ACTOR",        "BORROW_EQUIPMENT", "RETURN_EQUIPMENT",
-                               "RETRACE_ROUTE",         "ACTOR_DEPARTURE",  "TRANSFER_ATTRIBUTES"};
-  const Names missing_steps = {"FINISH_BATTLE", "POSSESSION",       "EVENT",      "COURTYARD",    "RECIPES",
-                               "MERCHANTS",     "FIXED_ENCOUNTERS", "JOURNEY",    "BEGIN_BATTLE", "DRAW",
-                               "PREPARE_RIVAL", "ADVANCE_RIVAL",    "RIVAL_RULES"};
+  const Names missing_kinds = {
+      "DRAW_CHANCES",       "DRAW_REQUEST",     "SEARCH",         "RESERVE_RECIPE",  "ADD_STEPS",
+      "EVENT_FLAG",         "CHAIN_PROGRESS",   "EVENT_PROGRESS", "OFFER_EVENT",     "INVOKE_SEARCH",
+      "COURTYARD_PROGRESS", "BELL_OWNERSHIP",   "SHIFT_ROUTE",    "ENEMY_DEPARTURE", "SNAPSHOT_ACTOR",
+      "BORROW_EQUIPMENT",   "RETURN_EQUIPMENT", "RETRACE_ROUTE",  "ACTOR_DEPARTURE", "TRANSFER_ATTRIBUTES"};
+  const Names missing_steps = {"FINISH_BATTLE", "POSSESSION",       "EVENT",         "COURTYARD",
+                               "RECIPES",       "FIXED_ENCOUNTERS", "JOURNEY",       "BEGIN_BATTLE",
+                               "DRAW",          "PREPARE_RIVAL",    "ADVANCE_RIVAL", "RIVAL_RULES"};
   EXPECT_EQ(kinds, missing_kinds);
   EXPECT_EQ(steps, missing_steps);
 }
