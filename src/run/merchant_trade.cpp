@@ -17,10 +17,9 @@
 #include "model/definitions/region_definition.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "run/event_controller.h"
 #include "run/inventory_rules.h"
 #include "run/merchant_controller.h"
-#include "run/reward_controller.h"
-#include "run/run_controller.h"
 #include "stats/resource_resolver.h"
 
 namespace wf {
@@ -60,16 +59,6 @@ MerchantInstance* trading_with(GameEngine& engine, const std::string& uid) {
   return merchant && merchant->uid == uid ? merchant : nullptr;
 }
 
-// Candidates shown and the round not suspended: the draw holds up play.
-bool draw_blocks_play(const GameEngine& engine) {
-  if (!engine.state.draw.is_dict()) return false;
-  const Dict& draw = engine.state.draw.as_dict();
-  const Value* candidates = draw.find("candidates");
-  const Value* suspended = draw.find("suspended");
-  const bool shown = candidates && candidates->is_array() && !candidates->as_array().empty();
-  return shown && !(suspended && suspended->is_bool() && suspended->as_bool());
-}
-
 double unrestricted_or_spent(const GameEngine& engine, const MerchantInstance& merchant) {
   return MerchantController::merchant_node(engine, merchant).merchant_unrestricted
              ? std::numeric_limits<double>::infinity()
@@ -103,8 +92,6 @@ void journey_experience(GameEngine& engine, Id kind) {
 // the first free entry slot or at the end of the waiting queue.
 std::string offer_summoned(GameEngine& engine, const EventDefinition& definition) {
   EventState& events = engine.state.events;
-  WF_CHECK(definition.can_offer(world_context(engine)), "Event appearance limit reached: %s",
-           definition.id.str());
   WF_CHECK(definition.occupies_entry, "Required stories must be activated directly");
   const Value* count = events.offered.find(definition.id.str());
   events.offered.set(definition.id.str(), (count && count->is_int() ? count->as_int() : 0) + 1);
@@ -152,9 +139,7 @@ Err pay_refresh(GameEngine& engine, MerchantInstance& merchant, double price, bo
 }  // namespace
 
 bool MerchantController::can_trade(const GameEngine& engine) {
-  const GameState& state = engine.state;
-  return !RunController::is_finished(engine) && !state.courtyard.previewing && state.pending_battle.empty() &&
-         !state.battle.is_active() && !draw_blocks_play(engine) && !RewardController::has_pending(engine);
+  return EventController::can_interact(engine);
 }
 
 double MerchantController::price(GameEngine& engine, const MerchantInstance& merchant,
@@ -434,6 +419,9 @@ bool MerchantController::settle(GameEngine& engine) {
   engine.state.merchant_requests.erase(engine.state.merchant_requests.begin());
   const auto* event = engine.registry.find_as<EventDefinition>(event_id);
   WF_CHECK(event != nullptr, "Unknown merchant event: %s", event_id.str());
+  // Other offers may have reached the event's limit while the request waited:
+  // the request lapses instead of stopping the run.
+  if (!event->can_offer(world_context(engine))) return true;
   const std::string uid = offer_summoned(engine, *event);
   engine.publish(std::make_shared<GameFact>(GameFact::MERCHANT_SUMMONED,
                                             Dict{{"event_id", event_id}, {"event_uid", uid}}));
