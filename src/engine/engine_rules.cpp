@@ -14,6 +14,7 @@
 #include "model/definitions/journey_cycle.h"
 #include "run/inventory_controller.h"
 #include "run/merchant_controller.h"
+#include "run/retrace_controller.h"
 #include "run/run_controller.h"
 #include "stats/resource_rules.h"
 
@@ -40,6 +41,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_loadout_rules(*made);
     register_inventory_rules(*made);
     register_merchant_rules(*made);
+    register_retrace_rules(*made);
     register_resource_rules(*made);
     register_attack_rules(*made);
     register_execution_rules(*made);

@@ -35,7 +35,6 @@ struct EngineSeams {
   //   preview_action                               battle: action preview (4)
   //   body_offer_open                              battle: possession (4)
   //   use_claimed_reward                           run flow: item use (6)
-  //   retrace_capacity                             run flow: retrace (6)
   //   rival_story_count, make_rival_simulator      rival (18)
 
   // The item-use operation that the content operations call (ItemUse::attach).
@@ -50,10 +49,6 @@ struct EngineSeams {
   // context and, in `paid`, the priced amounts. Default: none, and scoring an
   // action stops with a message.
   std::function<std::shared_ptr<ActionExecution>(GameEngine&, Id action, Id actor)> preview_action;
-
-  // A value of the world context that another subsystem computes
-  // (RetraceController::retrace_capacity). Default: 0.
-  std::function<int64_t(const GameEngine&)> retrace_capacity;
 
   // The end of a cycle (RewardSummary::capture). Default: nothing.
   std::function<void(GameEngine&, const std::vector<FactRef>& facts)> capture_reward_summary;

@@ -47,10 +47,10 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
 
   // Shortened by every subsystem that registers its handlers and steps.
   const Names missing_kinds = {
-      "DRAW_CHANCES",       "DRAW_REQUEST",     "SEARCH",         "RESERVE_RECIPE",  "ADD_STEPS",
-      "EVENT_FLAG",         "CHAIN_PROGRESS",   "EVENT_PROGRESS", "OFFER_EVENT",     "INVOKE_SEARCH",
-      "COURTYARD_PROGRESS", "BELL_OWNERSHIP",   "SHIFT_ROUTE",    "ENEMY_DEPARTURE", "SNAPSHOT_ACTOR",
-      "BORROW_EQUIPMENT",   "RETURN_EQUIPMENT", "RETRACE_ROUTE",  "ACTOR_DEPARTURE", "TRANSFER_ATTRIBUTES"};
+      "DRAW_CHANCES",       "DRAW_REQUEST",     "SEARCH",          "RESERVE_RECIPE",     "ADD_STEPS",
+      "EVENT_FLAG",         "CHAIN_PROGRESS",   "EVENT_PROGRESS",  "OFFER_EVENT",        "INVOKE_SEARCH",
+      "COURTYARD_PROGRESS", "BELL_OWNERSHIP",   "SHIFT_ROUTE",     "ENEMY_DEPARTURE",    "SNAPSHOT_ACTOR",
+      "BORROW_EQUIPMENT",   "RETURN_EQUIPMENT", "ACTOR_DEPARTURE", "TRANSFER_ATTRIBUTES"};
   const Names missing_steps = {"FINISH_BATTLE", "POSSESSION",       "EVENT",         "COURTYARD",
                                "RECIPES",       "FIXED_ENCOUNTERS", "JOURNEY",       "BEGIN_BATTLE",
                                "DRAW",          "PREPARE_RIVAL",    "ADVANCE_RIVAL", "RIVAL_RULES"};
