@@ -159,8 +159,9 @@ double MerchantController::price(GameEngine& engine, const MerchantInstance& mer
                     {"item_category", static_cast<int64_t>(item.category)},
                     {"item_kind", static_cast<int64_t>(item.kind)},
                     {"remaining_stock", remaining}};
+  // An edited save may hold any count: past 1023 doublings the price is infinite anyway.
   const double doubling =
-      std::ldexp(1.0, static_cast<int>(std::min<int64_t>(entry.restock_price_doublings, 1023)));
+      std::ldexp(1.0, static_cast<int>(std::clamp<int64_t>(entry.restock_price_doublings, 0, 1024)));
   const RuleAdjustments proposals =
       engine.before(PLAYER, AdjustmentPhase::TRADE_PRICE, query, Numeric::product(entry.base_price, doubling),
                     nullptr, {}, true);

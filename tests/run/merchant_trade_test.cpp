@@ -6,6 +6,7 @@
 #include "model/definitions/event_definition.h"
 #include "model/definitions/merchant_definition.h"
 #include "model/definitions/region_definition.h"
+#include "run/journey_state.h"
 #include "run/merchant_controller.h"
 #include "session/game_command.h"
 #include "support/checkpoint_check.h"
@@ -124,6 +125,24 @@ TEST_F(Trade, BuyingPaysDeliversAndCountsThePurchase) {
   EXPECT_EQ(buy("O.blade"), Err::NOT_FOUND);
 }
 
+TEST_F(Trade, APurchaseCountsAsTheStepsJourneyExperienceOnce) {
+  GameEngine& engine = start();
+  engine.state.journey.phase = JourneyState::Phase::TRAVEL;
+  ASSERT_EQ(buy("O.tonic"), Err::OK);
+  EXPECT_EQ(trade_fact_kinds({GameFact::JOURNEY_EXPERIENCED, GameFact::ITEM_PURCHASED}),
+            (std::vector<Id>{GameFact::JOURNEY_EXPERIENCED, GameFact::ITEM_PURCHASED}));
+  EXPECT_EQ(engine.state.journey.experienced, std::vector<Id>{"trade"});
+  ASSERT_EQ(buy("O.tonic"), Err::OK);  // the same step: nothing more
+  EXPECT_TRUE(trade_facts({GameFact::JOURNEY_EXPERIENCED}).empty());
+}
+
+TEST_F(Trade, TheRivalsPurchasesAreMarkedByStageAndMerchant) {
+  GameEngine& engine = start();
+  engine.state.rival_simulation = true;
+  ASSERT_EQ(buy("O.tonic"), Err::OK);
+  EXPECT_EQ(Value(engine.state.history.rival_purchases), Value(Dict{{"1/merchant.stall", true}}));
+}
+
 TEST_F(Trade, RefusalsAnswerTheirCodesAndChangeNothing) {
   GameEngine& engine = start();
   const std::string uid = stall().uid;
@@ -142,6 +161,13 @@ TEST_F(Trade, RefusalsAnswerTheirCodesAndChangeNothing) {
   EXPECT_EQ(buy("O.blade"), Err::UNAVAILABLE);
   EXPECT_EQ(trade_command("restock", {uid}), Err::UNAVAILABLE);
   engine.state.courtyard.previewing = false;
+  // A draw on show (only its two keys: the record is no checkpoint's).
+  engine.state.draw = Dict{{"candidates", Array{"T.any"}}, {"suspended", false}};
+  EXPECT_EQ(MerchantController::buy(engine, uid, "O.blade"), Err::UNAVAILABLE);
+  EXPECT_FALSE(engine.is_busy());
+  engine.state.draw.as_dict().set("suspended", true);
+  EXPECT_EQ(MerchantController::availability(engine, stall(), entry("O.blade")), Err::OK);
+  engine.state.draw = Dict{};
   engine.state.events.active_uid.clear();  // walked away from the stall
   EXPECT_EQ(trade_command("buy", {uid, "O.blade"}), Err::UNAVAILABLE);
   EXPECT_EQ(engine.view()["merchant"], Value(Dict{}));
@@ -222,6 +248,10 @@ TEST_F(Trade, RestockSpendsCreditsThenAllowanceAndRegeneratesTheShelf) {
 }
 
 TEST_F(Trade, SellingTakesOneUnitForItsSalePrice) {
+  f.scripted("T.broker").on_modifiers = [](const ModifierContext&) {
+    return std::vector<ValueModifier>{ValueModifier::multiply("sale_price", 1.25, "broker"),
+                                      ValueModifier::multiply("gold_income", 2.0, "broker")};
+  };
   GameEngine& engine = start();
   InstanceRef tonics = f.own("I.tonic");
   tonics->quantity = 2;
@@ -234,6 +264,7 @@ TEST_F(Trade, SellingTakesOneUnitForItsSalePrice) {
   ASSERT_EQ(trade_command("sell", {tonics->uid}), Err::OK);
   EXPECT_EQ(tonics->quantity, 1);
   EXPECT_EQ(gold(), 1008);
+  EXPECT_EQ(engine.view()["owned"].as_array()[0]["can_sell"], Value(true));
   ASSERT_EQ(trade_command("sell", {tonics->uid}), Err::OK);
   EXPECT_EQ(engine.state.find_instance(tonics->uid), nullptr);
   const std::vector<FactRef> removed = trade_facts({GameFact::REMOVED});
@@ -251,8 +282,11 @@ TEST_F(Trade, SellingTakesOneUnitForItsSalePrice) {
   engine.state.rewards.push_back(waiting);
   EXPECT_EQ(trade_command("sell", {blade->uid}), Err::UNAVAILABLE);
   engine.state.rewards.clear();
+  f.own("T.broker");
+  engine.rebuild();
+  EXPECT_EQ(MerchantController::sale_price(engine, blade->uid), 62);  // 50 and a quarter, floored
   ASSERT_EQ(trade_command("sell", {blade->uid}), Err::OK);
-  EXPECT_EQ(gold(), 1066);
+  EXPECT_EQ(gold(), 1016 + 62);  // a sale is not income
 }
 
 TEST_F(Trade, AGiftPicksAnAffordableEntryAsAPendingReward) {
@@ -291,6 +325,20 @@ TEST_F(Trade, SummonsWaitForAFreshStepAndRespectTheOfferLimit) {
   ASSERT_EQ(f.command({RuleEffect::summon_merchant("event.market")}), Err::OK);
   EXPECT_EQ(engine.state.merchant_requests, std::vector<Id>{"event.market"});
   EXPECT_TRUE(checkpoint_round_trips(engine));
+}
+
+TEST_F(Trade, AWaitingSummonLapsesWhenItsEventReachedTheLimitMeanwhile) {
+  market->offer_limit = 1;
+  GameEngine& engine = start();
+  engine.state.events.entry_selected = true;
+  ASSERT_EQ(f.command({RuleEffect::summon_merchant("event.market")}), Err::OK);
+  ASSERT_EQ(engine.state.merchant_requests.size(), 1u);
+  engine.state.events.offered.set("event.market", 1);  // offered by another way meanwhile
+  engine.state.events.entry_selected = false;
+  ASSERT_EQ(f.command({}), Err::OK);
+  EXPECT_FALSE(engine.is_failed()) << engine.error_message;
+  EXPECT_TRUE(engine.state.merchant_requests.empty());
+  EXPECT_EQ(engine.state.events.instances.size(), 1u);
 }
 
 TEST_F(Trade, ARandomSummonWithoutAPoolDoesNothing) {
