@@ -17,6 +17,7 @@ struct Retrace : ::testing::Test {
   Retrace() {
     f.content.define<RegionDefinition>("region.plain");
     f.content.define<RegionDefinition>("region.hills").stage = 2;
+    f.content.define<RegionDefinition>("region.mesa").stage = 3;
     fixtures::ScriptedStatus& dust = f.status("S.dust");
     dust.clock = GameClock::Unit::STAGE;
     dust.on_ticked = [this](const RuleContext&) {
@@ -116,6 +117,22 @@ TEST_F(Retrace, WalkingFurtherTicksAndCrossesIntoThePreviousRegion) {
   EXPECT_EQ(hills.at("route_steps"), Value(0));
   EXPECT_EQ(hills.at("remaining_steps"), Value(13));
   EXPECT_EQ(RetraceController::retrace_capacity(journey), 39);
+}
+
+TEST_F(Retrace, TheWalkCrossesOneBorderAfterAnother) {
+  GameEngine& engine = start();
+  // Onwards from the hills into the mesa, one step walked there.
+  JourneyState& journey = engine.state.journey;
+  journey.archive_current();
+  journey.region_id = "region.mesa";
+  journey.previous_region = "region.hills";
+  journey.route_steps = 1;
+  EXPECT_EQ(RetraceController::retrace_capacity(journey), 1 + 1 + 3 + 1 + 40);
+  retrace(1 + 1 + 3 + 1 + 2);
+  EXPECT_EQ(journey.region_id, Id("region.plain"));
+  EXPECT_EQ(journey.route_steps, 38);
+  EXPECT_EQ(stage_ticks, 2);
+  EXPECT_EQ(shifts(), (std::vector<int64_t>{-1, -3, -2}));
 }
 
 TEST_F(Retrace, ADeathDuringTheCrossingTickStopsTheWalk) {
