@@ -66,7 +66,8 @@ double unrestricted_or_spent(const GameEngine& engine, const MerchantInstance& m
 }
 
 // Counts the step's journey experience of the kind once per step, for an
-// active entry event that counts as experience.
+// active entry event that counts as experience. The journey controller's own
+// count replaces this once the journey flow is built.
 void journey_experience(GameEngine& engine, Id kind) {
   JourneyState& journey = engine.state.journey;
   if (journey.phase != JourneyState::Phase::TRAVEL || journey.experience_step == journey.completed_steps)

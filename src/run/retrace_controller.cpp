@@ -48,6 +48,8 @@ void shift_route_back(GameEngine& engine, int64_t steps) {
 }
 
 // The return into a region already walked, with its entry for this step taken.
+// The journey flow's region entry replaces this once it is built; until then
+// the location is not entered again and the entry slots are not refreshed.
 void return_to_region(GameEngine& engine, Id id) {
   GameState& state = engine.state;
   JourneyState& journey = state.journey;
