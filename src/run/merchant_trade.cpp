@@ -137,6 +137,22 @@ Err pay_refresh(GameEngine& engine, MerchantInstance& merchant, double price, bo
   return Err::OK;
 }
 
+// Availability with the world context and the price the caller already has:
+// the view asks it for every entry, and a world context copies every stat.
+Err entry_status(GameEngine& engine, const MerchantInstance& merchant, const MerchantStock& entry,
+                 const WorldContext& world, double price) {
+  const ItemDefinition& item = trade_item(engine, entry.item_id);
+  if (!item.purchase_available(world)) return Err::UNAVAILABLE;
+  const int64_t stage = engine.state.journey.stage;
+  if (stage < entry.minimum_stage || (entry.obeys_item_shop_rules && !item.shop_stage_available(stage)) ||
+      unrestricted_or_spent(engine, merchant) < entry.minimum_spent)
+    return Err::UNAVAILABLE;
+  if (entry.remaining == 0) return Err::NOT_FOUND;
+  if (engine.state.gold() < price) return Err::NOT_ENOUGH;
+  if (!InventoryRules::can_receive(engine, item)) return Err::NO_ROOM;
+  return Err::OK;
+}
+
 }  // namespace
 
 bool MerchantController::can_trade(const GameEngine& engine) {
@@ -175,16 +191,7 @@ double MerchantController::price(GameEngine& engine, const MerchantInstance& mer
 
 Err MerchantController::availability(GameEngine& engine, const MerchantInstance& merchant,
                                      const MerchantStock& entry) {
-  const ItemDefinition& item = trade_item(engine, entry.item_id);
-  if (!item.purchase_available(world_context(engine))) return Err::UNAVAILABLE;
-  const int64_t stage = engine.state.journey.stage;
-  if (stage < entry.minimum_stage || (entry.obeys_item_shop_rules && !item.shop_stage_available(stage)) ||
-      unrestricted_or_spent(engine, merchant) < entry.minimum_spent)
-    return Err::UNAVAILABLE;
-  if (entry.remaining == 0) return Err::NOT_FOUND;
-  if (engine.state.gold() < price(engine, merchant, entry)) return Err::NOT_ENOUGH;
-  if (!InventoryRules::can_receive(engine, item)) return Err::NO_ROOM;
-  return Err::OK;
+  return entry_status(engine, merchant, entry, world_context(engine), price(engine, merchant, entry));
 }
 
 Err MerchantController::buy(GameEngine& engine, const std::string& merchant_uid, Id offer_id) {
@@ -436,14 +443,18 @@ Dict MerchantController::view(GameEngine& engine) {
   const MerchantDefinition& definition = trade_definition(engine, *merchant);
   const int64_t remaining = refresh_remaining(engine, *merchant);
   const int64_t cost = refresh_price(engine, *merchant);
+  const WorldContext world = world_context(engine);
   Array goods;
   goods.reserve(merchant->stock.size());
-  for (const MerchantStock& entry : merchant->stock)
-    goods.push_back(Dict{{"offer_id", entry.offer_id},
-                         {"item_id", entry.item_id},
-                         {"price", price(engine, *merchant, entry)},
-                         {"remaining", entry.remaining},
-                         {"status", static_cast<int64_t>(availability(engine, *merchant, entry))}});
+  for (const MerchantStock& entry : merchant->stock) {
+    const double amount = price(engine, *merchant, entry);
+    goods.push_back(
+        Dict{{"offer_id", entry.offer_id},
+             {"item_id", entry.item_id},
+             {"price", amount},
+             {"remaining", entry.remaining},
+             {"status", static_cast<int64_t>(entry_status(engine, *merchant, entry, world, amount))}});
+  }
   return Dict{
       {"purchase_spent", engine.state.history.purchase_spent},
       {"refresh_available", remaining > 0},
