@@ -18,6 +18,8 @@
 #include "run/draw_controller.h"
 #include "run/inventory_controller.h"
 #include "run/recipe_combiner.h"
+#include "run/merchant_controller.h"
+#include "run/retrace_controller.h"
 #include "run/run_controller.h"
 #include "stats/attribute_transfer.h"
 #include "stats/resource_rules.h"
@@ -44,6 +46,8 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_status_rules(*made);
     register_loadout_rules(*made);
     register_inventory_rules(*made);
+    register_merchant_rules(*made);
+    register_retrace_rules(*made);
     register_resource_rules(*made);
     register_attack_rules(*made);
     register_execution_rules(*made);

@@ -10,6 +10,7 @@
 #include "run/draw_controller.h"
 #include "run/inventory_controller.h"
 #include "run/item_use_controller.h"
+#include "run/merchant_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
 
@@ -147,9 +148,11 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
   row("rewards_done", {}, 0, "RewardController.finish_rewards", plain(&RewardController::finish_rewards));
   row("discard_item", {Arg::TEXT}, 1, "InventoryController.discard",
       with_text(&InventoryController::discard));
-  row("buy", {Arg::TEXT, Arg::ID}, 2, "MerchantController.buy");
-  row("sell", {Arg::TEXT}, 1, "MerchantController.sell");
-  row("restock", {Arg::TEXT}, 1, "MerchantController.refresh");
+  row("buy", {Arg::TEXT, Arg::ID}, 2, "MerchantController.buy", [](GameEngine& engine, const Array& args) {
+    return code(MerchantController::buy(engine, args[0].as_string(), args[1].as_id()));
+  });
+  row("sell", {Arg::TEXT}, 1, "MerchantController.sell", with_text(&MerchantController::sell));
+  row("restock", {Arg::TEXT}, 1, "MerchantController.refresh", with_text(&MerchantController::refresh));
   row("rival_duel_result", {Arg::DICT}, 1, "RivalSimulator.execute_duel_result");
   return table;
 }
