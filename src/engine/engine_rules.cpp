@@ -4,6 +4,7 @@
 #include "battle/action_executor.h"
 #include "battle/attack_resolver.h"
 #include "battle/loadout_controller.h"
+#include "battle/possession_controller.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_system.h"
 #include "engine/content_operations.h"
@@ -47,6 +48,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_wheel_rules(*made);
     register_draw_rules(*made);
     register_recipe_rules(*made);
+    register_possession_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

@@ -33,7 +33,6 @@ struct EngineSeams {
   //   request_battle                               battle flow (4)
   //   capture_reward_summary                       battle: battle end (4)
   //   preview_action                               battle: action preview (4)
-  //   body_offer_open                              battle: possession (4)
   //   use_claimed_reward                           run flow: item use (6)
   //   retrace_capacity                             run flow: retrace (6)
   //   rival_story_count, make_rival_simulator      rival (18)
@@ -44,8 +43,6 @@ struct EngineSeams {
   // The use at once of a pending reward of a consumable used on claim
   // (ItemUseController::use_reward). Default: none, and such a delivery stops.
   std::function<void(GameEngine&, const std::string& reward_uid)> use_claimed_reward;
-  // A defeated body is offered to the player (PossessionController::has_pending). Default: never.
-  std::function<bool(const GameEngine&)> body_offer_open;
   // The dry run of an action for an actor (ActionPreview::preview): its input
   // context and, in `paid`, the priced amounts. Default: none, and scoring an
   // action stops with a message.

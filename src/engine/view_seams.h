@@ -22,7 +22,6 @@ struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
   //   escape                                       battle flow (4)
-  //   body_offer                                   battle: possession (4)
   //   use_availability                             run flow: item use (6)
   //   merchant, sale_price, sell_availability      run flow: merchants (6)
   //   events                                       run flow: events (6)
@@ -34,13 +33,12 @@ struct ViewSeams {
   std::function<std::vector<double>(GameEngine&)> rival_weights;
   // RivalSimulator::is_revealed. Default: false.
   std::function<bool(GameEngine&)> rival_revealed;
-  // EscapeRules::describe and the views of the courtyard, event, merchant
-  // and possession controllers. Default: empty.
+  // EscapeRules::describe and the views of the courtyard, event and
+  // merchant controllers. Default: empty.
   std::function<Dict(GameEngine&)> escape;
   std::function<Dict(GameEngine&)> courtyard;
   std::function<Dict(GameEngine&)> events;
   std::function<Dict(GameEngine&)> merchant;
-  std::function<Dict(GameEngine&)> body_offer;
   // JourneyController::can_advance and can_challenge_boss. Default: false.
   std::function<bool(GameEngine&)> can_advance;
   std::function<bool(GameEngine&)> can_challenge_boss;

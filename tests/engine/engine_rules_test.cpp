@@ -52,7 +52,7 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
       "COURTYARD_PROGRESS", "BELL_OWNERSHIP",   "SHIFT_ROUTE",   "ENEMY_DEPARTURE", "SNAPSHOT_ACTOR",
       "BORROW_EQUIPMENT",   "RETURN_EQUIPMENT", "RETRACE_ROUTE", "ACTOR_DEPARTURE", "TRANSFER_ATTRIBUTES"};
   const Names missing_steps = {
-      "FINISH_BATTLE",    "POSSESSION", "EVENT",        "COURTYARD",     "MERCHANTS",
+      "FINISH_BATTLE",    "EVENT",        "COURTYARD",     "MERCHANTS",
       "FIXED_ENCOUNTERS", "JOURNEY",    "BEGIN_BATTLE", "PREPARE_RIVAL", "ADVANCE_RIVAL", "RIVAL_RULES"};
   EXPECT_EQ(kinds, missing_kinds);
   EXPECT_EQ(steps, missing_steps);
