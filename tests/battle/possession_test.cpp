@@ -2,6 +2,7 @@
 
 #include "battle/possession_controller.h"
 #include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
@@ -14,10 +15,9 @@
 namespace wf {
 namespace {
 
-using Possession = PossessionController;
-
 struct PossessionRun : ::testing::Test {
   PossessionRun() {
+    fixtures::add_item_fixtures(f.content);
     auto& soul = f.content.define<CharacterDefinition>("C.soul");
     soul.possesses_bodies = true;
     soul.character_talent = "T.possess";
@@ -58,7 +58,7 @@ struct PossessionRun : ::testing::Test {
     BattleState& battle = engine().state.battle;
     battle.phase = BattleState::Phase::ENDED;
     battle.outcome = BattleState::Outcome::VICTORY;
-    Possession::offer(engine(), enemy(body));
+    PossessionController::offer(engine(), enemy(body));
     ASSERT_TRUE(checkpoint_round_trips(engine()));
   }
   // Runs one command through the table and checks the run survives a checkpoint.
@@ -72,7 +72,7 @@ struct PossessionRun : ::testing::Test {
   double base(Id stat) { return engine().state.player().stats.base.get(stat); }
   const Value& talent_progress(Id key) {
     static const Value none;
-    const Value* found = Possession::talent(engine())->progress.find(key);
+    const Value* found = PossessionController::talent(engine())->progress.find(key);
     return found ? *found : none;
   }
   fixtures::EngineFixture f;
@@ -85,22 +85,22 @@ TEST(PossessionSlots, FollowTheBodyLevel) {
   };
   for (const Case& c : std::vector<Case>{
            {1, 4, 3}, {7, 6, 4}, {14, 8, 5}, {20, 9, 5}, {30, 12, 6}, {50, 18, 7}, {100, 32, 9}}) {
-    EXPECT_EQ(Possession::talent_slots(c.level), c.talents) << c.level;
-    EXPECT_EQ(Possession::inventory_slots(c.level), c.inventory) << c.level;
+    EXPECT_EQ(PossessionController::talent_slots(c.level), c.talents) << c.level;
+    EXPECT_EQ(PossessionController::inventory_slots(c.level), c.inventory) << c.level;
   }
 }
 
 TEST_F(PossessionRun, OnlyAPossessableBodyIsOfferedAndOnlyToABodyTaker) {
-  Possession::offer(engine(), enemy("E.golem"));
-  EXPECT_FALSE(Possession::has_pending(engine()));
+  PossessionController::offer(engine(), enemy("E.golem"));
+  EXPECT_FALSE(PossessionController::has_pending(engine()));
   engine().state.character_id = "C.plain";
-  Possession::offer(engine(), enemy("E.wolf"));
-  EXPECT_FALSE(Possession::has_pending(engine()));
+  PossessionController::offer(engine(), enemy("E.wolf"));
+  EXPECT_FALSE(PossessionController::has_pending(engine()));
   EXPECT_EQ(engine().view()["body_offer"], Value(Dict{}));
 
   engine().state.character_id = "C.soul";
   win_against("E.wolf");
-  EXPECT_TRUE(Possession::has_pending(engine()));
+  EXPECT_TRUE(PossessionController::has_pending(engine()));
   EXPECT_TRUE(RewardController::has_pending(engine()));  // the reward gate stays closed
   const Value view = engine().view()["body_offer"];
   EXPECT_EQ(view["name"], Value("测试E.wolf"));
@@ -126,7 +126,7 @@ TEST_F(PossessionRun, AcceptingInstallsTheBodyAndRefillsHitPointsAndMana) {
   // The offer showed the build that acceptance made.
   for (const char* stat : {"hp_max", "atk", "armor", "talent_slots", "inventory_slots"})
     EXPECT_EQ(preview[stat], Value(player.stats.value(stat))) << stat;
-  EXPECT_FALSE(Possession::has_pending(engine()));
+  EXPECT_FALSE(PossessionController::has_pending(engine()));
   EXPECT_EQ(player.body_id, Id("E.wolf"));
   EXPECT_EQ(state.level, 12);
   EXPECT_EQ(base("strength"), 40);
@@ -142,25 +142,50 @@ TEST_F(PossessionRun, AcceptingInstallsTheBodyAndRefillsHitPointsAndMana) {
   EXPECT_FALSE(state.find_owned("player", "A.bite")->permanent_action);
 }
 
-TEST_F(PossessionRun, WithoutTheTalentABodyTooSmallForTheTalentsIsRefused) {
-  for (const char* id : {"T1", "T2", "T3", "T4", "T5"}) f.own(id);
-  engine().rebuild();
-  win_against("E.rat");  // 4 talent slots for 5 talents
-  EXPECT_EQ(engine().view()["body_offer"]["available"], Value(false));
-  const Bytes before = bytes();
-  EXPECT_EQ(Possession::choose(engine(), true), Err::NO_ROOM);
-  EXPECT_FALSE(engine().is_busy());
-  EXPECT_EQ(bytes(), before);
+TEST_F(PossessionRun, WithoutTheTalentABodyTooSmallForTheTalentsOrItemsIsRefused) {
+  // The rat's body has 4 talent slots and 3 inventory slots.
+  struct Case {
+    int talents, swords;
+    double unlimited_talents;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {4, 3, 0, true}, {5, 0, 0, false}, {0, 4, 0, false}, {5, 0, 1, true}, {5, 4, 0, false}};
+  std::vector<InstanceRef> talents, swords;
+  for (const char* id : {"T1", "T2", "T3", "T4", "T5"}) talents.push_back(f.own(id));
+  for (int i = 0; i < 4; ++i) {
+    swords.push_back(f.own(fixtures::SWORD));
+    engine().state.item_order.push_back(swords.back()->uid);
+  }
+  win_against("E.rat");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.talents << " talents, " << c.swords << " swords");
+    for (size_t i = 0; i < talents.size(); ++i)
+      talents[i]->location = static_cast<int>(i) < c.talents ? ContentInstance::Location::OWNED
+                                                             : ContentInstance::Location::CLAIMED;
+    for (size_t i = 0; i < swords.size(); ++i)
+      swords[i]->location = static_cast<int>(i) < c.swords ? ContentInstance::Location::OWNED
+                                                           : ContentInstance::Location::CLAIMED;
+    engine().state.player().stats.base.set("unlimited_talents", c.unlimited_talents);
+    engine().rebuild();
+    EXPECT_EQ(engine().view()["body_offer"]["available"], Value(c.fits));
+    if (c.fits) continue;
+    const Bytes before = bytes();
+    EXPECT_EQ(PossessionController::choose(engine(), true), Err::NO_ROOM);
+    EXPECT_FALSE(engine().is_busy());
+    EXPECT_EQ(bytes(), before);
+  }
 
   engine().state.battle.encounter.requires_body_acceptance = true;
   EXPECT_EQ(engine().view()["body_offer"]["available"], Value(true));
-  EXPECT_EQ(Possession::choose(engine(), false), Err::UNAVAILABLE);  // a required body cannot be refused
+  EXPECT_EQ(PossessionController::choose(engine(), false),
+            Err::UNAVAILABLE);  // a required body cannot be refused
   ASSERT_EQ(run_command("body", {true}), Err::OK);
   EXPECT_EQ(engine().state.player().body_id, Id("E.rat"));
 }
 
 TEST_F(PossessionRun, RefusalsChangeNothingAndAnswerTheirCodes) {
-  EXPECT_EQ(Possession::choose(engine(), true), Err::UNAVAILABLE);  // no offer
+  EXPECT_EQ(PossessionController::choose(engine(), true), Err::UNAVAILABLE);  // no offer
   f.own("T.possess");
   engine().rebuild();
   ASSERT_EQ(run_command("body", {true}), Err::UNAVAILABLE);
@@ -168,24 +193,25 @@ TEST_F(PossessionRun, RefusalsChangeNothingAndAnswerTheirCodes) {
   ASSERT_EQ(run_command("body", {true}), Err::OK);  // from soul form: nothing to imprint
   win_against("E.wolf");
   const Bytes offered = bytes();
-  EXPECT_EQ(Possession::choose_imprint(engine(), "A.claw"), Err::UNAVAILABLE);  // choice not open
+  EXPECT_EQ(PossessionController::choose_imprint(engine(), "A.claw"), Err::UNAVAILABLE);  // choice not open
   engine().state.player().alive = false;
-  EXPECT_EQ(Possession::choose(engine(), true), Err::UNAVAILABLE);
+  EXPECT_EQ(PossessionController::choose(engine(), true), Err::UNAVAILABLE);
   engine().state.player().alive = true;
   EXPECT_EQ(bytes(), offered);
 
   ASSERT_EQ(engine().start_command(), Err::OK);
-  EXPECT_EQ(Possession::choose(engine(), true), Err::BUSY);
-  EXPECT_EQ(Possession::choose_imprint(engine(), "A.claw"), Err::BUSY);
+  EXPECT_EQ(PossessionController::choose(engine(), true), Err::BUSY);
+  EXPECT_EQ(PossessionController::choose_imprint(engine(), "A.claw"), Err::BUSY);
   f.run();
 
   ASSERT_EQ(run_command("body", {true}), Err::OK);
   EXPECT_TRUE(engine().state.battle.choosing_imprint);
   const Bytes choosing = bytes();
-  EXPECT_EQ(Possession::choose(engine(), true), Err::UNAVAILABLE);
-  EXPECT_EQ(Possession::choose(engine(), false), Err::UNAVAILABLE);
-  EXPECT_EQ(Possession::choose_imprint(engine(), "A.bite"), Err::UNAVAILABLE);  // not the current body's
-  EXPECT_EQ(Possession::choose_imprint(engine(), "A.nothing"), Err::UNAVAILABLE);
+  EXPECT_EQ(PossessionController::choose(engine(), true), Err::UNAVAILABLE);
+  EXPECT_EQ(PossessionController::choose(engine(), false), Err::UNAVAILABLE);
+  EXPECT_EQ(PossessionController::choose_imprint(engine(), "A.bite"),
+            Err::UNAVAILABLE);  // not the current body's
+  EXPECT_EQ(PossessionController::choose_imprint(engine(), "A.nothing"), Err::UNAVAILABLE);
   EXPECT_EQ(bytes(), choosing);
 }
 
@@ -211,7 +237,7 @@ TEST_F(PossessionRun, ImprintKeepsTheOldActionAndARecordBodyCarriesPrimariesOver
   ASSERT_EQ(run_command("body_imprint", {"A.claw"}), Err::OK);
   const GameState& state = engine().state;
   EXPECT_EQ(state.player().body_id, Id("E.wolf"));
-  EXPECT_FALSE(Possession::has_pending(engine()));
+  EXPECT_FALSE(PossessionController::has_pending(engine()));
   EXPECT_FALSE(state.battle.choosing_imprint);
   ASSERT_NE(state.find_owned("player", "A.claw"), nullptr);
   EXPECT_TRUE(state.find_owned("player", "A.claw")->permanent_action);
@@ -236,7 +262,7 @@ TEST_F(PossessionRun, ImprintKeepsTheOldActionAndARecordBodyCarriesPrimariesOver
 TEST_F(PossessionRun, RefusingWithTheTalentEarnsScornByTheEnemysLevel) {
   win_against("E.wolf");
   ASSERT_EQ(run_command("body", {false}), Err::OK);  // without the talent: only the offer goes
-  EXPECT_FALSE(Possession::has_pending(engine()));
+  EXPECT_FALSE(PossessionController::has_pending(engine()));
 
   f.own("T.possess");
   engine().rebuild();
@@ -258,7 +284,7 @@ TEST_F(PossessionRun, AnEncounterThatPossessesOnVictoryTakesTheBodyWhenTheEndSet
   engine().state.battle.encounter.possess_on_victory = true;
   ASSERT_EQ(f.command({}), Err::OK);
   EXPECT_EQ(engine().state.player().body_id, Id("E.wolf"));
-  EXPECT_FALSE(Possession::has_pending(engine()));
+  EXPECT_FALSE(PossessionController::has_pending(engine()));
   EXPECT_TRUE(checkpoint_round_trips(engine()));
 }
 
@@ -268,7 +294,7 @@ TEST_F(PossessionRun, ReleasingTheBodyReturnsTheSoulForm) {
   win_against("E.wolf");
   ASSERT_EQ(run_command("body", {true}), Err::OK);
   ASSERT_EQ(engine().start_command(), Err::OK);
-  Possession::release_body(engine(), engine().state.player(), talent->uid);
+  PossessionController::release_body(engine(), engine().state.player(), talent->uid);
   f.run();
   EXPECT_EQ(engine().state.level, 3);  // the soul level saved with the first body
   EXPECT_TRUE(engine().state.player().body_id.empty());
