@@ -15,6 +15,7 @@
 #include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/printf_format.h"
 #include "run/base_stat_defaults.h"
 #include "run/inventory_rules.h"
 #include "stats/stat_assembler.h"
@@ -99,6 +100,13 @@ const std::array<Id, 7>& PossessionController::body_stats() {
   static const std::array<Id, 7> stats = {Id("strength"), Id("agility"), Id("intelligence"), Id("hp_max"),
                                           Id("mp_max"),   Id("atk"),     Id("armor")};
   return stats;
+}
+
+std::vector<std::string> PossessionController::talent_description() {
+  return {printf_format("1. 击杀后可夺舍。选「不屑」则让当前躯体三围各增加 %d × 敌人等级。",
+                        SCORN_BONUS_PER_LEVEL),
+          printf_format("2. 换上等级刷新纪录的躯体时，永久继承旧躯体当前三围 ×%.1f，基础三围永久 ×%.1f。",
+                        PRIMARY_CARRYOVER, ARROGANCE_GROWTH)};
 }
 
 void PossessionController::offer(GameEngine& engine, const EnemyDefinition& body) {

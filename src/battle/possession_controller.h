@@ -33,6 +33,8 @@ class PossessionController {
   static constexpr double PRIMARY_CARRYOVER = 0.6;
   // The base stats that a body replaces, in this order.
   static const std::array<Id, 7>& body_stats();
+  // The possession talent's two description lines, with the figures above.
+  static std::vector<std::string> talent_description();
 
   // Called by the battle end when the player won and the enemy died: puts the
   // body of that form on offer when it is possessable and the run's character

@@ -90,6 +90,13 @@ TEST(PossessionSlots, FollowTheBodyLevel) {
   }
 }
 
+TEST(PossessionTalentText, NamesTheControllersFigures) {
+  EXPECT_EQ(PossessionController::talent_description(),
+            (std::vector<std::string>{
+                "1. 击杀后可夺舍。选「不屑」则让当前躯体三围各增加 10 × 敌人等级。",
+                "2. 换上等级刷新纪录的躯体时，永久继承旧躯体当前三围 ×0.6，基础三围永久 ×1.2。"}));
+}
+
 TEST_F(PossessionRun, OnlyAPossessableBodyIsOfferedAndOnlyToABodyTaker) {
   PossessionController::offer(engine(), enemy("E.golem"));
   EXPECT_FALSE(PossessionController::has_pending(engine()));
