@@ -129,7 +129,11 @@ Err PossessionController::choose(GameEngine& engine, bool accept) {
   if (engine.is_busy()) return Err::BUSY;
   BattleState& battle = engine.state.battle;
   const EnemyDefinition* body = offered_body(engine);
-  if (!body || battle.choosing_imprint || !engine.state.player().alive) return Err::UNAVAILABLE;
+  if (!body || !engine.state.player().alive) return Err::UNAVAILABLE;
+  // An open choice is answered by "body_imprint" only, unless every old action
+  // became permanent meanwhile: then nothing is left to keep, and accepting
+  // takes the body instead of leaving the run stuck on an empty choice.
+  if (battle.choosing_imprint && !(accept && imprint_choices(engine).empty())) return Err::UNAVAILABLE;
   const bool required = battle.encounter.requires_body_acceptance;
   if (!accept && required) return Err::UNAVAILABLE;
   const InstanceRef held = talent(engine);

@@ -220,6 +220,13 @@ TEST_F(PossessionRun, RefusalsChangeNothingAndAnswerTheirCodes) {
             Err::UNAVAILABLE);  // not the current body's
   EXPECT_EQ(PossessionController::choose_imprint(engine(), "A.nothing"), Err::UNAVAILABLE);
   EXPECT_EQ(bytes(), choosing);
+
+  // Should the old action become permanent while the choice is open, accepting takes the body.
+  engine().state.find_owned("player", "A.claw")->permanent_action = true;
+  EXPECT_EQ(PossessionController::choose(engine(), false), Err::UNAVAILABLE);
+  ASSERT_EQ(run_command("body", {true}), Err::OK);
+  EXPECT_EQ(engine().state.player().body_id, Id("E.wolf"));
+  EXPECT_FALSE(engine().state.battle.choosing_imprint);
 }
 
 TEST_F(PossessionRun, ImprintKeepsTheOldActionAndARecordBodyCarriesPrimariesOver) {
