@@ -7,6 +7,7 @@
 #include "battle/battle_end.h"
 #include "battle/item_loans.h"
 #include "battle/loadout_controller.h"
+#include "battle/possession_controller.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_system.h"
 #include "engine/content_operations.h"
@@ -59,6 +60,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_battle_end_rules(*made);
     register_item_loan_rules(*made);
     register_attribute_transfer_rules(*made);
+    register_possession_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

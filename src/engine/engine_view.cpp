@@ -6,6 +6,7 @@
 #include "battle/damage_debt.h"
 #include "battle/escape_rules.h"
 #include "battle/pending_damage.h"
+#include "battle/possession_controller.h"
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
@@ -172,7 +173,7 @@ Value EngineView::of(GameEngine& engine) {
   view.append("events", ask(seams.events, Dict(), engine));
   view.append("merchant", MerchantController::view(engine));
   view.append("rewards", RewardController::view(engine));
-  view.append("body_offer", ask(seams.body_offer, Dict(), engine));
+  view.append("body_offer", PossessionController::view(engine));
   view.append("level", state.level);
   view.append("experience", state.experience);
   view.append("next_level", ExperienceRules::next_level_requirement(engine));

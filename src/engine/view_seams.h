@@ -20,7 +20,6 @@ class GameEngine;
 struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
-  //   body_offer                                   battle: possession (4)
   //   events                                       run flow: events (6)
   //   courtyard                                    run flow: courtyard (6)
   //   can_advance, can_challenge_boss              run flow: journey (6)
@@ -30,10 +29,9 @@ struct ViewSeams {
   std::function<std::vector<double>(GameEngine&)> rival_weights;
   // RivalSimulator::is_revealed. Default: false.
   std::function<bool(GameEngine&)> rival_revealed;
-  // The views of the courtyard, event and possession controllers. Default: empty.
+  // The views of the courtyard and event controllers. Default: empty.
   std::function<Dict(GameEngine&)> courtyard;
   std::function<Dict(GameEngine&)> events;
-  std::function<Dict(GameEngine&)> body_offer;
   // JourneyController::can_advance and can_challenge_boss. Default: false.
   std::function<bool(GameEngine&)> can_advance;
   std::function<bool(GameEngine&)> can_challenge_boss;

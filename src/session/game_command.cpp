@@ -6,6 +6,7 @@
 #include "battle/battle_start.h"
 #include "battle/escape_rules.h"
 #include "battle/loadout_controller.h"
+#include "battle/possession_controller.h"
 #include "engine/game_engine.h"
 #include "run/draw_controller.h"
 #include "run/inventory_controller.h"
@@ -140,8 +141,13 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
         return code(LoadoutController::set_equipped(engine, args[0].as_string(), args[1].as_bool()));
       });
   row("loadout", {Arg::ID_LIST}, 1, "LoadoutController.set_loadout", loadout);
-  row("body", {Arg::BOOL}, 1, "PossessionController.choose");
-  row("body_imprint", {Arg::ID}, 1, "PossessionController.choose_imprint");
+  row("body", {Arg::BOOL}, 1, "PossessionController.choose", [](GameEngine& engine, const Array& args) {
+    return code(PossessionController::choose(engine, args[0].as_bool()));
+  });
+  row("body_imprint", {Arg::ID}, 1, "PossessionController.choose_imprint",
+      [](GameEngine& engine, const Array& args) {
+        return code(PossessionController::choose_imprint(engine, args[0].as_id()));
+      });
   row("claim_battle", {}, 0, "RewardController.claim_battle", plain(&RewardController::claim_battle));
   row("claim", {Arg::TEXT}, 1, "RewardController.claim", with_text(&RewardController::claim));
   row("claim_all", {}, 0, "RewardController.claim_all", plain(&RewardController::claim_all));

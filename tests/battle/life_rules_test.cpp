@@ -4,6 +4,7 @@
 
 #include "fixtures/engine_fixture.h"
 #include "fixtures/progression_fixture.h"
+#include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "support/checkpoint_check.h"
 
@@ -284,7 +285,11 @@ TEST_F(Life, BattlesLimitRevivalsSubdueAndLetTheRivalsTravellerDepart) {
 }
 
 TEST_F(Life, ARevivalOutOfItsBodyStrikesTheEnemyWithTheBodysHitPoints) {
-  GameEngine& engine = start([](GameEngine& e) { e.state.player().stats.base.set("hp_max", 900); });
+  f().content.define<CharacterDefinition>("C.soul");
+  GameEngine& engine = start([](GameEngine& e) {
+    e.state.player().definition_id = "C.soul";
+    e.state.player().stats.base.set("hp_max", 900);
+  });
   own("T.husk");
   f().start_battle();
   lose(1000, true);

@@ -58,7 +58,6 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
       "SHIFT_ROUTE",
   };
   const Names missing_steps = {
-      "POSSESSION",
       "EVENT",
       "COURTYARD",
       "FIXED_ENCOUNTERS",
