@@ -35,6 +35,7 @@ struct Life : ::testing::Test {
       revival.edit_details().discard_body = true;
       return RuleAdjustments{revival};
     };
+    f.content.define<CharacterDefinition>("C.soul");  // a player in a body is a character
     EnemyDefinition& boss = f.content.define<EnemyDefinition>("E.boss");
     boss.rank = EnemyDefinition::Rank::BOSS;
     f.rules->dispatch.set(RuleEffect::Kind::SETTLED_DAMAGE,
@@ -285,7 +286,6 @@ TEST_F(Life, BattlesLimitRevivalsSubdueAndLetTheRivalsTravellerDepart) {
 }
 
 TEST_F(Life, ARevivalOutOfItsBodyStrikesTheEnemyWithTheBodysHitPoints) {
-  f().content.define<CharacterDefinition>("C.soul");
   GameEngine& engine = start([](GameEngine& e) {
     e.state.player().definition_id = "C.soul";
     e.state.player().stats.base.set("hp_max", 900);
