@@ -8,6 +8,7 @@
 #include "battle/battle_start.h"
 #include "battle/damage_debt.h"
 #include "battle/item_loans.h"
+#include "battle/possession_controller.h"
 #include "battle/status_rules.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -166,7 +167,12 @@ void BattleEnd::close_battle(GameEngine& engine, const Dict& defeated_attributes
   const bool enemy_dead = !is_alive(engine, ENEMY);
   const EnemyDefinition* encounter = BattleController::encounter_definition(engine);
   engine.push_task([&engine] { enter_outside(engine); });
-  if (winner == PLAYER && enemy_dead) append_milestone(engine, encounter);
+  if (winner == PLAYER && enemy_dead) {
+    append_milestone(engine, encounter);
+    const ActorState* body = engine.state.find_actor(ENEMY);
+    const auto* form = body ? engine.registry.find_as<EnemyDefinition>(body->definition_id) : nullptr;
+    if (form != nullptr) PossessionController::offer(engine, *form);
+  }
   closing_hook(engine, battle.outcome);
   if (winner == PLAYER && battle.encounter.grant_rewards)
     engine.push_task([&engine] { victory_rewards(engine); });

@@ -28,17 +28,8 @@ class RivalSimulator;
 struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
-  //   body_offer_open                              battle: possession (4)
-  //   retrace_capacity                             run flow: retrace (6)
   //   rival_story_count, make_rival_simulator      rival (18)
   //   rival_adopt, rival_use_recovery_items        rival (18)
-
-  // A defeated body is offered to the player (PossessionController::has_pending). Default: never.
-  std::function<bool(const GameEngine&)> body_offer_open;
-
-  // A value of the world context that another subsystem computes
-  // (RetraceController::retrace_capacity). Default: 0.
-  std::function<int64_t(const GameEngine&)> retrace_capacity;
 
   // The number of the character's duel victory stories completed or active,
   // which a duel talent starts with (RivalRules::story_count). Default: 0.

@@ -6,6 +6,7 @@
 #include "battle/damage_debt.h"
 #include "battle/escape_rules.h"
 #include "battle/pending_damage.h"
+#include "battle/possession_controller.h"
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
@@ -19,6 +20,7 @@
 #include "run/inventory_rules.h"
 #include "run/item_use_controller.h"
 #include "run/journey_controller.h"
+#include "run/merchant_controller.h"
 #include "run/reward_controller.h"
 
 namespace wf {
@@ -34,17 +36,11 @@ R ask(const std::function<R(GameEngine&)>& seam, R fallback, GameEngine& engine)
   return seam ? seam(engine) : fallback;
 }
 
-bool available(const std::function<Err(GameEngine&, const std::string&)>& seam, GameEngine& engine,
-               const std::string& uid) {
-  return seam && seam(engine, uid) == Err::OK;
-}
-
 Array real_list(const std::vector<double>& values) {
   return Array(values.begin(), values.end());
 }
 
 Dict owned_entry(GameEngine& engine, const ContentInstance& instance, const ContentDefinition& definition) {
-  const ViewSeams& seams = engine.rules().seams.view;
   const auto* item = dynamic_cast<const ItemDefinition*>(&definition);
   const bool dormant = instance.location == Location::DORMANT;
   Dict entry;
@@ -68,10 +64,9 @@ Dict owned_entry(GameEngine& engine, const ContentInstance& instance, const Cont
   if (definition.kind == ContentDefinition::Kind::TALENT)
     entry.append("occupies_talent_slot", definition.occupies_talent_slot);
   if (item) {
-    const std::optional<int64_t> price =
-        seams.sale_price ? seams.sale_price(engine, instance.uid) : std::optional<int64_t>();
+    const std::optional<int64_t> price = MerchantController::sale_price(engine, instance.uid);
     entry.append("sale_price", price ? Value(*price) : Value());
-    entry.append("can_sell", available(seams.sell_availability, engine, instance.uid));
+    entry.append("can_sell", MerchantController::sell_availability(engine, instance.uid) == Err::OK);
   }
   if (dynamic_cast<const EquipmentDefinition*>(&definition)) {
     entry.append("can_equip", !dormant && InventoryRules::can_equip(engine, instance));
@@ -177,9 +172,9 @@ Value EngineView::of(GameEngine& engine) {
   view.append("journey", std::move(journey));
   view.append("courtyard", ask(seams.courtyard, Dict(), engine));
   view.append("events", ask(seams.events, Dict(), engine));
-  view.append("merchant", ask(seams.merchant, Dict(), engine));
+  view.append("merchant", MerchantController::view(engine));
   view.append("rewards", RewardController::view(engine));
-  view.append("body_offer", ask(seams.body_offer, Dict(), engine));
+  view.append("body_offer", PossessionController::view(engine));
   view.append("level", state.level);
   view.append("experience", state.experience);
   view.append("next_level", ExperienceRules::next_level_requirement(engine));

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,6 @@ class GameEngine;
 struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
-  //   body_offer                                   battle: possession (4)
-  //   merchant, sale_price, sell_availability      run flow: merchants (6)
   //   events                                       run flow: events (6)
   //   courtyard                                    run flow: courtyard (6)
   //   rival_weights, rival_revealed                rival (18)
@@ -31,15 +28,9 @@ struct ViewSeams {
   std::function<std::vector<double>(GameEngine&)> rival_weights;
   // RivalSimulator::is_revealed. Default: false.
   std::function<bool(GameEngine&)> rival_revealed;
-  // The views of the courtyard, event, merchant and possession controllers.
-  // Default: empty.
+  // The views of the courtyard and event controllers. Default: empty.
   std::function<Dict(GameEngine&)> courtyard;
   std::function<Dict(GameEngine&)> events;
-  std::function<Dict(GameEngine&)> merchant;
-  std::function<Dict(GameEngine&)> body_offer;
-  // MerchantController::sale_price and sell_availability. Default: none and UNAVAILABLE.
-  std::function<std::optional<int64_t>(GameEngine&, const std::string& uid)> sale_price;
-  std::function<Err(GameEngine&, const std::string& uid)> sell_availability;
 };
 
 }  // namespace wf

@@ -7,6 +7,8 @@
 #include "model/records/resource_request.h"
 #include "run/event_reward_context.h"
 #include "run/merchant_controller.h"
+#include "run/reward_controller.h"
+#include "run/run_controller.h"
 
 namespace wf {
 namespace {
@@ -45,6 +47,12 @@ void EventController::discard_instance(GameEngine& engine, const std::string& ui
   MerchantController::drop_event_merchants(engine, uid);
   std::erase_if(events.instances,
                 [&](const std::shared_ptr<EventInstance>& instance) { return instance->uid == uid; });
+}
+
+bool EventController::can_interact(const GameEngine& engine) {
+  const GameState& state = engine.state;
+  return !RunController::is_finished(engine) && !state.courtyard.previewing && state.pending_battle.empty() &&
+         !state.battle.is_active() && !state.draw.blocks_play() && !RewardController::has_pending(engine);
 }
 
 }  // namespace wf

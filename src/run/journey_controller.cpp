@@ -16,8 +16,10 @@
 #include "model/records/game_fact.h"
 #include "platform/check.h"
 #include "platform/record.h"
+#include "run/event_controller.h"
 #include "run/event_offers.h"
 #include "run/inventory_rules.h"
+#include "run/retrace_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
 #include "run/run_step.h"
@@ -229,8 +231,8 @@ void JourneyController::enter_location(GameEngine& engine, Id location_id) {
 
 bool JourneyController::can_advance(const GameEngine& engine) {
   const JourneyState& journey = engine.state.journey;
-  return journey.phase == Phase::TRAVEL && journey.remaining_steps > 0 && can_interact(engine) &&
-         !event_active(engine) && !entry_pending(engine);
+  return journey.phase == Phase::TRAVEL && journey.remaining_steps > 0 &&
+         EventController::can_interact(engine) && !event_active(engine) && !entry_pending(engine);
 }
 
 Err JourneyController::try_advance(GameEngine& engine) {
@@ -269,6 +271,10 @@ bool JourneyController::settle(GameEngine& engine) {
   if (settle_fled_stage_boss(engine)) return true;
   if (settle_boss(engine)) return true;
   if (journey.phase != Phase::TRAVEL) return false;
+  if (RetraceController::ready(engine)) {
+    RetraceController::apply(engine);
+    return true;
+  }
   if (journey.pending_advance) {
     journey.pending_advance = false;
     journey.boss_available = journey.boss_available || journey.completed_steps > journey.default_steps;
@@ -276,7 +282,7 @@ bool JourneyController::settle(GameEngine& engine) {
     publish_blank(engine, GameFact::ADVANCE_COMPLETED, step_data(engine));
     return true;
   }
-  if (event_active(engine) || !can_interact(engine)) return false;
+  if (event_active(engine) || !EventController::can_interact(engine)) return false;
   if (offer_milestone(engine)) return true;
   if (journey.remaining_steps <= 0 && !boss_held_back(engine)) {
     start_boss(engine);
@@ -308,7 +314,7 @@ bool JourneyController::offer_milestone(GameEngine& engine) {
 
 bool JourneyController::can_challenge_boss(const GameEngine& engine) {
   const JourneyState& journey = engine.state.journey;
-  return journey.phase == Phase::TRAVEL && journey.boss_available && can_interact(engine) &&
+  return journey.phase == Phase::TRAVEL && journey.boss_available && EventController::can_interact(engine) &&
          !event_active(engine);
 }
 
@@ -478,13 +484,6 @@ bool JourneyController::can_save_after_level(const GameEngine& engine) {
   const auto* character = engine.registry.find_as<CharacterDefinition>(state.character_id);
   const InstanceRef instance = state.find_owned(PLAYER, state.character_id);
   return character && instance && character->can_save_after_level(*instance, state.completed_steps);
-}
-
-bool JourneyController::can_interact(const GameEngine& engine) {
-  const GameState& state = engine.state;
-  return !RunController::is_finished(engine) && !state.courtyard.previewing &&
-         !battle_pending_or_active(engine) && !state.draw.blocks_play() &&
-         !RewardController::has_pending(engine);
 }
 
 bool JourneyController::entry_pending(const GameEngine& engine) {

@@ -57,9 +57,6 @@ class JourneyController {
   static bool at_region_start(const GameEngine& engine);
   static bool can_save_after_level(const GameEngine& engine);
 
-  // Nothing blocks play: the run goes on, no courtyard preview, no battle
-  // pending or active, no draw on show and no reward waiting.
-  static bool can_interact(const GameEngine& engine);
   // A non-boss entry is offered and none has been entered in this step.
   static bool entry_pending(const GameEngine& engine);
   // Puts the boss entry into the last slot, its occupant to the waiting queue.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "battle/possession_controller.h"
 #include "engine/content_executor.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -25,11 +26,6 @@ bool player_alive(const GameEngine& engine) {
   return player && player->alive;
 }
 
-bool body_offer_open(const GameEngine& engine) {
-  const auto& open = engine.rules().seams.body_offer_open;
-  return open && open(engine);
-}
-
 const ItemDefinition& item_of(const GameEngine& engine, Id id) {
   const auto* item = engine.registry.find_as<ItemDefinition>(id);
   WF_CHECK(item != nullptr, "Missing pending reward definition: %s", id.str());
@@ -49,7 +45,7 @@ bool fits(const GameEngine& engine, const PendingReward& reward) {
 }  // namespace
 
 bool RewardController::has_pending(const GameEngine& engine) {
-  return body_offer_open(engine) || !engine.state.battle.pending_rewards.empty() ||
+  return PossessionController::has_pending(engine) || !engine.state.battle.pending_rewards.empty() ||
          !engine.state.rewards.empty();
 }
 
@@ -63,7 +59,8 @@ void RewardController::add_battle_rewards(GameEngine& engine, const EffectList& 
 }
 
 Err RewardController::claim_battle(GameEngine& engine) {
-  if (body_offer_open(engine) || engine.state.battle.pending_rewards.empty() || !player_alive(engine))
+  if (PossessionController::has_pending(engine) || engine.state.battle.pending_rewards.empty() ||
+      !player_alive(engine))
     return Err::UNAVAILABLE;
   if (Err code = engine.start_command(Id("claim_battle")); code != Err::OK) return code;
   EffectList grants;
@@ -155,7 +152,7 @@ void RewardController::deliver_reward(GameEngine& engine, const std::string& uid
 }
 
 Err RewardController::finish_rewards(GameEngine& engine) {
-  if (body_offer_open(engine)) return Err::UNAVAILABLE;
+  if (PossessionController::has_pending(engine)) return Err::UNAVAILABLE;
   if (Err code = engine.start_command(Id("finish_rewards")); code != Err::OK) return code;
   GameState& state = engine.state;
   state.battle.reward_summary.clear();

@@ -6,11 +6,13 @@
 #include "battle/battle_start.h"
 #include "battle/escape_rules.h"
 #include "battle/loadout_controller.h"
+#include "battle/possession_controller.h"
 #include "engine/game_engine.h"
 #include "run/draw_controller.h"
 #include "run/inventory_controller.h"
 #include "run/item_use_controller.h"
 #include "run/journey_controller.h"
+#include "run/merchant_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
 
@@ -142,17 +144,24 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
         return code(LoadoutController::set_equipped(engine, args[0].as_string(), args[1].as_bool()));
       });
   row("loadout", {Arg::ID_LIST}, 1, "LoadoutController.set_loadout", loadout);
-  row("body", {Arg::BOOL}, 1, "PossessionController.choose");
-  row("body_imprint", {Arg::ID}, 1, "PossessionController.choose_imprint");
+  row("body", {Arg::BOOL}, 1, "PossessionController.choose", [](GameEngine& engine, const Array& args) {
+    return code(PossessionController::choose(engine, args[0].as_bool()));
+  });
+  row("body_imprint", {Arg::ID}, 1, "PossessionController.choose_imprint",
+      [](GameEngine& engine, const Array& args) {
+        return code(PossessionController::choose_imprint(engine, args[0].as_id()));
+      });
   row("claim_battle", {}, 0, "RewardController.claim_battle", plain(&RewardController::claim_battle));
   row("claim", {Arg::TEXT}, 1, "RewardController.claim", with_text(&RewardController::claim));
   row("claim_all", {}, 0, "RewardController.claim_all", plain(&RewardController::claim_all));
   row("rewards_done", {}, 0, "RewardController.finish_rewards", plain(&RewardController::finish_rewards));
   row("discard_item", {Arg::TEXT}, 1, "InventoryController.discard",
       with_text(&InventoryController::discard));
-  row("buy", {Arg::TEXT, Arg::ID}, 2, "MerchantController.buy");
-  row("sell", {Arg::TEXT}, 1, "MerchantController.sell");
-  row("restock", {Arg::TEXT}, 1, "MerchantController.refresh");
+  row("buy", {Arg::TEXT, Arg::ID}, 2, "MerchantController.buy", [](GameEngine& engine, const Array& args) {
+    return code(MerchantController::buy(engine, args[0].as_string(), args[1].as_id()));
+  });
+  row("sell", {Arg::TEXT}, 1, "MerchantController.sell", with_text(&MerchantController::sell));
+  row("restock", {Arg::TEXT}, 1, "MerchantController.refresh", with_text(&MerchantController::refresh));
   row("rival_duel_result", {Arg::DICT}, 1, "RivalSimulator.execute_duel_result");
   return table;
 }

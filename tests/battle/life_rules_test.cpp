@@ -4,6 +4,7 @@
 
 #include "fixtures/engine_fixture.h"
 #include "fixtures/progression_fixture.h"
+#include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "support/checkpoint_check.h"
 
@@ -34,6 +35,7 @@ struct Life : ::testing::Test {
       revival.edit_details().discard_body = true;
       return RuleAdjustments{revival};
     };
+    f.content.define<CharacterDefinition>("C.soul");  // a player in a body is a character
     EnemyDefinition& boss = f.content.define<EnemyDefinition>("E.boss");
     boss.rank = EnemyDefinition::Rank::BOSS;
     f.rules->dispatch.set(RuleEffect::Kind::SETTLED_DAMAGE,
@@ -284,7 +286,10 @@ TEST_F(Life, BattlesLimitRevivalsSubdueAndLetTheRivalsTravellerDepart) {
 }
 
 TEST_F(Life, ARevivalOutOfItsBodyStrikesTheEnemyWithTheBodysHitPoints) {
-  GameEngine& engine = start([](GameEngine& e) { e.state.player().stats.base.set("hp_max", 900); });
+  GameEngine& engine = start([](GameEngine& e) {
+    e.state.player().definition_id = "C.soul";
+    e.state.player().stats.base.set("hp_max", 900);
+  });
   own("T.husk");
   f().start_battle();
   lose(1000, true);
