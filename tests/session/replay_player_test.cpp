@@ -30,7 +30,7 @@ struct PlaybackRig : ::testing::Test {
     rig.f.content.define<ActionDefinition>(Id("action.guard")).display_name = "格挡";
     rig.f.scripted(Id("talent.iron_skin")).display_name = "铁皮";
     rig.advance_then = [](GameEngine& engine) { ++engine.state.completed_steps; };
-    rig.seams.save_allowed = [](const GameEngine&) { return true; };
+    rig.start_region = Id(fixtures::SessionRig::START_REGION);
     s();
     rig.table->set_handler(Id("spin"), [](GameEngine& engine, const Array&) {
       if (Err err = engine.start_command(Id("spin")); err != Err::OK) return CommandResult{err, ""};
