@@ -438,6 +438,26 @@ TEST_F(JourneyRun, OneJourneyExperienceCountsPerStep) {
   EXPECT_EQ(Value(counted[0]->data.at("kinds")).debug_text(), R"(["other","trade"])");
 }
 
+// A manual save is allowed only at the start of a region, before its first
+// step, with no battle on the way, unless the character's hook allows more.
+TEST_F(JourneyRun, ManualSavesWaitForTheStartOfARegion) {
+  GameEngine& engine = start();
+  EXPECT_TRUE(JourneyController::at_region_start(engine));
+  EXPECT_TRUE(JourneyController::save_allowed(engine));
+  EXPECT_FALSE(JourneyController::can_save_after_level(engine));
+  engine.state.pending_battle = Id("enemy.journey.ogre");
+  EXPECT_FALSE(JourneyController::save_allowed(engine));
+  engine.state.pending_battle = Id();
+  ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_FALSE(JourneyController::save_allowed(engine));
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(command("advance"), Err::OK);
+  end_boss(BattleOutcome::VICTORY);
+  EXPECT_EQ(journey().region_id, Id(SECOND));
+  EXPECT_TRUE(JourneyController::save_allowed(engine));
+  engine.state.player().alive = false;
+  EXPECT_FALSE(JourneyController::save_allowed(engine));
+}
+
 TEST_F(JourneyRun, AnOfferedEntryMustBeEnteredBeforeTheNextStep) {
   GameEngine& engine = start();
   engine.state.events.slots[4] = EventState::BOSS_ENTRY;
