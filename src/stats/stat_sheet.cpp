@@ -1,6 +1,7 @@
 #include "stats/stat_sheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include "model/contexts/stat_reader.h"
@@ -49,6 +50,11 @@ size_t mix(size_t h, size_t v) {
   return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
 }
 
+uint64_t next_generation() {
+  static std::atomic<uint64_t> counter{1};
+  return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Pops the evaluation stack also when a check fails inside a conversion.
 struct StackFrame {
   std::vector<uint32_t>& stack;
@@ -73,6 +79,7 @@ StatSheet::StatSheet()
       exchanged_values_(count_, 0.0),
       scoped_(count_, 0),
       scope_keys_(count_),
+      generation_(next_generation()),
       slots_(count_),
       rate_generations_(CalculationRules::rate_targets().size(), 0),
       rates_(CalculationRules::rate_targets().size(), 0.0),
@@ -184,7 +191,10 @@ StatSheet::ScopedEntry& StatSheet::insert_scoped(uint32_t target, const Query& q
 }
 
 double StatSheet::value(Id stat, const Query& query) const {
-  uint32_t target = index_of(stat);
+  return value_at(index_of(stat), query);
+}
+
+double StatSheet::value_at(uint32_t target, const Query& query) const {
   if (!scoped_read(target, query)) {
     Slot& slot = slots_[target];
     if (slot.report_generation == generation_) return slot.report->result;
@@ -202,6 +212,59 @@ double StatSheet::value(Id stat, const Query& query) const {
   entry.value = result;
   entry.has_value = true;
   return result;
+}
+
+bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) const {
+  if (entry.generation != generation_ || entry.empty_query != query.empty() ||
+      entry.numerical_scale != numerical_scale || entry.source_scale != source_scale ||
+      entry.scale_exempt_stats != scale_exempt_stats || entry.base != base || entry.permanent != permanent)
+    return false;
+  if (query.empty()) return true;
+  size_t i = 0;
+  for (uint32_t target = 0; target < count_; ++target) {
+    if (!scoped_[target]) continue;
+    for (Id key : scope_keys_[target]) {
+      const Value* have = query.find(key);
+      const auto& [had, value] = entry.scope[i++];
+      if ((have != nullptr) != had || (have != nullptr && !(*have == value))) return false;
+    }
+  }
+  return true;
+}
+
+const StatMap* StatSheet::find_map(const std::vector<MapEntry>& entries, const Query& query) const {
+  for (const MapEntry& entry : entries)
+    if (map_entry_matches(entry, query)) return entry.values.get();
+  return nullptr;
+}
+
+const StatMap& StatSheet::store_map(std::vector<MapEntry>& entries, size_t& next, const Query& query,
+                                    StatMap values) const {
+  MapEntry entry;
+  entry.generation = generation_;
+  entry.empty_query = query.empty();
+  if (!query.empty())
+    for (uint32_t target = 0; target < count_; ++target) {
+      if (!scoped_[target]) continue;
+      for (Id key : scope_keys_[target]) {
+        const Value* have = query.find(key);
+        entry.scope.emplace_back(have != nullptr, have != nullptr ? *have : Value());
+      }
+    }
+  entry.base = base;
+  entry.permanent = permanent;
+  entry.numerical_scale = numerical_scale;
+  entry.source_scale = source_scale;
+  entry.scale_exempt_stats = scale_exempt_stats;
+  entry.values = std::make_shared<const StatMap>(std::move(values));
+  if (entries.size() < MAP_ENTRIES) {
+    entries.push_back(std::move(entry));
+    return *entries.back().values;
+  }
+  MapEntry& slot = entries[next];
+  next = (next + 1) % MAP_ENTRIES;
+  slot = std::move(entry);
+  return *slot.values;
 }
 
 std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query& query) const {
@@ -245,10 +308,12 @@ CalculationReport StatSheet::evaluate(Id target, double base_value, const Query&
 }
 
 StatMap StatSheet::snapshot(const Query& query) const {
+  if (const StatMap* cached = find_map(snapshots_, query)) return *cached;
   StatMap out;
   out.reserve(count_);
-  for (Id stat : rules_->targets()) out.set(stat, value(stat, query));
-  return out;
+  for (uint32_t target = 0; target < count_; ++target)
+    out.append(rules_->targets()[target], value_at(target, query));
+  return store_map(snapshots_, next_snapshot_, query, std::move(out));
 }
 
 CalculationReport StatSheet::direct(Id stat, bool details) const {
@@ -299,6 +364,7 @@ StatMap StatSheet::base_rates(const Query& query) const {
 }
 
 StatMap StatSheet::increases(const Query& query) const {
+  if (const StatMap* cached = find_map(increases_, query)) return *cached;
   StatMap out;
   out.reserve(count_);
   for (uint32_t target = 0; target < count_; ++target) {
@@ -313,9 +379,9 @@ StatMap StatSheet::increases(const Query& query) const {
       for (const Value& pool : report->pools)
         sum = Numeric::sum(sum, pool.as_dict().at("increase").as_real());
     }
-    out.set(rules_->targets()[target], sum);
+    out.append(rules_->targets()[target], sum);
   }
-  return out;
+  return store_map(increases_, next_increase_, query, std::move(out));
 }
 
 double StatSheet::family_value(Id stat, Id family, const Query& query) const {
@@ -552,8 +618,11 @@ void StatSheet::clear_conversions() {
 }
 
 void StatSheet::clear_caches() {
-  ++generation_;
+  generation_ = next_generation();
   scoped_cache_.clear();
+  snapshots_.clear();
+  increases_.clear();
+  next_snapshot_ = next_increase_ = 0;
   source_cache_.reset();
 }
 

@@ -43,8 +43,10 @@ class StatSheet {
   std::vector<Id> scale_exempt_stats;
 
   const CalculationRules& rules() const { return *rules_; }
-  // Identity and the count of term changes, for the engine's change keys: an
-  // unchanged pair means every cached value is still what a read returns.
+  // Identity and the term state, for the engine's change keys. Generations come
+  // from one process-wide counter, so no two term states of any sheets share
+  // one; a copy keeps its original's until it changes. An unchanged pair (with
+  // the persisted values) means every cached value is still what a read returns.
   ObjectSerial serial;
   uint64_t generation() const { return generation_; }
 
@@ -121,8 +123,26 @@ class StatSheet {
     double value = 0;
     std::shared_ptr<const CalculationReport> report;
   };
+  // A whole-sheet read (snapshot or increases) kept for one term state, the
+  // persisted values it was read with and the query's answers to every scope
+  // key; any difference is a miss, so the key cannot collide.
+  struct MapEntry {
+    uint64_t generation = 0;
+    bool empty_query = true;
+    std::vector<std::pair<bool, Value>> scope;
+    StatMap base, permanent;
+    double numerical_scale = 1.0, source_scale = 1.0;
+    std::vector<Id> scale_exempt_stats;
+    std::shared_ptr<const StatMap> values;
+  };
+  static constexpr size_t MAP_ENTRIES = 4;
 
   uint32_t index_of(Id stat) const;
+  double value_at(uint32_t target, const Query& query) const;
+  bool map_entry_matches(const MapEntry& entry, const Query& query) const;
+  const StatMap* find_map(const std::vector<MapEntry>& entries, const Query& query) const;
+  const StatMap& store_map(std::vector<MapEntry>& entries, size_t& next, const Query& query,
+                           StatMap values) const;
   const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
   double original_at(uint32_t target) const;
   double scale_at(uint32_t target) const;
@@ -152,13 +172,15 @@ class StatSheet {
   std::vector<uint8_t> scoped_;
   std::vector<std::vector<Id>> scope_keys_;
 
-  // Caches. A generation counter empties the per-target slots at once.
-  mutable uint64_t generation_ = 1;
+  // Caches. A new generation empties the per-target slots at once.
+  mutable uint64_t generation_;
   mutable std::vector<Slot> slots_;
   mutable std::unordered_map<size_t, std::vector<ScopedEntry>> scoped_cache_;
   mutable std::vector<uint64_t> rate_generations_;
   mutable std::vector<double> rates_;
   mutable std::optional<Dict> source_cache_;
+  mutable std::vector<MapEntry> snapshots_, increases_;
+  mutable size_t next_snapshot_ = 0, next_increase_ = 0;
   mutable std::vector<uint32_t> evaluation_stack_;
   mutable std::vector<uint8_t> on_stack_;
 };
