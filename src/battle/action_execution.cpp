@@ -17,21 +17,28 @@ void add_clamped(double& total, double amount) {
 
 Query ActionExecution::query() const {
   WF_CHECK(input != nullptr, "Action execution without a captured context: %s", action_id.str());
+  // Interned once: every step and attack of an execution asks for this query.
+  static const Id ACTION_ID("action_id"), ACTION_CATEGORY("action_category"), ACTOR_ID("actor_id"),
+      EXECUTION_ID("execution_id"), EXTRA_EXECUTION("extra_execution"), ACTION_ORIGIN("action_origin"),
+      NORMAL_ATTACK_EFFECTS("normal_attack_effects"), HAS_HP_COST("has_hp_cost"),
+      ACTION_FEATURES("action_features"), NORMAL_ATTACK("normal_attack"), BASE_COOLDOWN("base_cooldown"),
+      EXECUTION_DAMAGE_RATIO("execution_damage_ratio"), EXTRA_ATTACKS("extra_attacks"),
+      TARGET_ID("target_id");
   const Value* hp_paid = paid.find("hp");
-  Query query{{"action_id", action_id},
-              {"action_category", input->category},
-              {"actor_id", actor_id},
-              {"execution_id", id},
-              {"extra_execution", extra_execution},
-              {"action_origin", static_cast<int64_t>(invocation.origin)},
-              {"normal_attack_effects", normal_attack_effects || input->normal_attack},
-              {"has_hp_cost", hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0},
-              {"action_features", id_array(input->action_features)},
-              {"normal_attack", input->normal_attack},
-              {"base_cooldown", input->base_cooldown},
-              {"execution_damage_ratio", execution_damage_ratio},
-              {"extra_attacks", extra_attacks}};
-  if (!target_id.empty()) query.set("target_id", target_id);
+  Query query{{ACTION_ID, action_id},
+              {ACTION_CATEGORY, input->category},
+              {ACTOR_ID, actor_id},
+              {EXECUTION_ID, id},
+              {EXTRA_EXECUTION, extra_execution},
+              {ACTION_ORIGIN, static_cast<int64_t>(invocation.origin)},
+              {NORMAL_ATTACK_EFFECTS, normal_attack_effects || input->normal_attack},
+              {HAS_HP_COST, hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0},
+              {ACTION_FEATURES, id_array(input->action_features)},
+              {NORMAL_ATTACK, input->normal_attack},
+              {BASE_COOLDOWN, input->base_cooldown},
+              {EXECUTION_DAMAGE_RATIO, execution_damage_ratio},
+              {EXTRA_ATTACKS, extra_attacks}};
+  if (!target_id.empty()) query.set(TARGET_ID, target_id);
   return query;
 }
 

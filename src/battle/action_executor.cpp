@@ -76,11 +76,14 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
     context.actor_shield = DamageProtection::shield_values(engine, context.actor_id);
   if (auto build = engine.build(context.actor_id)) {
     context.actor_level = build->level;
-    context.loadout.clear();
-    for (const auto& entry : build->loadout) context.loadout.push_back(entry.to_record().as_dict());
-    context.equipped_counts.clear();
-    for (const auto& item : build->equipment) ++context.equipped_counts[static_cast<int>(item.category)];
-    for (Id stat : EQUIPMENT_STATS) context.equipment.set(stat, build->equipment_flat(stat));
+    if (build != context.loadout_build) {
+      context.loadout.clear();
+      for (const auto& entry : build->loadout) context.loadout.push_back(entry.to_record().as_dict());
+      context.equipped_counts.clear();
+      for (const auto& item : build->equipment) ++context.equipped_counts[static_cast<int>(item.category)];
+      for (Id stat : EQUIPMENT_STATS) context.equipment.set(stat, build->equipment_flat(stat));
+      context.loadout_build = std::move(build);
+    }
   }
   context.actor_stats = actor.stats.snapshot(query);
   context.stat_increases = actor.stats.increases(query);

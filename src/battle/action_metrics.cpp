@@ -12,11 +12,14 @@
 namespace wf {
 
 Query ActionMetrics::query(const ActionDefinition& action, Id actor_id) {
-  return Query{{"actor_id", actor_id},
-               {"action_id", action.id},
-               {"action_category", ActionDefinition::category_name(action.category)},
-               {"normal_attack", action.normal_attack},
-               {"base_cooldown", action.cooldown_turns}};
+  // Interned once: this query is made for every action at every rebuild and spin.
+  static const Id ACTOR_ID("actor_id"), ACTION_ID("action_id"), ACTION_CATEGORY("action_category"),
+      NORMAL_ATTACK("normal_attack"), BASE_COOLDOWN("base_cooldown");
+  return Query{{ACTOR_ID, actor_id},
+               {ACTION_ID, action.id},
+               {ACTION_CATEGORY, ActionDefinition::category_name(action.category)},
+               {NORMAL_ATTACK, action.normal_attack},
+               {BASE_COOLDOWN, action.cooldown_turns}};
 }
 
 int64_t ActionMetrics::stat_capacity(const StatSheet& stats, const ActionDefinition& action) {
