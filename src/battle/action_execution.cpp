@@ -80,30 +80,35 @@ Dict ActionExecution::summary() const {
   }
 
   const bool captured = input != nullptr;
-  return Dict{{"execution_id", id},
-              {"actor_id", actor_id},
-              {"target_id", target_id},
-              {"action_id", action_id},
-              {"action_category", captured ? input->category : Id()},
-              {"normal_attack", captured && input->normal_attack},
-              {"base_cooldown", captured ? input->base_cooldown : 0},
-              {"initial_stats", initial_stats.to_record()},
-              {"direct_hits", direct_hits},
-              {"direct_criticals", direct_criticals},
-              {"direct_enemy_damage", enemy_damage},
-              {"direct_defense_loss", defense_loss},
-              {"direct_defense_loss_before_critical", defense_loss_before_critical},
-              {"extra_execution", extra_execution},
-              {"action_origin", static_cast<int64_t>(invocation.origin)},
-              {"winding_up", winding_up},
-              {"inverted", invert_recipients},
-              {"paid", paid},
-              {"execution_damage_ratio", execution_damage_ratio},
-              {"damage", damage},
-              {"attack_count", static_cast<int64_t>(attacks.size())},
-              {"hits", hits},
-              {"criticals", criticals},
-              {"attacks", std::move(records)}};
+  // Appended rather than listed: an initializer list would copy every value,
+  // the stats and attack records among them.
+  Dict out;
+  out.reserve(24);
+  out.append("execution_id", id);
+  out.append("actor_id", actor_id);
+  out.append("target_id", target_id);
+  out.append("action_id", action_id);
+  out.append("action_category", captured ? input->category : Id());
+  out.append("normal_attack", captured && input->normal_attack);
+  out.append("base_cooldown", captured ? input->base_cooldown : 0);
+  out.append("initial_stats", initial_stats.to_record());
+  out.append("direct_hits", direct_hits);
+  out.append("direct_criticals", direct_criticals);
+  out.append("direct_enemy_damage", enemy_damage);
+  out.append("direct_defense_loss", defense_loss);
+  out.append("direct_defense_loss_before_critical", defense_loss_before_critical);
+  out.append("extra_execution", extra_execution);
+  out.append("action_origin", static_cast<int64_t>(invocation.origin));
+  out.append("winding_up", winding_up);
+  out.append("inverted", invert_recipients);
+  out.append("paid", paid);
+  out.append("execution_damage_ratio", execution_damage_ratio);
+  out.append("damage", damage);
+  out.append("attack_count", static_cast<int64_t>(attacks.size()));
+  out.append("hits", hits);
+  out.append("criticals", criticals);
+  out.append("attacks", std::move(records));
+  return out;
 }
 
 }  // namespace wf
