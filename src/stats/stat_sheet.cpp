@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <functional>
 
 #include "model/contexts/stat_reader.h"
@@ -53,6 +54,19 @@ size_t mix(size_t h, size_t v) {
 uint64_t next_generation() {
   static std::atomic<uint64_t> counter{1};
   return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Reals by their bits: -0 and 0 are told apart, a NaN matches itself.
+bool same_bits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+bool same_bits(const StatMap& a, const StatMap& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto& [stat, value] = a.entries()[i];
+    if (stat != b.entries()[i].first || !same_bits(value, b.entries()[i].second)) return false;
+  }
+  return true;
 }
 
 // Pops the evaluation stack also when a check fails inside a conversion.
@@ -214,11 +228,19 @@ double StatSheet::value_at(uint32_t target, const Query& query) const {
   return result;
 }
 
+StatSheet::ReadKey StatSheet::read_key() const {
+  return ReadKey{generation_, base, permanent, numerical_scale, source_scale, scale_exempt_stats};
+}
+
+bool StatSheet::same_reads(const ReadKey& key) const {
+  // The persisted values are written directly, without a new generation.
+  return key.generation == generation_ && same_bits(key.numerical_scale, numerical_scale) &&
+         same_bits(key.source_scale, source_scale) && key.scale_exempt_stats == scale_exempt_stats &&
+         same_bits(key.base, base) && same_bits(key.permanent, permanent);
+}
+
 bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) const {
-  if (entry.generation != generation_ || entry.empty_query != query.empty() ||
-      entry.numerical_scale != numerical_scale || entry.source_scale != source_scale ||
-      entry.scale_exempt_stats != scale_exempt_stats || entry.base != base || entry.permanent != permanent)
-    return false;
+  if (entry.empty_query != query.empty() || !same_reads(entry.reads)) return false;
   if (query.empty()) return true;
   size_t i = 0;
   for (uint32_t target = 0; target < count_; ++target) {
@@ -241,7 +263,7 @@ const StatMap* StatSheet::find_map(const std::vector<MapEntry>& entries, const Q
 const StatMap& StatSheet::store_map(std::vector<MapEntry>& entries, size_t& next, const Query& query,
                                     StatMap values) const {
   MapEntry entry;
-  entry.generation = generation_;
+  entry.reads = read_key();
   entry.empty_query = query.empty();
   if (!query.empty())
     for (uint32_t target = 0; target < count_; ++target) {
@@ -251,11 +273,6 @@ const StatMap& StatSheet::store_map(std::vector<MapEntry>& entries, size_t& next
         entry.scope.emplace_back(have != nullptr, have != nullptr ? *have : Value());
       }
     }
-  entry.base = base;
-  entry.permanent = permanent;
-  entry.numerical_scale = numerical_scale;
-  entry.source_scale = source_scale;
-  entry.scale_exempt_stats = scale_exempt_stats;
   entry.values = std::make_shared<const StatMap>(std::move(values));
   if (entries.size() < MAP_ENTRIES) {
     entries.push_back(std::move(entry));

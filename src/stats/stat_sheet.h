@@ -49,6 +49,17 @@ class StatSheet {
   // the persisted values) means every cached value is still what a read returns.
   ObjectSerial serial;
   uint64_t generation() const { return generation_; }
+  // All that the sheet's reads depend on, for callers that keep what they
+  // read: while same_reads(key) holds, every read returns what it did when the
+  // key was taken, on this sheet or on any copy of it.
+  struct ReadKey {
+    uint64_t generation = 0;
+    StatMap base, permanent;
+    double numerical_scale = 1.0, source_scale = 1.0;
+    std::vector<Id> scale_exempt_stats;
+  };
+  ReadKey read_key() const;
+  bool same_reads(const ReadKey& key) const;
 
   // Reading. The query defaults to the empty query.
   double value(Id stat) const { return value(stat, EMPTY_QUERY); }
@@ -127,12 +138,9 @@ class StatSheet {
   // persisted values it was read with and the query's answers to every scope
   // key; any difference is a miss, so the key cannot collide.
   struct MapEntry {
-    uint64_t generation = 0;
+    ReadKey reads;
     bool empty_query = true;
     std::vector<std::pair<bool, Value>> scope;
-    StatMap base, permanent;
-    double numerical_scale = 1.0, source_scale = 1.0;
-    std::vector<Id> scale_exempt_stats;
     std::shared_ptr<const StatMap> values;
   };
   static constexpr size_t MAP_ENTRIES = 4;
