@@ -24,16 +24,15 @@ Query ActionMetrics::query(const ActionDefinition& action, Id actor_id) {
 
 int64_t ActionMetrics::stat_capacity(const StatSheet& stats, const ActionDefinition& action) {
   static const Id ACTION_CAPACITY("action_capacity");
-  const double value =
-      stats.evaluate(ACTION_CAPACITY, static_cast<double>(action.base_capacity), query(action), {}, false)
-          .result;
+  const double value = stats.evaluate_value(ACTION_CAPACITY, static_cast<double>(action.base_capacity),
+                                            [&action] { return query(action); });
   return std::max<int64_t>(1, Numeric::whole(std::ceil(value)));
 }
 
 double ActionMetrics::stat_weight(const StatSheet& stats, const ActionDefinition& action, Id actor_id) {
   static const Id ACTION_WEIGHT("action_weight");
-  return clamp_weight(
-      stats.evaluate(ACTION_WEIGHT, action.weight, query(action, actor_id), {}, false).result);
+  return clamp_weight(stats.evaluate_value(ACTION_WEIGHT, action.weight,
+                                           [&action, actor_id] { return query(action, actor_id); }));
 }
 
 int64_t ActionMetrics::capacity(const GameEngine& engine, const ActionDefinition& action) {

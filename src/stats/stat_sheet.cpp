@@ -239,6 +239,43 @@ bool StatSheet::same_reads(const ReadKey& key) const {
          same_bits(key.base, base) && same_bits(key.permanent, permanent);
 }
 
+const double* StatSheet::find_evaluation(uint32_t target, double base_value, const Query* query) const {
+  if (!same_reads(evaluation_reads_)) {
+    evaluations_.clear();
+    evaluation_reads_ = read_key();
+    return nullptr;
+  }
+  const uint64_t bits = std::bit_cast<uint64_t>(base_value);
+  const std::vector<Id>& keys = scope_keys_[target];
+  for (const Evaluation& kept : evaluations_) {
+    if (kept.target != target || kept.base_bits != bits ||
+        (query != nullptr && kept.scope.size() != keys.size()))
+      continue;
+    bool same = true;
+    for (size_t i = 0; same && query != nullptr && i < keys.size(); ++i) {
+      const Value* have = query->find(keys[i]);
+      same = (have != nullptr) == kept.scope[i].first && (have == nullptr || *have == kept.scope[i].second);
+    }
+    if (same) return &kept.value;
+  }
+  return nullptr;
+}
+
+double StatSheet::store_evaluation(uint32_t target, double base_value, const Query& query) const {
+  const double value = evaluate_at(target, base_value, query, {}, false).result;
+  // Kept only under the reads find_evaluation has just checked.
+  if (!same_reads(evaluation_reads_)) return value;
+  if (evaluations_.size() == MAX_EVALUATIONS) evaluations_.clear();
+  Evaluation kept{target, std::bit_cast<uint64_t>(base_value), {}, value};
+  if (scoped_[target])
+    for (Id key : scope_keys_[target]) {
+      const Value* have = query.find(key);
+      kept.scope.emplace_back(have != nullptr, have != nullptr ? *have : Value());
+    }
+  evaluations_.push_back(std::move(kept));
+  return value;
+}
+
 bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) const {
   if (entry.empty_query != query.empty() || !same_reads(entry.reads)) return false;
   if (query.empty()) return true;
@@ -639,6 +676,7 @@ void StatSheet::clear_caches() {
   scoped_cache_.clear();
   snapshots_.clear();
   increases_.clear();
+  evaluations_.clear();
   next_snapshot_ = next_increase_ = 0;
   source_cache_.reset();
 }

@@ -71,6 +71,20 @@ class StatSheet {
   // The caller's base in place of the stat's own; never cached.
   CalculationReport evaluate(Id target, double base_value, const Query& query = Query(),
                              const Terms& extra = {}, bool details = true) const;
+  // evaluate(target, base_value, make_query(), {}, false).result, kept while
+  // every read would come out the same. The query is made only when the target
+  // has scoped terms or the value is not kept yet.
+  template <class MakeQuery>
+  double evaluate_value(Id target, double base_value, MakeQuery&& make_query) const {
+    const uint32_t at = index_of(target);
+    if (!scoped_[at]) {
+      if (const double* kept = find_evaluation(at, base_value, nullptr)) return *kept;
+      return store_evaluation(at, base_value, make_query());
+    }
+    const Query query = make_query();
+    if (const double* kept = find_evaluation(at, base_value, &query)) return *kept;
+    return store_evaluation(at, base_value, query);
+  }
   // Every registered target in registration order.
   StatMap snapshot(const Query& query = Query()) const;
   // The unscoped indexed terms on the stat's own base, without conversions or exchanges.
@@ -144,10 +158,21 @@ class StatSheet {
     std::shared_ptr<const StatMap> values;
   };
   static constexpr size_t MAP_ENTRIES = 4;
+  // A kept evaluate_value: the target, the base by its bits and the query's
+  // answer to each scope key of the target (none for an unscoped target).
+  struct Evaluation {
+    uint32_t target;
+    uint64_t base_bits;
+    std::vector<std::pair<bool, Value>> scope;
+    double value;
+  };
+  static constexpr size_t MAX_EVALUATIONS = 256;
 
   uint32_t index_of(Id stat) const;
   double value_at(uint32_t target, const Query& query) const;
   bool map_entry_matches(const MapEntry& entry, const Query& query) const;
+  const double* find_evaluation(uint32_t target, double base_value, const Query* query) const;
+  double store_evaluation(uint32_t target, double base_value, const Query& query) const;
   const StatMap* find_map(const std::vector<MapEntry>& entries, const Query& query) const;
   const StatMap& store_map(std::vector<MapEntry>& entries, size_t& next, const Query& query,
                            StatMap values) const;
@@ -189,6 +214,8 @@ class StatSheet {
   mutable std::optional<Dict> source_cache_;
   mutable std::vector<MapEntry> snapshots_, increases_;
   mutable size_t next_snapshot_ = 0, next_increase_ = 0;
+  mutable std::vector<Evaluation> evaluations_;
+  mutable ReadKey evaluation_reads_;  // what the kept evaluations were read with
   mutable std::vector<uint32_t> evaluation_stack_;
   mutable std::vector<uint8_t> on_stack_;
 };

@@ -152,6 +152,45 @@ TEST(StatSheet, WholeSheetReadsFollowQueriesAndTermStates) {
   EXPECT_NE(copy.generation(), fresh.generation());
 }
 
+// Kept evaluations answer per target, base, scope answers and sheet state, and
+// make their query only when it can matter.
+TEST(StatSheet, KeptEvaluationsFollowBasesQueriesAndTermStates) {
+  StatSheet sheet = sheet_with({ValueModifier::flat("action_weight", 2).when({{"action_id", "a"}}),
+                                ValueModifier::flat("action_capacity", 1)});
+  int made = 0;
+  auto weight = [&](double base, Id action) {
+    return sheet.evaluate_value("action_weight", base, [&] {
+      ++made;
+      return Query{{"action_id", action}, {"actor_id", "player"}};
+    });
+  };
+  auto capacity = [&](double base) {
+    return sheet.evaluate_value("action_capacity", base, [&] {
+      ++made;
+      return Query();
+    });
+  };
+  struct Case {
+    double base;
+    Id action;
+    double want;
+  };
+  const Case cases[] = {{1, "a", 3}, {1, "b", 1}, {4, "a", 6}, {-0.0, "b", 0}, {0, "b", 0}, {1, "a", 3}};
+  for (const Case& c : cases) EXPECT_EQ(weight(c.base, c.action), c.want) << c.base << c.action.str();
+  EXPECT_EQ(made, 6);  // a scoped target always needs its query
+  EXPECT_EQ(capacity(2), 3);
+  EXPECT_EQ(capacity(2), 3);
+  EXPECT_EQ(capacity(5), 6);
+  EXPECT_EQ(made, 8);  // an unscoped one only when not kept
+
+  sheet.set_source("i00000002", {ValueModifier::flat("action_capacity", 10)});
+  sheet.rebuild_index();
+  EXPECT_EQ(capacity(2), 13);
+  sheet.numerical_scale = 2;  // written directly, as a load does: not kept across it
+  EXPECT_EQ(capacity(2), sheet.evaluate("action_capacity", 2, Query(), {}, false).result);
+  EXPECT_EQ(made, 10);
+}
+
 TEST(StatSheet, ScaleConversionsAndReaders) {
   StatSheet sheet = sheet_with({ValueModifier::flat("roulette_capacity", 10)}, {{"strength", 100}});
   sheet.numerical_scale = 2;
