@@ -61,7 +61,8 @@ bool battle_active(const GameEngine& engine) {
 
 Dict count_dict(const CountMap& table) {
   Dict out;
-  for (const auto& [id, count] : table) out.set(id, count);
+  out.reserve(table.size());
+  for (const auto& [id, count] : table) out.append(id, count);  // the table's keys are distinct
   return out;
 }
 
