@@ -11,6 +11,10 @@
 
 namespace wf {
 
+namespace {
+const Id PLAYER("player");
+}  // namespace
+
 Query ActionMetrics::query(const ActionDefinition& action, Id actor_id) {
   // Interned once: this query is made for every action at every rebuild and spin.
   static const Id ACTOR_ID("actor_id"), ACTION_ID("action_id"), ACTION_CATEGORY("action_category"),
@@ -36,13 +40,13 @@ double ActionMetrics::stat_weight(const StatSheet& stats, const ActionDefinition
 }
 
 int64_t ActionMetrics::capacity(const GameEngine& engine, const ActionDefinition& action) {
-  const auto build = engine.build(Id("player"));
+  const auto build = engine.build(PLAYER);
   if (build && contains(build->body_actions, action.id)) return 0;
   return stat_capacity(engine.state.player().stats, action);
 }
 
 double ActionMetrics::weight(const GameEngine& engine, const ActionDefinition& action) {
-  const auto build = engine.build(Id("player"));
+  const auto build = engine.build(PLAYER);
   if (build && !build->unbodied_action.empty() && build->unbodied_action == action.id)
     return clamp_weight(action.weight);
   return stat_weight(engine.state.player().stats, action);
