@@ -379,11 +379,11 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   execution.steps.insert(execution.steps.end(), extra_steps.begin(), extra_steps.end());
 
   engine.push_task([&engine, frame, own_cause] { advance(engine, frame, own_cause); });
-  const Dict summary = execution.summary();
+  Dict summary = execution.summary();
   payment.details = summary;
   payment.details.set("reason", "action");
-  engine.publish(std::make_shared<GameFact>(GameFact::ACTION_USED, summary), own_cause, frame);
-  engine.publish(payment.fact(), own_cause, frame);
+  engine.publish(std::make_shared<GameFact>(GameFact::ACTION_USED, std::move(summary)), own_cause, frame);
+  engine.publish(std::move(payment).fact(), own_cause, frame);
   for (const PaymentRecord& repeat : repeat_payments) engine.publish(repeat.fact(), own_cause, frame);
   return frame;
 }
