@@ -204,11 +204,7 @@ StatSheet::ScopedEntry& StatSheet::insert_scoped(uint32_t target, const Query& q
   return bucket.back();
 }
 
-double StatSheet::value(Id stat, const Query& query) const {
-  return value_at(index_of(stat), query);
-}
-
-double StatSheet::value_at(uint32_t target, const Query& query) const {
+inline double StatSheet::value_at(uint32_t target, const Query& query) const {
   if (!scoped_read(target, query)) {
     Slot& slot = slots_[target];
     if (slot.report_generation == generation_) return slot.report->result;
@@ -226,6 +222,10 @@ double StatSheet::value_at(uint32_t target, const Query& query) const {
   entry.value = result;
   entry.has_value = true;
   return result;
+}
+
+double StatSheet::value(Id stat, const Query& query) const {
+  return value_at(index_of(stat), query);
 }
 
 StatSheet::ReadKey StatSheet::read_key() const {
