@@ -283,12 +283,13 @@ bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) con
   for (uint32_t target = 0; target < count_; ++target) {
     if (!scoped_[target]) continue;
     for (Id key : scope_keys_[target]) {
+      if (i == entry.scope.size()) return false;
       const Value* have = query.find(key);
       const auto& [had, value] = entry.scope[i++];
       if ((have != nullptr) != had || (have != nullptr && !(*have == value))) return false;
     }
   }
-  return true;
+  return i == entry.scope.size();
 }
 
 const StatMap* StatSheet::find_map(const std::vector<MapEntry>& entries, const Query& query) const {
