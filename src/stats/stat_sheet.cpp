@@ -277,19 +277,14 @@ double StatSheet::store_evaluation(uint32_t target, double base_value, const Que
 }
 
 bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) const {
-  if (entry.empty_query != query.empty() || !same_reads(entry.reads)) return false;
-  if (query.empty()) return true;
-  size_t i = 0;
-  for (uint32_t target = 0; target < count_; ++target) {
-    if (!scoped_[target]) continue;
-    for (Id key : scope_keys_[target]) {
-      if (i == entry.scope.size()) return false;
-      const Value* have = query.find(key);
-      const auto& [had, value] = entry.scope[i++];
-      if ((have != nullptr) != had || (have != nullptr && !(*have == value))) return false;
-    }
+  // The cheap tests first. One generation means one set of scope keys, which
+  // the entry lists with its answers.
+  if (entry.reads.generation != generation_ || entry.empty_query != query.empty()) return false;
+  for (const ScopeAnswer& answer : entry.scope) {
+    const Value* have = query.find(answer.key);
+    if ((have != nullptr) != answer.present || (have != nullptr && !(*have == answer.value))) return false;
   }
-  return i == entry.scope.size();
+  return same_reads(entry.reads);
 }
 
 const StatMap* StatSheet::find_map(const std::vector<MapEntry>& entries, const Query& query) const {
@@ -308,7 +303,7 @@ const StatMap& StatSheet::store_map(std::vector<MapEntry>& entries, size_t& next
       if (!scoped_[target]) continue;
       for (Id key : scope_keys_[target]) {
         const Value* have = query.find(key);
-        entry.scope.emplace_back(have != nullptr, have != nullptr ? *have : Value());
+        entry.scope.push_back({key, have != nullptr, have != nullptr ? *have : Value()});
       }
     }
   entry.values = std::make_shared<const StatMap>(std::move(values));

@@ -151,10 +151,15 @@ class StatSheet {
   // A whole-sheet read (snapshot or increases) kept for one term state, the
   // persisted values it was read with and the query's answers to every scope
   // key; any difference is a miss, so the key cannot collide.
+  struct ScopeAnswer {
+    Id key;
+    bool present;
+    Value value;
+  };
   struct MapEntry {
     ReadKey reads;
     bool empty_query = true;
-    std::vector<std::pair<bool, Value>> scope;
+    std::vector<ScopeAnswer> scope;  // the sheet's scope keys in target order, as in this term state
     std::shared_ptr<const StatMap> values;
   };
   static constexpr size_t MAP_ENTRIES = 4;
@@ -202,6 +207,8 @@ class StatSheet {
   std::vector<AttributeConversion> conditional_;
   std::vector<uint8_t> exchanged_;
   std::vector<double> exchanged_values_;
+  // The scope registry changes only right after a new generation, before
+  // anything is read in it: one generation has one set of scope keys.
   std::vector<uint8_t> scoped_;
   std::vector<std::vector<Id>> scope_keys_;
 
