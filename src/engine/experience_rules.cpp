@@ -71,7 +71,7 @@ void change_level_step(GameEngine& engine, const EffectRef& cause, int64_t remai
 double ExperienceRules::next_level_requirement(const GameEngine& engine) {
   static const Id EXPERIENCE_REQUIREMENT("experience_requirement");
   const double base = LevelCurve::next_level_requirement(engine.state.level);
-  return engine.state.player().stats.evaluate(EXPERIENCE_REQUIREMENT, base, Query(), {}, false).result;
+  return engine.state.player().stats.evaluate_value(EXPERIENCE_REQUIREMENT, base, [] { return Query(); });
 }
 
 double ExperienceRules::experience_amount(GameEngine& engine, const RuleEffect& effect, bool estimated) {

@@ -564,7 +564,22 @@ void GameEngine::rebuild(Id source_id) {
   }
   grant_sync.forget_pass();
   rule_index.rebuild(state, registry);
+  refresh_loadout_check();
+}
+
+void GameEngine::refresh_loadout_check() {
+  // The check reads the player's sheet, the loadout, the build's body actions
+  // and the registry, which is the engine's for its lifetime.
+  const StatSheet& stats = state.player().stats;
+  const auto player_build = build(PLAYER);
+  static const std::vector<Id> NO_ACTIONS;
+  const std::vector<Id>& body_actions = player_build ? player_build->body_actions : NO_ACTIONS;
+  const LoadoutCheckInputs* held = loadout_check_inputs_ ? &*loadout_check_inputs_ : nullptr;
+  if (held && stats.same_reads(held->stats) && held->loadout == state.loadout &&
+      held->body_actions == body_actions && identical(held->record, loadout_check))
+    return;
   loadout_check = LoadoutPlanner::current(*this).to_record();
+  loadout_check_inputs_ = LoadoutCheckInputs{stats.read_key(), state.loadout, body_actions, loadout_check};
 }
 
 InstanceRef GameEngine::owned_action(Id actor_id, Id id) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,6 +191,7 @@ class GameEngine {
   void set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> build);
   std::shared_ptr<const ContextSnapshot> shared_snapshot();
   void exchange(RunParts& parts);
+  void refresh_loadout_check();
 
   std::shared_ptr<const EngineRules> rules_;
   const Clock* clock_;
@@ -209,6 +211,15 @@ class GameEngine {
   std::shared_ptr<const ContextSnapshot> last_snapshot_;
   int snapshot_holds_ = 0;
   std::shared_ptr<const ContextSnapshot> held_snapshot_;  // while a hold lives
+  // What the loadout check was last made from, and the record made: while
+  // all of it holds, the check would come out the same.
+  struct LoadoutCheckInputs {
+    StatSheet::ReadKey stats;
+    std::vector<Id> loadout;
+    std::vector<Id> body_actions;
+    Value record;
+  };
+  std::optional<LoadoutCheckInputs> loadout_check_inputs_;
   bool load_changed_run_ = false;
   // The last encoded checkpoint's size: the next one gets that room at once.
   mutable size_t checkpoint_size_ = 0;
