@@ -327,6 +327,27 @@ TEST_F(JourneyRun, ARegionClearedBeforeOffersItsBossAtOnceOnReturn) {
   EXPECT_EQ(journey().clears(), 2);
 }
 
+TEST_F(JourneyRun, RetracingCrossesBackIntoTheClearedRegion) {
+  GameEngine& engine = start();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(command("advance"), Err::OK);
+  end_boss(BattleOutcome::VICTORY);
+  ASSERT_EQ(command("advance"), Err::OK);
+  ASSERT_EQ(journey().route_steps, 1);
+  // One step back in the second region, the crossing, one step in the first.
+  ASSERT_EQ(f.command({RuleEffect::retrace_route(3)}), Err::OK);
+  ASSERT_EQ(engine.error_message, "");
+  EXPECT_EQ(journey().region_id, Id(FIRST));
+  EXPECT_EQ(journey().route_steps, 2);
+  EXPECT_EQ(journey().remaining_steps, 2);
+  EXPECT_TRUE(journey().boss_available);
+  EXPECT_EQ(journey().pending_retrace, 0);
+  EXPECT_EQ(journey().location_id, Id("gate"));
+  EXPECT_TRUE(JourneyController::can_advance(engine));
+  EXPECT_TRUE(JourneyController::can_challenge_boss(engine));
+  EXPECT_EQ(journey().clears(), 1);
+  EXPECT_TRUE(checkpoint_round_trips(engine));
+}
+
 // A boss battle that ends without a win while the player lives (an escape, or
 // a defeat in which the player was subdued) returns to travel with the boss
 // on offer; the boss does not start again by itself.
