@@ -21,7 +21,6 @@ struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
   //   events                                       run flow: events (6)
-  //   courtyard                                    run flow: courtyard (6)
   //   can_advance, can_challenge_boss              run flow: journey (6)
   //   rival_weights, rival_revealed                rival (18)
 
@@ -29,8 +28,7 @@ struct ViewSeams {
   std::function<std::vector<double>(GameEngine&)> rival_weights;
   // RivalSimulator::is_revealed. Default: false.
   std::function<bool(GameEngine&)> rival_revealed;
-  // The views of the courtyard and event controllers. Default: empty.
-  std::function<Dict(GameEngine&)> courtyard;
+  // The view of the event controller. Default: empty.
   std::function<Dict(GameEngine&)> events;
   // JourneyController::can_advance and can_challenge_boss. Default: false.
   std::function<bool(GameEngine&)> can_advance;

@@ -53,13 +53,10 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
       "CHAIN_PROGRESS",
       "EVENT_PROGRESS",
       "OFFER_EVENT",
-      "COURTYARD_PROGRESS",
-      "BELL_OWNERSHIP",
       "SHIFT_ROUTE",
   };
   const Names missing_steps = {
       "EVENT",
-      "COURTYARD",
       "FIXED_ENCOUNTERS",
       "JOURNEY",
       "PREPARE_RIVAL",
