@@ -164,7 +164,9 @@ TEST_F(CourtyardRun, AFloorIsPreviewedAndFoughtByCommandsAndAWinPacksItsRewards)
   const double gold = engine.state.gold();
   ASSERT_EQ(command("claim_battle"), Err::OK);
   EXPECT_EQ(engine.state.gold(), gold + 150);
+  EXPECT_FALSE(engine.state.battle.reward_summary.empty());
   ASSERT_EQ(command("courtyard_open"), Err::OK);
+  EXPECT_TRUE(engine.state.battle.reward_summary.empty());  // the tower shows no old summary
   EXPECT_EQ(view()["can_challenge"], Value(false));
   EXPECT_EQ(command("courtyard_fight"), Err::UNAVAILABLE);
   ASSERT_EQ(command("courtyard_leave"), Err::OK);
