@@ -16,6 +16,7 @@
 #include "engine/inline_effects.h"
 #include "engine/luck_and_levels.h"
 #include "model/definitions/journey_cycle.h"
+#include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
 #include "run/inventory_controller.h"
 #include "run/journey_controller.h"
@@ -57,6 +58,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_wheel_rules(*made);
     register_draw_rules(*made);
     register_recipe_rules(*made);
+    register_courtyard_rules(*made);
     register_battle_start_rules(*made);
     register_battle_end_rules(*made);
     register_item_loan_rules(*made);

@@ -16,6 +16,7 @@
 #include "model/records/action_counter.h"
 #include "model/values/numeric.h"
 #include "platform/record.h"
+#include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
 #include "run/inventory_rules.h"
 #include "run/item_use_controller.h"
@@ -170,7 +171,7 @@ Value EngineView::of(GameEngine& engine) {
   view.append("escape", EscapeRules::describe(engine));
   view.append("draw", DrawController::view(engine));
   view.append("journey", std::move(journey));
-  view.append("courtyard", ask(seams.courtyard, Dict(), engine));
+  view.append("courtyard", CourtyardController::view(engine));
   view.append("events", ask(seams.events, Dict(), engine));
   view.append("merchant", MerchantController::view(engine));
   view.append("rewards", RewardController::view(engine));

@@ -8,6 +8,7 @@
 #include "battle/loadout_controller.h"
 #include "battle/possession_controller.h"
 #include "engine/game_engine.h"
+#include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
 #include "run/inventory_controller.h"
 #include "run/item_use_controller.h"
@@ -122,9 +123,9 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
   row("choice", {Arg::ID}, 1, "EventController.choose");
   row("leave", {}, 0, "EventController.leave");
   row("boss", {}, 0, "JourneyController.challenge_boss", plain(&JourneyController::challenge_boss));
-  row("courtyard_open", {}, 0, "CourtyardController.open");
-  row("courtyard_leave", {}, 0, "CourtyardController.close");
-  row("courtyard_fight", {}, 0, "CourtyardController.challenge");
+  row("courtyard_open", {}, 0, "CourtyardController.open", plain(&CourtyardController::open));
+  row("courtyard_leave", {}, 0, "CourtyardController.close", plain(&CourtyardController::close));
+  row("courtyard_fight", {}, 0, "CourtyardController.challenge", plain(&CourtyardController::challenge));
   row("draw", {}, 0, "DrawController.open_draw", plain(&DrawController::open_draw));
   row("refresh", {}, 0, "DrawController.refresh", plain(&DrawController::refresh));
   row("select", {Arg::INT, Arg::TEXT}, 1, "DrawController.select", [](GameEngine& engine, const Array& args) {

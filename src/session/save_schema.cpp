@@ -131,7 +131,10 @@ void check_battle(Checks& checks, const Value& battle) {
   const Value& summary = checks.dict(battle, "run.battle", "reward_summary");
   if (summary.is_dict() && !summary.as_dict().empty()) {
     const std::string path = "run.battle.reward_summary";
-    checks.expect<EnemyDefinition>(checks.id(summary, path, "enemy_id"), "Missing reward enemy: ");
+    // Floors cleared by an event pack their rewards without a battle, so
+    // without an enemy; only a named enemy must exist.
+    if (const Value& enemy = checks.id(summary, path, "enemy_id"); filled(enemy))
+      checks.expect<EnemyDefinition>(enemy, "Missing reward enemy: ");
     checks.each_record(checks.list(summary, path, "received"), path + ".received",
                        [&](const Value& received, const std::string& at) {
                          checks.expect(checks.id(received, at, "id"), "Missing received reward: ");

@@ -52,12 +52,9 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
       "CHAIN_PROGRESS",
       "EVENT_PROGRESS",
       "OFFER_EVENT",
-      "COURTYARD_PROGRESS",
-      "BELL_OWNERSHIP",
   };
   const Names missing_steps = {
       "EVENT",
-      "COURTYARD",
       "FIXED_ENCOUNTERS",
       "PREPARE_RIVAL",
       "ADVANCE_RIVAL",

@@ -199,7 +199,7 @@ TEST_F(Views, UnsetPartsGiveTheirDefaults) {
   const Value& scroll = view["owned"].as_array()[3];
   EXPECT_TRUE(scroll["sale_price"].is_null());
   EXPECT_EQ(scroll["can_sell"], Value(false));
-  for (const char* key : {"courtyard", "events", "merchant", "body_offer"}) {
+  for (const char* key : {"events", "merchant", "body_offer"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(view[key], Value(Dict{}));
   }
