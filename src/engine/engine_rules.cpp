@@ -13,6 +13,7 @@
 #include "engine/luck_and_levels.h"
 #include "model/definitions/journey_cycle.h"
 #include "run/draw_controller.h"
+#include "run/event_controller.h"
 #include "run/inventory_controller.h"
 #include "run/recipe_combiner.h"
 #include "run/run_controller.h"
@@ -46,6 +47,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_cooldown_rules(*made);
     register_wheel_rules(*made);
     register_draw_rules(*made);
+    register_event_rules(*made);
     register_recipe_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();

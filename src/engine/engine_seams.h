@@ -36,6 +36,9 @@ struct EngineSeams {
   //   body_offer_open                              battle: possession (4)
   //   use_claimed_reward                           run flow: item use (6)
   //   retrace_capacity                             run flow: retrace (6)
+  //   enter_location, journey_experience           run flow: journey (6)
+  //   journey_advance, clear_region                run flow: journey (6)
+  //   complete_run, defeat_run                     run flow: journey (6)
   //   rival_story_count, make_rival_simulator      rival (18)
 
   // The item-use operation that the content operations call (ItemUse::attach).
@@ -54,6 +57,17 @@ struct EngineSeams {
   // A value of the world context that another subsystem computes
   // (RetraceController::retrace_capacity). Default: 0.
   std::function<int64_t(const GameEngine&)> retrace_capacity;
+
+  // What the events ask of the journey (JourneyController): an event page's
+  // location, the journey experience of an event, a step taken by a choice,
+  // and the end that a completed event brings. Defaults: the location and the
+  // experience change nothing; a step or an end fails the engine.
+  std::function<void(GameEngine&, Id location)> enter_location;
+  std::function<void(GameEngine&, Id kind)> journey_experience;
+  std::function<void(GameEngine&)> journey_advance;
+  std::function<void(GameEngine&)> clear_region;
+  std::function<void(GameEngine&)> complete_run;
+  std::function<void(GameEngine&)> defeat_run;
 
   // The end of a cycle (RewardSummary::capture). Default: nothing.
   std::function<void(GameEngine&, const std::vector<FactRef>& facts)> capture_reward_summary;

@@ -15,6 +15,7 @@
 #include "model/values/numeric.h"
 #include "platform/record.h"
 #include "run/draw_controller.h"
+#include "run/event_offers.h"
 #include "run/inventory_rules.h"
 #include "run/reward_controller.h"
 
@@ -173,7 +174,7 @@ Value EngineView::of(GameEngine& engine) {
   view.append("draw", DrawController::view(engine));
   view.append("journey", std::move(journey));
   view.append("courtyard", ask(seams.courtyard, Dict(), engine));
-  view.append("events", ask(seams.events, Dict(), engine));
+  view.append("events", EventOffers::view(engine));
   view.append("merchant", ask(seams.merchant, Dict(), engine));
   view.append("rewards", RewardController::view(engine));
   view.append("body_offer", ask(seams.body_offer, Dict(), engine));

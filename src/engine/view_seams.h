@@ -25,7 +25,6 @@ struct ViewSeams {
   //   body_offer                                   battle: possession (4)
   //   use_availability                             run flow: item use (6)
   //   merchant, sale_price, sell_availability      run flow: merchants (6)
-  //   events                                       run flow: events (6)
   //   courtyard                                    run flow: courtyard (6)
   //   can_advance, can_challenge_boss              run flow: journey (6)
   //   rival_weights, rival_revealed                rival (18)
@@ -34,11 +33,10 @@ struct ViewSeams {
   std::function<std::vector<double>(GameEngine&)> rival_weights;
   // RivalSimulator::is_revealed. Default: false.
   std::function<bool(GameEngine&)> rival_revealed;
-  // EscapeRules::describe and the views of the courtyard, event, merchant
-  // and possession controllers. Default: empty.
+  // EscapeRules::describe and the views of the courtyard, merchant and
+  // possession controllers. Default: empty.
   std::function<Dict(GameEngine&)> escape;
   std::function<Dict(GameEngine&)> courtyard;
-  std::function<Dict(GameEngine&)> events;
   std::function<Dict(GameEngine&)> merchant;
   std::function<Dict(GameEngine&)> body_offer;
   // JourneyController::can_advance and can_challenge_boss. Default: false.

@@ -6,6 +6,7 @@
 #include "battle/loadout_controller.h"
 #include "engine/game_engine.h"
 #include "run/draw_controller.h"
+#include "run/event_controller.h"
 #include "run/inventory_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
@@ -110,9 +111,11 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
   };
   row("start", {Arg::TEXT, Arg::TEXT}, 1, "RunController.start");
   row("advance", {}, 0, "JourneyController.try_advance");
-  row("event", {Arg::TEXT}, 1, "EventController.open");
-  row("choice", {Arg::ID}, 1, "EventController.choose");
-  row("leave", {}, 0, "EventController.leave");
+  row("event", {Arg::TEXT}, 1, "EventController.open", with_text(&EventController::open));
+  row("choice", {Arg::ID}, 1, "EventController.choose", [](GameEngine& engine, const Array& args) {
+    return code(EventController::choose(engine, args[0].as_id()));
+  });
+  row("leave", {}, 0, "EventController.leave", plain(&EventController::leave));
   row("boss", {}, 0, "JourneyController.challenge_boss");
   row("courtyard_open", {}, 0, "CourtyardController.open");
   row("courtyard_leave", {}, 0, "CourtyardController.close");

@@ -47,13 +47,11 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
 
   // Shortened by every subsystem that registers its handlers and steps.
   const Names missing_kinds = {
-      "ADD_STEPS",        "EVENT_FLAG",    "CHAIN_PROGRESS",  "EVENT_PROGRESS",
-      "OFFER_EVENT",        "TRADE_REFRESH",    "TRADE_GIFT",    "SUMMON_MERCHANT", "TRADE_REFRESH_CREDITS",
+      "ADD_STEPS",          "TRADE_REFRESH",    "TRADE_GIFT",    "SUMMON_MERCHANT", "TRADE_REFRESH_CREDITS",
       "COURTYARD_PROGRESS", "BELL_OWNERSHIP",   "SHIFT_ROUTE",   "ENEMY_DEPARTURE", "SNAPSHOT_ACTOR",
       "BORROW_EQUIPMENT",   "RETURN_EQUIPMENT", "RETRACE_ROUTE", "ACTOR_DEPARTURE", "TRANSFER_ATTRIBUTES"};
-  const Names missing_steps = {
-      "FINISH_BATTLE",    "POSSESSION", "EVENT",        "COURTYARD",     "MERCHANTS",
-      "FIXED_ENCOUNTERS", "JOURNEY",    "BEGIN_BATTLE", "PREPARE_RIVAL", "ADVANCE_RIVAL", "RIVAL_RULES"};
+  const Names missing_steps = {"FINISH_BATTLE", "POSSESSION",    "COURTYARD",     "MERCHANTS",  "JOURNEY",
+                               "BEGIN_BATTLE",  "PREPARE_RIVAL", "ADVANCE_RIVAL", "RIVAL_RULES"};
   EXPECT_EQ(kinds, missing_kinds);
   EXPECT_EQ(steps, missing_steps);
 }

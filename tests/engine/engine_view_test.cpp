@@ -204,7 +204,7 @@ TEST_F(Views, UnsetPartsGiveTheirDefaults) {
   EXPECT_TRUE(scroll["sale_price"].is_null());
   EXPECT_EQ(scroll["can_sell"], Value(false));
   EXPECT_EQ(scroll["use_available"], Value(false));
-  for (const char* key : {"escape", "courtyard", "events", "merchant", "body_offer"}) {
+  for (const char* key : {"escape", "courtyard", "merchant", "body_offer"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(view[key], Value(Dict{}));
   }
