@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_events.h"
+#include "fixtures/progression_fixture.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/definitions/event_definition.h"
+#include "model/records/cost_plan.h"
+#include "run/choice_check_rules.h"
+#include "run/event_controller.h"
+#include "run/event_manuscript.h"
+#include "run/event_offers.h"
+
+namespace wf {
+namespace {
+
+// An old well, read from its manuscript: drinking is a luck check (refreshed
+// or sick), a coin costs 30 gold and blesses the well, a fight against its
+// monster leads to "cleared" or, lost, to "beaten"; every outcome page then
+// completes. It stays on offer until completed and is met once per run.
+class ChoiceWellEvent : public EventDefinition {
+ public:
+  ChoiceWellEvent() {
+    id = "event.choice_well";
+    display_name = "古井";
+    icon_path = "assets/ui/icons/well.png";
+    lifetime = Lifetime::UNTIL_COMPLETED;
+    repeatable = false;
+    nodes = EventNode::from_manuscript(EventManuscript::read(fixture_manuscript("fixture_well.md")));
+    EventNode& start = node("start");
+    start.allow_leave = true;
+    for (const EventChoiceRef& choice : start.choices) {
+      if (choice->id == Id("drink")) {
+        choice->check = ChoiceCheck::luck_check(0.5);
+        choice->failure_node = "sick";
+      } else if (choice->id == Id("coin")) {
+        choice->costs = std::make_shared<CostPlan>();
+        choice->costs->add("gold", 30);
+      } else if (choice->id == Id("fight")) {
+        choice->enemy_id = "enemy.well_monster";
+        choice->defeat_node = "beaten";
+      }
+    }
+  }
+  EffectList node_entered(Id node, const WorldContext&) const override {
+    if (node == Id("blessed")) return {RuleEffect::event_flag("well_blessed", true)};
+    return {};
+  }
+  EffectList choice_made(Id, Id choice, const WorldContext&) const override {
+    if (choice == Id("coin")) return {RuleEffect::chain_progress("wishes", 1)};
+    return {};
+  }
+};
+
+const std::vector<Id> WELL_FACTS = {GameFact::COST_PAID,       GameFact::LUCK_CHECKED,
+                                    GameFact::EVENT_ENTERED,   GameFact::EVENT_NODE_ENTERED,
+                                    GameFact::EVENT_COMPLETED, GameFact::EVENT_ABANDONED};
+
+struct WellVisit : ::testing::Test {
+  WellVisit() {
+    f.content.add(std::make_unique<ChoiceWellEvent>());
+    f.content.define<EnemyDefinition>("enemy.well_monster");
+    f.rules->seams.request_battle = [this](GameEngine& engine, Id enemy) {
+      engine.state.pending_battle = enemy;
+      journal.push_back("battle:" + enemy.str());
+      return Err::OK;
+    };
+    f.rules->seams.journey_experience = [this](GameEngine&, Id kind) {
+      journal.push_back("experience:" + kind.str());
+    };
+  }
+  GameEngine& start(double gold = 50.0) {
+    GameEngine& engine = f.start();
+    engine.state.journey.phase = JourneyState::Phase::TRAVEL;
+    engine.state.player().gold = gold;
+    uid = EventOffers::offer(engine, "event.choice_well");
+    return engine;
+  }
+  EventInstance& well() { return *f.engine().state.events.find(uid); }
+  // Runs an accepted command to its end; every command, accepted or not,
+  // leaves a checkpoint that loads back to the same bytes.
+  Err act(Err code) {
+    if (code == Err::OK) f.run();
+    Bytes before;
+    f.engine().encode_checkpoint(before);
+    GameEngine copy(f.content.registry(), 9, f.rules);
+    EXPECT_EQ(copy.load_checkpoint(f.engine().capture_checkpoint()), Err::OK) << copy.error_message;
+    Bytes after;
+    copy.encode_checkpoint(after);
+    EXPECT_EQ(before, after);
+    return code;
+  }
+  Err open() { return act(EventController::open(f.engine(), uid)); }
+  Err choose(Id choice) { return act(EventController::choose(f.engine(), choice)); }
+  Err leave() { return act(EventController::leave(f.engine())); }
+  std::vector<std::string> facts() {
+    std::vector<std::string> kinds;
+    for (const FactRef& fact : f.engine().last_facts())
+      if (std::find(WELL_FACTS.begin(), WELL_FACTS.end(), fact->kind) != WELL_FACTS.end())
+        kinds.push_back(fact->kind.str());
+    return kinds;
+  }
+  Value capture() { return f.engine().capture_checkpoint(); }
+
+  fixtures::EngineFixture f;
+  std::string uid;
+  std::vector<std::string> journal;
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(WellVisit, RefusedCommandsAnswerTheirCodeAndChangeNothing) {
+  GameEngine& engine = start(10.0);
+  const auto refused = [&](Err expected, const std::function<Err()>& command) {
+    const Value before = capture();
+    EXPECT_EQ(command(), expected);
+    EXPECT_EQ(capture(), before);
+  };
+  refused(Err::UNAVAILABLE, [&] { return choose("drink"); });  // no event open
+  refused(Err::UNAVAILABLE, [&] { return leave(); });
+  refused(Err::UNAVAILABLE, [&] { return act(EventController::open(engine, "i99999999")); });
+  engine.state.pending_battle = "enemy.well_monster";
+  refused(Err::UNAVAILABLE, [&] { return open(); });  // no interaction while a battle waits
+  engine.state.pending_battle = Id();
+  ASSERT_EQ(open(), Err::OK);
+  refused(Err::UNAVAILABLE, [&] { return open(); });  // already open
+  refused(Err::INVALID_PARAMETER, [&] { return choose("swim"); });
+  refused(Err::NOT_ENOUGH, [&] { return choose("coin"); });  // 30 gold of 10
+  ASSERT_EQ(choose("walk"), Err::OK);                        // completes
+  // A new instance of a single-visit event that was met already cannot be opened.
+  EventOffers::after_step(engine);
+  uid = EventOffers::offer(engine, "event.choice_well");
+  ASSERT_FALSE(uid.empty());
+  refused(Err::UNAVAILABLE, [&] { return open(); });
+}
+
+TEST_F(WellVisit, OpeningEntersTheFirstPageAndShowsItsChoices) {
+  GameEngine& engine = start();
+  ASSERT_EQ(open(), Err::OK);
+  EXPECT_EQ(facts(), (Texts{"event_node_entered", "event_entered"}));
+  EXPECT_EQ(engine.state.events.active_uid, uid);
+  EXPECT_TRUE(engine.state.events.entry_selected);
+  EXPECT_EQ(Value(engine.state.events.experienced), Value(Dict{{"event.choice_well", 1}}));
+  const Value current = EventOffers::view(engine)["current"];
+  EXPECT_EQ(current["title"], Value("古井"));
+  EXPECT_EQ(current["text"], Value("井边立着一块石碑，井中有水声。"));
+  EXPECT_EQ(current["allow_leave"], Value(true));
+  const Array& choices = current["choices"].as_array();
+  ASSERT_EQ(choices.size(), 4u);
+  EXPECT_EQ(choices[0]["check"]["kind"], Value("luck"));
+  EXPECT_EQ(choices[1]["costs"], Value(Dict{{"gold", 30.0}}));
+  EXPECT_EQ(choices[1]["available"], Value(true));
+  EXPECT_EQ(choices[2]["enemy_id"], Value("enemy.well_monster"));
+  EXPECT_EQ(choices[3]["slot"], Value(3));
+  engine.state.player().gold = 29.0;
+  EXPECT_EQ(EventOffers::view(engine)["current"]["choices"].as_array()[1]["available"], Value(false));
+}
+
+TEST_F(WellVisit, APaidChoicePaysFirstAndItsPageCompletesTheEvent) {
+  GameEngine& engine = start();
+  ASSERT_EQ(open(), Err::OK);
+  ASSERT_EQ(choose("coin"), Err::OK);
+  EXPECT_EQ(facts(), (Texts{"cost_paid", "event_node_entered"}));
+  EXPECT_DOUBLE_EQ(engine.state.gold(), 20.0);
+  EXPECT_EQ(Value(well().last_payment), Value(Dict{{"gold", 30.0}}));
+  EXPECT_EQ(well().node, Id("blessed"));
+  EXPECT_EQ(Value(engine.state.events.flags), Value(Dict{{"well_blessed", true}}));
+  EXPECT_EQ(Value(engine.state.events.chains), Value(Dict{{"wishes", 1}}));
+  EXPECT_EQ(Value(engine.state.events.choices),
+            Value(Array{Dict{{"event_id", "event.choice_well"}, {"node", "start"}, {"choice", "coin"}}}));
+  ASSERT_EQ(choose("done"), Err::OK);
+  EXPECT_EQ(facts(),
+            (Texts{"cost_paid", "event_completed"}));  // a free choice pays nothing, still with its fact
+  EXPECT_EQ(journal, (Texts{"experience:other"}));
+  EXPECT_EQ(engine.state.events.find(uid), nullptr);
+  EXPECT_EQ(engine.state.events.slots[0], "");
+  EXPECT_TRUE(engine.state.events.active_uid.empty());
+  EXPECT_EQ(Value(engine.state.events.completed), Value(Dict{{"event.choice_well", 1}}));
+}
+
+TEST_F(WellVisit, ALuckCheckPublishesItsFactBeforeItsPage) {
+  GameEngine& engine = start();
+  ASSERT_EQ(open(), Err::OK);
+  ASSERT_EQ(choose("drink"), Err::OK);
+  EXPECT_EQ(facts(), (Texts{"cost_paid", "luck_checked", "event_node_entered"}));
+  FactRef luck;
+  for (const FactRef& fact : engine.last_facts())
+    if (fact->kind == GameFact::LUCK_CHECKED) luck = fact;
+  ASSERT_NE(luck, nullptr);
+  EXPECT_EQ(luck->data.at("event_id"), Value("event.choice_well"));
+  EXPECT_EQ(luck->data.at("choice"), Value("喝一口井水"));
+  EXPECT_EQ(luck->data.at("check_visible"), Value(true));
+  EXPECT_EQ(well().node, well().reward_luck_success ? Id("refreshed") : Id("sick"));
+}
+
+struct WellFightCase {
+  BattleOutcome outcome;
+  const char* node;  // empty: the event was abandoned
+};
+
+struct WellFight : WellVisit, ::testing::WithParamInterface<WellFightCase> {};
+
+TEST_P(WellFight, AFightWaitsForItsBattleAndFollowsTheOutcome) {
+  const WellFightCase& c = GetParam();
+  GameEngine& engine = start();
+  ASSERT_EQ(open(), Err::OK);
+  ASSERT_EQ(choose("fight"), Err::OK);
+  EXPECT_EQ(journal, (Texts{"battle:enemy.well_monster"}));
+  EXPECT_TRUE(well().waiting_battle);
+  EXPECT_TRUE(well().combat);
+  EXPECT_EQ(choose("drink"), Err::UNAVAILABLE);  // no interaction while the battle waits
+  engine.state.pending_battle = Id();
+  EXPECT_EQ(choose("drink"), Err::UNAVAILABLE);  // the choice waits for its battle
+  engine.state.battle.outcome = c.outcome;
+  ASSERT_EQ(act(f.command({})), Err::OK);
+  if (*c.node) {
+    EXPECT_EQ(well().node, Id(c.node));
+    EXPECT_FALSE(well().waiting_battle);
+    EXPECT_TRUE(well().pending_choice.empty());
+  } else {
+    EXPECT_EQ(engine.state.events.find(uid), nullptr);
+    EXPECT_TRUE(engine.state.events.active_uid.empty());
+    EXPECT_EQ(facts(), (Texts{"event_abandoned"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, WellFight,
+                         ::testing::Values(WellFightCase{BattleOutcome::VICTORY, "cleared"},
+                                           WellFightCase{BattleOutcome::DEFEAT, "beaten"},
+                                           WellFightCase{BattleOutcome::ESCAPED, ""},
+                                           WellFightCase{BattleOutcome::ENEMY_ESCAPED, ""}));
+
+TEST_F(WellVisit, ALeftEventWaitsForTheNextStepAndReopensWhereItWasLeft) {
+  GameEngine& engine = start();
+  ASSERT_EQ(open(), Err::OK);
+  ASSERT_EQ(leave(), Err::OK);
+  EXPECT_TRUE(engine.state.events.active_uid.empty());
+  EXPECT_EQ(engine.state.events.slots[0], uid);
+  EXPECT_EQ(open(), Err::UNAVAILABLE);  // the step's entry is taken
+  EventOffers::after_step(engine);
+  ASSERT_EQ(engine.state.events.slots[0], uid);
+  ASSERT_EQ(open(), Err::OK);
+  EXPECT_EQ(facts(), Texts{});  // a reopening enters nothing again
+  EXPECT_EQ(Value(engine.state.events.experienced), Value(Dict{{"event.choice_well", 1}}));
+  ASSERT_EQ(choose("drink"), Err::OK);
+  EXPECT_EQ(leave(), Err::UNAVAILABLE);  // no leaving from an outcome page
+}
+
+TEST(ChoiceChecks, RollsTakeOneDrawAndThresholdsIncludeEquality) {
+  fixtures::EngineFixture f;
+  GameEngine& engine = f.start();
+  engine.state.player().stats.base.set("strength", 5.0);
+  engine.rebuild();
+  struct Case {
+    ChoiceCheckRef check;
+    bool passed;
+    int64_t draws;
+    Dict description;
+  };
+  const Case cases[] = {
+      {ChoiceCheck::random(1.0), true, 1, Dict{{"kind", "random"}, {"probability", 100.0}}},
+      {ChoiceCheck::random(0.0), false, 1, Dict{{"kind", "random"}, {"probability", 0.0}}},
+      {ChoiceCheck::random(0.0)->hidden(), false, 1, Dict()},
+      {ChoiceCheck::attribute("strength", 5.0), true, 0,
+       Dict{{"kind", "attribute"}, {"stat", "strength"}, {"required", 5.0}, {"current", 5.0}}},
+      {ChoiceCheck::attribute("strength", 5.5), false, 0,
+       Dict{{"kind", "attribute"}, {"stat", "strength"}, {"required", 5.5}, {"current", 5.0}}},
+  };
+  auto instance = std::make_shared<EventInstance>();
+  instance->uid = "i00000077";
+  instance->definition_id = "event.check";
+  for (const Case& c : cases) {
+    EXPECT_EQ(Value(ChoiceCheckRules::describe(c.check.get(), engine, "event.check:c")),
+              Value(c.description));
+    EventChoiceRef choice = EventChoice::make("c", "试试", "next");
+    choice->check = c.check;
+    std::optional<bool> result;
+    ASSERT_EQ(engine.start_command(), Err::OK);
+    const Rng before = engine.rng;
+    ChoiceCheckRules::resolve(engine, instance, *choice, [&](bool passed) { result = passed; });
+    EXPECT_EQ(fixtures::draws_between(before, engine.rng), c.draws);
+    f.run();
+    EXPECT_EQ(result, std::optional<bool>(c.passed));
+  }
+}
+
+}  // namespace
+}  // namespace wf
