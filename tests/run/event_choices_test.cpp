@@ -8,6 +8,7 @@
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_events.h"
 #include "fixtures/progression_fixture.h"
+#include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/event_definition.h"
 #include "model/records/cost_plan.h"
@@ -15,6 +16,7 @@
 #include "run/event_controller.h"
 #include "run/event_manuscript.h"
 #include "run/event_offers.h"
+#include "run/event_reward_context.h"
 
 namespace wf {
 namespace {
@@ -53,6 +55,7 @@ class ChoiceWellEvent : public EventDefinition {
   }
   EffectList choice_made(Id, Id choice, const WorldContext&) const override {
     if (choice == Id("coin")) return {RuleEffect::chain_progress("wishes", 1)};
+    if (choice == Id("drink")) return {RuleEffect::gold(5.0)};
     return {};
   }
 };
@@ -184,6 +187,16 @@ TEST_F(WellVisit, APaidChoicePaysFirstAndItsPageCompletesTheEvent) {
 }
 
 TEST_F(WellVisit, ALuckCheckPublishesItsFactBeforeItsPage) {
+  // The choice's own gold comes before the check: its context holds no luck yet.
+  std::vector<Dict> gains;
+  f.rules->dispatch.set(RuleEffect::Kind::GOLD_GAIN, [&](GameEngine&, const EffectRef& effect) {
+    const EventRewardContext& context = *effect->event_context;
+    gains.push_back(Dict{{"reason", effect->reason},
+                         {"noncombat", effect->parameters.at("noncombat")},
+                         {"luck_success", context.luck_success},
+                         {"multiplier", context.outcome_multiplier},
+                         {"event", context.event->uid}});
+  });
   GameEngine& engine = start();
   ASSERT_EQ(open(), Err::OK);
   ASSERT_EQ(choose("drink"), Err::OK);
@@ -196,6 +209,30 @@ TEST_F(WellVisit, ALuckCheckPublishesItsFactBeforeItsPage) {
   EXPECT_EQ(luck->data.at("choice"), Value("喝一口井水"));
   EXPECT_EQ(luck->data.at("check_visible"), Value(true));
   EXPECT_EQ(well().node, well().reward_luck_success ? Id("refreshed") : Id("sick"));
+  EXPECT_EQ(Value(Array(gains.begin(), gains.end())), Value(Array{Dict{{"reason", "event"},
+                                                                       {"noncombat", true},
+                                                                       {"luck_success", false},
+                                                                       {"multiplier", 1.0},
+                                                                       {"event", uid}}}));
+}
+
+TEST_F(WellVisit, AnOpeningDrawChoiceWaitsUntilTheDrawIsDone) {
+  f.scripted("T.wish");
+  f.content.define<CharacterDefinition>("character.well_visitor").opening_talents = {"T.wish"};
+  GameEngine& engine = start();
+  engine.state.character_id = "character.well_visitor";
+  ASSERT_EQ(open(), Err::OK);
+  ASSERT_EQ(choose("coin"), Err::OK);
+  ASSERT_EQ(choose("wish"), Err::OK);
+  EXPECT_TRUE(well().waiting_draw);
+  EXPECT_EQ(well().pending_choice, Id("wish"));
+  EXPECT_EQ(engine.state.draw.candidates, std::vector<Id>{"T.wish"});
+  EXPECT_EQ(choose("done"), Err::UNAVAILABLE);  // the draw blocks play
+  engine.state.draw.candidates.clear();
+  ASSERT_EQ(act(f.command({})), Err::OK);
+  EXPECT_FALSE(well().waiting_draw);
+  EXPECT_EQ(well().node, Id("refreshed"));
+  EXPECT_EQ(well().choice_history, (std::vector<Id>{"coin", "wish"}));
 }
 
 struct WellFightCase {
@@ -249,6 +286,64 @@ TEST_F(WellVisit, ALeftEventWaitsForTheNextStepAndReopensWhereItWasLeft) {
   EXPECT_EQ(Value(engine.state.events.experienced), Value(Dict{{"event.choice_well", 1}}));
   ASSERT_EQ(choose("drink"), Err::OK);
   EXPECT_EQ(leave(), Err::UNAVAILABLE);  // no leaving from an outcome page
+}
+
+// A stone beast guards a shrine: its fight must be won unless it is elite.
+// The quiet page completes by itself, clears the region and tells an epilogue.
+struct ShrineVisit : WellVisit {
+  ShrineVisit() {
+    EventDefinition& shrine = f.content.define<EventDefinition>("event.choice_shrine");
+    shrine.nodes = EventNode::from_manuscript(EventManuscript::read(fixture_manuscript("fixture_shrine.md")));
+    shrine.follow_up_event = "event.choice_epilogue";
+    start_page = shrine.nodes.at(Id("start")).get();
+    start_page->allow_leave = true;
+    start_page->choices[0]->enemy_id = "enemy.shrine_beast";
+    EventNode& calm = *shrine.nodes.at(Id("calm"));
+    calm.auto_complete = true;
+    calm.completion = EventCompletion::REGION;
+    EventDefinition& epilogue = f.content.define<EventDefinition>("event.choice_epilogue");
+    epilogue.nodes =
+        EventNode::from_manuscript(EventManuscript::read(fixture_manuscript("fixture_signpost.md")));
+    epilogue.occupies_entry = false;
+    f.rules->seams.clear_region = [this](GameEngine& engine) {
+      journal.push_back("clear_region with " + EventController::active(engine)->definition_id.str() +
+                        " open");
+    };
+  }
+  GameEngine& visit(EnemyDefinition::Rank rank) {
+    f.content.define<EnemyDefinition>("enemy.shrine_beast").rank = rank;
+    start_page->enemy_id = "enemy.shrine_beast";
+    GameEngine& engine = f.start();
+    engine.state.journey.phase = JourneyState::Phase::TRAVEL;
+    uid = EventOffers::offer(engine, "event.choice_shrine");
+    return engine;
+  }
+  EventNode* start_page = nullptr;
+};
+
+TEST_F(ShrineVisit, ANonEliteGuardMustBeFoughtAndTheEventCannotBeLeft) {
+  GameEngine& engine = visit(EnemyDefinition::Rank::WEAK);
+  ASSERT_EQ(open(), Err::OK);
+  EXPECT_EQ(choose("sneak"), Err::UNAVAILABLE);
+  EXPECT_EQ(leave(), Err::UNAVAILABLE);
+  const Value current = EventOffers::view(engine)["current"];
+  EXPECT_EQ(current["allow_leave"], Value(false));
+  EXPECT_EQ(current["choices"].as_array()[0]["available"], Value(true));
+  EXPECT_EQ(current["choices"].as_array()[1]["available"], Value(false));
+  ASSERT_EQ(choose("fight"), Err::OK);
+  EXPECT_EQ(journal, (Texts{"battle:enemy.shrine_beast"}));
+}
+
+TEST_F(ShrineVisit, PassingAnEliteGuardEndsTheRegionOnceTheEpilogueIsOpen) {
+  GameEngine& engine = visit(EnemyDefinition::Rank::ELITE);
+  ASSERT_EQ(open(), Err::OK);
+  ASSERT_EQ(choose("sneak"), Err::OK);
+  EXPECT_EQ(facts(), (Texts{"cost_paid", "event_node_entered", "event_completed", "event_node_entered",
+                            "event_entered"}));
+  EXPECT_EQ(journal, (Texts{"experience:other", "clear_region with event.choice_epilogue open"}));
+  EXPECT_EQ(engine.state.events.find(uid), nullptr);
+  EXPECT_EQ(EventController::active(engine)->definition_id, Id("event.choice_epilogue"));
+  EXPECT_EQ(engine.state.events.slots, (std::array<std::string, 5>{}));
 }
 
 TEST(ChoiceChecks, RollsTakeOneDrawAndThresholdsIncludeEquality) {
