@@ -59,7 +59,9 @@ void prune_entries(GameEngine& engine, bool region_change) {
         std::replace(events.slots.begin(), events.slots.end(), uid, std::string());
       continue;
     }
-    if (uid.empty()) continue;
+    // The open event stays: dropping it would leave the active uid naming
+    // nothing, and no command could open another.
+    if (uid.empty() || uid == events.active_uid) continue;
     std::shared_ptr<EventInstance> instance = events.find(uid);
     if (!instance) continue;
     const EventDefinition* definition = offer_definition(engine, instance->definition_id);

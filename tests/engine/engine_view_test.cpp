@@ -208,6 +208,7 @@ TEST_F(Views, UnsetPartsGiveTheirDefaults) {
     SCOPED_TRACE(key);
     EXPECT_EQ(view[key], Value(Dict{}));
   }
+  EXPECT_EQ(view["events"], Value(Dict{{"entries", Array(5, Value(Dict{}))}, {"current", Dict{}}}));
   EXPECT_EQ(view["rewards"], Value(Array{}));
   EXPECT_EQ(view["rival_available"], Value(false));
   // The one action of the loadout at its default weight.

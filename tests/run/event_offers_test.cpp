@@ -124,6 +124,32 @@ TEST_F(OfferBoard, TheBossEntryAndPerStepEventsPushOccupantsIntoTheQueue) {
   EXPECT_EQ(board(), (Slots{"E.1", "E.2", "E.3", "E.4", "@boss"}));
 }
 
+TEST_F(OfferBoard, ARefreshKeepsTheOpenEventWhateverItsLifetime) {
+  signpost("E.a", "a.png");
+  GameEngine& engine = start(0.0, {});
+  const std::string uid = EventOffers::offer(engine, "E.a");
+  engine.state.events.active_uid = uid;
+  EventOffers::after_region_change(engine);
+  EXPECT_EQ(board(), (Slots{"E.a", "", "", "", ""}));
+  engine.state.events.active_uid.clear();
+  EventOffers::after_step(engine);
+  EXPECT_EQ(board(), Slots(5, ""));
+}
+
+TEST_F(OfferBoard, EventEffectsWriteFlagsChainsAndTheProgressOfALiveInstance) {
+  signpost("E.a", "a.png");
+  GameEngine& engine = start(0.0, {});
+  const std::string uid = EventOffers::offer(engine, "E.a");
+  ASSERT_EQ(f.command({RuleEffect::event_flag("met", true), RuleEffect::chain_progress("road", 2),
+                       RuleEffect::event_progress(uid, "visits", 3)}),
+            Err::OK);
+  EXPECT_EQ(Value(engine.state.events.flags), Value(Dict{{"met", true}}));
+  EXPECT_EQ(Value(engine.state.events.chains), Value(Dict{{"road", 2}}));
+  EXPECT_EQ(Value(engine.state.events.find(uid)->progress), Value(Dict{{"visits", 3}}));
+  ASSERT_EQ(f.command({RuleEffect::event_progress("i09999999", "visits", 1)}), Err::OK);
+  EXPECT_TRUE(engine.is_failed());
+}
+
 TEST_F(OfferBoard, AnEventPastItsAppearanceLimitIsSkippedAndAnExistingOneIsReused) {
   signpost("E.once", "o.png").offer_limit = 1;
   GameEngine& engine = start(0.0, {});
