@@ -46,6 +46,7 @@ class ChoiceWellEvent : public EventDefinition {
       } else if (choice->id == Id("fight")) {
         choice->enemy_id = "enemy.well_monster";
         choice->defeat_node = "beaten";
+        choice->enemy_escape_node = "cleared";
       }
     }
   }
@@ -270,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, WellFight,
                          ::testing::Values(WellFightCase{BattleOutcome::VICTORY, "cleared"},
                                            WellFightCase{BattleOutcome::DEFEAT, "beaten"},
                                            WellFightCase{BattleOutcome::ESCAPED, ""},
-                                           WellFightCase{BattleOutcome::ENEMY_ESCAPED, ""}));
+                                           WellFightCase{BattleOutcome::ENEMY_ESCAPED, "cleared"}));
 
 TEST_F(WellVisit, ALeftEventWaitsForTheNextStepAndReopensWhereItWasLeft) {
   GameEngine& engine = start();
@@ -298,6 +299,7 @@ struct ShrineVisit : WellVisit {
     start_page = shrine.nodes.at(Id("start")).get();
     start_page->allow_leave = true;
     start_page->choices[0]->enemy_id = "enemy.shrine_beast";
+    start_page->choices[2]->advances_journey = true;
     EventNode& calm = *shrine.nodes.at(Id("calm"));
     calm.auto_complete = true;
     calm.completion = EventCompletion::REGION;
@@ -305,6 +307,10 @@ struct ShrineVisit : WellVisit {
     epilogue.nodes =
         EventNode::from_manuscript(EventManuscript::read(fixture_manuscript("fixture_signpost.md")));
     epilogue.occupies_entry = false;
+    f.rules->seams.journey_advance = [this](GameEngine& engine) {
+      --engine.state.journey.remaining_steps;
+      journal.push_back("step");
+    };
     f.rules->seams.clear_region = [this](GameEngine& engine) {
       journal.push_back("clear_region with " + EventController::active(engine)->definition_id.str() +
                         " open");
@@ -324,7 +330,9 @@ struct ShrineVisit : WellVisit {
 TEST_F(ShrineVisit, ANonEliteGuardMustBeFoughtAndTheEventCannotBeLeft) {
   GameEngine& engine = visit(EnemyDefinition::Rank::WEAK);
   ASSERT_EQ(open(), Err::OK);
+  engine.state.journey.remaining_steps = 3;
   EXPECT_EQ(choose("sneak"), Err::UNAVAILABLE);
+  EXPECT_EQ(choose("onward"), Err::UNAVAILABLE);
   EXPECT_EQ(leave(), Err::UNAVAILABLE);
   const Value current = EventOffers::view(engine)["current"];
   EXPECT_EQ(current["allow_leave"], Value(false));
@@ -344,6 +352,16 @@ TEST_F(ShrineVisit, PassingAnEliteGuardEndsTheRegionOnceTheEpilogueIsOpen) {
   EXPECT_EQ(engine.state.events.find(uid), nullptr);
   EXPECT_EQ(EventController::active(engine)->definition_id, Id("event.choice_epilogue"));
   EXPECT_EQ(engine.state.events.slots, (std::array<std::string, 5>{}));
+}
+
+TEST_F(ShrineVisit, AChoiceThatTakesAStepNeedsStepsAndTakesItBeforeItsPage) {
+  GameEngine& engine = visit(EnemyDefinition::Rank::ELITE);
+  ASSERT_EQ(open(), Err::OK);
+  EXPECT_EQ(choose("onward"), Err::UNAVAILABLE);  // no steps remain
+  engine.state.journey.remaining_steps = 1;
+  ASSERT_EQ(choose("onward"), Err::OK);
+  EXPECT_EQ(journal, (Texts{"step", "experience:other", "clear_region with event.choice_epilogue open"}));
+  EXPECT_EQ(engine.state.journey.remaining_steps, 0);
 }
 
 TEST(ChoiceChecks, RollsTakeOneDrawAndThresholdsIncludeEquality) {
