@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_event_visits.h"
 #include "fixtures/fixture_events.h"
 #include "fixtures/progression_fixture.h"
 #include "model/definitions/character_definition.h"
@@ -21,53 +22,13 @@
 namespace wf {
 namespace {
 
-// An old well, read from its manuscript: drinking is a luck check (refreshed
-// or sick), a coin costs 30 gold and blesses the well, a fight against its
-// monster leads to "cleared" or, lost, to "beaten"; every outcome page then
-// completes. It stays on offer until completed and is met once per run.
-class ChoiceWellEvent : public EventDefinition {
- public:
-  ChoiceWellEvent() {
-    id = "event.choice_well";
-    display_name = "古井";
-    icon_path = "assets/ui/icons/well.png";
-    lifetime = Lifetime::UNTIL_COMPLETED;
-    repeatable = false;
-    nodes = EventNode::from_manuscript(EventManuscript::read(fixture_manuscript("fixture_well.md")));
-    EventNode& start = node("start");
-    start.allow_leave = true;
-    for (const EventChoiceRef& choice : start.choices) {
-      if (choice->id == Id("drink")) {
-        choice->check = ChoiceCheck::luck_check(0.5);
-        choice->failure_node = "sick";
-      } else if (choice->id == Id("coin")) {
-        choice->costs = std::make_shared<CostPlan>();
-        choice->costs->add("gold", 30);
-      } else if (choice->id == Id("fight")) {
-        choice->enemy_id = "enemy.well_monster";
-        choice->defeat_node = "beaten";
-        choice->enemy_escape_node = "cleared";
-      }
-    }
-  }
-  EffectList node_entered(Id node, const WorldContext&) const override {
-    if (node == Id("blessed")) return {RuleEffect::event_flag("well_blessed", true)};
-    return {};
-  }
-  EffectList choice_made(Id, Id choice, const WorldContext&) const override {
-    if (choice == Id("coin")) return {RuleEffect::chain_progress("wishes", 1)};
-    if (choice == Id("drink")) return {RuleEffect::gold(5.0)};
-    return {};
-  }
-};
-
 const std::vector<Id> WELL_FACTS = {GameFact::COST_PAID,       GameFact::LUCK_CHECKED,
                                     GameFact::EVENT_ENTERED,   GameFact::EVENT_NODE_ENTERED,
                                     GameFact::EVENT_COMPLETED, GameFact::EVENT_ABANDONED};
 
 struct WellVisit : ::testing::Test {
   WellVisit() {
-    f.content.add(std::make_unique<ChoiceWellEvent>());
+    f.content.add(std::make_unique<FixtureWellEvent>());
     f.content.define<EnemyDefinition>("enemy.well_monster");
     f.rules->seams.request_battle = [this](GameEngine& engine, Id enemy) {
       engine.state.pending_battle = enemy;
@@ -82,7 +43,7 @@ struct WellVisit : ::testing::Test {
     GameEngine& engine = f.start();
     engine.state.journey.phase = JourneyState::Phase::TRAVEL;
     engine.state.player().gold = gold;
-    uid = EventOffers::offer(engine, "event.choice_well");
+    uid = EventOffers::offer(engine, "event.fixture.well");
     return engine;
   }
   EventInstance& well() { return *f.engine().state.events.find(uid); }
@@ -138,7 +99,7 @@ TEST_F(WellVisit, RefusedCommandsAnswerTheirCodeAndChangeNothing) {
   ASSERT_EQ(choose("walk"), Err::OK);                        // completes
   // A new instance of a single-visit event that was met already cannot be opened.
   EventOffers::after_step(engine);
-  uid = EventOffers::offer(engine, "event.choice_well");
+  uid = EventOffers::offer(engine, "event.fixture.well");
   ASSERT_FALSE(uid.empty());
   refused(Err::UNAVAILABLE, [&] { return open(); });
 }
@@ -149,7 +110,7 @@ TEST_F(WellVisit, OpeningEntersTheFirstPageAndShowsItsChoices) {
   EXPECT_EQ(facts(), (Texts{"event_node_entered", "event_entered"}));
   EXPECT_EQ(engine.state.events.active_uid, uid);
   EXPECT_TRUE(engine.state.events.entry_selected);
-  EXPECT_EQ(Value(engine.state.events.experienced), Value(Dict{{"event.choice_well", 1}}));
+  EXPECT_EQ(Value(engine.state.events.experienced), Value(Dict{{"event.fixture.well", 1}}));
   const Value current = EventOffers::view(engine)["current"];
   EXPECT_EQ(current["title"], Value("古井"));
   EXPECT_EQ(current["text"], Value("井边立着一块石碑，井中有水声。"));
@@ -176,7 +137,7 @@ TEST_F(WellVisit, APaidChoicePaysFirstAndItsPageCompletesTheEvent) {
   EXPECT_EQ(Value(engine.state.events.flags), Value(Dict{{"well_blessed", true}}));
   EXPECT_EQ(Value(engine.state.events.chains), Value(Dict{{"wishes", 1}}));
   EXPECT_EQ(Value(engine.state.events.choices),
-            Value(Array{Dict{{"event_id", "event.choice_well"}, {"node", "start"}, {"choice", "coin"}}}));
+            Value(Array{Dict{{"event_id", "event.fixture.well"}, {"node", "start"}, {"choice", "coin"}}}));
   ASSERT_EQ(choose("done"), Err::OK);
   EXPECT_EQ(facts(),
             (Texts{"cost_paid", "event_completed"}));  // a free choice pays nothing, still with its fact
@@ -184,7 +145,7 @@ TEST_F(WellVisit, APaidChoicePaysFirstAndItsPageCompletesTheEvent) {
   EXPECT_EQ(engine.state.events.find(uid), nullptr);
   EXPECT_EQ(engine.state.events.slots[0], "");
   EXPECT_TRUE(engine.state.events.active_uid.empty());
-  EXPECT_EQ(Value(engine.state.events.completed), Value(Dict{{"event.choice_well", 1}}));
+  EXPECT_EQ(Value(engine.state.events.completed), Value(Dict{{"event.fixture.well", 1}}));
 }
 
 TEST_F(WellVisit, ALuckCheckPublishesItsFactBeforeItsPage) {
@@ -206,7 +167,7 @@ TEST_F(WellVisit, ALuckCheckPublishesItsFactBeforeItsPage) {
   for (const FactRef& fact : engine.last_facts())
     if (fact->kind == GameFact::LUCK_CHECKED) luck = fact;
   ASSERT_NE(luck, nullptr);
-  EXPECT_EQ(luck->data.at("event_id"), Value("event.choice_well"));
+  EXPECT_EQ(luck->data.at("event_id"), Value("event.fixture.well"));
   EXPECT_EQ(luck->data.at("choice"), Value("喝一口井水"));
   EXPECT_EQ(luck->data.at("check_visible"), Value(true));
   EXPECT_EQ(well().node, well().reward_luck_success ? Id("refreshed") : Id("sick"));
@@ -284,7 +245,7 @@ TEST_F(WellVisit, ALeftEventWaitsForTheNextStepAndReopensWhereItWasLeft) {
   ASSERT_EQ(engine.state.events.slots[0], uid);
   ASSERT_EQ(open(), Err::OK);
   EXPECT_EQ(facts(), Texts{});  // a reopening enters nothing again
-  EXPECT_EQ(Value(engine.state.events.experienced), Value(Dict{{"event.choice_well", 1}}));
+  EXPECT_EQ(Value(engine.state.events.experienced), Value(Dict{{"event.fixture.well", 1}}));
   ASSERT_EQ(choose("drink"), Err::OK);
   EXPECT_EQ(leave(), Err::UNAVAILABLE);  // no leaving from an outcome page
 }
