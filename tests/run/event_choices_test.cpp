@@ -126,6 +126,18 @@ TEST_F(WellVisit, OpeningEntersTheFirstPageAndShowsItsChoices) {
   EXPECT_EQ(EventOffers::view(engine)["current"]["choices"].as_array()[1]["available"], Value(false));
 }
 
+TEST_F(WellVisit, ACharactersOwnPageTextReplacesTheEventsText) {
+  f.content.define<CharacterDefinition>("character.well_poet")
+      .journey_nodes[Id("event.fixture.well/blessed")] = EventNode::make("诗人在井边吟了一首诗。");
+  GameEngine& engine = start();
+  engine.state.character_id = "character.well_poet";
+  f.own("character.well_poet");
+  ASSERT_EQ(open(), Err::OK);
+  EXPECT_EQ(EventOffers::view(engine)["current"]["text"], Value("井边立着一块石碑，井中有水声。"));
+  ASSERT_EQ(choose("coin"), Err::OK);
+  EXPECT_EQ(EventOffers::view(engine)["current"]["text"], Value("诗人在井边吟了一首诗。"));
+}
+
 TEST_F(WellVisit, APaidChoicePaysFirstAndItsPageCompletesTheEvent) {
   GameEngine& engine = start();
   ASSERT_EQ(open(), Err::OK);

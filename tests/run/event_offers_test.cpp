@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chance.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_events.h"
 #include "fixtures/progression_fixture.h"
@@ -81,6 +82,20 @@ TEST_F(OfferBoard, SpawnsFillTheFirstFreeSlotsOncePerIconAndPickByWeight) {
   std::sort(slots.begin(), slots.begin() + 2);
   EXPECT_EQ(slots, (Slots{"E.a", "E.b", "", "", ""}));
   EXPECT_EQ(Value(engine.state.events.offered), Value(Dict{{board()[0], 1}, {board()[1], 1}}));
+}
+
+TEST_F(OfferBoard, AWeightedPickMapsOneWordOfTheGeneratorOntoTheWeights) {
+  signpost("E.light", "l.png");
+  signpost("E.heavy", "h.png").offer_weight = 3.0;
+  GameEngine& engine = start(1.0, {"E.light", "E.heavy"});
+  for (int step = 0; step < 8; ++step) {
+    Rng copy = engine.rng;
+    Chance::roll(copy, 1.0);
+    const double x = (static_cast<double>(copy.next_u32()) + 0.5) / 4294967296.0 * 4.0;
+    EventOffers::after_step(engine);
+    EXPECT_EQ(board()[0], x < 1.0 ? "E.light" : "E.heavy");
+    EXPECT_EQ(board()[1], x < 1.0 ? "E.heavy" : "E.light");  // the one candidate left
+  }
 }
 
 TEST_F(OfferBoard, LifetimesDecideWhatOutlivesAStepAndARegionChange) {
