@@ -18,6 +18,7 @@
 #include "run/event_manuscript.h"
 #include "run/event_offers.h"
 #include "run/event_reward_context.h"
+#include "session/game_command.h"
 
 namespace wf {
 namespace {
@@ -60,9 +61,13 @@ struct WellVisit : ::testing::Test {
     EXPECT_EQ(before, after);
     return code;
   }
-  Err open() { return act(EventController::open(f.engine(), uid)); }
-  Err choose(Id choice) { return act(EventController::choose(f.engine(), choice)); }
-  Err leave() { return act(EventController::leave(f.engine())); }
+  // Through the command table, as the session sends them.
+  Err command(const char* op, Array args = {}) {
+    return act(GameCommand::execute(f.engine(), GameCommand::make(op, std::move(args)), *table).error);
+  }
+  Err open() { return command("event", {uid}); }
+  Err choose(Id choice) { return command("choice", {choice}); }
+  Err leave() { return command("leave"); }
   std::vector<std::string> facts() {
     std::vector<std::string> kinds;
     for (const FactRef& fact : f.engine().last_facts())
@@ -73,6 +78,7 @@ struct WellVisit : ::testing::Test {
   Value capture() { return f.engine().capture_checkpoint(); }
 
   fixtures::EngineFixture f;
+  std::shared_ptr<CommandTable> table = CommandTable::standard();
   std::string uid;
   std::vector<std::string> journal;
 };
