@@ -201,6 +201,21 @@ void after_payment(GameEngine& engine, const EventInstanceRef& instance, const E
   call_journey(engine, engine.rules().seams.journey_advance, "take a step");
 }
 
+// While the page's enemy must be beaten, only its own fight on the spot may be chosen.
+bool victory_forbids(const GameEngine& engine, const EventNode& node, const EventChoice& choice) {
+  return EventController::requires_victory(engine, node) &&
+         (choice.enemy_id != node.enemy_id || choice.advances_journey);
+}
+
+// The victory rule allows it, its requirement holds and the player can pay it.
+bool offered_choice(GameEngine& engine, const EventNode& node, const EventChoice& choice,
+                    const WorldContext& world) {
+  if (victory_forbids(engine, node, choice) || !choice.available(world)) return false;
+  const std::shared_ptr<CostPlan> plan = choice.costs_in(world);
+  EngineResourceHost host(engine);
+  return !plan || ResourceResolver::can_pay(host, PLAYER, *plan);
+}
+
 }  // namespace
 
 void EventController::tag_event_effects(const EffectList& effects, const EventInstanceRef& instance) {
@@ -285,8 +300,7 @@ Err EventController::choose(GameEngine& engine, Id choice_id) {
   const EventChoice* choice = find_choice(*definition, instance->node, choice_id);
   const WorldContext world = context(engine, instance.get());
   if (!choice || !choice->available(world)) return Err::INVALID_PARAMETER;
-  if (requires_victory(engine, *node) && (choice->enemy_id != node->enemy_id || choice->advances_journey))
-    return Err::UNAVAILABLE;
+  if (victory_forbids(engine, *node, *choice)) return Err::UNAVAILABLE;
   if (instance->waiting_battle || instance->waiting_draw) return Err::UNAVAILABLE;
   const JourneyState& journey = engine.state.journey;
   if (choice->advances_journey &&
@@ -422,13 +436,7 @@ bool EventController::requires_victory(const GameEngine& engine, const EventNode
 
 bool EventController::choice_available(GameEngine& engine, const EventInstance& instance,
                                        const EventNode& node, const EventChoice& choice) {
-  if (requires_victory(engine, node) && (choice.enemy_id != node.enemy_id || choice.advances_journey))
-    return false;
-  const WorldContext world = context(engine, &instance);
-  if (!choice.available(world)) return false;
-  const std::shared_ptr<CostPlan> plan = choice.costs_in(world);
-  EngineResourceHost host(engine);
-  return !plan || ResourceResolver::can_pay(host, PLAYER, *plan);
+  return offered_choice(engine, node, choice, context(engine, &instance));
 }
 
 const EventChoice* EventController::find_choice(const EventDefinition& definition, Id node, Id choice_id) {
@@ -490,7 +498,7 @@ Dict EventController::current_view(GameEngine& engine) {
         {"enemy_id", choice.enemy_id},
         {"confirmation_required", choice.confirmation_required},
         {"slot", choice.slot >= 0 ? choice.slot : static_cast<int64_t>(index)},
-        {"available", choice_available(engine, *instance, *node, choice)},
+        {"available", offered_choice(engine, *node, choice, world)},
         {"check", ChoiceCheckRules::describe(choice.check.get(), engine,
                                              ChoiceCheckRules::luck_key(definition->id, choice.id))},
         {"costs", plan ? plan->amounts : Dict()},
