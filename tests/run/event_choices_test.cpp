@@ -379,6 +379,17 @@ TEST(ChoiceChecks, RollsTakeOneDrawAndThresholdsIncludeEquality) {
     f.run();
     EXPECT_EQ(result, std::optional<bool>(c.passed));
   }
+  // A hidden luck check shows nothing but still tells its roll.
+  EventChoiceRef secret = EventChoice::make("c", "试试", "next");
+  secret->check = ChoiceCheck::luck_check(0.5)->hidden();
+  EXPECT_EQ(Value(ChoiceCheckRules::describe(secret->check.get(), engine, "event.check:c")), Value(Dict()));
+  ASSERT_EQ(engine.start_command(), Err::OK);
+  ChoiceCheckRules::resolve(engine, instance, *secret, [](bool) {});
+  f.run();
+  const std::vector<FactRef> told = engine.last_facts();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0]->kind, GameFact::LUCK_CHECKED);
+  EXPECT_EQ(told[0]->data.at("check_visible"), Value(false));
 }
 
 }  // namespace
