@@ -41,7 +41,7 @@ MainScene::MainScene(StartupOptions options, bool is_mobile) : Node("Main"), opt
 }
 
 MainScene::~MainScene() {
-  if (loop_) loop_->notified.disconnect(notice_connection_);
+  forget_loop();
   close_recorder();
   // Everything that holds the session goes before it, and the session before
   // the registry it reads.
@@ -62,10 +62,18 @@ void MainScene::say(const std::string& message) const {
   }
 }
 
+void MainScene::forget_loop() {
+  if (!loop_) return;
+  loop_->notified.disconnect(notice_connection_);
+  loop_->ending.disconnect(ending_connection_);
+  loop_ = nullptr;
+}
+
 void MainScene::listen_to(ui::FrameLoop& loop) {
-  if (loop_) loop_->notified.disconnect(notice_connection_);
+  forget_loop();
   loop_ = &loop;
   notice_connection_ = loop.notified.connect([this](ui::AppNotice notice) { lifecycle_->notify(notice); });
+  ending_connection_ = loop.ending.connect([this] { loop_ = nullptr; });
 }
 
 std::vector<std::string> MainScene::start() {

@@ -88,6 +88,7 @@ class MainScene : public ui::Node {
 
  private:
   void close_recorder();
+  void forget_loop();
   void say(const std::string& message) const;
 
   StartupOptions options_;
@@ -103,6 +104,7 @@ class MainScene : public ui::Node {
   std::unique_ptr<SaveSlots> slots_;
   ui::FrameLoop* loop_ = nullptr;
   uint64_t notice_connection_ = 0;
+  uint64_t ending_connection_ = 0;
   bool started_ = false;
   bool closed_ = false;
 };

@@ -17,21 +17,28 @@ void add_clamped(double& total, double amount) {
 
 Query ActionExecution::query() const {
   WF_CHECK(input != nullptr, "Action execution without a captured context: %s", action_id.str());
+  // Interned once: every step and attack of an execution asks for this query.
+  static const Id ACTION_ID("action_id"), ACTION_CATEGORY("action_category"), ACTOR_ID("actor_id"),
+      EXECUTION_ID("execution_id"), EXTRA_EXECUTION("extra_execution"), ACTION_ORIGIN("action_origin"),
+      NORMAL_ATTACK_EFFECTS("normal_attack_effects"), HAS_HP_COST("has_hp_cost"),
+      ACTION_FEATURES("action_features"), NORMAL_ATTACK("normal_attack"), BASE_COOLDOWN("base_cooldown"),
+      EXECUTION_DAMAGE_RATIO("execution_damage_ratio"), EXTRA_ATTACKS("extra_attacks"),
+      TARGET_ID("target_id");
   const Value* hp_paid = paid.find("hp");
-  Query query{{"action_id", action_id},
-              {"action_category", input->category},
-              {"actor_id", actor_id},
-              {"execution_id", id},
-              {"extra_execution", extra_execution},
-              {"action_origin", static_cast<int64_t>(invocation.origin)},
-              {"normal_attack_effects", normal_attack_effects || input->normal_attack},
-              {"has_hp_cost", hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0},
-              {"action_features", id_array(input->action_features)},
-              {"normal_attack", input->normal_attack},
-              {"base_cooldown", input->base_cooldown},
-              {"execution_damage_ratio", execution_damage_ratio},
-              {"extra_attacks", extra_attacks}};
-  if (!target_id.empty()) query.set("target_id", target_id);
+  Query query{{ACTION_ID, action_id},
+              {ACTION_CATEGORY, input->category},
+              {ACTOR_ID, actor_id},
+              {EXECUTION_ID, id},
+              {EXTRA_EXECUTION, extra_execution},
+              {ACTION_ORIGIN, static_cast<int64_t>(invocation.origin)},
+              {NORMAL_ATTACK_EFFECTS, normal_attack_effects || input->normal_attack},
+              {HAS_HP_COST, hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0},
+              {ACTION_FEATURES, id_array(input->action_features)},
+              {NORMAL_ATTACK, input->normal_attack},
+              {BASE_COOLDOWN, input->base_cooldown},
+              {EXECUTION_DAMAGE_RATIO, execution_damage_ratio},
+              {EXTRA_ATTACKS, extra_attacks}};
+  if (!target_id.empty()) query.set(TARGET_ID, target_id);
   return query;
 }
 
@@ -73,30 +80,35 @@ Dict ActionExecution::summary() const {
   }
 
   const bool captured = input != nullptr;
-  return Dict{{"execution_id", id},
-              {"actor_id", actor_id},
-              {"target_id", target_id},
-              {"action_id", action_id},
-              {"action_category", captured ? input->category : Id()},
-              {"normal_attack", captured && input->normal_attack},
-              {"base_cooldown", captured ? input->base_cooldown : 0},
-              {"initial_stats", initial_stats.to_record()},
-              {"direct_hits", direct_hits},
-              {"direct_criticals", direct_criticals},
-              {"direct_enemy_damage", enemy_damage},
-              {"direct_defense_loss", defense_loss},
-              {"direct_defense_loss_before_critical", defense_loss_before_critical},
-              {"extra_execution", extra_execution},
-              {"action_origin", static_cast<int64_t>(invocation.origin)},
-              {"winding_up", winding_up},
-              {"inverted", invert_recipients},
-              {"paid", paid},
-              {"execution_damage_ratio", execution_damage_ratio},
-              {"damage", damage},
-              {"attack_count", static_cast<int64_t>(attacks.size())},
-              {"hits", hits},
-              {"criticals", criticals},
-              {"attacks", std::move(records)}};
+  // Appended rather than listed: an initializer list would copy every value,
+  // the stats and attack records among them.
+  Dict out;
+  out.reserve(24);
+  out.append("execution_id", id);
+  out.append("actor_id", actor_id);
+  out.append("target_id", target_id);
+  out.append("action_id", action_id);
+  out.append("action_category", captured ? input->category : Id());
+  out.append("normal_attack", captured && input->normal_attack);
+  out.append("base_cooldown", captured ? input->base_cooldown : 0);
+  out.append("initial_stats", initial_stats.to_record());
+  out.append("direct_hits", direct_hits);
+  out.append("direct_criticals", direct_criticals);
+  out.append("direct_enemy_damage", enemy_damage);
+  out.append("direct_defense_loss", defense_loss);
+  out.append("direct_defense_loss_before_critical", defense_loss_before_critical);
+  out.append("extra_execution", extra_execution);
+  out.append("action_origin", static_cast<int64_t>(invocation.origin));
+  out.append("winding_up", winding_up);
+  out.append("inverted", invert_recipients);
+  out.append("paid", paid);
+  out.append("execution_damage_ratio", execution_damage_ratio);
+  out.append("damage", damage);
+  out.append("attack_count", static_cast<int64_t>(attacks.size()));
+  out.append("hits", hits);
+  out.append("criticals", criticals);
+  out.append("attacks", std::move(records));
+  return out;
 }
 
 }  // namespace wf

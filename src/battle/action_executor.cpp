@@ -62,7 +62,8 @@ bool battle_active(const GameEngine& engine) {
 
 Dict count_dict(const CountMap& table) {
   Dict out;
-  for (const auto& [id, count] : table) out.set(id, count);
+  out.reserve(table.size());
+  for (const auto& [id, count] : table) out.append(id, count);  // the table's keys are distinct
   return out;
 }
 
@@ -77,11 +78,14 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
     context.actor_shield = DamageProtection::shield_values(engine, context.actor_id);
   if (auto build = engine.build(context.actor_id)) {
     context.actor_level = build->level;
-    context.loadout.clear();
-    for (const auto& entry : build->loadout) context.loadout.push_back(entry.to_record().as_dict());
-    context.equipped_counts.clear();
-    for (const auto& item : build->equipment) ++context.equipped_counts[static_cast<int>(item.category)];
-    for (Id stat : EQUIPMENT_STATS) context.equipment.set(stat, build->equipment_flat(stat));
+    if (build != context.loadout_build) {
+      context.loadout.clear();
+      for (const auto& entry : build->loadout) context.loadout.push_back(entry.to_record().as_dict());
+      context.equipped_counts.clear();
+      for (const auto& item : build->equipment) ++context.equipped_counts[static_cast<int>(item.category)];
+      for (Id stat : EQUIPMENT_STATS) context.equipment.set(stat, build->equipment_flat(stat));
+      context.loadout_build = std::move(build);
+    }
   }
   context.actor_stats = actor.stats.snapshot(query);
   context.stat_increases = actor.stats.increases(query);
@@ -384,11 +388,11 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   execution.steps.insert(execution.steps.end(), extra_steps.begin(), extra_steps.end());
 
   engine.push_task([&engine, frame, own_cause] { advance(engine, frame, own_cause); });
-  const Dict summary = execution.summary();
+  Dict summary = execution.summary();
   payment.details = summary;
   payment.details.set("reason", "action");
-  engine.publish(std::make_shared<GameFact>(GameFact::ACTION_USED, summary), own_cause, frame);
-  engine.publish(payment.fact(), own_cause, frame);
+  engine.publish(std::make_shared<GameFact>(GameFact::ACTION_USED, std::move(summary)), own_cause, frame);
+  engine.publish(std::move(payment).fact(), own_cause, frame);
   for (const PaymentRecord& repeat : repeat_payments) engine.publish(repeat.fact(), own_cause, frame);
   return frame;
 }

@@ -11,36 +11,42 @@
 
 namespace wf {
 
+namespace {
+const Id PLAYER("player");
+}  // namespace
+
 Query ActionMetrics::query(const ActionDefinition& action, Id actor_id) {
-  return Query{{"actor_id", actor_id},
-               {"action_id", action.id},
-               {"action_category", ActionDefinition::category_name(action.category)},
-               {"normal_attack", action.normal_attack},
-               {"base_cooldown", action.cooldown_turns}};
+  // Interned once: this query is made for every action at every rebuild and spin.
+  static const Id ACTOR_ID("actor_id"), ACTION_ID("action_id"), ACTION_CATEGORY("action_category"),
+      NORMAL_ATTACK("normal_attack"), BASE_COOLDOWN("base_cooldown");
+  return Query{{ACTOR_ID, actor_id},
+               {ACTION_ID, action.id},
+               {ACTION_CATEGORY, ActionDefinition::category_name(action.category)},
+               {NORMAL_ATTACK, action.normal_attack},
+               {BASE_COOLDOWN, action.cooldown_turns}};
 }
 
 int64_t ActionMetrics::stat_capacity(const StatSheet& stats, const ActionDefinition& action) {
   static const Id ACTION_CAPACITY("action_capacity");
-  const double value =
-      stats.evaluate(ACTION_CAPACITY, static_cast<double>(action.base_capacity), query(action), {}, false)
-          .result;
+  const double value = stats.evaluate_value(ACTION_CAPACITY, static_cast<double>(action.base_capacity),
+                                            [&action] { return query(action); });
   return std::max<int64_t>(1, Numeric::whole(std::ceil(value)));
 }
 
 double ActionMetrics::stat_weight(const StatSheet& stats, const ActionDefinition& action, Id actor_id) {
   static const Id ACTION_WEIGHT("action_weight");
-  return clamp_weight(
-      stats.evaluate(ACTION_WEIGHT, action.weight, query(action, actor_id), {}, false).result);
+  return clamp_weight(stats.evaluate_value(ACTION_WEIGHT, action.weight,
+                                           [&action, actor_id] { return query(action, actor_id); }));
 }
 
 int64_t ActionMetrics::capacity(const GameEngine& engine, const ActionDefinition& action) {
-  const auto build = engine.build(Id("player"));
+  const auto build = engine.build(PLAYER);
   if (build && contains(build->body_actions, action.id)) return 0;
   return stat_capacity(engine.state.player().stats, action);
 }
 
 double ActionMetrics::weight(const GameEngine& engine, const ActionDefinition& action) {
-  const auto build = engine.build(Id("player"));
+  const auto build = engine.build(PLAYER);
   if (build && !build->unbodied_action.empty() && build->unbodied_action == action.id)
     return clamp_weight(action.weight);
   return stat_weight(engine.state.player().stats, action);

@@ -71,24 +71,4 @@ void BattleController::resolve_draw(GameEngine& engine, const Dict& draw,
   WheelLanding::resolve(engine, draw, std::move(completed));
 }
 
-void BattleController::continue_chain(GameEngine& engine, const EffectRef& cause) {
-  BattleState& battle = engine.state.battle;
-  battle.player_spinning = false;
-  if (battle.phase != BattleState::Phase::RESOLVING) return;
-  const int64_t limit = static_cast<int64_t>(engine.state.player().stats.value("player_chain_limit"));
-  if (battle.end_chain_requested || (limit > 0 && battle.chain_spins >= limit)) {
-    battle.end_chain_requested = false;
-    end_player_chain(engine, cause);
-    return;
-  }
-  battle.phase = BattleState::Phase::READY;
-}
-
-void BattleController::end_player_chain(GameEngine& engine, const EffectRef&) {
-  BattleState& battle = engine.state.battle;
-  battle.player_spinning = false;
-  battle.chain_spins = 0;
-  if (battle.phase == BattleState::Phase::RESOLVING) battle.phase = BattleState::Phase::READY;
-}
-
 }  // namespace wf

@@ -37,11 +37,12 @@ class BattleController {
   // `completed` with its cause.
   static void resolve_draw(GameEngine& engine, const Dict& draw,
                            std::function<void(const EffectRef&)> completed);
-  // After a spin's last landing: the chain stays open at READY unless its end
-  // was asked for or its limit reached.
+  // After a spin's last landing: the chain ends when its end was asked for or
+  // its limit reached; otherwise a continuation roll, or a guarantee, keeps it
+  // open at READY, and a failed roll ends it. Defined in player_chain.cpp.
   static void continue_chain(GameEngine& engine, const EffectRef& cause);
-  // Closes the player's chain. The enemy's turn is not played here yet: the
-  // chain simply starts again at READY.
+  // Closes the player's chain (leftover guarantees are lost), ticks the CHAIN
+  // statuses and hands over to the enemy's turn.
   static void end_player_chain(GameEngine& engine, const EffectRef& cause);
 };
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "battle/reward_summary.h"
 #include "platform/record.h"
 #include "run/reward_grant.h"
 
@@ -224,7 +225,8 @@ Err BattleState::from_record(const Value& record, BattleState& out) {
   }
   if (!read_dicts(r.array("last_draws"), b.last_draws, valid_draw)) r.fail("bad draw");
   if (!read_grants(r.array("pending_rewards"), b.pending_rewards)) r.fail("bad pending reward");
-  b.reward_summary = r.dict("reward_summary");
+  if (RewardSummary::from_record(Value(r.dict("reward_summary")), b.reward_summary) != Err::OK)
+    r.fail("bad reward summary");
 
   b.rival_last_damage_round = r.whole("rival_last_damage_round", -1);
   b.pending_body = r.id("pending_body", Id());

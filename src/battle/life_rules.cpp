@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "battle/battle_controller.h"
+#include "battle/possession_controller.h"
 #include "battle/status_rules.h"
 #include "engine/content_executor.h"
 #include "engine/game_engine.h"
@@ -32,10 +33,6 @@ const Id REVIVAL_LIMIT("revival_limit");
 FactRef fact(Id kind, Dict data) {
   return std::make_shared<GameFact>(kind, std::move(data));
 }
-
-// Stand-in until possession lands: leaving a possessed body
-// (PossessionController::release_body) does nothing yet.
-void release_body_stand_in(GameEngine&, ActorState&, const std::string& /*source_uid*/) {}
 
 }  // namespace
 
@@ -158,7 +155,7 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
                                                         {"quantity", 1},
                                                         {"reason", "resurrection"}}));
   }
-  if (details.discard_body) release_body_stand_in(engine, actor, source_uid);
+  if (details.discard_body) PossessionController::release_body(engine, actor, source_uid);
   if (details.cleanse_on_revive)
     for (Id category : {DEBUFF, PERIODIC_DAMAGE})
       StatusRules::cleanse(engine, RuleEffect::cleanse(actor.id, category));

@@ -22,6 +22,7 @@
 #include "platform/check.h"
 #include "platform/contains.h"
 #include "platform/record.h"
+#include "run/item_use.h"
 #include "stats/attribute_transfer.h"
 
 namespace wf {
@@ -165,8 +166,7 @@ void exhaust_step(GameEngine& engine, const StatusRef& status, int64_t remaining
   }
   EffectList effects = periodic_effects(engine, *status, status_definition(engine, status->definition_id),
                                         holder->id, ancestry_of(cause));
-  if (cause && cause->item_use && engine.rules().seams.attach_item_use)
-    engine.rules().seams.attach_item_use(cause->item_use, effects);
+  if (cause) ItemUse::attach(cause->item_use, effects);
   engine.push_task(
       [&engine, status, remaining, cause] { exhaust_step(engine, status, remaining - 1, cause); });
   engine.enqueue(effects);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle/action_execution.h"
+#include "battle/action_preview.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
@@ -106,10 +107,7 @@ double recovery(GameEngine& engine, Id actor_id, const std::shared_ptr<ActionExe
 double ActionPoolCopier::score(GameEngine& engine, Id actor_id, Id id) {
   const ActionDefinition* action = action_of(engine, id);
   if (!action || action->category == Category::AUXILIARY) return -1;
-  const auto& preview = engine.rules().seams.preview_action;
-  WF_CHECK(static_cast<bool>(preview), "Actions cannot be previewed yet: %s", id.str());
-  const std::shared_ptr<ActionExecution> execution = preview(engine, id, actor_id);
-  WF_CHECK(execution && execution->input, "Action preview without a context: %s", id.str());
+  const std::shared_ptr<ActionExecution> execution = ActionPreview::preview(engine, id, actor_id);
   CostPlan priced;
   for (const auto& [resource, amount] : execution->paid) priced.add(Id(resource.text()), amount.as_real());
   if (!ResourceResolver::can_pay(BalanceView(engine), actor_id, priced)) return -1;

@@ -18,6 +18,7 @@
 #include "platform/check.h"
 #include "run/base_stat_defaults.h"
 #include "run/inventory_rules.h"
+#include "run/item_use.h"
 #include "run/reward_controller.h"
 
 namespace wf {
@@ -32,13 +33,6 @@ const Id ENEMY("enemy");
 
 void publish(GameEngine& engine, Id kind, Dict data, const EffectRef& cause) {
   engine.publish(std::make_shared<GameFact>(kind, std::move(data)), cause, cause->execution);
-}
-
-void tag_item_use(GameEngine& engine, const RuleEffect& effect, const EffectList& effects) {
-  if (!effect.item_use) return;
-  const auto& attach = engine.rules().seams.attach_item_use;
-  WF_CHECK(static_cast<bool>(attach), "Item uses cannot be attached yet");
-  attach(effect.item_use, effects);
 }
 
 // The instance, which must exist.
@@ -128,7 +122,7 @@ void remove_random(GameEngine& engine, const EffectRef& effect) {
   }
   listed.insert(listed.end(), effect->children.begin(), effect->children.end());
   GameEngine::assign_origin(listed, effect->source_uid, effect->actor_id, effect->ancestry);
-  tag_item_use(engine, *effect, listed);
+  ItemUse::attach(effect->item_use, listed);
   engine.enqueue(listed);
 }
 
@@ -203,7 +197,7 @@ void once(GameEngine& engine, const EffectRef& effect) {
     child->causal = effect->causal;
     child->execution = effect->execution;
   }
-  tag_item_use(engine, *effect, children);
+  ItemUse::attach(effect->item_use, children);
   GameEngine::assign_origin(children, effect->source_uid, effect->actor_id, effect->ancestry);
   engine.enqueue(children);
   engine.rebuild();

@@ -5,7 +5,6 @@
 #include "engine/equipment_ops.h"
 #include "engine/game_engine.h"
 #include "engine/random_item_generator.h"
-#include "engine/run_flow_stand_ins.h"
 
 namespace wf {
 
@@ -18,9 +17,6 @@ void register_content_operations(EngineRules& rules) {
   rules.dispatch.set(Kind::COPY_ITEM, EquipmentOps::apply);
   rules.dispatch.set(Kind::CONSUME_EQUIPMENT, EquipmentOps::apply);
   rules.dispatch.set(Kind::RANDOM_ITEM, RandomItemGenerator::generate);
-
-  EngineSeams& seams = rules.seams;
-  seams.attach_item_use = RunFlowStandIns::attach_item_use;
 }
 
 }  // namespace wf

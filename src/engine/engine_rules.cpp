@@ -3,7 +3,11 @@
 #include "battle/action_cooldowns.h"
 #include "battle/action_executor.h"
 #include "battle/attack_resolver.h"
+#include "battle/battle_start.h"
+#include "battle/battle_end.h"
+#include "battle/item_loans.h"
 #include "battle/loadout_controller.h"
+#include "battle/possession_controller.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_system.h"
 #include "engine/content_operations.h"
@@ -16,7 +20,10 @@
 #include "run/event_controller.h"
 #include "run/inventory_controller.h"
 #include "run/recipe_combiner.h"
+#include "run/merchant_controller.h"
+#include "run/retrace_controller.h"
 #include "run/run_controller.h"
+#include "stats/attribute_transfer.h"
 #include "stats/resource_rules.h"
 
 namespace wf {
@@ -41,6 +48,8 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_status_rules(*made);
     register_loadout_rules(*made);
     register_inventory_rules(*made);
+    register_merchant_rules(*made);
+    register_retrace_rules(*made);
     register_resource_rules(*made);
     register_attack_rules(*made);
     register_execution_rules(*made);
@@ -49,6 +58,11 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_draw_rules(*made);
     register_event_rules(*made);
     register_recipe_rules(*made);
+    register_battle_start_rules(*made);
+    register_battle_end_rules(*made);
+    register_item_loan_rules(*made);
+    register_attribute_transfer_rules(*made);
+    register_possession_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

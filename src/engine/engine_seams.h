@@ -21,42 +21,34 @@
 namespace wf {
 
 class ActionExecution;
+class ActorState;
 class GameEngine;
-class ItemUse;
 class RivalSimulator;
 
 struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
-  // Stand-ins set until their code lands:
-  //   attach_item_use                              run flow: item use (6)
   // Unset, answering their defaults:
-  //   request_battle                               battle flow (4)
-  //   capture_reward_summary                       battle: battle end (4)
-  //   preview_action                               battle: action preview (4)
-  //   body_offer_open                              battle: possession (4)
-  //   use_claimed_reward                           run flow: item use (6)
-  //   retrace_capacity                             run flow: retrace (6)
+  //   rival_story_count, make_rival_simulator      rival (18)
+  //   rival_adopt, rival_use_recovery_items        rival (18)
   //   enter_location, journey_experience           run flow: journey (6)
   //   journey_advance, clear_region                run flow: journey (6)
   //   complete_run, defeat_run                     run flow: journey (6)
-  //   rival_story_count, make_rival_simulator      rival (18)
 
-  // The item-use operation that the content operations call (ItemUse::attach).
-  // Default, set with the content operations: the stand-in of RunFlowStandIns.
-  std::function<void(const std::shared_ptr<ItemUse>& use, const EffectList& effects)> attach_item_use;
-  // The use at once of a pending reward of a consumable used on claim
-  // (ItemUseController::use_reward). Default: none, and such a delivery stops.
-  std::function<void(GameEngine&, const std::string& reward_uid)> use_claimed_reward;
-  // A defeated body is offered to the player (PossessionController::has_pending). Default: never.
-  std::function<bool(const GameEngine&)> body_offer_open;
-  // The dry run of an action for an actor (ActionPreview::preview): its input
-  // context and, in `paid`, the priced amounts. Default: none, and scoring an
-  // action stops with a message.
-  std::function<std::shared_ptr<ActionExecution>(GameEngine&, Id action, Id actor)> preview_action;
+  // The number of the character's duel victory stories completed or active,
+  // which a duel talent starts with (RivalRules::story_count). Default: 0.
+  std::function<int64_t(const GameEngine&)> rival_story_count;
+  // A fresh rival simulator for a new engine and every load. Default: none.
+  std::function<std::shared_ptr<RivalSimulator>()> make_rival_simulator;
 
-  // A value of the world context that another subsystem computes
-  // (RetraceController::retrace_capacity). Default: 0.
-  std::function<int64_t(const GameEngine&)> retrace_capacity;
+  // A duel's enemy, spawned but not yet in the run, becomes the rival: its
+  // stats, build, actions, copied content, and the battle's rival history and
+  // luck values (RivalRules::adopt). Default: nothing, and the duel is fought
+  // like an ordinary battle.
+  std::function<void(GameEngine&, ActorState& enemy)> rival_adopt;
+  // Before the rival's turn: its recovery items while it is below half its
+  // hit points or mana, then the continuation (RivalRules::use_recovery_items).
+  // Default: none, and the turn begins at once.
+  std::function<void(GameEngine&, std::function<void()> continuation)> rival_use_recovery_items;
 
   // What the events ask of the journey (JourneyController): an event page's
   // location, the journey experience of an event, a step taken by a choice,
@@ -68,18 +60,6 @@ struct EngineSeams {
   std::function<void(GameEngine&)> clear_region;
   std::function<void(GameEngine&)> complete_run;
   std::function<void(GameEngine&)> defeat_run;
-
-  // The end of a cycle (RewardSummary::capture). Default: nothing.
-  std::function<void(GameEngine&, const std::vector<FactRef>& facts)> capture_reward_summary;
-  // The number of the character's duel victory stories completed or active,
-  // which a duel talent starts with (RivalRules::story_count). Default: 0.
-  std::function<int64_t(const GameEngine&)> rival_story_count;
-  // A fresh rival simulator for a new engine and every load. Default: none.
-  std::function<std::shared_ptr<RivalSimulator>()> make_rival_simulator;
-
-  // The engine's command forward (BattleController::request_battle). Default:
-  // the unavailable code.
-  std::function<Err(GameEngine&, Id enemy)> request_battle;
 
   // The parts of the engine view that other subsystems compute.
   ViewSeams view;

@@ -4,7 +4,9 @@
 
 #include "battle/battle_controller.h"
 #include "battle/damage_debt.h"
+#include "battle/escape_rules.h"
 #include "battle/pending_damage.h"
+#include "battle/possession_controller.h"
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
@@ -17,6 +19,8 @@
 #include "run/draw_controller.h"
 #include "run/event_offers.h"
 #include "run/inventory_rules.h"
+#include "run/item_use_controller.h"
+#include "run/merchant_controller.h"
 #include "run/reward_controller.h"
 
 namespace wf {
@@ -32,17 +36,11 @@ R ask(const std::function<R(GameEngine&)>& seam, R fallback, GameEngine& engine)
   return seam ? seam(engine) : fallback;
 }
 
-bool available(const std::function<Err(GameEngine&, const std::string&)>& seam, GameEngine& engine,
-               const std::string& uid) {
-  return seam && seam(engine, uid) == Err::OK;
-}
-
 Array real_list(const std::vector<double>& values) {
   return Array(values.begin(), values.end());
 }
 
 Dict owned_entry(GameEngine& engine, const ContentInstance& instance, const ContentDefinition& definition) {
-  const ViewSeams& seams = engine.rules().seams.view;
   const auto* item = dynamic_cast<const ItemDefinition*>(&definition);
   const bool dormant = instance.location == Location::DORMANT;
   Dict entry;
@@ -66,16 +64,15 @@ Dict owned_entry(GameEngine& engine, const ContentInstance& instance, const Cont
   if (definition.kind == ContentDefinition::Kind::TALENT)
     entry.append("occupies_talent_slot", definition.occupies_talent_slot);
   if (item) {
-    const std::optional<int64_t> price =
-        seams.sale_price ? seams.sale_price(engine, instance.uid) : std::optional<int64_t>();
+    const std::optional<int64_t> price = MerchantController::sale_price(engine, instance.uid);
     entry.append("sale_price", price ? Value(*price) : Value());
-    entry.append("can_sell", available(seams.sell_availability, engine, instance.uid));
+    entry.append("can_sell", MerchantController::sell_availability(engine, instance.uid) == Err::OK);
   }
   if (dynamic_cast<const EquipmentDefinition*>(&definition)) {
     entry.append("can_equip", !dormant && InventoryRules::can_equip(engine, instance));
   }
   if (dynamic_cast<const ConsumableDefinition*>(&definition))
-    entry.append("use_available", available(seams.use_availability, engine, instance.uid));
+    entry.append("use_available", ItemUseController::availability(engine, instance.uid) == Err::OK);
   return entry;
 }
 
@@ -170,14 +167,14 @@ Value EngineView::of(GameEngine& engine) {
   view.append("pending_battle_confirmed", state.pending_battle_confirmed);
   view.append("roulette", std::move(wheel));
   view.append("rival_available", ask(seams.rival_revealed, false, engine));
-  view.append("escape", ask(seams.escape, Dict(), engine));
+  view.append("escape", EscapeRules::describe(engine));
   view.append("draw", DrawController::view(engine));
   view.append("journey", std::move(journey));
   view.append("courtyard", ask(seams.courtyard, Dict(), engine));
   view.append("events", EventOffers::view(engine));
-  view.append("merchant", ask(seams.merchant, Dict(), engine));
+  view.append("merchant", MerchantController::view(engine));
   view.append("rewards", RewardController::view(engine));
-  view.append("body_offer", ask(seams.body_offer, Dict(), engine));
+  view.append("body_offer", PossessionController::view(engine));
   view.append("level", state.level);
   view.append("experience", state.experience);
   view.append("next_level", ExperienceRules::next_level_requirement(engine));

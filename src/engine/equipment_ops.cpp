@@ -9,6 +9,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "run/inventory_rules.h"
+#include "run/item_use.h"
 #include "run/reward_controller.h"
 
 namespace wf {
@@ -51,11 +52,7 @@ void consume(GameEngine& engine, const EffectRef& effect, const InstanceRef& ite
                                                                     {"reason", "consume_equipment"}}),
                  effect, effect->execution);
   GameEngine::assign_origin(growth, effect->source_uid, effect->actor_id, effect->ancestry);
-  if (effect->item_use) {
-    const auto& attach = engine.rules().seams.attach_item_use;
-    WF_CHECK(static_cast<bool>(attach), "Item uses cannot be attached yet");
-    attach(effect->item_use, growth);
-  }
+  ItemUse::attach(effect->item_use, growth);
   engine.enqueue(growth);
 }
 

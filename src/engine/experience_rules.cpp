@@ -8,6 +8,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
+#include "run/item_use.h"
 
 namespace wf {
 namespace {
@@ -50,15 +51,10 @@ void check_level_up(GameEngine& engine, const EffectRef& cause) {
   raise_level(engine, cause);
 }
 
-void attach_item_use(GameEngine& engine, const EffectRef& cause, const EffectList& effects) {
-  const auto& attach = engine.rules().seams.attach_item_use;
-  if (cause->item_use && attach) attach(cause->item_use, effects);
-}
-
 void grant_growth_step(GameEngine& engine, const EffectRef& cause, int64_t remaining) {
   if (remaining <= 0 || !alive(engine, cause->actor_id)) return;
   EffectList package = ExperienceRules::growth_effects(engine, cause->actor_id);
-  attach_item_use(engine, cause, package);
+  ItemUse::attach(cause->item_use, package);
   GameEngine::assign_origin(package, cause->source_uid, cause->actor_id, cause->ancestry);
   engine.push_task([&engine, cause, remaining] { grant_growth_step(engine, cause, remaining - 1); });
   engine.enqueue(package);
@@ -75,7 +71,7 @@ void change_level_step(GameEngine& engine, const EffectRef& cause, int64_t remai
 double ExperienceRules::next_level_requirement(const GameEngine& engine) {
   static const Id EXPERIENCE_REQUIREMENT("experience_requirement");
   const double base = LevelCurve::next_level_requirement(engine.state.level);
-  return engine.state.player().stats.evaluate(EXPERIENCE_REQUIREMENT, base, Query(), {}, false).result;
+  return engine.state.player().stats.evaluate_value(EXPERIENCE_REQUIREMENT, base, [] { return Query(); });
 }
 
 double ExperienceRules::experience_amount(GameEngine& engine, const RuleEffect& effect, bool estimated) {

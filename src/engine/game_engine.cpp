@@ -7,8 +7,10 @@
 
 #include "battle/action_execution.h"
 #include "battle/battle_controller.h"
+#include "battle/battle_start.h"
 #include "battle/life_rules.h"
 #include "battle/loadout_planner.h"
+#include "battle/reward_summary.h"
 #include "battle/status_rules.h"
 #include "engine/chance.h"
 #include "engine/context_snapshot.h"
@@ -211,7 +213,7 @@ void GameEngine::pump(int max_tasks, int64_t budget_usec) {
   }
   if (worked || !busy_) return;
   busy_ = false;
-  if (rules_->seams.capture_reward_summary) rules_->seams.capture_reward_summary(*this, facts_);
+  RewardSummary::capture(*this, facts_);
   settled.emit();
 }
 
@@ -282,8 +284,7 @@ void GameEngine::fail_unhandled(RuleEffect::Kind kind) {
 // Command forwards.
 
 Err GameEngine::start_battle(Id enemy) {
-  const auto& request = rules_->seams.request_battle;
-  return request ? request(*this, enemy) : Err::UNAVAILABLE;
+  return BattleStart::request_battle(*this, enemy);
 }
 
 Err GameEngine::spin() {
@@ -509,7 +510,9 @@ std::shared_ptr<const ContextSnapshot> GameEngine::snapshot() {
 }
 
 std::shared_ptr<const ContextSnapshot> GameEngine::shared_snapshot() {
+  if (held_snapshot_) return held_snapshot_;
   last_snapshot_ = ContextSnapshot::take(*this, last_snapshot_);
+  if (snapshot_holds_ > 0) held_snapshot_ = last_snapshot_;
   return last_snapshot_;
 }
 
@@ -561,7 +564,22 @@ void GameEngine::rebuild(Id source_id) {
   }
   grant_sync.forget_pass();
   rule_index.rebuild(state, registry);
+  refresh_loadout_check();
+}
+
+void GameEngine::refresh_loadout_check() {
+  // The check reads the player's sheet, the loadout, the build's body actions
+  // and the registry, which is the engine's for its lifetime.
+  const StatSheet& stats = state.player().stats;
+  const auto player_build = build(PLAYER);
+  static const std::vector<Id> NO_ACTIONS;
+  const std::vector<Id>& body_actions = player_build ? player_build->body_actions : NO_ACTIONS;
+  const LoadoutCheckInputs* held = loadout_check_inputs_ ? &*loadout_check_inputs_ : nullptr;
+  if (held && stats.same_reads(held->stats) && held->loadout == state.loadout &&
+      held->body_actions == body_actions && identical(held->record, loadout_check))
+    return;
   loadout_check = LoadoutPlanner::current(*this).to_record();
+  loadout_check_inputs_ = LoadoutCheckInputs{stats.read_key(), state.loadout, body_actions, loadout_check};
 }
 
 InstanceRef GameEngine::owned_action(Id actor_id, Id id) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,21 @@ class GameEngine {
   RuleContext context(const ContentInstance& instance, const ContextSnapshot* snapshot = nullptr);
   // A context snapshot of the run now.
   std::shared_ptr<const ContextSnapshot> snapshot();
+  // While a hold lives, every question to the rules shares the snapshot taken
+  // first instead of taking an equal one each time: for read-only work on a
+  // run that does not change meanwhile, such as previews.
+  class SnapshotHold {
+   public:
+    explicit SnapshotHold(GameEngine& engine) : engine_(engine) { ++engine_.snapshot_holds_; }
+    ~SnapshotHold() {
+      if (--engine_.snapshot_holds_ == 0) engine_.held_snapshot_.reset();
+    }
+    SnapshotHold(const SnapshotHold&) = delete;
+    SnapshotHold& operator=(const SnapshotHold&) = delete;
+
+   private:
+    GameEngine& engine_;
+  };
   void rebuild(Id source_id = Id());
   InstanceRef owned_action(Id actor_id, Id id) const;
   // The second settle step: announces every actor whose build signature changed.
@@ -175,6 +191,7 @@ class GameEngine {
   void set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> build);
   std::shared_ptr<const ContextSnapshot> shared_snapshot();
   void exchange(RunParts& parts);
+  void refresh_loadout_check();
 
   std::shared_ptr<const EngineRules> rules_;
   const Clock* clock_;
@@ -192,6 +209,17 @@ class GameEngine {
   std::vector<PendingLuck> pending_luck_;
   std::vector<std::pair<Id, BuildInputs>> build_inputs_;
   std::shared_ptr<const ContextSnapshot> last_snapshot_;
+  int snapshot_holds_ = 0;
+  std::shared_ptr<const ContextSnapshot> held_snapshot_;  // while a hold lives
+  // What the loadout check was last made from, and the record made: while
+  // all of it holds, the check would come out the same.
+  struct LoadoutCheckInputs {
+    StatSheet::ReadKey stats;
+    std::vector<Id> loadout;
+    std::vector<Id> body_actions;
+    Value record;
+  };
+  std::optional<LoadoutCheckInputs> loadout_check_inputs_;
   bool load_changed_run_ = false;
   // The last encoded checkpoint's size: the next one gets that room at once.
   mutable size_t checkpoint_size_ = 0;

@@ -10,6 +10,7 @@
 #include "model/contexts/content_context.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "run/item_use.h"
 
 namespace wf {
 namespace {
@@ -119,8 +120,7 @@ void LuckRules::check(GameEngine& engine, const EffectRef& effect) {
   const EffectList& branch = result.success ? effect->children : effect->failure_children;
   OutcomeScaling::attach(branch, result.outcome_multiplier, result.success);
   for (const EffectRef& child : branch) child->execution = effect->execution;
-  const auto& attach_use = engine.rules().seams.attach_item_use;
-  if (effect->item_use && attach_use) attach_use(effect->item_use, branch);
+  ItemUse::attach(effect->item_use, branch);
   GameEngine::assign_origin(branch, effect->source_uid, effect->actor_id, effect->ancestry);
   engine.enqueue(branch);
   publish_luck_check(engine, effect->actor_id, effect->entry_key, result, effect);

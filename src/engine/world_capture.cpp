@@ -1,12 +1,12 @@
 #include "engine/world_capture.h"
 
-#include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/courtyard_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/region_definition.h"
 #include "run/event_experience_rules.h"
+#include "run/retrace_controller.h"
 #include "run/run_controller.h"
 
 namespace wf {
@@ -29,8 +29,7 @@ WorldContext world_context(const GameEngine& engine, const WorldEvent* event) {
   world.purchase_spent = state.history.purchase_spent;
   world.level = state.level;
   world.journey = state.journey.current_record();
-  const auto& retrace = engine.rules().seams.retrace_capacity;
-  world.total_route_steps = retrace ? retrace(engine) : 0;
+  world.total_route_steps = RetraceController::retrace_capacity(state.journey);
   if (const auto* region = registry.find_as<RegionDefinition>(state.journey.region_id)) {
     world.next_region = region->next_region;
     if (const auto* character = registry.find_as<CharacterDefinition>(state.character_id)) {

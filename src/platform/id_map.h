@@ -43,6 +43,8 @@ class IdMap {
       entries_.emplace_back(key, std::move(value));
     }
   }
+  // For a key known to be absent: appends without searching.
+  void append(Id key, T value) { entries_.emplace_back(key, std::move(value)); }
   bool erase(Id key) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->first == key) {

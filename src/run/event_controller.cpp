@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "battle/battle_start.h"
+#include "battle/possession_controller.h"
 #include "engine/engine_resource_host.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -21,6 +23,7 @@
 #include "run/event_reward_context.h"
 #include "run/merchant_controller.h"
 #include "run/reward_controller.h"
+#include "run/run_controller.h"
 #include "stats/resource_resolver.h"
 
 namespace wf {
@@ -186,9 +189,9 @@ void carry_out_choice(GameEngine& engine, const EventInstanceRef& instance, cons
     instance->combat = true;
     instance->waiting_battle = true;
     instance->pending_choice = choice.id;
-    const auto& request = engine.rules().seams.request_battle;
-    const Err queued = request ? request(engine, choice.enemy_id) : Err::UNAVAILABLE;
-    WF_CHECK(queued == Err::OK, "The battle of event choice %s could not be queued", choice.id.str());
+    const EventNode& node = node_of(definition, instance->node);
+    const bool confirmed = node.enemy_id == choice.enemy_id || choice.encounter.rival_duel;
+    BattleStart::queue_start(engine, choice.enemy_id, confirmed, definition.occupies_entry, choice.encounter);
     return;
   }
   engine.push_task(
@@ -251,8 +254,7 @@ std::shared_ptr<EventInstance> EventController::active(const GameEngine& engine)
 
 Err EventController::open(GameEngine& engine, const std::string& uid) {
   EventState& events = engine.state.events;
-  if (!EventOffers::can_interact(engine) || events.entry_selected || !events.active_uid.empty())
-    return Err::UNAVAILABLE;
+  if (!can_interact(engine) || events.entry_selected || !events.active_uid.empty()) return Err::UNAVAILABLE;
   if (uid.empty() || uid == EventState::BOSS_ENTRY ||
       std::find(events.slots.begin(), events.slots.end(), uid) == events.slots.end())
     return Err::UNAVAILABLE;
@@ -291,7 +293,7 @@ void EventController::activate_event(GameEngine& engine, const EventInstanceRef&
 }
 
 Err EventController::choose(GameEngine& engine, Id choice_id) {
-  if (!EventOffers::can_interact(engine)) return Err::UNAVAILABLE;
+  if (!can_interact(engine)) return Err::UNAVAILABLE;
   EventInstanceRef instance = active(engine);
   if (!instance) return Err::UNAVAILABLE;
   const auto* definition = engine.registry.find_as<EventDefinition>(instance->definition_id);
@@ -387,9 +389,8 @@ bool EventController::settle(GameEngine& engine) {
     resolve_choice(engine, instance, *choice);
     return true;
   }
-  const auto& body_offer = engine.rules().seams.body_offer_open;
   if (!instance->waiting_battle || state.battle.is_active() || !state.pending_battle.empty() ||
-      (body_offer && body_offer(engine)))
+      PossessionController::has_pending(engine))
     return false;
   const EventChoice* choice = pending();
   instance->waiting_battle = false;
@@ -420,7 +421,7 @@ Err EventController::leave(GameEngine& engine) {
 }
 
 bool EventController::can_leave(const GameEngine& engine) {
-  if (!EventOffers::can_interact(engine)) return false;
+  if (!can_interact(engine)) return false;
   EventInstanceRef instance = active(engine);
   if (!instance) return false;
   const auto* definition = engine.registry.find_as<EventDefinition>(instance->definition_id);
@@ -523,6 +524,12 @@ void register_event_rules(EngineRules& rules) {
   rules.dispatch.set(Kind::OFFER_EVENT, EventOffers::apply_offer_effect);
   rules.settle_chain.set(SettleChain::Step::EVENT, EventController::settle);
   rules.settle_chain.set(SettleChain::Step::FIXED_ENCOUNTERS, EventOffers::sync_fixed_encounters);
+}
+
+bool EventController::can_interact(const GameEngine& engine) {
+  const GameState& state = engine.state;
+  return !RunController::is_finished(engine) && !state.courtyard.previewing && state.pending_battle.empty() &&
+         !state.battle.is_active() && !state.draw.blocks_play() && !RewardController::has_pending(engine);
 }
 
 }  // namespace wf

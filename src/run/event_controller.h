@@ -31,6 +31,9 @@ class EventController {
   // Takes the instance out of its slot, the waiting queue, the run's merchants
   // and the instances; the active uid is the caller's to clear.
   static void discard_instance(GameEngine& engine, const std::string& uid);
+  // The gate of the journey, events and trade: the run goes on, and no
+  // courtyard preview, battle, blocking draw or reward holds it up.
+  static bool can_interact(const GameEngine& engine);
 
   // The world context of the engine, with the instance's fields when given.
   static WorldContext context(const GameEngine& engine, const EventInstance* instance = nullptr);

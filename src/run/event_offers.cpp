@@ -11,7 +11,6 @@
 #include "model/definitions/region_definition.h"
 #include "platform/check.h"
 #include "run/event_controller.h"
-#include "run/reward_controller.h"
 #include "run/run_controller.h"
 
 namespace wf {
@@ -307,12 +306,6 @@ void EventOffers::prune_unavailable(GameEngine& engine) {
     const EventDefinition* definition = offer_definition(engine, instance->definition_id);
     if (!definition || !definition->available_in(context)) EventController::discard_instance(engine, uid);
   }
-}
-
-bool EventOffers::can_interact(const GameEngine& engine) {
-  const GameState& state = engine.state;
-  return !RunController::is_finished(engine) && !state.courtyard.previewing && state.pending_battle.empty() &&
-         !state.battle.is_active() && !state.draw.blocks_play() && !RewardController::has_pending(engine);
 }
 
 bool EventOffers::entry_pending(const GameEngine& engine) {

@@ -1,9 +1,9 @@
 // The offer side of the run's events: how an event instance is made and
 // placed (an entry slot, the waiting queue, or active at once), the refresh of
 // the five entry slots after a journey step and on entering a region, the
-// fixed encounters that owned content brings, the interaction gate and the
-// "events" part of the engine view. Slot 4 is the boss's whenever the boss is
-// available; every draw a refresh makes belongs to the run's sequence.
+// fixed encounters that owned content brings and the "events" part of the
+// engine view. Slot 4 is the boss's whenever the boss is available; every
+// draw a refresh makes belongs to the run's sequence.
 #pragma once
 
 #include <string>
@@ -41,7 +41,6 @@ class EventOffers {
   // After a location change: drops offers that the new location rules out.
   static void prune_unavailable(GameEngine& engine);
 
-  static bool can_interact(const GameEngine& engine);
   // Some slot offers an event and the step's entry is still free.
   static bool entry_pending(const GameEngine& engine);
   static Dict view(GameEngine& engine);

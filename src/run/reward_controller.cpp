@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "battle/possession_controller.h"
 #include "engine/content_executor.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -12,6 +13,7 @@
 #include "model/records/game_fact.h"
 #include "platform/check.h"
 #include "run/inventory_rules.h"
+#include "run/item_use_controller.h"
 #include "run/reward_grant.h"
 
 namespace wf {
@@ -22,11 +24,6 @@ const Id PLAYER("player");
 bool player_alive(const GameEngine& engine) {
   const ActorState* player = engine.state.find_actor(PLAYER);
   return player && player->alive;
-}
-
-bool body_offer_open(const GameEngine& engine) {
-  const auto& open = engine.rules().seams.body_offer_open;
-  return open && open(engine);
 }
 
 const ItemDefinition& item_of(const GameEngine& engine, Id id) {
@@ -48,7 +45,7 @@ bool fits(const GameEngine& engine, const PendingReward& reward) {
 }  // namespace
 
 bool RewardController::has_pending(const GameEngine& engine) {
-  return body_offer_open(engine) || !engine.state.battle.pending_rewards.empty() ||
+  return PossessionController::has_pending(engine) || !engine.state.battle.pending_rewards.empty() ||
          !engine.state.rewards.empty();
 }
 
@@ -62,7 +59,8 @@ void RewardController::add_battle_rewards(GameEngine& engine, const EffectList& 
 }
 
 Err RewardController::claim_battle(GameEngine& engine) {
-  if (body_offer_open(engine) || engine.state.battle.pending_rewards.empty() || !player_alive(engine))
+  if (PossessionController::has_pending(engine) || engine.state.battle.pending_rewards.empty() ||
+      !player_alive(engine))
     return Err::UNAVAILABLE;
   if (Err code = engine.start_command(Id("claim_battle")); code != Err::OK) return code;
   EffectList grants;
@@ -138,9 +136,7 @@ void RewardController::deliver_reward(GameEngine& engine, const std::string& uid
   WF_CHECK(reward != nullptr, "No pending reward: %s", uid);
   const ItemDefinition& item = item_of(engine, reward->item_id);
   if (ConsumableDefinition::used_on_claim(item)) {
-    const auto& use = engine.rules().seams.use_claimed_reward;
-    WF_CHECK(static_cast<bool>(use), "Items used on claim need the item use rules: %s", item.id.str());
-    use(engine, uid);
+    ItemUseController::use_reward(engine, uid);
     return;
   }
   const int64_t portion = item.stackable ? reward->quantity : 1;
@@ -156,7 +152,7 @@ void RewardController::deliver_reward(GameEngine& engine, const std::string& uid
 }
 
 Err RewardController::finish_rewards(GameEngine& engine) {
-  if (body_offer_open(engine)) return Err::UNAVAILABLE;
+  if (PossessionController::has_pending(engine)) return Err::UNAVAILABLE;
   if (Err code = engine.start_command(Id("finish_rewards")); code != Err::OK) return code;
   GameState& state = engine.state;
   state.battle.reward_summary.clear();

@@ -3,11 +3,16 @@
 #include <cmath>
 #include <utility>
 
+#include "battle/battle_start.h"
+#include "battle/escape_rules.h"
 #include "battle/loadout_controller.h"
+#include "battle/possession_controller.h"
 #include "engine/game_engine.h"
 #include "run/draw_controller.h"
 #include "run/event_controller.h"
 #include "run/inventory_controller.h"
+#include "run/item_use_controller.h"
+#include "run/merchant_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
 
@@ -129,25 +134,34 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
   row("battle", {Arg::ID}, 1, "GameEngine.start_battle",
       [](GameEngine& engine, const Array& args) { return code(engine.start_battle(args[0].as_id())); });
   row("spin", {}, 0, "GameEngine.spin", [](GameEngine& engine, const Array&) { return code(engine.spin()); });
-  row("escape", {}, 0, "EscapeRules.request");
-  row("confirm", {}, 0, "BattleController.confirm");
-  row("use", {Arg::TEXT, Arg::TEXT}, 1, "ItemUseController.use");
+  row("escape", {}, 0, "EscapeRules.request", plain(&EscapeRules::request));
+  row("confirm", {}, 0, "BattleStart.confirm", plain(&BattleStart::confirm));
+  row("use", {Arg::TEXT, Arg::TEXT}, 1, "ItemUseController.use", [](GameEngine& engine, const Array& args) {
+    return code(ItemUseController::use(engine, args[0].as_string(), args[1].as_string()));
+  });
   row("equip", {Arg::TEXT, Arg::BOOL}, 2, "LoadoutController.set_equipped",
       [](GameEngine& engine, const Array& args) {
         return code(LoadoutController::set_equipped(engine, args[0].as_string(), args[1].as_bool()));
       });
   row("loadout", {Arg::ID_LIST}, 1, "LoadoutController.set_loadout", loadout);
-  row("body", {Arg::BOOL}, 1, "PossessionController.choose");
-  row("body_imprint", {Arg::ID}, 1, "PossessionController.choose_imprint");
+  row("body", {Arg::BOOL}, 1, "PossessionController.choose", [](GameEngine& engine, const Array& args) {
+    return code(PossessionController::choose(engine, args[0].as_bool()));
+  });
+  row("body_imprint", {Arg::ID}, 1, "PossessionController.choose_imprint",
+      [](GameEngine& engine, const Array& args) {
+        return code(PossessionController::choose_imprint(engine, args[0].as_id()));
+      });
   row("claim_battle", {}, 0, "RewardController.claim_battle", plain(&RewardController::claim_battle));
   row("claim", {Arg::TEXT}, 1, "RewardController.claim", with_text(&RewardController::claim));
   row("claim_all", {}, 0, "RewardController.claim_all", plain(&RewardController::claim_all));
   row("rewards_done", {}, 0, "RewardController.finish_rewards", plain(&RewardController::finish_rewards));
   row("discard_item", {Arg::TEXT}, 1, "InventoryController.discard",
       with_text(&InventoryController::discard));
-  row("buy", {Arg::TEXT, Arg::ID}, 2, "MerchantController.buy");
-  row("sell", {Arg::TEXT}, 1, "MerchantController.sell");
-  row("restock", {Arg::TEXT}, 1, "MerchantController.refresh");
+  row("buy", {Arg::TEXT, Arg::ID}, 2, "MerchantController.buy", [](GameEngine& engine, const Array& args) {
+    return code(MerchantController::buy(engine, args[0].as_string(), args[1].as_id()));
+  });
+  row("sell", {Arg::TEXT}, 1, "MerchantController.sell", with_text(&MerchantController::sell));
+  row("restock", {Arg::TEXT}, 1, "MerchantController.refresh", with_text(&MerchantController::refresh));
   row("rival_duel_result", {Arg::DICT}, 1, "RivalSimulator.execute_duel_result");
   return table;
 }

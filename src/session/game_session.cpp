@@ -24,6 +24,7 @@
 #include "presentation/feedback_events.h"
 #include "presentation/presentation_events.h"
 #include "rival/rival_simulator.h"
+#include "run/item_use_controller.h"
 #include "run/journey_state.h"
 #include "stats/primary_attributes.h"
 
@@ -634,7 +635,9 @@ Dict GameSession::preview_loadout(const std::vector<Id>& ids) const {
 
 Array GameSession::item_targets(const std::string& uid) const {
   WF_CHECK(engine_ != nullptr, "item_targets without a run");
-  return setup_.seams.item_targets ? setup_.seams.item_targets(*engine_, uid) : Array();
+  Array uids;
+  for (std::string& target : ItemUseController::targets(*engine_, uid)) uids.push_back(std::move(target));
+  return uids;
 }
 
 Dict GameSession::run_summary() const {

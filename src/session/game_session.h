@@ -45,8 +45,6 @@ class GameSession : public SessionQueries {
     std::function<bool(const GameEngine&)> at_region_start;
     std::function<bool(const GameEngine&)> save_allowed;
     std::function<bool(const GameEngine&)> can_save_after_level;
-    // The equipment a consumable can target (the item use rules).
-    std::function<Array(GameEngine&, const std::string& uid)> item_targets;
     // The enemy's stats projected into a battle against the player (the enemy
     // preview), and the items shown for the opponent (the rival's rules).
     std::function<Dict(GameEngine&, Id enemy)> enemy_stats;

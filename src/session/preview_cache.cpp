@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/action_metrics.h"
+#include "battle/action_preview.h"
 #include "battle/loadout_planner.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
@@ -170,15 +171,14 @@ Array PreviewCache::action_effects(Id id, Id actor) {
   return cached(effects_, actor.str() + "/" + id.str(), [&] {
     const auto* action = registry_.find_as<ActionDefinition>(id);
     WF_CHECK(action != nullptr, "action_effects of an id that is not an action: %s", id.str());
-    // The battle preview's rendering comes with the action preview; until then
-    // every caller sees the description without a context.
-    return texts(action->render_description());
+    // In battle the amounts are filled in from a preview; otherwise formulas show.
+    return texts(engine_ ? ActionPreview::effects(*engine_, id, actor) : action->render_description());
   });
 }
 
 Dict PreviewCache::action_availability(Id id) {
   return cached(availability_, id,
-                [&] { return engine_ && seams_.availability ? seams_.availability(*engine_, id) : Dict{}; });
+                [&] { return engine_ ? ActionPreview::availability(*engine_, id) : Dict{}; });
 }
 
 Dict PreviewCache::enemy_action_info(Id enemy, Id action) {

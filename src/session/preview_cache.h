@@ -32,7 +32,6 @@ class PreviewCache {
   struct Seams {
     StartingEffects starting_effects;
     std::function<Dict(GameEngine&, Id action)> action_info;  // with an engine
-    std::function<Dict(GameEngine&, Id action)> availability;
     std::function<Dict(GameEngine&, Id enemy, Id action)> enemy_action_info;
   };
 

@@ -27,25 +27,33 @@ double CalculationReport::increase(Id pool) const {
 }
 
 Value CalculationReport::to_record() const {
+  // Appended one by one: an initializer list copies every value once more.
   Array term_records;
   term_records.reserve(terms.size());
-  for (const ValueModifier& term : terms)
-    term_records.push_back(Dict{{"source_uid", term.source_uid},
-                                {"source_family", term.source_family},
-                                {"key", term.key},
-                                {"operation", static_cast<int64_t>(term.operation)},
-                                {"pool", term.pool},
-                                {"amount", term.amount}});
-  return Dict{{"base", base},
-              {"flat", flat_total},
-              {"flat_stacking", flat_stacking},
-              {"after_flat", after_flat},
-              {"pools", pools},
-              {"factors", factors},
-              {"terms", std::move(term_records)},
-              {"before_override", before_override},
-              {"result", result},
-              {"final_factor", final_factor}};
+  for (const ValueModifier& term : terms) {
+    Dict record;
+    record.reserve(6);
+    record.append("source_uid", term.source_uid);
+    record.append("source_family", term.source_family);
+    record.append("key", term.key);
+    record.append("operation", static_cast<int64_t>(term.operation));
+    record.append("pool", term.pool);
+    record.append("amount", term.amount);
+    term_records.push_back(std::move(record));
+  }
+  Dict out;
+  out.reserve(10);
+  out.append("base", base);
+  out.append("flat", flat_total);
+  out.append("flat_stacking", flat_stacking);
+  out.append("after_flat", after_flat);
+  out.append("pools", pools);
+  out.append("factors", factors);
+  out.append("terms", std::move(term_records));
+  out.append("before_override", before_override);
+  out.append("result", result);
+  out.append("final_factor", final_factor);
+  return out;
 }
 
 }  // namespace wf

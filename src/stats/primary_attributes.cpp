@@ -14,12 +14,6 @@ namespace {
 const Id ATK{"atk"};
 const Id AGILITY{"agility"};
 
-// sign(agility) x 0.5 x ln(1 + |agility| / 1000).
-double agility_crit_multiplier(double agility) {
-  if (agility == 0) return 0;
-  return std::copysign(0.5 * std::log1p(std::fabs(agility) / 1000.0), agility);
-}
-
 }  // namespace
 
 const std::vector<std::pair<Id, StatMap>>& PrimaryAttributes::yields() {
@@ -56,10 +50,14 @@ std::vector<AttributeConversion> PrimaryAttributes::conversions(Id primary_attri
           [attribute, yield](const StatReader& reader) { return amount_for(reader, attribute, yield); });
     }
   }
-  result.emplace_back(
-      ValueModifier::flat("crit_multiplier", 0, AGILITY), std::vector<Id>{AGILITY},
-      [](const StatReader& reader) { return agility_crit_multiplier(reader.value(AGILITY)); });
+  result.emplace_back(ValueModifier::flat("crit_multiplier", 0, AGILITY), std::vector<Id>{AGILITY},
+                      [](const StatReader& reader) { return agility_curve(reader.value(AGILITY)); });
   return result;
+}
+
+double PrimaryAttributes::agility_curve(double agility) {
+  if (agility == 0) return 0;
+  return std::copysign(0.5 * std::log1p(std::fabs(agility) / 1000.0), agility);
 }
 
 double PrimaryAttributes::amount_for(const StatReader& reader, Id attribute, double yield) {

@@ -35,6 +35,8 @@ class PrimaryAttributes {
   // then agility's critical multiplier; no scope, no condition.
   static std::vector<AttributeConversion> conversions(Id primary_attribute,
                                                       const StatMap& attack_yields = {});
+  // The critical multiplier that agility adds: sign(agility) x 0.5 x ln(1 + |agility| / 1000).
+  static double agility_curve(double agility);
   static double amount_for(const StatReader& reader, Id attribute, double yield);
 };
 

@@ -18,6 +18,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "run/event_reward_context.h"
+#include "run/item_use.h"
 #include "stats/resource_resolver.h"
 
 namespace wf {
@@ -182,10 +183,6 @@ Dict change_data(const GameEngine& engine, const ResourceRequest& request, const
   return data;
 }
 
-// Stand-in until item use lands: the use's record of each request and result
-// of its effects (ItemUse::record) is not kept yet.
-void record_item_use_stand_in(const RuleEffect& /*cause*/, const ResourceRequest&, const ResourceResult&) {}
-
 // What a continuation's effects take from their cause.
 void inherit(const EffectList& effects, const RuleEffect& cause) {
   for (const EffectRef& effect : effects) {
@@ -221,8 +218,7 @@ void after_payment(GameEngine& engine, const EffectRef& cause, const PaymentReco
   inherit(effects, *cause);
   if (!cause->reward_origin.empty())
     for (const EffectRef& effect : effects) effect->mark_reward(cause->reward_origin);
-  if (cause->item_use && engine.rules().seams.attach_item_use)
-    engine.rules().seams.attach_item_use(cause->item_use, effects);
+  ItemUse::attach(cause->item_use, effects);
   GameEngine::assign_origin(effects, cause->source_uid, cause->actor_id, cause->ancestry);
   engine.enqueue(effects);
 }
@@ -389,7 +385,7 @@ void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResu
   const bool recovery = request.operation == Operation::RECOVER;
   if (recovery && !engine.state.actor(request.target_id).alive) return;
   std::vector<FactRef> life_facts = commit_change(engine, request, result, execution ? nullptr : query);
-  if (cause && cause->item_use) record_item_use_stand_in(*cause, request, result);
+  if (cause && cause->item_use) cause->item_use->record(request, result);
 
   Dict data = change_data(engine, request, result, execution, query);
   if (execution && !request.effect_key.empty() && execution->input)

@@ -1,6 +1,8 @@
 #include "stats/stat_sheet.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <functional>
 
 #include "model/contexts/stat_reader.h"
@@ -49,6 +51,24 @@ size_t mix(size_t h, size_t v) {
   return h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
 }
 
+uint64_t next_generation() {
+  static std::atomic<uint64_t> counter{1};
+  return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Reals by their bits: -0 and 0 are told apart, a NaN matches itself.
+bool same_bits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+bool same_bits(const StatMap& a, const StatMap& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto& [stat, value] = a.entries()[i];
+    if (stat != b.entries()[i].first || !same_bits(value, b.entries()[i].second)) return false;
+  }
+  return true;
+}
+
 // Pops the evaluation stack also when a check fails inside a conversion.
 struct StackFrame {
   std::vector<uint32_t>& stack;
@@ -73,6 +93,7 @@ StatSheet::StatSheet()
       exchanged_values_(count_, 0.0),
       scoped_(count_, 0),
       scope_keys_(count_),
+      generation_(next_generation()),
       slots_(count_),
       rate_generations_(CalculationRules::rate_targets().size(), 0),
       rates_(CalculationRules::rate_targets().size(), 0.0),
@@ -183,8 +204,7 @@ StatSheet::ScopedEntry& StatSheet::insert_scoped(uint32_t target, const Query& q
   return bucket.back();
 }
 
-double StatSheet::value(Id stat, const Query& query) const {
-  uint32_t target = index_of(stat);
+inline double StatSheet::value_at(uint32_t target, const Query& query) const {
   if (!scoped_read(target, query)) {
     Slot& slot = slots_[target];
     if (slot.report_generation == generation_) return slot.report->result;
@@ -202,6 +222,99 @@ double StatSheet::value(Id stat, const Query& query) const {
   entry.value = result;
   entry.has_value = true;
   return result;
+}
+
+double StatSheet::value(Id stat, const Query& query) const {
+  return value_at(index_of(stat), query);
+}
+
+StatSheet::ReadKey StatSheet::read_key() const {
+  return ReadKey{generation_, base, permanent, numerical_scale, source_scale, scale_exempt_stats};
+}
+
+bool StatSheet::same_reads(const ReadKey& key) const {
+  // The persisted values are written directly, without a new generation.
+  return key.generation == generation_ && same_bits(key.numerical_scale, numerical_scale) &&
+         same_bits(key.source_scale, source_scale) && key.scale_exempt_stats == scale_exempt_stats &&
+         same_bits(key.base, base) && same_bits(key.permanent, permanent);
+}
+
+const double* StatSheet::find_evaluation(uint32_t target, double base_value, const Query* query) const {
+  if (!same_reads(evaluation_reads_)) {
+    evaluations_.clear();
+    evaluation_reads_ = read_key();
+    return nullptr;
+  }
+  const uint64_t bits = std::bit_cast<uint64_t>(base_value);
+  const std::vector<Id>& keys = scope_keys_[target];
+  for (const Evaluation& kept : evaluations_) {
+    if (kept.target != target || kept.base_bits != bits ||
+        (query != nullptr && kept.scope.size() != keys.size()))
+      continue;
+    bool same = true;
+    for (size_t i = 0; same && query != nullptr && i < keys.size(); ++i) {
+      const Value* have = query->find(keys[i]);
+      same = (have != nullptr) == kept.scope[i].first && (have == nullptr || *have == kept.scope[i].second);
+    }
+    if (same) return &kept.value;
+  }
+  return nullptr;
+}
+
+double StatSheet::store_evaluation(uint32_t target, double base_value, const Query& query) const {
+  const double value = evaluate_at(target, base_value, query, {}, false).result;
+  // Kept only under the reads find_evaluation has just checked.
+  if (!same_reads(evaluation_reads_)) return value;
+  if (evaluations_.size() == MAX_EVALUATIONS) evaluations_.clear();
+  Evaluation kept{target, std::bit_cast<uint64_t>(base_value), {}, value};
+  if (scoped_[target])
+    for (Id key : scope_keys_[target]) {
+      const Value* have = query.find(key);
+      kept.scope.emplace_back(have != nullptr, have != nullptr ? *have : Value());
+    }
+  evaluations_.push_back(std::move(kept));
+  return value;
+}
+
+bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) const {
+  // The cheap tests first. One generation means one set of scope keys, which
+  // the entry lists with its answers.
+  if (entry.reads.generation != generation_ || entry.empty_query != query.empty()) return false;
+  for (const ScopeAnswer& answer : entry.scope) {
+    const Value* have = query.find(answer.key);
+    if ((have != nullptr) != answer.present || (have != nullptr && !(*have == answer.value))) return false;
+  }
+  return same_reads(entry.reads);
+}
+
+const StatMap* StatSheet::find_map(const std::vector<MapEntry>& entries, const Query& query) const {
+  for (const MapEntry& entry : entries)
+    if (map_entry_matches(entry, query)) return entry.values.get();
+  return nullptr;
+}
+
+const StatMap& StatSheet::store_map(std::vector<MapEntry>& entries, size_t& next, const Query& query,
+                                    StatMap values) const {
+  MapEntry entry;
+  entry.reads = read_key();
+  entry.empty_query = query.empty();
+  if (!query.empty())
+    for (uint32_t target = 0; target < count_; ++target) {
+      if (!scoped_[target]) continue;
+      for (Id key : scope_keys_[target]) {
+        const Value* have = query.find(key);
+        entry.scope.push_back({key, have != nullptr, have != nullptr ? *have : Value()});
+      }
+    }
+  entry.values = std::make_shared<const StatMap>(std::move(values));
+  if (entries.size() < MAP_ENTRIES) {
+    entries.push_back(std::move(entry));
+    return *entries.back().values;
+  }
+  MapEntry& slot = entries[next];
+  next = (next + 1) % MAP_ENTRIES;
+  slot = std::move(entry);
+  return *slot.values;
 }
 
 std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query& query) const {
@@ -245,10 +358,12 @@ CalculationReport StatSheet::evaluate(Id target, double base_value, const Query&
 }
 
 StatMap StatSheet::snapshot(const Query& query) const {
+  if (const StatMap* cached = find_map(snapshots_, query)) return *cached;
   StatMap out;
   out.reserve(count_);
-  for (Id stat : rules_->targets()) out.set(stat, value(stat, query));
-  return out;
+  for (uint32_t target = 0; target < count_; ++target)
+    out.append(rules_->targets()[target], value_at(target, query));
+  return store_map(snapshots_, next_snapshot_, query, std::move(out));
 }
 
 CalculationReport StatSheet::direct(Id stat, bool details) const {
@@ -299,6 +414,7 @@ StatMap StatSheet::base_rates(const Query& query) const {
 }
 
 StatMap StatSheet::increases(const Query& query) const {
+  if (const StatMap* cached = find_map(increases_, query)) return *cached;
   StatMap out;
   out.reserve(count_);
   for (uint32_t target = 0; target < count_; ++target) {
@@ -313,9 +429,9 @@ StatMap StatSheet::increases(const Query& query) const {
       for (const Value& pool : report->pools)
         sum = Numeric::sum(sum, pool.as_dict().at("increase").as_real());
     }
-    out.set(rules_->targets()[target], sum);
+    out.append(rules_->targets()[target], sum);
   }
-  return out;
+  return store_map(increases_, next_increase_, query, std::move(out));
 }
 
 double StatSheet::family_value(Id stat, Id family, const Query& query) const {
@@ -552,8 +668,12 @@ void StatSheet::clear_conversions() {
 }
 
 void StatSheet::clear_caches() {
-  ++generation_;
+  generation_ = next_generation();
   scoped_cache_.clear();
+  snapshots_.clear();
+  increases_.clear();
+  evaluations_.clear();
+  next_snapshot_ = next_increase_ = 0;
   source_cache_.reset();
 }
 

@@ -43,10 +43,23 @@ class StatSheet {
   std::vector<Id> scale_exempt_stats;
 
   const CalculationRules& rules() const { return *rules_; }
-  // Identity and the count of term changes, for the engine's change keys: an
-  // unchanged pair means every cached value is still what a read returns.
+  // Identity and the term state, for the engine's change keys. Generations come
+  // from one process-wide counter, so no two term states of any sheets share
+  // one; a copy keeps its original's until it changes. An unchanged pair (with
+  // the persisted values) means every cached value is still what a read returns.
   ObjectSerial serial;
   uint64_t generation() const { return generation_; }
+  // All that the sheet's reads depend on, for callers that keep what they
+  // read: while same_reads(key) holds, every read returns what it did when the
+  // key was taken, on this sheet or on any copy of it.
+  struct ReadKey {
+    uint64_t generation = 0;
+    StatMap base, permanent;
+    double numerical_scale = 1.0, source_scale = 1.0;
+    std::vector<Id> scale_exempt_stats;
+  };
+  ReadKey read_key() const;
+  bool same_reads(const ReadKey& key) const;
 
   // Reading. The query defaults to the empty query.
   double value(Id stat) const { return value(stat, EMPTY_QUERY); }
@@ -58,6 +71,20 @@ class StatSheet {
   // The caller's base in place of the stat's own; never cached.
   CalculationReport evaluate(Id target, double base_value, const Query& query = Query(),
                              const Terms& extra = {}, bool details = true) const;
+  // evaluate(target, base_value, make_query(), {}, false).result, kept while
+  // every read would come out the same. The query is made only when the target
+  // has scoped terms or the value is not kept yet.
+  template <class MakeQuery>
+  double evaluate_value(Id target, double base_value, MakeQuery&& make_query) const {
+    const uint32_t at = index_of(target);
+    if (!scoped_[at]) {
+      if (const double* kept = find_evaluation(at, base_value, nullptr)) return *kept;
+      return store_evaluation(at, base_value, make_query());
+    }
+    const Query query = make_query();
+    if (const double* kept = find_evaluation(at, base_value, &query)) return *kept;
+    return store_evaluation(at, base_value, query);
+  }
   // Every registered target in registration order.
   StatMap snapshot(const Query& query = Query()) const;
   // The unscoped indexed terms on the stat's own base, without conversions or exchanges.
@@ -121,8 +148,39 @@ class StatSheet {
     double value = 0;
     std::shared_ptr<const CalculationReport> report;
   };
+  // A whole-sheet read (snapshot or increases) kept for one term state, the
+  // persisted values it was read with and the query's answers to every scope
+  // key; any difference is a miss, so the key cannot collide.
+  struct ScopeAnswer {
+    Id key;
+    bool present;
+    Value value;
+  };
+  struct MapEntry {
+    ReadKey reads;
+    bool empty_query = true;
+    std::vector<ScopeAnswer> scope;  // the sheet's scope keys in target order, as in this term state
+    std::shared_ptr<const StatMap> values;
+  };
+  static constexpr size_t MAP_ENTRIES = 4;
+  // A kept evaluate_value: the target, the base by its bits and the query's
+  // answer to each scope key of the target (none for an unscoped target).
+  struct Evaluation {
+    uint32_t target;
+    uint64_t base_bits;
+    std::vector<std::pair<bool, Value>> scope;
+    double value;
+  };
+  static constexpr size_t MAX_EVALUATIONS = 256;
 
   uint32_t index_of(Id stat) const;
+  double value_at(uint32_t target, const Query& query) const;
+  bool map_entry_matches(const MapEntry& entry, const Query& query) const;
+  const double* find_evaluation(uint32_t target, double base_value, const Query* query) const;
+  double store_evaluation(uint32_t target, double base_value, const Query& query) const;
+  const StatMap* find_map(const std::vector<MapEntry>& entries, const Query& query) const;
+  const StatMap& store_map(std::vector<MapEntry>& entries, size_t& next, const Query& query,
+                           StatMap values) const;
   const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
   double original_at(uint32_t target) const;
   double scale_at(uint32_t target) const;
@@ -149,16 +207,22 @@ class StatSheet {
   std::vector<AttributeConversion> conditional_;
   std::vector<uint8_t> exchanged_;
   std::vector<double> exchanged_values_;
+  // The scope registry changes only right after a new generation, before
+  // anything is read in it: one generation has one set of scope keys.
   std::vector<uint8_t> scoped_;
   std::vector<std::vector<Id>> scope_keys_;
 
-  // Caches. A generation counter empties the per-target slots at once.
-  mutable uint64_t generation_ = 1;
+  // Caches. A new generation empties the per-target slots at once.
+  mutable uint64_t generation_;
   mutable std::vector<Slot> slots_;
   mutable std::unordered_map<size_t, std::vector<ScopedEntry>> scoped_cache_;
   mutable std::vector<uint64_t> rate_generations_;
   mutable std::vector<double> rates_;
   mutable std::optional<Dict> source_cache_;
+  mutable std::vector<MapEntry> snapshots_, increases_;
+  mutable size_t next_snapshot_ = 0, next_increase_ = 0;
+  mutable std::vector<Evaluation> evaluations_;
+  mutable ReadKey evaluation_reads_;  // what the kept evaluations were read with
   mutable std::vector<uint32_t> evaluation_stack_;
   mutable std::vector<uint8_t> on_stack_;
 };

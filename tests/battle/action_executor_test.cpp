@@ -215,6 +215,30 @@ TEST(Executions, AKillEndsTheAttackStepsButEarlierEffectStepsRun) {
   EXPECT_EQ(b.facts(GameFact::ACTION_FINISHED).size(), 1u);
 }
 
+// A step's refresh keeps the loadout it read only while the build is the same.
+TEST(Executions, StepsSeeTheLoadoutOfTheBuildAtTheirTime) {
+  Battle b;
+  b.action("B");
+  ScriptedAction& a = b.action();
+  std::vector<size_t> seen;
+  a.on_steps = [&b, &seen](const ActionContext&) {
+    auto look = [&seen](const ActionContext& c) {
+      seen.push_back(c.loadout.size());
+      return EffectList{RuleEffect::gold(1)};
+    };
+    auto slot_both = [&b, look](const ActionContext& c) {
+      b.f.engine().state.loadout = {"A", "B"};
+      return look(c);
+    };
+    return ActionSteps{ActionStep::effects(look), ActionStep::effects(slot_both), ActionStep::effects(look)};
+  };
+  b.start();
+  b.f.engine().state.loadout = {"A"};
+  b.f.engine().rebuild();
+  b.execute();
+  EXPECT_EQ(seen, (std::vector<size_t>{1, 1, 2}));
+}
+
 TEST(Executions, AnInvertedExecutionStrikesTheActorWhileItsFormulasNameTheOpponent) {
   Battle b;
   ScriptedAction& a = b.action();

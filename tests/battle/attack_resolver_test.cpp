@@ -119,7 +119,10 @@ TEST_F(Attacks, AHitTakesHitPointsAndPublishesItsFactsInOrder) {
   EXPECT_FALSE(actor("enemy").alive);
   EXPECT_EQ(resolved().at("killed"), Value(true));
   EXPECT_DOUBLE_EQ(resolved().at("effective_hp_loss").as_real(), 380);
-  EXPECT_EQ(kinds().back(), "died");
+  // The kill ends the battle once the hit has settled.
+  const Strings tail = kinds();
+  ASSERT_GE(tail.size(), 3u);
+  EXPECT_EQ(Strings(tail.end() - 3, tail.end()), (Strings{"died", "battle_ended", "outside_entered"}));
 }
 
 TEST_F(Attacks, TheEvasionRollIsDrawnEvenAtZeroAndNeverForAnUnevadableAttack) {

@@ -4,6 +4,7 @@
 
 #include "fixtures/engine_fixture.h"
 #include "fixtures/progression_fixture.h"
+#include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "support/checkpoint_check.h"
 
@@ -34,10 +35,13 @@ struct Life : ::testing::Test {
       revival.edit_details().discard_body = true;
       return RuleAdjustments{revival};
     };
+    f.content.define<CharacterDefinition>("C.soul");  // a player in a body is a character
     EnemyDefinition& boss = f.content.define<EnemyDefinition>("E.boss");
     boss.rank = EnemyDefinition::Rank::BOSS;
     f.rules->dispatch.set(RuleEffect::Kind::SETTLED_DAMAGE,
                           [this](GameEngine&, const EffectRef& effect) { settled.push_back(effect); });
+    // Deaths are looked at here before a battle's end decides anything.
+    f.rules->settle_chain.set(SettleChain::Step::FINISH_BATTLE, nullptr);
     GameEngine& engine = f.start(3);
     ActorState& player = engine.state.player();
     player.stats.base = {{"hp_max", 100}, {"mp_max", 40}};
@@ -282,7 +286,10 @@ TEST_F(Life, BattlesLimitRevivalsSubdueAndLetTheRivalsTravellerDepart) {
 }
 
 TEST_F(Life, ARevivalOutOfItsBodyStrikesTheEnemyWithTheBodysHitPoints) {
-  GameEngine& engine = start([](GameEngine& e) { e.state.player().stats.base.set("hp_max", 900); });
+  GameEngine& engine = start([](GameEngine& e) {
+    e.state.player().definition_id = "C.soul";
+    e.state.player().stats.base.set("hp_max", 900);
+  });
   own("T.husk");
   f().start_battle();
   lose(1000, true);

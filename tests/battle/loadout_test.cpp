@@ -67,6 +67,28 @@ TEST_F(Loadouts, CapacityPlansAndTheCooldownRule) {
   EXPECT_EQ(ActionMetrics::cooldown(engine, "player", action), 0);  // the floor, never below
 }
 
+// The engine makes its check again only when something it reads has changed.
+TEST_F(Loadouts, TheEnginesCheckFollowsWhatItReads) {
+  GameEngine& engine = start({"A.1", "A.3"});
+  EXPECT_EQ(engine.loadout_check["used"], Value(4));
+  engine.rebuild();
+  EXPECT_EQ(engine.loadout_check["used"], Value(4));
+  engine.state.loadout = {"A.2", "A.4"};
+  engine.rebuild();
+  EXPECT_EQ(engine.loadout_check["used"], Value(6));
+  EXPECT_EQ(engine.loadout_check["valid"], Value(false));
+  engine.state.player().stats.base.set("roulette_capacity", 9);
+  engine.rebuild();
+  EXPECT_EQ(engine.loadout_check["capacity"], Value(9));
+  EXPECT_EQ(engine.loadout_check["valid"], Value(true));
+  engine.state.player().stats.grow_modifier(ValueModifier::flat("action_capacity", 1));
+  engine.rebuild();
+  EXPECT_EQ(engine.loadout_check["used"], Value(8));
+  engine.loadout_check = Value();  // replaced from outside: made again
+  engine.rebuild();
+  EXPECT_EQ(engine.loadout_check["used"], Value(8));
+}
+
 TEST_F(Loadouts, ProposalsAreRefusedWithTheirTexts) {
   GameEngine& engine = start({"A.1"});
   const std::vector<std::pair<std::vector<Id>, std::vector<std::string>>> cases = {

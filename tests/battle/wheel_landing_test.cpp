@@ -189,6 +189,7 @@ TEST(WheelLandings, EachLandingOfABatchCountsRegeneratesTicksAndIdlesOnDuplicate
       status->expires_at = expires;
     }
     ASSERT_EQ(b.f.command({RuleEffect::wheel_batch(2, reject, 0)}), Err::OK);
+    engine.state.battle.guaranteed_spins = 1;  // the chain stays open past the continuation roll
     b.spin();
     EXPECT_EQ(engine.state.battle.chain_spins, 2);
     EXPECT_EQ(engine.state.clock.current(GameClock::Unit::SPIN), 2);
@@ -226,7 +227,9 @@ TEST(WheelLandings, ADuelLandingIsAlsoAnActOfTheRivalsOpponent) {
     // The landing's direct attack is the first of the player's turn in a duel.
     EXPECT_EQ(b.facts(GameFact::ATTACK_RESOLVED)[0]->data.at("first_enemy_direct"), Value(duel));
     if (duel) {
-      const Dict& ended = b.facts(GameFact::ENEMY_ACTION_ENDED)[0]->data;
+      const auto ended_facts = b.facts(GameFact::ENEMY_ACTION_ENDED);
+      ASSERT_FALSE(ended_facts.empty());
+      const Dict& ended = ended_facts[0]->data;
       EXPECT_EQ(ended.at("player_alive"), Value(true));
       EXPECT_EQ(ended.at("action_id"), Value("A"));
       EXPECT_EQ(b.facts(GameFact::ENEMY_ACTION_STARTED)[0]->data.at("index"), Value(1));

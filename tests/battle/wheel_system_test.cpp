@@ -265,6 +265,7 @@ TEST(WheelSystem, TheSpinCommandLandsAndDecidesTheChain) {
     if (c.block > 0) w.stat("block_player_turn", c.block);
     GameEngine& engine = w.start();
     const BattleState& battle = engine.state.battle;
+    engine.state.battle.guaranteed_spins = 1;  // the open chain does not hang on the continuation roll
     w.spin();
     EXPECT_EQ(w.count(GameFact::ACTION_USED), c.block > 0 ? 0u : 1u);
     EXPECT_EQ(battle.chain_spins, c.chain_after_first);

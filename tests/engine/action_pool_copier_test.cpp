@@ -42,14 +42,6 @@ struct Pools : ::testing::Test {
     action("A.aux2", {}).category = Category::AUXILIARY;
     action("A.old", {});
     action("A.passive", {}).category = Category::AUXILIARY;
-    fixtures::fake_previews(f);
-    // Every preview is of an action the actor owns, so a copy is scored only
-    // after its acquisitions.
-    auto preview = f.rules->seams.preview_action;
-    f.rules->seams.preview_action = [preview](GameEngine& engine, Id action, Id actor) {
-      engine.owned_action(actor, action);
-      return preview(engine, action, actor);
-    };
     f.acquire_directly();
   }
   ScriptedAction& action(Id id, ActionSteps steps) {

@@ -202,6 +202,7 @@ TEST_F(Cycle, ACheckFailingInsideResolutionFailsTheEngineWithItsMessage) {
 }
 
 TEST_F(Cycle, AKindWithoutHandlerFailsNamingIt) {
+  f.rules->dispatch.set(Kind::TRADE_GIFT, nullptr);  // every kind gets a handler in the end
   GameEngine& engine = start();
   f.command({RuleEffect::trade_gift("i00000009", 10)});
   EXPECT_EQ(engine.error_message, "No handler for effect operation: TRADE_GIFT");

@@ -46,12 +46,21 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
     if (!rules.settle_chain.has(static_cast<SettleChain::Step>(i))) steps.push_back(STEP_NAMES[i]);
 
   // Shortened by every subsystem that registers its handlers and steps.
+  // clang-format off
   const Names missing_kinds = {
-      "ADD_STEPS",          "TRADE_REFRESH",    "TRADE_GIFT",    "SUMMON_MERCHANT", "TRADE_REFRESH_CREDITS",
-      "COURTYARD_PROGRESS", "BELL_OWNERSHIP",   "SHIFT_ROUTE",   "ENEMY_DEPARTURE", "SNAPSHOT_ACTOR",
-      "BORROW_EQUIPMENT",   "RETURN_EQUIPMENT", "RETRACE_ROUTE", "ACTOR_DEPARTURE", "TRANSFER_ATTRIBUTES"};
-  const Names missing_steps = {"FINISH_BATTLE", "POSSESSION",    "COURTYARD",     "MERCHANTS",  "JOURNEY",
-                               "BEGIN_BATTLE",  "PREPARE_RIVAL", "ADVANCE_RIVAL", "RIVAL_RULES"};
+      "ADD_STEPS",
+      "COURTYARD_PROGRESS",
+      "BELL_OWNERSHIP",
+      "SHIFT_ROUTE",
+  };
+  const Names missing_steps = {
+      "COURTYARD",
+      "JOURNEY",
+      "PREPARE_RIVAL",
+      "ADVANCE_RIVAL",
+      "RIVAL_RULES",
+  };
+  // clang-format on
   EXPECT_EQ(kinds, missing_kinds);
   EXPECT_EQ(steps, missing_steps);
 }

@@ -42,7 +42,7 @@ struct Views : ::testing::Test {
     sword.item_quality = ItemQuality::B;
     f.content.define<EquipmentDefinition>("E.axe");
     f.content.define<ConsumableDefinition>("C.potion").sale_price = 10;
-    f.content.define<ScrollDefinition>("S.scroll");
+    scroll_definition = &f.content.define<ScrollDefinition>("S.scroll");
     f.content.define<ActionDefinition>("A.strike");
     f.status("S.hex");
   }
@@ -69,6 +69,7 @@ struct Views : ::testing::Test {
     return engine;
   }
   EngineFixture f;
+  ScrollDefinition* scroll_definition = nullptr;  // for a sale price before start()
 };
 
 TEST_F(Views, KeysComeInTheirOrder) {
@@ -121,15 +122,10 @@ TEST_F(Views, KeysComeInTheirOrder) {
 }
 
 TEST_F(Views, OwnedEntriesCarryTheKeysOfTheirClass) {
-  f.rules->seams.view.sale_price = [](GameEngine& engine, const std::string& uid) -> std::optional<int64_t> {
-    if (engine.state.find_instance(uid)->definition_id == Id("S.scroll")) return 12;
-    return std::nullopt;
-  };
-  f.rules->seams.view.sell_availability = [](GameEngine& engine, const std::string& uid) {
-    return engine.state.find_instance(uid)->definition_id == Id("S.scroll") ? Err::OK : Err::UNAVAILABLE;
-  };
-  f.rules->seams.view.use_availability = [](GameEngine&, const std::string&) { return Err::OK; };
+  scroll_definition->sale_price = 12;
   GameEngine& engine = start();
+  engine.state.player().stats.base.set("sell_anywhere", 1);  // no merchant in sight
+  engine.rebuild();
   const Value view = engine.view();
   const Array& owned = view["owned"].as_array();
   std::vector<std::string> ids;
@@ -203,8 +199,7 @@ TEST_F(Views, UnsetPartsGiveTheirDefaults) {
   const Value& scroll = view["owned"].as_array()[3];
   EXPECT_TRUE(scroll["sale_price"].is_null());
   EXPECT_EQ(scroll["can_sell"], Value(false));
-  EXPECT_EQ(scroll["use_available"], Value(false));
-  for (const char* key : {"escape", "courtyard", "merchant", "body_offer"}) {
+  for (const char* key : {"courtyard", "merchant", "body_offer"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(view[key], Value(Dict{}));
   }

@@ -7,6 +7,7 @@
 
 #include "engine/chance.h"
 #include "fixtures/progression_fixture.h"
+#include "run/item_use.h"
 #include "support/check_message.h"
 #include "support/round_trip.h"
 
@@ -224,10 +225,7 @@ TEST_F(LuckChecks, AGuaranteedCheckDrawsNothingButStillAsksForTheLargestOutcomeF
 TEST_F(LuckChecks, TheCheckIsAnnouncedBeforeItsBranchWhichCarriesTheOutcome) {
   GameEngine& engine = start();
   outcome_proposals = {RuleAdjustment::outcome_factor(2)};
-  int tagged = 0;
-  f.rules->seams.attach_item_use = [&](const std::shared_ptr<ItemUse>&, const EffectList& effects) {
-    tagged += static_cast<int>(effects.size());
-  };
+  auto use = std::make_shared<ItemUse>();
   for (bool win : {true, false}) {
     SCOPED_TRACE(win);
     f.log.clear();
@@ -235,7 +233,7 @@ TEST_F(LuckChecks, TheCheckIsAnnouncedBeforeItsBranchWhichCarriesTheOutcome) {
     EffectRef won = labelled("won", {deep});
     EffectRef lost = labelled("lost");
     EffectRef check = RuleEffect::luck_check(win ? 140 : -30, "gamble", {won}, {lost});
-    check->item_use = std::reinterpret_pointer_cast<ItemUse>(std::make_shared<int>(0));
+    check->item_use = use;
     LuckResult result = checked(check);
     EXPECT_EQ(result.success, win);
     EXPECT_EQ(result.outcome_multiplier, 2);
@@ -244,13 +242,17 @@ TEST_F(LuckChecks, TheCheckIsAnnouncedBeforeItsBranchWhichCarriesTheOutcome) {
       for (const EffectRef& effect : {won, deep}) {
         EXPECT_EQ(effect->outcome_multiplier, 2);
         EXPECT_TRUE(effect->outcome_success);
+        EXPECT_EQ(effect->item_use, use);
       }
       EXPECT_EQ(lost->outcome_multiplier, 1);
+      EXPECT_EQ(lost->item_use, nullptr);
     } else {
       EXPECT_EQ(f.log, (std::vector<std::string>{"luck_checked:gamble", "ACQUIRE:lost"}));
       EXPECT_EQ(lost->outcome_multiplier, 2);
       EXPECT_FALSE(lost->outcome_success);
+      EXPECT_EQ(lost->item_use, use);
       EXPECT_EQ(won->outcome_multiplier, 1);
+      EXPECT_EQ(won->item_use, nullptr);
     }
     // The requester's copy leaves out the luck itself.
     LuckResult announced = result;
@@ -259,7 +261,6 @@ TEST_F(LuckChecks, TheCheckIsAnnouncedBeforeItsBranchWhichCarriesTheOutcome) {
     EXPECT_EQ(fact->kind, GameFact::LUCK_CHECKED);
     EXPECT_EQ(Value(fact->data), Value(announced.to_fact_data("player", "gamble")));
   }
-  EXPECT_EQ(tagged, 2);
 }
 
 TEST_F(LuckChecks, CallerDetailsComeFirstAndKeepTheirValues) {

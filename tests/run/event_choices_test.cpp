@@ -9,6 +9,7 @@
 #include "fixtures/fixture_event_visits.h"
 #include "fixtures/fixture_events.h"
 #include "fixtures/progression_fixture.h"
+#include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/event_definition.h"
@@ -31,11 +32,6 @@ struct WellVisit : ::testing::Test {
   WellVisit() {
     f.content.add(std::make_unique<FixtureWellEvent>());
     f.content.define<EnemyDefinition>("enemy.well_monster");
-    f.rules->seams.request_battle = [this](GameEngine& engine, Id enemy) {
-      engine.state.pending_battle = enemy;
-      journal.push_back("battle:" + enemy.str());
-      return Err::OK;
-    };
     f.rules->seams.journey_experience = [this](GameEngine&, Id kind) {
       journal.push_back("experience:" + kind.str());
     };
@@ -227,7 +223,9 @@ TEST_P(WellFight, AFightWaitsForItsBattleAndFollowsTheOutcome) {
   GameEngine& engine = start();
   ASSERT_EQ(open(), Err::OK);
   ASSERT_EQ(choose("fight"), Err::OK);
-  EXPECT_EQ(journal, (Texts{"battle:enemy.well_monster"}));
+  // Not the page's own enemy: the battle waits for its confirmation.
+  EXPECT_EQ(engine.state.pending_battle, Id("enemy.well_monster"));
+  EXPECT_FALSE(engine.state.pending_battle_confirmed);
   EXPECT_TRUE(well().waiting_battle);
   EXPECT_TRUE(well().combat);
   EXPECT_EQ(choose("drink"), Err::UNAVAILABLE);  // no interaction while the battle waits
@@ -296,7 +294,10 @@ struct ShrineVisit : WellVisit {
     };
   }
   GameEngine& visit(EnemyDefinition::Rank rank) {
-    f.content.define<EnemyDefinition>("enemy.shrine_beast").rank = rank;
+    EnemyDefinition& beast = f.content.define<EnemyDefinition>("enemy.shrine_beast");
+    beast.rank = rank;
+    beast.actions = {"action.shrine_claw"};
+    f.content.define<ActionDefinition>("action.shrine_claw");
     start_page->enemy_id = "enemy.shrine_beast";
     GameEngine& engine = f.start();
     engine.state.journey.phase = JourneyState::Phase::TRAVEL;
@@ -318,7 +319,10 @@ TEST_F(ShrineVisit, ANonEliteGuardMustBeFoughtAndTheEventCannotBeLeft) {
   EXPECT_EQ(current["choices"].as_array()[0]["available"], Value(true));
   EXPECT_EQ(current["choices"].as_array()[1]["available"], Value(false));
   ASSERT_EQ(choose("fight"), Err::OK);
-  EXPECT_EQ(journal, (Texts{"battle:enemy.shrine_beast"}));
+  // The page's own enemy: the battle needs no confirmation and begins as the command settles.
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_TRUE(engine.state.battle.is_active());
+  EXPECT_TRUE(EventController::active(engine)->waiting_battle);
 }
 
 TEST_F(ShrineVisit, PassingAnEliteGuardEndsTheRegionOnceTheEpilogueIsOpen) {

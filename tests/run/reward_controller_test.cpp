@@ -77,10 +77,9 @@ TEST_F(Rewards, AFullInventoryTakesOnlyWhatJoinsItsStacks) {
 }
 
 TEST_F(Rewards, BattleGrantsWaitPackedAndRunInOrder) {
-  bool body_offer = true;
-  f.rules->seams.body_offer_open = [&](const GameEngine&) { return body_offer; };
   f.log_kind(RuleEffect::Kind::EXPERIENCE);
   GameEngine& engine = start();
+  engine.state.battle.pending_body = "enemy.wolf";
   EffectRef experience = RuleEffect::experience(5);
   EffectRef sword = RuleEffect::acquire_item(SWORD, 1);
   GameEngine::assign_origin({experience, sword}, "", "player", {});
@@ -88,7 +87,7 @@ TEST_F(Rewards, BattleGrantsWaitPackedAndRunInOrder) {
   ASSERT_EQ(engine.state.battle.pending_rewards.size(), 2u);
   EXPECT_TRUE(RewardController::has_pending(engine));
   EXPECT_EQ(RewardController::claim_battle(engine), Err::UNAVAILABLE);  // a body offer is open
-  body_offer = false;
+  engine.state.battle.pending_body = Id();
   ASSERT_EQ(RewardController::claim_battle(engine), Err::OK);
   settle();
   EXPECT_EQ(f.log, std::vector<std::string>{"EXPERIENCE:"});

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_state.h"
+#include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/definitions/scroll_definition.h"
@@ -378,6 +379,7 @@ TEST_F(Session, ASpinAnnouncesAtOnceAndReplayModeOrALockedStartIsRefused) {
   EXPECT_EQ(s().spin(), Err::UNAVAILABLE);
   rig.take_events();
   s().engine()->state.battle.phase = BattleState::Phase::READY;
+  fixtures::EngineFixture::stand(s().engine()->state.set_actor(ActorState(Id("enemy"))), 10, 0);
   ASSERT_EQ(s().spin(), Err::OK);
   EXPECT_THAT(rig.take_events(), ElementsAre("accepted:spin", "busy:1", "reported:spin:ok"));
   rig.run_frames();
@@ -390,6 +392,22 @@ TEST_F(Session, ASpinAnnouncesAtOnceAndReplayModeOrALockedStartIsRefused) {
   EXPECT_EQ(s().new_run(Id("character.hero"), 1), Err::BUSY);
   EXPECT_THAT(rig.take_events(), ElementsAre("reported:start:unavailable", "reported:spin:unavailable",
                                              "reported:new_run:busy"));
+}
+
+TEST_F(Session, TheBattleAndConfirmOpsReachTheBattleFlow) {
+  rig.f.content.define<ActionDefinition>(Id("A.session.wait"));
+  auto& ogre = rig.f.content.define<EnemyDefinition>(Id("enemy.session.ogre"));
+  ogre.base_stats = {{"hp_max", 30}};
+  ogre.actions = {Id("A.session.wait")};
+  started();
+  EXPECT_EQ(s().confirm_battle(), Err::UNAVAILABLE);  // nothing is pending
+  ASSERT_EQ(s().start_battle(Id("enemy.session.ogre")), Err::OK);
+  rig.run_frames();
+  const BattleState& battle = s().engine()->state.battle;
+  EXPECT_EQ(battle.phase, BattleState::Phase::READY);
+  EXPECT_EQ(battle.enemy_intent, Id("A.session.wait"));
+  EXPECT_EQ(s().engine()->state.actor(Id("enemy")).hp, 30);
+  EXPECT_EQ(s().start_battle(Id("enemy.session.ogre")), Err::UNAVAILABLE);  // one is active
 }
 
 TEST_F(Session, StatusDetailsTakeTheSourcesNameOnlyForAGenericNameWithoutLines) {

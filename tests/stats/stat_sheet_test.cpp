@@ -110,6 +110,87 @@ TEST(StatSheet, QueryCachesComputeOnceAndIgnoreUntestedKeys) {
   EXPECT_EQ(calls, 7);
 }
 
+// Whole-sheet reads are kept per term state and query: each answer must still
+// be the one a fresh read gives, across queries, term changes and copies.
+TEST(StatSheet, WholeSheetReadsFollowQueriesAndTermStates) {
+  StatSheet sheet =
+      sheet_with({ValueModifier::flat("atk", 5).when({{"action_category", "magic"}}),
+                  ValueModifier::pool_increase("atk", 0.25, "attribute").when({{"action_category", "magic"}}),
+                  ValueModifier::flat("atk", 4)},
+                 {{"strength", 3}});
+  struct Case {
+    Query query;
+    double atk;
+    double increase;
+  };
+  const Case cases[] = {
+      {{}, 4, 0},
+      {{{"action_category", "magic"}}, 11.25, 0.25},
+      {{{"action_category", "attack"}}, 4, 0},
+      {{{"actor_id", "player"}}, 4, 0},
+      {{{"action_category", "magic"}, {"actor_id", "enemy"}}, 11.25, 0.25},
+      {{{"action_category", Array{"magic"}}}, 4, 0},
+  };
+  // Twice round, with more queries than the sheet keeps at once.
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      EXPECT_EQ(sheet.snapshot(c.query).get("atk"), c.atk) << c.query.to_record().debug_text();
+      EXPECT_EQ(sheet.increases(c.query).get("atk"), c.increase) << c.query.to_record().debug_text();
+      EXPECT_EQ(sheet.snapshot(c.query).get("strength"), 3);
+    }
+
+  StatSheet copy = sheet;
+  EXPECT_EQ(copy.generation(), sheet.generation());
+  copy.set_source("i00000002", {ValueModifier::flat("atk", 1)});
+  copy.rebuild_index();
+  EXPECT_EQ(copy.snapshot().get("atk"), 5);
+  EXPECT_EQ(sheet.snapshot().get("atk"), 4);
+  // No two term states share a generation, even on distinct sheets.
+  StatSheet fresh;
+  EXPECT_NE(fresh.generation(), sheet.generation());
+  EXPECT_NE(copy.generation(), sheet.generation());
+  EXPECT_NE(copy.generation(), fresh.generation());
+}
+
+// Kept evaluations answer per target, base, scope answers and sheet state, and
+// make their query only when it can matter.
+TEST(StatSheet, KeptEvaluationsFollowBasesQueriesAndTermStates) {
+  StatSheet sheet = sheet_with({ValueModifier::flat("action_weight", 2).when({{"action_id", "a"}}),
+                                ValueModifier::flat("action_capacity", 1)});
+  int made = 0;
+  auto weight = [&](double base, Id action) {
+    return sheet.evaluate_value("action_weight", base, [&] {
+      ++made;
+      return Query{{"action_id", action}, {"actor_id", "player"}};
+    });
+  };
+  auto capacity = [&](double base) {
+    return sheet.evaluate_value("action_capacity", base, [&] {
+      ++made;
+      return Query();
+    });
+  };
+  struct Case {
+    double base;
+    Id action;
+    double want;
+  };
+  const Case cases[] = {{1, "a", 3}, {1, "b", 1}, {4, "a", 6}, {-0.0, "b", 0}, {0, "b", 0}, {1, "a", 3}};
+  for (const Case& c : cases) EXPECT_EQ(weight(c.base, c.action), c.want) << c.base << c.action.str();
+  EXPECT_EQ(made, 6);  // a scoped target always needs its query
+  EXPECT_EQ(capacity(2), 3);
+  EXPECT_EQ(capacity(2), 3);
+  EXPECT_EQ(capacity(5), 6);
+  EXPECT_EQ(made, 8);  // an unscoped one only when not kept
+
+  sheet.set_source("i00000002", {ValueModifier::flat("action_capacity", 10)});
+  sheet.rebuild_index();
+  EXPECT_EQ(capacity(2), 13);
+  sheet.numerical_scale = 2;  // written directly, as a load does: not kept across it
+  EXPECT_EQ(capacity(2), sheet.evaluate("action_capacity", 2, Query(), {}, false).result);
+  EXPECT_EQ(made, 10);
+}
+
 TEST(StatSheet, ScaleConversionsAndReaders) {
   StatSheet sheet = sheet_with({ValueModifier::flat("roulette_capacity", 10)}, {{"strength", 100}});
   sheet.numerical_scale = 2;

@@ -15,6 +15,7 @@ FrameLoop::FrameLoop(SceneTree& tree, CanvasWindow* window, const Clock& clock, 
 }
 
 FrameLoop::~FrameLoop() {
+  ending.emit();
   if (window_) window_->size_changed.disconnect(size_link_);
 }
 

@@ -54,6 +54,9 @@ class FrameLoop {
   void request_quit() { quit_ = true; }
 
   Signal<AppNotice> notified;
+  // Emitted as the loop goes: listeners that outlive it (the tree's nodes do)
+  // forget it instead of disconnecting from freed memory.
+  Signal<> ending;
 
  private:
   SceneTree& tree_;

@@ -44,6 +44,7 @@ void ActionContext::refresh_from(const ActionContext& live) {
   stat_increases = live.stat_increases;
   free_inventory_slots = live.free_inventory_slots;
   equipped_counts = live.equipped_counts;
+  loadout_build = live.loadout_build;
 }
 
 }  // namespace wf

@@ -19,6 +19,8 @@
 
 namespace wf {
 
+class BuildSnapshot;
+
 class ActionContext {
  public:
   // value x the actor's "action_power" (1 when the snapshot lacks it), with 0 x
@@ -73,6 +75,9 @@ class ActionContext {
   double exact_gold = 0;
   int64_t free_inventory_slots = 0;        // refreshed
   std::map<int, int64_t> equipped_counts;  // item category ordinal to count; refreshed
+  // The build the loadout, equipment and counts were read from. Builds are
+  // immutable and this holds it alive, so the same pointer means the same build.
+  std::shared_ptr<const BuildSnapshot> loadout_build;
 };
 
 }  // namespace wf

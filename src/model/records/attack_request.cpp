@@ -41,14 +41,18 @@ AttackRequest& AttackRequest::as_counter(Id key) {
 }
 
 Query AttackRequest::query() const {
-  return Query{{"reflection", reflection},
-               {"counter", counter},
-               {"shield_only", shield_only},
-               {"damage_type", type_name(damage_type)},
-               {"normal_attack", counts_as_normal_attack},
-               {"delivery", delivery},
-               {"is_attack", is_attack},
-               {"normal_attack_effects", counts_as_normal_attack || normal_attack_effects}};
+  // Interned once: every stage of every attack asks for this query.
+  static const Id REFLECTION("reflection"), COUNTER("counter"), SHIELD_ONLY("shield_only"),
+      DAMAGE_TYPE("damage_type"), NORMAL_ATTACK("normal_attack"), DELIVERY("delivery"),
+      IS_ATTACK("is_attack"), NORMAL_ATTACK_EFFECTS("normal_attack_effects");
+  return Query{{REFLECTION, reflection},
+               {COUNTER, counter},
+               {SHIELD_ONLY, shield_only},
+               {DAMAGE_TYPE, type_name(damage_type)},
+               {NORMAL_ATTACK, counts_as_normal_attack},
+               {DELIVERY, delivery},
+               {IS_ATTACK, is_attack},
+               {NORMAL_ATTACK_EFFECTS, counts_as_normal_attack || normal_attack_effects}};
 }
 
 }  // namespace wf

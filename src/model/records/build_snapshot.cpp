@@ -38,12 +38,16 @@ const std::string EMPTY_UID;
 }  // namespace
 
 Value BuildSnapshot::LoadoutEntry::to_record() const {
-  return Dict{{"id", id},
-              {"category", category},
-              {"normal_attack", normal_attack},
-              {"base_cooldown", base_cooldown},
-              {"base_capacity", base_capacity},
-              {"body_action", body_action}};
+  // Appended: every execution makes these for the whole loadout.
+  Dict record;
+  record.reserve(6);
+  record.append("id", id);
+  record.append("category", category);
+  record.append("normal_attack", normal_attack);
+  record.append("base_cooldown", base_cooldown);
+  record.append("base_capacity", base_capacity);
+  record.append("body_action", body_action);
+  return record;
 }
 
 Err BuildSnapshot::LoadoutEntry::from_record(const Value& record, LoadoutEntry& out) {

@@ -20,7 +20,9 @@ class PaymentRecord {
   // A new "cost_paid" fact: the details, then the payment's own keys over them;
   // "reason" falls back to "payment". Paying never publishes: the payer does,
   // once it has pushed what must follow the fact's reactions.
-  FactRef fact() const;
+  FactRef fact() const&;
+  // The same fact, taking the details instead of copying them.
+  FactRef fact() &&;
 
   Id actor_id;
   Dict amounts;  // resource to amount, zero costs included

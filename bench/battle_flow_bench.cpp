@@ -1,0 +1,145 @@
+// Whole battles a second, from the "battle" command to the enemy's last form
+// dying: about 20 spins, each an attack that also burns the enemy, a player
+// chain decided by the continuation roll, enemy turns that claw or chill the
+// player, statuses that tick and expire, and one change of the enemy's form.
+// Each command is pumped in frames of 128 tasks, as the frame loop does.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "model/contexts/action_context.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/definitions/status_definition.h"
+#include "model/records/attack_request.h"
+#include "model/records/resource_request.h"
+
+namespace wf {
+namespace {
+
+EffectRef bench_hp_loss(Id target, double amount) {
+  ResourceRequest request(amount, Id("hp"), target);
+  request.operation = ResourceRequest::Operation::LOSE;
+  return RuleEffect::resource_change(request);
+}
+
+struct BenchAttack : ActionDefinition {
+  double damage = 0;
+  Id status;
+  Id status_target;
+  ActionSteps steps(const ActionContext&) const override {
+    ActionSteps steps{ActionStep::attack([amount = damage](const ActionContext&) {
+      AttackRequest request(amount, AttackRequest::DamageType::PHYSICAL);
+      request.can_evade = false;
+      return request;
+    })};
+    if (!status.empty())
+      steps.push_back(ActionStep::effects([this](const ActionContext&) {
+        return EffectList{RuleEffect::status(status, status_target, id)};
+      }));
+    return steps;
+  }
+};
+
+struct BenchTicking : StatusDefinition {
+  Id target;
+  double loss = 0;
+  EffectList on_tick(const RuleContext&) const override { return {bench_hp_loss(target, loss)}; }
+};
+
+const ContentRegistry& battle_content() {
+  static ContentRegistry registry = [] {
+    std::vector<std::unique_ptr<ContentDefinition>> list;
+    auto attack = [&](Id id, double damage, Id status, Id target) {
+      auto made = std::make_unique<BenchAttack>();
+      made->id = id;
+      made->display_name = id.str();
+      made->damage = damage;
+      made->status = status;
+      made->status_target = target;
+      list.push_back(std::move(made));
+    };
+    attack("bench.strike", 10, "bench.burn", "enemy");
+    attack("bench.claw", 5, Id(), Id());
+    attack("bench.howl", 1, "bench.chill", "player");
+    auto ticking = [&](Id id, GameClock::Unit clock, Id target, double loss) {
+      auto made = std::make_unique<BenchTicking>();
+      made->id = id;
+      made->display_name = id.str();
+      made->clock = clock;
+      made->duration = 2;
+      made->target = target;
+      made->loss = loss;
+      list.push_back(std::move(made));
+    };
+    ticking("bench.burn", GameClock::Unit::ENEMY_ACTION, "enemy", 2);
+    ticking("bench.chill", GameClock::Unit::CHAIN, "player", 1);
+    auto enemy = [&](Id id, double hp, std::vector<Id> actions, Id next) {
+      auto made = std::make_unique<EnemyDefinition>();
+      made->id = id;
+      made->display_name = id.str();
+      made->base_stats = {{"hp_max", hp}, {"mp_max", 10}};
+      made->actions = std::move(actions);
+      made->next_phase_id = next;
+      list.push_back(std::move(made));
+    };
+    enemy("bench.ogre", 120, {"bench.claw", "bench.howl"}, "bench.ogre.risen");
+    enemy("bench.ogre.risen", 100, {"bench.howl", "bench.claw"}, Id());
+    ContentRegistry made;
+    made.commit(std::move(list));
+    return made;
+  }();
+  return registry;
+}
+
+void pump_frames(GameEngine& engine) {
+  while (engine.is_busy()) engine.pump(128);
+}
+
+void BM_WholeBattles(benchmark::State& state) {
+  GameEngine engine(battle_content(), 11, EngineRules::standard());
+  ActorState& player = engine.state.player();
+  player.stats.base = {{"hp_max", 1e9}, {"mp_max", 100}, {"roulette_capacity", 10}};
+  player.hp = 1e9;
+  player.mp = 100;
+  player.initialized = true;
+  engine.state.instances.push_back(engine.state.make_numbered(Id("bench.strike"), Id("player")));
+  engine.state.loadout.push_back(Id("bench.strike"));
+  engine.rebuild();
+
+  int64_t battles = 0;
+  int64_t spins = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    if (engine.start_battle(Id("bench.ogre")) != Err::OK) {
+      state.SkipWithError("battle refused");
+      break;
+    }
+    pump_frames(engine);
+    while (engine.state.battle.is_active()) {
+      if (engine.spin() != Err::OK) {
+        state.SkipWithError(engine.error_message.empty() ? "spin refused" : engine.error_message.c_str());
+        return;
+      }
+      pump_frames(engine);
+      ++spins;
+    }
+    rounds += engine.state.battle.round_number;
+    ++battles;
+  }
+  if (!engine.error_message.empty()) state.SkipWithError(engine.error_message.c_str());
+  state.SetItemsProcessed(battles);
+  state.counters["battles_per_second"] =
+      benchmark::Counter(static_cast<double>(battles), benchmark::Counter::kIsRate);
+  state.counters["spins_per_battle"] =
+      battles ? static_cast<double>(spins) / static_cast<double>(battles) : 0.0;
+  state.counters["rounds_per_battle"] =
+      battles ? static_cast<double>(rounds) / static_cast<double>(battles) : 0.0;
+}
+BENCHMARK(BM_WholeBattles)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,32 @@
+// What an action would do now, without running it: whether it can be used, and
+// a preview frame with its context, its priced costs and, in battle, the
+// results of its resource and status steps played on a copy of the run. Asking
+// never takes an execution id, pays nothing, moves no generator and delivers no
+// fact: a run previewed any number of times is the run it was.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/id.h"
+#include "platform/value.h"
+
+namespace wf {
+
+class ActionExecution;
+class GameEngine;
+
+class ActionPreview {
+ public:
+  // {"available", "reason" ("", "cooldown", "prevented", "insufficient_resources"),
+  // "unpaid_resources"}. It needs the actor's opponent.
+  static Dict availability(GameEngine& engine, Id action, Id actor_id = Id("player"));
+  // The preview frame: its context with the priced costs taken off the
+  // actor's hit points and mana, `paid` the priced amounts.
+  static std::shared_ptr<ActionExecution> preview(GameEngine& engine, Id action, Id actor_id = Id("player"));
+  // The description lines: formulas outside battle, amounts of a fresh preview in it.
+  static std::vector<std::string> effects(GameEngine& engine, Id action, Id actor_id = Id("player"));
+};
+
+}  // namespace wf

@@ -1,0 +1,257 @@
+#include "battle/enemy_turns.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "battle/action_cooldowns.h"
+#include "battle/action_execution.h"
+#include "battle/action_executor.h"
+#include "battle/action_metrics.h"
+#include "battle/action_windup.h"
+#include "battle/battle_end.h"
+#include "battle/battle_start.h"
+#include "battle/player_chain.h"
+#include "battle/status_rules.h"
+#include "battle/wheel_draw.h"
+#include "engine/action_pool_copier.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "model/contexts/rule_context.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/records/game_fact.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+const Id PLAYER("player");
+const Id ENEMY("enemy");
+
+bool duel(const GameEngine& engine) {
+  return engine.state.battle.rival_history.has_value();
+}
+
+const EnemyDefinition* enemy_definition(const GameEngine& engine) {
+  return engine.registry.find_as<EnemyDefinition>(engine.state.actor(ENEMY).definition_id);
+}
+
+InstanceRef definition_instance(const GameEngine& engine) {
+  return engine.state.find_owned(ENEMY, engine.state.actor(ENEMY).definition_id);
+}
+
+Array id_list(const std::vector<Id>& ids) {
+  Array out;
+  out.reserve(ids.size());
+  for (Id id : ids) out.emplace_back(id.str());
+  return out;
+}
+
+Array real_list(const std::vector<double>& values) {
+  return Array(values.begin(), values.end());
+}
+
+// The rival's landing: a draw over the enemy's actions with the rival's
+// weights, inverted when it falls on an overlay of the enemy.
+Dict rival_spin(GameEngine& engine, std::vector<double>& weights) {
+  const std::vector<Id>& actions = engine.state.actor(ENEMY).actions;
+  const auto& seam = engine.rules().seams.view.rival_weights;
+  weights = seam ? seam(engine) : std::vector<double>();
+  if (weights.size() != actions.size()) weights.assign(actions.size(), 1.0);
+  weights = WheelDraw::finite_weights(std::move(weights));
+  Dict draw = WheelDraw::draw_segment(actions, weights, engine.rng);
+  const bool landed = !draw.at("id").as_string().empty();
+  draw.set("inverted", landed && WheelDraw::covered(engine.state.battle.wheel_overlays, ENEMY,
+                                                    draw.at("point").as_real()));
+  return draw;
+}
+
+}  // namespace
+
+void EnemyTurns::update_enemy_intent(GameEngine& engine) {
+  BattleState& battle = engine.state.battle;
+  if (!battle.is_active() || BattleEnd::finish_if_needed(engine)) return;
+  if (duel(engine)) return;
+  const EnemyDefinition* definition = enemy_definition(engine);
+  const InstanceRef instance = definition_instance(engine);
+  // An enemy actor made without a definition announces nothing.
+  if (definition == nullptr || instance == nullptr) {
+    battle.enemy_intent = Id();
+    return;
+  }
+  const std::vector<Id>& actions = engine.state.actor(ENEMY).actions;
+  Id candidate = definition->picks_best_action ? ActionPoolCopier::best_action(engine, ENEMY, actions)
+                                               : definition->choose_action(engine.context(*instance));
+  for (Id id : actions)
+    if (!ActionWindup::state_for(engine.state, ENEMY, id).empty()) {
+      candidate = id;
+      break;
+    }
+  if (!candidate.empty() && battle.enemy_cooldowns.get(candidate) > 0) {
+    candidate = Id();
+    for (Id id : actions)
+      if (battle.enemy_cooldowns.get(id) <= 0) {
+        candidate = id;
+        break;
+      }
+  }
+  WF_CHECK(candidate.empty() || std::find(actions.begin(), actions.end(), candidate) != actions.end(),
+           "Enemy intent must be one of its active actions");
+  battle.enemy_intent = candidate;
+}
+
+void EnemyTurns::enemy_action(GameEngine& engine) {
+  if (BattleEnd::finish_if_needed(engine)) return;
+  const auto& recovery = engine.rules().seams.rival_use_recovery_items;
+  if (duel(engine) && recovery) {
+    recovery(engine, [&engine] { begin_enemy_turn(engine); });
+    return;
+  }
+  begin_enemy_turn(engine);
+}
+
+void EnemyTurns::begin_enemy_turn(GameEngine& engine) {
+  BattleState& battle = engine.state.battle;
+  if (!duel(engine)) return start_enemy_actions(engine);
+  battle.rival_chain_spins = 0;
+  battle.extra_enemy_actions += battle.rival_next_chain_spins;
+  battle.rival_next_chain_spins = 0;
+  engine.push_task([&engine] { start_enemy_actions(engine); });
+  engine.publish(std::make_shared<GameFact>(GameFact::PLAYER_CHAIN_STARTED, Dict{{"actor_id", ENEMY.str()}}));
+}
+
+void EnemyTurns::start_enemy_actions(GameEngine& engine) {
+  update_enemy_intent(engine);
+  enemy_act(engine, ActionMetrics::action_count(engine.state.actor(ENEMY).stats.value("turn_action_count")));
+}
+
+void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
+  if (BattleEnd::finish_if_needed(engine)) return;
+  GameState& state = engine.state;
+  BattleState& battle = state.battle;
+  state.clock.begin(GameClock::Unit::ENEMY_ACTION);
+  battle.enemy_acting = true;
+  battle.first_enemy_direct = true;
+  battle.enemy_actions += 1;
+  Id action = battle.enemy_intent;
+  if (const InstanceRef instance = definition_instance(engine)) {
+    const Value* used = instance->progress.find("actions_used");
+    instance->progress.set("actions_used", (used && used->is_number() ? used->as_int() : 0) + 1);
+  }
+  auto cause = std::make_shared<RuleEffect>();
+  const bool rival = duel(engine);
+  Dict draw;
+  std::vector<double> weights;
+  if (rival) {
+    battle.rival_chain_spins += 1;
+    battle.rival_overflow_mp = 0.0;
+    battle.rival_previous_spin_idle = battle.rival_last_spin_idle;
+    draw = rival_spin(engine, weights);
+    action = Id(draw.at("id").as_string());
+    cause->invocation = ActionInvocation::wheel();
+    cause->parameters.set("invert_recipients", draw.at("inverted"));
+  }
+  if (!action.empty())
+    if (const InstanceRef owned = state.find_owned(ENEMY, action)) cause->source_uid = owned->uid;
+  cause->actor_id = ENEMY;
+  auto execution = std::make_shared<ActionExecution>();
+  const CountMap cooldowns_before = battle.enemy_cooldowns;
+  const CountMap revisions_before = battle.enemy_cooldown_revisions;
+  engine.push_task([&engine, cause, execution, remaining, cooldowns_before, revisions_before, action] {
+    after_enemy_act(engine, cause, execution, remaining, cooldowns_before, revisions_before, action);
+  });
+  // A rival landing on a cooling action does nothing; an announced intent is always ready.
+  if (!action.empty() && !(rival && cooldowns_before.get(action) > 0))
+    engine.push_task([&engine, action, cause, execution] {
+      ActionExecutor::start(engine, action, ENEMY, PLAYER, cause, execution);
+    });
+  engine.publish(
+      std::make_shared<GameFact>(
+          GameFact::ENEMY_ACTION_STARTED,
+          Dict{{"actor_id", ENEMY.str()}, {"action_id", action.str()}, {"index", battle.enemy_actions}}),
+      cause);
+  if (rival) {
+    draw.set("actor_id", ENEMY.str());
+    draw.set("weights", real_list(weights));
+    draw.set("ids", id_list(state.actor(ENEMY).actions));
+    engine.publish(std::make_shared<GameFact>(GameFact::WHEEL_SELECTED, std::move(draw)), cause);
+  }
+}
+
+void EnemyTurns::after_enemy_act(GameEngine& engine, const EffectRef& cause,
+                                 const std::shared_ptr<ActionExecution>& execution, int64_t remaining,
+                                 const CountMap& cooldowns_before, const CountMap& revisions_before,
+                                 Id landing) {
+  BattleState& battle = engine.state.battle;
+  battle.enemy_acting = false;
+  engine.push_task([&engine, remaining] { next_enemy_act(engine, remaining - 1); });
+  engine.push_task([&engine, cause] { StatusRules::tick(engine, GameClock::Unit::ENEMY_ACTION, cause); });
+  ActionCooldowns::tick_cooldowns(engine, ENEMY, cooldowns_before, revisions_before, cause);
+  const ActorState* player = engine.state.find_actor(PLAYER);
+  engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED,
+                                            Dict{{"actor_id", ENEMY.str()},
+                                                 {"player_alive", player != nullptr && player->alive},
+                                                 {"execution_id", execution->id},
+                                                 {"action_id", execution->action_id.str()}}),
+                 cause);
+  if (!duel(engine)) return;
+  PlayerChain::regenerate_after_spin(engine, ENEMY);
+  battle.rival_last_spin_idle = !execution->executed;
+  engine.publish(
+      std::make_shared<GameFact>(GameFact::SPIN_ENDED, Dict{{"actor_id", ENEMY.str()},
+                                                            {"overflow_mp", battle.rival_overflow_mp},
+                                                            {"spin", battle.enemy_actions}}),
+      cause);
+  if (execution->executed) return;
+  const Id reason = landing.empty()                     ? Id("empty_wheel")
+                    : cooldowns_before.get(landing) > 0 ? Id("cooldown")
+                                                        : execution->failure_reason;
+  engine.publish(std::make_shared<GameFact>(GameFact::IDLED,
+                                            Dict{{"actor_id", ENEMY.str()},
+                                                 {"reason", reason.str()},
+                                                 {"landing", landing.str()},
+                                                 {"unpaid_resources", id_list(execution->unpaid_resources)}}),
+                 cause);
+}
+
+void EnemyTurns::next_enemy_act(GameEngine& engine, int64_t remaining) {
+  if (BattleEnd::finish_if_needed(engine)) return;
+  BattleState& battle = engine.state.battle;
+  remaining += battle.extra_enemy_actions;
+  battle.extra_enemy_actions = 0;
+  if (remaining <= 0 && duel(engine)) {
+    engine.push_task([&engine] { end_enemy_turn(engine); });
+    engine.publish(std::make_shared<GameFact>(
+        GameFact::PLAYER_CHAIN_ENDED, Dict{{"actor_id", ENEMY.str()}, {"spins", battle.rival_chain_spins}}));
+    return;
+  }
+  if (remaining <= 0) return end_enemy_turn(engine);
+  update_enemy_intent(engine);
+  enemy_act(engine, remaining);
+}
+
+void EnemyTurns::end_enemy_turn(GameEngine& engine) {
+  if (BattleEnd::finish_if_needed(engine)) return;
+  BattleState& battle = engine.state.battle;
+  // The rival's opening turn hands over to round 1 without ending it.
+  if (battle.rival_enemy_first) {
+    battle.rival_enemy_first = false;
+    battle.phase = BattleState::Phase::READY;
+    BattleStart::start_player_chain(engine);
+    return;
+  }
+  engine.push_task([&engine] { PlayerChain::next_round(engine); });
+  if (engine.state.rival_simulation && battle.round_number >= RIVAL_ROUND_LIMIT)
+    engine.push_task([&engine] { execute_rival_enemy(engine); });
+  engine.publish(
+      std::make_shared<GameFact>(GameFact::BATTLE_ROUND_ENDED, Dict{{"round", battle.round_number}}));
+}
+
+void EnemyTurns::execute_rival_enemy(GameEngine& engine) {
+  if (BattleEnd::finish_if_needed(engine)) return;
+  const EffectList effects{RuleEffect::execute_life(ENEMY)};
+  GameEngine::assign_origin(effects, "", PLAYER, {});
+  engine.enqueue(effects);
+}
+
+}  // namespace wf

@@ -1,0 +1,154 @@
+#include "run/retrace_controller.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "battle/status_rules.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "model/definitions/region_definition.h"
+#include "platform/check.h"
+#include "run/event_controller.h"
+#include "run/journey_state.h"
+
+namespace wf {
+namespace {
+
+const Id PLAYER("player");
+
+EffectRef blank_cause() {
+  return std::make_shared<RuleEffect>();
+}
+
+int64_t archived_integer(const Dict& record, const char* key) {
+  const Value* value = record.find(key);
+  return value && value->is_int() ? value->as_int() : 0;
+}
+
+Id archived_id(const Dict& record, const char* key) {
+  const Value* value = record.find(key);
+  return value && value->is_string() ? value->as_id() : Id();
+}
+
+// Moves the route position by the steps; moving back gives steps back to the
+// region's remaining ones.
+void shift_route_back(GameEngine& engine, int64_t steps) {
+  JourneyState& journey = engine.state.journey;
+  WF_CHECK(journey.phase == JourneyState::Phase::TRAVEL, "A route shift outside travel");
+  const int64_t previous = journey.route_steps;
+  journey.route_steps = std::max<int64_t>(0, previous + steps);
+  journey.remaining_steps = std::max<int64_t>(0, journey.remaining_steps - (journey.route_steps - previous));
+  engine.publish(
+      std::make_shared<GameFact>(GameFact::ROUTE_SHIFTED, Dict{{"actor_id", PLAYER},
+                                                               {"previous", previous},
+                                                               {"current", journey.route_steps},
+                                                               {"steps", journey.route_steps - previous}}),
+      blank_cause());
+}
+
+// The return into a region already walked, with its entry for this step taken.
+// The journey flow's region entry replaces this once it is built; until then
+// the location is not entered again and the entry slots are not refreshed.
+void return_to_region(GameEngine& engine, Id id) {
+  GameState& state = engine.state;
+  JourneyState& journey = state.journey;
+  const auto* region = engine.registry.find_as<RegionDefinition>(id);
+  WF_CHECK(region != nullptr, "Unknown region: %s", id.str());
+  const Value* archived = journey.regions.find(id.str());
+  WF_CHECK(archived != nullptr && archived->is_dict(), "Retracing into a region never entered: %s", id.str());
+  const Dict record = archived->as_dict();  // the archive below replaces it
+  const Id left = journey.region_id;
+  journey.archive_current();
+  WF_CHECK(journey.load_current(record) == Err::OK, "A broken journey record of %s", id.str());
+  if (journey.phase == JourneyState::Phase::NARRATIVE || journey.remaining_steps <= 0) {
+    journey.remaining_steps = 1;
+    journey.boss_available = true;
+  }
+  journey.stage = region->stage;
+  journey.pending_advance = false;
+  journey.phase = JourneyState::Phase::TRAVEL;
+  state.events.entry_selected = true;
+  if (region->flow == RegionDefinition::Flow::EXPEDITION || region->stage > 0) {
+    state.clock.begin(GameClock::Unit::STAGE);
+    StatusRules::expire(engine, GameClock::Unit::STAGE);
+  }
+  engine.publish(std::make_shared<GameFact>(GameFact::OUTSIDE_ENTERED, Dict{{"actor_id", PLAYER},
+                                                                            {"region_id", id},
+                                                                            {"previous_region_id", left},
+                                                                            {"first", false},
+                                                                            {"stage", journey.stage}}),
+                 blank_cause());
+}
+
+}  // namespace
+
+int64_t RetraceController::retrace_capacity(const JourneyState& journey) {
+  int64_t capacity = journey.route_steps;
+  // A save can be edited into a loop of previous regions: each region counts once.
+  std::vector<Id> seen{journey.region_id};
+  for (Id region = journey.previous_region; !region.empty();) {
+    if (std::find(seen.begin(), seen.end(), region) != seen.end()) break;
+    seen.push_back(region);
+    const Value* archived = journey.regions.find(region.str());
+    if (!archived || !archived->is_dict()) break;
+    capacity += 1 + archived_integer(archived->as_dict(), "route_steps");
+    region = archived_id(archived->as_dict(), "previous_region");
+  }
+  return capacity;
+}
+
+void RetraceController::request(GameEngine& engine, const EffectRef& effect) {
+  JourneyState& journey = engine.state.journey;
+  const int64_t steps = effect->count;
+  WF_CHECK(journey.phase == JourneyState::Phase::TRAVEL, "A retrace outside travel");
+  WF_CHECK(steps > 0 && steps <= retrace_capacity(journey), "A retrace of %d steps beyond the route walked",
+           steps);
+  WF_CHECK(journey.pending_retrace == 0, "A retrace while another is pending");
+  journey.pending_retrace = steps;
+}
+
+bool RetraceController::ready(const GameEngine& engine) {
+  const GameState& state = engine.state;
+  return state.journey.phase == JourneyState::Phase::TRAVEL && state.journey.pending_retrace > 0 &&
+         state.events.active_uid.empty() && EventController::can_interact(engine);
+}
+
+void RetraceController::apply(GameEngine& engine) {
+  const int64_t steps = engine.state.journey.pending_retrace;
+  engine.state.journey.pending_retrace = 0;
+  engine.push_task([&engine, steps] { walk_back(engine, steps); });
+}
+
+void RetraceController::walk_back(GameEngine& engine, int64_t steps) {
+  const JourneyState& journey = engine.state.journey;
+  if (steps <= 0 || !engine.state.player().alive) return;
+  if (steps <= journey.route_steps) {
+    shift_route_back(engine, -steps);
+    return;
+  }
+  if (journey.route_steps > 0) {
+    const int64_t rest = steps - journey.route_steps;
+    engine.push_task([&engine, rest] { walk_back(engine, rest); });
+    shift_route_back(engine, -journey.route_steps);
+    return;
+  }
+  // At the start of the region's route: the crossing takes one step, after the
+  // STAGE statuses have ticked.
+  WF_CHECK(!journey.previous_region.empty(), "Retracing past the first region: %s", journey.region_id.str());
+  const Id previous = journey.previous_region;
+  engine.push_task([&engine, previous, steps] { reenter_previous(engine, previous, steps - 1); });
+  StatusRules::tick(engine, GameClock::Unit::STAGE, blank_cause());
+}
+
+void RetraceController::reenter_previous(GameEngine& engine, Id region, int64_t remaining) {
+  if (!engine.state.player().alive) return;
+  engine.push_task([&engine, remaining] { walk_back(engine, remaining); });
+  return_to_region(engine, region);
+}
+
+void register_retrace_rules(EngineRules& rules) {
+  rules.dispatch.set(RuleEffect::Kind::RETRACE_ROUTE, RetraceController::request);
+}
+
+}  // namespace wf
