@@ -325,6 +325,23 @@ TEST_F(ShrineVisit, ANonEliteGuardMustBeFoughtAndTheEventCannotBeLeft) {
   EXPECT_TRUE(EventController::active(engine)->waiting_battle);
 }
 
+TEST_F(ShrineVisit, AGuardThatFleesTheBattleAbandonsTheShrine) {
+  GameEngine& engine = visit(EnemyDefinition::Rank::WEAK);
+  ASSERT_EQ(open(), Err::OK);
+  ASSERT_EQ(choose("fight"), Err::OK);
+  ASSERT_TRUE(engine.state.battle.is_active());
+  ASSERT_EQ(act(f.command({RuleEffect::actor_departure("enemy")})), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_FALSE(engine.state.battle.is_active());
+  EXPECT_EQ(engine.state.events.find(uid), nullptr);
+  EXPECT_TRUE(engine.state.events.active_uid.empty());
+  FactRef abandoned;
+  for (const FactRef& fact : engine.last_facts())
+    if (fact->kind == GameFact::EVENT_ABANDONED) abandoned = fact;
+  ASSERT_NE(abandoned, nullptr);
+  EXPECT_EQ(abandoned->data.at("outcome"), Value("enemy_escaped"));
+}
+
 TEST_F(ShrineVisit, PassingAnEliteGuardEndsTheRegionOnceTheEpilogueIsOpen) {
   GameEngine& engine = visit(EnemyDefinition::Rank::ELITE);
   ASSERT_EQ(open(), Err::OK);
