@@ -51,16 +51,18 @@ void settle(GameEngine& engine) {
 void BM_BattlesToClaimedRewards(benchmark::State& state) {
   GameEngine engine(battle_content());
   ActorState player(Id("player"));
-  player.stats.base = {{"hp_max", 100}, {"mp_max", 10}};
-  player.hp = 100;
+  player.stats.base = {{"hp_max", 1e6}, {"mp_max", 10}};  // outlives every enemy turn
+  player.hp = 1e6;
   player.initialized = true;
   engine.state.set_actor(std::move(player));
   ActorState enemy(Id("enemy"));
   enemy.definition_id = Id("bench.enemy");
   enemy.stats.base = {{"hp_max", 1000}, {"mp_max", 10}};
+  enemy.actions = {Id("bench.strike")};  // the enemy's turns strike back
   enemy.initialized = true;
   engine.state.set_actor(std::move(enemy));
   engine.state.instances.push_back(engine.state.make_numbered(Id("bench.enemy"), Id("enemy")));
+  engine.state.instances.push_back(engine.state.make_numbered(Id("bench.strike"), Id("enemy")));
   engine.state.instances.push_back(engine.state.make_numbered(Id("bench.strike"), Id("player")));
   engine.state.loadout = {Id("bench.strike")};
 
@@ -69,6 +71,7 @@ void BM_BattlesToClaimedRewards(benchmark::State& state) {
     ActorState& foe = engine.state.actor(Id("enemy"));
     foe.hp = 10.0 * static_cast<double>(state.range(0));
     foe.alive = true;
+    engine.state.player().hp = 1e6;
     engine.state.battle = BattleState();
     engine.state.battle.phase = BattleState::Phase::READY;
     engine.state.battle.round_number = 1;

@@ -16,6 +16,7 @@
 #include "model/definitions/status_definition.h"
 #include "model/records/attack_request.h"
 #include "model/records/resource_request.h"
+#include "run/reward_controller.h"
 
 namespace wf {
 namespace {
@@ -128,6 +129,11 @@ void BM_WholeBattles(benchmark::State& state) {
       ++spins;
     }
     rounds += engine.state.battle.round_number;
+    if (RewardController::claim_battle(engine) != Err::OK) {
+      state.SkipWithError("the rewards could not be claimed");
+      return;
+    }
+    pump_frames(engine);
     ++battles;
   }
   if (!engine.error_message.empty()) state.SkipWithError(engine.error_message.c_str());

@@ -15,7 +15,9 @@ struct BenchTalent : ContentDefinition {
   BenchTalent() { kind = Kind::TALENT; }
 };
 
-inline ContentRegistry talents_and_characters(int talents, int characters, double starting_gold = 0.0) {
+// Each character starts with the first `starting_talents` talents.
+inline ContentRegistry talents_and_characters(int talents, int characters, double starting_gold = 0.0,
+                                              int starting_talents = 0) {
   std::vector<std::unique_ptr<ContentDefinition>> list;
   for (int i = 0; i < talents; ++i) {
     auto talent = std::make_unique<BenchTalent>();
@@ -28,6 +30,8 @@ inline ContentRegistry talents_and_characters(int talents, int characters, doubl
     character->id = Id(wf::printf_format("character.%02d", i));
     character->display_name = wf::printf_format("角色%02d", i);
     character->starting_gold = starting_gold;
+    for (int t = 0; t < starting_talents && t < talents; ++t)
+      character->starting_content.push_back(Id(wf::printf_format("talent.%03d", t)));
     list.push_back(std::move(character));
   }
   ContentRegistry made;

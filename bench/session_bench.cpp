@@ -31,6 +31,12 @@ const ContentRegistry& content() {
   return registry;
 }
 
+// Characters that start with 20 talents each, for the previews of their stats.
+const ContentRegistry& preview_content() {
+  static ContentRegistry registry = bench::talents_and_characters(TALENTS, 10, 50, 20);
+  return registry;
+}
+
 // Busy work of about the given microseconds, so the frame budget is what ends frames.
 void spin_for(int64_t usec) {
   const int64_t until = SteadyClock::instance().now_usec() + usec;
@@ -70,11 +76,12 @@ struct Rig {
       Err err = engine.start_command(Id("advance"));
       engine.push_task([this, &engine] {
         for (int i = 0; i < facts; ++i)
-          engine.publish(std::make_shared<GameFact>(Id(i % 2 ? "gold_gained" : "acquired"),
-                                                    Dict{{"actor_id", "player"},
-                                                         {"amount", i},
-                                                         {"id", wf::printf_format("talent.%03d", i % TALENTS)},
-                                                         {"quantity", 1}}));
+          engine.publish(
+              std::make_shared<GameFact>(Id(i % 2 ? "gold_gained" : "acquired"),
+                                         Dict{{"actor_id", "player"},
+                                              {"amount", i},
+                                              {"id", wf::printf_format("talent.%03d", i % TALENTS)},
+                                              {"quantity", 1}}));
       });
       for (int i = 0; i < tasks; ++i) engine.push_task([this] { spin_for(task_usec); });
       return CommandResult{err, ""};
@@ -173,17 +180,10 @@ BENCHMARK(BM_SnapshotFromCache)->Unit(benchmark::kMicrosecond);
 void BM_CharactersFirstCall(benchmark::State& state) {
   for (auto _ : state) {
     TimerQueue timers;
-    GameSession::Seams seams;
-    seams.previews.starting_effects = [](const GameEngine&, const CharacterDefinition&) {
-      EffectList effects;
-      for (int i = 0; i < 20; ++i) effects.push_back(RuleEffect::acquire(Id(wf::printf_format("talent.%03d", i))));
-      return effects;
-    };
     GameSession::Setup setup;
     setup.timers = &timers;
-    setup.seams = seams;
     GameSession session(std::move(setup));
-    session.initialize(content(), nullptr);
+    session.initialize(preview_content(), nullptr);
     benchmark::DoNotOptimize(session.characters());
   }
 }

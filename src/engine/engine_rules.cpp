@@ -3,8 +3,8 @@
 #include "battle/action_cooldowns.h"
 #include "battle/action_executor.h"
 #include "battle/attack_resolver.h"
-#include "battle/battle_start.h"
 #include "battle/battle_end.h"
+#include "battle/battle_start.h"
 #include "battle/item_loans.h"
 #include "battle/loadout_controller.h"
 #include "battle/possession_controller.h"
@@ -19,8 +19,9 @@
 #include "run/draw_controller.h"
 #include "run/event_controller.h"
 #include "run/inventory_controller.h"
-#include "run/recipe_combiner.h"
+#include "run/journey_controller.h"
 #include "run/merchant_controller.h"
+#include "run/recipe_combiner.h"
 #include "run/retrace_controller.h"
 #include "run/run_controller.h"
 #include "stats/attribute_transfer.h"
@@ -63,6 +64,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_item_loan_rules(*made);
     register_attribute_transfer_rules(*made);
     register_possession_rules(*made);
+    register_journey_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

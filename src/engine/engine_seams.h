@@ -30,9 +30,6 @@ struct EngineSeams {
   // Unset, answering their defaults:
   //   rival_story_count, make_rival_simulator      rival (18)
   //   rival_adopt, rival_use_recovery_items        rival (18)
-  //   enter_location, journey_experience           run flow: journey (6)
-  //   journey_advance, clear_region                run flow: journey (6)
-  //   complete_run, defeat_run                     run flow: journey (6)
 
   // The number of the character's duel victory stories completed or active,
   // which a duel talent starts with (RivalRules::story_count). Default: 0.
@@ -49,17 +46,6 @@ struct EngineSeams {
   // hit points or mana, then the continuation (RivalRules::use_recovery_items).
   // Default: none, and the turn begins at once.
   std::function<void(GameEngine&, std::function<void()> continuation)> rival_use_recovery_items;
-
-  // What the events ask of the journey (JourneyController): an event page's
-  // location, the journey experience of an event, a step taken by a choice,
-  // and the end that a completed event brings. Defaults: the location and the
-  // experience change nothing; a step or an end fails the engine.
-  std::function<void(GameEngine&, Id location)> enter_location;
-  std::function<void(GameEngine&, Id kind)> journey_experience;
-  std::function<void(GameEngine&)> journey_advance;
-  std::function<void(GameEngine&)> clear_region;
-  std::function<void(GameEngine&)> complete_run;
-  std::function<void(GameEngine&)> defeat_run;
 
   // The parts of the engine view that other subsystems compute.
   ViewSeams view;

@@ -20,6 +20,7 @@
 #include "run/event_offers.h"
 #include "run/inventory_rules.h"
 #include "run/item_use_controller.h"
+#include "run/journey_controller.h"
 #include "run/merchant_controller.h"
 #include "run/reward_controller.h"
 
@@ -140,8 +141,8 @@ Value EngineView::of(GameEngine& engine) {
   const std::shared_ptr<const BuildSnapshot> build = engine.build(PLAYER);
   Value battle = state.battle.to_record();
   Dict journey = state.journey.current_record();
-  journey.set("can_advance", ask(seams.can_advance, false, engine));
-  journey.set("can_challenge_boss", ask(seams.can_challenge_boss, false, engine));
+  journey.set("can_advance", JourneyController::can_advance(engine));
+  journey.set("can_challenge_boss", JourneyController::can_challenge_boss(engine));
   const int64_t free_slots = InventoryRules::free_slots(engine);
 
   Dict view;

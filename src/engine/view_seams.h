@@ -21,7 +21,6 @@ struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
   //   courtyard                                    run flow: courtyard (6)
-  //   can_advance, can_challenge_boss              run flow: journey (6)
   //   rival_weights, rival_revealed                rival (18)
 
   // RivalRules::weights. Default: empty.
@@ -30,9 +29,6 @@ struct ViewSeams {
   std::function<bool(GameEngine&)> rival_revealed;
   // The view of the courtyard controller. Default: empty.
   std::function<Dict(GameEngine&)> courtyard;
-  // JourneyController::can_advance and can_challenge_boss. Default: false.
-  std::function<bool(GameEngine&)> can_advance;
-  std::function<bool(GameEngine&)> can_challenge_boss;
 };
 
 }  // namespace wf

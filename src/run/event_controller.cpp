@@ -21,6 +21,7 @@
 #include "run/draw_controller.h"
 #include "run/event_offers.h"
 #include "run/event_reward_context.h"
+#include "run/journey_controller.h"
 #include "run/merchant_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
@@ -87,15 +88,6 @@ void publish_event(GameEngine& engine, Id kind, Dict data) {
   engine.publish(std::make_shared<GameFact>(kind, std::move(data)));
 }
 
-// A journey operation the events need; one that is missing ends the run with
-// its name instead of leaving it half finished.
-void call_journey(GameEngine& engine, const std::function<void(GameEngine&)>& operation, const char* name) {
-  if (operation)
-    operation(engine);
-  else
-    engine.fail(printf_format("The journey cannot %s for an event yet", name));
-}
-
 const char* outcome_name(BattleOutcome outcome) {
   static constexpr const char* NAMES[] = {"none", "victory", "defeat", "escaped", "enemy_escaped"};
   return NAMES[static_cast<int>(outcome)];
@@ -109,8 +101,7 @@ bool player_alive(const GameEngine& engine) {
 void enter_node(GameEngine& engine, const EventInstanceRef& instance) {
   const EventDefinition& definition = definition_of(engine, *instance);
   const EventNode& node = node_of(definition, instance->node);
-  if (!node.location_id.empty())
-    if (const auto& enter = engine.rules().seams.enter_location) enter(engine, node.location_id);
+  if (!node.location_id.empty()) JourneyController::enter_location(engine, node.location_id);
   publish_event(engine, GameFact::EVENT_NODE_ENTERED,
                 Dict{{"event_id", definition.id}, {"uid", instance->uid}, {"node", instance->node}});
   EffectList effects =
@@ -137,24 +128,22 @@ void wrap_up(GameEngine& engine, const EventInstanceRef& instance) {
   bump(events.completed, definition.id);
   if (definition.occupies_entry && definition.counts_as_journey_experience && !instance->combat &&
       !instance->traded) {
-    if (const auto& experience = engine.rules().seams.journey_experience) experience(engine, Id("other"));
+    JourneyController::experience(engine, Id("other"));
   }
   const EventNode* node = definition.find_node(instance->node);
   EventCompletion completion = node ? node->completion : EventCompletion::NONE;
   if (completion == EventCompletion::NONE) completion = definition.completion;
   events.active_uid.clear();
   EventController::discard_instance(engine, instance->uid);
-  const EngineSeams& seams = engine.rules().seams;
   switch (completion) {
     case EventCompletion::REGION:
-      engine.push_task([&engine, &seams] { call_journey(engine, seams.clear_region, "clear the region"); });
+      engine.push_task([&engine] { JourneyController::clear_region(engine); });
       break;
     case EventCompletion::RUN:
-      engine.push_task([&engine, &seams] { call_journey(engine, seams.complete_run, "complete the run"); });
+      engine.push_task([&engine] { JourneyController::complete_run(engine); });
       break;
     case EventCompletion::DEFEAT:
-      engine.push_task(
-          [&engine, &seams] { call_journey(engine, seams.defeat_run, "end the run in defeat"); });
+      engine.push_task([&engine] { JourneyController::defeat_run(engine); });
       break;
     case EventCompletion::NONE:
       break;
@@ -201,7 +190,7 @@ void carry_out_choice(GameEngine& engine, const EventInstanceRef& instance, cons
 void after_payment(GameEngine& engine, const EventInstanceRef& instance, const EventChoice& choice) {
   if (!choice.advances_journey) return carry_out_choice(engine, instance, choice);
   engine.push_task([&engine, instance, &choice] { carry_out_choice(engine, instance, choice); });
-  call_journey(engine, engine.rules().seams.journey_advance, "take a step");
+  JourneyController::advance(engine);
 }
 
 // While the page's enemy must be beaten, only its own fight on the spot may be chosen.

@@ -20,6 +20,7 @@
 #include "run/event_controller.h"
 #include "run/event_offers.h"
 #include "run/inventory_rules.h"
+#include "run/journey_controller.h"
 #include "run/merchant_controller.h"
 #include "stats/resource_resolver.h"
 
@@ -64,30 +65,6 @@ double unrestricted_or_spent(const GameEngine& engine, const MerchantInstance& m
   return MerchantController::merchant_node(engine, merchant).merchant_unrestricted
              ? std::numeric_limits<double>::infinity()
              : engine.state.history.purchase_spent;
-}
-
-// Counts the step's journey experience of the kind once per step, for an
-// active entry event that counts as experience. The journey controller's own
-// count replaces this once the journey flow is built.
-void journey_experience(GameEngine& engine, Id kind) {
-  JourneyState& journey = engine.state.journey;
-  if (journey.phase != JourneyState::Phase::TRAVEL || journey.experience_step == journey.completed_steps)
-    return;
-  const EventState& events = engine.state.events;
-  const std::shared_ptr<EventInstance> active =
-      events.active_uid.empty() ? nullptr : events.find(events.active_uid);
-  const auto* definition = active ? engine.registry.find_as<EventDefinition>(active->definition_id) : nullptr;
-  if (!definition || !definition->occupies_entry || !definition->counts_as_journey_experience) return;
-  journey.experience_step = journey.completed_steps;
-  const bool first =
-      std::find(journey.experienced.begin(), journey.experienced.end(), kind) == journey.experienced.end();
-  if (first) journey.experienced.push_back(kind);
-  engine.publish(std::make_shared<GameFact>(
-      GameFact::JOURNEY_EXPERIENCED,
-      Dict{{"actor_id", PLAYER},
-           {"kind", kind},
-           {"first", first},
-           {"kinds", Array(journey.experienced.begin(), journey.experienced.end())}}));
 }
 
 Err pay_refresh(GameEngine& engine, MerchantInstance& merchant, double price, bool free,
@@ -219,7 +196,7 @@ Err MerchantController::buy(GameEngine& engine, const std::string& merchant_uid,
   engine.push_task([&engine, data = std::move(data), cause] {
     // Pushed after the purchase fact, so the experience is delivered first.
     engine.publish(std::make_shared<GameFact>(GameFact::ITEM_PURCHASED, data), cause);
-    journey_experience(engine, Id("trade"));
+    JourneyController::experience(engine, Id("trade"));
   });
   EffectRef delivery = RuleEffect::receive_item(item.id);
   GameEngine::assign_origin({delivery}, merchant->uid, PLAYER, {});

@@ -7,15 +7,13 @@
 #include "battle/status_rules.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
-#include "model/definitions/region_definition.h"
 #include "platform/check.h"
 #include "run/event_controller.h"
+#include "run/journey_controller.h"
 #include "run/journey_state.h"
 
 namespace wf {
 namespace {
-
-const Id PLAYER("player");
 
 EffectRef blank_cause() {
   return std::make_shared<RuleEffect>();
@@ -29,56 +27,6 @@ int64_t archived_integer(const Dict& record, const char* key) {
 Id archived_id(const Dict& record, const char* key) {
   const Value* value = record.find(key);
   return value && value->is_string() ? value->as_id() : Id();
-}
-
-// Moves the route position by the steps; moving back gives steps back to the
-// region's remaining ones.
-void shift_route_back(GameEngine& engine, int64_t steps) {
-  JourneyState& journey = engine.state.journey;
-  WF_CHECK(journey.phase == JourneyState::Phase::TRAVEL, "A route shift outside travel");
-  const int64_t previous = journey.route_steps;
-  journey.route_steps = std::max<int64_t>(0, previous + steps);
-  journey.remaining_steps = std::max<int64_t>(0, journey.remaining_steps - (journey.route_steps - previous));
-  engine.publish(
-      std::make_shared<GameFact>(GameFact::ROUTE_SHIFTED, Dict{{"actor_id", PLAYER},
-                                                               {"previous", previous},
-                                                               {"current", journey.route_steps},
-                                                               {"steps", journey.route_steps - previous}}),
-      blank_cause());
-}
-
-// The return into a region already walked, with its entry for this step taken.
-// The journey flow's region entry replaces this once it is built; until then
-// the location is not entered again and the entry slots are not refreshed.
-void return_to_region(GameEngine& engine, Id id) {
-  GameState& state = engine.state;
-  JourneyState& journey = state.journey;
-  const auto* region = engine.registry.find_as<RegionDefinition>(id);
-  WF_CHECK(region != nullptr, "Unknown region: %s", id.str());
-  const Value* archived = journey.regions.find(id.str());
-  WF_CHECK(archived != nullptr && archived->is_dict(), "Retracing into a region never entered: %s", id.str());
-  const Dict record = archived->as_dict();  // the archive below replaces it
-  const Id left = journey.region_id;
-  journey.archive_current();
-  WF_CHECK(journey.load_current(record) == Err::OK, "A broken journey record of %s", id.str());
-  if (journey.phase == JourneyState::Phase::NARRATIVE || journey.remaining_steps <= 0) {
-    journey.remaining_steps = 1;
-    journey.boss_available = true;
-  }
-  journey.stage = region->stage;
-  journey.pending_advance = false;
-  journey.phase = JourneyState::Phase::TRAVEL;
-  state.events.entry_selected = true;
-  if (region->flow == RegionDefinition::Flow::EXPEDITION || region->stage > 0) {
-    state.clock.begin(GameClock::Unit::STAGE);
-    StatusRules::expire(engine, GameClock::Unit::STAGE);
-  }
-  engine.publish(std::make_shared<GameFact>(GameFact::OUTSIDE_ENTERED, Dict{{"actor_id", PLAYER},
-                                                                            {"region_id", id},
-                                                                            {"previous_region_id", left},
-                                                                            {"first", false},
-                                                                            {"stage", journey.stage}}),
-                 blank_cause());
 }
 
 }  // namespace
@@ -124,13 +72,13 @@ void RetraceController::walk_back(GameEngine& engine, int64_t steps) {
   const JourneyState& journey = engine.state.journey;
   if (steps <= 0 || !engine.state.player().alive) return;
   if (steps <= journey.route_steps) {
-    shift_route_back(engine, -steps);
+    JourneyController::shift_route(engine, -steps, blank_cause());
     return;
   }
   if (journey.route_steps > 0) {
     const int64_t rest = steps - journey.route_steps;
     engine.push_task([&engine, rest] { walk_back(engine, rest); });
-    shift_route_back(engine, -journey.route_steps);
+    JourneyController::shift_route(engine, -journey.route_steps, blank_cause());
     return;
   }
   // At the start of the region's route: the crossing takes one step, after the
@@ -143,8 +91,10 @@ void RetraceController::walk_back(GameEngine& engine, int64_t steps) {
 
 void RetraceController::reenter_previous(GameEngine& engine, Id region, int64_t remaining) {
   if (!engine.state.player().alive) return;
+  WF_CHECK(engine.state.journey.regions.contains(region), "Retracing into a region never entered: %s",
+           region.str());
   engine.push_task([&engine, remaining] { walk_back(engine, remaining); });
-  return_to_region(engine, region);
+  JourneyController::enter_region(engine, region, true);
 }
 
 void register_retrace_rules(EngineRules& rules) {

@@ -1,17 +1,29 @@
-// The run controller's operations that the engine needs: the character's beast
-// form, and the rival-related talent that the run keeps in place, granted by a
-// settle step and restored directly when a checkpoint is loaded. Starting a
-// run and the rest of the controller come with the run flow.
+// Starts a run for a chosen character, tells whether the run is over, gives
+// the character's beast form, and keeps the rival-related talent in place,
+// granted by a settle step and restored directly when a checkpoint is loaded.
 #pragma once
 
 #include "model/records/rule_effect.h"
+#include "platform/err.h"
+#include "platform/id.h"
 
 namespace wf {
 
+class CharacterDefinition;
+class ContentRegistry;
 class GameEngine;
 
 class RunController {
  public:
+  // The command "start": checks everything before it starts the command, so a
+  // refused start changes nothing.
+  static Err start(GameEngine& engine, Id character_id, Id opening_talent = Id());
+  // The character's acquisition, then its starting actions, then its items.
+  static EffectList starting_effects(const CharacterDefinition& character, const ContentRegistry& registry);
+  // The task that runs after the starting effects: courtyard, draw chances,
+  // loadout, full hit points and mana, the first region, the opening event
+  // and the opening draw.
+  static void finish_start(GameEngine& engine, const CharacterDefinition& character);
   // False without a character; otherwise the character's is_beast hook for
   // the player's owned instance of it.
   static bool beast(const GameEngine& engine);

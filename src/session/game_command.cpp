@@ -12,6 +12,7 @@
 #include "run/event_controller.h"
 #include "run/inventory_controller.h"
 #include "run/item_use_controller.h"
+#include "run/journey_controller.h"
 #include "run/merchant_controller.h"
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
@@ -114,14 +115,16 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
                  Handler handler = nullptr) {
     table->rows_.push_back(Row{Id(op), std::move(args), required, handler_name, std::move(handler)});
   };
-  row("start", {Arg::TEXT, Arg::TEXT}, 1, "RunController.start");
-  row("advance", {}, 0, "JourneyController.try_advance");
+  row("start", {Arg::TEXT, Arg::TEXT}, 1, "RunController.start", [](GameEngine& engine, const Array& args) {
+    return code(RunController::start(engine, Id(args[0].as_string()), Id(args[1].as_string())));
+  });
+  row("advance", {}, 0, "JourneyController.try_advance", plain(&JourneyController::try_advance));
   row("event", {Arg::TEXT}, 1, "EventController.open", with_text(&EventController::open));
   row("choice", {Arg::ID}, 1, "EventController.choose", [](GameEngine& engine, const Array& args) {
     return code(EventController::choose(engine, args[0].as_id()));
   });
   row("leave", {}, 0, "EventController.leave", plain(&EventController::leave));
-  row("boss", {}, 0, "JourneyController.challenge_boss");
+  row("boss", {}, 0, "JourneyController.challenge_boss", plain(&JourneyController::challenge_boss));
   row("courtyard_open", {}, 0, "CourtyardController.open");
   row("courtyard_leave", {}, 0, "CourtyardController.close");
   row("courtyard_fight", {}, 0, "CourtyardController.challenge");

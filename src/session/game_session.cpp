@@ -25,6 +25,7 @@
 #include "presentation/presentation_events.h"
 #include "rival/rival_simulator.h"
 #include "run/item_use_controller.h"
+#include "run/journey_controller.h"
 #include "run/journey_state.h"
 #include "stats/primary_attributes.h"
 
@@ -101,11 +102,11 @@ bool GameSession::is_busy() const {
 }
 
 bool GameSession::at_region_start() const {
-  return engine_ && setup_.seams.at_region_start && setup_.seams.at_region_start(*engine_);
+  return engine_ && JourneyController::at_region_start(*engine_);
 }
 
 bool GameSession::save_allowed() const {
-  return engine_ && setup_.seams.save_allowed && setup_.seams.save_allowed(*engine_);
+  return engine_ && JourneyController::save_allowed(*engine_);
 }
 
 StatMap GameSession::player_direct_values() const {
@@ -392,8 +393,7 @@ Value GameSession::build_snapshot() {
   GameEngine& engine = *engine_;
   Value view = engine.view();
   Dict& snap = view.as_dict();
-  snap.set("can_save_after_level",
-           setup_.seams.can_save_after_level && setup_.seams.can_save_after_level(engine));
+  snap.set("can_save_after_level", JourneyController::can_save_after_level(engine));
   snap.set("ambience", PresentationEvents::ambience(*registry_, engine.state));
   if (!engine.state.battle.is_active()) return view;
   Value* actors = snap.find("actors");

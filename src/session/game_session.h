@@ -42,9 +42,6 @@ class GameSession : public SessionQueries {
   // Rules of other subsystems that are not built yet: each empty slot answers
   // with its default (false, or nothing).
   struct Seams {
-    std::function<bool(const GameEngine&)> at_region_start;
-    std::function<bool(const GameEngine&)> save_allowed;
-    std::function<bool(const GameEngine&)> can_save_after_level;
     // The enemy's stats projected into a battle against the player (the enemy
     // preview), and the items shown for the opponent (the rival's rules).
     std::function<Dict(GameEngine&, Id enemy)> enemy_stats;

@@ -11,6 +11,7 @@
 #include "model/definitions/recipe_definition.h"
 #include "model/records/recipe_requirement.h"
 #include "platform/check.h"
+#include "run/run_controller.h"
 
 namespace wf {
 namespace {
@@ -118,7 +119,7 @@ Dict PreviewCache::character_stats(const CharacterDefinition& character) {
   std::unique_ptr<GameEngine> engine = make_engine_(registry_, 1);
   engine->state.set_gold(character.starting_gold);
   engine->state.loadout = character.starting_loadout;
-  EffectList effects = seams_.starting_effects ? seams_.starting_effects(*engine, character) : EffectList{};
+  EffectList effects = RunController::starting_effects(character, registry_);
   WF_CHECK(engine->begin(effects, Id("character_preview")) == Err::OK,
            "a fresh preview engine refused to begin");
   while (engine->is_busy()) engine->pump(256, 0);

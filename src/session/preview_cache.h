@@ -24,13 +24,11 @@ class RecipeDefinition;
 
 class PreviewCache {
  public:
-  // The engine a character preview runs on, and the effects that begin it.
+  // The engine a character preview runs on.
   using EngineFactory = std::function<std::unique_ptr<GameEngine>(const ContentRegistry&, int64_t seed)>;
-  using StartingEffects = std::function<EffectList(const GameEngine&, const CharacterDefinition&)>;
   // Rules of other subsystems the cache asks through; empty slots answer with
   // the definition's own numbers or an empty record.
   struct Seams {
-    StartingEffects starting_effects;
     std::function<Dict(GameEngine&, Id action)> action_info;  // with an engine
     std::function<Dict(GameEngine&, Id enemy, Id action)> enemy_action_info;
   };

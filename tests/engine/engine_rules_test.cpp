@@ -48,14 +48,11 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
   // Shortened by every subsystem that registers its handlers and steps.
   // clang-format off
   const Names missing_kinds = {
-      "ADD_STEPS",
       "COURTYARD_PROGRESS",
       "BELL_OWNERSHIP",
-      "SHIFT_ROUTE",
   };
   const Names missing_steps = {
       "COURTYARD",
-      "JOURNEY",
       "PREPARE_RIVAL",
       "ADVANCE_RIVAL",
       "RIVAL_RULES",

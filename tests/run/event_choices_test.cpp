@@ -13,32 +13,49 @@
 #include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/event_definition.h"
+#include "model/definitions/region_definition.h"
 #include "model/records/cost_plan.h"
 #include "run/choice_check_rules.h"
 #include "run/event_controller.h"
 #include "run/event_manuscript.h"
 #include "run/event_offers.h"
 #include "run/event_reward_context.h"
+#include "run/journey_controller.h"
 #include "session/game_command.h"
 
 namespace wf {
 namespace {
 
-const std::vector<Id> WELL_FACTS = {GameFact::COST_PAID,       GameFact::LUCK_CHECKED,
-                                    GameFact::EVENT_ENTERED,   GameFact::EVENT_NODE_ENTERED,
-                                    GameFact::EVENT_COMPLETED, GameFact::EVENT_ABANDONED};
+const std::vector<Id> WELL_FACTS = {
+    GameFact::COST_PAID,           GameFact::LUCK_CHECKED,    GameFact::EVENT_ENTERED,
+    GameFact::EVENT_NODE_ENTERED,  GameFact::EVENT_COMPLETED, GameFact::EVENT_ABANDONED,
+    GameFact::JOURNEY_EXPERIENCED, GameFact::STAGE_CLEARED,   GameFact::ADVANCE_STARTED};
 
 struct WellVisit : ::testing::Test {
   WellVisit() {
     f.content.add(std::make_unique<FixtureWellEvent>());
     f.content.define<EnemyDefinition>("enemy.well_monster");
-    f.rules->seams.journey_experience = [this](GameEngine&, Id kind) {
-      journal.push_back("experience:" + kind.str());
-    };
+    // Three steps through the hills; the well's monster waits at their end.
+    RegionDefinition& hills = f.content.define<RegionDefinition>("region.visit_hills");
+    hills.default_steps = 3;
+    hills.boss_id = "enemy.well_monster";
+    hills.random_event_chance = 0.0;
+    auto gate = std::make_shared<RegionLocation>();
+    gate->id = "gate";
+    gate->title = "山门";
+    hills.locations[gate->id] = gate;
+    hills.start_location = "gate";
+  }
+  GameEngine& enter_hills() {
+    GameEngine& engine = f.start();
+    EXPECT_EQ(engine.start_command(), Err::OK);
+    JourneyController::enter_region(engine, "region.visit_hills");
+    f.run();
+    EXPECT_EQ(engine.error_message, "");
+    return engine;
   }
   GameEngine& start(double gold = 50.0) {
-    GameEngine& engine = f.start();
-    engine.state.journey.phase = JourneyState::Phase::TRAVEL;
+    GameEngine& engine = enter_hills();
     engine.state.player().gold = gold;
     uid = EventOffers::offer(engine, "event.fixture.well");
     return engine;
@@ -48,6 +65,7 @@ struct WellVisit : ::testing::Test {
   // leaves a checkpoint that loads back to the same bytes.
   Err act(Err code) {
     if (code == Err::OK) f.run();
+    EXPECT_EQ(f.engine().error_message, "");
     Bytes before;
     f.engine().encode_checkpoint(before);
     GameEngine copy(f.content.registry(), 9, f.rules);
@@ -76,7 +94,6 @@ struct WellVisit : ::testing::Test {
   fixtures::EngineFixture f;
   std::shared_ptr<CommandTable> table = CommandTable::standard();
   std::string uid;
-  std::vector<std::string> journal;
 };
 
 using Texts = std::vector<std::string>;
@@ -153,9 +170,9 @@ TEST_F(WellVisit, APaidChoicePaysFirstAndItsPageCompletesTheEvent) {
   EXPECT_EQ(Value(engine.state.events.choices),
             Value(Array{Dict{{"event_id", "event.fixture.well"}, {"node", "start"}, {"choice", "coin"}}}));
   ASSERT_EQ(choose("done"), Err::OK);
-  EXPECT_EQ(facts(),
-            (Texts{"cost_paid", "event_completed"}));  // a free choice pays nothing, still with its fact
-  EXPECT_EQ(journal, (Texts{"experience:other"}));
+  // A free choice pays nothing, still with its fact; the step's experience is told last.
+  EXPECT_EQ(facts(), (Texts{"cost_paid", "event_completed", "journey_experienced"}));
+  EXPECT_EQ(engine.state.journey.experienced, std::vector<Id>{"other"});
   EXPECT_EQ(engine.state.events.find(uid), nullptr);
   EXPECT_EQ(engine.state.events.slots[0], "");
   EXPECT_TRUE(engine.state.events.active_uid.empty());
@@ -284,14 +301,6 @@ struct ShrineVisit : WellVisit {
     epilogue.nodes =
         EventNode::from_manuscript(EventManuscript::read(fixture_manuscript("fixture_signpost.md")));
     epilogue.occupies_entry = false;
-    f.rules->seams.journey_advance = [this](GameEngine& engine) {
-      --engine.state.journey.remaining_steps;
-      journal.push_back("step");
-    };
-    f.rules->seams.clear_region = [this](GameEngine& engine) {
-      journal.push_back("clear_region with " + EventController::active(engine)->definition_id.str() +
-                        " open");
-    };
   }
   GameEngine& visit(EnemyDefinition::Rank rank) {
     EnemyDefinition& beast = f.content.define<EnemyDefinition>("enemy.shrine_beast");
@@ -299,8 +308,7 @@ struct ShrineVisit : WellVisit {
     beast.actions = {"action.shrine_claw"};
     f.content.define<ActionDefinition>("action.shrine_claw");
     start_page->enemy_id = "enemy.shrine_beast";
-    GameEngine& engine = f.start();
-    engine.state.journey.phase = JourneyState::Phase::TRAVEL;
+    GameEngine& engine = enter_hills();
     uid = EventOffers::offer(engine, "event.choice_shrine");
     return engine;
   }
@@ -346,9 +354,10 @@ TEST_F(ShrineVisit, PassingAnEliteGuardEndsTheRegionOnceTheEpilogueIsOpen) {
   GameEngine& engine = visit(EnemyDefinition::Rank::ELITE);
   ASSERT_EQ(open(), Err::OK);
   ASSERT_EQ(choose("sneak"), Err::OK);
+  // The epilogue opens before the region is cleared; the step's experience comes last.
   EXPECT_EQ(facts(), (Texts{"cost_paid", "event_node_entered", "event_completed", "event_node_entered",
-                            "event_entered"}));
-  EXPECT_EQ(journal, (Texts{"experience:other", "clear_region with event.choice_epilogue open"}));
+                            "event_entered", "stage_cleared", "journey_experienced"}));
+  EXPECT_EQ(engine.state.journey.phase, JourneyState::Phase::COMPLETE);
   EXPECT_EQ(engine.state.events.find(uid), nullptr);
   EXPECT_EQ(EventController::active(engine)->definition_id, Id("event.choice_epilogue"));
   EXPECT_EQ(engine.state.events.slots, (std::array<std::string, 5>{}));
@@ -357,11 +366,15 @@ TEST_F(ShrineVisit, PassingAnEliteGuardEndsTheRegionOnceTheEpilogueIsOpen) {
 TEST_F(ShrineVisit, AChoiceThatTakesAStepNeedsStepsAndTakesItBeforeItsPage) {
   GameEngine& engine = visit(EnemyDefinition::Rank::ELITE);
   ASSERT_EQ(open(), Err::OK);
+  engine.state.journey.remaining_steps = 0;
   EXPECT_EQ(choose("onward"), Err::UNAVAILABLE);  // no steps remain
-  engine.state.journey.remaining_steps = 1;
+  engine.state.journey.remaining_steps = 3;
   ASSERT_EQ(choose("onward"), Err::OK);
-  EXPECT_EQ(journal, (Texts{"step", "experience:other", "clear_region with event.choice_epilogue open"}));
-  EXPECT_EQ(engine.state.journey.remaining_steps, 0);
+  const Texts told = facts();
+  ASSERT_GE(told.size(), 3u);
+  EXPECT_EQ(Texts(told.begin(), told.begin() + 3),
+            (Texts{"cost_paid", "advance_started", "event_node_entered"}));
+  EXPECT_EQ(engine.state.journey.remaining_steps, 2);
 }
 
 TEST(ChoiceChecks, RollsTakeOneDrawAndThresholdsIncludeEquality) {

@@ -37,6 +37,7 @@ struct OfferBoard : ::testing::Test {
     GameEngine& engine = f.start();
     engine.state.journey.region_id = region.id;
     engine.state.journey.phase = JourneyState::Phase::TRAVEL;
+    engine.state.journey.remaining_steps = 5;  // the boss is not due
     return engine;
   }
   // The definition in each slot ("@boss" and "" as they are).

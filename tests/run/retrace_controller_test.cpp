@@ -50,15 +50,11 @@ struct Retrace : ::testing::Test {
     engine.rebuild();
     return engine;
   }
-  // The RETRACE_ROUTE effect, then the walk the journey's settle step starts.
+  // The RETRACE_ROUTE effect, then the walk the journey's settle step starts
+  // in the same command.
   void retrace(int64_t steps) {
     GameEngine& engine = f.engine();
     ASSERT_EQ(f.command({RuleEffect::retrace_route(steps)}), Err::OK);
-    ASSERT_EQ(engine.state.journey.pending_retrace, steps);
-    ASSERT_TRUE(RetraceController::ready(engine));
-    ASSERT_EQ(engine.start_command(), Err::OK);
-    RetraceController::apply(engine);
-    f.run();
     EXPECT_EQ(engine.error_message, "");
     EXPECT_EQ(engine.state.journey.pending_retrace, 0);
     EXPECT_TRUE(checkpoint_round_trips(engine));
@@ -145,8 +141,9 @@ TEST_F(Retrace, ADeathDuringTheCrossingTickStopsTheWalk) {
 
 TEST_F(Retrace, ARequestWaitsForTheEventAndBeyondTheRouteStops) {
   GameEngine& engine = start();
-  ASSERT_EQ(f.command({RuleEffect::retrace_route(2)}), Err::OK);
   engine.state.events.active_uid = "i00000077";
+  ASSERT_EQ(f.command({RuleEffect::retrace_route(2)}), Err::OK);
+  EXPECT_EQ(engine.state.journey.pending_retrace, 2);
   EXPECT_FALSE(RetraceController::ready(engine));
   engine.state.events.active_uid.clear();
   engine.state.courtyard.previewing = true;

@@ -80,9 +80,9 @@ TEST_F(Commands, AFinishedRunRefusesAllButTheDuelResult) {
   EXPECT_EQ(run(GameCommand::make("rival_duel_result", {Dict{}})).error, Err::OK);
   // An op whose rule is not built yet names the missing handler.
   engine.state.journey.phase = JourneyState::Phase::TRAVEL;
-  result = run(GameCommand::make("advance"));
+  result = run(GameCommand::make("courtyard_open"));
   EXPECT_EQ(result.error, Err::UNAVAILABLE);
-  EXPECT_EQ(result.details, "handler not built: JourneyController.try_advance");
+  EXPECT_EQ(result.details, "handler not built: CourtyardController.open");
 }
 
 }  // namespace

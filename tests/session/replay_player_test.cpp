@@ -35,7 +35,7 @@ struct PlaybackRig : ::testing::Test {
     door.nodes[Id("start")] = EventNode::make(
         "门后有光。", {EventChoice::make(Id("c1"), "推门而入")->with_icon("assets/ui/icons/door.png")});
     rig.advance_then = [](GameEngine& engine) { ++engine.state.completed_steps; };
-    rig.seams.save_allowed = [](const GameEngine&) { return true; };
+    rig.start_region = Id(fixtures::SessionRig::START_REGION);
     s();
     rig.table->set_handler(Id("spin"), [](GameEngine& engine, const Array&) {
       if (Err err = engine.start_command(Id("spin")); err != Err::OK) return CommandResult{err, ""};

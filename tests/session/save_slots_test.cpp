@@ -35,7 +35,7 @@ struct Saves : ::testing::Test {
 
   GameSession& s() { return rig.session(); }
   void SetUp() override {
-    rig.seams.save_allowed = [](const GameEngine&) { return true; };
+    rig.start_region = Id(fixtures::SessionRig::START_REGION);
     rig.f.content.define<CharacterDefinition>(Id("character.arrogant_soul")).display_name = "狂妄的灵魂";
     rig.advance_then = [this](GameEngine& engine) {
       if (step_on_advance) ++engine.state.completed_steps;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/value_json.h"
+#include "run/journey_controller.h"
 
 namespace wf::fixtures {
 
@@ -16,13 +17,16 @@ SessionRig::SessionRig() {
   locked.unlock_milestone = Id("witch_defeated");
   locked.selection_order = 1;
   f.content.define<CharacterDefinition>(Id("character.rival_traveler")).selection_order = 3;
+  f.content.define<RegionDefinition>(Id(START_REGION));
 }
 
 GameSession& SessionRig::session() {
   if (session_) return *session_;
-  table->set_handler(Id("start"), [](GameEngine& engine, const Array& args) {
+  table->set_handler(Id("start"), [this](GameEngine& engine, const Array& args) {
     if (Err err = engine.start_command(Id("start")); err != Err::OK) return CommandResult{err, ""};
     const Id character = args[0].as_id();
+    if (!start_region.empty())
+      engine.push_task([this, &engine] { JourneyController::enter_region(engine, start_region); });
     engine.push_task([&engine, character] {
       engine.state.character_id = character;
       engine.state.player().stats.base = {{"hp_max", 10}};

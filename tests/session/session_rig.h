@@ -10,6 +10,7 @@
 #include "engine/game_engine.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/region_definition.h"
 #include "platform/clock.h"
 #include "session/game_session.h"
 
@@ -40,6 +41,10 @@ struct SessionRig {
   // player, and then the optional action on the run.
   int advance_tasks = 3;
   std::function<void(GameEngine&)> advance_then;
+  // When set, the fixture "start" enters this region, so the run is at its
+  // start and may be saved. The rig's content has START_REGION for it.
+  static constexpr const char* START_REGION = "region.rig.start";
+  Id start_region;
   int64_t clock_per_task = 0;
 
  private:
