@@ -37,6 +37,7 @@ struct WellVisit : ::testing::Test {
     f.content.define<EnemyDefinition>("enemy.well_monster");
     // Three steps through the hills; the well's monster waits at their end.
     RegionDefinition& hills = f.content.define<RegionDefinition>("region.visit_hills");
+    region = &hills;
     hills.default_steps = 3;
     hills.boss_id = "enemy.well_monster";
     hills.random_event_chance = 0.0;
@@ -94,6 +95,7 @@ struct WellVisit : ::testing::Test {
   fixtures::EngineFixture f;
   std::shared_ptr<CommandTable> table = CommandTable::standard();
   std::string uid;
+  RegionDefinition* region = nullptr;  // editable until the engine starts
 };
 
 using Texts = std::vector<std::string>;
@@ -266,6 +268,22 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, WellFight,
                                            WellFightCase{BattleOutcome::DEFEAT, "beaten"},
                                            WellFightCase{BattleOutcome::ESCAPED, ""},
                                            WellFightCase{BattleOutcome::ENEMY_ESCAPED, "cleared"}));
+
+TEST_F(WellVisit, TheHillsOfferTheWellOnEntryAndNotAgainOnceItWasMet) {
+  region->events = {"event.fixture.well"};
+  region->random_event_chance = 1.0;
+  GameEngine& engine = enter_hills();
+  ASSERT_FALSE(engine.state.events.slots[0].empty());
+  uid = engine.state.events.slots[0];
+  EXPECT_EQ(well().definition_id, Id("event.fixture.well"));
+  EXPECT_EQ(command("advance"), Err::UNAVAILABLE);  // an offered entry must be taken first
+  ASSERT_EQ(open(), Err::OK);
+  ASSERT_EQ(choose("walk"), Err::OK);
+  ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_EQ(engine.state.journey.completed_steps, 1);
+  EXPECT_EQ(engine.state.events.slots, (std::array<std::string, 5>{}));
+  EXPECT_FALSE(engine.state.events.entry_selected);
+}
 
 TEST_F(WellVisit, ALeftEventWaitsForTheNextStepAndReopensWhereItWasLeft) {
   GameEngine& engine = start();
