@@ -18,6 +18,7 @@
 #include "model/definitions/journey_cycle.h"
 #include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
+#include "run/event_controller.h"
 #include "run/inventory_controller.h"
 #include "run/journey_controller.h"
 #include "run/merchant_controller.h"
@@ -57,6 +58,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_cooldown_rules(*made);
     register_wheel_rules(*made);
     register_draw_rules(*made);
+    register_event_rules(*made);
     register_recipe_rules(*made);
     register_courtyard_rules(*made);
     register_battle_start_rules(*made);

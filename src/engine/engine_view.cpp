@@ -18,6 +18,7 @@
 #include "platform/record.h"
 #include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
+#include "run/event_offers.h"
 #include "run/inventory_rules.h"
 #include "run/item_use_controller.h"
 #include "run/journey_controller.h"
@@ -172,7 +173,7 @@ Value EngineView::of(GameEngine& engine) {
   view.append("draw", DrawController::view(engine));
   view.append("journey", std::move(journey));
   view.append("courtyard", CourtyardController::view(engine));
-  view.append("events", ask(seams.events, Dict(), engine));
+  view.append("events", EventOffers::view(engine));
   view.append("merchant", MerchantController::view(engine));
   view.append("rewards", RewardController::view(engine));
   view.append("body_offer", PossessionController::view(engine));

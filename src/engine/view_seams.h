@@ -20,15 +20,12 @@ class GameEngine;
 struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
-  //   events                                       run flow: events (6)
   //   rival_weights, rival_revealed                rival (18)
 
   // RivalRules::weights. Default: empty.
   std::function<std::vector<double>(GameEngine&)> rival_weights;
   // RivalSimulator::is_revealed. Default: false.
   std::function<bool(GameEngine&)> rival_revealed;
-  // The view of the event controller. Default: empty.
-  std::function<Dict(GameEngine&)> events;
 };
 
 }  // namespace wf

@@ -64,10 +64,9 @@ bool story_completed(const GameEngine& engine, Id story) {
   return count && count->is_int() && count->as_int() > 0;
 }
 
-// Stories are offered and made active by the event flow; until its offers
-// land in this build a run that reaches one cannot go on.
+// Stories take no entry slot: they are offered and opened at once.
 void offer_story(GameEngine& engine, Id story) {
-  engine.fail(printf_format("Story offers are not available yet: %s", story.str()));
+  EventOffers::offer(engine, story, true);
 }
 
 void publish_blank(GameEngine& engine, Id kind, Dict data) {
@@ -106,7 +105,7 @@ bool settle_boss(GameEngine& engine) {
   }
   journey.phase = Phase::TRAVEL;
   journey.boss_available = true;
-  JourneyController::place_boss_entry(engine);
+  EventOffers::place_boss_entry(engine.state.events);
   return true;
 }
 
@@ -221,6 +220,7 @@ void JourneyController::enter_location(GameEngine& engine, Id location_id) {
   const std::string key = journey.region_id.str() + "/" + location_id.str();
   const bool first = std::find(visited.begin(), visited.end(), key) == visited.end();
   if (first) visited.push_back(key);
+  EventOffers::prune_unavailable(engine);
   publish_blank(engine, GameFact::LOCATION_ENTERED,
                 Dict{{"actor_id", PLAYER},
                      {"region_id", journey.region_id},
@@ -232,7 +232,8 @@ void JourneyController::enter_location(GameEngine& engine, Id location_id) {
 bool JourneyController::can_advance(const GameEngine& engine) {
   const JourneyState& journey = engine.state.journey;
   return journey.phase == Phase::TRAVEL && journey.remaining_steps > 0 &&
-         EventController::can_interact(engine) && !event_active(engine) && !entry_pending(engine);
+         EventController::can_interact(engine) && !event_active(engine) &&
+         !EventOffers::entry_pending(engine);
 }
 
 Err JourneyController::try_advance(GameEngine& engine) {
@@ -484,21 +485,6 @@ bool JourneyController::can_save_after_level(const GameEngine& engine) {
   const auto* character = engine.registry.find_as<CharacterDefinition>(state.character_id);
   const InstanceRef instance = state.find_owned(PLAYER, state.character_id);
   return character && instance && character->can_save_after_level(*instance, state.completed_steps);
-}
-
-bool JourneyController::entry_pending(const GameEngine& engine) {
-  const EventState& events = engine.state.events;
-  if (events.entry_selected) return false;
-  return std::any_of(events.slots.begin(), events.slots.end(),
-                     [](const std::string& slot) { return !slot.empty() && slot != EventState::BOSS_ENTRY; });
-}
-
-void JourneyController::place_boss_entry(GameEngine& engine) {
-  EventState& events = engine.state.events;
-  std::string& last = events.slots[EventState::SLOT_COUNT - 1];
-  if (last == EventState::BOSS_ENTRY) return;
-  if (!last.empty()) events.waiting.push_back(last);
-  last = EventState::BOSS_ENTRY;
 }
 
 void register_journey_rules(EngineRules& rules) {

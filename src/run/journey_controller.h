@@ -56,11 +56,6 @@ class JourneyController {
   static bool save_allowed(const GameEngine& engine);
   static bool at_region_start(const GameEngine& engine);
   static bool can_save_after_level(const GameEngine& engine);
-
-  // A non-boss entry is offered and none has been entered in this step.
-  static bool entry_pending(const GameEngine& engine);
-  // Puts the boss entry into the last slot, its occupant to the waiting queue.
-  static void place_boss_entry(GameEngine& engine);
 };
 
 void register_journey_rules(EngineRules& rules);

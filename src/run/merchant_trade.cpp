@@ -18,6 +18,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "run/event_controller.h"
+#include "run/event_offers.h"
 #include "run/inventory_rules.h"
 #include "run/journey_controller.h"
 #include "run/merchant_controller.h"
@@ -64,26 +65,6 @@ double unrestricted_or_spent(const GameEngine& engine, const MerchantInstance& m
   return MerchantController::merchant_node(engine, merchant).merchant_unrestricted
              ? std::numeric_limits<double>::infinity()
              : engine.state.history.purchase_spent;
-}
-
-// A new, unopened instance of a summoned merchant event: always a new one, in
-// the first free entry slot or at the end of the waiting queue.
-std::string offer_summoned(GameEngine& engine, const EventDefinition& definition) {
-  EventState& events = engine.state.events;
-  WF_CHECK(definition.occupies_entry, "Required stories must be activated directly");
-  const Value* count = events.offered.find(definition.id.str());
-  events.offered.set(definition.id.str(), (count && count->is_int() ? count->as_int() : 0) + 1);
-  auto instance = std::make_shared<EventInstance>();
-  instance->uid = engine.state.next_uid();
-  instance->definition_id = definition.id;
-  instance->node = definition.entry_node;
-  events.instances.push_back(instance);
-  auto free = std::find(events.slots.begin(), events.slots.end(), std::string());
-  if (free != events.slots.end())
-    *free = instance->uid;
-  else
-    events.waiting.push_back(instance->uid);
-  return instance->uid;
 }
 
 Err pay_refresh(GameEngine& engine, MerchantInstance& merchant, double price, bool free,
@@ -408,7 +389,7 @@ bool MerchantController::settle(GameEngine& engine) {
   // Other offers may have reached the event's limit while the request waited:
   // the request lapses instead of stopping the run.
   if (!event->can_offer(world_context(engine))) return true;
-  const std::string uid = offer_summoned(engine, *event);
+  const std::string uid = EventOffers::offer(engine, event_id, false, true);
   engine.publish(std::make_shared<GameFact>(GameFact::MERCHANT_SUMMONED,
                                             Dict{{"event_id", event_id}, {"event_uid", uid}}));
   return true;

@@ -10,6 +10,7 @@
 #include "engine/game_engine.h"
 #include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
+#include "run/event_controller.h"
 #include "run/inventory_controller.h"
 #include "run/item_use_controller.h"
 #include "run/journey_controller.h"
@@ -119,9 +120,11 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
     return code(RunController::start(engine, Id(args[0].as_string()), Id(args[1].as_string())));
   });
   row("advance", {}, 0, "JourneyController.try_advance", plain(&JourneyController::try_advance));
-  row("event", {Arg::TEXT}, 1, "EventController.open");
-  row("choice", {Arg::ID}, 1, "EventController.choose");
-  row("leave", {}, 0, "EventController.leave");
+  row("event", {Arg::TEXT}, 1, "EventController.open", with_text(&EventController::open));
+  row("choice", {Arg::ID}, 1, "EventController.choose", [](GameEngine& engine, const Array& args) {
+    return code(EventController::choose(engine, args[0].as_id()));
+  });
+  row("leave", {}, 0, "EventController.leave", plain(&EventController::leave));
   row("boss", {}, 0, "JourneyController.challenge_boss", plain(&JourneyController::challenge_boss));
   row("courtyard_open", {}, 0, "CourtyardController.open", plain(&CourtyardController::open));
   row("courtyard_leave", {}, 0, "CourtyardController.close", plain(&CourtyardController::close));

@@ -47,15 +47,8 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
 
   // Shortened by every subsystem that registers its handlers and steps.
   // clang-format off
-  const Names missing_kinds = {
-      "EVENT_FLAG",
-      "CHAIN_PROGRESS",
-      "EVENT_PROGRESS",
-      "OFFER_EVENT",
-  };
+  const Names missing_kinds = {};
   const Names missing_steps = {
-      "EVENT",
-      "FIXED_ENCOUNTERS",
       "PREPARE_RIVAL",
       "ADVANCE_RIVAL",
       "RIVAL_RULES",

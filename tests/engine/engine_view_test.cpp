@@ -199,10 +199,11 @@ TEST_F(Views, UnsetPartsGiveTheirDefaults) {
   const Value& scroll = view["owned"].as_array()[3];
   EXPECT_TRUE(scroll["sale_price"].is_null());
   EXPECT_EQ(scroll["can_sell"], Value(false));
-  for (const char* key : {"events", "merchant", "body_offer"}) {
+  for (const char* key : {"merchant", "body_offer"}) {
     SCOPED_TRACE(key);
     EXPECT_EQ(view[key], Value(Dict{}));
   }
+  EXPECT_EQ(view["events"], Value(Dict{{"entries", Array(5, Value(Dict{}))}, {"current", Dict{}}}));
   EXPECT_EQ(view["rewards"], Value(Array{}));
   EXPECT_EQ(view["rival_available"], Value(false));
   // The one action of the loadout at its default weight.

@@ -436,17 +436,20 @@ TEST_F(JourneyRun, AFledStageBossClearsTheRegionOnlyWhenARegionFollows) {
 }
 
 TEST_F(JourneyRun, OneJourneyExperienceCountsPerStep) {
-  f.content.define<EventDefinition>("event.journey.stall");
+  f.content.define<EventDefinition>("event.journey.stall").nodes[Id("start")] =
+      EventNode::make("路边的摊子。");
   GameEngine& engine = start();
   auto stall = std::make_shared<EventInstance>();
   stall->uid = "i00000090";
   stall->definition_id = Id("event.journey.stall");
+  stall->node = Id("start");
   engine.state.events.instances.push_back(stall);
   engine.state.events.active_uid = stall->uid;
   auto live_through = [&](std::vector<Id> kinds) {
     EXPECT_EQ(engine.start_command(), Err::OK);
     for (Id kind : kinds) JourneyController::experience(engine, kind);
     f.run();
+    EXPECT_EQ(engine.error_message, "");
     return facts_of_kind(engine, GameFact::JOURNEY_EXPERIENCED);
   };
   auto counted = live_through({Id("other"), Id("trade")});

@@ -78,8 +78,9 @@ TEST_F(Commands, AFinishedRunRefusesAllButTheDuelResult) {
   EXPECT_EQ(result.error, Err::UNAVAILABLE);
   EXPECT_EQ(result.details, "本局旅途已经结束");
   EXPECT_EQ(run(GameCommand::make("rival_duel_result", {Dict{}})).error, Err::OK);
-  // An op whose rule is not built yet names the missing handler.
+  // An op whose rule is missing names the handler it lacks.
   engine.state.journey.phase = JourneyState::Phase::TRAVEL;
+  table->set_handler(Id("leave"), nullptr);
   result = run(GameCommand::make("leave"));
   EXPECT_EQ(result.error, Err::UNAVAILABLE);
   EXPECT_EQ(result.details, "handler not built: EventController.leave");

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "model/definitions/action_definition.h"
+#include "model/definitions/event_definition.h"
 #include "platform/stored_value_file.h"
+#include "run/event_instance.h"
 #include "session/replay_codec.h"
 #include "session/replay_recorder.h"
 #include "session/result_error.h"
@@ -29,6 +31,9 @@ struct PlaybackRig : ::testing::Test {
     rig.f.content.define<ActionDefinition>(Id("action.slash")).display_name = "斩击";
     rig.f.content.define<ActionDefinition>(Id("action.guard")).display_name = "格挡";
     rig.f.scripted(Id("talent.iron_skin")).display_name = "铁皮";
+    EventDefinition& door = rig.f.content.define<EventDefinition>(Id("event.playback_door"));
+    door.nodes[Id("start")] = EventNode::make(
+        "门后有光。", {EventChoice::make(Id("c1"), "推门而入")->with_icon("assets/ui/icons/door.png")});
     rig.advance_then = [](GameEngine& engine) { ++engine.state.completed_steps; };
     rig.start_region = Id(fixtures::SessionRig::START_REGION);
     s();
@@ -377,11 +382,16 @@ TEST_F(PlaybackRig, CraftedCheckpointsAreRefusedAndNothingIsHalfInstalled) {
 }
 
 TEST_F(PlaybackRig, CommandLabelsLookNamesUpDefensively) {
-  rig.f.rules->seams.view.events = [](GameEngine&) {
-    return Dict{{"current", Dict{{"choices", Array{Dict{{"id", "c1"}, {"text", "推门而入"}}}}}}};
+  // The one step leaves a round of talents on show and an event open at a door.
+  rig.advance_then = [](GameEngine& engine) {
+    engine.state.draw.candidates = {Id("talent.iron_skin")};
+    auto door = std::make_shared<EventInstance>();
+    door->uid = engine.state.next_uid();
+    door->definition_id = Id("event.playback_door");
+    door->node = Id("start");
+    engine.state.events.instances.push_back(door);
+    engine.state.events.active_uid = door->uid;
   };
-  // The one step leaves a round of talents on show.
-  rig.advance_then = [](GameEngine& engine) { engine.state.draw.candidates = {Id("talent.iron_skin")}; };
   record(1);
   const Array owned = s().snapshot()["owned"].as_array();
   const std::string owned_uid = owned.empty() ? std::string("none") : owned[0]["uid"].as_string();
