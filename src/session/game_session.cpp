@@ -27,6 +27,7 @@
 #include "run/item_use_controller.h"
 #include "run/journey_controller.h"
 #include "run/journey_state.h"
+#include "stats/enemy_preview.h"
 #include "stats/primary_attributes.h"
 
 namespace wf {
@@ -82,7 +83,7 @@ GameSession::~GameSession() {
 void GameSession::initialize(const ContentRegistry& registry, PlayerProgress* player_progress) {
   registry_ = &registry;
   if (player_progress) progress_ = player_progress;
-  previews_ = std::make_unique<PreviewCache>(registry, setup_.make_engine, setup_.seams.previews);
+  previews_ = std::make_unique<PreviewCache>(registry, setup_.make_engine);
   processing_ = false;
 }
 
@@ -721,7 +722,7 @@ std::string GameSession::name_of(Id id) const {
 Dict GameSession::enemy_profile(Id id) const {
   WF_CHECK(engine_ != nullptr, "enemy_profile without a run");
   Dict profile = enemy_details(id);
-  profile.set("stats", setup_.seams.enemy_stats ? setup_.seams.enemy_stats(*engine_, id) : Dict());
+  profile.set("stats", stat_dict(EnemyPreview::stats(*engine_, id)));
   return profile;
 }
 

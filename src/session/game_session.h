@@ -40,13 +40,10 @@ class GameSession : public SessionQueries {
   using EngineFactory = PreviewCache::EngineFactory;
 
   // Rules of other subsystems that are not built yet: each empty slot answers
-  // with its default (false, or nothing).
+  // with its default (nothing).
   struct Seams {
-    // The enemy's stats projected into a battle against the player (the enemy
-    // preview), and the items shown for the opponent (the rival's rules).
-    std::function<Dict(GameEngine&, Id enemy)> enemy_stats;
+    // The items shown for the opponent (the rival's rules).
     std::function<Array(GameEngine&)> enemy_items;
-    PreviewCache::Seams previews;
   };
 
   struct Setup {
@@ -182,6 +179,8 @@ class GameSession : public SessionQueries {
   Dict attribute_yields(Id stat, Id character_id) const;
   // The definition's values; a live battle's come with the battle flow.
   Dict enemy_details(Id id) const;
+  // The details with "stats": the enemy projected into a battle against the
+  // current player, on a copy of the run.
   Dict enemy_profile(Id id) const;
   Array enemy_items() const;
   static Array term_lines(const StatSheet& stats, const std::string& uid);

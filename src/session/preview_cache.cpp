@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "battle/action_execution.h"
 #include "battle/action_metrics.h"
 #include "battle/action_preview.h"
 #include "battle/loadout_planner.h"
 #include "engine/game_engine.h"
+#include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/recipe_definition.h"
 #include "model/records/recipe_requirement.h"
 #include "platform/check.h"
 #include "run/run_controller.h"
+#include "stats/enemy_preview.h"
 
 namespace wf {
 namespace {
@@ -32,12 +35,28 @@ Array texts(const std::vector<std::string>& lines) {
   return Array(lines.begin(), lines.end());
 }
 
+const ActionDefinition& action_of(const ContentRegistry& registry, Id id) {
+  const auto* action = registry.find_as<ActionDefinition>(id);
+  WF_CHECK(action != nullptr, "Not an action: %s", id.str());
+  return *action;
+}
+
+// The wheel numbers' costs, as a preview execution projects them.
+void set_projected_costs(Dict& info, const ActionExecution& execution) {
+  const Dict& paid = execution.input->paid;
+  const Value* mp = paid.find("mp");
+  info.set("mp_cost", mp && mp->is_number() ? mp->as_real() : 0.0);
+  info.set("costs", paid);
+}
+
 }  // namespace
 
-PreviewCache::PreviewCache(const ContentRegistry& registry, EngineFactory make_engine, Seams seams)
-    : registry_(registry), make_engine_(std::move(make_engine)), seams_(std::move(seams)) {
+PreviewCache::PreviewCache(const ContentRegistry& registry, EngineFactory make_engine)
+    : registry_(registry), make_engine_(std::move(make_engine)) {
   index_formulas();
 }
+
+PreviewCache::~PreviewCache() = default;
 
 void PreviewCache::index_formulas() {
   for (const ContentDefinition* definition : registry_.by_kind(ContentDefinition::Kind::RECIPE)) {
@@ -74,7 +93,9 @@ void PreviewCache::adopt(GameEngine* engine) {
 void PreviewCache::invalidate() {
   action_info_.clear();
   availability_.clear();
+  executions_.clear();
   effects_.clear();
+  projections_.clear();
   enemy_actions_.clear();
 }
 
@@ -138,42 +159,48 @@ auto PreviewCache::cached(Map& map, const typename Map::key_type& key, Compute c
   return answer;
 }
 
+const std::shared_ptr<ActionExecution>& PreviewCache::execution(Id actor, Id action) {
+  WF_CHECK(engine_ != nullptr, "A preview execution without a bound engine");
+  std::shared_ptr<ActionExecution>& kept = executions_[actor.str() + "/" + action.str()];
+  if (!kept) {
+    ++executions_made_;
+    kept = ActionPreview::preview(*engine_, action, actor);
+  }
+  return kept;
+}
+
 Dict PreviewCache::action_info(Id id) {
   return cached(action_info_, id, [&] {
-    const auto* action = registry_.find_as<ActionDefinition>(id);
-    WF_CHECK(action != nullptr, "action_info of an id that is not an action: %s", id.str());
+    const ActionDefinition& action = action_of(registry_, id);
     Dict info;
-    if (engine_ && seams_.action_info) {
-      info = seams_.action_info(*engine_, id);
-    } else if (engine_) {
-      // The wheel numbers of the run; the projected costs and the cooldown
-      // proposals of a preview execution come with the action preview.
-      const double weight = ActionMetrics::weight(*engine_, *action);
-      info = Dict{{"capacity", ActionMetrics::capacity(*engine_, *action)},
+    if (engine_) {
+      const Id player("player");
+      const std::shared_ptr<ActionExecution>& preview = execution(player, id);
+      const double weight = ActionMetrics::weight(*engine_, action);
+      info = Dict{{"capacity", ActionMetrics::capacity(*engine_, action)},
                   {"weight", weight},
-                  {"zero_weight", LoadoutPlanner::is_weightless(*action, weight)},
-                  {"mp_cost", action->mp_cost},
-                  {"costs", Dict{{"mp", action->mp_cost}}},
-                  {"cooldown", ActionMetrics::cooldown(*engine_, Id("player"), *action)}};
+                  {"zero_weight", LoadoutPlanner::is_weightless(action, weight)}};
+      set_projected_costs(info, *preview);
+      info.set("cooldown", ActionMetrics::cooldown(*engine_, player, action, preview));
     } else {
-      info = Dict{{"capacity", action->base_capacity},
-                  {"weight", action->weight},
-                  {"zero_weight", LoadoutPlanner::is_weightless(*action, action->weight)},
-                  {"mp_cost", action->mp_cost},
-                  {"costs", Dict{{"mp", action->mp_cost}}},
-                  {"cooldown", action->cooldown_turns}};
+      info = Dict{{"capacity", action.base_capacity},
+                  {"weight", action.weight},
+                  {"zero_weight", LoadoutPlanner::is_weightless(action, action.weight)},
+                  {"mp_cost", action.mp_cost},
+                  {"costs", Dict{{"mp", action.mp_cost}}},
+                  {"cooldown", action.cooldown_turns}};
     }
-    info.set("category", static_cast<int64_t>(action->category));
+    info.set("category", static_cast<int64_t>(action.category));
     return info;
   });
 }
 
 Array PreviewCache::action_effects(Id id, Id actor) {
   return cached(effects_, actor.str() + "/" + id.str(), [&] {
-    const auto* action = registry_.find_as<ActionDefinition>(id);
-    WF_CHECK(action != nullptr, "action_effects of an id that is not an action: %s", id.str());
-    // In battle the amounts are filled in from a preview; otherwise formulas show.
-    return texts(engine_ ? ActionPreview::effects(*engine_, id, actor) : action->render_description());
+    const ActionDefinition& action = action_of(registry_, id);
+    // In battle the amounts come from the preview; otherwise formulas show.
+    if (!engine_ || !engine_->state.battle.is_active()) return texts(action.render_description());
+    return texts(action.render_description(execution(actor, id)->input.get()));
   });
 }
 
@@ -182,9 +209,32 @@ Dict PreviewCache::action_availability(Id id) {
                 [&] { return engine_ ? ActionPreview::availability(*engine_, id) : Dict{}; });
 }
 
+GameEngine& PreviewCache::enemy_engine(Id enemy) {
+  const ActorState* fighting = engine_->state.find_actor(Id("enemy"));
+  if (engine_->state.battle.is_active() && fighting && fighting->definition_id == enemy) return *engine_;
+  std::unique_ptr<GameEngine>& projection = projections_[enemy];
+  if (!projection) {
+    ++projections_made_;
+    projection = make_engine_(registry_, 1);
+    projection->state = EnemyPreview::project(engine_->state, registry_, enemy);
+    // Rules the run picked up act on the enemy's numbers as they would in its battle.
+    projection->combat_rules = engine_->combat_rules;
+    projection->rebuild();
+  }
+  return *projection;
+}
+
 Dict PreviewCache::enemy_action_info(Id enemy, Id action) {
   return cached(enemy_actions_, enemy.str() + "/" + action.str(), [&] {
-    return engine_ && seams_.enemy_action_info ? seams_.enemy_action_info(*engine_, enemy, action) : Dict{};
+    if (!engine_) return Dict{};
+    const ActionDefinition& definition = action_of(registry_, action);
+    const Id actor("enemy");
+    GameEngine& engine = enemy_engine(enemy);
+    const std::shared_ptr<ActionExecution> preview = ActionPreview::preview(engine, action, actor);
+    Dict info{{"effects", texts(definition.render_description(preview->input.get()))}};
+    set_projected_costs(info, *preview);
+    info.set("cooldown", ActionMetrics::cooldown(engine, actor, definition, preview));
+    return info;
   });
 }
 

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "battle/battle_state.h"
+#include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/enemy_definition.h"
 #include "model/definitions/recipe_definition.h"
 #include "model/records/recipe_requirement.h"
 #include "session/session_rig.h"
@@ -75,6 +78,126 @@ TEST_F(Previews, AnswersAreComputedOnceBetweenSettlesAndHandedOutAsCopies) {
   rig.run_frames();
   s.action_info(Id("A9"));
   EXPECT_EQ(s.previews().computations(), computed + 2);
+}
+
+// Costs hit points besides its mana, so its projected costs differ from the
+// definition's, and says what hit points the actor keeps after paying.
+class PreviewPricedAction : public ActionDefinition {
+ public:
+  PreviewPricedAction() {
+    mp_cost = 3;
+    cooldown_turns = 2;
+    describe_lines({DescriptionLine("余下{hp}生命。").number("hp", 0, [](const ActionContext& c) {
+      return c.current_hp;
+    })});
+  }
+  CostPlan costs(const ActionContext&) const override {
+    CostPlan plan;
+    plan.add(Id("hp"), 2).add(Id("mp"), mp_cost);
+    return plan;
+  }
+};
+
+// A run in a battle with the ogre, whose hit points stand below its maximum;
+// the imp is an enemy of no battle.
+struct BattlePreviews : ::testing::Test {
+  BattlePreviews() {
+    rig.f.content.define<PreviewPricedAction>(Id("A.preview.priced"));
+    rig.f.content.define<ActionDefinition>(Id("A.preview.plain")).cooldown_turns = 1;
+    auto& ogre = rig.f.content.define<EnemyDefinition>(Id("enemy.preview.ogre"));
+    ogre.base_stats = {{"hp_max", 30}, {"mp_max", 20}};
+    ogre.actions = {Id("A.preview.priced")};
+    auto& imp = rig.f.content.define<EnemyDefinition>(Id("enemy.preview.imp"));
+    imp.base_stats = {{"hp_max", 12}, {"mp_max", 9}};
+    imp.actions = {Id("A.preview.priced"), Id("A.preview.plain")};
+  }
+  void fight_ogre() {
+    GameSession& s = rig.session();
+    ASSERT_EQ(s.new_run(Id("character.hero"), 1), Err::OK);
+    rig.run_frames();
+    ASSERT_EQ(s.start_battle(Id("enemy.preview.ogre")), Err::OK);
+    rig.run_frames();
+    ASSERT_TRUE(s.engine()->state.battle.is_active());
+    rig.settle_bare([](GameEngine& engine) { engine.state.actor(Id("enemy")).hp = 25; });
+  }
+  PreviewCache& cache() { return rig.session().previews(); }
+  fixtures::SessionRig rig;
+};
+
+TEST_F(BattlePreviews, ActionNumbersAndTextsShareOnePreviewOfTheRun) {
+  GameSession& s = rig.session();
+  const Array plain = s.action_effects(Id("A.preview.priced"));
+  EXPECT_EQ(plain, Value(Array{"余下0生命。"}));  // no engine: the formula text
+  ASSERT_EQ(s.new_run(Id("character.hero"), 1), Err::OK);
+  rig.run_frames();
+  EXPECT_EQ(s.action_effects(Id("A.preview.priced")), plain);  // a run, but no battle
+
+  fight_ogre();
+  const int made = cache().executions_made();
+  Dict info = s.action_info(Id("A.preview.priced"));
+  EXPECT_EQ(info["costs"], Value(Dict{{"hp", 2.0}, {"mp", 3.0}, {"gold", 0.0}}));
+  EXPECT_EQ(info["mp_cost"], Value(3.0));
+  EXPECT_EQ(info["cooldown"].as_int(), 2);
+  EXPECT_EQ(s.action_effects(Id("A.preview.priced")), Value(Array{"余下8生命。"}));
+  EXPECT_EQ(cache().executions_made(), made + 1);
+  // The enemy actor's preview is its own.
+  EXPECT_EQ(cache().action_effects(Id("A.preview.priced"), Id("enemy")), Value(Array{"余下23生命。"}));
+  EXPECT_EQ(cache().executions_made(), made + 2);
+}
+
+TEST_F(BattlePreviews, EnemyActionsPreviewOnTheLiveBattleOrOnOneProjectionPerEnemy) {
+  fight_ogre();
+  GameSession& s = rig.session();
+  Dict live = s.enemy_action_info(Id("enemy.preview.ogre"), Id("A.preview.priced"));
+  EXPECT_EQ(live["effects"], Value(Array{"余下23生命。"}));
+  EXPECT_EQ(live["costs"], Value(Dict{{"hp", 2.0}, {"mp", 3.0}, {"gold", 0.0}}));
+  EXPECT_EQ(live["mp_cost"], Value(3.0));
+  EXPECT_EQ(live["cooldown"].as_int(), 2);
+  EXPECT_EQ(cache().projections_made(), 0);
+
+  // The imp is projected at full hit points, once for all its actions.
+  EXPECT_EQ(s.enemy_action_info(Id("enemy.preview.imp"), Id("A.preview.priced"))["effects"],
+            Value(Array{"余下10生命。"}));
+  Dict plain = s.enemy_action_info(Id("enemy.preview.imp"), Id("A.preview.plain"));
+  EXPECT_EQ(plain["mp_cost"], Value(0.0));
+  EXPECT_EQ(plain["cooldown"].as_int(), 1);
+  EXPECT_EQ(cache().projections_made(), 1);
+  rig.settle_bare();
+  s.enemy_action_info(Id("enemy.preview.imp"), Id("A.preview.plain"));
+  EXPECT_EQ(cache().projections_made(), 2);
+
+  EXPECT_EQ(s.enemy_profile(Id("enemy.preview.imp"))["stats"]["hp_max"], Value(12.0));
+  EXPECT_EQ(s.enemy_profile(Id("enemy.preview.ogre"))["stats"]["mp_max"], Value(20.0));
+}
+
+TEST_F(BattlePreviews, AskingEveryQueryTwiceLeavesTheRunAndAnswersFromTheCache) {
+  fight_ogre();
+  GameSession& s = rig.session();
+  Bytes before;
+  s.engine()->encode_checkpoint(before);
+  auto ask_all = [&] {
+    for (Id action : {Id("A.preview.priced"), Id("A.preview.plain")}) {
+      s.action_info(action);
+      s.action_effects(action);
+      s.action_availability(action);
+      cache().action_effects(action, Id("enemy"));
+      for (Id enemy : {Id("enemy.preview.ogre"), Id("enemy.preview.imp")}) s.enemy_action_info(enemy, action);
+    }
+    for (Id enemy : {Id("enemy.preview.ogre"), Id("enemy.preview.imp")}) s.enemy_profile(enemy);
+    s.combination_status(Id("A.preview.priced"));
+    s.preview_loadout({Id("A.preview.priced")});
+  };
+  ask_all();
+  const int computed = cache().computations();
+  const int executions = cache().executions_made();
+  const int projections = cache().projections_made();
+  ask_all();
+  EXPECT_EQ(cache().computations(), computed);
+  EXPECT_EQ(cache().executions_made(), executions);
+  EXPECT_EQ(cache().projections_made(), projections);
+  Bytes after;
+  s.engine()->encode_checkpoint(after);
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace
