@@ -11,6 +11,7 @@
 #include "model/definitions/item_definition.h"
 #include "platform/check.h"
 #include "run/draw_controller.h"
+#include "run/event_offers.h"
 #include "run/inventory_rules.h"
 #include "run/journey_controller.h"
 
@@ -97,12 +98,7 @@ void RunController::finish_start(GameEngine& engine, const CharacterDefinition& 
   player.mp = player.stats.value(Id("mp_max"));
   player.alive = player.hp > 0;
   if (!character.starting_region.empty()) JourneyController::enter_region(engine, character.starting_region);
-  // The opening event is offered and made active by the event flow, which is
-  // not in this build yet.
-  if (!character.opening_event.empty()) {
-    engine.fail("Event offers are not available yet: " + character.opening_event.str());
-    return;
-  }
+  if (!character.opening_event.empty()) EventOffers::offer(engine, character.opening_event, true);
   if (character.opening_search || (character.opening_event.empty() && !character.opening_talents.empty()))
     DrawController::start_opening_draw(engine);
 }

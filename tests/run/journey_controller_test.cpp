@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_event_visits.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
@@ -492,6 +493,22 @@ TEST_F(JourneyRun, AnOfferedEntryMustBeEnteredBeforeTheNextStep) {
   engine.state.events.entry_selected = true;
   EXPECT_EQ(command("advance"), Err::OK);
   EXPECT_FALSE(engine.state.events.entry_selected);
+}
+
+TEST_F(JourneyRun, AnOpeningEventIsOfferedAndActiveAtOnce) {
+  f.content.add(std::make_unique<FixtureWellEvent>());
+  auto& pilgrim = f.content.define<CharacterDefinition>("character.journey.pilgrim");
+  pilgrim.base_stats = {{"hp_max", 100}, {"mp_max", 20}};
+  pilgrim.starting_region = FIRST;
+  pilgrim.opening_event = "event.fixture.well";
+  GameEngine& engine = f.start(11);
+  ASSERT_EQ(command("start", {"character.journey.pilgrim"}), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  const EventState& events = engine.state.events;
+  ASSERT_EQ(events.instances.size(), 1u);
+  EXPECT_EQ(events.instances[0]->definition_id, Id("event.fixture.well"));
+  EXPECT_EQ(events.active_uid, events.instances[0]->uid);
+  EXPECT_TRUE(checkpoint_round_trips(engine));
 }
 
 }  // namespace
