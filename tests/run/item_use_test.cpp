@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "fixtures/engine_fixture.h"
+#include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
+#include "model/definitions/equipment_definition.h"
 #include "model/records/resource_result.h"
 #include "model/records/value_modifier.h"
 #include "run/item_use_controller.h"

@@ -1,0 +1,345 @@
+// Whole battles played by commands through the command table, pumped frame by
+// frame: every command's checkpoint round-trips, previews leave it alone, and
+// a run resumed from any command's checkpoint ends on the same checksum.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/action_preview.h"
+#include "battle/possession_controller.h"
+#include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_sure_hit.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/consumable_definition.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/records/resource_request.h"
+#include "model/records/value_modifier.h"
+#include "platform/digest.h"
+#include "platform/value_codec.h"
+#include "run/item_use_controller.h"
+#include "run/reward_controller.h"
+#include "session/game_command.h"
+#include "support/checkpoint_check.h"
+
+namespace wf {
+namespace {
+
+using RunPhase = BattleState::Phase;
+
+using BattleRunAction = fixtures::SureHitAction;
+
+// run.salve: restores 20 hit points; cools down for two spins.
+struct BattleRunSalve : ConsumableDefinition {
+  BattleRunSalve() {
+    id = "run.salve";
+    display_name = "药膏";
+    recovery_resources = {"hp"};
+    cooldown_turns = 2;
+  }
+  EffectList used(const RuleContext&) const override {
+    return {RuleEffect::resource_change(ResourceRequest(20, "hp", "player"))};
+  }
+};
+
+// The player's chain ends after every spin. The strike hits for 15 and burns
+// the enemy (2 at the end of each of its acts, twice); the howl chills the
+// player (1 at each end of its chain, twice).
+// Enemies: an ogre (30 hp: howl, claw) that rises once (20 hp: claw), paying
+// 40 gold and a salve; a coward that claws and then flees; a brute that
+// crushes; a wolf that bites. A grudge gives a dead enemy its announced act.
+struct BattleRunRig {
+  BattleRunRig() {
+    f.content.add(std::make_unique<BattleRunSalve>());
+    auto& burn = f.status("run.burn");
+    burn.clock = GameClock::Unit::ENEMY_ACTION;
+    burn.duration = 2;
+    burn.on_ticked = [](const RuleContext&) { return EffectList{fixtures::hp_loss_effect("enemy", 2)}; };
+    auto& chill = f.status("run.chill");
+    chill.clock = GameClock::Unit::CHAIN;
+    chill.duration = 2;
+    chill.on_ticked = [](const RuleContext&) { return EffectList{fixtures::hp_loss_effect("player", 1)}; };
+
+    action("run.strike", 15).extra = [] { return EffectList{RuleEffect::status("run.burn", "enemy", "s")}; };
+    action("run.claw", 6);
+    action("run.crush", 1000);
+    action("run.howl", 0).extra = [] { return EffectList{RuleEffect::status("run.chill", "player", "h")}; };
+    action("run.flee", 0).extra = [] { return EffectList{RuleEffect::enemy_departure()}; };
+
+    auto& ogre = enemy("run.ogre", {"run.howl", "run.claw"}, {{"hp_max", 30}, {"mp_max", 5}});
+    ogre.next_phase_id = "run.ogre.risen";
+    ogre.reward_gold = 40;
+    ogre.reward_items = {{"run.salve", 1}};
+    ogre.level = 4;
+    auto& risen = enemy("run.ogre.risen", {"run.claw"}, {{"hp_max", 20}, {"mp_max", 8}});
+    risen.encounter_id = "run.ogre";
+    risen.level = 5;
+    enemy("run.coward", {"run.claw", "run.flee"}, {{"hp_max", 200}});
+    enemy("run.brute", {"run.crush"}, {{"hp_max", 200}});
+    action("run.bite", 6);
+    auto& wolf = enemy("run.wolf", {"run.bite"}, {{"hp_max", 25}});
+    wolf.level = 9;
+    wolf.reward_gold = 10;
+
+    auto& soul = f.content.define<CharacterDefinition>("run.soul");
+    soul.possesses_bodies = true;
+    soul.character_talent = "run.possess";
+    ContentDefinition& possess = f.content.define<ContentDefinition>("run.possess");
+    possess.kind = ContentDefinition::Kind::TALENT;
+    possess.occupies_talent_slot = false;
+    f.scripted("run.grudge", {}, {AdjustmentPhase::BATTLE_END}).on_before = [](AdjustmentPhase,
+                                                                               const AdjustmentContext&) {
+      return RuleAdjustments{RuleAdjustment::death_action("enemy")};
+    };
+    f.scripted("run.limit").on_modifiers = [](const ModifierContext&) {
+      return std::vector<ValueModifier>{ValueModifier::flat("player_chain_limit", 1)};
+    };
+  }
+  BattleRunAction& action(Id id, double damage) {
+    auto& made = f.content.define<BattleRunAction>(id);
+    made.damage = damage;
+    return made;
+  }
+  EnemyDefinition& enemy(Id id, std::vector<Id> actions, StatMap stats) {
+    auto& made = f.content.define<EnemyDefinition>(id);
+    made.actions = std::move(actions);
+    made.base_stats = std::move(stats);
+    return made;
+  }
+  // The soul character with its talent, two salves and the grudge; at 60 of 100 hit points.
+  GameEngine& start(std::vector<Id> talents = {"run.possess", "run.grudge"}, double luck = 0) {
+    GameEngine& engine = f.start(5);
+    engine.state.character_id = "run.soul";
+    ActorState& player = engine.state.player();
+    player.definition_id = "run.soul";
+    f.own("run.soul");
+    f.own("run.limit");
+    for (Id id : talents) f.own(id);
+    f.own("run.strike");
+    engine.state.loadout = {"run.strike"};
+    InstanceRef salves = f.own("run.salve");
+    salves->quantity = 2;
+    engine.state.item_order.push_back(salves->uid);
+    fixtures::EngineFixture::stand(player, 100, 20);
+    player.stats.base = {{"hp_max", 100},        {"mp_max", 20}, {"roulette_capacity", 10},
+                         {"inventory_slots", 6}, {"luck", luck}, {"talent_slots", 6}};
+    player.hp = 60;
+    engine.rebuild();
+    return engine;
+  }
+  GameEngine& engine() { return f.engine(); }
+  Bytes bytes() { return encode_value(engine().capture_checkpoint()); }
+
+  // One command through the table, pumped a frame of 128 tasks at a time; at
+  // the frame boundary where the engine is idle again its checkpoint must
+  // round-trip. Afterwards every action of the wheel is previewed twice.
+  Err run(const Value& command) {
+    GameEngine& engine = this->engine();
+    const Err code = GameCommand::execute(engine, command, *table).error;
+    if (code != Err::OK) return code;
+    commands.push_back(command);
+    int frames = 0;
+    for (; frames < 100000 && engine.is_busy(); ++frames) engine.pump(128);
+    EXPECT_FALSE(engine.is_busy()) << GameCommand::op_of(command);
+    EXPECT_EQ(engine.error_message, "") << GameCommand::op_of(command);
+    EXPECT_TRUE(checkpoint_round_trips(engine)) << GameCommand::op_of(command);
+    last = engine.last_facts();
+    for (const FactRef& fact : last) kinds.push_back(fact->kind.str());
+    player_statuses.push_back(engine.state.player().effects.size());
+    const Bytes after = bytes();
+    checkpoints.push_back(after);
+    for (Id action : engine.state.loadout) {
+      for (int twice = 0; twice < 2; ++twice) {
+        ActionPreview::availability(engine, action);
+        ActionPreview::preview(engine, action);
+        ActionPreview::effects(engine, action);
+      }
+    }
+    EXPECT_EQ(bytes(), after) << "previews after " << GameCommand::op_of(command);
+    return code;
+  }
+  Err op(const char* name, Array args = {}) { return run(GameCommand::make(name, std::move(args))); }
+
+  // Plays the battle to its end by spins, with a salve used after each spin
+  // counted in `use_after`, or the escape after `escape_after` spins.
+  void fight(Id enemy, std::vector<int> use_after = {}, int escape_after = -1) {
+    ASSERT_EQ(op("battle", {enemy.str()}), Err::OK);
+    const BattleState& battle = engine().state.battle;
+    for (int spins = 0; battle.is_active() && spins < 60;) {
+      ASSERT_EQ(battle.phase, RunPhase::READY);
+      if (spins == escape_after) {
+        ASSERT_EQ(op("escape"), Err::OK);
+        continue;
+      }
+      if (std::find(use_after.begin(), use_after.end(), spins) != use_after.end()) {
+        ASSERT_EQ(op("use", {salve_uid()}), Err::OK) << "after spin " << spins;
+        use_after.erase(std::find(use_after.begin(), use_after.end(), spins));
+        continue;
+      }
+      ASSERT_EQ(op("spin"), Err::OK);
+      ++spins;
+    }
+    ASSERT_EQ(battle.phase, RunPhase::ENDED);
+    EXPECT_TRUE(use_after.empty());
+  }
+  // Whether the last command's facts hold `second` by the actor after `first` by it.
+  bool last_has(Id first, Id second, Id actor) const {
+    auto by = [actor](Id kind) {
+      return [kind, actor](const FactRef& fact) {
+        const Value* id = fact->data.find("actor_id");
+        return fact->kind == kind && id != nullptr && *id == Value(actor.str());
+      };
+    };
+    const auto at = std::find_if(last.begin(), last.end(), by(first));
+    return at != last.end() && std::find_if(at, last.end(), by(second)) != last.end();
+  }
+  std::string salve_uid() {
+    const InstanceRef salve = engine().state.find_owned("player", "run.salve");
+    return salve ? salve->uid : std::string();
+  }
+  size_t count(const std::string& kind) const { return std::count(kinds.begin(), kinds.end(), kind); }
+
+  // Each command's checkpoint loaded into a new engine, the rest of the
+  // commands replayed on it: the same checksum at the end.
+  void expect_resumable() {
+    ASSERT_FALSE(checkpoints.empty());
+    const std::string end = sha256_hex(checkpoints.back());
+    for (size_t i = 0; i + 1 < checkpoints.size(); ++i) {
+      SCOPED_TRACE(testing::Message()
+                   << "resumed after command " << i << " (" << GameCommand::op_of(commands[i]) << ")");
+      Value record;
+      ASSERT_EQ(decode_value(checkpoints[i], record), Err::OK);
+      GameEngine resumed(engine().registry, 1, engine().shared_rules());
+      ASSERT_EQ(resumed.load_checkpoint(record), Err::OK);
+      for (size_t next = i + 1; next < commands.size(); ++next) {
+        ASSERT_EQ(GameCommand::execute(resumed, commands[next], *table).error, Err::OK) << next;
+        while (resumed.is_busy()) resumed.pump(128);
+      }
+      ASSERT_EQ(resumed.error_message, "");
+      Bytes bytes;
+      resumed.encode_checkpoint(bytes);
+      EXPECT_EQ(sha256_hex(bytes), end);
+    }
+  }
+
+  fixtures::EngineFixture f;
+  std::shared_ptr<CommandTable> table = CommandTable::standard();
+  std::vector<Value> commands;
+  std::vector<Bytes> checkpoints;
+  std::vector<std::string> kinds;
+  std::vector<FactRef> last;  // of the last command
+  std::vector<size_t> player_statuses;
+};
+
+TEST(BattleRuns, AVictoryThroughAPhaseChangeAndADeathActionRefusesTheBodyAndClaimsTheRewards) {
+  BattleRunRig rig;
+  GameEngine& engine = rig.start();
+  rig.fight("run.ogre", {1, 4});
+  const GameState& state = engine.state;
+  EXPECT_EQ(state.battle.outcome, BattleOutcome::VICTORY);
+  EXPECT_EQ(state.actor("enemy").definition_id, Id("run.ogre.risen"));
+  EXPECT_EQ(rig.count("enemy_phase_changed"), 1u);
+  EXPECT_EQ(rig.count("item_used"), 2u);
+  // The chill came, ticked and expired while the battle went on.
+  const auto& statuses = rig.player_statuses;
+  const auto chilled = std::find(statuses.begin(), statuses.end(), 1u);
+  ASSERT_NE(chilled, statuses.end());
+  EXPECT_NE(std::find(chilled, statuses.end() - 1, 0u), statuses.end() - 1);
+  EXPECT_GE(rig.count("status_applied"), 3u);
+  // The risen ogre's announced claw came after its death: 60 + 2 salves - 1 - 6 - 1 - 6, then - 6.
+  EXPECT_TRUE(rig.last_has(GameFact::DIED, GameFact::ACTION_USED, "enemy"));
+  EXPECT_EQ(state.player().hp, 80);
+
+  // The refused body earns scorn; the rewards wait for it, then the claim delivers them.
+  ASSERT_TRUE(PossessionController::has_pending(engine));
+  EXPECT_EQ(rig.op("claim_battle"), Err::UNAVAILABLE);
+  const Bytes offered = rig.bytes();
+  EXPECT_EQ(rig.op("spin"), Err::UNAVAILABLE);
+  EXPECT_EQ(rig.op("escape"), Err::UNAVAILABLE);
+  EXPECT_EQ(rig.op("body_imprint", {"run.claw"}), Err::UNAVAILABLE);
+  EXPECT_EQ(rig.bytes(), offered);
+  ASSERT_EQ(rig.op("body", {false}), Err::OK);
+  EXPECT_EQ(PossessionController::talent(engine)->progress["scorn_bonus"], Value(50));
+  EXPECT_TRUE(state.player().body_id.empty());
+  ASSERT_EQ(rig.op("claim_battle"), Err::OK);
+  EXPECT_EQ(state.gold(), 40);
+  EXPECT_FALSE(RewardController::has_pending(engine));
+  const InstanceRef salve = state.find_owned("player", "run.salve");
+  ASSERT_NE(salve, nullptr);
+  EXPECT_EQ(salve->quantity, 1);  // two used, one won
+  rig.expect_resumable();
+}
+
+TEST(BattleRuns, AVictoryTakesTheBodyAndTheNextOneImprintsTheOldBodysAction) {
+  BattleRunRig rig;
+  GameEngine& engine = rig.start();
+  rig.fight("run.ogre", {1, 4});
+  ASSERT_EQ(rig.op("body", {true}), Err::OK);  // from the soul form: nothing to keep
+  const GameState& state = engine.state;
+  EXPECT_EQ(state.player().body_id, Id("run.ogre.risen"));
+  EXPECT_EQ(state.level, 5);
+  EXPECT_FALSE(state.battle.choosing_imprint);
+  ASSERT_EQ(rig.op("claim_battle"), Err::OK);
+  EXPECT_EQ(state.gold(), 40);
+
+  rig.fight("run.wolf");
+  EXPECT_EQ(state.battle.outcome, BattleOutcome::VICTORY);
+  ASSERT_EQ(rig.op("body", {true}), Err::OK);
+  EXPECT_TRUE(state.battle.choosing_imprint);
+  ASSERT_EQ(rig.op("body_imprint", {"run.claw"}), Err::OK);
+  EXPECT_EQ(state.player().body_id, Id("run.wolf"));
+  EXPECT_EQ(state.level, 9);
+  ASSERT_NE(state.find_owned("player", "run.claw"), nullptr);
+  EXPECT_TRUE(state.find_owned("player", "run.claw")->permanent_action);
+  ASSERT_EQ(rig.op("claim_battle"), Err::OK);
+  EXPECT_EQ(state.gold(), 50);
+  rig.expect_resumable();
+}
+
+TEST(BattleRuns, ADefeatGivesTheLivingEnemyNoDeathActionAndNoRewards) {
+  BattleRunRig rig;
+  GameEngine& engine = rig.start();
+  rig.fight("run.brute");
+  const GameState& state = engine.state;
+  EXPECT_EQ(state.battle.outcome, BattleOutcome::DEFEAT);
+  EXPECT_FALSE(state.player().alive);
+  // The grudge is for a dead enemy: the living brute does not crush itself.
+  EXPECT_TRUE(state.actor("enemy").alive);
+  EXPECT_FALSE(rig.last_has(GameFact::DIED, GameFact::ACTION_USED, "enemy"));
+  EXPECT_FALSE(PossessionController::has_pending(engine));
+  EXPECT_TRUE(state.battle.pending_rewards.empty());
+  EXPECT_EQ(rig.op("claim_battle"), Err::UNAVAILABLE);
+  rig.expect_resumable();
+}
+
+TEST(BattleRuns, ThePlayersEscapeAndTheEnemysEndTheBattleWithoutRewards) {
+  struct Case {
+    const char* name;
+    Id enemy;
+    int escape_after;
+    BattleOutcome outcome;
+  };
+  for (const Case& c : {Case{"the player flees", "run.ogre", 1, BattleOutcome::ESCAPED},
+                        Case{"the coward flees", "run.coward", -1, BattleOutcome::ENEMY_ESCAPED}}) {
+    SCOPED_TRACE(c.name);
+    BattleRunRig rig;
+    GameEngine& engine = rig.start({"run.possess", "run.grudge"}, 100);
+    rig.fight(c.enemy, {}, c.escape_after);
+    const GameState& state = engine.state;
+    EXPECT_EQ(state.battle.outcome, c.outcome);
+    EXPECT_TRUE(state.player().alive);
+    EXPECT_TRUE(state.actor("enemy").alive);
+    EXPECT_FALSE(RewardController::has_pending(engine));
+    EXPECT_EQ(state.gold(), 0);
+    EXPECT_EQ(rig.count("battle_ended"), 1u);
+    rig.expect_resumable();
+  }
+}
+
+}  // namespace
+}  // namespace wf
