@@ -13,6 +13,7 @@
 #include "battle/action_preview.h"
 #include "battle/possession_controller.h"
 #include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_items.h"
 #include "fixtures/fixture_sure_hit.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
@@ -32,15 +33,13 @@ namespace {
 
 using RunPhase = BattleState::Phase;
 
-using BattleRunAction = fixtures::SureHitAction;
-
-// run.salve: restores 20 hit points; cools down for two spins.
+// Restores 20 hit points: run.salve cools down for two spins, run.draught not at all.
 struct BattleRunSalve : ConsumableDefinition {
-  BattleRunSalve() {
-    id = "run.salve";
+  BattleRunSalve(Id salve_id, int64_t cooldown) {
+    id = salve_id;
     display_name = "药膏";
     recovery_resources = {"hp"};
-    cooldown_turns = 2;
+    cooldown_turns = cooldown;
   }
   EffectList used(const RuleContext&) const override {
     return {RuleEffect::resource_change(ResourceRequest(20, "hp", "player"))};
@@ -51,11 +50,14 @@ struct BattleRunSalve : ConsumableDefinition {
 // the enemy (2 at the end of each of its acts, twice); the howl chills the
 // player (1 at each end of its chain, twice).
 // Enemies: an ogre (30 hp: howl, claw) that rises once (20 hp: claw), paying
-// 40 gold and a salve; a coward that claws and then flees; a brute that
-// crushes; a wolf that bites. A grudge gives a dead enemy its announced act.
+// 40 gold and a salve; a coward that snatches the player's sword and then
+// flees; a brute that crushes; a wolf that bites. A grudge gives a dead enemy
+// its announced act.
 struct BattleRunRig {
   BattleRunRig() {
-    f.content.add(std::make_unique<BattleRunSalve>());
+    fixtures::add_item_fixtures(f.content);
+    f.content.add(std::make_unique<BattleRunSalve>("run.salve", 2));
+    f.content.add(std::make_unique<BattleRunSalve>("run.draught", 0));
     auto& burn = f.status("run.burn");
     burn.clock = GameClock::Unit::ENEMY_ACTION;
     burn.duration = 2;
@@ -70,6 +72,9 @@ struct BattleRunRig {
     action("run.crush", 1000);
     action("run.howl", 0).extra = [] { return EffectList{RuleEffect::status("run.chill", "player", "h")}; };
     action("run.flee", 0).extra = [] { return EffectList{RuleEffect::enemy_departure()}; };
+    action("run.snatch", 0).extra = [this] {
+      return EffectList{RuleEffect::borrow_equipment(sword_uid, "enemy")};
+    };
 
     auto& ogre = enemy("run.ogre", {"run.howl", "run.claw"}, {{"hp_max", 30}, {"mp_max", 5}});
     ogre.next_phase_id = "run.ogre.risen";
@@ -79,7 +84,7 @@ struct BattleRunRig {
     auto& risen = enemy("run.ogre.risen", {"run.claw"}, {{"hp_max", 20}, {"mp_max", 8}});
     risen.encounter_id = "run.ogre";
     risen.level = 5;
-    enemy("run.coward", {"run.claw", "run.flee"}, {{"hp_max", 200}});
+    enemy("run.coward", {"run.snatch", "run.flee"}, {{"hp_max", 200}});
     enemy("run.brute", {"run.crush"}, {{"hp_max", 200}});
     action("run.bite", 6);
     auto& wolf = enemy("run.wolf", {"run.bite"}, {{"hp_max", 25}});
@@ -100,8 +105,8 @@ struct BattleRunRig {
       return std::vector<ValueModifier>{ValueModifier::flat("player_chain_limit", 1)};
     };
   }
-  BattleRunAction& action(Id id, double damage) {
-    auto& made = f.content.define<BattleRunAction>(id);
+  fixtures::SureHitAction& action(Id id, double damage) {
+    auto& made = f.content.define<fixtures::SureHitAction>(id);
     made.damage = damage;
     return made;
   }
@@ -112,14 +117,15 @@ struct BattleRunRig {
     return made;
   }
   // The soul character with its talent, two salves and the grudge; at 60 of 100 hit points.
-  GameEngine& start(std::vector<Id> talents = {"run.possess", "run.grudge"}, double luck = 0) {
+  GameEngine& start(double luck = 0) {
     GameEngine& engine = f.start(5);
     engine.state.character_id = "run.soul";
     ActorState& player = engine.state.player();
     player.definition_id = "run.soul";
     f.own("run.soul");
     f.own("run.limit");
-    for (Id id : talents) f.own(id);
+    f.own("run.possess");
+    f.own("run.grudge");
     f.own("run.strike");
     engine.state.loadout = {"run.strike"};
     InstanceRef salves = f.own("run.salve");
@@ -131,6 +137,12 @@ struct BattleRunRig {
     player.hp = 60;
     engine.rebuild();
     return engine;
+  }
+  InstanceRef hold(Id item) {
+    InstanceRef held = f.own(item);
+    engine().state.item_order.push_back(held->uid);
+    engine().rebuild();
+    return held;
   }
   GameEngine& engine() { return f.engine(); }
   Bytes bytes() { return encode_value(engine().capture_checkpoint()); }
@@ -160,6 +172,8 @@ struct BattleRunRig {
         ActionPreview::effects(engine, action);
       }
     }
+    engine.view();
+    engine.view();
     EXPECT_EQ(bytes(), after) << "previews after " << GameCommand::op_of(command);
     return code;
   }
@@ -233,6 +247,7 @@ struct BattleRunRig {
   std::vector<Bytes> checkpoints;
   std::vector<std::string> kinds;
   std::vector<FactRef> last;  // of the last command
+  std::string sword_uid;
   std::vector<size_t> player_statuses;
 };
 
@@ -278,14 +293,20 @@ TEST(BattleRuns, AVictoryThroughAPhaseChangeAndADeathActionRefusesTheBodyAndClai
 TEST(BattleRuns, AVictoryTakesTheBodyAndTheNextOneImprintsTheOldBodysAction) {
   BattleRunRig rig;
   GameEngine& engine = rig.start();
+  const GameState& state = engine.state;
+  const InstanceRef draught = rig.hold("run.draught");
+  ASSERT_EQ(rig.op("use", {draught->uid}), Err::OK);  // outside battle
+  EXPECT_EQ(state.player().hp, 80);
+  EXPECT_EQ(state.find_instance(draught->uid), nullptr);
   rig.fight("run.ogre", {1, 4});
   ASSERT_EQ(rig.op("body", {true}), Err::OK);  // from the soul form: nothing to keep
-  const GameState& state = engine.state;
   EXPECT_EQ(state.player().body_id, Id("run.ogre.risen"));
   EXPECT_EQ(state.level, 5);
   EXPECT_FALSE(state.battle.choosing_imprint);
   ASSERT_EQ(rig.op("claim_battle"), Err::OK);
   EXPECT_EQ(state.gold(), 40);
+  // Spins count the salve's cooldown: between battles it still cools.
+  EXPECT_EQ(rig.op("use", {rig.salve_uid()}), Err::UNAVAILABLE);
 
   rig.fight("run.wolf");
   EXPECT_EQ(state.battle.outcome, BattleOutcome::VICTORY);
@@ -328,7 +349,9 @@ TEST(BattleRuns, ThePlayersEscapeAndTheEnemysEndTheBattleWithoutRewards) {
                         Case{"the coward flees", "run.coward", -1, BattleOutcome::ENEMY_ESCAPED}}) {
     SCOPED_TRACE(c.name);
     BattleRunRig rig;
-    GameEngine& engine = rig.start({"run.possess", "run.grudge"}, 100);
+    GameEngine& engine = rig.start(100);
+    const InstanceRef sword = rig.hold(fixtures::SWORD);  // for the coward to snatch
+    rig.sword_uid = sword->uid;
     rig.fight(c.enemy, {}, c.escape_after);
     const GameState& state = engine.state;
     EXPECT_EQ(state.battle.outcome, c.outcome);
@@ -337,6 +360,10 @@ TEST(BattleRuns, ThePlayersEscapeAndTheEnemysEndTheBattleWithoutRewards) {
     EXPECT_FALSE(RewardController::has_pending(engine));
     EXPECT_EQ(state.gold(), 0);
     EXPECT_EQ(rig.count("battle_ended"), 1u);
+    // What the coward snatched stays behind when it flees.
+    EXPECT_EQ(sword->owner_id, Id("player"));
+    EXPECT_FALSE(sword->equipped);
+    EXPECT_TRUE(state.battle.item_loans.empty());
     rig.expect_resumable();
   }
 }
