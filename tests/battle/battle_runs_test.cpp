@@ -87,6 +87,8 @@ struct BattleRunRig {
     enemy("run.coward", {"run.snatch", "run.flee"}, {{"hp_max", 200}});
     enemy("run.brute", {"run.crush"}, {{"hp_max", 200}});
     action("run.bite", 6);
+    auto& jab = action("run.jab", 9);
+    jab.sure = false;
     auto& wolf = enemy("run.wolf", {"run.bite"}, {{"hp_max", 25}});
     wolf.level = 9;
     wolf.reward_gold = 10;
@@ -117,8 +119,8 @@ struct BattleRunRig {
     return made;
   }
   // The soul character with its talent, two salves and the grudge; at 60 of 100 hit points.
-  GameEngine& start(double luck = 0) {
-    GameEngine& engine = f.start(5);
+  GameEngine& start(double luck = 0, int64_t seed = 5) {
+    GameEngine& engine = f.start(seed);
     engine.state.character_id = "run.soul";
     ActorState& player = engine.state.player();
     player.definition_id = "run.soul";
@@ -165,6 +167,7 @@ struct BattleRunRig {
     player_statuses.push_back(engine.state.player().effects.size());
     const Bytes after = bytes();
     checkpoints.push_back(after);
+    views.push_back(encode_value(engine.view()));
     for (Id action : engine.state.loadout) {
       for (int twice = 0; twice < 2; ++twice) {
         ActionPreview::availability(engine, action);
@@ -218,8 +221,8 @@ struct BattleRunRig {
   }
   size_t count(const std::string& kind) const { return std::count(kinds.begin(), kinds.end(), kind); }
 
-  // Each command's checkpoint loaded into a new engine, the rest of the
-  // commands replayed on it: the same checksum at the end.
+  // Each command's checkpoint loaded into a new engine shows the same view,
+  // and with the rest of the commands replayed on it ends on the same checksum.
   void expect_resumable() {
     ASSERT_FALSE(checkpoints.empty());
     const std::string end = sha256_hex(checkpoints.back());
@@ -230,6 +233,7 @@ struct BattleRunRig {
       ASSERT_EQ(decode_value(checkpoints[i], record), Err::OK);
       GameEngine resumed(engine().registry, 1, engine().shared_rules());
       ASSERT_EQ(resumed.load_checkpoint(record), Err::OK);
+      EXPECT_EQ(encode_value(resumed.view()), views[i]) << "the loaded run shows what the original showed";
       for (size_t next = i + 1; next < commands.size(); ++next) {
         ASSERT_EQ(GameCommand::execute(resumed, commands[next], *table).error, Err::OK) << next;
         while (resumed.is_busy()) resumed.pump(128);
@@ -248,6 +252,7 @@ struct BattleRunRig {
   std::vector<std::string> kinds;
   std::vector<FactRef> last;  // of the last command
   std::string sword_uid;
+  std::vector<Bytes> views;
   std::vector<size_t> player_statuses;
 };
 
@@ -366,6 +371,29 @@ TEST(BattleRuns, ThePlayersEscapeAndTheEnemysEndTheBattleWithoutRewards) {
     EXPECT_TRUE(state.battle.item_loans.empty());
     rig.expect_resumable();
   }
+}
+
+// Where the wheel, evasion and critical hits draw from the generator, the
+// resumed runs still end on the uninterrupted run's checksum.
+TEST(BattleRuns, ABattleOfChanceResumesFromAnyCheckpointOnTheSameChecksum) {
+  size_t criticals = 0;
+  for (int64_t seed : {1, 2, 3}) {
+    SCOPED_TRACE(seed);
+    BattleRunRig rig;
+    GameEngine& engine = rig.start(0, seed);
+    rig.f.own("run.jab");
+    engine.state.loadout = {"run.strike", "run.jab"};
+    engine.state.player().stats.base.set("crit_chance", 40);
+    engine.rebuild();
+    rig.fight("run.ogre", {1});
+    if (engine.state.battle.outcome == BattleOutcome::VICTORY) {
+      ASSERT_EQ(rig.op("body", {false}), Err::OK);
+      ASSERT_EQ(rig.op("claim_battle"), Err::OK);
+    }
+    criticals += rig.count("critical_resolved");
+    rig.expect_resumable();
+  }
+  EXPECT_GT(criticals, 0u);
 }
 
 }  // namespace
