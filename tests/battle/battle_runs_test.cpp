@@ -222,27 +222,32 @@ struct BattleRunRig {
   size_t count(const std::string& kind) const { return std::count(kinds.begin(), kinds.end(), kind); }
 
   // Each command's checkpoint loaded into a new engine shows the same view,
-  // and with the rest of the commands replayed on it ends on the same checksum.
+  // and with the rest of the commands replayed on it ends on the same
+  // checksum; from the first one also when every frame runs a single task.
   void expect_resumable() {
     ASSERT_FALSE(checkpoints.empty());
     const std::string end = sha256_hex(checkpoints.back());
     for (size_t i = 0; i + 1 < checkpoints.size(); ++i) {
       SCOPED_TRACE(testing::Message()
                    << "resumed after command " << i << " (" << GameCommand::op_of(commands[i]) << ")");
-      Value record;
-      ASSERT_EQ(decode_value(checkpoints[i], record), Err::OK);
-      GameEngine resumed(engine().registry, 1, engine().shared_rules());
-      ASSERT_EQ(resumed.load_checkpoint(record), Err::OK);
-      EXPECT_EQ(encode_value(resumed.view()), views[i]) << "the loaded run shows what the original showed";
-      for (size_t next = i + 1; next < commands.size(); ++next) {
-        ASSERT_EQ(GameCommand::execute(resumed, commands[next], *table).error, Err::OK) << next;
-        while (resumed.is_busy()) resumed.pump(128);
-      }
-      ASSERT_EQ(resumed.error_message, "");
-      Bytes bytes;
-      resumed.encode_checkpoint(bytes);
-      EXPECT_EQ(sha256_hex(bytes), end);
+      EXPECT_EQ(resumed_checksum(i, 128), end);
+      if (i == 0) EXPECT_EQ(resumed_checksum(i, 1), end) << "a task a frame";
     }
+  }
+  std::string resumed_checksum(size_t from, int tasks_per_frame) {
+    Value record;
+    EXPECT_EQ(decode_value(checkpoints[from], record), Err::OK);
+    GameEngine resumed(engine().registry, 1, engine().shared_rules());
+    EXPECT_EQ(resumed.load_checkpoint(record), Err::OK);
+    EXPECT_EQ(encode_value(resumed.view()), views[from]) << "the loaded run shows what the original showed";
+    for (size_t next = from + 1; next < commands.size(); ++next) {
+      EXPECT_EQ(GameCommand::execute(resumed, commands[next], *table).error, Err::OK) << next;
+      while (resumed.is_busy()) resumed.pump(tasks_per_frame);
+    }
+    EXPECT_EQ(resumed.error_message, "");
+    Bytes bytes;
+    resumed.encode_checkpoint(bytes);
+    return sha256_hex(bytes);
   }
 
   fixtures::EngineFixture f;
@@ -281,6 +286,7 @@ TEST(BattleRuns, AVictoryThroughAPhaseChangeAndADeathActionRefusesTheBodyAndClai
   const Bytes offered = rig.bytes();
   EXPECT_EQ(rig.op("spin"), Err::UNAVAILABLE);
   EXPECT_EQ(rig.op("escape"), Err::UNAVAILABLE);
+  EXPECT_EQ(rig.op("battle", {"run.wolf"}), Err::UNAVAILABLE);
   EXPECT_EQ(rig.op("body_imprint", {"run.claw"}), Err::UNAVAILABLE);
   EXPECT_EQ(rig.bytes(), offered);
   ASSERT_EQ(rig.op("body", {false}), Err::OK);
@@ -292,6 +298,10 @@ TEST(BattleRuns, AVictoryThroughAPhaseChangeAndADeathActionRefusesTheBodyAndClai
   const InstanceRef salve = state.find_owned("player", "run.salve");
   ASSERT_NE(salve, nullptr);
   EXPECT_EQ(salve->quantity, 1);  // two used, one won
+  const Dict& summary = state.battle.reward_summary;
+  EXPECT_EQ(summary.at("pending"), Value(false));
+  EXPECT_EQ(summary.at("gold"), Value(40.0));
+  EXPECT_EQ(summary.at("received"), Value(Array{Dict{{"id", "run.salve"}, {"quantity", 1}}}));
   rig.expect_resumable();
 }
 
