@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/action_preview.h"
+#include "battle/battle_start.h"
 #include "battle/possession_controller.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
@@ -89,6 +90,13 @@ struct BattleRunRig {
     action("run.bite", 6);
     auto& jab = action("run.jab", 9);
     jab.sure = false;
+    enemy("run.rival", {"run.claw", "run.jab"}, {{"hp_max", 60}});
+    // The rival fights with copies of its own actions.
+    f.rules->seams.rival_adopt = [](GameEngine& engine, ActorState&) {
+      GameState& state = engine.state;
+      state.battle.rival_history = RunHistory();
+      for (Id id : {"run.claw", "run.jab"}) state.instances.push_back(state.make_numbered(id, "enemy"));
+    };
     auto& wolf = enemy("run.wolf", {"run.bite"}, {{"hp_max", 25}});
     wolf.level = 9;
     wolf.reward_gold = 10;
@@ -163,7 +171,7 @@ struct BattleRunRig {
     EXPECT_EQ(engine.error_message, "") << GameCommand::op_of(command);
     EXPECT_TRUE(checkpoint_round_trips(engine)) << GameCommand::op_of(command);
     last = engine.last_facts();
-    for (const FactRef& fact : last) kinds.push_back(fact->kind.str());
+    facts.insert(facts.end(), last.begin(), last.end());
     player_statuses.push_back(engine.state.player().effects.size());
     const Bytes after = bytes();
     checkpoints.push_back(after);
@@ -186,6 +194,9 @@ struct BattleRunRig {
   // counted in `use_after`, or the escape after `escape_after` spins.
   void fight(Id enemy, std::vector<int> use_after = {}, int escape_after = -1) {
     ASSERT_EQ(op("battle", {enemy.str()}), Err::OK);
+    play(std::move(use_after), escape_after);
+  }
+  void play(std::vector<int> use_after = {}, int escape_after = -1) {
     const BattleState& battle = engine().state.battle;
     for (int spins = 0; battle.is_active() && spins < 60;) {
       ASSERT_EQ(battle.phase, RunPhase::READY);
@@ -219,7 +230,13 @@ struct BattleRunRig {
     const InstanceRef salve = engine().state.find_owned("player", "run.salve");
     return salve ? salve->uid : std::string();
   }
-  size_t count(const std::string& kind) const { return std::count(kinds.begin(), kinds.end(), kind); }
+  // The facts of the kind over all commands, only the actor's when one is named.
+  size_t count(Id kind, const char* actor = nullptr) const {
+    return std::count_if(facts.begin(), facts.end(), [&](const FactRef& fact) {
+      const Value* id = fact->data.find("actor_id");
+      return fact->kind == kind && (actor == nullptr || (id != nullptr && *id == Value(actor)));
+    });
+  }
 
   // Each command's checkpoint loaded into a new engine shows the same view,
   // and with the rest of the commands replayed on it ends on the same
@@ -254,7 +271,7 @@ struct BattleRunRig {
   std::shared_ptr<CommandTable> table = CommandTable::standard();
   std::vector<Value> commands;
   std::vector<Bytes> checkpoints;
-  std::vector<std::string> kinds;
+  std::vector<FactRef> facts;
   std::vector<FactRef> last;  // of the last command
   std::string sword_uid;
   std::vector<Bytes> views;
@@ -268,14 +285,14 @@ TEST(BattleRuns, AVictoryThroughAPhaseChangeAndADeathActionRefusesTheBodyAndClai
   const GameState& state = engine.state;
   EXPECT_EQ(state.battle.outcome, BattleOutcome::VICTORY);
   EXPECT_EQ(state.actor("enemy").definition_id, Id("run.ogre.risen"));
-  EXPECT_EQ(rig.count("enemy_phase_changed"), 1u);
-  EXPECT_EQ(rig.count("item_used"), 2u);
+  EXPECT_EQ(rig.count(GameFact::ENEMY_PHASE_CHANGED), 1u);
+  EXPECT_EQ(rig.count(GameFact::ITEM_USED, "player"), 2u);
   // The chill came, ticked and expired while the battle went on.
   const auto& statuses = rig.player_statuses;
   const auto chilled = std::find(statuses.begin(), statuses.end(), 1u);
   ASSERT_NE(chilled, statuses.end());
   EXPECT_NE(std::find(chilled, statuses.end() - 1, 0u), statuses.end() - 1);
-  EXPECT_GE(rig.count("status_applied"), 3u);
+  EXPECT_GE(rig.count(GameFact::STATUS_APPLIED), 3u);
   // The risen ogre's announced claw came after its death: 60 + 2 salves - 1 - 6 - 1 - 6, then - 6.
   EXPECT_TRUE(rig.last_has(GameFact::DIED, GameFact::ACTION_USED, "enemy"));
   EXPECT_EQ(state.player().hp, 80);
@@ -374,7 +391,7 @@ TEST(BattleRuns, ThePlayersEscapeAndTheEnemysEndTheBattleWithoutRewards) {
     EXPECT_TRUE(state.actor("enemy").alive);
     EXPECT_FALSE(RewardController::has_pending(engine));
     EXPECT_EQ(state.gold(), 0);
-    EXPECT_EQ(rig.count("battle_ended"), 1u);
+    EXPECT_EQ(rig.count(GameFact::BATTLE_ENDED), 1u);
     // What the coward snatched stays behind when it flees.
     EXPECT_EQ(sword->owner_id, Id("player"));
     EXPECT_FALSE(sword->equipped);
@@ -400,10 +417,34 @@ TEST(BattleRuns, ABattleOfChanceResumesFromAnyCheckpointOnTheSameChecksum) {
       ASSERT_EQ(rig.op("body", {false}), Err::OK);
       ASSERT_EQ(rig.op("claim_battle"), Err::OK);
     }
-    criticals += rig.count("critical_resolved");
+    criticals += rig.count(GameFact::CRITICAL_RESOLVED);
     rig.expect_resumable();
   }
   EXPECT_GT(criticals, 0u);
+}
+
+TEST(BattleRuns, ADuelOpensOnConfirmAndTheRivalsWheelPlaysToTheEnd) {
+  for (int64_t seed : {1, 2, 3}) {
+    SCOPED_TRACE(seed);
+    BattleRunRig rig;
+    GameEngine& engine = rig.start(0, seed);
+    EncounterRules duel;
+    duel.rival_duel = true;
+    BattleStart::queue_start(engine, "run.rival", true, false, duel);
+    ASSERT_EQ(rig.f.command({}), Err::OK);
+    ASSERT_TRUE(engine.state.battle.rival_awaiting_start);
+    EXPECT_EQ(rig.op("spin"), Err::UNAVAILABLE);
+    ASSERT_EQ(rig.op("confirm"), Err::OK);
+    rig.play();
+    const GameState& state = engine.state;
+    EXPECT_NE(rig.count(GameFact::WHEEL_SELECTED, "enemy"), 0u);
+    EXPECT_EQ(state.battle.enemy_intent, Id());                         // a rival announces nothing
+    if (state.battle.outcome == BattleOutcome::VICTORY) {
+      ASSERT_EQ(rig.op("body", {false}), Err::OK);
+      ASSERT_EQ(rig.op("claim_battle"), Err::OK);
+    }
+    rig.expect_resumable();
+  }
 }
 
 }  // namespace
