@@ -13,6 +13,7 @@
 #include "battle/action_preview.h"
 #include "battle/battle_start.h"
 #include "battle/possession_controller.h"
+#include "engine/action_pool_copier.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
 #include "fixtures/fixture_sure_hit.h"
@@ -159,7 +160,8 @@ struct BattleRunRig {
 
   // One command through the table, pumped a frame of 128 tasks at a time; at
   // the frame boundary where the engine is idle again its checkpoint must
-  // round-trip. Afterwards every action of the wheel is previewed twice.
+  // round-trip. Afterwards every action of the wheel, and in battle every
+  // action of the living enemy, is previewed and scored twice.
   Err run(const Value& command) {
     GameEngine& engine = this->engine();
     const Err code = GameCommand::execute(engine, command, *table).error;
@@ -176,11 +178,17 @@ struct BattleRunRig {
     const Bytes after = bytes();
     checkpoints.push_back(after);
     views.push_back(encode_value(engine.view()));
-    for (Id action : engine.state.loadout) {
+    std::vector<std::pair<Id, Id>> previewed;  // actor, action
+    for (Id action : engine.state.loadout) previewed.emplace_back("player", action);
+    const ActorState* enemy = engine.state.find_actor("enemy");
+    if (engine.state.battle.is_active() && enemy != nullptr && enemy->alive)
+      for (Id action : enemy->actions) previewed.emplace_back("enemy", action);
+    for (const auto& [actor, action] : previewed) {
       for (int twice = 0; twice < 2; ++twice) {
-        ActionPreview::availability(engine, action);
-        ActionPreview::preview(engine, action);
-        ActionPreview::effects(engine, action);
+        ActionPreview::availability(engine, action, actor);
+        ActionPreview::preview(engine, action, actor);
+        ActionPreview::effects(engine, action, actor);
+        ActionPoolCopier::score(engine, actor, action);
       }
     }
     engine.view();
@@ -438,7 +446,7 @@ TEST(BattleRuns, ADuelOpensOnConfirmAndTheRivalsWheelPlaysToTheEnd) {
     rig.play();
     const GameState& state = engine.state;
     EXPECT_NE(rig.count(GameFact::WHEEL_SELECTED, "enemy"), 0u);
-    EXPECT_EQ(state.battle.enemy_intent, Id());                         // a rival announces nothing
+    EXPECT_EQ(state.battle.enemy_intent, Id());  // a rival announces nothing
     if (state.battle.outcome == BattleOutcome::VICTORY) {
       ASSERT_EQ(rig.op("body", {false}), Err::OK);
       ASSERT_EQ(rig.op("claim_battle"), Err::OK);
