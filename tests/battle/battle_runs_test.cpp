@@ -199,10 +199,10 @@ struct BattleRunRig {
   Err op(const char* name, Array args = {}) { return run(GameCommand::make(name, std::move(args))); }
 
   // Plays the battle to its end by spins, with a salve used after each spin
-  // counted in `use_after`, or the escape after `escape_after` spins.
-  void fight(Id enemy, std::vector<int> use_after = {}, int escape_after = -1) {
+  // counted in `use_after`, or the escape after `escape_after` spins of play.
+  void fight(Id enemy, std::vector<int> use_after = {}) {
     ASSERT_EQ(op("battle", {enemy.str()}), Err::OK);
-    play(std::move(use_after), escape_after);
+    play(std::move(use_after));
   }
   void play(std::vector<int> use_after = {}, int escape_after = -1) {
     const BattleState& battle = engine().state.battle;
@@ -378,21 +378,25 @@ TEST(BattleRuns, ADefeatGivesTheLivingEnemyNoDeathActionAndNoRewards) {
   rig.expect_resumable();
 }
 
+// The coward snatches the player's sword with its first act and flees with
+// its second, unless the player escapes first; either way the sword stays.
 TEST(BattleRuns, ThePlayersEscapeAndTheEnemysEndTheBattleWithoutRewards) {
   struct Case {
     const char* name;
-    Id enemy;
-    int escape_after;
+    int escape_after;  // spins after the first
     BattleOutcome outcome;
   };
-  for (const Case& c : {Case{"the player flees", "run.ogre", 1, BattleOutcome::ESCAPED},
-                        Case{"the coward flees", "run.coward", -1, BattleOutcome::ENEMY_ESCAPED}}) {
+  for (const Case& c : {Case{"the player flees", 0, BattleOutcome::ESCAPED},
+                        Case{"the coward flees", -1, BattleOutcome::ENEMY_ESCAPED}}) {
     SCOPED_TRACE(c.name);
     BattleRunRig rig;
     GameEngine& engine = rig.start(100);
-    const InstanceRef sword = rig.hold(fixtures::SWORD);  // for the coward to snatch
+    const InstanceRef sword = rig.hold(fixtures::SWORD);
     rig.sword_uid = sword->uid;
-    rig.fight(c.enemy, {}, c.escape_after);
+    ASSERT_EQ(rig.op("battle", {"run.coward"}), Err::OK);
+    ASSERT_EQ(rig.op("spin"), Err::OK);
+    EXPECT_EQ(sword->owner_id, Id("enemy"));
+    rig.play({}, c.escape_after);
     const GameState& state = engine.state;
     EXPECT_EQ(state.battle.outcome, c.outcome);
     EXPECT_TRUE(state.player().alive);
@@ -400,7 +404,6 @@ TEST(BattleRuns, ThePlayersEscapeAndTheEnemysEndTheBattleWithoutRewards) {
     EXPECT_FALSE(RewardController::has_pending(engine));
     EXPECT_EQ(state.gold(), 0);
     EXPECT_EQ(rig.count(GameFact::BATTLE_ENDED), 1u);
-    // What the coward snatched stays behind when it flees.
     EXPECT_EQ(sword->owner_id, Id("player"));
     EXPECT_FALSE(sword->equipped);
     EXPECT_TRUE(state.battle.item_loans.empty());
