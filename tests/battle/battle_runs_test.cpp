@@ -256,7 +256,9 @@ struct BattleRunRig {
       SCOPED_TRACE(testing::Message()
                    << "resumed after command " << i << " (" << GameCommand::op_of(commands[i]) << ")");
       EXPECT_EQ(resumed_checksum(i, 128), end);
-      if (i == 0) EXPECT_EQ(resumed_checksum(i, 1), end) << "a task a frame";
+      if (i == 0) {
+        EXPECT_EQ(resumed_checksum(i, 1), end) << "a task a frame";
+      }
     }
   }
   std::string resumed_checksum(size_t from, int tasks_per_frame) {
