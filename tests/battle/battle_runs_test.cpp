@@ -87,7 +87,8 @@ struct BattleRunRig {
     risen.encounter_id = "run.ogre";
     risen.level = 5;
     enemy("run.coward", {"run.snatch", "run.flee"}, {{"hp_max", 200}});
-    enemy("run.brute", {"run.crush"}, {{"hp_max", 200}});
+    // The brute bears a grudge of its own, which must not make it act on itself.
+    enemy("run.brute", {"run.crush"}, {{"hp_max", 200}}).passive_actions = {"run.grudge"};
     action("run.bite", 6);
     auto& jab = action("run.jab", 9);
     jab.sure = false;
@@ -373,7 +374,7 @@ TEST(BattleRuns, ADefeatGivesTheLivingEnemyNoDeathActionAndNoRewards) {
   EXPECT_FALSE(state.player().alive);
   // The grudge is for a dead enemy: the living brute does not crush itself.
   EXPECT_TRUE(state.actor("enemy").alive);
-  EXPECT_FALSE(rig.last_has(GameFact::DIED, GameFact::ACTION_USED, "enemy"));
+  EXPECT_EQ(rig.count(GameFact::ACTION_USED, "enemy"), 1u);
   EXPECT_FALSE(PossessionController::has_pending(engine));
   EXPECT_TRUE(state.battle.pending_rewards.empty());
   EXPECT_EQ(rig.op("claim_battle"), Err::UNAVAILABLE);
