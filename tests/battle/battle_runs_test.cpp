@@ -414,6 +414,28 @@ TEST(BattleRuns, ThePlayersEscapeAndTheEnemysEndTheBattleWithoutRewards) {
   }
 }
 
+// An encounter that will not let the player be moved out refuses the escape
+// before anything changes, and the view says so; the coward still flees.
+TEST(BattleRuns, AnEncounterHoldingThePlayerRefusesTheEscapeAndTheBattleGoesOn) {
+  BattleRunRig rig;
+  GameEngine& engine = rig.start(100);
+  rig.sword_uid = rig.hold(fixtures::SWORD)->uid;
+  EncounterRules held;
+  held.allow_forced_player_escape = false;
+  BattleStart::queue_start(engine, "run.coward", true, false, held);
+  ASSERT_EQ(rig.f.command({}), Err::OK);
+  ASSERT_EQ(engine.state.battle.phase, RunPhase::READY);
+  const Bytes before = rig.bytes();
+  EXPECT_EQ(engine.view()["escape"]["available"], Value(false));
+  EXPECT_EQ(rig.op("escape"), Err::UNAVAILABLE);
+  EXPECT_EQ(rig.bytes(), before);
+  ASSERT_EQ(rig.op("spin"), Err::OK);
+  EXPECT_EQ(rig.op("escape"), Err::UNAVAILABLE);
+  rig.play();
+  EXPECT_EQ(engine.state.battle.outcome, BattleOutcome::ENEMY_ESCAPED);
+  rig.expect_resumable();
+}
+
 // Where the wheel, evasion and critical hits draw from the generator, the
 // resumed runs still end on the uninterrupted run's checksum.
 TEST(BattleRuns, ABattleOfChanceResumesFromAnyCheckpointOnTheSameChecksum) {
