@@ -21,6 +21,7 @@
 #include "model/definitions/character_definition.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/enemy_definition.h"
+#include "model/records/attack_request.h"
 #include "model/records/resource_request.h"
 #include "model/records/value_modifier.h"
 #include "platform/digest.h"
@@ -48,6 +49,17 @@ struct BattleRunSalve : ConsumableDefinition {
   }
 };
 
+// run.bomb: 1000 damage to the enemy.
+struct BattleRunBomb : ConsumableDefinition {
+  BattleRunBomb() {
+    id = "run.bomb";
+    display_name = "炸弹";
+  }
+  EffectList used(const RuleContext&) const override {
+    return {RuleEffect::damage(AttackRequest(1000), "player", "enemy")};
+  }
+};
+
 // The player's chain ends after every spin. The strike hits for 15 and burns
 // the enemy (2 at the end of each of its acts, twice); the howl chills the
 // player (1 at each end of its chain, twice).
@@ -60,6 +72,7 @@ struct BattleRunRig {
     fixtures::add_item_fixtures(f.content);
     f.content.add(std::make_unique<BattleRunSalve>("run.salve", 2));
     f.content.add(std::make_unique<BattleRunSalve>("run.draught", 0));
+    f.content.add(std::make_unique<BattleRunBomb>());
     auto& burn = f.status("run.burn");
     burn.clock = GameClock::Unit::ENEMY_ACTION;
     burn.duration = 2;
@@ -433,6 +446,31 @@ TEST(BattleRuns, AnEncounterHoldingThePlayerRefusesTheEscapeAndTheBattleGoesOn) 
   EXPECT_EQ(rig.op("escape"), Err::UNAVAILABLE);
   rig.play();
   EXPECT_EQ(engine.state.battle.outcome, BattleOutcome::ENEMY_ESCAPED);
+  rig.expect_resumable();
+}
+
+// Items alone can win: the first bomb ends the ogre's first form between
+// spins, the second its risen form, which still claws as it dies.
+TEST(BattleRuns, BombsBetweenSpinsChangeTheEnemysFormAndEndTheBattle) {
+  BattleRunRig rig;
+  GameEngine& engine = rig.start();
+  const InstanceRef bombs = rig.hold("run.bomb");
+  bombs->quantity = 2;
+  const GameState& state = engine.state;
+  ASSERT_EQ(rig.op("battle", {"run.ogre"}), Err::OK);
+  ASSERT_EQ(rig.op("use", {bombs->uid}), Err::OK);
+  EXPECT_EQ(state.actor("enemy").definition_id, Id("run.ogre.risen"));
+  EXPECT_EQ(state.actor("enemy").hp, 20);
+  EXPECT_EQ(state.battle.phase, RunPhase::READY);
+  ASSERT_EQ(rig.op("spin"), Err::OK);
+  ASSERT_EQ(rig.op("use", {bombs->uid}), Err::OK);
+  EXPECT_EQ(state.battle.phase, RunPhase::ENDED);
+  EXPECT_EQ(state.battle.outcome, BattleOutcome::VICTORY);
+  EXPECT_TRUE(rig.last_has(GameFact::DIED, GameFact::ACTION_USED, "enemy"));
+  EXPECT_EQ(state.player().hp, 60 - 6 - 6);  // a claw in the round, one as it dies
+  ASSERT_EQ(rig.op("body", {false}), Err::OK);
+  ASSERT_EQ(rig.op("claim_battle"), Err::OK);
+  EXPECT_EQ(state.gold(), 40);
   rig.expect_resumable();
 }
 
