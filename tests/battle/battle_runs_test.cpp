@@ -60,6 +60,17 @@ struct BattleRunBomb : ConsumableDefinition {
   }
 };
 
+// run.curse: both actors die.
+struct BattleRunCurse : ConsumableDefinition {
+  BattleRunCurse() {
+    id = "run.curse";
+    display_name = "诅咒";
+  }
+  EffectList used(const RuleContext&) const override {
+    return {RuleEffect::execute_life("enemy"), RuleEffect::execute_life("player")};
+  }
+};
+
 // The player's chain ends after every spin. The strike hits for 15 and burns
 // the enemy (2 at the end of each of its acts, twice); the howl chills the
 // player (1 at each end of its chain, twice).
@@ -73,6 +84,7 @@ struct BattleRunRig {
     f.content.add(std::make_unique<BattleRunSalve>("run.salve", 2));
     f.content.add(std::make_unique<BattleRunSalve>("run.draught", 0));
     f.content.add(std::make_unique<BattleRunBomb>());
+    f.content.add(std::make_unique<BattleRunCurse>());
     auto& burn = f.status("run.burn");
     burn.clock = GameClock::Unit::ENEMY_ACTION;
     burn.duration = 2;
@@ -378,20 +390,32 @@ TEST(BattleRuns, AVictoryTakesTheBodyAndTheNextOneImprintsTheOldBodysAction) {
   rig.expect_resumable();
 }
 
-TEST(BattleRuns, ADefeatGivesTheLivingEnemyNoDeathActionAndNoRewards) {
-  BattleRunRig rig;
-  GameEngine& engine = rig.start();
-  rig.fight("run.brute");
-  const GameState& state = engine.state;
-  EXPECT_EQ(state.battle.outcome, BattleOutcome::DEFEAT);
-  EXPECT_FALSE(state.player().alive);
-  // The grudge is for a dead enemy: the living brute does not crush itself.
-  EXPECT_TRUE(state.actor("enemy").alive);
-  EXPECT_EQ(rig.count(GameFact::ACTION_USED, "enemy"), 1u);
-  EXPECT_FALSE(PossessionController::has_pending(engine));
-  EXPECT_TRUE(state.battle.pending_rewards.empty());
-  EXPECT_EQ(rig.op("claim_battle"), Err::UNAVAILABLE);
-  rig.expect_resumable();
+// Crushed by the brute, or fallen with it to a curse: a defeat either way,
+// with no death action (the grudges are for a dead enemy and a living player),
+// no body and no rewards.
+TEST(BattleRuns, ADefeatGivesNoDeathActionNoBodyAndNoRewards) {
+  for (bool cursed : {false, true}) {
+    SCOPED_TRACE(cursed ? "both fall" : "crushed");
+    BattleRunRig rig;
+    GameEngine& engine = rig.start();
+    const InstanceRef curse = rig.hold("run.curse");
+    if (cursed) {
+      ASSERT_EQ(rig.op("battle", {"run.brute"}), Err::OK);
+      ASSERT_EQ(rig.op("use", {curse->uid}), Err::OK);
+    } else {
+      rig.fight("run.brute");
+    }
+    const GameState& state = engine.state;
+    EXPECT_EQ(state.battle.phase, RunPhase::ENDED);
+    EXPECT_EQ(state.battle.outcome, BattleOutcome::DEFEAT);
+    EXPECT_FALSE(state.player().alive);
+    EXPECT_EQ(state.actor("enemy").alive, !cursed);
+    EXPECT_EQ(rig.count(GameFact::ACTION_USED, "enemy"), cursed ? 0u : 1u);
+    EXPECT_FALSE(PossessionController::has_pending(engine));
+    EXPECT_TRUE(state.battle.pending_rewards.empty());
+    EXPECT_EQ(rig.op("claim_battle"), Err::UNAVAILABLE);
+    rig.expect_resumable();
+  }
 }
 
 // The coward snatches the player's sword with its first act and flees with
