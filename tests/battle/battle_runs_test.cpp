@@ -390,6 +390,28 @@ TEST(BattleRuns, AVictoryTakesTheBodyAndTheNextOneImprintsTheOldBodysAction) {
   rig.expect_resumable();
 }
 
+// An encounter that possesses on victory takes the body as the battle ends.
+TEST(BattleRuns, AnEncounterThatPossessesOnVictoryTakesTheBodyWithoutAsking) {
+  BattleRunRig rig;
+  GameEngine& engine = rig.start();
+  const InstanceRef bombs = rig.hold("run.bomb");
+  bombs->quantity = 2;
+  EncounterRules possessing;
+  possessing.possess_on_victory = true;
+  BattleStart::queue_start(engine, "run.ogre", true, false, possessing);
+  ASSERT_EQ(rig.f.command({}), Err::OK);
+  ASSERT_EQ(rig.op("use", {bombs->uid}), Err::OK);
+  ASSERT_EQ(rig.op("use", {bombs->uid}), Err::OK);
+  const GameState& state = engine.state;
+  EXPECT_EQ(state.battle.outcome, BattleOutcome::VICTORY);
+  EXPECT_EQ(state.player().body_id, Id("run.ogre.risen"));
+  EXPECT_FALSE(PossessionController::has_pending(engine));
+  EXPECT_EQ(rig.op("body", {false}), Err::UNAVAILABLE);
+  ASSERT_EQ(rig.op("claim_battle"), Err::OK);
+  EXPECT_EQ(state.gold(), 40);
+  rig.expect_resumable();
+}
+
 // Crushed by the brute, or fallen with it to a curse: a defeat either way,
 // with no death action (the grudges are for a dead enemy and a living player),
 // no body and no rewards.
