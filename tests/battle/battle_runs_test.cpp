@@ -181,6 +181,12 @@ struct BattleRunRig {
     engine().rebuild();
     return held;
   }
+  // A battle under the encounter's rules, begun as an event would begin it:
+  // set up before the commands of the run.
+  bool encounter(Id enemy, const EncounterRules& rules) {
+    BattleStart::queue_start(engine(), enemy, true, false, rules);
+    return f.command({}) == Err::OK && engine().state.battle.is_active();
+  }
   GameEngine& engine() { return f.engine(); }
   Bytes bytes() { return encode_value(engine().capture_checkpoint()); }
 
@@ -398,8 +404,7 @@ TEST(BattleRuns, AnEncounterThatPossessesOnVictoryTakesTheBodyWithoutAsking) {
   bombs->quantity = 2;
   EncounterRules possessing;
   possessing.possess_on_victory = true;
-  BattleStart::queue_start(engine, "run.ogre", true, false, possessing);
-  ASSERT_EQ(rig.f.command({}), Err::OK);
+  ASSERT_TRUE(rig.encounter("run.ogre", possessing));
   ASSERT_EQ(rig.op("use", {bombs->uid}), Err::OK);
   ASSERT_EQ(rig.op("use", {bombs->uid}), Err::OK);
   const GameState& state = engine.state;
@@ -481,8 +486,7 @@ TEST(BattleRuns, AnEncounterHoldingThePlayerRefusesTheEscapeAndTheBattleGoesOn) 
   rig.sword_uid = rig.hold(fixtures::SWORD)->uid;
   EncounterRules held;
   held.allow_forced_player_escape = false;
-  BattleStart::queue_start(engine, "run.coward", true, false, held);
-  ASSERT_EQ(rig.f.command({}), Err::OK);
+  ASSERT_TRUE(rig.encounter("run.coward", held));
   ASSERT_EQ(engine.state.battle.phase, RunPhase::READY);
   const Bytes before = rig.bytes();
   EXPECT_EQ(engine.view()["escape"]["available"], Value(false));
@@ -550,8 +554,7 @@ TEST(BattleRuns, ADuelOpensOnConfirmAndTheRivalsWheelPlaysToTheEnd) {
     GameEngine& engine = rig.start(0, seed);
     EncounterRules duel;
     duel.rival_duel = true;
-    BattleStart::queue_start(engine, "run.rival", true, false, duel);
-    ASSERT_EQ(rig.f.command({}), Err::OK);
+    ASSERT_TRUE(rig.encounter("run.rival", duel));
     ASSERT_TRUE(engine.state.battle.rival_awaiting_start);
     EXPECT_EQ(rig.op("spin"), Err::UNAVAILABLE);
     ASSERT_EQ(rig.op("confirm"), Err::OK);
