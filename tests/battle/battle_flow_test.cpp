@@ -8,10 +8,9 @@
 
 #include "battle/battle_start.h"
 #include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_sure_hit.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
-#include "model/records/attack_request.h"
-#include "model/records/resource_request.h"
 #include "platform/value_codec.h"
 #include "support/checkpoint_check.h"
 #include "support/fact_log.h"
@@ -19,31 +18,7 @@
 namespace wf {
 namespace {
 
-// An action of the flow tests: a sure hit of `damage`, then its extra effects.
-struct BattleFlowAction : ActionDefinition {
-  double damage = 0;
-  std::function<EffectList()> extra;
-  ActionSteps steps(const ActionContext&) const override {
-    ActionSteps steps;
-    if (damage > 0)
-      steps.push_back(ActionStep::attack([amount = damage](const ActionContext&) {
-        AttackRequest request(amount, AttackRequest::DamageType::PHYSICAL);
-        request.can_evade = false;
-        request.can_crit = false;
-        return request;
-      }));
-    if (extra) steps.push_back(ActionStep::effects([make = extra](const ActionContext&) { return make(); }));
-    if (steps.empty())
-      steps.push_back(ActionStep::effects([](const ActionContext&) { return EffectList{}; }));
-    return steps;
-  }
-};
-
-EffectRef flow_hp_loss(Id target, double amount) {
-  ResourceRequest request(amount, Id("hp"), target);
-  request.operation = ResourceRequest::Operation::LOSE;
-  return RuleEffect::resource_change(request);
-}
+using BattleFlowAction = fixtures::SureHitAction;
 
 // A player with a wheel of one strike against an ogre that claws and howls and
 // rises again once; statuses: the strike burns the enemy for 2 an act, the
@@ -53,11 +28,11 @@ struct BattleFlowRig {
     auto& burn = f.status("flow.burn");
     burn.clock = GameClock::Unit::ENEMY_ACTION;
     burn.duration = 2;
-    burn.on_ticked = [](const RuleContext&) { return EffectList{flow_hp_loss("enemy", 2)}; };
+    burn.on_ticked = [](const RuleContext&) { return EffectList{fixtures::hp_loss_effect("enemy", 2)}; };
     auto& chill = f.status("flow.chill");
     chill.clock = GameClock::Unit::CHAIN;
     chill.duration = 2;
-    chill.on_ticked = [](const RuleContext&) { return EffectList{flow_hp_loss("player", 1)}; };
+    chill.on_ticked = [](const RuleContext&) { return EffectList{fixtures::hp_loss_effect("player", 1)}; };
 
     auto& strike = action("flow.strike", 15);
     strike.extra = [] { return EffectList{RuleEffect::status("flow.burn", "enemy", "strike")}; };
