@@ -9,16 +9,41 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_engine.h"
 #include "platform/id.h"
 #include "platform/value.h"
 
 namespace wf {
 
 class ActionExecution;
-class GameEngine;
 
 class ActionPreview {
  public:
+  // Questions asked together while the run stands still, such as every action
+  // of a loadout for one frame of the battle screen: one context snapshot of
+  // the run serves them all, and an action asked for both its availability
+  // and its preview is framed and priced once. The run must not change while
+  // a batch lives.
+  class Batch {
+   public:
+    explicit Batch(GameEngine& engine);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    Dict availability(Id action, Id actor_id = Id("player"));
+    std::shared_ptr<ActionExecution> preview(Id action, Id actor_id = Id("player"));
+    std::vector<std::string> effects(Id action, Id actor_id = Id("player"));
+
+   private:
+    struct Priced;
+    Priced& priced(Id action, Id actor_id, Id target_id);
+
+    GameEngine& engine_;
+    GameEngine::SnapshotHold hold_;
+    std::vector<std::unique_ptr<Priced>> priced_;
+  };
+
   // {"available", "reason" ("", "cooldown", "prevented", "insufficient_resources"),
   // "unpaid_resources"}. It needs the actor's opponent.
   static Dict availability(GameEngine& engine, Id action, Id actor_id = Id("player"));
