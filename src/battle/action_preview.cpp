@@ -126,7 +126,7 @@ std::shared_ptr<ActionExecution> ActionPreview::Batch::preview(Id action, Id act
   context.paid = entry.plan.amounts;
   context.current_hp -= amount_of(entry.plan.amounts, "hp");
   context.current_mp -= amount_of(entry.plan.amounts, "mp");
-  if (in_battle) ActionProjection::resources(engine_, action, frame);
+  if (in_battle) ActionProjection::resources(engine_, action, frame, &workspace_);
   return frame;
 }
 

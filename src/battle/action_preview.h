@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/action_projection.h"
 #include "engine/game_engine.h"
 #include "platform/id.h"
 #include "platform/value.h"
@@ -22,8 +23,8 @@ class ActionPreview {
   // Questions asked together while the run stands still, such as every action
   // of a loadout for one frame of the battle screen: one context snapshot of
   // the run serves them all, and an action asked for both its availability
-  // and its preview is framed and priced once. The run must not change while
-  // a batch lives.
+  // and its preview is framed and priced once; the projections share one
+  // copied engine. The run must not change while a batch lives.
   class Batch {
    public:
     explicit Batch(GameEngine& engine);
@@ -42,6 +43,7 @@ class ActionPreview {
     GameEngine& engine_;
     GameEngine::SnapshotHold hold_;
     std::vector<std::unique_ptr<Priced>> priced_;
+    ActionProjection::Workspace workspace_;  // the copied engine of every projection
   };
 
   // {"available", "reason" ("", "cooldown", "prevented", "insufficient_resources"),
