@@ -72,8 +72,10 @@ void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionR
   // fingerprints of builds on objects now gone) is replaced or never read.
   Workspace own;
   Workspace& held = workspace ? *workspace : own;
-  if (!held || held->is_failed())
+  if (!held || held->is_failed()) {
     held = std::make_unique<GameEngine>(engine.registry, 1, engine.shared_rules());
+    held->projection_copy = true;
+  }
   GameEngine& copy = *held;
   copy.state = StateCopier::copy(engine.state);
   copy.rng = engine.rng;
