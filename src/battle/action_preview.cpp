@@ -32,14 +32,16 @@ Id opponent_of(const GameEngine& engine, Id actor_id) {
   return engine.state.find_actor(opponent) ? opponent : Id();
 }
 
-ExecutionRef make_frame(GameEngine& engine, const ActionDefinition& definition, Id actor_id, Id target_id) {
+ExecutionRef make_frame(GameEngine& engine, const ActionDefinition& definition, Id actor_id, Id target_id,
+                        const ActionContext* same_run = nullptr) {
   auto frame = std::make_shared<ActionExecution>();
   frame->preview = true;
   frame->action_id = definition.id;
   frame->actor_id = actor_id;
   frame->target_id = target_id;
   frame->opponent_id = target_id;
-  frame->input = std::make_shared<ActionContext>(ActionExecutor::capture(engine, *frame, definition));
+  frame->input =
+      std::make_shared<ActionContext>(ActionExecutor::capture(engine, *frame, definition, same_run));
   frame->input->results->preview = true;
   return frame;
 }
@@ -71,6 +73,23 @@ ActionPreview::Batch::Batch(GameEngine& engine) : engine_(engine), hold_(engine)
 
 ActionPreview::Batch::~Batch() = default;
 
+const ActionContext* ActionPreview::Batch::shared_parts(Id actor_id) {
+  for (const auto& parts : shared_parts_)
+    if (parts->actor_id == actor_id) return parts.get();
+  return nullptr;
+}
+
+void ActionPreview::Batch::keep_shared_parts(const ActionContext& captured) {
+  if (shared_parts(captured.actor_id)) return;
+  ActionContext& parts = *shared_parts_.emplace_back(std::make_unique<ActionContext>());
+  parts.actor_id = captured.actor_id;
+  parts.loadout = captured.loadout;
+  parts.equipped_counts = captured.equipped_counts;
+  parts.equipment = captured.equipment;
+  parts.loadout_build = captured.loadout_build;
+  parts.free_capacity = captured.free_capacity;
+}
+
 ActionPreview::Batch::Priced& ActionPreview::Batch::priced(Id action, Id actor_id, Id target_id) {
   for (const auto& held : priced_)
     if (held->action == action && held->actor_id == actor_id && held->target_id == target_id) return *held;
@@ -79,7 +98,8 @@ ActionPreview::Batch::Priced& ActionPreview::Batch::priced(Id action, Id actor_i
   made->action = action;
   made->actor_id = actor_id;
   made->target_id = target_id;
-  made->frame = make_frame(engine_, definition, actor_id, target_id);
+  made->frame = make_frame(engine_, definition, actor_id, target_id, shared_parts(actor_id));
+  keep_shared_parts(*made->frame->input);
   // The frame is marked; a refusal does not stop a preview.
   made->permitted = ActionExecutor::check_permissions(engine_, *made->frame);
   StatusRules::reserve(engine_, *made->frame);
@@ -117,7 +137,7 @@ std::shared_ptr<ActionExecution> ActionPreview::Batch::preview(Id action, Id act
   // Each preview gets a frame of its own: a second one of the action is made afresh.
   ExecutionRef frame = std::move(entry.frame);
   if (!frame) {
-    frame = make_frame(engine_, definition, actor_id, entry.target_id);
+    frame = make_frame(engine_, definition, actor_id, entry.target_id, shared_parts(actor_id));
     ActionExecutor::check_permissions(engine_, *frame);
     StatusRules::reserve(engine_, *frame);
   }

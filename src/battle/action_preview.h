@@ -17,6 +17,7 @@
 namespace wf {
 
 class ActionExecution;
+class ActionContext;
 
 class ActionPreview {
  public:
@@ -39,10 +40,14 @@ class ActionPreview {
    private:
     struct Priced;
     Priced& priced(Id action, Id actor_id, Id target_id);
+    // The parts of an actor's capture that every action shares; null until one is made.
+    const ActionContext* shared_parts(Id actor_id);
+    void keep_shared_parts(const ActionContext& captured);
 
     GameEngine& engine_;
     GameEngine::SnapshotHold hold_;
     std::vector<std::unique_ptr<Priced>> priced_;
+    std::vector<std::unique_ptr<ActionContext>> shared_parts_;
     ActionProjection::Workspace workspace_;  // the copied engine of every projection
   };
 

@@ -200,6 +200,10 @@ TEST_F(ActionPreviews, PreviewingTwiceLeavesTheRunByteForByte) {
 void expect_same_preview_frame(const ActionExecution& got, const ActionExecution& alone) {
   EXPECT_EQ(Value(got.paid), Value(alone.paid));
   EXPECT_EQ(got.input->current_mp, alone.input->current_mp);
+  EXPECT_EQ(got.input->free_capacity, alone.input->free_capacity);
+  EXPECT_EQ(got.input->loadout.size(), 3u);
+  EXPECT_EQ(Value(Array(got.input->loadout.begin(), got.input->loadout.end())),
+            Value(Array(alone.input->loadout.begin(), alone.input->loadout.end())));
   EXPECT_EQ(got.input->actor_stats.to_record(), alone.input->actor_stats.to_record());
   const auto& projected = got.input->results->projected_resources;
   ASSERT_EQ(projected.size(), alone.input->results->projected_resources.size());
@@ -217,6 +221,8 @@ void expect_same_preview_frame(const ActionExecution& got, const ActionExecution
 TEST_F(ActionPreviews, ABatchAnswersAsSingleQuestionsAndLeavesTheRun) {
   GameEngine& engine = start();
   engine.state.battle.cooldowns.set("A.cool", 2);
+  engine.state.loadout = {"A.plain", "A.refill", "A.rally"};
+  engine.rebuild();
   const Bytes before = checkpoint();
   const Rng generator = engine.rng;
   {
