@@ -35,7 +35,7 @@ GameState StateCopier::copy(const GameState& source) {
   copy.completed_steps = source.completed_steps;
   copy.item_order = source.item_order;
   copy.item_ready_at = source.item_ready_at;
-  // Records kept as records are copies already; classes go through their records.
+  // Records kept as records are copies already.
   copy.history = source.history;
   copy.luck_values = source.luck_values;
   copy.luck_outcome = source.luck_outcome;
