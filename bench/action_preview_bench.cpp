@@ -2,8 +2,8 @@
 // against the current enemy (availability, the priced frame and, for actions
 // with resource or status steps, the projection on a copy of the run), on
 // small fixture content with 10 talents answering the permission and cost
-// phases. "Mixed" projects 4 of the 8 actions, "AllProjected" every one; the
-// figure to hold to 400 us is Mixed.
+// phases, each loadout asked through one preview batch. "Mixed" projects 4 of
+// the 8 actions, "AllProjected" every one; the figure to hold to 400 us is Mixed.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -93,7 +93,10 @@ void add_fighter(GameEngine& engine, Id id) {
 }
 
 // shapes: the shape of each of the 8 actions (0 strike, 1 mend, 2 rally).
-void preview_loadout(benchmark::State& state, const std::array<int, 8>& shapes, bool availability = false) {
+// batched: the loadout asked through one batch, as a frame of the battle
+// screen does; else each question on its own.
+void preview_loadout(benchmark::State& state, const std::array<int, 8>& shapes, bool availability = false,
+                     bool batched = true) {
   GameEngine engine(preview_content());
   add_fighter(engine, Id("player"));
   add_fighter(engine, Id("enemy"));
@@ -111,11 +114,20 @@ void preview_loadout(benchmark::State& state, const std::array<int, 8>& shapes, 
   engine.rebuild();
 
   double paid = 0;
-  for (auto _ : state)
-    for (Id id : loadout) {
-      if (availability) benchmark::DoNotOptimize(ActionPreview::availability(engine, id));
-      paid += ActionPreview::preview(engine, id)->paid["mp"].as_real();
+  for (auto _ : state) {
+    if (!batched) {
+      for (Id id : loadout) {
+        if (availability) benchmark::DoNotOptimize(ActionPreview::availability(engine, id));
+        paid += ActionPreview::preview(engine, id)->paid["mp"].as_real();
+      }
+      continue;
     }
+    ActionPreview::Batch batch(engine);
+    for (Id id : loadout) {
+      if (availability) benchmark::DoNotOptimize(batch.availability(id));
+      paid += batch.preview(id)->paid["mp"].as_real();
+    }
+  }
   benchmark::DoNotOptimize(paid);
   state.SetItemsProcessed(state.iterations() * 8);
 }
@@ -135,6 +147,12 @@ void BM_PreviewAndAvailabilityMixed(benchmark::State& state) {
   preview_loadout(state, {0, 1, 0, 2, 0, 1, 0, 2}, true);
 }
 BENCHMARK(BM_PreviewAndAvailabilityMixed)->Unit(benchmark::kMicrosecond);
+
+// The mixed loadout asked one question at a time, each with its own snapshot.
+void BM_PreviewLoadoutMixedUnbatched(benchmark::State& state) {
+  preview_loadout(state, {0, 1, 0, 2, 0, 1, 0, 2}, false, false);
+}
+BENCHMARK(BM_PreviewLoadoutMixedUnbatched)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

@@ -207,9 +207,16 @@ bool ActionExecutor::source_valid(const GameEngine& engine, const ActionExecutio
 }
 
 ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution& execution,
-                                      const ActionDefinition& definition) {
+                                      const ActionDefinition& definition, const ActionContext* same_run) {
   ActionContext context;
   context.actor_id = execution.actor_id;
+  if (same_run && same_run->actor_id != execution.actor_id) same_run = nullptr;
+  if (same_run) {  // the build's records, which renew keeps while the build is the same
+    context.loadout = same_run->loadout;
+    context.equipped_counts = same_run->equipped_counts;
+    context.equipment = same_run->equipment;
+    context.loadout_build = same_run->loadout_build;
+  }
   if (InstanceRef source = engine.state.find_owned(execution.actor_id, definition.id)) {
     context.source_uid = source->uid;
     context.source_progress = source->progress;
@@ -241,7 +248,9 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
   context.completed_steps = engine.state.completed_steps;
   context.action_weight = execution.actor_id == PLAYER ? ActionMetrics::weight(engine, definition)
                                                        : ActionMetrics::clamp_weight(definition.weight);
-  if (execution.actor_id == PLAYER) {
+  if (same_run) {
+    context.free_capacity = same_run->free_capacity;
+  } else if (execution.actor_id == PLAYER) {
     double used = 0;
     for (Id id : engine.state.loadout)
       if (const auto* slotted = engine.registry.find_as<ActionDefinition>(id))

@@ -9,16 +9,48 @@
 #include <string>
 #include <vector>
 
+#include "battle/action_projection.h"
+#include "engine/game_engine.h"
 #include "platform/id.h"
 #include "platform/value.h"
 
 namespace wf {
 
 class ActionExecution;
-class GameEngine;
+class ActionContext;
 
 class ActionPreview {
  public:
+  // Questions asked together while the run stands still, such as every action
+  // of a loadout for one frame of the battle screen: one context snapshot of
+  // the run serves them all, and an action asked for both its availability
+  // and its preview is framed and priced once; the projections share one
+  // copied engine. The run must not change while a batch lives.
+  class Batch {
+   public:
+    explicit Batch(GameEngine& engine);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    Dict availability(Id action, Id actor_id = Id("player"));
+    std::shared_ptr<ActionExecution> preview(Id action, Id actor_id = Id("player"));
+    std::vector<std::string> effects(Id action, Id actor_id = Id("player"));
+
+   private:
+    struct Priced;
+    Priced& priced(Id action, Id actor_id, Id target_id);
+    // The parts of an actor's capture that every action shares; null until one is made.
+    const ActionContext* shared_parts(Id actor_id);
+    void keep_shared_parts(const ActionContext& captured);
+
+    GameEngine& engine_;
+    GameEngine::SnapshotHold hold_;
+    std::vector<std::unique_ptr<Priced>> priced_;
+    std::vector<std::unique_ptr<ActionContext>> shared_parts_;
+    ActionProjection::Workspace workspace_;  // the copied engine of every projection
+  };
+
   // {"available", "reason" ("", "cooldown", "prevented", "insufficient_resources"),
   // "unpaid_resources"}. It needs the actor's opponent.
   static Dict availability(GameEngine& engine, Id action, Id actor_id = Id("player"));

@@ -60,14 +60,23 @@ void project_effects(GameEngine& copy, const ExecutionRef& execution, ActionCont
 
 }  // namespace
 
-void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionRef& execution) {
+void ActionProjection::resources(GameEngine& engine, Id action, const ExecutionRef& execution,
+                                 Workspace* workspace) {
   const auto* definition = engine.registry.find_as<ActionDefinition>(action);
   WF_CHECK(definition != nullptr, "Unknown action: %s", action.str());
   const std::shared_ptr<ActionContext> preview = execution->input;
   if (!projects(definition->steps(*preview))) return;
 
-  // The copy starts where the run is, the priced costs already taken.
-  GameEngine copy(engine.registry, 1, engine.shared_rules());
+  // The copy starts where the run is, the priced costs already taken. What a
+  // reused engine holds besides the state (queued tasks it never runs, the
+  // fingerprints of builds on objects now gone) is replaced or never read.
+  Workspace own;
+  Workspace& held = workspace ? *workspace : own;
+  if (!held || held->is_failed()) {
+    held = std::make_unique<GameEngine>(engine.registry, 1, engine.shared_rules());
+    held->projection_copy = true;
+  }
+  GameEngine& copy = *held;
   copy.state = StateCopier::copy(engine.state);
   copy.rng = engine.rng;
   copy.combat_rules = engine.combat_rules;

@@ -14,8 +14,16 @@ class GameEngine;
 
 class ActionProjection {
  public:
-  // Fills the results of the preview frame (its context's shared results).
-  static void resources(GameEngine& engine, Id action, const std::shared_ptr<ActionExecution>& execution);
+  // The copied engine that the projections of one preview batch share. Each
+  // projection puts a fresh copy of the run's state, generator and combat
+  // rules into it and rebuilds, so only the making of the engine is saved; an
+  // engine that failed is dropped.
+  using Workspace = std::unique_ptr<GameEngine>;
+
+  // Fills the results of the preview frame (its context's shared results), on
+  // the workspace's engine when one is given.
+  static void resources(GameEngine& engine, Id action, const std::shared_ptr<ActionExecution>& execution,
+                        Workspace* workspace = nullptr);
 };
 
 }  // namespace wf

@@ -564,7 +564,7 @@ void GameEngine::rebuild(Id source_id) {
   }
   grant_sync.forget_pass();
   rule_index.rebuild(state, registry);
-  refresh_loadout_check();
+  if (!projection_copy) refresh_loadout_check();
 }
 
 void GameEngine::refresh_loadout_check() {

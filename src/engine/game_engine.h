@@ -63,6 +63,8 @@ class GameEngine {
   ActionGrantSync grant_sync;
   std::shared_ptr<RivalSimulator> rival_simulator;
   bool live = false;  // the run is being played (not replayed)
+  // A projection copy, which nobody views: its rebuilds skip the loadout check.
+  bool projection_copy = false;
   // The message of the engine's failure, or of a refused load until the next command.
   std::string error_message;
 

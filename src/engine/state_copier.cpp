@@ -1,8 +1,25 @@
 #include "engine/state_copier.h"
 
-#include "platform/check.h"
-
 namespace wf {
+
+namespace {
+
+void reset_transient(BattleState& battle) {
+  const BattleState fresh;
+  battle.fled_stage_boss = fresh.fled_stage_boss;
+  battle.escape_reward_factor = fresh.escape_reward_factor;
+  battle.enemy_acting = fresh.enemy_acting;
+  battle.player_spinning = fresh.player_spinning;
+  battle.first_enemy_direct = fresh.first_enemy_direct;
+  battle.first_player_direct = fresh.first_player_direct;
+  battle.end_chain_requested = fresh.end_chain_requested;
+  battle.spin_idle = fresh.spin_idle;
+  battle.rival_previous_spin_idle = fresh.rival_previous_spin_idle;
+  battle.rival_chain_spins = fresh.rival_chain_spins;
+  battle.rival_overflow_mp = fresh.rival_overflow_mp;
+}
+
+}  // namespace
 
 GameState StateCopier::copy(const GameState& source) {
   GameState copy;
@@ -18,14 +35,16 @@ GameState StateCopier::copy(const GameState& source) {
   copy.completed_steps = source.completed_steps;
   copy.item_order = source.item_order;
   copy.item_ready_at = source.item_ready_at;
-  // Records kept as records are copies already; classes go through their records.
+  // Records kept as records are copies already.
   copy.history = source.history;
   copy.luck_values = source.luck_values;
   copy.luck_outcome = source.luck_outcome;
   copy.loadout = source.loadout;
-  WF_CHECK(GameClock::from_record(source.clock.to_record(), copy.clock) == Err::OK, "Clock does not copy");
-  WF_CHECK(BattleState::from_record(source.battle.to_record(), copy.battle) == Err::OK,
-           "Battle does not copy");
+  // The clock and the battle hold only values, so plain copies are deep; the
+  // battle's transient fields start over, as in a run read from its record.
+  copy.clock = source.clock;
+  copy.battle = source.battle;
+  reset_transient(copy.battle);
   copy.draw.chances = source.draw.chances;  // the rest of the draw keeps its defaults
   copy.journey = source.journey;
   copy.level = source.level;

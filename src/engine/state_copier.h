@@ -5,8 +5,8 @@
 // bookkeeping and the draw (but its chances) at their initial values. The copy
 // shares nothing with the source but the stat sheets' calculation rules.
 //
-// Cost: one clone per actor and status, one copy per instance, and a record
-// round trip for the history, clock, battle and journey; no stat is computed.
+// Cost: one clone per actor and status and one copy per instance; no stat is
+// computed.
 #pragma once
 
 #include "engine/game_state.h"

@@ -197,6 +197,55 @@ TEST_F(ActionPreviews, PreviewingTwiceLeavesTheRunByteForByte) {
   EXPECT_TRUE(engine.facts().empty());
 }
 
+void expect_same_preview_frame(const ActionExecution& got, const ActionExecution& alone) {
+  EXPECT_EQ(Value(got.paid), Value(alone.paid));
+  EXPECT_EQ(got.input->current_mp, alone.input->current_mp);
+  EXPECT_EQ(got.input->free_capacity, alone.input->free_capacity);
+  EXPECT_EQ(got.input->loadout.size(), 3u);
+  EXPECT_EQ(Value(Array(got.input->loadout.begin(), got.input->loadout.end())),
+            Value(Array(alone.input->loadout.begin(), alone.input->loadout.end())));
+  EXPECT_EQ(got.input->actor_stats.to_record(), alone.input->actor_stats.to_record());
+  const auto& projected = got.input->results->projected_resources;
+  ASSERT_EQ(projected.size(), alone.input->results->projected_resources.size());
+  for (const auto& [key, result] : projected)
+    EXPECT_EQ(Value(result.to_record()),
+              Value(alone.input->results->projected_resources.at(key).to_record()));
+  const auto& frames = got.input->results->frames;
+  ASSERT_EQ(frames.size(), alone.input->results->frames.size());
+  for (const auto& [key, frame] : frames)
+    EXPECT_EQ(frame->actor_stats.to_record(), alone.input->results->frames.at(key)->actor_stats.to_record());
+}
+
+// A batch answers as the single questions do, whichever is asked first and
+// however often, and leaves the run as it was.
+TEST_F(ActionPreviews, ABatchAnswersAsSingleQuestionsAndLeavesTheRun) {
+  GameEngine& engine = start();
+  engine.state.battle.cooldowns.set("A.cool", 2);
+  engine.state.loadout = {"A.plain", "A.refill", "A.rally"};
+  engine.rebuild();
+  const Bytes before = checkpoint();
+  const Rng generator = engine.rng;
+  {
+    ActionPreview::Batch batch(engine);
+    for (size_t i = 0; i < owned.size(); ++i) {
+      const Id id = owned[i];
+      SCOPED_TRACE(id.str());
+      const Value available = Value(ActionPreview::availability(engine, id));
+      const auto alone = ActionPreview::preview(engine, id);
+      if (i % 2 == 0) {
+        EXPECT_EQ(Value(batch.availability(id)), available);
+      }
+      expect_same_preview_frame(*batch.preview(id), *alone);
+      expect_same_preview_frame(*batch.preview(id), *alone);
+      EXPECT_EQ(Value(batch.availability(id)), available);
+      EXPECT_EQ(batch.effects(id), ActionPreview::effects(engine, id));
+    }
+  }
+  EXPECT_EQ(checkpoint(), before);
+  EXPECT_EQ(engine.rng.state(), generator.state());
+  EXPECT_TRUE(engine.facts().empty());
+}
+
 // Previews share one snapshot of the run while they ask the rules; the next
 // question after them sees the run as it is again.
 TEST_F(ActionPreviews, AHeldSnapshotServesOnlyWhileItsHoldLives) {

@@ -150,12 +150,26 @@ TEST(StateCopy, TheCopysRecordIsTheSourcesButWhatItLeavesOut) {
   chances_only.chances = 2;
   expected.set("draw", chances_only.to_record());
 
-  const Value copied = StateCopier::copy(source).to_record();
+  const GameState copy = StateCopier::copy(source);
+  const Value copied = copy.to_record();
   EXPECT_EQ(copied.as_dict().size(), expected.size());
   for (const auto& [key, value] : expected) {
     const Value* got = copied.as_dict().find(key);
     EXPECT_TRUE(got != nullptr && identical(*got, value)) << key.text();
   }
+}
+
+// The battle's unrecorded fields belong to the turn in progress, not to the run.
+TEST(StateCopy, TheBattlesTransientFieldsStartOver) {
+  GameState source = full_run();
+  source.battle.enemy_acting = true;
+  source.battle.escape_reward_factor = 0.5;
+  source.battle.rival_chain_spins = 2;
+  const GameState copy = StateCopier::copy(source);
+  EXPECT_FALSE(copy.battle.enemy_acting);
+  EXPECT_EQ(copy.battle.escape_reward_factor, 0.0);
+  EXPECT_EQ(copy.battle.rival_chain_spins, 0);
+  EXPECT_EQ(copy.battle.round_number, 3);
 }
 
 }  // namespace
