@@ -110,13 +110,15 @@ struct WheelSystem::Spin {
 
 namespace {
 
-int64_t player_stat(GameEngine& engine, const char* id) {
-  return static_cast<int64_t>(engine.state.player().stats.value(id));
+// Compared as they are: a fractional limit or block must agree with the
+// chain decision, which reads the same stats unrounded.
+double player_stat(GameEngine& engine, const char* id) {
+  return engine.state.player().stats.value(id);
 }
 
 bool chain_full(GameEngine& engine) {
-  const int64_t limit = player_stat(engine, "player_chain_limit");
-  return limit > 0 && engine.state.battle.chain_spins >= limit;
+  const double limit = player_stat(engine, "player_chain_limit");
+  return limit > 0 && static_cast<double>(engine.state.battle.chain_spins) >= limit;
 }
 
 }  // namespace
