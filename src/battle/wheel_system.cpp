@@ -5,6 +5,7 @@
 
 #include "battle/action_cooldowns.h"
 #include "battle/battle_controller.h"
+#include "battle/battle_end.h"
 #include "battle/wheel_draw.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -162,8 +163,8 @@ void WheelSystem::next(GameEngine& engine, const std::shared_ptr<const Spin>& sp
 }
 
 void WheelSystem::extra_spin(GameEngine& engine) {
-  // The battle has ended or moves on.
-  if (!engine.state.battle.is_active() || !engine.state.battle.departing_actor.empty()) return;
+  // The battle has ended or moves on: a dead, subdued or departing actor.
+  if (BattleEnd::finish_if_needed(engine)) return;
   if (player_stat(engine, "block_player_turn") > 0 || chain_full(engine)) return;
   spin(engine, true);
 }

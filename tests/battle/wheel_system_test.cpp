@@ -298,5 +298,18 @@ TEST(WheelSystem, AnExtraSpinOnAFullChainDrawsNothing) {
   EXPECT_EQ(engine.state.battle.chain_spins, 2);
 }
 
+TEST(WheelSystem, AnExtraSpinAfterTheKillDrawsNothingAndTheBattleEnds) {
+  Wheel w;
+  GameEngine& engine = w.start();
+  const uint64_t spins = engine.state.clock.current(GameClock::Unit::SPIN);
+  engine.state.actor("enemy").alive = false;
+  engine.state.actor("enemy").hp = 0;
+  w.command({RuleEffect::extra_wheel_spin()});
+  EXPECT_TRUE(engine.state.battle.last_draws.empty());
+  EXPECT_EQ(engine.state.battle.chain_spins, 0);
+  EXPECT_EQ(engine.state.clock.current(GameClock::Unit::SPIN), spins);
+  EXPECT_EQ(engine.state.battle.phase, BattleState::Phase::ENDED);
+}
+
 }  // namespace
 }  // namespace wf
