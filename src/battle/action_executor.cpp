@@ -22,6 +22,7 @@
 #include "model/records/luck_result.h"
 #include "model/records/payment_record.h"
 #include "platform/check.h"
+#include "run/inventory_rules.h"
 #include "stats/resource_resolver.h"
 
 namespace wf {
@@ -92,6 +93,7 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
   context.current_hp = actor.hp;
   context.current_mp = actor.mp;
   context.gold = std::floor(actor.gold);
+  context.free_inventory_slots = InventoryRules::free_slots(engine);
   context.cooldowns = count_dict(ActionCooldowns::cooldowns_for(engine, context.actor_id));
   if (has_target) {
     const ActorState& target = engine.state.actor(context.target_id);

@@ -18,6 +18,7 @@
 #include "model/definitions/item_definition.h"
 #include "model/definitions/status_definition.h"
 #include "platform/check.h"
+#include "run/journey_controller.h"
 #include "run/reward_controller.h"
 #include "stats/attribute_transfer.h"
 
@@ -167,6 +168,7 @@ void BattleEnd::close_battle(GameEngine& engine, const Dict& defeated_attributes
   const bool enemy_dead = !is_alive(engine, ENEMY);
   const EnemyDefinition* encounter = BattleController::encounter_definition(engine);
   engine.push_task([&engine] { enter_outside(engine); });
+  if (winner == PLAYER) JourneyController::experience(engine, Id("battle"));
   if (winner == PLAYER && enemy_dead) {
     append_milestone(engine, encounter);
     const ActorState* body = engine.state.find_actor(ENEMY);

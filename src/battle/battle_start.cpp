@@ -18,6 +18,7 @@
 #include "model/records/game_fact.h"
 #include "platform/check.h"
 #include "run/reward_controller.h"
+#include "stats/attribute_transfer.h"
 
 namespace wf {
 namespace {
@@ -137,6 +138,7 @@ void BattleStart::spawn_enemy(GameEngine& engine, Id enemy_definition_id) {
   enemy.stats.base = definition.base_stats;
   enemy.actions = definition.actions;
   enemy.passive_actions = definition.passive_actions;
+  AttributeTransfer::initialize(state, definition, enemy);
   if (state.battle.encounter.rival_duel && engine.rules().seams.rival_adopt)
     engine.rules().seams.rival_adopt(engine, enemy);
   if (!engine.error_message.empty()) return;

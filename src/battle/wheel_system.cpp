@@ -5,6 +5,7 @@
 
 #include "battle/action_cooldowns.h"
 #include "battle/battle_controller.h"
+#include "battle/battle_end.h"
 #include "battle/wheel_draw.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -110,13 +111,15 @@ struct WheelSystem::Spin {
 
 namespace {
 
-int64_t player_stat(GameEngine& engine, const char* id) {
-  return static_cast<int64_t>(engine.state.player().stats.value(id));
+// Compared as they are: a fractional limit or block must agree with the
+// chain decision, which reads the same stats unrounded.
+double player_stat(GameEngine& engine, const char* id) {
+  return engine.state.player().stats.value(id);
 }
 
 bool chain_full(GameEngine& engine) {
-  const int64_t limit = player_stat(engine, "player_chain_limit");
-  return limit > 0 && engine.state.battle.chain_spins >= limit;
+  const double limit = player_stat(engine, "player_chain_limit");
+  return limit > 0 && static_cast<double>(engine.state.battle.chain_spins) >= limit;
 }
 
 }  // namespace
@@ -160,8 +163,8 @@ void WheelSystem::next(GameEngine& engine, const std::shared_ptr<const Spin>& sp
 }
 
 void WheelSystem::extra_spin(GameEngine& engine) {
-  // The battle has ended or moves on.
-  if (!engine.state.battle.is_active() || !engine.state.battle.departing_actor.empty()) return;
+  // The battle has ended or moves on: a dead, subdued or departing actor.
+  if (BattleEnd::finish_if_needed(engine)) return;
   if (player_stat(engine, "block_player_turn") > 0 || chain_full(engine)) return;
   spin(engine, true);
 }

@@ -239,6 +239,30 @@ TEST(Executions, StepsSeeTheLoadoutOfTheBuildAtTheirTime) {
   EXPECT_EQ(seen, (std::vector<size_t>{1, 1, 2}));
 }
 
+TEST(Executions, StepsSeeTheFreeBagSlotsAtStartAndAtTheirTime) {
+  Battle b;
+  ScriptedAction& a = b.action();
+  std::vector<int64_t> seen;
+  a.on_steps = [&b, &seen](const ActionContext& captured) {
+    seen.push_back(captured.free_inventory_slots);
+    auto look = [&seen](const ActionContext& c) {
+      seen.push_back(c.free_inventory_slots);
+      return EffectList{RuleEffect::gold(1)};
+    };
+    auto shrink_bag = [&b, look](const ActionContext& c) {
+      b.actor("player").stats.base.set("inventory_slots", 2);
+      b.f.engine().rebuild();
+      return look(c);
+    };
+    return ActionSteps{ActionStep::effects(shrink_bag), ActionStep::effects(look)};
+  };
+  b.start();
+  b.actor("player").stats.base.set("inventory_slots", 5.5);
+  b.f.engine().rebuild();
+  b.execute();
+  EXPECT_EQ(seen, (std::vector<int64_t>{5, 5, 2}));
+}
+
 TEST(Executions, AnInvertedExecutionStrikesTheActorWhileItsFormulasNameTheOpponent) {
   Battle b;
   ScriptedAction& a = b.action();

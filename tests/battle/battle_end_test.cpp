@@ -13,7 +13,9 @@
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
+#include "model/definitions/event_definition.h"
 #include "model/records/attack_request.h"
+#include "run/event_instance.h"
 #include "run/reward_controller.h"
 #include "support/command_check.h"
 
@@ -248,9 +250,21 @@ TEST(BattleEnd, ADeadEnemyPerformsItsAnnouncedActionOnlyWhenItIsTheOneThatDied) 
 TEST(BattleEnd, WithoutVictoryRewardsTheMilestoneAndTheClosingHookStillCome) {
   BattleEndRig rig;
   rig.wolf->closing_gold = 7;
+  rig.f.content.define<EventDefinition>("event.end.ambush").nodes[Id("start")] = EventNode::make("伏击。");
   GameEngine& engine = rig.start();
   engine.state.battle.encounter.grant_rewards = false;
+  // Fought from an entry event on the road: the won battle is the step's journey experience.
+  auto ambush = std::make_shared<EventInstance>();
+  ambush->uid = "i00000077";
+  ambush->definition_id = Id("event.end.ambush");
+  ambush->node = Id("start");
+  ambush->combat = true;
+  engine.state.events.instances.push_back(ambush);
+  engine.state.events.active_uid = ambush->uid;
+  engine.state.journey.phase = JourneyState::Phase::TRAVEL;
   rig.command({RuleEffect::execute_life("enemy")});
+  EXPECT_EQ(rig.count("journey_experienced"), 1);
+  EXPECT_EQ(engine.state.journey.experienced, std::vector<Id>{"battle"});
   EXPECT_EQ(rig.battle().outcome, BattleOutcome::VICTORY);
   EXPECT_TRUE(rig.battle().pending_rewards.empty());
   EXPECT_TRUE(rig.battle().reward_summary.empty());

@@ -374,6 +374,20 @@ TEST(BattleFlow, BattleAndConfirmAreRefusedBeforeAnythingChanges) {
   EXPECT_EQ(engine.start_battle("flow.post"), Err::UNAVAILABLE);  // one is active
 }
 
+TEST(BattleFlow, AnEnemyThatCopiesThePlayerStartsFromThePlayersLiveValues) {
+  BattleFlowRig rig;
+  auto& mirror = rig.enemy("flow.mirror", {"flow.wait"}, {{"hp_max", 5}, {"mp_max", 3}});
+  mirror.snapshot_from = "player";
+  mirror.snapshot_factors = {{"hp_max", 2}};
+  rig.stat("hp_max", 20);  // a talent's term counts: the live sheet is read
+  GameEngine& engine = rig.start();
+  rig.battle("flow.mirror");
+  EXPECT_EQ(rig.ogre().hp, 2 * 120);
+  EXPECT_EQ(rig.ogre().mp, 3);
+  EXPECT_EQ(rig.ogre().baked_attributes, std::vector<Id>{"hp_max"});
+  EXPECT_EQ(engine.state.player().hp, 100);
+}
+
 // The whole fixture battle as commands; the checkpoint after any of them,
 // loaded into a new engine, plays on to the same end.
 TEST(BattleFlow, ABattleResumedFromAnyCheckpointEndsWithTheSameBytes) {

@@ -198,10 +198,16 @@ TEST(WheelSystem, ExtraSpinsLandTheirDrawsInTurnAndKeepTheChainsPhase) {
     bool full_overlay;   // every landing inverted
   };
   const Case cases[] = {
-      {"one", 1, false, 0, 0, false, false},     {"batch", 3, false, 0, 0, false, false},
-      {"rejected", 3, true, 0, 0, false, false}, {"cut_by_limit", 2, false, 1, 0, false, false},
-      {"blocked", 1, false, 0, 1, false, false}, {"ends_chain", 2, false, 0, 0, true, false},
+      {"one", 1, false, 0, 0, false, false},
+      {"batch", 3, false, 0, 0, false, false},
+      {"rejected", 3, true, 0, 0, false, false},
+      {"cut_by_limit", 2, false, 1, 0, false, false},
+      {"blocked", 1, false, 0, 1, false, false},
+      {"ends_chain", 2, false, 0, 0, true, false},
       {"inverted", 2, false, 0, 0, false, true},
+      // Fractions count as they are, as in the chain decision.
+      {"cut_by_a_fractional_limit", 3, false, 1.5, 0, false, false},
+      {"blocked_by_a_fraction", 1, false, 0, 0.5, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,7 +236,7 @@ TEST(WheelSystem, ExtraSpinsLandTheirDrawsInTurnAndKeepTheChainsPhase) {
       occurrences.set(Id(draw.at("id").as_string()), occurrences.get(Id(draw.at("id").as_string())) + 1);
     }
     const size_t landed =
-        c.chain_limit > 0 ? static_cast<size_t>(c.chain_limit) : static_cast<size_t>(c.draws);
+        c.chain_limit > 0 ? static_cast<size_t>(std::ceil(c.chain_limit)) : static_cast<size_t>(c.draws);
     const size_t executed = c.reject ? 0 : landed;
     EXPECT_EQ(w.count(GameFact::ACTION_USED), executed);
     EXPECT_EQ(engine.state.actor("enemy").hp,
@@ -290,6 +296,19 @@ TEST(WheelSystem, AnExtraSpinOnAFullChainDrawsNothing) {
   w.command({RuleEffect::extra_wheel_spin()});
   EXPECT_TRUE(engine.state.battle.last_draws.empty());
   EXPECT_EQ(engine.state.battle.chain_spins, 2);
+}
+
+TEST(WheelSystem, AnExtraSpinAfterTheKillDrawsNothingAndTheBattleEnds) {
+  Wheel w;
+  GameEngine& engine = w.start();
+  const uint64_t spins = engine.state.clock.current(GameClock::Unit::SPIN);
+  engine.state.actor("enemy").alive = false;
+  engine.state.actor("enemy").hp = 0;
+  w.command({RuleEffect::extra_wheel_spin()});
+  EXPECT_TRUE(engine.state.battle.last_draws.empty());
+  EXPECT_EQ(engine.state.battle.chain_spins, 0);
+  EXPECT_EQ(engine.state.clock.current(GameClock::Unit::SPIN), spins);
+  EXPECT_EQ(engine.state.battle.phase, BattleState::Phase::ENDED);
 }
 
 }  // namespace
