@@ -6,10 +6,10 @@
 
 #include "battle/action_cooldowns.h"
 #include "battle/action_executor.h"
+#include "battle/player_chain.h"
 #include "battle/status_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
-#include "model/records/resource_request.h"
 #include "platform/check.h"
 
 namespace wf {
@@ -102,7 +102,7 @@ void after_spin(GameEngine& engine, const CountMap& cooldowns_before, const Coun
   ActionCooldowns::tick_cooldowns(engine, PLAYER, cooldowns_before, revisions_before, cause);
   engine.push_task([cause, completed] { completed(cause); });
   engine.push_task([&engine, cause] { StatusRules::tick(engine, Unit::SPIN, cause); });
-  WheelLanding::regenerate_after_spin(engine, PLAYER);
+  PlayerChain::regenerate_after_spin(engine, PLAYER);
   if (duel(engine))
     engine.publish(
         std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED, Dict{{"actor_id", PLAYER},
@@ -151,22 +151,6 @@ void WheelLanding::resolve(GameEngine& engine, const Dict& draw, Completed compl
   Dict selected = draw;
   selected.set("actor_id", PLAYER);
   engine.publish(std::make_shared<GameFact>(GameFact::WHEEL_SELECTED, std::move(selected)), cause);
-}
-
-void WheelLanding::regenerate_after_spin(GameEngine& engine, Id actor_id) {
-  const StatSheet& stats = engine.state.actor(actor_id).stats;
-  EffectList effects;
-  for (auto [resource, stat] :
-       {std::pair<const char*, const char*>{"hp", "hp_regeneration"}, {"mp", "mp_regeneration"}}) {
-    const double amount = stats.value(stat);
-    if (!(amount > 0)) continue;
-    ResourceRequest recovery(amount, Id(resource), actor_id);
-    recovery.by(actor_id);
-    recovery.reason = Id("spin_regeneration");
-    effects.push_back(RuleEffect::resource_change(recovery));
-  }
-  GameEngine::assign_origin(effects, std::string(), actor_id, {});
-  engine.enqueue(effects);
 }
 
 }  // namespace wf

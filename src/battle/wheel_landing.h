@@ -21,8 +21,6 @@ class WheelLanding {
 
   // `completed` is the wheel's continuation, called with the landing's cause.
   static void resolve(GameEngine& engine, const Dict& draw, Completed completed);
-  // The actor's hit point and mana regeneration after its landing or act.
-  static void regenerate_after_spin(GameEngine& engine, Id actor_id);
 };
 
 }  // namespace wf
