@@ -5,31 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fixtures/engine_fixture.h"
-#include "fixtures/fixture_items.h"
 #include "fixtures/fixture_whole_run.h"
 #include "platform/digest.h"
 #include "platform/value_codec.h"
-#include "run/event_offers.h"
-#include "run/journey_controller.h"
-#include "run/merchant_controller.h"
-#include "run/reward_controller.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
-#include "support/checkpoint_check.h"
 
 namespace wf {
 namespace {
 
 constexpr int64_t WHOLE_RUN_SEED = 23;
-
-// The choices the walker prefers, in order, wherever they are offered.
-const std::vector<Id> WHOLE_RUN_PREFERRED = {"coin", "wish", "force", "left", "done"};
 
 std::string whole_run_checksum(const GameEngine& engine) {
   Bytes bytes;
@@ -43,64 +33,6 @@ void whole_run_pump(GameEngine& engine) {
 
 struct WholeRun : ::testing::Test {
   WholeRun() { fixtures::add_whole_run_fixtures(f.content); }
-
-  // The next command of the policy: whatever blocks play first, then the
-  // open event (with one buy, one sale and one restock at a merchant), then
-  // an offered entry, else the next step.
-  Value next_command() {
-    GameEngine& engine = f.engine();
-    const GameState& state = engine.state;
-    if (state.draw.blocks_play()) return GameCommand::make("select", {0, ""});
-    if (!state.pending_battle.empty()) return GameCommand::make("confirm");
-    if (state.battle.is_active()) return GameCommand::make("spin");
-    if (!state.battle.pending_rewards.empty()) return GameCommand::make("claim_battle");
-    if (RewardController::has_pending(engine)) return GameCommand::make("claim_all");
-    if (!state.events.active_uid.empty()) {
-      if (MerchantInstance* merchant = MerchantController::current(engine)) {
-        if (!bought) {
-          bought = true;
-          return GameCommand::make("buy", {merchant->uid, "offer.whole.potion"});
-        }
-        if (!sold) {
-          sold = true;
-          return GameCommand::make("sell", {owned_uid(fixtures::WHOLE_HERB)});
-        }
-        if (!restocked) {
-          restocked = true;
-          return GameCommand::make("restock", {merchant->uid});
-        }
-        return GameCommand::make("leave");
-      }
-      const Value current = EventOffers::view(engine)["current"];
-      std::vector<Id> available;
-      for (const Value& choice : current["choices"].as_array())
-        if (choice["available"].as_bool()) available.push_back(Id(choice["id"].as_string()));
-      for (Id preferred : WHOLE_RUN_PREFERRED)
-        if (std::find(available.begin(), available.end(), preferred) != available.end())
-          return GameCommand::make("choice", {preferred.str()});
-      if (!available.empty()) return GameCommand::make("choice", {available.front().str()});
-      return GameCommand::make("leave");
-    }
-    if (state.draw.chances > 0 && state.events.active_uid.empty()) return GameCommand::make("draw");
-    if (EventOffers::entry_pending(engine)) {
-      // An event not met yet comes first.
-      std::string entry;
-      for (const std::string& uid : state.events.slots) {
-        if (uid.empty() || uid == EventState::BOSS_ENTRY) continue;
-        const Id event = state.events.find(uid)->definition_id;
-        if (entry.empty() || !state.events.experienced.find(event)) entry = uid;
-        if (!state.events.experienced.find(event)) break;
-      }
-      return GameCommand::make("event", {entry});
-    }
-    return GameCommand::make("advance");
-  }
-  std::string owned_uid(Id item) {
-    for (const InstanceRef& instance : f.engine().state.instances)
-      if (instance->definition_id == item && instance->location == ContentInstance::Location::OWNED)
-        return instance->uid;
-    return "";
-  }
 
   // Plays the character's run to its end: every command must be accepted
   // (a refusal means the run sat where the policy could not move it on).
@@ -121,7 +53,7 @@ struct WholeRun : ::testing::Test {
       checkpoints.push_back(std::move(bytes));
       ops.push_back(GameCommand::op_of(command));
       if (RunController::is_finished(engine)) return;
-      command = next_command();
+      command = player.next_command(engine);
     }
     FAIL() << "the run did not finish in 300 commands";
   }
@@ -161,9 +93,7 @@ struct WholeRun : ::testing::Test {
   std::vector<std::string> ops;
   std::vector<std::string> checksums;
   std::vector<Bytes> checkpoints;
-  bool bought = false;
-  bool sold = false;
-  bool restocked = false;
+  fixtures::WholeRunPlayer player;
 };
 
 TEST_F(WholeRun, TheWalkerCompletesBothRegionsThroughEveryEvent) {
