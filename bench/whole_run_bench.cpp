@@ -54,13 +54,17 @@ void BM_WholeRunWithCheckpoints(benchmark::State& state) {
     state.SkipWithError("the scripted run did not complete");
     return;
   }
+  const bool with_checkpoints = state.range(0) != 0;
   int64_t commands = 0;
   const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
     GameEngine engine(whole_run_content(), SEED);
     Bytes bytes;
     for (const Value& command : script) {
-      if (!bench::play_recorded(engine, command, *table, bytes)) {
+      const bool accepted = with_checkpoints ? bench::play_recorded(engine, command, *table, bytes)
+                                             : GameCommand::execute(engine, command, *table).error == Err::OK;
+      while (engine.is_busy()) engine.pump();
+      if (!accepted) {
         state.SkipWithError("a command was refused");
         return;
       }
@@ -76,7 +80,8 @@ void BM_WholeRunWithCheckpoints(benchmark::State& state) {
   state.counters["commands_per_run"] = static_cast<double>(script.size());
   state.counters["us_per_command"] = commands ? elapsed_us / static_cast<double>(commands) : 0.0;
 }
-BENCHMARK(BM_WholeRunWithCheckpoints)->Unit(benchmark::kMillisecond);
+// 1: the recorded run's cost; 0: the same commands without the checkpoints, for comparison.
+BENCHMARK(BM_WholeRunWithCheckpoints)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wf
