@@ -47,9 +47,9 @@ struct WholeRun : ::testing::Test {
       ASSERT_EQ(engine.error_message, "") << command.debug_text();
       ASSERT_FALSE(engine.is_busy());
       played.push_back(command);
-      checksums.push_back(whole_run_checksum(engine));
       Bytes bytes;
       engine.encode_checkpoint(bytes);
+      checksums.push_back(sha256_hex(bytes));
       checkpoints.push_back(std::move(bytes));
       ops.push_back(GameCommand::op_of(command));
       if (RunController::is_finished(engine)) return;
@@ -108,6 +108,8 @@ TEST_F(WholeRun, TheWalkerCompletesBothRegionsThroughEveryEvent) {
   for (const char* event : {"event.fixture.well", "event.fixture.story", "event.fixture.roadside"})
     EXPECT_GE(completed(event), 1) << event;
   EXPECT_TRUE(engine.state.events.experienced.find(Id(fixtures::WHOLE_MARKET)));
+  // One talent from the chance at the start, one search source from the well's wish.
+  EXPECT_EQ(engine.state.history.selected_talents.size(), 2u);
   for (const char* op : {"buy", "sell", "restock", "draw", "select", "confirm", "spin", "choice"})
     EXPECT_GE(count(op), 1u) << op;
   expect_deterministic();
