@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_recorded_command.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/records/attack_request.h"
-#include "platform/digest.h"
 #include "run/journey_state.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
@@ -95,14 +95,10 @@ void BM_JourneyRunWithCheckpoints(benchmark::State& state) {
     Bytes bytes;
     Value command = GameCommand::make("start", {"character.bench.walker"});
     for (int i = 0; i < 1000 && !RunController::is_finished(engine); ++i) {
-      if (GameCommand::execute(engine, command, *table).error != Err::OK) {
+      if (!bench::play_recorded(engine, command, *table, bytes)) {
         state.SkipWithError("a command was refused");
         return;
       }
-      while (engine.is_busy()) engine.pump();
-      bytes.clear();
-      engine.encode_checkpoint(bytes);
-      benchmark::DoNotOptimize(sha256_hex(bytes));
       ++commands;
       command = next_command(engine);
     }

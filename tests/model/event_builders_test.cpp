@@ -180,8 +180,15 @@ TEST(RoadsideEvent, OutcomeEffects) {
   EXPECT_EQ(loss->resource_request->amount, 20);
   EXPECT_EQ(loss->resource_request->resource, Id("hp"));
   EXPECT_EQ(loss->resource_request->reason, Id("event"));
-  EXPECT_EQ(RoadsideEventDefinition::resource("gold", 30)->resource_request->operation,
+  EXPECT_EQ(RoadsideEventDefinition::resource("hp", 30)->resource_request->operation,
             ResourceRequest::Operation::RECOVER);
+  // Found gold is income; a gold loss stays a resource request.
+  EffectRef found = RoadsideEventDefinition::resource("gold", 30);
+  EXPECT_EQ(found->kind, RuleEffect::Kind::GOLD_GAIN);
+  EXPECT_EQ(found->amount, 30);
+  EXPECT_EQ(found->reason, Id("event"));
+  EXPECT_EQ(RoadsideEventDefinition::resource("gold", -30)->resource_request->operation,
+            ResourceRequest::Operation::LOSE);
   EffectList grown = RoadsideEventDefinition::grow_attributes(2);
   ASSERT_EQ(grown.size(), 3u);
   EXPECT_EQ(grown[1]->stat, Id("agility"));
@@ -290,7 +297,7 @@ TEST(EventFixtures, BuildAndValidate) {
   EXPECT_EQ(roadside.node_text("trapped", context),
             "箱盖弹开，一支毒针擦过你的手背。\n\n生命 -20\n\n获得5经验。");
   EXPECT_EQ(roadside.completed(context)[0]->amount, 10);
-  EXPECT_EQ(roadside.node_entered("opened", context)[0]->resource_request->resource, Id("gold"));
+  EXPECT_EQ(roadside.node_entered("opened", context)[0]->kind, RuleEffect::Kind::GOLD_GAIN);
 }
 
 }  // namespace

@@ -81,6 +81,8 @@ bool RoadsideEventDefinition::is_outcome_node(Id node) const {
 }
 
 EffectRef RoadsideEventDefinition::resource(Id resource_id, double amount) {
+  // Gold is gained only as income, never recovered: a recovery of gold fails the engine.
+  if (resource_id == Id("gold") && amount > 0) return RuleEffect::gold(amount, true, Id("event"));
   ResourceRequest request(std::fabs(amount), resource_id);
   request.operation = amount < 0 ? ResourceRequest::Operation::LOSE : ResourceRequest::Operation::RECOVER;
   request.reason = "event";
