@@ -64,9 +64,10 @@ bool story_completed(const GameEngine& engine, Id story) {
   return count && count->is_int() && count->as_int() > 0;
 }
 
-// Stories take no entry slot: they are offered and opened at once.
-void offer_story(GameEngine& engine, Id story) {
-  EventOffers::offer(engine, story, true);
+// Stories take no entry slot: they are offered and opened at once. False when
+// the story is past its appearance limit and nothing was offered.
+bool offer_story(GameEngine& engine, Id story) {
+  return !EventOffers::offer(engine, story, true).empty();
 }
 
 void publish_blank(GameEngine& engine, Id kind, Dict data) {
@@ -307,8 +308,9 @@ bool JourneyController::offer_milestone(GameEngine& engine) {
   for (const auto& [threshold, story] : region->milestone_stories) {
     if (threshold > engine.state.journey.route_steps) break;
     if (story_completed(engine, story)) continue;
-    offer_story(engine, story);
-    return true;
+    // A story that can no longer be offered is passed over: reporting it as
+    // offered would keep the settle chain stepping with nothing changed.
+    if (offer_story(engine, story)) return true;
   }
   return false;
 }

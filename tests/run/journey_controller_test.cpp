@@ -495,6 +495,23 @@ TEST_F(JourneyRun, AnOfferedEntryMustBeEnteredBeforeTheNextStep) {
   EXPECT_FALSE(engine.state.events.entry_selected);
 }
 
+TEST_F(JourneyRun, AMilestoneStoryPastItsAppearanceLimitIsPassedOver) {
+  auto& story = f.content.define<EventDefinition>("event.journey.milestone");
+  story.occupies_entry = false;
+  story.offer_limit = 1;
+  story.node("start").auto_complete = true;
+  first_region->milestone_stories = {{1, story.id}};
+  GameEngine& engine = start();
+  // Offered once before, and its instance abandoned without completing.
+  engine.state.events.offered.set(story.id, 1);
+  ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_FALSE(engine.is_busy());
+  EXPECT_TRUE(engine.state.events.active_uid.empty());
+  EXPECT_EQ(journey().phase, JourneyPhase::TRAVEL);
+  EXPECT_EQ(journey().remaining_steps, 2);
+}
+
 TEST_F(JourneyRun, AnOpeningEventIsOfferedAndActiveAtOnce) {
   f.content.add(std::make_unique<FixtureWellEvent>());
   auto& pilgrim = f.content.define<CharacterDefinition>("character.journey.pilgrim");
