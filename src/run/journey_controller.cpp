@@ -344,10 +344,9 @@ void JourneyController::start_boss(GameEngine& engine) {
   }
   const Id story =
       story_for(engine, &CharacterDefinition::boss_story_overrides, region->id, region->boss_story);
-  if (story.empty() || journey.clear_count > 0)
+  // A boss story past its appearance limit leaves the plain boss battle.
+  if (story.empty() || journey.clear_count > 0 || !offer_story(engine, story))
     BattleStart::queue_start(engine, region->boss_id);
-  else
-    offer_story(engine, story);
 }
 
 void JourneyController::clear_region(GameEngine& engine) {

@@ -512,6 +512,20 @@ TEST_F(JourneyRun, AMilestoneStoryPastItsAppearanceLimitIsPassedOver) {
   EXPECT_EQ(journey().remaining_steps, 2);
 }
 
+TEST_F(JourneyRun, ABossStoryPastItsAppearanceLimitLeavesThePlainBossBattle) {
+  auto& story = f.content.define<EventDefinition>("event.journey.boss_story");
+  story.occupies_entry = false;
+  story.offer_limit = 1;
+  story.node("start").auto_complete = true;
+  first_region->boss_story = story.id;
+  GameEngine& engine = start();
+  engine.state.events.offered.set(story.id, 1);
+  for (int step = 0; step < 3; ++step) ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_EQ(journey().phase, JourneyPhase::BOSS);
+  EXPECT_EQ(engine.state.pending_battle, Id("enemy.journey.ogre"));
+}
+
 TEST_F(JourneyRun, AnOpeningEventIsOfferedAndActiveAtOnce) {
   f.content.add(std::make_unique<FixtureWellEvent>());
   auto& pilgrim = f.content.define<CharacterDefinition>("character.journey.pilgrim");
