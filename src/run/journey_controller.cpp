@@ -357,8 +357,8 @@ void JourneyController::clear_region(GameEngine& engine) {
   const Id clear_story = story_for(engine, &CharacterDefinition::region_clear_stories, region->id, Id());
   if (!clear_story.empty() && !story_completed(engine, clear_story)) {
     journey.phase = Phase::NARRATIVE;
-    offer_story(engine, clear_story);
-    return;
+    // Past its appearance limit the story is not told and the clear goes on.
+    if (offer_story(engine, clear_story)) return;
   }
   journey.phase = Phase::NARRATIVE;
   if (region->flow == RegionDefinition::Flow::STORY) {

@@ -87,6 +87,7 @@ struct JourneyRig {
       boss.actions = {"action.journey.wait"};
     }
     auto& walker = f.content.define<CharacterDefinition>(WALKER);
+    walker_definition = &walker;
     walker.base_stats = {{"hp_max", 100}, {"mp_max", 20}, {"roulette_capacity", 10}};
     walker.starting_gold = 40;
     walker.starting_draw_chances = 1;
@@ -139,6 +140,7 @@ struct JourneyRig {
   std::shared_ptr<CommandTable> table = CommandTable::standard();
   std::vector<std::string> played;
   RegionDefinition* first_region = nullptr;
+  CharacterDefinition* walker_definition = nullptr;  // editable until the engine starts
 };
 
 struct JourneyRun : ::testing::Test, JourneyRig {};
@@ -524,6 +526,21 @@ TEST_F(JourneyRun, ABossStoryPastItsAppearanceLimitLeavesThePlainBossBattle) {
   EXPECT_EQ(engine.error_message, "");
   EXPECT_EQ(journey().phase, JourneyPhase::BOSS);
   EXPECT_EQ(engine.state.pending_battle, Id("enemy.journey.ogre"));
+}
+
+TEST_F(JourneyRun, AClearStoryPastItsAppearanceLimitLetsTheClearGoOn) {
+  auto& story = f.content.define<EventDefinition>("event.journey.clear_story");
+  story.occupies_entry = false;
+  story.offer_limit = 1;
+  story.node("start").auto_complete = true;
+  walker_definition->region_clear_stories = {{Id(FIRST), story.id}};
+  GameEngine& engine = start();
+  engine.state.events.offered.set(story.id, 1);
+  for (int step = 0; step < 3; ++step) ASSERT_EQ(command("advance"), Err::OK);
+  end_boss(BattleOutcome::VICTORY);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_EQ(journey().region_id, Id(SECOND));
+  EXPECT_EQ(journey().phase, JourneyPhase::TRAVEL);
 }
 
 TEST_F(JourneyRun, AnOpeningEventIsOfferedAndActiveAtOnce) {
