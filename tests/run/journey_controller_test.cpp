@@ -56,6 +56,16 @@ RegionDefinition& journey_region(fixtures::EngineFixture& f, Id id, int64_t stag
   return region;
 }
 
+// A story told at once, which ends by itself; offer_limit 0 is unlimited.
+EventDefinition& journey_story(fixtures::EngineFixture& f, Id id, int64_t offer_limit = 0) {
+  auto& story = f.content.define<EventDefinition>(id);
+  story.occupies_entry = false;
+  story.offer_limit = offer_limit;
+  story.nodes[Id("start")] = EventNode::make("旅途中的一段故事。");
+  story.nodes[Id("start")]->auto_complete = true;
+  return story;
+}
+
 // A sure hit of 1000: every boss falls to the first spin.
 struct JourneyStrike : ActionDefinition {
   ActionSteps steps(const ActionContext&) const override {
@@ -497,11 +507,22 @@ TEST_F(JourneyRun, AnOfferedEntryMustBeEnteredBeforeTheNextStep) {
   EXPECT_FALSE(engine.state.events.entry_selected);
 }
 
+TEST_F(JourneyRun, AMilestoneOnTheLastStepIsToldBeforeTheBoss) {
+  auto& story = journey_story(f, "event.journey.last_milestone");
+  first_region->milestone_stories = {{3, story.id}};
+  GameEngine& engine = start();
+  for (int step = 0; step < 3; ++step) ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_THAT(fact_kinds(engine, {GameFact::EVENT_COMPLETED, GameFact::ADVANCE_COMPLETED}),
+              ElementsAre("advance_completed", "event_completed"));
+  EXPECT_EQ(journey().phase, JourneyPhase::BOSS);
+  EXPECT_EQ(engine.state.pending_battle, Id("enemy.journey.ogre"));
+  // Completed, it is not told again when the route comes back past its threshold.
+  EXPECT_TRUE(engine.state.events.completed.contains(story.id));
+}
+
 TEST_F(JourneyRun, AMilestoneStoryPastItsAppearanceLimitIsPassedOver) {
-  auto& story = f.content.define<EventDefinition>("event.journey.milestone");
-  story.occupies_entry = false;
-  story.offer_limit = 1;
-  story.node("start").auto_complete = true;
+  auto& story = journey_story(f, "event.journey.milestone", 1);
   first_region->milestone_stories = {{1, story.id}};
   GameEngine& engine = start();
   // Offered once before, and its instance abandoned without completing.
@@ -515,10 +536,7 @@ TEST_F(JourneyRun, AMilestoneStoryPastItsAppearanceLimitIsPassedOver) {
 }
 
 TEST_F(JourneyRun, ABossStoryPastItsAppearanceLimitLeavesThePlainBossBattle) {
-  auto& story = f.content.define<EventDefinition>("event.journey.boss_story");
-  story.occupies_entry = false;
-  story.offer_limit = 1;
-  story.node("start").auto_complete = true;
+  auto& story = journey_story(f, "event.journey.boss_story", 1);
   first_region->boss_story = story.id;
   GameEngine& engine = start();
   engine.state.events.offered.set(story.id, 1);
@@ -529,10 +547,7 @@ TEST_F(JourneyRun, ABossStoryPastItsAppearanceLimitLeavesThePlainBossBattle) {
 }
 
 TEST_F(JourneyRun, AClearStoryPastItsAppearanceLimitLetsTheClearGoOn) {
-  auto& story = f.content.define<EventDefinition>("event.journey.clear_story");
-  story.occupies_entry = false;
-  story.offer_limit = 1;
-  story.node("start").auto_complete = true;
+  auto& story = journey_story(f, "event.journey.clear_story", 1);
   walker_definition->region_clear_stories = {{Id(FIRST), story.id}};
   GameEngine& engine = start();
   engine.state.events.offered.set(story.id, 1);
