@@ -270,9 +270,17 @@ bool EventOffers::sync_fixed_encounters(GameEngine& engine) {
   // The boss keeps slot 4; encounters beyond the other four wait for room.
   if (expected.size() >= static_cast<size_t>(EventState::SLOT_COUNT))
     expected.resize(EventState::SLOT_COUNT - 1);
+  // An encounter that "event" would refuse is not placed: slotted, it would
+  // hold back every step as an entry that must be entered first.
+  const WorldContext context = EventController::context(engine);
+  auto can_open = [&](Id id) {
+    const EventDefinition* definition = offer_definition(engine, id);
+    return definition && definition->available_in(context) &&
+           (definition->repeatable || !experienced_once(events, id));
+  };
   int slot = 0;
   for (const auto& [id, source_uid] : expected) {
-    if (std::find(present.begin(), present.end(), id) == present.end()) {
+    if (std::find(present.begin(), present.end(), id) == present.end() && can_open(id)) {
       if (!offer(engine, id, false, false, source_uid, slot).empty()) changed = true;
     }
     ++slot;

@@ -240,6 +240,21 @@ TEST_F(FixedEncounters, MoreEncountersThanSlotsLeaveTheBossItsSlot) {
   EXPECT_FALSE(settle_step());
 }
 
+TEST_F(FixedEncounters, AnEncounterThatCouldNotBeOpenedIsNotPlaced) {
+  signpost("E.once", "once.png").repeatable = false;
+  signpost("E.cave", "cave.png").location_ids = {"cave"};  // the journey stands elsewhere
+  signpost("E.well", "well.png");
+  f.scripted("T.compass").journey_entries = {"E.once", "E.cave", "E.well"};
+  GameEngine& engine = start(0.0, {});
+  engine.state.events.experienced.set("E.once", 1);
+  f.own("T.compass");
+  engine.rebuild();
+  EXPECT_TRUE(settle_step());
+  // Each keeps its own slot, so the first two stay free.
+  EXPECT_EQ(board(), (Slots{"", "", "E.well", "", ""}));
+  EXPECT_FALSE(settle_step());
+}
+
 TEST_F(OfferBoard, TheViewShowsEachIconOnceAndNothingOnceTheEntryIsTaken) {
   signpost("E.a", "a.png");
   signpost("E.twin", "a.png");
