@@ -17,6 +17,7 @@
 #include "model/definitions/region_definition.h"
 #include "model/records/attack_request.h"
 #include "platform/value_codec.h"
+#include "run/event_offers.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
 #include "support/checkpoint_check.h"
@@ -496,10 +497,11 @@ TEST_F(JourneyRun, ManualSavesWaitForTheStartOfARegion) {
 }
 
 TEST_F(JourneyRun, AnOfferedEntryMustBeEnteredBeforeTheNextStep) {
+  f.content.define<EventDefinition>("event.journey.sign").nodes[Id("start")] = EventNode::make("路牌。");
   GameEngine& engine = start();
   engine.state.events.slots[4] = EventState::BOSS_ENTRY;
   EXPECT_TRUE(JourneyController::can_advance(engine));
-  engine.state.events.slots[1] = "i00000099";
+  EventOffers::offer(engine, "event.journey.sign", false, false, "", 1);
   EXPECT_FALSE(JourneyController::can_advance(engine));
   EXPECT_EQ(command("advance"), Err::UNAVAILABLE);
   engine.state.events.entry_selected = true;
