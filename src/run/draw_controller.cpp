@@ -211,6 +211,14 @@ void DrawController::start_opening_draw(GameEngine& engine, bool required) {
   DrawState& draw = engine.state.draw;
   const CharacterDefinition* character = character_of(engine);
   if (character && !character->opening_talents.empty()) {
+    // A later opening draw (from an event) may find every listed talent taken:
+    // shown anyway, the round could be neither taken, refreshed nor put away.
+    const bool any_takeable =
+        std::any_of(character->opening_talents.begin(), character->opening_talents.end(), [&](Id id) {
+          const ContentDefinition* talent = engine.registry.find(id);
+          return talent && !owned_by_player(engine, id) && !selected_before(engine, *talent);
+        });
+    if (!any_takeable) return;
     draw.opening = true;
     draw.required = true;
     draw.suspended = false;

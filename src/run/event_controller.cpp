@@ -248,12 +248,7 @@ Err EventController::open(GameEngine& engine, const std::string& uid) {
       std::find(events.slots.begin(), events.slots.end(), uid) == events.slots.end())
     return Err::UNAVAILABLE;
   EventInstanceRef instance = events.find(uid);
-  if (!instance) return Err::UNAVAILABLE;
-  const auto* definition = engine.registry.find_as<EventDefinition>(instance->definition_id);
-  if (!definition || !definition->available_in(context(engine, instance.get()))) return Err::UNAVAILABLE;
-  const Value* experienced = events.experienced.find(definition->id);
-  if (!definition->repeatable && experienced && experienced->as_int() > 0 && !instance->entered)
-    return Err::UNAVAILABLE;
+  if (!instance || !EventOffers::can_open(engine, *instance)) return Err::UNAVAILABLE;
   if (Err code = engine.start_command(Id("event")); code != Err::OK) return code;
   // In a task, so that a content fault in the activation fails the run.
   engine.push_task([&engine, instance] { activate_event(engine, instance); });

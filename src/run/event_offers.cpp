@@ -270,9 +270,17 @@ bool EventOffers::sync_fixed_encounters(GameEngine& engine) {
   // The boss keeps slot 4; encounters beyond the other four wait for room.
   if (expected.size() >= static_cast<size_t>(EventState::SLOT_COUNT))
     expected.resize(EventState::SLOT_COUNT - 1);
+  // An encounter that "event" would refuse is not placed: slotted, it would
+  // hold back every step as an entry that must be entered first.
+  const WorldContext context = EventController::context(engine);
+  auto placeable = [&](Id id) {
+    const EventDefinition* definition = offer_definition(engine, id);
+    return definition && definition->available_in(context) &&
+           (definition->repeatable || !experienced_once(events, id));
+  };
   int slot = 0;
   for (const auto& [id, source_uid] : expected) {
-    if (std::find(present.begin(), present.end(), id) == present.end()) {
+    if (std::find(present.begin(), present.end(), id) == present.end() && placeable(id)) {
       if (!offer(engine, id, false, false, source_uid, slot).empty()) changed = true;
     }
     ++slot;
@@ -310,7 +318,19 @@ void EventOffers::prune_unavailable(GameEngine& engine) {
 
 bool EventOffers::entry_pending(const GameEngine& engine) {
   const EventState& events = engine.state.events;
-  return !events.entry_selected && std::any_of(events.slots.begin(), events.slots.end(), is_event_uid);
+  // An entry that cannot be opened must not hold the journey back.
+  return !events.entry_selected &&
+         std::any_of(events.slots.begin(), events.slots.end(), [&](const std::string& uid) {
+           if (!is_event_uid(uid)) return false;
+           const std::shared_ptr<EventInstance> instance = events.find(uid);
+           return instance && can_open(engine, *instance);
+         });
+}
+
+bool EventOffers::can_open(const GameEngine& engine, const EventInstance& instance) {
+  const EventDefinition* definition = offer_definition(engine, instance.definition_id);
+  if (!definition || !definition->available_in(EventController::context(engine, &instance))) return false;
+  return definition->repeatable || instance.entered || !experienced_once(engine.state.events, definition->id);
 }
 
 Dict EventOffers::view(GameEngine& engine) {

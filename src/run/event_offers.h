@@ -15,6 +15,7 @@
 
 namespace wf {
 
+class EventInstance;
 class EventState;
 class GameEngine;
 
@@ -41,8 +42,11 @@ class EventOffers {
   // After a location change: drops offers that the new location rules out.
   static void prune_unavailable(GameEngine& engine);
 
-  // Some slot offers an event and the step's entry is still free.
+  // Some slot offers an event that can be opened and the step's entry is still free.
   static bool entry_pending(const GameEngine& engine);
+  // Its event is available now, and repeatable, or not yet met, or this very
+  // instance was entered before.
+  static bool can_open(const GameEngine& engine, const EventInstance& instance);
   static Dict view(GameEngine& engine);
 
   // OFFER_EVENT: an offer that is not activated.

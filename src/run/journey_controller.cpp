@@ -64,9 +64,10 @@ bool story_completed(const GameEngine& engine, Id story) {
   return count && count->is_int() && count->as_int() > 0;
 }
 
-// Stories take no entry slot: they are offered and opened at once.
-void offer_story(GameEngine& engine, Id story) {
-  EventOffers::offer(engine, story, true);
+// Stories take no entry slot: they are offered and opened at once. False when
+// the story is past its appearance limit and nothing was offered.
+bool offer_story(GameEngine& engine, Id story) {
+  return !EventOffers::offer(engine, story, true).empty();
 }
 
 void publish_blank(GameEngine& engine, Id kind, Dict data) {
@@ -307,8 +308,9 @@ bool JourneyController::offer_milestone(GameEngine& engine) {
   for (const auto& [threshold, story] : region->milestone_stories) {
     if (threshold > engine.state.journey.route_steps) break;
     if (story_completed(engine, story)) continue;
-    offer_story(engine, story);
-    return true;
+    // A story that can no longer be offered is passed over: reporting it as
+    // offered would keep the settle chain stepping with nothing changed.
+    if (offer_story(engine, story)) return true;
   }
   return false;
 }
@@ -342,10 +344,9 @@ void JourneyController::start_boss(GameEngine& engine) {
   }
   const Id story =
       story_for(engine, &CharacterDefinition::boss_story_overrides, region->id, region->boss_story);
-  if (story.empty() || journey.clear_count > 0)
+  // A boss story past its appearance limit leaves the plain boss battle.
+  if (story.empty() || journey.clear_count > 0 || !offer_story(engine, story))
     BattleStart::queue_start(engine, region->boss_id);
-  else
-    offer_story(engine, story);
 }
 
 void JourneyController::clear_region(GameEngine& engine) {
@@ -356,8 +357,8 @@ void JourneyController::clear_region(GameEngine& engine) {
   const Id clear_story = story_for(engine, &CharacterDefinition::region_clear_stories, region->id, Id());
   if (!clear_story.empty() && !story_completed(engine, clear_story)) {
     journey.phase = Phase::NARRATIVE;
-    offer_story(engine, clear_story);
-    return;
+    // Past its appearance limit the story is not told and the clear goes on.
+    if (offer_story(engine, clear_story)) return;
   }
   journey.phase = Phase::NARRATIVE;
   if (region->flow == RegionDefinition::Flow::STORY) {

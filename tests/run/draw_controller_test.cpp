@@ -328,6 +328,21 @@ TEST_F(DrawRun, FixedOpeningTalentsAreShownAsTheyAreAndMustBeTaken) {
   EXPECT_FALSE(draw().opening);
 }
 
+TEST_F(DrawRun, AFixedOpeningWithNothingLeftToTakeOpensNoRound) {
+  CharacterDefinition& hero = f.content.define<CharacterDefinition>("character.hero");
+  hero.opening_talents = {"T.a"};
+  GameEngine& engine = start();
+  engine.state.character_id = "character.hero";
+  fixtures::run_as_command(f, [&] { DrawController::start_opening_draw(engine); });
+  ASSERT_EQ(command("select", {0}), Err::OK);
+  // An event's required opening draw would show only the owned T.a again.
+  fixtures::run_as_command(f, [&] { DrawController::start_opening_draw(engine, true); });
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_TRUE(candidates().empty());
+  EXPECT_FALSE(draw().blocks_play());
+  EXPECT_FALSE(draw().opening);
+}
+
 TEST_F(DrawRun, SelectRefusesWhatItCannotTakeAndChangesNothing) {
   f.scripted("T.kept").removal_policy = ContentDefinition::RemovalPolicy::COMBINATION_ONLY;
   f.scripted("T.free").occupies_talent_slot = false;

@@ -240,6 +240,37 @@ TEST_F(FixedEncounters, MoreEncountersThanSlotsLeaveTheBossItsSlot) {
   EXPECT_FALSE(settle_step());
 }
 
+TEST_F(FixedEncounters, AnEncounterThatCouldNotBeOpenedIsNotPlaced) {
+  signpost("E.once", "once.png").repeatable = false;
+  signpost("E.cave", "cave.png").location_ids = {"cave"};  // the journey stands elsewhere
+  signpost("E.well", "well.png");
+  f.scripted("T.compass").journey_entries = {"E.once", "E.cave", "E.well"};
+  GameEngine& engine = start(0.0, {});
+  engine.state.events.experienced.set("E.once", 1);
+  f.own("T.compass");
+  engine.rebuild();
+  EXPECT_TRUE(settle_step());
+  // Each keeps its own slot, so the first two stay free.
+  EXPECT_EQ(board(), (Slots{"", "", "E.well", "", ""}));
+  EXPECT_FALSE(settle_step());
+}
+
+TEST_F(OfferBoard, AnEntryThatCannotBeOpenedDoesNotHoldBackTheStep) {
+  signpost("E.once", "once.png").repeatable = false;
+  signpost("E.cave", "cave.png").location_ids = {"cave"};  // the journey stands elsewhere
+  signpost("E.well", "well.png");
+  GameEngine& engine = start(0.0, {});
+  engine.state.events.experienced.set("E.once", 1);
+  // Offered as an OFFER_EVENT effect would, past the checks of the spawns.
+  const std::string once = EventOffers::offer(engine, "E.once");
+  const std::string cave = EventOffers::offer(engine, "E.cave");
+  EXPECT_EQ(EventController::open(engine, once), Err::UNAVAILABLE);
+  EXPECT_EQ(EventController::open(engine, cave), Err::UNAVAILABLE);
+  EXPECT_FALSE(EventOffers::entry_pending(engine));
+  EventOffers::offer(engine, "E.well");
+  EXPECT_TRUE(EventOffers::entry_pending(engine));
+}
+
 TEST_F(OfferBoard, TheViewShowsEachIconOnceAndNothingOnceTheEntryIsTaken) {
   signpost("E.a", "a.png");
   signpost("E.twin", "a.png");

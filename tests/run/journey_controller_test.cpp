@@ -17,6 +17,7 @@
 #include "model/definitions/region_definition.h"
 #include "model/records/attack_request.h"
 #include "platform/value_codec.h"
+#include "run/event_offers.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
 #include "support/checkpoint_check.h"
@@ -56,6 +57,16 @@ RegionDefinition& journey_region(fixtures::EngineFixture& f, Id id, int64_t stag
   return region;
 }
 
+// A story told at once, which ends by itself; offer_limit 0 is unlimited.
+EventDefinition& journey_story(fixtures::EngineFixture& f, Id id, int64_t offer_limit = 0) {
+  auto& story = f.content.define<EventDefinition>(id);
+  story.occupies_entry = false;
+  story.offer_limit = offer_limit;
+  story.nodes[Id("start")] = EventNode::make("旅途中的一段故事。");
+  story.nodes[Id("start")]->auto_complete = true;
+  return story;
+}
+
 // A sure hit of 1000: every boss falls to the first spin.
 struct JourneyStrike : ActionDefinition {
   ActionSteps steps(const ActionContext&) const override {
@@ -87,6 +98,7 @@ struct JourneyRig {
       boss.actions = {"action.journey.wait"};
     }
     auto& walker = f.content.define<CharacterDefinition>(WALKER);
+    walker_definition = &walker;
     walker.base_stats = {{"hp_max", 100}, {"mp_max", 20}, {"roulette_capacity", 10}};
     walker.starting_gold = 40;
     walker.starting_draw_chances = 1;
@@ -139,6 +151,7 @@ struct JourneyRig {
   std::shared_ptr<CommandTable> table = CommandTable::standard();
   std::vector<std::string> played;
   RegionDefinition* first_region = nullptr;
+  CharacterDefinition* walker_definition = nullptr;  // editable until the engine starts
 };
 
 struct JourneyRun : ::testing::Test, JourneyRig {};
@@ -484,15 +497,67 @@ TEST_F(JourneyRun, ManualSavesWaitForTheStartOfARegion) {
 }
 
 TEST_F(JourneyRun, AnOfferedEntryMustBeEnteredBeforeTheNextStep) {
+  f.content.define<EventDefinition>("event.journey.sign").nodes[Id("start")] = EventNode::make("路牌。");
   GameEngine& engine = start();
   engine.state.events.slots[4] = EventState::BOSS_ENTRY;
   EXPECT_TRUE(JourneyController::can_advance(engine));
-  engine.state.events.slots[1] = "i00000099";
+  EventOffers::offer(engine, "event.journey.sign", false, false, "", 1);
   EXPECT_FALSE(JourneyController::can_advance(engine));
   EXPECT_EQ(command("advance"), Err::UNAVAILABLE);
   engine.state.events.entry_selected = true;
   EXPECT_EQ(command("advance"), Err::OK);
   EXPECT_FALSE(engine.state.events.entry_selected);
+}
+
+TEST_F(JourneyRun, AMilestoneOnTheLastStepIsToldBeforeTheBoss) {
+  auto& story = journey_story(f, "event.journey.last_milestone");
+  first_region->milestone_stories = {{3, story.id}};
+  GameEngine& engine = start();
+  for (int step = 0; step < 3; ++step) ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_THAT(fact_kinds(engine, {GameFact::EVENT_COMPLETED, GameFact::ADVANCE_COMPLETED}),
+              ElementsAre("advance_completed", "event_completed"));
+  EXPECT_EQ(journey().phase, JourneyPhase::BOSS);
+  EXPECT_EQ(engine.state.pending_battle, Id("enemy.journey.ogre"));
+  // Completed, it is not told again when the route comes back past its threshold.
+  EXPECT_TRUE(engine.state.events.completed.contains(story.id));
+}
+
+TEST_F(JourneyRun, AMilestoneStoryPastItsAppearanceLimitIsPassedOver) {
+  auto& story = journey_story(f, "event.journey.milestone", 1);
+  first_region->milestone_stories = {{1, story.id}};
+  GameEngine& engine = start();
+  // Offered once before, and its instance abandoned without completing.
+  engine.state.events.offered.set(story.id, 1);
+  ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_FALSE(engine.is_busy());
+  EXPECT_TRUE(engine.state.events.active_uid.empty());
+  EXPECT_EQ(journey().phase, JourneyPhase::TRAVEL);
+  EXPECT_EQ(journey().remaining_steps, 2);
+}
+
+TEST_F(JourneyRun, ABossStoryPastItsAppearanceLimitLeavesThePlainBossBattle) {
+  auto& story = journey_story(f, "event.journey.boss_story", 1);
+  first_region->boss_story = story.id;
+  GameEngine& engine = start();
+  engine.state.events.offered.set(story.id, 1);
+  for (int step = 0; step < 3; ++step) ASSERT_EQ(command("advance"), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_EQ(journey().phase, JourneyPhase::BOSS);
+  EXPECT_EQ(engine.state.pending_battle, Id("enemy.journey.ogre"));
+}
+
+TEST_F(JourneyRun, AClearStoryPastItsAppearanceLimitLetsTheClearGoOn) {
+  auto& story = journey_story(f, "event.journey.clear_story", 1);
+  walker_definition->region_clear_stories = {{Id(FIRST), story.id}};
+  GameEngine& engine = start();
+  engine.state.events.offered.set(story.id, 1);
+  for (int step = 0; step < 3; ++step) ASSERT_EQ(command("advance"), Err::OK);
+  end_boss(BattleOutcome::VICTORY);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_EQ(journey().region_id, Id(SECOND));
+  EXPECT_EQ(journey().phase, JourneyPhase::TRAVEL);
 }
 
 TEST_F(JourneyRun, AnOpeningEventIsOfferedAndActiveAtOnce) {
