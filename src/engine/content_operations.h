@@ -1,6 +1,5 @@
 // Registers the operations that change what a run owns: the content,
-// equipment and random item handlers, the granted action sync, and the
-// run-flow stand-ins those operations call until the run flow replaces them.
+// equipment and random item handlers and the granted action sync.
 #pragma once
 
 namespace wf {
