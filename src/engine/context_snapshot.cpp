@@ -48,6 +48,18 @@ StatMap stat_map(const Dict& values) {
   return map;
 }
 
+// Equal keys and strictly identical values in the same order.
+bool same_values(const Dict& a, const Dict& b) {
+  if (a.size() != b.size()) return false;
+  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+    if (!(x->first == y->first) || !identical(x->second, y->second)) return false;
+  return true;
+}
+
+// A handful of statuses snapshot their casters at a time; the bound keeps a
+// long battle's cache from growing.
+constexpr size_t CASTER_CACHE_SIZE = 16;
+
 }  // namespace
 
 // Each big value is copied once, straight into the entry.
@@ -150,6 +162,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   const BattleState& battle = state.battle;
   bool same = previous != nullptr;
   computed_.fetch_add(1, std::memory_order_relaxed);
+  caster_cache_ = previous ? previous->caster_cache_ : std::make_shared<CasterCache>();
 
   battle_active_ = battle.is_active();
   battle_round_ = battle.round_number;
@@ -382,9 +395,18 @@ void ContextSnapshot::fill_source(RuleContext& context, const ContentInstance& i
   context.cycle_rate = contains(instances_->travel_talent_uids, instance.uid) ? cycle_rate_ : 1.0;
   context.caster_id = status ? status->caster_id : instance.owner_id;
   if (status && status->snapshot_caster)
-    context.caster_stats = Frozen<StatMap>(stat_map(status->caster_values));
+    context.caster_stats = caster_stats(status->caster_values);
   else
     context.caster_stats = stats(context.caster_id);
+}
+
+const Frozen<StatMap>& ContextSnapshot::caster_stats(const Dict& values) const {
+  std::vector<CasterStats>& entries = caster_cache_->entries;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (same_values(it->values, values)) return it->stats;
+  if (entries.size() == CASTER_CACHE_SIZE) entries.erase(entries.begin());
+  entries.push_back({values, Frozen<StatMap>(stat_map(values))});
+  return entries.back().stats;
 }
 
 void ContextSnapshot::fill_owner(RuleContext& context, Id owner_id) const {

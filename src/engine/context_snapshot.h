@@ -135,8 +135,21 @@ class ContextSnapshot {
   void fill_owner(RuleContext& context, Id owner_id) const;
   bool same_run(const ContextSnapshot& other) const;
 
+  // The caster stats of snapshotting statuses, made once per distinct set of
+  // caster values: the values are compared whole, so a changed status gets a
+  // fresh map. Shared along the chain of snapshots; the rules run on one thread.
+  struct CasterStats {
+    Dict values;
+    Frozen<StatMap> stats;
+  };
+  struct CasterCache {
+    std::vector<CasterStats> entries;  // most recent last
+  };
+  const Frozen<StatMap>& caster_stats(const Dict& values) const;
+
   std::vector<ActorPart> actors_;
   std::shared_ptr<const InstancePart> instances_;
+  std::shared_ptr<CasterCache> caster_cache_;
   Frozen<Dict> actor_entries_;
   int64_t draw_chances_ = 0;
   double free_capacity_ = 0;
