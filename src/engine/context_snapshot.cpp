@@ -234,6 +234,8 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
       values->stats_record = values->stats->to_record();
       values->rates_record = values->rates->to_record();
       values->originals_record = values->originals->to_record();
+      values->cycle_bonus = values->stats->get(CYCLE_BONUS);
+      values->capacity = values->stats->get(CAPACITY);
       part.sheet = std::move(values);
     }
 
@@ -325,7 +327,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
 
   draw_chances_ = state.draw.chances;
   if (const ActorPart* player = find(PLAYER)) {
-    cycle_rate_ = 1.0 + player->sheet->stats->get(CYCLE_BONUS);
+    cycle_rate_ = 1.0 + player->sheet->cycle_bonus;
     double capacity = 0;
     for (Id id : state.loadout) {
       const auto* action = registry.find_as<ActionDefinition>(id);
@@ -334,7 +336,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
       if (action->category == ActionDefinition::Category::ATTACK)
         attack_weight_ += ActionMetrics::weight(engine, *action);
     }
-    free_capacity_ = player->sheet->stats->get(CAPACITY) - capacity;
+    free_capacity_ = player->sheet->capacity - capacity;
   }
 
   if (previous && previous->journey_source_ == state.journey) {

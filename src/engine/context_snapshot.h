@@ -80,6 +80,8 @@ class ContextSnapshot {
     Frozen<StatMap> stats, rates, originals;
     Frozen<Dict> source_values;
     Value stats_record, rates_record, originals_record;
+    // Read on every snapshot of the player: a search of the map once per sheet state.
+    double cycle_bonus = 0, capacity = 0;
   };
   // The run's instances as the snapshot reads them: identities, definitions,
   // owners and locations, with what follows from them alone.
