@@ -162,7 +162,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   const BattleState& battle = state.battle;
   bool same = previous != nullptr;
   computed_.fetch_add(1, std::memory_order_relaxed);
-  caster_cache_ = previous ? previous->caster_cache_ : std::make_shared<CasterCache>();
+  if (previous && previous->caster_cache_) caster_cache_ = previous->caster_cache_;
 
   battle_active_ = battle.is_active();
   battle_round_ = battle.round_number;
@@ -403,6 +403,8 @@ void ContextSnapshot::fill_source(RuleContext& context, const ContentInstance& i
 }
 
 const Frozen<StatMap>& ContextSnapshot::caster_stats(const Dict& values) const {
+  // Made on first use: a run without such statuses never pays for the cache.
+  if (!caster_cache_) caster_cache_ = std::make_shared<CasterCache>();
   std::vector<CasterStats>& entries = caster_cache_->entries;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)
     if (same_values(it->values, values)) return it->stats;

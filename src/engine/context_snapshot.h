@@ -139,7 +139,8 @@ class ContextSnapshot {
 
   // The caster stats of snapshotting statuses, made once per distinct set of
   // caster values: the values are compared whole, so a changed status gets a
-  // fresh map. Shared along the chain of snapshots; the rules run on one thread.
+  // fresh map. Shared along the chain of snapshots from the first one that
+  // needed it; the rules run on one thread.
   struct CasterStats {
     Dict values;
     Frozen<StatMap> stats;
@@ -151,7 +152,7 @@ class ContextSnapshot {
 
   std::vector<ActorPart> actors_;
   std::shared_ptr<const InstancePart> instances_;
-  std::shared_ptr<CasterCache> caster_cache_;
+  mutable std::shared_ptr<CasterCache> caster_cache_;
   Frozen<Dict> actor_entries_;
   int64_t draw_chances_ = 0;
   double free_capacity_ = 0;
