@@ -48,6 +48,18 @@ StatMap stat_map(const Dict& values) {
   return map;
 }
 
+// Equal keys and strictly identical values in the same order.
+bool same_values(const Dict& a, const Dict& b) {
+  if (a.size() != b.size()) return false;
+  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+    if (!(x->first == y->first) || !identical(x->second, y->second)) return false;
+  return true;
+}
+
+// A handful of statuses snapshot their casters at a time; the bound keeps a
+// long battle's cache from growing.
+constexpr size_t CASTER_CACHE_SIZE = 16;
+
 }  // namespace
 
 // Each big value is copied once, straight into the entry.
@@ -150,6 +162,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   const BattleState& battle = state.battle;
   bool same = previous != nullptr;
   computed_.fetch_add(1, std::memory_order_relaxed);
+  if (previous && previous->caster_cache_) caster_cache_ = previous->caster_cache_;
 
   battle_active_ = battle.is_active();
   battle_round_ = battle.round_number;
@@ -221,6 +234,8 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
       values->stats_record = values->stats->to_record();
       values->rates_record = values->rates->to_record();
       values->originals_record = values->originals->to_record();
+      values->cycle_bonus = values->stats->get(CYCLE_BONUS);
+      values->capacity = values->stats->get(CAPACITY);
       part.sheet = std::move(values);
     }
 
@@ -312,7 +327,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
 
   draw_chances_ = state.draw.chances;
   if (const ActorPart* player = find(PLAYER)) {
-    cycle_rate_ = 1.0 + player->sheet->stats->get(CYCLE_BONUS);
+    cycle_rate_ = 1.0 + player->sheet->cycle_bonus;
     double capacity = 0;
     for (Id id : state.loadout) {
       const auto* action = registry.find_as<ActionDefinition>(id);
@@ -321,7 +336,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
       if (action->category == ActionDefinition::Category::ATTACK)
         attack_weight_ += ActionMetrics::weight(engine, *action);
     }
-    free_capacity_ = player->sheet->stats->get(CAPACITY) - capacity;
+    free_capacity_ = player->sheet->capacity - capacity;
   }
 
   if (previous && previous->journey_source_ == state.journey) {
@@ -382,9 +397,20 @@ void ContextSnapshot::fill_source(RuleContext& context, const ContentInstance& i
   context.cycle_rate = contains(instances_->travel_talent_uids, instance.uid) ? cycle_rate_ : 1.0;
   context.caster_id = status ? status->caster_id : instance.owner_id;
   if (status && status->snapshot_caster)
-    context.caster_stats = Frozen<StatMap>(stat_map(status->caster_values));
+    context.caster_stats = caster_stats(status->caster_values);
   else
     context.caster_stats = stats(context.caster_id);
+}
+
+const Frozen<StatMap>& ContextSnapshot::caster_stats(const Dict& values) const {
+  // Made on first use: a run without such statuses never pays for the cache.
+  if (!caster_cache_) caster_cache_ = std::make_shared<CasterCache>();
+  std::vector<CasterStats>& entries = caster_cache_->entries;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    if (same_values(it->values, values)) return it->stats;
+  if (entries.size() == CASTER_CACHE_SIZE) entries.erase(entries.begin());
+  entries.push_back({values, Frozen<StatMap>(stat_map(values))});
+  return entries.back().stats;
 }
 
 void ContextSnapshot::fill_owner(RuleContext& context, Id owner_id) const {

@@ -80,6 +80,8 @@ class ContextSnapshot {
     Frozen<StatMap> stats, rates, originals;
     Frozen<Dict> source_values;
     Value stats_record, rates_record, originals_record;
+    // Read on every snapshot of the player: a search of the map once per sheet state.
+    double cycle_bonus = 0, capacity = 0;
   };
   // The run's instances as the snapshot reads them: identities, definitions,
   // owners and locations, with what follows from them alone.
@@ -135,8 +137,22 @@ class ContextSnapshot {
   void fill_owner(RuleContext& context, Id owner_id) const;
   bool same_run(const ContextSnapshot& other) const;
 
+  // The caster stats of snapshotting statuses, made once per distinct set of
+  // caster values: the values are compared whole, so a changed status gets a
+  // fresh map. Shared along the chain of snapshots from the first one that
+  // needed it; the rules run on one thread.
+  struct CasterStats {
+    Dict values;
+    Frozen<StatMap> stats;
+  };
+  struct CasterCache {
+    std::vector<CasterStats> entries;  // most recent last
+  };
+  const Frozen<StatMap>& caster_stats(const Dict& values) const;
+
   std::vector<ActorPart> actors_;
   std::shared_ptr<const InstancePart> instances_;
+  mutable std::shared_ptr<CasterCache> caster_cache_;
   Frozen<Dict> actor_entries_;
   int64_t draw_chances_ = 0;
   double free_capacity_ = 0;

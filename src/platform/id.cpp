@@ -1,5 +1,8 @@
 #include "platform/id.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_set>
 
@@ -36,5 +39,22 @@ const std::string* intern(std::string_view text) {
 const std::string Id::EMPTY;
 
 Id::Id(std::string_view text) : text_(text.empty() ? nullptr : intern(text)) {}
+
+Id::Id(const char* text) {
+  if (*text == '\0') return;
+  struct Entry {
+    const char* address = nullptr;
+    const std::string* interned = nullptr;
+  };
+  thread_local std::array<Entry, 256> recent{};
+  Entry& entry = recent[(reinterpret_cast<uintptr_t>(text) >> 3) & (recent.size() - 1)];
+  // The text at an address can change (a reused buffer), so the address alone
+  // proves nothing: the kept text must still be the same.
+  if (entry.address != text || std::strcmp(entry.interned->c_str(), text) != 0) {
+    entry.address = text;
+    entry.interned = intern(text);
+  }
+  text_ = entry.interned;
+}
 
 }  // namespace wf

@@ -171,6 +171,16 @@ TEST_F(Snapshots, AStatusSeesItsCasterAsCastOrAsItIsNow) {
   EXPECT_EQ(filled(*live, snapshot, live.get()).caster_stats->get("atk"), 9);
   EXPECT_EQ(filled(*live, snapshot, live.get()).caster_id, Id("enemy"));
   EXPECT_EQ(snapshot.actor_entries().at("player")["has_debuff"], Value(true));
+  // Caster stats are kept by their values: new values make a map of their
+  // own, also in a later snapshot, and the first values find the first map.
+  const Frozen<StatMap> first = filled(*snapshotted, snapshot, snapshotted.get()).caster_stats;
+  snapshotted->caster_values = {{"atk", 5.0}};
+  EXPECT_EQ(filled(*snapshotted, snapshot, snapshotted.get()).caster_stats->get("atk"), 5);
+  snapshotted->caster_values = {{"atk", 5.0}, {"def", 1}};
+  EXPECT_EQ(filled(*snapshotted, *engine.snapshot(), snapshotted.get()).caster_stats->get("def"), 1);
+  snapshotted->caster_values = {{"atk", 4.0}};
+  EXPECT_TRUE(filled(*snapshotted, snapshot, snapshotted.get()).caster_stats.same(first));
+  EXPECT_EQ(first->get("atk"), 4);
 }
 
 // A reused snapshot must give every context what a fresh one gives.

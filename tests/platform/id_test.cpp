@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace wf {
@@ -17,6 +18,20 @@ TEST(Id, EqualTextSharesOnePointer) {
   EXPECT_NE(a, Id("T02"));
   EXPECT_TRUE(Id().empty());
   EXPECT_EQ(Id(), Id(""));
+}
+
+// Text read through the same address twice is the text there now, also when
+// a buffer is reused with other or shorter text.
+TEST(Id, AReusedBufferGivesTheIdOfItsPresentText) {
+  char buffer[16] = "first";
+  const char* text = buffer;
+  EXPECT_EQ(Id(text), Id(std::string("first")));
+  std::strcpy(buffer, "second");
+  EXPECT_EQ(Id(text), Id(std::string("second")));
+  std::strcpy(buffer, "sec");
+  EXPECT_EQ(Id(text), Id(std::string("sec")));
+  buffer[0] = '\0';
+  EXPECT_TRUE(Id(text).empty());
 }
 
 TEST(Id, OrdersByUtf8ByteText) {

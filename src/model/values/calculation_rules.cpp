@@ -88,18 +88,38 @@ const std::vector<Id>& CalculationRules::rate_targets() {
   return targets;
 }
 
+namespace {
+
+size_t slot_of(size_t key, size_t mask) {
+  return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9e3779b97f4a7c15ULL) >> 32) & mask;
+}
+
+}  // namespace
+
+void CalculationRules::insert_slot(size_t key, int index) {
+  size_t at = slot_of(key, mask_);
+  while (slots_[at].key != 0) at = (at + 1) & mask_;
+  slots_[at] = {key, index};
+}
+
 void CalculationRules::register_profile(CalculationProfile profile) {
-  WF_CHECK(index_.find(profile.target) == index_.end(), "Duplicate calculation target: %s",
-           profile.target.str());
-  index_.emplace(profile.target, static_cast<int>(profiles_.size()));
+  WF_CHECK(!profile.target.empty(), "A calculation target needs an id");
+  WF_CHECK(index_of(profile.target) < 0, "Duplicate calculation target: %s", profile.target.str());
+  // At most half full, so every probe ends soon at an empty slot.
+  if ((targets_.size() + 1) * 2 > slots_.size()) {
+    slots_.assign(std::max<size_t>(64, slots_.size() * 2), Slot());
+    mask_ = slots_.size() - 1;
+    for (size_t i = 0; i < targets_.size(); ++i) insert_slot(targets_[i].hash(), static_cast<int>(i));
+  }
+  insert_slot(profile.target.hash(), static_cast<int>(profiles_.size()));
   targets_.push_back(profile.target);
   if (profile.default_value != 0) default_values_.emplace_back(profile.target, profile.default_value);
   profiles_.push_back(std::move(profile));
 }
 
 const CalculationProfile* CalculationRules::find(Id target) const {
-  auto it = index_.find(target);
-  return it == index_.end() ? nullptr : &profiles_[static_cast<size_t>(it->second)];
+  const int index = index_of(target);
+  return index < 0 ? nullptr : &profiles_[static_cast<size_t>(index)];
 }
 
 const CalculationProfile& CalculationRules::profile(Id target) const {
@@ -109,8 +129,13 @@ const CalculationProfile& CalculationRules::profile(Id target) const {
 }
 
 int CalculationRules::index_of(Id target) const {
-  auto it = index_.find(target);
-  return it == index_.end() ? -1 : it->second;
+  const size_t key = target.hash();
+  if (slots_.empty() || key == 0) return -1;
+  for (size_t at = slot_of(key, mask_);; at = (at + 1) & mask_) {
+    const Slot& slot = slots_[at];
+    if (slot.key == key) return slot.index;
+    if (slot.key == 0) return -1;
+  }
 }
 
 namespace {

@@ -84,7 +84,15 @@ class CalculationRules {
   std::vector<CalculationProfile> profiles_;
   std::vector<Id> targets_;
   std::vector<std::pair<Id, double>> default_values_;
-  std::unordered_map<Id, int> index_;
+  // Open addressing on the interned identity (an id's hash is its text's
+  // address, never 0 for a named id): every stat read looks a target up here.
+  struct Slot {
+    size_t key = 0;
+    int index = -1;
+  };
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  void insert_slot(size_t key, int index);
 };
 
 // Fixed groups of targets, and builders of terms for a whole group.
