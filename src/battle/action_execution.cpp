@@ -91,7 +91,11 @@ Dict ActionExecution::summary() const {
   out.append("action_category", captured ? input->category : Id());
   out.append("normal_attack", captured && input->normal_attack);
   out.append("base_cooldown", captured ? input->base_cooldown : 0);
-  out.append("initial_stats", initial_stats.to_record());
+  // The stats and attack records travel in every copy of the summary: shared,
+  // a copy does not repeat them.
+  Value stats = initial_stats.to_record();
+  stats.share();
+  out.append("initial_stats", std::move(stats));
   out.append("direct_hits", direct_hits);
   out.append("direct_criticals", direct_criticals);
   out.append("direct_enemy_damage", enemy_damage);
@@ -107,7 +111,9 @@ Dict ActionExecution::summary() const {
   out.append("attack_count", static_cast<int64_t>(attacks.size()));
   out.append("hits", hits);
   out.append("criticals", criticals);
-  out.append("attacks", std::move(records));
+  Value attack_records(std::move(records));
+  attack_records.share();
+  out.append("attacks", std::move(attack_records));
   return out;
 }
 
