@@ -1,9 +1,9 @@
 // The plain value of every record: null, bool, int64, double, string, bytes,
-// array and dictionary. Copies behave as deep: a shared array or dictionary
-// (see share()) is copied only when written through a mutable accessor. Integers and reals stay distinct in
-// storage and encoding (3 and 3.0 hash differently), while operator== compares
-// numbers by value (1 == 1.0) as the rules do; identical() is the strict form.
-// A NaN never enters a Value: it is stored as +infinity.
+// array and dictionary. Copies behave as deep: a shared body (see share()) is
+// copied only when written. Integers and reals stay distinct in storage and
+// encoding (3 and 3.0 hash differently), while operator== compares numbers by
+// value (1 == 1.0) as the rules do; identical() is the strict form. A NaN never
+// enters a Value: it is stored as +infinity.
 #pragma once
 
 #include <concepts>
