@@ -13,7 +13,17 @@ void add_clamped(double& total, double amount) {
   total = AttackRequest::clamp_amount(total + amount);
 }
 
+Value shared_record(Value record) {
+  record.share();
+  return record;
+}
+
 }  // namespace
+
+void ActionExecution::capture_stats(const StatMap& stats) {
+  initial_stats = stats;
+  initial_stats_record = shared_record(initial_stats.to_record());
+}
 
 Query ActionExecution::query() const {
   WF_CHECK(input != nullptr, "Action execution without a captured context: %s", action_id.str());
@@ -91,7 +101,10 @@ Dict ActionExecution::summary() const {
   out.append("action_category", captured ? input->category : Id());
   out.append("normal_attack", captured && input->normal_attack);
   out.append("base_cooldown", captured ? input->base_cooldown : 0);
-  out.append("initial_stats", initial_stats.to_record());
+  // The stats and attack records travel in every copy of the summary: shared,
+  // a copy does not repeat them.
+  out.append("initial_stats", initial_stats_record.is_null() ? shared_record(initial_stats.to_record())
+                                                             : initial_stats_record);
   out.append("direct_hits", direct_hits);
   out.append("direct_criticals", direct_criticals);
   out.append("direct_enemy_damage", enemy_damage);
@@ -107,7 +120,7 @@ Dict ActionExecution::summary() const {
   out.append("attack_count", static_cast<int64_t>(attacks.size()));
   out.append("hits", hits);
   out.append("criticals", criticals);
-  out.append("attacks", std::move(records));
+  out.append("attacks", shared_record(std::move(records)));
   return out;
 }
 

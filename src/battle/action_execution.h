@@ -49,6 +49,11 @@ class ActionExecution : public std::enable_shared_from_this<ActionExecution> {
   Id target_id;  // the actor itself when the recipients are inverted
   std::shared_ptr<ActionContext> input;
   StatMap initial_stats;
+  // The shared record of initial_stats, made once when they are captured; every
+  // summary of the execution carries it. Null: the summary makes its own.
+  Value initial_stats_record;
+  // Sets initial_stats and their record together (write the stats through here).
+  void capture_stats(const StatMap& stats);
   Dict paid;  // resource -> amount; a preview holds the priced amounts
   ActionSteps steps;
   int64_t cursor = 0;

@@ -75,6 +75,7 @@ AttackReplay::ExecutionRef AttackReplay::frame() const {
   made->direct_attacks = captured.direct_attacks;
   made->paid = captured.paid;
   made->initial_stats = captured.initial_stats;
+  made->initial_stats_record = captured.initial_stats_record;
   made->target_id = target_id;
   // A new group: the replayed parts land as one hit, without a critical bonus.
   if (merged) made->attack_group = std::make_shared<MergedAttack>(0.0);

@@ -540,6 +540,10 @@ void AttackResolver::finalize(PendingDamage& pending) {
   data.set(IS_ATTACK, own_attack);
   data.set(NORMAL_ATTACK, request.counts_as_normal_attack && pending.attack_resolution);
 
+  // Every fact of the attack and every reaction to them carries these records:
+  // shared, they are copied only by a writer.
+  for (auto& entry : data) entry.second.share();
+
   std::vector<FactRef> facts = std::move(pending.facts);
   for (const FactRef& fact : facts)
     for (const auto& [key, value] : data)

@@ -166,22 +166,54 @@ Bytes& Value::as_bytes() {
 
 const Array& Value::as_array() const {
   if (!is_array()) wrong_type(type(), "array");
+  if (const auto* shared = std::get_if<std::shared_ptr<Array>>(&data_)) return **shared;
   return std::get<Array>(data_);
 }
 
 Array& Value::as_array() {
   if (!is_array()) wrong_type(type(), "array");
+  if (is_shared()) unshare();
   return std::get<Array>(data_);
 }
 
 const Dict& Value::as_dict() const {
   if (!is_dict()) wrong_type(type(), "dict");
+  if (const auto* shared = std::get_if<std::shared_ptr<Dict>>(&data_)) return **shared;
   return std::get<Dict>(data_);
 }
 
 Dict& Value::as_dict() {
   if (!is_dict()) wrong_type(type(), "dict");
+  if (is_shared()) unshare();
   return std::get<Dict>(data_);
+}
+
+void Value::share() {
+  if (auto* array = std::get_if<Array>(&data_)) {
+    auto body = std::make_shared<Array>(std::move(*array));
+    data_ = std::move(body);
+  } else if (auto* dict = std::get_if<Dict>(&data_)) {
+    auto body = std::make_shared<Dict>(std::move(*dict));
+    data_ = std::move(body);
+  }
+}
+
+namespace {
+// The sole holder gives its body up; otherwise the writer takes a copy.
+template <typename T>
+T private_body(std::shared_ptr<T>& shared) {
+  return shared.use_count() == 1 ? std::move(*shared) : T(*shared);
+}
+}  // namespace
+
+void Value::unshare() {
+  if (auto* array = std::get_if<std::shared_ptr<Array>>(&data_)) {
+    Array body = private_body(*array);
+    data_ = std::move(body);
+  } else if (auto* dict = std::get_if<std::shared_ptr<Dict>>(&data_)) {
+    Dict body = private_body(*dict);
+    data_ = std::move(body);
+  }
 }
 
 namespace {

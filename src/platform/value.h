@@ -1,12 +1,13 @@
 // The plain value of every record: null, bool, int64, double, string, bytes,
-// array and dictionary. Copies are deep. Integers and reals stay distinct in
-// storage and encoding (3 and 3.0 hash differently), while operator== compares
-// numbers by value (1 == 1.0) as the rules do; identical() is the strict form.
-// A NaN never enters a Value: it is stored as +infinity.
+// array and dictionary. Copies behave as deep: a shared body (see share()) is
+// copied only when written. Integers and reals stay distinct in storage and
+// encoding (3 and 3.0 hash differently), while operator== compares numbers by
+// value (1 == 1.0) as the rules do; identical() is the strict form. A NaN never
+// enters a Value: it is stored as +infinity.
 #pragma once
 
-#include <cstdint>
 #include <concepts>
+#include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
 #include <limits>
@@ -33,8 +34,7 @@ class Key {
   Key(std::string text) : data_(std::move(text)) {}         // NOLINT
   Key(Id id) : data_(id.str()) {}                           // NOLINT
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  Key(T number) : data_(static_cast<int64_t>(number)) {}  // NOLINT
+  requires(!std::same_as<T, bool>) Key(T number) : data_(static_cast<int64_t>(number)) {}  // NOLINT
 
   bool is_int() const { return data_.index() == 1; }
   bool is_string() const { return data_.index() == 0; }
@@ -104,22 +104,21 @@ class Value {
   enum class Type : uint8_t { NIL, BOOL, INT, REAL, STRING, BYTES, ARRAY, DICT };
 
   Value() = default;
-  Value(std::nullptr_t) {}  // NOLINT
+  Value(std::nullptr_t) {}     // NOLINT
   Value(bool b) : data_(b) {}  // NOLINT
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  Value(T number) : data_(static_cast<int64_t>(number)) {}  // NOLINT
-  Value(double real);  // NOLINT
-  Value(float real) : Value(static_cast<double>(real)) {}  // NOLINT
-  Value(const char* text) : data_(std::string(text)) {}  // NOLINT
-  Value(std::string_view text) : data_(std::string(text)) {}  // NOLINT
-  Value(std::string text) : data_(std::move(text)) {}  // NOLINT
-  Value(Id id) : data_(id.str()) {}  // NOLINT
-  Value(Bytes bytes) : data_(std::move(bytes)) {}  // NOLINT
-  Value(Array array) : data_(std::move(array)) {}  // NOLINT
-  Value(Dict dict) : data_(std::move(dict)) {}  // NOLINT
+  requires(!std::same_as<T, bool>) Value(T number) : data_(static_cast<int64_t>(number)) {}  // NOLINT
+  Value(double real);                                                                        // NOLINT
+  Value(float real) : Value(static_cast<double>(real)) {}                                    // NOLINT
+  Value(const char* text) : data_(std::string(text)) {}                                      // NOLINT
+  Value(std::string_view text) : data_(std::string(text)) {}                                 // NOLINT
+  Value(std::string text) : data_(std::move(text)) {}                                        // NOLINT
+  Value(Id id) : data_(id.str()) {}                                                          // NOLINT
+  Value(Bytes bytes) : data_(std::move(bytes)) {}                                            // NOLINT
+  Value(Array array) : data_(std::move(array)) {}                                            // NOLINT
+  Value(Dict dict) : data_(std::move(dict)) {}                                               // NOLINT
 
-  Type type() const { return static_cast<Type>(data_.index()); }
+  Type type() const { return static_cast<Type>(TYPE_OF[data_.index()]); }
   bool is_null() const { return type() == Type::NIL; }
   bool is_bool() const { return type() == Type::BOOL; }
   bool is_int() const { return type() == Type::INT; }
@@ -143,6 +142,14 @@ class Value {
   const Dict& as_dict() const;
   Dict& as_dict();
 
+  // Hands an array or dictionary to shared storage, so that copies of this
+  // value point at one body instead of copying it. For large records that are
+  // copied many times and rarely written: a mutable accessor on a shared body
+  // first takes a private copy. References obtained from one accessor must not
+  // be used after the other (const/mutable) is called on the same value.
+  void share();
+  bool is_shared() const { return data_.index() >= SHARED_ARRAY; }
+
   // Dictionary shortcuts (checked).
   const Value& operator[](const Key& key) const { return as_dict().at(key); }
   Value& operator[](const Key& key) { return as_dict()[key]; }
@@ -152,15 +159,21 @@ class Value {
   // Same types all the way down, same key order: what encodes to the same bytes.
   friend bool identical(const Value& a, const Value& b);
 
-// Consistent with operator==: numbers hash by value (1 and 1.0 alike) and
-// dictionaries independently of key order.
-size_t hash_value(const Value& value);
+  // Consistent with operator==: numbers hash by value (1 and 1.0 alike) and
+  // dictionaries independently of key order.
+  size_t hash_value(const Value& value);
 
   // Compact JSON-like text for logs and test messages.
   std::string debug_text() const;
 
  private:
-  std::variant<std::monostate, bool, int64_t, double, std::string, Bytes, Array, Dict> data_;
+  static constexpr size_t SHARED_ARRAY = 8;
+  static constexpr uint8_t TYPE_OF[10] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7};
+  void unshare();
+
+  std::variant<std::monostate, bool, int64_t, double, std::string, Bytes, Array, Dict, std::shared_ptr<Array>,
+               std::shared_ptr<Dict>>
+      data_;
 };
 
 bool identical(const Value& a, const Value& b);
@@ -169,13 +182,27 @@ bool identical(const Value& a, const Value& b);
 // dictionaries independently of key order.
 size_t hash_value(const Value& value);
 
-inline size_t Dict::size() const { return entries_.size(); }
-inline bool Dict::empty() const { return entries_.empty(); }
-inline void Dict::reserve(size_t count) { entries_.reserve(count); }
-inline std::vector<Dict::Entry>::const_iterator Dict::begin() const { return entries_.begin(); }
-inline std::vector<Dict::Entry>::const_iterator Dict::end() const { return entries_.end(); }
-inline std::vector<Dict::Entry>::iterator Dict::begin() { return entries_.begin(); }
-inline std::vector<Dict::Entry>::iterator Dict::end() { return entries_.end(); }
+inline size_t Dict::size() const {
+  return entries_.size();
+}
+inline bool Dict::empty() const {
+  return entries_.empty();
+}
+inline void Dict::reserve(size_t count) {
+  entries_.reserve(count);
+}
+inline std::vector<Dict::Entry>::const_iterator Dict::begin() const {
+  return entries_.begin();
+}
+inline std::vector<Dict::Entry>::const_iterator Dict::end() const {
+  return entries_.end();
+}
+inline std::vector<Dict::Entry>::iterator Dict::begin() {
+  return entries_.begin();
+}
+inline std::vector<Dict::Entry>::iterator Dict::end() {
+  return entries_.end();
+}
 
 std::string_view type_name(Value::Type type);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/check.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 namespace {
@@ -37,6 +38,35 @@ TEST(Value, CopiesAreDeep) {
   b["inner"]["x"] = 2;
   EXPECT_EQ(a["list"].as_array().size(), 2u);
   EXPECT_EQ(a["inner"]["x"].as_int(), 1);
+}
+
+// A shared body behaves as a deep copy: same type, same bytes, and a write
+// through either holder reaches that holder alone.
+TEST(Value, SharedBodiesActAsDeepCopies) {
+  const Value plain = Dict{{"list", Array{1, 2}}, {"inner", Dict{{"x", 1}}}};
+  Value a = plain;
+  for (auto& entry : a.as_dict()) entry.second.share();
+  a.share();
+  EXPECT_TRUE(a.is_shared());
+  EXPECT_TRUE(a.is_dict());
+  EXPECT_TRUE(a.as_dict().at("list").is_array());
+  EXPECT_TRUE(identical(a, plain));
+  EXPECT_EQ(hash_value(a), hash_value(plain));
+  EXPECT_EQ(encode_value(a), encode_value(plain));
+
+  Value b = a;
+  b["list"].as_array().push_back(3);
+  b["inner"]["x"] = 2;
+  EXPECT_TRUE(identical(a, plain));
+  EXPECT_EQ(b["list"].as_array().size(), 3u);
+  EXPECT_EQ(b["inner"]["x"].as_int(), 2);
+  EXPECT_FALSE(b.is_shared());
+
+  // The sole holder writes in place of a copy and keeps its contents.
+  Value sole = Array{1, 2};
+  sole.share();
+  sole.as_array().push_back(3);
+  EXPECT_TRUE(identical(sole, Value(Array{1, 2, 3})));
 }
 
 TEST(Dict, KeepsInsertionOrderAndSeparatesIntegerKeys) {
