@@ -131,7 +131,8 @@ void GameState::write(Out& out) const {
   out.field("history", history.to_record());
   out.list("loadout", loadout);
   out.field("clock", clock.to_record());
-  out.field("battle", battle.to_record());
+  out.key("battle");
+  battle.write(out);
   out.field("pending_battle", pending_battle);
   out.field("pending_battle_confirmed", pending_battle_confirmed);
   out.field("draw", draw.to_record());
