@@ -158,7 +158,8 @@ void BattleState::write(Out& out) const {
   out.field("outcome", static_cast<int64_t>(outcome));
   out.field("enemy_id", enemy_id);
   out.field("is_stage_boss", is_stage_boss);
-  out.field("encounter", encounter.to_record());
+  out.key("encounter");
+  encounter.write(out);
   out.field("round_number", round_number);
   out.field("chain_spins", chain_spins);
   out.field("guaranteed_spins", guaranteed_spins);
@@ -202,7 +203,8 @@ void BattleState::write(Out& out) const {
   if (enemy_items_used > 0) out.field("enemy_items_used", enemy_items_used);
   if (!enemy_item_ready_at.empty()) write_counts(out, "enemy_item_ready_at", enemy_item_ready_at);
   if (rival_history.has_value()) {
-    out.field("rival_history", rival_history->to_record());
+    out.key("rival_history");
+    rival_history->write(out);
     out.field("rival_luck_values", rival_luck_values);
   }
   if (rival_last_spin_idle) out.field("rival_last_spin_idle", true);
