@@ -6,18 +6,13 @@
 
 #include "battle/reward_summary.h"
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 #include "run/reward_grant.h"
 
 namespace wf {
 
 namespace {
-
-Dict count_record(const CountMap& counts) {
-  Dict record;
-  record.reserve(counts.size());
-  for (const auto& [id, count] : counts) record.set(id, count);
-  return record;
-}
 
 bool read_counts(const Dict& record, CountMap& out) {
   CountMap counts;
@@ -28,10 +23,6 @@ bool read_counts(const Dict& record, CountMap& out) {
   }
   out = std::move(counts);
   return true;
-}
-
-Array dict_list(const std::vector<Dict>& dicts) {
-  return Array(dicts.begin(), dicts.end());
 }
 
 // The shape a reader of the list entries relies on: each listed key present
@@ -131,57 +122,99 @@ Id BattleState::winner() const {
 }
 
 Value BattleState::to_record() const {
-  Dict record{{"phase", static_cast<int64_t>(phase)},
-              {"outcome", static_cast<int64_t>(outcome)},
-              {"enemy_id", enemy_id},
-              {"is_stage_boss", is_stage_boss},
-              {"encounter", encounter.to_record()},
-              {"round_number", round_number},
-              {"chain_spins", chain_spins},
-              {"guaranteed_spins", guaranteed_spins},
-              {"next_chain_spins", next_chain_spins},
-              {"cooldowns", count_record(cooldowns)},
-              {"cooldown_revisions", count_record(cooldown_revisions)},
-              {"enemy_cooldowns", count_record(enemy_cooldowns)},
-              {"enemy_cooldown_revisions", count_record(enemy_cooldown_revisions)},
-              {"enemy_intent", enemy_intent},
-              {"enemy_actions", enemy_actions},
-              {"last_landing", last_landing},
-              {"previous_spin_idle", previous_spin_idle},
-              {"last_spin_idle", last_spin_idle},
-              {"overflow_mp", overflow_mp},
-              {"kill_critical", kill_critical},
-              {"death_action_resolved", death_action_resolved},
-              {"departing_actor", departing_actor},
-              {"subdued_actor", subdued_actor},
-              {"items_used", items_used},
-              {"item_loans", item_loans},
-              {"action_marks", action_marks},
-              {"wheel_overlays", dict_list(wheel_overlays)},
-              {"wheel_batch", wheel_batch.to_record()},
-              {"last_draws", dict_list(last_draws)},
-              {"pending_rewards", dict_list(pending_rewards)},
-              {"reward_summary", reward_summary},
-              {"winner", winner()}};
-  if (rival_last_damage_round >= 0) record.set("rival_last_damage_round", rival_last_damage_round);
-  if (!pending_body.empty()) record.set("pending_body", pending_body);
-  if (choosing_imprint) record.set("choosing_imprint", true);
-  if (player_revivals > 0) record.set("player_revivals", player_revivals);
-  if (rival_enemy_first) record.set("rival_enemy_first", true);
-  if (rival_awaiting_start) record.set("rival_awaiting_start", true);
-  if (rival_potions_loaded) record.set("rival_potions_loaded", true);
-  if (!rival_source_uids.empty()) record.set("rival_source_uids", rival_source_uids);
-  if (enemy_items_used > 0) record.set("enemy_items_used", enemy_items_used);
-  if (!enemy_item_ready_at.empty()) record.set("enemy_item_ready_at", count_record(enemy_item_ready_at));
-  if (rival_history.has_value()) {
-    record.set("rival_history", rival_history->to_record());
-    record.set("rival_luck_values", rival_luck_values);
-  }
-  if (rival_last_spin_idle) record.set("rival_last_spin_idle", true);
-  if (rival_next_chain_spins > 0) record.set("rival_next_chain_spins", rival_next_chain_spins);
-  if (extra_enemy_actions > 0) record.set("extra_enemy_actions", extra_enemy_actions);
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+namespace {
+
+template <class Out>
+void write_counts(Out& out, std::string_view name, const CountMap& counts) {
+  out.key(name);
+  out.dict(counts.size());
+  for (const auto& [id, count] : counts) out.field(id.str(), count);
+  out.end();
+}
+
+template <class Out>
+void write_dicts(Out& out, std::string_view name, const std::vector<Dict>& dicts) {
+  out.key(name);
+  out.array(dicts.size());
+  for (const Dict& dict : dicts) out.put(dict);
+  out.end();
+}
+
+}  // namespace
+
+template <class Out>
+void BattleState::write(Out& out) const {
+  out.dict(32 + (rival_last_damage_round >= 0) + !pending_body.empty() + choosing_imprint +
+           (player_revivals > 0) + rival_enemy_first + rival_awaiting_start + rival_potions_loaded +
+           !rival_source_uids.empty() + (enemy_items_used > 0) + !enemy_item_ready_at.empty() +
+           2 * rival_history.has_value() + rival_last_spin_idle + (rival_next_chain_spins > 0) +
+           (extra_enemy_actions > 0));
+  out.field("phase", static_cast<int64_t>(phase));
+  out.field("outcome", static_cast<int64_t>(outcome));
+  out.field("enemy_id", enemy_id);
+  out.field("is_stage_boss", is_stage_boss);
+  out.key("encounter");
+  encounter.write(out);
+  out.field("round_number", round_number);
+  out.field("chain_spins", chain_spins);
+  out.field("guaranteed_spins", guaranteed_spins);
+  out.field("next_chain_spins", next_chain_spins);
+  write_counts(out, "cooldowns", cooldowns);
+  write_counts(out, "cooldown_revisions", cooldown_revisions);
+  write_counts(out, "enemy_cooldowns", enemy_cooldowns);
+  write_counts(out, "enemy_cooldown_revisions", enemy_cooldown_revisions);
+  out.field("enemy_intent", enemy_intent);
+  out.field("enemy_actions", enemy_actions);
+  out.field("last_landing", last_landing);
+  out.field("previous_spin_idle", previous_spin_idle);
+  out.field("last_spin_idle", last_spin_idle);
+  out.field("overflow_mp", overflow_mp);
+  out.field("kill_critical", kill_critical);
+  out.field("death_action_resolved", death_action_resolved);
+  out.field("departing_actor", departing_actor);
+  out.field("subdued_actor", subdued_actor);
+  out.field("items_used", items_used);
+  out.field("item_loans", item_loans);
+  out.field("action_marks", action_marks);
+  write_dicts(out, "wheel_overlays", wheel_overlays);
+  out.key("wheel_batch");
+  out.dict(3);
+  out.field("draws", wheel_batch.draws);
+  out.field("reject_duplicates", wheel_batch.reject_duplicates);
+  out.field("duplicate_cooldown", wheel_batch.duplicate_cooldown);
+  out.end();
+  write_dicts(out, "last_draws", last_draws);
+  write_dicts(out, "pending_rewards", pending_rewards);
+  out.field("reward_summary", reward_summary);
+  out.field("winner", winner());
+  if (rival_last_damage_round >= 0) out.field("rival_last_damage_round", rival_last_damage_round);
+  if (!pending_body.empty()) out.field("pending_body", pending_body);
+  if (choosing_imprint) out.field("choosing_imprint", true);
+  if (player_revivals > 0) out.field("player_revivals", player_revivals);
+  if (rival_enemy_first) out.field("rival_enemy_first", true);
+  if (rival_awaiting_start) out.field("rival_awaiting_start", true);
+  if (rival_potions_loaded) out.field("rival_potions_loaded", true);
+  if (!rival_source_uids.empty()) out.field("rival_source_uids", rival_source_uids);
+  if (enemy_items_used > 0) out.field("enemy_items_used", enemy_items_used);
+  if (!enemy_item_ready_at.empty()) write_counts(out, "enemy_item_ready_at", enemy_item_ready_at);
+  if (rival_history.has_value()) {
+    out.key("rival_history");
+    rival_history->write(out);
+    out.field("rival_luck_values", rival_luck_values);
+  }
+  if (rival_last_spin_idle) out.field("rival_last_spin_idle", true);
+  if (rival_next_chain_spins > 0) out.field("rival_next_chain_spins", rival_next_chain_spins);
+  if (extra_enemy_actions > 0) out.field("extra_enemy_actions", extra_enemy_actions);
+  out.end();
+}
+
+template void BattleState::write(ValueWriter&) const;
+template void BattleState::write(ValueBuilder&) const;
 
 Err BattleState::from_record(const Value& record, BattleState& out) {
   RecordReader r(record);

@@ -43,6 +43,9 @@ class BattleState {
   Id winner() const;
 
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   static Err from_record(const Value& record, BattleState& out);
 
   Phase phase = Phase::INACTIVE;

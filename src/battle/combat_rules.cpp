@@ -5,6 +5,8 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 
@@ -17,11 +19,23 @@ double CombatRules::armor_factor(double armor) const {
 }
 
 Value CombatRules::to_record() const {
-  return Dict{{"armor_scale", armor_scale},
-              {"continuation_chance", continuation_chance},
-              {"escape_base_percent", escape_base_percent},
-              {"escape_percent_per_level", escape_percent_per_level}};
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void CombatRules::write(Out& out) const {
+  out.dict(4);
+  out.field("armor_scale", armor_scale);
+  out.field("continuation_chance", continuation_chance);
+  out.field("escape_base_percent", escape_base_percent);
+  out.field("escape_percent_per_level", escape_percent_per_level);
+  out.end();
+}
+
+template void CombatRules::write(ValueWriter&) const;
+template void CombatRules::write(ValueBuilder&) const;
 
 Err CombatRules::from_record(const Value& record, CombatRules& out) {
   RecordReader r(record);

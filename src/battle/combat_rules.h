@@ -16,6 +16,9 @@ class CombatRules {
 
   // All four keys, each a number; a scale that is not finite and above 0 is refused.
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   static Err from_record(const Value& record, CombatRules& out);
 
   double armor_scale = 100.0;

@@ -70,7 +70,8 @@ void ActorState::write(Out& out) const {
   out.dict(13 + !body_id.empty() + !build_character_id.empty() + (level_offset != 0));
   out.field("id", id);
   out.field("definition_id", definition_id);
-  out.field("stats", stats.to_record());
+  out.key("stats");
+  stats.write(out);
   out.field("gold", gold);
   out.list("baked_attributes", baked_attributes);
   out.list("actions", actions);

@@ -1,16 +1,30 @@
 #include "engine/courtyard_state.h"
 
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 
 Value CourtyardState::to_record() const {
-  return Dict{{"bell_owned", bell_owned},
-              {"cleared_floor", cleared_floor},
-              {"definition_id", definition_id},
-              {"previewing", previewing},
-              {"challenging_floor", challenging_floor}};
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void CourtyardState::write(Out& out) const {
+  out.dict(5);
+  out.field("bell_owned", bell_owned);
+  out.field("cleared_floor", cleared_floor);
+  out.field("definition_id", definition_id);
+  out.field("previewing", previewing);
+  out.field("challenging_floor", challenging_floor);
+  out.end();
+}
+
+template void CourtyardState::write(ValueWriter&) const;
+template void CourtyardState::write(ValueBuilder&) const;
 
 Err CourtyardState::from_record(const Value& record, CourtyardState& out) {
   constexpr int64_t MAX = int64_t{1} << 53;

@@ -21,6 +21,9 @@ class CourtyardState {
 
   // All five keys, always.
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   static Err from_record(const Value& record, CourtyardState& out);
 
   friend bool operator==(const CourtyardState&, const CourtyardState&) = default;

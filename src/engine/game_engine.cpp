@@ -691,7 +691,8 @@ void GameEngine::write_checkpoint(Out& out) const {
   out.field("schema_version", SaveSchema::SCHEMA_VERSION);
   out.field("content_revision", SaveSchema::CONTENT_REVISION);
   out.field("rng_state", std::to_string(rng.state()));
-  out.field("combat_rules", combat_rules.to_record());
+  out.key("combat_rules");
+  combat_rules.write(out);
   out.key("run");
   state.write(out);
   out.end();

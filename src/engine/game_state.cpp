@@ -110,7 +110,8 @@ Value GameState::to_record() const {
 template <class Out>
 void GameState::write(Out& out) const {
   out.dict(29 + !rival.empty() + rival_simulation);
-  out.field("pending_encounter", pending_encounter.to_record());
+  out.key("pending_encounter");
+  pending_encounter.write(out);
   out.field("scheduled_damage", scheduled_damage);
   out.field("character_id", character_id);
   out.key("actors");
@@ -128,16 +129,23 @@ void GameState::write(Out& out) const {
   out.field("luck_outcome", luck_outcome);
   out.list("item_order", item_order);
   out.field("item_ready_at", item_ready_at);
-  out.field("history", history.to_record());
+  out.key("history");
+  history.write(out);
   out.list("loadout", loadout);
-  out.field("clock", clock.to_record());
-  out.field("battle", battle.to_record());
+  out.key("clock");
+  clock.write(out);
+  out.key("battle");
+  battle.write(out);
   out.field("pending_battle", pending_battle);
   out.field("pending_battle_confirmed", pending_battle_confirmed);
-  out.field("draw", draw.to_record());
-  out.field("journey", journey.to_record());
-  out.field("courtyard", courtyard.to_record());
-  out.field("events", events.to_record());
+  out.key("draw");
+  draw.write(out);
+  out.key("journey");
+  journey.write(out);
+  out.key("courtyard");
+  courtyard.write(out);
+  out.key("events");
+  events.write(out);
   out.records("merchants", merchants);
   out.list("merchant_requests", merchant_requests);
   out.records("rewards", rewards);

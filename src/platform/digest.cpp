@@ -21,6 +21,13 @@ std::string to_hex(const unsigned char* data, unsigned length) {
   return out;
 }
 
+// Fetched once: an init given the implicit EVP_sha256() looks the algorithm
+// up again every time, which costs as much as hashing a few kilobytes.
+const EVP_MD* sha256_algorithm() {
+  static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return fetched != nullptr ? fetched : EVP_sha256();
+}
+
 }  // namespace
 
 struct Sha256::State {
@@ -29,7 +36,7 @@ struct Sha256::State {
 };
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {
-  WF_CHECK(state_->ctx != nullptr && EVP_DigestInit_ex(state_->ctx, EVP_sha256(), nullptr) == 1,
+  WF_CHECK(state_->ctx != nullptr && EVP_DigestInit_ex(state_->ctx, sha256_algorithm(), nullptr) == 1,
            "SHA-256 is unavailable");
 }
 
@@ -47,7 +54,7 @@ std::string Sha256::finish_hex() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
   EVP_DigestFinal_ex(state_->ctx, digest, &length);
-  EVP_DigestInit_ex(state_->ctx, EVP_sha256(), nullptr);
+  EVP_DigestInit_ex(state_->ctx, sha256_algorithm(), nullptr);
   return to_hex(digest, length);
 }
 

@@ -1,15 +1,13 @@
 #include "run/draw_state.h"
 
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 namespace {
 
 constexpr int64_t MAX = int64_t{1} << 53;
-
-Array ids(const std::vector<Id>& list) {
-  return Array(list.begin(), list.end());
-}
 
 // A search record names its failures; the rest the search rewrites.
 bool search_records(const Dict& prd) {
@@ -24,24 +22,35 @@ bool search_records(const Dict& prd) {
 }  // namespace
 
 Value DrawState::to_record() const {
-  Dict record{{"round_spent", round_spent},
-              {"chances", chances},
-              {"free_refreshes", free_refreshes},
-              {"requests", requests},
-              {"guarantees", ids(guarantees)},
-              {"suspended", suspended},
-              {"opening_talent", opening_talent},
-              {"candidates", ids(candidates)},
-              {"opening", opening},
-              {"required", required},
-              {"opened_regular_draw", opened_regular_draw},
-              {"prd", prd}};
-  if (!sequence_seed.empty()) {
-    record.append("sequence_seed", sequence_seed);
-    record.append("sequence_position", sequence_position);
-  }
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void DrawState::write(Out& out) const {
+  out.dict(12 + 2 * !sequence_seed.empty());
+  out.field("round_spent", round_spent);
+  out.field("chances", chances);
+  out.field("free_refreshes", free_refreshes);
+  out.field("requests", requests);
+  out.list("guarantees", guarantees);
+  out.field("suspended", suspended);
+  out.field("opening_talent", opening_talent);
+  out.list("candidates", candidates);
+  out.field("opening", opening);
+  out.field("required", required);
+  out.field("opened_regular_draw", opened_regular_draw);
+  out.field("prd", prd);
+  if (!sequence_seed.empty()) {
+    out.field("sequence_seed", sequence_seed);
+    out.field("sequence_position", sequence_position);
+  }
+  out.end();
+}
+
+template void DrawState::write(ValueWriter&) const;
+template void DrawState::write(ValueBuilder&) const;
 
 Err DrawState::from_record(const Value& record, DrawState& out) {
   RecordReader reader(record);

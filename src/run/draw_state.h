@@ -37,6 +37,9 @@ class DrawState {
 
   // Every key always, the sequence only when seeded.
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   // Untrusted: anything malformed gives INVALID_DATA with out untouched.
   static Err from_record(const Value& record, DrawState& out);
 };

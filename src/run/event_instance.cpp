@@ -2,31 +2,42 @@
 
 #include "model/values/numeric.h"
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 
 Value EventInstance::to_record() const {
-  Dict record;
-  record.reserve(17);
-  record.append("uid", uid);
-  record.append("source_uid", source_uid);
-  record.append("definition_id", definition_id);
-  record.append("node", node);
-  record.append("combat", combat);
-  record.append("traded", traded);
-  record.append("entered", entered);
-  record.append("waiting_battle", waiting_battle);
-  record.append("waiting_draw", waiting_draw);
-  record.append("pending_choice", pending_choice);
-  record.append("progress", progress);
-  record.append("choice_history", id_array(choice_history));
-  record.append("last_payment", last_payment);
-  record.append("last_progress_payment", last_progress_payment);
-  record.append("reward_luck_success", reward_luck_success);
-  record.append("reward_multiplier", reward_multiplier);
-  record.append("outcome_multiplier", outcome_multiplier);
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void EventInstance::write(Out& out) const {
+  out.dict(17);
+  out.field("uid", uid);
+  out.field("source_uid", source_uid);
+  out.field("definition_id", definition_id);
+  out.field("node", node);
+  out.field("combat", combat);
+  out.field("traded", traded);
+  out.field("entered", entered);
+  out.field("waiting_battle", waiting_battle);
+  out.field("waiting_draw", waiting_draw);
+  out.field("pending_choice", pending_choice);
+  out.field("progress", progress);
+  out.list("choice_history", choice_history);
+  out.field("last_payment", last_payment);
+  out.field("last_progress_payment", last_progress_payment);
+  out.field("reward_luck_success", reward_luck_success);
+  out.field("reward_multiplier", reward_multiplier);
+  out.field("outcome_multiplier", outcome_multiplier);
+  out.end();
+}
+
+template void EventInstance::write(ValueWriter&) const;
+template void EventInstance::write(ValueBuilder&) const;
 
 Err EventInstance::from_record(const Value& record, EventInstance& out) {
   RecordReader r(record);

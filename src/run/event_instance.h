@@ -15,6 +15,9 @@ namespace wf {
 class EventInstance {
  public:
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   // Every key is required.
   static Err from_record(const Value& record, EventInstance& out);
 

@@ -1,6 +1,8 @@
 #include "run/event_state.h"
 
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 namespace {
@@ -20,24 +22,33 @@ std::shared_ptr<EventInstance> EventState::find(const std::string& uid) const {
 }
 
 Value EventState::to_record() const {
-  Array instance_records;
-  instance_records.reserve(instances.size());
-  for (const auto& instance : instances) instance_records.push_back(instance->to_record());
-  Dict record;
-  record.reserve(11);
-  record.append("slots", Array(slots.begin(), slots.end()));
-  record.append("instances", std::move(instance_records));
-  record.append("active_uid", active_uid);
-  record.append("entry_selected", entry_selected);
-  record.append("waiting", Array(waiting.begin(), waiting.end()));
-  record.append("flags", flags);
-  record.append("chains", chains);
-  record.append("completed", completed);
-  record.append("experienced", experienced);
-  record.append("offered", offered);
-  record.append("choices", choices);
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void EventState::write(Out& out) const {
+  out.dict(11);
+  out.list("slots", slots);
+  out.key("instances");
+  out.array(instances.size());
+  for (const auto& instance : instances) instance->write(out);
+  out.end();
+  out.field("active_uid", active_uid);
+  out.field("entry_selected", entry_selected);
+  out.list("waiting", waiting);
+  out.field("flags", flags);
+  out.field("chains", chains);
+  out.field("completed", completed);
+  out.field("experienced", experienced);
+  out.field("offered", offered);
+  out.field("choices", choices);
+  out.end();
+}
+
+template void EventState::write(ValueWriter&) const;
+template void EventState::write(ValueBuilder&) const;
 
 Err EventState::from_record(const Value& record, EventState& out) {
   RecordReader r(record);

@@ -21,6 +21,9 @@ class EventState {
   static constexpr const char* BOSS_ENTRY = "@boss";
 
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   // Every key is required; instances are keyed by their own uid.
   static Err from_record(const Value& record, EventState& out);
   // The instance with the uid; null when none.

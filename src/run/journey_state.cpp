@@ -3,39 +3,64 @@
 #include <limits>
 
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
+namespace {
+
+constexpr size_t CURRENT_FIELDS = 19;
+
+}  // namespace
+
+template <class Out>
+void JourneyState::write_current(Out& out) const {
+  out.field("stage", stage);
+  out.field("previous_region", previous_region);
+  out.field("clear_count", clear_count);
+  out.field("phase", static_cast<int64_t>(phase));
+  out.field("region_id", region_id);
+  out.field("default_steps", default_steps);
+  out.field("remaining_steps", remaining_steps);
+  out.field("completed_steps", completed_steps);
+  out.field("route_steps", route_steps);
+  out.field("pending_advance", pending_advance);
+  out.field("boss_available", boss_available);
+  out.field("nonboss_advances", nonboss_advances);
+  out.field("advance_start_free_slots", advance_start_free_slots);
+  out.list("experienced", experienced);
+  out.field("experience_step", experience_step);
+  out.field("entry_level", entry_level);
+  out.field("location_id", location_id);
+  out.field("location_title", location_title);
+  out.field("location_text", location_text);
+}
+
 Dict JourneyState::current_record() const {
-  Dict record;
-  record.reserve(19);
-  record.append("stage", stage);
-  record.append("previous_region", previous_region);
-  record.append("clear_count", clear_count);
-  record.append("phase", static_cast<int64_t>(phase));
-  record.append("region_id", region_id);
-  record.append("default_steps", default_steps);
-  record.append("remaining_steps", remaining_steps);
-  record.append("completed_steps", completed_steps);
-  record.append("route_steps", route_steps);
-  record.append("pending_advance", pending_advance);
-  record.append("boss_available", boss_available);
-  record.append("nonboss_advances", nonboss_advances);
-  record.append("advance_start_free_slots", advance_start_free_slots);
-  record.append("experienced", id_array(experienced));
-  record.append("experience_step", experience_step);
-  record.append("entry_level", entry_level);
-  record.append("location_id", location_id);
-  record.append("location_title", location_title);
-  record.append("location_text", location_text);
-  return record;
+  ValueBuilder out;
+  out.dict(CURRENT_FIELDS);
+  write_current(out);
+  out.end();
+  return std::move(out.take().as_dict());
 }
 
 Value JourneyState::to_record() const {
-  Dict record = current_record();
-  record.append("regions", regions);
-  record.append("pending_retrace", pending_retrace);
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void JourneyState::write(Out& out) const {
+  out.dict(CURRENT_FIELDS + 2);
+  write_current(out);
+  out.field("regions", regions);
+  out.field("pending_retrace", pending_retrace);
+  out.end();
+}
+
+template void JourneyState::write(ValueWriter&) const;
+template void JourneyState::write(ValueBuilder&) const;
 
 Err JourneyState::load_current(const Dict& record) {
   const Value source(record);

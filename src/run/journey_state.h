@@ -24,6 +24,9 @@ class JourneyState {
   Dict current_record() const;
   // The current record, then "regions" and "pending_retrace".
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   // Every key is required.
   static Err from_record(const Value& record, JourneyState& out);
   // Stores the current record under the current region, when there is one.
@@ -57,6 +60,11 @@ class JourneyState {
   std::string location_text;
 
   friend bool operator==(const JourneyState& a, const JourneyState& b);
+
+ private:
+  // The current record's entries, inside a dictionary the caller opened.
+  template <class Out>
+  void write_current(Out& out) const;
 };
 
 }  // namespace wf

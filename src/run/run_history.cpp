@@ -6,6 +6,8 @@
 #include "platform/fingerprint.h"
 #include "platform/printf_format.h"
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 namespace {
@@ -24,18 +26,27 @@ bool read_flags(const Dict& stored, Dict& out) {
 }  // namespace
 
 Value RunHistory::to_record() const {
-  Dict record;
-  record.reserve(8);
-  record.append("visited_locations", Array(visited_locations.begin(), visited_locations.end()));
-  record.append("milestones", id_array(milestones));
-  record.append("selected_talents", selected_talents);
-  record.append("purchase_spent", purchase_spent);
-  record.append("quality_firsts", quality_firsts);
-  record.append("acquisitions", acquisitions);
-  record.append("claimed_rewards", claimed_rewards);
-  if (!rival_purchases.empty()) record.append("rival_purchases", rival_purchases);
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void RunHistory::write(Out& out) const {
+  out.dict(7 + !rival_purchases.empty());
+  out.list("visited_locations", visited_locations);
+  out.list("milestones", milestones);
+  out.field("selected_talents", selected_talents);
+  out.field("purchase_spent", purchase_spent);
+  out.field("quality_firsts", quality_firsts);
+  out.field("acquisitions", acquisitions);
+  out.field("claimed_rewards", claimed_rewards);
+  if (!rival_purchases.empty()) out.field("rival_purchases", rival_purchases);
+  out.end();
+}
+
+template void RunHistory::write(ValueWriter&) const;
+template void RunHistory::write(ValueBuilder&) const;
 
 Err RunHistory::from_record(const Value& record, RunHistory& out) {
   RecordReader r(record);

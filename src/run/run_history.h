@@ -20,6 +20,9 @@ class Fingerprint;
 class RunHistory {
  public:
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   // Every key but "rival_purchases" is required.
   static Err from_record(const Value& record, RunHistory& out);
   // "%d/%s": the stage and the merchant.

@@ -9,6 +9,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
+#include "platform/value_builder.h"
 #include "stats/stat_calculator.h"
 
 namespace wf {
@@ -687,13 +688,9 @@ StatSheet StatSheet::clone() const {
 }
 
 Value StatSheet::to_record() const {
-  Array terms;
-  terms.reserve(lists_[0].size());
-  for (const ValueModifier& term : lists_[0]) terms.push_back(term.to_record());
-  return Dict{{"numerical_scale", numerical_scale},
-              {"base", base.to_record()},
-              {"permanent", permanent.to_record()},
-              {"permanent_modifiers", std::move(terms)}};
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
 
 Err StatSheet::from_record(const Value& record, StatSheet& out) {

@@ -124,6 +124,21 @@ class StatSheet {
 
   // {"numerical_scale", "base", "permanent", "permanent_modifiers"}, all required.
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const {
+    out.dict(4);
+    out.field("numerical_scale", numerical_scale);
+    out.key("base");
+    base.write(out);
+    out.key("permanent");
+    permanent.write(out);
+    out.key("permanent_modifiers");
+    out.array(lists_[0].size());
+    for (const ValueModifier& term : lists_[0]) term.write(out);
+    out.end();
+    out.end();
+  }
   static Err from_record(const Value& record, StatSheet& out);
 
  private:

@@ -1,24 +1,38 @@
 #include "model/records/encounter_rules.h"
 
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 
 Value EncounterRules::to_record() const {
-  Dict record{{"player_defeat", static_cast<int64_t>(player_defeat)},
-              {"grant_rewards", grant_rewards},
-              {"stage_boss", stage_boss},
-              {"allow_escape", allow_escape},
-              {"escape_bonus_percent", escape_bonus_percent}};
-  if (possess_on_victory) record.set("possess_on_victory", true);
-  if (requires_body_acceptance) record.set("requires_body_acceptance", true);
-  if (rival_duel) record.set("rival_duel", true);
-  if (rival_finale) record.set("rival_finale", true);
-  if (opening_guaranteed_spins > 0) record.set("opening_guaranteed_spins", opening_guaranteed_spins);
-  if (unbodied_evasion >= 0) record.set("unbodied_evasion", unbodied_evasion);
-  if (!allow_forced_player_escape) record.set("allow_forced_player_escape", false);
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void EncounterRules::write(Out& out) const {
+  out.dict(5 + possess_on_victory + requires_body_acceptance + rival_duel + rival_finale +
+           (opening_guaranteed_spins > 0) + (unbodied_evasion >= 0) + !allow_forced_player_escape);
+  out.field("player_defeat", static_cast<int64_t>(player_defeat));
+  out.field("grant_rewards", grant_rewards);
+  out.field("stage_boss", stage_boss);
+  out.field("allow_escape", allow_escape);
+  out.field("escape_bonus_percent", escape_bonus_percent);
+  if (possess_on_victory) out.field("possess_on_victory", true);
+  if (requires_body_acceptance) out.field("requires_body_acceptance", true);
+  if (rival_duel) out.field("rival_duel", true);
+  if (rival_finale) out.field("rival_finale", true);
+  if (opening_guaranteed_spins > 0) out.field("opening_guaranteed_spins", opening_guaranteed_spins);
+  if (unbodied_evasion >= 0) out.field("unbodied_evasion", unbodied_evasion);
+  if (!allow_forced_player_escape) out.field("allow_forced_player_escape", false);
+  out.end();
+}
+
+template void EncounterRules::write(ValueWriter&) const;
+template void EncounterRules::write(ValueBuilder&) const;
 
 Err EncounterRules::from_record(const Value& record, EncounterRules& out) {
   RecordReader r(record);

@@ -29,6 +29,9 @@ struct EncounterRules {
   double escape_bonus_percent = 0.0;
 
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   static Err from_record(const Value& record, EncounterRules& out);
 
   friend bool operator==(const EncounterRules&, const EncounterRules&) = default;

@@ -24,6 +24,13 @@ class Query : public IdMap<Value> {
 
   // As a record: a dictionary in entry order.
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const {
+    out.dict(entries_.size());
+    for (const auto& [key, value] : entries_) out.field(key.str(), value);
+    out.end();
+  }
   static Err from_record(const Value& record, Query& out);
 
   size_t hash() const;

@@ -4,6 +4,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
+#include "platform/value_builder.h"
 
 namespace wf {
 
@@ -82,9 +83,9 @@ void ValueModifier::accumulate(double value, const CalculationProfile& profile) 
 }
 
 Value ValueModifier::to_record() const {
-  return Dict{{"target", target}, {"operation", static_cast<int64_t>(operation)},
-              {"amount", amount}, {"pool", pool},
-              {"key", key},       {"scope", scope.to_record()}};
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
 
 Err ValueModifier::from_record(const Value& record, ValueModifier& out) {

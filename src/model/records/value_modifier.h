@@ -55,6 +55,19 @@ class ValueModifier {
   void accumulate(double value, const CalculationProfile& profile);
 
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const {
+    out.dict(6);
+    out.field("target", target);
+    out.field("operation", static_cast<int64_t>(operation));
+    out.field("amount", amount);
+    out.field("pool", pool);
+    out.field("key", key);
+    out.key("scope");
+    scope.write(out);
+    out.end();
+  }
   static Err from_record(const Value& record, ValueModifier& out);
 
   friend bool operator==(const ValueModifier&, const ValueModifier&) = default;

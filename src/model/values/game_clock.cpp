@@ -3,15 +3,27 @@
 #include <string>
 
 #include "platform/record.h"
+#include "platform/value_builder.h"
+#include "platform/value_codec.h"
 
 namespace wf {
 
 Value GameClock::to_record() const {
-  Dict record;
-  for (int unit = 0; unit < UNIT_COUNT; ++unit)
-    record.set(std::to_string(unit), counters_[static_cast<size_t>(unit)]);
-  return record;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
+
+template <class Out>
+void GameClock::write(Out& out) const {
+  out.dict(UNIT_COUNT);
+  for (int unit = 0; unit < UNIT_COUNT; ++unit)
+    out.field(std::to_string(unit), counters_[static_cast<size_t>(unit)]);
+  out.end();
+}
+
+template void GameClock::write(ValueWriter&) const;
+template void GameClock::write(ValueBuilder&) const;
 
 Err GameClock::from_record(const Value& record, GameClock& out) {
   RecordReader r(record);

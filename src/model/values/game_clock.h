@@ -23,6 +23,9 @@ class GameClock {
 
   // {"0": count, ..., "6": count} in unit order.
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const;
   static Err from_record(const Value& record, GameClock& out);
 
   friend bool operator==(const GameClock&, const GameClock&) = default;

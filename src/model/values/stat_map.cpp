@@ -1,14 +1,14 @@
 #include "model/values/stat_map.h"
 
 #include "model/values/numeric.h"
+#include "platform/value_builder.h"
 
 namespace wf {
 
 Value StatMap::to_record() const {
-  Dict dict;
-  dict.reserve(entries_.size());
-  for (const Entry& entry : entries_) dict.append(entry.first, entry.second);  // keys are distinct
-  return dict;
+  ValueBuilder out;
+  write(out);
+  return out.take();
 }
 
 Err StatMap::from_record(const Value& record, StatMap& out) {

@@ -18,6 +18,13 @@ class StatMap : public IdMap<double> {
 
   // {stat id text: real} in entry order.
   Value to_record() const;
+  // The record straight into a ValueWriter or a ValueBuilder.
+  template <class Out>
+  void write(Out& out) const {
+    out.dict(size());
+    for (const auto& [stat, value] : *this) out.field(stat.str(), value);
+    out.end();
+  }
   // Every key a text, every value a number (normalized).
   static Err from_record(const Value& record, StatMap& out);
 };
