@@ -4,7 +4,9 @@
 // ATTACK and DAMAGE phases, and on the enemy a shield, a budgeted mana guard
 // and a debt it owes (target: at least 100,000 attacks a second).
 #include <benchmark/benchmark.h>
+
 #include "battle/damage_debt.h"
+#include "bench_actors.h"
 #include "engine/game_engine.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/definitions/status_definition.h"
@@ -73,16 +75,9 @@ const ContentRegistry& content() {
 }
 
 void add_actor(GameEngine& engine, Id id, int first_source) {
-  ActorState actor(id);
-  actor.stats.base = {{"hp_max", 1e9}, {"mp_max", 1e6}, {"armor", 50}, {"physical_block_ratio", 0.2}};
-  actor.hp = 1e9;
-  actor.mp = 1e6;
-  actor.initialized = true;
-  engine.state.set_actor(std::move(actor));
-  for (int i = first_source; i < first_source + 10; ++i) {
-    InstanceRef instance = engine.state.make_numbered(Id(wf::printf_format("tuner.%02d", i)), id);
-    engine.state.instances.push_back(instance);
-  }
+  bench::add_actor(
+      engine, id, {{"hp_max", 1e9}, {"mp_max", 1e6}, {"armor", 50}, {"physical_block_ratio", 0.2}}, 1e9, 1e6);
+  bench::own_tuners(engine, id, first_source, 10);
 }
 
 void BM_Attacks(benchmark::State& state) {

@@ -4,6 +4,7 @@
 // owns 8 such actions and 10 talents answering the execution's phases.
 #include <benchmark/benchmark.h>
 
+#include "bench_actors.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
 #include "model/contexts/adjustment_context.h"
@@ -60,21 +61,14 @@ const ContentRegistry& content() {
 }
 
 void add_actor(GameEngine& engine, Id id) {
-  ActorState actor(id);
-  actor.stats.base = {{"hp_max", 1e12}, {"mp_max", 1e9}, {"armor", 50}};
-  actor.hp = 1e12;
-  actor.mp = 1e9;
-  actor.initialized = true;
-  engine.state.set_actor(std::move(actor));
+  bench::add_actor(engine, id, {{"hp_max", 1e12}, {"mp_max", 1e9}, {"armor", 50}}, 1e12, 1e9);
 }
 
 void BM_Executions(benchmark::State& state) {
   GameEngine engine(content());
   add_actor(engine, Id("player"));
   add_actor(engine, Id("enemy"));
-  for (int i = 0; i < 10; ++i)
-    engine.state.instances.push_back(
-        engine.state.make_numbered(Id(wf::printf_format("tuner.%02d", i)), Id("player")));
+  bench::own_tuners(engine, Id("player"), 0, 10);
   for (int i = 0; i < 8; ++i) {
     const Id id(wf::printf_format("swing.%d", i));
     engine.state.instances.push_back(engine.state.make_numbered(id, Id("player")));

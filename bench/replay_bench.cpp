@@ -39,19 +39,7 @@ const ContentRegistry& replay_content() {
 
 std::shared_ptr<CommandTable> replay_table() {
   auto table = CommandTable::standard();
-  table->set_handler(Id("start"), [](GameEngine& engine, const Array& args) {
-    Err err = engine.start_command(Id("start"));
-    const Id character = args[0].as_id();
-    engine.push_task([&engine, character] {
-      engine.state.character_id = character;
-      ActorState& player = engine.state.player();
-      player.stats.base = {{"hp_max", 300}, {"mp_max", 40}, {"atk", 25}, {"armor", 6}};
-      player.hp = 250;
-      player.initialized = true;
-      engine.rebuild();
-    });
-    return CommandResult{err, ""};
-  });
+  table->set_handler(Id("start"), bench::fixture_start(0));
   table->set_handler(Id("advance"), [](GameEngine& engine, const Array&) {
     Err err = engine.start_command(Id("advance"));
     engine.push_task([&engine] {

@@ -5,7 +5,9 @@
 // changes a second); (b) one defense calculation, captured and applied, and
 // applied alone, in ns.
 #include <benchmark/benchmark.h>
+
 #include "battle/defense_snapshot.h"
+#include "bench_actors.h"
 #include "engine/game_engine.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/records/attack_request.h"
@@ -48,21 +50,15 @@ const ContentRegistry& content() {
 }
 
 void add_actor(GameEngine& engine, Id id, int first_source) {
-  ActorState actor(id);
-  actor.stats.base = {{"hp_max", 1000},
-                      {"mp_max", 100},
-                      {"armor", 50},
-                      {"absolute_damage_reduction", 0.1},
-                      {"physical_block_ratio", 0.2},
-                      {"physical_block_flat", 10}};
-  actor.hp = 500;
-  actor.mp = 50;
-  actor.initialized = true;
-  engine.state.set_actor(std::move(actor));
-  for (int i = first_source; i < first_source + 10; ++i) {
-    InstanceRef instance = engine.state.make_numbered(Id(wf::printf_format("tuner.%02d", i)), id);
-    engine.state.instances.push_back(instance);
-  }
+  bench::add_actor(engine, id,
+                   {{"hp_max", 1000},
+                    {"mp_max", 100},
+                    {"armor", 50},
+                    {"absolute_damage_reduction", 0.1},
+                    {"physical_block_ratio", 0.2},
+                    {"physical_block_flat", 10}},
+                   500, 50);
+  bench::own_tuners(engine, id, first_source, 10);
 }
 
 void prepare(GameEngine& engine) {

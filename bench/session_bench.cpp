@@ -55,23 +55,7 @@ struct Rig {
 
   Rig() {
     auto table = CommandTable::standard();
-    table->set_handler(Id("start"), [](GameEngine& engine, const Array& args) {
-      Err err = engine.start_command(Id("start"));
-      const Id character = args[0].as_id();
-      engine.push_task([&engine, character] {
-        engine.state.character_id = character;
-        ActorState& player = engine.state.player();
-        player.stats.base = {{"hp_max", 300}, {"mp_max", 40}, {"atk", 25}, {"armor", 6}};
-        player.hp = 250;
-        player.initialized = true;
-        for (int i = 0; i < TALENTS; ++i) {
-          engine.state.instances.push_back(
-              engine.state.make_numbered(Id(wf::printf_format("talent.%03d", i)), Id("player")));
-        }
-        engine.rebuild();
-      });
-      return CommandResult{err, ""};
-    });
+    table->set_handler(Id("start"), bench::fixture_start(TALENTS));
     table->set_handler(Id("advance"), [this](GameEngine& engine, const Array&) {
       Err err = engine.start_command(Id("advance"));
       engine.push_task([this, &engine] {
