@@ -22,6 +22,7 @@
 #include "model/records/luck_result.h"
 #include "model/records/payment_record.h"
 #include "platform/check.h"
+#include "platform/record.h"
 #include "run/inventory_rules.h"
 #include "stats/resource_resolver.h"
 
@@ -36,11 +37,6 @@ using ExecutionRef = ActionExecutor::ExecutionRef;
 
 const Id PLAYER("player");
 const Id EQUIPMENT_STATS[] = {"strength", "agility", "intelligence", "atk", "armor", "hp_max", "mp_max"};
-
-bool parameter_flag(const EffectRef& cause, const char* key) {
-  const Value* value = cause ? cause->parameters.find(key) : nullptr;
-  return value && value->is_bool() && value->as_bool();
-}
 
 double parameter_real(const EffectRef& cause, const char* key, double fallback) {
   const Value* value = cause ? cause->parameters.find(key) : nullptr;
@@ -309,14 +305,14 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   execution.action_id = id;
   execution.actor_id = actor_id;
   execution.opponent_id = target_id;
-  execution.invert_recipients = parameter_flag(own_cause, "invert_recipients");
+  execution.invert_recipients = own_cause && flag_set(own_cause->parameters, "invert_recipients");
   if (own_cause->invocation) execution.invocation = *own_cause->invocation;
   using Origin = ActionInvocation::Origin;
   execution.extra_execution =
       execution.invocation.origin == Origin::TRIGGERED || execution.invocation.origin == Origin::REPEAT;
   if (execution.invocation.free) execution.waived_resources = {"hp", "mp", "gold"};
   execution.target_id = execution.invert_recipients ? actor_id : target_id;
-  execution.allow_dead_actor = parameter_flag(own_cause, "allow_dead_actor");
+  execution.allow_dead_actor = own_cause && flag_set(own_cause->parameters, "allow_dead_actor");
 
   if ((actor_dead(engine, actor_id) && !execution.allow_dead_actor) || actor_dead(engine, target_id))
     return frame;

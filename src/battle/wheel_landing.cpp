@@ -11,6 +11,7 @@
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "platform/check.h"
+#include "platform/record.h"
 
 namespace wf {
 namespace {
@@ -23,11 +24,6 @@ const Id ENEMY("enemy");
 const Id COMBAT_FINISHED("combat_finished");
 const Id EMPTY_WHEEL("empty_wheel");
 const Id DUPLICATE("duplicate");
-
-bool flag(const Dict& draw, const char* key) {
-  const Value* value = draw.find(key);
-  return value && value->is_bool() && value->as_bool();
-}
 
 bool alive(const GameEngine& engine, Id actor_id) {
   const ActorState* actor = engine.state.find_actor(actor_id);
@@ -50,7 +46,7 @@ Id reason_before_execution(const GameEngine& engine, const Dict& draw, Id id,
                            const CountMap& cooldowns_before) {
   if (combat_finished(engine)) return COMBAT_FINISHED;
   if (id.empty()) return EMPTY_WHEEL;
-  if (flag(draw, "rejected")) return DUPLICATE;
+  if (flag_set(draw, "rejected")) return DUPLICATE;
   const auto* action = engine.registry.find_as<ActionDefinition>(id);
   WF_CHECK(action != nullptr, "Unknown action on the wheel: %s", id.str());
   if (action->category == ActionDefinition::Category::AUXILIARY) return Id("auxiliary");
@@ -135,7 +131,7 @@ void WheelLanding::resolve(GameEngine& engine, const Dict& draw, Completed compl
   battle.last_landing = id;
   auto cause = std::make_shared<RuleEffect>();
   cause->actor_id = PLAYER;
-  cause->parameters.set("invert_recipients", flag(draw, "inverted"));
+  cause->parameters.set("invert_recipients", flag_set(draw, "inverted"));
   cause->invocation = ActionInvocation::wheel();
   engine.push_task([&engine, cooldowns_before, revisions_before, cause, completed = std::move(completed)] {
     after_spin(engine, cooldowns_before, revisions_before, cause, completed);

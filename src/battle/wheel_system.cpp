@@ -11,6 +11,7 @@
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "platform/check.h"
+#include "platform/record.h"
 
 namespace wf {
 
@@ -22,11 +23,6 @@ Id swapped(Id id, Id actor, Id opponent) {
   if (id == actor) return opponent;
   if (id == opponent) return actor;
   return id;
-}
-
-bool parameter_bool(const Dict& parameters, const char* key) {
-  const Value* value = parameters.find(key);
-  return value && value->is_bool() && value->as_bool();
 }
 
 int64_t parameter_int(const Dict& parameters, const char* key, int64_t fallback) {
@@ -58,7 +54,7 @@ void WheelSystem::apply(GameEngine& engine, const EffectRef& effect) {
       const int64_t draws = parameter_int(parameters, "draws", 0);
       WF_CHECK(draws > 0, "A wheel batch needs at least one draw, not %d", draws);
       battle.wheel_batch = {.draws = draws,
-                            .reject_duplicates = parameter_bool(parameters, "reject_duplicates"),
+                            .reject_duplicates = flag_set(parameters, "reject_duplicates"),
                             .duplicate_cooldown = parameter_int(parameters, "duplicate_cooldown", 0)};
       return;
     }
