@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "battle/action_cooldowns.h"
@@ -38,6 +39,14 @@ const EnemyDefinition* enemy_definition(const GameEngine& engine) {
 
 InstanceRef definition_instance(const GameEngine& engine) {
   return engine.state.find_owned(ENEMY, engine.state.actor(ENEMY).definition_id);
+}
+
+// The plain definition's choice reads the instance's progress and nothing
+// else, so it is made without the context snapshot that a definition of its
+// own kind may read.
+Id chosen_action(GameEngine& engine, const EnemyDefinition& definition, const ContentInstance& instance) {
+  if (typeid(definition) == typeid(EnemyDefinition)) return definition.action_for_progress(instance.progress);
+  return definition.choose_action(engine.context(instance));
 }
 
 Array id_list(const std::vector<Id>& ids) {
@@ -81,7 +90,7 @@ void EnemyTurns::update_enemy_intent(GameEngine& engine) {
   }
   const std::vector<Id>& actions = engine.state.actor(ENEMY).actions;
   Id candidate = definition->picks_best_action ? ActionPoolCopier::best_action(engine, ENEMY, actions)
-                                               : definition->choose_action(engine.context(*instance));
+                                               : chosen_action(engine, *definition, *instance);
   for (Id id : actions)
     if (!ActionWindup::state_for(engine.state, ENEMY, id).empty()) {
       candidate = id;

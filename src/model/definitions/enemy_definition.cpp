@@ -17,7 +17,11 @@ double EnemyDefinition::experience_reward() const {
 }
 
 Id EnemyDefinition::choose_action(const RuleContext& context) const {
-  const Value* used = context_reads::progress(context).find("actions_used");
+  return action_for_progress(context_reads::progress(context));
+}
+
+Id EnemyDefinition::action_for_progress(const Dict& progress) const {
+  const Value* used = progress.find("actions_used");
   int64_t count = 0;
   if (used != nullptr && used->is_int()) count = used->as_int();
   if (used != nullptr && used->is_real() && std::isfinite(used->as_real()))

@@ -62,6 +62,8 @@ class EnemyDefinition : public ActorDefinition {
   // The entry of actions at actions_used modulo their number; an enemy without
   // actions is a programming error.
   Id action_in_turn(int64_t actions_used) const;
+  // What the default choose_action picks from the definition instance's progress.
+  Id action_for_progress(const Dict& progress) const;
   // The rewards that the default defeated gives.
   EffectList kill_rewards() const;
 };
