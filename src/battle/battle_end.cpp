@@ -105,7 +105,8 @@ void closing_hook(GameEngine& engine, BattleOutcome outcome) {
   if (enemy == nullptr) return;
   const auto* form = engine.registry.find_as<EnemyDefinition>(enemy->definition_id);
   InstanceRef instance = engine.state.find_owned(ENEMY, enemy->definition_id);
-  if (form == nullptr || instance == nullptr) return;
+  // The default hook adds nothing, and its context would cost a snapshot.
+  if (form == nullptr || instance == nullptr || form->default_hooks()) return;
   EffectList effects = form->battle_finished(engine.context(*instance), outcome);
   GameEngine::assign_origin(effects, instance->uid, PLAYER, {});
   engine.enqueue(effects);

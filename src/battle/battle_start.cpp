@@ -160,8 +160,9 @@ void BattleStart::grant_enemy_content(GameEngine& engine) {
 void BattleStart::prepare_battle(GameEngine& engine, Id previous) {
   const ActorState& enemy = engine.state.actor(ENEMY);
   const InstanceRef instance = engine.owned_action(ENEMY, enemy.definition_id);
+  const EnemyDefinition& definition = enemy_definition(engine, enemy.definition_id);
   const EffectList effects =
-      enemy_definition(engine, enemy.definition_id).prepare_battle(engine.context(*instance));
+      definition.default_hooks() ? EffectList() : definition.prepare_battle(engine.context(*instance));
   if (previous.empty())
     engine.push_task([&engine] { ready_battle(engine); });
   else

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
 #include "battle/action_cooldowns.h"
@@ -41,11 +40,10 @@ InstanceRef definition_instance(const GameEngine& engine) {
   return engine.state.find_owned(ENEMY, engine.state.actor(ENEMY).definition_id);
 }
 
-// The plain definition's choice reads the instance's progress and nothing
-// else, so it is made without the context snapshot that a definition of its
-// own kind may read.
+// The default choice is made without the context snapshot that an enemy of
+// its own kind may read.
 Id chosen_action(GameEngine& engine, const EnemyDefinition& definition, const ContentInstance& instance) {
-  if (typeid(definition) == typeid(EnemyDefinition)) return definition.action_for_progress(instance.progress);
+  if (definition.default_hooks()) return definition.action_for_progress(instance.progress);
   return definition.choose_action(engine.context(instance));
 }
 

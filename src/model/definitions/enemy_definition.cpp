@@ -1,6 +1,7 @@
 #include "model/definitions/enemy_definition.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "model/contexts/context_reads.h"
 #include "platform/check.h"
@@ -18,6 +19,10 @@ double EnemyDefinition::experience_reward() const {
 
 Id EnemyDefinition::choose_action(const RuleContext& context) const {
   return action_for_progress(context_reads::progress(context));
+}
+
+bool EnemyDefinition::default_hooks() const {
+  return typeid(*this) == typeid(EnemyDefinition);
 }
 
 Id EnemyDefinition::action_for_progress(const Dict& progress) const {
