@@ -202,7 +202,9 @@ void BattleEnd::close_battle(GameEngine& engine, const Dict& defeated_attributes
 void BattleEnd::victory_rewards(GameEngine& engine) {
   const EnemyDefinition* encounter = BattleController::encounter_definition(engine);
   if (encounter == nullptr) return;
-  EffectList effects = encounter->defeated(world_context(engine));
+  // The default rewards read nothing of the world, which is costly to capture.
+  EffectList effects =
+      encounter->default_hooks() ? encounter->kill_rewards() : encounter->defeated(world_context(engine));
   for (const EffectRef& effect : effects) {
     effect->causal.set("kill", true);
     effect->causal.set("kill_critical", engine.state.battle.kill_critical);

@@ -65,8 +65,9 @@ class EnemyDefinition : public ActorDefinition {
   // What the default choose_action picks from the definition instance's progress.
   Id action_for_progress(const Dict& progress) const;
   // An enemy of this very class, not of a kind of its own, has the default
-  // hooks: its choice reads the progress alone and its battle hooks add nothing,
-  // so the engine may skip making a context for them.
+  // hooks: its choice reads the progress alone, its battle hooks add nothing
+  // and its defeat gives the kill rewards, so the engine may skip making a
+  // context for them.
   bool default_hooks() const;
   // The rewards that the default defeated gives.
   EffectList kill_rewards() const;
