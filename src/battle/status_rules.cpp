@@ -1,6 +1,7 @@
 #include "battle/status_rules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -39,9 +40,28 @@ const StatusDefinition& status_definition(const GameEngine& engine, Id id) {
   return *definition;
 }
 
-Dict stat_values(const ActorState& actor) {
-  Value record = actor.stats.snapshot().to_record();
+// The caster's stats as a status keeps them.
+Dict stat_record(const StatMap& values) {
+  Value record = values.to_record();
   return std::move(record.as_dict());
+}
+
+Dict stat_values(const ActorState& actor) {
+  return stat_record(actor.stats.snapshot());
+}
+
+// Whether held is already stat_record(values), entry for entry with
+// bit-identical reals: a restack then keeps it instead of building it anew.
+bool holds_record(const Dict& held, const StatMap& values) {
+  if (held.size() != values.size()) return false;
+  auto entry = held.begin();
+  for (const auto& [stat, value] : values) {
+    const auto& [key, slot] = *entry++;
+    if (!key.is_string() || key.as_string() != stat.str() || !slot.is_real() ||
+        std::bit_cast<uint64_t>(slot.as_real()) != std::bit_cast<uint64_t>(normalize_real(value)))
+      return false;
+  }
+  return true;
 }
 
 bool has_category(const StatusDefinition* definition, Id category) {
@@ -199,7 +219,7 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
       clock = Unit::SPIN;
   }
 
-  Dict caster_values = stat_values(*caster);
+  const StatMap caster_stats = caster->stats.snapshot();
   double duration = Numeric::product(static_cast<double>(definition.duration), request->duration_scale);
   const Query query = status_query(definition, caster_id, target_id, *request);
 
@@ -227,7 +247,6 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
   // What a new application holds; a matching instance takes its parts by the stacking rule.
   EffectInstance fresh;
   fresh.caster_id = caster_id;
-  fresh.caster_values = std::move(caster_values);
   fresh.snapshot_caster = definition.snapshot_caster;
   fresh.clock = clock;
   fresh.expires_at = expires_at;
@@ -238,11 +257,15 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
 
   for (const StatusRef& existing : target.effects) {
     if (!definition.stacks_onto(*existing, request->source_uid, request->entry_key)) continue;
+    fresh.caster_values = holds_record(existing->caster_values, caster_stats)
+                              ? std::move(existing->caster_values)
+                              : stat_record(caster_stats);
     definition.restack(*existing, fresh);
     complete_application(engine, *existing, definition, request);
     return;
   }
 
+  fresh.caster_values = stat_record(caster_stats);
   fresh.bound_source_uid = request->source_uid;
   fresh.effect_key = request->entry_key;
   StatusRef status = engine.state.make_numbered(definition.id, target_id, std::move(fresh));
