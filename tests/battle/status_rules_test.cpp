@@ -160,6 +160,25 @@ TEST_F(Statuses, ReapplicationsStackByScopeAndRule) {
   EXPECT_EQ(facts(GameFact::STATUS_APPLIED).size(), 1u);
 }
 
+TEST_F(Statuses, ARestackHoldsTheCastersStatsOfTheLatestApplication) {
+  f().status("S.refresh");
+  GameEngine& engine = start();
+  auto expect_caster_record = [&](double atk) {
+    const Value held(on("enemy")[0]->caster_values);
+    EXPECT_TRUE(identical(held, engine.state.player().stats.snapshot().to_record())) << held.debug_text();
+    EXPECT_EQ(held.as_dict().at("atk"), Value(atk));
+  };
+  apply(cast("S.refresh"));
+  expect_caster_record(10);
+  apply(cast("S.refresh"));  // the caster unchanged
+  expect_caster_record(10);
+  engine.state.player().stats.base.set("atk", 12);
+  engine.rebuild();
+  apply(cast("S.refresh"));
+  ASSERT_EQ(on("enemy").size(), 1u);
+  expect_caster_record(12);
+}
+
 TEST_F(Statuses, ShieldBudgetsGrowWithTheGenerationFactor) {
   for (const auto& [factor, first, second] : {std::tuple{1.0, 40.0, 65.0}, std::tuple{1.5, 60.0, 127.5}}) {
     SCOPED_TRACE(factor);
