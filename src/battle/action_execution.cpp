@@ -35,20 +35,24 @@ Query ActionExecution::query() const {
       EXECUTION_DAMAGE_RATIO("execution_damage_ratio"), EXTRA_ATTACKS("extra_attacks"),
       TARGET_ID("target_id");
   const Value* hp_paid = paid.find("hp");
-  Query query{{ACTION_ID, action_id},
-              {ACTION_CATEGORY, input->category},
-              {ACTOR_ID, actor_id},
-              {EXECUTION_ID, id},
-              {EXTRA_EXECUTION, extra_execution},
-              {ACTION_ORIGIN, static_cast<int64_t>(invocation.origin)},
-              {NORMAL_ATTACK_EFFECTS, normal_attack_effects || input->normal_attack},
-              {HAS_HP_COST, hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0},
-              {ACTION_FEATURES, id_array(input->action_features)},
-              {NORMAL_ATTACK, input->normal_attack},
-              {BASE_COOLDOWN, input->base_cooldown},
-              {EXECUTION_DAMAGE_RATIO, execution_damage_ratio},
-              {EXTRA_ATTACKS, extra_attacks}};
-  if (!target_id.empty()) query.set(TARGET_ID, target_id);
+  // Appended rather than listed: the keys are distinct, and a list would
+  // search for each key and copy every value once more.
+  Query query;
+  query.reserve(14);
+  query.append(ACTION_ID, action_id);
+  query.append(ACTION_CATEGORY, input->category);
+  query.append(ACTOR_ID, actor_id);
+  query.append(EXECUTION_ID, id);
+  query.append(EXTRA_EXECUTION, extra_execution);
+  query.append(ACTION_ORIGIN, static_cast<int64_t>(invocation.origin));
+  query.append(NORMAL_ATTACK_EFFECTS, normal_attack_effects || input->normal_attack);
+  query.append(HAS_HP_COST, hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0);
+  query.append(ACTION_FEATURES, id_array(input->action_features));
+  query.append(NORMAL_ATTACK, input->normal_attack);
+  query.append(BASE_COOLDOWN, input->base_cooldown);
+  query.append(EXECUTION_DAMAGE_RATIO, execution_damage_ratio);
+  query.append(EXTRA_ATTACKS, extra_attacks);
+  if (!target_id.empty()) query.append(TARGET_ID, target_id);
   return query;
 }
 
