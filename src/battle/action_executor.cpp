@@ -77,7 +77,8 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
     context.actor_level = build->level;
     if (build != context.loadout_build) {
       context.loadout.clear();
-      for (const auto& entry : build->loadout) context.loadout.push_back(entry.to_record().as_dict());
+      for (const auto& entry : build->loadout)
+        context.loadout.push_back(std::move(entry.to_record().as_dict()));
       context.equipped_counts.clear();
       for (const auto& item : build->equipment) ++context.equipped_counts[static_cast<int>(item.category)];
       for (Id stat : EQUIPMENT_STATS) context.equipment.set(stat, build->equipment_flat(stat));
@@ -397,7 +398,8 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   engine.push_task([&engine, frame, own_cause] { advance(engine, frame, own_cause); });
   Dict summary = execution.summary();
   payment.details = summary;
-  payment.details.set("reason", "action");
+  // The summary has no "reason" of its own: appended, no lookup builds an index over it.
+  payment.details.append("reason", "action");
   engine.publish(std::make_shared<GameFact>(GameFact::ACTION_USED, std::move(summary)), own_cause, frame);
   engine.publish(std::move(payment).fact(), own_cause, frame);
   for (const PaymentRecord& repeat : repeat_payments) engine.publish(repeat.fact(), own_cause, frame);
