@@ -229,7 +229,8 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
   if (definition.windup)
     context.windup = ActionWindup::state_for(engine.state, execution.actor_id, definition.id);
   Query query = ActionMetrics::query(definition, execution.actor_id);
-  if (!execution.target_id.empty()) query.set("target_id", execution.target_id.str());
+  static const Id TARGET_ID("target_id");
+  if (!execution.target_id.empty()) query.set(TARGET_ID, execution.target_id);
   const bool has_target = !context.target_id.empty();
   renew(engine, context, definition, query, has_target);
   context.initial_hp = actor.hp;
