@@ -398,6 +398,8 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
 
   engine.push_task([&engine, frame, own_cause] { advance(engine, frame, own_cause); });
   Dict summary = execution.summary();
+  // Room for the reason and the keys the payment's fact adds, so that neither grows the copy.
+  payment.details.reserve(summary.size() + 5);
   payment.details = summary;
   // The summary has no "reason" of its own: appended, no lookup builds an index over it.
   payment.details.append("reason", "action");
