@@ -1,5 +1,7 @@
 #include "battle/action_execution.h"
 
+#include <bit>
+
 #include "model/contexts/action_context.h"
 #include "model/records/attack_request.h"
 #include "platform/check.h"
@@ -25,31 +27,58 @@ void ActionExecution::capture_stats(const StatMap& stats) {
   initial_stats_record = shared_record(initial_stats.to_record());
 }
 
-Query ActionExecution::query() const {
+ActionExecution::QueryInputs ActionExecution::query_inputs() const {
+  static const Key HP("hp");
+  const Value* hp_paid = paid.find(HP);
+  return {.id = id,
+          .action_id = action_id,
+          .actor_id = actor_id,
+          .target_id = target_id,
+          .category = input->category,
+          .features = input->action_features,
+          .origin = static_cast<int64_t>(invocation.origin),
+          .base_cooldown = input->base_cooldown,
+          .extra_attacks = extra_attacks,
+          .damage_ratio_bits = std::bit_cast<uint64_t>(execution_damage_ratio),
+          .extra_execution = extra_execution,
+          .normal_attack_effects = normal_attack_effects || input->normal_attack,
+          .has_hp_cost = hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0,
+          .normal_attack = input->normal_attack};
+}
+
+const Query& ActionExecution::query() const {
   WF_CHECK(input != nullptr, "Action execution without a captured context: %s", action_id.str());
-  // Interned once: every step and attack of an execution asks for this query.
+  // Every step, attack and phase of an execution asks for this query, mostly
+  // of a frame that has not changed since the last time.
+  QueryInputs made = query_inputs();
+  if (query_inputs_ == made) return query_;
   static const Id ACTION_ID("action_id"), ACTION_CATEGORY("action_category"), ACTOR_ID("actor_id"),
       EXECUTION_ID("execution_id"), EXTRA_EXECUTION("extra_execution"), ACTION_ORIGIN("action_origin"),
       NORMAL_ATTACK_EFFECTS("normal_attack_effects"), HAS_HP_COST("has_hp_cost"),
       ACTION_FEATURES("action_features"), NORMAL_ATTACK("normal_attack"), BASE_COOLDOWN("base_cooldown"),
       EXECUTION_DAMAGE_RATIO("execution_damage_ratio"), EXTRA_ATTACKS("extra_attacks"),
       TARGET_ID("target_id");
-  const Value* hp_paid = paid.find("hp");
-  Query query{{ACTION_ID, action_id},
-              {ACTION_CATEGORY, input->category},
-              {ACTOR_ID, actor_id},
-              {EXECUTION_ID, id},
-              {EXTRA_EXECUTION, extra_execution},
-              {ACTION_ORIGIN, static_cast<int64_t>(invocation.origin)},
-              {NORMAL_ATTACK_EFFECTS, normal_attack_effects || input->normal_attack},
-              {HAS_HP_COST, hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0},
-              {ACTION_FEATURES, id_array(input->action_features)},
-              {NORMAL_ATTACK, input->normal_attack},
-              {BASE_COOLDOWN, input->base_cooldown},
-              {EXECUTION_DAMAGE_RATIO, execution_damage_ratio},
-              {EXTRA_ATTACKS, extra_attacks}};
-  if (!target_id.empty()) query.set(TARGET_ID, target_id);
-  return query;
+  // Appended rather than listed: the keys are distinct, and a list would
+  // search for each key and copy every value once more.
+  Query query;
+  query.reserve(14);
+  query.append(ACTION_ID, made.action_id);
+  query.append(ACTION_CATEGORY, made.category);
+  query.append(ACTOR_ID, made.actor_id);
+  query.append(EXECUTION_ID, made.id);
+  query.append(EXTRA_EXECUTION, made.extra_execution);
+  query.append(ACTION_ORIGIN, made.origin);
+  query.append(NORMAL_ATTACK_EFFECTS, made.normal_attack_effects);
+  query.append(HAS_HP_COST, made.has_hp_cost);
+  query.append(ACTION_FEATURES, id_array(made.features));
+  query.append(NORMAL_ATTACK, made.normal_attack);
+  query.append(BASE_COOLDOWN, made.base_cooldown);
+  query.append(EXECUTION_DAMAGE_RATIO, std::bit_cast<double>(made.damage_ratio_bits));
+  query.append(EXTRA_ATTACKS, made.extra_attacks);
+  if (!made.target_id.empty()) query.append(TARGET_ID, made.target_id);
+  query_ = std::move(query);
+  query_inputs_ = std::move(made);
+  return query_;
 }
 
 void ActionExecution::record_attack(AttackRef result, Id attacker_id, Id delivery) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ class ActionExecution : public std::enable_shared_from_this<ActionExecution> {
   // "extra_execution", "action_origin", "normal_attack_effects", "has_hp_cost",
   // "action_features", "normal_attack", "base_cooldown",
   // "execution_damage_ratio", "extra_attacks", and "target_id" when set.
-  // Needs the captured context.
-  Query query() const;
+  // Needs the captured context. Made again only when one of the fields it is
+  // made of has changed since the last call; the reference holds until then.
+  const Query& query() const;
   // Direct attacks are those the frame's actor made with the delivery "direct".
   void record_attack(AttackRef result, Id attacker_id, Id delivery);
   // The execution as it stands: identity, the sums over its attacks and their
@@ -85,6 +87,21 @@ class ActionExecution : public std::enable_shared_from_this<ActionExecution> {
   std::vector<Id> waived_resources;              // priced at 0
   int64_t deferred_cooldown = -1;                // -1: none held back
   Id opponent_id;                                // the given target, also when inverted
+
+ private:
+  // The fields query() was last made of, compared whole on every call.
+  struct QueryInputs {
+    int64_t id = 0;
+    Id action_id, actor_id, target_id, category;
+    std::vector<Id> features;
+    int64_t origin = 0, base_cooldown = 0, extra_attacks = 0;
+    uint64_t damage_ratio_bits = 0;  // bit for bit, so that no two different values pass as one
+    bool extra_execution = false, normal_attack_effects = false, has_hp_cost = false, normal_attack = false;
+    friend bool operator==(const QueryInputs&, const QueryInputs&) = default;
+  };
+  QueryInputs query_inputs() const;
+  mutable std::optional<QueryInputs> query_inputs_;
+  mutable Query query_;
 };
 
 }  // namespace wf

@@ -77,7 +77,8 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
     context.actor_level = build->level;
     if (build != context.loadout_build) {
       context.loadout.clear();
-      for (const auto& entry : build->loadout) context.loadout.push_back(entry.to_record().as_dict());
+      for (const auto& entry : build->loadout)
+        context.loadout.push_back(std::move(entry.to_record().as_dict()));
       context.equipped_counts.clear();
       for (const auto& item : build->equipment) ++context.equipped_counts[static_cast<int>(item.category)];
       for (Id stat : EQUIPMENT_STATS) context.equipment.set(stat, build->equipment_flat(stat));
@@ -228,7 +229,8 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
   if (definition.windup)
     context.windup = ActionWindup::state_for(engine.state, execution.actor_id, definition.id);
   Query query = ActionMetrics::query(definition, execution.actor_id);
-  if (!execution.target_id.empty()) query.set("target_id", execution.target_id.str());
+  static const Id TARGET_ID("target_id");
+  if (!execution.target_id.empty()) query.set(TARGET_ID, execution.target_id);
   const bool has_target = !context.target_id.empty();
   renew(engine, context, definition, query, has_target);
   context.initial_hp = actor.hp;
@@ -396,8 +398,11 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
 
   engine.push_task([&engine, frame, own_cause] { advance(engine, frame, own_cause); });
   Dict summary = execution.summary();
+  // Room for the reason and the keys the payment's fact adds, so that neither grows the copy.
+  payment.details.reserve(summary.size() + 5);
   payment.details = summary;
-  payment.details.set("reason", "action");
+  // The summary has no "reason" of its own: appended, no lookup builds an index over it.
+  payment.details.append("reason", "action");
   engine.publish(std::make_shared<GameFact>(GameFact::ACTION_USED, std::move(summary)), own_cause, frame);
   engine.publish(std::move(payment).fact(), own_cause, frame);
   for (const PaymentRecord& repeat : repeat_payments) engine.publish(repeat.fact(), own_cause, frame);

@@ -15,15 +15,23 @@ namespace {
 const Id PLAYER("player");
 }  // namespace
 
+Query ActionMetrics::query(const ActionDefinition& action) {
+  return query(action, PLAYER);
+}
+
 Query ActionMetrics::query(const ActionDefinition& action, Id actor_id) {
   // Interned once: this query is made for every action at every rebuild and spin.
   static const Id ACTOR_ID("actor_id"), ACTION_ID("action_id"), ACTION_CATEGORY("action_category"),
       NORMAL_ATTACK("normal_attack"), BASE_COOLDOWN("base_cooldown");
-  return Query{{ACTOR_ID, actor_id},
-               {ACTION_ID, action.id},
-               {ACTION_CATEGORY, ActionDefinition::category_name(action.category)},
-               {NORMAL_ATTACK, action.normal_attack},
-               {BASE_COOLDOWN, action.cooldown_turns}};
+  // Appended, not listed: the keys are distinct, and a list copies every value once more.
+  Query query;
+  query.reserve(6);  // room for the target an execution adds
+  query.append(ACTOR_ID, actor_id);
+  query.append(ACTION_ID, action.id);
+  query.append(ACTION_CATEGORY, ActionDefinition::category_name(action.category));
+  query.append(NORMAL_ATTACK, action.normal_attack);
+  query.append(BASE_COOLDOWN, action.cooldown_turns);
+  return query;
 }
 
 int64_t ActionMetrics::stat_capacity(const StatSheet& stats, const ActionDefinition& action) {

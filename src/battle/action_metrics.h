@@ -22,7 +22,8 @@ class ActionMetrics {
   static constexpr double MAX_WEIGHT = 999.0;
 
   // The query of every stat evaluation of an action.
-  static Query query(const ActionDefinition& action, Id actor_id = Id("player"));
+  static Query query(const ActionDefinition& action, Id actor_id);
+  static Query query(const ActionDefinition& action);  // for the player
   // 0 for a body action of the player, else stat_capacity with the player's stats.
   static int64_t capacity(const GameEngine& engine, const ActionDefinition& action);
   // The unbodied action weighs its own weight; others stat_weight with the player's stats.

@@ -20,6 +20,11 @@ const Id HP{"hp"};
 const Id MP{"mp"};
 const Id GOLD{"gold"};
 const Id UNLIMITED_MP{"unlimited_mp"};
+const Id HP_MAX{"hp_max"};
+const Id MP_MAX{"mp_max"};
+const Id RESOURCE{"resource"};
+const Id HAS_HP_COST{"has_hp_cost"};
+const Id REASON{"reason"};
 
 struct PricedResource {
   Id resource;
@@ -29,6 +34,14 @@ const std::array<PricedResource, 3>& priced_resources() {
   static const std::array<PricedResource, 3> table = {
       {{HP, Id("hp_cost")}, {MP, Id("mp_cost")}, {GOLD, Id("gold_cost")}}};
   return table;
+}
+
+// Plans hold the priced resources only: their ids without interning the key's text.
+Id resource_of(const Key& key) {
+  if (key.is_string())
+    for (Id known : {HP, MP, GOLD})
+      if (key.as_string() == known.str()) return known;
+  return Id(key.text());
 }
 
 void check_resource(Id resource) {
@@ -99,18 +112,19 @@ void ResourceResolver::adjust_balance(ResourceHost& host, Id actor, Id resource,
 CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
                                  const ActionExecution& execution) {
   const Id actor = execution.actor_id;
-  const Query execution_query = execution.query();
+  Query execution_query = execution.query();
   CostPlan plan;
   for (const ProgressCost& cost : requested.progress_costs)
     plan.add_progress(cost.source_uid, cost.key, cost.amount);
 
   const bool requested_hp = amount_of(requested, HP) > 0;
+  // One copy for all resources: each pass replaces the same two entries in place.
+  Query query = execution_query;
   for (const PricedResource& priced : priced_resources()) {
     const double base = amount_of(requested, priced.resource);
-    Query query = execution_query;
-    query.set("resource", priced.resource);
+    query.set(RESOURCE, priced.resource);
     // Mana and gold see the hit point cost as priced, after waivers.
-    query.set("has_hp_cost", priced.resource == HP ? requested_hp : amount_of(plan, HP) > 0);
+    query.set(HAS_HP_COST, priced.resource == HP ? requested_hp : amount_of(plan, HP) > 0);
     RuleAdjustments adjustments = host.before(actor, RuleAdjustment::Phase::COST, query, base, &execution);
     std::vector<ValueModifier> extra = RuleAdjustment::terms_for(adjustments, priced.cost_target);
     // The calculation runs also for a free resource.
@@ -119,8 +133,8 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
     plan.add(priced.resource, free ? 0.0 : std::max(0.0, Numeric::normalized(calculated)));
   }
 
-  Query conversion_query = execution_query;
-  conversion_query.set("reason", "action");
+  Query conversion_query = std::move(execution_query);
+  conversion_query.set(REASON, "action");
   RuleAdjustments proposals =
       host.before(actor, RuleAdjustment::Phase::COST_CONVERSION, conversion_query, 0.0, &execution);
   // Full conversions first, then shortfalls; each pass in gathering order.
@@ -140,7 +154,7 @@ std::vector<Id> ResourceResolver::unpaid_resources(const ResourceHost& host, Id 
       unpaid.push_back(cost.key);
   }
   for (const auto& [key, value] : plan.amounts) {
-    const Id resource(key.text());
+    const Id resource = resource_of(key);
     const double amount = value.as_real();
     if (amount == 0) continue;
     const double held = balance(host, actor, resource);
@@ -162,7 +176,7 @@ PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan
   for (const auto& [key, value] : plan.amounts) {
     const double amount = value.as_real();
     charged = charged || amount > 0;
-    adjust_balance(host, actor, Id(key.text()), -amount);
+    adjust_balance(host, actor, resource_of(key), -amount);
   }
   PaymentRecord record(actor, plan.amounts, details);
   for (const ProgressCost& cost : plan.progress_costs) {
@@ -180,10 +194,10 @@ PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan
 
   const StatSheet& sheet = host.stats(actor);
   for (const auto& entry : plan.amounts) {
-    const Id resource(entry.first.text());
+    const Id resource = resource_of(entry.first);
     record.balances_after.set(resource, balance(host, actor, resource));
-    if (resource == HP) record.resource_maxima.set(resource, sheet.value("hp_max"));
-    if (resource == MP) record.resource_maxima.set(resource, sheet.value("mp_max"));
+    if (resource == HP) record.resource_maxima.set(resource, sheet.value(HP_MAX));
+    if (resource == MP) record.resource_maxima.set(resource, sheet.value(MP_MAX));
   }
   record.conversions = plan.conversions;
   return record;

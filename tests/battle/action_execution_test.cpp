@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,42 @@ TEST(ActionExecution, QueryDescribesTheFrame) {
   ActionExecution uncaptured;
   uncaptured.action_id = "A002";
   EXPECT_EQ(check_message([&] { uncaptured.query(); }), "Action execution without a captured context: A002");
+}
+
+// A frame asked before a change answers like one asked only after it.
+TEST(ActionExecution, QueryFollowsEveryFieldItIsMadeOf) {
+  const std::vector<std::pair<const char*, std::function<void(ActionExecution&)>>> changes = {
+      {"id", [](ActionExecution& f) { f.id = 8; }},
+      {"action", [](ActionExecution& f) { f.action_id = "A003"; }},
+      {"actor", [](ActionExecution& f) { f.actor_id = "enemy"; }},
+      {"target", [](ActionExecution& f) { f.target_id = "player"; }},
+      {"no target", [](ActionExecution& f) { f.target_id = Id(); }},
+      {"category", [](ActionExecution& f) { f.input->category = "attack"; }},
+      {"features", [](ActionExecution& f) { f.input->action_features.push_back("ice"); }},
+      {"origin", [](ActionExecution& f) { f.invocation.origin = ActionInvocation::Origin::REPEAT; }},
+      {"base cooldown", [](ActionExecution& f) { f.input->base_cooldown = 3; }},
+      {"extra attacks", [](ActionExecution& f) { f.extra_attacks = 2; }},
+      {"damage ratio", [](ActionExecution& f) { f.execution_damage_ratio = 1.5; }},
+      {"extra execution", [](ActionExecution& f) { f.extra_execution = true; }},
+      {"normal attack effects", [](ActionExecution& f) { f.normal_attack_effects = true; }},
+      {"normal attack", [](ActionExecution& f) { f.input->normal_attack = true; }},
+      {"hit point cost", [](ActionExecution& f) { f.paid.set("hp", 2.0); }},
+      {"new context",
+       [](ActionExecution& f) {
+         auto replaced = std::make_shared<ActionContext>(*f.input);
+         replaced->category = "support";
+         f.input = replaced;
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    ActionExecution asked = captured_frame();
+    const Value before = asked.query().to_record();
+    change(asked);
+    ActionExecution fresh = captured_frame();
+    change(fresh);
+    EXPECT_TRUE(identical(asked.query().to_record(), fresh.query().to_record())) << name;
+    EXPECT_FALSE(identical(asked.query().to_record(), before)) << name;
+  }
 }
 
 TEST(ActionExecution, SummaryBeforeAnyStep) {
