@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "battle/action_execution.h"
 #include "battle/attack_replay.h"
@@ -530,15 +532,31 @@ void AttackResolver::finalize(PendingDamage& pending) {
   const double hp_after = target.hp;
   if (result.hp_loss > 0) engine.rebuild();
 
+  // The record, then the query's other keys, then the closing figures, each replacing
+  // a query key in place or appended in this order. The query's keys are distinct
+  // and none of the closing ones is a record key, so nothing needs looking up.
+  std::pair<Id, Value> closing[] = {
+      {TARGET_HP_AFTER, result.hp_loss > 0 ? hp_after : engine.state.actor(pending.target_id).hp},
+      {TARGET_HP_MAX, engine.state.actor(pending.target_id).stats.value(HP_MAX)},
+      {IS_ATTACK, own_attack},
+      {NORMAL_ATTACK, request.counts_as_normal_attack && pending.attack_resolution}};
+  bool closed[std::size(closing)] = {};
   Value record = result.to_record();
   Dict data = std::move(record.as_dict());
-  data.reserve(data.size() + pending.query.size() + 4);
-  for (const auto& [key, value] : pending.query)
-    if (!data.contains(key)) data.append(key, value);
-  data.set(TARGET_HP_AFTER, result.hp_loss > 0 ? hp_after : engine.state.actor(pending.target_id).hp);
-  data.set(TARGET_HP_MAX, engine.state.actor(pending.target_id).stats.value(HP_MAX));
-  data.set(IS_ATTACK, own_attack);
-  data.set(NORMAL_ATTACK, request.counts_as_normal_attack && pending.attack_resolution);
+  data.reserve(data.size() + pending.query.size() + std::size(closing));
+  for (const auto& [key, value] : pending.query) {
+    if (AttackResult::is_record_key(key)) continue;
+    auto own =
+        std::find_if(std::begin(closing), std::end(closing), [key](const auto& c) { return c.first == key; });
+    if (own == std::end(closing)) {
+      data.append(key, value);
+    } else {
+      closed[own - std::begin(closing)] = true;
+      data.append(key, std::move(own->second));
+    }
+  }
+  for (size_t i = 0; i < std::size(closing); ++i)
+    if (!closed[i]) data.append(closing[i].first, std::move(closing[i].second));
 
   // Every fact of the attack and every reaction to them carries these records:
   // shared, they are copied only by a writer.
@@ -550,6 +568,12 @@ void AttackResolver::finalize(PendingDamage& pending) {
       if (!fact->data.contains(key)) fact->data.append(key, value);
   // The last of the attack's own facts takes the data itself, the others a copy.
   const bool dealt = result.hp_loss > 0;
+  auto put = [&pending](Dict& dict, Id key, Value value) {
+    if (pending.query.contains(key))
+      dict.set(key, std::move(value));
+    else
+      dict.append(key, std::move(value));
+  };
   auto add = [&facts, &data](Id kind, bool last) {
     facts.push_back(std::make_shared<GameFact>(kind, last ? std::move(data) : Dict(data)));
   };
@@ -561,8 +585,9 @@ void AttackResolver::finalize(PendingDamage& pending) {
                                                           pending.target_id, pending.execution, merged);
     for (size_t i = 0; i < result.critical_probabilities.size(); ++i) {
       Dict critical = data;
-      critical.set(CRITICAL_INDEX, static_cast<int64_t>(i));
-      critical.set(CRITICAL_PROBABILITY, result.critical_probabilities[i]);
+      // Already in the data only when the query brought them.
+      put(critical, CRITICAL_INDEX, static_cast<int64_t>(i));
+      put(critical, CRITICAL_PROBABILITY, result.critical_probabilities[i]);
       facts.push_back(std::make_shared<GameFact>(GameFact::CRITICAL_RESOLVED, std::move(critical)));
     }
   }

@@ -34,6 +34,8 @@ class AttackResult {
   int64_t critical_count() const { return static_cast<int64_t>(critical_probabilities.size()); }
 
   Value to_record() const;
+  // Whether the record carries this key.
+  static bool is_record_key(Id key);
   static Err from_record(const Value& record, AttackResult& out);
 
   int64_t index = 0;
