@@ -296,6 +296,8 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   const CalculationReport damage =
       stats.evaluate(DAMAGE, result.base, query, AttackResolver::terms_of(local, DAMAGE));
   result.calculation_record = std::move(damage.to_record().as_dict());
+  // Its lists are copied with the record into every fact of the attack.
+  for (auto& entry : result.calculation_record) entry.second.share();
   double amount = std::max(0.0, Numeric::normalized(damage.result));
   if (attack->execution && request.delivery == DIRECT)
     amount = Numeric::product(amount, attack->execution->execution_damage_ratio);
@@ -306,7 +308,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
           : 1.0;
   const CalculationReport absolute = stats.explain_with(
       ABSOLUTE_DAMAGE_BONUS, query, AttackResolver::terms_of(local, ABSOLUTE_DAMAGE_BONUS));
-  result.calculation_record.set(ABSOLUTE_DAMAGE_BONUS, absolute.to_record());
+  AttackResult::set_report(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, absolute.to_record());
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
   attack->amount = result.critical_amount();
   query.set(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));

@@ -87,8 +87,8 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 
 void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
   const CalculationReport taken = taken_report.recalculate(amount, *profile);
-  result.defense_record.set("damage_taken", taken.to_record());
-  result.defense_record.set("absolute_damage_reduction", reduction.to_record());
+  AttackResult::set_report(result.defense_record, DAMAGE_TAKEN, taken.to_record());
+  AttackResult::set_report(result.defense_record, REDUCTION, reduction.to_record());
   const double kept = 1 - clamped_ratio(reduction.result);
   const double after_taken = AttackRequest::clamp_amount(taken.result);
   amount = Numeric::product(after_taken, kept);

@@ -241,7 +241,7 @@ void DamageProtection::reduce_and_cap(PendingDamage& pending) {
     const Id stat = STATS[i];
     const CalculationReport report =
         target.stats.explain_with(stat, pending.query, RuleAdjustment::terms_for(pending.proposals, stat));
-    pending.result->defense_record.set(stat, report.to_record());
+    AttackResult::set_report(pending.result->defense_record, stat, report.to_record());
     const double value = std::max(0.0, Numeric::normalized(report.result));
     if (value == 0 || !(pending.amount > 0)) continue;
     double next = pending.amount;

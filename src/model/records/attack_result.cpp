@@ -64,6 +64,11 @@ bool AttackResult::is_record_key(Id key) {
   return std::find(std::begin(RECORD_KEYS), std::end(RECORD_KEYS), key) != std::end(RECORD_KEYS);
 }
 
+void AttackResult::set_report(Dict& record, Id key, Value report) {
+  report.share();
+  record.set(key, std::move(report));
+}
+
 Value AttackResult::to_record() const {
   // Appended one by one: an initializer list would copy the two large records twice.
   Array probabilities(critical_probabilities.begin(), critical_probabilities.end());
