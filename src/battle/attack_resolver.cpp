@@ -565,9 +565,17 @@ void AttackResolver::finalize(PendingDamage& pending) {
   for (auto& entry : data) entry.second.share();
 
   std::vector<FactRef> facts = std::move(pending.facts);
-  for (const FactRef& fact : facts)
-    for (const auto& [key, value] : data)
-      if (!fact->data.contains(key)) fact->data.append(key, value);
+  // The data's keys are distinct, so only the fact's own keys can repeat them.
+  for (const FactRef& fact : facts) {
+    Dict& own = fact->data;
+    const size_t own_count = own.size();
+    own.reserve(own_count + data.size());
+    for (const auto& [key, value] : data) {
+      const auto own_end = own.begin() + static_cast<ptrdiff_t>(own_count);
+      if (std::none_of(own.begin(), own_end, [&key](const Dict::Entry& entry) { return entry.first == key; }))
+        own.append(key, value);
+    }
+  }
   // The last of the attack's own facts takes the data itself, the others a copy.
   const bool dealt = result.hp_loss > 0;
   auto put = [&pending](Dict& dict, Id key, Value value) {

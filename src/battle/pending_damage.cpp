@@ -310,7 +310,7 @@ void DamageProtection::add_protection(PendingDamage& pending, double stopped, Id
   entry.append("kind", kind);
   entry.append("prevented", stopped);
   if (balance) entry.append("balance_after", *balance);
-  pending.result->protections.push_back(entry);
+  pending.result->protections.push_back(std::move(entry));
 
   Dict data{{"actor_id", pending.actor_id},
             {"target_id", pending.target_id},
