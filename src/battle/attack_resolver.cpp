@@ -543,9 +543,7 @@ void AttackResolver::finalize(PendingDamage& pending) {
       {IS_ATTACK, own_attack},
       {NORMAL_ATTACK, request.counts_as_normal_attack && pending.attack_resolution}};
   bool closed[std::size(closing)] = {};
-  Value record = result.to_record();
-  Dict data = std::move(record.as_dict());
-  data.reserve(data.size() + pending.query.size() + std::size(closing));
+  Dict data = result.record_dict(pending.query.size() + std::size(closing));
   for (const auto& [key, value] : pending.query) {
     if (AttackResult::is_record_key(key)) continue;
     auto own =

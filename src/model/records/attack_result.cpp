@@ -70,10 +70,14 @@ void AttackResult::set_report(Dict& record, Id key, Value report) {
 }
 
 Value AttackResult::to_record() const {
+  return record_dict(0);
+}
+
+Dict AttackResult::record_dict(size_t spare) const {
   // Appended one by one: an initializer list would copy the two large records twice.
   Array probabilities(critical_probabilities.begin(), critical_probabilities.end());
   Dict record;
-  record.reserve(std::size(RECORD_KEYS));
+  record.reserve(std::size(RECORD_KEYS) + spare);
   record.append(COMPONENTS, dict_list(components));
   record.append(TARGET_ID, target_id);
   record.append(ARMOR_REDUCTION, armor_reduction);
