@@ -158,14 +158,14 @@ void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
     CostPlan plan;
     plan.add(proposal.resource, amount);
     if (!ResourceResolver::can_pay(host, attack->actor_id, plan)) continue;
-    auto payment = std::make_shared<PaymentRecord>(
-        ResourceResolver::pay(host, attack->actor_id, plan, Dict{{"reason", "attack_augmentation"}}));
-    const Value* paid = payment->amounts.find(proposal.resource);
+    PaymentRecord payment =
+        ResourceResolver::pay(host, attack->actor_id, plan, Dict{{"reason", "attack_augmentation"}});
+    const Value* paid = payment.amounts.find(proposal.resource);
     const double gained =
         Numeric::product(paid && paid->is_number() ? paid->as_real() : 0.0, proposal.efficiency);
     const double next = AttackRequest::clamp_amount(bonus + gained);
     engine.push_task([attack, i, next] { pay_attack(attack, i + 1, next); });
-    engine.publish(payment->fact(), attack->cause, attack->execution);
+    engine.publish(std::move(payment).fact(), attack->cause, attack->execution);
     return;
   }
   resolve_hit(attack, bonus);
@@ -354,16 +354,15 @@ void pay_block(const AttackRef& attack, size_t cursor) {
     // Paying an unpayable plan is a programming error, so a block the target
     // cannot afford is passed over, as the attacker's own payments are.
     if (!ResourceResolver::can_pay(host, attack->target_id, plan)) continue;
-    auto payment = std::make_shared<PaymentRecord>(
-        ResourceResolver::pay(host, attack->target_id, plan,
-                              Dict{{"reason", "block"}, {"protection_source", proposal.source_uid}}));
-    const Value* paid = payment->amounts.find(proposal.resource);
+    PaymentRecord payment = ResourceResolver::pay(
+        host, attack->target_id, plan, Dict{{"reason", "block"}, {"protection_source", proposal.source_uid}});
+    const Value* paid = payment.amounts.find(proposal.resource);
     const double block =
         Numeric::product(paid && paid->is_number() ? paid->as_real() : 0.0, proposal.efficiency);
     adjustments.push_back(RuleAdjustment::term(ValueModifier::flat(PHYSICAL_BLOCK_FLAT, block)));
     adjustments.push_back(RuleAdjustment::term(ValueModifier::flat(MAGICAL_BLOCK_FLAT, block)));
     engine.push_task([attack, i] { pay_block(attack, i + 1); });
-    engine.publish(payment->fact(), attack->cause);
+    engine.publish(std::move(payment).fact(), attack->cause);
     return;
   }
   defend(attack);
