@@ -70,6 +70,13 @@ const Id PHYSICAL_BLOCK_FLAT("physical_block_flat");
 const Id MAGICAL_BLOCK_FLAT("magical_block_flat");
 const Id MERGED_ATTACK("merged_attack");
 
+// Hands the lists and dictionaries among the values to shared storage; the
+// scalars have no body to share and skip the call.
+void share_bodies(Dict& dict) {
+  for (auto& entry : dict)
+    if (entry.second.is_array() || entry.second.is_dict()) entry.second.share();
+}
+
 bool merged_commit(const Query& query) {
   const Value& flag = query.get(MERGED_ATTACK);
   return flag.is_bool() && flag.as_bool();
@@ -297,7 +304,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
       stats.evaluate(DAMAGE, result.base, query, AttackResolver::terms_of(local, DAMAGE));
   result.calculation_record = std::move(damage.to_record().as_dict());
   // Its lists are copied with the record into every fact of the attack.
-  for (auto& entry : result.calculation_record) entry.second.share();
+  share_bodies(result.calculation_record);
   double amount = std::max(0.0, Numeric::normalized(damage.result));
   if (attack->execution && request.delivery == DIRECT)
     amount = Numeric::product(amount, attack->execution->execution_damage_ratio);
@@ -559,7 +566,7 @@ void AttackResolver::finalize(PendingDamage& pending) {
 
   // Every fact of the attack and every reaction to them carries these records:
   // shared, they are copied only by a writer.
-  for (auto& entry : data) entry.second.share();
+  share_bodies(data);
 
   std::vector<FactRef> facts = std::move(pending.facts);
   // The data's keys are distinct, so only the fact's own keys can repeat them.
