@@ -582,12 +582,6 @@ void AttackResolver::finalize(PendingDamage& pending) {
   }
   // The last of the attack's own facts takes the data itself, the others a copy.
   const bool dealt = result.hp_loss > 0;
-  auto put = [&pending](Dict& dict, Id key, Value value) {
-    if (pending.query.contains(key))
-      dict.set(key, std::move(value));
-    else
-      dict.append(key, std::move(value));
-  };
   auto add = [&facts, &data](Id kind, bool last) {
     facts.push_back(std::make_shared<GameFact>(kind, last ? std::move(data) : Dict(data)));
   };
@@ -597,9 +591,15 @@ void AttackResolver::finalize(PendingDamage& pending) {
     if (result.evaded)
       facts.back()->attack_replay = AttackReplay::capture(request, result, pending.actor_id,
                                                           pending.target_id, pending.execution, merged);
+    // The critical keys are in the data already only when the query brought them.
+    auto put = [&pending](Dict& dict, Id key, Value value) {
+      if (pending.query.contains(key))
+        dict.set(key, std::move(value));
+      else
+        dict.append(key, std::move(value));
+    };
     for (size_t i = 0; i < result.critical_probabilities.size(); ++i) {
       Dict critical = data;
-      // Already in the data only when the query brought them.
       put(critical, CRITICAL_INDEX, static_cast<int64_t>(i));
       put(critical, CRITICAL_PROBABILITY, result.critical_probabilities[i]);
       facts.push_back(std::make_shared<GameFact>(GameFact::CRITICAL_RESOLVED, std::move(critical)));
