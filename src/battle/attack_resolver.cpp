@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "battle/action_execution.h"
 #include "battle/attack_replay.h"
@@ -67,6 +69,13 @@ const Id CRITICAL_PROBABILITY("critical_probability");
 const Id PHYSICAL_BLOCK_FLAT("physical_block_flat");
 const Id MAGICAL_BLOCK_FLAT("magical_block_flat");
 const Id MERGED_ATTACK("merged_attack");
+
+// Hands the lists and dictionaries among the values to shared storage; the
+// scalars have no body to share and skip the call.
+void share_bodies(Dict& dict) {
+  for (auto& entry : dict)
+    if (entry.second.is_array() || entry.second.is_dict()) entry.second.share();
+}
 
 bool merged_commit(const Query& query) {
   const Value& flag = query.get(MERGED_ATTACK);
@@ -156,14 +165,14 @@ void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
     CostPlan plan;
     plan.add(proposal.resource, amount);
     if (!ResourceResolver::can_pay(host, attack->actor_id, plan)) continue;
-    auto payment = std::make_shared<PaymentRecord>(
-        ResourceResolver::pay(host, attack->actor_id, plan, Dict{{"reason", "attack_augmentation"}}));
-    const Value* paid = payment->amounts.find(proposal.resource);
+    PaymentRecord payment =
+        ResourceResolver::pay(host, attack->actor_id, plan, Dict{{"reason", "attack_augmentation"}});
+    const Value* paid = payment.amounts.find(proposal.resource);
     const double gained =
         Numeric::product(paid && paid->is_number() ? paid->as_real() : 0.0, proposal.efficiency);
     const double next = AttackRequest::clamp_amount(bonus + gained);
     engine.push_task([attack, i, next] { pay_attack(attack, i + 1, next); });
-    engine.publish(payment->fact(), attack->cause, attack->execution);
+    engine.publish(std::move(payment).fact(), attack->cause, attack->execution);
     return;
   }
   resolve_hit(attack, bonus);
@@ -294,6 +303,8 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   const CalculationReport damage =
       stats.evaluate(DAMAGE, result.base, query, AttackResolver::terms_of(local, DAMAGE));
   result.calculation_record = std::move(damage.to_record().as_dict());
+  // Its lists are copied with the record into every fact of the attack.
+  share_bodies(result.calculation_record);
   double amount = std::max(0.0, Numeric::normalized(damage.result));
   if (attack->execution && request.delivery == DIRECT)
     amount = Numeric::product(amount, attack->execution->execution_damage_ratio);
@@ -304,7 +315,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
           : 1.0;
   const CalculationReport absolute = stats.explain_with(
       ABSOLUTE_DAMAGE_BONUS, query, AttackResolver::terms_of(local, ABSOLUTE_DAMAGE_BONUS));
-  result.calculation_record.set(ABSOLUTE_DAMAGE_BONUS, absolute.to_record());
+  AttackResult::set_report(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, absolute.to_record());
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
   attack->amount = result.critical_amount();
   query.set(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
@@ -350,16 +361,15 @@ void pay_block(const AttackRef& attack, size_t cursor) {
     // Paying an unpayable plan is a programming error, so a block the target
     // cannot afford is passed over, as the attacker's own payments are.
     if (!ResourceResolver::can_pay(host, attack->target_id, plan)) continue;
-    auto payment = std::make_shared<PaymentRecord>(
-        ResourceResolver::pay(host, attack->target_id, plan,
-                              Dict{{"reason", "block"}, {"protection_source", proposal.source_uid}}));
-    const Value* paid = payment->amounts.find(proposal.resource);
+    PaymentRecord payment = ResourceResolver::pay(
+        host, attack->target_id, plan, Dict{{"reason", "block"}, {"protection_source", proposal.source_uid}});
+    const Value* paid = payment.amounts.find(proposal.resource);
     const double block =
         Numeric::product(paid && paid->is_number() ? paid->as_real() : 0.0, proposal.efficiency);
     adjustments.push_back(RuleAdjustment::term(ValueModifier::flat(PHYSICAL_BLOCK_FLAT, block)));
     adjustments.push_back(RuleAdjustment::term(ValueModifier::flat(MAGICAL_BLOCK_FLAT, block)));
     engine.push_task([attack, i] { pay_block(attack, i + 1); });
-    engine.publish(payment->fact(), attack->cause);
+    engine.publish(std::move(payment).fact(), attack->cause);
     return;
   }
   defend(attack);
@@ -530,24 +540,46 @@ void AttackResolver::finalize(PendingDamage& pending) {
   const double hp_after = target.hp;
   if (result.hp_loss > 0) engine.rebuild();
 
-  Value record = result.to_record();
-  Dict data = std::move(record.as_dict());
-  data.reserve(data.size() + pending.query.size() + 4);
-  for (const auto& [key, value] : pending.query)
-    if (!data.contains(key)) data.append(key, value);
-  data.set(TARGET_HP_AFTER, result.hp_loss > 0 ? hp_after : engine.state.actor(pending.target_id).hp);
-  data.set(TARGET_HP_MAX, engine.state.actor(pending.target_id).stats.value(HP_MAX));
-  data.set(IS_ATTACK, own_attack);
-  data.set(NORMAL_ATTACK, request.counts_as_normal_attack && pending.attack_resolution);
+  // The record, then the query's other keys, then the closing figures, each replacing
+  // a query key in place or appended in this order. The query's keys are distinct
+  // and none of the closing ones is a record key, so nothing needs looking up.
+  std::pair<Id, Value> closing[] = {
+      {TARGET_HP_AFTER, result.hp_loss > 0 ? hp_after : engine.state.actor(pending.target_id).hp},
+      {TARGET_HP_MAX, engine.state.actor(pending.target_id).stats.value(HP_MAX)},
+      {IS_ATTACK, own_attack},
+      {NORMAL_ATTACK, request.counts_as_normal_attack && pending.attack_resolution}};
+  bool closed[std::size(closing)] = {};
+  Dict data = result.record_dict(pending.query.size() + std::size(closing));
+  for (const auto& [key, value] : pending.query) {
+    if (AttackResult::is_record_key(key)) continue;
+    auto own =
+        std::find_if(std::begin(closing), std::end(closing), [key](const auto& c) { return c.first == key; });
+    if (own == std::end(closing)) {
+      data.append(key, value);
+    } else {
+      closed[own - std::begin(closing)] = true;
+      data.append(key, std::move(own->second));
+    }
+  }
+  for (size_t i = 0; i < std::size(closing); ++i)
+    if (!closed[i]) data.append(closing[i].first, std::move(closing[i].second));
 
   // Every fact of the attack and every reaction to them carries these records:
   // shared, they are copied only by a writer.
-  for (auto& entry : data) entry.second.share();
+  share_bodies(data);
 
   std::vector<FactRef> facts = std::move(pending.facts);
-  for (const FactRef& fact : facts)
-    for (const auto& [key, value] : data)
-      if (!fact->data.contains(key)) fact->data.append(key, value);
+  // The data's keys are distinct, so only the fact's own keys can repeat them.
+  for (const FactRef& fact : facts) {
+    Dict& own = fact->data;
+    const size_t own_count = own.size();
+    own.reserve(own_count + data.size());
+    for (const auto& [key, value] : data) {
+      const auto own_end = own.begin() + static_cast<ptrdiff_t>(own_count);
+      if (std::none_of(own.begin(), own_end, [&key](const Dict::Entry& entry) { return entry.first == key; }))
+        own.append(key, value);
+    }
+  }
   // The last of the attack's own facts takes the data itself, the others a copy.
   const bool dealt = result.hp_loss > 0;
   auto add = [&facts, &data](Id kind, bool last) {
@@ -559,10 +591,17 @@ void AttackResolver::finalize(PendingDamage& pending) {
     if (result.evaded)
       facts.back()->attack_replay = AttackReplay::capture(request, result, pending.actor_id,
                                                           pending.target_id, pending.execution, merged);
+    // The critical keys are in the data already only when the query brought them.
+    auto put = [&pending](Dict& dict, Id key, Value value) {
+      if (pending.query.contains(key))
+        dict.set(key, std::move(value));
+      else
+        dict.append(key, std::move(value));
+    };
     for (size_t i = 0; i < result.critical_probabilities.size(); ++i) {
       Dict critical = data;
-      critical.set(CRITICAL_INDEX, static_cast<int64_t>(i));
-      critical.set(CRITICAL_PROBABILITY, result.critical_probabilities[i]);
+      put(critical, CRITICAL_INDEX, static_cast<int64_t>(i));
+      put(critical, CRITICAL_PROBABILITY, result.critical_probabilities[i]);
       facts.push_back(std::make_shared<GameFact>(GameFact::CRITICAL_RESOLVED, std::move(critical)));
     }
   }

@@ -26,17 +26,12 @@ const Blocks PHYSICAL{Id("physical_block_ratio"), Id("physical_penetration_ratio
 const Blocks MAGICAL{Id("magical_block_ratio"), Id("magical_penetration_ratio"), Id("magical_block_flat"),
                      Id("magical_penetration_flat")};
 
-std::vector<ValueModifier> aimed_at(const std::vector<ValueModifier>& terms, Id target) {
-  std::vector<ValueModifier> aimed;
-  for (const ValueModifier& term : terms)
-    if (term.target == target) aimed.push_back(term);
-  return aimed;
-}
-
-std::vector<ValueModifier> joined(std::vector<ValueModifier> first,
-                                  const std::vector<ValueModifier>& second) {
-  first.insert(first.end(), second.begin(), second.end());
-  return first;
+// The terms of local aimed at target, after those already in terms.
+std::vector<ValueModifier> aimed_at(const std::vector<ValueModifier>& local, Id target,
+                                    std::vector<ValueModifier> terms = {}) {
+  for (const ValueModifier& term : local)
+    if (term.target == target) terms.push_back(term);
+  return terms;
 }
 
 double clamped_ratio(double value) {
@@ -74,8 +69,8 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 
   // A block stat with the proposals' and the attack's terms, net of the attacker's penetration.
   auto net = [&](Id block, Id penetration) {
-    const double held = target.value_with(
-        block, query, joined(RuleAdjustment::terms_for(proposals, block), aimed_at(local, block)));
+    const double held =
+        target.value_with(block, query, aimed_at(local, block, RuleAdjustment::terms_for(proposals, block)));
     const double pierced = attacker.value_with(penetration, query, aimed_at(local, penetration));
     return Numeric::difference(held, pierced);
   };
@@ -87,8 +82,8 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 
 void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
   const CalculationReport taken = taken_report.recalculate(amount, *profile);
-  result.defense_record.set("damage_taken", taken.to_record());
-  result.defense_record.set("absolute_damage_reduction", reduction.to_record());
+  AttackResult::set_report(result.defense_record, DAMAGE_TAKEN, taken.to_record());
+  AttackResult::set_report(result.defense_record, REDUCTION, reduction.to_record());
   const double kept = 1 - clamped_ratio(reduction.result);
   const double after_taken = AttackRequest::clamp_amount(taken.result);
   amount = Numeric::product(after_taken, kept);

@@ -241,7 +241,7 @@ void DamageProtection::reduce_and_cap(PendingDamage& pending) {
     const Id stat = STATS[i];
     const CalculationReport report =
         target.stats.explain_with(stat, pending.query, RuleAdjustment::terms_for(pending.proposals, stat));
-    pending.result->defense_record.set(stat, report.to_record());
+    AttackResult::set_report(pending.result->defense_record, stat, report.to_record());
     const double value = std::max(0.0, Numeric::normalized(report.result));
     if (value == 0 || !(pending.amount > 0)) continue;
     double next = pending.amount;
@@ -310,7 +310,7 @@ void DamageProtection::add_protection(PendingDamage& pending, double stopped, Id
   entry.append("kind", kind);
   entry.append("prevented", stopped);
   if (balance) entry.append("balance_after", *balance);
-  pending.result->protections.push_back(entry);
+  pending.result->protections.push_back(std::move(entry));
 
   Dict data{{"actor_id", pending.actor_id},
             {"target_id", pending.target_id},

@@ -168,6 +168,16 @@ TEST(AttackResult, RecordKeysInOrderAndRoundTrip) {
   EXPECT_TRUE(round_trips(AttackResult{}));
 }
 
+// Attack facts join the record and the query by this test alone, so a record
+// key it missed would appear twice when the query carries it.
+TEST(AttackResult, RecordKeyTestKnowsEveryRecordKey) {
+  const Value record = sample_result().to_record();
+  for (const auto& [key, value] : record.as_dict())
+    EXPECT_TRUE(AttackResult::is_record_key(Id(key.as_string()))) << key.text();
+  for (const char* other : {"actor_id", "target_hp_after", "is_attack", "critical_index"})
+    EXPECT_FALSE(AttackResult::is_record_key(Id(other))) << other;
+}
+
 TEST(AttackResult, MalformedRecordsAreInvalidData) {
   Value good = sample_result().to_record();
   AttackResult out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "model/records/attack_request.h"
 #include "platform/record.h"
@@ -25,6 +26,20 @@ bool read_dict_list(RecordReader& r, std::string_view key, std::vector<Dict>& ou
   return true;
 }
 
+// The record's keys, in record order.
+const Id COMPONENTS("components"), TARGET_ID("target_id"), ARMOR_REDUCTION("armor_reduction"),
+    IMMUNE("immune"), EFFECTIVE_HP_LOSS("effective_hp_loss"), INDEX("index"), HIT("hit"), EVADED("evaded"),
+    CANCELLED("cancelled"), CRITICAL("critical"), CRITICAL_COUNT("critical_count"),
+    CRITICAL_PROBABILITIES("critical_probabilities"), BASE("base"), AFTER_DEFENSE("after_defense"),
+    BLOCKED("blocked"), BLOCKED_FLAT("blocked_flat"), BLOCKED_RATIO("blocked_ratio"), HP_LOSS("hp_loss"),
+    PREVENTED("prevented"), PROTECTIONS("protections"), DEFENSE("defense"), CALCULATION("calculation");
+
+const Id RECORD_KEYS[] = {
+    COMPONENTS, TARGET_ID,     ARMOR_REDUCTION, IMMUNE,       EFFECTIVE_HP_LOSS, INDEX,
+    HIT,        EVADED,        CANCELLED,       CRITICAL,     CRITICAL_COUNT,    CRITICAL_PROBABILITIES,
+    BASE,       AFTER_DEFENSE, BLOCKED,         BLOCKED_FLAT, BLOCKED_RATIO,     HP_LOSS,
+    PREVENTED,  PROTECTIONS,   DEFENSE,         CALCULATION};
+
 }  // namespace
 
 double AttackResult::critical_amount(double bonus) {
@@ -45,33 +60,46 @@ double AttackResult::critical_amount(double bonus) {
   return AttackRequest::clamp_amount(std::exp(s));
 }
 
+bool AttackResult::is_record_key(Id key) {
+  return std::find(std::begin(RECORD_KEYS), std::end(RECORD_KEYS), key) != std::end(RECORD_KEYS);
+}
+
+void AttackResult::set_report(Dict& record, Id key, Value report) {
+  report.share();
+  record.set(key, std::move(report));
+}
+
 Value AttackResult::to_record() const {
+  return record_dict(0);
+}
+
+Dict AttackResult::record_dict(size_t spare) const {
   // Appended one by one: an initializer list would copy the two large records twice.
   Array probabilities(critical_probabilities.begin(), critical_probabilities.end());
   Dict record;
-  record.reserve(22);
-  record.append("components", dict_list(components));
-  record.append("target_id", target_id);
-  record.append("armor_reduction", armor_reduction);
-  record.append("immune", immune);
-  record.append("effective_hp_loss", effective_hp_loss);
-  record.append("index", index);
-  record.append("hit", hit);
-  record.append("evaded", evaded);
-  record.append("cancelled", cancelled);
-  record.append("critical", critical);
-  record.append("critical_count", critical_count());
-  record.append("critical_probabilities", std::move(probabilities));
-  record.append("base", base);
-  record.append("after_defense", after_defense);
-  record.append("blocked", blocked);
-  record.append("blocked_flat", blocked_flat);
-  record.append("blocked_ratio", blocked_ratio);
-  record.append("hp_loss", hp_loss);
-  record.append("prevented", prevented);
-  record.append("protections", dict_list(protections));
-  record.append("defense", defense_record);
-  record.append("calculation", calculation_record);
+  record.reserve(std::size(RECORD_KEYS) + spare);
+  record.append(COMPONENTS, dict_list(components));
+  record.append(TARGET_ID, target_id);
+  record.append(ARMOR_REDUCTION, armor_reduction);
+  record.append(IMMUNE, immune);
+  record.append(EFFECTIVE_HP_LOSS, effective_hp_loss);
+  record.append(INDEX, index);
+  record.append(HIT, hit);
+  record.append(EVADED, evaded);
+  record.append(CANCELLED, cancelled);
+  record.append(CRITICAL, critical);
+  record.append(CRITICAL_COUNT, critical_count());
+  record.append(CRITICAL_PROBABILITIES, std::move(probabilities));
+  record.append(BASE, base);
+  record.append(AFTER_DEFENSE, after_defense);
+  record.append(BLOCKED, blocked);
+  record.append(BLOCKED_FLAT, blocked_flat);
+  record.append(BLOCKED_RATIO, blocked_ratio);
+  record.append(HP_LOSS, hp_loss);
+  record.append(PREVENTED, prevented);
+  record.append(PROTECTIONS, dict_list(protections));
+  record.append(DEFENSE, defense_record);
+  record.append(CALCULATION, calculation_record);
   return record;
 }
 

@@ -4,6 +4,7 @@
 // before-critical figures stay out of the record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,13 @@ class AttackResult {
   int64_t critical_count() const { return static_cast<int64_t>(critical_probabilities.size()); }
 
   Value to_record() const;
+  // The record's dictionary with room for spare more entries.
+  Dict record_dict(size_t spare) const;
+  // Whether the record carries this key.
+  static bool is_record_key(Id key);
+  // Sets a calculation report's record under key, its body shared: the record is
+  // copied into every fact of the attack and the action's summary.
+  static void set_report(Dict& record, Id key, Value report);
   static Err from_record(const Value& record, AttackResult& out);
 
   int64_t index = 0;
