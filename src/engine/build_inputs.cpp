@@ -21,8 +21,8 @@ void add_stat_map(Fingerprint& print, const StatMap& map) {
   for (const auto& [stat, value] : map) print.add(stat).add(value);
 }
 
-void add_terms(Fingerprint& print, const std::vector<ValueModifier>& terms) {
-  print.add(static_cast<uint64_t>(terms.size()));
+// Most sources have no accumulated terms: the size alone stays in line.
+[[gnu::noinline]] void add_term_list(Fingerprint& print, const std::vector<ValueModifier>& terms) {
   for (const ValueModifier& term : terms) {
     print.add(term.target)
         .add(static_cast<int64_t>(term.operation))
@@ -34,14 +34,18 @@ void add_terms(Fingerprint& print, const std::vector<ValueModifier>& terms) {
   }
 }
 
+void add_terms(Fingerprint& print, const std::vector<ValueModifier>& terms) {
+  print.add(static_cast<uint64_t>(terms.size()));
+  if (!terms.empty()) add_term_list(print, terms);
+}
+
 void add_source(Fingerprint& print, const ContentInstance& instance) {
   print.add(std::string_view(instance.uid))
       .add(instance.definition_id)
       .add(instance.order)
       .add(instance.owner_id)
-      .add(instance.equipped)
-      .add(instance.enhancement)
-      .add(instance.permanent_action);
+      .add(uint64_t{0xf1a90} | uint64_t{instance.equipped} | uint64_t{instance.permanent_action} << 1)
+      .add(instance.enhancement);
   print.add(static_cast<uint64_t>(instance.item_growth.size()));
   for (const auto& [stat, growth] : instance.item_growth)
     print.add(std::string_view(stat.text())).add(growth);
