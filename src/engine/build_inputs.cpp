@@ -146,7 +146,7 @@ bool BuildInputs::matches(const BuildInputs& previous) const {
     const Value* then = previous.resources.find(resource);
     if (!now || !then || !identical(*now, *then)) return false;
   }
-  if (!same_resources(resources, previous.resources) && stats) {
+  if (stats && !previous.threshold_checks.empty() && !same_resources(resources, previous.resources)) {
     for (const ThresholdCheck& check : previous.threshold_checks)
       if (!check(*stats, resources)) return false;
   }
