@@ -49,14 +49,12 @@ bool ActionGrantSync::sync(GameEngine& engine) {
   bool changed = false;
   for (size_t i = 0; i < engine.state.actors.size(); ++i) {
     const Id actor_id = engine.state.actors[i]->id;
-    BuildInputs fresh(engine.state, actor_id);
+    // Taken in place: the pass keeps the inputs with empty read containers.
+    Pass& pass = pass_.emplace_back(engine.state, actor_id);
     auto held = std::find_if(captured_.begin(), captured_.end(),
                              [&](const auto& entry) { return entry.first == actor_id; });
-    if (held != captured_.end() && fresh.matches_sources(held->second)) {
-      pass_.push_back({actor_id, std::move(fresh), std::nullopt});
-      continue;
-    }
-    Pass& pass = pass_.emplace_back(Pass{actor_id, fresh, std::nullopt});
+    if (held != captured_.end() && pass.inputs.matches_sources(held->second)) continue;
+    BuildInputs fresh = pass.inputs;
     if (sync_actor(engine, actor_id, fresh, pass)) changed = true;
     if (held == captured_.end())
       captured_.emplace_back(actor_id, std::move(fresh));

@@ -17,6 +17,7 @@
 namespace wf {
 
 class GameEngine;
+class GameState;
 
 class ActionGrantSync {
  public:
@@ -32,6 +33,7 @@ class ActionGrantSync {
   // since: its fresh inputs with empty read containers and, when the actor was
   // synced, its build.
   struct Pass {
+    Pass(const GameState& state, Id actor) : actor_id(actor), inputs(state, actor) {}
     Id actor_id;
     BuildInputs inputs;
     std::optional<PreparedBuild> build;

@@ -21,8 +21,8 @@ void add_stat_map(Fingerprint& print, const StatMap& map) {
   for (const auto& [stat, value] : map) print.add(stat).add(value);
 }
 
-void add_terms(Fingerprint& print, const std::vector<ValueModifier>& terms) {
-  print.add(static_cast<uint64_t>(terms.size()));
+// Most sources have no accumulated terms: the size alone stays in line.
+[[gnu::noinline]] void add_term_list(Fingerprint& print, const std::vector<ValueModifier>& terms) {
   for (const ValueModifier& term : terms) {
     print.add(term.target)
         .add(static_cast<int64_t>(term.operation))
@@ -34,26 +34,44 @@ void add_terms(Fingerprint& print, const std::vector<ValueModifier>& terms) {
   }
 }
 
+void add_terms(Fingerprint& print, const std::vector<ValueModifier>& terms) {
+  print.add(static_cast<uint64_t>(terms.size()));
+  if (!terms.empty()) add_term_list(print, terms);
+}
+
 void add_source(Fingerprint& print, const ContentInstance& instance) {
   print.add(std::string_view(instance.uid))
       .add(instance.definition_id)
       .add(instance.order)
       .add(instance.owner_id)
-      .add(instance.equipped)
-      .add(instance.enhancement)
-      .add(instance.permanent_action);
+      .add(uint64_t{0xf1a90} | uint64_t{instance.equipped} | uint64_t{instance.permanent_action} << 1)
+      .add(instance.enhancement);
   print.add(static_cast<uint64_t>(instance.item_growth.size()));
   for (const auto& [stat, growth] : instance.item_growth)
     print.add(std::string_view(stat.text())).add(growth);
 }
 
-bool same_resources(const Dict& a, const Dict& b) {
-  if (a.size() != b.size()) return false;
-  for (const auto& [key, value] : a) {
-    const Value* other = b.find(key);
-    if (!other || !identical(value, *other)) return false;
-  }
+constexpr std::array<std::string_view, 3> RESOURCE_NAMES = {"hp", "mp", "gold"};
+
+// As the values of a record compare them.
+bool same_resource(double a, double b) {
+  return normalize_real(a) == normalize_real(b);
+}
+
+bool same_resources(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!same_resource(a[i], b[i])) return false;
   return true;
+}
+
+// The place of a read resource, or the size for a name that is none.
+size_t resource_index(const Key& name) {
+  size_t at = 0;
+  if (name.is_string())
+    while (at < RESOURCE_NAMES.size() && name.as_string() != RESOURCE_NAMES[at]) ++at;
+  else
+    at = RESOURCE_NAMES.size();
+  return at;
 }
 
 }  // namespace
@@ -93,10 +111,7 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   add_strings(sources, state.item_order);
   sources.add(state.luck_values);
 
-  resources.reserve(3);
-  resources.append("hp", actor->hp);
-  resources.append("mp", actor->mp);
-  resources.append("gold", actor->gold);
+  resources = {actor->hp, actor->mp, actor->gold};
   static const Id PLAYER("player");
   if (actor_id == PLAYER) {
     add_ids(sources, state.loadout);
@@ -106,6 +121,13 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
     state.battle.rival_history->add_to(sources);
     sources.add(state.battle.rival_luck_values);
   }
+}
+
+Dict BuildInputs::resource_dict() const {
+  Dict dict;
+  dict.reserve(resources.size());
+  for (size_t i = 0; i < resources.size(); ++i) dict.append(RESOURCE_NAMES[i], resources[i]);
+  return dict;
 }
 
 void BuildInputs::keep_read_progress() {
@@ -138,13 +160,16 @@ bool BuildInputs::matches(const BuildInputs& previous) const {
     return false;
   for (const auto& [resource, read] : previous.resource_reads) {
     (void)read;
-    const Value* now = resources.find(resource);
-    const Value* then = previous.resources.find(resource);
-    if (!now || !then || !identical(*now, *then)) return false;
+    // Inputs without their actor hold no resources.
+    const size_t at = resource_index(resource);
+    if (!stats || !previous.stats || at == resources.size() ||
+        !same_resource(resources[at], previous.resources[at]))
+      return false;
   }
-  if (!same_resources(resources, previous.resources) && stats) {
+  if (stats && !previous.threshold_checks.empty() && !same_resources(resources, previous.resources)) {
+    const Dict now = resource_dict();
     for (const ThresholdCheck& check : previous.threshold_checks)
-      if (!check(*stats, resources)) return false;
+      if (!check(*stats, now)) return false;
   }
   return true;
 }

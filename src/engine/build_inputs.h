@@ -7,6 +7,7 @@
 // is kept; fresh inputs hash a read instance's progress when compared.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,7 +49,9 @@ class BuildInputs {
   uint64_t stats_serial = 0;
   Fingerprint sources;     // identity and placement of the sources, loadout, levels, luck
   Fingerprint attributes;  // the sheet's persisted part, baked attributes, accumulated terms
-  Dict resources;          // {"hp", "mp", "gold"}
+  // hp, mp and gold; a Dict {"hp", "mp", "gold"} only for the threshold checks.
+  std::array<double, 3> resources{};
+  Dict resource_dict() const;
   // Filled by the computation made with these inputs.
   Dict resource_reads;  // resource -> true
   std::vector<ThresholdCheck> threshold_checks;

@@ -102,12 +102,27 @@ bool holds(const Value& slot, int64_t value) {
   return slot.is_int() && slot.as_int() == value;
 }
 
+bool same_bits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+bool same_bits(bool a, bool b) {
+  return a == b;
+}
+bool same_bits(int64_t a, int64_t b) {
+  return a == b;
+}
+
 }  // namespace
 
 // Every entry comes from actor_entry, so each scalar sits at its place there;
-// a key found elsewhere is set by lookup. Most scalars stay as they were.
-void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part) {
-  auto put = [&entry](size_t place, std::string_view key, auto value) {
+// a key found elsewhere is set by lookup. Most scalars stay as they were: an
+// entry that holds exactly old's scalars needs a look only at those that
+// differ from old.
+void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part, const ActorPart* old) {
+  const ActorPart* written = old && old->exact_scalars ? old : nullptr;
+  auto put = [&entry, &part, written](size_t place, std::string_view key, auto field) {
+    const auto value = part.*field;
+    if (written && same_bits(written->*field, value)) return;
     if (place < entry.size()) {
       auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(place));
       if (held.is_string() && held.as_string() == key) {
@@ -117,23 +132,30 @@ void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part) {
     }
     entry.set(key, value);
   };
-  put(2, "gold", part.gold);
-  put(3, "hp", part.hp);
-  put(4, "mp", part.mp);
-  put(5, "alive", part.alive);
-  put(6, "level", part.level);
-  put(7, "beast", part.beast);
-  put(9, "pending_damage", part.pending_damage);
-  put(10, "has_debuff", part.has_debuff);
+  put(2, "gold", &ActorPart::gold);
+  put(3, "hp", &ActorPart::hp);
+  put(4, "mp", &ActorPart::mp);
+  put(5, "alive", &ActorPart::alive);
+  put(6, "level", &ActorPart::level);
+  put(7, "beast", &ActorPart::beast);
+  put(9, "pending_damage", &ActorPart::pending_damage);
+  put(10, "has_debuff", &ActorPart::has_debuff);
   if (part.id == ENEMY)
-    put(11, "original_level", part.original_level);
+    put(11, "original_level", &ActorPart::original_level);
   else
-    put(11, "battle_revivals", part.battle_revivals);
+    put(11, "battle_revivals", &ActorPart::battle_revivals);
 }
 
 bool ContextSnapshot::ActorPart::same_shape(const ActorPart& other) const {
   return id == other.id && sheet == other.sheet && actions == other.actions && build == other.build &&
          body_id == other.body_id;
+}
+
+bool ContextSnapshot::ActorPart::same_scalar_bits(const ActorPart& other) const {
+  return same_bits(gold, other.gold) && same_bits(hp, other.hp) && same_bits(mp, other.mp) &&
+         alive == other.alive && level == other.level && beast == other.beast &&
+         same_bits(pending_damage, other.pending_damage) && has_debuff == other.has_debuff &&
+         original_level == other.original_level && battle_revivals == other.battle_revivals;
 }
 
 bool ContextSnapshot::ActorPart::same_entry(const ActorPart& other) const {
@@ -292,6 +314,8 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     part.body_id = actor.body_id;
 
     part.entry_reused = old && part.same_entry(*old);
+    // An entry not reused is written below from this part.
+    part.exact_scalars = !part.entry_reused || (old->exact_scalars && part.same_scalar_bits(*old));
     if (!part.entry_reused) same = false;
     actors_.push_back(std::move(part));
   }
@@ -319,7 +343,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
         continue;
       }
       Value entry = donated ? std::move(*donated->find(part.id)) : *prior;
-      if (!part.entry_reused) write_scalars(entry.as_dict(), part);
+      if (!part.entry_reused) write_scalars(entry.as_dict(), part, old);
       entries.append(part.id, std::move(entry));
     }
     actor_entries_ = Frozen<Dict>(std::move(entries));
@@ -339,20 +363,20 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     free_capacity_ = player->sheet->capacity - capacity;
   }
 
-  if (previous && previous->journey_source_ == state.journey) {
+  if (previous && *previous->journey_source_ == state.journey) {
     journey_source_ = previous->journey_source_;
     journey_ = previous->journey_;
   } else {
     same = false;
-    journey_source_ = state.journey;
+    journey_source_ = std::make_shared<const JourneyState>(state.journey);
     journey_ = Frozen<Dict>(state.journey.current_record());
   }
-  if (previous && previous->cooldowns_source_ == battle.cooldowns) {
+  if (previous && *previous->cooldowns_source_ == battle.cooldowns) {
     cooldowns_source_ = previous->cooldowns_source_;
     cooldowns_ = previous->cooldowns_;
   } else {
     same = false;
-    cooldowns_source_ = battle.cooldowns;
+    cooldowns_source_ = std::make_shared<const CountMap>(battle.cooldowns);
     Dict cooldowns;
     for (const auto& [action, remaining] : battle.cooldowns) cooldowns.set(action, remaining);
     cooldowns_ = cooldowns.empty() ? Frozen<Dict>() : Frozen<Dict>(std::move(cooldowns));

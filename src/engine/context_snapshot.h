@@ -122,17 +122,21 @@ class ContextSnapshot {
     int64_t battle_revivals = 0;
     Id body_id;
     bool entry_reused = false;  // its entry of `actors` is the previous snapshot's
+    bool exact_scalars = true;  // that entry holds exactly these scalars, as its values store them
 
     bool same_entry(const ActorPart& other) const;
     // Equal in everything but the scalars of the entry.
     bool same_shape(const ActorPart& other) const;
+    bool same_scalar_bits(const ActorPart& other) const;
   };
 
   // donor, when given, is previous itself, held by nobody else: its entries
   // are moved from.
   ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous, ContextSnapshot* donor);
   static Value actor_entry(const ContentRegistry& registry, const ActorState& actor, const ActorPart& part);
-  static void write_scalars(Dict& entry, const ActorPart& part);
+  // The scalars of part into entry; with old, the part entry was written
+  // from, only those that differ from it.
+  static void write_scalars(Dict& entry, const ActorPart& part, const ActorPart* old = nullptr);
   const ActorPart* find(Id actor_id) const;
   void fill_owner(RuleContext& context, Id owner_id) const;
   bool same_run(const ContextSnapshot& other) const;
@@ -158,9 +162,11 @@ class ContextSnapshot {
   double free_capacity_ = 0;
   double attack_weight_ = 0;
   std::vector<Id> loadout_;
-  JourneyState journey_source_;  // the journey the journey part was made from
+  // What the journey and cooldown parts were made from, shared along the
+  // chain of snapshots while unchanged.
+  std::shared_ptr<const JourneyState> journey_source_;
   Frozen<Dict> journey_;
-  CountMap cooldowns_source_;
+  std::shared_ptr<const CountMap> cooldowns_source_;
   Frozen<Dict> cooldowns_;
   RuleContext::ClockTicks clock_ticks_{};
   bool battle_active_ = false;

@@ -547,7 +547,8 @@ void GameEngine::rebuild(Id source_id) {
   for (size_t i = 0; i < state.actors.size(); ++i) {
     ActorState& actor = *state.actors[i];
     ActionGrantSync::Pass* pass = grant_sync.pass(actor.id);
-    BuildInputs fresh = pass ? std::move(pass->inputs) : BuildInputs(state, actor.id);
+    std::optional<BuildInputs> own;
+    BuildInputs& fresh = pass ? pass->inputs : own.emplace(state, actor.id);
     auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
                              [&](const auto& entry) { return entry.first == actor.id; });
     if (held == build_inputs_.end() || !fresh.matches(held->second)) {

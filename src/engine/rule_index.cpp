@@ -43,16 +43,19 @@ void append_prepared(const ContentRegistry& registry, const ExecutionFrame& exec
 
 }  // namespace
 
+RuleIndex::InstancePart RuleIndex::instance_part(const ContentInstance& instance) {
+  return {instance.serial.value(), instance.owner_id, instance.definition_id, instance.order,
+          instance.equipped};
+}
+
 void RuleIndex::take_key(const GameState& state, ActivationKey& key) {
   key.built = true;
   key.battle_active = state.battle.is_active();
   key.loadout = state.loadout;
   key.instances.clear();
-  for (const InstanceRef& instance : state.instances) {
-    if (instance->location != ContentInstance::Location::OWNED) continue;
-    key.instances.push_back({instance->serial.value(), instance->owner_id, instance->definition_id,
-                             instance->order, instance->equipped});
-  }
+  for (const InstanceRef& instance : state.instances)
+    if (instance->location == ContentInstance::Location::OWNED)
+      key.instances.push_back(instance_part(*instance));
   key.actors.resize(state.actors.size());
   for (size_t i = 0; i < state.actors.size(); ++i) {
     const ActorState& actor = *state.actors[i];
@@ -65,10 +68,32 @@ void RuleIndex::take_key(const GameState& state, ActivationKey& key) {
   }
 }
 
+bool RuleIndex::key_holds(const GameState& state, const ActivationKey& key) {
+  if (!key.built || key.battle_active != state.battle.is_active() || key.loadout != state.loadout ||
+      key.actors.size() != state.actors.size())
+    return false;
+  size_t next = 0;
+  for (const InstanceRef& instance : state.instances) {
+    if (instance->location != ContentInstance::Location::OWNED) continue;
+    if (next == key.instances.size() || !(key.instances[next] == instance_part(*instance))) return false;
+    ++next;
+  }
+  if (next != key.instances.size()) return false;
+  for (size_t i = 0; i < state.actors.size(); ++i) {
+    const ActorState& actor = *state.actors[i];
+    const ActorPart& part = key.actors[i];
+    if (part.id != actor.id || part.actions != actor.actions ||
+        part.passive_actions != actor.passive_actions || part.statuses.size() != actor.effects.size())
+      return false;
+    for (size_t j = 0; j < actor.effects.size(); ++j)
+      if (part.statuses[j] != actor.effects[j]->serial.value()) return false;
+  }
+  return true;
+}
+
 bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry) {
-  take_key(state, scratch_);
-  if (scratch_ == activation_) return false;
-  std::swap(activation_, scratch_);
+  if (key_holds(state, activation_)) return false;
+  take_key(state, activation_);
   ++revision_;
   phases_.clear();
   facts_.clear();

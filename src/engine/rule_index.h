@@ -74,11 +74,13 @@ class RuleIndex {
   };
 
   static void take_key(const GameState& state, ActivationKey& key);
+  // Whether take_key would make key again, compared in place.
+  static bool key_holds(const GameState& state, const ActivationKey& key);
+  static InstancePart instance_part(const ContentInstance& instance);
 
   std::vector<ActorPhases> phases_;
   std::unordered_map<Id, ActiveSources> facts_;
   ActivationKey activation_;
-  ActivationKey scratch_;
   uint64_t revision_ = 0;
 };
 

@@ -2,22 +2,12 @@
 
 namespace wf {
 
-Fingerprint& Fingerprint::add(std::string_view text) {
-  add(static_cast<uint64_t>(text.size() ^ 0x5157000000000000ULL));
+Fingerprint& Fingerprint::add_long(std::string_view text) {
+  const size_t size = text.size();
+  add(static_cast<uint64_t>(size ^ 0x5157000000000000ULL));
   size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    add(word);
-  }
-  if (at < text.size()) {
-    // The tail byte by byte: a copy of variable length would be a library call.
-    uint64_t word = 0;
-    for (size_t shift = 0; at < text.size(); ++at, shift += 8)
-      word |= static_cast<uint64_t>(static_cast<unsigned char>(text[at])) << shift;
-    add(word);
-  }
-  return *this;
+  for (; at + 8 < size; at += 8) add(load<uint64_t>(text.data() + at));
+  return add(load<uint64_t>(text.data() + size - 8));
 }
 
 Fingerprint& Fingerprint::add(const Value& value) {

@@ -28,7 +28,24 @@ class Fingerprint {
     std::memcpy(&bits, &real, sizeof bits);
     return add(bits);
   }
-  Fingerprint& add(std::string_view text);
+  // The size, then the text in eight-byte words, the last of which may overlap
+  // the one before: with the size known the words still pin every byte. Short
+  // texts (uids, stat names) stay in line.
+  Fingerprint& add(std::string_view text) {
+    const size_t size = text.size();
+    if (size > 16) return add_long(text);
+    add(static_cast<uint64_t>(size ^ 0x5157000000000000ULL));
+    const char* data = text.data();
+    if (size >= 8) {
+      if (size > 8) add(load<uint64_t>(data));
+      return add(load<uint64_t>(data + size - 8));
+    }
+    if (size >= 4) return add(uint64_t{load<uint32_t>(data)} << 32 | load<uint32_t>(data + size - 4));
+    uint64_t word = 0;
+    for (size_t at = 0; at < size; ++at)
+      word |= static_cast<uint64_t>(static_cast<unsigned char>(data[at])) << (8 * at);
+    return size ? add(word) : *this;
+  }
   // By interned identity, which holds for the process: prints are never stored.
   Fingerprint& add(Id id) { return add(static_cast<uint64_t>(id.hash())); }
   // Types, values and order all count (1 and 1.0 differ).
@@ -38,6 +55,13 @@ class Fingerprint {
   friend bool operator==(const Fingerprint&, const Fingerprint&) = default;
 
  private:
+  Fingerprint& add_long(std::string_view text);
+  template <class Word>
+  static Word load(const char* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  }
   static uint64_t rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
   uint64_t a_ = 0x243f6a8885a308d3ULL;
   uint64_t b_ = 0x13198a2e03707344ULL;

@@ -214,6 +214,10 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"the steps", [](GameEngine& e) { e.state.completed_steps = 5; }},
       {"a status", [&](GameEngine&) { f.apply_status("S.hex"); }},
       {"an enemy", [&](GameEngine&) { f.add_enemy("enemy.imp"); }},
+      // Each actor's entry in turn kept as it was, then written again.
+      {"the enemy's hit points", [](GameEngine& e) { e.state.actor(Id("enemy")).hp = 3; }},
+      {"hit points again", [](GameEngine& e) { e.state.player().hp = 9; }},
+      {"the enemy's hit points again", [](GameEngine& e) { e.state.actor(Id("enemy")).hp = 4; }},
       {"delayed damage",
        [](GameEngine& e) {
          e.state.scheduled_damage = {Dict{{"target_id", "player"}, {"amount", 5.0}}};
