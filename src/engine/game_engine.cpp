@@ -435,8 +435,9 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   if (!target.is_null()) {
     const Value* entry = target.is_string() ? snapshot->actor_entries().find(target.as_string()) : nullptr;
     WF_CHECK(entry != nullptr, "Adjustment query for a target that is not an actor: %s", target.debug_text());
-    target_hp = (*entry)["hp"].as_real();
-    target_mp = (*entry)["mp"].as_real();
+    static const Key HP("hp"), MP("mp");  // made once: a key from text copies it
+    target_hp = (*entry)[HP].as_real();
+    target_mp = (*entry)[MP].as_real();
   }
   Frozen<Dict> paid = frame.paid ? Frozen<Dict>(*frame.paid) : Frozen<Dict>();
 
@@ -458,13 +459,13 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
         made->target_mp = target_mp;
       }
       if (execution) made->paid = paid;
+      // Every source this context serves has its owner, so the hook is set once.
+      // Two captured words stay inside std::function's own storage: no allocation.
+      made->luck_check_hook = [this, owner = instance.owner_id](double percent, Id key) {
+        return LuckRules::evaluate(percent, key, *this, owner);
+      };
     }
     AdjustmentContext& context = *made;
-    // Two captured pointers stay inside std::function's own storage: no
-    // allocation per source asked.
-    context.luck_check_hook = [this, &instance](double percent, Id key) {
-      return LuckRules::evaluate(percent, key, *this, instance.owner_id);
-    };
     const size_t first = result.size();
     source.definition->before(phase, context, result);
     if (result.size() > first) {
