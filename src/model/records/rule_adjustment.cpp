@@ -92,12 +92,6 @@ bool is_primary(Id stat) {
 
 const RuleAdjustment::Details RuleAdjustment::NO_DETAILS;
 
-RuleAdjustment RuleAdjustment::term(ValueModifier modifier) {
-  RuleAdjustment r(Kind::MODIFIER);
-  r.modifier = std::move(modifier);
-  return r;
-}
-
 RuleAdjustment RuleAdjustment::free_resource(Id resource) {
   RuleAdjustment r(Kind::FREE_RESOURCE);
   r.resource = resource;
