@@ -9,8 +9,15 @@ const Value& Query::get(Id key) const {
 }
 
 void Query::merge_missing(const Query& other) {
+  entries_.reserve(entries_.size() + other.entries_.size());  // grown once, not entry by entry
   for (const Entry& entry : other.entries_)
     if (!contains(entry.first)) entries_.push_back(entry);
+}
+
+void Query::merge_missing(Query&& other) {
+  entries_.reserve(entries_.size() + other.entries_.size());
+  for (Entry& entry : other.entries_)
+    if (!contains(entry.first)) entries_.push_back(std::move(entry));
 }
 
 Value Query::to_record() const {

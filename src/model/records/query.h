@@ -21,6 +21,8 @@ class Query : public IdMap<Value> {
   }
   // Adds the entries of other that this query lacks.
   void merge_missing(const Query& other);
+  // The same, taking the values out of a query about to be dropped.
+  void merge_missing(Query&& other);
 
   // As a record: a dictionary in entry order.
   Value to_record() const;
