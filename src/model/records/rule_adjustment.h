@@ -268,6 +268,8 @@ class RuleAdjustment {
   static const Details NO_DETAILS;
   explicit RuleAdjustment(Kind made) : kind(made) {}
   explicit RuleAdjustment(ValueModifier&& made) : modifier(std::move(made)) {}
+  // Puts this record's source on a copy of its modifier.
+  void stamp(ValueModifier& copy) const;
   std::shared_ptr<Details> details_;  // null: every field at its default
 };
 
