@@ -434,7 +434,6 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   const bool preview = estimated || frame.preview;
   Rng estimate = rng;  // rolls of an estimate leave the run's generator where it is
   Rng& generator = preview ? estimate : rng;
-  Frozen<Query> properties(query);
   std::shared_ptr<const BuildSnapshot> actor_build = build(actor_id);
   const Frozen<StatMap>& values = snapshot->stats(actor_id);
   double target_hp = 0, target_mp = 0;
@@ -459,7 +458,8 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
       made->rebind(instance);
       snapshot->fill_source(*made, instance, status);
     } else {
-      made.emplace(instance, actor_build, values, generator, properties, amount);
+      // The query outlives the context, so the context reads it in place.
+      made.emplace(AdjustmentContext::BorrowQuery{}, query, instance, actor_build, values, generator, amount);
       snapshot->fill(*made, instance, status);
       made->preview = preview;
       if (!target.is_null()) {
