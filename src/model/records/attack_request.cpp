@@ -46,9 +46,10 @@ Query AttackRequest::query() const {
       DAMAGE_TYPE("damage_type"), NORMAL_ATTACK("normal_attack"), DELIVERY("delivery"),
       IS_ATTACK("is_attack"), NORMAL_ATTACK_EFFECTS("normal_attack_effects");
   // Appended without searching (the keys are distinct), with room for the
-  // keys the resolver adds for the attack, so the query is not grown again.
+  // keys the resolver adds for the attack and its execution, so the query is
+  // not grown again.
   Query query;
-  query.reserve(16);
+  query.reserve(32);
   query.append(REFLECTION, reflection);
   query.append(COUNTER, counter);
   query.append(SHIELD_ONLY, shield_only);
