@@ -420,10 +420,10 @@ void ContextSnapshot::fill_source(RuleContext& context, const ContentInstance& i
                                   const EffectInstance* status) const {
   context.cycle_rate = contains(instances_->travel_talent_uids, instance.uid) ? cycle_rate_ : 1.0;
   context.caster_id = status ? status->caster_id : instance.owner_id;
-  if (status && status->snapshot_caster)
-    context.caster_stats = caster_stats(status->caster_values);
-  else
-    context.caster_stats = stats(context.caster_id);
+  const Frozen<StatMap>& caster =
+      status && status->snapshot_caster ? caster_stats(status->caster_values) : stats(context.caster_id);
+  // A rebound context mostly holds these already: the same frozen value needs no reassigning.
+  if (!context.caster_stats.same(caster)) context.caster_stats = caster;
 }
 
 const Frozen<StatMap>& ContextSnapshot::caster_stats(const Dict& values) const {

@@ -418,16 +418,22 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
-  PhaseSources sources =
-      rule_index.select_phase_sources(registry, actor_id, phase, query, frame_ptr, incoming, observing);
+  PhaseSources scratch;
+  const PhaseSources& sources = rule_index.select_phase_sources(registry, actor_id, phase, query, frame_ptr,
+                                                                incoming, observing, scratch);
   if (sources.empty()) return result;
+  // The list may be the index's own, which only a rebuild changes. Nothing
+  // reached from here rebuilds; the check keeps it so before each use.
+  const uint64_t revision = rule_index.revision();
+  auto check_index = [&] {
+    WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
+  };
   result.reserve(sources.size());  // most sources answer once
 
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   const bool preview = estimated || frame.preview;
   Rng estimate = rng;  // rolls of an estimate leave the run's generator where it is
   Rng& generator = preview ? estimate : rng;
-  Frozen<Query> properties(query);
   std::shared_ptr<const BuildSnapshot> actor_build = build(actor_id);
   const Frozen<StatMap>& values = snapshot->stats(actor_id);
   double target_hp = 0, target_mp = 0;
@@ -435,8 +441,9 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   if (!target.is_null()) {
     const Value* entry = target.is_string() ? snapshot->actor_entries().find(target.as_string()) : nullptr;
     WF_CHECK(entry != nullptr, "Adjustment query for a target that is not an actor: %s", target.debug_text());
-    target_hp = (*entry)["hp"].as_real();
-    target_mp = (*entry)["mp"].as_real();
+    static const Key HP("hp"), MP("mp");  // made once: a key from text copies it
+    target_hp = (*entry)[HP].as_real();
+    target_mp = (*entry)[MP].as_real();
   }
   Frozen<Dict> paid = frame.paid ? Frozen<Dict>(*frame.paid) : Frozen<Dict>();
 
@@ -444,13 +451,15 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   // next instance costs a fraction of making and filling a new one.
   std::optional<AdjustmentContext> made;
   for (const PhaseSource& source : sources) {
+    check_index();
     const ContentInstance& instance = *source.instance;
     const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
     if (made && made->actor_id == instance.owner_id) {
       made->rebind(instance);
       snapshot->fill_source(*made, instance, status);
     } else {
-      made.emplace(instance, actor_build, values, generator, properties, amount);
+      // The query outlives the context, so the context reads it in place.
+      made.emplace(AdjustmentContext::BorrowQuery{}, query, instance, actor_build, values, generator, amount);
       snapshot->fill(*made, instance, status);
       made->preview = preview;
       if (!target.is_null()) {
@@ -458,15 +467,16 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
         made->target_mp = target_mp;
       }
       if (execution) made->paid = paid;
+      // Every source this context serves has its owner, so the hook is set once.
+      // Two captured words stay inside std::function's own storage: no allocation.
+      made->luck_check_hook = [this, owner = instance.owner_id](double percent, Id key) {
+        return LuckRules::evaluate(percent, key, *this, owner);
+      };
     }
     AdjustmentContext& context = *made;
-    // Two captured pointers stay inside std::function's own storage: no
-    // allocation per source asked.
-    context.luck_check_hook = [this, &instance](double percent, Id key) {
-      return LuckRules::evaluate(percent, key, *this, instance.owner_id);
-    };
     const size_t first = result.size();
     source.definition->before(phase, context, result);
+    check_index();
     if (result.size() > first) {
       const Id uid = source.uid.empty() ? Id(instance.uid) : source.uid;
       for (size_t i = first; i < result.size(); ++i) {

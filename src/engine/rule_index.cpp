@@ -150,26 +150,43 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
 PhaseSources RuleIndex::select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
                                              const Query& query, const ExecutionFrame* execution,
                                              const std::vector<StatusRef>& incoming, bool observing) const {
-  PhaseSources result;
+  PhaseSources scratch;
+  const PhaseSources& selected =
+      select_phase_sources(registry, actor_id, phase, query, execution, incoming, observing, scratch);
+  if (&selected == &scratch) return scratch;
+  return selected;
+}
+
+const PhaseSources& RuleIndex::select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
+                                                    const Query& query, const ExecutionFrame* execution,
+                                                    const std::vector<StatusRef>& incoming, bool observing,
+                                                    PhaseSources& scratch) const {
+  static const PhaseSources none;
   auto entry =
       std::find_if(phases_.begin(), phases_.end(), [&](const ActorPhases& e) { return e.actor == actor_id; });
-  if (entry != phases_.end()) {
-    const auto& listed = entry->phases[static_cast<size_t>(phase)];
-    result.reserve(listed.size() + incoming.size());
-    for (const PhaseSource& source : listed) {
-      if (observing && !source.definition->observes_phase(phase)) continue;
-      const StatusDefinition* status = status_definition(source);
-      if (status && status->consume == Consume::NEXT_ITEM && !status->applies(query)) continue;
-      result.push_back(source);
-    }
-  }
+  const PhaseSources& listed = entry != phases_.end() ? entry->phases[static_cast<size_t>(phase)] : none;
+  auto asked = [&](const PhaseSource& source) {
+    if (observing && !source.definition->observes_phase(phase)) return false;
+    const StatusDefinition* status = status_definition(source);
+    return !(status && status->consume == Consume::NEXT_ITEM && !status->applies(query));
+  };
+  const bool prepared =
+      execution && execution->actor_id == actor_id && execution->prepared && !execution->prepared->empty();
+  // Nothing to add and nothing left out: the indexed list is the answer.
+  if (incoming.empty() && !prepared && std::all_of(listed.begin(), listed.end(), asked)) return listed;
+
+  PhaseSources& result = scratch;
+  result.clear();
+  result.reserve(listed.size() + incoming.size());
+  for (const PhaseSource& source : listed)
+    if (asked(source)) result.push_back(source);
   const size_t indexed = result.size();
   for (const StatusRef& status : incoming) {
     const ContentDefinition* definition = registry.find(status->definition_id);
     if (definition && definition->listens_to_phase(phase))
       result.push_back(ActiveSource{status, definition, true});
   }
-  if (execution && execution->actor_id == actor_id) {
+  if (prepared) {
     append_prepared(
         registry, *execution,
         [&](const StatusDefinition& definition, const EffectInstance& status) {

@@ -35,6 +35,12 @@ class RuleIndex {
   PhaseSources select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
                                     const Query& query, const ExecutionFrame* execution,
                                     const std::vector<StatusRef>& incoming, bool observing = false) const;
+  // The same, made in scratch; or, when the phase asks the indexed list whole,
+  // that list itself without a copy: valid until the next rebuild.
+  const PhaseSources& select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
+                                           const Query& query, const ExecutionFrame* execution,
+                                           const std::vector<StatusRef>& incoming, bool observing,
+                                           PhaseSources& scratch) const;
   bool has_listener(Id kind, Id actor_id) const;
   // The sources that hear the fact now, by order.
   ActiveSources listeners(const GameEngine& engine, const GameFact& fact,

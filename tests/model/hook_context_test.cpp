@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "fixtures/content_fixture.h"
@@ -240,6 +242,24 @@ TEST(AdjustmentContext, LuckChecksRaiseFactsOutsidePreviews) {
   AdjustmentContext unhooked(talent_instance(), nullptr, StatMap{}, run, Query{}, 0);
   EXPECT_EQ(check_message([&] { unhooked.luck_check(50, "gamble"); }),
             "Luck check without a luck evaluation: T1 / gamble");
+}
+
+TEST(AdjustmentContext, CopiesOfABorrowingContextHoldTheirOwnQuery) {
+  Rng run(3);
+  std::optional<AdjustmentContext> copy;
+  {
+    auto asked = std::make_unique<Query>(Query{{"actor_id", "player"}, {"target_id", "enemy"}});
+    AdjustmentContext context(AdjustmentContext::BorrowQuery{}, *asked, talent_instance(), nullptr, StatMap{},
+                              run, 10.0);
+    EXPECT_EQ(&context.query(), asked.get());  // read in place, not copied
+    copy.emplace(context);
+    EXPECT_NE(&copy->query(), asked.get());
+  }
+  // The asker's query is gone; the copy and its subject read the copy's own.
+  EXPECT_EQ(copy->subject().target_id(), Id("enemy"));
+  EXPECT_EQ(copy->query().get("actor_id"), Value("player"));
+  AdjustmentContext second = *copy;  // a holding context's copies share its query
+  EXPECT_EQ(&second.query(), &copy->query());
 }
 
 TEST(ModifierContext, RecordsTheResourcesItsHooksRead) {

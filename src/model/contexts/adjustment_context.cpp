@@ -9,8 +9,14 @@ AdjustmentContext::AdjustmentContext(const ContentInstance& instance,
                                      Rng& generator, Frozen<Query> properties, double amount)
     : RuleContext(instance, std::move(snapshot), std::move(values), generator),
       requested(amount),
-      query_(std::move(properties)),
-      subject_(query_.get()) {}
+      query_(std::move(properties)) {}
+
+AdjustmentContext::AdjustmentContext(BorrowQuery, const Query& properties, const ContentInstance& instance,
+                                     std::shared_ptr<const BuildSnapshot> snapshot, Frozen<StatMap> values,
+                                     Rng& generator, double amount)
+    : RuleContext(instance, std::move(snapshot), std::move(values), generator),
+      requested(amount),
+      query_(properties) {}
 
 bool AdjustmentContext::luck_check(double percent, Id key) const {
   if (preview) return false;

@@ -25,13 +25,22 @@ class AdjustmentContext : public RuleContext {
 
   AdjustmentContext(const ContentInstance& instance, std::shared_ptr<const BuildSnapshot> snapshot,
                     Frozen<StatMap> values, Rng& generator, Frozen<Query> properties, double amount);
+  // Reads the asker's query in place, which must outlive this context: for the
+  // engine, whose contexts live only while it asks. A copy of such a context
+  // holds a copy of the query, so no copy depends on the asker.
+  struct BorrowQuery {};
+  AdjustmentContext(BorrowQuery, const Query& properties, const ContentInstance& instance,
+                    std::shared_ptr<const BuildSnapshot> snapshot, Frozen<StatMap> values, Rng& generator,
+                    double amount);
+  AdjustmentContext(BorrowQuery, const Query&& properties, const ContentInstance&,
+                    std::shared_ptr<const BuildSnapshot>, Frozen<StatMap>, Rng&, double) = delete;
 
   // False at once in a preview (no roll, no fact); otherwise the hook's result,
   // with its "luck_checked" fact added to the pending facts.
   bool luck_check(double percent, Id key) const;
 
-  const Query& query() const { return *query_; }
-  const FactSubject& subject() const { return subject_; }
+  const Query& query() const { return query_.get(); }
+  FactSubject subject() const { return FactSubject(query_.get()); }
   const std::vector<FactRef>& pending_facts() const { return pending_facts_; }
   // For the engine, after the hook has answered.
   std::vector<FactRef> take_pending_facts() { return std::exchange(pending_facts_, {}); }
@@ -44,8 +53,22 @@ class AdjustmentContext : public RuleContext {
   bool preview = false;
 
  private:
-  Frozen<Query> query_;
-  FactSubject subject_;  // reads the shared query, not this object, so copies stay valid
+  // The query held (shared by copies) or borrowed; a copy of a borrowed one holds its own.
+  class QueryHold {
+   public:
+    explicit QueryHold(Frozen<Query> held) : held_(std::move(held)), query_(&held_.get()) {}
+    explicit QueryHold(const Query& borrowed) : query_(&borrowed) {}
+    QueryHold(const QueryHold& other)
+        : held_(other.borrowing() ? Frozen<Query>(*other.query_) : other.held_), query_(&held_.get()) {}
+    QueryHold& operator=(const QueryHold&) = delete;
+    const Query& get() const { return *query_; }
+
+   private:
+    bool borrowing() const { return query_ != &held_.get(); }
+    Frozen<Query> held_;
+    const Query* query_;
+  };
+  QueryHold query_;
   mutable std::vector<FactRef> pending_facts_;
 };
 

@@ -36,8 +36,11 @@ void ContentContext::rebind(const ContentInstance& instance) {
   WF_CHECK(instance.owner_id == actor_id, "Context rebound to another owner: %s", instance.uid);
   source_uid = instance.uid;
   definition_id = instance.definition_id;
-  item_growth = frozen_copy(instance.item_growth);
-  progress_ = instance.frozen_progress();
+  // Empty growth and progress, the common case, are already empty here after an empty one.
+  if (item_growth.has_value() || !instance.item_growth.empty())
+    item_growth = frozen_copy(instance.item_growth);
+  const Frozen<Dict>& progress = instance.frozen_progress();
+  if (!progress_.same(progress)) progress_ = progress;
 }
 
 const Dict& ContentContext::progress() const {

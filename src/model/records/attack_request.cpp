@@ -45,14 +45,20 @@ Query AttackRequest::query() const {
   static const Id REFLECTION("reflection"), COUNTER("counter"), SHIELD_ONLY("shield_only"),
       DAMAGE_TYPE("damage_type"), NORMAL_ATTACK("normal_attack"), DELIVERY("delivery"),
       IS_ATTACK("is_attack"), NORMAL_ATTACK_EFFECTS("normal_attack_effects");
-  return Query{{REFLECTION, reflection},
-               {COUNTER, counter},
-               {SHIELD_ONLY, shield_only},
-               {DAMAGE_TYPE, type_name(damage_type)},
-               {NORMAL_ATTACK, counts_as_normal_attack},
-               {DELIVERY, delivery},
-               {IS_ATTACK, is_attack},
-               {NORMAL_ATTACK_EFFECTS, counts_as_normal_attack || normal_attack_effects}};
+  // Appended without searching (the keys are distinct), with room for the
+  // keys the resolver adds for the attack and its execution, so the query is
+  // not grown again.
+  Query query;
+  query.reserve(32);
+  query.append(REFLECTION, reflection);
+  query.append(COUNTER, counter);
+  query.append(SHIELD_ONLY, shield_only);
+  query.append(DAMAGE_TYPE, type_name(damage_type));
+  query.append(NORMAL_ATTACK, counts_as_normal_attack);
+  query.append(DELIVERY, delivery);
+  query.append(IS_ATTACK, is_attack);
+  query.append(NORMAL_ATTACK_EFFECTS, counts_as_normal_attack || normal_attack_effects);
+  return query;
 }
 
 }  // namespace wf

@@ -1,5 +1,9 @@
 #include "model/records/query.h"
 
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
 namespace wf {
 
 const Value& Query::get(Id key) const {
@@ -8,9 +12,45 @@ const Value& Query::get(Id key) const {
   return v == nullptr ? null : *v;
 }
 
+namespace {
+
+// One bit of a 64-bit sketch of a set of ids: a clear bit proves the id absent.
+uint64_t sketch_bit(Id key) {
+  const size_t h = key.hash();  // an interned address: its low bits are alignment
+  return uint64_t{1} << ((h >> 4 ^ h >> 10) & 63);
+}
+
+// Appends the entries of other whose keys the entries lack. Only the entries
+// there before need searching: other's keys are distinct from one another.
+template <class Entries>
+void merge_absent(std::vector<Query::Entry>& entries, Entries&& other) {
+  const size_t own = entries.size();
+  uint64_t present = 0;
+  for (size_t i = 0; i < own; ++i) present |= sketch_bit(entries[i].first);
+  auto absent = [&](Id key) {
+    if (!(present & sketch_bit(key))) return true;
+    for (size_t i = 0; i < own; ++i)
+      if (entries[i].first == key) return false;
+    return true;
+  };
+  entries.reserve(own + other.size());  // grown once, not entry by entry
+  for (auto& entry : other) {
+    if (!absent(entry.first)) continue;
+    if constexpr (std::is_const_v<std::remove_reference_t<Entries>>)
+      entries.push_back(entry);
+    else
+      entries.push_back(std::move(entry));
+  }
+}
+
+}  // namespace
+
 void Query::merge_missing(const Query& other) {
-  for (const Entry& entry : other.entries_)
-    if (!contains(entry.first)) entries_.push_back(entry);
+  merge_absent(entries_, other.entries_);
+}
+
+void Query::merge_missing(Query&& other) {
+  merge_absent(entries_, std::move(other.entries_));
 }
 
 Value Query::to_record() const {

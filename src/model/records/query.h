@@ -15,12 +15,19 @@ class Query : public IdMap<Value> {
 
   // The value under key, or null when absent.
   const Value& get(Id key) const;
+  // Replaces in place (keeping the position) or appends; the value is moved
+  // once, straight into its place.
   Query& set(Id key, Value value) {
-    IdMap::set(key, std::move(value));
+    if (Value* found = find(key))
+      *found = std::move(value);
+    else
+      entries_.emplace_back(key, std::move(value));
     return *this;
   }
   // Adds the entries of other that this query lacks.
   void merge_missing(const Query& other);
+  // The same, taking the values out of a query about to be dropped.
+  void merge_missing(Query&& other);
 
   // As a record: a dictionary in entry order.
   Value to_record() const;

@@ -63,16 +63,19 @@ Query ResourceRequest::query(std::optional<int64_t> execution) const {
   // Interned once: a query is made for every resource change.
   static const Id ACTOR_ID("actor_id"), TARGET_ID("target_id"), RESOURCE("resource"), REASON("reason"),
       EFFECT_KEY("effect_key"), OPERATION("operation"), EXECUTION_ID("execution_id");
-  Query q{{ACTOR_ID, actor_id},
-          {TARGET_ID, target_id},
-          {RESOURCE, resource},
-          {REASON, reason},
-          {EFFECT_KEY, effect_key},
-          {OPERATION, static_cast<int64_t>(operation)},
-          {EXECUTION_ID, execution.value_or(execution_id)}};
+  // Appended without searching: the keys are distinct.
+  Query q;
+  q.reserve(7 + details.size());
+  q.append(ACTOR_ID, actor_id);
+  q.append(TARGET_ID, target_id);
+  q.append(RESOURCE, resource);
+  q.append(REASON, reason);
+  q.append(EFFECT_KEY, effect_key);
+  q.append(OPERATION, static_cast<int64_t>(operation));
+  q.append(EXECUTION_ID, execution.value_or(execution_id));
   for (const auto& [key, value] : details) {
     Id id(key.text());
-    if (!q.contains(id)) q.set(id, value);
+    if (!q.contains(id)) q.append(id, value);
   }
   return q;
 }

@@ -92,12 +92,6 @@ bool is_primary(Id stat) {
 
 const RuleAdjustment::Details RuleAdjustment::NO_DETAILS;
 
-RuleAdjustment RuleAdjustment::term(ValueModifier modifier) {
-  RuleAdjustment r(Kind::MODIFIER);
-  r.modifier = std::move(modifier);
-  return r;
-}
-
 RuleAdjustment RuleAdjustment::free_resource(Id resource) {
   RuleAdjustment r(Kind::FREE_RESOURCE);
   r.resource = resource;
@@ -465,8 +459,12 @@ RuleAdjustment& RuleAdjustment::waive(std::vector<Id> resources) & {
 
 ValueModifier RuleAdjustment::term() const {
   ValueModifier stamped = modifier;
-  if (!source_uid.empty()) stamped.source_uid = source_uid.str();  // else a record made by hand
+  stamp(stamped);
   return stamped;
+}
+
+void RuleAdjustment::stamp(ValueModifier& copy) const {
+  if (!source_uid.empty()) copy.source_uid = source_uid.str();  // else a record made by hand
 }
 
 std::vector<ValueModifier> RuleAdjustment::terms_for(const RuleAdjustments& adjustments, Id target) {
@@ -475,7 +473,7 @@ std::vector<ValueModifier> RuleAdjustment::terms_for(const RuleAdjustments& adju
   std::vector<ValueModifier> terms;
   terms.reserve(static_cast<size_t>(std::count_if(adjustments.begin(), adjustments.end(), wanted)));
   for (const RuleAdjustment& r : adjustments)
-    if (wanted(r)) terms.push_back(r.term());
+    if (wanted(r)) r.stamp(terms.emplace_back(r.modifier));  // copied in place, not moved in
   return terms;
 }
 

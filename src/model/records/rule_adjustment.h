@@ -171,7 +171,8 @@ class RuleAdjustment {
   Details& edit_details();
 
   // Factories, one per kind (some kinds share one with a flag).
-  static RuleAdjustment term(ValueModifier modifier);
+  // Inline and made in place: content answers with a term far more often than with anything else.
+  static RuleAdjustment term(ValueModifier modifier) { return RuleAdjustment(std::move(modifier)); }
   static RuleAdjustment free_resource(Id resource);
   static RuleAdjustment guarantee(bool critical);
   static RuleAdjustment budget_crit(Id key);
@@ -266,6 +267,9 @@ class RuleAdjustment {
  private:
   static const Details NO_DETAILS;
   explicit RuleAdjustment(Kind made) : kind(made) {}
+  explicit RuleAdjustment(ValueModifier&& made) : modifier(std::move(made)) {}
+  // Puts this record's source on a copy of its modifier.
+  void stamp(ValueModifier& copy) const;
   std::shared_ptr<Details> details_;  // null: every field at its default
 };
 
