@@ -7,6 +7,14 @@ namespace wf {
 
 using Operation = ValueModifier::Operation;
 
+namespace {
+
+// Made once: every explained calculation writes them.
+const Key POOL_KEY("pool"), INCREASE_KEY("increase"), MULTIPLIER_KEY("multiplier");
+const Key SOURCE_UID_KEY("source_uid"), TERM_KEY_KEY("key"), RATIO_KEY("ratio");
+
+}  // namespace
+
 CalculationReport StatCalculator::compute(double base, const std::vector<ValueModifier>& modifiers,
                                           const CalculationProfile& profile, bool details) {
   CalculationAccumulator accumulator(base, profile, details);
@@ -51,9 +59,14 @@ void CalculationAccumulator::add(const ValueModifier& term, double amount) {
     }
     case Operation::FACTOR:
       push_factor(amount);
-      if (details_)
-        report_.factors.push_back(
-            Dict{{"source_uid", term.source_uid}, {"key", term.key}, {"ratio", amount}});
+      if (details_) {
+        Dict factor;
+        factor.reserve(3);
+        factor.append(SOURCE_UID_KEY, term.source_uid);
+        factor.append(TERM_KEY_KEY, term.key);
+        factor.append(RATIO_KEY, amount);
+        report_.factors.push_back(std::move(factor));
+      }
       break;
     case Operation::OVERRIDE:
       if (!has_override_) {
@@ -76,12 +89,18 @@ void CalculationAccumulator::add(const ValueModifier& term, double amount) {
 CalculationReport CalculationAccumulator::finish() {
   if (details_) report_.flat_stacking = flat_stacking_name(profile_.flat_stacking);
   report_.after_flat = running_;
+  if (details_) report_.pools.reserve(profile_.pools.size());
   for (size_t i = 0; i < profile_.pools.size(); ++i) {
     double increase = pool_sum(i);
     double multiplier = 1 + increase;
-    if (details_)
-      report_.pools.push_back(
-          Dict{{"pool", profile_.pools[i]}, {"increase", increase}, {"multiplier", multiplier}});
+    if (details_) {
+      Dict entry;
+      entry.reserve(3);
+      entry.append(POOL_KEY, profile_.pools[i]);
+      entry.append(INCREASE_KEY, increase);
+      entry.append(MULTIPLIER_KEY, multiplier);
+      report_.pools.push_back(std::move(entry));
+    }
     running_ = Numeric::product(running_, multiplier);
   }
   for (size_t i = 0; i < factor_count_; ++i)
