@@ -52,19 +52,29 @@ Value CalculationReport::to_record() const {
     record.append(TERM_AMOUNT, term.amount);
     term_records.push_back(std::move(record));
   }
+  // Attack results and their facts copy these records several times and never
+  // write them: shared, a copy is a count instead of a walk. An empty list
+  // costs nothing to copy.
+  auto shared = [](Array list) {
+    Value value(std::move(list));
+    if (!value.as_array().empty()) value.share();
+    return value;
+  };
   Dict out;
   out.reserve(10);
   out.append(REPORT_BASE, base);
   out.append(REPORT_FLAT, flat_total);
   out.append(REPORT_FLAT_STACKING, flat_stacking);
   out.append(REPORT_AFTER_FLAT, after_flat);
-  out.append(REPORT_POOLS, pools);
-  out.append(REPORT_FACTORS, factors);
-  out.append(REPORT_TERMS, std::move(term_records));
+  out.append(REPORT_POOLS, shared(pools));
+  out.append(REPORT_FACTORS, shared(factors));
+  out.append(REPORT_TERMS, shared(std::move(term_records)));
   out.append(REPORT_BEFORE_OVERRIDE, before_override);
   out.append(REPORT_RESULT, result);
   out.append(REPORT_FINAL_FACTOR, final_factor);
-  return out;
+  Value record(std::move(out));
+  record.share();
+  return record;
 }
 
 }  // namespace wf
