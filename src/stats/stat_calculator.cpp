@@ -86,33 +86,39 @@ void CalculationAccumulator::add(const ValueModifier& term, double amount) {
   }
 }
 
-CalculationReport CalculationAccumulator::finish() {
-  if (details_) report_.flat_stacking = flat_stacking_name(profile_.flat_stacking);
-  report_.after_flat = running_;
-  if (details_) report_.pools.reserve(profile_.pools.size());
+double CalculationAccumulator::settle(CalculationReport* report) {
+  const bool details = details_ && report != nullptr;
+  if (details) report->flat_stacking = flat_stacking_name(profile_.flat_stacking);
+  if (report != nullptr) report->after_flat = running_;
+  if (details) report->pools.reserve(profile_.pools.size());
+  double running = running_;
   for (size_t i = 0; i < profile_.pools.size(); ++i) {
     double increase = pool_sum(i);
     double multiplier = 1 + increase;
-    if (details_) {
+    if (details) {
       Dict entry;
       entry.reserve(3);
       entry.append(POOL_KEY, profile_.pools[i]);
       entry.append(INCREASE_KEY, increase);
       entry.append(MULTIPLIER_KEY, multiplier);
-      report_.pools.push_back(std::move(entry));
+      report->pools.push_back(std::move(entry));
     }
-    running_ = Numeric::product(running_, multiplier);
+    running = Numeric::product(running, multiplier);
   }
   for (size_t i = 0; i < factor_count_; ++i)
-    running_ = Numeric::product(running_, i < INLINE ? factors_[i] : more_factors_[i - INLINE]);
-  if (final_add_ != 0.0) running_ = Numeric::sum(running_, final_add_);
-  if (running_ < lower_) running_ = lower_;
-  report_.before_override = running_;
+    running = Numeric::product(running, i < INLINE ? factors_[i] : more_factors_[i - INLINE]);
+  if (final_add_ != 0.0) running = Numeric::sum(running, final_add_);
+  if (running < lower_) running = lower_;
+  if (report != nullptr) report->before_override = running;
   if (has_override_) {
     WF_CHECK(!override_conflict_, "Conflicting hard attribute constraints: %s", profile_.target.str());
-    running_ = last_override_;
+    running = last_override_;
   }
-  report_.result = running_;
+  return running;
+}
+
+CalculationReport CalculationAccumulator::finish() {
+  report_.result = settle(&report_);
   return std::move(report_);
 }
 

@@ -31,11 +31,15 @@ class CalculationAccumulator {
   // The term with another amount (a conversion's evaluated template).
   void add(const ValueModifier& term, double amount);
   CalculationReport finish();
+  // finish().result without building the report.
+  double value() { return settle(nullptr); }
 
  private:
   static constexpr size_t INLINE = 8;
 
   void push_factor(double amount);
+  // The steps after the terms, filling the report's figures when there is one.
+  double settle(CalculationReport* report);
   double& pool_sum(size_t index) {
     return index < INLINE ? pool_sums_[index] : more_pool_sums_[index - INLINE];
   }

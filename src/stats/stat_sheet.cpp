@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <functional>
+#include <type_traits>
 
 #include "model/contexts/stat_reader.h"
 #include "model/values/numeric.h"
@@ -130,17 +131,25 @@ double StatSheet::original(Id stat) const {
   return original_at(index_of(stat));
 }
 
-CalculationReport StatSheet::evaluate_at(uint32_t target, double base_value, const Query& query,
-                                         const Terms& extra, bool details) const {
+template <class Out>
+Out StatSheet::calculate(uint32_t target, double base_value, const Query& query, const Terms& extra,
+                         bool details) const {
+  constexpr bool REPORT = std::is_same_v<Out, CalculationReport>;
   const CalculationProfile& profile = rules_->profile_at(target);
   Id stat = rules_->targets()[target];
   for (const ValueModifier& term : extra)
     WF_CHECK(term.target == stat, "Extra term for %s in a calculation of %s", term.target.str(), stat.str());
   if (exchanged_[target]) {
     // An exchanged value is already final: no own terms, conversions or scaling.
-    CalculationReport report = StatCalculator::compute(exchanged_values_[target], extra, profile, details);
-    report.rebasable = false;
-    return report;
+    CalculationAccumulator accumulator(exchanged_values_[target], profile, details);
+    for (const ValueModifier& term : extra) accumulator.add(term);
+    if constexpr (REPORT) {
+      CalculationReport report = accumulator.finish();
+      report.rebasable = false;
+      return report;
+    } else {
+      return accumulator.value();
+    }
   }
   WF_CHECK(!on_stack_[target], "Attribute dependency cycle: %s -> %s", chain_text(evaluation_stack_, *rules_),
            stat.str());
@@ -162,9 +171,13 @@ CalculationReport StatSheet::evaluate_at(uint32_t target, double base_value, con
     StatReader reader(*this, conversion.inputs, scale != 1.0);
     accumulator.add(conversion.modifier, conversion.formula(reader));
   }
-  CalculationReport report = accumulator.finish();
-  report.scaled(scale);
-  return report;
+  if constexpr (REPORT) {
+    CalculationReport report = accumulator.finish();
+    report.scaled(scale);
+    return report;
+  } else {
+    return Numeric::product(accumulator.value(), scale);
+  }
 }
 
 size_t StatSheet::scoped_hash(uint32_t target, const Query& query) const {
@@ -210,7 +223,7 @@ inline double StatSheet::value_at(uint32_t target, const Query& query) const {
     Slot& slot = slots_[target];
     if (slot.report_generation == generation_) return slot.report->result;
     if (slot.value_generation == generation_) return slot.value;
-    double result = evaluate_at(target, original_at(target), EMPTY_QUERY, {}, false).result;
+    double result = result_at(target, original_at(target), EMPTY_QUERY);
     slot.value = result;
     slot.value_generation = generation_;
     return result;
@@ -218,7 +231,7 @@ inline double StatSheet::value_at(uint32_t target, const Query& query) const {
   size_t hash = scoped_hash(target, query);
   if (const ScopedEntry* entry = find_scoped(target, query, hash); entry != nullptr && entry->has_value)
     return entry->value;
-  double result = evaluate_at(target, original_at(target), query, {}, false).result;
+  double result = result_at(target, original_at(target), query);
   ScopedEntry& entry = insert_scoped(target, query, hash);
   entry.value = result;
   entry.has_value = true;
@@ -263,7 +276,7 @@ const double* StatSheet::find_evaluation(uint32_t target, double base_value, con
 }
 
 double StatSheet::store_evaluation(uint32_t target, double base_value, const Query& query) const {
-  const double value = evaluate_at(target, base_value, query, {}, false).result;
+  const double value = result_at(target, base_value, query);
   // Kept only under the reads find_evaluation has just checked.
   if (!same_reads(evaluation_reads_)) return value;
   if (evaluations_.size() == MAX_EVALUATIONS) evaluations_.clear();
@@ -345,7 +358,7 @@ std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query
 double StatSheet::value_with(Id stat, const Query& query, const Terms& extra) const {
   if (extra.empty()) return value(stat, query);
   uint32_t target = index_of(stat);
-  return evaluate_at(target, original_at(target), query, extra, false).result;
+  return result_at(target, original_at(target), query, extra);
 }
 
 CalculationReport StatSheet::explain_with(Id stat, const Query& query, const Terms& extra) const {
@@ -401,11 +414,11 @@ StatMap StatSheet::base_rates(const Query& query) const {
     uint32_t target = positions[i];
     double rate;
     if (scoped_read(target, query)) {
-      rate = evaluate_at(target, 1.0, query, {}, false).result;
+      rate = result_at(target, 1.0, query);
     } else if (rate_generations_[i] == generation_) {
       rate = rates_[i];
     } else {
-      rate = evaluate_at(target, 1.0, EMPTY_QUERY, {}, false).result;
+      rate = result_at(target, 1.0, EMPTY_QUERY);
       rates_[i] = rate;
       rate_generations_[i] = generation_;
     }

@@ -200,8 +200,18 @@ class StatSheet {
   double original_at(uint32_t target) const;
   double scale_at(uint32_t target) const;
   bool scoped_read(uint32_t target, const Query& query) const { return !query.empty() && scoped_[target]; }
+  // One calculation of the target on a base: the report, or (Out = double) only
+  // its result, which builds no report at all.
+  template <class Out>
+  Out calculate(uint32_t target, double base_value, const Query& query, const Terms& extra,
+                bool details) const;
   CalculationReport evaluate_at(uint32_t target, double base_value, const Query& query, const Terms& extra,
-                                bool details) const;
+                                bool details) const {
+    return calculate<CalculationReport>(target, base_value, query, extra, details);
+  }
+  double result_at(uint32_t target, double base_value, const Query& query, const Terms& extra = {}) const {
+    return calculate<double>(target, base_value, query, extra, false);
+  }
   size_t scoped_hash(uint32_t target, const Query& query) const;
   ScopedEntry* find_scoped(uint32_t target, const Query& query, size_t hash) const;
   ScopedEntry& insert_scoped(uint32_t target, const Query& query, size_t hash) const;
