@@ -23,9 +23,7 @@ CalculationReport StatCalculator::compute(double base, const std::vector<ValueMo
 }
 
 CalculationAccumulator::CalculationAccumulator(double base, const CalculationProfile& profile, bool details)
-    : profile_(profile), details_(details) {
-  report_.base = Numeric::normalized(base);
-  running_ = report_.base;
+    : profile_(profile), details_(details), base_(Numeric::normalized(base)), running_(base_) {
   if (profile.pools.size() > INLINE) more_pool_sums_.assign(profile.pools.size() - INLINE, 0.0);
 }
 
@@ -39,12 +37,12 @@ void CalculationAccumulator::push_factor(double amount) {
 
 void CalculationAccumulator::add(const ValueModifier& term, double amount) {
   if (details_) {
-    report_.terms.push_back(term);
-    report_.terms.back().amount = amount;
+    terms_.push_back(term);
+    terms_.back().amount = amount;
   }
   switch (term.operation) {
     case Operation::ADD:
-      report_.flat_total = Numeric::sum(report_.flat_total, amount);
+      flat_total_ = Numeric::sum(flat_total_, amount);
       running_ = profile_.stack(running_, amount);
       break;
     case Operation::INCREASE: {
@@ -65,7 +63,7 @@ void CalculationAccumulator::add(const ValueModifier& term, double amount) {
         factor.append(SOURCE_UID_KEY, term.source_uid);
         factor.append(TERM_KEY_KEY, term.key);
         factor.append(RATIO_KEY, amount);
-        report_.factors.push_back(std::move(factor));
+        factor_records_.push_back(std::move(factor));
       }
       break;
     case Operation::OVERRIDE:
@@ -118,8 +116,13 @@ double CalculationAccumulator::settle(CalculationReport* report) {
 }
 
 CalculationReport CalculationAccumulator::finish() {
-  report_.result = settle(&report_);
-  return std::move(report_);
+  CalculationReport report;
+  report.base = base_;
+  report.flat_total = flat_total_;
+  report.factors = std::move(factor_records_);
+  report.terms = std::move(terms_);
+  report.result = settle(&report);
+  return report;
 }
 
 }  // namespace wf

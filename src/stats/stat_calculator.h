@@ -46,8 +46,9 @@ class CalculationAccumulator {
 
   const CalculationProfile& profile_;
   bool details_;
-  CalculationReport report_;
+  double base_;
   double running_;
+  double flat_total_ = 0;
   double final_add_ = 0;
   double lower_ = -Numeric::INF;
   bool has_override_ = false;
@@ -59,6 +60,9 @@ class CalculationAccumulator {
   std::array<double, INLINE> factors_{};
   size_t factor_count_ = 0;
   std::vector<double> more_factors_;
+  // Details only; a plain value builds no report at all.
+  std::vector<ValueModifier> terms_;
+  Array factor_records_;
 };
 
 }  // namespace wf
