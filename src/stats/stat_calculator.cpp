@@ -22,6 +22,13 @@ CalculationReport StatCalculator::compute(double base, const std::vector<ValueMo
   return accumulator.finish();
 }
 
+double StatCalculator::untouched(double base, const CalculationProfile& profile) {
+  // Each pool multiplies by 1 + 0, which keeps every value but turns -0 into 0;
+  // nothing else applies without terms (the minimum is -inf).
+  const double value = Numeric::normalized(base);
+  return profile.pools.empty() || value != 0 ? value : 0.0;
+}
+
 CalculationAccumulator::CalculationAccumulator(double base, const CalculationProfile& profile, bool details)
     : profile_(profile), details_(details), base_(Numeric::normalized(base)), running_(base_) {
   if (profile.pools.size() > INLINE) more_pool_sums_.assign(profile.pools.size() - INLINE, 0.0);

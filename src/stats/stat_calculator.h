@@ -18,6 +18,9 @@ class StatCalculator {
  public:
   static CalculationReport compute(double base, const std::vector<ValueModifier>& modifiers,
                                    const CalculationProfile& profile, bool details = true);
+  // compute(base, {}, profile, false).result without the machinery: what a
+  // target with no terms comes to. Most targets of a sheet have none.
+  static double untouched(double base, const CalculationProfile& profile);
 };
 
 // The same calculation fed one term at a time, so that a caller can walk its own
