@@ -84,6 +84,7 @@ struct StackFrame {
 }  // namespace
 
 const Query StatSheet::EMPTY_QUERY;
+const StatSheet::Terms StatSheet::NO_TERMS;
 
 StatSheet::StatSheet()
     : rules_(&CalculationRules::standard()),
@@ -342,7 +343,7 @@ std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query
     Slot& slot = slots_[target];
     if (slot.report_generation == generation_) return slot.report;
     auto report = std::make_shared<const CalculationReport>(
-        evaluate_at(target, original_at(target), EMPTY_QUERY, {}, true));
+        evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
     slot.report = report;
     slot.report_generation = generation_;
     return report;
@@ -351,8 +352,8 @@ std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query
   if (const ScopedEntry* entry = find_scoped(target, query, hash);
       entry != nullptr && entry->report != nullptr)
     return entry->report;
-  auto report =
-      std::make_shared<const CalculationReport>(evaluate_at(target, original_at(target), query, {}, true));
+  auto report = std::make_shared<const CalculationReport>(
+      evaluate_at(target, original_at(target), query, NO_TERMS, true));
   ScopedEntry& entry = insert_scoped(target, query, hash);
   entry.report = report;
   entry.value = report->result;
