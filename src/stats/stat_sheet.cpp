@@ -1,6 +1,7 @@
 #include "stats/stat_sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <functional>
@@ -462,6 +463,10 @@ double StatSheet::family_value(Id stat, Id family, const Query& query) const {
     if (term.operation == Operation::ADD && term.source_family == family && term.matches(query))
       sum = Numeric::sum(sum, term.amount);
   }
+  return add_family_conversions(sum, target, family, query);
+}
+
+double StatSheet::add_family_conversions(double sum, uint32_t target, Id family, const Query& query) const {
   for (uint32_t position : conversions_by_target_[target]) {
     const AttributeConversion& conversion = conversions_[position];
     const ValueModifier& term = conversion.modifier;
@@ -474,18 +479,35 @@ double StatSheet::family_value(Id stat, Id family, const Query& query) const {
 
 Dict StatSheet::source_values() const {
   if (!source_cache_) {
+    constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
     std::vector<uint32_t> stats = index_order_;
     for (uint32_t target : conversion_order_)
       if (index_[target].empty()) stats.push_back(target);
-    Dict out;
-    for (Id family : SOURCE_FAMILIES) {
-      Dict amounts;
-      for (uint32_t target : stats) {
-        Id stat = rules_->targets()[target];
-        double amount = family_value(stat, family);
-        if (amount != 0) amounts.set(stat, amount);
+    // The plain terms of every family in one walk per stat, each family's sum
+    // in term order as family_value takes it.
+    std::vector<std::array<double, FAMILIES>> sums(stats.size());
+    for (size_t i = 0; i < stats.size(); ++i) {
+      sums[i].fill(0.0);
+      for (TermRef ref : index_[stats[i]]) {
+        const ValueModifier& term = term_at(ref);
+        if (term.operation != Operation::ADD) continue;
+        for (size_t f = 0; f < FAMILIES; ++f)
+          if (term.source_family == SOURCE_FAMILIES[f] && term.matches(EMPTY_QUERY))
+            sums[i][f] = Numeric::sum(sums[i][f], term.amount);
       }
-      out.set(family, std::move(amounts));
+    }
+    // The conversions after them, family by family as before, so their
+    // formulas read the sheet in the same order.
+    Dict out;
+    out.reserve(FAMILIES);
+    for (size_t f = 0; f < FAMILIES; ++f) {
+      Dict amounts;
+      for (size_t i = 0; i < stats.size(); ++i) {
+        const double amount = add_family_conversions(sums[i][f], stats[i], SOURCE_FAMILIES[f], EMPTY_QUERY);
+        // Distinct stats: the index order, then conversion targets without terms.
+        if (amount != 0) amounts.append(rules_->targets()[stats[i]], amount);
+      }
+      out.append(SOURCE_FAMILIES[f], std::move(amounts));
     }
     source_cache_ = std::move(out);
   }

@@ -199,6 +199,8 @@ class StatSheet {
                            StatMap values) const;
   const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
   double original_at(uint32_t target) const;
+  // sum plus the matching ADD conversions of one family, in conversion order.
+  double add_family_conversions(double sum, uint32_t target, Id family, const Query& query) const;
   double scale_at(uint32_t target) const;
   bool scoped_read(uint32_t target, const Query& query) const { return !query.empty() && scoped_[target]; }
   // One calculation of the target on a base: the report, or (Out = double) only
