@@ -105,12 +105,6 @@ StatSheet::StatSheet()
   evaluation_stack_.reserve(16);
 }
 
-uint32_t StatSheet::index_of(Id stat) const {
-  int index = rules_->index_of(stat);
-  if (index < 0) rules_->profile(stat);  // stops with the registry's message
-  return static_cast<uint32_t>(index);
-}
-
 double StatSheet::original_at(uint32_t target) const {
   Id stat = rules_->targets()[target];
   const CalculationProfile& profile = rules_->profile_at(target);

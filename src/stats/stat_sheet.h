@@ -189,7 +189,13 @@ class StatSheet {
   };
   static constexpr size_t MAX_EVALUATIONS = 256;
 
-  uint32_t index_of(Id stat) const;
+  // Inline: every read starts here.
+  uint32_t index_of(Id stat) const {
+    const int index = rules_->index_of(stat);
+    if (index < 0) [[unlikely]]
+      rules_->profile(stat);  // stops with the registry's message
+    return static_cast<uint32_t>(index);
+  }
   double value_at(uint32_t target, const Query& query) const;
   bool map_entry_matches(const MapEntry& entry, const Query& query) const;
   const double* find_evaluation(uint32_t target, double base_value, const Query* query) const;
