@@ -5,6 +5,17 @@
 
 namespace wf {
 
+namespace {
+
+// Made once: reports are recorded twice or more per attack.
+const Key TERM_SOURCE_UID("source_uid"), TERM_SOURCE_FAMILY("source_family"), TERM_KEY("key"),
+    TERM_OPERATION("operation"), TERM_POOL("pool"), TERM_AMOUNT("amount");
+const Key REPORT_BASE("base"), REPORT_FLAT("flat"), REPORT_FLAT_STACKING("flat_stacking"),
+    REPORT_AFTER_FLAT("after_flat"), REPORT_POOLS("pools"), REPORT_FACTORS("factors"), REPORT_TERMS("terms"),
+    REPORT_BEFORE_OVERRIDE("before_override"), REPORT_RESULT("result"), REPORT_FINAL_FACTOR("final_factor");
+
+}  // namespace
+
 CalculationReport& CalculationReport::scaled(double factor) {
   final_factor = Numeric::product(final_factor, factor);
   result = Numeric::product(result, factor);
@@ -33,27 +44,37 @@ Value CalculationReport::to_record() const {
   for (const ValueModifier& term : terms) {
     Dict record;
     record.reserve(6);
-    record.append("source_uid", term.source_uid);
-    record.append("source_family", term.source_family);
-    record.append("key", term.key);
-    record.append("operation", static_cast<int64_t>(term.operation));
-    record.append("pool", term.pool);
-    record.append("amount", term.amount);
+    record.append(TERM_SOURCE_UID, term.source_uid);
+    record.append(TERM_SOURCE_FAMILY, term.source_family);
+    record.append(TERM_KEY, term.key);
+    record.append(TERM_OPERATION, static_cast<int64_t>(term.operation));
+    record.append(TERM_POOL, term.pool);
+    record.append(TERM_AMOUNT, term.amount);
     term_records.push_back(std::move(record));
   }
+  // Attack results and their facts copy these records several times and never
+  // write them: shared, a copy is a count instead of a walk. An empty list
+  // costs nothing to copy.
+  auto shared = [](Array list) {
+    Value value(std::move(list));
+    if (!value.as_array().empty()) value.share();
+    return value;
+  };
   Dict out;
   out.reserve(10);
-  out.append("base", base);
-  out.append("flat", flat_total);
-  out.append("flat_stacking", flat_stacking);
-  out.append("after_flat", after_flat);
-  out.append("pools", pools);
-  out.append("factors", factors);
-  out.append("terms", std::move(term_records));
-  out.append("before_override", before_override);
-  out.append("result", result);
-  out.append("final_factor", final_factor);
-  return out;
+  out.append(REPORT_BASE, base);
+  out.append(REPORT_FLAT, flat_total);
+  out.append(REPORT_FLAT_STACKING, flat_stacking);
+  out.append(REPORT_AFTER_FLAT, after_flat);
+  out.append(REPORT_POOLS, shared(pools));
+  out.append(REPORT_FACTORS, shared(factors));
+  out.append(REPORT_TERMS, shared(std::move(term_records)));
+  out.append(REPORT_BEFORE_OVERRIDE, before_override);
+  out.append(REPORT_RESULT, result);
+  out.append(REPORT_FINAL_FACTOR, final_factor);
+  Value record(std::move(out));
+  record.share();
+  return record;
 }
 
 }  // namespace wf

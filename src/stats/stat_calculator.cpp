@@ -7,6 +7,14 @@ namespace wf {
 
 using Operation = ValueModifier::Operation;
 
+namespace {
+
+// Made once: every explained calculation writes them.
+const Key POOL_KEY("pool"), INCREASE_KEY("increase"), MULTIPLIER_KEY("multiplier");
+const Key SOURCE_UID_KEY("source_uid"), TERM_KEY_KEY("key"), RATIO_KEY("ratio");
+
+}  // namespace
+
 CalculationReport StatCalculator::compute(double base, const std::vector<ValueModifier>& modifiers,
                                           const CalculationProfile& profile, bool details) {
   CalculationAccumulator accumulator(base, profile, details);
@@ -14,10 +22,15 @@ CalculationReport StatCalculator::compute(double base, const std::vector<ValueMo
   return accumulator.finish();
 }
 
+double StatCalculator::untouched(double base, const CalculationProfile& profile) {
+  // Each pool multiplies by 1 + 0, which keeps every value but turns -0 into 0;
+  // nothing else applies without terms (the minimum is -inf).
+  const double value = Numeric::normalized(base);
+  return profile.pools.empty() || value != 0 ? value : 0.0;
+}
+
 CalculationAccumulator::CalculationAccumulator(double base, const CalculationProfile& profile, bool details)
-    : profile_(profile), details_(details) {
-  report_.base = Numeric::normalized(base);
-  running_ = report_.base;
+    : profile_(profile), details_(details), base_(Numeric::normalized(base)), running_(base_) {
   if (profile.pools.size() > INLINE) more_pool_sums_.assign(profile.pools.size() - INLINE, 0.0);
 }
 
@@ -31,12 +44,12 @@ void CalculationAccumulator::push_factor(double amount) {
 
 void CalculationAccumulator::add(const ValueModifier& term, double amount) {
   if (details_) {
-    report_.terms.push_back(term);
-    report_.terms.back().amount = amount;
+    terms_.push_back(term);
+    terms_.back().amount = amount;
   }
   switch (term.operation) {
     case Operation::ADD:
-      report_.flat_total = Numeric::sum(report_.flat_total, amount);
+      flat_total_ = Numeric::sum(flat_total_, amount);
       running_ = profile_.stack(running_, amount);
       break;
     case Operation::INCREASE: {
@@ -51,9 +64,14 @@ void CalculationAccumulator::add(const ValueModifier& term, double amount) {
     }
     case Operation::FACTOR:
       push_factor(amount);
-      if (details_)
-        report_.factors.push_back(
-            Dict{{"source_uid", term.source_uid}, {"key", term.key}, {"ratio", amount}});
+      if (details_) {
+        Dict factor;
+        factor.reserve(3);
+        factor.append(SOURCE_UID_KEY, term.source_uid);
+        factor.append(TERM_KEY_KEY, term.key);
+        factor.append(RATIO_KEY, amount);
+        factor_records_.push_back(std::move(factor));
+      }
       break;
     case Operation::OVERRIDE:
       if (!has_override_) {
@@ -73,28 +91,45 @@ void CalculationAccumulator::add(const ValueModifier& term, double amount) {
   }
 }
 
-CalculationReport CalculationAccumulator::finish() {
-  if (details_) report_.flat_stacking = flat_stacking_name(profile_.flat_stacking);
-  report_.after_flat = running_;
+double CalculationAccumulator::settle(CalculationReport* report) {
+  const bool details = details_ && report != nullptr;
+  if (details) report->flat_stacking = flat_stacking_name(profile_.flat_stacking);
+  if (report != nullptr) report->after_flat = running_;
+  if (details) report->pools.reserve(profile_.pools.size());
+  double running = running_;
   for (size_t i = 0; i < profile_.pools.size(); ++i) {
     double increase = pool_sum(i);
     double multiplier = 1 + increase;
-    if (details_)
-      report_.pools.push_back(
-          Dict{{"pool", profile_.pools[i]}, {"increase", increase}, {"multiplier", multiplier}});
-    running_ = Numeric::product(running_, multiplier);
+    if (details) {
+      Dict entry;
+      entry.reserve(3);
+      entry.append(POOL_KEY, profile_.pools[i]);
+      entry.append(INCREASE_KEY, increase);
+      entry.append(MULTIPLIER_KEY, multiplier);
+      report->pools.push_back(std::move(entry));
+    }
+    running = Numeric::product(running, multiplier);
   }
   for (size_t i = 0; i < factor_count_; ++i)
-    running_ = Numeric::product(running_, i < INLINE ? factors_[i] : more_factors_[i - INLINE]);
-  if (final_add_ != 0.0) running_ = Numeric::sum(running_, final_add_);
-  if (running_ < lower_) running_ = lower_;
-  report_.before_override = running_;
+    running = Numeric::product(running, i < INLINE ? factors_[i] : more_factors_[i - INLINE]);
+  if (final_add_ != 0.0) running = Numeric::sum(running, final_add_);
+  if (running < lower_) running = lower_;
+  if (report != nullptr) report->before_override = running;
   if (has_override_) {
     WF_CHECK(!override_conflict_, "Conflicting hard attribute constraints: %s", profile_.target.str());
-    running_ = last_override_;
+    running = last_override_;
   }
-  report_.result = running_;
-  return std::move(report_);
+  return running;
+}
+
+CalculationReport CalculationAccumulator::finish() {
+  CalculationReport report;
+  report.base = base_;
+  report.flat_total = flat_total_;
+  report.factors = std::move(factor_records_);
+  report.terms = std::move(terms_);
+  report.result = settle(&report);
+  return report;
 }
 
 }  // namespace wf

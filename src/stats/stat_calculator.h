@@ -18,6 +18,9 @@ class StatCalculator {
  public:
   static CalculationReport compute(double base, const std::vector<ValueModifier>& modifiers,
                                    const CalculationProfile& profile, bool details = true);
+  // compute(base, {}, profile, false).result without the machinery: what a
+  // target with no terms comes to. Most targets of a sheet have none.
+  static double untouched(double base, const CalculationProfile& profile);
 };
 
 // The same calculation fed one term at a time, so that a caller can walk its own
@@ -31,19 +34,24 @@ class CalculationAccumulator {
   // The term with another amount (a conversion's evaluated template).
   void add(const ValueModifier& term, double amount);
   CalculationReport finish();
+  // finish().result without building the report.
+  double value() { return settle(nullptr); }
 
  private:
   static constexpr size_t INLINE = 8;
 
   void push_factor(double amount);
+  // The steps after the terms, filling the report's figures when there is one.
+  double settle(CalculationReport* report);
   double& pool_sum(size_t index) {
     return index < INLINE ? pool_sums_[index] : more_pool_sums_[index - INLINE];
   }
 
   const CalculationProfile& profile_;
   bool details_;
-  CalculationReport report_;
+  double base_;
   double running_;
+  double flat_total_ = 0;
   double final_add_ = 0;
   double lower_ = -Numeric::INF;
   bool has_override_ = false;
@@ -55,6 +63,9 @@ class CalculationAccumulator {
   std::array<double, INLINE> factors_{};
   size_t factor_count_ = 0;
   std::vector<double> more_factors_;
+  // Details only; a plain value builds no report at all.
+  std::vector<ValueModifier> terms_;
+  Array factor_records_;
 };
 
 }  // namespace wf

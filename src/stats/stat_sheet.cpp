@@ -1,9 +1,11 @@
 #include "stats/stat_sheet.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <functional>
+#include <type_traits>
 
 #include "model/contexts/stat_reader.h"
 #include "model/values/numeric.h"
@@ -83,6 +85,7 @@ struct StackFrame {
 }  // namespace
 
 const Query StatSheet::EMPTY_QUERY;
+const StatSheet::Terms StatSheet::NO_TERMS;
 
 StatSheet::StatSheet()
     : rules_(&CalculationRules::standard()),
@@ -100,12 +103,6 @@ StatSheet::StatSheet()
       rates_(CalculationRules::rate_targets().size(), 0.0),
       on_stack_(count_, 0) {
   evaluation_stack_.reserve(16);
-}
-
-uint32_t StatSheet::index_of(Id stat) const {
-  int index = rules_->index_of(stat);
-  if (index < 0) rules_->profile(stat);  // stops with the registry's message
-  return static_cast<uint32_t>(index);
 }
 
 double StatSheet::original_at(uint32_t target) const {
@@ -130,17 +127,30 @@ double StatSheet::original(Id stat) const {
   return original_at(index_of(stat));
 }
 
-CalculationReport StatSheet::evaluate_at(uint32_t target, double base_value, const Query& query,
-                                         const Terms& extra, bool details) const {
+template <class Out>
+Out StatSheet::calculate(uint32_t target, double base_value, const Query& query, const Terms& extra,
+                         bool details) const {
+  constexpr bool REPORT = std::is_same_v<Out, CalculationReport>;
   const CalculationProfile& profile = rules_->profile_at(target);
   Id stat = rules_->targets()[target];
   for (const ValueModifier& term : extra)
     WF_CHECK(term.target == stat, "Extra term for %s in a calculation of %s", term.target.str(), stat.str());
   if (exchanged_[target]) {
     // An exchanged value is already final: no own terms, conversions or scaling.
-    CalculationReport report = StatCalculator::compute(exchanged_values_[target], extra, profile, details);
-    report.rebasable = false;
-    return report;
+    CalculationAccumulator accumulator(exchanged_values_[target], profile, details);
+    for (const ValueModifier& term : extra) accumulator.add(term);
+    if constexpr (REPORT) {
+      CalculationReport report = accumulator.finish();
+      report.rebasable = false;
+      return report;
+    } else {
+      return accumulator.value();
+    }
+  }
+  if constexpr (!REPORT) {
+    // No terms and no conversions: nothing to add up, and nothing read that could close a cycle.
+    if (extra.empty() && index_[target].empty() && conversions_by_target_[target].empty())
+      return Numeric::product(StatCalculator::untouched(base_value, profile), scale_at(target));
   }
   WF_CHECK(!on_stack_[target], "Attribute dependency cycle: %s -> %s", chain_text(evaluation_stack_, *rules_),
            stat.str());
@@ -162,9 +172,13 @@ CalculationReport StatSheet::evaluate_at(uint32_t target, double base_value, con
     StatReader reader(*this, conversion.inputs, scale != 1.0);
     accumulator.add(conversion.modifier, conversion.formula(reader));
   }
-  CalculationReport report = accumulator.finish();
-  report.scaled(scale);
-  return report;
+  if constexpr (REPORT) {
+    CalculationReport report = accumulator.finish();
+    report.scaled(scale);
+    return report;
+  } else {
+    return Numeric::product(accumulator.value(), scale);
+  }
 }
 
 size_t StatSheet::scoped_hash(uint32_t target, const Query& query) const {
@@ -210,7 +224,7 @@ inline double StatSheet::value_at(uint32_t target, const Query& query) const {
     Slot& slot = slots_[target];
     if (slot.report_generation == generation_) return slot.report->result;
     if (slot.value_generation == generation_) return slot.value;
-    double result = evaluate_at(target, original_at(target), EMPTY_QUERY, {}, false).result;
+    double result = result_at(target, original_at(target), EMPTY_QUERY);
     slot.value = result;
     slot.value_generation = generation_;
     return result;
@@ -218,7 +232,7 @@ inline double StatSheet::value_at(uint32_t target, const Query& query) const {
   size_t hash = scoped_hash(target, query);
   if (const ScopedEntry* entry = find_scoped(target, query, hash); entry != nullptr && entry->has_value)
     return entry->value;
-  double result = evaluate_at(target, original_at(target), query, {}, false).result;
+  double result = result_at(target, original_at(target), query);
   ScopedEntry& entry = insert_scoped(target, query, hash);
   entry.value = result;
   entry.has_value = true;
@@ -263,7 +277,7 @@ const double* StatSheet::find_evaluation(uint32_t target, double base_value, con
 }
 
 double StatSheet::store_evaluation(uint32_t target, double base_value, const Query& query) const {
-  const double value = evaluate_at(target, base_value, query, {}, false).result;
+  const double value = result_at(target, base_value, query);
   // Kept only under the reads find_evaluation has just checked.
   if (!same_reads(evaluation_reads_)) return value;
   if (evaluations_.size() == MAX_EVALUATIONS) evaluations_.clear();
@@ -324,7 +338,7 @@ std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query
     Slot& slot = slots_[target];
     if (slot.report_generation == generation_) return slot.report;
     auto report = std::make_shared<const CalculationReport>(
-        evaluate_at(target, original_at(target), EMPTY_QUERY, {}, true));
+        evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
     slot.report = report;
     slot.report_generation = generation_;
     return report;
@@ -333,8 +347,8 @@ std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query
   if (const ScopedEntry* entry = find_scoped(target, query, hash);
       entry != nullptr && entry->report != nullptr)
     return entry->report;
-  auto report =
-      std::make_shared<const CalculationReport>(evaluate_at(target, original_at(target), query, {}, true));
+  auto report = std::make_shared<const CalculationReport>(
+      evaluate_at(target, original_at(target), query, NO_TERMS, true));
   ScopedEntry& entry = insert_scoped(target, query, hash);
   entry.report = report;
   entry.value = report->result;
@@ -345,7 +359,7 @@ std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query
 double StatSheet::value_with(Id stat, const Query& query, const Terms& extra) const {
   if (extra.empty()) return value(stat, query);
   uint32_t target = index_of(stat);
-  return evaluate_at(target, original_at(target), query, extra, false).result;
+  return result_at(target, original_at(target), query, extra);
 }
 
 CalculationReport StatSheet::explain_with(Id stat, const Query& query, const Terms& extra) const {
@@ -401,11 +415,11 @@ StatMap StatSheet::base_rates(const Query& query) const {
     uint32_t target = positions[i];
     double rate;
     if (scoped_read(target, query)) {
-      rate = evaluate_at(target, 1.0, query, {}, false).result;
+      rate = result_at(target, 1.0, query);
     } else if (rate_generations_[i] == generation_) {
       rate = rates_[i];
     } else {
-      rate = evaluate_at(target, 1.0, EMPTY_QUERY, {}, false).result;
+      rate = result_at(target, 1.0, EMPTY_QUERY);
       rates_[i] = rate;
       rate_generations_[i] = generation_;
     }
@@ -443,6 +457,10 @@ double StatSheet::family_value(Id stat, Id family, const Query& query) const {
     if (term.operation == Operation::ADD && term.source_family == family && term.matches(query))
       sum = Numeric::sum(sum, term.amount);
   }
+  return add_family_conversions(sum, target, family, query);
+}
+
+double StatSheet::add_family_conversions(double sum, uint32_t target, Id family, const Query& query) const {
   for (uint32_t position : conversions_by_target_[target]) {
     const AttributeConversion& conversion = conversions_[position];
     const ValueModifier& term = conversion.modifier;
@@ -455,18 +473,35 @@ double StatSheet::family_value(Id stat, Id family, const Query& query) const {
 
 Dict StatSheet::source_values() const {
   if (!source_cache_) {
+    constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
     std::vector<uint32_t> stats = index_order_;
     for (uint32_t target : conversion_order_)
       if (index_[target].empty()) stats.push_back(target);
-    Dict out;
-    for (Id family : SOURCE_FAMILIES) {
-      Dict amounts;
-      for (uint32_t target : stats) {
-        Id stat = rules_->targets()[target];
-        double amount = family_value(stat, family);
-        if (amount != 0) amounts.set(stat, amount);
+    // The plain terms of every family in one walk per stat, each family's sum
+    // in term order as family_value takes it.
+    std::vector<std::array<double, FAMILIES>> sums(stats.size());
+    for (size_t i = 0; i < stats.size(); ++i) {
+      sums[i].fill(0.0);
+      for (TermRef ref : index_[stats[i]]) {
+        const ValueModifier& term = term_at(ref);
+        if (term.operation != Operation::ADD) continue;
+        for (size_t f = 0; f < FAMILIES; ++f)
+          if (term.source_family == SOURCE_FAMILIES[f] && term.matches(EMPTY_QUERY))
+            sums[i][f] = Numeric::sum(sums[i][f], term.amount);
       }
-      out.set(family, std::move(amounts));
+    }
+    // The conversions after them, family by family as before, so their
+    // formulas read the sheet in the same order.
+    Dict out;
+    out.reserve(FAMILIES);
+    for (size_t f = 0; f < FAMILIES; ++f) {
+      Dict amounts;
+      for (size_t i = 0; i < stats.size(); ++i) {
+        const double amount = add_family_conversions(sums[i][f], stats[i], SOURCE_FAMILIES[f], EMPTY_QUERY);
+        // Distinct stats: the index order, then conversion targets without terms.
+        if (amount != 0) amounts.append(rules_->targets()[stats[i]], amount);
+      }
+      out.append(SOURCE_FAMILIES[f], std::move(amounts));
     }
     source_cache_ = std::move(out);
   }

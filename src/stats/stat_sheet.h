@@ -143,6 +143,7 @@ class StatSheet {
 
  private:
   static const Query EMPTY_QUERY;
+  static const Terms NO_TERMS;  // instead of a temporary list on every read
 
   // A term of the index: list 0 holds the permanent terms, the others the sources'.
   struct TermRef {
@@ -188,7 +189,13 @@ class StatSheet {
   };
   static constexpr size_t MAX_EVALUATIONS = 256;
 
-  uint32_t index_of(Id stat) const;
+  // Inline: every read starts here.
+  uint32_t index_of(Id stat) const {
+    const int index = rules_->index_of(stat);
+    if (index < 0) [[unlikely]]
+      rules_->profile(stat);  // stops with the registry's message
+    return static_cast<uint32_t>(index);
+  }
   double value_at(uint32_t target, const Query& query) const;
   bool map_entry_matches(const MapEntry& entry, const Query& query) const;
   const double* find_evaluation(uint32_t target, double base_value, const Query* query) const;
@@ -198,10 +205,23 @@ class StatSheet {
                            StatMap values) const;
   const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
   double original_at(uint32_t target) const;
+  // sum plus the matching ADD conversions of one family, in conversion order.
+  double add_family_conversions(double sum, uint32_t target, Id family, const Query& query) const;
   double scale_at(uint32_t target) const;
   bool scoped_read(uint32_t target, const Query& query) const { return !query.empty() && scoped_[target]; }
+  // One calculation of the target on a base: the report, or (Out = double) only
+  // its result, which builds no report at all.
+  template <class Out>
+  Out calculate(uint32_t target, double base_value, const Query& query, const Terms& extra,
+                bool details) const;
   CalculationReport evaluate_at(uint32_t target, double base_value, const Query& query, const Terms& extra,
-                                bool details) const;
+                                bool details) const {
+    return calculate<CalculationReport>(target, base_value, query, extra, details);
+  }
+  double result_at(uint32_t target, double base_value, const Query& query,
+                   const Terms& extra = NO_TERMS) const {
+    return calculate<double>(target, base_value, query, extra, false);
+  }
   size_t scoped_hash(uint32_t target, const Query& query) const;
   ScopedEntry* find_scoped(uint32_t target, const Query& query, size_t hash) const;
   ScopedEntry& insert_scoped(uint32_t target, const Query& query, size_t hash) const;

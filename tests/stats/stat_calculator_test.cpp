@@ -123,6 +123,21 @@ TEST(StatCalculator, EdgeCases) {
               1e-12);
 }
 
+TEST(StatCalculator, UntouchedMatchesTheFullCalculation) {
+  const double bases[] = {0.0, -0.0, 2.5, -3.0, INF, -INF, std::nan("")};
+  const std::vector<Id> pool_sets[] = {{}, {"attribute"}, {"damage_type", "damage_delivery", "final_damage"}};
+  for (Stacking rule : {Stacking::SUM, Stacking::REMAINING_PRODUCT, Stacking::LOWEST_POSITIVE})
+    for (const std::vector<Id>& pools : pool_sets)
+      for (double base : bases) {
+        const CalculationProfile p = profile(rule, pools);
+        const double full = StatCalculator::compute(base, {}, p, false).result;
+        const double quick = StatCalculator::untouched(base, p);
+        // Bit for bit: a -0 that the pools turn into 0 must come out the same way.
+        EXPECT_TRUE(identical(Value(full), Value(quick)) && std::signbit(full) == std::signbit(quick))
+            << base << " with " << pools.size() << " pools";
+      }
+}
+
 TEST(StatCalculator, ProgrammingErrors) {
   struct Case {
     Terms terms;

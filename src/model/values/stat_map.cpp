@@ -1,14 +1,16 @@
 #include "model/values/stat_map.h"
 
 #include "model/values/numeric.h"
-#include "platform/value_builder.h"
 
 namespace wf {
 
 Value StatMap::to_record() const {
-  ValueBuilder out;
-  write(out);
-  return out.take();
+  // Built directly: context snapshots turn every whole-sheet read into a record,
+  // and the keys come from the ids without passing through text views.
+  Dict out;
+  out.reserve(size());
+  for (const auto& [stat, value] : *this) out.append(stat, value);
+  return out;
 }
 
 Err StatMap::from_record(const Value& record, StatMap& out) {
