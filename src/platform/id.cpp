@@ -46,8 +46,11 @@ Id::Id(const char* text) {
     const char* address = nullptr;
     const std::string* interned = nullptr;
   };
-  thread_local std::array<Entry, 256> recent{};
-  Entry& entry = recent[(reinterpret_cast<uintptr_t>(text) >> 3) & (recent.size() - 1)];
+  // Literals sit a few bytes apart, so the slot comes from the high bits of a
+  // multiplied address: neighbours then rarely evict each other.
+  constexpr int SLOT_BITS = 9;
+  thread_local std::array<Entry, size_t{1} << SLOT_BITS> recent{};
+  Entry& entry = recent[(reinterpret_cast<uintptr_t>(text) * 0x9e3779b97f4a7c15ULL) >> (64 - SLOT_BITS)];
   // The text at an address can change (a reused buffer), so the address alone
   // proves nothing: the kept text must still be the same.
   if (entry.address != text || std::strcmp(entry.interned->c_str(), text) != 0) {

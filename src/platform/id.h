@@ -33,6 +33,10 @@ class Id {
   }
 
  private:
+  // Dictionary keys tell integers from strings by an id no text interns to.
+  friend class Key;
+  explicit constexpr Id(const std::string* text) : text_(text) {}
+
   static const std::string EMPTY;
   const std::string* text_ = nullptr;  // interned text; null for the empty id
 };

@@ -11,23 +11,30 @@ namespace wf {
 
 // ---- Key ---------------------------------------------------------------------
 
+const std::string Key::INT_MARK;
+
 const std::string& Key::as_string() const {
   WF_CHECK(is_string(), "Dictionary key is not a string");
-  return std::get<std::string>(data_);
+  return id_.str();
+}
+
+Id Key::as_id() const {
+  WF_CHECK(is_string(), "Dictionary key is not a string");
+  return id_;
 }
 
 int64_t Key::as_int() const {
   WF_CHECK(is_int(), "Dictionary key is not an integer");
-  return std::get<int64_t>(data_);
+  return number_;
 }
 
 size_t Key::hash() const {
-  if (is_int()) return std::hash<int64_t>()(std::get<int64_t>(data_)) ^ 0x9e3779b97f4a7c15ULL;
-  return std::hash<std::string>()(std::get<std::string>(data_));
+  if (is_int()) return std::hash<int64_t>()(number_) ^ 0x9e3779b97f4a7c15ULL;
+  return id_.hash();
 }
 
 std::string Key::text() const {
-  return is_int() ? std::to_string(std::get<int64_t>(data_)) : std::get<std::string>(data_);
+  return is_int() ? std::to_string(number_) : id_.str();
 }
 
 // ---- Dict --------------------------------------------------------------------

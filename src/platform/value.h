@@ -26,28 +26,37 @@ class Value;
 using Array = std::vector<Value>;
 using Bytes = std::vector<uint8_t>;
 
-// Dictionary key: a string or an integer. "1" and 1 are different keys.
+// Dictionary key: a string or an integer. "1" and 1 are different keys. Strings
+// are interned, so a key is two words: copies are plain copies, and comparing or
+// hashing never reads the text.
 class Key {
  public:
-  Key(std::string_view text) : data_(std::string(text)) {}  // NOLINT
-  Key(const char* text) : data_(std::string(text)) {}       // NOLINT
-  Key(std::string text) : data_(std::move(text)) {}         // NOLINT
-  Key(Id id) : data_(id.str()) {}                           // NOLINT
+  Key(std::string_view text) : id_(text) {}    // NOLINT
+  Key(const char* text) : id_(text) {}         // NOLINT
+  Key(const std::string& text) : id_(text) {}  // NOLINT
+  Key(Id id) : id_(id) {}                      // NOLINT
   template <std::integral T>
-  requires(!std::same_as<T, bool>) Key(T number) : data_(static_cast<int64_t>(number)) {}  // NOLINT
+  requires(!std::same_as<T, bool>) Key(T number)
+      : id_(&INT_MARK), number_(static_cast<int64_t>(number)) {}  // NOLINT
 
-  bool is_int() const { return data_.index() == 1; }
-  bool is_string() const { return data_.index() == 0; }
+  bool is_int() const { return id_.text_ == &INT_MARK; }
+  bool is_string() const { return !is_int(); }
   const std::string& as_string() const;
+  Id as_id() const;  // checked like as_string()
   int64_t as_int() const;
   size_t hash() const;
   // Strings as they are, integers in decimal (used for JSON and messages).
   std::string text() const;
 
-  friend bool operator==(const Key& a, const Key& b) { return a.data_ == b.data_; }
+  // String keys keep number_ at zero, so both fields compare as they are.
+  friend bool operator==(const Key& a, const Key& b) { return a.id_ == b.id_ && a.number_ == b.number_; }
 
  private:
-  std::variant<std::string, int64_t> data_;
+  // Never interned: no string key can share its address.
+  static const std::string INT_MARK;
+
+  Id id_;
+  int64_t number_ = 0;
 };
 
 struct KeyHash {
