@@ -158,7 +158,14 @@ double Value::as_real() const {
 
 const std::string& Value::as_string() const {
   if (!is_string()) wrong_type(type(), "string");
+  if (const Id* id = std::get_if<Id>(&data_)) return id->str();
   return std::get<std::string>(data_);
+}
+
+Id Value::as_id() const {
+  if (!is_string()) wrong_type(type(), "string");
+  if (const Id* id = std::get_if<Id>(&data_)) return *id;
+  return Id(std::get<std::string>(data_));
 }
 
 const Bytes& Value::as_bytes() const {

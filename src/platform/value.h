@@ -122,10 +122,11 @@ class Value {
   Value(const char* text) : data_(std::string(text)) {}                                      // NOLINT
   Value(std::string_view text) : data_(std::string(text)) {}                                 // NOLINT
   Value(std::string text) : data_(std::move(text)) {}                                        // NOLINT
-  Value(Id id) : data_(id.str()) {}                                                          // NOLINT
-  Value(Bytes bytes) : data_(std::move(bytes)) {}                                            // NOLINT
-  Value(Array array) : data_(std::move(array)) {}                                            // NOLINT
-  Value(Dict dict) : data_(std::move(dict)) {}                                               // NOLINT
+  // Kept as the interned id: a copy is a pointer copy, as_id() is free. Reads as a string.
+  Value(Id id) : data_(id) {}                      // NOLINT
+  Value(Bytes bytes) : data_(std::move(bytes)) {}  // NOLINT
+  Value(Array array) : data_(std::move(array)) {}  // NOLINT
+  Value(Dict dict) : data_(std::move(dict)) {}     // NOLINT
 
   Type type() const { return static_cast<Type>(TYPE_OF[data_.index()]); }
   bool is_null() const { return type() == Type::NIL; }
@@ -143,7 +144,7 @@ class Value {
   int64_t as_int() const;
   double as_real() const;  // integers widen
   const std::string& as_string() const;
-  Id as_id() const { return Id(as_string()); }
+  Id as_id() const;
   const Bytes& as_bytes() const;
   Bytes& as_bytes();
   const Array& as_array() const;
@@ -157,7 +158,7 @@ class Value {
   // first takes a private copy. References obtained from one accessor must not
   // be used after the other (const/mutable) is called on the same value.
   void share();
-  bool is_shared() const { return data_.index() >= SHARED_ARRAY; }
+  bool is_shared() const { return data_.index() == SHARED_ARRAY || data_.index() == SHARED_DICT; }
 
   // Dictionary shortcuts (checked).
   const Value& operator[](const Key& key) const { return as_dict().at(key); }
@@ -177,11 +178,12 @@ class Value {
 
  private:
   static constexpr size_t SHARED_ARRAY = 8;
-  static constexpr uint8_t TYPE_OF[10] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7};
+  static constexpr size_t SHARED_DICT = 9;
+  static constexpr uint8_t TYPE_OF[11] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 4};
   void unshare();
 
   std::variant<std::monostate, bool, int64_t, double, std::string, Bytes, Array, Dict, std::shared_ptr<Array>,
-               std::shared_ptr<Dict>>
+               std::shared_ptr<Dict>, Id>
       data_;
 };
 
