@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <ostream>
-#include <unordered_map>
 
 #include "platform/check.h"
 #include "platform/value_json.h"
@@ -43,8 +42,48 @@ namespace {
 constexpr size_t INDEX_THRESHOLD = 12;
 }
 
+// Open addressing over the entry positions: one allocation for the whole index,
+// and a probe compares the entry's own key, so nothing is copied into it.
 struct Dict::Index {
-  std::unordered_map<Key, size_t, KeyHash> positions;
+  std::vector<uint32_t> slots;  // position + 1; zero is a free slot
+  int shift = 64;
+  size_t used = 0;
+
+  size_t home(const Key& key) const { return (key.hash() * 0x9e3779b97f4a7c15ULL) >> shift; }
+
+  void build(const std::vector<Entry>& entries) {
+    int bits = 4;
+    while ((size_t{1} << bits) < entries.size() * 2) ++bits;
+    slots.assign(size_t{1} << bits, 0);
+    shift = 64 - bits;
+    used = 0;
+    for (size_t i = 0; i < entries.size(); ++i) add(entries, i);
+  }
+
+  // A repeated key keeps its first position, the one a linear search finds.
+  void add(const std::vector<Entry>& entries, size_t position) {
+    if ((used + 1) * 2 > slots.size()) return build(entries);
+    const Key& key = entries[position].first;
+    const size_t mask = slots.size() - 1;
+    for (size_t s = home(key);; s = (s + 1) & mask) {
+      uint32_t& slot = slots[s];
+      if (slot == 0) {
+        slot = static_cast<uint32_t>(position + 1);
+        ++used;
+        return;
+      }
+      if (entries[slot - 1].first == key) return;
+    }
+  }
+
+  ptrdiff_t find(const std::vector<Entry>& entries, const Key& key) const {
+    const size_t mask = slots.size() - 1;
+    for (size_t s = home(key);; s = (s + 1) & mask) {
+      uint32_t slot = slots[s];
+      if (slot == 0) return -1;
+      if (entries[slot - 1].first == key) return static_cast<ptrdiff_t>(slot - 1);
+    }
+  }
 };
 
 Dict::Dict() = default;
@@ -72,11 +111,9 @@ ptrdiff_t Dict::position(const Key& key) const {
   }
   if (!index_) {
     index_ = std::make_unique<Index>();
-    index_->positions.reserve(entries_.size() * 2);
-    for (size_t i = 0; i < entries_.size(); ++i) index_->positions.emplace(entries_[i].first, i);
+    index_->build(entries_);
   }
-  auto it = index_->positions.find(key);
-  return it == index_->positions.end() ? -1 : static_cast<ptrdiff_t>(it->second);
+  return index_->find(entries_, key);
 }
 
 const Value* Dict::find(const Key& key) const {
@@ -104,7 +141,7 @@ Value& Dict::at(const Key& key) {
 Value& Dict::operator[](const Key& key) {
   if (Value* found = find(key)) return *found;
   entries_.emplace_back(key, Value());
-  if (index_) index_->positions.emplace(key, entries_.size() - 1);
+  if (index_) index_->add(entries_, entries_.size() - 1);
   return entries_.back().second;
 }
 
@@ -114,7 +151,7 @@ void Dict::set(const Key& key, Value value) {
 
 void Dict::append(Key key, Value value) {
   entries_.emplace_back(std::move(key), std::move(value));
-  if (index_) index_->positions.emplace(entries_.back().first, entries_.size() - 1);
+  if (index_) index_->add(entries_, entries_.size() - 1);
 }
 
 bool Dict::erase(const Key& key) {

@@ -139,6 +139,26 @@ TEST(Dict, LargeDictionariesStayConsistentThroughErase) {
   EXPECT_FALSE(identical(Value(d), Value(reversed)));
 }
 
+// The index answers as the linear search does: integer and string spellings
+// apart, and a key appended twice found at its first position.
+TEST(Dict, IndexAgreesWithLinearSearch) {
+  Dict d;
+  for (int i = 0; i < 40; ++i) {
+    d.append(i, i);
+    d.append(std::to_string(i), -i);
+  }
+  EXPECT_EQ(d.at(7).as_int(), 7);  // builds the index
+  d.append(7, 700);
+  d.append("extra", 1);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(d.at(i).as_int(), i);
+    EXPECT_EQ(d.at(std::to_string(i)).as_int(), -i);
+  }
+  EXPECT_EQ(d.at("extra").as_int(), 1);
+  EXPECT_FALSE(d.contains(40));
+  EXPECT_FALSE(d.contains("never.appended.key"));
+}
+
 TEST(Value, WrongTypeAccessIsACheckedError) {
   Value v = "text";
   EXPECT_THROW(v.as_int(), CheckFailure);
