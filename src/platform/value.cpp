@@ -12,19 +12,9 @@ namespace wf {
 
 const std::string Key::INT_MARK;
 
-const std::string& Key::as_string() const {
-  WF_CHECK(is_string(), "Dictionary key is not a string");
-  return id_.str();
-}
-
-Id Key::as_id() const {
-  WF_CHECK(is_string(), "Dictionary key is not a string");
-  return id_;
-}
-
-int64_t Key::as_int() const {
-  WF_CHECK(is_int(), "Dictionary key is not an integer");
-  return number_;
+void Key::wrong_kind() const {
+  check_failed(is_int() ? "Dictionary key is not a string" : "Dictionary key is not an integer", __FILE__,
+               __LINE__);
 }
 
 size_t Key::hash() const {

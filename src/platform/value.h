@@ -41,9 +41,18 @@ class Key {
 
   bool is_int() const { return id_.text_ == &INT_MARK; }
   bool is_string() const { return !is_int(); }
-  const std::string& as_string() const;
-  Id as_id() const;  // checked like as_string()
-  int64_t as_int() const;
+  // Checked: the wrong kind of key is a programming error.
+  const std::string& as_string() const { return as_id().str(); }
+  Id as_id() const {
+    if (is_int()) [[unlikely]]
+      wrong_kind();
+    return id_;
+  }
+  int64_t as_int() const {
+    if (!is_int()) [[unlikely]]
+      wrong_kind();
+    return number_;
+  }
   size_t hash() const;
   // Strings as they are, integers in decimal (used for JSON and messages).
   std::string text() const;
@@ -54,6 +63,7 @@ class Key {
  private:
   // Never interned: no string key can share its address.
   static const std::string INT_MARK;
+  [[noreturn]] void wrong_kind() const;
 
   Id id_;
   int64_t number_ = 0;

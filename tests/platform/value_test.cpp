@@ -168,6 +168,9 @@ TEST(Value, WrongTypeAccessIsACheckedError) {
   } catch (const CheckFailure& failure) {
     EXPECT_STREQ(failure.what(), "Value is string, not array");
   }
+  EXPECT_THROW(Key(1).as_string(), CheckFailure);
+  EXPECT_THROW(Key(1).as_id(), CheckFailure);
+  EXPECT_THROW(Key("1").as_int(), CheckFailure);
 }
 
 }  // namespace
