@@ -13,11 +13,12 @@ namespace wf {
 
 class Id {
  public:
-  constexpr Id() = default;   // the empty id: no interning, records are full of them
+  constexpr Id() = default;  // the empty id: no interning, records are full of them
+  // Mostly literals and views of other ids' text, made again on every call: a
+  // small per-thread cache by address, checked against the text, spares the
+  // table's lock and hash.
   Id(std::string_view text);  // NOLINT: implicit so tables can write Id fields as literals
-  // Mostly literals, made again on every call: a small per-thread cache by
-  // address, checked against the text, spares the table's lock and hash.
-  Id(const char* text);                                        // NOLINT
+  Id(const char* text);       // NOLINT
   Id(const std::string& text) : Id(std::string_view(text)) {}  // NOLINT
 
   const std::string& str() const { return text_ ? *text_ : EMPTY; }
@@ -33,6 +34,10 @@ class Id {
   }
 
  private:
+  // Dictionary keys tell integers from strings by an id no text interns to.
+  friend class Key;
+  explicit constexpr Id(const std::string* text) : text_(text) {}
+
   static const std::string EMPTY;
   const std::string* text_ = nullptr;  // interned text; null for the empty id
 };

@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <ostream>
-#include <unordered_map>
 
 #include "platform/check.h"
 #include "platform/value_json.h"
@@ -11,23 +10,20 @@ namespace wf {
 
 // ---- Key ---------------------------------------------------------------------
 
-const std::string& Key::as_string() const {
-  WF_CHECK(is_string(), "Dictionary key is not a string");
-  return std::get<std::string>(data_);
-}
+const std::string Key::INT_MARK;
 
-int64_t Key::as_int() const {
-  WF_CHECK(is_int(), "Dictionary key is not an integer");
-  return std::get<int64_t>(data_);
+void Key::wrong_kind() const {
+  check_failed(is_int() ? "Dictionary key is not a string" : "Dictionary key is not an integer", __FILE__,
+               __LINE__);
 }
 
 size_t Key::hash() const {
-  if (is_int()) return std::hash<int64_t>()(std::get<int64_t>(data_)) ^ 0x9e3779b97f4a7c15ULL;
-  return std::hash<std::string>()(std::get<std::string>(data_));
+  if (is_int()) return std::hash<int64_t>()(number_) ^ 0x9e3779b97f4a7c15ULL;
+  return id_.hash();
 }
 
 std::string Key::text() const {
-  return is_int() ? std::to_string(std::get<int64_t>(data_)) : std::get<std::string>(data_);
+  return is_int() ? std::to_string(number_) : id_.str();
 }
 
 // ---- Dict --------------------------------------------------------------------
@@ -36,8 +32,48 @@ namespace {
 constexpr size_t INDEX_THRESHOLD = 12;
 }
 
+// Open addressing over the entry positions: one allocation for the whole index,
+// and a probe compares the entry's own key, so nothing is copied into it.
 struct Dict::Index {
-  std::unordered_map<Key, size_t, KeyHash> positions;
+  std::vector<uint32_t> slots;  // position + 1; zero is a free slot
+  int shift = 64;
+  size_t used = 0;
+
+  size_t home(const Key& key) const { return (key.hash() * 0x9e3779b97f4a7c15ULL) >> shift; }
+
+  void build(const std::vector<Entry>& entries) {
+    int bits = 4;
+    while ((size_t{1} << bits) < entries.size() * 2) ++bits;
+    slots.assign(size_t{1} << bits, 0);
+    shift = 64 - bits;
+    used = 0;
+    for (size_t i = 0; i < entries.size(); ++i) add(entries, i);
+  }
+
+  // A repeated key keeps its first position, the one a linear search finds.
+  void add(const std::vector<Entry>& entries, size_t position) {
+    if ((used + 1) * 2 > slots.size()) return build(entries);
+    const Key& key = entries[position].first;
+    const size_t mask = slots.size() - 1;
+    for (size_t s = home(key);; s = (s + 1) & mask) {
+      uint32_t& slot = slots[s];
+      if (slot == 0) {
+        slot = static_cast<uint32_t>(position + 1);
+        ++used;
+        return;
+      }
+      if (entries[slot - 1].first == key) return;
+    }
+  }
+
+  ptrdiff_t find(const std::vector<Entry>& entries, const Key& key) const {
+    const size_t mask = slots.size() - 1;
+    for (size_t s = home(key);; s = (s + 1) & mask) {
+      uint32_t slot = slots[s];
+      if (slot == 0) return -1;
+      if (entries[slot - 1].first == key) return static_cast<ptrdiff_t>(slot - 1);
+    }
+  }
 };
 
 Dict::Dict() = default;
@@ -65,11 +101,9 @@ ptrdiff_t Dict::position(const Key& key) const {
   }
   if (!index_) {
     index_ = std::make_unique<Index>();
-    index_->positions.reserve(entries_.size() * 2);
-    for (size_t i = 0; i < entries_.size(); ++i) index_->positions.emplace(entries_[i].first, i);
+    index_->build(entries_);
   }
-  auto it = index_->positions.find(key);
-  return it == index_->positions.end() ? -1 : static_cast<ptrdiff_t>(it->second);
+  return index_->find(entries_, key);
 }
 
 const Value* Dict::find(const Key& key) const {
@@ -97,7 +131,7 @@ Value& Dict::at(const Key& key) {
 Value& Dict::operator[](const Key& key) {
   if (Value* found = find(key)) return *found;
   entries_.emplace_back(key, Value());
-  if (index_) index_->positions.emplace(key, entries_.size() - 1);
+  if (index_) index_->add(entries_, entries_.size() - 1);
   return entries_.back().second;
 }
 
@@ -107,7 +141,7 @@ void Dict::set(const Key& key, Value value) {
 
 void Dict::append(Key key, Value value) {
   entries_.emplace_back(std::move(key), std::move(value));
-  if (index_) index_->positions.emplace(entries_.back().first, entries_.size() - 1);
+  if (index_) index_->add(entries_, entries_.size() - 1);
 }
 
 bool Dict::erase(const Key& key) {
@@ -151,7 +185,14 @@ double Value::as_real() const {
 
 const std::string& Value::as_string() const {
   if (!is_string()) wrong_type(type(), "string");
+  if (const Id* id = std::get_if<Id>(&data_)) return id->str();
   return std::get<std::string>(data_);
+}
+
+Id Value::as_id() const {
+  if (!is_string()) wrong_type(type(), "string");
+  if (const Id* id = std::get_if<Id>(&data_)) return *id;
+  return Id(std::get<std::string>(data_));
 }
 
 const Bytes& Value::as_bytes() const {

@@ -26,28 +26,47 @@ class Value;
 using Array = std::vector<Value>;
 using Bytes = std::vector<uint8_t>;
 
-// Dictionary key: a string or an integer. "1" and 1 are different keys.
+// Dictionary key: a string or an integer. "1" and 1 are different keys. Strings
+// are interned, so a key is two words: copies are plain copies, and comparing or
+// hashing never reads the text.
 class Key {
  public:
-  Key(std::string_view text) : data_(std::string(text)) {}  // NOLINT
-  Key(const char* text) : data_(std::string(text)) {}       // NOLINT
-  Key(std::string text) : data_(std::move(text)) {}         // NOLINT
-  Key(Id id) : data_(id.str()) {}                           // NOLINT
+  Key(std::string_view text) : id_(text) {}    // NOLINT
+  Key(const char* text) : id_(text) {}         // NOLINT
+  Key(const std::string& text) : id_(text) {}  // NOLINT
+  Key(Id id) : id_(id) {}                      // NOLINT
   template <std::integral T>
-  requires(!std::same_as<T, bool>) Key(T number) : data_(static_cast<int64_t>(number)) {}  // NOLINT
+  requires(!std::same_as<T, bool>) Key(T number)
+      : id_(&INT_MARK), number_(static_cast<int64_t>(number)) {}  // NOLINT
 
-  bool is_int() const { return data_.index() == 1; }
-  bool is_string() const { return data_.index() == 0; }
-  const std::string& as_string() const;
-  int64_t as_int() const;
+  bool is_int() const { return id_.text_ == &INT_MARK; }
+  bool is_string() const { return !is_int(); }
+  // Checked: the wrong kind of key is a programming error.
+  const std::string& as_string() const { return as_id().str(); }
+  Id as_id() const {
+    if (is_int()) [[unlikely]]
+      wrong_kind();
+    return id_;
+  }
+  int64_t as_int() const {
+    if (!is_int()) [[unlikely]]
+      wrong_kind();
+    return number_;
+  }
   size_t hash() const;
   // Strings as they are, integers in decimal (used for JSON and messages).
   std::string text() const;
 
-  friend bool operator==(const Key& a, const Key& b) { return a.data_ == b.data_; }
+  // String keys keep number_ at zero, so both fields compare as they are.
+  friend bool operator==(const Key& a, const Key& b) { return a.id_ == b.id_ && a.number_ == b.number_; }
 
  private:
-  std::variant<std::string, int64_t> data_;
+  // Never interned: no string key can share its address.
+  static const std::string INT_MARK;
+  [[noreturn]] void wrong_kind() const;
+
+  Id id_;
+  int64_t number_ = 0;
 };
 
 struct KeyHash {
@@ -113,10 +132,11 @@ class Value {
   Value(const char* text) : data_(std::string(text)) {}                                      // NOLINT
   Value(std::string_view text) : data_(std::string(text)) {}                                 // NOLINT
   Value(std::string text) : data_(std::move(text)) {}                                        // NOLINT
-  Value(Id id) : data_(id.str()) {}                                                          // NOLINT
-  Value(Bytes bytes) : data_(std::move(bytes)) {}                                            // NOLINT
-  Value(Array array) : data_(std::move(array)) {}                                            // NOLINT
-  Value(Dict dict) : data_(std::move(dict)) {}                                               // NOLINT
+  // Kept as the interned id: a copy is a pointer copy, as_id() is free. Reads as a string.
+  Value(Id id) : data_(id) {}                      // NOLINT
+  Value(Bytes bytes) : data_(std::move(bytes)) {}  // NOLINT
+  Value(Array array) : data_(std::move(array)) {}  // NOLINT
+  Value(Dict dict) : data_(std::move(dict)) {}     // NOLINT
 
   Type type() const { return static_cast<Type>(TYPE_OF[data_.index()]); }
   bool is_null() const { return type() == Type::NIL; }
@@ -134,7 +154,7 @@ class Value {
   int64_t as_int() const;
   double as_real() const;  // integers widen
   const std::string& as_string() const;
-  Id as_id() const { return Id(as_string()); }
+  Id as_id() const;
   const Bytes& as_bytes() const;
   Bytes& as_bytes();
   const Array& as_array() const;
@@ -148,7 +168,7 @@ class Value {
   // first takes a private copy. References obtained from one accessor must not
   // be used after the other (const/mutable) is called on the same value.
   void share();
-  bool is_shared() const { return data_.index() >= SHARED_ARRAY; }
+  bool is_shared() const { return data_.index() == SHARED_ARRAY || data_.index() == SHARED_DICT; }
 
   // Dictionary shortcuts (checked).
   const Value& operator[](const Key& key) const { return as_dict().at(key); }
@@ -168,11 +188,12 @@ class Value {
 
  private:
   static constexpr size_t SHARED_ARRAY = 8;
-  static constexpr uint8_t TYPE_OF[10] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7};
+  static constexpr size_t SHARED_DICT = 9;
+  static constexpr uint8_t TYPE_OF[11] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 4};
   void unshare();
 
   std::variant<std::monostate, bool, int64_t, double, std::string, Bytes, Array, Dict, std::shared_ptr<Array>,
-               std::shared_ptr<Dict>>
+               std::shared_ptr<Dict>, Id>
       data_;
 };
 

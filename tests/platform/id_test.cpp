@@ -32,6 +32,18 @@ TEST(Id, AReusedBufferGivesTheIdOfItsPresentText) {
   EXPECT_EQ(Id(text), Id(std::string("sec")));
   buffer[0] = '\0';
   EXPECT_TRUE(Id(text).empty());
+
+  // Views at that address, of other lengths and after the pointer form.
+  std::strcpy(buffer, "second");
+  EXPECT_EQ(Id(std::string_view(buffer, 6)), Id(std::string("second")));
+  EXPECT_EQ(Id(std::string_view(buffer, 3)), Id(std::string("sec")));
+  std::strcpy(buffer, "secant");
+  EXPECT_EQ(Id(std::string_view(buffer, 6)), Id(std::string("secant")));
+  EXPECT_EQ(Id(text), Id(std::string("secant")));
+  // A view of an id's own text names that id.
+  const Id kept("id.test.kept");
+  EXPECT_EQ(Id(kept.view()), kept);
+  EXPECT_EQ(Id(kept.view().substr(0, 7)), Id(std::string("id.test")));
 }
 
 TEST(Id, OrdersByUtf8ByteText) {

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "platform/check.h"
+#include "platform/fingerprint.h"
 #include "platform/value_codec.h"
+#include "platform/value_json.h"
 
 namespace wf {
 namespace {
@@ -69,6 +71,31 @@ TEST(Value, SharedBodiesActAsDeepCopies) {
   EXPECT_TRUE(identical(sole, Value(Array{1, 2, 3})));
 }
 
+// A string made from an id is held as the id, yet reads, compares, hashes and
+// encodes exactly as the same text held as a string.
+TEST(Value, IdStringsActAsPlainStrings) {
+  const Value plain = Dict{{"kind", "value.test.kind"}, {"list", Array{"", "x"}}};
+  const Value from_ids = Dict{{"kind", Id("value.test.kind")}, {"list", Array{Id(), Id("x")}}};
+  const Value& kind = from_ids["kind"];
+  EXPECT_EQ(kind.type(), Value::Type::STRING);
+  EXPECT_FALSE(kind.is_shared());
+  EXPECT_EQ(kind.as_string(), "value.test.kind");
+  EXPECT_EQ(kind.as_id(), Id("value.test.kind"));
+  EXPECT_EQ(plain["kind"].as_id(), kind.as_id());
+  EXPECT_EQ(from_ids["list"].as_array()[0].as_string(), "");
+  EXPECT_TRUE(identical(from_ids, plain));
+  EXPECT_EQ(from_ids, plain);
+  EXPECT_EQ(hash_value(from_ids), hash_value(plain));
+  EXPECT_EQ(encode_value(from_ids), encode_value(plain));
+  EXPECT_EQ(to_json_text(from_ids), to_json_text(plain));
+  EXPECT_TRUE(Fingerprint().add(from_ids) == Fingerprint().add(plain));
+  const Value copy = from_ids;
+  EXPECT_TRUE(identical(copy, plain));
+  EXPECT_NE(Value(Id("a")), Value(Id("b")));
+  EXPECT_NE(Value(Id("1")), Value(1));
+  EXPECT_THROW(Value(Id("a")).as_int(), CheckFailure);
+}
+
 TEST(Dict, KeepsInsertionOrderAndSeparatesIntegerKeys) {
   Dict d;
   d.set("b", 1);
@@ -82,6 +109,14 @@ TEST(Dict, KeepsInsertionOrderAndSeparatesIntegerKeys) {
   EXPECT_EQ(d.at("b").as_int(), 3);
   EXPECT_EQ(d.at(1).as_string(), "int key");
   EXPECT_EQ(d.at("1").as_string(), "string key");
+  // The empty string and zero are distinct keys too, and a key names its id.
+  d.set("", "empty");
+  d.set(0, "zero");
+  EXPECT_EQ(d.at("").as_string(), "empty");
+  EXPECT_EQ(d.at(0).as_string(), "zero");
+  EXPECT_EQ(Key(Id("b")), Key("b"));
+  EXPECT_EQ(Key(std::string("b")).as_id(), Id("b"));
+  EXPECT_FALSE(Key(0) == Key(""));
 }
 
 TEST(Dict, LargeDictionariesStayConsistentThroughErase) {
@@ -104,6 +139,26 @@ TEST(Dict, LargeDictionariesStayConsistentThroughErase) {
   EXPECT_FALSE(identical(Value(d), Value(reversed)));
 }
 
+// The index answers as the linear search does: integer and string spellings
+// apart, and a key appended twice found at its first position.
+TEST(Dict, IndexAgreesWithLinearSearch) {
+  Dict d;
+  for (int i = 0; i < 40; ++i) {
+    d.append(i, i);
+    d.append(std::to_string(i), -i);
+  }
+  EXPECT_EQ(d.at(7).as_int(), 7);  // builds the index
+  d.append(7, 700);
+  d.append("extra", 1);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(d.at(i).as_int(), i);
+    EXPECT_EQ(d.at(std::to_string(i)).as_int(), -i);
+  }
+  EXPECT_EQ(d.at("extra").as_int(), 1);
+  EXPECT_FALSE(d.contains(40));
+  EXPECT_FALSE(d.contains("never.appended.key"));
+}
+
 TEST(Value, WrongTypeAccessIsACheckedError) {
   Value v = "text";
   EXPECT_THROW(v.as_int(), CheckFailure);
@@ -113,6 +168,9 @@ TEST(Value, WrongTypeAccessIsACheckedError) {
   } catch (const CheckFailure& failure) {
     EXPECT_STREQ(failure.what(), "Value is string, not array");
   }
+  EXPECT_THROW(Key(1).as_string(), CheckFailure);
+  EXPECT_THROW(Key(1).as_id(), CheckFailure);
+  EXPECT_THROW(Key("1").as_int(), CheckFailure);
 }
 
 }  // namespace
