@@ -1,7 +1,9 @@
 #include "battle/action_execution.h"
 
+#include <algorithm>
 #include <bit>
 
+#include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
 #include "model/records/attack_request.h"
 #include "platform/check.h"
@@ -20,11 +22,28 @@ Value shared_record(Value record) {
   return record;
 }
 
+// Whether the two maps hold the same ids in the same order with the same bits:
+// their records are then the same value.
+bool same_bits(const StatMap& a, const StatMap& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.first == y.first && std::bit_cast<uint64_t>(x.second) == std::bit_cast<uint64_t>(y.second);
+  });
+}
+
 }  // namespace
 
-void ActionExecution::capture_stats(const StatMap& stats) {
+void ActionExecution::capture_stats(GameEngine& engine, const StatMap& stats) {
   initial_stats = stats;
-  initial_stats_record = shared_record(initial_stats.to_record());
+  // Executions of an unchanged actor capture the same stats again and again.
+  auto& kept = engine.last_execution_stats;
+  auto last = std::find_if(kept.begin(), kept.end(),
+                           [this](const auto& entry) { return entry.actor_id == actor_id; });
+  if (last == kept.end()) last = kept.insert(kept.end(), {.actor_id = actor_id, .stats = {}, .record = {}});
+  if (last->record.is_null() || !same_bits(last->stats, stats)) {
+    last->stats = stats;
+    last->record = shared_record(stats.to_record());
+  }
+  initial_stats_record = last->record;
 }
 
 ActionExecution::QueryInputs ActionExecution::query_inputs() const {

@@ -26,6 +26,7 @@
 namespace wf {
 
 class ActionContext;
+class GameEngine;
 class MergedAttack;
 
 class ActionExecution : public std::enable_shared_from_this<ActionExecution> {
@@ -55,7 +56,9 @@ class ActionExecution : public std::enable_shared_from_this<ActionExecution> {
   // summary of the execution carries it. Null: the summary makes its own.
   Value initial_stats_record;
   // Sets initial_stats and their record together (write the stats through here).
-  void capture_stats(const StatMap& stats);
+  // The engine keeps each actor's last captured stats with their record: stats
+  // equal to them entry for entry, bit for bit, share that record.
+  void capture_stats(GameEngine& engine, const StatMap& stats);
   Dict paid;  // resource -> amount; a preview holds the priced amounts
   ActionSteps steps;
   int64_t cursor = 0;

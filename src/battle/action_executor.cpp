@@ -322,7 +322,7 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   execution.input = std::make_shared<ActionContext>(capture(engine, execution, definition));
   ActionContext& context = *execution.input;
   context.trigger_multiplier = parameter_real(own_cause, "trigger_multiplier", 1.0);
-  execution.capture_stats(context.actor_stats);
+  execution.capture_stats(engine, context.actor_stats);
 
   if (!check_permissions(engine, execution)) {
     execution.failure_reason = Id("prevented");

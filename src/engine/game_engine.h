@@ -27,6 +27,7 @@
 #include "model/records/game_fact.h"
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
+#include "model/values/stat_map.h"
 #include "platform/err.h"
 #include "platform/rng.h"
 #include "platform/signal.h"
@@ -59,6 +60,15 @@ class GameEngine {
   RuleIndex rule_index;
   Builds builds;        // actor id -> the build of its last stat rebuild
   Value loadout_check;  // the record of the player's loadout check
+  // Per actor, the initial stats of its last action execution and their shared
+  // record, which its next one with the same stats bit for bit takes over.
+  // Not run state.
+  struct ExecutionStats {
+    Id actor_id;
+    StatMap stats;
+    Value record;
+  };
+  std::vector<ExecutionStats> last_execution_stats;
   CombatRules combat_rules;
   ActionGrantSync grant_sync;
   std::shared_ptr<RivalSimulator> rival_simulator;

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
 #include "model/records/action_results.h"
 #include "model/records/attack_request.h"
+#include "platform/value_codec.h"
 #include "support/check_message.h"
 
 namespace wf {
@@ -218,6 +220,38 @@ TEST(ActionExecution, SummaryClampsItsSums) {
   Dict summary = frame.summary();
   EXPECT_EQ(summary.at("damage"), Value(AttackRequest::MAX_AMOUNT));
   EXPECT_EQ(summary.at("direct_enemy_damage"), Value(AttackRequest::MAX_AMOUNT));
+}
+
+// The engine keeps the last captured stats' record; each change below must
+// give a record of its own instead of the kept one.
+TEST(ActionExecution, CapturedStatsShareTheirRecordOnlyWhileBitIdentical) {
+  ContentRegistry registry;
+  GameEngine engine(registry);
+  const StatMap base{{"atk", 10.0}, {"armor", 0.0}};
+  struct Change {
+    const char* name;
+    StatMap stats;
+  };
+  const Change changes[] = {
+      {"value", {{"atk", 11.0}, {"armor", 0.0}}},
+      {"negative zero", {{"atk", 10.0}, {"armor", -0.0}}},
+      {"order", {{"armor", 0.0}, {"atk", 10.0}}},
+      {"stat id", {{"atk", 10.0}, {"evade_chance", 0.0}}},
+      {"extra stat", {{"atk", 10.0}, {"armor", 0.0}, {"hp_max", 1.0}}},
+      {"missing stat", {{"atk", 10.0}}},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    // Encoded, so that -0 and +0 tell apart.
+    auto bytes = [](const Value& record) { return encode_value(record); };
+    ActionExecution first, same, changed;
+    first.capture_stats(engine, base);
+    same.capture_stats(engine, base);
+    EXPECT_EQ(bytes(same.initial_stats_record), bytes(base.to_record()));
+    changed.capture_stats(engine, change.stats);
+    EXPECT_EQ(bytes(changed.initial_stats_record), bytes(change.stats.to_record()));
+    EXPECT_EQ(bytes(first.initial_stats_record), bytes(base.to_record()));
+  }
 }
 
 TEST(ActionResults, EachKeyIsRecordedOncePerTable) {
