@@ -325,7 +325,9 @@ void ContentExecutor::finish_acquire(GameEngine& engine, const InstanceRef& inst
                                      const EffectRef& effect) {
   const ContentDefinition* definition = engine.registry.find(instance->definition_id);
   WF_CHECK(definition != nullptr, "Unknown content: %s", instance->definition_id.str());
-  EffectList effects = definition->on_acquired(engine.context(*instance));
+  // The context costs a snapshot of the run; the base hook would ignore it.
+  EffectList effects;
+  if (definition->overrides_on_acquired()) effects = definition->on_acquired(engine.context(*instance));
   for (const EffectRef& made : effects)
     WF_CHECK(made != nullptr, "Acquisition effect without a record: %s", definition->id.str());
   GameEngine::assign_origin(effects, instance->uid, instance->owner_id, effect->ancestry);
