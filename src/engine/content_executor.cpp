@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "battle/action_execution.h"
 #include "engine/engine_rules.h"
@@ -11,6 +12,7 @@
 #include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/enemy_definition.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/item_definition.h"
 #include "model/values/calculation_rules.h"
@@ -203,6 +205,14 @@ void once(GameEngine& engine, const EffectRef& effect) {
   engine.rebuild();
 }
 
+// Whether on_acquired() may return anything. The table knows the class of what
+// it made; of a definition made by hand, only a plain enemy's class is known.
+bool may_grant_on_acquire(const ContentDefinition& definition) {
+  if (!definition.overrides_on_acquired()) return false;
+  if (typeid(definition) == typeid(EnemyDefinition)) return overrides_on_acquired_v<EnemyDefinition>;
+  return true;
+}
+
 }  // namespace
 
 void ContentExecutor::apply(GameEngine& engine, const EffectRef& effect) {
@@ -325,7 +335,9 @@ void ContentExecutor::finish_acquire(GameEngine& engine, const InstanceRef& inst
                                      const EffectRef& effect) {
   const ContentDefinition* definition = engine.registry.find(instance->definition_id);
   WF_CHECK(definition != nullptr, "Unknown content: %s", instance->definition_id.str());
-  EffectList effects = definition->on_acquired(engine.context(*instance));
+  // The context costs a snapshot of the run; the base hook would ignore it.
+  EffectList effects;
+  if (may_grant_on_acquire(*definition)) effects = definition->on_acquired(engine.context(*instance));
   for (const EffectRef& made : effects)
     WF_CHECK(made != nullptr, "Acquisition effect without a record: %s", definition->id.str());
   GameEngine::assign_origin(effects, instance->uid, instance->owner_id, effect->ancestry);

@@ -31,6 +31,33 @@ static_assert(!overrides_before_v<Talent>);
 static_assert(overrides_before_v<Proposing>);
 static_assert(overrides_before_v<ProposingChild>);
 
+struct GrantingOnAcquire : Talent {
+  EffectList on_acquired(const RuleContext&) const override { return {}; }
+};
+struct GrantingOnAcquireChild : GrantingOnAcquire {};
+
+DefinitionTable definition_hook_table() {
+  DefinitionTable table;
+  table.add<Talent>("Talent");
+  table.add<Proposing>("Proposing");
+  table.add<ProposingChild>("ProposingChild");
+  table.add<Listening>("Listening");
+  table.add<GrantingOnAcquire>("GrantingOnAcquire");
+  table.add<GrantingOnAcquireChild>("GrantingOnAcquireChild");
+  return table;
+}
+
+TEST(ContentDefinition, AcquisitionHookOverrideKnownOnlyFromTheTable) {
+  const DefinitionTable table = definition_hook_table();
+  EXPECT_FALSE(table.make("Talent")->overrides_on_acquired());
+  EXPECT_FALSE(table.make("Proposing")->overrides_on_acquired());
+  EXPECT_TRUE(table.make("GrantingOnAcquire")->overrides_on_acquired());
+  EXPECT_TRUE(table.make("GrantingOnAcquireChild")->overrides_on_acquired());
+  EXPECT_TRUE(table.make("Proposing")->overrides_before());
+  // Made by hand, the class is unknown: its hook must still run.
+  EXPECT_TRUE(Talent().overrides_on_acquired());
+}
+
 std::vector<std::string> validate_made(const DefinitionTable& table, const char* name,
                                        const std::function<void(ContentDefinition&)>& edit = nullptr) {
   std::unique_ptr<ContentDefinition> d = table.make(name);
@@ -39,11 +66,7 @@ std::vector<std::string> validate_made(const DefinitionTable& table, const char*
 }
 
 TEST(ContentDefinition, BaseValidationRulesInOrder) {
-  DefinitionTable table;
-  table.add<Talent>("Talent");
-  table.add<Proposing>("Proposing");
-  table.add<ProposingChild>("ProposingChild");
-  table.add<Listening>("Listening");
+  const DefinitionTable table = definition_hook_table();
   EXPECT_TRUE(validate_made(table, "Talent").empty());
   EXPECT_TRUE(validate_made(table, "Listening").empty());  // phases without an override are fine
   EXPECT_EQ(validate_made(table, "Proposing"),

@@ -106,5 +106,25 @@ TEST(PaymentRecord, FactCarriesThePayment) {
   EXPECT_EQ(event_fact->data.at("event_id"), Value("E001"));
 }
 
+TEST(PaymentRecord, FactKeepsDetailOrderAndAppendsTheRest) {
+  // Large enough to be indexed; own keys among the details stay where they are.
+  Dict details{{"d0", 0},    {"paid", "stale"}, {"d1", 1},         {"d2", 2}, {"reason", "event"},
+               {"d3", 3},    {"d4", 4},         {"actor_id", "x"}, {"d5", 5}, {"d6", 6},
+               {7, "seven"}, {"d8", 8},         {"d9", 9}};
+  PaymentRecord payment("player", {{"mp", 3.0}}, details);
+  for (FactRef fact : {payment.fact(), PaymentRecord(payment).fact()}) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : fact->data) keys.push_back(key.text());
+    EXPECT_EQ(keys, (std::vector<std::string>{"d0", "paid", "d1", "d2", "reason", "d3", "d4", "actor_id",
+                                              "d5", "d6", "7", "d8", "d9", "target_id", "balances_after",
+                                              "resource_maxima", "progress_paid", "cost_conversions"}));
+    EXPECT_EQ(fact->data.at("paid"), Value(Dict{{"mp", 3.0}}));
+    EXPECT_EQ(fact->data.at("reason"), Value("event"));
+    EXPECT_EQ(fact->data.at("actor_id"), Value("player"));
+    EXPECT_EQ(fact->data.at("target_id"), Value("player"));
+    EXPECT_EQ(fact->data.at(7), Value("seven"));
+  }
+}
+
 }  // namespace
 }  // namespace wf

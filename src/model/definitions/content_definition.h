@@ -120,6 +120,9 @@ class ContentDefinition {
   // Whether this class, or a class between it and this base, overrides before().
   // Set once by the definition table when it creates the definition.
   bool overrides_before() const { return overrides_before_; }
+  // Whether on_acquired() may return anything. Only the definition table knows
+  // the class for certain, so a definition made elsewhere counts as overriding.
+  bool overrides_on_acquired() const { return overrides_on_acquired_; }
 
   bool listens_to_phase(AdjustmentPhase phase) const;
   bool observes_phase(AdjustmentPhase phase) const;
@@ -127,6 +130,7 @@ class ContentDefinition {
  private:
   friend class DefinitionTable;
   bool overrides_before_ = false;
+  bool overrides_on_acquired_ = true;
 };
 
 const char* quality_name(ContentDefinition::Quality quality);  // "UR+" for UR_PLUS
@@ -142,5 +146,8 @@ C declaring_class(R (C::*)(A...) const);
 template <class T>
 inline constexpr bool overrides_before_v =
     !std::is_same_v<decltype(detail::declaring_class(&T::before)), ContentDefinition>;
+template <class T>
+inline constexpr bool overrides_on_acquired_v =
+    !std::is_same_v<decltype(detail::declaring_class(&T::on_acquired)), ContentDefinition>;
 
 }  // namespace wf

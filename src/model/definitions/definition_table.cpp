@@ -4,10 +4,9 @@
 
 namespace wf {
 
-void DefinitionTable::add_constructor(std::string class_path, Constructor constructor,
-                                      bool overrides_before) {
+void DefinitionTable::add_constructor(std::string class_path, Constructor constructor, Overrides overrides) {
   WF_CHECK(!class_path.empty(), "Definition class needs a name");
-  bool inserted = entries_.emplace(class_path, Entry{std::move(constructor), overrides_before}).second;
+  bool inserted = entries_.emplace(class_path, Entry{std::move(constructor), overrides}).second;
   WF_CHECK(inserted, "Definition class registered twice: %s", class_path);
 }
 
@@ -15,7 +14,10 @@ std::unique_ptr<ContentDefinition> DefinitionTable::make(std::string_view class_
   auto it = entries_.find(std::string(class_path));
   if (it == entries_.end()) return nullptr;
   std::unique_ptr<ContentDefinition> definition = it->second.constructor();
-  if (definition) definition->overrides_before_ = it->second.overrides_before;
+  if (definition) {
+    definition->overrides_before_ = it->second.overrides.before;
+    definition->overrides_on_acquired_ = it->second.overrides.on_acquired;
+  }
   return definition;
 }
 

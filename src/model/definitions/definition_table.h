@@ -23,7 +23,7 @@ class DefinitionTable {
     static_assert(std::is_base_of_v<ContentDefinition, T>);
     add_constructor(
         std::move(class_path), [] { return std::unique_ptr<ContentDefinition>(new T()); },
-        overrides_before_v<T>);
+        Overrides{overrides_before_v<T>, overrides_on_acquired_v<T>});
   }
 
   // A parametrised class: the entry names one row, made as T(row) from a copy.
@@ -33,7 +33,7 @@ class DefinitionTable {
     add_constructor(
         std::move(class_path),
         [row = std::move(row)] { return std::unique_ptr<ContentDefinition>(new T(row)); },
-        overrides_before_v<T>);
+        Overrides{overrides_before_v<T>, overrides_on_acquired_v<T>});
   }
 
   // A new definition of the class, or null for a name that is not registered.
@@ -42,11 +42,16 @@ class DefinitionTable {
   size_t size() const { return entries_.size(); }
 
  private:
+  // Which base hooks the class overrides, known at compile time.
+  struct Overrides {
+    bool before;
+    bool on_acquired;
+  };
   struct Entry {
     Constructor constructor;
-    bool overrides_before;
+    Overrides overrides;
   };
-  void add_constructor(std::string class_path, Constructor constructor, bool overrides_before);
+  void add_constructor(std::string class_path, Constructor constructor, Overrides overrides);
 
   std::unordered_map<std::string, Entry> entries_;
 };
