@@ -122,6 +122,20 @@ bool same_bits(int64_t a, int64_t b) {
   return a == b;
 }
 
+// Whether two builds give the same equipment records: a rebuild makes a new
+// build even when its equipment is what it was.
+bool same_equipment(const BuildSnapshot* a, const BuildSnapshot* b) {
+  if (a == b) return true;
+  if (!a || !b || a->equipment.size() != b->equipment.size()) return false;
+  for (size_t i = 0; i < a->equipment.size(); ++i) {
+    const BuildSnapshot::EquipmentEntry &x = a->equipment[i], &y = b->equipment[i];
+    if (x.uid != y.uid || x.id != y.id || x.category != y.category || x.equipped != y.equipped ||
+        !same_bits(x.enhancement, y.enhancement))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Every entry comes from actor_entry, so each scalar sits at its place there;
@@ -158,7 +172,7 @@ void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part, const Ac
 
 bool ContextSnapshot::ActorPart::same_shape(const ActorPart& other) const {
   return id == other.id && sheet->values == other.sheet->values && actions == other.actions &&
-         build == other.build && body_id == other.body_id;
+         same_equipment(build.get(), other.build.get()) && body_id == other.body_id;
 }
 
 bool ContextSnapshot::ActorPart::same_scalar_bits(const ActorPart& other) const {
