@@ -56,6 +56,16 @@ bool same_values(const Dict& a, const Dict& b) {
   return true;
 }
 
+// The same ids in the same order with the same bits of every value: a map
+// that only compares equal (+0 and -0) would give another record.
+bool same_map_bits(const StatMap& a, const StatMap& b) {
+  if (a.size() != b.size()) return false;
+  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+    if (!(x->first == y->first) || std::bit_cast<uint64_t>(x->second) != std::bit_cast<uint64_t>(y->second))
+      return false;
+  return true;
+}
+
 // A handful of statuses snapshot their casters at a time; the bound keeps a
 // long battle's cache from growing.
 constexpr size_t CASTER_CACHE_SIZE = 16;
@@ -73,8 +83,8 @@ Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorS
   // The scalars take their places here and their values from write_scalars.
   Dict entry;
   entry.reserve(17);
-  entry.append("stats", part.sheet->stats_record);
-  entry.append("rates", part.sheet->rates_record);
+  entry.append("stats", part.sheet->values->stats_record);
+  entry.append("rates", part.sheet->values->rates_record);
   for (const char* key : {"gold", "hp", "mp", "alive", "level", "beast"}) entry.append(key, nullptr);
   entry.append("actions", part.actions->entries.get());
   for (const char* key : {"pending_damage", "has_debuff"}) entry.append(key, nullptr);
@@ -82,7 +92,7 @@ Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorS
   entry.append("body_level", body ? body->level : 0);
   entry.append("body_stats", body ? body->base_stats.to_record() : Value(Dict()));
   entry.append("equipment", std::move(equipment));
-  entry.append("base_stats", part.sheet->originals_record);
+  entry.append("base_stats", part.sheet->values->originals_record);
   write_scalars(entry, part);
   return entry;
 }
@@ -110,6 +120,20 @@ bool same_bits(bool a, bool b) {
 }
 bool same_bits(int64_t a, int64_t b) {
   return a == b;
+}
+
+// Whether two builds give the same equipment records: a rebuild makes a new
+// build even when its equipment is what it was.
+bool same_equipment(const BuildSnapshot* a, const BuildSnapshot* b) {
+  if (a == b) return true;
+  if (!a || !b || a->equipment.size() != b->equipment.size()) return false;
+  for (size_t i = 0; i < a->equipment.size(); ++i) {
+    const BuildSnapshot::EquipmentEntry &x = a->equipment[i], &y = b->equipment[i];
+    if (x.uid != y.uid || x.id != y.id || x.category != y.category || x.equipped != y.equipped ||
+        !same_bits(x.enhancement, y.enhancement))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -147,8 +171,8 @@ void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part, const Ac
 }
 
 bool ContextSnapshot::ActorPart::same_shape(const ActorPart& other) const {
-  return id == other.id && sheet == other.sheet && actions == other.actions && build == other.build &&
-         body_id == other.body_id;
+  return id == other.id && sheet->values == other.sheet->values && actions == other.actions &&
+         same_equipment(build.get(), other.build.get()) && body_id == other.body_id;
 }
 
 bool ContextSnapshot::ActorPart::same_scalar_bits(const ActorPart& other) const {
@@ -183,6 +207,9 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   const ContentRegistry& registry = engine.registry;
   const BattleState& battle = state.battle;
   bool same = previous != nullptr;
+  // A sheet part made anew holds new keys (and maybe new source values) even
+  // when it keeps the previous maps, so previous cannot stand for this snapshot.
+  bool fresh_sheet = false;
   computed_.fetch_add(1, std::memory_order_relaxed);
   if (previous && previous->caster_cache_) caster_cache_ = previous->caster_cache_;
 
@@ -244,21 +271,34 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
         old->sheet->base == sheet.base && old->sheet->permanent == sheet.permanent) {
       part.sheet = old->sheet;
     } else {
-      auto values = std::make_shared<SheetPart>();
-      values->serial = sheet.serial.value();
-      values->generation = sheet.generation();
-      values->base = sheet.base;
-      values->permanent = sheet.permanent;
-      values->stats = Frozen<StatMap>(sheet.snapshot());
-      values->rates = Frozen<StatMap>(sheet.base_rates());
-      values->originals = Frozen<StatMap>(sheet.originals());
-      values->source_values = Frozen<Dict>(sheet.source_values());
-      values->stats_record = values->stats->to_record();
-      values->rates_record = values->rates->to_record();
-      values->originals_record = values->originals->to_record();
-      values->cycle_bonus = values->stats->get(CYCLE_BONUS);
-      values->capacity = values->stats->get(CAPACITY);
-      part.sheet = std::move(values);
+      fresh_sheet = true;
+      auto key = std::make_shared<SheetPart>();
+      key->serial = sheet.serial.value();
+      key->generation = sheet.generation();
+      key->base = sheet.base;
+      key->permanent = sheet.permanent;
+      Dict source_values = sheet.source_values();
+      key->source_values = old && same_values(old->sheet->source_values.get(), source_values)
+                               ? old->sheet->source_values
+                               : Frozen<Dict>(std::move(source_values));
+      StatMap stats = sheet.snapshot(), rates = sheet.base_rates(), originals = sheet.originals();
+      const SheetValues* kept = old ? old->sheet->values.get() : nullptr;
+      if (kept && same_map_bits(kept->stats.get(), stats) && same_map_bits(kept->rates.get(), rates) &&
+          same_map_bits(kept->originals.get(), originals)) {
+        key->values = old->sheet->values;
+      } else {
+        auto values = std::make_shared<SheetValues>();
+        values->stats = Frozen<StatMap>(std::move(stats));
+        values->rates = Frozen<StatMap>(std::move(rates));
+        values->originals = Frozen<StatMap>(std::move(originals));
+        values->stats_record = values->stats->to_record();
+        values->rates_record = values->rates->to_record();
+        values->originals_record = values->originals->to_record();
+        values->cycle_bonus = values->stats->get(CYCLE_BONUS);
+        values->capacity = values->stats->get(CAPACITY);
+        key->values = std::move(values);
+      }
+      part.sheet = std::move(key);
     }
 
     const std::vector<const ActionDefinition*>& actions = instances_->actions[index].second;
@@ -351,7 +391,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
 
   draw_chances_ = state.draw.chances;
   if (const ActorPart* player = find(PLAYER)) {
-    cycle_rate_ = 1.0 + player->sheet->cycle_bonus;
+    cycle_rate_ = 1.0 + player->sheet->values->cycle_bonus;
     double capacity = 0;
     for (Id id : state.loadout) {
       const auto* action = registry.find_as<ActionDefinition>(id);
@@ -360,7 +400,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
       if (action->category == ActionDefinition::Category::ATTACK)
         attack_weight_ += ActionMetrics::weight(engine, *action);
     }
-    free_capacity_ = player->sheet->capacity - capacity;
+    free_capacity_ = player->sheet->values->capacity - capacity;
   }
 
   if (previous && *previous->journey_source_ == state.journey) {
@@ -384,7 +424,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   for (int unit = 0; unit < GameClock::UNIT_COUNT; ++unit)
     clock_ticks_[static_cast<size_t>(unit)] = state.clock.current(static_cast<GameClock::Unit>(unit));
 
-  reused_all_ = same && same_run(*previous);
+  reused_all_ = same && !fresh_sheet && same_run(*previous);
 }
 
 bool ContextSnapshot::same_run(const ContextSnapshot& other) const {
@@ -407,7 +447,7 @@ const ContextSnapshot::ActorPart* ContextSnapshot::find(Id actor_id) const {
 const Frozen<StatMap>& ContextSnapshot::stats(Id actor_id) const {
   static const Frozen<StatMap> NONE;
   const ActorPart* part = find(actor_id);
-  return part ? part->sheet->stats : NONE;
+  return part ? part->sheet->values->stats : NONE;
 }
 
 void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance,
@@ -442,7 +482,7 @@ void ContextSnapshot::fill_owner(RuleContext& context, Id owner_id) const {
   if (owner) {
     context.actions = owner->actions->entries;
     if (context.normal_attack_id.empty()) context.normal_attack_id = owner->actions->normal_attack_id;
-    context.rates = owner->sheet->rates;
+    context.rates = owner->sheet->values->rates;
     context.hp = owner->hp;
     context.mp = owner->mp;
     context.gold = owner->gold;
@@ -462,7 +502,7 @@ void ContextSnapshot::fill_owner(RuleContext& context, Id owner_id) const {
     context.opponent_stats = stats(context.opponent_id);
     context.boss_battle = owner_id == PLAYER && boss_;
   }
-  if (owner) context.original_stats = owner->sheet->originals;
+  if (owner) context.original_stats = owner->sheet->values->originals;
   if (owner_id == PLAYER) {
     context.free_capacity = free_capacity_;
     context.attack_weight = attack_weight_;

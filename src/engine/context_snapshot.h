@@ -70,6 +70,14 @@ class ContextSnapshot {
 
  private:
   static inline std::atomic<uint64_t> computed_{0};
+  // The maps one actor's sheet gives, with their records. A sheet reassembled
+  // to the same maps keeps the previous values, records and entry.
+  struct SheetValues {
+    Frozen<StatMap> stats, rates, originals;
+    Value stats_record, rates_record, originals_record;
+    // Read on every snapshot of the player: a search of the map once per sheet state.
+    double cycle_bonus = 0, capacity = 0;
+  };
   // What one actor's sheet gives, keyed on the sheet's identity, term
   // generation and persisted values.
   struct SheetPart {
@@ -77,11 +85,8 @@ class ContextSnapshot {
     uint64_t generation = 0;
     StatMap base;
     StatMap permanent;
-    Frozen<StatMap> stats, rates, originals;
     Frozen<Dict> source_values;
-    Value stats_record, rates_record, originals_record;
-    // Read on every snapshot of the player: a search of the map once per sheet state.
-    double cycle_bonus = 0, capacity = 0;
+    std::shared_ptr<const SheetValues> values;
   };
   // The run's instances as the snapshot reads them: identities, definitions,
   // owners and locations, with what follows from them alone.

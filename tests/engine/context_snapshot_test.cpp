@@ -8,6 +8,7 @@
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
+#include "model/definitions/equipment_definition.h"
 
 namespace wf {
 namespace {
@@ -64,6 +65,7 @@ struct Snapshots : ::testing::Test {
     f.content.talent({.id = "T.road", .tags = {"travel"}});
     f.content.talent({.id = "T.home"});
     f.content.define<EnemyDefinition>("enemy.imp").level = 3;
+    f.content.define<EquipmentDefinition>("E.band");  // no stats: wearing it changes only the build
     ScriptedStatus& hex = f.status("S.hex");
     hex.categories = {"debuff"};
   }
@@ -223,6 +225,18 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
          e.state.scheduled_damage = {Dict{{"target_id", "player"}, {"amount", 5.0}}};
        }},
       {"the level", [](GameEngine& e) { e.state.level = 3; }},
+      {"a worn item",
+       [&](GameEngine& e) {
+         InstanceRef band = f.own("E.band");
+         band->equipped = true;
+         e.state.item_order.push_back(band->uid);
+         e.rebuild();
+       }},
+      {"its enhancement",
+       [](GameEngine& e) {
+         e.state.find_instance(e.state.item_order.back())->enhancement = 0.5;
+         e.rebuild();
+       }},
       {"a location", [&](GameEngine&) { talent->location = ContentInstance::Location::DORMANT; }},
       {"an action gone",
        [](GameEngine& e) {
