@@ -69,6 +69,9 @@ const Id CRITICAL_PROBABILITY("critical_probability");
 const Id PHYSICAL_BLOCK_FLAT("physical_block_flat");
 const Id MAGICAL_BLOCK_FLAT("magical_block_flat");
 const Id MERGED_ATTACK("merged_attack");
+const Id REDUCTION_IGNORED("reduction_ignored");
+const Id IGNORES_IMMUNITY("ignores_immunity");
+const Id CANCELLED("cancelled");
 
 // Hands the lists and dictionaries among the values to shared storage; the
 // scalars have no body to share and skip the call.
@@ -140,6 +143,9 @@ struct Attack {
   std::vector<ValueModifier> local;
   int64_t repeats = 0;
   double amount = 0;  // after criticals
+  // The query is what attack_query answers now: no task has run since it was
+  // built, so nothing it is made of can have changed.
+  bool query_current = false;
 };
 using AttackRef = std::shared_ptr<Attack>;
 
@@ -151,7 +157,10 @@ void complete(const AttackRef& attack, int64_t repeats);
 
 void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
   GameEngine& engine = attack->engine;
-  if (engine.resume_after_checks([attack, cursor, bonus] { pay_attack(attack, cursor, bonus); })) return;
+  if (engine.resume_after_checks([attack, cursor, bonus] { pay_attack(attack, cursor, bonus); })) {
+    attack->query_current = false;
+    return;
+  }
   EngineResourceHost host(engine);
   const bool free = attack->execution && attack->execution->invocation.free;
   for (size_t i = cursor; i < attack->attacks.size(); ++i) {
@@ -171,6 +180,7 @@ void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
     const double gained =
         Numeric::product(paid && paid->is_number() ? paid->as_real() : 0.0, proposal.efficiency);
     const double next = AttackRequest::clamp_amount(bonus + gained);
+    attack->query_current = false;
     engine.push_task([attack, i, next] { pay_attack(attack, i + 1, next); });
     engine.publish(std::move(payment).fact(), attack->cause, attack->execution);
     return;
@@ -189,8 +199,10 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   if (request.is_attack && !attacker_may_act(engine, attack->actor_id, attack->execution)) return;
 
   Query& query = attack->query;
-  query = AttackResolver::attack_query(engine, request, attack->actor_id, attack->target_id,
-                                       attack->execution, result.index);
+  if (!attack->query_current)
+    query = AttackResolver::attack_query(engine, request, attack->actor_id, attack->target_id,
+                                         attack->execution, result.index);
+  attack->query_current = false;
   BattleState& battle = engine.state.battle;
   bool first_direct = false;
   if (request.delivery == DIRECT) {
@@ -198,7 +210,8 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     first_direct = flag;
     flag = false;
   }
-  query.set(FIRST_ENEMY_DIRECT, first_direct);
+  // This key and the others appended below are none of attack_query's.
+  query.append(FIRST_ENEMY_DIRECT, first_direct);
 
   MergedAttack* group = attack->group.get();
   if (attack->later_part) {
@@ -228,13 +241,13 @@ void resolve_hit(const AttackRef& attack, double bonus) {
       ignores = ignores || proposal.details().pierces_immunity;
     }
   }
-  if (reduction_ignored >= 0) query.set("reduction_ignored", reduction_ignored);
-  if (ignores) query.set("ignores_immunity", true);
+  if (reduction_ignored >= 0) query.append(REDUCTION_IGNORED, reduction_ignored);
+  if (ignores) query.append(IGNORES_IMMUNITY, true);
 
   if (!ignores && (any_of_kind(defenses, Kind::CANCEL_ATTACK) || any_of_kind(attacks, Kind::CANCEL_ATTACK))) {
     result.hit = false;
     result.cancelled = true;
-    query.set("cancelled", true);
+    query.append(CANCELLED, true);
     complete(attack, 0);
     return;
   }
@@ -275,7 +288,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
                                       ? group->parts.front().result->critical_probabilities
                                       : CriticalRoll::roll(engine, crit_chance, permitted, forced, attacks);
   result.critical = !result.critical_probabilities.empty();
-  query.set(CRITICAL, result.critical);
+  query.append(CRITICAL, result.critical);
 
   const RuleAdjustments damage_phase =
       engine.before(attack->actor_id, Phase::DAMAGE, query, request.amount, attack->execution);
@@ -297,7 +310,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
     if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
   }
-  query.set(DAMAGE_TYPES, Array(types.begin(), types.end()));
+  query.append(DAMAGE_TYPES, Array(types.begin(), types.end()));
   result.local_modifiers = local;
 
   const CalculationReport damage =
@@ -318,7 +331,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   AttackResult::set_report(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, absolute.to_record());
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
   attack->amount = result.critical_amount();
-  query.set(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
+  query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
   query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});
 
   result.damage_adjustments.clear();
@@ -414,10 +427,15 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
   attack->execution = execution;
   attack->group = group_of(request, execution);
   attack->later_part = attack->group && attack->group->later_part();
+  // The query of the target phases, when asked, becomes the attack's: only its
+  // target and index can differ, as no task runs in between.
+  bool asked_target = false;
   if (attack->later_part) {
     target_id = attack->group->first_query.get(TARGET_ID).as_id();
   } else if (request.is_attack && request.delivery == DIRECT) {
-    const Query first = attack_query(engine, request, actor_id, target_id, execution, 0);
+    attack->query = attack_query(engine, request, actor_id, target_id, execution, 0);
+    asked_target = true;
+    const Query& first = attack->query;
     const Statuses incoming = StatusRules::incoming(engine, target_id, first);
     const RuleAdjustments own =
         engine.before(actor_id, Phase::ATTACK_TARGET, first, request.amount, execution);
@@ -442,8 +460,12 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
   attack->result->index = attack->group ? static_cast<int64_t>(attack->group->parts.size())
                           : execution   ? static_cast<int64_t>(execution->attacks.size())
                                         : 0;
-  attack->query =
-      attack_query(engine, attack->request, actor_id, target_id, execution, attack->result->index);
+  if (asked_target)
+    attack->query.set(TARGET_ID, target_id).set(ATTACK_INDEX, attack->result->index);
+  else
+    attack->query =
+        attack_query(engine, attack->request, actor_id, target_id, execution, attack->result->index);
+  attack->query_current = true;
   if (attack->later_part) {
     attack->attacks = attack->group->initial_adjustments;
     resolve_hit(attack, 0.0);
@@ -473,12 +495,13 @@ void AttackResolver::complete(GameEngine& engine, const AttackRequest& request, 
 
 Query AttackResolver::attack_query(const GameEngine& engine, const AttackRequest& request, Id actor_id,
                                    Id target_id, const ExecutionRef& execution, int64_t index) {
+  // None of these is a key of the request's query.
   Query query = request.query();
-  query.set(ACTOR_ID, actor_id)
-      .set(TARGET_ID, target_id)
-      .set(ATTACK_INDEX, index)
-      .set(EFFECT_KEY, request.effect_key)
-      .set(ENEMY_ACTION_INDEX, engine.state.battle.enemy_actions);
+  query.append(ACTOR_ID, actor_id);
+  query.append(TARGET_ID, target_id);
+  query.append(ATTACK_INDEX, index);
+  query.append(EFFECT_KEY, request.effect_key);
+  query.append(ENEMY_ACTION_INDEX, engine.state.battle.enemy_actions);
   if (execution) add_execution_keys(query, request, *execution);
   return query;
 }

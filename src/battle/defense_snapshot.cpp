@@ -57,6 +57,7 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
       target.evaluate(DAMAGE_TAKEN, 0.0, query, RuleAdjustment::terms_for(proposals, DAMAGE_TAKEN));
   snapshot->reduction =
       target.explain_with(REDUCTION, query, RuleAdjustment::terms_for(proposals, REDUCTION));
+  snapshot->reduction_record = snapshot->reduction.to_record();
 
   const Value& type = query.get(DAMAGE_TYPE);
   snapshot->mitigable = !(type.is_string() && type.as_string() == "true");
@@ -83,7 +84,7 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
   const CalculationReport taken = taken_report.recalculate(amount, *profile);
   AttackResult::set_report(result.defense_record, DAMAGE_TAKEN, taken.to_record());
-  AttackResult::set_report(result.defense_record, REDUCTION, reduction.to_record());
+  AttackResult::set_report(result.defense_record, REDUCTION, reduction_record);
   const double kept = 1 - clamped_ratio(reduction.result);
   const double after_taken = AttackRequest::clamp_amount(taken.result);
   amount = Numeric::product(after_taken, kept);

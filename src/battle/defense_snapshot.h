@@ -14,6 +14,7 @@
 #include "model/records/rule_adjustment.h"
 #include "model/records/value_modifier.h"
 #include "platform/id.h"
+#include "platform/value.h"
 #include "stats/calculation_report.h"
 
 namespace wf {
@@ -38,6 +39,8 @@ class DefenseSnapshot {
   CalculationReport taken_report;  // on the base 0, re-computed on each amount
   const CalculationProfile* profile = nullptr;
   CalculationReport reduction;
+  // The reduction's record, made once: every apply shares its body.
+  Value reduction_record;
   double armor_factor = 1.0;
   double block_ratio = 0.0;
   double block_flat = 0.0;
