@@ -133,7 +133,7 @@ template <class Out>
 void write_counts(Out& out, std::string_view name, const CountMap& counts) {
   out.key(name);
   out.dict(counts.size());
-  for (const auto& [id, count] : counts) out.field(id.str(), count);
+  for (const auto& [id, count] : counts) out.field(id, count);
   out.end();
 }
 

@@ -3,6 +3,7 @@
 // stored form into a ValueWriter, and the two cannot drift apart.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,11 @@ class ValueBuilder {
   void end();
   void key(std::string_view text) { key_ = Key(text); }
   void key(int64_t number) { key_ = Key(number); }
+  // Only for an Id itself, so literals and strings still take the text overloads.
+  template <std::same_as<Id> I>
+  void key(I id) {
+    key_ = Key(id);
+  }
 
   template <class T>
   void put(T&& value) {
@@ -31,9 +37,12 @@ class ValueBuilder {
   }
   template <class T>
   void field(std::string_view name, T&& value) {
-    if (dict_ == nullptr) [[unlikely]]
-      outside_dict();
-    dict_->append(Key(name), Value(std::forward<T>(value)));
+    entry(Key(name), Value(std::forward<T>(value)));
+  }
+  // The id is the key already: no interning its text again.
+  template <std::same_as<Id> I, class T>
+  void field(I name, T&& value) {
+    entry(Key(name), Value(std::forward<T>(value)));
   }
 
   // An entry holding plain items (ids, strings, numbers) as an array.
@@ -62,6 +71,11 @@ class ValueBuilder {
     size_t declared;
   };
   Value& place(Value&& value);
+  void entry(Key&& name, Value&& value) {
+    if (dict_ == nullptr) [[unlikely]]
+      outside_dict();
+    dict_->append(std::move(name), std::move(value));
+  }
   template <class Container>
   Container& open(size_t count);
   [[noreturn]] static void outside_dict();

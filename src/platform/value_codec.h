@@ -45,6 +45,11 @@ class ValueWriter {
   void end() {}
   void key(std::string_view text) { put(text); }
   void key(int64_t number) { put(number); }
+  // Only for an Id itself, so literals and strings still take the text overloads.
+  template <std::same_as<Id> I>
+  void key(I id) {
+    put(id);
+  }
 
   void put(const Value& value);
   void put(const Dict& dict);
@@ -79,6 +84,11 @@ class ValueWriter {
 
   template <class T>
   void field(std::string_view name, const T& value) {
+    key(name);
+    put(value);
+  }
+  template <std::same_as<Id> I, class T>
+  void field(I name, const T& value) {
     key(name);
     put(value);
   }

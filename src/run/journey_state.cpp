@@ -11,29 +11,50 @@ namespace {
 
 constexpr size_t CURRENT_FIELDS = 19;
 
+// The current record is made for every read of the journey: its keys are
+// interned once rather than looked up from the literals each time.
+const Id STAGE_KEY{"stage"};
+const Id PREVIOUS_REGION_KEY{"previous_region"};
+const Id CLEAR_COUNT_KEY{"clear_count"};
+const Id PHASE_KEY{"phase"};
+const Id REGION_ID_KEY{"region_id"};
+const Id DEFAULT_STEPS_KEY{"default_steps"};
+const Id REMAINING_STEPS_KEY{"remaining_steps"};
+const Id COMPLETED_STEPS_KEY{"completed_steps"};
+const Id ROUTE_STEPS_KEY{"route_steps"};
+const Id PENDING_ADVANCE_KEY{"pending_advance"};
+const Id BOSS_AVAILABLE_KEY{"boss_available"};
+const Id NONBOSS_ADVANCES_KEY{"nonboss_advances"};
+const Id ADVANCE_START_FREE_SLOTS_KEY{"advance_start_free_slots"};
+const Id EXPERIENCE_STEP_KEY{"experience_step"};
+const Id ENTRY_LEVEL_KEY{"entry_level"};
+const Id LOCATION_ID_KEY{"location_id"};
+const Id LOCATION_TITLE_KEY{"location_title"};
+const Id LOCATION_TEXT_KEY{"location_text"};
+
 }  // namespace
 
 template <class Out>
 void JourneyState::write_current(Out& out) const {
-  out.field("stage", stage);
-  out.field("previous_region", previous_region);
-  out.field("clear_count", clear_count);
-  out.field("phase", static_cast<int64_t>(phase));
-  out.field("region_id", region_id);
-  out.field("default_steps", default_steps);
-  out.field("remaining_steps", remaining_steps);
-  out.field("completed_steps", completed_steps);
-  out.field("route_steps", route_steps);
-  out.field("pending_advance", pending_advance);
-  out.field("boss_available", boss_available);
-  out.field("nonboss_advances", nonboss_advances);
-  out.field("advance_start_free_slots", advance_start_free_slots);
+  out.field(STAGE_KEY, stage);
+  out.field(PREVIOUS_REGION_KEY, previous_region);
+  out.field(CLEAR_COUNT_KEY, clear_count);
+  out.field(PHASE_KEY, static_cast<int64_t>(phase));
+  out.field(REGION_ID_KEY, region_id);
+  out.field(DEFAULT_STEPS_KEY, default_steps);
+  out.field(REMAINING_STEPS_KEY, remaining_steps);
+  out.field(COMPLETED_STEPS_KEY, completed_steps);
+  out.field(ROUTE_STEPS_KEY, route_steps);
+  out.field(PENDING_ADVANCE_KEY, pending_advance);
+  out.field(BOSS_AVAILABLE_KEY, boss_available);
+  out.field(NONBOSS_ADVANCES_KEY, nonboss_advances);
+  out.field(ADVANCE_START_FREE_SLOTS_KEY, advance_start_free_slots);
   out.list("experienced", experienced);
-  out.field("experience_step", experience_step);
-  out.field("entry_level", entry_level);
-  out.field("location_id", location_id);
-  out.field("location_title", location_title);
-  out.field("location_text", location_text);
+  out.field(EXPERIENCE_STEP_KEY, experience_step);
+  out.field(ENTRY_LEVEL_KEY, entry_level);
+  out.field(LOCATION_ID_KEY, location_id);
+  out.field(LOCATION_TITLE_KEY, location_title);
+  out.field(LOCATION_TEXT_KEY, location_text);
 }
 
 Dict JourneyState::current_record() const {

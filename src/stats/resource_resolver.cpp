@@ -36,12 +36,9 @@ const std::array<PricedResource, 3>& priced_resources() {
   return table;
 }
 
-// Plans hold the priced resources only: their ids without interning the key's text.
+// Plans hold the priced resources only, under string keys that are their ids.
 Id resource_of(const Key& key) {
-  if (key.is_string())
-    for (Id known : {HP, MP, GOLD})
-      if (key.as_string() == known.str()) return known;
-  return Id(key.text());
+  return key.is_string() ? key.as_id() : Id(key.text());
 }
 
 void check_resource(Id resource) {

@@ -39,14 +39,16 @@ const std::string EMPTY_UID;
 
 Value BuildSnapshot::LoadoutEntry::to_record() const {
   // Appended: every execution makes these for the whole loadout.
+  static const Key ID("id"), CATEGORY("category"), NORMAL_ATTACK("normal_attack"),
+      BASE_COOLDOWN("base_cooldown"), BASE_CAPACITY("base_capacity"), BODY_ACTION("body_action");
   Dict record;
   record.reserve(6);
-  record.append("id", id);
-  record.append("category", category);
-  record.append("normal_attack", normal_attack);
-  record.append("base_cooldown", base_cooldown);
-  record.append("base_capacity", base_capacity);
-  record.append("body_action", body_action);
+  record.append(ID, id);
+  record.append(CATEGORY, category);
+  record.append(NORMAL_ATTACK, normal_attack);
+  record.append(BASE_COOLDOWN, base_cooldown);
+  record.append(BASE_CAPACITY, base_capacity);
+  record.append(BODY_ACTION, body_action);
   return record;
 }
 

@@ -35,7 +35,7 @@ class Query : public IdMap<Value> {
   template <class Out>
   void write(Out& out) const {
     out.dict(entries_.size());
-    for (const auto& [key, value] : entries_) out.field(key.str(), value);
+    for (const auto& [key, value] : entries_) out.field(key, value);
     out.end();
   }
   static Err from_record(const Value& record, Query& out);

@@ -22,7 +22,7 @@ class StatMap : public IdMap<double> {
   template <class Out>
   void write(Out& out) const {
     out.dict(size());
-    for (const auto& [stat, value] : *this) out.field(stat.str(), value);
+    for (const auto& [stat, value] : *this) out.field(stat, value);
     out.end();
   }
   // Every key a text, every value a number (normalized).
