@@ -138,6 +138,14 @@ class Value {
   Value(Array array) : data_(std::move(array)) {}  // NOLINT
   Value(Dict dict) : data_(std::move(dict)) {}     // NOLINT
 
+  // Most values are scalars or ids: those are copied as they are, and only
+  // bodies that own memory go through the variant's generic dispatch.
+  Value(const Value& other) : data_(copy_data(other.data_)) {}
+  Value(Value&& other) noexcept : data_(move_data(std::move(other.data_))) {}
+  Value& operator=(const Value& other) = default;
+  Value& operator=(Value&& other) noexcept = default;
+  ~Value() = default;
+
   Type type() const { return static_cast<Type>(TYPE_OF[data_.index()]); }
   bool is_null() const { return type() == Type::NIL; }
   bool is_bool() const { return type() == Type::BOOL; }
@@ -192,9 +200,31 @@ class Value {
   static constexpr uint8_t TYPE_OF[11] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 4};
   void unshare();
 
-  std::variant<std::monostate, bool, int64_t, double, std::string, Bytes, Array, Dict, std::shared_ptr<Array>,
-               std::shared_ptr<Dict>, Id>
-      data_;
+  using Data = std::variant<std::monostate, bool, int64_t, double, std::string, Bytes, Array, Dict,
+                            std::shared_ptr<Array>, std::shared_ptr<Dict>, Id>;
+  // The trivially copyable alternatives (null, bool, int, real, id) are
+  // rebuilt directly; the rest is copied or moved by the variant itself.
+  template <typename Source>
+  static Data scalar_or(Source&& data) {
+    switch (data.index()) {
+      case 0:
+        return Data();
+      case 1:
+        return Data(std::in_place_index<1>, *std::get_if<1>(&data));
+      case 2:
+        return Data(std::in_place_index<2>, *std::get_if<2>(&data));
+      case 3:
+        return Data(std::in_place_index<3>, *std::get_if<3>(&data));
+      case 10:
+        return Data(std::in_place_index<10>, *std::get_if<10>(&data));
+      default:
+        return std::forward<Source>(data);
+    }
+  }
+  static Data copy_data(const Data& data) { return scalar_or(data); }
+  static Data move_data(Data&& data) noexcept { return scalar_or(std::move(data)); }
+
+  Data data_;
 };
 
 bool identical(const Value& a, const Value& b);
