@@ -575,8 +575,9 @@ void AttackResolver::finalize(PendingDamage& pending) {
   Dict data = result.record_dict(pending.query.size() + std::size(closing));
   for (const auto& [key, value] : pending.query) {
     if (AttackResult::is_record_key(key)) continue;
-    auto own =
-        std::find_if(std::begin(closing), std::end(closing), [key](const auto& c) { return c.first == key; });
+    const Id query_key = key;  // a structured binding cannot be captured by every compiler we build with
+    auto own = std::find_if(std::begin(closing), std::end(closing),
+                            [query_key](const auto& c) { return c.first == query_key; });
     if (own == std::end(closing)) {
       data.append(key, value);
     } else {
@@ -597,10 +598,11 @@ void AttackResolver::finalize(PendingDamage& pending) {
     Dict& own = fact->data;
     const size_t own_count = own.size();
     own.reserve(own_count + data.size());
-    for (const auto& [key, value] : data) {
+    for (const Dict::Entry& entry : data) {
       const auto own_end = own.begin() + static_cast<ptrdiff_t>(own_count);
-      if (std::none_of(own.begin(), own_end, [&key](const Dict::Entry& entry) { return entry.first == key; }))
-        own.append(key, value);
+      if (std::none_of(own.begin(), own_end,
+                       [&entry](const Dict::Entry& mine) { return mine.first == entry.first; }))
+        own.append(entry.first, entry.second);
     }
   }
   // The last of the attack's own facts takes the data itself, the others a copy.
