@@ -209,7 +209,8 @@ void once(GameEngine& engine, const EffectRef& effect) {
 // it made; of a definition made by hand, only a plain enemy's class is known.
 bool may_grant_on_acquire(const ContentDefinition& definition) {
   if (!definition.overrides_on_acquired()) return false;
-  if (typeid(definition) == typeid(EnemyDefinition)) return overrides_on_acquired_v<EnemyDefinition>;
+  if (const auto* enemy = dynamic_cast<const EnemyDefinition*>(&definition); enemy && enemy->default_hooks())
+    return overrides_on_acquired_v<EnemyDefinition>;
   return true;
 }
 
