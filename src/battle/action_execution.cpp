@@ -22,14 +22,6 @@ Value shared_record(Value record) {
   return record;
 }
 
-// Whether the two maps hold the same ids in the same order with the same bits:
-// their records are then the same value.
-bool same_bits(const StatMap& a, const StatMap& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.first == y.first && std::bit_cast<uint64_t>(x.second) == std::bit_cast<uint64_t>(y.second);
-  });
-}
-
 }  // namespace
 
 void ActionExecution::capture_stats(GameEngine& engine, const StatMap& stats) {

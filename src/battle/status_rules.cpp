@@ -58,7 +58,7 @@ bool holds_record(const Dict& held, const StatMap& values) {
   for (const auto& [stat, value] : values) {
     const auto& [key, slot] = *entry++;
     if (!key.is_string() || key.as_string() != stat.str() || !slot.is_real() ||
-        std::bit_cast<uint64_t>(slot.as_real()) != std::bit_cast<uint64_t>(normalize_real(value)))
+        !same_bits(slot.as_real(), normalize_real(value)))
       return false;
   }
   return true;

@@ -56,16 +56,6 @@ bool same_values(const Dict& a, const Dict& b) {
   return true;
 }
 
-// The same ids in the same order with the same bits of every value: a map
-// that only compares equal (+0 and -0) would give another record.
-bool same_map_bits(const StatMap& a, const StatMap& b) {
-  if (a.size() != b.size()) return false;
-  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
-    if (!(x->first == y->first) || std::bit_cast<uint64_t>(x->second) != std::bit_cast<uint64_t>(y->second))
-      return false;
-  return true;
-}
-
 // A handful of statuses snapshot their casters at a time; the bound keeps a
 // long battle's cache from growing.
 constexpr size_t CASTER_CACHE_SIZE = 16;
@@ -102,8 +92,7 @@ namespace {
 // Whether a slot already holds exactly what the scalar would write, so that
 // it is left alone; reals compare by their bits, as identical() does.
 bool holds(const Value& slot, double value) {
-  return slot.is_real() &&
-         std::bit_cast<uint64_t>(slot.as_real()) == std::bit_cast<uint64_t>(normalize_real(value));
+  return slot.is_real() && same_bits(slot.as_real(), normalize_real(value));
 }
 bool holds(const Value& slot, bool value) {
   return slot.is_bool() && slot.as_bool() == value;
@@ -112,9 +101,7 @@ bool holds(const Value& slot, int64_t value) {
   return slot.is_int() && slot.as_int() == value;
 }
 
-bool same_bits(double a, double b) {
-  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
+using wf::same_bits;  // the reals' form, beside the scalars' below
 bool same_bits(bool a, bool b) {
   return a == b;
 }
@@ -283,8 +270,8 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
                                : Frozen<Dict>(std::move(source_values));
       StatMap stats = sheet.snapshot(), rates = sheet.base_rates(), originals = sheet.originals();
       const SheetValues* kept = old ? old->sheet->values.get() : nullptr;
-      if (kept && same_map_bits(kept->stats.get(), stats) && same_map_bits(kept->rates.get(), rates) &&
-          same_map_bits(kept->originals.get(), originals)) {
+      if (kept && same_bits(kept->stats.get(), stats) && same_bits(kept->rates.get(), rates) &&
+          same_bits(kept->originals.get(), originals)) {
         key->values = old->sheet->values;
       } else {
         auto values = std::make_shared<SheetValues>();

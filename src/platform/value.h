@@ -6,6 +6,7 @@
 // enters a Value: it is stored as +infinity.
 #pragma once
 
+#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
@@ -260,6 +261,12 @@ std::string_view type_name(Value::Type type);
 // Gives a NaN the value the rules store for it.
 inline double normalize_real(double value) {
   return value != value ? std::numeric_limits<double>::infinity() : value;
+}
+
+// Reals by their bits: -0 and 0 are told apart and a NaN matches itself, as a
+// record's encoding tells them.
+inline bool same_bits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
 void PrintTo(const Value& value, std::ostream* out);  // for test failure output

@@ -59,19 +59,6 @@ uint64_t next_generation() {
   return counter.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Reals by their bits: -0 and 0 are told apart, a NaN matches itself.
-bool same_bits(double a, double b) {
-  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-bool same_bits(const StatMap& a, const StatMap& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto& [stat, value] = a.entries()[i];
-    if (stat != b.entries()[i].first || !same_bits(value, b.entries()[i].second)) return false;
-  }
-  return true;
-}
-
 // Pops the evaluation stack also when a check fails inside a conversion.
 struct StackFrame {
   std::vector<uint32_t>& stack;

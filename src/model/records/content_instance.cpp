@@ -33,7 +33,7 @@ bool same_value(const Value& a, const Value& b) {
     case Value::Type::STRING:
       return a.as_string() == b.as_string();
     case Value::Type::REAL:
-      return std::bit_cast<uint64_t>(a.as_real()) == std::bit_cast<uint64_t>(b.as_real());
+      return same_bits(a.as_real(), b.as_real());
     case Value::Type::ARRAY: {
       const Array& x = a.as_array();
       const Array& y = b.as_array();

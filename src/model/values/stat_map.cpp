@@ -1,5 +1,7 @@
 #include "model/values/stat_map.h"
 
+#include <algorithm>
+
 #include "model/values/numeric.h"
 
 namespace wf {
@@ -11,6 +13,12 @@ Value StatMap::to_record() const {
   out.reserve(size());
   for (const auto& [stat, value] : *this) out.append(stat, value);
   return out;
+}
+
+bool same_bits(const StatMap& a, const StatMap& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.first == y.first && same_bits(x.second, y.second);
+  });
 }
 
 Err StatMap::from_record(const Value& record, StatMap& out) {

@@ -29,4 +29,8 @@ class StatMap : public IdMap<double> {
   static Err from_record(const Value& record, StatMap& out);
 };
 
+// The same ids in the same order with the same bits of every value: the two
+// maps then give the same record (maps that only compare equal, +0 and -0, do not).
+bool same_bits(const StatMap& a, const StatMap& b);
+
 }  // namespace wf
