@@ -423,11 +423,8 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
                                                                 incoming, observing, scratch);
   if (sources.empty()) return result;
   // The list may be the index's own, which only a rebuild changes. Nothing
-  // reached from here rebuilds; the check keeps it so before each use.
+  // reached from here rebuilds; the check after each hook keeps it so.
   const uint64_t revision = rule_index.revision();
-  auto check_index = [&] {
-    WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
-  };
   result.reserve(sources.size());  // most sources answer once
 
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
@@ -451,7 +448,6 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   // next instance costs a fraction of making and filling a new one.
   std::optional<AdjustmentContext> made;
   for (const PhaseSource& source : sources) {
-    check_index();
     const ContentInstance& instance = *source.instance;
     const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
     if (made && made->actor_id == instance.owner_id) {
@@ -476,7 +472,7 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
     AdjustmentContext& context = *made;
     const size_t first = result.size();
     source.definition->before(phase, context, result);
-    check_index();
+    WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
     if (result.size() > first) {
       const Id uid = source.uid.empty() ? Id(instance.uid) : source.uid;
       for (size_t i = first; i < result.size(); ++i) {
