@@ -13,6 +13,20 @@ namespace wf {
 
 namespace {
 
+// The keys of the query and the summary, interned once: both are made for
+// every execution, the summary twice.
+const Id ACTION_ID("action_id"), ACTION_CATEGORY("action_category"), ACTOR_ID("actor_id"),
+    EXECUTION_ID("execution_id"), EXTRA_EXECUTION("extra_execution"), ACTION_ORIGIN("action_origin"),
+    NORMAL_ATTACK_EFFECTS("normal_attack_effects"), HAS_HP_COST("has_hp_cost"),
+    ACTION_FEATURES("action_features"), NORMAL_ATTACK("normal_attack"), BASE_COOLDOWN("base_cooldown"),
+    EXECUTION_DAMAGE_RATIO("execution_damage_ratio"), EXTRA_ATTACKS("extra_attacks"), TARGET_ID("target_id"),
+    INITIAL_STATS("initial_stats"), DIRECT_HITS("direct_hits"), DIRECT_CRITICALS("direct_criticals"),
+    DIRECT_ENEMY_DAMAGE("direct_enemy_damage"), DIRECT_DEFENSE_LOSS("direct_defense_loss"),
+    DIRECT_DEFENSE_LOSS_BEFORE_CRITICAL("direct_defense_loss_before_critical"), WINDING_UP("winding_up"),
+    INVERTED("inverted"), PAID("paid"), DAMAGE("damage"), ATTACK_COUNT("attack_count"), HITS("hits"),
+    CRITICALS("criticals"), ATTACKS("attacks");
+const Id DIRECT("direct");
+
 void add_clamped(double& total, double amount) {
   total = AttackRequest::clamp_amount(total + amount);
 }
@@ -63,12 +77,6 @@ const Query& ActionExecution::query() const {
   // of a frame that has not changed since the last time.
   QueryInputs made = query_inputs();
   if (query_inputs_ == made) return query_;
-  static const Id ACTION_ID("action_id"), ACTION_CATEGORY("action_category"), ACTOR_ID("actor_id"),
-      EXECUTION_ID("execution_id"), EXTRA_EXECUTION("extra_execution"), ACTION_ORIGIN("action_origin"),
-      NORMAL_ATTACK_EFFECTS("normal_attack_effects"), HAS_HP_COST("has_hp_cost"),
-      ACTION_FEATURES("action_features"), NORMAL_ATTACK("normal_attack"), BASE_COOLDOWN("base_cooldown"),
-      EXECUTION_DAMAGE_RATIO("execution_damage_ratio"), EXTRA_ATTACKS("extra_attacks"),
-      TARGET_ID("target_id");
   // Appended rather than listed: the keys are distinct, and a list would
   // search for each key and copy every value once more.
   Query query;
@@ -94,7 +102,7 @@ const Query& ActionExecution::query() const {
 
 void ActionExecution::record_attack(AttackRef result, Id attacker_id, Id delivery) {
   WF_CHECK(result != nullptr, "Missing attack result for %s", action_id.str());
-  if (attacker_id == actor_id && delivery == Id("direct")) direct_attacks.push_back(result);
+  if (attacker_id == actor_id && delivery == DIRECT) direct_attacks.push_back(result);
   attacks.push_back(std::move(result));
 }
 
@@ -134,33 +142,33 @@ Dict ActionExecution::summary() const {
   // the stats and attack records among them.
   Dict out;
   out.reserve(24);
-  out.append("execution_id", id);
-  out.append("actor_id", actor_id);
-  out.append("target_id", target_id);
-  out.append("action_id", action_id);
-  out.append("action_category", captured ? input->category : Id());
-  out.append("normal_attack", captured && input->normal_attack);
-  out.append("base_cooldown", captured ? input->base_cooldown : 0);
+  out.append(EXECUTION_ID, id);
+  out.append(ACTOR_ID, actor_id);
+  out.append(TARGET_ID, target_id);
+  out.append(ACTION_ID, action_id);
+  out.append(ACTION_CATEGORY, captured ? input->category : Id());
+  out.append(NORMAL_ATTACK, captured && input->normal_attack);
+  out.append(BASE_COOLDOWN, captured ? input->base_cooldown : 0);
   // The stats and attack records travel in every copy of the summary: shared,
   // a copy does not repeat them.
-  out.append("initial_stats", initial_stats_record.is_null() ? shared_record(initial_stats.to_record())
-                                                             : initial_stats_record);
-  out.append("direct_hits", direct_hits);
-  out.append("direct_criticals", direct_criticals);
-  out.append("direct_enemy_damage", enemy_damage);
-  out.append("direct_defense_loss", defense_loss);
-  out.append("direct_defense_loss_before_critical", defense_loss_before_critical);
-  out.append("extra_execution", extra_execution);
-  out.append("action_origin", static_cast<int64_t>(invocation.origin));
-  out.append("winding_up", winding_up);
-  out.append("inverted", invert_recipients);
-  out.append("paid", paid);
-  out.append("execution_damage_ratio", execution_damage_ratio);
-  out.append("damage", damage);
-  out.append("attack_count", static_cast<int64_t>(attacks.size()));
-  out.append("hits", hits);
-  out.append("criticals", criticals);
-  out.append("attacks", shared_record(std::move(records)));
+  out.append(INITIAL_STATS, initial_stats_record.is_null() ? shared_record(initial_stats.to_record())
+                                                           : initial_stats_record);
+  out.append(DIRECT_HITS, direct_hits);
+  out.append(DIRECT_CRITICALS, direct_criticals);
+  out.append(DIRECT_ENEMY_DAMAGE, enemy_damage);
+  out.append(DIRECT_DEFENSE_LOSS, defense_loss);
+  out.append(DIRECT_DEFENSE_LOSS_BEFORE_CRITICAL, defense_loss_before_critical);
+  out.append(EXTRA_EXECUTION, extra_execution);
+  out.append(ACTION_ORIGIN, static_cast<int64_t>(invocation.origin));
+  out.append(WINDING_UP, winding_up);
+  out.append(INVERTED, invert_recipients);
+  out.append(PAID, paid);
+  out.append(EXECUTION_DAMAGE_RATIO, execution_damage_ratio);
+  out.append(DAMAGE, damage);
+  out.append(ATTACK_COUNT, static_cast<int64_t>(attacks.size()));
+  out.append(HITS, hits);
+  out.append(CRITICALS, criticals);
+  out.append(ATTACKS, shared_record(std::move(records)));
   return out;
 }
 

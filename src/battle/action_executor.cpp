@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "battle/action_cooldowns.h"
 #include "battle/action_metrics.h"
@@ -36,9 +37,13 @@ using StepKind = ActionStep::Kind;
 using ExecutionRef = ActionExecutor::ExecutionRef;
 
 const Id PLAYER("player");
+// Keys read or written for every execution, interned once.
+const Id PREVENTED("prevented"), INVERT_RECIPIENTS("invert_recipients"), ALLOW_DEAD_ACTOR("allow_dead_actor"),
+    TRIGGER_MULTIPLIER("trigger_multiplier"), ROULETTE_CAPACITY("roulette_capacity"), REASON("reason");
+const std::vector<Id> FREE_RESOURCES = {"hp", "mp", "gold"};
 const Id EQUIPMENT_STATS[] = {"strength", "agility", "intelligence", "atk", "armor", "hp_max", "mp_max"};
 
-double parameter_real(const EffectRef& cause, const char* key, double fallback) {
+double parameter_real(const EffectRef& cause, Id key, double fallback) {
   const Value* value = cause ? cause->parameters.find(key) : nullptr;
   return value && value->is_number() ? value->as_real() : fallback;
 }
@@ -255,7 +260,7 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
     for (Id id : engine.state.loadout)
       if (const auto* slotted = engine.registry.find_as<ActionDefinition>(id))
         used += static_cast<double>(ActionMetrics::capacity(engine, *slotted));
-    context.free_capacity = actor.stats.value("roulette_capacity") - used;
+    context.free_capacity = actor.stats.value(ROULETTE_CAPACITY) - used;
   }
   return context;
 }
@@ -284,7 +289,7 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   if (!frame) frame = std::make_shared<ActionExecution>();
   ActionExecution& execution = *frame;
   if (locked_out(engine, actor_id, id)) {
-    execution.failure_reason = Id("prevented");
+    execution.failure_reason = PREVENTED;
     return frame;
   }
   const ActionDefinition& definition = definition_of(engine, id);
@@ -307,25 +312,25 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   execution.action_id = id;
   execution.actor_id = actor_id;
   execution.opponent_id = target_id;
-  execution.invert_recipients = own_cause && flag_set(own_cause->parameters, "invert_recipients");
+  execution.invert_recipients = own_cause && flag_set(own_cause->parameters, INVERT_RECIPIENTS);
   if (own_cause->invocation) execution.invocation = *own_cause->invocation;
   using Origin = ActionInvocation::Origin;
   execution.extra_execution =
       execution.invocation.origin == Origin::TRIGGERED || execution.invocation.origin == Origin::REPEAT;
-  if (execution.invocation.free) execution.waived_resources = {"hp", "mp", "gold"};
+  if (execution.invocation.free) execution.waived_resources = FREE_RESOURCES;
   execution.target_id = execution.invert_recipients ? actor_id : target_id;
-  execution.allow_dead_actor = own_cause && flag_set(own_cause->parameters, "allow_dead_actor");
+  execution.allow_dead_actor = own_cause && flag_set(own_cause->parameters, ALLOW_DEAD_ACTOR);
 
   if ((actor_dead(engine, actor_id) && !execution.allow_dead_actor) || actor_dead(engine, target_id))
     return frame;
 
   execution.input = std::make_shared<ActionContext>(capture(engine, execution, definition));
   ActionContext& context = *execution.input;
-  context.trigger_multiplier = parameter_real(own_cause, "trigger_multiplier", 1.0);
+  context.trigger_multiplier = parameter_real(own_cause, TRIGGER_MULTIPLIER, 1.0);
   execution.capture_stats(engine, context.actor_stats);
 
   if (!check_permissions(engine, execution)) {
-    execution.failure_reason = Id("prevented");
+    execution.failure_reason = PREVENTED;
     return frame;
   }
   if (ActionWindup::prepare(engine, definition, execution, own_cause)) return frame;
@@ -402,7 +407,7 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   payment.details.reserve(summary.size() + 5);
   payment.details = summary;
   // The summary has no "reason" of its own: appended, no lookup builds an index over it.
-  payment.details.append("reason", "action");
+  payment.details.append(REASON, "action");
   engine.publish(std::make_shared<GameFact>(GameFact::ACTION_USED, std::move(summary)), own_cause, frame);
   engine.publish(std::move(payment).fact(), own_cause, frame);
   for (const PaymentRecord& repeat : repeat_payments) engine.publish(repeat.fact(), own_cause, frame);

@@ -27,6 +27,13 @@ namespace {
 
 const Id PLAYER("player");
 const Id ENEMY("enemy");
+// Keys of every enemy action's facts and reads, interned once.
+const Id ACTOR_ID("actor_id"), ACTION_ID("action_id"), INDEX("index"), PLAYER_ALIVE("player_alive"),
+    EXECUTION_ID("execution_id"), OVERFLOW_MP("overflow_mp"), SPIN("spin"), REASON("reason"),
+    LANDING("landing"), UNPAID_RESOURCES("unpaid_resources"), SPINS("spins"), ROUND("round"), ID("id"),
+    INVERTED("inverted"), POINT("point"), TURN_ACTION_COUNT("turn_action_count"),
+    ACTIONS_USED("actions_used"), INVERT_RECIPIENTS("invert_recipients"), WEIGHTS("weights"), IDS("ids"),
+    EMPTY_WHEEL("empty_wheel"), COOLDOWN("cooldown");
 
 bool duel(const GameEngine& engine) {
   return engine.state.battle.rival_history.has_value();
@@ -67,9 +74,9 @@ Dict rival_spin(GameEngine& engine, std::vector<double>& weights) {
   if (weights.size() != actions.size()) weights.assign(actions.size(), 1.0);
   weights = WheelDraw::finite_weights(std::move(weights));
   Dict draw = WheelDraw::draw_segment(actions, weights, engine.rng);
-  const bool landed = !draw.at("id").as_string().empty();
-  draw.set("inverted", landed && WheelDraw::covered(engine.state.battle.wheel_overlays, ENEMY,
-                                                    draw.at("point").as_real()));
+  const bool landed = !draw.at(ID).as_string().empty();
+  draw.set(INVERTED,
+           landed && WheelDraw::covered(engine.state.battle.wheel_overlays, ENEMY, draw.at(POINT).as_real()));
   return draw;
 }
 
@@ -124,12 +131,12 @@ void EnemyTurns::begin_enemy_turn(GameEngine& engine) {
   battle.extra_enemy_actions += battle.rival_next_chain_spins;
   battle.rival_next_chain_spins = 0;
   engine.push_task([&engine] { start_enemy_actions(engine); });
-  engine.publish(std::make_shared<GameFact>(GameFact::PLAYER_CHAIN_STARTED, Dict{{"actor_id", ENEMY.str()}}));
+  engine.publish(std::make_shared<GameFact>(GameFact::PLAYER_CHAIN_STARTED, Dict{{ACTOR_ID, ENEMY.str()}}));
 }
 
 void EnemyTurns::start_enemy_actions(GameEngine& engine) {
   update_enemy_intent(engine);
-  enemy_act(engine, ActionMetrics::action_count(engine.state.actor(ENEMY).stats.value("turn_action_count")));
+  enemy_act(engine, ActionMetrics::action_count(engine.state.actor(ENEMY).stats.value(TURN_ACTION_COUNT)));
 }
 
 void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
@@ -142,8 +149,8 @@ void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
   battle.enemy_actions += 1;
   Id action = battle.enemy_intent;
   if (const InstanceRef instance = definition_instance(engine)) {
-    const Value* used = instance->progress.find("actions_used");
-    instance->progress.set("actions_used", (used && used->is_number() ? used->as_int() : 0) + 1);
+    const Value* used = instance->progress.find(ACTIONS_USED);
+    instance->progress.set(ACTIONS_USED, (used && used->is_number() ? used->as_int() : 0) + 1);
   }
   auto cause = std::make_shared<RuleEffect>();
   const bool rival = duel(engine);
@@ -154,9 +161,9 @@ void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
     battle.rival_overflow_mp = 0.0;
     battle.rival_previous_spin_idle = battle.rival_last_spin_idle;
     draw = rival_spin(engine, weights);
-    action = Id(draw.at("id").as_string());
+    action = Id(draw.at(ID).as_string());
     cause->invocation = ActionInvocation::wheel();
-    cause->parameters.set("invert_recipients", draw.at("inverted"));
+    cause->parameters.set(INVERT_RECIPIENTS, draw.at(INVERTED));
   }
   if (!action.empty())
     if (const InstanceRef owned = state.find_owned(ENEMY, action)) cause->source_uid = owned->uid;
@@ -172,15 +179,14 @@ void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
     engine.push_task([&engine, action, cause, execution] {
       ActionExecutor::start(engine, action, ENEMY, PLAYER, cause, execution);
     });
-  engine.publish(
-      std::make_shared<GameFact>(
-          GameFact::ENEMY_ACTION_STARTED,
-          Dict{{"actor_id", ENEMY.str()}, {"action_id", action.str()}, {"index", battle.enemy_actions}}),
-      cause);
+  engine.publish(std::make_shared<GameFact>(
+                     GameFact::ENEMY_ACTION_STARTED,
+                     Dict{{ACTOR_ID, ENEMY.str()}, {ACTION_ID, action.str()}, {INDEX, battle.enemy_actions}}),
+                 cause);
   if (rival) {
-    draw.set("actor_id", ENEMY.str());
-    draw.set("weights", real_list(weights));
-    draw.set("ids", id_list(state.actor(ENEMY).actions));
+    draw.set(ACTOR_ID, ENEMY.str());
+    draw.set(WEIGHTS, real_list(weights));
+    draw.set(IDS, id_list(state.actor(ENEMY).actions));
     engine.publish(std::make_shared<GameFact>(GameFact::WHEEL_SELECTED, std::move(draw)), cause);
   }
 }
@@ -196,28 +202,28 @@ void EnemyTurns::after_enemy_act(GameEngine& engine, const EffectRef& cause,
   ActionCooldowns::tick_cooldowns(engine, ENEMY, cooldowns_before, revisions_before, cause);
   const ActorState* player = engine.state.find_actor(PLAYER);
   engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED,
-                                            Dict{{"actor_id", ENEMY.str()},
-                                                 {"player_alive", player != nullptr && player->alive},
-                                                 {"execution_id", execution->id},
-                                                 {"action_id", execution->action_id.str()}}),
+                                            Dict{{ACTOR_ID, ENEMY.str()},
+                                                 {PLAYER_ALIVE, player != nullptr && player->alive},
+                                                 {EXECUTION_ID, execution->id},
+                                                 {ACTION_ID, execution->action_id.str()}}),
                  cause);
   if (!duel(engine)) return;
   PlayerChain::regenerate_after_spin(engine, ENEMY);
   battle.rival_last_spin_idle = !execution->executed;
   engine.publish(
-      std::make_shared<GameFact>(GameFact::SPIN_ENDED, Dict{{"actor_id", ENEMY.str()},
-                                                            {"overflow_mp", battle.rival_overflow_mp},
-                                                            {"spin", battle.enemy_actions}}),
+      std::make_shared<GameFact>(GameFact::SPIN_ENDED, Dict{{ACTOR_ID, ENEMY.str()},
+                                                            {OVERFLOW_MP, battle.rival_overflow_mp},
+                                                            {SPIN, battle.enemy_actions}}),
       cause);
   if (execution->executed) return;
-  const Id reason = landing.empty()                     ? Id("empty_wheel")
-                    : cooldowns_before.get(landing) > 0 ? Id("cooldown")
+  const Id reason = landing.empty()                     ? EMPTY_WHEEL
+                    : cooldowns_before.get(landing) > 0 ? COOLDOWN
                                                         : execution->failure_reason;
   engine.publish(std::make_shared<GameFact>(GameFact::IDLED,
-                                            Dict{{"actor_id", ENEMY.str()},
-                                                 {"reason", reason.str()},
-                                                 {"landing", landing.str()},
-                                                 {"unpaid_resources", id_list(execution->unpaid_resources)}}),
+                                            Dict{{ACTOR_ID, ENEMY.str()},
+                                                 {REASON, reason.str()},
+                                                 {LANDING, landing.str()},
+                                                 {UNPAID_RESOURCES, id_list(execution->unpaid_resources)}}),
                  cause);
 }
 
@@ -229,7 +235,7 @@ void EnemyTurns::next_enemy_act(GameEngine& engine, int64_t remaining) {
   if (remaining <= 0 && duel(engine)) {
     engine.push_task([&engine] { end_enemy_turn(engine); });
     engine.publish(std::make_shared<GameFact>(
-        GameFact::PLAYER_CHAIN_ENDED, Dict{{"actor_id", ENEMY.str()}, {"spins", battle.rival_chain_spins}}));
+        GameFact::PLAYER_CHAIN_ENDED, Dict{{ACTOR_ID, ENEMY.str()}, {SPINS, battle.rival_chain_spins}}));
     return;
   }
   if (remaining <= 0) return end_enemy_turn(engine);
@@ -251,7 +257,7 @@ void EnemyTurns::end_enemy_turn(GameEngine& engine) {
   if (engine.state.rival_simulation && battle.round_number >= RIVAL_ROUND_LIMIT)
     engine.push_task([&engine] { execute_rival_enemy(engine); });
   engine.publish(
-      std::make_shared<GameFact>(GameFact::BATTLE_ROUND_ENDED, Dict{{"round", battle.round_number}}));
+      std::make_shared<GameFact>(GameFact::BATTLE_ROUND_ENDED, Dict{{ROUND, battle.round_number}}));
 }
 
 void EnemyTurns::execute_rival_enemy(GameEngine& engine) {

@@ -34,6 +34,12 @@ using Unit = GameClock::Unit;
 using Phase = RuleAdjustment::Phase;
 using AdjustmentKind = RuleAdjustment::Kind;
 
+// Keys of the queries and facts made for every application, interned once.
+const Id ACTOR_ID("actor_id"), TARGET_ID("target_id"), STATUS_ID("status_id"), CLOCK_UNIT("clock_unit"),
+    CONSUME("consume"), STATUS_CATEGORIES("status_categories"), UID("uid"), COPIED("copied"),
+    ACTION_ID("action_id"), SELECT_LARGEST_ACTION("select_largest_action");
+const Id ENEMY("enemy");
+
 const StatusDefinition& status_definition(const GameEngine& engine, Id id) {
   const auto* definition = engine.registry.find_as<StatusDefinition>(id);
   WF_CHECK(definition != nullptr, "Unknown status: %s", id.str());
@@ -74,13 +80,16 @@ int64_t whole_ticks(double duration) {
 }
 
 Query status_query(const StatusDefinition& definition, Id caster, Id target, const RuleEffect& request) {
-  Query query{{"actor_id", caster},
-              {"target_id", target},
-              {"status_id", definition.id},
-              {"clock_unit", static_cast<int64_t>(definition.clock)},
-              {"consume", static_cast<int64_t>(definition.consume)},
-              {"status_categories", id_array(definition.categories)}};
-  if (request.execution) query.merge_missing(request.execution->query());
+  const Query* execution = request.execution ? &request.execution->query() : nullptr;
+  Query query;
+  query.reserve(6 + (execution ? execution->size() : 0));
+  query.append(ACTOR_ID, caster);
+  query.append(TARGET_ID, target);
+  query.append(STATUS_ID, definition.id);
+  query.append(CLOCK_UNIT, static_cast<int64_t>(definition.clock));
+  query.append(CONSUME, static_cast<int64_t>(definition.consume));
+  query.append(STATUS_CATEGORIES, id_array(definition.categories));
+  if (execution) query.merge_missing(*execution);
   return query;
 }
 
@@ -203,16 +212,16 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
   const ActorState* caster = engine.state.find_actor(caster_id);
   WF_CHECK(caster != nullptr, "Status caster is not an actor: %s / %s", definition.id.str(), caster_id.str());
 
-  if (flag_set(request->parameters, "select_largest_action")) {
+  if (flag_set(request->parameters, SELECT_LARGEST_ACTION)) {
     const Id action = pick_largest_action(engine, target_id);
     if (action.empty()) return;
     request->entry_key = action;
-    request->parameters = Dict{{"action_id", action}};
+    request->parameters = Dict{{ACTION_ID, action}};
   }
 
   const BattleState& battle = engine.state.battle;
   Unit clock = definition.clock;
-  if (caster_id == Id("enemy") && battle.rival_history) {
+  if (caster_id == ENEMY && battle.rival_history) {
     if (clock == Unit::SPIN)
       clock = Unit::ENEMY_ACTION;
     else if (clock == Unit::ENEMY_ACTION)
@@ -590,10 +599,10 @@ void StatusRules::retain_statuses(GameEngine& engine) {
     for (const StatusRef& status : statuses) {
       const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
       const Query query{
-          {"actor_id", actor->id},
-          {"status_id", status->definition_id},
-          {"status_categories", id_array(definition ? definition->categories : std::vector<Id>())},
-          {"clock_unit", static_cast<int64_t>(status->clock)}};
+          {ACTOR_ID, actor->id},
+          {STATUS_ID, status->definition_id},
+          {STATUS_CATEGORIES, id_array(definition ? definition->categories : std::vector<Id>())},
+          {CLOCK_UNIT, static_cast<int64_t>(status->clock)}};
       const RuleAdjustments proposals = engine.before(actor->id, Phase::STATUS_RETENTION, query, 0);
       const bool retained = std::any_of(proposals.begin(), proposals.end(), [](const RuleAdjustment& p) {
         return p.kind == AdjustmentKind::RETAIN_STATUS;
@@ -620,11 +629,13 @@ void StatusRules::resume_retained(GameEngine& engine) {
 
 void StatusRules::announce(GameEngine& engine, const EffectInstance& status, const EffectRef& cause) {
   const auto* definition = engine.registry.find_as<StatusDefinition>(status.definition_id);
-  Dict data{{"actor_id", status.owner_id},
-            {"uid", status.uid},
-            {"status_id", status.definition_id},
-            {"status_categories", id_array(definition ? definition->categories : std::vector<Id>())},
-            {"copied", !status.copy_lineage.empty()}};
+  Dict data;
+  data.reserve(5);
+  data.append(ACTOR_ID, status.owner_id);
+  data.append(UID, status.uid);
+  data.append(STATUS_ID, status.definition_id);
+  data.append(STATUS_CATEGORIES, id_array(definition ? definition->categories : std::vector<Id>()));
+  data.append(COPIED, !status.copy_lineage.empty());
   engine.publish(std::make_shared<GameFact>(GameFact::STATUS_APPLIED, std::move(data)), cause,
                  cause ? cause->execution : nullptr);
 }

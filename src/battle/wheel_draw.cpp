@@ -10,6 +10,9 @@
 namespace wf {
 
 namespace {
+// Keys of every draw, interned once.
+const Id ID("id"), POINT("point"), FRACTION("fraction"), ACTOR_ID("actor_id"), START("start"),
+    COVERAGE("coverage");
 
 double positive_remainder(double value) {
   const double remainder = std::fmod(value, 1.0);
@@ -37,24 +40,24 @@ Dict WheelDraw::draw_segment(const std::vector<Id>& ids, const std::vector<doubl
   }
   // Drawn also when there is nothing to land on, so the sequence never depends on the weights.
   const double point = (static_cast<double>(rng.next_u32()) + 0.5) / 4294967296.0;
-  if (total <= 0) return Dict{{"id", ""}, {"point", point}, {"fraction", point}};
+  if (total <= 0) return Dict{{ID, ""}, {POINT, point}, {FRACTION, point}};
   double scan = point * total;
   size_t index = 0;
   while (index + 1 < finite.size() && scan >= finite[index]) scan -= finite[index++];
   // Rounding may leave the scan on a last segment of weight 0: land on the last weighted one.
   while (finite[index] <= 0 && index > 0) --index;
   const double fraction = std::clamp(scan / finite[index], 0.0, std::nextafter(1.0, 0.0));
-  return Dict{{"id", ids[index].str()}, {"point", point}, {"fraction", fraction}};
+  return Dict{{ID, ids[index].str()}, {POINT, point}, {FRACTION, fraction}};
 }
 
 Id WheelDraw::pick(const std::vector<Id>& ids, const std::vector<double>& weights, Rng& rng) {
-  return draw_segment(ids, weights, rng).at("id").as_id();
+  return draw_segment(ids, weights, rng).at(ID).as_id();
 }
 
 bool WheelDraw::covered(const std::vector<Dict>& overlays, Id actor, double point) {
   for (const Dict& overlay : overlays)
-    if (overlay.at("actor_id").as_id() == actor &&
-        positive_remainder(point - overlay.at("start").as_real()) < overlay.at("coverage").as_real())
+    if (overlay.at(ACTOR_ID).as_id() == actor &&
+        positive_remainder(point - overlay.at(START).as_real()) < overlay.at(COVERAGE).as_real())
       return true;
   return false;
 }

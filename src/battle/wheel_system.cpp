@@ -19,6 +19,10 @@ namespace {
 
 using Kind = RuleEffect::Kind;
 
+// Keys of every spin's draws and reads, interned once.
+const Id ID("id"), POINT("point"), INVERTED("inverted"), REJECTED("rejected"), PLAYER("player"),
+    PLAYER_CHAIN_LIMIT("player_chain_limit"), BLOCK_PLAYER_TURN("block_player_turn");
+
 Id swapped(Id id, Id actor, Id opponent) {
   if (id == actor) return opponent;
   if (id == opponent) return actor;
@@ -82,18 +86,17 @@ std::vector<Dict> WheelSystem::select(GameEngine& engine) {
   std::vector<Dict> draws;
   for (int64_t i = 0; i < battle.wheel_batch.draws; ++i) {
     Dict draw = WheelDraw::draw_segment(loadout, weights, engine.rng);
-    const bool landed = !draw.at("id").as_string().empty();
-    draw.set("inverted",
-             landed && WheelDraw::covered(battle.wheel_overlays, Id("player"), draw.at("point").as_real()));
+    const bool landed = !draw.at(ID).as_string().empty();
+    draw.set(INVERTED, landed && WheelDraw::covered(battle.wheel_overlays, PLAYER, draw.at(POINT).as_real()));
     draws.push_back(std::move(draw));
   }
   bool duplicate = false;
   if (battle.wheel_batch.reject_duplicates)
     for (size_t i = 0; i < draws.size() && !duplicate; ++i) {
-      const std::string& id = draws[i].at("id").as_string();
-      for (size_t j = 0; j < i && !id.empty(); ++j) duplicate |= draws[j].at("id").as_string() == id;
+      const std::string& id = draws[i].at(ID).as_string();
+      for (size_t j = 0; j < i && !id.empty(); ++j) duplicate |= draws[j].at(ID).as_string() == id;
     }
-  for (Dict& draw : draws) draw.set("rejected", duplicate);
+  for (Dict& draw : draws) draw.set(REJECTED, duplicate);
   battle.last_draws = draws;
   return draws;
 }
@@ -109,12 +112,12 @@ namespace {
 
 // Compared as they are: a fractional limit or block must agree with the
 // chain decision, which reads the same stats unrounded.
-double player_stat(GameEngine& engine, const char* id) {
+double player_stat(GameEngine& engine, Id id) {
   return engine.state.player().stats.value(id);
 }
 
 bool chain_full(GameEngine& engine) {
-  const double limit = player_stat(engine, "player_chain_limit");
+  const double limit = player_stat(engine, PLAYER_CHAIN_LIMIT);
   return limit > 0 && static_cast<double>(engine.state.battle.chain_spins) >= limit;
 }
 
@@ -122,7 +125,7 @@ bool chain_full(GameEngine& engine) {
 
 void WheelSystem::spin(GameEngine& engine, bool extra) {
   BattleState& battle = engine.state.battle;
-  if (player_stat(engine, "block_player_turn") > 0) {
+  if (player_stat(engine, BLOCK_PLAYER_TURN) > 0) {
     battle.phase = BattleState::Phase::RESOLVING;
     BattleController::end_player_chain(engine, std::make_shared<RuleEffect>());
     return;
@@ -146,7 +149,7 @@ void WheelSystem::next(GameEngine& engine, const std::shared_ptr<const Spin>& sp
         [&engine, spin, index](const EffectRef& landed) { next(engine, spin, index + 1, landed); });
     return;
   }
-  if (!spin->draws.empty() && spin->draws.front().at("rejected").as_bool())
+  if (!spin->draws.empty() && spin->draws.front().at(REJECTED).as_bool())
     for (const Dict& draw : spin->draws)
       ActionCooldowns::start_cooldown(engine, Id(draw.at("id").as_string()),
                                       battle.wheel_batch.duplicate_cooldown);
@@ -161,7 +164,7 @@ void WheelSystem::next(GameEngine& engine, const std::shared_ptr<const Spin>& sp
 void WheelSystem::extra_spin(GameEngine& engine) {
   // The battle has ended or moves on: a dead, subdued or departing actor.
   if (BattleEnd::finish_if_needed(engine)) return;
-  if (player_stat(engine, "block_player_turn") > 0 || chain_full(engine)) return;
+  if (player_stat(engine, BLOCK_PLAYER_TURN) > 0 || chain_full(engine)) return;
   spin(engine, true);
 }
 

@@ -2,19 +2,27 @@
 
 namespace wf {
 
+namespace {
+
+// Interned once: a record is written for every resource change.
+const Id REQUESTED("requested"), RESOLVED("resolved"), ACTUAL("actual"), OVERFLOW_AMOUNT("overflow"),
+    CRITICAL("critical"), CRITICAL_COUNT("critical_count"), CRITICAL_PROBABILITIES("critical_probabilities");
+
+}  // namespace
+
 Dict ResourceResult::to_record() const {
   Array probabilities;
   for (double probability : critical_probabilities) probabilities.push_back(probability);
   // Written once per resource change: appended, the keys being distinct.
   Dict record;
   record.reserve(9);  // room for the two keys a fact adds
-  record.append("requested", requested);
-  record.append("resolved", resolved);
-  record.append("actual", actual);
-  record.append("overflow", overflow);
-  record.append("critical", critical);
-  record.append("critical_count", static_cast<int64_t>(critical_probabilities.size()));
-  record.append("critical_probabilities", std::move(probabilities));
+  record.append(REQUESTED, requested);
+  record.append(RESOLVED, resolved);
+  record.append(ACTUAL, actual);
+  record.append(OVERFLOW_AMOUNT, overflow);
+  record.append(CRITICAL, critical);
+  record.append(CRITICAL_COUNT, static_cast<int64_t>(critical_probabilities.size()));
+  record.append(CRITICAL_PROBABILITIES, std::move(probabilities));
   return record;
 }
 
