@@ -58,12 +58,13 @@ Dict stat_values(const ActorState& actor) {
 
 // Whether held is already stat_record(values), entry for entry with
 // bit-identical reals: a restack then keeps it instead of building it anew.
+// Keys are interned, so equal text is the same id: no text is compared.
 bool holds_record(const Dict& held, const StatMap& values) {
   if (held.size() != values.size()) return false;
   auto entry = held.begin();
   for (const auto& [stat, value] : values) {
     const auto& [key, slot] = *entry++;
-    if (!key.is_string() || key.as_string() != stat.str() || !slot.is_real() ||
+    if (!key.is_string() || key.as_id() != stat || !slot.is_real() ||
         !same_bits(slot.as_real(), normalize_real(value)))
       return false;
   }
