@@ -190,11 +190,12 @@ PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan
   if (charged) host.rebuild();
 
   const StatSheet& sheet = host.stats(actor);
+  // Appended: the plan's resources are distinct, and both records start empty.
   for (const auto& entry : plan.amounts) {
     const Id resource = resource_of(entry.first);
-    record.balances_after.set(resource, balance(host, actor, resource));
-    if (resource == HP) record.resource_maxima.set(resource, sheet.value(HP_MAX));
-    if (resource == MP) record.resource_maxima.set(resource, sheet.value(MP_MAX));
+    record.balances_after.append(resource, balance(host, actor, resource));
+    if (resource == HP) record.resource_maxima.append(resource, sheet.value(HP_MAX));
+    if (resource == MP) record.resource_maxima.append(resource, sheet.value(MP_MAX));
   }
   record.conversions = plan.conversions;
   return record;
