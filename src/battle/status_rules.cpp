@@ -419,40 +419,50 @@ void StatusRules::copy_status(GameEngine& engine, const EffectRef& request) {
 
 bool StatusRules::sync(GameEngine& engine) {
   // Every rebuild asks this: the active sources are gathered only when some
-  // status is bound to its source.
-  auto bound = [&](const StatusRef& status) {
-    const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
-    return definition && status->copy_lineage.empty() &&
-           definition->binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE;
-  };
+  // status is bound to its source. Each pass looks every status's definition
+  // up once, in list order, for both of its tests.
+  using Binding = StatusDefinition::Binding;
+  std::vector<const StatusDefinition*> definitions;
   bool removed_any = false;
   for (;;) {
+    definitions.clear();
+    bool any_bound = false;
+    for (const auto& actor : engine.state.actors)
+      for (const StatusRef& status : actor->effects) {
+        const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
+        definitions.push_back(definition);
+        any_bound = any_bound || (definition && status->copy_lineage.empty() &&
+                                  definition->binding == Binding::WHILE_SOURCE_ACTIVE);
+      }
     std::vector<std::string> active;
-    const bool any_bound = std::any_of(
-        engine.state.actors.begin(), engine.state.actors.end(),
-        [&](const auto& actor) { return std::any_of(actor->effects.begin(), actor->effects.end(), bound); });
     if (any_bound)
       for (const auto& actor : engine.state.actors)
         for (const ActiveSource& source : ActiveSource::collect(engine.state, engine.registry, actor->id))
           active.push_back(source.instance->uid);
+    // A status without a definition has neither a depletion key nor a binding.
+    auto dropped = [&](const StatusRef& status, const StatusDefinition* definition) {
+      if (!definition) return false;
+      if (!definition->depletion_key.empty()) {
+        const Value* left = status->progress.find(definition->depletion_key);
+        WF_CHECK(left != nullptr && left->is_number(), "Depletion key missing from progress: %s / %s",
+                 definition->id.str(), definition->depletion_key.str());
+        if (left->as_real() <= 0) return true;
+      }
+      return status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE &&
+             !contains(active, status->bound_source_uid);
+    };
     bool removed = false;
+    size_t next = 0;
     for (const auto& actor : engine.state.actors) {
-      const size_t before = actor->effects.size();
-      std::erase_if(actor->effects, [&](const StatusRef& status) {
-        // A status without a definition has neither a depletion key nor a binding.
-        const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
-        if (!definition) return false;
-        if (!definition->depletion_key.empty()) {
-          const Value* left = status->progress.find(definition->depletion_key);
-          WF_CHECK(left != nullptr && left->is_number(), "Depletion key missing from progress: %s / %s",
-                   definition->id.str(), definition->depletion_key.str());
-          if (left->as_real() <= 0) return true;
-        }
-        return status->copy_lineage.empty() &&
-               definition->binding == StatusDefinition::Binding::WHILE_SOURCE_ACTIVE &&
-               !contains(active, status->bound_source_uid);
-      });
-      removed = removed || actor->effects.size() != before;
+      std::vector<StatusRef>& effects = actor->effects;
+      size_t kept = 0;
+      for (size_t i = 0; i < effects.size(); ++i) {
+        if (dropped(effects[i], definitions[next++])) continue;
+        if (kept != i) effects[kept] = std::move(effects[i]);
+        ++kept;
+      }
+      removed = removed || kept != effects.size();
+      effects.resize(kept);
     }
     if (!removed) return removed_any;
     removed_any = true;
