@@ -17,6 +17,8 @@ namespace {
 
 const Id PLAYER("player");
 const Id ENEMY("enemy");
+// Keys of the queries, facts and reads made here, interned once.
+const Id SPIN("spin");
 
 }  // namespace
 
@@ -50,7 +52,7 @@ Err BattleController::request_spin(GameEngine& engine) {
   if (RewardController::has_pending(engine) || battle.phase != BattleState::Phase::READY ||
       battle.rival_awaiting_start)
     return Err::UNAVAILABLE;
-  if (Err code = engine.start_command(Id("spin")); code != Err::OK) return code;
+  if (Err code = engine.start_command(SPIN); code != Err::OK) return code;
   engine.push_task([&engine] { WheelSystem::spin(engine); });
   return Err::OK;
 }

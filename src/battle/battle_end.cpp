@@ -27,6 +27,10 @@ namespace {
 
 const Id PLAYER("player");
 const Id ENEMY("enemy");
+// Keys of the queries, facts and reads made here, interned once.
+const Id WINNER("winner"), DEFEATED_ACTOR("defeated_actor"), ACTOR_ID("actor_id"), REGION_ID("region_id"),
+    STAGE("stage"), ALLOW_DEAD_ACTOR("allow_dead_actor"), KILL("kill"), KILL_CRITICAL("kill_critical"),
+    ADVANCE_STAGE("advance_stage"), BATTLE("battle");
 
 // An actor not in the run has not died: a battle set up without its enemy
 // has nothing to decide.
@@ -43,15 +47,15 @@ bool start_death_action(GameEngine& engine) {
   const Id winner = player_alive ? PLAYER : ENEMY;
   const Id defeated = player_alive ? ENEMY : PLAYER;
   battle.death_action_resolved = true;
-  const RuleAdjustments proposals = engine.before(
-      winner, AdjustmentPhase::BATTLE_END, Query{{"winner", winner}, {"defeated_actor", defeated}}, 0.0);
+  const RuleAdjustments proposals = engine.before(winner, AdjustmentPhase::BATTLE_END,
+                                                  Query{{WINNER, winner}, {DEFEATED_ACTOR, defeated}}, 0.0);
   if (defeated != ENEMY || battle.enemy_intent.empty()) return false;
   for (const RuleAdjustment& proposal : proposals) {
     if (proposal.kind != RuleAdjustment::Kind::DEATH_ACTION || proposal.details().actor_id != ENEMY) continue;
     auto cause = std::make_shared<RuleEffect>();
     cause->actor_id = proposal.details().actor_id;
     cause->source_uid = proposal.source_uid.str();
-    cause->parameters.set("allow_dead_actor", true);
+    cause->parameters.set(ALLOW_DEAD_ACTOR, true);
     engine.push_task([&engine] { BattleEnd::finish_if_needed(engine); });
     ActionExecutor::start(engine, battle.enemy_intent, cause->actor_id, winner, cause);
     return true;
@@ -169,7 +173,7 @@ void BattleEnd::close_battle(GameEngine& engine, const Dict& defeated_attributes
   const bool enemy_dead = !is_alive(engine, ENEMY);
   const EnemyDefinition* encounter = BattleController::encounter_definition(engine);
   engine.push_task([&engine] { enter_outside(engine); });
-  if (winner == PLAYER) JourneyController::experience(engine, Id("battle"));
+  if (winner == PLAYER) JourneyController::experience(engine, BATTLE);
   if (winner == PLAYER && enemy_dead) {
     append_milestone(engine, encounter);
     const ActorState* body = engine.state.find_actor(ENEMY);
@@ -206,8 +210,8 @@ void BattleEnd::victory_rewards(GameEngine& engine) {
   EffectList effects =
       encounter->default_hooks() ? encounter->kill_rewards() : encounter->defeated(world_context(engine));
   for (const EffectRef& effect : effects) {
-    effect->causal.set("kill", true);
-    effect->causal.set("kill_critical", engine.state.battle.kill_critical);
+    effect->causal.set(KILL, true);
+    effect->causal.set(KILL_CRITICAL, engine.state.battle.kill_critical);
     effect->mark_reward(encounter->id);
   }
   GameEngine::assign_origin(effects, "", PLAYER, {});
@@ -219,7 +223,7 @@ void BattleEnd::enter_outside(GameEngine& engine) {
   const JourneyState& journey = engine.state.journey;
   engine.publish(std::make_shared<GameFact>(
       GameFact::OUTSIDE_ENTERED,
-      Dict{{"actor_id", PLAYER}, {"region_id", journey.region_id}, {"stage", journey.stage}}));
+      Dict{{ACTOR_ID, PLAYER}, {REGION_ID, journey.region_id}, {STAGE, journey.stage}}));
 }
 
 void register_battle_end_rules(EngineRules& rules) {
@@ -227,7 +231,7 @@ void register_battle_end_rules(EngineRules& rules) {
   rules.dispatch.set(Kind::ENEMY_DEPARTURE,
                      [](GameEngine& engine, const EffectRef&) { BattleController::depart(engine, ENEMY); });
   rules.dispatch.set(Kind::ACTOR_DEPARTURE, [](GameEngine& engine, const EffectRef& effect) {
-    const Value* advance = effect->parameters.find("advance_stage");
+    const Value* advance = effect->parameters.find(ADVANCE_STAGE);
     BattleController::depart(engine, effect->target_actor_id,
                              advance != nullptr && advance->is_bool() && advance->as_bool(), effect->amount);
   });

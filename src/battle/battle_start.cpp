@@ -25,6 +25,10 @@ namespace {
 
 const Id PLAYER("player");
 const Id ENEMY("enemy");
+// Keys of the queries, facts and reads made here, interned once.
+const Id ENEMY_ID("enemy_id"), BOSS("boss"), ACTOR_ID("actor_id"), PREVIOUS_ID("previous_id"), HP("hp"),
+    MP("mp"), EQUIPMENT_SLOTS("equipment_slots"), HP_MAX("hp_max"), MP_MAX("mp_max"), ID("id"),
+    WEIGHTS("weights"), PLAYER_CHAIN_SPINS("player_chain_spins"), BATTLE("battle"), CONFIRM("confirm");
 
 int64_t worn_items(const GameEngine& engine) {
   const auto build = engine.build(PLAYER);
@@ -60,7 +64,7 @@ Err BattleStart::request_battle(GameEngine& engine, Id enemy) {
     return Err::UNAVAILABLE;
   // The id comes from a command, which may be forged: refused, not a stop.
   if (engine.registry.find_as<EnemyDefinition>(enemy) == nullptr) return Err::INVALID_PARAMETER;
-  if (Err code = engine.start_command(Id("battle")); code != Err::OK) return code;
+  if (Err code = engine.start_command(BATTLE); code != Err::OK) return code;
   queue_start(engine, enemy, true);
   return Err::OK;
 }
@@ -83,14 +87,14 @@ void BattleStart::queue_start(GameEngine& engine, Id enemy, bool confirmed, bool
 Err BattleStart::confirm(GameEngine& engine) {
   GameState& state = engine.state;
   if (state.battle.phase == BattleState::Phase::READY && state.battle.rival_awaiting_start) {
-    if (Err code = engine.start_command(Id("confirm")); code != Err::OK) return code;
+    if (Err code = engine.start_command(CONFIRM); code != Err::OK) return code;
     state.battle.rival_awaiting_start = false;
     open_battle(engine);
     return Err::OK;
   }
   if (state.pending_battle.empty() || state.pending_battle_confirmed || blocked(engine))
     return Err::UNAVAILABLE;
-  if (Err code = engine.start_command(Id("confirm")); code != Err::OK) return code;
+  if (Err code = engine.start_command(CONFIRM); code != Err::OK) return code;
   state.pending_battle_confirmed = true;
   return Err::OK;
 }
@@ -99,7 +103,7 @@ bool BattleStart::try_begin(GameEngine& engine) {
   GameState& state = engine.state;
   if (state.pending_battle.empty() || !state.pending_battle_confirmed || blocked(engine)) return false;
   // A confirmed battle waits here until the equipment or the wheel is put right.
-  if (static_cast<double>(worn_items(engine)) > std::floor(state.player().stats.value("equipment_slots")))
+  if (static_cast<double>(worn_items(engine)) > std::floor(state.player().stats.value(EQUIPMENT_SLOTS)))
     return false;
   if (!LoadoutPlanner::preview(engine, state.loadout).errors.empty()) return false;
   const Id enemy = state.pending_battle;
@@ -174,8 +178,8 @@ void BattleStart::prepare_battle(GameEngine& engine, Id previous) {
 void BattleStart::ready_battle(GameEngine& engine) {
   GameState& state = engine.state;
   ActorState& enemy = state.actor(ENEMY);
-  enemy.hp = enemy.stats.value("hp_max");
-  enemy.mp = enemy.stats.value("mp_max");
+  enemy.hp = enemy.stats.value(HP_MAX);
+  enemy.mp = enemy.stats.value(MP_MAX);
   enemy.initialized = true;
   StatusRules::resume_retained(engine);
   engine.rebuild();
@@ -201,7 +205,7 @@ void BattleStart::open_battle(GameEngine& engine) {
   }
   engine.publish(std::make_shared<GameFact>(
       GameFact::BATTLE_STARTED,
-      Dict{{"enemy_id", engine.state.actor(ENEMY).definition_id.str()}, {"boss", battle.is_stage_boss}}));
+      Dict{{ENEMY_ID, engine.state.actor(ENEMY).definition_id.str()}, {BOSS, battle.is_stage_boss}}));
 }
 
 void BattleStart::rival_initiative(GameEngine& engine) {
@@ -209,26 +213,25 @@ void BattleStart::rival_initiative(GameEngine& engine) {
                                        std::max<double>(1.0, static_cast<double>(level_of(engine, ENEMY)))};
   Dict draw = WheelDraw::draw_segment({PLAYER, ENEMY}, weights, engine.rng);
   BattleState& battle = engine.state.battle;
-  battle.rival_enemy_first = draw.at("id").as_string() == ENEMY.str();
+  battle.rival_enemy_first = draw.at(ID).as_string() == ENEMY.str();
   if (battle.rival_enemy_first) {
     battle.phase = BattleState::Phase::RESOLVING;
     engine.push_task([&engine] { EnemyTurns::enemy_action(engine); });
   } else {
     engine.push_task([&engine] { start_player_chain(engine); });
   }
-  draw.set("weights", Array{weights[0], weights[1]});
-  draw.set("actor_id", "initiative");
+  draw.set(WEIGHTS, Array{weights[0], weights[1]});
+  draw.set(ACTOR_ID, "initiative");
   engine.publish(std::make_shared<GameFact>(GameFact::WHEEL_SELECTED, std::move(draw)));
 }
 
 void BattleStart::start_player_chain(GameEngine& engine) {
   engine.push_task([&engine] { add_chain_spins(engine); });
-  engine.publish(
-      std::make_shared<GameFact>(GameFact::PLAYER_CHAIN_STARTED, Dict{{"actor_id", PLAYER.str()}}));
+  engine.publish(std::make_shared<GameFact>(GameFact::PLAYER_CHAIN_STARTED, Dict{{ACTOR_ID, PLAYER.str()}}));
 }
 
 void BattleStart::add_chain_spins(GameEngine& engine) {
-  const double spins = std::floor(engine.state.player().stats.value("player_chain_spins"));
+  const double spins = std::floor(engine.state.player().stats.value(PLAYER_CHAIN_SPINS));
   if (spins > 0) engine.state.battle.guaranteed_spins += static_cast<int64_t>(spins);
 }
 
@@ -249,18 +252,18 @@ void BattleStart::next_phase(GameEngine& engine, Id next_form_id) {
 
 void BattleStart::ready_phase(GameEngine& engine, Id previous) {
   ActorState& enemy = engine.state.actor(ENEMY);
-  enemy.hp = enemy.stats.value("hp_max");
-  enemy.mp = enemy.stats.value("mp_max");
+  enemy.hp = enemy.stats.value(HP_MAX);
+  enemy.mp = enemy.stats.value(MP_MAX);
   enemy.initialized = true;
   engine.rebuild();
   engine.state.battle.phase = BattleState::Phase::READY;
   EnemyTurns::update_enemy_intent(engine);
   engine.publish(
-      std::make_shared<GameFact>(GameFact::ENEMY_PHASE_CHANGED, Dict{{"actor_id", ENEMY.str()},
-                                                                     {"previous_id", previous.str()},
-                                                                     {"enemy_id", enemy.definition_id.str()},
-                                                                     {"hp", enemy.hp},
-                                                                     {"mp", enemy.mp}}));
+      std::make_shared<GameFact>(GameFact::ENEMY_PHASE_CHANGED, Dict{{ACTOR_ID, ENEMY.str()},
+                                                                     {PREVIOUS_ID, previous.str()},
+                                                                     {ENEMY_ID, enemy.definition_id.str()},
+                                                                     {HP, enemy.hp},
+                                                                     {MP, enemy.mp}}));
 }
 
 void register_battle_start_rules(EngineRules& rules) {

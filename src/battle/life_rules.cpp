@@ -19,6 +19,14 @@ using Phase = RuleAdjustment::Phase;
 
 const Id PLAYER("player");
 const Id ENEMY("enemy");
+// Keys of the queries, facts and reads made here, interned once.
+const Id UNIT("unit"), UNTIL("until"), HP("hp"), KILLER_ID("killer_id"), ID("id"), UID("uid"),
+    QUANTITY("quantity"), REASON("reason"), MP("mp"), HP_BEFORE("hp_before"), MP_BEFORE("mp_before"),
+    SOURCE_UID("source_uid"), SOURCE_ID("source_id"), TARGET_ID("target_id"), RESOURCE("resource"),
+    REQUESTED("requested"), RESOLVED("resolved"), ACTUAL("actual"), OVERFLOW_AMOUNT("overflow"),
+    CRITICAL("critical"), ESTIMATED("estimated"), BALANCE_AFTER("balance_after"),
+    RESOURCE_MAX("resource_max"), HP_AFTER_LOSS("hp_after_loss"), HP_DAMAGE("hp_damage");
+
 const Id ACTOR_ID("actor_id");
 const Id DEBUFF("debuff");
 const Id DISCARDED_BODY("discarded_body");
@@ -75,14 +83,13 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
   if (deferral) {
     if (actor.death_grace.empty()) {
       actor.death_grace =
-          Dict{{"unit", static_cast<int64_t>(deferral->clock_unit)},
-               {"until", engine.state.clock.current(deferral->clock_unit) + deferral->duration}};
-      change.facts.push_back(
-          fact(GameFact::DEATH_DEFERRED,
-               Dict{{"actor_id", target_id}, {"hp", actor.hp}, {"until", actor.death_grace}}));
+          Dict{{UNIT, static_cast<int64_t>(deferral->clock_unit)},
+               {UNTIL, engine.state.clock.current(deferral->clock_unit) + deferral->duration}};
+      change.facts.push_back(fact(GameFact::DEATH_DEFERRED,
+                                  Dict{{ACTOR_ID, target_id}, {HP, actor.hp}, {UNTIL, actor.death_grace}}));
     }
-    const auto unit = static_cast<GameClock::Unit>(actor.death_grace.at("unit").as_int());
-    if (!damage || engine.state.clock.current(unit) < actor.death_grace.at("until").as_int()) return change;
+    const auto unit = static_cast<GameClock::Unit>(actor.death_grace.at(UNIT).as_int());
+    if (!damage || engine.state.clock.current(unit) < actor.death_grace.at(UNTIL).as_int()) return change;
   }
   actor.death_grace.clear();
 
@@ -95,7 +102,7 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
 
   actor.alive = false;
   Query death_query = query;
-  death_query.set("target_id", target_id).set("hp_after_loss", actor.hp).set("hp_damage", damage);
+  death_query.set(TARGET_ID, target_id).set(HP_AFTER_LOSS, actor.hp).set(HP_DAMAGE, damage);
   RuleAdjustments proposals =
       engine.before(target_id, Phase::DEATH, death_query, loss, nullptr, {}, estimated);
   for (const auto& other : engine.state.actors) {
@@ -116,13 +123,13 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
   if (!choice && player_in_battle && battle.encounter.player_defeat == EncounterRules::Defeat::SUBDUE) {
     actor.alive = true;
     battle.subdued_actor = target_id;
-    change.facts.push_back(fact(GameFact::SUBDUED, Dict{{"actor_id", target_id}, {"hp", actor.hp}}));
+    change.facts.push_back(fact(GameFact::SUBDUED, Dict{{ACTOR_ID, target_id}, {HP, actor.hp}}));
     return change;
   }
   const Value& killer = query.get(ACTOR_ID);
   WF_CHECK(!killer.is_null(), "A death without the actor who caused it: %s", target_id.str());
   change.facts.push_back(
-      fact(GameFact::DIED, Dict{{"actor_id", target_id}, {"killer_id", killer}, {"hp", actor.hp}}));
+      fact(GameFact::DIED, Dict{{ACTOR_ID, target_id}, {KILLER_ID, killer}, {HP, actor.hp}}));
   if (choice) {
     if (player_in_battle) ++battle.player_revivals;
     revive(engine, actor, *choice, change);
@@ -150,10 +157,9 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
     } else {
       ContentExecutor::detach(engine, *source);
     }
-    change.facts.push_back(fact(GameFact::REMOVED, Dict{{"id", source->definition_id},
-                                                        {"uid", source->uid},
-                                                        {"quantity", 1},
-                                                        {"reason", "resurrection"}}));
+    change.facts.push_back(
+        fact(GameFact::REMOVED,
+             Dict{{ID, source->definition_id}, {UID, source->uid}, {QUANTITY, 1}, {REASON, "resurrection"}}));
   }
   if (details.discard_body) PossessionController::release_body(engine, actor, source_uid);
   if (details.cleanse_on_revive)
@@ -168,15 +174,15 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
   actor.mp = Numeric::product(mp_max, details.mp_ratio);
   actor.death_grace.clear();
   engine.rebuild();
-  change.facts.push_back(fact(GameFact::REVIVED, Dict{{"actor_id", actor.id},
-                                                      {"hp", actor.hp},
-                                                      {"mp", actor.mp},
-                                                      {"hp_before", hp_before},
-                                                      {"mp_before", mp_before},
-                                                      {"hp_max", hp_max},
-                                                      {"mp_max", mp_max},
-                                                      {"source_uid", source_uid},
-                                                      {"source_id", proposal.source_definition_id}}));
+  change.facts.push_back(fact(GameFact::REVIVED, Dict{{ACTOR_ID, actor.id},
+                                                      {HP, actor.hp},
+                                                      {MP, actor.mp},
+                                                      {HP_BEFORE, hp_before},
+                                                      {MP_BEFORE, mp_before},
+                                                      {HP_MAX, hp_max},
+                                                      {MP_MAX, mp_max},
+                                                      {SOURCE_UID, source_uid},
+                                                      {SOURCE_ID, proposal.source_definition_id}}));
   const ActorState* enemy = engine.state.find_actor(ENEMY);
   if (body_hp_max > 0 && engine.state.battle.is_active() && enemy != nullptr && enemy->alive) {
     EffectRef blow = RuleEffect::settled_damage(body_hp_max, AttackRequest::DamageType::TRUE_DAMAGE,
@@ -202,22 +208,22 @@ void LifeRules::clamp_resources(ActorState& actor) {
 void LifeRules::execute(GameEngine& engine, const EffectRef& effect) {
   const Id target_id = effect->target_actor_id;
   ActorState& target = engine.state.actor(target_id);
-  Query query{{"actor_id", effect->actor_id}, {"target_id", target_id}, {"instant_death", true}};
+  Query query{{ACTOR_ID, effect->actor_id}, {TARGET_ID, target_id}, {INSTANT_DEATH, true}};
   LifeChange change = lose_hp(engine, target_id, std::max(1.0, target.hp), query, true);
   engine.rebuild();
   if (change.hp_loss > 0) {
-    Dict data{{"actor_id", effect->actor_id},
-              {"target_id", target_id},
-              {"resource", "hp"},
-              {"requested", change.hp_loss},
-              {"resolved", change.hp_loss},
-              {"actual", change.hp_loss},
-              {"overflow", 0.0},
-              {"critical", false},
-              {"estimated", false},
-              {"balance_after", change.hp_after_loss},
-              {"resource_max", target.stats.value(HP_MAX)},
-              {"reason", "execution"}};
+    Dict data{{ACTOR_ID, effect->actor_id},
+              {TARGET_ID, target_id},
+              {RESOURCE, "hp"},
+              {REQUESTED, change.hp_loss},
+              {RESOLVED, change.hp_loss},
+              {ACTUAL, change.hp_loss},
+              {OVERFLOW_AMOUNT, 0.0},
+              {CRITICAL, false},
+              {ESTIMATED, false},
+              {BALANCE_AFTER, change.hp_after_loss},
+              {RESOURCE_MAX, target.stats.value(HP_MAX)},
+              {REASON, "execution"}};
     change.facts.insert(change.facts.begin(), fact(GameFact::RESOURCE_LOST, std::move(data)));
   }
   engine.publish_all(change.facts, effect, effect->execution);
@@ -232,18 +238,18 @@ void LifeRules::restore_hp(GameEngine& engine, const EffectRef& effect) {
   engine.rebuild();
   if (!(actor.hp > before)) return;
   const double rise = Numeric::difference(actor.hp, before);
-  engine.publish(fact(GameFact::RESOURCE_RECOVERED, Dict{{"actor_id", actor.id},
-                                                         {"target_id", actor.id},
-                                                         {"resource", "hp"},
-                                                         {"requested", rise},
-                                                         {"resolved", rise},
-                                                         {"actual", rise},
-                                                         {"overflow", 0.0},
-                                                         {"critical", false},
-                                                         {"estimated", false},
-                                                         {"reason", "life_restored"},
-                                                         {"balance_after", actor.hp},
-                                                         {"resource_max", actor.stats.value(HP_MAX)}}),
+  engine.publish(fact(GameFact::RESOURCE_RECOVERED, Dict{{ACTOR_ID, actor.id},
+                                                         {TARGET_ID, actor.id},
+                                                         {RESOURCE, "hp"},
+                                                         {REQUESTED, rise},
+                                                         {RESOLVED, rise},
+                                                         {ACTUAL, rise},
+                                                         {OVERFLOW_AMOUNT, 0.0},
+                                                         {CRITICAL, false},
+                                                         {ESTIMATED, false},
+                                                         {REASON, "life_restored"},
+                                                         {BALANCE_AFTER, actor.hp},
+                                                         {RESOURCE_MAX, actor.stats.value(HP_MAX)}}),
                  effect);
 }
 

@@ -1,6 +1,7 @@
 #include "battle/player_chain.h"
 
 #include <memory>
+#include <utility>
 
 #include "battle/action_cooldowns.h"
 #include "battle/battle_controller.h"
@@ -17,6 +18,7 @@ namespace {
 
 const Id PLAYER("player");
 const Id ENEMY("enemy");
+const Id PLAYER_CHAIN_LIMIT("player_chain_limit");
 
 }  // namespace
 
@@ -28,7 +30,7 @@ void BattleController::continue_chain(GameEngine& engine, const EffectRef& cause
     if (!BattleEnd::finish_if_needed(engine)) end_player_chain(engine, cause);
     return;
   }
-  const double limit = engine.state.player().stats.value("player_chain_limit");
+  const double limit = engine.state.player().stats.value(PLAYER_CHAIN_LIMIT);
   if (limit > 0 && static_cast<double>(battle.chain_spins) >= limit) {
     if (!BattleEnd::finish_if_needed(engine)) end_player_chain(engine, cause);
     return;
@@ -78,11 +80,15 @@ void PlayerChain::next_round(GameEngine& engine) {
 void PlayerChain::regenerate_after_spin(GameEngine& engine, Id actor_id) {
   const ActorState& actor = engine.state.actor(actor_id);
   EffectList effects;
-  for (const char* resource : {"hp", "mp"}) {
-    const double amount = actor.stats.value(resource[0] == 'h' ? "hp_regeneration" : "mp_regeneration");
+  // Every spin of either side asks both rates.
+  static const Id SPIN_REGENERATION("spin_regeneration");
+  static const std::pair<Id, Id> REGENERATING[] = {{Id("hp"), Id("hp_regeneration")},
+                                                   {Id("mp"), Id("mp_regeneration")}};
+  for (const auto& [resource, rate] : REGENERATING) {
+    const double amount = actor.stats.value(rate);
     if (!(amount > 0)) continue;
-    ResourceRequest request(amount, Id(resource), actor_id);
-    request.reason = Id("spin_regeneration");
+    ResourceRequest request(amount, resource, actor_id);
+    request.reason = SPIN_REGENERATION;
     effects.push_back(RuleEffect::resource_change(request));
   }
   if (effects.empty()) return;

@@ -24,6 +24,12 @@ const Id ENEMY("enemy");
 const Id COMBAT_FINISHED("combat_finished");
 const Id EMPTY_WHEEL("empty_wheel");
 const Id DUPLICATE("duplicate");
+// Keys of every landing's query and facts, interned once.
+const Id ACTOR_ID("actor_id"), REASON("reason"), LANDING("landing"), UNPAID_RESOURCES("unpaid_resources"),
+    PLAYER_ALIVE("player_alive"), EXECUTION_ID("execution_id"), ACTION_ID("action_id"),
+    OVERFLOW_MP("overflow_mp"), SPIN("spin"), INDEX("index"), ID("id"),
+    INVERT_RECIPIENTS("invert_recipients"), AUXILIARY("auxiliary"), COOLDOWN("cooldown"),
+    REJECTED("rejected"), INVERTED("inverted");
 
 bool alive(const GameEngine& engine, Id actor_id) {
   const ActorState* actor = engine.state.find_actor(actor_id);
@@ -46,11 +52,11 @@ Id reason_before_execution(const GameEngine& engine, const Dict& draw, Id id,
                            const CountMap& cooldowns_before) {
   if (combat_finished(engine)) return COMBAT_FINISHED;
   if (id.empty()) return EMPTY_WHEEL;
-  if (flag_set(draw, "rejected")) return DUPLICATE;
+  if (flag_set(draw, REJECTED)) return DUPLICATE;
   const auto* action = engine.registry.find_as<ActionDefinition>(id);
   WF_CHECK(action != nullptr, "Unknown action on the wheel: %s", id.str());
-  if (action->category == ActionDefinition::Category::AUXILIARY) return Id("auxiliary");
-  if (cooldowns_before.get(id) > 0) return Id("cooldown");
+  if (action->category == ActionDefinition::Category::AUXILIARY) return AUXILIARY;
+  if (cooldowns_before.get(id) > 0) return COOLDOWN;
   return Id();
 }
 
@@ -60,7 +66,7 @@ bool ran(const ActionExecutor::ExecutionRef& execution) {
 
 void execute_landing(GameEngine& engine, const Dict& draw, const CountMap& cooldowns_before,
                      const EffectRef& cause) {
-  const Id id(draw.at("id").as_string());
+  const Id id(draw.at(ID).as_string());
   Id reason = reason_before_execution(engine, draw, id, cooldowns_before);
   std::vector<Id> unpaid;
   if (reason.empty()) {
@@ -73,7 +79,7 @@ void execute_landing(GameEngine& engine, const Dict& draw, const CountMap& coold
   }
   if (reason != DUPLICATE && reason != COMBAT_FINISHED && reason != EMPTY_WHEEL) {
     Query query;
-    query.set("actor_id", PLAYER).set("reason", reason).set("landing", id);
+    query.set(ACTOR_ID, PLAYER).set(REASON, reason).set(LANDING, id);
     const RuleAdjustments proposals = engine.before(PLAYER, RuleAdjustment::Phase::SPIN_RESULT, query, 0.0);
     const bool cancelled = std::any_of(proposals.begin(), proposals.end(),
                                        [](const RuleAdjustment& p) { return p.kind == Kind::CANCEL_ACTION; });
@@ -84,10 +90,10 @@ void execute_landing(GameEngine& engine, const Dict& draw, const CountMap& coold
       }
   }
   engine.state.battle.spin_idle = true;
-  Dict data{{"actor_id", PLAYER},
-            {"reason", reason},
-            {"landing", id},
-            {"unpaid_resources", Array(unpaid.begin(), unpaid.end())}};
+  Dict data{{ACTOR_ID, PLAYER},
+            {REASON, reason},
+            {LANDING, id},
+            {UNPAID_RESOURCES, Array(unpaid.begin(), unpaid.end())}};
   engine.publish(std::make_shared<GameFact>(GameFact::IDLED, std::move(data)), cause);
 }
 
@@ -101,16 +107,16 @@ void after_spin(GameEngine& engine, const CountMap& cooldowns_before, const Coun
   PlayerChain::regenerate_after_spin(engine, PLAYER);
   if (duel(engine))
     engine.publish(
-        std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED, Dict{{"actor_id", PLAYER},
-                                                                      {"player_alive", alive(engine, ENEMY)},
-                                                                      {"execution_id", int64_t{0}},
-                                                                      {"action_id", battle.last_landing}}),
+        std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED, Dict{{ACTOR_ID, PLAYER},
+                                                                      {PLAYER_ALIVE, alive(engine, ENEMY)},
+                                                                      {EXECUTION_ID, int64_t{0}},
+                                                                      {ACTION_ID, battle.last_landing}}),
         cause);
-  engine.publish(std::make_shared<GameFact>(GameFact::SPIN_ENDED,
-                                            Dict{{"actor_id", PLAYER},
-                                                 {"overflow_mp", battle.overflow_mp},
-                                                 {"spin", engine.state.clock.current(Unit::SPIN)}}),
-                 cause);
+  engine.publish(
+      std::make_shared<GameFact>(GameFact::SPIN_ENDED, Dict{{ACTOR_ID, PLAYER},
+                                                            {OVERFLOW_MP, battle.overflow_mp},
+                                                            {SPIN, engine.state.clock.current(Unit::SPIN)}}),
+      cause);
 }
 
 }  // namespace
@@ -118,7 +124,7 @@ void after_spin(GameEngine& engine, const CountMap& cooldowns_before, const Coun
 void WheelLanding::resolve(GameEngine& engine, const Dict& draw, Completed completed) {
   BattleState& battle = engine.state.battle;
   WF_CHECK(battle.phase == BattleState::Phase::RESOLVING, "A landing outside a resolving battle");
-  const Id id(draw.at("id").as_string());
+  const Id id(draw.at(ID).as_string());
   battle.player_spinning = true;
   battle.previous_spin_idle = battle.last_spin_idle;
   battle.spin_idle = false;
@@ -131,7 +137,7 @@ void WheelLanding::resolve(GameEngine& engine, const Dict& draw, Completed compl
   battle.last_landing = id;
   auto cause = std::make_shared<RuleEffect>();
   cause->actor_id = PLAYER;
-  cause->parameters.set("invert_recipients", flag_set(draw, "inverted"));
+  cause->parameters.set(INVERT_RECIPIENTS, flag_set(draw, INVERTED));
   cause->invocation = ActionInvocation::wheel();
   engine.push_task([&engine, cooldowns_before, revisions_before, cause, completed = std::move(completed)] {
     after_spin(engine, cooldowns_before, revisions_before, cause, completed);
@@ -141,11 +147,11 @@ void WheelLanding::resolve(GameEngine& engine, const Dict& draw, Completed compl
   if (duel(engine)) {
     battle.first_player_direct = true;
     engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_STARTED,
-                                              Dict{{"actor_id", PLAYER}, {"action_id", id}, {"index", spin}}),
+                                              Dict{{ACTOR_ID, PLAYER}, {ACTION_ID, id}, {INDEX, spin}}),
                    cause);
   }
   Dict selected = draw;
-  selected.set("actor_id", PLAYER);
+  selected.set(ACTOR_ID, PLAYER);
   engine.publish(std::make_shared<GameFact>(GameFact::WHEEL_SELECTED, std::move(selected)), cause);
 }
 

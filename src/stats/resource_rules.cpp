@@ -35,6 +35,11 @@ const Id CRIT_CHANCE("crit_chance");
 const Id CRIT_MULTIPLIER("crit_multiplier");
 const Id ENEMY("enemy");
 const Id EVENT("event");
+// Keys of the queries, facts and reads made here, interned once.
+const Id REASON("reason"), NONCOMBAT("noncombat"), ACTOR_ID("actor_id"), AMOUNT("amount"), BASE("base"),
+    BALANCE_AFTER("balance_after"), RESOURCE_MAX("resource_max"), RANDOM_RANGE("random_range"),
+    APPLY_INCOME("apply_income"), RESOURCES("resources");
+
 const Id EVENT_GOLD_CHOICES("event_gold_choices");
 const Id EXCHANGE("exchange");
 const Id GOLD_INCOME("gold_income");
@@ -167,9 +172,9 @@ Dict change_data(const GameEngine& engine, const ResourceRequest& request, const
   Dict data = result.to_record();
   if (!request.details.empty()) {
     merge_missing(data, query_data(engine, request, execution));
-    data.set("balance_after", result.balance_after);
+    data.set(BALANCE_AFTER, result.balance_after);
     if (request.resource != GOLD)
-      data.set("resource_max", maximum_of(engine, request.target_id, request.resource));
+      data.set(RESOURCE_MAX, maximum_of(engine, request.target_id, request.resource));
     return data;
   }
   std::optional<Query> made;
@@ -444,14 +449,14 @@ ResourceRules::InstanceCopy ResourceRules::source_copy(const GameEngine& engine,
 // Gold.
 
 double ResourceRules::roll_gold(GameEngine& engine, const RuleEffect& effect) {
-  const Value* range = effect.parameters.find("random_range");
+  const Value* range = effect.parameters.find(RANDOM_RANGE);
   if (range == nullptr) return effect.amount;
   WF_CHECK(range->is_array() && range->as_array().size() == 2, "A gold range needs a minimum and a maximum");
   const int64_t low = range->as_array()[0].as_int();
   const int64_t high = range->as_array()[1].as_int();
   WF_CHECK(low >= 0 && high >= low, "Invalid gold range: %d to %d", low, high);
   int64_t best = engine.rng.random_int(low, high);
-  const Value* noncombat = effect.parameters.find("noncombat");
+  const Value* noncombat = effect.parameters.find(NONCOMBAT);
   if (effect.reason == EVENT && noncombat != nullptr && noncombat->is_bool() && noncombat->as_bool()) {
     const double choices = Numeric::normalized(engine.state.player().stats.value(EVENT_GOLD_CHOICES));
     const int64_t redraws =
@@ -462,10 +467,10 @@ double ResourceRules::roll_gold(GameEngine& engine, const RuleEffect& effect) {
 }
 
 double ResourceRules::gold_income(GameEngine& engine, double amount, const RuleEffect& effect) {
-  const Value* apply = effect.parameters.find("apply_income");
+  const Value* apply = effect.parameters.find(APPLY_INCOME);
   if (apply != nullptr && apply->is_bool() && apply->as_bool()) {
-    const Value* noncombat = effect.parameters.find("noncombat");
-    Query query{{"reason", effect.reason}, {"noncombat", noncombat != nullptr ? *noncombat : Value(false)}};
+    const Value* noncombat = effect.parameters.find(NONCOMBAT);
+    Query query{{REASON, effect.reason}, {NONCOMBAT, noncombat != nullptr ? *noncombat : Value(false)}};
     amount = engine.state.actor(effect.actor_id).stats.evaluate(GOLD_INCOME, amount, query, {}, false).result;
   }
   return std::max(0.0, Numeric::normalized(amount));
@@ -478,11 +483,11 @@ void ResourceRules::gain_gold(GameEngine& engine, const EffectRef& effect) {
   ActorState& actor = engine.state.actor(effect->actor_id);
   actor.gold = Numeric::sum(actor.gold, amount);
   if (amount > 0) engine.rebuild();
-  engine.publish(std::make_shared<GameFact>(GameFact::GOLD_GAINED, Dict{{"actor_id", effect->actor_id},
-                                                                        {"amount", amount},
-                                                                        {"base", base},
-                                                                        {"reason", effect->reason}}),
-                 effect);
+  engine.publish(
+      std::make_shared<GameFact>(
+          GameFact::GOLD_GAINED,
+          Dict{{ACTOR_ID, effect->actor_id}, {AMOUNT, amount}, {BASE, base}, {REASON, effect->reason}}),
+      effect);
 }
 
 // Rebalancing, exchange and paid effects.
@@ -490,7 +495,7 @@ void ResourceRules::gain_gold(GameEngine& engine, const EffectRef& effect) {
 void ResourceRules::redistribute(GameEngine& engine, const EffectRef& effect) {
   const Id target = effect->target_actor_id;
   std::vector<Id> resources;
-  const Value* listed = effect->parameters.find("resources");
+  const Value* listed = effect->parameters.find(RESOURCES);
   WF_CHECK(listed != nullptr && listed->is_array(), "A rebalancing needs its list of resources");
   for (const Value& entry : listed->as_array()) {
     const Id resource = entry.as_id();
@@ -580,8 +585,8 @@ void ResourceRules::exchange(GameEngine& engine, const EffectRef& effect) {
     request.operation = gain ? Operation::RECOVER : Operation::LOSE;
     Dict data = result_data(std::abs(Numeric::difference(now, stored[i])));
     merge_missing(data, request.query().to_record().as_dict());
-    data.set("balance_after", now);
-    data.set("resource_max", maximum_of(engine, actors[i], MP));
+    data.set(BALANCE_AFTER, now);
+    data.set(RESOURCE_MAX, maximum_of(engine, actors[i], MP));
     facts.push_back(std::make_shared<GameFact>(gain ? GameFact::RESOURCE_RECOVERED : GameFact::RESOURCE_LOST,
                                                std::move(data)));
   }
@@ -601,7 +606,7 @@ void ResourceRules::pay_then(GameEngine& engine, const EffectRef& effect) {
   if (!engine.state.actor(payer).alive || !ResourceResolver::can_pay(host, payer, plan)) return;
   InstanceCopy copy = source_copy(engine, *effect);
   auto record = std::make_shared<PaymentRecord>(
-      ResourceResolver::pay(host, payer, plan, Dict{{"reason", effect->reason}}));
+      ResourceResolver::pay(host, payer, plan, Dict{{REASON, effect->reason}}));
   if (effect->completed)
     engine.push_task([&engine, effect, record, copy] { after_payment(engine, effect, *record, copy); });
   engine.publish(record->fact(), effect, effect->execution);
