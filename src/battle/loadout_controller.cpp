@@ -50,19 +50,26 @@ std::vector<std::string> LoadoutController::apply_loadout(GameEngine& engine, co
 bool LoadoutController::drop_weightless_actions(GameEngine& engine) {
   GameState& state = engine.state;
   if (!state.battle.is_active()) return false;
+  // Every settle asks this, and mostly nothing is weightless: the kept list is
+  // made only once something drops.
+  static const std::vector<Id> NO_ACTIONS;
+  static const Id ACTOR_ID("actor_id"), ACTION_ID("action_id");
   const auto build = engine.build(PLAYER);
-  const std::vector<Id> body = build ? build->body_actions : std::vector<Id>();
+  const std::vector<Id>& body = build ? build->body_actions : NO_ACTIONS;
   std::vector<Id> kept;
   std::vector<FactRef> facts;
-  for (Id id : state.loadout) {
+  for (size_t i = 0; i < state.loadout.size(); ++i) {
+    const Id id = state.loadout[i];
     const auto* action = engine.registry.find_as<ActionDefinition>(id);
     if (action && !contains(body, id) &&
         LoadoutPlanner::is_weightless(*action, ActionMetrics::weight(engine, *action))) {
-      facts.push_back(std::make_shared<GameFact>(GameFact::ACTION_UNLOADED,
-                                                 Dict{{"actor_id", PLAYER}, {"action_id", id}}));
+      if (facts.empty())
+        kept.assign(state.loadout.begin(), state.loadout.begin() + static_cast<ptrdiff_t>(i));
+      facts.push_back(
+          std::make_shared<GameFact>(GameFact::ACTION_UNLOADED, Dict{{ACTOR_ID, PLAYER}, {ACTION_ID, id}}));
       continue;
     }
-    kept.push_back(id);
+    if (!facts.empty()) kept.push_back(id);
   }
   if (facts.empty()) return false;
   assign_loadout(engine, kept);

@@ -148,6 +148,19 @@ TEST_F(Loadouts, InBattleAWeightlessActionLeavesTheWheel) {
   EXPECT_EQ(unloaded, (std::vector<std::string>{"A.1", "A.2"}));
 }
 
+TEST_F(Loadouts, InBattleOnlyTheWeightlessActionLeavesAndTheRestKeepTheirOrder) {
+  f.scripted("T.heavy").on_modifiers = [](const ModifierContext&) {
+    return std::vector<ValueModifier>{
+        ValueModifier::override("action_weight", 0).when({{"action_id", "A.2"}})};
+  };
+  GameEngine& engine = start({"A.1", "A.2", "A.3"});
+  f.start_battle();
+  f.own("T.heavy");
+  engine.rebuild();
+  ASSERT_EQ(f.command({}), Err::OK);
+  EXPECT_EQ(engine.state.loadout, (std::vector<Id>{"A.1", "A.3"}));
+}
+
 TEST_F(Loadouts, EquippingAnswersWithCodes) {
   GameEngine& engine = start({});
   EXPECT_EQ(LoadoutController::set_equipped(engine, "i99999999", true), Err::INVALID_PARAMETER);
