@@ -13,7 +13,7 @@ CostPlan& CostPlan::add(Id resource, double value) {
   WF_CHECK(value >= 0, "Negative cost of %s: %g", resource.str(), value);
   Value* current = amounts.find(resource);
   if (current == nullptr)
-    amounts.set(resource, value);
+    amounts.append(resource, value);  // absent: no second search
   else
     *current = Numeric::sum(current->as_real(), value);
   return *this;
