@@ -473,7 +473,8 @@ bool StatusRules::sync(GameEngine& engine) {
 
 void StatusRules::reserve(GameEngine& engine, ActionExecution& execution) {
   using Consume = StatusDefinition::Consume;
-  const Query query = execution.query();
+  // Read in place: nothing below asks the execution for its query again.
+  const Query& query = execution.query();
   for (const StatusRef& status : engine.state.actor(execution.actor_id).effects) {
     const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
     if (!definition) continue;
