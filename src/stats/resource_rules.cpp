@@ -182,9 +182,9 @@ Dict change_data(const GameEngine& engine, const ResourceRequest& request, const
       shared ? *shared : made.emplace(request.query(execution_id(engine, request, execution)));
   data.reserve(data.size() + query.size() + 2);
   for (const auto& [key, value] : query) data.append(key, value);
-  data.append("balance_after", result.balance_after);
+  data.append(BALANCE_AFTER, result.balance_after);
   if (request.resource != GOLD)
-    data.append("resource_max", maximum_of(engine, request.target_id, request.resource));
+    data.append(RESOURCE_MAX, maximum_of(engine, request.target_id, request.resource));
   return data;
 }
 
