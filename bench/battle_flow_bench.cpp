@@ -12,6 +12,7 @@
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/attack_request.h"
@@ -51,11 +52,22 @@ struct BenchTicking : StatusDefinition {
   EffectList on_tick(const RuleContext&) const override { return {bench_hp_loss(target, loss)}; }
 };
 
+// Made through a definition table, as catalog content is, so that the engine
+// knows which hooks each class overrides.
+template <class T>
+std::unique_ptr<T> make(const DefinitionTable& table, const char* class_path) {
+  return std::unique_ptr<T>(static_cast<T*>(table.make(class_path).release()));
+}
+
 const ContentRegistry& battle_content() {
   static ContentRegistry registry = [] {
+    DefinitionTable table;
+    table.add<BenchAttack>("BenchAttack");
+    table.add<BenchTicking>("BenchTicking");
+    table.add<EnemyDefinition>("EnemyDefinition");
     std::vector<std::unique_ptr<ContentDefinition>> list;
     auto attack = [&](Id id, double damage, Id status, Id target) {
-      auto made = std::make_unique<BenchAttack>();
+      auto made = make<BenchAttack>(table, "BenchAttack");
       made->id = id;
       made->display_name = id.str();
       made->damage = damage;
@@ -67,7 +79,7 @@ const ContentRegistry& battle_content() {
     attack("bench.claw", 5, Id(), Id());
     attack("bench.howl", 1, "bench.chill", "player");
     auto ticking = [&](Id id, GameClock::Unit clock, Id target, double loss) {
-      auto made = std::make_unique<BenchTicking>();
+      auto made = make<BenchTicking>(table, "BenchTicking");
       made->id = id;
       made->display_name = id.str();
       made->clock = clock;
@@ -79,7 +91,7 @@ const ContentRegistry& battle_content() {
     ticking("bench.burn", GameClock::Unit::ENEMY_ACTION, "enemy", 2);
     ticking("bench.chill", GameClock::Unit::CHAIN, "player", 1);
     auto enemy = [&](Id id, double hp, std::vector<Id> actions, Id next) {
-      auto made = std::make_unique<EnemyDefinition>();
+      auto made = make<EnemyDefinition>(table, "EnemyDefinition");
       made->id = id;
       made->display_name = id.str();
       made->base_stats = {{"hp_max", hp}, {"mp_max", 10}};
