@@ -363,8 +363,8 @@ void pay_block(const AttackRef& attack, size_t cursor) {
   EngineResourceHost host(engine);
   auto& adjustments = attack->result->damage_adjustments;
   for (size_t i = cursor; i < adjustments.size(); ++i) {
+    if (adjustments[i].kind != Kind::SPEND_FOR_BLOCK) continue;
     const RuleAdjustment proposal = adjustments[i];  // the list grows below
-    if (proposal.kind != Kind::SPEND_FOR_BLOCK) continue;
     const double amount =
         Numeric::product(ResourceResolver::balance(host, attack->target_id, proposal.resource),
                          proposal.details().spend_ratio);

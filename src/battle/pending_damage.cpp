@@ -155,8 +155,8 @@ void PendingDamage::paid_immunity_step(const Ref& pending) {
   PendingDamage& p = *pending;
   if (!ignores_immunity(p)) {
     while (p.amount > 0 && p.cursor < p.proposals.size()) {
-      const RuleAdjustment proposal = p.proposals[p.cursor++];
-      if (proposal.kind != Kind::PAID_IMMUNITY) continue;
+      if (p.proposals[p.cursor++].kind != Kind::PAID_IMMUNITY) continue;
+      const RuleAdjustment proposal = p.proposals[p.cursor - 1];
       CostPlan plan;
       plan.add(proposal.resource, proposal.details().immunity_cost);
       if (!ResourceResolver::can_pay(EngineResourceHost(p.engine), p.target_id, plan)) continue;
@@ -179,8 +179,8 @@ void PendingDamage::guard_step(const Ref& pending) {
   PendingDamage& p = *pending;
   if (p.request.shield_only) p.amount = 0;
   while (p.amount > 0 && p.cursor < p.proposals.size()) {
-    const RuleAdjustment proposal = p.proposals[p.cursor++];
-    if (proposal.kind != Kind::RESOURCE_GUARD) continue;
+    if (p.proposals[p.cursor++].kind != Kind::RESOURCE_GUARD) continue;
+    const RuleAdjustment proposal = p.proposals[p.cursor - 1];
     proposal.check_guard();
     const ActorState& target = p.engine.state.actor(p.target_id);
     double guardable = p.amount;
