@@ -97,7 +97,11 @@ bool any_of_kind(const RuleAdjustments& adjustments, Kind kind) {
                      [kind](const RuleAdjustment& adjustment) { return adjustment.kind == kind; });
 }
 
+// Counted first: growing the list would move every term made so far.
 void append_terms(std::vector<ValueModifier>& local, const RuleAdjustments& adjustments) {
+  local.reserve(local.size() + static_cast<size_t>(std::count_if(
+                                   adjustments.begin(), adjustments.end(),
+                                   [](const RuleAdjustment& adjustment) { return adjustment.has_term(); })));
   for (const RuleAdjustment& adjustment : adjustments)
     if (adjustment.has_term()) local.push_back(adjustment.term());
 }
@@ -290,10 +294,13 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   result.critical = !result.critical_probabilities.empty();
   query.append(CRITICAL, result.critical);
 
-  const RuleAdjustments damage_phase =
+  RuleAdjustments damage_phase =
       engine.before(attack->actor_id, Phase::DAMAGE, query, request.amount, attack->execution);
   append_terms(local, damage_phase);
-  attacks.insert(attacks.end(), damage_phase.begin(), damage_phase.end());
+  // The attacker's damage proposals end the list, where the damage stores are looked for below.
+  const size_t damage_begin = attacks.size();
+  attacks.insert(attacks.end(), std::make_move_iterator(damage_phase.begin()),
+                 std::make_move_iterator(damage_phase.end()));
 
   int64_t repeats = request.repeat_count;
   std::vector<Id> types{query.get(DAMAGE_TYPE).as_id()};
@@ -311,10 +318,12 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
   }
   query.append(DAMAGE_TYPES, Array(types.begin(), types.end()));
-  result.local_modifiers = local;
+  // The attack's terms are complete: the result keeps them, and the stages read them there.
+  result.local_modifiers = std::move(local);
+  const std::vector<ValueModifier>& terms = result.local_modifiers;
 
   const CalculationReport damage =
-      stats.evaluate(DAMAGE, result.base, query, AttackResolver::terms_of(local, DAMAGE));
+      stats.evaluate(DAMAGE, result.base, query, AttackResolver::terms_of(terms, DAMAGE));
   result.calculation_record = std::move(damage.to_record().as_dict());
   // Its lists are copied with the record into every fact of the attack.
   share_bodies(result.calculation_record);
@@ -324,10 +333,10 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   result.pre_critical = AttackRequest::clamp_amount(amount);
   result.critical_multiplier =
       result.critical
-          ? stats.value_with(CRIT_MULTIPLIER, query, AttackResolver::terms_of(local, CRIT_MULTIPLIER))
+          ? stats.value_with(CRIT_MULTIPLIER, query, AttackResolver::terms_of(terms, CRIT_MULTIPLIER))
           : 1.0;
   const CalculationReport absolute = stats.explain_with(
-      ABSOLUTE_DAMAGE_BONUS, query, AttackResolver::terms_of(local, ABSOLUTE_DAMAGE_BONUS));
+      ABSOLUTE_DAMAGE_BONUS, query, AttackResolver::terms_of(terms, ABSOLUTE_DAMAGE_BONUS));
   AttackResult::set_report(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, absolute.to_record());
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
   attack->amount = result.critical_amount();
@@ -335,12 +344,14 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});
 
   result.damage_adjustments.clear();
-  for (const RuleAdjustment& proposal : damage_phase)
-    if (proposal.kind == Kind::STORE_DAMAGE || proposal.kind == Kind::RELEASE_DAMAGE)
-      result.damage_adjustments.push_back(proposal);
-  for (const RuleAdjustment& proposal :
-       engine.before(attack->target_id, Phase::DAMAGE, query, attack->amount, nullptr, attack->incoming))
-    result.damage_adjustments.push_back(proposal);
+  for (size_t i = damage_begin; i < attacks.size(); ++i)
+    if (attacks[i].kind == Kind::STORE_DAMAGE || attacks[i].kind == Kind::RELEASE_DAMAGE)
+      result.damage_adjustments.push_back(attacks[i]);
+  RuleAdjustments target_phase =
+      engine.before(attack->target_id, Phase::DAMAGE, query, attack->amount, nullptr, attack->incoming);
+  result.damage_adjustments.insert(result.damage_adjustments.end(),
+                                   std::make_move_iterator(target_phase.begin()),
+                                   std::make_move_iterator(target_phase.end()));
   attack->repeats = repeats;
   if (attack->later_part)
     defend(attack);
@@ -352,7 +363,7 @@ void defend(const AttackRef& attack) {
   AttackResult& result = *attack->result;
   result.defense =
       DefenseSnapshot::capture(attack->engine, attack->request, attack->actor_id, attack->target_id,
-                               attack->query, attack->local, result.damage_adjustments);
+                               attack->query, result.local_modifiers, result.damage_adjustments);
   result.defense->apply(attack->amount, result, attack->group != nullptr);
   complete(attack, attack->repeats);
 }
@@ -522,6 +533,9 @@ double AttackResolver::evade_chance(const StatSheet& stats, const Query& query,
 
 std::vector<ValueModifier> AttackResolver::terms_of(const std::vector<ValueModifier>& modifiers, Id target) {
   std::vector<ValueModifier> terms;
+  terms.reserve(static_cast<size_t>(
+      std::count_if(modifiers.begin(), modifiers.end(),
+                    [target](const ValueModifier& modifier) { return modifier.target == target; })));
   for (const ValueModifier& modifier : modifiers)
     if (modifier.target == target) terms.push_back(modifier);
   return terms;

@@ -26,11 +26,21 @@ const Blocks PHYSICAL{Id("physical_block_ratio"), Id("physical_penetration_ratio
 const Blocks MAGICAL{Id("magical_block_ratio"), Id("magical_penetration_ratio"), Id("magical_block_flat"),
                      Id("magical_penetration_flat")};
 
-// The terms of local aimed at target, after those already in terms.
-std::vector<ValueModifier> aimed_at(const std::vector<ValueModifier>& local, Id target,
-                                    std::vector<ValueModifier> terms = {}) {
+// The proposals' terms aimed at target, then the attack's own: counted first,
+// so the list is made at its size.
+std::vector<ValueModifier> aimed_at(Id target, const std::vector<ValueModifier>& local,
+                                    const RuleAdjustments& proposals = {}) {
+  auto from_proposal = [target](const RuleAdjustment& r) {
+    return r.has_term() && r.modifier.target == target;
+  };
+  auto from_local = [target](const ValueModifier& term) { return term.target == target; };
+  std::vector<ValueModifier> terms;
+  terms.reserve(static_cast<size_t>(std::count_if(proposals.begin(), proposals.end(), from_proposal) +
+                                    std::count_if(local.begin(), local.end(), from_local)));
+  for (const RuleAdjustment& proposal : proposals)
+    if (from_proposal(proposal)) terms.push_back(proposal.term());
   for (const ValueModifier& term : local)
-    if (term.target == target) terms.push_back(term);
+    if (from_local(term)) terms.push_back(term);
   return terms;
 }
 
@@ -70,9 +80,8 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 
   // A block stat with the proposals' and the attack's terms, net of the attacker's penetration.
   auto net = [&](Id block, Id penetration) {
-    const double held =
-        target.value_with(block, query, aimed_at(local, block, RuleAdjustment::terms_for(proposals, block)));
-    const double pierced = attacker.value_with(penetration, query, aimed_at(local, penetration));
+    const double held = target.value_with(block, query, aimed_at(block, local, proposals));
+    const double pierced = attacker.value_with(penetration, query, aimed_at(penetration, local));
     return Numeric::difference(held, pierced);
   };
   snapshot->block_ratio = clamped_ratio(net(stats.block_ratio, stats.penetration_ratio));
