@@ -422,8 +422,9 @@ void complete(const AttackRef& attack, int64_t repeats) {
                                     attack->cause, attack->execution, amount, repeats, properties);
     });
   }
-  AttackResolver::commit(engine, request, result, attack->actor_id, attack->target_id, attack->query,
-                         attack->cause, attack->execution, true);
+  // The query is the attack's last use of it: the pending damage takes it, with its spare room.
+  AttackResolver::commit(engine, request, result, attack->actor_id, attack->target_id,
+                         std::move(attack->query), attack->cause, attack->execution, true);
 }
 
 }  // namespace
@@ -542,10 +543,10 @@ std::vector<ValueModifier> AttackResolver::terms_of(const std::vector<ValueModif
 }
 
 void AttackResolver::commit(GameEngine& engine, const AttackRequest& request, const ResultRef& result,
-                            Id actor_id, Id target_id, const Query& query, const EffectRef& cause,
+                            Id actor_id, Id target_id, Query query, const EffectRef& cause,
                             const ExecutionRef& execution, bool attack_resolution) {
-  auto pending =
-      std::make_shared<PendingDamage>(engine, request, result, actor_id, target_id, query, cause, execution);
+  auto pending = std::make_shared<PendingDamage>(engine, request, result, actor_id, target_id,
+                                                 std::move(query), cause, execution);
   pending->attack_resolution = attack_resolution;
   PendingDamage::start(pending);
 }
@@ -707,9 +708,8 @@ void AttackResolver::commit_settled(GameEngine& engine, const AttackRequest& req
   if (query.get(ACTOR_ID).is_null()) query.set(ACTOR_ID, actor_id);
   if (query.get(TARGET_ID).is_null()) query.set(TARGET_ID, target_id);
   if (execution) add_execution_keys(query, request, *execution);
-  const RuleAdjustments proposals = engine.before(target_id, Phase::DAMAGE, query, amount);
-  result->damage_adjustments.assign(proposals.begin(), proposals.end());
-  commit(engine, request, result, actor_id, target_id, query, cause, execution, false);
+  result->damage_adjustments = engine.before(target_id, Phase::DAMAGE, query, amount);
+  commit(engine, request, result, actor_id, target_id, std::move(query), cause, execution, false);
 }
 
 EffectList AttackResolver::lifesteal(GameEngine& engine, const AttackRequest& request,
