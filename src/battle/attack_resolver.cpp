@@ -232,7 +232,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     }
   }
   const RuleAdjustments& defenses = attack->defenses;
-  RuleAdjustments& attacks = attack->attacks;
+  const RuleAdjustments& attacks = attack->attacks;
 
   double evasion_factor = 1.0;
   bool ignores = request.ignore_immunity;
@@ -294,13 +294,10 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   result.critical = !result.critical_probabilities.empty();
   query.append(CRITICAL, result.critical);
 
-  RuleAdjustments damage_phase =
+  // The attacker's damage proposals follow its attack proposals; no later stage reads either list.
+  const RuleAdjustments damage_phase =
       engine.before(attack->actor_id, Phase::DAMAGE, query, request.amount, attack->execution);
   append_terms(local, damage_phase);
-  // The attacker's damage proposals end the list, where the damage stores are looked for below.
-  const size_t damage_begin = attacks.size();
-  attacks.insert(attacks.end(), std::make_move_iterator(damage_phase.begin()),
-                 std::make_move_iterator(damage_phase.end()));
 
   int64_t repeats = request.repeat_count;
   std::vector<Id> types{query.get(DAMAGE_TYPE).as_id()};
@@ -313,9 +310,11 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     for (const RuleAdjustment& proposal : phase)
       if (proposal.kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal.details().damage_type);
   for (Id type : request.extra_damage_types) add_type(type);
-  for (const RuleAdjustment& proposal : attacks) {
-    if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
-    if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
+  for (const RuleAdjustments* list : {&attacks, &damage_phase}) {
+    for (const RuleAdjustment& proposal : *list) {
+      if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
+      if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
+    }
   }
   query.append(DAMAGE_TYPES, Array(types.begin(), types.end()));
   // The attack's terms are complete: the result keeps them, and the stages read them there.
@@ -343,15 +342,19 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
   query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});
 
-  result.damage_adjustments.clear();
-  for (size_t i = damage_begin; i < attacks.size(); ++i)
-    if (attacks[i].kind == Kind::STORE_DAMAGE || attacks[i].kind == Kind::RELEASE_DAMAGE)
-      result.damage_adjustments.push_back(attacks[i]);
+  // The attacker's damage stores, then the target's damage proposals (taken whole when there is no store).
+  RuleAdjustments& kept = result.damage_adjustments;
+  kept.clear();
+  for (const RuleAdjustment& proposal : damage_phase)
+    if (proposal.kind == Kind::STORE_DAMAGE || proposal.kind == Kind::RELEASE_DAMAGE)
+      kept.push_back(proposal);
   RuleAdjustments target_phase =
       engine.before(attack->target_id, Phase::DAMAGE, query, attack->amount, nullptr, attack->incoming);
-  result.damage_adjustments.insert(result.damage_adjustments.end(),
-                                   std::make_move_iterator(target_phase.begin()),
-                                   std::make_move_iterator(target_phase.end()));
+  if (kept.empty())
+    kept = std::move(target_phase);
+  else
+    kept.insert(kept.end(), std::make_move_iterator(target_phase.begin()),
+                std::make_move_iterator(target_phase.end()));
   attack->repeats = repeats;
   if (attack->later_part)
     defend(attack);
