@@ -89,7 +89,8 @@ void PendingDamage::start(const Ref& pending) {
     guard_step(pending);
     return;
   }
-  p.proposals = p.result->damage_adjustments;
+  // Nothing reads the result's proposals after the commit: the pending damage takes them.
+  p.proposals = std::move(p.result->damage_adjustments);
   DamageProtection::reduce_and_cap(p);
   if (!p.request.shield_only) p.apply_damage_stores();
   p.apply_limits(p.engine.before(p.actor_id, Phase::DAMAGE_LIMIT, p.query, p.amount, p.execution),
