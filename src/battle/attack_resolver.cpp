@@ -141,7 +141,7 @@ struct Attack {
   bool later_part = false;              // reuses the group's first part
   ResultRef result;
   Query query;
-  RuleAdjustments attacks;   // the attacker's ATTACK and DAMAGE proposals
+  RuleAdjustments attacks;   // the attacker's ATTACK proposals
   RuleAdjustments defenses;  // the target's ATTACK proposals
   Statuses incoming;
   std::vector<ValueModifier> local;
