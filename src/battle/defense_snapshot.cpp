@@ -16,6 +16,12 @@ const Id ARMOR("armor");
 const Id DAMAGE_REDUCTION_POWER("damage_reduction_power");
 const Id DAMAGE_TYPE("damage_type");
 const Id REDUCTION_IGNORED("reduction_ignored");
+const Id ARMOR_FACTOR("armor_factor");
+const Id BLOCK_RATIO("block_ratio");
+const Id BLOCK_FLAT("block_flat");
+// The defense record's keys: the two reports and three figures written here,
+// and the three reports of the final reduction and caps.
+constexpr size_t DEFENSE_KEYS = 8;
 
 // The block and penetration stats of one damage type.
 struct Blocks {
@@ -92,6 +98,7 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 
 void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
   const CalculationReport taken = taken_report.recalculate(amount, *profile);
+  result.defense_record.reserve(DEFENSE_KEYS);
   AttackResult::set_report(result.defense_record, DAMAGE_TAKEN, taken.to_record());
   AttackResult::set_report(result.defense_record, REDUCTION, reduction_record);
   const double kept = 1 - clamped_ratio(reduction.result);
@@ -99,9 +106,9 @@ void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) co
   amount = Numeric::product(after_taken, kept);
 
   if (mitigable) {
-    result.defense_record.set("armor_factor", armor_factor);
-    result.defense_record.set("block_ratio", block_ratio);
-    result.defense_record.set("block_flat", block_flat);
+    result.defense_record.set(ARMOR_FACTOR, armor_factor);
+    result.defense_record.set(BLOCK_RATIO, block_ratio);
+    result.defense_record.set(BLOCK_FLAT, block_flat);
     result.armor_reduction = std::max(0.0, Numeric::product(amount, 1 - armor_factor));
     amount = AttackRequest::clamp_amount(Numeric::product(amount, armor_factor));
     result.blocked_ratio = Numeric::product(amount, block_ratio);
