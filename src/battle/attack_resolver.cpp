@@ -97,15 +97,6 @@ bool any_of_kind(const RuleAdjustments& adjustments, Kind kind) {
                      [kind](const RuleAdjustment& adjustment) { return adjustment.kind == kind; });
 }
 
-// Counted first: growing the list would move every term made so far.
-void append_terms(std::vector<ValueModifier>& local, const RuleAdjustments& adjustments) {
-  local.reserve(local.size() + static_cast<size_t>(std::count_if(
-                                   adjustments.begin(), adjustments.end(),
-                                   [](const RuleAdjustment& adjustment) { return adjustment.has_term(); })));
-  for (const RuleAdjustment& adjustment : adjustments)
-    if (adjustment.has_term()) local.push_back(adjustment.term());
-}
-
 bool attacker_may_act(const GameEngine& engine, Id actor_id, const ExecutionRef& execution) {
   const ActorState* actor = engine.state.find_actor(actor_id);
   return (actor && actor->alive) || (execution && execution->allow_dead_actor);
@@ -285,7 +276,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
 
   const StatSheet& stats = engine.state.actor(attack->actor_id).stats;
   std::vector<ValueModifier>& local = attack->local;
-  append_terms(local, attacks);
+  RuleAdjustment::append_terms(local, attacks);
   const double crit_chance =
       stats.value_with(CRIT_CHANCE, query, AttackResolver::terms_of(local, CRIT_CHANCE));
   result.critical_probabilities = attack->later_part
@@ -297,7 +288,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   // The attacker's damage proposals follow its attack proposals; no later stage reads either list.
   const RuleAdjustments damage_phase =
       engine.before(attack->actor_id, Phase::DAMAGE, query, request.amount, attack->execution);
-  append_terms(local, damage_phase);
+  RuleAdjustment::append_terms(local, damage_phase);
 
   int64_t repeats = request.repeat_count;
   std::vector<Id> types{query.get(DAMAGE_TYPE).as_id()};

@@ -43,8 +43,7 @@ std::vector<ValueModifier> aimed_at(Id target, const std::vector<ValueModifier>&
   std::vector<ValueModifier> terms;
   terms.reserve(static_cast<size_t>(std::count_if(proposals.begin(), proposals.end(), from_proposal) +
                                     std::count_if(local.begin(), local.end(), from_local)));
-  for (const RuleAdjustment& proposal : proposals)
-    if (from_proposal(proposal)) terms.push_back(proposal.term());
+  RuleAdjustment::append_terms(terms, proposals, target);
   for (const ValueModifier& term : local)
     if (from_local(term)) terms.push_back(term);
   return terms;
