@@ -72,6 +72,8 @@ const Id MERGED_ATTACK("merged_attack");
 const Id REDUCTION_IGNORED("reduction_ignored");
 const Id IGNORES_IMMUNITY("ignores_immunity");
 const Id CANCELLED("cancelled");
+const Id PHYSICAL_LIFESTEAL("physical_lifesteal");
+const Id MAGICAL_LIFESTEAL("magical_lifesteal");
 
 // Hands the lists and dictionaries among the values to shared storage; the
 // scalars have no body to share and skip the call.
@@ -602,6 +604,8 @@ void AttackResolver::finalize(PendingDamage& pending) {
   share_bodies(data);
 
   std::vector<FactRef> facts = std::move(pending.facts);
+  // Blocked, resolved, one per critical, damage resolved and dealt, then the losses.
+  facts.reserve(facts.size() + 4 + result.critical_probabilities.size() + loss_facts.size());
   // The data's keys are distinct, so only the fact's own keys can repeat them.
   for (const FactRef& fact : facts) {
     Dict& own = fact->data;
@@ -715,7 +719,7 @@ EffectList AttackResolver::lifesteal(GameEngine& engine, const AttackRequest& re
     return {};
   const ActorState* attacker = engine.state.find_actor(actor_id);
   if (!attacker || attacker->stats.value(HEALING_DISABLED) > 0) return {};
-  const Id stat(type == PHYSICAL ? "physical_lifesteal" : "magical_lifesteal");
+  const Id stat = type == PHYSICAL ? PHYSICAL_LIFESTEAL : MAGICAL_LIFESTEAL;
   const double share = std::max(0.0, Numeric::normalized(attacker->stats.value_with(
                                          stat, query, terms_of(result.local_modifiers, stat))));
   const double amount = AttackRequest::clamp_amount(Numeric::product(result.hp_loss, share));
