@@ -68,10 +68,13 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
   snapshot->reduction_power =
       Numeric::product(target.value(DAMAGE_REDUCTION_POWER, query), 1 - ignored_share);
   snapshot->profile = &target.rules().profile(DAMAGE_TAKEN);
-  snapshot->taken_report =
-      target.evaluate(DAMAGE_TAKEN, 0.0, query, RuleAdjustment::terms_for(proposals, DAMAGE_TAKEN));
-  snapshot->reduction =
-      target.explain_with(REDUCTION, query, RuleAdjustment::terms_for(proposals, REDUCTION));
+  // Most damage lists carry no term for these two: one look spares both searches.
+  const bool terms = RuleAdjustment::aims_at_any(proposals, {DAMAGE_TAKEN, REDUCTION});
+  auto proposal_terms = [&](Id stat) {
+    return terms ? RuleAdjustment::terms_for(proposals, stat) : std::vector<ValueModifier>();
+  };
+  snapshot->taken_report = target.evaluate(DAMAGE_TAKEN, 0.0, query, proposal_terms(DAMAGE_TAKEN));
+  snapshot->reduction = target.explain_with(REDUCTION, query, proposal_terms(REDUCTION));
   snapshot->reduction_record = snapshot->reduction.to_record();
 
   const Value& type = query.get(DAMAGE_TYPE);

@@ -238,10 +238,13 @@ void PendingDamage::after_guards(const Ref& pending) {
 void DamageProtection::reduce_and_cap(PendingDamage& pending) {
   static const Id STATS[] = {Id("final_damage_reduction"), Id("damage_cap_ratio"), Id("damage_cap_flat")};
   const ActorState& target = pending.engine.state.actor(pending.target_id);
+  // Most damage lists carry no term for these stats: one look spares three searches.
+  const bool terms = RuleAdjustment::aims_at_any(pending.proposals, {STATS[0], STATS[1], STATS[2]});
   for (size_t i = 0; i < 3; ++i) {
     const Id stat = STATS[i];
-    const CalculationReport report =
-        target.stats.explain_with(stat, pending.query, RuleAdjustment::terms_for(pending.proposals, stat));
+    const CalculationReport report = target.stats.explain_with(
+        stat, pending.query,
+        terms ? RuleAdjustment::terms_for(pending.proposals, stat) : std::vector<ValueModifier>());
     AttackResult::set_report(pending.result->defense_record, stat, report.to_record());
     const double value = std::max(0.0, Numeric::normalized(report.result));
     if (value == 0 || !(pending.amount > 0)) continue;
