@@ -72,6 +72,8 @@ const Id MERGED_ATTACK("merged_attack");
 const Id REDUCTION_IGNORED("reduction_ignored");
 const Id IGNORES_IMMUNITY("ignores_immunity");
 const Id CANCELLED("cancelled");
+const Id PHYSICAL_LIFESTEAL("physical_lifesteal");
+const Id MAGICAL_LIFESTEAL("magical_lifesteal");
 
 // Hands the lists and dictionaries among the values to shared storage; the
 // scalars have no body to share and skip the call.
@@ -95,11 +97,6 @@ std::shared_ptr<MergedAttack> group_of(const AttackRequest& request, const Execu
 bool any_of_kind(const RuleAdjustments& adjustments, Kind kind) {
   return std::any_of(adjustments.begin(), adjustments.end(),
                      [kind](const RuleAdjustment& adjustment) { return adjustment.kind == kind; });
-}
-
-void append_terms(std::vector<ValueModifier>& local, const RuleAdjustments& adjustments) {
-  for (const RuleAdjustment& adjustment : adjustments)
-    if (adjustment.has_term()) local.push_back(adjustment.term());
 }
 
 bool attacker_may_act(const GameEngine& engine, Id actor_id, const ExecutionRef& execution) {
@@ -137,7 +134,7 @@ struct Attack {
   bool later_part = false;              // reuses the group's first part
   ResultRef result;
   Query query;
-  RuleAdjustments attacks;   // the attacker's ATTACK and DAMAGE proposals
+  RuleAdjustments attacks;   // the attacker's ATTACK proposals
   RuleAdjustments defenses;  // the target's ATTACK proposals
   Statuses incoming;
   std::vector<ValueModifier> local;
@@ -228,7 +225,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     }
   }
   const RuleAdjustments& defenses = attack->defenses;
-  RuleAdjustments& attacks = attack->attacks;
+  const RuleAdjustments& attacks = attack->attacks;
 
   double evasion_factor = 1.0;
   bool ignores = request.ignore_immunity;
@@ -281,7 +278,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
 
   const StatSheet& stats = engine.state.actor(attack->actor_id).stats;
   std::vector<ValueModifier>& local = attack->local;
-  append_terms(local, attacks);
+  RuleAdjustment::append_terms(local, attacks);
   const double crit_chance =
       stats.value_with(CRIT_CHANCE, query, AttackResolver::terms_of(local, CRIT_CHANCE));
   result.critical_probabilities = attack->later_part
@@ -290,10 +287,10 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   result.critical = !result.critical_probabilities.empty();
   query.append(CRITICAL, result.critical);
 
+  // The attacker's damage proposals follow its attack proposals; no later stage reads either list.
   const RuleAdjustments damage_phase =
       engine.before(attack->actor_id, Phase::DAMAGE, query, request.amount, attack->execution);
-  append_terms(local, damage_phase);
-  attacks.insert(attacks.end(), damage_phase.begin(), damage_phase.end());
+  RuleAdjustment::append_terms(local, damage_phase);
 
   int64_t repeats = request.repeat_count;
   std::vector<Id> types{query.get(DAMAGE_TYPE).as_id()};
@@ -306,15 +303,19 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     for (const RuleAdjustment& proposal : phase)
       if (proposal.kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal.details().damage_type);
   for (Id type : request.extra_damage_types) add_type(type);
-  for (const RuleAdjustment& proposal : attacks) {
-    if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
-    if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
+  for (const RuleAdjustments* list : {&attacks, &damage_phase}) {
+    for (const RuleAdjustment& proposal : *list) {
+      if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
+      if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
+    }
   }
   query.append(DAMAGE_TYPES, Array(types.begin(), types.end()));
-  result.local_modifiers = local;
+  // The attack's terms are complete: the result keeps them, and the stages read them there.
+  result.local_modifiers = std::move(local);
+  const std::vector<ValueModifier>& terms = result.local_modifiers;
 
   const CalculationReport damage =
-      stats.evaluate(DAMAGE, result.base, query, AttackResolver::terms_of(local, DAMAGE));
+      stats.evaluate(DAMAGE, result.base, query, AttackResolver::terms_of(terms, DAMAGE));
   result.calculation_record = std::move(damage.to_record().as_dict());
   // Its lists are copied with the record into every fact of the attack.
   share_bodies(result.calculation_record);
@@ -324,23 +325,29 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   result.pre_critical = AttackRequest::clamp_amount(amount);
   result.critical_multiplier =
       result.critical
-          ? stats.value_with(CRIT_MULTIPLIER, query, AttackResolver::terms_of(local, CRIT_MULTIPLIER))
+          ? stats.value_with(CRIT_MULTIPLIER, query, AttackResolver::terms_of(terms, CRIT_MULTIPLIER))
           : 1.0;
   const CalculationReport absolute = stats.explain_with(
-      ABSOLUTE_DAMAGE_BONUS, query, AttackResolver::terms_of(local, ABSOLUTE_DAMAGE_BONUS));
+      ABSOLUTE_DAMAGE_BONUS, query, AttackResolver::terms_of(terms, ABSOLUTE_DAMAGE_BONUS));
   AttackResult::set_report(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, absolute.to_record());
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
   attack->amount = result.critical_amount();
   query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
   query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});
 
-  result.damage_adjustments.clear();
+  // The attacker's damage stores, then the target's damage proposals (taken whole when there is no store).
+  RuleAdjustments& kept = result.damage_adjustments;
+  kept.clear();
   for (const RuleAdjustment& proposal : damage_phase)
     if (proposal.kind == Kind::STORE_DAMAGE || proposal.kind == Kind::RELEASE_DAMAGE)
-      result.damage_adjustments.push_back(proposal);
-  for (const RuleAdjustment& proposal :
-       engine.before(attack->target_id, Phase::DAMAGE, query, attack->amount, nullptr, attack->incoming))
-    result.damage_adjustments.push_back(proposal);
+      kept.push_back(proposal);
+  RuleAdjustments target_phase =
+      engine.before(attack->target_id, Phase::DAMAGE, query, attack->amount, nullptr, attack->incoming);
+  if (kept.empty())
+    kept = std::move(target_phase);
+  else
+    kept.insert(kept.end(), std::make_move_iterator(target_phase.begin()),
+                std::make_move_iterator(target_phase.end()));
   attack->repeats = repeats;
   if (attack->later_part)
     defend(attack);
@@ -352,7 +359,7 @@ void defend(const AttackRef& attack) {
   AttackResult& result = *attack->result;
   result.defense =
       DefenseSnapshot::capture(attack->engine, attack->request, attack->actor_id, attack->target_id,
-                               attack->query, attack->local, result.damage_adjustments);
+                               attack->query, result.local_modifiers, result.damage_adjustments);
   result.defense->apply(attack->amount, result, attack->group != nullptr);
   complete(attack, attack->repeats);
 }
@@ -363,8 +370,8 @@ void pay_block(const AttackRef& attack, size_t cursor) {
   EngineResourceHost host(engine);
   auto& adjustments = attack->result->damage_adjustments;
   for (size_t i = cursor; i < adjustments.size(); ++i) {
+    if (adjustments[i].kind != Kind::SPEND_FOR_BLOCK) continue;
     const RuleAdjustment proposal = adjustments[i];  // the list grows below
-    if (proposal.kind != Kind::SPEND_FOR_BLOCK) continue;
     const double amount =
         Numeric::product(ResourceResolver::balance(host, attack->target_id, proposal.resource),
                          proposal.details().spend_ratio);
@@ -411,8 +418,9 @@ void complete(const AttackRef& attack, int64_t repeats) {
                                     attack->cause, attack->execution, amount, repeats, properties);
     });
   }
-  AttackResolver::commit(engine, request, result, attack->actor_id, attack->target_id, attack->query,
-                         attack->cause, attack->execution, true);
+  // The query is the attack's last use of it: the pending damage takes it, with its spare room.
+  AttackResolver::commit(engine, request, result, attack->actor_id, attack->target_id,
+                         std::move(attack->query), attack->cause, attack->execution, true);
 }
 
 }  // namespace
@@ -522,16 +530,19 @@ double AttackResolver::evade_chance(const StatSheet& stats, const Query& query,
 
 std::vector<ValueModifier> AttackResolver::terms_of(const std::vector<ValueModifier>& modifiers, Id target) {
   std::vector<ValueModifier> terms;
+  terms.reserve(static_cast<size_t>(
+      std::count_if(modifiers.begin(), modifiers.end(),
+                    [target](const ValueModifier& modifier) { return modifier.target == target; })));
   for (const ValueModifier& modifier : modifiers)
     if (modifier.target == target) terms.push_back(modifier);
   return terms;
 }
 
 void AttackResolver::commit(GameEngine& engine, const AttackRequest& request, const ResultRef& result,
-                            Id actor_id, Id target_id, const Query& query, const EffectRef& cause,
+                            Id actor_id, Id target_id, Query query, const EffectRef& cause,
                             const ExecutionRef& execution, bool attack_resolution) {
-  auto pending =
-      std::make_shared<PendingDamage>(engine, request, result, actor_id, target_id, query, cause, execution);
+  auto pending = std::make_shared<PendingDamage>(engine, request, result, actor_id, target_id,
+                                                 std::move(query), cause, execution);
   pending->attack_resolution = attack_resolution;
   PendingDamage::start(pending);
 }
@@ -593,6 +604,8 @@ void AttackResolver::finalize(PendingDamage& pending) {
   share_bodies(data);
 
   std::vector<FactRef> facts = std::move(pending.facts);
+  // Blocked, resolved, one per critical, damage resolved and dealt, then the losses.
+  facts.reserve(facts.size() + 4 + result.critical_probabilities.size() + loss_facts.size());
   // The data's keys are distinct, so only the fact's own keys can repeat them.
   for (const FactRef& fact : facts) {
     Dict& own = fact->data;
@@ -693,9 +706,8 @@ void AttackResolver::commit_settled(GameEngine& engine, const AttackRequest& req
   if (query.get(ACTOR_ID).is_null()) query.set(ACTOR_ID, actor_id);
   if (query.get(TARGET_ID).is_null()) query.set(TARGET_ID, target_id);
   if (execution) add_execution_keys(query, request, *execution);
-  const RuleAdjustments proposals = engine.before(target_id, Phase::DAMAGE, query, amount);
-  result->damage_adjustments.assign(proposals.begin(), proposals.end());
-  commit(engine, request, result, actor_id, target_id, query, cause, execution, false);
+  result->damage_adjustments = engine.before(target_id, Phase::DAMAGE, query, amount);
+  commit(engine, request, result, actor_id, target_id, std::move(query), cause, execution, false);
 }
 
 EffectList AttackResolver::lifesteal(GameEngine& engine, const AttackRequest& request,
@@ -707,7 +719,7 @@ EffectList AttackResolver::lifesteal(GameEngine& engine, const AttackRequest& re
     return {};
   const ActorState* attacker = engine.state.find_actor(actor_id);
   if (!attacker || attacker->stats.value(HEALING_DISABLED) > 0) return {};
-  const Id stat(type == PHYSICAL ? "physical_lifesteal" : "magical_lifesteal");
+  const Id stat = type == PHYSICAL ? PHYSICAL_LIFESTEAL : MAGICAL_LIFESTEAL;
   const double share = std::max(0.0, Numeric::normalized(attacker->stats.value_with(
                                          stat, query, terms_of(result.local_modifiers, stat))));
   const double amount = AttackRequest::clamp_amount(Numeric::product(result.hp_loss, share));

@@ -48,7 +48,7 @@ class AttackResolver {
                        Id target_id, const Query& query, const EffectRef& cause,
                        const ExecutionRef& execution, int64_t repeats);
   static void commit(GameEngine& engine, const AttackRequest& request, const ResultRef& result, Id actor_id,
-                     Id target_id, const Query& query, const EffectRef& cause, const ExecutionRef& execution,
+                     Id target_id, Query query, const EffectRef& cause, const ExecutionRef& execution,
                      bool attack_resolution);
   // Called once per pending damage with what reaches the hit points.
   static void finalize(PendingDamage& pending);

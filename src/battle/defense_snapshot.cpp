@@ -16,6 +16,12 @@ const Id ARMOR("armor");
 const Id DAMAGE_REDUCTION_POWER("damage_reduction_power");
 const Id DAMAGE_TYPE("damage_type");
 const Id REDUCTION_IGNORED("reduction_ignored");
+const Id ARMOR_FACTOR("armor_factor");
+const Id BLOCK_RATIO("block_ratio");
+const Id BLOCK_FLAT("block_flat");
+// The defense record's keys: the two reports and three figures written here,
+// and the three reports of the final reduction and caps.
+constexpr size_t DEFENSE_KEYS = 8;
 
 // The block and penetration stats of one damage type.
 struct Blocks {
@@ -26,11 +32,20 @@ const Blocks PHYSICAL{Id("physical_block_ratio"), Id("physical_penetration_ratio
 const Blocks MAGICAL{Id("magical_block_ratio"), Id("magical_penetration_ratio"), Id("magical_block_flat"),
                      Id("magical_penetration_flat")};
 
-// The terms of local aimed at target, after those already in terms.
-std::vector<ValueModifier> aimed_at(const std::vector<ValueModifier>& local, Id target,
-                                    std::vector<ValueModifier> terms = {}) {
+// The proposals' terms aimed at target, then the attack's own: counted first,
+// so the list is made at its size.
+std::vector<ValueModifier> aimed_at(Id target, const std::vector<ValueModifier>& local,
+                                    const RuleAdjustments& proposals = {}) {
+  auto from_proposal = [target](const RuleAdjustment& r) {
+    return r.has_term() && r.modifier.target == target;
+  };
+  auto from_local = [target](const ValueModifier& term) { return term.target == target; };
+  std::vector<ValueModifier> terms;
+  terms.reserve(static_cast<size_t>(std::count_if(proposals.begin(), proposals.end(), from_proposal) +
+                                    std::count_if(local.begin(), local.end(), from_local)));
+  RuleAdjustment::append_terms(terms, proposals, target);
   for (const ValueModifier& term : local)
-    if (term.target == target) terms.push_back(term);
+    if (from_local(term)) terms.push_back(term);
   return terms;
 }
 
@@ -53,10 +68,13 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
   snapshot->reduction_power =
       Numeric::product(target.value(DAMAGE_REDUCTION_POWER, query), 1 - ignored_share);
   snapshot->profile = &target.rules().profile(DAMAGE_TAKEN);
-  snapshot->taken_report =
-      target.evaluate(DAMAGE_TAKEN, 0.0, query, RuleAdjustment::terms_for(proposals, DAMAGE_TAKEN));
-  snapshot->reduction =
-      target.explain_with(REDUCTION, query, RuleAdjustment::terms_for(proposals, REDUCTION));
+  // Most damage lists carry no term for these two: one look spares both searches.
+  const bool terms = RuleAdjustment::aims_at_any(proposals, {DAMAGE_TAKEN, REDUCTION});
+  auto proposal_terms = [&](Id stat) {
+    return terms ? RuleAdjustment::terms_for(proposals, stat) : std::vector<ValueModifier>();
+  };
+  snapshot->taken_report = target.evaluate(DAMAGE_TAKEN, 0.0, query, proposal_terms(DAMAGE_TAKEN));
+  snapshot->reduction = target.explain_with(REDUCTION, query, proposal_terms(REDUCTION));
   snapshot->reduction_record = snapshot->reduction.to_record();
 
   const Value& type = query.get(DAMAGE_TYPE);
@@ -70,9 +88,8 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 
   // A block stat with the proposals' and the attack's terms, net of the attacker's penetration.
   auto net = [&](Id block, Id penetration) {
-    const double held =
-        target.value_with(block, query, aimed_at(local, block, RuleAdjustment::terms_for(proposals, block)));
-    const double pierced = attacker.value_with(penetration, query, aimed_at(local, penetration));
+    const double held = target.value_with(block, query, aimed_at(block, local, proposals));
+    const double pierced = attacker.value_with(penetration, query, aimed_at(penetration, local));
     return Numeric::difference(held, pierced);
   };
   snapshot->block_ratio = clamped_ratio(net(stats.block_ratio, stats.penetration_ratio));
@@ -83,6 +100,7 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 
 void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
   const CalculationReport taken = taken_report.recalculate(amount, *profile);
+  result.defense_record.reserve(DEFENSE_KEYS);
   AttackResult::set_report(result.defense_record, DAMAGE_TAKEN, taken.to_record());
   AttackResult::set_report(result.defense_record, REDUCTION, reduction_record);
   const double kept = 1 - clamped_ratio(reduction.result);
@@ -90,9 +108,9 @@ void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) co
   amount = Numeric::product(after_taken, kept);
 
   if (mitigable) {
-    result.defense_record.set("armor_factor", armor_factor);
-    result.defense_record.set("block_ratio", block_ratio);
-    result.defense_record.set("block_flat", block_flat);
+    result.defense_record.set(ARMOR_FACTOR, armor_factor);
+    result.defense_record.set(BLOCK_RATIO, block_ratio);
+    result.defense_record.set(BLOCK_FLAT, block_flat);
     result.armor_reduction = std::max(0.0, Numeric::product(amount, 1 - armor_factor));
     amount = AttackRequest::clamp_amount(Numeric::product(amount, armor_factor));
     result.blocked_ratio = Numeric::product(amount, block_ratio);

@@ -89,7 +89,8 @@ void PendingDamage::start(const Ref& pending) {
     guard_step(pending);
     return;
   }
-  p.proposals = p.result->damage_adjustments;
+  // Nothing reads the result's proposals after the commit: the pending damage takes them.
+  p.proposals = std::move(p.result->damage_adjustments);
   DamageProtection::reduce_and_cap(p);
   if (!p.request.shield_only) p.apply_damage_stores();
   p.apply_limits(p.engine.before(p.actor_id, Phase::DAMAGE_LIMIT, p.query, p.amount, p.execution),
@@ -155,8 +156,8 @@ void PendingDamage::paid_immunity_step(const Ref& pending) {
   PendingDamage& p = *pending;
   if (!ignores_immunity(p)) {
     while (p.amount > 0 && p.cursor < p.proposals.size()) {
-      const RuleAdjustment proposal = p.proposals[p.cursor++];
-      if (proposal.kind != Kind::PAID_IMMUNITY) continue;
+      if (p.proposals[p.cursor++].kind != Kind::PAID_IMMUNITY) continue;
+      const RuleAdjustment proposal = p.proposals[p.cursor - 1];
       CostPlan plan;
       plan.add(proposal.resource, proposal.details().immunity_cost);
       if (!ResourceResolver::can_pay(EngineResourceHost(p.engine), p.target_id, plan)) continue;
@@ -179,8 +180,8 @@ void PendingDamage::guard_step(const Ref& pending) {
   PendingDamage& p = *pending;
   if (p.request.shield_only) p.amount = 0;
   while (p.amount > 0 && p.cursor < p.proposals.size()) {
-    const RuleAdjustment proposal = p.proposals[p.cursor++];
-    if (proposal.kind != Kind::RESOURCE_GUARD) continue;
+    if (p.proposals[p.cursor++].kind != Kind::RESOURCE_GUARD) continue;
+    const RuleAdjustment proposal = p.proposals[p.cursor - 1];
     proposal.check_guard();
     const ActorState& target = p.engine.state.actor(p.target_id);
     double guardable = p.amount;
@@ -237,10 +238,13 @@ void PendingDamage::after_guards(const Ref& pending) {
 void DamageProtection::reduce_and_cap(PendingDamage& pending) {
   static const Id STATS[] = {Id("final_damage_reduction"), Id("damage_cap_ratio"), Id("damage_cap_flat")};
   const ActorState& target = pending.engine.state.actor(pending.target_id);
+  // Most damage lists carry no term for these stats: one look spares three searches.
+  const bool terms = RuleAdjustment::aims_at_any(pending.proposals, {STATS[0], STATS[1], STATS[2]});
   for (size_t i = 0; i < 3; ++i) {
     const Id stat = STATS[i];
-    const CalculationReport report =
-        target.stats.explain_with(stat, pending.query, RuleAdjustment::terms_for(pending.proposals, stat));
+    const CalculationReport report = target.stats.explain_with(
+        stat, pending.query,
+        terms ? RuleAdjustment::terms_for(pending.proposals, stat) : std::vector<ValueModifier>());
     AttackResult::set_report(pending.result->defense_record, stat, report.to_record());
     const double value = std::max(0.0, Numeric::normalized(report.result));
     if (value == 0 || !(pending.amount > 0)) continue;

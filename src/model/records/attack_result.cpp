@@ -40,6 +40,12 @@ const Id RECORD_KEYS[] = {
     BASE,       AFTER_DEFENSE, BLOCKED,         BLOCKED_FLAT, BLOCKED_RATIO,     HP_LOSS,
     PREVENTED,  PROTECTIONS,   DEFENSE,         CALCULATION};
 
+// One bit per record key, picked by its hash: a key whose bit is clear is none
+// of them, which is the answer for most keys of an attack's query.
+uint64_t filter_bit(Id key) {
+  return uint64_t{1} << ((key.hash() * 0x9e3779b97f4a7c15ULL) >> 58);
+}
+
 }  // namespace
 
 double AttackResult::critical_amount(double bonus) {
@@ -61,6 +67,12 @@ double AttackResult::critical_amount(double bonus) {
 }
 
 bool AttackResult::is_record_key(Id key) {
+  static const uint64_t FILTER = [] {
+    uint64_t bits = 0;
+    for (Id record_key : RECORD_KEYS) bits |= filter_bit(record_key);
+    return bits;
+  }();
+  if ((FILTER & filter_bit(key)) == 0) return false;
   return std::find(std::begin(RECORD_KEYS), std::end(RECORD_KEYS), key) != std::end(RECORD_KEYS);
 }
 

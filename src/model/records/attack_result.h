@@ -60,9 +60,9 @@ class AttackResult {
   Id target_id;
   double armor_reduction = 0;
   bool immune = false;
-  Dict calculation_record;  // record key "calculation"
-  Dict defense_record;      // record key "defense"
-  std::vector<RuleAdjustment> damage_adjustments;
+  Dict calculation_record;                         // record key "calculation"
+  Dict defense_record;                             // record key "defense"
+  std::vector<RuleAdjustment> damage_adjustments;  // until the commit, whose pending damage takes them
   double prevented = 0;
   std::vector<Dict> protections;
   std::vector<ValueModifier> local_modifiers;

@@ -468,13 +468,27 @@ void RuleAdjustment::stamp(ValueModifier& copy) const {
 }
 
 std::vector<ValueModifier> RuleAdjustment::terms_for(const RuleAdjustments& adjustments, Id target) {
-  auto wanted = [target](const RuleAdjustment& r) { return r.has_term() && r.modifier.target == target; };
-  // Counted first: growing the list would move every term made so far.
   std::vector<ValueModifier> terms;
-  terms.reserve(static_cast<size_t>(std::count_if(adjustments.begin(), adjustments.end(), wanted)));
-  for (const RuleAdjustment& r : adjustments)
-    if (wanted(r)) r.stamp(terms.emplace_back(r.modifier));  // copied in place, not moved in
+  append_terms(terms, adjustments, target);
   return terms;
+}
+
+void RuleAdjustment::append_terms(std::vector<ValueModifier>& out, const RuleAdjustments& adjustments,
+                                  Id target) {
+  auto wanted = [target](const RuleAdjustment& r) {
+    return r.has_term() && (target.empty() || r.modifier.target == target);
+  };
+  // Counted first: growing the list would move every term made so far.
+  out.reserve(out.size() +
+              static_cast<size_t>(std::count_if(adjustments.begin(), adjustments.end(), wanted)));
+  for (const RuleAdjustment& r : adjustments)
+    if (wanted(r)) r.stamp(out.emplace_back(r.modifier));  // copied in place, not moved in
+}
+
+bool RuleAdjustment::aims_at_any(const RuleAdjustments& adjustments, std::initializer_list<Id> targets) {
+  return std::any_of(adjustments.begin(), adjustments.end(), [targets](const RuleAdjustment& r) {
+    return r.has_term() && std::find(targets.begin(), targets.end(), r.modifier.target) != targets.end();
+  });
 }
 
 const RuleAdjustment* RuleAdjustment::best_revival(const RuleAdjustments& adjustments) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -250,6 +251,13 @@ class RuleAdjustment {
   ValueModifier term() const;
   // The terms of the MODIFIER records aimed at target, in list order.
   static std::vector<ValueModifier> terms_for(const RuleAdjustments& adjustments, Id target);
+  // Appends them to out instead (every record's term when target is empty), each
+  // stamped in its place.
+  static void append_terms(std::vector<ValueModifier>& out, const RuleAdjustments& adjustments,
+                           Id target = Id());
+  // Whether a MODIFIER record aims at one of targets: when none does, every
+  // list terms_for would make for them is empty.
+  static bool aims_at_any(const RuleAdjustments& adjustments, std::initializer_list<Id> targets);
   // The RESURRECT that a death uses: highest priority; at equal priority one that keeps its
   // source replaces one that consumes it; otherwise the first stays. Null when there is none.
   // The chosen record's revival ratios are checked.
