@@ -224,10 +224,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // Baked attributes were copied as final values and take no yields.
   const ActorDefinition* identity = actor.identity_definition(registry);
   const Id primary = identity != nullptr ? identity->primary_attribute : Id();
-  const StatMap attack_yields = identity != nullptr ? identity->attribute_attack_yields : StatMap();
-  for (AttributeConversion& conversion : PrimaryAttributes::conversions(primary, attack_yields))
-    if (!contains(actor.baked_attributes, conversion.modifier.target))
-      sheet.add_conversion(PrimaryAttributes::SOURCE, PrimaryAttributes::FAMILY, std::move(conversion));
+  static const StatMap NO_YIELDS;
+  const StatMap& attack_yields = identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS;
+  for (std::shared_ptr<const AttributeConversion>& conversion :
+       PrimaryAttributes::shared_conversions(primary, attack_yields))
+    if (!contains(actor.baked_attributes, conversion->modifier.target))
+      sheet.add_conversion(std::move(conversion));
 
   for (size_t i = 0; i < sources.size(); ++i)
     for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[i]))

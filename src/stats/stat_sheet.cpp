@@ -154,7 +154,7 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
     if (term.matches(query)) accumulator.add(term);
   double scale = scale_at(target);
   for (uint32_t position : conversions_by_target_[target]) {
-    const AttributeConversion& conversion = conversions_[position];
+    const AttributeConversion& conversion = *conversions_[position];
     if (!conversion.modifier.matches(query)) continue;
     StatReader reader(*this, conversion.inputs, scale != 1.0);
     accumulator.add(conversion.modifier, conversion.formula(reader));
@@ -424,7 +424,7 @@ StatMap StatSheet::increases(const Query& query) const {
     for (TermRef ref : index_[target])
       has_increase = has_increase || term_at(ref).operation == Operation::INCREASE;
     for (uint32_t position : conversions_by_target_[target])
-      has_increase = has_increase || conversions_[position].modifier.operation == Operation::INCREASE;
+      has_increase = has_increase || conversions_[position]->modifier.operation == Operation::INCREASE;
     double sum = 0.0;
     if (has_increase) {
       std::shared_ptr<const CalculationReport> report = explain(rules_->targets()[target], query);
@@ -449,7 +449,7 @@ double StatSheet::family_value(Id stat, Id family, const Query& query) const {
 
 double StatSheet::add_family_conversions(double sum, uint32_t target, Id family, const Query& query) const {
   for (uint32_t position : conversions_by_target_[target]) {
-    const AttributeConversion& conversion = conversions_[position];
+    const AttributeConversion& conversion = *conversions_[position];
     const ValueModifier& term = conversion.modifier;
     if (term.operation != Operation::ADD || term.source_family != family || !term.matches(query)) continue;
     StatReader reader(*this, conversion.inputs);
@@ -540,7 +540,7 @@ void StatSheet::absorb_gains(const StatMap& gains) {
     visited[target] = 1;
     std::vector<Id> inputs;  // copied: absorbing changes the index under the loop
     for (uint32_t position : conversions_by_target_[target])
-      for (Id input : conversions_[position].inputs) inputs.push_back(input);
+      for (Id input : conversions_[position]->inputs) inputs.push_back(input);
     for (Id input : inputs) absorb(index_of(input));
     auto goal = std::find_if(goals.begin(), goals.end(), [&](const auto& g) { return g.first == target; });
     if (goal == goals.end()) return;
@@ -613,7 +613,7 @@ void StatSheet::set_source(const std::string& uid, const Terms& terms) {
 void StatSheet::rebuild_index() {
   clear_caches();
   clear_scope_registry();
-  for (const AttributeConversion& conversion : conversions_) note_scope(conversion.modifier);
+  for (const auto& conversion : conversions_) note_scope(conversion->modifier);
   std::vector<Terms> lists;
   lists.reserve(sources_.size() + 1);
   lists.push_back(std::move(lists_[0]));
@@ -635,9 +635,9 @@ void StatSheet::rebuild_index() {
   }
 }
 
-void StatSheet::index_conversion(AttributeConversion conversion) {
-  uint32_t target = index_of(conversion.modifier.target);
-  note_scope(conversion.modifier);
+void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conversion) {
+  uint32_t target = index_of(conversion->modifier.target);
+  note_scope(conversion->modifier);
   if (conversions_by_target_[target].empty()) conversion_order_.push_back(target);
   conversions_by_target_[target].push_back(static_cast<uint32_t>(conversions_.size()));
   conversions_.push_back(std::move(conversion));
@@ -650,7 +650,14 @@ void StatSheet::add_conversion(const std::string& uid, Id family, AttributeConve
   if (conversion.condition)
     conditional_.push_back(std::move(conversion));
   else
-    index_conversion(std::move(conversion));
+    index_conversion(std::make_shared<const AttributeConversion>(std::move(conversion)));
+}
+
+void StatSheet::add_conversion(std::shared_ptr<const AttributeConversion> conversion) {
+  WF_CHECK(!conversion->condition, "A shared conversion with a condition for %s",
+           conversion->modifier.target.str());
+  clear_caches();
+  index_conversion(std::move(conversion));
 }
 
 void StatSheet::resolve_conditions() {
@@ -664,7 +671,7 @@ void StatSheet::resolve_conditions() {
   std::vector<AttributeConversion> waiting = std::move(conditional_);
   conditional_.clear();
   for (size_t i = 0; i < waiting.size(); ++i)
-    if (held[i]) index_conversion(std::move(waiting[i]));
+    if (held[i]) index_conversion(std::make_shared<const AttributeConversion>(std::move(waiting[i])));
   clear_caches();
 }
 
@@ -673,7 +680,7 @@ StatSheet::Terms StatSheet::conversion_terms(const std::string& uid) const {
   for (uint32_t target : conversion_order_) {
     bool unscaled = scale_at(target) != 1.0;
     for (uint32_t position : conversions_by_target_[target]) {
-      const AttributeConversion& conversion = conversions_[position];
+      const AttributeConversion& conversion = *conversions_[position];
       if (conversion.modifier.source_uid != uid) continue;
       StatReader reader(*this, conversion.inputs, unscaled);
       out.push_back(conversion.evaluate(reader));

@@ -114,6 +114,9 @@ class StatSheet {
   void set_source(const std::string& uid, const Terms& terms);
   void rebuild_index();
   void add_conversion(const std::string& uid, Id family, AttributeConversion conversion);
+  // One that already carries its source uid and family and has no condition,
+  // kept as it is: the sheet and its copies only read it.
+  void add_conversion(std::shared_ptr<const AttributeConversion> conversion);
   void resolve_conditions();
   Terms conversion_terms(const std::string& uid) const;
   void clear_conversions();
@@ -226,7 +229,7 @@ class StatSheet {
   ScopedEntry* find_scoped(uint32_t target, const Query& query, size_t hash) const;
   ScopedEntry& insert_scoped(uint32_t target, const Query& query, size_t hash) const;
   void note_scope(const ValueModifier& term);
-  void index_conversion(AttributeConversion conversion);
+  void index_conversion(std::shared_ptr<const AttributeConversion> conversion);
   void clear_scope_registry();
   int find_permanent_like(const ValueModifier& term) const;
 
@@ -236,7 +239,7 @@ class StatSheet {
   std::map<std::string, uint32_t> sources_;  // uid -> list, in uid text order
   std::vector<std::vector<TermRef>> index_;
   std::vector<uint32_t> index_order_;  // targets in the order their first term was indexed
-  std::vector<AttributeConversion> conversions_;
+  std::vector<std::shared_ptr<const AttributeConversion>> conversions_;
   std::vector<std::vector<uint32_t>> conversions_by_target_;
   std::vector<uint32_t> conversion_order_;  // targets in the order their first conversion was filed
   std::vector<AttributeConversion> conditional_;
