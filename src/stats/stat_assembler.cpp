@@ -240,6 +240,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   for (size_t i = 0; i < sources.size(); ++i)
     for (const AttributeExchange& exchange : sources[i].definition->attribute_exchanges(contexts[i]))
       sheet.exchange_attributes(exchange);
+  sheet.finish_build();
   return build;
 }
 

@@ -587,6 +587,17 @@ void StatSheet::note_scope(const ValueModifier& term) {
 }
 
 void StatSheet::reset_sources() {
+  if (Finished* finished = finished_.held.get()) {
+    // Nothing has changed since the last build finished: set it aside with its
+    // caches, to take them back if this build comes out the same.
+    finished->set_aside = finished->generation == generation_;
+    if (finished->set_aside) {
+      trade_with(*finished);
+      size_buffers();
+      lists_.resize(1);
+      lists_[0] = finished->lists[0];
+    }
+  }
   std::fill(exchanged_.begin(), exchanged_.end(), 0);
   clear_caches();
   clear_scope_registry();
@@ -705,6 +716,110 @@ void StatSheet::clear_caches() {
   evaluations_.clear();
   next_snapshot_ = next_increase_ = 0;
   source_cache_.reset();
+}
+
+namespace {
+
+bool same_scope(const Query& a, const Query& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.first == y.first && identical(x.second, y.second);
+  });
+}
+
+// Equal in everything a read or a record of the term can see, amounts by their bits.
+bool same_term(const ValueModifier& a, const ValueModifier& b) {
+  return a.target == b.target && a.operation == b.operation && same_bits(a.amount, b.amount) &&
+         a.pool == b.pool && a.key == b.key && a.source_family == b.source_family &&
+         a.source_uid == b.source_uid && same_scope(a.scope, b.scope);
+}
+
+}  // namespace
+
+void StatSheet::trade_with(Finished& finished) {
+  std::swap(lists_, finished.lists);
+  std::swap(sources_, finished.sources);
+  std::swap(index_, finished.index);
+  std::swap(index_order_, finished.index_order);
+  std::swap(conversions_, finished.conversions);
+  std::swap(conversions_by_target_, finished.conversions_by_target);
+  std::swap(conversion_order_, finished.conversion_order);
+  std::swap(exchanged_, finished.exchanged);
+  std::swap(exchanged_values_, finished.exchanged_values);
+  std::swap(scoped_, finished.scoped);
+  std::swap(scope_keys_, finished.scope_keys);
+  std::swap(slots_, finished.slots);
+  std::swap(scoped_cache_, finished.scoped_cache);
+  std::swap(rate_generations_, finished.rate_generations);
+  std::swap(rates_, finished.rates);
+  std::swap(source_cache_, finished.source_cache);
+  std::swap(snapshots_, finished.snapshots);
+  std::swap(increases_, finished.increases);
+  std::swap(next_snapshot_, finished.next_snapshot);
+  std::swap(next_increase_, finished.next_increase);
+  std::swap(evaluations_, finished.evaluations);
+  std::swap(evaluation_reads_, finished.evaluation_reads);
+}
+
+// Buffers traded in from a fresh Finished are empty; the stale contents of
+// used ones are cleared by the build or carry generations no read matches.
+void StatSheet::size_buffers() {
+  index_.resize(count_);
+  conversions_by_target_.resize(count_);
+  exchanged_.resize(count_, 0);
+  exchanged_values_.resize(count_, 0.0);
+  scoped_.resize(count_, 0);
+  scope_keys_.resize(count_);
+  slots_.resize(count_);
+  rate_generations_.resize(CalculationRules::rate_targets().size(), 0);
+  rates_.resize(CalculationRules::rate_targets().size(), 0.0);
+}
+
+bool StatSheet::same_build(const Finished& finished) const {
+  // The likeliest differences first: conversions made anew (by identity only
+  // the very same conversion is known to compute the same), then the values.
+  if (finished.conversions != conversions_ || !conditional_.empty() ||
+      !same_bits(finished.numerical_scale, numerical_scale) ||
+      !same_bits(finished.source_scale, source_scale) || finished.scale_exempt_stats != scale_exempt_stats ||
+      !same_bits(finished.base, base) || !same_bits(finished.permanent, permanent) ||
+      finished.sources != sources_ || finished.lists.size() != lists_.size())
+    return false;
+  for (size_t list = 0; list < lists_.size(); ++list)
+    if (!std::equal(lists_[list].begin(), lists_[list].end(), finished.lists[list].begin(),
+                    finished.lists[list].end(), same_term))
+      return false;
+  // Per target, only the targets the order lists hold have entries: the
+  // others are empty on both sides.
+  if (finished.index_order != index_order_ || finished.conversion_order != conversion_order_ ||
+      finished.exchanged != exchanged_ || finished.scoped != scoped_)
+    return false;
+  for (uint32_t target : index_order_)
+    if (finished.index[target] != index_[target]) return false;
+  for (uint32_t target : conversion_order_)
+    if (finished.conversions_by_target[target] != conversions_by_target_[target]) return false;
+  for (uint32_t target = 0; target < count_; ++target) {
+    if (scoped_[target] && finished.scope_keys[target] != scope_keys_[target]) return false;
+    if (exchanged_[target] && !same_bits(finished.exchanged_values[target], exchanged_values_[target]))
+      return false;
+  }
+  return true;
+}
+
+void StatSheet::finish_build() {
+  if (!finished_.held) finished_.held = std::make_unique<Finished>();
+  Finished& finished = *finished_.held;
+  if (finished.set_aside && same_build(finished)) {
+    // The build state on both sides is the same; the caches come back.
+    trade_with(finished);
+    generation_ = finished.generation;
+  } else {
+    finished.generation = generation_;
+    finished.base = base;
+    finished.permanent = permanent;
+    finished.numerical_scale = numerical_scale;
+    finished.source_scale = source_scale;
+    finished.scale_exempt_stats = scale_exempt_stats;
+  }
+  finished.set_aside = false;
 }
 
 StatSheet StatSheet::clone() const {
