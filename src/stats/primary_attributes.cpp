@@ -69,15 +69,17 @@ PrimaryAttributes::Shared stamped(Id primary_attribute, const StatMap& attack_yi
 
 }  // namespace
 
-PrimaryAttributes::Shared PrimaryAttributes::shared_conversions(Id primary_attribute,
-                                                                const StatMap& attack_yields) {
-  if (!attack_yields.empty()) return stamped(primary_attribute, attack_yields);
+std::shared_ptr<const PrimaryAttributes::Shared> PrimaryAttributes::shared_conversions(
+    Id primary_attribute, const StatMap& attack_yields) {
+  if (!attack_yields.empty())
+    return std::make_shared<const Shared>(stamped(primary_attribute, attack_yields));
   // One list per primary attribute in table order, then the one for no primary
   // attribute (any id that is not one yields the same).
-  static const std::vector<Shared> standard = [] {
-    std::vector<Shared> lists;
-    for (const auto& entry : yields()) lists.push_back(stamped(entry.first, {}));
-    lists.push_back(stamped(Id(), {}));
+  static const std::vector<std::shared_ptr<const Shared>> standard = [] {
+    std::vector<std::shared_ptr<const Shared>> lists;
+    for (const auto& entry : yields())
+      lists.push_back(std::make_shared<const Shared>(stamped(entry.first, {})));
+    lists.push_back(std::make_shared<const Shared>(stamped(Id(), {})));
     return lists;
   }();
   size_t at = 0;

@@ -12,7 +12,6 @@
 #include "model/records/content_instance.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
-#include "platform/contains.h"
 #include "stats/equipment_amplifier.h"
 #include "stats/luck_fluctuation.h"
 #include "stats/primary_attributes.h"
@@ -226,10 +225,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   const Id primary = identity != nullptr ? identity->primary_attribute : Id();
   static const StatMap NO_YIELDS;
   const StatMap& attack_yields = identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS;
-  for (std::shared_ptr<const AttributeConversion>& conversion :
-       PrimaryAttributes::shared_conversions(primary, attack_yields))
-    if (!contains(actor.baked_attributes, conversion->modifier.target))
-      sheet.add_conversion(std::move(conversion));
+  sheet.add_conversions(*PrimaryAttributes::shared_conversions(primary, attack_yields),
+                        actor.baked_attributes);
 
   for (size_t i = 0; i < sources.size(); ++i)
     for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[i]))

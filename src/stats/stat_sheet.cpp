@@ -664,11 +664,16 @@ void StatSheet::add_conversion(const std::string& uid, Id family, AttributeConve
     index_conversion(std::make_shared<const AttributeConversion>(std::move(conversion)));
 }
 
-void StatSheet::add_conversion(std::shared_ptr<const AttributeConversion> conversion) {
-  WF_CHECK(!conversion->condition, "A shared conversion with a condition for %s",
-           conversion->modifier.target.str());
+void StatSheet::add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
+                                const std::vector<Id>& skipped_targets) {
   clear_caches();
-  index_conversion(std::move(conversion));
+  for (const std::shared_ptr<const AttributeConversion>& conversion : conversions) {
+    WF_CHECK(!conversion->condition, "A shared conversion with a condition for %s",
+             conversion->modifier.target.str());
+    if (std::find(skipped_targets.begin(), skipped_targets.end(), conversion->modifier.target) ==
+        skipped_targets.end())
+      index_conversion(conversion);
+  }
 }
 
 void StatSheet::resolve_conditions() {

@@ -114,9 +114,11 @@ class StatSheet {
   void set_source(const std::string& uid, const Terms& terms);
   void rebuild_index();
   void add_conversion(const std::string& uid, Id family, AttributeConversion conversion);
-  // One that already carries its source uid and family and has no condition,
-  // kept as it is: the sheet and its copies only read it.
-  void add_conversion(std::shared_ptr<const AttributeConversion> conversion);
+  // Conversions that already carry their source uid and family and have no
+  // condition, kept as they are (the sheet and its copies only read them),
+  // except those on the skipped targets.
+  void add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
+                       const std::vector<Id>& skipped_targets = {});
   void resolve_conditions();
   Terms conversion_terms(const std::string& uid) const;
   void clear_conversions();

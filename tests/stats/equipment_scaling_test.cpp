@@ -201,10 +201,10 @@ TEST(PrimaryAttributes, SharedConversionsReadAsFreshOnes) {
     for (const StatMap* yields : {&no_yields, &own_yields}) {
       StatSheet shared;
       shared.base = base;
-      for (auto& conversion : PrimaryAttributes::shared_conversions(primary, *yields)) {
+      const auto conversions = PrimaryAttributes::shared_conversions(primary, *yields);
+      for (const auto& conversion : *conversions)
         EXPECT_EQ(conversion->modifier.source_uid, PrimaryAttributes::SOURCE);
-        shared.add_conversion(std::move(conversion));
-      }
+      shared.add_conversions(*conversions);
       shared.rebuild_index();
       const StatSheet fresh = derived_sheet(base, primary, *yields);
       EXPECT_TRUE(same_bits(shared.snapshot(), fresh.snapshot())) << primary.str();

@@ -19,7 +19,7 @@ void assemble_for_rebuild_test(StatSheet& sheet, const std::vector<ValueModifier
   sheet.scale_exempt_stats.clear();
   sheet.set_source("i00000001", terms);
   sheet.rebuild_index();
-  for (auto& conversion : PrimaryAttributes::shared_conversions(Id(), {})) sheet.add_conversion(conversion);
+  sheet.add_conversions(*PrimaryAttributes::shared_conversions(Id(), {}));
   if (more) more(sheet);
   sheet.resolve_conditions();
   sheet.finish_build();
