@@ -386,9 +386,13 @@ StatMap StatSheet::direct_values() const {
 }
 
 StatMap StatSheet::originals() const {
-  StatMap out = base;
-  for (const auto& [stat, value] : rules_->default_values())
-    if (!base.contains(stat)) out.set(stat, original(stat));
+  const auto& defaults = rules_->default_values();
+  StatMap out;
+  out.reserve(base.size() + defaults.size() + permanent.size());
+  for (const auto& [stat, value] : base) out.append(stat, value);
+  // Distinct targets that the base lacks: appended without a search.
+  for (const auto& [stat, value] : defaults)
+    if (!base.contains(stat)) out.append(stat, original(stat));
   for (const auto& [stat, growth] : permanent)
     if (rules_->has(stat)) out.set(stat, original(stat));
   return out;
