@@ -18,6 +18,7 @@ const Key SOURCE_UID_KEY("source_uid"), TERM_KEY_KEY("key"), RATIO_KEY("ratio");
 CalculationReport StatCalculator::compute(double base, const std::vector<ValueModifier>& modifiers,
                                           const CalculationProfile& profile, bool details) {
   CalculationAccumulator accumulator(base, profile, details);
+  accumulator.reserve(modifiers.size());
   for (const ValueModifier& term : modifiers) accumulator.add(term);
   return accumulator.finish();
 }

@@ -125,6 +125,7 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
   if (exchanged_[target]) {
     // An exchanged value is already final: no own terms, conversions or scaling.
     CalculationAccumulator accumulator(exchanged_values_[target], profile, details);
+    accumulator.reserve(extra.size());
     for (const ValueModifier& term : extra) accumulator.add(term);
     if constexpr (REPORT) {
       CalculationReport report = accumulator.finish();
@@ -146,6 +147,7 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
   StackFrame frame{evaluation_stack_, on_stack_};
 
   CalculationAccumulator accumulator(base_value, profile, details);
+  accumulator.reserve(index_[target].size() + extra.size() + conversions_by_target_[target].size());
   for (TermRef ref : index_[target]) {
     const ValueModifier& term = term_at(ref);
     if (term.scope.empty() || term.matches(query)) accumulator.add(term);
