@@ -50,7 +50,7 @@ Value CalculationReport::to_record() const {
     record.append(TERM_OPERATION, static_cast<int64_t>(term.operation));
     record.append(TERM_POOL, term.pool);
     record.append(TERM_AMOUNT, term.amount);
-    term_records.push_back(std::move(record));
+    term_records.emplace_back(std::move(record));
   }
   // Attack results and their facts copy these records several times and never
   // write them: shared, a copy is a count instead of a walk. An empty list

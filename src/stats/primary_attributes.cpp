@@ -55,6 +55,38 @@ std::vector<AttributeConversion> PrimaryAttributes::conversions(Id primary_attri
   return result;
 }
 
+namespace {
+
+PrimaryAttributes::Shared stamped(Id primary_attribute, const StatMap& attack_yields) {
+  PrimaryAttributes::Shared out;
+  for (AttributeConversion& conversion : PrimaryAttributes::conversions(primary_attribute, attack_yields)) {
+    conversion.modifier.source_uid = PrimaryAttributes::SOURCE;
+    conversion.modifier.source_family = PrimaryAttributes::FAMILY;
+    out.push_back(std::make_shared<const AttributeConversion>(std::move(conversion)));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<const PrimaryAttributes::Shared> PrimaryAttributes::shared_conversions(
+    Id primary_attribute, const StatMap& attack_yields) {
+  if (!attack_yields.empty())
+    return std::make_shared<const Shared>(stamped(primary_attribute, attack_yields));
+  // One list per primary attribute in table order, then the one for no primary
+  // attribute (any id that is not one yields the same).
+  static const std::vector<std::shared_ptr<const Shared>> standard = [] {
+    std::vector<std::shared_ptr<const Shared>> lists;
+    for (const auto& entry : yields())
+      lists.push_back(std::make_shared<const Shared>(stamped(entry.first, {})));
+    lists.push_back(std::make_shared<const Shared>(stamped(Id(), {})));
+    return lists;
+  }();
+  size_t at = 0;
+  while (at < yields().size() && yields()[at].first != primary_attribute) ++at;
+  return standard[at];
+}
+
 double PrimaryAttributes::agility_curve(double agility) {
   if (agility == 0) return 0;
   return std::copysign(0.5 * std::log1p(std::fabs(agility) / 1000.0), agility);

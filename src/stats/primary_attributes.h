@@ -5,6 +5,7 @@
 // interface all read the same yields.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,11 @@ class PrimaryAttributes {
   // then agility's critical multiplier; no scope, no condition.
   static std::vector<AttributeConversion> conversions(Id primary_attribute,
                                                       const StatMap& attack_yields = {});
+  // The same conversions stamped with SOURCE and FAMILY, for the assembly to
+  // hand to the sheet as they are. Without own attack yields they depend only
+  // on which attribute is primary, so those four lists are made once.
+  using Shared = std::vector<std::shared_ptr<const AttributeConversion>>;
+  static std::shared_ptr<const Shared> shared_conversions(Id primary_attribute, const StatMap& attack_yields);
   // The critical multiplier that agility adds: sign(agility) x 0.5 x ln(1 + |agility| / 1000).
   static double agility_curve(double agility);
   static double amount_for(const StatReader& reader, Id attribute, double yield);

@@ -12,7 +12,6 @@
 #include "model/records/content_instance.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
-#include "platform/contains.h"
 #include "stats/equipment_amplifier.h"
 #include "stats/luck_fluctuation.h"
 #include "stats/primary_attributes.h"
@@ -224,10 +223,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // Baked attributes were copied as final values and take no yields.
   const ActorDefinition* identity = actor.identity_definition(registry);
   const Id primary = identity != nullptr ? identity->primary_attribute : Id();
-  const StatMap attack_yields = identity != nullptr ? identity->attribute_attack_yields : StatMap();
-  for (AttributeConversion& conversion : PrimaryAttributes::conversions(primary, attack_yields))
-    if (!contains(actor.baked_attributes, conversion.modifier.target))
-      sheet.add_conversion(PrimaryAttributes::SOURCE, PrimaryAttributes::FAMILY, std::move(conversion));
+  static const StatMap NO_YIELDS;
+  const StatMap& attack_yields = identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS;
+  sheet.add_conversions(*PrimaryAttributes::shared_conversions(primary, attack_yields),
+                        actor.baked_attributes);
 
   for (size_t i = 0; i < sources.size(); ++i)
     for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[i]))
@@ -238,6 +237,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   for (size_t i = 0; i < sources.size(); ++i)
     for (const AttributeExchange& exchange : sources[i].definition->attribute_exchanges(contexts[i]))
       sheet.exchange_attributes(exchange);
+  sheet.finish_build();
   return build;
 }
 

@@ -18,6 +18,7 @@ const Key SOURCE_UID_KEY("source_uid"), TERM_KEY_KEY("key"), RATIO_KEY("ratio");
 CalculationReport StatCalculator::compute(double base, const std::vector<ValueModifier>& modifiers,
                                           const CalculationProfile& profile, bool details) {
   CalculationAccumulator accumulator(base, profile, details);
+  accumulator.reserve(modifiers.size());
   for (const ValueModifier& term : modifiers) accumulator.add(term);
   return accumulator.finish();
 }
@@ -70,7 +71,7 @@ void CalculationAccumulator::add(const ValueModifier& term, double amount) {
         factor.append(SOURCE_UID_KEY, term.source_uid);
         factor.append(TERM_KEY_KEY, term.key);
         factor.append(RATIO_KEY, amount);
-        factor_records_.push_back(std::move(factor));
+        factor_records_.emplace_back(std::move(factor));
       }
       break;
     case Operation::OVERRIDE:
@@ -106,7 +107,7 @@ double CalculationAccumulator::settle(CalculationReport* report) {
       entry.append(POOL_KEY, profile_.pools[i]);
       entry.append(INCREASE_KEY, increase);
       entry.append(MULTIPLIER_KEY, multiplier);
-      report->pools.push_back(std::move(entry));
+      report->pools.emplace_back(std::move(entry));
     }
     running = Numeric::product(running, multiplier);
   }

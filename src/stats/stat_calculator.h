@@ -30,6 +30,11 @@ class CalculationAccumulator {
  public:
   CalculationAccumulator(double base, const CalculationProfile& profile, bool details);
 
+  // Room for up to this many terms, so that a report copies them in once
+  // (a single term takes one allocation anyway).
+  void reserve(size_t terms) {
+    if (details_ && terms > 1) terms_.reserve(terms);
+  }
   void add(const ValueModifier& term) { add(term, term.amount); }
   // The term with another amount (a conversion's evaluated template).
   void add(const ValueModifier& term, double amount);

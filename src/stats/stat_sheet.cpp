@@ -125,6 +125,7 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
   if (exchanged_[target]) {
     // An exchanged value is already final: no own terms, conversions or scaling.
     CalculationAccumulator accumulator(exchanged_values_[target], profile, details);
+    accumulator.reserve(extra.size());
     for (const ValueModifier& term : extra) accumulator.add(term);
     if constexpr (REPORT) {
       CalculationReport report = accumulator.finish();
@@ -146,6 +147,7 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
   StackFrame frame{evaluation_stack_, on_stack_};
 
   CalculationAccumulator accumulator(base_value, profile, details);
+  accumulator.reserve(index_[target].size() + extra.size() + conversions_by_target_[target].size());
   for (TermRef ref : index_[target]) {
     const ValueModifier& term = term_at(ref);
     if (term.scope.empty() || term.matches(query)) accumulator.add(term);
@@ -154,7 +156,7 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
     if (term.matches(query)) accumulator.add(term);
   double scale = scale_at(target);
   for (uint32_t position : conversions_by_target_[target]) {
-    const AttributeConversion& conversion = conversions_[position];
+    const AttributeConversion& conversion = *conversions_[position];
     if (!conversion.modifier.matches(query)) continue;
     StatReader reader(*this, conversion.inputs, scale != 1.0);
     accumulator.add(conversion.modifier, conversion.formula(reader));
@@ -386,9 +388,13 @@ StatMap StatSheet::direct_values() const {
 }
 
 StatMap StatSheet::originals() const {
-  StatMap out = base;
-  for (const auto& [stat, value] : rules_->default_values())
-    if (!base.contains(stat)) out.set(stat, original(stat));
+  const auto& defaults = rules_->default_values();
+  StatMap out;
+  out.reserve(base.size() + defaults.size() + permanent.size());
+  for (const auto& [stat, value] : base) out.append(stat, value);
+  // Distinct targets that the base lacks: appended without a search.
+  for (const auto& [stat, value] : defaults)
+    if (!base.contains(stat)) out.append(stat, original(stat));
   for (const auto& [stat, growth] : permanent)
     if (rules_->has(stat)) out.set(stat, original(stat));
   return out;
@@ -424,7 +430,7 @@ StatMap StatSheet::increases(const Query& query) const {
     for (TermRef ref : index_[target])
       has_increase = has_increase || term_at(ref).operation == Operation::INCREASE;
     for (uint32_t position : conversions_by_target_[target])
-      has_increase = has_increase || conversions_[position].modifier.operation == Operation::INCREASE;
+      has_increase = has_increase || conversions_[position]->modifier.operation == Operation::INCREASE;
     double sum = 0.0;
     if (has_increase) {
       std::shared_ptr<const CalculationReport> report = explain(rules_->targets()[target], query);
@@ -449,7 +455,7 @@ double StatSheet::family_value(Id stat, Id family, const Query& query) const {
 
 double StatSheet::add_family_conversions(double sum, uint32_t target, Id family, const Query& query) const {
   for (uint32_t position : conversions_by_target_[target]) {
-    const AttributeConversion& conversion = conversions_[position];
+    const AttributeConversion& conversion = *conversions_[position];
     const ValueModifier& term = conversion.modifier;
     if (term.operation != Operation::ADD || term.source_family != family || !term.matches(query)) continue;
     StatReader reader(*this, conversion.inputs);
@@ -540,7 +546,7 @@ void StatSheet::absorb_gains(const StatMap& gains) {
     visited[target] = 1;
     std::vector<Id> inputs;  // copied: absorbing changes the index under the loop
     for (uint32_t position : conversions_by_target_[target])
-      for (Id input : conversions_[position].inputs) inputs.push_back(input);
+      for (Id input : conversions_[position]->inputs) inputs.push_back(input);
     for (Id input : inputs) absorb(index_of(input));
     auto goal = std::find_if(goals.begin(), goals.end(), [&](const auto& g) { return g.first == target; });
     if (goal == goals.end()) return;
@@ -587,6 +593,17 @@ void StatSheet::note_scope(const ValueModifier& term) {
 }
 
 void StatSheet::reset_sources() {
+  if (Finished* finished = finished_.held.get()) {
+    // Nothing has changed since the last build finished: set it aside with its
+    // caches, to take them back if this build comes out the same.
+    finished->set_aside = finished->generation == generation_;
+    if (finished->set_aside) {
+      trade_with(*finished);
+      size_buffers();
+      lists_.resize(1);
+      lists_[0] = finished->lists[0];
+    }
+  }
   std::fill(exchanged_.begin(), exchanged_.end(), 0);
   clear_caches();
   clear_scope_registry();
@@ -613,7 +630,7 @@ void StatSheet::set_source(const std::string& uid, const Terms& terms) {
 void StatSheet::rebuild_index() {
   clear_caches();
   clear_scope_registry();
-  for (const AttributeConversion& conversion : conversions_) note_scope(conversion.modifier);
+  for (const auto& conversion : conversions_) note_scope(conversion->modifier);
   std::vector<Terms> lists;
   lists.reserve(sources_.size() + 1);
   lists.push_back(std::move(lists_[0]));
@@ -635,9 +652,9 @@ void StatSheet::rebuild_index() {
   }
 }
 
-void StatSheet::index_conversion(AttributeConversion conversion) {
-  uint32_t target = index_of(conversion.modifier.target);
-  note_scope(conversion.modifier);
+void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conversion) {
+  uint32_t target = index_of(conversion->modifier.target);
+  note_scope(conversion->modifier);
   if (conversions_by_target_[target].empty()) conversion_order_.push_back(target);
   conversions_by_target_[target].push_back(static_cast<uint32_t>(conversions_.size()));
   conversions_.push_back(std::move(conversion));
@@ -650,7 +667,19 @@ void StatSheet::add_conversion(const std::string& uid, Id family, AttributeConve
   if (conversion.condition)
     conditional_.push_back(std::move(conversion));
   else
-    index_conversion(std::move(conversion));
+    index_conversion(std::make_shared<const AttributeConversion>(std::move(conversion)));
+}
+
+void StatSheet::add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
+                                const std::vector<Id>& skipped_targets) {
+  clear_caches();
+  for (const std::shared_ptr<const AttributeConversion>& conversion : conversions) {
+    WF_CHECK(!conversion->condition, "A shared conversion with a condition for %s",
+             conversion->modifier.target.str());
+    if (std::find(skipped_targets.begin(), skipped_targets.end(), conversion->modifier.target) ==
+        skipped_targets.end())
+      index_conversion(conversion);
+  }
 }
 
 void StatSheet::resolve_conditions() {
@@ -664,7 +693,7 @@ void StatSheet::resolve_conditions() {
   std::vector<AttributeConversion> waiting = std::move(conditional_);
   conditional_.clear();
   for (size_t i = 0; i < waiting.size(); ++i)
-    if (held[i]) index_conversion(std::move(waiting[i]));
+    if (held[i]) index_conversion(std::make_shared<const AttributeConversion>(std::move(waiting[i])));
   clear_caches();
 }
 
@@ -673,7 +702,7 @@ StatSheet::Terms StatSheet::conversion_terms(const std::string& uid) const {
   for (uint32_t target : conversion_order_) {
     bool unscaled = scale_at(target) != 1.0;
     for (uint32_t position : conversions_by_target_[target]) {
-      const AttributeConversion& conversion = conversions_[position];
+      const AttributeConversion& conversion = *conversions_[position];
       if (conversion.modifier.source_uid != uid) continue;
       StatReader reader(*this, conversion.inputs, unscaled);
       out.push_back(conversion.evaluate(reader));
@@ -698,6 +727,110 @@ void StatSheet::clear_caches() {
   evaluations_.clear();
   next_snapshot_ = next_increase_ = 0;
   source_cache_.reset();
+}
+
+namespace {
+
+bool same_scope(const Query& a, const Query& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.first == y.first && identical(x.second, y.second);
+  });
+}
+
+// Equal in everything a read or a record of the term can see, amounts by their bits.
+bool same_term(const ValueModifier& a, const ValueModifier& b) {
+  return a.target == b.target && a.operation == b.operation && same_bits(a.amount, b.amount) &&
+         a.pool == b.pool && a.key == b.key && a.source_family == b.source_family &&
+         a.source_uid == b.source_uid && same_scope(a.scope, b.scope);
+}
+
+}  // namespace
+
+void StatSheet::trade_with(Finished& finished) {
+  std::swap(lists_, finished.lists);
+  std::swap(sources_, finished.sources);
+  std::swap(index_, finished.index);
+  std::swap(index_order_, finished.index_order);
+  std::swap(conversions_, finished.conversions);
+  std::swap(conversions_by_target_, finished.conversions_by_target);
+  std::swap(conversion_order_, finished.conversion_order);
+  std::swap(exchanged_, finished.exchanged);
+  std::swap(exchanged_values_, finished.exchanged_values);
+  std::swap(scoped_, finished.scoped);
+  std::swap(scope_keys_, finished.scope_keys);
+  std::swap(slots_, finished.slots);
+  std::swap(scoped_cache_, finished.scoped_cache);
+  std::swap(rate_generations_, finished.rate_generations);
+  std::swap(rates_, finished.rates);
+  std::swap(source_cache_, finished.source_cache);
+  std::swap(snapshots_, finished.snapshots);
+  std::swap(increases_, finished.increases);
+  std::swap(next_snapshot_, finished.next_snapshot);
+  std::swap(next_increase_, finished.next_increase);
+  std::swap(evaluations_, finished.evaluations);
+  std::swap(evaluation_reads_, finished.evaluation_reads);
+}
+
+// Buffers traded in from a fresh Finished are empty; the stale contents of
+// used ones are cleared by the build or carry generations no read matches.
+void StatSheet::size_buffers() {
+  index_.resize(count_);
+  conversions_by_target_.resize(count_);
+  exchanged_.resize(count_, 0);
+  exchanged_values_.resize(count_, 0.0);
+  scoped_.resize(count_, 0);
+  scope_keys_.resize(count_);
+  slots_.resize(count_);
+  rate_generations_.resize(CalculationRules::rate_targets().size(), 0);
+  rates_.resize(CalculationRules::rate_targets().size(), 0.0);
+}
+
+bool StatSheet::same_build(const Finished& finished) const {
+  // The likeliest differences first: conversions made anew (by identity only
+  // the very same conversion is known to compute the same), then the values.
+  if (finished.conversions != conversions_ || !conditional_.empty() ||
+      !same_bits(finished.numerical_scale, numerical_scale) ||
+      !same_bits(finished.source_scale, source_scale) || finished.scale_exempt_stats != scale_exempt_stats ||
+      !same_bits(finished.base, base) || !same_bits(finished.permanent, permanent) ||
+      finished.sources != sources_ || finished.lists.size() != lists_.size())
+    return false;
+  for (size_t list = 0; list < lists_.size(); ++list)
+    if (!std::equal(lists_[list].begin(), lists_[list].end(), finished.lists[list].begin(),
+                    finished.lists[list].end(), same_term))
+      return false;
+  // Per target, only the targets the order lists hold have entries: the
+  // others are empty on both sides.
+  if (finished.index_order != index_order_ || finished.conversion_order != conversion_order_ ||
+      finished.exchanged != exchanged_ || finished.scoped != scoped_)
+    return false;
+  for (uint32_t target : index_order_)
+    if (finished.index[target] != index_[target]) return false;
+  for (uint32_t target : conversion_order_)
+    if (finished.conversions_by_target[target] != conversions_by_target_[target]) return false;
+  for (uint32_t target = 0; target < count_; ++target) {
+    if (scoped_[target] && finished.scope_keys[target] != scope_keys_[target]) return false;
+    if (exchanged_[target] && !same_bits(finished.exchanged_values[target], exchanged_values_[target]))
+      return false;
+  }
+  return true;
+}
+
+void StatSheet::finish_build() {
+  if (!finished_.held) finished_.held = std::make_unique<Finished>();
+  Finished& finished = *finished_.held;
+  if (finished.set_aside && same_build(finished)) {
+    // The build state on both sides is the same; the caches come back.
+    trade_with(finished);
+    generation_ = finished.generation;
+  } else {
+    finished.generation = generation_;
+    finished.base = base;
+    finished.permanent = permanent;
+    finished.numerical_scale = numerical_scale;
+    finished.source_scale = source_scale;
+    finished.scale_exempt_stats = scale_exempt_stats;
+  }
+  finished.set_aside = false;
 }
 
 StatSheet StatSheet::clone() const {

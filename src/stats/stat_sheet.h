@@ -114,10 +114,19 @@ class StatSheet {
   void set_source(const std::string& uid, const Terms& terms);
   void rebuild_index();
   void add_conversion(const std::string& uid, Id family, AttributeConversion conversion);
+  // Conversions that already carry their source uid and family and have no
+  // condition, kept as they are (the sheet and its copies only read them),
+  // except those on the skipped targets.
+  void add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
+                       const std::vector<Id>& skipped_targets = {});
   void resolve_conditions();
   Terms conversion_terms(const std::string& uid) const;
   void clear_conversions();
   void clear_caches();
+  // Ends an assembly. A build that came out exactly as the one before it, on
+  // the same persisted values, takes back that build's generation and cached
+  // reads: every read returns what it returned then.
+  void finish_build();
 
   // The persisted part only, with the same rules.
   StatSheet clone() const;
@@ -149,6 +158,7 @@ class StatSheet {
   struct TermRef {
     uint32_t list;
     uint32_t position;
+    friend bool operator==(TermRef, TermRef) = default;
   };
   struct Slot {
     uint64_t value_generation = 0;
@@ -226,9 +236,54 @@ class StatSheet {
   ScopedEntry* find_scoped(uint32_t target, const Query& query, size_t hash) const;
   ScopedEntry& insert_scoped(uint32_t target, const Query& query, size_t hash) const;
   void note_scope(const ValueModifier& term);
-  void index_conversion(AttributeConversion conversion);
+  void index_conversion(std::shared_ptr<const AttributeConversion> conversion);
   void clear_scope_registry();
   int find_permanent_like(const ValueModifier& term) const;
+
+  // The last finished build and what was read in it, set aside by reset_sources
+  // while the next build is made. Not copied with the sheet: a copy starts without.
+  struct Finished {
+    uint64_t generation = 0;
+    StatMap base, permanent;
+    double numerical_scale = 1.0, source_scale = 1.0;
+    std::vector<Id> scale_exempt_stats;
+    bool set_aside = false;  // the members below hold that build, the sheet's own another
+    std::vector<Terms> lists;
+    std::map<std::string, uint32_t> sources;
+    std::vector<std::vector<TermRef>> index;
+    std::vector<uint32_t> index_order;
+    std::vector<std::shared_ptr<const AttributeConversion>> conversions;
+    std::vector<std::vector<uint32_t>> conversions_by_target;
+    std::vector<uint32_t> conversion_order;
+    std::vector<uint8_t> exchanged;
+    std::vector<double> exchanged_values;
+    std::vector<uint8_t> scoped;
+    std::vector<std::vector<Id>> scope_keys;
+    std::vector<Slot> slots;
+    std::unordered_map<size_t, std::vector<ScopedEntry>> scoped_cache;
+    std::vector<uint64_t> rate_generations;
+    std::vector<double> rates;
+    std::optional<Dict> source_cache;
+    std::vector<MapEntry> snapshots, increases;
+    size_t next_snapshot = 0, next_increase = 0;
+    std::vector<Evaluation> evaluations;
+    ReadKey evaluation_reads;
+  };
+  struct FinishedHolder {
+    FinishedHolder() = default;
+    FinishedHolder(const FinishedHolder&) {}
+    FinishedHolder(FinishedHolder&&) noexcept = default;
+    FinishedHolder& operator=(const FinishedHolder&) {
+      held.reset();
+      return *this;
+    }
+    FinishedHolder& operator=(FinishedHolder&&) noexcept = default;
+    std::unique_ptr<Finished> held;
+  };
+  // Exchanges the build state and the caches with the finished build's.
+  void trade_with(Finished& finished);
+  void size_buffers();
+  bool same_build(const Finished& finished) const;
 
   const CalculationRules* rules_;
   size_t count_;
@@ -236,7 +291,7 @@ class StatSheet {
   std::map<std::string, uint32_t> sources_;  // uid -> list, in uid text order
   std::vector<std::vector<TermRef>> index_;
   std::vector<uint32_t> index_order_;  // targets in the order their first term was indexed
-  std::vector<AttributeConversion> conversions_;
+  std::vector<std::shared_ptr<const AttributeConversion>> conversions_;
   std::vector<std::vector<uint32_t>> conversions_by_target_;
   std::vector<uint32_t> conversion_order_;  // targets in the order their first conversion was filed
   std::vector<AttributeConversion> conditional_;
@@ -260,6 +315,7 @@ class StatSheet {
   mutable ReadKey evaluation_reads_;  // what the kept evaluations were read with
   mutable std::vector<uint32_t> evaluation_stack_;
   mutable std::vector<uint8_t> on_stack_;
+  FinishedHolder finished_;
 };
 
 }  // namespace wf

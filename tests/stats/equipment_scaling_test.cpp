@@ -192,5 +192,26 @@ TEST(PrimaryAttributes, AgilityCriticalCurve) {
   }
 }
 
+TEST(PrimaryAttributes, SharedConversionsReadAsFreshOnes) {
+  // The lists made once per primary attribute, and those made for own yields,
+  // give a sheet exactly what the fresh conversions give it.
+  const StatMap base = {{"strength", 20}, {"agility", 300}, {"intelligence", -7}};
+  const StatMap no_yields, own_yields = {{"agility", 1.5}};
+  for (Id primary : {Id(), Id("strength"), Id("agility"), Id("intelligence"), Id("luck")}) {
+    for (const StatMap* yields : {&no_yields, &own_yields}) {
+      StatSheet shared;
+      shared.base = base;
+      const auto conversions = PrimaryAttributes::shared_conversions(primary, *yields);
+      for (const auto& conversion : *conversions)
+        EXPECT_EQ(conversion->modifier.source_uid, PrimaryAttributes::SOURCE);
+      shared.add_conversions(*conversions);
+      shared.rebuild_index();
+      const StatSheet fresh = derived_sheet(base, primary, *yields);
+      EXPECT_TRUE(same_bits(shared.snapshot(), fresh.snapshot())) << primary.str();
+      EXPECT_EQ(Value(shared.source_values()), Value(fresh.source_values())) << primary.str();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace wf
