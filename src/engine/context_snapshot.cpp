@@ -48,11 +48,23 @@ StatMap stat_map(const Dict& values) {
   return map;
 }
 
-// Equal keys and strictly identical values in the same order.
+// identical() for two dictionaries: equal keys and strictly identical values
+// in the same order. Stat values are reals and nested dictionaries of reals,
+// compared here rather than through identical() one call per entry; two reals
+// are identical when they are equal.
 bool same_values(const Dict& a, const Dict& b) {
   if (a.size() != b.size()) return false;
-  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
-    if (!(x->first == y->first) || !identical(x->second, y->second)) return false;
+  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+    if (!(x->first == y->first)) return false;
+    const Value &u = x->second, &v = y->second;
+    if (u.is_real() && v.is_real()) {
+      if (!(u.as_real() == v.as_real())) return false;
+    } else if (u.is_dict() && v.is_dict()) {
+      if (!same_values(u.as_dict(), v.as_dict())) return false;
+    } else if (!identical(u, v)) {
+      return false;
+    }
+  }
   return true;
 }
 

@@ -180,6 +180,8 @@ TEST_F(Snapshots, AStatusSeesItsCasterAsCastOrAsItIsNow) {
   EXPECT_EQ(filled(*snapshotted, snapshot, snapshotted.get()).caster_stats->get("atk"), 5);
   snapshotted->caster_values = {{"atk", 5.0}, {"def", 1}};
   EXPECT_EQ(filled(*snapshotted, *engine.snapshot(), snapshotted.get()).caster_stats->get("def"), 1);
+  snapshotted->caster_values = {{"atk", 5.0}, {"def", 2.0}};  // only the last value differs
+  EXPECT_EQ(filled(*snapshotted, snapshot, snapshotted.get()).caster_stats->get("def"), 2);
   snapshotted->caster_values = {{"atk", 4.0}};
   EXPECT_TRUE(filled(*snapshotted, snapshot, snapshotted.get()).caster_stats.same(first));
   EXPECT_EQ(first->get("atk"), 4);
