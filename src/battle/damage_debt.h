@@ -5,6 +5,8 @@
 // deferred again.
 #pragma once
 
+#include <vector>
+
 #include "model/records/query.h"
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
@@ -27,6 +29,8 @@ class DamageDebt {
   // MODIFY_DAMAGE_DEBT: a factor of exactly 0 cancels the actor's debts.
   static void scale_debts(GameState& state, Id actor_id, double factor);
   static double pending(const GameState& state, Id actor_id);
+  // pending() of every actor of the state, in actor order, from one pass over the debts.
+  static std::vector<double> pending_by_actor(const GameState& state);
 
  private:
   static void commit(GameEngine& engine, const Dict& debt);

@@ -65,9 +65,11 @@ struct Snapshots : ::testing::Test {
     f.content.talent({.id = "T.road", .tags = {"travel"}});
     f.content.talent({.id = "T.home"});
     f.content.define<EnemyDefinition>("enemy.imp").level = 3;
+    f.content.define<EnemyDefinition>("enemy.ogre").level = 5;
     f.content.define<EquipmentDefinition>("E.band");  // no stats: wearing it changes only the build
     ScriptedStatus& hex = f.status("S.hex");
     hex.categories = {"debuff"};
+    f.status("S.glow");
   }
   GameEngine& start() {
     GameEngine& engine = f.start();
@@ -217,7 +219,11 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"the draw", [](GameEngine& e) { e.state.draw.chances = 2; }},
       {"the steps", [](GameEngine& e) { e.state.completed_steps = 5; }},
       {"a status", [&](GameEngine&) { f.apply_status("S.hex"); }},
+      {"a status of another kind in its place",
+       [](GameEngine& e) { e.state.player().effects.back()->definition_id = Id("S.glow"); }},
       {"an enemy", [&](GameEngine&) { f.add_enemy("enemy.imp"); }},
+      {"the enemy's kind",
+       [](GameEngine& e) { e.state.actor(Id("enemy")).definition_id = Id("enemy.ogre"); }},
       // Each actor's entry in turn kept as it was, then written again.
       {"the enemy's hit points", [](GameEngine& e) { e.state.actor(Id("enemy")).hp = 3; }},
       {"hit points again", [](GameEngine& e) { e.state.player().hp = 9; }},
@@ -226,7 +232,12 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
        [](GameEngine& e) {
          e.state.scheduled_damage = {Dict{{"target_id", "player"}, {"amount", 5.0}}};
        }},
+      {"delayed damage on the enemy",
+       [](GameEngine& e) {
+         e.state.scheduled_damage.push_back(Dict{{"target_id", "enemy"}, {"amount", 2.0}});
+       }},
       {"the level", [](GameEngine& e) { e.state.level = 3; }},
+      {"the level alone", [](GameEngine& e) { e.state.level = 4; }},
       {"a worn item",
        [&](GameEngine& e) {
          InstanceRef band = f.own("E.band");
