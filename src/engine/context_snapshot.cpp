@@ -41,10 +41,13 @@ bool has_debuff(const ContentRegistry& registry, const ActorState& actor) {
   return false;
 }
 
+// A dictionary's keys are distinct and each already holds its interned id:
+// the entries are appended as they are, with no search and no interning.
 StatMap stat_map(const Dict& values) {
   StatMap map;
+  map.reserve(values.size());
   for (const auto& [key, value] : values)
-    if (key.is_string() && value.is_number()) map.set(Id(key.as_string()), value.as_real());
+    if (key.is_string() && value.is_number()) map.append(key.as_id(), value.as_real());
   return map;
 }
 
@@ -595,10 +598,33 @@ const Frozen<StatMap>& ContextSnapshot::caster_stats(const Dict& values) const {
   if (!caster_cache_) caster_cache_ = std::make_shared<CasterCache>();
   std::vector<CasterStats>& entries = caster_cache_->entries;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-    if (same_values(it->values, values)) return it->stats;
+    if (it->holds(values)) return it->stats;
   if (entries.size() == CASTER_CACHE_SIZE) entries.erase(entries.begin());
-  entries.push_back({values, Frozen<StatMap>(stat_map(values))});
+  entries.emplace_back(values);
   return entries.back().stats;
+}
+
+ContextSnapshot::CasterStats::CasterStats(const Dict& given) : stats(stat_map(given)) {
+  all_real = std::all_of(given.begin(), given.end(),
+                         [](const Dict::Entry& entry) { return entry.second.is_real(); });
+  if (!all_real) {
+    values = given;
+    return;
+  }
+  reals.reserve(given.size());
+  for (const auto& [key, value] : given) reals.emplace_back(key, value.as_real());
+}
+
+bool ContextSnapshot::CasterStats::holds(const Dict& given) const {
+  if (!all_real) return same_values(values, given);
+  if (given.size() != reals.size()) return false;
+  auto kept = reals.begin();
+  for (const auto& [key, value] : given) {
+    // As identical() has it: the same key and a real, equal to the kept one.
+    if (!(key == kept->first) || !value.is_real() || !(value.as_real() == kept->second)) return false;
+    ++kept;
+  }
+  return true;
 }
 
 void ContextSnapshot::fill_owner(RuleContext& context, Id owner_id) const {

@@ -177,8 +177,16 @@ class ContextSnapshot {
   // fresh map. Shared along the chain of snapshots from the first one that
   // needed it; the rules run on one thread.
   struct CasterStats {
-    Dict values;
+    // The values as given. When every one is a real, as in a stat record,
+    // only the keys and reals are kept: a lookup then reads one Value an entry.
+    std::vector<std::pair<Key, double>> reals;
+    Dict values;  // when some value is not a real
+    bool all_real = false;
     Frozen<StatMap> stats;
+
+    explicit CasterStats(const Dict& given);
+    // Whether given is identical() to the values this was made from.
+    bool holds(const Dict& given) const;
   };
   struct CasterCache {
     std::vector<CasterStats> entries;  // most recent last
