@@ -25,6 +25,9 @@ const Id TRAVEL("travel");
 const Id CYCLE_BONUS("advance_cycle_bonus");
 const Id CAPACITY("roulette_capacity");
 
+// The stats of an actor the run does not have.
+const Frozen<StatMap> NO_STATS;
+
 bool travel_talent(const ContentDefinition* definition) {
   return definition && definition->kind == ContentDefinition::Kind::TALENT &&
          contains(definition->tags, TRAVEL);
@@ -88,6 +91,11 @@ std::pair<bool, int64_t> wheel_of(const GameState& state, const ActorState& acto
                                                             contains(actor.passive_actions, action.id));
   const CountMap& cooldowns = actor.id == PLAYER ? state.battle.cooldowns : state.battle.enemy_cooldowns;
   return {on_wheel, cooldowns.get(action.id)};
+}
+
+// Out of line, so that filling a source that needs no search stays a leaf's work.
+[[gnu::noinline]] bool listed(const std::vector<std::string>& uids, const std::string& uid) {
+  return contains(uids, uid);
 }
 
 // A handful of statuses snapshot their casters at a time; the bound keeps a
@@ -572,9 +580,8 @@ const ContextSnapshot::ActorPart* ContextSnapshot::find(Id actor_id) const {
 }
 
 const Frozen<StatMap>& ContextSnapshot::stats(Id actor_id) const {
-  static const Frozen<StatMap> NONE;
   const ActorPart* part = find(actor_id);
-  return part ? part->sheet->values->stats : NONE;
+  return part ? part->sheet->values->stats : NO_STATS;
 }
 
 void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance,
@@ -585,7 +592,9 @@ void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance
 
 void ContextSnapshot::fill_source(RuleContext& context, const ContentInstance& instance,
                                   const EffectInstance* status) const {
-  context.cycle_rate = contains(instances_->travel_talent_uids, instance.uid) ? cycle_rate_ : 1.0;
+  // Most runs own no travel talent: their sources are told so without a search.
+  const std::vector<std::string>& travel = instances_->travel_talent_uids;
+  context.cycle_rate = !travel.empty() && listed(travel, instance.uid) ? cycle_rate_ : 1.0;
   context.caster_id = status ? status->caster_id : instance.owner_id;
   const Frozen<StatMap>& caster =
       status && status->snapshot_caster ? caster_stats(status->caster_values) : stats(context.caster_id);
