@@ -5,7 +5,7 @@
 // deferred again.
 #pragma once
 
-#include <vector>
+#include <span>
 
 #include "model/records/query.h"
 #include "model/records/rule_adjustment.h"
@@ -29,8 +29,9 @@ class DamageDebt {
   // MODIFY_DAMAGE_DEBT: a factor of exactly 0 cancels the actor's debts.
   static void scale_debts(GameState& state, Id actor_id, double factor);
   static double pending(const GameState& state, Id actor_id);
-  // pending() of every actor of the state, in actor order, from one pass over the debts.
-  static std::vector<double> pending_by_actor(const GameState& state);
+  // pending() of every actor of the state into totals, in actor order (as
+  // many as there are actors), from one pass over the debts.
+  static void pending_by_actor(const GameState& state, std::span<double> totals);
 
  private:
   static void commit(GameEngine& engine, const Dict& debt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 
 #include "battle/action_metrics.h"
 #include "battle/damage_debt.h"
@@ -92,6 +93,26 @@ std::pair<bool, int64_t> wheel_of(const GameState& state, const ActorState& acto
   const CountMap& cooldowns = actor.id == PLAYER ? state.battle.cooldowns : state.battle.enemy_cooldowns;
   return {on_wheel, cooldowns.get(action.id)};
 }
+
+// Every actor's scheduled damage, read in one pass and held in place for the
+// few actors a run has.
+class DebtTotals {
+ public:
+  explicit DebtTotals(const GameState& state) {
+    const size_t count = state.actors.size();
+    if (count > held_.size()) spilled_.resize(count);
+    totals_ = spilled_.empty() ? std::span<double>(held_.data(), count) : std::span<double>(spilled_);
+    DamageDebt::pending_by_actor(state, totals_);
+  }
+  DebtTotals(const DebtTotals&) = delete;
+  DebtTotals& operator=(const DebtTotals&) = delete;
+  double operator[](size_t actor) const { return totals_[actor]; }
+
+ private:
+  std::array<double, 4> held_;
+  std::vector<double> spilled_;
+  std::span<double> totals_;
+};
 
 // Out of line, so that filling a source that needs no search stays a leaf's work.
 [[gnu::noinline]] bool listed(const std::vector<std::string>& uids, const std::string& uid) {
@@ -360,7 +381,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     }
   }
 
-  const std::vector<double> pending = DamageDebt::pending_by_actor(state);
+  const DebtTotals pending(state);
   actors_.reserve(state.actors.size());
   for (size_t index = 0; index < state.actors.size(); ++index) {
     const ActorState& actor = *state.actors[index];
@@ -547,7 +568,7 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
   }
   if (!instances_->matches(state)) return false;
 
-  const std::vector<double> pending = DamageDebt::pending_by_actor(state);
+  const DebtTotals pending(state);
   for (size_t index = 0; index < state.actors.size(); ++index) {
     const ActorState& actor = *state.actors[index];
     const ActorPart* part = find(actor.id);
