@@ -62,6 +62,9 @@ struct Snapshots : ::testing::Test {
     ActionDefinition& ward = f.content.define<ActionDefinition>("A.ward");
     ward.category = ActionDefinition::Category::DEFENSE;
     ward.base_capacity = 4;
+    ActionDefinition& spare = f.content.define<ActionDefinition>("A.spare");  // never owned
+    spare.category = ActionDefinition::Category::DEFENSE;
+    spare.base_capacity = 2;
     f.content.talent({.id = "T.road", .tags = {"travel"}});
     f.content.talent({.id = "T.home"});
     f.content.define<EnemyDefinition>("enemy.imp").level = 3;
@@ -198,6 +201,7 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
   EXPECT_EQ(engine.snapshot(), first);  // nothing changed: the same snapshot
 
   using Change = std::function<void(GameEngine&)>;
+  InstanceRef carried;
   const std::vector<std::pair<const char*, Change>> changes = {
       {"hit points", [](GameEngine& e) { e.state.player().hp = 12; }},
       {"gold", [](GameEngine& e) { e.state.set_gold(30); }},
@@ -224,6 +228,21 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"an enemy", [&](GameEngine&) { f.add_enemy("enemy.imp"); }},
       {"the enemy's kind",
        [](GameEngine& e) { e.state.actor(Id("enemy")).definition_id = Id("enemy.ogre"); }},
+      {"the enemy's body", [](GameEngine& e) { e.state.actor(Id("enemy")).body_id = Id("enemy.ogre"); }},
+      {"an enemy action", [&](GameEngine&) { f.own("A.strike", "enemy"); }},
+      {"its cooldown", [](GameEngine& e) { e.state.battle.enemy_cooldowns.set("A.strike", 3); }},
+      // Each of these changes one value of the snapshot alone.
+      {"the round", [](GameEngine& e) { ++e.state.battle.round_number; }},
+      {"an action not owned in the loadout", [](GameEngine& e) { e.state.loadout.push_back("A.spare"); }},
+      {"a cooldown of an action not owned",
+       [](GameEngine& e) { e.state.battle.cooldowns.set("A.spare", 2); }},
+      {"room in the bags",
+       [](GameEngine& e) {
+         e.state.player().stats.base.set("inventory_slots", 5);
+         e.rebuild();
+       }},
+      {"a carried item", [&](GameEngine&) { carried = f.own("E.band"); }},
+      {"the item in the bags", [&](GameEngine& e) { e.state.item_order.push_back(carried->uid); }},
       // Each actor's entry in turn kept as it was, then written again.
       {"the enemy's hit points", [](GameEngine& e) { e.state.actor(Id("enemy")).hp = 3; }},
       {"hit points again", [](GameEngine& e) { e.state.player().hp = 9; }},
