@@ -7,9 +7,10 @@
 //
 // Taking a snapshot evaluates every calculation target of every actor. So that
 // a delivery or query costs no such work when the run has not changed since the
-// last snapshot, take() shares the parts of the previous snapshot whose inputs
-// are unchanged (each part keyed on what it reads) and hands the previous
-// snapshot itself back when nothing changed.
+// last snapshot, take() first compares the run with what the previous snapshot
+// read, building nothing, and hands the previous snapshot itself back when
+// nothing changed; otherwise it shares the parts of the previous snapshot whose
+// inputs are unchanged (each part keyed on what it reads).
 #pragma once
 
 #include <array>
