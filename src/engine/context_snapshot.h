@@ -201,7 +201,6 @@ class ContextSnapshot {
   int64_t draw_chances_ = 0;
   double free_capacity_ = 0;
   double attack_weight_ = 0;
-  std::vector<Id> loadout_;
   // What the journey and cooldown parts were made from, shared along the
   // chain of snapshots while unchanged.
   std::shared_ptr<const JourneyState> journey_source_;
