@@ -1,5 +1,6 @@
 #include "battle/damage_debt.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "battle/attack_resolver.h"
@@ -141,6 +142,19 @@ double DamageDebt::pending(const GameState& state, Id actor_id) {
       total = Numeric::sum(total, real_of(entry.as_dict(), AMOUNT));
   }
   return total;
+}
+
+void DamageDebt::pending_by_actor(const GameState& state, std::span<double> totals) {
+  std::fill(totals.begin(), totals.end(), 0.0);
+  for (const Value& entry : state.scheduled_damage) {
+    if (!entry.is_dict()) continue;
+    const Dict& debt = entry.as_dict();
+    const Value* target = debt.find(TARGET_ID);
+    if (!target || !target->is_string()) continue;
+    const std::string& text = target->as_string();
+    for (size_t i = 0; i < totals.size() && i < state.actors.size(); ++i)
+      if (text == state.actors[i]->id.str()) totals[i] = Numeric::sum(totals[i], real_of(debt, AMOUNT));
+  }
 }
 
 }  // namespace wf

@@ -5,6 +5,8 @@
 // deferred again.
 #pragma once
 
+#include <span>
+
 #include "model/records/query.h"
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
@@ -27,6 +29,9 @@ class DamageDebt {
   // MODIFY_DAMAGE_DEBT: a factor of exactly 0 cancels the actor's debts.
   static void scale_debts(GameState& state, Id actor_id, double factor);
   static double pending(const GameState& state, Id actor_id);
+  // pending() of every actor of the state into totals, in actor order (as
+  // many as there are actors), from one pass over the debts.
+  static void pending_by_actor(const GameState& state, std::span<double> totals);
 
  private:
   static void commit(GameEngine& engine, const Dict& debt);

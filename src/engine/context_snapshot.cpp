@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 
 #include "battle/action_metrics.h"
 #include "battle/damage_debt.h"
@@ -25,6 +26,9 @@ const Id TRAVEL("travel");
 const Id CYCLE_BONUS("advance_cycle_bonus");
 const Id CAPACITY("roulette_capacity");
 
+// The stats of an actor the run does not have.
+const Frozen<StatMap> NO_STATS;
+
 bool travel_talent(const ContentDefinition* definition) {
   return definition && definition->kind == ContentDefinition::Kind::TALENT &&
          contains(definition->tags, TRAVEL);
@@ -41,19 +45,78 @@ bool has_debuff(const ContentRegistry& registry, const ActorState& actor) {
   return false;
 }
 
+// A dictionary's keys are distinct and each already holds its interned id:
+// the entries are appended as they are, with no search and no interning.
 StatMap stat_map(const Dict& values) {
   StatMap map;
+  map.reserve(values.size());
   for (const auto& [key, value] : values)
-    if (key.is_string() && value.is_number()) map.set(Id(key.as_string()), value.as_real());
+    if (key.is_string() && value.is_number()) map.append(key.as_id(), value.as_real());
   return map;
 }
 
-// Equal keys and strictly identical values in the same order.
+// identical() for two dictionaries: equal keys and strictly identical values
+// in the same order. Stat values are reals and nested dictionaries of reals,
+// compared here rather than through identical() one call per entry; two reals
+// are identical when they are equal.
 bool same_values(const Dict& a, const Dict& b) {
   if (a.size() != b.size()) return false;
-  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
-    if (!(x->first == y->first) || !identical(x->second, y->second)) return false;
+  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+    if (!(x->first == y->first)) return false;
+    const Value &u = x->second, &v = y->second;
+    if (u.is_real() && v.is_real()) {
+      if (!(u.as_real() == v.as_real())) return false;
+    } else if (u.is_dict() && v.is_dict()) {
+      if (!same_values(u.as_dict(), v.as_dict())) return false;
+    } else if (!identical(u, v)) {
+      return false;
+    }
+  }
   return true;
+}
+
+// Whether ids (null for none) are the definitions of the statuses, in order.
+bool same_definitions(const std::vector<Id>* ids, const std::vector<StatusRef>& statuses) {
+  if (!ids) return statuses.empty();
+  if (ids->size() != statuses.size()) return false;
+  for (size_t i = 0; i < statuses.size(); ++i)
+    if ((*ids)[i] != statuses[i]->definition_id) return false;
+  return true;
+}
+
+// What an action's entry shows of the wheel: whether the action is on it, and its cooldown.
+std::pair<bool, int64_t> wheel_of(const GameState& state, const ActorState& actor,
+                                  const ActionDefinition& action, bool rival_duel) {
+  const bool on_wheel = actor.id == PLAYER ? contains(state.loadout, action.id)
+                                           : rival_duel && (contains(actor.actions, action.id) ||
+                                                            contains(actor.passive_actions, action.id));
+  const CountMap& cooldowns = actor.id == PLAYER ? state.battle.cooldowns : state.battle.enemy_cooldowns;
+  return {on_wheel, cooldowns.get(action.id)};
+}
+
+// Every actor's scheduled damage, read in one pass and held in place for the
+// few actors a run has.
+class DebtTotals {
+ public:
+  explicit DebtTotals(const GameState& state) {
+    const size_t count = state.actors.size();
+    if (count > held_.size()) spilled_.resize(count);
+    totals_ = spilled_.empty() ? std::span<double>(held_.data(), count) : std::span<double>(spilled_);
+    DamageDebt::pending_by_actor(state, totals_);
+  }
+  DebtTotals(const DebtTotals&) = delete;
+  DebtTotals& operator=(const DebtTotals&) = delete;
+  double operator[](size_t actor) const { return totals_[actor]; }
+
+ private:
+  std::array<double, 4> held_;
+  std::vector<double> spilled_;
+  std::span<double> totals_;
+};
+
+// Out of line, so that filling a source that needs no search stays a leaf's work.
+[[gnu::noinline]] bool listed(const std::vector<std::string>& uids, const std::string& uid) {
+  return contains(uids, uid);
 }
 
 // A handful of statuses snapshot their casters at a time; the bound keeps a
@@ -169,11 +232,90 @@ bool ContextSnapshot::ActorPart::same_scalar_bits(const ActorPart& other) const 
          original_level == other.original_level && battle_revivals == other.battle_revivals;
 }
 
+bool ContextSnapshot::ActorPart::same_scalars(const ActorPart& other) const {
+  return gold == other.gold && hp == other.hp && mp == other.mp && alive == other.alive &&
+         level == other.level && beast == other.beast && pending_damage == other.pending_damage &&
+         has_debuff == other.has_debuff && original_level == other.original_level &&
+         battle_revivals == other.battle_revivals;
+}
+
 bool ContextSnapshot::ActorPart::same_entry(const ActorPart& other) const {
-  return same_shape(other) && gold == other.gold && hp == other.hp && mp == other.mp &&
-         alive == other.alive && level == other.level && beast == other.beast &&
-         pending_damage == other.pending_damage && has_debuff == other.has_debuff &&
-         original_level == other.original_level && battle_revivals == other.battle_revivals;
+  return same_shape(other) && same_scalars(other);
+}
+
+void ContextSnapshot::ActorPart::read(const GameEngine& engine, const ActorState& actor, double pending,
+                                      const ActorPart* old) {
+  const ContentRegistry& registry = engine.registry;
+  build = engine.build(actor.id);
+  gold = actor.gold;
+  hp = actor.hp;
+  mp = actor.mp;
+  alive = actor.alive;
+  level = build ? build->level : 1;
+  beast = actor.id == PLAYER && RunController::beast(engine);
+  pending_damage = pending;
+  // The registry an engine runs on never changes: the same definitions give the same answers.
+  if (old && same_definitions(old->status_definitions.get(), actor.effects)) {
+    status_definitions = old->status_definitions;
+    has_debuff = old->has_debuff;
+  } else if (!actor.effects.empty()) {
+    auto ids = std::make_shared<std::vector<Id>>();
+    ids->reserve(actor.effects.size());
+    for (const StatusRef& status : actor.effects) ids->push_back(status->definition_id);
+    status_definitions = std::move(ids);
+    has_debuff = wf::has_debuff(registry, actor);
+  }
+  definition_id = actor.definition_id;
+  if (actor.id == ENEMY) {
+    if (old && old->definition_id == actor.definition_id) {
+      original_level = old->original_level;
+    } else {
+      const auto* enemy = registry.find_as<EnemyDefinition>(actor.definition_id);
+      original_level = enemy ? enemy->level : 0;
+    }
+  } else {
+    battle_revivals = engine.state.battle.player_revivals;
+  }
+  body_id = actor.body_id;
+}
+
+bool ContextSnapshot::SheetPart::matches(const StatSheet& sheet) const {
+  return serial == sheet.serial.value() && generation == sheet.generation() && base == sheet.base &&
+         permanent == sheet.permanent;
+}
+
+bool ContextSnapshot::InstancePart::matches(const GameState& state) const {
+  if (key.size() != state.instances.size() || actions.size() != state.actors.size()) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    const ContentInstance& instance = *state.instances[i];
+    if (!(key[i] == InstanceKey{instance.serial.value(), instance.definition_id, instance.owner_id,
+                                static_cast<uint8_t>(instance.location)}))
+      return false;
+  }
+  for (size_t i = 0; i < actions.size(); ++i)
+    if (actions[i].first != state.actors[i]->id) return false;
+  return true;
+}
+
+bool ContextSnapshot::ActionPart::matches(const GameState& state, const ActorState& actor,
+                                          const std::vector<const ActionDefinition*>& actions,
+                                          bool rival_duel) const {
+  if (definitions != actions) return false;
+  for (size_t i = 0; i < actions.size(); ++i)
+    if (key[i] != wheel_of(state, actor, *actions[i], rival_duel)) return false;
+  return true;
+}
+
+std::pair<double, double> ContextSnapshot::loadout_measures(const GameEngine& engine) {
+  double capacity = 0, weight = 0;
+  for (Id id : engine.state.loadout) {
+    const auto* action = engine.registry.find_as<ActionDefinition>(id);
+    if (!action) continue;
+    capacity += static_cast<double>(ActionMetrics::capacity(engine, *action));
+    if (action->category == ActionDefinition::Category::ATTACK)
+      weight += ActionMetrics::weight(engine, *action);
+  }
+  return {capacity, weight};
 }
 
 std::shared_ptr<const ContextSnapshot> ContextSnapshot::take(
@@ -181,6 +323,10 @@ std::shared_ptr<const ContextSnapshot> ContextSnapshot::take(
   // A previous snapshot that nobody else holds is dropped once this one is
   // made: its actor entries can be moved from instead of copied. The const_cast
   // is sound, every snapshot being made non-const by this function.
+  if (previous && previous->current(engine)) {
+    computed_.fetch_add(1, std::memory_order_relaxed);
+    return previous;
+  }
   ContextSnapshot* donor = nullptr;
   if (previous && previous.use_count() == 1 && previous->actor_entries_.sole())
     donor = const_cast<ContextSnapshot*>(previous.get());
@@ -209,22 +355,11 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   completed_steps_ = state.completed_steps;
   clears_ = state.journey.clears();
   free_inventory_slots_ = InventoryRules::free_slots(engine);
-  next_level_experience_ = ExperienceRules::next_level_requirement(engine);
 
   // Instances: identities, definitions, owners and locations decide the action
   // lists and the travel talents.
   {
-    const InstancePart* old = previous ? previous->instances_.get() : nullptr;
-    bool same_instances =
-        old && old->key.size() == state.instances.size() && old->actions.size() == state.actors.size();
-    for (size_t i = 0; same_instances && i < state.instances.size(); ++i) {
-      const ContentInstance& instance = *state.instances[i];
-      same_instances = old->key[i] == InstanceKey{instance.serial.value(), instance.definition_id,
-                                                  instance.owner_id, static_cast<uint8_t>(instance.location)};
-    }
-    for (size_t i = 0; same_instances && i < state.actors.size(); ++i)
-      same_instances = old->actions[i].first == state.actors[i]->id;
-    if (same_instances) {
+    if (previous && previous->instances_->matches(state)) {
       instances_ = previous->instances_;
     } else {
       same = false;
@@ -246,6 +381,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     }
   }
 
+  const DebtTotals pending(state);
   actors_.reserve(state.actors.size());
   for (size_t index = 0; index < state.actors.size(); ++index) {
     const ActorState& actor = *state.actors[index];
@@ -254,8 +390,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     part.id = actor.id;
 
     const StatSheet& sheet = actor.stats;
-    if (old && old->sheet->serial == sheet.serial.value() && old->sheet->generation == sheet.generation() &&
-        old->sheet->base == sheet.base && old->sheet->permanent == sheet.permanent) {
+    if (old && old->sheet->matches(sheet)) {
       part.sheet = old->sheet;
     } else {
       fresh_sheet = true;
@@ -289,19 +424,14 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     }
 
     const std::vector<const ActionDefinition*>& actions = instances_->actions[index].second;
-    const CountMap& cooldowns = actor.id == PLAYER ? battle.cooldowns : battle.enemy_cooldowns;
-    std::vector<std::pair<bool, int64_t>> wheel;
-    wheel.reserve(actions.size());
-    for (const ActionDefinition* action : actions) {
-      const bool on_wheel = actor.id == PLAYER ? contains(state.loadout, action->id)
-                                               : rival_duel_ && (contains(actor.actions, action->id) ||
-                                                                 contains(actor.passive_actions, action->id));
-      wheel.emplace_back(on_wheel, cooldowns.get(action->id));
-    }
     // The same actions in the same places make the same entries, whatever else changed in the instances.
-    if (old && old->actions->definitions == actions && old->actions->key == wheel) {
+    if (old && old->actions->matches(state, actor, actions, rival_duel_)) {
       part.actions = old->actions;
     } else {
+      std::vector<std::pair<bool, int64_t>> wheel;
+      wheel.reserve(actions.size());
+      for (const ActionDefinition* action : actions)
+        wheel.push_back(wheel_of(state, actor, *action, rival_duel_));
       auto entries = std::make_shared<ActionPart>();
       entries->definitions = actions;
       Array list;
@@ -323,23 +453,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
       part.actions = std::move(entries);
     }
 
-    part.build = engine.build(actor.id);
-    part.gold = actor.gold;
-    part.hp = actor.hp;
-    part.mp = actor.mp;
-    part.alive = actor.alive;
-    part.level = part.build ? part.build->level : 1;
-    part.beast = actor.id == PLAYER && RunController::beast(engine);
-    part.pending_damage = DamageDebt::pending(state, actor.id);
-    part.has_debuff = has_debuff(registry, actor);
-    if (actor.id == ENEMY) {
-      const auto* enemy = registry.find_as<EnemyDefinition>(actor.definition_id);
-      part.original_level = enemy ? enemy->level : 0;
-    } else {
-      part.battle_revivals = battle.player_revivals;
-    }
-    part.body_id = actor.body_id;
-
+    part.read(engine, actor, pending[index], old);
     part.entry_reused = old && part.same_entry(*old);
     // An entry not reused is written below from this part.
     part.exact_scalars = !part.entry_reused || (old->exact_scalars && part.same_scalar_bits(*old));
@@ -377,18 +491,21 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   }
 
   draw_chances_ = state.draw.chances;
-  if (const ActorPart* player = find(PLAYER)) {
+  const ActorPart* player = find(PLAYER);
+  if (player) {
     cycle_rate_ = 1.0 + player->sheet->values->cycle_bonus;
-    double capacity = 0;
-    for (Id id : state.loadout) {
-      const auto* action = registry.find_as<ActionDefinition>(id);
-      if (!action) continue;
-      capacity += static_cast<double>(ActionMetrics::capacity(engine, *action));
-      if (action->category == ActionDefinition::Category::ATTACK)
-        attack_weight_ += ActionMetrics::weight(engine, *action);
-    }
+    const auto [capacity, weight] = loadout_measures(engine);
     free_capacity_ = player->sheet->values->capacity - capacity;
+    attack_weight_ = weight;
   }
+  // The requirement is read from the player's sheet at the run's level: a
+  // sheet part shared with previous reads as it did then.
+  level_ = state.level;
+  const ActorPart* old_player = previous && player ? previous->find(PLAYER) : nullptr;
+  if (old_player && old_player->sheet == player->sheet && previous->level_ == level_)
+    next_level_experience_ = previous->next_level_experience_;
+  else
+    next_level_experience_ = ExperienceRules::next_level_requirement(engine);
 
   if (previous && *previous->journey_source_ == state.journey) {
     journey_source_ = previous->journey_source_;
@@ -425,6 +542,58 @@ bool ContextSnapshot::same_run(const ContextSnapshot& other) const {
          next_level_experience_ == other.next_level_experience_ && cycle_rate_ == other.cycle_rate_;
 }
 
+// The constructor's reuse, asked of this snapshot as previous: it hands
+// previous back exactly when the instances, every actor's sheet, actions and
+// entry, and the run's values are as they were. The cheapest and most often
+// changed come first.
+bool ContextSnapshot::current(const GameEngine& engine) const {
+  const GameState& state = engine.state;
+  const BattleState& battle = state.battle;
+  if (battle_active_ != battle.is_active() || battle_round_ != battle.round_number ||
+      boss_ != battle.is_stage_boss || previous_spin_idle_ != battle.previous_spin_idle ||
+      rival_duel_ != battle.encounter.rival_duel ||
+      rival_previous_spin_idle_ != battle.rival_previous_spin_idle ||
+      completed_steps_ != state.completed_steps || draw_chances_ != state.draw.chances)
+    return false;
+  for (int unit = 0; unit < GameClock::UNIT_COUNT; ++unit)
+    if (clock_ticks_[static_cast<size_t>(unit)] != state.clock.current(static_cast<GameClock::Unit>(unit)))
+      return false;
+  if (actors_.size() != state.actors.size()) return false;
+  // Hit points, mana and gold change most often of all.
+  for (size_t index = 0; index < state.actors.size(); ++index) {
+    const ActorState& actor = *state.actors[index];
+    const ActorPart& part = actors_[index];
+    if (part.id != actor.id || part.hp != actor.hp || part.mp != actor.mp || part.gold != actor.gold)
+      return false;
+  }
+  if (!instances_->matches(state)) return false;
+
+  const DebtTotals pending(state);
+  for (size_t index = 0; index < state.actors.size(); ++index) {
+    const ActorState& actor = *state.actors[index];
+    const ActorPart* part = find(actor.id);
+    if (!part->sheet->matches(actor.stats) ||
+        !part->actions->matches(state, actor, instances_->actions[index].second, rival_duel_))
+      return false;
+    ActorPart now;
+    now.read(engine, actor, pending[index], part);
+    if (!same_equipment(now.build.get(), part->build.get()) || now.body_id != part->body_id ||
+        !now.same_scalars(*part))
+      return false;
+  }
+
+  // Every sheet reads as it did, so the player's values and the requirement at an unchanged level are kept.
+  if (clears_ != state.journey.clears() || free_inventory_slots_ != InventoryRules::free_slots(engine) ||
+      (level_ != state.level && next_level_experience_ != ExperienceRules::next_level_requirement(engine)))
+    return false;
+  if (const ActorPart* player = find(PLAYER)) {
+    const auto [capacity, weight] = loadout_measures(engine);
+    if (free_capacity_ != player->sheet->values->capacity - capacity || attack_weight_ != weight)
+      return false;
+  }
+  return *journey_source_ == state.journey && *cooldowns_source_ == battle.cooldowns;
+}
+
 const ContextSnapshot::ActorPart* ContextSnapshot::find(Id actor_id) const {
   for (const ActorPart& part : actors_)
     if (part.id == actor_id) return &part;
@@ -432,9 +601,8 @@ const ContextSnapshot::ActorPart* ContextSnapshot::find(Id actor_id) const {
 }
 
 const Frozen<StatMap>& ContextSnapshot::stats(Id actor_id) const {
-  static const Frozen<StatMap> NONE;
   const ActorPart* part = find(actor_id);
-  return part ? part->sheet->values->stats : NONE;
+  return part ? part->sheet->values->stats : NO_STATS;
 }
 
 void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance,
@@ -445,7 +613,9 @@ void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance
 
 void ContextSnapshot::fill_source(RuleContext& context, const ContentInstance& instance,
                                   const EffectInstance* status) const {
-  context.cycle_rate = contains(instances_->travel_talent_uids, instance.uid) ? cycle_rate_ : 1.0;
+  // Most runs own no travel talent: their sources are told so without a search.
+  const std::vector<std::string>& travel = instances_->travel_talent_uids;
+  context.cycle_rate = !travel.empty() && listed(travel, instance.uid) ? cycle_rate_ : 1.0;
   context.caster_id = status ? status->caster_id : instance.owner_id;
   const Frozen<StatMap>& caster =
       status && status->snapshot_caster ? caster_stats(status->caster_values) : stats(context.caster_id);
@@ -458,10 +628,33 @@ const Frozen<StatMap>& ContextSnapshot::caster_stats(const Dict& values) const {
   if (!caster_cache_) caster_cache_ = std::make_shared<CasterCache>();
   std::vector<CasterStats>& entries = caster_cache_->entries;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-    if (same_values(it->values, values)) return it->stats;
+    if (it->holds(values)) return it->stats;
   if (entries.size() == CASTER_CACHE_SIZE) entries.erase(entries.begin());
-  entries.push_back({values, Frozen<StatMap>(stat_map(values))});
+  entries.emplace_back(values);
   return entries.back().stats;
+}
+
+ContextSnapshot::CasterStats::CasterStats(const Dict& given) : stats(stat_map(given)) {
+  all_real = std::all_of(given.begin(), given.end(),
+                         [](const Dict::Entry& entry) { return entry.second.is_real(); });
+  if (!all_real) {
+    values = given;
+    return;
+  }
+  reals.reserve(given.size());
+  for (const auto& [key, value] : given) reals.emplace_back(key, value.as_real());
+}
+
+bool ContextSnapshot::CasterStats::holds(const Dict& given) const {
+  if (!all_real) return same_values(values, given);
+  if (given.size() != reals.size()) return false;
+  auto kept = reals.begin();
+  for (const auto& [key, value] : given) {
+    // As identical() has it: the same key and a real, equal to the kept one.
+    if (!(key == kept->first) || !value.is_real() || !(value.as_real() == kept->second)) return false;
+    ++kept;
+  }
+  return true;
 }
 
 void ContextSnapshot::fill_owner(RuleContext& context, Id owner_id) const {

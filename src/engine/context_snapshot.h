@@ -7,9 +7,10 @@
 //
 // Taking a snapshot evaluates every calculation target of every actor. So that
 // a delivery or query costs no such work when the run has not changed since the
-// last snapshot, take() shares the parts of the previous snapshot whose inputs
-// are unchanged (each part keyed on what it reads) and hands the previous
-// snapshot itself back when nothing changed.
+// last snapshot, take() first compares the run with what the previous snapshot
+// read, building nothing, and hands the previous snapshot itself back when
+// nothing changed; otherwise it shares the parts of the previous snapshot whose
+// inputs are unchanged (each part keyed on what it reads).
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/contexts/frozen.h"
@@ -37,6 +39,8 @@ class ContentRegistry;
 class ContentInstance;
 class EffectInstance;
 class GameEngine;
+class GameState;
+class StatSheet;
 
 class ContextSnapshot {
  public:
@@ -87,6 +91,9 @@ class ContextSnapshot {
     StatMap permanent;
     Frozen<Dict> source_values;
     std::shared_ptr<const SheetValues> values;
+
+    // Whether the sheet reads as it did when this part was made.
+    bool matches(const StatSheet& sheet) const;
   };
   // The run's instances as the snapshot reads them: identities, definitions,
   // owners and locations, with what follows from them alone.
@@ -102,6 +109,9 @@ class ContextSnapshot {
     // Per actor, in actor order: its owned action instances in instance order.
     std::vector<std::pair<Id, std::vector<const ActionDefinition*>>> actions;
     std::vector<std::string> travel_talent_uids;
+
+    // Whether state has the instances and the actors this part was made from.
+    bool matches(const GameState& state) const;
   };
   // One actor's action entries, keyed on its action definitions and the wheel
   // and cooldown of each action.
@@ -111,6 +121,10 @@ class ContextSnapshot {
     Frozen<Array> entries;
     Frozen<Dict> cooldowns;  // id -> cooldown
     Id normal_attack_id;
+
+    // Whether these entries are what the actor's actions show now.
+    bool matches(const GameState& state, const ActorState& actor,
+                 const std::vector<const ActionDefinition*>& actions, bool rival_duel) const;
   };
   struct ActorPart {
     Id id;
@@ -126,12 +140,20 @@ class ContextSnapshot {
     int64_t original_level = 0;
     int64_t battle_revivals = 0;
     Id body_id;
+    // What has_debuff and original_level were read from: the definitions of
+    // the actor's statuses (null for none) and the actor's own definition.
+    std::shared_ptr<const std::vector<Id>> status_definitions;
+    Id definition_id;
     bool entry_reused = false;  // its entry of `actors` is the previous snapshot's
     bool exact_scalars = true;  // that entry holds exactly these scalars, as its values store them
 
+    // Every field but the parts, read from the actor now; what old read from
+    // the same inputs is taken from old instead of read again.
+    void read(const GameEngine& engine, const ActorState& actor, double pending, const ActorPart* old);
     bool same_entry(const ActorPart& other) const;
     // Equal in everything but the scalars of the entry.
     bool same_shape(const ActorPart& other) const;
+    bool same_scalars(const ActorPart& other) const;
     bool same_scalar_bits(const ActorPart& other) const;
   };
 
@@ -145,14 +167,27 @@ class ContextSnapshot {
   const ActorPart* find(Id actor_id) const;
   void fill_owner(RuleContext& context, Id owner_id) const;
   bool same_run(const ContextSnapshot& other) const;
+  // Whether a snapshot taken now would be this one: every input compared in
+  // place, nothing built.
+  bool current(const GameEngine& engine) const;
+  // The loadout's total capacity and the weight of its attacks.
+  static std::pair<double, double> loadout_measures(const GameEngine& engine);
 
   // The caster stats of snapshotting statuses, made once per distinct set of
   // caster values: the values are compared whole, so a changed status gets a
   // fresh map. Shared along the chain of snapshots from the first one that
   // needed it; the rules run on one thread.
   struct CasterStats {
-    Dict values;
+    // The values as given. When every one is a real, as in a stat record,
+    // only the keys and reals are kept: a lookup then reads one Value an entry.
+    std::vector<std::pair<Key, double>> reals;
+    Dict values;  // when some value is not a real
+    bool all_real = false;
     Frozen<StatMap> stats;
+
+    explicit CasterStats(const Dict& given);
+    // Whether given is identical() to the values this was made from.
+    bool holds(const Dict& given) const;
   };
   struct CasterCache {
     std::vector<CasterStats> entries;  // most recent last
@@ -166,7 +201,6 @@ class ContextSnapshot {
   int64_t draw_chances_ = 0;
   double free_capacity_ = 0;
   double attack_weight_ = 0;
-  std::vector<Id> loadout_;
   // What the journey and cooldown parts were made from, shared along the
   // chain of snapshots while unchanged.
   std::shared_ptr<const JourneyState> journey_source_;
@@ -184,6 +218,7 @@ class ContextSnapshot {
   int64_t clears_ = 0;
   int64_t free_inventory_slots_ = 0;
   double next_level_experience_ = 0;
+  int64_t level_ = 0;  // the run's level next_level_experience_ was read at
   double cycle_rate_ = 1;
   bool reused_all_ = false;
 };

@@ -62,12 +62,17 @@ struct Snapshots : ::testing::Test {
     ActionDefinition& ward = f.content.define<ActionDefinition>("A.ward");
     ward.category = ActionDefinition::Category::DEFENSE;
     ward.base_capacity = 4;
+    ActionDefinition& spare = f.content.define<ActionDefinition>("A.spare");  // never owned
+    spare.category = ActionDefinition::Category::DEFENSE;
+    spare.base_capacity = 2;
     f.content.talent({.id = "T.road", .tags = {"travel"}});
     f.content.talent({.id = "T.home"});
     f.content.define<EnemyDefinition>("enemy.imp").level = 3;
+    f.content.define<EnemyDefinition>("enemy.ogre").level = 5;
     f.content.define<EquipmentDefinition>("E.band");  // no stats: wearing it changes only the build
     ScriptedStatus& hex = f.status("S.hex");
     hex.categories = {"debuff"};
+    f.status("S.glow");
   }
   GameEngine& start() {
     GameEngine& engine = f.start();
@@ -180,6 +185,8 @@ TEST_F(Snapshots, AStatusSeesItsCasterAsCastOrAsItIsNow) {
   EXPECT_EQ(filled(*snapshotted, snapshot, snapshotted.get()).caster_stats->get("atk"), 5);
   snapshotted->caster_values = {{"atk", 5.0}, {"def", 1}};
   EXPECT_EQ(filled(*snapshotted, *engine.snapshot(), snapshotted.get()).caster_stats->get("def"), 1);
+  snapshotted->caster_values = {{"atk", 5.0}, {"def", 2.0}};  // only the last value differs
+  EXPECT_EQ(filled(*snapshotted, snapshot, snapshotted.get()).caster_stats->get("def"), 2);
   snapshotted->caster_values = {{"atk", 4.0}};
   EXPECT_TRUE(filled(*snapshotted, snapshot, snapshotted.get()).caster_stats.same(first));
   EXPECT_EQ(first->get("atk"), 4);
@@ -194,6 +201,7 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
   EXPECT_EQ(engine.snapshot(), first);  // nothing changed: the same snapshot
 
   using Change = std::function<void(GameEngine&)>;
+  InstanceRef carried;
   const std::vector<std::pair<const char*, Change>> changes = {
       {"hit points", [](GameEngine& e) { e.state.player().hp = 12; }},
       {"gold", [](GameEngine& e) { e.state.set_gold(30); }},
@@ -215,7 +223,26 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"the draw", [](GameEngine& e) { e.state.draw.chances = 2; }},
       {"the steps", [](GameEngine& e) { e.state.completed_steps = 5; }},
       {"a status", [&](GameEngine&) { f.apply_status("S.hex"); }},
+      {"a status of another kind in its place",
+       [](GameEngine& e) { e.state.player().effects.back()->definition_id = Id("S.glow"); }},
       {"an enemy", [&](GameEngine&) { f.add_enemy("enemy.imp"); }},
+      {"the enemy's kind",
+       [](GameEngine& e) { e.state.actor(Id("enemy")).definition_id = Id("enemy.ogre"); }},
+      {"the enemy's body", [](GameEngine& e) { e.state.actor(Id("enemy")).body_id = Id("enemy.ogre"); }},
+      {"an enemy action", [&](GameEngine&) { f.own("A.strike", "enemy"); }},
+      {"its cooldown", [](GameEngine& e) { e.state.battle.enemy_cooldowns.set("A.strike", 3); }},
+      // Each of these changes one value of the snapshot alone.
+      {"the round", [](GameEngine& e) { ++e.state.battle.round_number; }},
+      {"an action not owned in the loadout", [](GameEngine& e) { e.state.loadout.push_back("A.spare"); }},
+      {"a cooldown of an action not owned",
+       [](GameEngine& e) { e.state.battle.cooldowns.set("A.spare", 2); }},
+      {"room in the bags",
+       [](GameEngine& e) {
+         e.state.player().stats.base.set("inventory_slots", 5);
+         e.rebuild();
+       }},
+      {"a carried item", [&](GameEngine&) { carried = f.own("E.band"); }},
+      {"the item in the bags", [&](GameEngine& e) { e.state.item_order.push_back(carried->uid); }},
       // Each actor's entry in turn kept as it was, then written again.
       {"the enemy's hit points", [](GameEngine& e) { e.state.actor(Id("enemy")).hp = 3; }},
       {"hit points again", [](GameEngine& e) { e.state.player().hp = 9; }},
@@ -224,7 +251,12 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
        [](GameEngine& e) {
          e.state.scheduled_damage = {Dict{{"target_id", "player"}, {"amount", 5.0}}};
        }},
+      {"delayed damage on the enemy",
+       [](GameEngine& e) {
+         e.state.scheduled_damage.push_back(Dict{{"target_id", "enemy"}, {"amount", 2.0}});
+       }},
       {"the level", [](GameEngine& e) { e.state.level = 3; }},
+      {"the level alone", [](GameEngine& e) { e.state.level = 4; }},
       {"a worn item",
        [&](GameEngine& e) {
          InstanceRef band = f.own("E.band");
