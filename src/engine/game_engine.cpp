@@ -553,11 +553,20 @@ void GameEngine::rebuild(Id source_id) {
   for (size_t i = 0; i < state.actors.size(); ++i) {
     ActorState& actor = *state.actors[i];
     ActionGrantSync::Pass* pass = grant_sync.pass(actor.id);
-    std::optional<BuildInputs> own;
-    BuildInputs& fresh = pass ? pass->inputs : own.emplace(state, actor.id);
     auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
                              [&](const auto& entry) { return entry.first == actor.id; });
-    if (held == build_inputs_.end() || !fresh.matches(held->second)) {
+    // The kept inputs check the run in place unless the sync took fresh ones;
+    // sources the sync found held need no second look.
+    bool same = false;
+    if (held != build_inputs_.end()) {
+      const BuildInputs* checked = pass ? nullptr : grant_sync.checked(actor.id);
+      same = pass      ? pass->inputs.matches(held->second)
+             : checked ? held->second.holds_given_sources(state, actor.id, *checked)
+                       : held->second.holds(state, actor.id);
+    }
+    if (!same) {
+      std::optional<BuildInputs> own;
+      BuildInputs& fresh = pass ? pass->inputs : own.emplace(state, actor.id);
       PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
       set_build(actor.id, assemble(*this, actor.id, fresh, prepared));
       fresh.keep_read_progress();
