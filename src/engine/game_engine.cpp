@@ -87,6 +87,15 @@ bool same_counts(const CountMap& a, const CountMap& b) {
   return true;
 }
 
+// A kept copy and the record it was copied from: one shared body is the same
+// record, for a write to either would have given it a body of its own.
+bool same_record(const Value& kept, const Value& record) {
+  if (kept.is_shared() && record.is_shared() && kept.is_dict() && record.is_dict() &&
+      &kept.as_dict() == &record.as_dict())
+    return true;
+  return identical(kept, record);
+}
+
 // The parts of a build whose change is announced.
 bool same_signature(const BuildSnapshot& a, const BuildSnapshot& b) {
   return a.loadout == b.loadout && a.equipment == b.equipment && same_counts(a.id_counts, b.id_counts) &&
@@ -592,9 +601,11 @@ void GameEngine::refresh_loadout_check() {
   const std::vector<Id>& body_actions = player_build ? player_build->body_actions : NO_ACTIONS;
   const LoadoutCheckInputs* held = loadout_check_inputs_ ? &*loadout_check_inputs_ : nullptr;
   if (held && stats.same_reads(held->stats) && held->loadout == state.loadout &&
-      held->body_actions == body_actions && identical(held->record, loadout_check))
+      held->body_actions == body_actions && same_record(held->record, loadout_check))
     return;
   loadout_check = LoadoutPlanner::current(*this).to_record();
+  // Shared with the kept copy: while nobody writes the check, both hold one body.
+  loadout_check.share();
   loadout_check_inputs_ = LoadoutCheckInputs{stats.read_key(), state.loadout, body_actions, loadout_check};
 }
 
