@@ -248,7 +248,13 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   if (!actor) return;
   stats = &actor->stats;
   stats_serial = actor->stats.serial.value();
-  sources_.reserve(state.instances.size() + actor->effects.size());  // at most: one allocation
+  const size_t at_most = state.instances.size() + actor->effects.size();
+  sources_.reserve(at_most);  // at most: one allocation each
+  // Ten words a source and some for the rest, two and the sheet's maps for the attributes.
+  sources.reserve(32 + 10 * at_most + actor->actions.size() + actor->passive_actions.size() +
+                  state.loadout.size() + 3 * state.item_order.size());
+  attributes.reserve(8 + 2 * (at_most + actor->stats.base.size() + actor->stats.permanent.size()) +
+                     actor->baked_attributes.size());
   WordRecorder source_words(sources);
   WordRecorder attribute_words(attributes);
   feed(state, *actor, source_words, attribute_words,
