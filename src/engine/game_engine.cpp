@@ -143,26 +143,20 @@ Err GameEngine::begin(const EffectList& effects, Id command) {
   return Err::OK;
 }
 
-void GameEngine::push(EngineTask task) {
+EngineTask& GameEngine::push(EngineTask::Type type) {
+  EngineTask& task = tasks_.emplace_back();
+  task.type = type;
   task.depth = gain_depth_;
   task.source_id = source_id_;
-  tasks_.push_back(std::move(task));
+  return task;
 }
 
 void GameEngine::push_task(std::function<void()> callback) {
-  EngineTask task;
-  task.type = EngineTask::Type::CALL;
-  task.callback = std::move(callback);
-  push(std::move(task));
+  push(EngineTask::Type::CALL).callback = std::move(callback);
 }
 
 void GameEngine::enqueue(const EffectList& effects) {
-  for (auto it = effects.rbegin(); it != effects.rend(); ++it) {
-    EngineTask task;
-    task.type = EngineTask::Type::APPLY;
-    task.effect = *it;
-    push(std::move(task));
-  }
+  for (auto it = effects.rbegin(); it != effects.rend(); ++it) push(EngineTask::Type::APPLY).effect = *it;
 }
 
 void GameEngine::assign_origin(const EffectList& effects, const std::string& uid, Id actor_id,
@@ -235,11 +229,9 @@ bool GameEngine::resume_after_checks(std::function<void()> callback) {
 
 void GameEngine::flush_pending_luck() {
   for (auto it = pending_luck_.rbegin(); it != pending_luck_.rend(); ++it) {
-    EngineTask task;
-    task.type = EngineTask::Type::DELIVER;
-    task.fact = it->fact;
-    task.execution = it->execution;
-    push(std::move(task));
+    EngineTask& task = push(EngineTask::Type::DELIVER);
+    task.fact = std::move(it->fact);
+    task.execution = std::move(it->execution);
   }
   pending_luck_.clear();
 }
@@ -350,15 +342,19 @@ void GameEngine::publish_all(const std::vector<FactRef>& facts, const EffectRef&
       fact.data.set("action_id", frame.action_id);
       fact.data.set("execution_id", frame.id);
     }
-    fact.source_uid = cause ? cause->source_uid : std::string();
+    // Assigned in place: no temporary copy of the cause's uid and ancestry.
+    if (cause) {
+      fact.source_uid = cause->source_uid;
+      fact.ancestry = cause->ancestry;
+    } else {
+      fact.source_uid.clear();
+      fact.ancestry.clear();
+    }
     if (cause && !cause->reward_origin.empty()) fact.data.set("reward_origin", cause->reward_origin);
     if (source) fact.source_definition_id = source->definition_id;
-    fact.ancestry = cause ? cause->ancestry : std::vector<std::string>();
-    EngineTask task;
-    task.type = EngineTask::Type::DELIVER;
+    EngineTask& task = push(EngineTask::Type::DELIVER);
     task.fact = *it;
     task.execution = execution;
-    push(std::move(task));
   }
   flush_pending_luck();
 }
