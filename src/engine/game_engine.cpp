@@ -420,6 +420,11 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
                                    const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
                                    bool estimated, bool observing) {
   RuleAdjustments result;
+  // Most questions have nobody to ask: no indexed source, no incoming status
+  // and no prepared one of the actor's execution.
+  if (incoming.empty() && rule_index.indexed(actor_id, phase).empty() &&
+      !(execution && execution->actor_id == actor_id && !execution->prepared.empty()))
+    return result;
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
