@@ -44,16 +44,26 @@ ActionGrantSync::Pass* ActionGrantSync::pass(Id actor_id) {
   return entry == pass_.end() ? nullptr : &*entry;
 }
 
+const BuildInputs* ActionGrantSync::checked(Id actor_id) const {
+  for (const auto& [id, at] : checked_)
+    if (id == actor_id) return &captured_[at].second;
+  return nullptr;
+}
+
 bool ActionGrantSync::sync(GameEngine& engine) {
   forget_pass();
   bool changed = false;
   for (size_t i = 0; i < engine.state.actors.size(); ++i) {
     const Id actor_id = engine.state.actors[i]->id;
-    // Taken in place: the pass keeps the inputs with empty read containers.
-    Pass& pass = pass_.emplace_back(engine.state, actor_id);
     auto held = std::find_if(captured_.begin(), captured_.end(),
                              [&](const auto& entry) { return entry.first == actor_id; });
-    if (held != captured_.end() && pass.inputs.matches_sources(held->second)) continue;
+    // Checked in place: nothing is taken of an actor whose sources held.
+    if (held != captured_.end() && held->second.sources_hold(engine.state, actor_id)) {
+      checked_.emplace_back(actor_id, static_cast<size_t>(held - captured_.begin()));
+      continue;
+    }
+    // Taken in place: the pass keeps the inputs with empty read containers.
+    Pass& pass = pass_.emplace_back(engine.state, actor_id);
     BuildInputs fresh = pass.inputs;
     if (sync_actor(engine, actor_id, fresh, pass)) changed = true;
     if (held == captured_.end())

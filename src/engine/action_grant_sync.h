@@ -3,8 +3,9 @@
 // action whose last source went is removed unless it was acquired outright,
 // and the player's loadout keeps the character's fixed and body actions.
 // An actor whose sources did not change since its last sync is skipped.
-// Each sync also leaves, per actor, the fresh inputs it took and the build it
-// made, which the stat step of the same rebuild uses when no later pass ran.
+// Each sync also leaves, per actor it synced, the fresh inputs it took and the
+// build it made, which the stat step of the same rebuild uses when no later
+// pass ran.
 #pragma once
 
 #include <optional>
@@ -29,9 +30,8 @@ class ActionGrantSync {
     forget_pass();
   }
 
-  // What the last sync took of one actor, valid while the run has not changed
-  // since: its fresh inputs with empty read containers and, when the actor was
-  // synced, its build.
+  // What the last sync took of an actor it synced, valid while the run has not
+  // changed since: its fresh inputs with empty read containers and its build.
   struct Pass {
     Pass(const GameState& state, Id actor) : actor_id(actor), inputs(state, actor) {}
     Id actor_id;
@@ -39,13 +39,20 @@ class ActionGrantSync {
     std::optional<PreparedBuild> build;
   };
   Pass* pass(Id actor_id);
-  void forget_pass() { pass_.clear(); }
+  // The kept inputs of an actor the last sync skipped: their sources held
+  // then, and hold while the run has not changed since. Null for any other.
+  const BuildInputs* checked(Id actor_id) const;
+  void forget_pass() {
+    pass_.clear();
+    checked_.clear();
+  }
 
  private:
   bool sync_actor(GameEngine& engine, Id actor_id, BuildInputs& fresh, Pass& pass);
 
   std::vector<std::pair<Id, BuildInputs>> captured_;  // per actor, with the grant hooks' progress reads
   std::vector<Pass> pass_;
+  std::vector<std::pair<Id, size_t>> checked_;  // actor -> its place in captured_
 };
 
 }  // namespace wf

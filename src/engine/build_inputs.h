@@ -1,10 +1,13 @@
-// A fingerprint of everything the stat assembly reads for one actor, with the
+// Everything the stat assembly reads for one actor, as plain words (ids by
+// identity, the rarely filled nested values by a fingerprint), with the
 // containers in which that assembly records the volatile values it actually
 // looked at (resources, instance progress, hit-point thresholds). The engine
 // keeps the inputs of each actor's last assembly and assembles again only when
-// fresh inputs no longer match them. Object identity is by serial number.
-// Progress is hashed only for the instances a computation read, once, when it
-// is kept; fresh inputs hash a read instance's progress when compared.
+// the run no longer matches them: kept inputs check the run in place, feeding
+// it word by word against their own, so nothing is taken while it matches.
+// Object identity is by serial number. Progress is hashed only for the
+// instances a computation read, once, when it is kept, and for those only
+// when compared.
 #pragma once
 
 #include <array>
@@ -38,6 +41,12 @@ class BuildInputs {
   // the same sources, the same read resources, and every threshold check of
   // previous still passing when any resource moved.
   bool matches(const BuildInputs& previous) const;
+  // The same answers for fresh inputs of the actor now, without taking them.
+  bool sources_hold(const GameState& state, Id actor_id) const;
+  bool holds(const GameState& state, Id actor_id) const;
+  // holds(), when checked is known to pass sources_hold() now: equal source
+  // words then hold without feeding them again.
+  bool holds_given_sources(const GameState& state, Id actor_id, const BuildInputs& checked) const;
   // Keeps the progress of every instance read so far, for later matches
   // against these inputs; called when their computation is done, before the
   // run changes. Fresh inputs are valid only until then.
@@ -47,8 +56,8 @@ class BuildInputs {
   // (fresh) fingerprint; identity is compared by serial only.
   const StatSheet* stats = nullptr;
   uint64_t stats_serial = 0;
-  Fingerprint sources;     // identity and placement of the sources, loadout, levels, luck
-  Fingerprint attributes;  // the sheet's persisted part, baked attributes, accumulated terms
+  std::vector<uint64_t> sources;     // identity and placement of the sources, loadout, levels, luck
+  std::vector<uint64_t> attributes;  // the sheet's persisted part, baked attributes, accumulated terms
   // hp, mp and gold; a Dict {"hp", "mp", "gold"} only for the threshold checks.
   std::array<double, 3> resources{};
   Dict resource_dict() const;

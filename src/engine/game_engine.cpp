@@ -87,6 +87,15 @@ bool same_counts(const CountMap& a, const CountMap& b) {
   return true;
 }
 
+// A kept copy and the record it was copied from: one shared body is the same
+// record, for a write to either would have given it a body of its own.
+bool same_record(const Value& kept, const Value& record) {
+  if (kept.is_shared() && record.is_shared() && kept.is_dict() && record.is_dict() &&
+      &kept.as_dict() == &record.as_dict())
+    return true;
+  return identical(kept, record);
+}
+
 // The parts of a build whose change is announced.
 bool same_signature(const BuildSnapshot& a, const BuildSnapshot& b) {
   return a.loadout == b.loadout && a.equipment == b.equipment && same_counts(a.id_counts, b.id_counts) &&
@@ -134,26 +143,20 @@ Err GameEngine::begin(const EffectList& effects, Id command) {
   return Err::OK;
 }
 
-void GameEngine::push(EngineTask task) {
+EngineTask& GameEngine::push(EngineTask::Type type) {
+  EngineTask& task = tasks_.emplace_back();
+  task.type = type;
   task.depth = gain_depth_;
   task.source_id = source_id_;
-  tasks_.push_back(std::move(task));
+  return task;
 }
 
 void GameEngine::push_task(std::function<void()> callback) {
-  EngineTask task;
-  task.type = EngineTask::Type::CALL;
-  task.callback = std::move(callback);
-  push(std::move(task));
+  push(EngineTask::Type::CALL).callback = std::move(callback);
 }
 
 void GameEngine::enqueue(const EffectList& effects) {
-  for (auto it = effects.rbegin(); it != effects.rend(); ++it) {
-    EngineTask task;
-    task.type = EngineTask::Type::APPLY;
-    task.effect = *it;
-    push(std::move(task));
-  }
+  for (auto it = effects.rbegin(); it != effects.rend(); ++it) push(EngineTask::Type::APPLY).effect = *it;
 }
 
 void GameEngine::assign_origin(const EffectList& effects, const std::string& uid, Id actor_id,
@@ -226,11 +229,9 @@ bool GameEngine::resume_after_checks(std::function<void()> callback) {
 
 void GameEngine::flush_pending_luck() {
   for (auto it = pending_luck_.rbegin(); it != pending_luck_.rend(); ++it) {
-    EngineTask task;
-    task.type = EngineTask::Type::DELIVER;
-    task.fact = it->fact;
-    task.execution = it->execution;
-    push(std::move(task));
+    EngineTask& task = push(EngineTask::Type::DELIVER);
+    task.fact = std::move(it->fact);
+    task.execution = std::move(it->execution);
   }
   pending_luck_.clear();
 }
@@ -341,15 +342,19 @@ void GameEngine::publish_all(const std::vector<FactRef>& facts, const EffectRef&
       fact.data.set("action_id", frame.action_id);
       fact.data.set("execution_id", frame.id);
     }
-    fact.source_uid = cause ? cause->source_uid : std::string();
+    // Assigned in place: no temporary copy of the cause's uid and ancestry.
+    if (cause) {
+      fact.source_uid = cause->source_uid;
+      fact.ancestry = cause->ancestry;
+    } else {
+      fact.source_uid.clear();
+      fact.ancestry.clear();
+    }
     if (cause && !cause->reward_origin.empty()) fact.data.set("reward_origin", cause->reward_origin);
     if (source) fact.source_definition_id = source->definition_id;
-    fact.ancestry = cause ? cause->ancestry : std::vector<std::string>();
-    EngineTask task;
-    task.type = EngineTask::Type::DELIVER;
+    EngineTask& task = push(EngineTask::Type::DELIVER);
     task.fact = *it;
     task.execution = execution;
-    push(std::move(task));
   }
   flush_pending_luck();
 }
@@ -415,6 +420,11 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
                                    const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
                                    bool estimated, bool observing) {
   RuleAdjustments result;
+  // Most questions have nobody to ask: no indexed source, no incoming status
+  // and no prepared one of the actor's execution.
+  if (incoming.empty() && rule_index.indexed(actor_id, phase).empty() &&
+      !(execution && execution->actor_id == actor_id && !execution->prepared.empty()))
+    return result;
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
@@ -553,11 +563,20 @@ void GameEngine::rebuild(Id source_id) {
   for (size_t i = 0; i < state.actors.size(); ++i) {
     ActorState& actor = *state.actors[i];
     ActionGrantSync::Pass* pass = grant_sync.pass(actor.id);
-    std::optional<BuildInputs> own;
-    BuildInputs& fresh = pass ? pass->inputs : own.emplace(state, actor.id);
     auto held = std::find_if(build_inputs_.begin(), build_inputs_.end(),
                              [&](const auto& entry) { return entry.first == actor.id; });
-    if (held == build_inputs_.end() || !fresh.matches(held->second)) {
+    // The kept inputs check the run in place unless the sync took fresh ones;
+    // sources the sync found held need no second look.
+    bool same = false;
+    if (held != build_inputs_.end()) {
+      const BuildInputs* checked = pass ? nullptr : grant_sync.checked(actor.id);
+      same = pass      ? pass->inputs.matches(held->second)
+             : checked ? held->second.holds_given_sources(state, actor.id, *checked)
+                       : held->second.holds(state, actor.id);
+    }
+    if (!same) {
+      std::optional<BuildInputs> own;
+      BuildInputs& fresh = pass ? pass->inputs : own.emplace(state, actor.id);
       PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
       set_build(actor.id, assemble(*this, actor.id, fresh, prepared));
       fresh.keep_read_progress();
@@ -583,9 +602,11 @@ void GameEngine::refresh_loadout_check() {
   const std::vector<Id>& body_actions = player_build ? player_build->body_actions : NO_ACTIONS;
   const LoadoutCheckInputs* held = loadout_check_inputs_ ? &*loadout_check_inputs_ : nullptr;
   if (held && stats.same_reads(held->stats) && held->loadout == state.loadout &&
-      held->body_actions == body_actions && identical(held->record, loadout_check))
+      held->body_actions == body_actions && same_record(held->record, loadout_check))
     return;
   loadout_check = LoadoutPlanner::current(*this).to_record();
+  // Shared with the kept copy: while nobody writes the check, both hold one body.
+  loadout_check.share();
   loadout_check_inputs_ = LoadoutCheckInputs{stats.read_key(), state.loadout, body_actions, loadout_check};
 }
 

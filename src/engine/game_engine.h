@@ -192,7 +192,8 @@ class GameEngine {
     ExecutionRef execution;
   };
 
-  void push(EngineTask task);
+  // A new task on top of the stack, of the gain depth and source now.
+  EngineTask& push(EngineTask::Type type);
   void run_task(EngineTask& task);
   void apply(const EffectRef& effect);
   void deliver(const FactRef& fact, const ExecutionRef& execution);

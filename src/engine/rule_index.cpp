@@ -161,10 +161,7 @@ const PhaseSources& RuleIndex::select_phase_sources(const ContentRegistry& regis
                                                     const Query& query, const ExecutionFrame* execution,
                                                     const std::vector<StatusRef>& incoming, bool observing,
                                                     PhaseSources& scratch) const {
-  static const PhaseSources none;
-  auto entry =
-      std::find_if(phases_.begin(), phases_.end(), [&](const ActorPhases& e) { return e.actor == actor_id; });
-  const PhaseSources& listed = entry != phases_.end() ? entry->phases[static_cast<size_t>(phase)] : none;
+  const PhaseSources& listed = indexed(actor_id, phase);
   auto asked = [&](const PhaseSource& source) {
     if (observing && !source.definition->observes_phase(phase)) return false;
     const StatusDefinition* status = status_definition(source);
@@ -199,6 +196,13 @@ const PhaseSources& RuleIndex::select_phase_sources(const ContentRegistry& regis
   }
   if (result.size() > indexed) ActiveSource::sort(result);
   return result;
+}
+
+const PhaseSources& RuleIndex::indexed(Id actor_id, Phase phase) const {
+  static const PhaseSources none;
+  auto entry =
+      std::find_if(phases_.begin(), phases_.end(), [&](const ActorPhases& e) { return e.actor == actor_id; });
+  return entry != phases_.end() ? entry->phases[static_cast<size_t>(phase)] : none;
 }
 
 bool RuleIndex::has_listener(Id kind, Id actor_id) const {

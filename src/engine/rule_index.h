@@ -41,6 +41,8 @@ class RuleIndex {
                                            const Query& query, const ExecutionFrame* execution,
                                            const std::vector<StatusRef>& incoming, bool observing,
                                            PhaseSources& scratch) const;
+  // The actor's indexed sources for the phase, before any selection: valid until the next rebuild.
+  const PhaseSources& indexed(Id actor_id, Phase phase) const;
   bool has_listener(Id kind, Id actor_id) const;
   // The sources that hear the fact now, by order.
   ActiveSources listeners(const GameEngine& engine, const GameFact& fact,

@@ -2,14 +2,6 @@
 
 namespace wf {
 
-Fingerprint& Fingerprint::add_long(std::string_view text) {
-  const size_t size = text.size();
-  add(static_cast<uint64_t>(size ^ 0x5157000000000000ULL));
-  size_t at = 0;
-  for (; at + 8 < size; at += 8) add(load<uint64_t>(text.data() + at));
-  return add(load<uint64_t>(text.data() + size - 8));
-}
-
 Fingerprint& Fingerprint::add(const Value& value) {
   add(static_cast<uint64_t>(value.type()) | 0x7a00);
   switch (value.type()) {

@@ -105,5 +105,49 @@ TEST_F(Inputs, TheSourceComparisonIgnoresTheSheetAndResources) {
   EXPECT_FALSE(BuildInputs(engine.state, "player").matches_sources(before));
 }
 
+// Kept inputs checking the run in place answer as fresh inputs taken of it would.
+TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
+  f.scripted("T.counter").on_modifiers = [](const ModifierContext& context) {
+    const Value* stacks = context.progress().find("stacks");
+    return std::vector<ValueModifier>{
+        ValueModifier::flat("atk", stacks ? stacks->as_real() + context.mp() : 0)};
+  };
+  f.content.define<EquipmentDefinition>("I.blade");
+  GameEngine& engine = start();
+  InstanceRef counter = f.own("T.counter");
+  InstanceRef blade = f.own("I.blade");
+  const std::vector<std::pair<const char*, std::function<void(GameEngine&)>>> changes = {
+      {"nothing", [](GameEngine&) {}},
+      {"read progress", [&](GameEngine&) { counter->progress.set("stacks", 3); }},
+      {"unread progress", [&](GameEngine&) { blade->progress.set("stacks", 3); }},
+      {"read resource", [](GameEngine& e) { e.state.player().mp = 7; }},
+      {"unread resource", [](GameEngine& e) { e.state.player().gold = 7; }},
+      {"equipment", [&](GameEngine&) { blade->equipped = true; }},
+      {"growth", [&](GameEngine&) { blade->item_growth.set("atk", 2.0); }},
+      {"enhancement", [&](GameEngine&) { blade->enhancement = 1.5; }},
+      {"accumulated term", [&](GameEngine&) { blade->accumulated.push_back(ValueModifier::flat("atk", 1)); }},
+      {"attribute", [](GameEngine& e) { e.state.player().stats.grow("atk", 1); }},
+      {"history", [](GameEngine& e) { e.state.history.claim("k"); }},
+      {"loadout", [](GameEngine& e) { e.state.loadout = {"A1"}; }},
+      {"item order", [&](GameEngine& e) { e.state.item_order = {blade->uid}; }},
+      {"lost source", [&](GameEngine& e) { std::erase(e.state.instances, blade); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player");
+    kept.progress_reads.set(counter->uid, true);
+    kept.resource_reads.set("mp", true);
+    kept.keep_read_progress();
+    change(engine);
+    const BuildInputs fresh(engine.state, "player");
+    EXPECT_EQ(kept.sources_hold(engine.state, "player"), fresh.matches_sources(kept));
+    EXPECT_EQ(kept.holds(engine.state, "player"), fresh.matches(kept));
+    EXPECT_EQ(kept.holds_given_sources(engine.state, "player", fresh), fresh.matches(kept));
+    EXPECT_EQ(fresh.matches(kept),
+              std::string_view(name) == "nothing" || std::string_view(name).starts_with("unread"));
+  }
+}
+
 }  // namespace
 }  // namespace wf
