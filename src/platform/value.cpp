@@ -246,9 +246,10 @@ bool numbers_equal(const Value& a, const Value& b) {
 
 }  // namespace
 
+// Same-slot plain bits are compared here, so that a record's scalar entries
+// cost no call; everything else goes to equal_bodies.
 template <bool STRICT>
-bool Value::equal(const Value& a, const Value& b) {
-  // Same slot: plain bits compare as they are, and a shared body equals itself.
+inline bool Value::equal(const Value& a, const Value& b) {
   if (a.slot_ == b.slot_) {
     switch (a.slot_) {
       case NIL_SLOT:
@@ -261,16 +262,22 @@ bool Value::equal(const Value& a, const Value& b) {
         return a.body_.scalar.real == b.body_.scalar.real;
       case ID_SLOT:
         return a.body_.scalar.id == b.body_.scalar.id;
-      case SHARED_ARRAY_SLOT:
-        if (a.body_.shared_array == b.body_.shared_array) return true;
-        break;
-      case SHARED_DICT_SLOT:
-        if (a.body_.shared_dict == b.body_.shared_dict) return true;
-        break;
       default:
         break;
     }
   }
+  return equal_bodies<STRICT>(a, b);
+}
+
+template <bool STRICT>
+bool Value::equal_bodies(const Value& a, const Value& b) {
+  // A shared body equals itself.
+  if (a.slot_ == SHARED_ARRAY_SLOT && b.slot_ == SHARED_ARRAY_SLOT &&
+      a.body_.shared_array == b.body_.shared_array)
+    return true;
+  if (a.slot_ == SHARED_DICT_SLOT && b.slot_ == SHARED_DICT_SLOT &&
+      a.body_.shared_dict == b.body_.shared_dict)
+    return true;
   if (!STRICT && a.is_number() && b.is_number()) return numbers_equal(a, b);
   if (a.type() != b.type()) return false;
   switch (a.type()) {

@@ -345,6 +345,8 @@ class Value {
   [[noreturn]] void wrong_type(std::string_view want) const;
   template <bool STRICT>
   static bool equal(const Value& a, const Value& b);
+  template <bool STRICT>
+  static bool equal_bodies(const Value& a, const Value& b);
 
   Body body_;
   uint8_t slot_ = NIL_SLOT;
