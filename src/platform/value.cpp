@@ -72,13 +72,15 @@ struct Dict::Index {
   }
 };
 
-Dict::Dict() = default;
+void Dict::DropIndex::operator()(Index* index) const {
+  delete index;
+}
+
 Dict::Dict(std::initializer_list<Entry> entries) {
   entries_.reserve(entries.size());
   for (const Entry& entry : entries) set(entry.first, entry.second);
 }
 Dict::Dict(const Dict& other) : entries_(other.entries_) {}
-Dict::Dict(Dict&& other) noexcept = default;
 Dict& Dict::operator=(const Dict& other) {
   if (this != &other) {
     entries_ = other.entries_;
@@ -86,12 +88,10 @@ Dict& Dict::operator=(const Dict& other) {
   }
   return *this;
 }
-Dict& Dict::operator=(Dict&& other) noexcept = default;
-Dict::~Dict() = default;
 
 ptrdiff_t Dict::indexed_position(const Key& key) const {
   if (!index_) {
-    index_ = std::make_unique<Index>();
+    index_.reset(new Index());
     index_->build(entries_);
   }
   return index_->find(entries_, key);

@@ -80,13 +80,13 @@ class Dict {
  public:
   using Entry = std::pair<Key, Value>;
 
-  Dict();
+  Dict() = default;
   Dict(std::initializer_list<Entry> entries);
   Dict(const Dict& other);
-  Dict(Dict&& other) noexcept;
+  Dict(Dict&& other) noexcept = default;
   Dict& operator=(const Dict& other);
-  Dict& operator=(Dict&& other) noexcept;
-  ~Dict();
+  Dict& operator=(Dict&& other) noexcept = default;
+  ~Dict() = default;
 
   size_t size() const;
   bool empty() const;
@@ -113,6 +113,11 @@ class Dict {
 
  private:
   struct Index;
+  // Out of line, so that destroying or moving a dictionary is inline while
+  // the index stays private to the implementation.
+  struct DropIndex {
+    void operator()(Index* index) const;
+  };
   // Up to this size a linear search beats hashing, and no index is built.
   static constexpr size_t INDEX_THRESHOLD = 12;
   ptrdiff_t position(const Key& key) const;
@@ -122,7 +127,7 @@ class Dict {
   [[noreturn]] static void missing(const Key& key);
 
   std::vector<Entry> entries_;
-  mutable std::unique_ptr<Index> index_;
+  mutable std::unique_ptr<Index, DropIndex> index_;
 };
 
 // Gives a NaN the value the rules store for it.
