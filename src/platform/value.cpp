@@ -133,7 +133,7 @@ void Dict::clear() {
 // Copies or moves, as the source is passed.
 template <typename Source>
 void Value::build_body(Source&& other) {
-  switch (slot_) {
+  switch (other.slot_) {
     case STRING_SLOT:
       new (&body_.string) std::string(std::forward<Source>(other).body_.string);
       break;
@@ -192,11 +192,7 @@ void Value::destroy_body() noexcept {
 
 void Value::assign(Value&& other) noexcept {
   if (owns_memory()) destroy_body();
-  slot_ = other.slot_;
-  if (owns_memory())
-    move_body(std::move(other));
-  else
-    body_.scalar = other.body_.scalar;
+  take(std::move(other));
 }
 
 void Value::wrong_type(std::string_view want) const {

@@ -150,9 +150,9 @@ class Value {
   Value(float real) : Value(static_cast<double>(real)) {}                              // NOLINT
   Value(const char* text) : Value(std::string(text)) {}                                // NOLINT
   Value(std::string_view text) : Value(std::string(text)) {}                           // NOLINT
-  Value(std::string text) : slot_(STRING_SLOT) {
+  Value(std::string text) : slot_(STRING_SLOT) {                                       // NOLINT
     new (&body_.string) std::string(std::move(text));
-  }  // NOLINT
+  }
   // Kept as the interned id: a copy is a pointer copy, as_id() is free. Reads as a string.
   Value(Id id) : slot_(ID_SLOT) { body_.scalar.id = id.text_; }                           // NOLINT
   Value(Bytes bytes) : slot_(BYTES_SLOT) { new (&body_.bytes) Bytes(std::move(bytes)); }  // NOLINT
@@ -168,29 +168,24 @@ class Value {
       body_.scalar = other.body_.scalar;
   }
   // The source keeps its type, as a moved-from string or container.
-  Value(Value&& other) noexcept : slot_(other.slot_) {
-    if (owns_memory()) [[unlikely]]
-      move_body(std::move(other));
-    else
-      body_.scalar = other.body_.scalar;
-  }
+  Value(Value&& other) noexcept { take(std::move(other)); }
   Value& operator=(const Value& other) {
     if (!owns_memory() && !other.owns_memory()) [[likely]] {
       body_.scalar = other.body_.scalar;
       slot_ = other.slot_;
-    } else {
+    } else if (this != &other) {
+      // Copied first: the source may live inside this value's own body, and
+      // a failed copy leaves this value as it was.
       assign(Value(other));
     }
     return *this;
   }
   Value& operator=(Value&& other) noexcept {
-    if (!owns_memory() && !other.owns_memory()) [[likely]] {
-      body_.scalar = other.body_.scalar;
-      slot_ = other.slot_;
-    } else if (this != &other) {
-      // Taken out first: the source may live inside this value's own body.
+    // Nothing here to free, so the source cannot go with it.
+    if (!owns_memory()) [[likely]]
+      take(std::move(other));
+    else if (this != &other)
       assign(Value(std::move(other)));
-    }
     return *this;
   }
   ~Value() {
@@ -336,9 +331,17 @@ class Value {
   };
 
   bool owns_memory() const { return slot_ >= STRING_SLOT; }
-  // Each builds this body (of other's slot, already in slot_) from other's.
+  // Each builds this body, of other's slot, from other's; slot_ is the caller's.
   void copy_body(const Value& other);
   void move_body(Value&& other) noexcept;
+  // Into a value that holds no memory.
+  void take(Value&& other) noexcept {
+    if (other.owns_memory()) [[unlikely]]
+      move_body(std::move(other));
+    else
+      body_.scalar = other.body_.scalar;
+    slot_ = other.slot_;
+  }
   void destroy_body() noexcept;
   template <typename Source>
   void build_body(Source&& other);
