@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 namespace wf {
 
@@ -43,12 +44,29 @@ struct RecentEntry {
   const std::string* interned = nullptr;
 };
 
-RecentEntry& recent_entry(const char* address) {
-  // Literals sit a few bytes apart, so the slot comes from the high bits of a
-  // multiplied address: neighbours then rarely evict each other.
-  constexpr int SLOT_BITS = 9;
-  thread_local std::array<RecentEntry, size_t{1} << SLOT_BITS> recent{};
-  return recent[(reinterpret_cast<uintptr_t>(address) * 0x9e3779b97f4a7c15ULL) >> (64 - SLOT_BITS)];
+// Two ways per set, the last used first: a program makes Ids from a few hundred
+// literal addresses, and with one way those that share a slot evicted each other
+// on every call.
+struct RecentSet {
+  RecentEntry ways[2];
+};
+
+template <typename Matches, typename Text>
+const std::string* recent_or_intern(const char* address, Matches matches, Text text) {
+  // Literals sit a few bytes apart, so the set comes from the high bits of a
+  // multiplied address: neighbours then rarely share one.
+  constexpr int SET_BITS = 10;
+  thread_local std::array<RecentSet, size_t{1} << SET_BITS> recent{};
+  RecentEntry* ways =
+      recent[(reinterpret_cast<uintptr_t>(address) * 0x9e3779b97f4a7c15ULL) >> (64 - SET_BITS)].ways;
+  if (ways[0].address == address && matches(*ways[0].interned)) return ways[0].interned;
+  if (ways[1].address == address && matches(*ways[1].interned)) {
+    std::swap(ways[0], ways[1]);
+    return ways[0].interned;
+  }
+  ways[1] = ways[0];
+  ways[0] = {address, intern(text())};
+  return ways[0].interned;
 }
 
 }  // namespace
@@ -57,27 +75,22 @@ const std::string Id::EMPTY;
 
 Id::Id(std::string_view text) {
   if (text.empty()) return;
-  RecentEntry& entry = recent_entry(text.data());
   // A view of interned text itself needs no comparison: interned text never
   // changes or goes away.
-  const bool same = entry.address == text.data() && entry.interned->size() == text.size() &&
-                    (entry.interned->data() == text.data() ||
-                     std::memcmp(entry.interned->data(), text.data(), text.size()) == 0);
-  if (!same) {
-    entry.address = text.data();
-    entry.interned = intern(text);
-  }
-  text_ = entry.interned;
+  text_ = recent_or_intern(
+      text.data(),
+      [text](const std::string& kept) {
+        return kept.size() == text.size() &&
+               (kept.data() == text.data() || std::memcmp(kept.data(), text.data(), text.size()) == 0);
+      },
+      [text] { return text; });
 }
 
 Id::Id(const char* text) {
   if (*text == '\0') return;
-  RecentEntry& entry = recent_entry(text);
-  if (entry.address != text || std::strcmp(entry.interned->c_str(), text) != 0) {
-    entry.address = text;
-    entry.interned = intern(text);
-  }
-  text_ = entry.interned;
+  text_ = recent_or_intern(
+      text, [text](const std::string& kept) { return std::strcmp(kept.c_str(), text) == 0; },
+      [text] { return std::string_view(text); });
 }
 
 }  // namespace wf

@@ -34,8 +34,10 @@ class Id {
   }
 
  private:
-  // Dictionary keys tell integers from strings by an id no text interns to.
+  // Dictionary keys tell integers from strings by an id no text interns to;
+  // values keep an id as its bare pointer.
   friend class Key;
+  friend class Value;
   explicit constexpr Id(const std::string* text) : text_(text) {}
 
   static const std::string EMPTY;

@@ -28,10 +28,6 @@ std::string Key::text() const {
 
 // ---- Dict --------------------------------------------------------------------
 
-namespace {
-constexpr size_t INDEX_THRESHOLD = 12;
-}
-
 // Open addressing over the entry positions: one allocation for the whole index,
 // and a probe compares the entry's own key, so nothing is copied into it.
 struct Dict::Index {
@@ -76,13 +72,15 @@ struct Dict::Index {
   }
 };
 
-Dict::Dict() = default;
+void Dict::DropIndex::operator()(Index* index) const {
+  delete index;
+}
+
 Dict::Dict(std::initializer_list<Entry> entries) {
   entries_.reserve(entries.size());
   for (const Entry& entry : entries) set(entry.first, entry.second);
 }
 Dict::Dict(const Dict& other) : entries_(other.entries_) {}
-Dict::Dict(Dict&& other) noexcept = default;
 Dict& Dict::operator=(const Dict& other) {
   if (this != &other) {
     entries_ = other.entries_;
@@ -90,58 +88,31 @@ Dict& Dict::operator=(const Dict& other) {
   }
   return *this;
 }
-Dict& Dict::operator=(Dict&& other) noexcept = default;
-Dict::~Dict() = default;
 
-ptrdiff_t Dict::position(const Key& key) const {
-  if (entries_.size() < INDEX_THRESHOLD) {
-    for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].first == key) return static_cast<ptrdiff_t>(i);
-    return -1;
-  }
+ptrdiff_t Dict::indexed_position(const Key& key) const {
   if (!index_) {
-    index_ = std::make_unique<Index>();
+    index_.reset(new Index());
     index_->build(entries_);
   }
   return index_->find(entries_, key);
 }
 
-const Value* Dict::find(const Key& key) const {
-  ptrdiff_t at = position(key);
-  return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].second;
+void Dict::missing(const Key& key) {
+  check_failed(wf::printf_format("Missing dictionary key: %s", key.text()), __FILE__, __LINE__);
 }
 
-Value* Dict::find(const Key& key) {
-  ptrdiff_t at = position(key);
-  return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].second;
-}
-
-const Value& Dict::at(const Key& key) const {
-  const Value* found = find(key);
-  WF_CHECK(found != nullptr, "Missing dictionary key: %s", key.text());
-  return *found;
-}
-
-Value& Dict::at(const Key& key) {
-  Value* found = find(key);
-  WF_CHECK(found != nullptr, "Missing dictionary key: %s", key.text());
-  return *found;
-}
-
-Value& Dict::operator[](const Key& key) {
-  if (Value* found = find(key)) return *found;
+Value& Dict::append_null(const Key& key) {
   entries_.emplace_back(key, Value());
-  if (index_) index_->add(entries_, entries_.size() - 1);
+  if (index_) index_last();
   return entries_.back().second;
+}
+
+void Dict::index_last() {
+  index_->add(entries_, entries_.size() - 1);
 }
 
 void Dict::set(const Key& key, Value value) {
   (*this)[key] = std::move(value);
-}
-
-void Dict::append(Key key, Value value) {
-  entries_.emplace_back(std::move(key), std::move(value));
-  if (index_) index_->add(entries_, entries_.size() - 1);
 }
 
 bool Dict::erase(const Key& key) {
@@ -159,84 +130,73 @@ void Dict::clear() {
 
 // ---- Value -------------------------------------------------------------------
 
-Value::Value(double real) : data_(normalize_real(real)) {}
-
-namespace {
-[[noreturn]] void wrong_type(Value::Type have, std::string_view want) {
-  check_failed(wf::printf_format("Value is %s, not %s", type_name(have), want), __FILE__, __LINE__);
-}
-}  // namespace
-
-bool Value::as_bool() const {
-  if (!is_bool()) wrong_type(type(), "bool");
-  return std::get<bool>(data_);
-}
-
-int64_t Value::as_int() const {
-  if (!is_int()) wrong_type(type(), "int");
-  return std::get<int64_t>(data_);
-}
-
-double Value::as_real() const {
-  if (is_real()) return std::get<double>(data_);
-  if (is_int()) return static_cast<double>(std::get<int64_t>(data_));
-  wrong_type(type(), "real");
-}
-
-const std::string& Value::as_string() const {
-  if (!is_string()) wrong_type(type(), "string");
-  if (const Id* id = std::get_if<Id>(&data_)) return id->str();
-  return std::get<std::string>(data_);
-}
-
-Id Value::as_id() const {
-  if (!is_string()) wrong_type(type(), "string");
-  if (const Id* id = std::get_if<Id>(&data_)) return *id;
-  return Id(std::get<std::string>(data_));
-}
-
-const Bytes& Value::as_bytes() const {
-  if (!is_bytes()) wrong_type(type(), "bytes");
-  return std::get<Bytes>(data_);
-}
-
-Bytes& Value::as_bytes() {
-  if (!is_bytes()) wrong_type(type(), "bytes");
-  return std::get<Bytes>(data_);
-}
-
-const Array& Value::as_array() const {
-  if (!is_array()) wrong_type(type(), "array");
-  if (const auto* shared = std::get_if<std::shared_ptr<Array>>(&data_)) return **shared;
-  return std::get<Array>(data_);
-}
-
-Array& Value::as_array() {
-  if (!is_array()) wrong_type(type(), "array");
-  if (is_shared()) unshare();
-  return std::get<Array>(data_);
-}
-
-const Dict& Value::as_dict() const {
-  if (!is_dict()) wrong_type(type(), "dict");
-  if (const auto* shared = std::get_if<std::shared_ptr<Dict>>(&data_)) return **shared;
-  return std::get<Dict>(data_);
-}
-
-Dict& Value::as_dict() {
-  if (!is_dict()) wrong_type(type(), "dict");
-  if (is_shared()) unshare();
-  return std::get<Dict>(data_);
-}
-
-void Value::share() {
-  if (auto* array = std::get_if<Array>(&data_)) {
-    auto body = std::make_shared<Array>(std::move(*array));
-    data_ = std::move(body);
-  } else if (auto* dict = std::get_if<Dict>(&data_)) {
-    auto body = std::make_shared<Dict>(std::move(*dict));
-    data_ = std::move(body);
+// Copies or moves, as the source is passed.
+template <typename Source>
+void Value::build_body(Source&& other) {
+  switch (other.slot_) {
+    case STRING_SLOT:
+      new (&body_.string) std::string(std::forward<Source>(other).body_.string);
+      break;
+    case BYTES_SLOT:
+      new (&body_.bytes) Bytes(std::forward<Source>(other).body_.bytes);
+      break;
+    case ARRAY_SLOT:
+      new (&body_.array) Array(std::forward<Source>(other).body_.array);
+      break;
+    case DICT_SLOT:
+      new (&body_.dict) Dict(std::forward<Source>(other).body_.dict);
+      break;
+    case SHARED_ARRAY_SLOT:
+      new (&body_.shared_array) std::shared_ptr<Array>(std::forward<Source>(other).body_.shared_array);
+      break;
+    case SHARED_DICT_SLOT:
+      new (&body_.shared_dict) std::shared_ptr<Dict>(std::forward<Source>(other).body_.shared_dict);
+      break;
+    default:
+      body_.scalar = other.body_.scalar;
   }
+}
+
+void Value::copy_body(const Value& other) {
+  build_body(other);
+}
+
+void Value::move_body(Value&& other) noexcept {
+  build_body(std::move(other));
+}
+
+void Value::destroy_body() noexcept {
+  switch (slot_) {
+    case STRING_SLOT:
+      body_.string.~basic_string();
+      break;
+    case BYTES_SLOT:
+      body_.bytes.~Bytes();
+      break;
+    case ARRAY_SLOT:
+      body_.array.~Array();
+      break;
+    case DICT_SLOT:
+      body_.dict.~Dict();
+      break;
+    case SHARED_ARRAY_SLOT:
+      body_.shared_array.~shared_ptr();
+      break;
+    case SHARED_DICT_SLOT:
+      body_.shared_dict.~shared_ptr();
+      break;
+    default:
+      break;
+  }
+}
+
+void Value::assign(Value&& other) noexcept {
+  if (owns_memory()) destroy_body();
+  take(std::move(other));
+}
+
+void Value::wrong_type(std::string_view want) const {
+  check_failed(wf::printf_format("Value is %s, not %s", type_name(type()), want), __FILE__, __LINE__);
 }
 
 namespace {
@@ -247,13 +207,29 @@ T private_body(std::shared_ptr<T>& shared) {
 }
 }  // namespace
 
-void Value::unshare() {
-  if (auto* array = std::get_if<std::shared_ptr<Array>>(&data_)) {
-    Array body = private_body(*array);
-    data_ = std::move(body);
-  } else if (auto* dict = std::get_if<std::shared_ptr<Dict>>(&data_)) {
-    Dict body = private_body(*dict);
-    data_ = std::move(body);
+void Value::private_array() {
+  if (slot_ != SHARED_ARRAY_SLOT) wrong_type("array");
+  Array body = private_body(body_.shared_array);
+  assign(Value(std::move(body)));
+}
+
+void Value::private_dict() {
+  if (slot_ != SHARED_DICT_SLOT) wrong_type("dict");
+  Dict body = private_body(body_.shared_dict);
+  assign(Value(std::move(body)));
+}
+
+void Value::share() {
+  if (slot_ == ARRAY_SLOT) {
+    auto body = std::make_shared<Array>(std::move(body_.array));
+    body_.array.~Array();
+    new (&body_.shared_array) std::shared_ptr<Array>(std::move(body));
+    slot_ = SHARED_ARRAY_SLOT;
+  } else if (slot_ == DICT_SLOT) {
+    auto body = std::make_shared<Dict>(std::move(body_.dict));
+    body_.dict.~Dict();
+    new (&body_.shared_dict) std::shared_ptr<Dict>(std::move(body));
+    slot_ = SHARED_DICT_SLOT;
   }
 }
 
@@ -264,8 +240,40 @@ bool numbers_equal(const Value& a, const Value& b) {
   return a.as_real() == b.as_real();
 }
 
+}  // namespace
+
+// Same-slot plain bits are compared here, so that a record's scalar entries
+// cost no call; everything else goes to equal_bodies.
 template <bool STRICT>
-bool equal(const Value& a, const Value& b) {
+inline bool Value::equal(const Value& a, const Value& b) {
+  if (a.slot_ == b.slot_) {
+    switch (a.slot_) {
+      case NIL_SLOT:
+        return true;
+      case BOOL_SLOT:
+        return a.body_.scalar.boolean == b.body_.scalar.boolean;
+      case INT_SLOT:
+        return a.body_.scalar.integer == b.body_.scalar.integer;
+      case REAL_SLOT:
+        return a.body_.scalar.real == b.body_.scalar.real;
+      case ID_SLOT:
+        return a.body_.scalar.id == b.body_.scalar.id;
+      default:
+        break;
+    }
+  }
+  return equal_bodies<STRICT>(a, b);
+}
+
+template <bool STRICT>
+bool Value::equal_bodies(const Value& a, const Value& b) {
+  // A shared body equals itself.
+  if (a.slot_ == SHARED_ARRAY_SLOT && b.slot_ == SHARED_ARRAY_SLOT &&
+      a.body_.shared_array == b.body_.shared_array)
+    return true;
+  if (a.slot_ == SHARED_DICT_SLOT && b.slot_ == SHARED_DICT_SLOT &&
+      a.body_.shared_dict == b.body_.shared_dict)
+    return true;
   if (!STRICT && a.is_number() && b.is_number()) return numbers_equal(a, b);
   if (a.type() != b.type()) return false;
   switch (a.type()) {
@@ -311,13 +319,11 @@ bool equal(const Value& a, const Value& b) {
   return false;
 }
 
-}  // namespace
-
 bool operator==(const Value& a, const Value& b) {
-  return equal<false>(a, b);
+  return Value::equal<false>(a, b);
 }
 bool identical(const Value& a, const Value& b) {
-  return equal<true>(a, b);
+  return Value::equal<true>(a, b);
 }
 
 namespace {

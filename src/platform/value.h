@@ -13,10 +13,10 @@
 #include <iosfwd>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "platform/id.h"
@@ -80,13 +80,13 @@ class Dict {
  public:
   using Entry = std::pair<Key, Value>;
 
-  Dict();
+  Dict() = default;
   Dict(std::initializer_list<Entry> entries);
   Dict(const Dict& other);
-  Dict(Dict&& other) noexcept;
+  Dict(Dict&& other) noexcept = default;
   Dict& operator=(const Dict& other);
-  Dict& operator=(Dict&& other) noexcept;
-  ~Dict();
+  Dict& operator=(Dict&& other) noexcept = default;
+  ~Dict() = default;
 
   size_t size() const;
   bool empty() const;
@@ -113,63 +113,162 @@ class Dict {
 
  private:
   struct Index;
+  // Out of line, so that destroying or moving a dictionary is inline while
+  // the index stays private to the implementation.
+  struct DropIndex {
+    void operator()(Index* index) const;
+  };
+  // Up to this size a linear search beats hashing, and no index is built.
+  static constexpr size_t INDEX_THRESHOLD = 12;
   ptrdiff_t position(const Key& key) const;
+  ptrdiff_t indexed_position(const Key& key) const;
+  Value& append_null(const Key& key);
+  void index_last();
+  [[noreturn]] static void missing(const Key& key);
 
   std::vector<Entry> entries_;
-  mutable std::unique_ptr<Index> index_;
+  mutable std::unique_ptr<Index, DropIndex> index_;
 };
+
+// Gives a NaN the value the rules store for it.
+inline double normalize_real(double value) {
+  return value != value ? std::numeric_limits<double>::infinity() : value;
+}
 
 class Value {
  public:
   enum class Type : uint8_t { NIL, BOOL, INT, REAL, STRING, BYTES, ARRAY, DICT };
 
   Value() = default;
-  Value(std::nullptr_t) {}     // NOLINT
-  Value(bool b) : data_(b) {}  // NOLINT
+  Value(std::nullptr_t) {}                                        // NOLINT
+  Value(bool b) : slot_(BOOL_SLOT) { body_.scalar.boolean = b; }  // NOLINT
   template <std::integral T>
-  requires(!std::same_as<T, bool>) Value(T number) : data_(static_cast<int64_t>(number)) {}  // NOLINT
-  Value(double real);                                                                        // NOLINT
-  Value(float real) : Value(static_cast<double>(real)) {}                                    // NOLINT
-  Value(const char* text) : data_(std::string(text)) {}                                      // NOLINT
-  Value(std::string_view text) : data_(std::string(text)) {}                                 // NOLINT
-  Value(std::string text) : data_(std::move(text)) {}                                        // NOLINT
+  requires(!std::same_as<T, bool>) Value(T number) : slot_(INT_SLOT) {  // NOLINT
+    body_.scalar.integer = static_cast<int64_t>(number);
+  }
+  Value(double real) : slot_(REAL_SLOT) { body_.scalar.real = normalize_real(real); }  // NOLINT
+  Value(float real) : Value(static_cast<double>(real)) {}                              // NOLINT
+  Value(const char* text) : Value(std::string(text)) {}                                // NOLINT
+  Value(std::string_view text) : Value(std::string(text)) {}                           // NOLINT
+  Value(std::string text) : slot_(STRING_SLOT) {                                       // NOLINT
+    new (&body_.string) std::string(std::move(text));
+  }
   // Kept as the interned id: a copy is a pointer copy, as_id() is free. Reads as a string.
-  Value(Id id) : data_(id) {}                      // NOLINT
-  Value(Bytes bytes) : data_(std::move(bytes)) {}  // NOLINT
-  Value(Array array) : data_(std::move(array)) {}  // NOLINT
-  Value(Dict dict) : data_(std::move(dict)) {}     // NOLINT
+  Value(Id id) : slot_(ID_SLOT) { body_.scalar.id = id.text_; }                           // NOLINT
+  Value(Bytes bytes) : slot_(BYTES_SLOT) { new (&body_.bytes) Bytes(std::move(bytes)); }  // NOLINT
+  Value(Array array) : slot_(ARRAY_SLOT) { new (&body_.array) Array(std::move(array)); }  // NOLINT
+  Value(Dict dict) : slot_(DICT_SLOT) { new (&body_.dict) Dict(std::move(dict)); }        // NOLINT
 
-  // Most values are scalars or ids: those are copied as they are, and only
-  // bodies that own memory go through the variant's generic dispatch.
-  Value(const Value& other) : data_(copy_data(other.data_)) {}
-  Value(Value&& other) noexcept : data_(move_data(std::move(other.data_))) {}
-  Value& operator=(const Value& other) = default;
-  Value& operator=(Value&& other) noexcept = default;
-  ~Value() = default;
+  // Most values are scalars or ids: those are copied as the plain bits they
+  // are, and only bodies that own memory take the out-of-line path.
+  Value(const Value& other) : slot_(other.slot_) {
+    if (owns_memory()) [[unlikely]]
+      copy_body(other);
+    else
+      body_.scalar = other.body_.scalar;
+  }
+  // The source keeps its type, as a moved-from string or container.
+  Value(Value&& other) noexcept { take(std::move(other)); }
+  Value& operator=(const Value& other) {
+    if (!owns_memory() && !other.owns_memory()) [[likely]] {
+      body_.scalar = other.body_.scalar;
+      slot_ = other.slot_;
+    } else if (this != &other) {
+      // Copied first: the source may live inside this value's own body, and
+      // a failed copy leaves this value as it was.
+      assign(Value(other));
+    }
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    // Nothing here to free, so the source cannot go with it.
+    if (!owns_memory()) [[likely]]
+      take(std::move(other));
+    else if (this != &other)
+      assign(Value(std::move(other)));
+    return *this;
+  }
+  ~Value() {
+    if (owns_memory()) [[unlikely]]
+      destroy_body();
+  }
 
-  Type type() const { return static_cast<Type>(TYPE_OF[data_.index()]); }
-  bool is_null() const { return type() == Type::NIL; }
-  bool is_bool() const { return type() == Type::BOOL; }
-  bool is_int() const { return type() == Type::INT; }
-  bool is_real() const { return type() == Type::REAL; }
+  Type type() const { return static_cast<Type>(TYPE_OF[slot_]); }
+  bool is_null() const { return slot_ == NIL_SLOT; }
+  bool is_bool() const { return slot_ == BOOL_SLOT; }
+  bool is_int() const { return slot_ == INT_SLOT; }
+  bool is_real() const { return slot_ == REAL_SLOT; }
   bool is_number() const { return is_int() || is_real(); }
   bool is_string() const { return type() == Type::STRING; }
-  bool is_bytes() const { return type() == Type::BYTES; }
+  bool is_bytes() const { return slot_ == BYTES_SLOT; }
   bool is_array() const { return type() == Type::ARRAY; }
   bool is_dict() const { return type() == Type::DICT; }
 
   // Checked accessors: the wrong type is a programming error.
-  bool as_bool() const;
-  int64_t as_int() const;
-  double as_real() const;  // integers widen
-  const std::string& as_string() const;
-  Id as_id() const;
-  const Bytes& as_bytes() const;
-  Bytes& as_bytes();
-  const Array& as_array() const;
-  Array& as_array();
-  const Dict& as_dict() const;
-  Dict& as_dict();
+  bool as_bool() const {
+    if (slot_ != BOOL_SLOT) [[unlikely]]
+      wrong_type("bool");
+    return body_.scalar.boolean;
+  }
+  int64_t as_int() const {
+    if (slot_ != INT_SLOT) [[unlikely]]
+      wrong_type("int");
+    return body_.scalar.integer;
+  }
+  double as_real() const {  // integers widen
+    if (slot_ == REAL_SLOT) [[likely]]
+      return body_.scalar.real;
+    if (slot_ != INT_SLOT) [[unlikely]]
+      wrong_type("real");
+    return static_cast<double>(body_.scalar.integer);
+  }
+  const std::string& as_string() const {
+    if (slot_ == ID_SLOT) return Id(body_.scalar.id).str();
+    if (slot_ != STRING_SLOT) [[unlikely]]
+      wrong_type("string");
+    return body_.string;
+  }
+  Id as_id() const {
+    if (slot_ == ID_SLOT) [[likely]]
+      return Id(body_.scalar.id);
+    if (slot_ != STRING_SLOT) [[unlikely]]
+      wrong_type("string");
+    return Id(body_.string);
+  }
+  const Bytes& as_bytes() const {
+    if (slot_ != BYTES_SLOT) [[unlikely]]
+      wrong_type("bytes");
+    return body_.bytes;
+  }
+  Bytes& as_bytes() {
+    if (slot_ != BYTES_SLOT) [[unlikely]]
+      wrong_type("bytes");
+    return body_.bytes;
+  }
+  const Array& as_array() const {
+    if (slot_ == ARRAY_SLOT) [[likely]]
+      return body_.array;
+    if (slot_ != SHARED_ARRAY_SLOT) [[unlikely]]
+      wrong_type("array");
+    return *body_.shared_array;
+  }
+  Array& as_array() {
+    if (slot_ != ARRAY_SLOT) [[unlikely]]
+      private_array();
+    return body_.array;
+  }
+  const Dict& as_dict() const {
+    if (slot_ == DICT_SLOT) [[likely]]
+      return body_.dict;
+    if (slot_ != SHARED_DICT_SLOT) [[unlikely]]
+      wrong_type("dict");
+    return *body_.shared_dict;
+  }
+  Dict& as_dict() {
+    if (slot_ != DICT_SLOT) [[unlikely]]
+      private_dict();
+    return body_.dict;
+  }
 
   // Hands an array or dictionary to shared storage, so that copies of this
   // value point at one body instead of copying it. For large records that are
@@ -177,11 +276,11 @@ class Value {
   // first takes a private copy. References obtained from one accessor must not
   // be used after the other (const/mutable) is called on the same value.
   void share();
-  bool is_shared() const { return data_.index() == SHARED_ARRAY || data_.index() == SHARED_DICT; }
+  bool is_shared() const { return slot_ == SHARED_ARRAY_SLOT || slot_ == SHARED_DICT_SLOT; }
 
   // Dictionary shortcuts (checked).
-  const Value& operator[](const Key& key) const { return as_dict().at(key); }
-  Value& operator[](const Key& key) { return as_dict()[key]; }
+  const Value& operator[](const Key& key) const;
+  Value& operator[](const Key& key);
 
   // Deep equality; numbers compare by value.
   friend bool operator==(const Value& a, const Value& b);
@@ -196,36 +295,69 @@ class Value {
   std::string debug_text() const;
 
  private:
-  static constexpr size_t SHARED_ARRAY = 8;
-  static constexpr size_t SHARED_DICT = 9;
-  static constexpr uint8_t TYPE_OF[11] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 7, 4};
-  void unshare();
+  // Where the body lives. The plain-bit slots come first, so one comparison
+  // tells whether a value owns memory.
+  enum Slot : uint8_t {
+    NIL_SLOT,
+    BOOL_SLOT,
+    INT_SLOT,
+    REAL_SLOT,
+    ID_SLOT,
+    STRING_SLOT,
+    BYTES_SLOT,
+    ARRAY_SLOT,
+    DICT_SLOT,
+    SHARED_ARRAY_SLOT,
+    SHARED_DICT_SLOT,
+  };
+  static constexpr uint8_t TYPE_OF[11] = {0, 1, 2, 3, 4, 4, 5, 6, 7, 6, 7};
 
-  using Data = std::variant<std::monostate, bool, int64_t, double, std::string, Bytes, Array, Dict,
-                            std::shared_ptr<Array>, std::shared_ptr<Dict>, Id>;
-  // The trivially copyable alternatives (null, bool, int, real, id) are
-  // rebuilt directly; the rest is copied or moved by the variant itself.
-  template <typename Source>
-  static Data scalar_or(Source&& data) {
-    switch (data.index()) {
-      case 0:
-        return Data();
-      case 1:
-        return Data(std::in_place_index<1>, *std::get_if<1>(&data));
-      case 2:
-        return Data(std::in_place_index<2>, *std::get_if<2>(&data));
-      case 3:
-        return Data(std::in_place_index<3>, *std::get_if<3>(&data));
-      case 10:
-        return Data(std::in_place_index<10>, *std::get_if<10>(&data));
-      default:
-        return std::forward<Source>(data);
-    }
+  union Scalar {
+    int64_t integer;
+    bool boolean;
+    double real;
+    const std::string* id;  // interned text, as in Id
+  };
+  union Body {
+    Body() : scalar{} {}
+    ~Body() {}
+    Scalar scalar;
+    std::string string;
+    Bytes bytes;
+    Array array;
+    Dict dict;
+    std::shared_ptr<Array> shared_array;
+    std::shared_ptr<Dict> shared_dict;
+  };
+
+  bool owns_memory() const { return slot_ >= STRING_SLOT; }
+  // Each builds this body, of other's slot, from other's; slot_ is the caller's.
+  void copy_body(const Value& other);
+  void move_body(Value&& other) noexcept;
+  // Into a value that holds no memory.
+  void take(Value&& other) noexcept {
+    if (other.owns_memory()) [[unlikely]]
+      move_body(std::move(other));
+    else
+      body_.scalar = other.body_.scalar;
+    slot_ = other.slot_;
   }
-  static Data copy_data(const Data& data) { return scalar_or(data); }
-  static Data move_data(Data&& data) noexcept { return scalar_or(std::move(data)); }
+  void destroy_body() noexcept;
+  template <typename Source>
+  void build_body(Source&& other);
+  // Replaces this value by one that no other value refers to.
+  void assign(Value&& other) noexcept;
+  // The mutable accessors' slow path: unshares, or fails on the wrong type.
+  void private_array();
+  void private_dict();
+  [[noreturn]] void wrong_type(std::string_view want) const;
+  template <bool STRICT>
+  static bool equal(const Value& a, const Value& b);
+  template <bool STRICT>
+  static bool equal_bodies(const Value& a, const Value& b);
 
-  Data data_;
+  Body body_;
+  uint8_t slot_ = NIL_SLOT;
 };
 
 bool identical(const Value& a, const Value& b);
@@ -233,6 +365,49 @@ bool identical(const Value& a, const Value& b);
 // Consistent with operator==: numbers hash by value (1 and 1.0 alike) and
 // dictionaries independently of key order.
 size_t hash_value(const Value& value);
+
+inline ptrdiff_t Dict::position(const Key& key) const {
+  if (entries_.size() >= INDEX_THRESHOLD) return indexed_position(key);
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].first == key) return static_cast<ptrdiff_t>(i);
+  return -1;
+}
+inline const Value* Dict::find(const Key& key) const {
+  ptrdiff_t at = position(key);
+  return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].second;
+}
+inline Value* Dict::find(const Key& key) {
+  ptrdiff_t at = position(key);
+  return at < 0 ? nullptr : &entries_[static_cast<size_t>(at)].second;
+}
+inline const Value& Dict::at(const Key& key) const {
+  const Value* found = find(key);
+  if (found == nullptr) [[unlikely]]
+    missing(key);
+  return *found;
+}
+inline Value& Dict::at(const Key& key) {
+  Value* found = find(key);
+  if (found == nullptr) [[unlikely]]
+    missing(key);
+  return *found;
+}
+inline Value& Dict::operator[](const Key& key) {
+  if (Value* found = find(key)) return *found;
+  return append_null(key);
+}
+inline void Dict::append(Key key, Value value) {
+  entries_.emplace_back(key, std::move(value));
+  if (index_) [[unlikely]]
+    index_last();
+}
+
+inline const Value& Value::operator[](const Key& key) const {
+  return as_dict().at(key);
+}
+inline Value& Value::operator[](const Key& key) {
+  return as_dict()[key];
+}
 
 inline size_t Dict::size() const {
   return entries_.size();
@@ -257,11 +432,6 @@ inline std::vector<Dict::Entry>::iterator Dict::end() {
 }
 
 std::string_view type_name(Value::Type type);
-
-// Gives a NaN the value the rules store for it.
-inline double normalize_real(double value) {
-  return value != value ? std::numeric_limits<double>::infinity() : value;
-}
 
 // Reals by their bits: -0 and 0 are told apart and a NaN matches itself, as a
 // record's encoding tells them.

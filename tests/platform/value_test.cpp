@@ -96,6 +96,27 @@ TEST(Value, IdStringsActAsPlainStrings) {
   EXPECT_THROW(Value(Id("a")).as_int(), CheckFailure);
 }
 
+// A value can be given a part of itself, copied or moved, of its own type or
+// another: the part is taken before the old body goes.
+TEST(Value, AssignsFromAPartOfItself) {
+  Value a = Dict{{"inner", Dict{{"x", Array{1, "two"}}}}, {"n", 2}};
+  a = a["inner"];
+  EXPECT_TRUE(identical(a, Value(Dict{{"x", Array{1, "two"}}})));
+  a = std::move(a["x"]);
+  EXPECT_TRUE(identical(a, Value(Array{1, "two"})));
+  a = std::move(a.as_array()[1]);
+  EXPECT_TRUE(identical(a, Value("two")));
+  Value shared = Array{Array{3}, 4};
+  shared.share();
+  const Value copy = shared;
+  shared = shared.as_array()[0];
+  EXPECT_TRUE(identical(shared, Value(Array{3})));
+  EXPECT_TRUE(identical(copy, Value(Array{Array{3}, 4})));
+  Value& alias = shared;
+  shared = std::move(alias);
+  EXPECT_TRUE(identical(shared, Value(Array{3})));
+}
+
 TEST(Dict, KeepsInsertionOrderAndSeparatesIntegerKeys) {
   Dict d;
   d.set("b", 1);
