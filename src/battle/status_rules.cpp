@@ -267,10 +267,11 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
 
   for (const StatusRef& existing : target.effects) {
     if (!definition.stacks_onto(*existing, request->source_uid, request->entry_key)) continue;
-    fresh.caster_values = holds_record(existing->caster_values, caster_stats)
-                              ? std::move(existing->caster_values)
-                              : stat_record(caster_stats);
-    definition.restack(*existing, fresh);
+    if (holds_record(existing->caster_values, caster_stats))
+      fresh.caster_values = std::move(existing->caster_values);
+    else
+      fresh.caster_values = stat_record(caster_stats);
+    definition.restack(*existing, std::move(fresh));
     complete_application(engine, *existing, definition, request);
     return;
   }

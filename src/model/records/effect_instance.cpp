@@ -36,7 +36,7 @@ void EffectInstance::write(Out& out) const {
   out.field("suspended_remaining", suspended_remaining);
   out.list("copy_lineage", copy_lineage);
   out.field("caster_id", caster_id);
-  out.field("caster_values", caster_values);
+  out.field("caster_values", caster_values.get());
   out.field("snapshot_caster", snapshot_caster);
   out.field("bound_source_uid", bound_source_uid);
   out.field("effect_key", effect_key);
@@ -61,7 +61,9 @@ Err EffectInstance::from_record(const Value& record, EffectInstance& out) {
   instance.order = r.integer("order");
   instance.progress = r.dict("progress");
   instance.caster_id = r.id("caster_id");
-  ok = read_real_dict(r.dict("caster_values"), instance.caster_values) && ok;
+  Dict caster_values;
+  ok = read_real_dict(r.dict("caster_values"), caster_values) && ok;
+  instance.caster_values = std::move(caster_values);
   instance.snapshot_caster = r.boolean("snapshot_caster");
   instance.bound_source_uid = r.string("bound_source_uid");
   instance.effect_key = r.id("effect_key");
