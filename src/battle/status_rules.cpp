@@ -52,8 +52,19 @@ Dict stat_record(const StatMap& values) {
   return std::move(record.as_dict());
 }
 
-Dict stat_values(const ActorState& actor) {
-  return stat_record(actor.stats.snapshot());
+// The map contexts read from stat_record(values), made without the record:
+// the same ids in the same order, each real as the record stores it.
+Frozen<StatMap> stats_of_record(const StatMap& values) {
+  StatMap stats;
+  stats.reserve(values.size());
+  for (const auto& [stat, value] : values) stats.append(stat, normalize_real(value));
+  return stats;
+}
+
+CasterValues caster_values(const StatMap& values) {
+  CasterValues made(stat_record(values));
+  made.keep_stats(stats_of_record(values));
+  return made;
 }
 
 // Whether held is already stat_record(values), entry for entry with
@@ -267,16 +278,18 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
 
   for (const StatusRef& existing : target.effects) {
     if (!definition.stacks_onto(*existing, request->source_uid, request->entry_key)) continue;
-    if (holds_record(existing->caster_values, caster_stats))
+    if (holds_record(existing->caster_values, caster_stats)) {
       fresh.caster_values = std::move(existing->caster_values);
-    else
-      fresh.caster_values = stat_record(caster_stats);
+      if (!fresh.caster_values.kept_stats()) fresh.caster_values.keep_stats(stats_of_record(caster_stats));
+    } else {
+      fresh.caster_values = caster_values(caster_stats);
+    }
     definition.restack(*existing, std::move(fresh));
     complete_application(engine, *existing, definition, request);
     return;
   }
 
-  fresh.caster_values = stat_record(caster_stats);
+  fresh.caster_values = caster_values(caster_stats);
   fresh.bound_source_uid = request->source_uid;
   fresh.effect_key = request->entry_key;
   StatusRef status = engine.state.make_numbered(definition.id, target_id, std::move(fresh));
@@ -408,7 +421,7 @@ void StatusRules::copy_status(GameEngine& engine, const EffectRef& request) {
   StatusRef copy = engine.state.make_numbered(original->definition_id, receiver_id, original->copy());
   if (!copy->snapshot_caster) {
     if (const ActorState* caster = engine.state.find_actor(copy->caster_id))
-      copy->caster_values = stat_values(*caster);
+      copy->caster_values = caster_values(caster->stats.snapshot());
     copy->snapshot_caster = true;
   }
   copy->copy_lineage.push_back(original->owner_id);
