@@ -46,42 +46,6 @@ const StatusDefinition& status_definition(const GameEngine& engine, Id id) {
   return *definition;
 }
 
-// The caster's stats as a status keeps them.
-Dict stat_record(const StatMap& values) {
-  Value record = values.to_record();
-  return std::move(record.as_dict());
-}
-
-// The map contexts read from stat_record(values), made without the record:
-// the same ids in the same order, each real as the record stores it.
-Frozen<StatMap> stats_of_record(const StatMap& values) {
-  StatMap stats;
-  stats.reserve(values.size());
-  for (const auto& [stat, value] : values) stats.append(stat, normalize_real(value));
-  return stats;
-}
-
-CasterValues caster_values(const StatMap& values) {
-  CasterValues made(stat_record(values));
-  made.keep_stats(stats_of_record(values));
-  return made;
-}
-
-// Whether held is already stat_record(values), entry for entry with
-// bit-identical reals: a restack then keeps it instead of building it anew.
-// Keys are interned, so equal text is the same id: no text is compared.
-bool holds_record(const Dict& held, const StatMap& values) {
-  if (held.size() != values.size()) return false;
-  auto entry = held.begin();
-  for (const auto& [stat, value] : values) {
-    const auto& [key, slot] = *entry++;
-    if (!key.is_string() || key.as_id() != stat || !slot.is_real() ||
-        !same_bits(slot.as_real(), normalize_real(value)))
-      return false;
-  }
-  return true;
-}
-
 bool has_category(const StatusDefinition* definition, Id category) {
   return definition && !category.empty() && contains(definition->categories, category);
 }
@@ -278,18 +242,17 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
 
   for (const StatusRef& existing : target.effects) {
     if (!definition.stacks_onto(*existing, request->source_uid, request->entry_key)) continue;
-    if (holds_record(existing->caster_values, caster_stats)) {
+    // Values that are already these stats are kept, with what was made from them.
+    if (existing->caster_values.holds(caster_stats))
       fresh.caster_values = std::move(existing->caster_values);
-      if (!fresh.caster_values.kept_stats()) fresh.caster_values.keep_stats(stats_of_record(caster_stats));
-    } else {
-      fresh.caster_values = caster_values(caster_stats);
-    }
+    else
+      fresh.caster_values = CasterValues(caster_stats);
     definition.restack(*existing, std::move(fresh));
     complete_application(engine, *existing, definition, request);
     return;
   }
 
-  fresh.caster_values = caster_values(caster_stats);
+  fresh.caster_values = CasterValues(caster_stats);
   fresh.bound_source_uid = request->source_uid;
   fresh.effect_key = request->entry_key;
   StatusRef status = engine.state.make_numbered(definition.id, target_id, std::move(fresh));
@@ -421,7 +384,7 @@ void StatusRules::copy_status(GameEngine& engine, const EffectRef& request) {
   StatusRef copy = engine.state.make_numbered(original->definition_id, receiver_id, original->copy());
   if (!copy->snapshot_caster) {
     if (const ActorState* caster = engine.state.find_actor(copy->caster_id))
-      copy->caster_values = caster_values(caster->stats.snapshot());
+      copy->caster_values = CasterValues(caster->stats.snapshot());
     copy->snapshot_caster = true;
   }
   copy->copy_lineage.push_back(original->owner_id);
