@@ -403,14 +403,17 @@ bool StatusRules::sync(GameEngine& engine) {
   bool removed_any = false;
   for (;;) {
     definitions.clear();
-    bool any_bound = false;
+    bool any_bound = false, any_depleting = false;
     for (const auto& actor : engine.state.actors)
       for (const StatusRef& status : actor->effects) {
         const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
         definitions.push_back(definition);
         any_bound = any_bound || (definition && status->copy_lineage.empty() &&
                                   definition->binding == Binding::WHILE_SOURCE_ACTIVE);
+        any_depleting = any_depleting || (definition && !definition->depletion_key.empty());
       }
+    // Only a depleting or a bound status can be dropped.
+    if (!any_bound && !any_depleting) return removed_any;
     std::vector<std::string> active;
     if (any_bound)
       for (const auto& actor : engine.state.actors)
