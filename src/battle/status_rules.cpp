@@ -46,31 +46,6 @@ const StatusDefinition& status_definition(const GameEngine& engine, Id id) {
   return *definition;
 }
 
-// The caster's stats as a status keeps them.
-Dict stat_record(const StatMap& values) {
-  Value record = values.to_record();
-  return std::move(record.as_dict());
-}
-
-Dict stat_values(const ActorState& actor) {
-  return stat_record(actor.stats.snapshot());
-}
-
-// Whether held is already stat_record(values), entry for entry with
-// bit-identical reals: a restack then keeps it instead of building it anew.
-// Keys are interned, so equal text is the same id: no text is compared.
-bool holds_record(const Dict& held, const StatMap& values) {
-  if (held.size() != values.size()) return false;
-  auto entry = held.begin();
-  for (const auto& [stat, value] : values) {
-    const auto& [key, slot] = *entry++;
-    if (!key.is_string() || key.as_id() != stat || !slot.is_real() ||
-        !same_bits(slot.as_real(), normalize_real(value)))
-      return false;
-  }
-  return true;
-}
-
 bool has_category(const StatusDefinition* definition, Id category) {
   return definition && !category.empty() && contains(definition->categories, category);
 }
@@ -267,15 +242,17 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
 
   for (const StatusRef& existing : target.effects) {
     if (!definition.stacks_onto(*existing, request->source_uid, request->entry_key)) continue;
-    fresh.caster_values = holds_record(existing->caster_values, caster_stats)
-                              ? std::move(existing->caster_values)
-                              : stat_record(caster_stats);
-    definition.restack(*existing, fresh);
+    // Values that are already these stats are kept, with what was made from them.
+    if (existing->caster_values.holds(caster_stats))
+      fresh.caster_values = std::move(existing->caster_values);
+    else
+      fresh.caster_values = CasterValues(caster_stats);
+    definition.restack(*existing, std::move(fresh));
     complete_application(engine, *existing, definition, request);
     return;
   }
 
-  fresh.caster_values = stat_record(caster_stats);
+  fresh.caster_values = CasterValues(caster_stats);
   fresh.bound_source_uid = request->source_uid;
   fresh.effect_key = request->entry_key;
   StatusRef status = engine.state.make_numbered(definition.id, target_id, std::move(fresh));
@@ -407,7 +384,7 @@ void StatusRules::copy_status(GameEngine& engine, const EffectRef& request) {
   StatusRef copy = engine.state.make_numbered(original->definition_id, receiver_id, original->copy());
   if (!copy->snapshot_caster) {
     if (const ActorState* caster = engine.state.find_actor(copy->caster_id))
-      copy->caster_values = stat_values(*caster);
+      copy->caster_values = CasterValues(caster->stats.snapshot());
     copy->snapshot_caster = true;
   }
   copy->copy_lineage.push_back(original->owner_id);
@@ -426,14 +403,17 @@ bool StatusRules::sync(GameEngine& engine) {
   bool removed_any = false;
   for (;;) {
     definitions.clear();
-    bool any_bound = false;
+    bool any_bound = false, any_depleting = false;
     for (const auto& actor : engine.state.actors)
       for (const StatusRef& status : actor->effects) {
         const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
         definitions.push_back(definition);
         any_bound = any_bound || (definition && status->copy_lineage.empty() &&
                                   definition->binding == Binding::WHILE_SOURCE_ACTIVE);
+        any_depleting = any_depleting || (definition && !definition->depletion_key.empty());
       }
+    // Only a depleting or a bound status can be dropped.
+    if (!any_bound && !any_depleting) return removed_any;
     std::vector<std::string> active;
     if (any_bound)
       for (const auto& actor : engine.state.actors)

@@ -623,14 +623,21 @@ void ContextSnapshot::fill_source(RuleContext& context, const ContentInstance& i
   if (!context.caster_stats.same(caster)) context.caster_stats = caster;
 }
 
-const Frozen<StatMap>& ContextSnapshot::caster_stats(const Dict& values) const {
+const Frozen<StatMap>& ContextSnapshot::caster_stats(const CasterValues& caster) const {
+  // Every tick of a snapshotting status asks again for the same values.
+  if (const Frozen<StatMap>* kept = caster.kept_stats()) return *kept;
+  const Dict& values = caster.get();
   // Made on first use: a run without such statuses never pays for the cache.
   if (!caster_cache_) caster_cache_ = std::make_shared<CasterCache>();
   std::vector<CasterStats>& entries = caster_cache_->entries;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-    if (it->holds(values)) return it->stats;
+    if (it->holds(values)) {
+      caster.keep_stats(it->stats);
+      return it->stats;
+    }
   if (entries.size() == CASTER_CACHE_SIZE) entries.erase(entries.begin());
   entries.emplace_back(values);
+  caster.keep_stats(entries.back().stats);
   return entries.back().stats;
 }
 
@@ -645,13 +652,22 @@ ContextSnapshot::CasterStats::CasterStats(const Dict& given) : stats(stat_map(gi
   for (const auto& [key, value] : given) reals.emplace_back(key, value.as_real());
 }
 
+// Reals compare by their bits, so that a kept map is the one the values would
+// make now (+0 and -0 are equal but make different maps).
 bool ContextSnapshot::CasterStats::holds(const Dict& given) const {
-  if (!all_real) return same_values(values, given);
+  if (!all_real) {
+    if (given.size() != values.size()) return false;
+    for (auto x = values.begin(), y = given.begin(); x != values.end(); ++x, ++y) {
+      const Value &u = x->second, &v = y->second;
+      if (!(x->first == y->first)) return false;
+      if (u.is_real() && v.is_real() ? !same_bits(u.as_real(), v.as_real()) : !identical(u, v)) return false;
+    }
+    return true;
+  }
   if (given.size() != reals.size()) return false;
   auto kept = reals.begin();
   for (const auto& [key, value] : given) {
-    // As identical() has it: the same key and a real, equal to the kept one.
-    if (!(key == kept->first) || !value.is_real() || !(value.as_real() == kept->second)) return false;
+    if (!(key == kept->first) || !value.is_real() || !same_bits(value.as_real(), kept->second)) return false;
     ++kept;
   }
   return true;

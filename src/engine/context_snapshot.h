@@ -35,6 +35,7 @@ namespace wf {
 class ActionDefinition;
 class ActorState;
 class BuildSnapshot;
+class CasterValues;
 class ContentRegistry;
 class ContentInstance;
 class EffectInstance;
@@ -186,13 +187,14 @@ class ContextSnapshot {
     Frozen<StatMap> stats;
 
     explicit CasterStats(const Dict& given);
-    // Whether given is identical() to the values this was made from.
+    // Whether given is the values this was made from, reals bit for bit.
     bool holds(const Dict& given) const;
   };
   struct CasterCache {
     std::vector<CasterStats> entries;  // most recent last
   };
-  const Frozen<StatMap>& caster_stats(const Dict& values) const;
+  // The map kept with the values, else the cache's, which the values then keep.
+  const Frozen<StatMap>& caster_stats(const CasterValues& values) const;
 
   std::vector<ActorPart> actors_;
   std::shared_ptr<const InstancePart> instances_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "model/records/effect_instance.h"
 #include "model/records/progress_accumulation.h"
@@ -74,19 +75,19 @@ bool StatusDefinition::stacks_onto(const EffectInstance& existing, const std::st
   return existing.bound_source_uid == bound_source_uid && existing.effect_key == effect_key;
 }
 
-void StatusDefinition::restack(EffectInstance& existing, const EffectInstance& fresh) const {
+void StatusDefinition::restack(EffectInstance& existing, EffectInstance fresh) const {
   existing.caster_id = fresh.caster_id;
-  existing.caster_values = fresh.caster_values;
+  existing.caster_values = std::move(fresh.caster_values);
   existing.snapshot_caster = fresh.snapshot_caster;
 
-  Dict progress = fresh.progress;
+  Dict progress = std::move(fresh.progress);
   if (stacking == Stacking::ACCUMULATE) {
     for (Id key : accumulated_keys)
-      progress.set(key, summed(existing.progress.find(key), fresh.progress.find(key)));
+      progress.set(key, summed(existing.progress.find(key), progress.find(key)));
   }
   existing.progress = std::move(progress);
 
-  existing.accumulated = fresh.accumulated;
+  existing.accumulated = std::move(fresh.accumulated);
   existing.clock = fresh.clock;
   existing.applied_tick = fresh.applied_tick;
   existing.expires_at = fresh.expires_at;

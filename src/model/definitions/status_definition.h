@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "model/definitions/content_definition.h"
+#include "model/records/effect_instance.h"
 #include "model/records/query.h"
 #include "model/values/game_clock.h"
 #include "platform/value.h"
 
 namespace wf {
-
-class EffectInstance;
 
 class StatusDefinition : public ContentDefinition {
  public:
@@ -69,8 +68,9 @@ class StatusDefinition : public ContentDefinition {
   bool stacks_onto(const EffectInstance& existing, const std::string& bound_source_uid, Id effect_key) const;
   // Folds a new application into a matching instance. fresh is the instance the
   // application would have created: its caster, progress (the parameters),
-  // proposed terms, clock, applied tick, expiry and charges (the count).
-  void restack(EffectInstance& existing, const EffectInstance& fresh) const;
+  // proposed terms, clock, applied tick, expiry and charges (the count); its
+  // values are moved into existing.
+  void restack(EffectInstance& existing, EffectInstance fresh) const;
 };
 
 }  // namespace wf

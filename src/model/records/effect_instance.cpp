@@ -6,6 +6,56 @@
 
 namespace wf {
 
+CasterValues::CasterValues(const StatMap& stats) : has_record_(false) {
+  // Each real as the record would store it, so the map is the one the record gives.
+  StatMap held;
+  held.reserve(stats.size());
+  for (const auto& [stat, value] : stats) held.append(stat, normalize_real(value));
+  stats_ = std::move(held);
+}
+
+CasterValues& CasterValues::operator=(Dict values) {
+  record_ = std::move(values);
+  has_record_ = true;
+  stats_ = {};
+  return *this;
+}
+
+const Dict& CasterValues::get() const {
+  if (!has_record_) {
+    record_ = std::move(stats_->to_record().as_dict());
+    has_record_ = true;
+  }
+  return record_;
+}
+
+void CasterValues::set(const Key& key, Value value) {
+  get();
+  record_.set(key, std::move(value));
+  stats_ = {};
+}
+
+bool CasterValues::holds(const StatMap& stats) const {
+  if (size() != stats.size()) return false;
+  if (!has_record_) {
+    auto kept = stats_->begin();
+    for (const auto& [stat, value] : stats) {
+      if (kept->first != stat || !same_bits(kept->second, normalize_real(value))) return false;
+      ++kept;
+    }
+    return true;
+  }
+  // Keys are interned, so equal text is the same id: no text is compared.
+  auto entry = record_.begin();
+  for (const auto& [stat, value] : stats) {
+    const auto& [key, slot] = *entry++;
+    if (!key.is_string() || key.as_id() != stat || !slot.is_real() ||
+        !same_bits(slot.as_real(), normalize_real(value)))
+      return false;
+  }
+  return true;
+}
+
 EffectInstance EffectInstance::copy() const {
   EffectInstance result;
   copy_into(result);
@@ -36,7 +86,8 @@ void EffectInstance::write(Out& out) const {
   out.field("suspended_remaining", suspended_remaining);
   out.list("copy_lineage", copy_lineage);
   out.field("caster_id", caster_id);
-  out.field("caster_values", caster_values);
+  out.key("caster_values");
+  caster_values.write(out);
   out.field("snapshot_caster", snapshot_caster);
   out.field("bound_source_uid", bound_source_uid);
   out.field("effect_key", effect_key);
@@ -61,7 +112,9 @@ Err EffectInstance::from_record(const Value& record, EffectInstance& out) {
   instance.order = r.integer("order");
   instance.progress = r.dict("progress");
   instance.caster_id = r.id("caster_id");
-  ok = read_real_dict(r.dict("caster_values"), instance.caster_values) && ok;
+  Dict caster_values;
+  ok = read_real_dict(r.dict("caster_values"), caster_values) && ok;
+  instance.caster_values = std::move(caster_values);
   instance.snapshot_caster = r.boolean("snapshot_caster");
   instance.bound_source_uid = r.string("bound_source_uid");
   instance.effect_key = r.id("effect_key");

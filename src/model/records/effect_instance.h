@@ -6,12 +6,72 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "model/contexts/frozen.h"
 #include "model/records/content_instance.h"
 #include "model/values/game_clock.h"
+#include "model/values/stat_map.h"
 
 namespace wf {
+
+// A status's caster stats at application (stat id to real), with the stat map
+// that contexts read made from them at most once per value: every change goes
+// through this class and drops the kept map, so a kept map always belongs to
+// the values held now. Values taken from a sheet's map are held as that map,
+// and their record is made only when something reads it: a checkpoint writes
+// the map, which encodes as the record does. Copies share the map.
+class CasterValues {
+ public:
+  CasterValues() = default;
+  explicit CasterValues(Dict values) : record_(std::move(values)) {}
+  // The record of stats (StatMap::to_record), held as the map it gives.
+  explicit CasterValues(const StatMap& stats);
+  CasterValues& operator=(Dict values);
+  CasterValues(const CasterValues&) = default;
+  CasterValues& operator=(const CasterValues&) = default;
+  // What is moved from is left empty, a record again.
+  CasterValues(CasterValues&& other) noexcept
+      : record_(std::move(other.record_)),
+        has_record_(std::exchange(other.has_record_, true)),
+        stats_(std::move(other.stats_)) {}
+  CasterValues& operator=(CasterValues&& other) noexcept {
+    record_ = std::move(other.record_);
+    has_record_ = std::exchange(other.has_record_, true);
+    stats_ = std::move(other.stats_);
+    return *this;
+  }
+  ~CasterValues() = default;
+
+  const Dict& get() const;
+  operator const Dict&() const { return get(); }  // NOLINT: reads as the record
+  size_t size() const { return has_record_ ? record_.size() : stats_->size(); }
+  const Value& at(const Key& key) const { return get().at(key); }
+  void set(const Key& key, Value value);
+  // Whether the values are the record of stats, reals bit for bit.
+  bool holds(const StatMap& stats) const;
+
+  // The record, as ValueWriter or ValueBuilder items.
+  template <class Out>
+  void write(Out& out) const {
+    if (has_record_)
+      out.put(record_);
+    else
+      stats_->write(out);
+  }
+
+  // The map made from the values now, or null when none was kept.
+  const Frozen<StatMap>* kept_stats() const { return stats_.has_value() ? &stats_ : nullptr; }
+  // Keeps stats, which the caller made from (or found equal to) the values now.
+  // A cache beside the record: the values and the record stay as they are.
+  void keep_stats(const Frozen<StatMap>& stats) const { stats_ = stats; }
+
+ private:
+  mutable Dict record_;
+  mutable bool has_record_ = true;  // else the values are the record of stats_
+  mutable Frozen<StatMap> stats_;
+};
 
 class EffectInstance : public ContentInstance {
  public:
@@ -25,7 +85,7 @@ class EffectInstance : public ContentInstance {
   int64_t suspended_remaining = -1;  // ticks left while held over a battle end
   std::vector<Id> copy_lineage;      // actors it was copied from, oldest first
   Id caster_id;
-  Dict caster_values;  // stat id to real, at application
+  CasterValues caster_values;
   bool snapshot_caster = true;
   std::string bound_source_uid;
   Id effect_key;

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "model/records/effect_instance.h"
+#include "platform/value_codec.h"
+
+namespace wf {
+namespace {
+
+// Values taken from a sheet's map must read, write and compare as the map's
+// record does, whether or not the record was made yet.
+StatMap caster_values_test_map() {
+  StatMap stats;
+  stats.append(Id("atk"), 12.5);
+  stats.append(Id("crit"), -0.0);
+  stats.append(Id("hp_max"), std::numeric_limits<double>::quiet_NaN());  // stored as +inf
+  return stats;
+}
+
+Bytes caster_values_test_bytes(const EffectInstance& status) {
+  Bytes out;
+  {
+    ValueWriter writer(out);
+    status.write(writer);
+  }
+  return out;
+}
+
+TEST(CasterValues, ValuesFromAMapAreItsRecordInEveryForm) {
+  const StatMap stats = caster_values_test_map();
+  EffectInstance from_map, from_record;
+  from_map.caster_values = CasterValues(stats);
+  from_record.caster_values = stats.to_record().as_dict();
+
+  EXPECT_EQ(caster_values_test_bytes(from_map), caster_values_test_bytes(from_record));
+  EXPECT_TRUE(identical(from_map.to_record(), from_record.to_record()));
+  EXPECT_TRUE(identical(Value(from_map.caster_values), Value(from_record.caster_values)));
+  EXPECT_TRUE(from_map.caster_values.holds(stats));
+  EXPECT_TRUE(from_record.caster_values.holds(stats));
+  ASSERT_NE(from_map.caster_values.kept_stats(), nullptr);
+  StatMap stored;  // the map the record gives
+  stored.append(Id("atk"), 12.5);
+  stored.append(Id("crit"), -0.0);
+  stored.append(Id("hp_max"), std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(same_bits(from_map.caster_values.kept_stats()->get(), stored));
+
+  StatMap other = stats;
+  other.set(Id("crit"), 0.0);  // equal, but another record
+  EXPECT_FALSE(from_map.caster_values.holds(other));
+  EXPECT_FALSE(from_record.caster_values.holds(other));
+}
+
+TEST(CasterValues, AChangeDropsTheKeptMapAndAMoveLeavesNothing) {
+  CasterValues values(caster_values_test_map());
+  CasterValues copy = values;
+  copy.set("atk", 1.0);
+  EXPECT_EQ(copy.kept_stats(), nullptr);
+  EXPECT_EQ(copy.at("atk"), Value(1.0));
+  EXPECT_EQ(values.at("atk"), Value(12.5));  // the copy shared nothing it changed
+
+  CasterValues moved = std::move(values);
+  EXPECT_EQ(moved.size(), 3u);
+  EXPECT_EQ(values.size(), 0u);  // NOLINT: a moved-from value is empty, not broken
+  EXPECT_EQ(Value(values.get()), Value(Dict()));
+}
+
+}  // namespace
+}  // namespace wf
