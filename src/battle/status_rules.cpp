@@ -20,6 +20,7 @@
 #include "model/definitions/status_definition.h"
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
+#include "model/values/shared_stat_map.h"
 #include "platform/check.h"
 #include "platform/contains.h"
 #include "platform/record.h"
@@ -53,7 +54,7 @@ Dict stat_record(const StatMap& values) {
 }
 
 Dict stat_values(const ActorState& actor) {
-  return stat_record(actor.stats.snapshot());
+  return stat_record(*actor.stats.shared_snapshot());
 }
 
 // Whether held is already stat_record(values), entry for entry with
@@ -229,7 +230,7 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
       clock = Unit::SPIN;
   }
 
-  const StatMap caster_stats = caster->stats.snapshot();
+  const SharedStatMap caster_stats = caster->stats.shared_snapshot();  // held, not copied
   double duration = Numeric::product(static_cast<double>(definition.duration), request->duration_scale);
   const Query query = status_query(definition, caster_id, target_id, *request);
 
