@@ -38,14 +38,15 @@ Value shared_record(Value record) {
 
 }  // namespace
 
-void ActionExecution::capture_stats(GameEngine& engine, const StatMap& stats) {
+void ActionExecution::capture_stats(GameEngine& engine, const SharedStatMap& stats) {
   initial_stats = stats;
   // Executions of an unchanged actor capture the same stats again and again.
   auto& kept = engine.last_execution_stats;
   auto last = std::find_if(kept.begin(), kept.end(),
                            [this](const auto& entry) { return entry.actor_id == actor_id; });
   if (last == kept.end()) last = kept.insert(kept.end(), {.actor_id = actor_id, .stats = {}, .record = {}});
-  if (last->record.is_null() || !same_bits(last->stats, stats)) {
+  // The same map object needs no comparison: shared maps never change.
+  if (last->record.is_null() || !(last->stats.same(stats) || same_bits(last->stats, stats))) {
     last->stats = stats;
     last->record = shared_record(stats.to_record());
   }

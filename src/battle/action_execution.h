@@ -19,7 +19,7 @@
 #include "model/records/effect_instance.h"
 #include "model/records/query.h"
 #include "model/values/action_invocation.h"
-#include "model/values/stat_map.h"
+#include "model/values/shared_stat_map.h"
 #include "platform/id.h"
 #include "platform/value.h"
 
@@ -51,14 +51,14 @@ class ActionExecution : public std::enable_shared_from_this<ActionExecution> {
   Id actor_id;
   Id target_id;  // the actor itself when the recipients are inverted
   std::shared_ptr<ActionContext> input;
-  StatMap initial_stats;
+  SharedStatMap initial_stats;
   // The shared record of initial_stats, made once when they are captured; every
   // summary of the execution carries it. Null: the summary makes its own.
   Value initial_stats_record;
   // Sets initial_stats and their record together (write the stats through here).
   // The engine keeps each actor's last captured stats with their record: stats
   // equal to them entry for entry, bit for bit, share that record.
-  void capture_stats(GameEngine& engine, const StatMap& stats);
+  void capture_stats(GameEngine& engine, const SharedStatMap& stats);
   Dict paid;  // resource -> amount; a preview holds the priced amounts
   ActionSteps steps;
   int64_t cursor = 0;

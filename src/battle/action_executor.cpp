@@ -90,8 +90,8 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
       context.loadout_build = std::move(build);
     }
   }
-  context.actor_stats = actor.stats.snapshot(query);
-  context.stat_increases = actor.stats.increases(query);
+  context.actor_stats = actor.stats.shared_snapshot(query);
+  context.stat_increases = actor.stats.shared_increases(query);
   context.current_hp = actor.hp;
   context.current_mp = actor.mp;
   context.gold = std::floor(actor.gold);
@@ -100,7 +100,7 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
   if (has_target) {
     const ActorState& target = engine.state.actor(context.target_id);
     if (auto build = engine.build(context.target_id)) context.target_level = build->level;
-    context.target_stats = target.stats.snapshot(query);
+    context.target_stats = target.stats.shared_snapshot(query);
     context.target_current_hp = target.hp;
     context.target_current_mp = target.mp;
   }

@@ -20,6 +20,7 @@
 #include "model/definitions/status_definition.h"
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
+#include "model/values/shared_stat_map.h"
 #include "platform/check.h"
 #include "platform/contains.h"
 #include "platform/record.h"
@@ -204,7 +205,7 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
       clock = Unit::SPIN;
   }
 
-  const StatMap caster_stats = caster->stats.snapshot();
+  const SharedStatMap caster_stats = caster->stats.shared_snapshot();  // held, not copied
   double duration = Numeric::product(static_cast<double>(definition.duration), request->duration_scale);
   const Query query = status_query(definition, caster_id, target_id, *request);
 

@@ -27,6 +27,7 @@
 #include "model/records/game_fact.h"
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
+#include "model/values/shared_stat_map.h"
 #include "model/values/stat_map.h"
 #include "platform/err.h"
 #include "platform/rng.h"
@@ -65,7 +66,7 @@ class GameEngine {
   // Not run state.
   struct ExecutionStats {
     Id actor_id;
-    StatMap stats;
+    SharedStatMap stats;
     Value record;
   };
   std::vector<ExecutionStats> last_execution_stats;

@@ -291,14 +291,15 @@ bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) con
   return same_reads(entry.reads);
 }
 
-const StatMap* StatSheet::find_map(const std::vector<MapEntry>& entries, const Query& query) const {
+std::shared_ptr<const StatMap> StatSheet::find_map(const std::vector<MapEntry>& entries,
+                                                   const Query& query) const {
   for (const MapEntry& entry : entries)
-    if (map_entry_matches(entry, query)) return entry.values.get();
+    if (map_entry_matches(entry, query)) return entry.values;
   return nullptr;
 }
 
-const StatMap& StatSheet::store_map(std::vector<MapEntry>& entries, size_t& next, const Query& query,
-                                    StatMap values) const {
+std::shared_ptr<const StatMap> StatSheet::store_map(std::vector<MapEntry>& entries, size_t& next,
+                                                    const Query& query, StatMap values) const {
   MapEntry entry;
   entry.reads = read_key();
   entry.empty_query = query.empty();
@@ -311,14 +312,14 @@ const StatMap& StatSheet::store_map(std::vector<MapEntry>& entries, size_t& next
       }
     }
   entry.values = std::make_shared<const StatMap>(std::move(values));
+  std::shared_ptr<const StatMap> kept = entry.values;
   if (entries.size() < MAP_ENTRIES) {
     entries.push_back(std::move(entry));
-    return *entries.back().values;
+  } else {
+    entries[next] = std::move(entry);
+    next = (next + 1) % MAP_ENTRIES;
   }
-  MapEntry& slot = entries[next];
-  next = (next + 1) % MAP_ENTRIES;
-  slot = std::move(entry);
-  return *slot.values;
+  return kept;
 }
 
 std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query& query) const {
@@ -362,7 +363,11 @@ CalculationReport StatSheet::evaluate(Id target, double base_value, const Query&
 }
 
 StatMap StatSheet::snapshot(const Query& query) const {
-  if (const StatMap* cached = find_map(snapshots_, query)) return *cached;
+  return *shared_snapshot(query);
+}
+
+std::shared_ptr<const StatMap> StatSheet::shared_snapshot(const Query& query) const {
+  if (std::shared_ptr<const StatMap> cached = find_map(snapshots_, query)) return cached;
   StatMap out;
   out.reserve(count_);
   for (uint32_t target = 0; target < count_; ++target)
@@ -422,7 +427,11 @@ StatMap StatSheet::base_rates(const Query& query) const {
 }
 
 StatMap StatSheet::increases(const Query& query) const {
-  if (const StatMap* cached = find_map(increases_, query)) return *cached;
+  return *shared_increases(query);
+}
+
+std::shared_ptr<const StatMap> StatSheet::shared_increases(const Query& query) const {
+  if (std::shared_ptr<const StatMap> cached = find_map(increases_, query)) return cached;
   StatMap out;
   out.reserve(count_);
   for (uint32_t target = 0; target < count_; ++target) {

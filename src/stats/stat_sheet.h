@@ -87,6 +87,9 @@ class StatSheet {
   }
   // Every registered target in registration order.
   StatMap snapshot(const Query& query = Query()) const;
+  // The kept map itself, which snapshot() copies: the same object while every
+  // read would come out the same. Callers only read it.
+  std::shared_ptr<const StatMap> shared_snapshot(const Query& query = Query()) const;
   // The unscoped indexed terms on the stat's own base, without conversions or exchanges.
   CalculationReport direct(Id stat, bool details = true) const;
   StatMap direct_values() const;
@@ -96,6 +99,8 @@ class StatSheet {
   StatMap base_rates(const Query& query = Query()) const;
   double scale_of(Id stat) const;
   StatMap increases(const Query& query = Query()) const;
+  // The kept map itself, which increases() copies.
+  std::shared_ptr<const StatMap> shared_increases(const Query& query = Query()) const;
   // Plain sum of the matching ADD terms and ADD conversions of one source family.
   double family_value(Id stat, Id family, const Query& query = Query()) const;
   // family -> (stat -> amount) for the talent, equipment, status and character families.
@@ -210,9 +215,9 @@ class StatSheet {
   bool map_entry_matches(const MapEntry& entry, const Query& query) const;
   const double* find_evaluation(uint32_t target, double base_value, const Query* query) const;
   double store_evaluation(uint32_t target, double base_value, const Query& query) const;
-  const StatMap* find_map(const std::vector<MapEntry>& entries, const Query& query) const;
-  const StatMap& store_map(std::vector<MapEntry>& entries, size_t& next, const Query& query,
-                           StatMap values) const;
+  std::shared_ptr<const StatMap> find_map(const std::vector<MapEntry>& entries, const Query& query) const;
+  std::shared_ptr<const StatMap> store_map(std::vector<MapEntry>& entries, size_t& next, const Query& query,
+                                           StatMap values) const;
   const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
   double original_at(uint32_t target) const;
   // sum plus the matching ADD conversions of one family, in conversion order.

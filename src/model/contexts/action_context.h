@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/records/action_results.h"
+#include "model/values/shared_stat_map.h"
 #include "model/values/stat_map.h"
 #include "platform/id.h"
 #include "platform/value.h"
@@ -35,8 +36,9 @@ class ActionContext {
   // (and before an attack's follow-up) from a fresh picture of it.
   void refresh_from(const ActionContext& live);
 
-  StatMap actor_stats;   // refreshed
-  StatMap target_stats;  // refreshed
+  // The sheets' kept maps, shared: a refresh that finds them unchanged copies pointers.
+  SharedStatMap actor_stats;   // refreshed
+  SharedStatMap target_stats;  // refreshed
   double initial_hp = 0;
   double initial_mp = 0;
   double pending_damage = 0;
@@ -70,7 +72,7 @@ class ActionContext {
   int64_t completed_steps = 0;
   double free_capacity = 0;  // player only; may be negative
   double action_weight = 0;
-  StatMap stat_increases;  // refreshed
+  SharedStatMap stat_increases;  // refreshed
   bool previous_spin_idle = false;
   double exact_gold = 0;
   int64_t free_inventory_slots = 0;        // refreshed

@@ -22,7 +22,7 @@ class StatsSwap {
 
  private:
   ActionContext& context_;
-  StatMap ordinary_;
+  SharedStatMap ordinary_;
 };
 
 }  // namespace
