@@ -314,20 +314,20 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   result.local_modifiers = std::move(local);
   const std::vector<ValueModifier>& terms = result.local_modifiers;
 
-  const CalculationReport damage = stats.evaluate(DAMAGE, result.base, query, TermRange(terms, DAMAGE));
-  result.calculation_record = std::move(damage.to_record().as_dict());
+  CalculationReport damage = stats.evaluate(DAMAGE, result.base, query, TermRange(terms, DAMAGE));
+  double amount = std::max(0.0, Numeric::normalized(damage.result));
+  result.calculation_record = std::move(std::move(damage).to_record().as_dict());
   // Its lists are copied with the record into every fact of the attack.
   share_bodies(result.calculation_record);
-  double amount = std::max(0.0, Numeric::normalized(damage.result));
   if (attack->execution && request.delivery == DIRECT)
     amount = Numeric::product(amount, attack->execution->execution_damage_ratio);
   result.pre_critical = AttackRequest::clamp_amount(amount);
   result.critical_multiplier =
       result.critical ? stats.value_with(CRIT_MULTIPLIER, query, TermRange(terms, CRIT_MULTIPLIER)) : 1.0;
-  const CalculationReport absolute =
+  CalculationReport absolute =
       stats.explain_with(ABSOLUTE_DAMAGE_BONUS, query, TermRange(terms, ABSOLUTE_DAMAGE_BONUS));
-  AttackResult::set_report(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, absolute.to_record());
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
+  AttackResult::set_report(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, std::move(absolute).to_record());
   attack->amount = result.critical_amount();
   query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
   query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});

@@ -58,8 +58,9 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
     return terms ? RuleAdjustment::terms_for(proposals, stat) : std::vector<ValueModifier>();
   };
   snapshot->taken_report = target.evaluate(DAMAGE_TAKEN, 0.0, query, proposal_terms(DAMAGE_TAKEN));
-  snapshot->reduction = target.explain_with(REDUCTION, query, proposal_terms(REDUCTION));
-  snapshot->reduction_record = snapshot->reduction.to_record();
+  CalculationReport reduction = target.explain_with(REDUCTION, query, proposal_terms(REDUCTION));
+  snapshot->reduction = reduction.result;
+  snapshot->reduction_record = std::move(reduction).to_record();
 
   const Value& type = query.get(DAMAGE_TYPE);
   snapshot->mitigable = !(type.is_string() && type.as_string() == "true");
@@ -85,12 +86,12 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 }
 
 void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
-  const CalculationReport taken = taken_report.recalculate(amount, *profile);
-  result.defense_record.reserve(DEFENSE_KEYS);
-  AttackResult::set_report(result.defense_record, DAMAGE_TAKEN, taken.to_record());
-  AttackResult::set_report(result.defense_record, REDUCTION, reduction_record);
-  const double kept = 1 - clamped_ratio(reduction.result);
+  CalculationReport taken = taken_report.recalculate(amount, *profile);
   const double after_taken = AttackRequest::clamp_amount(taken.result);
+  result.defense_record.reserve(DEFENSE_KEYS);
+  AttackResult::set_report(result.defense_record, DAMAGE_TAKEN, std::move(taken).to_record());
+  AttackResult::set_report(result.defense_record, REDUCTION, reduction_record);
+  const double kept = 1 - clamped_ratio(reduction);
   amount = Numeric::product(after_taken, kept);
 
   if (mitigable) {

@@ -242,11 +242,11 @@ void DamageProtection::reduce_and_cap(PendingDamage& pending) {
   const bool terms = RuleAdjustment::aims_at_any(pending.proposals, {STATS[0], STATS[1], STATS[2]});
   for (size_t i = 0; i < 3; ++i) {
     const Id stat = STATS[i];
-    const CalculationReport report = target.stats.explain_with(
+    CalculationReport report = target.stats.explain_with(
         stat, pending.query,
         terms ? RuleAdjustment::terms_for(pending.proposals, stat) : std::vector<ValueModifier>());
-    AttackResult::set_report(pending.result->defense_record, stat, report.to_record());
     const double value = std::max(0.0, Numeric::normalized(report.result));
+    AttackResult::set_report(pending.result->defense_record, stat, std::move(report).to_record());
     if (value == 0 || !(pending.amount > 0)) continue;
     double next = pending.amount;
     if (i == 0) next = std::max(0.0, pending.amount - value);
