@@ -355,6 +355,8 @@ double StatSheet::value_with(Id stat, const Query& query, const TermRange& extra
 }
 
 CalculationReport StatSheet::explain_with(Id stat, const Query& query, const TermRange& extra) const {
+  // Without extra terms it is the stat's kept report, as value_with is its kept value.
+  if (extra.empty()) return *explain(stat, query);
   uint32_t target = index_of(stat);
   return evaluate_at(target, original_at(target), query, extra, true);
 }
