@@ -271,10 +271,10 @@ void DamageProtection::absorb_with_shields(PendingDamage& pending) {
       ContentInstance& source = source_of(engine, proposal);
       const double balance = budget_balance(source, proposal.budget_key);
       if (!(balance > 0)) continue;
-      const double factor = std::max(
-          0.0,
-          Numeric::normalized(
-              engine.state.actor(pending.actor_id).stats.evaluate(SHIELD_DAMAGE, 1.0, pending.query).result));
+      const double factor =
+          std::max(0.0, Numeric::normalized(engine.state.actor(pending.actor_id)
+                                                .stats.evaluate(SHIELD_DAMAGE, 1.0, pending.query, {}, false)
+                                                .result));
       const bool barrier = kind == Kind::HIT_BARRIER;
       double stopped = pending.amount;
       if (!barrier && factor > 0 && std::isfinite(balance))
