@@ -18,37 +18,37 @@ namespace wf {
 class TermRange {
  public:
   TermRange() = default;
-  // Every term of the list.
-  TermRange(const std::vector<ValueModifier>& terms)
-      : TermRange(terms, Id()) {}                        // NOLINT: lists pass as they are
-  TermRange(std::initializer_list<ValueModifier> terms)  // NOLINT
+  // Every term of the list; implicit, so that lists pass as they are.
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  TermRange(const std::vector<ValueModifier>& terms) : TermRange(terms, Id()) {}
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  TermRange(std::initializer_list<ValueModifier> terms)
       : TermRange(std::span<const ValueModifier>(terms.begin(), terms.size()), Id()) {}
   // The terms of the list aimed at target; every term when target is empty.
-  TermRange(std::span<const ValueModifier> terms, Id target) : runs_{{{terms, target}, {}}} {}
+  TermRange(std::span<const ValueModifier> terms, Id target) { then_run(terms, target); }
 
   // These terms, then those of more aimed at target.
   TermRange then(std::span<const ValueModifier> more, Id target) const {
     TermRange joined = *this;
-    joined.runs_[1] = {more, target};
+    joined.then_run(more, target);
     return joined;
   }
 
   template <class Visit>
   void for_each(Visit&& visit) const {
-    for (const Run& run : runs_)
-      for (const ValueModifier& term : run.terms)
-        if (run.takes(term)) visit(term);
+    for (size_t i = 0; i < count_; ++i)
+      for (const ValueModifier& term : runs_[i].terms)
+        if (runs_[i].takes(term)) visit(term);
   }
   size_t size() const {
     size_t count = 0;
-    for (const Run& run : runs_)
-      for (const ValueModifier& term : run.terms) count += run.takes(term) ? 1 : 0;
+    for_each([&count](const ValueModifier&) { ++count; });
     return count;
   }
   bool empty() const {
-    for (const Run& run : runs_)
-      for (const ValueModifier& term : run.terms)
-        if (run.takes(term)) return false;
+    for (size_t i = 0; i < count_; ++i)
+      for (const ValueModifier& term : runs_[i].terms)
+        if (runs_[i].takes(term)) return false;
     return true;
   }
 
@@ -58,7 +58,13 @@ class TermRange {
     Id target;  // empty: every term
     bool takes(const ValueModifier& term) const { return target.empty() || term.target == target; }
   };
+  // Only runs with terms are kept: most reads have none, and then every walk stops at once.
+  void then_run(std::span<const ValueModifier> terms, Id target) {
+    if (!terms.empty()) runs_[count_++] = {terms, target};
+  }
+
   std::array<Run, 2> runs_{};
+  size_t count_ = 0;
 };
 
 }  // namespace wf
