@@ -72,7 +72,7 @@ struct StackFrame {
 }  // namespace
 
 const Query StatSheet::EMPTY_QUERY;
-const StatSheet::Terms StatSheet::NO_TERMS;
+const TermRange StatSheet::NO_TERMS;
 
 StatSheet::StatSheet()
     : rules_(&CalculationRules::standard()),

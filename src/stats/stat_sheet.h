@@ -153,7 +153,7 @@ class StatSheet {
 
  private:
   static const Query EMPTY_QUERY;
-  static const Terms NO_TERMS;  // instead of a temporary list on every read
+  static const TermRange NO_TERMS;  // instead of a temporary range on every read
 
   // A term of the index: list 0 holds the permanent terms, the others the sources'.
   struct TermRef {
@@ -230,7 +230,7 @@ class StatSheet {
     return calculate<CalculationReport>(target, base_value, query, extra, details);
   }
   double result_at(uint32_t target, double base_value, const Query& query,
-                   const TermRange& extra = {}) const {
+                   const TermRange& extra = NO_TERMS) const {
     return calculate<double>(target, base_value, query, extra, false);
   }
   size_t scoped_hash(uint32_t target, const Query& query) const;
