@@ -513,15 +513,15 @@ Query AttackResolver::attack_query(const GameEngine& engine, const AttackRequest
 
 double AttackResolver::evade_chance(const StatSheet& stats, const Query& query,
                                     const RuleAdjustments& defenses, const RuleAdjustments& attacks) {
-  double chance = std::clamp(Numeric::normalized(stats.value_with(
-                                 EVADE_CHANCE, query, RuleAdjustment::terms_for(defenses, EVADE_CHANCE))),
-                             0.0, 1.0);
+  double chance = std::clamp(
+      Numeric::normalized(stats.value_with(EVADE_CHANCE, query, TermRange::proposed(defenses, EVADE_CHANCE))),
+      0.0, 1.0);
   for (const RuleAdjustment& proposal : attacks)
     if (proposal.kind == Kind::EXTRA_EVADE)
       chance = 1.0 - (1.0 - chance) * (1.0 - std::clamp(proposal.chance, 0.0, 1.0));
   const double cap = std::clamp(
-      Numeric::normalized(stats.value_with(EVADE_CAP, query, RuleAdjustment::terms_for(defenses, EVADE_CAP))),
-      0.0, 1.0);
+      Numeric::normalized(stats.value_with(EVADE_CAP, query, TermRange::proposed(defenses, EVADE_CAP))), 0.0,
+      1.0);
   return std::min(chance, cap);
 }
 

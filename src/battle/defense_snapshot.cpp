@@ -74,8 +74,8 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
   // A block stat with the proposals' and the attack's terms, net of the attacker's penetration.
   auto net = [&](Id block, Id penetration) {
     // The proposals' terms aimed at the block stat, then the attack's own.
-    const std::vector<ValueModifier> proposed = RuleAdjustment::terms_for(proposals, block);
-    const double held = target.value_with(block, query, TermRange(proposed).then(local, block));
+    const double held =
+        target.value_with(block, query, TermRange::proposed(proposals, block).then(local, block));
     const double pierced = attacker.value_with(penetration, query, TermRange(local, penetration));
     return Numeric::difference(held, pierced);
   };

@@ -120,6 +120,8 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
   constexpr bool REPORT = std::is_same_v<Out, CalculationReport>;
   const CalculationProfile& profile = rules_->profile_at(target);
   Id stat = rules_->targets()[target];
+  WF_CHECK(!(REPORT && details && extra.unstamped()), "Terms without their source in a report of %s",
+           stat.str());
   extra.for_each([stat](const ValueModifier& term) {
     WF_CHECK(term.target == stat, "Extra term for %s in a calculation of %s", term.target.str(), stat.str());
   });
