@@ -25,6 +25,7 @@
 #include "stats/resource_resolver.h"
 #include "stats/stat_calculator.h"
 #include "stats/stat_sheet.h"
+#include "stats/term_range.h"
 
 namespace wf {
 namespace {
@@ -279,8 +280,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   const StatSheet& stats = engine.state.actor(attack->actor_id).stats;
   std::vector<ValueModifier>& local = attack->local;
   RuleAdjustment::append_terms(local, attacks);
-  const double crit_chance =
-      stats.value_with(CRIT_CHANCE, query, AttackResolver::terms_of(local, CRIT_CHANCE));
+  const double crit_chance = stats.value_with(CRIT_CHANCE, query, TermRange(local, CRIT_CHANCE));
   result.critical_probabilities = attack->later_part
                                       ? group->parts.front().result->critical_probabilities
                                       : CriticalRoll::roll(engine, crit_chance, permitted, forced, attacks);
@@ -314,23 +314,20 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   result.local_modifiers = std::move(local);
   const std::vector<ValueModifier>& terms = result.local_modifiers;
 
-  const CalculationReport damage =
-      stats.evaluate(DAMAGE, result.base, query, AttackResolver::terms_of(terms, DAMAGE));
-  result.calculation_record = std::move(damage.to_record().as_dict());
+  CalculationReport damage = stats.evaluate(DAMAGE, result.base, query, TermRange(terms, DAMAGE));
+  double amount = std::max(0.0, Numeric::normalized(damage.result));
+  result.calculation_record = std::move(std::move(damage).to_record().as_dict());
   // Its lists are copied with the record into every fact of the attack.
   share_bodies(result.calculation_record);
-  double amount = std::max(0.0, Numeric::normalized(damage.result));
   if (attack->execution && request.delivery == DIRECT)
     amount = Numeric::product(amount, attack->execution->execution_damage_ratio);
   result.pre_critical = AttackRequest::clamp_amount(amount);
   result.critical_multiplier =
-      result.critical
-          ? stats.value_with(CRIT_MULTIPLIER, query, AttackResolver::terms_of(terms, CRIT_MULTIPLIER))
-          : 1.0;
-  const CalculationReport absolute = stats.explain_with(
-      ABSOLUTE_DAMAGE_BONUS, query, AttackResolver::terms_of(terms, ABSOLUTE_DAMAGE_BONUS));
-  AttackResult::set_report(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, absolute.to_record());
+      result.critical ? stats.value_with(CRIT_MULTIPLIER, query, TermRange(terms, CRIT_MULTIPLIER)) : 1.0;
+  CalculationReport absolute =
+      stats.explain_with(ABSOLUTE_DAMAGE_BONUS, query, TermRange(terms, ABSOLUTE_DAMAGE_BONUS));
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
+  AttackResult::set_report(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, std::move(absolute).to_record());
   attack->amount = result.critical_amount();
   query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
   query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});
@@ -516,26 +513,16 @@ Query AttackResolver::attack_query(const GameEngine& engine, const AttackRequest
 
 double AttackResolver::evade_chance(const StatSheet& stats, const Query& query,
                                     const RuleAdjustments& defenses, const RuleAdjustments& attacks) {
-  double chance = std::clamp(Numeric::normalized(stats.value_with(
-                                 EVADE_CHANCE, query, RuleAdjustment::terms_for(defenses, EVADE_CHANCE))),
-                             0.0, 1.0);
+  double chance = std::clamp(
+      Numeric::normalized(stats.value_with(EVADE_CHANCE, query, TermRange::proposed(defenses, EVADE_CHANCE))),
+      0.0, 1.0);
   for (const RuleAdjustment& proposal : attacks)
     if (proposal.kind == Kind::EXTRA_EVADE)
       chance = 1.0 - (1.0 - chance) * (1.0 - std::clamp(proposal.chance, 0.0, 1.0));
   const double cap = std::clamp(
-      Numeric::normalized(stats.value_with(EVADE_CAP, query, RuleAdjustment::terms_for(defenses, EVADE_CAP))),
-      0.0, 1.0);
+      Numeric::normalized(stats.value_with(EVADE_CAP, query, TermRange::proposed(defenses, EVADE_CAP))), 0.0,
+      1.0);
   return std::min(chance, cap);
-}
-
-std::vector<ValueModifier> AttackResolver::terms_of(const std::vector<ValueModifier>& modifiers, Id target) {
-  std::vector<ValueModifier> terms;
-  terms.reserve(static_cast<size_t>(
-      std::count_if(modifiers.begin(), modifiers.end(),
-                    [target](const ValueModifier& modifier) { return modifier.target == target; })));
-  for (const ValueModifier& modifier : modifiers)
-    if (modifier.target == target) terms.push_back(modifier);
-  return terms;
 }
 
 void AttackResolver::commit(GameEngine& engine, const AttackRequest& request, const ResultRef& result,
@@ -721,7 +708,7 @@ EffectList AttackResolver::lifesteal(GameEngine& engine, const AttackRequest& re
   if (!attacker || attacker->stats.value(HEALING_DISABLED) > 0) return {};
   const Id stat = type == PHYSICAL ? PHYSICAL_LIFESTEAL : MAGICAL_LIFESTEAL;
   const double share = std::max(0.0, Numeric::normalized(attacker->stats.value_with(
-                                         stat, query, terms_of(result.local_modifiers, stat))));
+                                         stat, query, TermRange(result.local_modifiers, stat))));
   const double amount = AttackRequest::clamp_amount(Numeric::product(result.hp_loss, share));
   if (amount == 0) return {};
   Id resource("hp");

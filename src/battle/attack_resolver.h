@@ -41,7 +41,6 @@ class AttackResolver {
   // `defenses` are the target's and `attacks` the attacker's ATTACK proposals.
   static double evade_chance(const StatSheet& stats, const Query& query, const RuleAdjustments& defenses,
                              const RuleAdjustments& attacks);
-  static std::vector<ValueModifier> terms_of(const std::vector<ValueModifier>& modifiers, Id target);
 
   // The step after defense: joins an open merged group, or records and commits.
   static void complete(GameEngine& engine, const AttackRequest& request, const ResultRef& result, Id actor_id,

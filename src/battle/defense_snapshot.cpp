@@ -6,6 +6,7 @@
 #include "model/records/attack_request.h"
 #include "model/records/attack_result.h"
 #include "model/values/numeric.h"
+#include "stats/term_range.h"
 
 namespace wf {
 namespace {
@@ -32,23 +33,6 @@ const Blocks PHYSICAL{Id("physical_block_ratio"), Id("physical_penetration_ratio
 const Blocks MAGICAL{Id("magical_block_ratio"), Id("magical_penetration_ratio"), Id("magical_block_flat"),
                      Id("magical_penetration_flat")};
 
-// The proposals' terms aimed at target, then the attack's own: counted first,
-// so the list is made at its size.
-std::vector<ValueModifier> aimed_at(Id target, const std::vector<ValueModifier>& local,
-                                    const RuleAdjustments& proposals = {}) {
-  auto from_proposal = [target](const RuleAdjustment& r) {
-    return r.has_term() && r.modifier.target == target;
-  };
-  auto from_local = [target](const ValueModifier& term) { return term.target == target; };
-  std::vector<ValueModifier> terms;
-  terms.reserve(static_cast<size_t>(std::count_if(proposals.begin(), proposals.end(), from_proposal) +
-                                    std::count_if(local.begin(), local.end(), from_local)));
-  RuleAdjustment::append_terms(terms, proposals, target);
-  for (const ValueModifier& term : local)
-    if (from_local(term)) terms.push_back(term);
-  return terms;
-}
-
 double clamped_ratio(double value) {
   return std::clamp(Numeric::normalized(value), 0.0, 1.0);
 }
@@ -74,8 +58,9 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
     return terms ? RuleAdjustment::terms_for(proposals, stat) : std::vector<ValueModifier>();
   };
   snapshot->taken_report = target.evaluate(DAMAGE_TAKEN, 0.0, query, proposal_terms(DAMAGE_TAKEN));
-  snapshot->reduction = target.explain_with(REDUCTION, query, proposal_terms(REDUCTION));
-  snapshot->reduction_record = snapshot->reduction.to_record();
+  CalculationReport reduction = target.explain_with(REDUCTION, query, proposal_terms(REDUCTION));
+  snapshot->reduction = reduction.result;
+  snapshot->reduction_record = std::move(reduction).to_record();
 
   const Value& type = query.get(DAMAGE_TYPE);
   snapshot->mitigable = !(type.is_string() && type.as_string() == "true");
@@ -88,8 +73,10 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 
   // A block stat with the proposals' and the attack's terms, net of the attacker's penetration.
   auto net = [&](Id block, Id penetration) {
-    const double held = target.value_with(block, query, aimed_at(block, local, proposals));
-    const double pierced = attacker.value_with(penetration, query, aimed_at(penetration, local));
+    // The proposals' terms aimed at the block stat, then the attack's own.
+    const double held =
+        target.value_with(block, query, TermRange::proposed(proposals, block).then(local, block));
+    const double pierced = attacker.value_with(penetration, query, TermRange(local, penetration));
     return Numeric::difference(held, pierced);
   };
   snapshot->block_ratio = clamped_ratio(net(stats.block_ratio, stats.penetration_ratio));
@@ -99,12 +86,12 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 }
 
 void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
-  const CalculationReport taken = taken_report.recalculate(amount, *profile);
-  result.defense_record.reserve(DEFENSE_KEYS);
-  AttackResult::set_report(result.defense_record, DAMAGE_TAKEN, taken.to_record());
-  AttackResult::set_report(result.defense_record, REDUCTION, reduction_record);
-  const double kept = 1 - clamped_ratio(reduction.result);
+  CalculationReport taken = taken_report.recalculate(amount, *profile);
   const double after_taken = AttackRequest::clamp_amount(taken.result);
+  result.defense_record.reserve(DEFENSE_KEYS);
+  AttackResult::set_report(result.defense_record, DAMAGE_TAKEN, std::move(taken).to_record());
+  AttackResult::set_report(result.defense_record, REDUCTION, reduction_record);
+  const double kept = 1 - clamped_ratio(reduction);
   amount = Numeric::product(after_taken, kept);
 
   if (mitigable) {

@@ -38,8 +38,8 @@ class DefenseSnapshot {
 
   CalculationReport taken_report;  // on the base 0, re-computed on each amount
   const CalculationProfile* profile = nullptr;
-  CalculationReport reduction;
-  // The reduction's record, made once: every apply shares its body.
+  double reduction = 0;  // the absolute reduction's result
+  // Its record, made once: every apply shares its body.
   Value reduction_record;
   double armor_factor = 1.0;
   double block_ratio = 0.0;

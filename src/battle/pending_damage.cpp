@@ -242,11 +242,11 @@ void DamageProtection::reduce_and_cap(PendingDamage& pending) {
   const bool terms = RuleAdjustment::aims_at_any(pending.proposals, {STATS[0], STATS[1], STATS[2]});
   for (size_t i = 0; i < 3; ++i) {
     const Id stat = STATS[i];
-    const CalculationReport report = target.stats.explain_with(
+    CalculationReport report = target.stats.explain_with(
         stat, pending.query,
         terms ? RuleAdjustment::terms_for(pending.proposals, stat) : std::vector<ValueModifier>());
-    AttackResult::set_report(pending.result->defense_record, stat, report.to_record());
     const double value = std::max(0.0, Numeric::normalized(report.result));
+    AttackResult::set_report(pending.result->defense_record, stat, std::move(report).to_record());
     if (value == 0 || !(pending.amount > 0)) continue;
     double next = pending.amount;
     if (i == 0) next = std::max(0.0, pending.amount - value);
@@ -271,10 +271,10 @@ void DamageProtection::absorb_with_shields(PendingDamage& pending) {
       ContentInstance& source = source_of(engine, proposal);
       const double balance = budget_balance(source, proposal.budget_key);
       if (!(balance > 0)) continue;
-      const double factor = std::max(
-          0.0,
-          Numeric::normalized(
-              engine.state.actor(pending.actor_id).stats.evaluate(SHIELD_DAMAGE, 1.0, pending.query).result));
+      const double factor =
+          std::max(0.0, Numeric::normalized(engine.state.actor(pending.actor_id)
+                                                .stats.evaluate(SHIELD_DAMAGE, 1.0, pending.query, {}, false)
+                                                .result));
       const bool barrier = kind == Kind::HIT_BARRIER;
       double stopped = pending.amount;
       if (!barrier && factor > 0 && std::isfinite(balance))

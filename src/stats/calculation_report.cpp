@@ -1,5 +1,8 @@
 #include "stats/calculation_report.h"
 
+#include <type_traits>
+#include <utility>
+
 #include "model/values/numeric.h"
 #include "stats/stat_calculator.h"
 
@@ -37,14 +40,21 @@ double CalculationReport::increase(Id pool) const {
   return 0;
 }
 
-Value CalculationReport::to_record() const {
+// Terms is the report's own list (copied from) or one it gives up (moved from);
+// both make the same record.
+template <class Report>
+Value CalculationReport::record_of(Report&& report) {
+  constexpr bool TAKE = !std::is_const_v<std::remove_reference_t<Report>>;
   // Appended one by one: an initializer list copies every value once more.
   Array term_records;
-  term_records.reserve(terms.size());
-  for (const ValueModifier& term : terms) {
+  term_records.reserve(report.terms.size());
+  for (auto& term : report.terms) {
     Dict record;
     record.reserve(6);
-    record.append(TERM_SOURCE_UID, term.source_uid);
+    if constexpr (TAKE)
+      record.append(TERM_SOURCE_UID, std::move(term.source_uid));
+    else
+      record.append(TERM_SOURCE_UID, term.source_uid);
     record.append(TERM_SOURCE_FAMILY, term.source_family);
     record.append(TERM_KEY, term.key);
     record.append(TERM_OPERATION, static_cast<int64_t>(term.operation));
@@ -62,19 +72,30 @@ Value CalculationReport::to_record() const {
   };
   Dict out;
   out.reserve(10);
-  out.append(REPORT_BASE, base);
-  out.append(REPORT_FLAT, flat_total);
-  out.append(REPORT_FLAT_STACKING, flat_stacking);
-  out.append(REPORT_AFTER_FLAT, after_flat);
-  out.append(REPORT_POOLS, shared(pools));
-  out.append(REPORT_FACTORS, shared(factors));
+  out.append(REPORT_BASE, report.base);
+  out.append(REPORT_FLAT, report.flat_total);
+  if constexpr (TAKE)
+    out.append(REPORT_FLAT_STACKING, std::move(report.flat_stacking));
+  else
+    out.append(REPORT_FLAT_STACKING, report.flat_stacking);
+  out.append(REPORT_AFTER_FLAT, report.after_flat);
+  out.append(REPORT_POOLS, shared(std::forward<Report>(report).pools));
+  out.append(REPORT_FACTORS, shared(std::forward<Report>(report).factors));
   out.append(REPORT_TERMS, shared(std::move(term_records)));
-  out.append(REPORT_BEFORE_OVERRIDE, before_override);
-  out.append(REPORT_RESULT, result);
-  out.append(REPORT_FINAL_FACTOR, final_factor);
+  out.append(REPORT_BEFORE_OVERRIDE, report.before_override);
+  out.append(REPORT_RESULT, report.result);
+  out.append(REPORT_FINAL_FACTOR, report.final_factor);
   Value record(std::move(out));
   record.share();
   return record;
+}
+
+Value CalculationReport::to_record() const& {
+  return record_of(*this);
+}
+
+Value CalculationReport::to_record() && {
+  return record_of(std::move(*this));
 }
 
 }  // namespace wf

@@ -34,7 +34,14 @@ class CalculationReport {
   // The summed increase of one pool, 0 when the report has no entry for it.
   double increase(Id pool) const;
 
-  Value to_record() const;
+  Value to_record() const&;
+  // The same record, taking the lists and the terms' texts out of a report the
+  // caller is done with.
+  Value to_record() &&;
+
+ private:
+  template <class Report>
+  static Value record_of(Report&& report);
 };
 
 }  // namespace wf

@@ -72,7 +72,7 @@ struct StackFrame {
 }  // namespace
 
 const Query StatSheet::EMPTY_QUERY;
-const StatSheet::Terms StatSheet::NO_TERMS;
+const TermRange StatSheet::NO_TERMS;
 
 StatSheet::StatSheet()
     : rules_(&CalculationRules::standard()),
@@ -115,18 +115,21 @@ double StatSheet::original(Id stat) const {
 }
 
 template <class Out>
-Out StatSheet::calculate(uint32_t target, double base_value, const Query& query, const Terms& extra,
+Out StatSheet::calculate(uint32_t target, double base_value, const Query& query, const TermRange& extra,
                          bool details) const {
   constexpr bool REPORT = std::is_same_v<Out, CalculationReport>;
   const CalculationProfile& profile = rules_->profile_at(target);
   Id stat = rules_->targets()[target];
-  for (const ValueModifier& term : extra)
+  WF_CHECK(!(REPORT && details && extra.unstamped()), "Terms without their source in a report of %s",
+           stat.str());
+  extra.for_each([stat](const ValueModifier& term) {
     WF_CHECK(term.target == stat, "Extra term for %s in a calculation of %s", term.target.str(), stat.str());
+  });
   if (exchanged_[target]) {
     // An exchanged value is already final: no own terms, conversions or scaling.
     CalculationAccumulator accumulator(exchanged_values_[target], profile, details);
-    accumulator.reserve(extra.size());
-    for (const ValueModifier& term : extra) accumulator.add(term);
+    if (details) accumulator.reserve(extra.size());
+    extra.for_each([&accumulator](const ValueModifier& term) { accumulator.add(term); });
     if constexpr (REPORT) {
       CalculationReport report = accumulator.finish();
       report.rebasable = false;
@@ -147,13 +150,15 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
   StackFrame frame{evaluation_stack_, on_stack_};
 
   CalculationAccumulator accumulator(base_value, profile, details);
-  accumulator.reserve(index_[target].size() + extra.size() + conversions_by_target_[target].size());
+  if (details)
+    accumulator.reserve(index_[target].size() + extra.size() + conversions_by_target_[target].size());
   for (TermRef ref : index_[target]) {
     const ValueModifier& term = term_at(ref);
     if (term.scope.empty() || term.matches(query)) accumulator.add(term);
   }
-  for (const ValueModifier& term : extra)
+  extra.for_each([&](const ValueModifier& term) {
     if (term.matches(query)) accumulator.add(term);
+  });
   double scale = scale_at(target);
   for (uint32_t position : conversions_by_target_[target]) {
     const AttributeConversion& conversion = *conversions_[position];
@@ -346,19 +351,21 @@ std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query
   return report;
 }
 
-double StatSheet::value_with(Id stat, const Query& query, const Terms& extra) const {
+double StatSheet::value_with(Id stat, const Query& query, const TermRange& extra) const {
   if (extra.empty()) return value(stat, query);
   uint32_t target = index_of(stat);
   return result_at(target, original_at(target), query, extra);
 }
 
-CalculationReport StatSheet::explain_with(Id stat, const Query& query, const Terms& extra) const {
+CalculationReport StatSheet::explain_with(Id stat, const Query& query, const TermRange& extra) const {
+  // Without extra terms it is the stat's kept report, as value_with is its kept value.
+  if (extra.empty()) return *explain(stat, query);
   uint32_t target = index_of(stat);
   return evaluate_at(target, original_at(target), query, extra, true);
 }
 
-CalculationReport StatSheet::evaluate(Id target, double base_value, const Query& query, const Terms& extra,
-                                      bool details) const {
+CalculationReport StatSheet::evaluate(Id target, double base_value, const Query& query,
+                                      const TermRange& extra, bool details) const {
   return evaluate_at(index_of(target), base_value, query, extra, details);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/value.h"
 #include "stats/attribute_exchange.h"
 #include "stats/calculation_report.h"
+#include "stats/term_range.h"
 
 namespace wf {
 
@@ -66,11 +67,11 @@ class StatSheet {
   double value(Id stat, const Query& query) const;
   // The cached report itself; callers only read it.
   std::shared_ptr<const CalculationReport> explain(Id stat, const Query& query = Query()) const;
-  double value_with(Id stat, const Query& query, const Terms& extra) const;
-  CalculationReport explain_with(Id stat, const Query& query, const Terms& extra) const;
+  double value_with(Id stat, const Query& query, const TermRange& extra) const;
+  CalculationReport explain_with(Id stat, const Query& query, const TermRange& extra) const;
   // The caller's base in place of the stat's own; never cached.
   CalculationReport evaluate(Id target, double base_value, const Query& query = Query(),
-                             const Terms& extra = {}, bool details = true) const;
+                             const TermRange& extra = {}, bool details = true) const;
   // evaluate(target, base_value, make_query(), {}, false).result, kept while
   // every read would come out the same. The query is made only when the target
   // has scoped terms or the value is not kept yet.
@@ -157,7 +158,7 @@ class StatSheet {
 
  private:
   static const Query EMPTY_QUERY;
-  static const Terms NO_TERMS;  // instead of a temporary list on every read
+  static const TermRange NO_TERMS;  // instead of a temporary range on every read
 
   // A term of the index: list 0 holds the permanent terms, the others the sources'.
   struct TermRef {
@@ -227,14 +228,14 @@ class StatSheet {
   // One calculation of the target on a base: the report, or (Out = double) only
   // its result, which builds no report at all.
   template <class Out>
-  Out calculate(uint32_t target, double base_value, const Query& query, const Terms& extra,
+  Out calculate(uint32_t target, double base_value, const Query& query, const TermRange& extra,
                 bool details) const;
-  CalculationReport evaluate_at(uint32_t target, double base_value, const Query& query, const Terms& extra,
-                                bool details) const {
+  CalculationReport evaluate_at(uint32_t target, double base_value, const Query& query,
+                                const TermRange& extra, bool details) const {
     return calculate<CalculationReport>(target, base_value, query, extra, details);
   }
   double result_at(uint32_t target, double base_value, const Query& query,
-                   const Terms& extra = NO_TERMS) const {
+                   const TermRange& extra = NO_TERMS) const {
     return calculate<double>(target, base_value, query, extra, false);
   }
   size_t scoped_hash(uint32_t target, const Query& query) const;
