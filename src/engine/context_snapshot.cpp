@@ -279,6 +279,33 @@ void ContextSnapshot::ActorPart::read(const GameEngine& engine, const ActorState
   body_id = actor.body_id;
 }
 
+bool ContextSnapshot::ActorPart::reads_as(const GameEngine& engine, const ActorState& actor,
+                                          double pending) const {
+  if (gold != actor.gold || hp != actor.hp || mp != actor.mp || alive != actor.alive ||
+      pending_damage != pending || body_id != actor.body_id)
+    return false;
+  const BuildSnapshot* now = nullptr;
+  for (const auto& [owner, built] : engine.builds)
+    if (owner == actor.id) {
+      now = built.get();
+      break;
+    }
+  if ((now ? now->level : 1) != level || !same_equipment(now, build.get())) return false;
+  if (beast != (actor.id == PLAYER && RunController::beast(engine))) return false;
+  // As read() takes them: kept for the same status definitions, else read again.
+  const bool debuff = same_definitions(status_definitions.get(), actor.effects) ? has_debuff
+                      : actor.effects.empty()                                   ? false
+                                              : wf::has_debuff(engine.registry, actor);
+  if (debuff != has_debuff) return false;
+  if (actor.id == ENEMY) {
+    if (battle_revivals != 0) return false;
+    if (definition_id == actor.definition_id) return true;
+    const auto* enemy = engine.registry.find_as<EnemyDefinition>(actor.definition_id);
+    return original_level == (enemy ? enemy->level : 0);
+  }
+  return original_level == 0 && battle_revivals == engine.state.battle.player_revivals;
+}
+
 bool ContextSnapshot::SheetPart::matches(const StatSheet& sheet) const {
   return serial == sheet.serial.value() && generation == sheet.generation() && base == sheet.base &&
          permanent == sheet.permanent;
@@ -571,14 +598,11 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
   const DebtTotals pending(state);
   for (size_t index = 0; index < state.actors.size(); ++index) {
     const ActorState& actor = *state.actors[index];
-    const ActorPart* part = find(actor.id);
-    if (!part->sheet->matches(actor.stats) ||
-        !part->actions->matches(state, actor, instances_->actions[index].second, rival_duel_))
-      return false;
-    ActorPart now;
-    now.read(engine, actor, pending[index], part);
-    if (!same_equipment(now.build.get(), part->build.get()) || now.body_id != part->body_id ||
-        !now.same_scalars(*part))
+    // The ids were matched in place above.
+    const ActorPart& part = actors_[index];
+    if (!part.sheet->matches(actor.stats) ||
+        !part.actions->matches(state, actor, instances_->actions[index].second, rival_duel_) ||
+        !part.reads_as(engine, actor, pending[index]))
       return false;
   }
 

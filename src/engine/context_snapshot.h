@@ -151,6 +151,9 @@ class ContextSnapshot {
     // Every field but the parts, read from the actor now; what old read from
     // the same inputs is taken from old instead of read again.
     void read(const GameEngine& engine, const ActorState& actor, double pending, const ActorPart* old);
+    // Whether read() with this part as old would give this part's build
+    // equipment, body and scalars, compared in place with nothing copied.
+    bool reads_as(const GameEngine& engine, const ActorState& actor, double pending) const;
     bool same_entry(const ActorPart& other) const;
     // Equal in everything but the scalars of the entry.
     bool same_shape(const ActorPart& other) const;
