@@ -481,7 +481,8 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     }
 
     part.read(engine, actor, pending[index], old);
-    part.entry_reused = old && part.same_entry(*old);
+    part.shape_kept = old && part.same_shape(*old);
+    part.entry_reused = part.shape_kept && part.same_scalars(*old);
     // An entry not reused is written below from this part.
     part.exact_scalars = !part.entry_reused || (old->exact_scalars && part.same_scalar_bits(*old));
     if (!part.entry_reused) same = false;
@@ -493,19 +494,37 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   bool same_actors = same && previous->actors_.size() == actors_.size();
   for (size_t i = 0; same_actors && i < actors_.size(); ++i)
     same_actors = previous->actors_[i].id == actors_[i].id;
+  bool entries_made = same_actors;
   if (same_actors) {
     actor_entries_ = previous->actor_entries_;
   } else {
     same = false;
     // An entry whose sheet, actions, build and body are unchanged is the
     // previous one with its scalars written anew.
+    if (donor && donor->holds_entries_of(actors_)) {
+      // The same actors in the same places: the donated dictionary is patched
+      // where it stands, each entry as the loop below would make it.
+      actor_entries_ = std::move(donor->actor_entries_);
+      Dict& entries = actor_entries_.sole_value();
+      for (size_t index = 0; index < actors_.size(); ++index) {
+        const ActorPart& part = actors_[index];
+        Value& entry = (entries.begin() + static_cast<ptrdiff_t>(index))->second;
+        if (!part.shape_kept)
+          entry = actor_entry(registry, *state.actors[index], part);
+        else if (!part.entry_reused)
+          write_scalars(entry.as_dict(), part, &donor->actors_[index]);
+      }
+      entries_made = true;
+    }
+  }
+  if (!entries_made) {
     Dict* donated = donor ? &donor->actor_entries_.sole_value() : nullptr;
     Dict entries;
     entries.reserve(actors_.size());
     for (size_t index = 0; index < actors_.size(); ++index) {
       const ActorPart& part = actors_[index];
       const ActorPart* old = previous ? previous->find(part.id) : nullptr;
-      const Value* prior = old && part.same_shape(*old) ? previous->actor_entries_->find(part.id) : nullptr;
+      const Value* prior = part.shape_kept ? previous->actor_entries_->find(part.id) : nullptr;
       if (!prior) {
         entries.append(part.id, actor_entry(registry, *state.actors[index], part));
         continue;
@@ -616,6 +635,19 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
       return false;
   }
   return *journey_source_ == state.journey && *cooldowns_source_ == battle.cooldowns;
+}
+
+bool ContextSnapshot::holds_entries_of(const std::vector<ActorPart>& parts) const {
+  const Dict& entries = actor_entries_.get();
+  if (actors_.size() != parts.size() || entries.size() != parts.size()) return false;
+  auto entry = entries.begin();
+  for (size_t index = 0; index < parts.size(); ++index, ++entry) {
+    const Id id = parts[index].id;
+    if (actors_[index].id != id || !entry->first.is_string() || entry->first.as_id() != id ||
+        find(id) != &actors_[index])
+      return false;
+  }
+  return true;
 }
 
 const ContextSnapshot::ActorPart* ContextSnapshot::find(Id actor_id) const {

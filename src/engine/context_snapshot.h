@@ -146,6 +146,7 @@ class ContextSnapshot {
     std::shared_ptr<const std::vector<Id>> status_definitions;
     Id definition_id;
     bool entry_reused = false;  // its entry of `actors` is the previous snapshot's
+    bool shape_kept = false;    // same_shape() as the previous snapshot's part of the actor
     bool exact_scalars = true;  // that entry holds exactly these scalars, as its values store them
 
     // Every field but the parts, read from the actor now; what old read from
@@ -169,6 +170,9 @@ class ContextSnapshot {
   // from, only those that differ from it.
   static void write_scalars(Dict& entry, const ActorPart& part, const ActorPart* old = nullptr);
   const ActorPart* find(Id actor_id) const;
+  // Whether this snapshot's parts and entries are, place by place, those of
+  // the actors of parts, each actor once.
+  bool holds_entries_of(const std::vector<ActorPart>& parts) const;
   void fill_owner(RuleContext& context, Id owner_id) const;
   bool same_run(const ContextSnapshot& other) const;
   // Whether a snapshot taken now would be this one: every input compared in
