@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <span>
+#include <tuple>
 
 #include "battle/action_metrics.h"
 #include "battle/damage_debt.h"
@@ -113,6 +114,13 @@ class DebtTotals {
   std::vector<double> spilled_;
   std::span<double> totals_;
 };
+
+// The actor's build as engine.build() finds it, without taking a share of it.
+const BuildSnapshot* build_of(const GameEngine& engine, Id actor_id) {
+  for (const auto& [id, built] : engine.builds)
+    if (id == actor_id) return built.get();
+  return nullptr;
+}
 
 // Out of line, so that filling a source that needs no search stays a leaf's work.
 [[gnu::noinline]] bool listed(const std::vector<std::string>& uids, const std::string& uid) {
@@ -284,12 +292,7 @@ bool ContextSnapshot::ActorPart::reads_as(const GameEngine& engine, const ActorS
   if (gold != actor.gold || hp != actor.hp || mp != actor.mp || alive != actor.alive ||
       pending_damage != pending || body_id != actor.body_id)
     return false;
-  const BuildSnapshot* now = nullptr;
-  for (const auto& [owner, built] : engine.builds)
-    if (owner == actor.id) {
-      now = built.get();
-      break;
-    }
+  const BuildSnapshot* now = build_of(engine, actor.id);
   if ((now ? now->level : 1) != level || !same_equipment(now, build.get())) return false;
   if (beast != (actor.id == PLAYER && RunController::beast(engine))) return false;
   // As read() takes them: kept for the same status definitions, else read again.
@@ -343,6 +346,12 @@ std::pair<double, double> ContextSnapshot::loadout_measures(const GameEngine& en
       weight += ActionMetrics::weight(engine, *action);
   }
   return {capacity, weight};
+}
+
+bool ContextSnapshot::LoadoutPart::matches(const GameEngine& engine,
+                                           const std::shared_ptr<const SheetPart>& player_sheet) const {
+  if (sheet != player_sheet) return false;
+  return build_of(engine, PLAYER) == build.get() && loadout == engine.state.loadout;
 }
 
 std::shared_ptr<const ContextSnapshot> ContextSnapshot::take(
@@ -540,9 +549,19 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   const ActorPart* player = find(PLAYER);
   if (player) {
     cycle_rate_ = 1.0 + player->sheet->values->cycle_bonus;
-    const auto [capacity, weight] = loadout_measures(engine);
-    free_capacity_ = player->sheet->values->capacity - capacity;
-    attack_weight_ = weight;
+    const LoadoutPart* kept = previous ? previous->loadout_.get() : nullptr;
+    if (kept && kept->matches(engine, player->sheet)) {
+      loadout_ = previous->loadout_;
+    } else {
+      auto part = std::make_shared<LoadoutPart>();
+      part->loadout = state.loadout;
+      part->sheet = player->sheet;
+      part->build = player->build;
+      std::tie(part->capacity, part->weight) = loadout_measures(engine);
+      loadout_ = std::move(part);
+    }
+    free_capacity_ = player->sheet->values->capacity - loadout_->capacity;
+    attack_weight_ = loadout_->weight;
   }
   // The requirement is read from the player's sheet at the run's level: a
   // sheet part shared with previous reads as it did then.
@@ -629,7 +648,7 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
   if (clears_ != state.journey.clears() || free_inventory_slots_ != InventoryRules::free_slots(engine) ||
       (level_ != state.level && next_level_experience_ != ExperienceRules::next_level_requirement(engine)))
     return false;
-  if (const ActorPart* player = find(PLAYER)) {
+  if (const ActorPart* player = find(PLAYER); player && !loadout_->matches(engine, player->sheet)) {
     const auto [capacity, weight] = loadout_measures(engine);
     if (free_capacity_ != player->sheet->values->capacity - capacity || attack_weight_ != weight)
       return false;

@@ -180,6 +180,17 @@ class ContextSnapshot {
   bool current(const GameEngine& engine) const;
   // The loadout's total capacity and the weight of its attacks.
   static std::pair<double, double> loadout_measures(const GameEngine& engine);
+  // Those measures, keyed on what they read: the loadout, the player's sheet
+  // part and the player's build (the registry never changes).
+  struct LoadoutPart {
+    std::vector<Id> loadout;
+    std::shared_ptr<const SheetPart> sheet;
+    std::shared_ptr<const BuildSnapshot> build;
+    double capacity = 0, weight = 0;
+
+    // Whether the measures read now, with the player's sheet read as sheet, would be these.
+    bool matches(const GameEngine& engine, const std::shared_ptr<const SheetPart>& player_sheet) const;
+  };
 
   // The caster stats of snapshotting statuses, made once per distinct set of
   // caster values: the values are compared whole, so a changed status gets a
@@ -205,6 +216,7 @@ class ContextSnapshot {
 
   std::vector<ActorPart> actors_;
   std::shared_ptr<const InstancePart> instances_;
+  std::shared_ptr<const LoadoutPart> loadout_;  // null without a player
   mutable std::shared_ptr<CasterCache> caster_cache_;
   Frozen<Dict> actor_entries_;
   int64_t draw_chances_ = 0;
