@@ -20,7 +20,6 @@
 #include "model/definitions/status_definition.h"
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
-#include "model/values/shared_stat_map.h"
 #include "platform/check.h"
 #include "platform/contains.h"
 #include "platform/record.h"
@@ -205,7 +204,7 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
       clock = Unit::SPIN;
   }
 
-  const SharedStatMap caster_stats = caster->stats.shared_snapshot();  // held, not copied
+  const std::shared_ptr<const StatMap> caster_stats = caster->stats.shared_snapshot();  // held, not copied
   double duration = Numeric::product(static_cast<double>(definition.duration), request->duration_scale);
   const Query query = status_query(definition, caster_id, target_id, *request);
 
@@ -243,7 +242,8 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
 
   for (const StatusRef& existing : target.effects) {
     if (!definition.stacks_onto(*existing, request->source_uid, request->entry_key)) continue;
-    // Values that are already these stats are kept, with what was made from them.
+    // Values that are already these stats are kept, with what was made from them
+    // (at once when they were made from this very map).
     if (existing->caster_values.holds(caster_stats))
       fresh.caster_values = std::move(existing->caster_values);
     else

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 #include "model/records/effect_instance.h"
 #include "platform/value_codec.h"
@@ -63,6 +64,29 @@ TEST(CasterValues, AChangeDropsTheKeptMapAndAMoveLeavesNothing) {
   EXPECT_EQ(moved.size(), 3u);
   EXPECT_EQ(values.size(), 0u);  // NOLINT: a moved-from value is empty, not broken
   EXPECT_EQ(Value(values.get()), Value(Dict()));
+}
+
+// The kept map object stands for the values only while they are the ones made
+// from it: a change, a new record or a move must stop it answering for them.
+TEST(CasterValues, ASharedMapHoldsOnlyWhileTheValuesAreUnchanged) {
+  const auto shared = std::make_shared<const StatMap>(caster_values_test_map());
+  CasterValues values(shared);
+  EXPECT_TRUE(identical(Value(values), caster_values_test_map().to_record()));
+  EXPECT_TRUE(values.holds(shared));
+  EXPECT_TRUE(CasterValues(values).holds(shared));  // a copy holds the same values
+
+  CasterValues changed = values;
+  changed.set("atk", 1.0);
+  EXPECT_FALSE(changed.holds(shared));
+  CasterValues replaced = values;
+  replaced = Dict{{"atk", 12.5}};
+  EXPECT_FALSE(replaced.holds(shared));
+  CasterValues moved = std::move(values);
+  EXPECT_TRUE(moved.holds(shared));
+  EXPECT_FALSE(values.holds(shared));  // NOLINT: a moved-from value is empty
+
+  // Another map object with the same bits still holds, by comparing.
+  EXPECT_TRUE(moved.holds(std::make_shared<const StatMap>(caster_values_test_map())));
 }
 
 }  // namespace

@@ -6,18 +6,28 @@
 
 namespace wf {
 
-CasterValues::CasterValues(const StatMap& stats) : has_record_(false) {
-  // Each real as the record would store it, so the map is the one the record gives.
+namespace {
+
+// Each real as the record would store it, so the map is the one the record gives.
+StatMap as_recorded(const StatMap& stats) {
   StatMap held;
   held.reserve(stats.size());
   for (const auto& [stat, value] : stats) held.append(stat, normalize_real(value));
-  stats_ = std::move(held);
+  return held;
 }
+
+}  // namespace
+
+CasterValues::CasterValues(const StatMap& stats) : has_record_(false), stats_(as_recorded(stats)) {}
+
+CasterValues::CasterValues(std::shared_ptr<const StatMap> stats)
+    : has_record_(false), stats_(as_recorded(*stats)), source_(std::move(stats)) {}
 
 CasterValues& CasterValues::operator=(Dict values) {
   record_ = std::move(values);
   has_record_ = true;
   stats_ = {};
+  source_ = nullptr;
   return *this;
 }
 
@@ -33,6 +43,7 @@ void CasterValues::set(const Key& key, Value value) {
   get();
   record_.set(key, std::move(value));
   stats_ = {};
+  source_ = nullptr;
 }
 
 bool CasterValues::holds(const StatMap& stats) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,13 +22,17 @@ namespace wf {
 // through this class and drops the kept map, so a kept map always belongs to
 // the values held now. Values taken from a sheet's map are held as that map,
 // and their record is made only when something reads it: a checkpoint writes
-// the map, which encodes as the record does. Copies share the map.
+// the map, which encodes as the record does. Copies share the map. Values
+// made from a sheet's shared map keep that map object while they are
+// unchanged: the same object again holds without a compare.
 class CasterValues {
  public:
   CasterValues() = default;
   explicit CasterValues(Dict values) : record_(std::move(values)) {}
   // The record of stats (StatMap::to_record), held as the map it gives.
   explicit CasterValues(const StatMap& stats);
+  // The same from a sheet's shared map (not null), which is kept.
+  explicit CasterValues(std::shared_ptr<const StatMap> stats);
   CasterValues& operator=(Dict values);
   CasterValues(const CasterValues&) = default;
   CasterValues& operator=(const CasterValues&) = default;
@@ -35,11 +40,13 @@ class CasterValues {
   CasterValues(CasterValues&& other) noexcept
       : record_(std::move(other.record_)),
         has_record_(std::exchange(other.has_record_, true)),
-        stats_(std::move(other.stats_)) {}
+        stats_(std::move(other.stats_)),
+        source_(std::move(other.source_)) {}
   CasterValues& operator=(CasterValues&& other) noexcept {
     record_ = std::move(other.record_);
     has_record_ = std::exchange(other.has_record_, true);
     stats_ = std::move(other.stats_);
+    source_ = std::move(other.source_);
     return *this;
   }
   ~CasterValues() = default;
@@ -51,6 +58,8 @@ class CasterValues {
   void set(const Key& key, Value value);
   // Whether the values are the record of stats, reals bit for bit.
   bool holds(const StatMap& stats) const;
+  // The same for a shared map (not null): the map the values were made from holds at once.
+  bool holds(const std::shared_ptr<const StatMap>& stats) const { return source_ == stats || holds(*stats); }
 
   // The record, as ValueWriter or ValueBuilder items.
   template <class Out>
@@ -71,6 +80,7 @@ class CasterValues {
   mutable Dict record_;
   mutable bool has_record_ = true;  // else the values are the record of stats_
   mutable Frozen<StatMap> stats_;
+  std::shared_ptr<const StatMap> source_;  // the map the values were made from, or null
 };
 
 class EffectInstance : public ContentInstance {
