@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -522,14 +523,15 @@ void StatusRules::tick(GameEngine& engine, Unit unit, const EffectRef& cause) {
   const int64_t now = engine.state.clock.current(unit);
   EffectList collected;
   for (const auto& actor : engine.state.actors) {
-    const std::vector<StatusRef> statuses = actor->effects;
-    for (const StatusRef& status : statuses) {
+    // Read in place: a periodic hook sees only its context, so no list changes here.
+    for (const StatusRef& status : actor->effects) {
       if (status->suspended_remaining >= 0 || status->clock != unit) continue;
       if (status->applied_tick >= now && unit != Unit::BATTLE) continue;
       const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
       if (!definition) continue;
       EffectList effects = periodic_effects(engine, *status, *definition, actor->id, ancestry_of(cause));
-      collected.insert(collected.end(), effects.begin(), effects.end());
+      collected.insert(collected.end(), std::make_move_iterator(effects.begin()),
+                       std::make_move_iterator(effects.end()));
     }
   }
   engine.push_task([&engine, unit] { expire(engine, unit); });
@@ -557,7 +559,8 @@ void StatusRules::trigger_category(GameEngine& engine, const EffectRef& request)
     const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
     if (!has_category(definition, request->definition_id)) continue;
     EffectList effects = periodic_effects(engine, *status, *definition, request->actor_id, request->ancestry);
-    collected.insert(collected.end(), effects.begin(), effects.end());
+    collected.insert(collected.end(), std::make_move_iterator(effects.begin()),
+                     std::make_move_iterator(effects.end()));
   }
   engine.enqueue(collected);
 }
