@@ -118,12 +118,31 @@ void scale_shield_budgets(GameEngine& engine, EffectInstance& status, const Stat
   }
 }
 
+const std::vector<Id>& categories_of(const StatusDefinition* definition) {
+  static const std::vector<Id> NONE;
+  return definition ? definition->categories : NONE;
+}
+
+// "status_applied", for a status whose definition (or null) the caller has at hand.
+void announce_applied(GameEngine& engine, const EffectInstance& status, const StatusDefinition* definition,
+                      const EffectRef& cause) {
+  Dict data;
+  data.reserve(5);
+  data.append(ACTOR_ID, status.owner_id);
+  data.append(UID, status.uid);
+  data.append(STATUS_ID, status.definition_id);
+  data.append(STATUS_CATEGORIES, id_array(categories_of(definition)));
+  data.append(COPIED, !status.copy_lineage.empty());
+  engine.publish(std::make_shared<GameFact>(GameFact::STATUS_APPLIED, std::move(data)), cause,
+                 cause ? cause->execution : nullptr);
+}
+
 void complete_application(GameEngine& engine, EffectInstance& status, const StatusDefinition& definition,
                           const EffectRef& request) {
   const StatMap before = AttributeTransfer::drop_baseline(engine, engine.state.actor(status.owner_id));
   scale_shield_budgets(engine, status, definition);
   engine.rebuild();
-  StatusRules::announce(engine, status, request);
+  announce_applied(engine, status, &definition, request);
   AttributeTransfer::announce_drop(engine, status.owner_id, before, request);
 }
 
@@ -594,11 +613,10 @@ void StatusRules::retain_statuses(GameEngine& engine) {
     const std::vector<StatusRef> statuses = actor->effects;
     for (const StatusRef& status : statuses) {
       const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
-      const Query query{
-          {ACTOR_ID, actor->id},
-          {STATUS_ID, status->definition_id},
-          {STATUS_CATEGORIES, id_array(definition ? definition->categories : std::vector<Id>())},
-          {CLOCK_UNIT, static_cast<int64_t>(status->clock)}};
+      const Query query{{ACTOR_ID, actor->id},
+                        {STATUS_ID, status->definition_id},
+                        {STATUS_CATEGORIES, id_array(categories_of(definition))},
+                        {CLOCK_UNIT, static_cast<int64_t>(status->clock)}};
       const RuleAdjustments proposals = engine.before(actor->id, Phase::STATUS_RETENTION, query, 0);
       const bool retained = std::any_of(proposals.begin(), proposals.end(), [](const RuleAdjustment& p) {
         return p.kind == AdjustmentKind::RETAIN_STATUS;
@@ -624,16 +642,7 @@ void StatusRules::resume_retained(GameEngine& engine) {
 }
 
 void StatusRules::announce(GameEngine& engine, const EffectInstance& status, const EffectRef& cause) {
-  const auto* definition = engine.registry.find_as<StatusDefinition>(status.definition_id);
-  Dict data;
-  data.reserve(5);
-  data.append(ACTOR_ID, status.owner_id);
-  data.append(UID, status.uid);
-  data.append(STATUS_ID, status.definition_id);
-  data.append(STATUS_CATEGORIES, id_array(definition ? definition->categories : std::vector<Id>()));
-  data.append(COPIED, !status.copy_lineage.empty());
-  engine.publish(std::make_shared<GameFact>(GameFact::STATUS_APPLIED, std::move(data)), cause,
-                 cause ? cause->execution : nullptr);
+  announce_applied(engine, status, engine.registry.find_as<StatusDefinition>(status.definition_id), cause);
 }
 
 bool StatusRules::current_tick_counts(const BattleState& battle, Unit clock, Unit definition_clock) {
