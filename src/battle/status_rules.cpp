@@ -474,8 +474,9 @@ bool StatusRules::sync(GameEngine& engine) {
 
 void StatusRules::reserve(GameEngine& engine, ActionExecution& execution) {
   using Consume = StatusDefinition::Consume;
-  // Read in place: nothing below asks the execution for its query again.
-  const Query& query = execution.query();
+  // Asked for only when a status waits for an execution, and read in place:
+  // nothing below changes the execution's frame.
+  const Query* query = nullptr;
   for (const StatusRef& status : engine.state.actor(execution.actor_id).effects) {
     const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
     if (!definition) continue;
@@ -483,7 +484,8 @@ void StatusRules::reserve(GameEngine& engine, ActionExecution& execution) {
     if (kind != Consume::EXECUTION && kind != Consume::FIRST_ATTACK && kind != Consume::FIRST_HIT &&
         kind != Consume::FIRST_CRITICAL_ACTION)
       continue;
-    if (!definition->applies_to_execution(query)) continue;
+    if (!query) query = &execution.query();
+    if (!definition->applies_to_execution(*query)) continue;
     execution.prepared.push_back(detached(*status));
     execution.prepared_sources[status->uid] = status;
   }
