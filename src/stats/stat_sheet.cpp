@@ -811,9 +811,7 @@ bool StatSheet::same_build(const Finished& finished) const {
       finished.sources != sources_ || finished.lists.size() != lists_.size())
     return false;
   for (size_t list = 0; list < lists_.size(); ++list)
-    if (!std::equal(lists_[list].begin(), lists_[list].end(), finished.lists[list].begin(),
-                    finished.lists[list].end(), same_term))
-      return false;
+    if (!same_terms(lists_[list], finished.lists[list])) return false;
   // Per target, only the targets the order lists hold have entries: the
   // others are empty on both sides.
   if (finished.index_order != index_order_ || finished.conversion_order != conversion_order_ ||
@@ -831,9 +829,14 @@ bool StatSheet::same_build(const Finished& finished) const {
   return true;
 }
 
-void StatSheet::finish_build() {
+bool StatSheet::same_terms(const Terms& a, const Terms& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_term);
+}
+
+void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   if (!finished_.held) finished_.held = std::make_unique<Finished>();
   Finished& finished = *finished_.held;
+  finished.recipe = std::move(recipe);
   if (finished.set_aside && same_build(finished)) {
     // The build state on both sides is the same; the caches come back.
     trade_with(finished);
@@ -847,6 +850,19 @@ void StatSheet::finish_build() {
     finished.scale_exempt_stats = scale_exempt_stats;
   }
   finished.set_aside = false;
+}
+
+const BuildRecipe* StatSheet::recipe() const {
+  // Every change of the build state takes a new generation; the persisted
+  // values and the source scale are written directly.
+  const Finished* finished = finished_.held.get();
+  if (finished == nullptr || finished->recipe == nullptr || finished->set_aside ||
+      finished->generation != generation_ || !same_bits(finished->numerical_scale, numerical_scale) ||
+      !same_bits(finished->source_scale, source_scale) ||
+      finished->scale_exempt_stats != scale_exempt_stats || !same_bits(finished->base, base) ||
+      !same_bits(finished->permanent, permanent))
+    return nullptr;
+  return finished->recipe.get();
 }
 
 StatSheet StatSheet::clone() const {

@@ -26,6 +26,9 @@
 
 namespace wf {
 
+// The stat assembly's record of what it made a build from (its own type).
+struct BuildRecipe;
+
 class StatSheet {
  public:
   using Terms = std::vector<ValueModifier>;
@@ -131,8 +134,14 @@ class StatSheet {
   void clear_caches();
   // Ends an assembly. A build that came out exactly as the one before it, on
   // the same persisted values, takes back that build's generation and cached
-  // reads: every read returns what it returned then.
-  void finish_build();
+  // reads: every read returns what it returned then. The recipe is kept with
+  // the build.
+  void finish_build(std::shared_ptr<const BuildRecipe> recipe = nullptr);
+  // The recipe given with the last finished build while the sheet still holds
+  // exactly that build on the same persisted values; otherwise null.
+  const BuildRecipe* recipe() const;
+  // Equal in everything a read or a record of the terms can see, amounts by their bits.
+  static bool same_terms(const Terms& a, const Terms& b);
 
   // The persisted part only, with the same rules.
   StatSheet clone() const;
@@ -274,6 +283,7 @@ class StatSheet {
     size_t next_snapshot = 0, next_increase = 0;
     std::vector<Evaluation> evaluations;
     ReadKey evaluation_reads;
+    std::shared_ptr<const BuildRecipe> recipe;  // of the build at generation
   };
   struct FinishedHolder {
     FinishedHolder() = default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,86 @@ TEST_F(Assembly, OnlyActorsWhoseInputsChangedAreAssembled) {
   EXPECT_EQ(counted.assemblies, 3);
   EXPECT_EQ(sheet("enemy").value("atk"), 2);
   EXPECT_EQ(value("atk"), 1);
+}
+
+// A sheet left as it was by an assembly whose hooks gave the same must be what
+// a full assembly makes: for each change, a copy of the sheet (which keeps no
+// record of its build) is assembled in full and compared.
+TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
+  struct Case {
+    const char* name;
+    std::function<void(Talent&, ContentInstance&, ActorState&)> change;
+    bool changes_values;
+  };
+  const Case cases[] = {
+      {"nothing", [](Talent&, ContentInstance&, ActorState&) {}, false},
+      {"source term", [](Talent& t, ContentInstance&, ActorState&) { t.terms[1].amount = 6; }, true},
+      {"amplification", [](Talent& t, ContentInstance&, ActorState&) { t.terms[0].amount = 0.3; }, true},
+      {"enhancement", [](Talent&, ContentInstance& sword, ActorState&) { sword.enhancement = 0.5; }, true},
+      {"unworn", [](Talent&, ContentInstance& sword, ActorState&) { sword.equipped = false; }, true},
+      {"exchange",
+       [](Talent& t, ContentInstance&, ActorState&) { t.exchanges = {AttributeExchange("strength", "atk")}; },
+       true},
+      {"late conversion",
+       [](Talent& t, ContentInstance&, ActorState&) { t.late = {converts("strength", "luck", 1)}; }, true},
+      {"baked", [](Talent&, ContentInstance&, ActorState& p) { p.baked_attributes = {"hp_max"}; }, true},
+      {"base written", [](Talent&, ContentInstance&, ActorState& p) { p.stats.base.set("strength", 40); },
+       true},
+      {"scale written", [](Talent&, ContentInstance&, ActorState& p) { p.stats.numerical_scale = 2; }, true},
+      // Written directly and set back by the assembly.
+      {"source scale written", [](Talent&, ContentInstance&, ActorState& p) { p.stats.source_scale = 3; },
+       false},
+      {"grown", [](Talent&, ContentInstance&, ActorState& p) { p.stats.grow("atk", 1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    CharacterDefinition& hero = fixture.content.define<CharacterDefinition>("C.hero");
+    hero.primary_attribute = "strength";
+    Gear& sword = fixture.content.define<Gear>("W.sword");
+    sword.category = ItemCategory::WEAPON;
+    sword.stat_modifiers = {ValueModifier::flat("atk", 10)};
+    Talent& smith = fixture.content.define<Talent>("T.smith");
+    smith.terms = {ValueModifier::flat("equipment_amplification", 0.2), ValueModifier::flat("atk", 5)};
+    GameEngine& engine = fixture.start();
+    ActorState& player = engine.state.player();
+    player.definition_id = "C.hero";
+    player.stats.base = {{"strength", 20}, {"intelligence", 30}};
+    fixture.own("T.smith");
+    InstanceRef worn = fixture.own("W.sword");
+    worn->equipped = true;
+    worn->enhancement = 0.1;
+    engine.state.item_order.push_back(worn->uid);
+    auto assemble = [&] {
+      return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
+    };
+
+    const std::shared_ptr<BuildSnapshot> first = assemble();
+    const uint64_t generation = player.stats.generation();
+    const std::shared_ptr<const CalculationReport> report = player.stats.explain("atk");
+    const StatMap before = player.stats.snapshot();
+    const std::shared_ptr<BuildSnapshot> second = assemble();
+    EXPECT_EQ(player.stats.generation(), generation);
+    EXPECT_EQ(player.stats.explain("atk"), report);
+    ASSERT_EQ(second->item_attribute_terms.size(), 1u);
+    EXPECT_TRUE(
+        StatSheet::same_terms(second->item_attribute_terms[0].second, first->item_attribute_terms[0].second));
+
+    c.change(smith, *worn, player);
+    const std::shared_ptr<BuildSnapshot> kept_build = assemble();
+    const StatMap kept = player.stats.snapshot();
+    EXPECT_EQ(!same_bits(kept, before), c.changes_values);
+    if (!c.changes_values) {
+      EXPECT_EQ(player.stats.generation(), generation);
+    }
+    player.stats = StatSheet(player.stats);
+    const std::shared_ptr<BuildSnapshot> full_build = assemble();
+    EXPECT_TRUE(same_bits(player.stats.snapshot(), kept));
+    ASSERT_EQ(kept_build->item_attribute_terms.size(), full_build->item_attribute_terms.size());
+    for (size_t i = 0; i < kept_build->item_attribute_terms.size(); ++i)
+      EXPECT_TRUE(StatSheet::same_terms(kept_build->item_attribute_terms[i].second,
+                                        full_build->item_attribute_terms[i].second));
+  }
 }
 
 }  // namespace
