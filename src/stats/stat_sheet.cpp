@@ -522,6 +522,15 @@ StatSheet::Terms StatSheet::source_terms(const std::string& uid) const {
   return found == sources_.end() ? Terms() : lists_[found->second];
 }
 
+double StatSheet::target_value(uint32_t position) const {
+  WF_CHECK(position < count_, "No calculation target at %u", position);
+  // A kept value straight from its slot; anything else as value() reads it.
+  const Slot& slot = slots_[position];
+  if (slot.report_generation == generation_) return slot.report->result;
+  if (slot.value_generation == generation_) return slot.value;
+  return value(rules_->targets()[position]);
+}
+
 void StatSheet::grow(Id stat, double amount) {
   const CalculationProfile& profile = rules_->profile(stat);
   permanent.set(stat, profile.stack(permanent.get(stat, 0.0), amount));

@@ -110,6 +110,9 @@ class StatSheet {
   // family -> (stat -> amount) for the talent, equipment, status and character families.
   Dict source_values() const;
   Terms source_terms(const std::string& uid) const;
+  // value(stat) for the stat at a position of rules() (CalculationRules::index_of),
+  // for readers that resolve the few stats they read once.
+  double target_value(uint32_t position) const;
 
   // Changing the persisted part.
   void grow(Id stat, double amount);
