@@ -599,8 +599,12 @@ void StatSheet::exchange_attributes(const AttributeExchange& exchange) {
 }
 
 void StatSheet::clear_scope_registry() {
-  std::fill(scoped_.begin(), scoped_.end(), 0);
-  for (std::vector<Id>& keys : scope_keys_) keys.clear();
+  // Only a scoped target has keys.
+  for (uint32_t target = 0; target < count_; ++target)
+    if (scoped_[target]) {
+      scoped_[target] = 0;
+      scope_keys_[target].clear();
+    }
 }
 
 void StatSheet::note_scope(const ValueModifier& term) {
@@ -634,9 +638,14 @@ void StatSheet::reset_sources() {
   clear_scope_registry();
   lists_.resize(1);
   sources_.clear();
-  for (std::vector<TermRef>& terms : index_) terms.clear();
-  index_order_.clear();
+  clear_index();
   clear_conversions();
+}
+
+void StatSheet::clear_index() {
+  // The order lists every target that has terms.
+  for (uint32_t target : index_order_) index_[target].clear();
+  index_order_.clear();
 }
 
 void StatSheet::set_source(const std::string& uid, const Terms& terms) {
@@ -664,8 +673,7 @@ void StatSheet::rebuild_index() {
     list = static_cast<uint32_t>(lists.size() - 1);
   }
   lists_ = std::move(lists);
-  for (std::vector<TermRef>& terms : index_) terms.clear();
-  index_order_.clear();
+  clear_index();
   for (uint32_t list = 0; list < lists_.size(); ++list) {
     for (uint32_t position = 0; position < lists_[list].size(); ++position) {
       const ValueModifier& term = lists_[list][position];
@@ -698,6 +706,7 @@ void StatSheet::add_conversion(const std::string& uid, Id family, AttributeConve
 void StatSheet::add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
                                 const std::vector<Id>& skipped_targets) {
   clear_caches();
+  conversions_.reserve(conversions_.size() + conversions.size());
   for (const std::shared_ptr<const AttributeConversion>& conversion : conversions) {
     WF_CHECK(!conversion->condition, "A shared conversion with a condition for %s",
              conversion->modifier.target.str());
@@ -739,7 +748,8 @@ StatSheet::Terms StatSheet::conversion_terms(const std::string& uid) const {
 void StatSheet::clear_conversions() {
   clear_caches();
   conversions_.clear();
-  for (std::vector<uint32_t>& list : conversions_by_target_) list.clear();
+  // The order lists every target that has conversions.
+  for (uint32_t target : conversion_order_) conversions_by_target_[target].clear();
   conversion_order_.clear();
   conditional_.clear();
 }

@@ -256,6 +256,7 @@ class StatSheet {
   void note_scope(const ValueModifier& term);
   void index_conversion(std::shared_ptr<const AttributeConversion> conversion);
   void clear_scope_registry();
+  void clear_index();
   int find_permanent_like(const ValueModifier& term) const;
 
   // The last finished build and what was read in it, set aside by reset_sources
