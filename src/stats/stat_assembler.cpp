@@ -29,6 +29,8 @@ struct BuildRecipe {
   std::vector<Part> sources;   // set before the equipment, in order
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   std::vector<Part> items;     // set for the equipment, in order
+  Id primary_attribute;
+  bool standard_primary = false;  // no attack yields
   std::shared_ptr<const PrimaryAttributes::Shared> primary;
   std::vector<Id> baked;
   std::vector<AttributeExchange> exchanges;
@@ -223,7 +225,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // so each source's context serves all of its passes.
   std::vector<ModifierContext> contexts;
   contexts.reserve(sources.size());
-  for (const Source& source : sources) contexts.push_back(modifier_context(*source.instance));
+  for (const Source& source : sources)
+    contexts.emplace_back(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
+                          tracking.resource_reads, tracking.progress_reads, tracking.threshold_checks);
 
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
@@ -278,7 +282,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     for (const BuildRecipe::Part& item : made.items) sheet.set_source(item.uid, item.terms);
     if (!made.items.empty()) sheet.rebuild_index();
   };
-  auto fill_primary = [&] { sheet.add_conversions(*made.primary, made.baked); };
+  auto fill_primary = [&] { sheet.add_conversions(*made.primary, actor.baked_attributes); };
   // Brings the sheet to where the assembly stands.
   auto refill = [&] {
     if (refilled) return;
@@ -332,12 +336,17 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   const Id primary = identity != nullptr ? identity->primary_attribute : Id();
   static const StatMap NO_YIELDS;
   const StatMap& attack_yields = identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS;
-  made.primary = PrimaryAttributes::shared_conversions(primary, attack_yields);
-  made.baked = actor.baked_attributes;
+  // Without attack yields the list is one of a fixed few, by the primary attribute.
+  made.primary_attribute = primary;
+  made.standard_primary = attack_yields.empty();
+  made.primary =
+      held != nullptr && made.standard_primary && held->standard_primary && held->primary_attribute == primary
+          ? held->primary
+          : PrimaryAttributes::shared_conversions(primary, attack_yields);
   primary_done = true;
   if (refilled)
     fill_primary();
-  else if (made.primary != held->primary || made.baked != held->baked)
+  else if (made.primary != held->primary || actor.baked_attributes != held->baked)
     refill();
 
   bool late = false;
@@ -361,9 +370,14 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     for (const AttributeExchange& exchange : made.exchanges) sheet.exchange_attributes(exchange);
   }
   // Unrefilled, the sheet holds this very build already.
-  if (refilled)
-    sheet.finish_build(early.empty() && !late ? std::make_shared<const BuildRecipe>(std::move(made))
-                                              : nullptr);
+  if (refilled) {
+    std::shared_ptr<const BuildRecipe> recipe;
+    if (early.empty() && !late) {
+      made.baked = actor.baked_attributes;
+      recipe = std::make_shared<const BuildRecipe>(std::move(made));
+    }
+    sheet.finish_build(std::move(recipe));
+  }
   return build;
 }
 
