@@ -298,8 +298,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
 
   // The index holds no equipment terms while the items are amplified, so no
   // item's amplification feeds another's and all read the same amplification.
-  if (!build->owned_equipment.empty())
+  // A held build without items read none.
+  if (!build->owned_equipment.empty()) {
+    if (!refilled && held->items.empty()) refill();
     made.amplification = refilled ? sheet.value(EQUIPMENT_AMPLIFICATION) : held->amplification;
+  }
   for (const BuildSnapshot::EquipmentEntry& item : build->owned_equipment) {
     const ContentInstance* instance = item_instance(input, item.uid);
     WF_CHECK(instance != nullptr, "Missing equipment instance: %s", item.uid);

@@ -279,30 +279,34 @@ TEST_F(Assembly, OnlyActorsWhoseInputsChangedAreAssembled) {
 // a full assembly makes: for each change, a copy of the sheet (which keeps no
 // record of its build) is assembled in full and compared.
 TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
+  struct Scene {
+    Talent& smith;
+    ContentInstance& sword;
+    ActorState& player;
+    GameState& state;
+  };
   struct Case {
     const char* name;
-    std::function<void(Talent&, ContentInstance&, ActorState&)> change;
+    std::function<void(Scene&)> change;
     bool changes_values;
+    bool listed_sword = true;  // among the items from the start
   };
   const Case cases[] = {
-      {"nothing", [](Talent&, ContentInstance&, ActorState&) {}, false},
-      {"source term", [](Talent& t, ContentInstance&, ActorState&) { t.terms[1].amount = 6; }, true},
-      {"amplification", [](Talent& t, ContentInstance&, ActorState&) { t.terms[0].amount = 0.3; }, true},
-      {"enhancement", [](Talent&, ContentInstance& sword, ActorState&) { sword.enhancement = 0.5; }, true},
-      {"unworn", [](Talent&, ContentInstance& sword, ActorState&) { sword.equipped = false; }, true},
-      {"exchange",
-       [](Talent& t, ContentInstance&, ActorState&) { t.exchanges = {AttributeExchange("strength", "atk")}; },
-       true},
-      {"late conversion",
-       [](Talent& t, ContentInstance&, ActorState&) { t.late = {converts("strength", "luck", 1)}; }, true},
-      {"baked", [](Talent&, ContentInstance&, ActorState& p) { p.baked_attributes = {"hp_max"}; }, true},
-      {"base written", [](Talent&, ContentInstance&, ActorState& p) { p.stats.base.set("strength", 40); },
-       true},
-      {"scale written", [](Talent&, ContentInstance&, ActorState& p) { p.stats.numerical_scale = 2; }, true},
+      {"nothing", [](Scene&) {}, false},
+      {"source term", [](Scene& s) { s.smith.terms[1].amount = 6; }, true},
+      {"amplification", [](Scene& s) { s.smith.terms[0].amount = 0.3; }, true},
+      {"enhancement", [](Scene& s) { s.sword.enhancement = 0.5; }, true},
+      {"unworn", [](Scene& s) { s.sword.equipped = false; }, true},
+      // The held build had no items, so it read no amplification.
+      {"first item", [](Scene& s) { s.state.item_order.push_back(s.sword.uid); }, true, false},
+      {"exchange", [](Scene& s) { s.smith.exchanges = {AttributeExchange("strength", "atk")}; }, true},
+      {"late conversion", [](Scene& s) { s.smith.late = {converts("strength", "luck", 1)}; }, true},
+      {"baked", [](Scene& s) { s.player.baked_attributes = {"hp_max"}; }, true},
+      {"base written", [](Scene& s) { s.player.stats.base.set("strength", 40); }, true},
+      {"scale written", [](Scene& s) { s.player.stats.numerical_scale = 2; }, true},
       // Written directly and set back by the assembly.
-      {"source scale written", [](Talent&, ContentInstance&, ActorState& p) { p.stats.source_scale = 3; },
-       false},
-      {"grown", [](Talent&, ContentInstance&, ActorState& p) { p.stats.grow("atk", 1); }, true},
+      {"source scale written", [](Scene& s) { s.player.stats.source_scale = 3; }, false},
+      {"grown", [](Scene& s) { s.player.stats.grow("atk", 1); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,7 +326,8 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
     InstanceRef worn = fixture.own("W.sword");
     worn->equipped = true;
     worn->enhancement = 0.1;
-    engine.state.item_order.push_back(worn->uid);
+    if (c.listed_sword) engine.state.item_order.push_back(worn->uid);
+    Scene scene{smith, *worn, player, engine.state};
     auto assemble = [&] {
       return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
     };
@@ -334,11 +339,12 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
     const std::shared_ptr<BuildSnapshot> second = assemble();
     EXPECT_EQ(player.stats.generation(), generation);
     EXPECT_EQ(player.stats.explain("atk"), report);
-    ASSERT_EQ(second->item_attribute_terms.size(), 1u);
-    EXPECT_TRUE(
-        StatSheet::same_terms(second->item_attribute_terms[0].second, first->item_attribute_terms[0].second));
+    ASSERT_EQ(second->item_attribute_terms.size(), first->item_attribute_terms.size());
+    for (size_t i = 0; i < first->item_attribute_terms.size(); ++i)
+      EXPECT_TRUE(StatSheet::same_terms(second->item_attribute_terms[i].second,
+                                        first->item_attribute_terms[i].second));
 
-    c.change(smith, *worn, player);
+    c.change(scene);
     const std::shared_ptr<BuildSnapshot> kept_build = assemble();
     const StatMap kept = player.stats.snapshot();
     EXPECT_EQ(!same_bits(kept, before), c.changes_values);
