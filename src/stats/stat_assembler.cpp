@@ -260,10 +260,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     sheet.scale_exempt_stats = scale_exempt_stats;
     // An empty list reads as no list: the sheet was just emptied.
     for (const Source& source : sources)
-      if (!source.terms.empty()) {
-        sheet.set_source(source.instance->uid, source.terms);
-        if (early.empty()) made.sources.push_back({source.instance->uid, source.terms});
-      }
+      if (!source.terms.empty()) sheet.set_source(source.instance->uid, source.terms);
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));
     sheet.rebuild_index();
@@ -376,6 +373,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (refilled) {
     std::shared_ptr<const BuildRecipe> recipe;
     if (early.empty() && !late) {
+      for (Source& source : sources)
+        if (!source.terms.empty()) made.sources.push_back({source.instance->uid, std::move(source.terms)});
       made.baked = actor.baked_attributes;
       recipe = std::make_shared<const BuildRecipe>(std::move(made));
     }
