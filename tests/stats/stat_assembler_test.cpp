@@ -299,6 +299,7 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
       {"unworn", [](Scene& s) { s.sword.equipped = false; }, true},
       // The held build had no items, so it read no amplification.
       {"first item", [](Scene& s) { s.state.item_order.push_back(s.sword.uid); }, true, false},
+      {"item dropped", [](Scene& s) { s.state.item_order.clear(); }, true},
       {"exchange", [](Scene& s) { s.smith.exchanges = {AttributeExchange("strength", "atk")}; }, true},
       {"late conversion", [](Scene& s) { s.smith.late = {converts("strength", "luck", 1)}; }, true},
       {"baked", [](Scene& s) { s.player.baked_attributes = {"hp_max"}; }, true},
