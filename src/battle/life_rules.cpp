@@ -8,6 +8,7 @@
 #include "battle/status_rules.h"
 #include "engine/content_executor.h"
 #include "engine/game_engine.h"
+#include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
 
@@ -195,13 +196,31 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
 }
 
 void LifeRules::clamp_resources(ActorState& actor) {
-  const double hp_max = Numeric::normalized(actor.stats.value(HP_MAX));
-  const double mp_max = Numeric::normalized(actor.stats.value(MP_MAX));
+  // Run for every actor after every rebuild: the three stats are looked up
+  // once in the standard rules, which every sheet reads with.
+  struct Bound {
+    const CalculationRules* rules;
+    Id stat;
+    uint32_t position;
+    double read(const StatSheet& stats) const {
+      return &stats.rules() == rules ? stats.target_value(position) : stats.value(stat);
+    }
+  };
+  auto bound = [](Id stat) {
+    const CalculationRules& rules = CalculationRules::standard();
+    const int position = rules.index_of(stat);
+    WF_CHECK(position >= 0, "Unregistered calculation target: %s", stat.str());
+    return Bound{&rules, stat, static_cast<uint32_t>(position)};
+  };
+  static const Bound hp_max_bound = bound(HP_MAX), mp_max_bound = bound(MP_MAX),
+                     floor_bound = bound(LIVE_HP_FLOOR);
+  const double hp_max = Numeric::normalized(hp_max_bound.read(actor.stats));
+  const double mp_max = Numeric::normalized(mp_max_bound.read(actor.stats));
   actor.hp = std::min(Numeric::normalized(actor.hp), std::max(0.0, hp_max));
   actor.mp = std::clamp(Numeric::normalized(actor.mp), 0.0, std::max(0.0, mp_max));
   if (actor.hp > 0) {
-    actor.hp = std::max(actor.hp, actor.stats.value(LIVE_HP_FLOOR));
-    actor.death_grace.clear();
+    actor.hp = std::max(actor.hp, floor_bound.read(actor.stats));
+    if (!actor.death_grace.empty()) actor.death_grace.clear();
   }
 }
 

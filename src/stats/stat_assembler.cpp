@@ -19,12 +19,31 @@
 
 namespace wf {
 
+// What an assembly handed the sheet and read of it, kept with the build it
+// finished; made only for builds without conversions of their own.
+struct BuildRecipe {
+  struct Part {
+    std::string uid;
+    std::vector<ValueModifier> terms;
+  };
+  std::vector<Part> sources;   // set before the equipment, in order
+  double amplification = 0.0;  // the equipment_amplification the items were amplified with
+  std::vector<Part> items;     // set for the equipment, in order
+  Id primary_attribute;
+  bool standard_primary = false;  // no attack yields
+  std::shared_ptr<const PrimaryAttributes::Shared> primary;
+  std::vector<Id> baked;
+  std::vector<AttributeExchange> exchanges;
+  Frozen<StatMap> originals;  // of the persisted values the build was made on
+};
+
 namespace {
 
 using Terms = std::vector<ValueModifier>;
 
 const Id ENEMY("enemy");
 const Id EQUIPMENT_FAMILY("equipment");
+const Id EQUIPMENT_AMPLIFICATION("equipment_amplification");
 
 struct Source {
   ContentInstance* instance;
@@ -110,6 +129,50 @@ const Source* source_of(const std::vector<Source>& sources, const std::string& u
   return nullptr;
 }
 
+std::vector<ValueModifier> amplified_terms(const EquipmentDefinition& definition,
+                                           const ContentInstance& instance, const ModifierContext& context,
+                                           const CalculationRules& rules, double base_amplification,
+                                           const std::vector<EquipmentScale>& scales) {
+  std::vector<ValueModifier> terms;
+  for (const ValueModifier& raw : definition.equipment_modifiers(context)) {
+    double amplification = base_amplification;
+    double factor = 1.0;
+    for (const EquipmentScale& scale : scales) {
+      if (!scale.matches(instance, definition, raw)) continue;
+      amplification += scale.increase;
+      factor *= scale.boost_factor;
+    }
+    std::vector<ValueModifier> amplified =
+        EquipmentAmplifier::amplify({raw}, rules, amplification, instance.enhancement, factor);
+    terms.push_back(std::move(amplified.front()));
+  }
+  return terms;
+}
+
+bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<BuildRecipe::Part>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.uid == y.uid && StatSheet::same_terms(x.terms, y.terms);
+  });
+}
+
+// The sources' lists as the sheet is handed them, against the recorded ones.
+bool same_source_terms(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
+  size_t at = 0;
+  for (const Source& source : sources) {
+    if (source.terms.empty()) continue;
+    if (at == parts.size() || parts[at].uid != source.instance->uid ||
+        !StatSheet::same_terms(parts[at].terms, source.terms))
+      return false;
+    ++at;
+  }
+  return at == parts.size();
+}
+
+bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const auto& x, const auto& y) { return x.left == y.left && x.right == y.right; });
+}
+
 }  // namespace
 
 std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const ContentRegistry& registry,
@@ -120,17 +183,23 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (!build) build = BuildSnapshot::make(input, registry, tracking.progress_reads);
   ActorState& actor = state.actor(actor_id);
   StatSheet& sheet = actor.stats;
-  sheet.reset_sources();
-  const Frozen<StatMap> originals(sheet.originals());
-  // The persisted numerical scale stays: only the sources' part is rebuilt.
-  sheet.source_scale = 1.0;
-  sheet.scale_exempt_stats.clear();
+  // The hooks run as always, but the sheet is refilled only once their results
+  // differ from what the build it holds was made of. Until then every sheet
+  // state this assembly would pass through equals the held build's at the
+  // same point, so what the held build read of it (the equipment
+  // amplification) is what this one would read.
+  const BuildRecipe* held = sheet.recipe();
+  const Frozen<StatMap> originals = held != nullptr ? held->originals : Frozen<StatMap>(sheet.originals());
+  BuildRecipe made;
+  made.originals = originals;
 
   auto modifier_context = [&](const ContentInstance& instance) {
     return ModifierContext(instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
                            tracking.resource_reads, tracking.progress_reads, tracking.threshold_checks);
   };
 
+  double source_scale = 1.0;
+  std::vector<Id> scale_exempt_stats;
   std::vector<Source> sources;
   sources.reserve(input.active_sources.size());
   for (const BuildSnapshot::Source& active : input.active_sources) {
@@ -138,8 +207,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     if (consumed_status(definition)) continue;
     if (definition.affects_numerical_scale) {
       const ContentContext context(*active.instance, build, tracking.progress_reads);
-      sheet.source_scale = Numeric::product(sheet.source_scale, definition.numerical_scale_factor(context));
-      append(sheet.scale_exempt_stats, definition.scale_exempt_stats(context));
+      source_scale = Numeric::product(source_scale, definition.numerical_scale_factor(context));
+      append(scale_exempt_stats, definition.scale_exempt_stats(context));
     }
     sources.push_back({writable(active.instance), &definition, family_of(definition.kind), {}});
   }
@@ -156,11 +225,13 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // so each source's context serves all of its passes.
   std::vector<ModifierContext> contexts;
   contexts.reserve(sources.size());
-  for (const Source& source : sources) contexts.push_back(modifier_context(*source.instance));
+  for (const Source& source : sources)
+    contexts.emplace_back(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
+                          tracking.resource_reads, tracking.progress_reads, tracking.threshold_checks);
 
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
-  bool early = false;
+  std::vector<std::pair<size_t, AttributeConversion>> early;
   for (size_t i = 0; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;
@@ -170,37 +241,73 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     stamp_family(source.instance->accumulated, source.family);
     append(source.terms, source.instance->accumulated);
     stamp_family(source.terms, source.family);
-    // An empty list reads as no list: the sheet was just emptied.
-    if (!source.terms.empty()) sheet.set_source(source.instance->uid, source.terms);
     append(scales, definition.equipment_scales(context));
     append(carries, definition.unequipped_carries(context));
-    for (AttributeConversion& conversion : definition.early_conversions(context)) {
-      sheet.add_conversion(source.instance->uid, source.family, std::move(conversion));
-      early = true;
-    }
+    for (AttributeConversion& conversion : definition.early_conversions(context))
+      early.emplace_back(i, std::move(conversion));
   }
-  sheet.rebuild_index();
 
-  // Early conversions become plain terms that everything after them reads,
-  // equipment amplification among them.
-  if (early) {
-    sheet.resolve_conditions();
-    for (Source& source : sources) append(source.terms, sheet.conversion_terms(source.instance->uid));
-    sheet.clear_conversions();
+  // Whether the sheet is being refilled; once it is, each step below goes
+  // straight to the sheet. Conversions made anew are never known to compute
+  // the same, so a build with any is refilled and leaves no recipe.
+  bool refilled = false;
+  bool items_done = false;
+  bool primary_done = false;
+  auto fill_sources = [&] {
+    sheet.reset_sources();
+    // The persisted numerical scale stays: only the sources' part is rebuilt.
+    sheet.source_scale = source_scale;
+    sheet.scale_exempt_stats = scale_exempt_stats;
+    // An empty list reads as no list: the sheet was just emptied.
     for (const Source& source : sources)
       if (!source.terms.empty()) sheet.set_source(source.instance->uid, source.terms);
+    for (auto& [at, conversion] : early)
+      sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));
     sheet.rebuild_index();
-  }
+    // Early conversions become plain terms that everything after them reads,
+    // equipment amplification among them.
+    if (!early.empty()) {
+      sheet.resolve_conditions();
+      for (Source& source : sources) append(source.terms, sheet.conversion_terms(source.instance->uid));
+      sheet.clear_conversions();
+      for (const Source& source : sources)
+        if (!source.terms.empty()) sheet.set_source(source.instance->uid, source.terms);
+      sheet.rebuild_index();
+    }
+  };
+  auto fill_items = [&] {
+    for (const BuildRecipe::Part& item : made.items) sheet.set_source(item.uid, item.terms);
+    if (!made.items.empty()) sheet.rebuild_index();
+  };
+  auto fill_primary = [&] { sheet.add_conversions(*made.primary, actor.baked_attributes); };
+  // Brings the sheet to where the assembly stands.
+  auto refill = [&] {
+    if (refilled) return;
+    refilled = true;
+    fill_sources();
+    if (items_done) fill_items();
+    if (primary_done) fill_primary();
+  };
+
+  if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
+      scale_exempt_stats != sheet.scale_exempt_stats || !same_source_terms(sources, held->sources))
+    refill();
 
   // The index holds no equipment terms while the items are amplified, so no
-  // item's amplification feeds another's.
+  // item's amplification feeds another's and all read the same amplification.
+  // A held build without items read none.
+  if (!build->owned_equipment.empty()) {
+    if (!refilled && held->items.empty()) refill();
+    made.amplification = refilled ? sheet.value(EQUIPMENT_AMPLIFICATION) : held->amplification;
+  }
   for (const BuildSnapshot::EquipmentEntry& item : build->owned_equipment) {
     const ContentInstance* instance = item_instance(input, item.uid);
     WF_CHECK(instance != nullptr, "Missing equipment instance: %s", item.uid);
     const auto* definition = registry.find_as<EquipmentDefinition>(item.id);
     WF_CHECK(definition != nullptr, "Missing equipment definition: %s", item.id.str());
     const ModifierContext context = modifier_context(*instance);
-    Terms amplified = item_terms(*definition, *instance, context, sheet, scales);
+    Terms amplified =
+        amplified_terms(*definition, *instance, context, sheet.rules(), made.amplification, scales);
     Terms kept;
     kept.reserve(amplified.size());
     for (const ValueModifier& term : amplified) {
@@ -216,28 +323,63 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     Terms terms;
     if (const Source* source = source_of(sources, item.uid)) terms = source->terms;
     append(terms, kept);
-    sheet.set_source(item.uid, terms);
+    made.items.push_back({item.uid, std::move(terms)});
   }
-  if (!build->owned_equipment.empty()) sheet.rebuild_index();
+  items_done = true;
+  if (refilled)
+    fill_items();
+  else if (!same_parts(made.items, held->items))
+    refill();
 
   // Baked attributes were copied as final values and take no yields.
   const ActorDefinition* identity = actor.identity_definition(registry);
   const Id primary = identity != nullptr ? identity->primary_attribute : Id();
   static const StatMap NO_YIELDS;
   const StatMap& attack_yields = identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS;
-  sheet.add_conversions(*PrimaryAttributes::shared_conversions(primary, attack_yields),
-                        actor.baked_attributes);
+  // Without attack yields the list is one of a fixed few, by the primary attribute.
+  made.primary_attribute = primary;
+  made.standard_primary = attack_yields.empty();
+  made.primary =
+      held != nullptr && made.standard_primary && held->standard_primary && held->primary_attribute == primary
+          ? held->primary
+          : PrimaryAttributes::shared_conversions(primary, attack_yields);
+  primary_done = true;
+  if (refilled)
+    fill_primary();
+  else if (made.primary != held->primary || actor.baked_attributes != held->baked)
+    refill();
 
+  bool late = false;
   for (size_t i = 0; i < sources.size(); ++i)
-    for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[i]))
+    for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[i])) {
+      refill();
       sheet.add_conversion(sources[i].instance->uid, sources[i].family, std::move(conversion));
-  sheet.resolve_conditions();
+      late = true;
+    }
+  if (refilled) sheet.resolve_conditions();
 
   // Exchanges read final values, so each sees everything before it.
   for (size_t i = 0; i < sources.size(); ++i)
-    for (const AttributeExchange& exchange : sources[i].definition->attribute_exchanges(contexts[i]))
-      sheet.exchange_attributes(exchange);
-  sheet.finish_build();
+    for (const AttributeExchange& exchange : sources[i].definition->attribute_exchanges(contexts[i])) {
+      if (refilled) sheet.exchange_attributes(exchange);
+      made.exchanges.push_back(exchange);
+    }
+  if (!refilled && !same_exchanges(made.exchanges, held->exchanges)) {
+    // Only the shared conversions are read here, which read nothing else.
+    refill();
+    for (const AttributeExchange& exchange : made.exchanges) sheet.exchange_attributes(exchange);
+  }
+  // Unrefilled, the sheet holds this very build already.
+  if (refilled) {
+    std::shared_ptr<const BuildRecipe> recipe;
+    if (early.empty() && !late) {
+      for (Source& source : sources)
+        if (!source.terms.empty()) made.sources.push_back({source.instance->uid, std::move(source.terms)});
+      made.baked = actor.baked_attributes;
+      recipe = std::make_shared<const BuildRecipe>(std::move(made));
+    }
+    sheet.finish_build(std::move(recipe));
+  }
   return build;
 }
 
@@ -245,21 +387,8 @@ std::vector<ValueModifier> StatAssembler::item_terms(const EquipmentDefinition& 
                                                      const ContentInstance& instance,
                                                      const ModifierContext& context, const StatSheet& sheet,
                                                      const std::vector<EquipmentScale>& scales) {
-  const double base_amplification = sheet.value("equipment_amplification");
-  std::vector<ValueModifier> terms;
-  for (const ValueModifier& raw : definition.equipment_modifiers(context)) {
-    double amplification = base_amplification;
-    double factor = 1.0;
-    for (const EquipmentScale& scale : scales) {
-      if (!scale.matches(instance, definition, raw)) continue;
-      amplification += scale.increase;
-      factor *= scale.boost_factor;
-    }
-    std::vector<ValueModifier> amplified =
-        EquipmentAmplifier::amplify({raw}, sheet.rules(), amplification, instance.enhancement, factor);
-    terms.push_back(std::move(amplified.front()));
-  }
-  return terms;
+  return amplified_terms(definition, instance, context, sheet.rules(), sheet.value(EQUIPMENT_AMPLIFICATION),
+                         scales);
 }
 
 }  // namespace wf

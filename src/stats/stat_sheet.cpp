@@ -522,6 +522,15 @@ StatSheet::Terms StatSheet::source_terms(const std::string& uid) const {
   return found == sources_.end() ? Terms() : lists_[found->second];
 }
 
+double StatSheet::target_value(uint32_t position) const {
+  WF_CHECK(position < count_, "No calculation target at %u", position);
+  // A kept value straight from its slot; anything else as value() reads it.
+  const Slot& slot = slots_[position];
+  if (slot.report_generation == generation_) return slot.report->result;
+  if (slot.value_generation == generation_) return slot.value;
+  return value(rules_->targets()[position]);
+}
+
 void StatSheet::grow(Id stat, double amount) {
   const CalculationProfile& profile = rules_->profile(stat);
   permanent.set(stat, profile.stack(permanent.get(stat, 0.0), amount));
@@ -590,8 +599,12 @@ void StatSheet::exchange_attributes(const AttributeExchange& exchange) {
 }
 
 void StatSheet::clear_scope_registry() {
-  std::fill(scoped_.begin(), scoped_.end(), 0);
-  for (std::vector<Id>& keys : scope_keys_) keys.clear();
+  // Only a scoped target has keys.
+  for (uint32_t target = 0; target < count_; ++target)
+    if (scoped_[target]) {
+      scoped_[target] = 0;
+      scope_keys_[target].clear();
+    }
 }
 
 void StatSheet::note_scope(const ValueModifier& term) {
@@ -625,9 +638,14 @@ void StatSheet::reset_sources() {
   clear_scope_registry();
   lists_.resize(1);
   sources_.clear();
-  for (std::vector<TermRef>& terms : index_) terms.clear();
-  index_order_.clear();
+  clear_index();
   clear_conversions();
+}
+
+void StatSheet::clear_index() {
+  // The order lists every target that has terms.
+  for (uint32_t target : index_order_) index_[target].clear();
+  index_order_.clear();
 }
 
 void StatSheet::set_source(const std::string& uid, const Terms& terms) {
@@ -655,8 +673,7 @@ void StatSheet::rebuild_index() {
     list = static_cast<uint32_t>(lists.size() - 1);
   }
   lists_ = std::move(lists);
-  for (std::vector<TermRef>& terms : index_) terms.clear();
-  index_order_.clear();
+  clear_index();
   for (uint32_t list = 0; list < lists_.size(); ++list) {
     for (uint32_t position = 0; position < lists_[list].size(); ++position) {
       const ValueModifier& term = lists_[list][position];
@@ -689,6 +706,7 @@ void StatSheet::add_conversion(const std::string& uid, Id family, AttributeConve
 void StatSheet::add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
                                 const std::vector<Id>& skipped_targets) {
   clear_caches();
+  conversions_.reserve(conversions_.size() + conversions.size());
   for (const std::shared_ptr<const AttributeConversion>& conversion : conversions) {
     WF_CHECK(!conversion->condition, "A shared conversion with a condition for %s",
              conversion->modifier.target.str());
@@ -730,7 +748,8 @@ StatSheet::Terms StatSheet::conversion_terms(const std::string& uid) const {
 void StatSheet::clear_conversions() {
   clear_caches();
   conversions_.clear();
-  for (std::vector<uint32_t>& list : conversions_by_target_) list.clear();
+  // The order lists every target that has conversions.
+  for (uint32_t target : conversion_order_) conversions_by_target_[target].clear();
   conversion_order_.clear();
   conditional_.clear();
 }
@@ -811,9 +830,7 @@ bool StatSheet::same_build(const Finished& finished) const {
       finished.sources != sources_ || finished.lists.size() != lists_.size())
     return false;
   for (size_t list = 0; list < lists_.size(); ++list)
-    if (!std::equal(lists_[list].begin(), lists_[list].end(), finished.lists[list].begin(),
-                    finished.lists[list].end(), same_term))
-      return false;
+    if (!same_terms(lists_[list], finished.lists[list])) return false;
   // Per target, only the targets the order lists hold have entries: the
   // others are empty on both sides.
   if (finished.index_order != index_order_ || finished.conversion_order != conversion_order_ ||
@@ -831,9 +848,14 @@ bool StatSheet::same_build(const Finished& finished) const {
   return true;
 }
 
-void StatSheet::finish_build() {
+bool StatSheet::same_terms(const Terms& a, const Terms& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same_term);
+}
+
+void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   if (!finished_.held) finished_.held = std::make_unique<Finished>();
   Finished& finished = *finished_.held;
+  finished.recipe = std::move(recipe);
   if (finished.set_aside && same_build(finished)) {
     // The build state on both sides is the same; the caches come back.
     trade_with(finished);
@@ -847,6 +869,19 @@ void StatSheet::finish_build() {
     finished.scale_exempt_stats = scale_exempt_stats;
   }
   finished.set_aside = false;
+}
+
+const BuildRecipe* StatSheet::recipe() const {
+  // Every change of the build state takes a new generation; the persisted
+  // values and the source scale are written directly.
+  const Finished* finished = finished_.held.get();
+  if (finished == nullptr || finished->recipe == nullptr || finished->set_aside ||
+      finished->generation != generation_ || !same_bits(finished->numerical_scale, numerical_scale) ||
+      !same_bits(finished->source_scale, source_scale) ||
+      finished->scale_exempt_stats != scale_exempt_stats || !same_bits(finished->base, base) ||
+      !same_bits(finished->permanent, permanent))
+    return nullptr;
+  return finished->recipe.get();
 }
 
 StatSheet StatSheet::clone() const {

@@ -26,6 +26,9 @@
 
 namespace wf {
 
+// The stat assembly's record of what it made a build from (its own type).
+struct BuildRecipe;
+
 class StatSheet {
  public:
   using Terms = std::vector<ValueModifier>;
@@ -107,6 +110,9 @@ class StatSheet {
   // family -> (stat -> amount) for the talent, equipment, status and character families.
   Dict source_values() const;
   Terms source_terms(const std::string& uid) const;
+  // value(stat) for the stat at a position of rules() (CalculationRules::index_of),
+  // for readers that resolve the few stats they read once.
+  double target_value(uint32_t position) const;
 
   // Changing the persisted part.
   void grow(Id stat, double amount);
@@ -131,8 +137,14 @@ class StatSheet {
   void clear_caches();
   // Ends an assembly. A build that came out exactly as the one before it, on
   // the same persisted values, takes back that build's generation and cached
-  // reads: every read returns what it returned then.
-  void finish_build();
+  // reads: every read returns what it returned then. The recipe is kept with
+  // the build.
+  void finish_build(std::shared_ptr<const BuildRecipe> recipe = nullptr);
+  // The recipe given with the last finished build while the sheet still holds
+  // exactly that build on the same persisted values; otherwise null.
+  const BuildRecipe* recipe() const;
+  // Equal in everything a read or a record of the terms can see, amounts by their bits.
+  static bool same_terms(const Terms& a, const Terms& b);
 
   // The persisted part only, with the same rules.
   StatSheet clone() const;
@@ -244,6 +256,7 @@ class StatSheet {
   void note_scope(const ValueModifier& term);
   void index_conversion(std::shared_ptr<const AttributeConversion> conversion);
   void clear_scope_registry();
+  void clear_index();
   int find_permanent_like(const ValueModifier& term) const;
 
   // The last finished build and what was read in it, set aside by reset_sources
@@ -274,6 +287,7 @@ class StatSheet {
     size_t next_snapshot = 0, next_increase = 0;
     std::vector<Evaluation> evaluations;
     ReadKey evaluation_reads;
+    std::shared_ptr<const BuildRecipe> recipe;  // of the build at generation
   };
   struct FinishedHolder {
     FinishedHolder() = default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,93 @@ TEST_F(Assembly, OnlyActorsWhoseInputsChangedAreAssembled) {
   EXPECT_EQ(counted.assemblies, 3);
   EXPECT_EQ(sheet("enemy").value("atk"), 2);
   EXPECT_EQ(value("atk"), 1);
+}
+
+// A sheet left as it was by an assembly whose hooks gave the same must be what
+// a full assembly makes: for each change, a copy of the sheet (which keeps no
+// record of its build) is assembled in full and compared.
+TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
+  struct Scene {
+    Talent& smith;
+    ContentInstance& sword;
+    ActorState& player;
+    GameState& state;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> change;
+    bool changes_values;
+    bool listed_sword = true;  // among the items from the start
+  };
+  const Case cases[] = {
+      {"nothing", [](Scene&) {}, false},
+      {"source term", [](Scene& s) { s.smith.terms[1].amount = 6; }, true},
+      {"amplification", [](Scene& s) { s.smith.terms[0].amount = 0.3; }, true},
+      {"enhancement", [](Scene& s) { s.sword.enhancement = 0.5; }, true},
+      {"unworn", [](Scene& s) { s.sword.equipped = false; }, true},
+      // The held build had no items, so it read no amplification.
+      {"first item", [](Scene& s) { s.state.item_order.push_back(s.sword.uid); }, true, false},
+      {"item dropped", [](Scene& s) { s.state.item_order.clear(); }, true},
+      {"exchange", [](Scene& s) { s.smith.exchanges = {AttributeExchange("strength", "atk")}; }, true},
+      {"late conversion", [](Scene& s) { s.smith.late = {converts("strength", "luck", 1)}; }, true},
+      {"baked", [](Scene& s) { s.player.baked_attributes = {"hp_max"}; }, true},
+      {"base written", [](Scene& s) { s.player.stats.base.set("strength", 40); }, true},
+      {"scale written", [](Scene& s) { s.player.stats.numerical_scale = 2; }, true},
+      // Written directly and set back by the assembly.
+      {"source scale written", [](Scene& s) { s.player.stats.source_scale = 3; }, false},
+      {"grown", [](Scene& s) { s.player.stats.grow("atk", 1); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    CharacterDefinition& hero = fixture.content.define<CharacterDefinition>("C.hero");
+    hero.primary_attribute = "strength";
+    Gear& sword = fixture.content.define<Gear>("W.sword");
+    sword.category = ItemCategory::WEAPON;
+    sword.stat_modifiers = {ValueModifier::flat("atk", 10)};
+    Talent& smith = fixture.content.define<Talent>("T.smith");
+    smith.terms = {ValueModifier::flat("equipment_amplification", 0.2), ValueModifier::flat("atk", 5)};
+    GameEngine& engine = fixture.start();
+    ActorState& player = engine.state.player();
+    player.definition_id = "C.hero";
+    player.stats.base = {{"strength", 20}, {"intelligence", 30}};
+    fixture.own("T.smith");
+    InstanceRef worn = fixture.own("W.sword");
+    worn->equipped = true;
+    worn->enhancement = 0.1;
+    if (c.listed_sword) engine.state.item_order.push_back(worn->uid);
+    Scene scene{smith, *worn, player, engine.state};
+    auto assemble = [&] {
+      return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
+    };
+
+    const std::shared_ptr<BuildSnapshot> first = assemble();
+    const uint64_t generation = player.stats.generation();
+    const std::shared_ptr<const CalculationReport> report = player.stats.explain("atk");
+    const StatMap before = player.stats.snapshot();
+    const std::shared_ptr<BuildSnapshot> second = assemble();
+    EXPECT_EQ(player.stats.generation(), generation);
+    EXPECT_EQ(player.stats.explain("atk"), report);
+    ASSERT_EQ(second->item_attribute_terms.size(), first->item_attribute_terms.size());
+    for (size_t i = 0; i < first->item_attribute_terms.size(); ++i)
+      EXPECT_TRUE(StatSheet::same_terms(second->item_attribute_terms[i].second,
+                                        first->item_attribute_terms[i].second));
+
+    c.change(scene);
+    const std::shared_ptr<BuildSnapshot> kept_build = assemble();
+    const StatMap kept = player.stats.snapshot();
+    EXPECT_EQ(!same_bits(kept, before), c.changes_values);
+    if (!c.changes_values) {
+      EXPECT_EQ(player.stats.generation(), generation);
+    }
+    player.stats = StatSheet(player.stats);
+    const std::shared_ptr<BuildSnapshot> full_build = assemble();
+    EXPECT_TRUE(same_bits(player.stats.snapshot(), kept));
+    ASSERT_EQ(kept_build->item_attribute_terms.size(), full_build->item_attribute_terms.size());
+    for (size_t i = 0; i < kept_build->item_attribute_terms.size(); ++i)
+      EXPECT_TRUE(StatSheet::same_terms(kept_build->item_attribute_terms[i].second,
+                                        full_build->item_attribute_terms[i].second));
+  }
 }
 
 }  // namespace

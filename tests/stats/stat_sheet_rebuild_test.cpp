@@ -89,5 +89,20 @@ TEST(StatSheetRebuild, AnyDifferenceGivesANewGeneration) {
   }
 }
 
+TEST(StatSheetRebuild, AReadByPositionFollowsEveryChange) {
+  StatSheet sheet;
+  sheet.base = {{"strength", 10}};
+  assemble_for_rebuild_test(sheet, {ValueModifier::flat("hp_max", 5)});
+  const uint32_t hp_max = static_cast<uint32_t>(sheet.rules().index_of("hp_max"));
+  EXPECT_EQ(sheet.target_value(hp_max), sheet.value("hp_max"));  // unread, then kept
+  EXPECT_EQ(sheet.target_value(hp_max), sheet.value("hp_max"));
+  sheet.explain("hp_max");  // kept as a report
+  const double before = sheet.target_value(hp_max);
+  sheet.grow("hp_max", 7);
+  EXPECT_EQ(sheet.target_value(hp_max), before + 7);
+  assemble_for_rebuild_test(sheet, {ValueModifier::flat("hp_max", 1)});
+  EXPECT_EQ(sheet.target_value(hp_max), before + 3);
+}
+
 }  // namespace
 }  // namespace wf
