@@ -26,6 +26,11 @@ const Id ENEMY("enemy");
 const Id TRAVEL("travel");
 const Id CYCLE_BONUS("advance_cycle_bonus");
 const Id CAPACITY("roulette_capacity");
+// The keys of an actor's entry, in their places.
+const Id STATS("stats"), RATES("rates"), GOLD("gold"), HP("hp"), MP("mp"), ALIVE("alive"), LEVEL("level"),
+    BEAST("beast"), ACTIONS("actions"), PENDING_DAMAGE("pending_damage"), HAS_DEBUFF("has_debuff"),
+    ORIGINAL_LEVEL("original_level"), BATTLE_REVIVALS("battle_revivals"), BODY_LEVEL("body_level"),
+    BODY_STATS("body_stats"), EQUIPMENT("equipment"), BASE_STATS("base_stats");
 
 // The stats of an actor the run does not have.
 const Frozen<StatMap> NO_STATS;
@@ -144,16 +149,16 @@ Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorS
   // The scalars take their places here and their values from write_scalars.
   Dict entry;
   entry.reserve(17);
-  entry.append("stats", part.sheet->values->stats_record);
-  entry.append("rates", part.sheet->values->rates_record);
-  for (const char* key : {"gold", "hp", "mp", "alive", "level", "beast"}) entry.append(key, nullptr);
-  entry.append("actions", part.actions->entries.get());
-  for (const char* key : {"pending_damage", "has_debuff"}) entry.append(key, nullptr);
-  entry.append(actor.id == ENEMY ? "original_level" : "battle_revivals", nullptr);
-  entry.append("body_level", body ? body->level : 0);
-  entry.append("body_stats", body ? body->base_stats.to_record() : Value(Dict()));
-  entry.append("equipment", std::move(equipment));
-  entry.append("base_stats", part.sheet->values->originals_record);
+  entry.append(STATS, part.sheet->values->stats_record);
+  entry.append(RATES, part.sheet->values->rates_record);
+  for (Id key : {GOLD, HP, MP, ALIVE, LEVEL, BEAST}) entry.append(key, nullptr);
+  entry.append(ACTIONS, part.actions->entries.get());
+  for (Id key : {PENDING_DAMAGE, HAS_DEBUFF}) entry.append(key, nullptr);
+  entry.append(actor.id == ENEMY ? ORIGINAL_LEVEL : BATTLE_REVIVALS, nullptr);
+  entry.append(BODY_LEVEL, body ? body->level : 0);
+  entry.append(BODY_STATS, body ? body->base_stats.to_record() : Value(Dict()));
+  entry.append(EQUIPMENT, std::move(equipment));
+  entry.append(BASE_STATS, part.sheet->values->originals_record);
   write_scalars(entry, part);
   return entry;
 }
@@ -202,30 +207,30 @@ bool same_equipment(const BuildSnapshot* a, const BuildSnapshot* b) {
 // differ from old.
 void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part, const ActorPart* old) {
   const ActorPart* written = old && old->exact_scalars ? old : nullptr;
-  auto put = [&entry, &part, written](size_t place, std::string_view key, auto field) {
+  auto put = [&entry, &part, written](size_t place, Id key, auto field) {
     const auto value = part.*field;
     if (written && same_bits(written->*field, value)) return;
     if (place < entry.size()) {
       auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(place));
-      if (held.is_string() && held.as_string() == key) {
+      if (held == Key(key)) {
         if (!holds(slot, value)) slot = value;
         return;
       }
     }
     entry.set(key, value);
   };
-  put(2, "gold", &ActorPart::gold);
-  put(3, "hp", &ActorPart::hp);
-  put(4, "mp", &ActorPart::mp);
-  put(5, "alive", &ActorPart::alive);
-  put(6, "level", &ActorPart::level);
-  put(7, "beast", &ActorPart::beast);
-  put(9, "pending_damage", &ActorPart::pending_damage);
-  put(10, "has_debuff", &ActorPart::has_debuff);
+  put(2, GOLD, &ActorPart::gold);
+  put(3, HP, &ActorPart::hp);
+  put(4, MP, &ActorPart::mp);
+  put(5, ALIVE, &ActorPart::alive);
+  put(6, LEVEL, &ActorPart::level);
+  put(7, BEAST, &ActorPart::beast);
+  put(9, PENDING_DAMAGE, &ActorPart::pending_damage);
+  put(10, HAS_DEBUFF, &ActorPart::has_debuff);
   if (part.id == ENEMY)
-    put(11, "original_level", &ActorPart::original_level);
+    put(11, ORIGINAL_LEVEL, &ActorPart::original_level);
   else
-    put(11, "battle_revivals", &ActorPart::battle_revivals);
+    put(11, BATTLE_REVIVALS, &ActorPart::battle_revivals);
 }
 
 bool ContextSnapshot::ActorPart::same_shape(const ActorPart& other) const {
