@@ -165,6 +165,26 @@ class ContextSnapshot {
   // donor, when given, is previous itself, held by nobody else: its entries
   // are moved from.
   ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous, ContextSnapshot* donor);
+  // What the constructor would make of this snapshot as previous and donor,
+  // made in place. Only for a snapshot nobody else holds, whose actors and
+  // entries are those of the state, place by place.
+  void refresh(const GameEngine& engine);
+  // The battle's and run's flags and counts.
+  void read_battle(const GameEngine& engine);
+  // The loadout, level requirement, journey, cooldowns and clock, sharing
+  // previous's parts (previous may be this snapshot) whose inputs are
+  // unchanged; false when the journey or the cooldowns changed.
+  bool read_rest(const GameEngine& engine, const ContextSnapshot* previous, bool player_sheet_kept,
+                 int64_t previous_level);
+  static std::shared_ptr<const InstancePart> make_instances(const GameEngine& engine);
+  // The sheet's part, keeping old's values and source values where they are unchanged.
+  static std::shared_ptr<const SheetPart> make_sheet(const StatSheet& sheet, const SheetPart* old);
+  static std::shared_ptr<const ActionPart> make_actions(const GameState& state, const ActorState& actor,
+                                                        const std::vector<const ActionDefinition*>& actions,
+                                                        bool rival_duel);
+  // Brings entry, made from old, to what part gives.
+  static void patch_entry(Value& entry, const ContentRegistry& registry, const ActorState& actor,
+                          const ActorPart& part, const ActorPart& old);
   static Value actor_entry(const ContentRegistry& registry, const ActorState& actor, const ActorPart& part);
   // The scalars of part into entry; with old, the part entry was written
   // from, only those that differ from it.
@@ -173,6 +193,8 @@ class ContextSnapshot {
   // Whether this snapshot's parts and entries are, place by place, those of
   // the actors of parts, each actor once.
   bool holds_entries_of(const std::vector<ActorPart>& parts) const;
+  // The same, for the actors of state.
+  bool holds_entries_of(const GameState& state) const;
   void fill_owner(RuleContext& context, Id owner_id) const;
   bool same_run(const ContextSnapshot& other) const;
   // Whether a snapshot taken now would be this one: every input compared in

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/world_capture.h"
 #include "fixtures/engine_fixture.h"
@@ -295,6 +296,38 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
     engine.state.player().alive = true;
   }
   for (const RuleContext& context : kept) EXPECT_FALSE(context.actors->empty());
+}
+
+// A snapshot nobody holds any more may be brought up to date where it stands;
+// one that is held never changes under its holder.
+TEST_F(Snapshots, OnlyASnapshotNobodyHoldsIsUpdatedInPlace) {
+  GameEngine& engine = start();
+  InstanceRef talent = f.own("T.road");
+  f.start_battle();
+  f.add_enemy("enemy.imp");
+  engine.rebuild();
+  std::shared_ptr<const ContextSnapshot> held = engine.snapshot();
+  const Value as_taken = seen(filled(*talent, *held));
+  engine.state.player().hp = 12;
+  std::shared_ptr<const ContextSnapshot> later = engine.snapshot();
+  EXPECT_NE(later, held);
+  EXPECT_TRUE(identical(seen(filled(*talent, *held)), as_taken));
+
+  const ContextSnapshot* unheld = later.get();
+  later.reset();
+  const std::vector<std::function<void(GameEngine&)>> changes = {
+      [](GameEngine& e) { e.state.actor(Id("enemy")).hp = 3; },
+      [](GameEngine& e) { ++e.state.battle.round_number; },
+      [&](GameEngine&) { f.apply_status("S.hex"); },
+      [](GameEngine& e) { e.state.journey.stage = 2; },
+  };
+  for (const auto& change : changes) {
+    change(engine);
+    const std::shared_ptr<const ContextSnapshot> now = engine.snapshot();
+    EXPECT_EQ(now.get(), unheld);
+    EXPECT_TRUE(identical(seen(filled(*talent, *now)), seen(filled(*talent, ContextSnapshot(engine)))));
+  }
+  EXPECT_TRUE(identical(seen(filled(*talent, *held)), as_taken));
 }
 
 TEST_F(Snapshots, AWorldContextCarriesTheEventOnlyWhenGiven) {
