@@ -592,7 +592,7 @@ bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot*
     cycle_rate_ = 1.0 + player->sheet->values->cycle_bonus;
     const LoadoutPart* loadout = previous ? previous->loadout_.get() : nullptr;
     if (loadout && loadout->matches(engine, player->sheet)) {
-      loadout_ = previous->loadout_;
+      if (previous != this) loadout_ = previous->loadout_;
     } else {
       auto part = std::make_shared<LoadoutPart>();
       part->loadout = state.loadout;
@@ -612,9 +612,12 @@ bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot*
     next_level_experience_ = previous->next_level_experience_;
   level_ = state.level;
 
+  // Kept parts are shared with previous, or stay where they are when previous is this snapshot.
   if (previous && *previous->journey_source_ == state.journey) {
-    journey_source_ = previous->journey_source_;
-    journey_ = previous->journey_;
+    if (previous != this) {
+      journey_source_ = previous->journey_source_;
+      journey_ = previous->journey_;
+    }
   } else {
     kept = false;
     journey_source_ = std::make_shared<const JourneyState>(state.journey);
@@ -622,8 +625,10 @@ bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot*
   }
   const CountMap& cooldowns = state.battle.cooldowns;
   if (previous && *previous->cooldowns_source_ == cooldowns) {
-    cooldowns_source_ = previous->cooldowns_source_;
-    cooldowns_ = previous->cooldowns_;
+    if (previous != this) {
+      cooldowns_source_ = previous->cooldowns_source_;
+      cooldowns_ = previous->cooldowns_;
+    }
   } else {
     kept = false;
     cooldowns_source_ = std::make_shared<const CountMap>(cooldowns);
