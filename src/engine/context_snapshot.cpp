@@ -341,6 +341,8 @@ bool ContextSnapshot::ActionPart::matches(const GameState& state, const ActorSta
   return true;
 }
 
+// Of the player's build, ActionMetrics reads the body actions and the
+// unbodied action alone: LoadoutPart keys on those.
 std::pair<double, double> ContextSnapshot::loadout_measures(const GameEngine& engine) {
   double capacity = 0, weight = 0;
   for (Id id : engine.state.loadout) {
@@ -355,8 +357,11 @@ std::pair<double, double> ContextSnapshot::loadout_measures(const GameEngine& en
 
 bool ContextSnapshot::LoadoutPart::matches(const GameEngine& engine,
                                            const std::shared_ptr<const SheetPart>& player_sheet) const {
-  if (sheet != player_sheet) return false;
-  return build_of(engine, PLAYER) == build.get() && loadout == engine.state.loadout;
+  if (sheet != player_sheet || loadout != engine.state.loadout) return false;
+  const BuildSnapshot* now = build_of(engine, PLAYER);
+  if (now == build.get()) return true;
+  return now ? now->body_actions == body_actions && now->unbodied_action == unbodied_action
+             : body_actions.empty() && unbodied_action.empty();
 }
 
 std::shared_ptr<const ContextSnapshot> ContextSnapshot::take(
@@ -598,6 +603,10 @@ bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot*
       part->loadout = state.loadout;
       part->sheet = player->sheet;
       part->build = player->build;
+      if (player->build) {
+        part->body_actions = player->build->body_actions;
+        part->unbodied_action = player->build->unbodied_action;
+      }
       std::tie(part->capacity, part->weight) = loadout_measures(engine);
       loadout_ = std::move(part);
     }

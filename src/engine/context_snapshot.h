@@ -203,11 +203,15 @@ class ContextSnapshot {
   // The loadout's total capacity and the weight of its attacks.
   static std::pair<double, double> loadout_measures(const GameEngine& engine);
   // Those measures, keyed on what they read: the loadout, the player's sheet
-  // part and the player's build (the registry never changes).
+  // part and the body actions and unbodied action of the player's build (the
+  // registry never changes). A rebuild makes a new build, mostly with these
+  // as they were.
   struct LoadoutPart {
     std::vector<Id> loadout;
     std::shared_ptr<const SheetPart> sheet;
-    std::shared_ptr<const BuildSnapshot> build;
+    std::shared_ptr<const BuildSnapshot> build;  // what they were read from
+    std::vector<Id> body_actions;                // none without a build, which reads as none
+    Id unbodied_action;
     double capacity = 0, weight = 0;
 
     // Whether the measures read now, with the player's sheet read as sheet, would be these.
