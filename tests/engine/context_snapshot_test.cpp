@@ -10,6 +10,7 @@
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/equipment_definition.h"
+#include "model/records/build_snapshot.h"
 
 namespace wf {
 namespace {
@@ -328,6 +329,31 @@ TEST_F(Snapshots, OnlyASnapshotNobodyHoldsIsUpdatedInPlace) {
     EXPECT_TRUE(identical(seen(filled(*talent, *now)), seen(filled(*talent, ContextSnapshot(engine)))));
   }
   EXPECT_TRUE(identical(seen(filled(*talent, *held)), as_taken));
+}
+
+// The loadout's measures outlive a rebuild that leaves the build's body
+// actions as they were, and only such a rebuild.
+TEST_F(Snapshots, TheLoadoutIsMeasuredAgainWhenTheBodyActionsChange) {
+  GameEngine& engine = start();
+  f.own("A.strike");
+  engine.state.loadout = {"A.strike"};
+  engine.rebuild();
+  const double whole = engine.snapshot()->free_capacity();
+  auto held = std::find_if(engine.builds.begin(), engine.builds.end(),
+                           [](const auto& entry) { return entry.first == Id("player"); });
+  ASSERT_NE(held, engine.builds.end());
+  const std::shared_ptr<const BuildSnapshot> plain = held->second;
+  auto copy = std::make_shared<BuildSnapshot>(*plain);  // a rebuild to the same build
+  held->second = copy;
+  EXPECT_EQ(engine.snapshot()->free_capacity(), whole);
+  auto bodied = std::make_shared<BuildSnapshot>(*plain);
+  bodied->body_actions = {Id("A.strike")};
+  held->second = bodied;
+  const double with_body = engine.snapshot()->free_capacity();
+  EXPECT_EQ(with_body, ContextSnapshot(engine).free_capacity());
+  EXPECT_EQ(with_body, whole + 3);  // a body's action takes no room
+  held->second = plain;
+  EXPECT_EQ(engine.snapshot()->free_capacity(), whole);
 }
 
 TEST_F(Snapshots, AWorldContextCarriesTheEventOnlyWhenGiven) {
