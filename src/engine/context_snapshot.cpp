@@ -396,7 +396,12 @@ void ContextSnapshot::read_battle(const GameEngine& engine) {
   rival_previous_spin_idle_ = battle.rival_previous_spin_idle;
   completed_steps_ = state.completed_steps;
   clears_ = state.journey.clears();
-  free_inventory_slots_ = InventoryRules::free_slots(engine);
+}
+
+int64_t ContextSnapshot::free_slots(const GameEngine& engine) const {
+  const ActorPart* player = find(PLAYER);
+  return player ? InventoryRules::free_slots(engine, player->sheet->inventory_slots)
+                : InventoryRules::free_slots(engine);
 }
 
 // Instances: identities, definitions, owners and locations decide the action
@@ -428,6 +433,7 @@ std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(co
   key->generation = sheet.generation();
   key->base = sheet.base;
   key->permanent = sheet.permanent;
+  key->inventory_slots = InventoryRules::slots(sheet);
   Dict source_values = sheet.source_values();
   key->source_values = old && same_values(old->source_values.get(), source_values)
                            ? old->source_values
@@ -591,6 +597,7 @@ bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot*
                                 bool player_sheet_kept, int64_t previous_level) {
   const GameState& state = engine.state;
   bool kept = true;
+  free_inventory_slots_ = free_slots(engine);
   draw_chances_ = state.draw.chances;
   const ActorPart* player = find(PLAYER);
   if (player) {
@@ -744,7 +751,7 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
   }
 
   // Every sheet reads as it did, so the player's values and the requirement at an unchanged level are kept.
-  if (clears_ != state.journey.clears() || free_inventory_slots_ != InventoryRules::free_slots(engine) ||
+  if (clears_ != state.journey.clears() || free_inventory_slots_ != free_slots(engine) ||
       (level_ != state.level && next_level_experience_ != ExperienceRules::next_level_requirement(engine)))
     return false;
   if (const ActorPart* player = find(PLAYER); player && !loadout_->matches(engine, player->sheet)) {

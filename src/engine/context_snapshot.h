@@ -92,6 +92,8 @@ class ContextSnapshot {
     StatMap permanent;
     Frozen<Dict> source_values;
     std::shared_ptr<const SheetValues> values;
+    // InventoryRules::slots() of the sheet: a sheet that matches reads it the same.
+    double inventory_slots = 0;
 
     // Whether the sheet reads as it did when this part was made.
     bool matches(const StatSheet& sheet) const;
@@ -169,8 +171,10 @@ class ContextSnapshot {
   // made in place. Only for a snapshot nobody else holds, whose actors and
   // entries are those of the state, place by place.
   void refresh(const GameEngine& engine);
-  // The battle's and run's flags and counts.
+  // The battle's and run's flags and counts but the free inventory slots.
   void read_battle(const GameEngine& engine);
+  // The free inventory slots, with the player's sheet read as this snapshot's part of it.
+  int64_t free_slots(const GameEngine& engine) const;
   // The loadout, level requirement, journey, cooldowns and clock, sharing
   // previous's parts (previous may be this snapshot) whose inputs are
   // unchanged; false when the journey or the cooldowns changed.
