@@ -750,8 +750,12 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
       return false;
   }
 
-  // Every sheet reads as it did, so the player's values and the requirement at an unchanged level are kept.
-  if (clears_ != state.journey.clears() || free_inventory_slots_ != free_slots(engine) ||
+  // Every sheet reads as it did, so the player's values and the requirement at
+  // an unchanged level are kept. Without archived regions the clear count is
+  // the journey's own, compared with the whole journey below.
+  const JourneyState& journey = state.journey;
+  if ((!journey.regions.empty() && clears_ != journey.clears()) ||
+      free_inventory_slots_ != free_slots(engine) ||
       (level_ != state.level && next_level_experience_ != ExperienceRules::next_level_requirement(engine)))
     return false;
   if (const ActorPart* player = find(PLAYER); player && !loadout_->matches(engine, player->sheet)) {
@@ -759,7 +763,7 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
     if (free_capacity_ != player->sheet->values->capacity - capacity || attack_weight_ != weight)
       return false;
   }
-  return *journey_source_ == state.journey && *cooldowns_source_ == battle.cooldowns;
+  return *journey_source_ == journey && *cooldowns_source_ == battle.cooldowns;
 }
 
 bool ContextSnapshot::holds_entries_of(const std::vector<ActorPart>& parts) const {
