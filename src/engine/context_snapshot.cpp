@@ -138,9 +138,18 @@ constexpr size_t CASTER_CACHE_SIZE = 16;
 
 }  // namespace
 
-// Each big value is copied once, straight into the entry.
+// Each big value is made, moved or copied once, straight into the entry.
 Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorState& actor,
-                                   const ActorPart& part) {
+                                   const ActorPart& part, const Value* copy_from, Value* move_from) {
+  auto record = [copy_from, move_from](Id key, const Frozen<StatMap>& map) -> Value {
+    // A record already moved out (an actor listed twice) is made again.
+    if (move_from)
+      if (Value* held = move_from->as_dict().find(key); held && held->is_dict()) return std::move(*held);
+    if (copy_from)
+      if (const Value* held = copy_from->as_dict().find(key); held && held->is_dict()) return *held;
+    return map->to_record();
+  };
+  const SheetValues& values = *part.sheet->values;
   const auto* body = actor.body_id.empty() ? nullptr : registry.find_as<EnemyDefinition>(actor.body_id);
   Array equipment;
   if (part.build)
@@ -149,8 +158,8 @@ Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorS
   // The scalars take their places here and their values from write_scalars.
   Dict entry;
   entry.reserve(17);
-  entry.append(STATS, part.sheet->values->stats_record);
-  entry.append(RATES, part.sheet->values->rates_record);
+  entry.append(STATS, record(STATS, values.stats));
+  entry.append(RATES, record(RATES, values.rates));
   for (Id key : {GOLD, HP, MP, ALIVE, LEVEL, BEAST}) entry.append(key, nullptr);
   entry.append(ACTIONS, part.actions->entries.get());
   for (Id key : {PENDING_DAMAGE, HAS_DEBUFF}) entry.append(key, nullptr);
@@ -158,7 +167,7 @@ Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorS
   entry.append(BODY_LEVEL, body ? body->level : 0);
   entry.append(BODY_STATS, body ? body->base_stats.to_record() : Value(Dict()));
   entry.append(EQUIPMENT, std::move(equipment));
-  entry.append(BASE_STATS, part.sheet->values->originals_record);
+  entry.append(BASE_STATS, record(BASE_STATS, values.originals));
   write_scalars(entry, part);
   return entry;
 }
@@ -448,9 +457,6 @@ std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(co
     values->stats = Frozen<StatMap>(std::move(stats));
     values->rates = Frozen<StatMap>(std::move(rates));
     values->originals = Frozen<StatMap>(std::move(originals));
-    values->stats_record = values->stats->to_record();
-    values->rates_record = values->rates->to_record();
-    values->originals_record = values->originals->to_record();
     values->cycle_bonus = values->stats->get(CYCLE_BONUS);
     values->capacity = values->stats->get(CAPACITY);
     key->values = std::move(values);
@@ -528,6 +534,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
       part.actions = make_actions(state, actor, actions, rival_duel_);
 
     part.read(engine, actor, pending[index], old);
+    part.values_kept = old && part.sheet->values == old->sheet->values;
     part.shape_kept = old && part.same_shape(*old);
     part.entry_reused = part.shape_kept && part.same_scalars(*old);
     // An entry not reused is written below from this part.
@@ -568,7 +575,9 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
       const ActorPart* old = previous ? previous->find(part.id) : nullptr;
       const Value* prior = part.shape_kept ? previous->actor_entries_->find(part.id) : nullptr;
       if (!prior) {
-        entries.append(part.id, actor_entry(registry, *state.actors[index], part));
+        const Value* kept = part.values_kept ? previous->actor_entries_->find(part.id) : nullptr;
+        Value* taken = kept && donated ? donated->find(part.id) : nullptr;
+        entries.append(part.id, actor_entry(registry, *state.actors[index], part, kept, taken));
         continue;
       }
       Value entry = donated ? std::move(*donated->find(part.id)) : *prior;
@@ -588,7 +597,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
 void ContextSnapshot::patch_entry(Value& entry, const ContentRegistry& registry, const ActorState& actor,
                                   const ActorPart& part, const ActorPart& old) {
   if (!part.shape_kept)
-    entry = actor_entry(registry, actor, part);
+    entry = actor_entry(registry, actor, part, nullptr, part.values_kept ? &entry : nullptr);
   else if (!part.entry_reused)
     write_scalars(entry.as_dict(), part, &old);
 }
@@ -685,8 +694,9 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
     if (sheet_kept) part.sheet = std::move(old.sheet);
     if (actions_kept) part.actions = std::move(old.actions);
     part.read(engine, actor, pending[index], &old);
-    part.shape_kept = (sheet_kept || part.sheet->values == old.sheet->values) && actions_kept &&
-                      same_equipment(part.build.get(), old.build.get()) && part.body_id == old.body_id;
+    part.values_kept = sheet_kept || part.sheet->values == old.sheet->values;
+    part.shape_kept = part.values_kept && actions_kept && same_equipment(part.build.get(), old.build.get()) &&
+                      part.body_id == old.body_id;
     part.entry_reused = part.shape_kept && part.same_scalars(old);
     part.exact_scalars = !part.entry_reused || (old.exact_scalars && part.same_scalar_bits(old));
     patch_entry((entries.begin() + static_cast<ptrdiff_t>(index))->second, engine.registry, actor, part, old);

@@ -75,11 +75,10 @@ class ContextSnapshot {
 
  private:
   static inline std::atomic<uint64_t> computed_{0};
-  // The maps one actor's sheet gives, with their records. A sheet reassembled
-  // to the same maps keeps the previous values, records and entry.
+  // The maps one actor's sheet gives. A sheet reassembled to the same maps
+  // keeps the previous values and entry; their records live in the entries.
   struct SheetValues {
     Frozen<StatMap> stats, rates, originals;
-    Value stats_record, rates_record, originals_record;
     // Read on every snapshot of the player: a search of the map once per sheet state.
     double cycle_bonus = 0, capacity = 0;
   };
@@ -148,6 +147,7 @@ class ContextSnapshot {
     std::shared_ptr<const std::vector<Id>> status_definitions;
     Id definition_id;
     bool entry_reused = false;  // its entry of `actors` is the previous snapshot's
+    bool values_kept = false;   // its sheet values are those of the previous snapshot's part
     bool shape_kept = false;    // same_shape() as the previous snapshot's part of the actor
     bool exact_scalars = true;  // that entry holds exactly these scalars, as its values store them
 
@@ -189,7 +189,11 @@ class ContextSnapshot {
   // Brings entry, made from old, to what part gives.
   static void patch_entry(Value& entry, const ContentRegistry& registry, const ActorState& actor,
                           const ActorPart& part, const ActorPart& old);
-  static Value actor_entry(const ContentRegistry& registry, const ActorState& actor, const ActorPart& part);
+  // The sheet's records are taken from an entry made from the same sheet
+  // values when one is given: moved out of move_from, an entry about to be
+  // dropped, else copied from copy_from.
+  static Value actor_entry(const ContentRegistry& registry, const ActorState& actor, const ActorPart& part,
+                           const Value* copy_from = nullptr, Value* move_from = nullptr);
   // The scalars of part into entry; with old, the part entry was written
   // from, only those that differ from it.
   static void write_scalars(Dict& entry, const ActorPart& part, const ActorPart* old = nullptr);
