@@ -379,10 +379,10 @@ std::shared_ptr<const ContextSnapshot> ContextSnapshot::take(
     computed_.fetch_add(1, std::memory_order_relaxed);
     return previous;
   }
-  // A previous snapshot that nobody else holds is dropped once this one is
-  // made: it is brought up to date where it stands, or else its actor entries
-  // are moved from instead of copied. The const_cast is sound, every snapshot
-  // being made non-const by this function.
+  // A previous snapshot that nobody else holds can change unseen: it is
+  // brought up to date where it stands when its actors are the run's, else the
+  // new snapshot moves its actor entries instead of copying them. The
+  // const_cast is sound, every snapshot being made non-const by this function.
   ContextSnapshot* donor = nullptr;
   if (previous && previous.use_count() == 1 && previous->actor_entries_.sole())
     donor = const_cast<ContextSnapshot*>(previous.get());

@@ -10,7 +10,9 @@
 // last snapshot, take() first compares the run with what the previous snapshot
 // read, building nothing, and hands the previous snapshot itself back when
 // nothing changed; otherwise it shares the parts of the previous snapshot whose
-// inputs are unchanged (each part keyed on what it reads).
+// inputs are unchanged (each part keyed on what it reads). A previous snapshot
+// that nobody but the engine holds is brought up to date where it stands: no
+// holder can see it change.
 #pragma once
 
 #include <array>
