@@ -373,25 +373,24 @@ bool ContextSnapshot::LoadoutPart::matches(const GameEngine& engine,
              : body_actions.empty() && unbodied_action.empty();
 }
 
-std::shared_ptr<const ContextSnapshot> ContextSnapshot::take(
-    const GameEngine& engine, const std::shared_ptr<const ContextSnapshot>& previous) {
-  if (previous && previous->current(engine)) {
+void ContextSnapshot::take(const GameEngine& engine, std::shared_ptr<const ContextSnapshot>& latest) {
+  if (latest && latest->current(engine)) {
     computed_.fetch_add(1, std::memory_order_relaxed);
-    return previous;
+    return;
   }
-  // A previous snapshot that nobody else holds can change unseen: it is
-  // brought up to date where it stands when its actors are the run's, else the
-  // new snapshot moves its actor entries instead of copying them. The
-  // const_cast is sound, every snapshot being made non-const by this function.
+  // A snapshot that nobody else holds can change unseen: it is brought up to
+  // date where it stands when its actors are the run's, else the new snapshot
+  // moves its actor entries instead of copying them. The const_cast is sound,
+  // every snapshot being made non-const by this function.
   ContextSnapshot* donor = nullptr;
-  if (previous && previous.use_count() == 1 && previous->actor_entries_.sole())
-    donor = const_cast<ContextSnapshot*>(previous.get());
+  if (latest && latest.use_count() == 1 && latest->actor_entries_.sole())
+    donor = const_cast<ContextSnapshot*>(latest.get());
   if (donor && donor->holds_entries_of(engine.state)) {
     donor->refresh(engine);
-    return previous;
+    return;
   }
-  std::shared_ptr<const ContextSnapshot> fresh(new ContextSnapshot(engine, previous.get(), donor));
-  return fresh->reused_all_ ? previous : fresh;
+  std::shared_ptr<const ContextSnapshot> fresh(new ContextSnapshot(engine, latest.get(), donor));
+  if (!fresh->reused_all_) latest = std::move(fresh);
 }
 
 void ContextSnapshot::read_battle(const GameEngine& engine) {

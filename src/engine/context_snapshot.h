@@ -49,10 +49,9 @@ class ContextSnapshot {
  public:
   // Every value computed now from the engine's state, registry and builds.
   explicit ContextSnapshot(const GameEngine& engine) : ContextSnapshot(engine, nullptr, nullptr) {}
-  // The same values, sharing the unchanged parts of previous; previous itself
-  // when nothing it holds has changed.
-  static std::shared_ptr<const ContextSnapshot> take(const GameEngine& engine,
-                                                     const std::shared_ptr<const ContextSnapshot>& previous);
+  // Makes latest (null for none yet) hold the same values, sharing its
+  // unchanged parts; left as it is when nothing it holds has changed.
+  static void take(const GameEngine& engine, std::shared_ptr<const ContextSnapshot>& latest);
 
   // The actor's stat values (empty for an actor the run does not have).
   const Frozen<StatMap>& stats(Id actor_id) const;
