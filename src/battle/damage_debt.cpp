@@ -146,14 +146,18 @@ double DamageDebt::pending(const GameState& state, Id actor_id) {
 
 void DamageDebt::pending_by_actor(const GameState& state, std::span<double> totals) {
   std::fill(totals.begin(), totals.end(), 0.0);
+  const size_t count = std::min(totals.size(), state.actors.size());
   for (const Value& entry : state.scheduled_damage) {
     if (!entry.is_dict()) continue;
     const Dict& debt = entry.as_dict();
     const Value* target = debt.find(TARGET_ID);
     if (!target || !target->is_string()) continue;
     const std::string& text = target->as_string();
-    for (size_t i = 0; i < totals.size() && i < state.actors.size(); ++i)
-      if (text == state.actors[i]->id.str()) totals[i] = Numeric::sum(totals[i], real_of(debt, AMOUNT));
+    for (size_t i = 0; i < count; ++i) {
+      const std::string& actor = state.actors[i]->id.str();
+      // A target kept as an id reads as that id's interned text itself.
+      if (&text == &actor || text == actor) totals[i] = Numeric::sum(totals[i], real_of(debt, AMOUNT));
+    }
   }
 }
 

@@ -26,6 +26,11 @@ const Id ENEMY("enemy");
 const Id TRAVEL("travel");
 const Id CYCLE_BONUS("advance_cycle_bonus");
 const Id CAPACITY("roulette_capacity");
+// The keys of an actor's entry, in their places.
+const Id STATS("stats"), RATES("rates"), GOLD("gold"), HP("hp"), MP("mp"), ALIVE("alive"), LEVEL("level"),
+    BEAST("beast"), ACTIONS("actions"), PENDING_DAMAGE("pending_damage"), HAS_DEBUFF("has_debuff"),
+    ORIGINAL_LEVEL("original_level"), BATTLE_REVIVALS("battle_revivals"), BODY_LEVEL("body_level"),
+    BODY_STATS("body_stats"), EQUIPMENT("equipment"), BASE_STATS("base_stats");
 
 // The stats of an actor the run does not have.
 const Frozen<StatMap> NO_STATS;
@@ -133,9 +138,18 @@ constexpr size_t CASTER_CACHE_SIZE = 16;
 
 }  // namespace
 
-// Each big value is copied once, straight into the entry.
+// Each big value is made, moved or copied once, straight into the entry.
 Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorState& actor,
-                                   const ActorPart& part) {
+                                   const ActorPart& part, const Value* copy_from, Value* move_from) {
+  auto record = [copy_from, move_from](Id key, const Frozen<StatMap>& map) -> Value {
+    // A record already moved out (an actor listed twice) is made again.
+    if (move_from)
+      if (Value* held = move_from->as_dict().find(key); held && held->is_dict()) return std::move(*held);
+    if (copy_from)
+      if (const Value* held = copy_from->as_dict().find(key); held && held->is_dict()) return *held;
+    return map->to_record();
+  };
+  const SheetValues& values = *part.sheet->values;
   const auto* body = actor.body_id.empty() ? nullptr : registry.find_as<EnemyDefinition>(actor.body_id);
   Array equipment;
   if (part.build)
@@ -144,16 +158,16 @@ Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorS
   // The scalars take their places here and their values from write_scalars.
   Dict entry;
   entry.reserve(17);
-  entry.append("stats", part.sheet->values->stats_record);
-  entry.append("rates", part.sheet->values->rates_record);
-  for (const char* key : {"gold", "hp", "mp", "alive", "level", "beast"}) entry.append(key, nullptr);
-  entry.append("actions", part.actions->entries.get());
-  for (const char* key : {"pending_damage", "has_debuff"}) entry.append(key, nullptr);
-  entry.append(actor.id == ENEMY ? "original_level" : "battle_revivals", nullptr);
-  entry.append("body_level", body ? body->level : 0);
-  entry.append("body_stats", body ? body->base_stats.to_record() : Value(Dict()));
-  entry.append("equipment", std::move(equipment));
-  entry.append("base_stats", part.sheet->values->originals_record);
+  entry.append(STATS, record(STATS, values.stats));
+  entry.append(RATES, record(RATES, values.rates));
+  for (Id key : {GOLD, HP, MP, ALIVE, LEVEL, BEAST}) entry.append(key, nullptr);
+  entry.append(ACTIONS, part.actions->entries.get());
+  for (Id key : {PENDING_DAMAGE, HAS_DEBUFF}) entry.append(key, nullptr);
+  entry.append(actor.id == ENEMY ? ORIGINAL_LEVEL : BATTLE_REVIVALS, nullptr);
+  entry.append(BODY_LEVEL, body ? body->level : 0);
+  entry.append(BODY_STATS, body ? body->base_stats.to_record() : Value(Dict()));
+  entry.append(EQUIPMENT, std::move(equipment));
+  entry.append(BASE_STATS, record(BASE_STATS, values.originals));
   write_scalars(entry, part);
   return entry;
 }
@@ -202,30 +216,30 @@ bool same_equipment(const BuildSnapshot* a, const BuildSnapshot* b) {
 // differ from old.
 void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part, const ActorPart* old) {
   const ActorPart* written = old && old->exact_scalars ? old : nullptr;
-  auto put = [&entry, &part, written](size_t place, std::string_view key, auto field) {
+  auto put = [&entry, &part, written](size_t place, Id key, auto field) {
     const auto value = part.*field;
     if (written && same_bits(written->*field, value)) return;
     if (place < entry.size()) {
       auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(place));
-      if (held.is_string() && held.as_string() == key) {
+      if (held == Key(key)) {
         if (!holds(slot, value)) slot = value;
         return;
       }
     }
     entry.set(key, value);
   };
-  put(2, "gold", &ActorPart::gold);
-  put(3, "hp", &ActorPart::hp);
-  put(4, "mp", &ActorPart::mp);
-  put(5, "alive", &ActorPart::alive);
-  put(6, "level", &ActorPart::level);
-  put(7, "beast", &ActorPart::beast);
-  put(9, "pending_damage", &ActorPart::pending_damage);
-  put(10, "has_debuff", &ActorPart::has_debuff);
+  put(2, GOLD, &ActorPart::gold);
+  put(3, HP, &ActorPart::hp);
+  put(4, MP, &ActorPart::mp);
+  put(5, ALIVE, &ActorPart::alive);
+  put(6, LEVEL, &ActorPart::level);
+  put(7, BEAST, &ActorPart::beast);
+  put(9, PENDING_DAMAGE, &ActorPart::pending_damage);
+  put(10, HAS_DEBUFF, &ActorPart::has_debuff);
   if (part.id == ENEMY)
-    put(11, "original_level", &ActorPart::original_level);
+    put(11, ORIGINAL_LEVEL, &ActorPart::original_level);
   else
-    put(11, "battle_revivals", &ActorPart::battle_revivals);
+    put(11, BATTLE_REVIVALS, &ActorPart::battle_revivals);
 }
 
 bool ContextSnapshot::ActorPart::same_shape(const ActorPart& other) const {
@@ -336,6 +350,8 @@ bool ContextSnapshot::ActionPart::matches(const GameState& state, const ActorSta
   return true;
 }
 
+// Of the player's build, ActionMetrics reads the body actions and the
+// unbodied action alone: LoadoutPart keys on those.
 std::pair<double, double> ContextSnapshot::loadout_measures(const GameEngine& engine) {
   double capacity = 0, weight = 0;
   for (Id id : engine.state.loadout) {
@@ -350,38 +366,36 @@ std::pair<double, double> ContextSnapshot::loadout_measures(const GameEngine& en
 
 bool ContextSnapshot::LoadoutPart::matches(const GameEngine& engine,
                                            const std::shared_ptr<const SheetPart>& player_sheet) const {
-  if (sheet != player_sheet) return false;
-  return build_of(engine, PLAYER) == build.get() && loadout == engine.state.loadout;
+  if (sheet != player_sheet || loadout != engine.state.loadout) return false;
+  const BuildSnapshot* now = build_of(engine, PLAYER);
+  if (now == build.get()) return true;
+  return now ? now->body_actions == body_actions && now->unbodied_action == unbodied_action
+             : body_actions.empty() && unbodied_action.empty();
 }
 
-std::shared_ptr<const ContextSnapshot> ContextSnapshot::take(
-    const GameEngine& engine, const std::shared_ptr<const ContextSnapshot>& previous) {
-  // A previous snapshot that nobody else holds is dropped once this one is
-  // made: its actor entries can be moved from instead of copied. The const_cast
-  // is sound, every snapshot being made non-const by this function.
-  if (previous && previous->current(engine)) {
+void ContextSnapshot::take(const GameEngine& engine, std::shared_ptr<const ContextSnapshot>& latest) {
+  if (latest && latest->current(engine)) {
     computed_.fetch_add(1, std::memory_order_relaxed);
-    return previous;
+    return;
   }
+  // A snapshot that nobody else holds can change unseen: it is brought up to
+  // date where it stands when its actors are the run's, else the new snapshot
+  // moves its actor entries instead of copying them. The const_cast is sound,
+  // every snapshot being made non-const by this function.
   ContextSnapshot* donor = nullptr;
-  if (previous && previous.use_count() == 1 && previous->actor_entries_.sole())
-    donor = const_cast<ContextSnapshot*>(previous.get());
-  std::shared_ptr<const ContextSnapshot> fresh(new ContextSnapshot(engine, previous.get(), donor));
-  return fresh->reused_all_ ? previous : fresh;
+  if (latest && latest.use_count() == 1 && latest->actor_entries_.sole())
+    donor = const_cast<ContextSnapshot*>(latest.get());
+  if (donor && donor->holds_entries_of(engine.state)) {
+    donor->refresh(engine);
+    return;
+  }
+  std::shared_ptr<const ContextSnapshot> fresh(new ContextSnapshot(engine, latest.get(), donor));
+  if (!fresh->reused_all_) latest = std::move(fresh);
 }
 
-ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous,
-                                 ContextSnapshot* donor) {
+void ContextSnapshot::read_battle(const GameEngine& engine) {
   const GameState& state = engine.state;
-  const ContentRegistry& registry = engine.registry;
   const BattleState& battle = state.battle;
-  bool same = previous != nullptr;
-  // A sheet part made anew holds new keys (and maybe new source values) even
-  // when it keeps the previous maps, so previous cannot stand for this snapshot.
-  bool fresh_sheet = false;
-  computed_.fetch_add(1, std::memory_order_relaxed);
-  if (previous && previous->caster_cache_) caster_cache_ = previous->caster_cache_;
-
   battle_active_ = battle.is_active();
   battle_round_ = battle.round_number;
   boss_ = battle.is_stage_boss;
@@ -390,31 +404,111 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   rival_previous_spin_idle_ = battle.rival_previous_spin_idle;
   completed_steps_ = state.completed_steps;
   clears_ = state.journey.clears();
-  free_inventory_slots_ = InventoryRules::free_slots(engine);
+}
 
-  // Instances: identities, definitions, owners and locations decide the action
-  // lists and the travel talents.
-  {
-    if (previous && previous->instances_->matches(state)) {
-      instances_ = previous->instances_;
-    } else {
-      same = false;
-      auto part = std::make_shared<InstancePart>();
-      part->key.reserve(state.instances.size());
-      for (const auto& actor : state.actors) part->actions.push_back({actor->id, {}});
-      for (const InstanceRef& instance : state.instances) {
-        part->key.push_back({instance->serial.value(), instance->definition_id, instance->owner_id,
-                             static_cast<uint8_t>(instance->location)});
-        if (instance->location != ContentInstance::Location::OWNED) continue;
-        const ContentDefinition* definition = registry.find(instance->definition_id);
-        if (travel_talent(definition)) part->travel_talent_uids.push_back(instance->uid);
-        if (!definition || definition->kind != ContentDefinition::Kind::ACTION) continue;
-        const auto* action = dynamic_cast<const ActionDefinition*>(definition);
-        for (auto& [owner, actions] : part->actions)
-          if (action && owner == instance->owner_id) actions.push_back(action);
-      }
-      instances_ = std::move(part);
-    }
+int64_t ContextSnapshot::free_slots(const GameEngine& engine) const {
+  const ActorPart* player = find(PLAYER);
+  return player ? InventoryRules::free_slots(engine, player->sheet->inventory_slots)
+                : InventoryRules::free_slots(engine);
+}
+
+// Instances: identities, definitions, owners and locations decide the action
+// lists and the travel talents.
+std::shared_ptr<const ContextSnapshot::InstancePart> ContextSnapshot::make_instances(
+    const GameEngine& engine) {
+  const GameState& state = engine.state;
+  auto part = std::make_shared<InstancePart>();
+  part->key.reserve(state.instances.size());
+  for (const auto& actor : state.actors) part->actions.push_back({actor->id, {}});
+  for (const InstanceRef& instance : state.instances) {
+    part->key.push_back({instance->serial.value(), instance->definition_id, instance->owner_id,
+                         static_cast<uint8_t>(instance->location)});
+    if (instance->location != ContentInstance::Location::OWNED) continue;
+    const ContentDefinition* definition = engine.registry.find(instance->definition_id);
+    if (travel_talent(definition)) part->travel_talent_uids.push_back(instance->uid);
+    if (!definition || definition->kind != ContentDefinition::Kind::ACTION) continue;
+    const auto* action = dynamic_cast<const ActionDefinition*>(definition);
+    for (auto& [owner, actions] : part->actions)
+      if (action && owner == instance->owner_id) actions.push_back(action);
+  }
+  return part;
+}
+
+std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(const StatSheet& sheet,
+                                                                              const SheetPart* old) {
+  auto key = std::make_shared<SheetPart>();
+  key->serial = sheet.serial.value();
+  key->generation = sheet.generation();
+  key->base = sheet.base;
+  key->permanent = sheet.permanent;
+  key->inventory_slots = InventoryRules::slots(sheet);
+  Dict source_values = sheet.source_values();
+  key->source_values = old && same_values(old->source_values.get(), source_values)
+                           ? old->source_values
+                           : Frozen<Dict>(std::move(source_values));
+  StatMap stats = sheet.snapshot(), rates = sheet.base_rates(), originals = sheet.originals();
+  const SheetValues* kept = old ? old->values.get() : nullptr;
+  if (kept && same_bits(kept->stats.get(), stats) && same_bits(kept->rates.get(), rates) &&
+      same_bits(kept->originals.get(), originals)) {
+    key->values = old->values;
+  } else {
+    auto values = std::make_shared<SheetValues>();
+    values->stats = Frozen<StatMap>(std::move(stats));
+    values->rates = Frozen<StatMap>(std::move(rates));
+    values->originals = Frozen<StatMap>(std::move(originals));
+    values->cycle_bonus = values->stats->get(CYCLE_BONUS);
+    values->capacity = values->stats->get(CAPACITY);
+    key->values = std::move(values);
+  }
+  return key;
+}
+
+std::shared_ptr<const ContextSnapshot::ActionPart> ContextSnapshot::make_actions(
+    const GameState& state, const ActorState& actor, const std::vector<const ActionDefinition*>& actions,
+    bool rival_duel) {
+  static const Id ID("id"), NAME("name"), CATEGORY("category"), NORMAL_ATTACK("normal_attack"),
+      ON_WHEEL("on_wheel"), COOLDOWN("cooldown");
+  std::vector<std::pair<bool, int64_t>> wheel;
+  wheel.reserve(actions.size());
+  for (const ActionDefinition* action : actions) wheel.push_back(wheel_of(state, actor, *action, rival_duel));
+  auto entries = std::make_shared<ActionPart>();
+  entries->definitions = actions;
+  Array list;
+  Dict cooldowns;
+  for (size_t i = 0; i < actions.size(); ++i) {
+    const ActionDefinition& action = *actions[i];
+    list.push_back(Dict{{ID, action.id},
+                        {NAME, action.display_name},
+                        {CATEGORY, ActionDefinition::category_name(action.category)},
+                        {NORMAL_ATTACK, action.normal_attack},
+                        {ON_WHEEL, wheel[i].first},
+                        {COOLDOWN, wheel[i].second}});
+    cooldowns.set(action.id, wheel[i].second);
+    if (action.normal_attack && entries->normal_attack_id.empty()) entries->normal_attack_id = action.id;
+  }
+  entries->key = std::move(wheel);
+  entries->entries = Frozen<Array>(std::move(list));
+  entries->cooldowns = Frozen<Dict>(std::move(cooldowns));
+  return entries;
+}
+
+ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous,
+                                 ContextSnapshot* donor) {
+  const GameState& state = engine.state;
+  const ContentRegistry& registry = engine.registry;
+  bool same = previous != nullptr;
+  // A sheet part made anew holds new keys (and maybe new source values) even
+  // when it keeps the previous maps, so previous cannot stand for this snapshot.
+  bool fresh_sheet = false;
+  computed_.fetch_add(1, std::memory_order_relaxed);
+  if (previous && previous->caster_cache_) caster_cache_ = previous->caster_cache_;
+
+  read_battle(engine);
+  if (previous && previous->instances_->matches(state)) {
+    instances_ = previous->instances_;
+  } else {
+    same = false;
+    instances_ = make_instances(engine);
   }
 
   const DebtTotals pending(state);
@@ -425,71 +519,21 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     ActorPart part;
     part.id = actor.id;
 
-    const StatSheet& sheet = actor.stats;
-    if (old && old->sheet->matches(sheet)) {
+    if (old && old->sheet->matches(actor.stats)) {
       part.sheet = old->sheet;
     } else {
       fresh_sheet = true;
-      auto key = std::make_shared<SheetPart>();
-      key->serial = sheet.serial.value();
-      key->generation = sheet.generation();
-      key->base = sheet.base;
-      key->permanent = sheet.permanent;
-      Dict source_values = sheet.source_values();
-      key->source_values = old && same_values(old->sheet->source_values.get(), source_values)
-                               ? old->sheet->source_values
-                               : Frozen<Dict>(std::move(source_values));
-      StatMap stats = sheet.snapshot(), rates = sheet.base_rates(), originals = sheet.originals();
-      const SheetValues* kept = old ? old->sheet->values.get() : nullptr;
-      if (kept && same_bits(kept->stats.get(), stats) && same_bits(kept->rates.get(), rates) &&
-          same_bits(kept->originals.get(), originals)) {
-        key->values = old->sheet->values;
-      } else {
-        auto values = std::make_shared<SheetValues>();
-        values->stats = Frozen<StatMap>(std::move(stats));
-        values->rates = Frozen<StatMap>(std::move(rates));
-        values->originals = Frozen<StatMap>(std::move(originals));
-        values->stats_record = values->stats->to_record();
-        values->rates_record = values->rates->to_record();
-        values->originals_record = values->originals->to_record();
-        values->cycle_bonus = values->stats->get(CYCLE_BONUS);
-        values->capacity = values->stats->get(CAPACITY);
-        key->values = std::move(values);
-      }
-      part.sheet = std::move(key);
+      part.sheet = make_sheet(actor.stats, old ? old->sheet.get() : nullptr);
     }
-
     const std::vector<const ActionDefinition*>& actions = instances_->actions[index].second;
     // The same actions in the same places make the same entries, whatever else changed in the instances.
-    if (old && old->actions->matches(state, actor, actions, rival_duel_)) {
+    if (old && old->actions->matches(state, actor, actions, rival_duel_))
       part.actions = old->actions;
-    } else {
-      std::vector<std::pair<bool, int64_t>> wheel;
-      wheel.reserve(actions.size());
-      for (const ActionDefinition* action : actions)
-        wheel.push_back(wheel_of(state, actor, *action, rival_duel_));
-      auto entries = std::make_shared<ActionPart>();
-      entries->definitions = actions;
-      Array list;
-      Dict cooldowns;
-      for (size_t i = 0; i < actions.size(); ++i) {
-        const ActionDefinition& action = *actions[i];
-        list.push_back(Dict{{"id", action.id},
-                            {"name", action.display_name},
-                            {"category", ActionDefinition::category_name(action.category)},
-                            {"normal_attack", action.normal_attack},
-                            {"on_wheel", wheel[i].first},
-                            {"cooldown", wheel[i].second}});
-        cooldowns.set(action.id, wheel[i].second);
-        if (action.normal_attack && entries->normal_attack_id.empty()) entries->normal_attack_id = action.id;
-      }
-      entries->key = std::move(wheel);
-      entries->entries = Frozen<Array>(std::move(list));
-      entries->cooldowns = Frozen<Dict>(std::move(cooldowns));
-      part.actions = std::move(entries);
-    }
+    else
+      part.actions = make_actions(state, actor, actions, rival_duel_);
 
     part.read(engine, actor, pending[index], old);
+    part.values_kept = old && part.sheet->values == old->sheet->values;
     part.shape_kept = old && part.same_shape(*old);
     part.entry_reused = part.shape_kept && part.same_scalars(*old);
     // An entry not reused is written below from this part.
@@ -515,14 +559,9 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
       // where it stands, each entry as the loop below would make it.
       actor_entries_ = std::move(donor->actor_entries_);
       Dict& entries = actor_entries_.sole_value();
-      for (size_t index = 0; index < actors_.size(); ++index) {
-        const ActorPart& part = actors_[index];
-        Value& entry = (entries.begin() + static_cast<ptrdiff_t>(index))->second;
-        if (!part.shape_kept)
-          entry = actor_entry(registry, *state.actors[index], part);
-        else if (!part.entry_reused)
-          write_scalars(entry.as_dict(), part, &donor->actors_[index]);
-      }
+      for (size_t index = 0; index < actors_.size(); ++index)
+        patch_entry((entries.begin() + static_cast<ptrdiff_t>(index))->second, registry, *state.actors[index],
+                    actors_[index], donor->actors_[index]);
       entries_made = true;
     }
   }
@@ -535,7 +574,9 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
       const ActorPart* old = previous ? previous->find(part.id) : nullptr;
       const Value* prior = part.shape_kept ? previous->actor_entries_->find(part.id) : nullptr;
       if (!prior) {
-        entries.append(part.id, actor_entry(registry, *state.actors[index], part));
+        const Value* kept = part.values_kept ? previous->actor_entries_->find(part.id) : nullptr;
+        Value* taken = kept && donated ? donated->find(part.id) : nullptr;
+        entries.append(part.id, actor_entry(registry, *state.actors[index], part, kept, taken));
         continue;
       }
       Value entry = donated ? std::move(*donated->find(part.id)) : *prior;
@@ -545,18 +586,42 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     actor_entries_ = Frozen<Dict>(std::move(entries));
   }
 
+  const ActorPart* player = find(PLAYER);
+  const ActorPart* old_player = previous && player ? previous->find(PLAYER) : nullptr;
+  const bool player_sheet_kept = old_player && old_player->sheet == player->sheet;
+  if (!read_rest(engine, previous, player_sheet_kept, previous ? previous->level_ : 0)) same = false;
+  reused_all_ = same && !fresh_sheet && same_run(*previous);
+}
+
+void ContextSnapshot::patch_entry(Value& entry, const ContentRegistry& registry, const ActorState& actor,
+                                  const ActorPart& part, const ActorPart& old) {
+  if (!part.shape_kept)
+    entry = actor_entry(registry, actor, part, nullptr, part.values_kept ? &entry : nullptr);
+  else if (!part.entry_reused)
+    write_scalars(entry.as_dict(), part, &old);
+}
+
+bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot* previous,
+                                bool player_sheet_kept, int64_t previous_level) {
+  const GameState& state = engine.state;
+  bool kept = true;
+  free_inventory_slots_ = free_slots(engine);
   draw_chances_ = state.draw.chances;
   const ActorPart* player = find(PLAYER);
   if (player) {
     cycle_rate_ = 1.0 + player->sheet->values->cycle_bonus;
-    const LoadoutPart* kept = previous ? previous->loadout_.get() : nullptr;
-    if (kept && kept->matches(engine, player->sheet)) {
-      loadout_ = previous->loadout_;
+    const LoadoutPart* loadout = previous ? previous->loadout_.get() : nullptr;
+    if (loadout && loadout->matches(engine, player->sheet)) {
+      if (previous != this) loadout_ = previous->loadout_;
     } else {
       auto part = std::make_shared<LoadoutPart>();
       part->loadout = state.loadout;
       part->sheet = player->sheet;
       part->build = player->build;
+      if (player->build) {
+        part->body_actions = player->build->body_actions;
+        part->unbodied_action = player->build->unbodied_action;
+      }
       std::tie(part->capacity, part->weight) = loadout_measures(engine);
       loadout_ = std::move(part);
     }
@@ -564,36 +629,86 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     attack_weight_ = loadout_->weight;
   }
   // The requirement is read from the player's sheet at the run's level: a
-  // sheet part shared with previous reads as it did then.
-  level_ = state.level;
-  const ActorPart* old_player = previous && player ? previous->find(PLAYER) : nullptr;
-  if (old_player && old_player->sheet == player->sheet && previous->level_ == level_)
-    next_level_experience_ = previous->next_level_experience_;
-  else
+  // sheet part kept from previous reads as it did then.
+  if (!(previous && player_sheet_kept && previous_level == state.level))
     next_level_experience_ = ExperienceRules::next_level_requirement(engine);
+  else if (previous != this)
+    next_level_experience_ = previous->next_level_experience_;
+  level_ = state.level;
 
+  // Kept parts are shared with previous, or stay where they are when previous is this snapshot.
   if (previous && *previous->journey_source_ == state.journey) {
-    journey_source_ = previous->journey_source_;
-    journey_ = previous->journey_;
+    if (previous != this) {
+      journey_source_ = previous->journey_source_;
+      journey_ = previous->journey_;
+    }
   } else {
-    same = false;
+    kept = false;
     journey_source_ = std::make_shared<const JourneyState>(state.journey);
     journey_ = Frozen<Dict>(state.journey.current_record());
   }
-  if (previous && *previous->cooldowns_source_ == battle.cooldowns) {
-    cooldowns_source_ = previous->cooldowns_source_;
-    cooldowns_ = previous->cooldowns_;
+  const CountMap& cooldowns = state.battle.cooldowns;
+  if (previous && *previous->cooldowns_source_ == cooldowns) {
+    if (previous != this) {
+      cooldowns_source_ = previous->cooldowns_source_;
+      cooldowns_ = previous->cooldowns_;
+    }
   } else {
-    same = false;
-    cooldowns_source_ = std::make_shared<const CountMap>(battle.cooldowns);
-    Dict cooldowns;
-    for (const auto& [action, remaining] : battle.cooldowns) cooldowns.set(action, remaining);
-    cooldowns_ = cooldowns.empty() ? Frozen<Dict>() : Frozen<Dict>(std::move(cooldowns));
+    kept = false;
+    cooldowns_source_ = std::make_shared<const CountMap>(cooldowns);
+    Dict record;
+    for (const auto& [action, remaining] : cooldowns) record.set(action, remaining);
+    cooldowns_ = record.empty() ? Frozen<Dict>() : Frozen<Dict>(std::move(record));
   }
   for (int unit = 0; unit < GameClock::UNIT_COUNT; ++unit)
     clock_ticks_[static_cast<size_t>(unit)] = state.clock.current(static_cast<GameClock::Unit>(unit));
+  return kept;
+}
 
-  reused_all_ = same && !fresh_sheet && same_run(*previous);
+// The constructor's work with this snapshot as previous and donor, done in
+// place: each part is the one the constructor would make, kept where it
+// stands when its inputs are unchanged.
+void ContextSnapshot::refresh(const GameEngine& engine) {
+  const GameState& state = engine.state;
+  computed_.fetch_add(1, std::memory_order_relaxed);
+  read_battle(engine);
+  if (!instances_->matches(state)) instances_ = make_instances(engine);
+
+  const DebtTotals pending(state);
+  Dict& entries = actor_entries_.sole_value();
+  bool player_sheet_kept = false;
+  for (size_t index = 0; index < state.actors.size(); ++index) {
+    const ActorState& actor = *state.actors[index];
+    ActorPart& old = actors_[index];
+    ActorPart part;
+    part.id = actor.id;
+    const bool sheet_kept = old.sheet->matches(actor.stats);
+    if (!sheet_kept) part.sheet = make_sheet(actor.stats, old.sheet.get());
+    if (actor.id == PLAYER) player_sheet_kept = sheet_kept;
+    const std::vector<const ActionDefinition*>& actions = instances_->actions[index].second;
+    const bool actions_kept = old.actions->matches(state, actor, actions, rival_duel_);
+    if (!actions_kept) part.actions = make_actions(state, actor, actions, rival_duel_);
+    // What the constructor copies from old is moved from it, once old's own
+    // parts have been compared with the new ones.
+    if (sheet_kept) part.sheet = std::move(old.sheet);
+    if (actions_kept) part.actions = std::move(old.actions);
+    part.read(engine, actor, pending[index], &old);
+    part.values_kept = sheet_kept || part.sheet->values == old.sheet->values;
+    part.shape_kept = part.values_kept && actions_kept && same_equipment(part.build.get(), old.build.get()) &&
+                      part.body_id == old.body_id;
+    part.entry_reused = part.shape_kept && part.same_scalars(old);
+    part.exact_scalars = !part.entry_reused || (old.exact_scalars && part.same_scalar_bits(old));
+    patch_entry((entries.begin() + static_cast<ptrdiff_t>(index))->second, engine.registry, actor, part, old);
+    old = std::move(part);
+  }
+  read_rest(engine, this, player_sheet_kept, level_);
+}
+
+bool ContextSnapshot::holds_entries_of(const GameState& state) const {
+  if (actors_.size() != state.actors.size()) return false;
+  for (size_t index = 0; index < actors_.size(); ++index)
+    if (actors_[index].id != state.actors[index]->id) return false;
+  return holds_entries_of(actors_);
 }
 
 bool ContextSnapshot::same_run(const ContextSnapshot& other) const {
@@ -644,8 +759,12 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
       return false;
   }
 
-  // Every sheet reads as it did, so the player's values and the requirement at an unchanged level are kept.
-  if (clears_ != state.journey.clears() || free_inventory_slots_ != InventoryRules::free_slots(engine) ||
+  // Every sheet reads as it did, so the player's values and the requirement at
+  // an unchanged level are kept. Without archived regions the clear count is
+  // the journey's own, compared with the whole journey below.
+  const JourneyState& journey = state.journey;
+  if ((!journey.regions.empty() && clears_ != journey.clears()) ||
+      free_inventory_slots_ != free_slots(engine) ||
       (level_ != state.level && next_level_experience_ != ExperienceRules::next_level_requirement(engine)))
     return false;
   if (const ActorPart* player = find(PLAYER); player && !loadout_->matches(engine, player->sheet)) {
@@ -653,7 +772,7 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
     if (free_capacity_ != player->sheet->values->capacity - capacity || attack_weight_ != weight)
       return false;
   }
-  return *journey_source_ == state.journey && *cooldowns_source_ == battle.cooldowns;
+  return *journey_source_ == journey && *cooldowns_source_ == battle.cooldowns;
 }
 
 bool ContextSnapshot::holds_entries_of(const std::vector<ActorPart>& parts) const {

@@ -10,7 +10,9 @@
 // last snapshot, take() first compares the run with what the previous snapshot
 // read, building nothing, and hands the previous snapshot itself back when
 // nothing changed; otherwise it shares the parts of the previous snapshot whose
-// inputs are unchanged (each part keyed on what it reads).
+// inputs are unchanged (each part keyed on what it reads). A previous snapshot
+// that nobody but the engine holds is brought up to date where it stands: no
+// holder can see it change.
 #pragma once
 
 #include <array>
@@ -47,10 +49,9 @@ class ContextSnapshot {
  public:
   // Every value computed now from the engine's state, registry and builds.
   explicit ContextSnapshot(const GameEngine& engine) : ContextSnapshot(engine, nullptr, nullptr) {}
-  // The same values, sharing the unchanged parts of previous; previous itself
-  // when nothing it holds has changed.
-  static std::shared_ptr<const ContextSnapshot> take(const GameEngine& engine,
-                                                     const std::shared_ptr<const ContextSnapshot>& previous);
+  // Makes latest (null for none yet) hold the same values, sharing its
+  // unchanged parts; left as it is when nothing it holds has changed.
+  static void take(const GameEngine& engine, std::shared_ptr<const ContextSnapshot>& latest);
 
   // The actor's stat values (empty for an actor the run does not have).
   const Frozen<StatMap>& stats(Id actor_id) const;
@@ -75,11 +76,10 @@ class ContextSnapshot {
 
  private:
   static inline std::atomic<uint64_t> computed_{0};
-  // The maps one actor's sheet gives, with their records. A sheet reassembled
-  // to the same maps keeps the previous values, records and entry.
+  // The maps one actor's sheet gives. A sheet reassembled to the same maps
+  // keeps the previous values and entry; their records live in the entries.
   struct SheetValues {
     Frozen<StatMap> stats, rates, originals;
-    Value stats_record, rates_record, originals_record;
     // Read on every snapshot of the player: a search of the map once per sheet state.
     double cycle_bonus = 0, capacity = 0;
   };
@@ -92,6 +92,8 @@ class ContextSnapshot {
     StatMap permanent;
     Frozen<Dict> source_values;
     std::shared_ptr<const SheetValues> values;
+    // InventoryRules::slots() of the sheet: a sheet that matches reads it the same.
+    double inventory_slots = 0;
 
     // Whether the sheet reads as it did when this part was made.
     bool matches(const StatSheet& sheet) const;
@@ -146,6 +148,7 @@ class ContextSnapshot {
     std::shared_ptr<const std::vector<Id>> status_definitions;
     Id definition_id;
     bool entry_reused = false;  // its entry of `actors` is the previous snapshot's
+    bool values_kept = false;   // its sheet values are those of the previous snapshot's part
     bool shape_kept = false;    // same_shape() as the previous snapshot's part of the actor
     bool exact_scalars = true;  // that entry holds exactly these scalars, as its values store them
 
@@ -165,7 +168,33 @@ class ContextSnapshot {
   // donor, when given, is previous itself, held by nobody else: its entries
   // are moved from.
   ContextSnapshot(const GameEngine& engine, const ContextSnapshot* previous, ContextSnapshot* donor);
-  static Value actor_entry(const ContentRegistry& registry, const ActorState& actor, const ActorPart& part);
+  // What the constructor would make of this snapshot as previous and donor,
+  // made in place. Only for a snapshot nobody else holds, whose actors and
+  // entries are those of the state, place by place.
+  void refresh(const GameEngine& engine);
+  // The battle's and run's flags and counts but the free inventory slots.
+  void read_battle(const GameEngine& engine);
+  // The free inventory slots, with the player's sheet read as this snapshot's part of it.
+  int64_t free_slots(const GameEngine& engine) const;
+  // The loadout, level requirement, journey, cooldowns and clock, sharing
+  // previous's parts (previous may be this snapshot) whose inputs are
+  // unchanged; false when the journey or the cooldowns changed.
+  bool read_rest(const GameEngine& engine, const ContextSnapshot* previous, bool player_sheet_kept,
+                 int64_t previous_level);
+  static std::shared_ptr<const InstancePart> make_instances(const GameEngine& engine);
+  // The sheet's part, keeping old's values and source values where they are unchanged.
+  static std::shared_ptr<const SheetPart> make_sheet(const StatSheet& sheet, const SheetPart* old);
+  static std::shared_ptr<const ActionPart> make_actions(const GameState& state, const ActorState& actor,
+                                                        const std::vector<const ActionDefinition*>& actions,
+                                                        bool rival_duel);
+  // Brings entry, made from old, to what part gives.
+  static void patch_entry(Value& entry, const ContentRegistry& registry, const ActorState& actor,
+                          const ActorPart& part, const ActorPart& old);
+  // The sheet's records are taken from an entry made from the same sheet
+  // values when one is given: moved out of move_from, an entry about to be
+  // dropped, else copied from copy_from.
+  static Value actor_entry(const ContentRegistry& registry, const ActorState& actor, const ActorPart& part,
+                           const Value* copy_from = nullptr, Value* move_from = nullptr);
   // The scalars of part into entry; with old, the part entry was written
   // from, only those that differ from it.
   static void write_scalars(Dict& entry, const ActorPart& part, const ActorPart* old = nullptr);
@@ -173,6 +202,8 @@ class ContextSnapshot {
   // Whether this snapshot's parts and entries are, place by place, those of
   // the actors of parts, each actor once.
   bool holds_entries_of(const std::vector<ActorPart>& parts) const;
+  // The same, for the actors of state.
+  bool holds_entries_of(const GameState& state) const;
   void fill_owner(RuleContext& context, Id owner_id) const;
   bool same_run(const ContextSnapshot& other) const;
   // Whether a snapshot taken now would be this one: every input compared in
@@ -181,11 +212,15 @@ class ContextSnapshot {
   // The loadout's total capacity and the weight of its attacks.
   static std::pair<double, double> loadout_measures(const GameEngine& engine);
   // Those measures, keyed on what they read: the loadout, the player's sheet
-  // part and the player's build (the registry never changes).
+  // part and the body actions and unbodied action of the player's build (the
+  // registry never changes). A rebuild makes a new build, mostly with these
+  // as they were.
   struct LoadoutPart {
     std::vector<Id> loadout;
     std::shared_ptr<const SheetPart> sheet;
-    std::shared_ptr<const BuildSnapshot> build;
+    std::shared_ptr<const BuildSnapshot> build;  // what they were read from
+    std::vector<Id> body_actions;                // none without a build, which reads as none
+    Id unbodied_action;
     double capacity = 0, weight = 0;
 
     // Whether the measures read now, with the player's sheet read as sheet, would be these.

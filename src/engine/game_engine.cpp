@@ -527,7 +527,7 @@ std::shared_ptr<const ContextSnapshot> GameEngine::snapshot() {
 
 std::shared_ptr<const ContextSnapshot> GameEngine::shared_snapshot() {
   if (held_snapshot_) return held_snapshot_;
-  last_snapshot_ = ContextSnapshot::take(*this, last_snapshot_);
+  ContextSnapshot::take(*this, last_snapshot_);
   if (snapshot_holds_ > 0) held_snapshot_ = last_snapshot_;
   return last_snapshot_;
 }

@@ -68,9 +68,17 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
 }
 
 int64_t InventoryRules::free_slots(const GameEngine& engine) {
-  static const Id INVENTORY_SLOTS("inventory_slots");
-  const double free = std::floor(engine.state.player().stats.value(INVENTORY_SLOTS) - used_space(engine));
+  return free_slots(engine, slots(engine.state.player().stats));
+}
+
+int64_t InventoryRules::free_slots(const GameEngine& engine, double slots) {
+  const double free = std::floor(slots - used_space(engine));
   return free > 0 ? Numeric::whole(free) : 0;
+}
+
+double InventoryRules::slots(const StatSheet& stats) {
+  static const Id INVENTORY_SLOTS("inventory_slots");
+  return stats.value(INVENTORY_SLOTS);
 }
 
 bool InventoryRules::can_receive(const GameEngine& engine, const ItemDefinition& item) {

@@ -23,6 +23,10 @@ class InventoryRules {
   // Under the given sheet (a body under consideration), the player's when null.
   static double used_space(const GameEngine& engine, const StatSheet* stats = nullptr);
   static int64_t free_slots(const GameEngine& engine);
+  // The same, given the player's slots() as read now.
+  static int64_t free_slots(const GameEngine& engine, double slots);
+  // The "inventory_slots" stat of the sheet.
+  static double slots(const StatSheet& stats);
   static bool can_receive(const GameEngine& engine, const ItemDefinition& item);
   // The owner's EQUIPMENT proposals for the piece, asked as an estimate.
   static RuleAdjustments equip_adjustments(GameEngine& engine, const ContentInstance& item);

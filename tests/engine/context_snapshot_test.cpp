@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/world_capture.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/equipment_definition.h"
+#include "model/records/build_snapshot.h"
 
 namespace wf {
 namespace {
@@ -295,6 +297,63 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
     engine.state.player().alive = true;
   }
   for (const RuleContext& context : kept) EXPECT_FALSE(context.actors->empty());
+}
+
+// A snapshot nobody holds any more may be brought up to date where it stands;
+// one that is held never changes under its holder.
+TEST_F(Snapshots, OnlyASnapshotNobodyHoldsIsUpdatedInPlace) {
+  GameEngine& engine = start();
+  InstanceRef talent = f.own("T.road");
+  f.start_battle();
+  f.add_enemy("enemy.imp");
+  engine.rebuild();
+  std::shared_ptr<const ContextSnapshot> held = engine.snapshot();
+  const Value as_taken = seen(filled(*talent, *held));
+  engine.state.player().hp = 12;
+  std::shared_ptr<const ContextSnapshot> later = engine.snapshot();
+  EXPECT_NE(later, held);
+  EXPECT_TRUE(identical(seen(filled(*talent, *held)), as_taken));
+
+  const ContextSnapshot* unheld = later.get();
+  later.reset();
+  const std::vector<std::function<void(GameEngine&)>> changes = {
+      [](GameEngine& e) { e.state.actor(Id("enemy")).hp = 3; },
+      [](GameEngine& e) { ++e.state.battle.round_number; },
+      [&](GameEngine&) { f.apply_status("S.hex"); },
+      [](GameEngine& e) { e.state.journey.stage = 2; },
+  };
+  for (const auto& change : changes) {
+    change(engine);
+    const std::shared_ptr<const ContextSnapshot> now = engine.snapshot();
+    EXPECT_EQ(now.get(), unheld);
+    EXPECT_TRUE(identical(seen(filled(*talent, *now)), seen(filled(*talent, ContextSnapshot(engine)))));
+  }
+  EXPECT_TRUE(identical(seen(filled(*talent, *held)), as_taken));
+}
+
+// The loadout's measures outlive a rebuild that leaves the build's body
+// actions as they were, and only such a rebuild.
+TEST_F(Snapshots, TheLoadoutIsMeasuredAgainWhenTheBodyActionsChange) {
+  GameEngine& engine = start();
+  f.own("A.strike");
+  engine.state.loadout = {"A.strike"};
+  engine.rebuild();
+  const double whole = engine.snapshot()->free_capacity();
+  auto held = std::find_if(engine.builds.begin(), engine.builds.end(),
+                           [](const auto& entry) { return entry.first == Id("player"); });
+  ASSERT_NE(held, engine.builds.end());
+  const std::shared_ptr<const BuildSnapshot> plain = held->second;
+  auto copy = std::make_shared<BuildSnapshot>(*plain);  // a rebuild to the same build
+  held->second = copy;
+  EXPECT_EQ(engine.snapshot()->free_capacity(), whole);
+  auto bodied = std::make_shared<BuildSnapshot>(*plain);
+  bodied->body_actions = {Id("A.strike")};
+  held->second = bodied;
+  const double with_body = engine.snapshot()->free_capacity();
+  EXPECT_EQ(with_body, ContextSnapshot(engine).free_capacity());
+  EXPECT_EQ(with_body, whole + 3);  // a body's action takes no room
+  held->second = plain;
+  EXPECT_EQ(engine.snapshot()->free_capacity(), whole);
 }
 
 TEST_F(Snapshots, AWorldContextCarriesTheEventOnlyWhenGiven) {
