@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/report_records.h"
 #include "engine/game_engine.h"
 #include "model/records/attack_request.h"
 #include "model/records/attack_result.h"
@@ -58,9 +59,10 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
     return terms ? RuleAdjustment::terms_for(proposals, stat) : std::vector<ValueModifier>();
   };
   snapshot->taken_report = target.evaluate(DAMAGE_TAKEN, 0.0, query, proposal_terms(DAMAGE_TAKEN));
-  CalculationReport reduction = target.explain_with(REDUCTION, query, proposal_terms(REDUCTION));
+  ReportRecords::Explained reduction =
+      engine.report_records.explain(target, REDUCTION, query, proposal_terms(REDUCTION));
   snapshot->reduction = reduction.result;
-  snapshot->reduction_record = std::move(reduction).to_record();
+  snapshot->reduction_record = std::move(reduction.record);
 
   const Value& type = query.get(DAMAGE_TYPE);
   snapshot->mitigable = !(type.is_string() && type.as_string() == "true");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/combat_rules.h"
+#include "battle/report_records.h"
 #include "engine/action_grant_sync.h"
 #include "engine/build_inputs.h"
 #include "engine/engine_task.h"
@@ -70,6 +71,8 @@ class GameEngine {
     Value record;
   };
   std::vector<ExecutionStats> last_execution_stats;
+  // The records of kept stat reports that attacks put in their records. Not run state.
+  mutable ReportRecords report_records;
   CombatRules combat_rules;
   ActionGrantSync grant_sync;
   std::shared_ptr<RivalSimulator> rival_simulator;
