@@ -201,6 +201,9 @@ class GameEngine {
   void run_task(EngineTask& task);
   void apply(const EffectRef& effect);
   void deliver(const FactRef& fact, const ExecutionRef& execution);
+  // Stamps one fact with its cause (whose source instance is given) and pushes its delivery.
+  void push_delivery(const FactRef& fact, const InstanceRef& source, const EffectRef& cause,
+                     const ExecutionRef& execution);
   void flush_pending_luck();
   // Ends a cycle past the rules' task limit naming the command and the top tasks.
   void fail_runaway();
