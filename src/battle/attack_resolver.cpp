@@ -328,7 +328,8 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   ReportRecords::Explained absolute = engine.report_records.explain(stats, ABSOLUTE_DAMAGE_BONUS, query,
                                                                     TermRange(terms, ABSOLUTE_DAMAGE_BONUS));
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
-  AttackResult::set_report(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, std::move(absolute.record));
+  // No report record has this key, and the record comes shared.
+  result.calculation_record.append(ABSOLUTE_DAMAGE_BONUS, std::move(absolute.record));
   attack->amount = result.critical_amount();
   query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
   query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});

@@ -92,7 +92,11 @@ bool AttackResult::is_record_key(Id key) {
 
 void AttackResult::set_report(Dict& record, Id key, Value report) {
   report.share();
-  record.set(key, std::move(report));
+  // As Dict::set does, without handing the record on by value once more.
+  if (Value* kept = record.find(key))
+    *kept = std::move(report);
+  else
+    record.append(key, std::move(report));
 }
 
 Value AttackResult::to_record() const {
