@@ -13,6 +13,7 @@
 #include "battle/life_rules.h"
 #include "battle/merged_attack.h"
 #include "battle/pending_damage.h"
+#include "battle/report_records.h"
 #include "battle/status_rules.h"
 #include "engine/engine_resource_host.h"
 #include "engine/engine_rules.h"
@@ -324,10 +325,11 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   result.pre_critical = AttackRequest::clamp_amount(amount);
   result.critical_multiplier =
       result.critical ? stats.value_with(CRIT_MULTIPLIER, query, TermRange(terms, CRIT_MULTIPLIER)) : 1.0;
-  CalculationReport absolute =
-      stats.explain_with(ABSOLUTE_DAMAGE_BONUS, query, TermRange(terms, ABSOLUTE_DAMAGE_BONUS));
+  ReportRecords::Explained absolute = engine.report_records.explain(stats, ABSOLUTE_DAMAGE_BONUS, query,
+                                                                    TermRange(terms, ABSOLUTE_DAMAGE_BONUS));
   result.absolute_multiplier = std::max(0.0, Numeric::normalized(1.0 + absolute.result));
-  AttackResult::set_report(result.calculation_record, ABSOLUTE_DAMAGE_BONUS, std::move(absolute).to_record());
+  // No report record has this key, and the record comes shared.
+  result.calculation_record.append(ABSOLUTE_DAMAGE_BONUS, std::move(absolute.record));
   attack->amount = result.critical_amount();
   query.append(SOURCE_DAMAGE_TYPES, Array(types.begin(), types.end()));
   query.set(DAMAGE_TYPES, Array{query.get(DAMAGE_TYPE)});

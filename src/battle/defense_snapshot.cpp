@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/report_records.h"
 #include "engine/game_engine.h"
 #include "model/records/attack_request.h"
 #include "model/records/attack_result.h"
@@ -58,9 +59,10 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
     return terms ? RuleAdjustment::terms_for(proposals, stat) : std::vector<ValueModifier>();
   };
   snapshot->taken_report = target.evaluate(DAMAGE_TAKEN, 0.0, query, proposal_terms(DAMAGE_TAKEN));
-  CalculationReport reduction = target.explain_with(REDUCTION, query, proposal_terms(REDUCTION));
+  ReportRecords::Explained reduction =
+      engine.report_records.explain(target, REDUCTION, query, proposal_terms(REDUCTION));
   snapshot->reduction = reduction.result;
-  snapshot->reduction_record = std::move(reduction).to_record();
+  snapshot->reduction_record = std::move(reduction.record);
 
   const Value& type = query.get(DAMAGE_TYPE);
   snapshot->mitigable = !(type.is_string() && type.as_string() == "true");
@@ -88,16 +90,26 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
 void DefenseSnapshot::apply(double amount, AttackResult& result, bool merged) const {
   CalculationReport taken = taken_report.recalculate(amount, *profile);
   const double after_taken = AttackRequest::clamp_amount(taken.result);
-  result.defense_record.reserve(DEFENSE_KEYS);
-  AttackResult::set_report(result.defense_record, DAMAGE_TAKEN, std::move(taken).to_record());
-  AttackResult::set_report(result.defense_record, REDUCTION, reduction_record);
+  // A first apply writes into an empty record, whose keys need no looking up;
+  // the report records come shared.
+  Dict& record = result.defense_record;
+  const bool fresh = record.empty();
+  auto write = [&record, fresh](Id key, Value value) {
+    if (fresh)
+      record.append(key, std::move(value));
+    else
+      record.set(key, std::move(value));
+  };
+  record.reserve(DEFENSE_KEYS);
+  write(DAMAGE_TAKEN, std::move(taken).to_record());
+  write(REDUCTION, reduction_record);
   const double kept = 1 - clamped_ratio(reduction);
   amount = Numeric::product(after_taken, kept);
 
   if (mitigable) {
-    result.defense_record.set(ARMOR_FACTOR, armor_factor);
-    result.defense_record.set(BLOCK_RATIO, block_ratio);
-    result.defense_record.set(BLOCK_FLAT, block_flat);
+    write(ARMOR_FACTOR, armor_factor);
+    write(BLOCK_RATIO, block_ratio);
+    write(BLOCK_FLAT, block_flat);
     result.armor_reduction = std::max(0.0, Numeric::product(amount, 1 - armor_factor));
     amount = AttackRequest::clamp_amount(Numeric::product(amount, armor_factor));
     result.blocked_ratio = Numeric::product(amount, block_ratio);

@@ -5,6 +5,7 @@
 
 #include "battle/attack_resolver.h"
 #include "battle/damage_debt.h"
+#include "battle/report_records.h"
 #include "engine/engine_resource_host.h"
 #include "engine/game_engine.h"
 #include "model/contexts/content_context.h"
@@ -242,11 +243,11 @@ void DamageProtection::reduce_and_cap(PendingDamage& pending) {
   const bool terms = RuleAdjustment::aims_at_any(pending.proposals, {STATS[0], STATS[1], STATS[2]});
   for (size_t i = 0; i < 3; ++i) {
     const Id stat = STATS[i];
-    CalculationReport report = target.stats.explain_with(
-        stat, pending.query,
+    ReportRecords::Explained report = pending.engine.report_records.explain(
+        target.stats, stat, pending.query,
         terms ? RuleAdjustment::terms_for(pending.proposals, stat) : std::vector<ValueModifier>());
     const double value = std::max(0.0, Numeric::normalized(report.result));
-    AttackResult::set_report(pending.result->defense_record, stat, std::move(report).to_record());
+    AttackResult::set_report(pending.result->defense_record, stat, std::move(report.record));
     if (value == 0 || !(pending.amount > 0)) continue;
     double next = pending.amount;
     if (i == 0) next = std::max(0.0, pending.amount - value);

@@ -327,36 +327,49 @@ void GameEngine::apply(const EffectRef& effect) {
 
 // Facts.
 
+namespace {
+
+// The live instance that the cause came from, whose definition names its facts' source.
+InstanceRef cause_source(const GameState& state, const EffectRef& cause) {
+  return cause && !cause->source_uid.empty() ? state.find_instance(cause->source_uid) : nullptr;
+}
+
+}  // namespace
+
 void GameEngine::publish(FactRef fact, const EffectRef& cause, const ExecutionRef& execution) {
-  publish_all({std::move(fact)}, cause, execution);
+  // One fact needs no list of its own.
+  push_delivery(fact, cause_source(state, cause), cause, execution);
+  flush_pending_luck();
 }
 
 void GameEngine::publish_all(const std::vector<FactRef>& facts, const EffectRef& cause,
                              const ExecutionRef& execution) {
-  InstanceRef source;
-  if (cause && !cause->source_uid.empty()) source = state.find_instance(cause->source_uid);
-  for (auto it = facts.rbegin(); it != facts.rend(); ++it) {
-    GameFact& fact = **it;
-    if (execution && fact.kind == GameFact::REVIVED) {
-      const ExecutionFrame frame = read_execution(execution);
-      fact.data.set("action_id", frame.action_id);
-      fact.data.set("execution_id", frame.id);
-    }
-    // Assigned in place: no temporary copy of the cause's uid and ancestry.
-    if (cause) {
-      fact.source_uid = cause->source_uid;
-      fact.ancestry = cause->ancestry;
-    } else {
-      fact.source_uid.clear();
-      fact.ancestry.clear();
-    }
-    if (cause && !cause->reward_origin.empty()) fact.data.set("reward_origin", cause->reward_origin);
-    if (source) fact.source_definition_id = source->definition_id;
-    EngineTask& task = push(EngineTask::Type::DELIVER);
-    task.fact = *it;
-    task.execution = execution;
-  }
+  const InstanceRef source = cause_source(state, cause);
+  for (auto it = facts.rbegin(); it != facts.rend(); ++it) push_delivery(*it, source, cause, execution);
   flush_pending_luck();
+}
+
+void GameEngine::push_delivery(const FactRef& fact_ref, const InstanceRef& source, const EffectRef& cause,
+                               const ExecutionRef& execution) {
+  GameFact& fact = *fact_ref;
+  if (execution && fact.kind == GameFact::REVIVED) {
+    const ExecutionFrame frame = read_execution(execution);
+    fact.data.set("action_id", frame.action_id);
+    fact.data.set("execution_id", frame.id);
+  }
+  // Assigned in place: no temporary copy of the cause's uid and ancestry.
+  if (cause) {
+    fact.source_uid = cause->source_uid;
+    fact.ancestry = cause->ancestry;
+  } else {
+    fact.source_uid.clear();
+    fact.ancestry.clear();
+  }
+  if (cause && !cause->reward_origin.empty()) fact.data.set("reward_origin", cause->reward_origin);
+  if (source) fact.source_definition_id = source->definition_id;
+  EngineTask& task = push(EngineTask::Type::DELIVER);
+  task.fact = fact_ref;
+  task.execution = execution;
 }
 
 void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {

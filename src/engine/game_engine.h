@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "battle/combat_rules.h"
+#include "battle/report_records.h"
 #include "engine/action_grant_sync.h"
 #include "engine/build_inputs.h"
 #include "engine/engine_task.h"
@@ -70,6 +71,8 @@ class GameEngine {
     Value record;
   };
   std::vector<ExecutionStats> last_execution_stats;
+  // The records of kept stat reports that attacks put in their records. Not run state.
+  mutable ReportRecords report_records;
   CombatRules combat_rules;
   ActionGrantSync grant_sync;
   std::shared_ptr<RivalSimulator> rival_simulator;
@@ -198,6 +201,9 @@ class GameEngine {
   void run_task(EngineTask& task);
   void apply(const EffectRef& effect);
   void deliver(const FactRef& fact, const ExecutionRef& execution);
+  // Stamps one fact with its cause (whose source instance is given) and pushes its delivery.
+  void push_delivery(const FactRef& fact, const InstanceRef& source, const EffectRef& cause,
+                     const ExecutionRef& execution);
   void flush_pending_luck();
   // Ends a cycle past the rules' task limit naming the command and the top tasks.
   void fail_runaway();

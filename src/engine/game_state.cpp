@@ -38,6 +38,12 @@ bool read_luck(const Dict& in, Dict& out) {
   return true;
 }
 
+// The uids of a run share their length and their leading text, so most differ
+// in the last character: telling those apart there spares comparing the rest.
+bool same_uid(const std::string& uid, const std::string& wanted) {
+  return uid.size() == wanted.size() && (uid.empty() || uid.back() == wanted.back()) && uid == wanted;
+}
+
 }  // namespace
 
 GameState::GameState() {
@@ -54,10 +60,10 @@ std::vector<InstanceRef> GameState::owned_instances() const {
 
 InstanceRef GameState::find_instance(const std::string& uid) const {
   for (const InstanceRef& instance : instances)
-    if (instance->uid == uid) return instance;
+    if (same_uid(instance->uid, uid)) return instance;
   for (const auto& actor : actors)
     for (const StatusRef& status : actor->effects)
-      if (status->uid == uid) return status;
+      if (same_uid(status->uid, uid)) return status;
   return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "model/records/attack_result.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 
@@ -40,11 +41,29 @@ const Id RECORD_KEYS[] = {
     BASE,       AFTER_DEFENSE, BLOCKED,         BLOCKED_FLAT, BLOCKED_RATIO,     HP_LOSS,
     PREVENTED,  PROTECTIONS,   DEFENSE,         CALCULATION};
 
-// One bit per record key, picked by its hash: a key whose bit is clear is none
-// of them, which is the answer for most keys of an attack's query.
-uint64_t filter_bit(Id key) {
-  return uint64_t{1} << ((key.hash() * 0x9e3779b97f4a7c15ULL) >> 58);
-}
+// The record keys in an open-addressed table of 64 slots: a key is one of them
+// exactly when it sits in the run of filled slots that starts at its home.
+class RecordKeyTable {
+ public:
+  RecordKeyTable() {
+    for (Id key : RECORD_KEYS) {
+      size_t at = home(key);
+      while (!slots_[at].empty()) at = (at + 1) % SLOTS;
+      slots_[at] = key;
+    }
+  }
+  bool holds(Id key) const {
+    for (size_t at = home(key); !slots_[at].empty(); at = (at + 1) % SLOTS)
+      if (slots_[at] == key) return true;
+    return false;
+  }
+
+ private:
+  static constexpr size_t SLOTS = 64;
+  static_assert(std::size(RECORD_KEYS) * 2 < SLOTS, "the table stays at most half full");
+  static size_t home(Id key) { return (key.hash() * 0x9e3779b97f4a7c15ULL) >> 58; }
+  std::array<Id, SLOTS> slots_{};
+};
 
 }  // namespace
 
@@ -67,18 +86,17 @@ double AttackResult::critical_amount(double bonus) {
 }
 
 bool AttackResult::is_record_key(Id key) {
-  static const uint64_t FILTER = [] {
-    uint64_t bits = 0;
-    for (Id record_key : RECORD_KEYS) bits |= filter_bit(record_key);
-    return bits;
-  }();
-  if ((FILTER & filter_bit(key)) == 0) return false;
-  return std::find(std::begin(RECORD_KEYS), std::end(RECORD_KEYS), key) != std::end(RECORD_KEYS);
+  static const RecordKeyTable TABLE;
+  return TABLE.holds(key);
 }
 
 void AttackResult::set_report(Dict& record, Id key, Value report) {
   report.share();
-  record.set(key, std::move(report));
+  // As Dict::set does, without handing the record on by value once more.
+  if (Value* kept = record.find(key))
+    *kept = std::move(report);
+  else
+    record.append(key, std::move(report));
 }
 
 Value AttackResult::to_record() const {
