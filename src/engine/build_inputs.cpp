@@ -100,16 +100,18 @@ template <class Sink>
   return print;
 }
 
+// An owned instance is fed only for its owner, which its place in the words
+// already pins; a status names its owner.
 template <class Sink>
-[[gnu::always_inline]] inline void add_source(Sink& sink, const ContentInstance& instance) {
-  sink.add(std::string_view(instance.uid))
-      .add(instance.definition_id)
-      .add(instance.order)
-      .add(instance.owner_id)
-      .add(uint64_t{0xf1a90} | uint64_t{instance.equipped} | uint64_t{instance.permanent_action} << 1)
+[[gnu::always_inline]] inline void add_source(Sink& sink, const ContentInstance& instance, bool status) {
+  sink.add(std::string_view(instance.uid)).add(instance.definition_id).add(instance.order);
+  if (status) sink.add(instance.owner_id);
+  // The flags and the growth's size share a word: no dictionary holds 2^56 entries.
+  const uint64_t growth = instance.item_growth.size();
+  sink.add(growth << 8 | uint64_t{0xa0} | uint64_t{instance.equipped} |
+           uint64_t{instance.permanent_action} << 1)
       .add(instance.enhancement);
-  sink.add(static_cast<uint64_t>(instance.item_growth.size()));
-  if (!instance.item_growth.empty()) add_print(sink, growth_print(instance.item_growth));
+  if (growth) add_print(sink, growth_print(instance.item_growth));
 }
 
 // The rest of the sources: what the actor's sources read of the run.
@@ -155,8 +157,8 @@ void feed(const GameState& state, const ActorState& actor, Sources& sources, Att
     add_ids(sources, actor.passive_actions);
     sources.add(state.level).add(actor.level_offset).add(battle);
   }
-  auto add = [&](const ContentInstance& instance) {
-    if constexpr (with_sources) add_source(sources, instance);
+  auto add = [&](const ContentInstance& instance, bool status) {
+    if constexpr (with_sources) add_source(sources, instance, status);
     visit(instance);
     if constexpr (with_attributes) {
       // Equal sources pin the instances and their order, and a match compares
@@ -167,9 +169,9 @@ void feed(const GameState& state, const ActorState& actor, Sources& sources, Att
   };
   for (const InstanceRef& instance : state.instances)
     if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id)
-      add(*instance);
+      add(*instance, false);
   if constexpr (with_sources) sources.add(uint64_t{0x57a7});  // owned instances end, statuses follow
-  for (const StatusRef& status : actor.effects) add(*status);
+  for (const StatusRef& status : actor.effects) add(*status, true);
   if constexpr (with_sources) feed_run(state, actor, sources);
 }
 
