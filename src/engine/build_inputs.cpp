@@ -243,9 +243,20 @@ bool resources_hold(const BuildInputs& kept, const StatSheet* sheet, const std::
   return true;
 }
 
+// Shared words are equal words.
+bool same_words(const BuildInputs::Words& a, const BuildInputs::Words& b) {
+  return a == b || *a == *b;
+}
+
 }  // namespace
 
 BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
+  std::vector<uint64_t> source_list;
+  take(state, actor_id, source_list);
+  sources = std::make_shared<const std::vector<uint64_t>>(std::move(source_list));
+}
+
+void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list) {
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return;
   stats = &actor->stats;
@@ -253,11 +264,11 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   const size_t at_most = state.instances.size() + actor->effects.size();
   sources_.reserve(at_most);  // at most: one allocation each
   // Ten words a source and some for the rest, two and the sheet's maps for the attributes.
-  sources.reserve(32 + 10 * at_most + actor->actions.size() + actor->passive_actions.size() +
-                  state.loadout.size() + 3 * state.item_order.size());
+  source_list.reserve(32 + 10 * at_most + actor->actions.size() + actor->passive_actions.size() +
+                      state.loadout.size() + 3 * state.item_order.size());
   attributes.reserve(8 + 2 * (at_most + actor->stats.base.size() + actor->stats.permanent.size()) +
                      actor->baked_attributes.size());
-  WordRecorder source_words(sources);
+  WordRecorder source_words(source_list);
   WordRecorder attribute_words(attributes);
   feed(state, *actor, source_words, attribute_words,
        [this](const ContentInstance& instance) { sources_.push_back(&instance); });
@@ -277,8 +288,12 @@ void BuildInputs::keep_read_progress() {
   sources_.clear();
 }
 
+void BuildInputs::share_sources(const BuildInputs& other) {
+  if (same_words(sources, other.sources)) sources = other.sources;
+}
+
 bool BuildInputs::matches_sources(const BuildInputs& previous) const {
-  if (sources != previous.sources) return false;
+  if (!same_words(sources, previous.sources)) return false;
   ProgressCheck progress_check(previous.progress);
   for (const ContentInstance* source : sources_) progress_check(*source);
   return progress_check.same();
@@ -292,7 +307,7 @@ bool BuildInputs::matches(const BuildInputs& previous) const {
 bool BuildInputs::sources_hold(const GameState& state, Id actor_id) const {
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return BuildInputs(state, actor_id).matches_sources(*this);
-  WordChecker source_words(sources);
+  WordChecker source_words(*sources);
   NoWords no_attributes;
   ProgressCheck progress_check(progress);
   feed(state, *actor, source_words, no_attributes, progress_check);
@@ -303,7 +318,7 @@ bool BuildInputs::holds(const GameState& state, Id actor_id) const {
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return BuildInputs(state, actor_id).matches(*this);
   if (actor->stats.serial.value() != stats_serial) return false;
-  WordChecker source_words(sources);
+  WordChecker source_words(*sources);
   WordChecker attribute_words(attributes);
   ProgressCheck progress_check(progress);
   feed(state, *actor, source_words, attribute_words, progress_check);
@@ -312,7 +327,7 @@ bool BuildInputs::holds(const GameState& state, Id actor_id) const {
 }
 
 bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const BuildInputs& checked) const {
-  if (checked.sources != sources) return holds(state, actor_id);
+  if (!same_words(checked.sources, sources)) return holds(state, actor_id);
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return BuildInputs(state, actor_id).matches(*this);
   if (actor->stats.serial.value() != stats_serial) return false;

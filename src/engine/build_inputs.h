@@ -51,12 +51,17 @@ class BuildInputs {
   // against these inputs; called when their computation is done, before the
   // run changes. Fresh inputs are valid only until then.
   void keep_read_progress();
+  // Takes other's source words when they are equal to these, so that later
+  // checks between the two compare them by identity.
+  void share_sources(const BuildInputs& other);
 
   // The sheet itself, for the threshold checks of a later match against this
   // (fresh) fingerprint; identity is compared by serial only.
   const StatSheet* stats = nullptr;
   uint64_t stats_serial = 0;
-  std::vector<uint64_t> sources;     // identity and placement of the sources, loadout, levels, luck
+  // Words never change once taken, so copies of inputs share them.
+  using Words = std::shared_ptr<const std::vector<uint64_t>>;
+  Words sources;                     // identity and placement of the sources, loadout, levels, luck
   std::vector<uint64_t> attributes;  // the sheet's persisted part, baked attributes, accumulated terms
   // hp, mp and gold; a Dict {"hp", "mp", "gold"} only for the threshold checks.
   std::array<double, 3> resources{};
@@ -69,6 +74,8 @@ class BuildInputs {
   Dict progress_reads;  // uid -> true
 
  private:
+  void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
+
   std::vector<const ContentInstance*> sources_;  // as taken; cleared once the progress is kept
 };
 
