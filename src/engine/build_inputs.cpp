@@ -122,9 +122,7 @@ void feed_run(const GameState& state, const ActorState& actor, Sources& sources)
   if (actor.id == PLAYER) {
     add_ids(sources, state.loadout);
     sources.add(state.battle.is_active() ? state.battle.encounter.unbodied_evasion : -1.0);
-    Fingerprint history;
-    state.history.add_to(history);
-    add_print(sources, history);
+    // The run's history follows the words: the inputs keep it and compare it in place.
   } else if (state.battle.rival_history) {
     Fingerprint rival;
     state.battle.rival_history->add_to(rival);
@@ -248,12 +246,32 @@ bool same_words(const BuildInputs::Words& a, const BuildInputs::Words& b) {
   return a == b || *a == *b;
 }
 
+// Most of the history's dictionaries are empty: those compare without a call.
+bool same_dict(const Dict& a, const Dict& b) {
+  return a.size() == b.size() && (a.empty() || same_bits(a, b));
+}
+
+bool same_history(const RunHistory& a, const RunHistory& b) {
+  return a.visited_locations == b.visited_locations && a.milestones == b.milestones &&
+         same_dict(a.selected_talents, b.selected_talents) && same_bits(a.purchase_spent, b.purchase_spent) &&
+         same_dict(a.quality_firsts, b.quality_firsts) && same_dict(a.acquisitions, b.acquisitions) &&
+         same_dict(a.claimed_rewards, b.claimed_rewards) && same_dict(a.rival_purchases, b.rival_purchases);
+}
+
+// The history kept (none for an actor that does not read it) against the run's now.
+bool history_holds(const std::shared_ptr<const RunHistory>& kept, const GameState& state,
+                   const ActorState& actor) {
+  return actor.id == PLAYER ? kept && same_history(*kept, state.history) : !kept;
+}
+
 }  // namespace
 
 BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   std::vector<uint64_t> source_list;
   take(state, actor_id, source_list);
   sources = std::make_shared<const std::vector<uint64_t>>(std::move(source_list));
+  if (actor_id == PLAYER && state.find_actor(actor_id))
+    history_ = std::make_shared<const RunHistory>(state.history);
 }
 
 void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list) {
@@ -288,12 +306,20 @@ void BuildInputs::keep_read_progress() {
   sources_.clear();
 }
 
+bool BuildInputs::same_sources(const BuildInputs& other) const {
+  if (!same_words(sources, other.sources)) return false;
+  if (history_ == other.history_) return true;
+  return history_ && other.history_ && same_history(*history_, *other.history_);
+}
+
 void BuildInputs::share_sources(const BuildInputs& other) {
-  if (same_words(sources, other.sources)) sources = other.sources;
+  if (!same_sources(other)) return;
+  sources = other.sources;
+  history_ = other.history_;
 }
 
 bool BuildInputs::matches_sources(const BuildInputs& previous) const {
-  if (!same_words(sources, previous.sources)) return false;
+  if (!same_sources(previous)) return false;
   ProgressCheck progress_check(previous.progress);
   for (const ContentInstance* source : sources_) progress_check(*source);
   return progress_check.same();
@@ -311,7 +337,7 @@ bool BuildInputs::sources_hold(const GameState& state, Id actor_id) const {
   NoWords no_attributes;
   ProgressCheck progress_check(progress);
   feed(state, *actor, source_words, no_attributes, progress_check);
-  return source_words.same() && progress_check.same();
+  return source_words.same() && progress_check.same() && history_holds(history_, state, *actor);
 }
 
 bool BuildInputs::holds(const GameState& state, Id actor_id) const {
@@ -323,11 +349,12 @@ bool BuildInputs::holds(const GameState& state, Id actor_id) const {
   ProgressCheck progress_check(progress);
   feed(state, *actor, source_words, attribute_words, progress_check);
   return source_words.same() && attribute_words.same() && progress_check.same() &&
+         history_holds(history_, state, *actor) &&
          resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold});
 }
 
 bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const BuildInputs& checked) const {
-  if (!same_words(checked.sources, sources)) return holds(state, actor_id);
+  if (!same_sources(checked)) return holds(state, actor_id);
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return BuildInputs(state, actor_id).matches(*this);
   if (actor->stats.serial.value() != stats_serial) return false;

@@ -1,5 +1,6 @@
 // Everything the stat assembly reads for one actor, as plain words (ids by
-// identity, the rarely filled nested values by a fingerprint), with the
+// identity, the rarely filled nested values by a fingerprint; the player's run
+// history is kept whole and compared in place), with the
 // containers in which that assembly records the volatile values it actually
 // looked at (resources, instance progress, hit-point thresholds). The engine
 // keeps the inputs of each actor's last assembly and assembles again only when
@@ -27,6 +28,7 @@ namespace wf {
 
 class ContentInstance;
 class GameState;
+class RunHistory;
 class StatSheet;
 
 class BuildInputs {
@@ -75,8 +77,12 @@ class BuildInputs {
 
  private:
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
+  // The same source words and history.
+  bool same_sources(const BuildInputs& other) const;
 
   std::vector<const ContentInstance*> sources_;  // as taken; cleared once the progress is kept
+  // The player's run history as taken, compared in place; none for another actor.
+  std::shared_ptr<const RunHistory> history_;
 };
 
 // A build snapshot of one actor with the input it was made from and the
