@@ -116,7 +116,8 @@ template <class Sink>
 
 // The rest of the sources: what the actor's sources read of the run.
 template <class Sources>
-void feed_run(const GameState& state, const ActorState& actor, Sources& sources) {
+[[gnu::always_inline]] inline void feed_run(const GameState& state, const ActorState& actor,
+                                            Sources& sources) {
   add_strings(sources, state.item_order);
   add_dict(sources, state.luck_values);
   if (actor.id == PLAYER) {
