@@ -417,18 +417,15 @@ void StatusRules::copy_status(GameEngine& engine, const EffectRef& request) {
 
 bool StatusRules::sync(GameEngine& engine) {
   // Every rebuild asks this: the active sources are gathered only when some
-  // status is bound to its source. Each pass looks every status's definition
-  // up once, in list order, for both of its tests.
+  // status is bound to its source. The first look keeps nothing, for it
+  // nearly always finds no status that could be dropped.
   using Binding = StatusDefinition::Binding;
-  std::vector<const StatusDefinition*> definitions;
   bool removed_any = false;
   for (;;) {
-    definitions.clear();
     bool any_bound = false, any_depleting = false;
     for (const auto& actor : engine.state.actors)
       for (const StatusRef& status : actor->effects) {
         const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
-        definitions.push_back(definition);
         any_bound = any_bound || (definition && status->copy_lineage.empty() &&
                                   definition->binding == Binding::WHILE_SOURCE_ACTIVE);
         any_depleting = any_depleting || (definition && !definition->depletion_key.empty());
@@ -441,7 +438,8 @@ bool StatusRules::sync(GameEngine& engine) {
         for (const ActiveSource& source : ActiveSource::collect(engine.state, engine.registry, actor->id))
           active.push_back(source.instance->uid);
     // A status without a definition has neither a depletion key nor a binding.
-    auto dropped = [&](const StatusRef& status, const StatusDefinition* definition) {
+    auto dropped = [&](const StatusRef& status) {
+      const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
       if (!definition) return false;
       if (!definition->depletion_key.empty()) {
         const Value* left = status->progress.find(definition->depletion_key);
@@ -453,12 +451,11 @@ bool StatusRules::sync(GameEngine& engine) {
              !contains(active, status->bound_source_uid);
     };
     bool removed = false;
-    size_t next = 0;
     for (const auto& actor : engine.state.actors) {
       std::vector<StatusRef>& effects = actor->effects;
       size_t kept = 0;
       for (size_t i = 0; i < effects.size(); ++i) {
-        if (dropped(effects[i], definitions[next++])) continue;
+        if (dropped(effects[i])) continue;
         if (kept != i) effects[kept] = std::move(effects[i]);
         ++kept;
       }

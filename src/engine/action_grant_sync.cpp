@@ -31,9 +31,9 @@ void grant(Grants& grants, Id action, const std::string& uid) {
 
 // Actions are of their own kind: the kind spares the type test for every other instance.
 bool is_action(const ContentRegistry& registry, Id id) {
-  const ContentDefinition* definition = registry.find(id);
-  return definition && definition->kind == ContentDefinition::Kind::ACTION &&
-         dynamic_cast<const ActionDefinition*>(definition) != nullptr;
+  const ContentRegistry::Entry* entry = registry.find_entry(id);
+  return entry && entry->definition().kind == ContentDefinition::Kind::ACTION &&
+         entry->as<ActionDefinition>() != nullptr;
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
     if (definition.kind == ContentDefinition::Kind::ACTION) continue;
     ContentContext context(*source.instance, build, &fresh.progress_reads);
     const auto* character = player && definition.kind == ContentDefinition::Kind::CHARACTER
-                                ? dynamic_cast<const CharacterDefinition*>(&definition)
+                                ? registry.cast<CharacterDefinition>(definition)
                                 : nullptr;
     std::vector<Id> granted;
     if (character) {

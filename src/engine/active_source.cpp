@@ -13,24 +13,24 @@ namespace wf {
 namespace {
 
 bool active(const GameState& state, const ActorState& actor, const ContentInstance& instance,
-            const ContentDefinition& definition) {
+            const ContentRegistry::Entry& entry) {
   using Kind = ContentDefinition::Kind;
-  switch (definition.kind) {
+  switch (entry.definition().kind) {
     case Kind::EQUIPMENT: {
-      const auto* equipment = dynamic_cast<const EquipmentDefinition*>(&definition);
+      const auto* equipment = entry.as<EquipmentDefinition>();
       return instance.equipped || (equipment && equipment->active_when_carried);
     }
     case Kind::CONSUMABLE: {
-      const auto* consumable = dynamic_cast<const ConsumableDefinition*>(&definition);
+      const auto* consumable = entry.as<ConsumableDefinition>();
       return consumable && consumable->passive;
     }
     case Kind::ACTION: {
-      const auto* action = dynamic_cast<const ActionDefinition*>(&definition);
+      const auto* action = entry.as<ActionDefinition>();
       if (!action || !state.battle.is_active() || action->category != ActionDefinition::Category::AUXILIARY)
         return false;
       static const Id PLAYER("player");
-      return actor.id == PLAYER ? contains(state.loadout, definition.id)
-                                : contains(actor.passive_actions, definition.id);
+      return actor.id == PLAYER ? contains(state.loadout, action->id)
+                                : contains(actor.passive_actions, action->id);
     }
     case Kind::CHARACTER:
     case Kind::TALENT:
@@ -58,9 +58,9 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
   for (const InstanceRef& instance : state.instances) {
     if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor_id) continue;
     if (!suspended.empty() && contains(suspended, instance->uid)) continue;
-    const ContentDefinition* definition = registry.find(instance->definition_id);
-    if (definition && active(state, *actor, *instance, *definition))
-      sources.push_back({instance, definition});
+    const ContentRegistry::Entry* entry = registry.find_entry(instance->definition_id);
+    if (entry && active(state, *actor, *instance, *entry))
+      sources.push_back({instance, &entry->definition()});
   }
   for (const StatusRef& status : actor->effects) {
     const ContentDefinition* definition = registry.find(status->definition_id);

@@ -100,29 +100,30 @@ template <class Sink>
   return print;
 }
 
+// An owned instance is fed only for its owner, which its place in the words
+// already pins; a status names its owner.
 template <class Sink>
-[[gnu::always_inline]] inline void add_source(Sink& sink, const ContentInstance& instance) {
-  sink.add(std::string_view(instance.uid))
-      .add(instance.definition_id)
-      .add(instance.order)
-      .add(instance.owner_id)
-      .add(uint64_t{0xf1a90} | uint64_t{instance.equipped} | uint64_t{instance.permanent_action} << 1)
+[[gnu::always_inline]] inline void add_source(Sink& sink, const ContentInstance& instance, bool status) {
+  sink.add(std::string_view(instance.uid)).add(instance.definition_id).add(instance.order);
+  if (status) sink.add(instance.owner_id);
+  // The flags and the growth's size share a word: no dictionary holds 2^56 entries.
+  const uint64_t growth = instance.item_growth.size();
+  sink.add(growth << 8 | uint64_t{0xa0} | uint64_t{instance.equipped} |
+           uint64_t{instance.permanent_action} << 1)
       .add(instance.enhancement);
-  sink.add(static_cast<uint64_t>(instance.item_growth.size()));
-  if (!instance.item_growth.empty()) add_print(sink, growth_print(instance.item_growth));
+  if (growth) add_print(sink, growth_print(instance.item_growth));
 }
 
 // The rest of the sources: what the actor's sources read of the run.
 template <class Sources>
-void feed_run(const GameState& state, const ActorState& actor, Sources& sources) {
+[[gnu::always_inline]] inline void feed_run(const GameState& state, const ActorState& actor,
+                                            Sources& sources) {
   add_strings(sources, state.item_order);
   add_dict(sources, state.luck_values);
   if (actor.id == PLAYER) {
     add_ids(sources, state.loadout);
     sources.add(state.battle.is_active() ? state.battle.encounter.unbodied_evasion : -1.0);
-    Fingerprint history;
-    state.history.add_to(history);
-    add_print(sources, history);
+    // The run's history follows the words: the inputs keep it and compare it in place.
   } else if (state.battle.rival_history) {
     Fingerprint rival;
     state.battle.rival_history->add_to(rival);
@@ -155,8 +156,8 @@ void feed(const GameState& state, const ActorState& actor, Sources& sources, Att
     add_ids(sources, actor.passive_actions);
     sources.add(state.level).add(actor.level_offset).add(battle);
   }
-  auto add = [&](const ContentInstance& instance) {
-    if constexpr (with_sources) add_source(sources, instance);
+  auto add = [&](const ContentInstance& instance, bool status) {
+    if constexpr (with_sources) add_source(sources, instance, status);
     visit(instance);
     if constexpr (with_attributes) {
       // Equal sources pin the instances and their order, and a match compares
@@ -167,9 +168,9 @@ void feed(const GameState& state, const ActorState& actor, Sources& sources, Att
   };
   for (const InstanceRef& instance : state.instances)
     if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id)
-      add(*instance);
+      add(*instance, false);
   if constexpr (with_sources) sources.add(uint64_t{0x57a7});  // owned instances end, statuses follow
-  for (const StatusRef& status : actor.effects) add(*status);
+  for (const StatusRef& status : actor.effects) add(*status, true);
   if constexpr (with_sources) feed_run(state, actor, sources);
 }
 
@@ -241,9 +242,40 @@ bool resources_hold(const BuildInputs& kept, const StatSheet* sheet, const std::
   return true;
 }
 
+// Shared words are equal words.
+bool same_words(const BuildInputs::Words& a, const BuildInputs::Words& b) {
+  return a == b || *a == *b;
+}
+
+// Most of the history's dictionaries are empty: those compare without a call.
+bool same_dict(const Dict& a, const Dict& b) {
+  return a.size() == b.size() && (a.empty() || same_bits(a, b));
+}
+
+bool same_history(const RunHistory& a, const RunHistory& b) {
+  return a.visited_locations == b.visited_locations && a.milestones == b.milestones &&
+         same_dict(a.selected_talents, b.selected_talents) && same_bits(a.purchase_spent, b.purchase_spent) &&
+         same_dict(a.quality_firsts, b.quality_firsts) && same_dict(a.acquisitions, b.acquisitions) &&
+         same_dict(a.claimed_rewards, b.claimed_rewards) && same_dict(a.rival_purchases, b.rival_purchases);
+}
+
+// The history kept (none for an actor that does not read it) against the run's now.
+bool history_holds(const std::shared_ptr<const RunHistory>& kept, const GameState& state,
+                   const ActorState& actor) {
+  return actor.id == PLAYER ? kept && same_history(*kept, state.history) : !kept;
+}
+
 }  // namespace
 
 BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
+  std::vector<uint64_t> source_list;
+  take(state, actor_id, source_list);
+  sources = std::make_shared<const std::vector<uint64_t>>(std::move(source_list));
+  if (actor_id == PLAYER && state.find_actor(actor_id))
+    history_ = std::make_shared<const RunHistory>(state.history);
+}
+
+void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list) {
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return;
   stats = &actor->stats;
@@ -251,11 +283,11 @@ BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
   const size_t at_most = state.instances.size() + actor->effects.size();
   sources_.reserve(at_most);  // at most: one allocation each
   // Ten words a source and some for the rest, two and the sheet's maps for the attributes.
-  sources.reserve(32 + 10 * at_most + actor->actions.size() + actor->passive_actions.size() +
-                  state.loadout.size() + 3 * state.item_order.size());
+  source_list.reserve(32 + 10 * at_most + actor->actions.size() + actor->passive_actions.size() +
+                      state.loadout.size() + 3 * state.item_order.size());
   attributes.reserve(8 + 2 * (at_most + actor->stats.base.size() + actor->stats.permanent.size()) +
                      actor->baked_attributes.size());
-  WordRecorder source_words(sources);
+  WordRecorder source_words(source_list);
   WordRecorder attribute_words(attributes);
   feed(state, *actor, source_words, attribute_words,
        [this](const ContentInstance& instance) { sources_.push_back(&instance); });
@@ -275,8 +307,20 @@ void BuildInputs::keep_read_progress() {
   sources_.clear();
 }
 
+bool BuildInputs::same_sources(const BuildInputs& other) const {
+  if (!same_words(sources, other.sources)) return false;
+  if (history_ == other.history_) return true;
+  return history_ && other.history_ && same_history(*history_, *other.history_);
+}
+
+void BuildInputs::share_sources(const BuildInputs& other) {
+  if (!same_sources(other)) return;
+  sources = other.sources;
+  history_ = other.history_;
+}
+
 bool BuildInputs::matches_sources(const BuildInputs& previous) const {
-  if (sources != previous.sources) return false;
+  if (!same_sources(previous)) return false;
   ProgressCheck progress_check(previous.progress);
   for (const ContentInstance* source : sources_) progress_check(*source);
   return progress_check.same();
@@ -290,27 +334,28 @@ bool BuildInputs::matches(const BuildInputs& previous) const {
 bool BuildInputs::sources_hold(const GameState& state, Id actor_id) const {
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return BuildInputs(state, actor_id).matches_sources(*this);
-  WordChecker source_words(sources);
+  WordChecker source_words(*sources);
   NoWords no_attributes;
   ProgressCheck progress_check(progress);
   feed(state, *actor, source_words, no_attributes, progress_check);
-  return source_words.same() && progress_check.same();
+  return source_words.same() && progress_check.same() && history_holds(history_, state, *actor);
 }
 
 bool BuildInputs::holds(const GameState& state, Id actor_id) const {
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return BuildInputs(state, actor_id).matches(*this);
   if (actor->stats.serial.value() != stats_serial) return false;
-  WordChecker source_words(sources);
+  WordChecker source_words(*sources);
   WordChecker attribute_words(attributes);
   ProgressCheck progress_check(progress);
   feed(state, *actor, source_words, attribute_words, progress_check);
   return source_words.same() && attribute_words.same() && progress_check.same() &&
+         history_holds(history_, state, *actor) &&
          resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold});
 }
 
 bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const BuildInputs& checked) const {
-  if (checked.sources != sources) return holds(state, actor_id);
+  if (!same_sources(checked)) return holds(state, actor_id);
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return BuildInputs(state, actor_id).matches(*this);
   if (actor->stats.serial.value() != stats_serial) return false;

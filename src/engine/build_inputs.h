@@ -1,5 +1,6 @@
 // Everything the stat assembly reads for one actor, as plain words (ids by
-// identity, the rarely filled nested values by a fingerprint), with the
+// identity, the rarely filled nested values by a fingerprint; the player's run
+// history is kept whole and compared in place), with the
 // containers in which that assembly records the volatile values it actually
 // looked at (resources, instance progress, hit-point thresholds). The engine
 // keeps the inputs of each actor's last assembly and assembles again only when
@@ -27,6 +28,7 @@ namespace wf {
 
 class ContentInstance;
 class GameState;
+class RunHistory;
 class StatSheet;
 
 class BuildInputs {
@@ -51,12 +53,17 @@ class BuildInputs {
   // against these inputs; called when their computation is done, before the
   // run changes. Fresh inputs are valid only until then.
   void keep_read_progress();
+  // Takes other's source words when they are equal to these, so that later
+  // checks between the two compare them by identity.
+  void share_sources(const BuildInputs& other);
 
   // The sheet itself, for the threshold checks of a later match against this
   // (fresh) fingerprint; identity is compared by serial only.
   const StatSheet* stats = nullptr;
   uint64_t stats_serial = 0;
-  std::vector<uint64_t> sources;     // identity and placement of the sources, loadout, levels, luck
+  // Words never change once taken, so copies of inputs share them.
+  using Words = std::shared_ptr<const std::vector<uint64_t>>;
+  Words sources;                     // identity and placement of the sources, loadout, levels, luck
   std::vector<uint64_t> attributes;  // the sheet's persisted part, baked attributes, accumulated terms
   // hp, mp and gold; a Dict {"hp", "mp", "gold"} only for the threshold checks.
   std::array<double, 3> resources{};
@@ -69,7 +76,13 @@ class BuildInputs {
   Dict progress_reads;  // uid -> true
 
  private:
+  void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
+  // The same source words and history.
+  bool same_sources(const BuildInputs& other) const;
+
   std::vector<const ContentInstance*> sources_;  // as taken; cleared once the progress is kept
+  // The player's run history as taken, compared in place; none for another actor.
+  std::shared_ptr<const RunHistory> history_;
 };
 
 // A build snapshot of one actor with the input it was made from and the

@@ -586,6 +586,7 @@ void GameEngine::rebuild(Id source_id) {
       same = pass      ? pass->inputs.matches(held->second)
              : checked ? held->second.holds_given_sources(state, actor.id, *checked)
                        : held->second.holds(state, actor.id);
+      if (same && pass) held->second.share_sources(pass->inputs);
     }
     if (!same) {
       std::optional<BuildInputs> own;
@@ -593,6 +594,8 @@ void GameEngine::rebuild(Id source_id) {
       PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
       set_build(actor.id, assemble(*this, actor.id, fresh, prepared));
       fresh.keep_read_progress();
+      if (!pass)
+        if (const BuildInputs* checked = grant_sync.checked(actor.id)) fresh.share_sources(*checked);
       if (held == build_inputs_.end())
         build_inputs_.emplace_back(actor.id, std::move(fresh));
       else

@@ -18,8 +18,8 @@ using Consume = StatusDefinition::Consume;
 
 const Id PLAYER("player");
 
-const StatusDefinition* status_definition(const ActiveSource& source) {
-  return source.applied_status ? dynamic_cast<const StatusDefinition*>(source.definition) : nullptr;
+const StatusDefinition* status_definition(const ContentRegistry& registry, const ActiveSource& source) {
+  return source.applied_status ? registry.cast<StatusDefinition>(*source.definition) : nullptr;
 }
 
 bool listens(const ContentDefinition& definition, Id kind) {
@@ -103,7 +103,7 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   for (const auto& actor : state.actors) {
     const size_t start = candidates.size();
     for (ActiveSource& source : ActiveSource::collect(state, registry, actor->id)) {
-      if (const StatusDefinition* status = status_definition(source))
+      if (const StatusDefinition* status = status_definition(registry, source))
         if (status->consume != Consume::NEVER && status->consume != Consume::NEXT_ITEM) continue;
       candidates.push_back(std::move(source));
     }
@@ -164,7 +164,7 @@ const PhaseSources& RuleIndex::select_phase_sources(const ContentRegistry& regis
   const PhaseSources& listed = indexed(actor_id, phase);
   auto asked = [&](const PhaseSource& source) {
     if (observing && !source.definition->observes_phase(phase)) return false;
-    const StatusDefinition* status = status_definition(source);
+    const StatusDefinition* status = status_definition(registry, source);
     return !(status && status->consume == Consume::NEXT_ITEM && !status->applies(query));
   };
   const bool prepared =

@@ -326,6 +326,41 @@ bool identical(const Value& a, const Value& b) {
   return Value::equal<true>(a, b);
 }
 
+bool same_bits(const Dict& a, const Dict& b) {
+  if (a.size() != b.size()) return false;
+  const std::vector<Dict::Entry>& x = a.entries();
+  const std::vector<Dict::Entry>& y = b.entries();
+  for (size_t i = 0; i < x.size(); ++i)
+    if (!(x[i].first == y[i].first) || !same_bits(x[i].second, y[i].second)) return false;
+  return true;
+}
+
+bool same_bits(const Value& a, const Value& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Value::Type::BOOL:
+      return a.as_bool() == b.as_bool();
+    case Value::Type::INT:
+      return a.as_int() == b.as_int();
+    case Value::Type::STRING:
+      return a.as_string() == b.as_string();
+    case Value::Type::REAL:
+      return same_bits(a.as_real(), b.as_real());
+    case Value::Type::ARRAY: {
+      const Array& x = a.as_array();
+      const Array& y = b.as_array();
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i)
+        if (!same_bits(x[i], y[i])) return false;
+      return true;
+    }
+    case Value::Type::DICT:
+      return same_bits(a.as_dict(), b.as_dict());
+    default:
+      return identical(a, b);
+  }
+}
+
 namespace {
 size_t mix(size_t seed, size_t h) {
   return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));

@@ -438,6 +438,10 @@ std::string_view type_name(Value::Type type);
 inline bool same_bits(double a, double b) {
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
+// Exactly the same value, down to the bits of each real and the order of
+// each dictionary's entries.
+bool same_bits(const Value& a, const Value& b);
+bool same_bits(const Dict& a, const Dict& b);
 
 void PrintTo(const Value& value, std::ostream* out);  // for test failure output
 

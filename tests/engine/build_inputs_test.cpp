@@ -128,6 +128,7 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
       {"accumulated term", [&](GameEngine&) { blade->accumulated.push_back(ValueModifier::flat("atk", 1)); }},
       {"attribute", [](GameEngine& e) { e.state.player().stats.grow("atk", 1); }},
       {"history", [](GameEngine& e) { e.state.history.claim("k"); }},
+      {"history bits", [](GameEngine& e) { e.state.history.purchase_spent = -0.0; }},
       {"loadout", [](GameEngine& e) { e.state.loadout = {"A1"}; }},
       {"item order", [&](GameEngine& e) { e.state.item_order = {blade->uid}; }},
       {"lost source", [&](GameEngine& e) { std::erase(e.state.instances, blade); }},

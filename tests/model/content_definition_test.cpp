@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "model/definitions/action_definition.h"
+#include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 
@@ -136,6 +138,45 @@ TEST(ContentRegistry, ListsInAscendingTextOrder) {
   EXPECT_TRUE(registry.by_kind(Kind::ENEMY).empty());
   EXPECT_EQ(registry.find("nope"), nullptr);
   EXPECT_NE(registry.find_as<Talent>("T2"), nullptr);
+}
+
+// The casts kept at commit answer as dynamic_cast does: by the object's type,
+// not its kind, and a definition of another registry is cast on the spot.
+TEST(ContentRegistry, KeptCastsAnswerAsTheDynamicType) {
+  std::vector<std::unique_ptr<ContentDefinition>> defs;
+  auto action = std::make_unique<ActionDefinition>();
+  action->id = "real_action";
+  auto labelled = std::make_unique<Talent>();  // an action by kind only
+  labelled->id = "labelled_action";
+  labelled->kind = Kind::ACTION;
+  auto character = std::make_unique<CharacterDefinition>();
+  character->id = "hero";
+  const ContentDefinition* action_at = action.get();
+  const ContentDefinition* character_at = character.get();
+  defs.push_back(std::move(action));
+  defs.push_back(std::move(labelled));
+  defs.push_back(std::move(character));
+  ContentRegistry registry;
+  registry.commit(std::move(defs));
+
+  EXPECT_EQ(registry.find_as<ActionDefinition>("real_action"), action_at);
+  EXPECT_EQ(registry.find_as<ActionDefinition>("labelled_action"), nullptr);
+  EXPECT_EQ(registry.find_as<ActionDefinition>("hero"), nullptr);
+  EXPECT_EQ(registry.find_as<ActionDefinition>("nope"), nullptr);
+  EXPECT_EQ(registry.find_as<CharacterDefinition>("hero"), character_at);
+  EXPECT_EQ(registry.find_as<ActorDefinition>("hero"), character_at);
+  EXPECT_EQ(registry.find_as<EnemyDefinition>("hero"), nullptr);
+  EXPECT_NE(registry.find_as<Talent>("labelled_action"), nullptr);  // not kept: cast on the spot
+  EXPECT_EQ(registry.find_as<Talent>("hero"), nullptr);
+
+  const ContentRegistry::Entry* entry = registry.find_entry("hero");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(&entry->definition(), character_at);
+  EXPECT_EQ(registry.cast<CharacterDefinition>(*character_at), character_at);
+  ActionDefinition stranger;  // same id as a registered character, another object
+  stranger.id = "hero";
+  EXPECT_EQ(registry.cast<ActionDefinition>(stranger), &stranger);
+  EXPECT_EQ(registry.cast<CharacterDefinition>(stranger), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -16,16 +18,68 @@
 
 namespace wf {
 
+class ActionDefinition;
+class ActorDefinition;
+class CharacterDefinition;
+class ConsumableDefinition;
 class DefinitionTable;
+class EnemyDefinition;
+class EquipmentDefinition;
+class EventDefinition;
+class ItemDefinition;
+class RegionDefinition;
+class StatusDefinition;
 
 class ContentRegistry {
  public:
   using Kind = ContentDefinition::Kind;
 
+  // A definition with its pointer as each of the subtypes the rules ask for
+  // most, cast once at commit (null where it is not one): the answers of
+  // dynamic_cast without walking the type tree on every look-up.
+  class Entry {
+   public:
+    explicit Entry(const ContentDefinition& definition);
+    const ContentDefinition& definition() const { return *definition_; }
+    template <class T>
+    const T* as() const {
+      if constexpr (kept_cast<T>)
+        return std::get<const T*>(casts_);
+      else
+        return dynamic_cast<const T*>(definition_);
+    }
+
+   private:
+    using Casts = std::tuple<const ActionDefinition*, const ActorDefinition*, const CharacterDefinition*,
+                             const ConsumableDefinition*, const EnemyDefinition*, const EquipmentDefinition*,
+                             const EventDefinition*, const ItemDefinition*, const RegionDefinition*,
+                             const StatusDefinition*>;
+    template <class T, class... Ts>
+    static constexpr bool one_of(const std::tuple<Ts...>*) {
+      return (std::is_same_v<const T*, Ts> || ...);
+    }
+    template <class T>
+    static constexpr bool kept_cast = one_of<T>(static_cast<const Casts*>(nullptr));
+
+    const ContentDefinition* definition_;
+    Casts casts_;
+  };
+
   const ContentDefinition* find(Id id) const;
+  // Null for an unknown id.
+  const Entry* find_entry(Id id) const;
+  // Null for an unknown id or a definition that is no T.
   template <class T>
   const T* find_as(Id id) const {
-    return dynamic_cast<const T*>(find(id));
+    const Entry* entry = find_entry(id);
+    return entry ? entry->as<T>() : nullptr;
+  }
+  // The definition as a T, as dynamic_cast answers; the kept cast when it is one of this registry's.
+  template <class T>
+  const T* cast(const ContentDefinition& definition) const {
+    const Entry* entry = find_entry(definition.id);
+    if (entry && &entry->definition() == &definition) return entry->as<T>();
+    return dynamic_cast<const T*>(&definition);
   }
   const std::vector<Id>& ids() const { return ids_; }
   const std::vector<const ContentDefinition*>& by_kind(Kind kind) const {
@@ -55,7 +109,7 @@ class ContentRegistry {
 
  private:
   std::vector<std::unique_ptr<ContentDefinition>> definitions_;  // catalog order
-  std::unordered_map<Id, const ContentDefinition*> by_id_;
+  std::unordered_map<Id, Entry> by_id_;
   std::vector<Id> ids_;
   std::array<std::vector<const ContentDefinition*>, ContentDefinition::KIND_COUNT> by_kind_;
 };

@@ -9,48 +9,6 @@
 
 namespace wf {
 
-namespace {
-
-// Exactly the same value, down to the bits of each real (0.0 and -0.0 differ).
-bool same_value(const Value& a, const Value& b);
-
-bool same_dict(const Dict& a, const Dict& b) {
-  if (a.size() != b.size()) return false;
-  const std::vector<Dict::Entry>& x = a.entries();
-  const std::vector<Dict::Entry>& y = b.entries();
-  for (size_t i = 0; i < x.size(); ++i)
-    if (!(x[i].first == y[i].first) || !same_value(x[i].second, y[i].second)) return false;
-  return true;
-}
-
-bool same_value(const Value& a, const Value& b) {
-  if (a.type() != b.type()) return false;
-  switch (a.type()) {
-    case Value::Type::BOOL:
-      return a.as_bool() == b.as_bool();
-    case Value::Type::INT:
-      return a.as_int() == b.as_int();
-    case Value::Type::STRING:
-      return a.as_string() == b.as_string();
-    case Value::Type::REAL:
-      return same_bits(a.as_real(), b.as_real());
-    case Value::Type::ARRAY: {
-      const Array& x = a.as_array();
-      const Array& y = b.as_array();
-      if (x.size() != y.size()) return false;
-      for (size_t i = 0; i < x.size(); ++i)
-        if (!same_value(x[i], y[i])) return false;
-      return true;
-    }
-    case Value::Type::DICT:
-      return same_dict(a.as_dict(), b.as_dict());
-    default:
-      return identical(a, b);
-  }
-}
-
-}  // namespace
-
 bool ContentInstance::read_real_dict(const Dict& in, Dict& out) {
   Dict reals;
   for (const auto& [key, value] : in) {
@@ -110,7 +68,7 @@ const Frozen<Dict>& ContentInstance::refrozen_progress() const {
   Frozen<Dict>& held = progress_cache_.value;
   if (progress.empty()) {
     if (held.has_value()) held = Frozen<Dict>();  // empty progress needs no allocation
-  } else if (!held.has_value() || !same_dict(held.get(), progress)) {
+  } else if (!held.has_value() || !same_bits(held.get(), progress)) {
     held = Frozen<Dict>(progress);
   }
   return held;
