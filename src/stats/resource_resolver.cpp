@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "battle/action_execution.h"
@@ -81,6 +82,20 @@ void convert(ResourceHost& host, Id actor, const RuleAdjustment& proposal, CostP
   if (!proposal.budget_key.empty()) plan.add_progress(proposal.source_uid.str(), proposal.budget_key, 1.0);
 }
 
+std::optional<Value> entry_of(const Query& query, Id key) {
+  const Value* value = query.find(key);
+  return value != nullptr ? std::optional<Value>(*value) : std::nullopt;
+}
+
+// Puts back what entry_of read. An entry that was absent is erased: set appended
+// it last, so the others keep their order.
+void restore_entry(Query& query, Id key, const std::optional<Value>& entry) {
+  if (entry)
+    query.set(key, *entry);
+  else
+    query.erase(key);
+}
+
 std::string joined(const std::vector<Id>& ids) {
   std::string text;
   for (Id id : ids) text += (text.empty() ? "" : ", ") + id.str();
@@ -109,14 +124,17 @@ void ResourceResolver::adjust_balance(ResourceHost& host, Id actor, Id resource,
 CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
                                  const ActionExecution& execution) {
   const Id actor = execution.actor_id;
-  Query execution_query = execution.query();
   CostPlan plan;
   for (const ProgressCost& cost : requested.progress_costs)
     plan.add_progress(cost.source_uid, cost.key, cost.amount);
 
   const bool requested_hp = amount_of(requested, HP) > 0;
-  // One copy for all resources: each pass replaces the same two entries in place.
-  Query query = execution_query;
+  // One copy for all resources and the conversions: each pass replaces the
+  // same two entries in place, and the conversions get the execution's query
+  // back before their reason is added.
+  Query query = execution.query();
+  const std::optional<Value> execution_resource = entry_of(query, RESOURCE);
+  const std::optional<Value> execution_hp_cost = entry_of(query, HAS_HP_COST);
   for (const PricedResource& priced : priced_resources()) {
     const double base = amount_of(requested, priced.resource);
     query.set(RESOURCE, priced.resource);
@@ -125,12 +143,17 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
     RuleAdjustments adjustments = host.before(actor, RuleAdjustment::Phase::COST, query, base, &execution);
     std::vector<ValueModifier> extra = RuleAdjustment::terms_for(adjustments, priced.cost_target);
     // The calculation runs also for a free resource.
-    double calculated = host.stats(actor).evaluate(priced.cost_target, base, query, extra, false).result;
+    const StatSheet& stats = host.stats(actor);
+    double calculated = extra.empty()
+                            ? stats.evaluate_value(priced.cost_target, base, [&query] { return query; })
+                            : stats.evaluate(priced.cost_target, base, query, extra, false).result;
     bool free = freed(adjustments, execution.waived_resources, priced.resource);
     plan.add(priced.resource, free ? 0.0 : std::max(0.0, Numeric::normalized(calculated)));
   }
 
-  Query conversion_query = std::move(execution_query);
+  Query conversion_query = std::move(query);
+  restore_entry(conversion_query, HAS_HP_COST, execution_hp_cost);
+  restore_entry(conversion_query, RESOURCE, execution_resource);
   conversion_query.set(REASON, "action");
   RuleAdjustments proposals =
       host.before(actor, RuleAdjustment::Phase::COST_CONVERSION, conversion_query, 0.0, &execution);
