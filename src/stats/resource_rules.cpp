@@ -367,12 +367,16 @@ ResourceResult ResourceRules::resolve(GameEngine& engine, const ResourceRequest&
   InstanceCopy copy = cause && cause->completed ? source_copy(engine, *cause) : nullptr;
   std::optional<Query> query;
   ResourceResult result = compute_change(engine, request, execution, false, query);
-  auto finish = [&engine, request, result, cause, execution, copy] {
-    apply_change(engine, request, result, cause, execution, copy);
-  };
+  // The continuation, with its copies of the request and the result, is made
+  // only when luck checks are pending and it has to wait for them.
+  if (engine.pending_luck_count() > 0) {
+    engine.resume_after_checks([&engine, request, result, cause, execution, copy] {
+      apply_change(engine, request, result, cause, execution, copy);
+    });
+    return result;
+  }
   // Applied at once, nothing has run since the computation: its query holds.
-  if (!engine.resume_after_checks(finish))
-    apply_with(engine, request, result, cause, execution, copy, query ? &*query : nullptr);
+  apply_with(engine, request, result, cause, execution, copy, query ? &*query : nullptr);
   return result;
 }
 
