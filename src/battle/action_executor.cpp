@@ -62,11 +62,18 @@ bool battle_active(const GameEngine& engine) {
   return engine.state.battle.is_active();
 }
 
-Dict count_dict(const CountMap& table) {
-  Dict out;
+// The table as a dictionary of integers in table order. Most steps of an
+// execution see the same table, so a dictionary that already holds exactly
+// those entries is kept as it is.
+void copy_counts(Dict& out, const CountMap& table) {
+  bool same = out.size() == table.size();
+  auto entry = out.begin();
+  for (auto it = table.begin(); same && it != table.end(); ++it, ++entry)
+    same = entry->first == Key(it->first) && entry->second.is_int() && entry->second.as_int() == it->second;
+  if (same) return;
+  out.clear();
   out.reserve(table.size());
   for (const auto& [id, count] : table) out.append(id, count);  // the table's keys are distinct
-  return out;
 }
 
 // The fields that change while the execution runs, read from the run now.
@@ -96,7 +103,7 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
   context.current_mp = actor.mp;
   context.gold = std::floor(actor.gold);
   context.free_inventory_slots = InventoryRules::free_slots(engine);
-  context.cooldowns = count_dict(ActionCooldowns::cooldowns_for(engine, context.actor_id));
+  copy_counts(context.cooldowns, ActionCooldowns::cooldowns_for(engine, context.actor_id));
   if (has_target) {
     const ActorState& target = engine.state.actor(context.target_id);
     if (auto build = engine.build(context.target_id)) context.target_level = build->level;
