@@ -26,6 +26,7 @@
 namespace wf {
 
 class ActionContext;
+class ActionDefinition;
 class GameEngine;
 class MergedAttack;
 
@@ -48,6 +49,9 @@ class ActionExecution : public std::enable_shared_from_this<ActionExecution> {
 
   int64_t id = 0;  // 0 for previews
   Id action_id;
+  // The definition of action_id, when the executor has looked it up; the
+  // registry's definitions never change once loaded.
+  const ActionDefinition* definition = nullptr;
   Id actor_id;
   Id target_id;  // the actor itself when the recipients are inverted
   std::shared_ptr<ActionContext> input;

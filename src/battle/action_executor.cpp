@@ -77,12 +77,11 @@ void copy_counts(Dict& out, const CountMap& table) {
 }
 
 // The fields that change while the execution runs, read from the run now.
+// source: the live instance of the context's source, when there is one.
 void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& definition, const Query& query,
-           bool has_target) {
+           bool has_target, const ContentInstance* source) {
   const ActorState& actor = engine.state.actor(context.actor_id);
-  if (!context.source_uid.empty())
-    if (InstanceRef source = engine.state.find_instance(context.source_uid))
-      context.source_progress = source->progress;
+  if (source != nullptr) context.source_progress = source->progress;
   if (definition.reads_shields)
     context.actor_shield = DamageProtection::shield_values(engine, context.actor_id);
   if (auto build = engine.build(context.actor_id)) {
@@ -211,10 +210,22 @@ bool ActionExecutor::locked_out(const GameEngine& engine, Id actor_id, Id action
   return build && !build->unbodied_action.empty() && build->unbodied_action != action_id;
 }
 
-bool ActionExecutor::source_valid(const GameEngine& engine, const ActionExecution& execution) {
-  if (locked_out(engine, execution.actor_id, execution.action_id)) return false;
+namespace {
+
+// Whether the execution may go on, and its source instance when it has one.
+bool find_source(const GameEngine& engine, const ActionExecution& execution, InstanceRef& source) {
+  if (ActionExecutor::locked_out(engine, execution.actor_id, execution.action_id)) return false;
   const std::string& uid = execution.input ? execution.input->source_uid : std::string();
-  return uid.empty() || engine.state.find_instance(uid) != nullptr;
+  if (uid.empty()) return true;
+  source = engine.state.find_instance(uid);
+  return source != nullptr;
+}
+
+}  // namespace
+
+bool ActionExecutor::source_valid(const GameEngine& engine, const ActionExecution& execution) {
+  InstanceRef source;
+  return find_source(engine, execution, source);
 }
 
 ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution& execution,
@@ -228,10 +239,8 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
     context.equipment = same_run->equipment;
     context.loadout_build = same_run->loadout_build;
   }
-  if (InstanceRef source = engine.state.find_owned(execution.actor_id, definition.id)) {
-    context.source_uid = source->uid;
-    context.source_progress = source->progress;
-  }
+  InstanceRef source = engine.state.find_owned(execution.actor_id, definition.id);
+  if (source) context.source_uid = source->uid;
   const ActorState& actor = engine.state.actor(execution.actor_id);
   context.exact_gold = actor.gold;
   context.previous_spin_idle = engine.state.battle.previous_spin_idle;
@@ -244,7 +253,7 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
   static const Id TARGET_ID("target_id");
   if (!execution.target_id.empty()) query.set(TARGET_ID, execution.target_id);
   const bool has_target = !context.target_id.empty();
-  renew(engine, context, definition, query, has_target);
+  renew(engine, context, definition, query, has_target, source.get());
   context.initial_hp = actor.hp;
   context.initial_mp = actor.mp;
   context.pending_damage = DamageDebt::pending(engine.state, execution.actor_id);
@@ -273,10 +282,12 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
 }
 
 bool ActionExecutor::refresh(GameEngine& engine, ActionExecution& execution) {
-  if (!source_valid(engine, execution)) return false;
+  InstanceRef source;
+  if (!find_source(engine, execution, source)) return false;
   ActionContext& context = *execution.input;
-  renew(engine, context, definition_of(engine, execution.action_id), execution.query(),
-        !context.target_id.empty());
+  const ActionDefinition& definition =
+      execution.definition != nullptr ? *execution.definition : definition_of(engine, execution.action_id);
+  renew(engine, context, definition, execution.query(), !context.target_id.empty(), source.get());
   return true;
 }
 
@@ -302,6 +313,7 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   const ActionDefinition& definition = definition_of(engine, id);
   WF_CHECK(definition.category != ActionDefinition::Category::AUXILIARY, "An auxiliary action cannot run: %s",
            id.str());
+  execution.definition = &definition;
   InstanceRef owned = engine.owned_action(actor_id, id);
 
   auto own_cause = std::make_shared<RuleEffect>();
