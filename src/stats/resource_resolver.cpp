@@ -82,16 +82,25 @@ void convert(ResourceHost& host, Id actor, const RuleAdjustment& proposal, CostP
   if (!proposal.budget_key.empty()) plan.add_progress(proposal.source_uid.str(), proposal.budget_key, 1.0);
 }
 
-std::optional<Value> entry_of(const Query& query, Id key) {
-  const Value* value = query.find(key);
-  return value != nullptr ? std::optional<Value>(*value) : std::nullopt;
+// An entry of a query that passes overwrite, and what it held before them.
+struct Overwritten {
+  Value* value;  // in the query
+  std::optional<Value> before;
+};
+
+// Finds or appends the entry; the query must have room for the append, so
+// that the pointers to entries found before stay valid.
+Overwritten overwrite(Query& query, Id key) {
+  if (Value* found = query.find(key)) return {found, *found};
+  query.append(key, Value());
+  return {query.find(key), std::nullopt};
 }
 
-// Puts back what entry_of read. An entry that was absent is erased: set appended
-// it last, so the others keep their order.
-void restore_entry(Query& query, Id key, const std::optional<Value>& entry) {
-  if (entry)
-    query.set(key, *entry);
+// Puts back what the entry held. One that was absent is erased: it was
+// appended last, so the others keep their order and places.
+void restore(Query& query, Id key, const Overwritten& entry) {
+  if (entry.before)
+    *entry.value = *entry.before;
   else
     query.erase(key);
 }
@@ -132,14 +141,17 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
   // One copy for all resources and the conversions: each pass replaces the
   // same two entries in place, and the conversions get the execution's query
   // back before their reason is added.
-  Query query = execution.query();
-  const std::optional<Value> execution_resource = entry_of(query, RESOURCE);
-  const std::optional<Value> execution_hp_cost = entry_of(query, HAS_HP_COST);
+  const Query& execution_query = execution.query();
+  Query query;
+  query.reserve(execution_query.size() + 2);  // room for both entries below, and for the reason after them
+  for (const auto& [key, value] : execution_query) query.append(key, value);
+  const Overwritten resource = overwrite(query, RESOURCE);
+  const Overwritten hp_cost = overwrite(query, HAS_HP_COST);
   for (const PricedResource& priced : priced_resources()) {
     const double base = amount_of(requested, priced.resource);
-    query.set(RESOURCE, priced.resource);
+    *resource.value = priced.resource;
     // Mana and gold see the hit point cost as priced, after waivers.
-    query.set(HAS_HP_COST, priced.resource == HP ? requested_hp : amount_of(plan, HP) > 0);
+    *hp_cost.value = priced.resource == HP ? requested_hp : amount_of(plan, HP) > 0;
     RuleAdjustments adjustments = host.before(actor, RuleAdjustment::Phase::COST, query, base, &execution);
     std::vector<ValueModifier> extra = RuleAdjustment::terms_for(adjustments, priced.cost_target);
     // The calculation runs also for a free resource.
@@ -151,9 +163,10 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
     plan.add(priced.resource, free ? 0.0 : std::max(0.0, Numeric::normalized(calculated)));
   }
 
+  // The later entry first: erasing it moves no other.
+  restore(query, HAS_HP_COST, hp_cost);
+  restore(query, RESOURCE, resource);
   Query conversion_query = std::move(query);
-  restore_entry(conversion_query, HAS_HP_COST, execution_hp_cost);
-  restore_entry(conversion_query, RESOURCE, execution_resource);
   conversion_query.set(REASON, "action");
   RuleAdjustments proposals =
       host.before(actor, RuleAdjustment::Phase::COST_CONVERSION, conversion_query, 0.0, &execution);
