@@ -134,6 +134,7 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
                                  const ActionExecution& execution) {
   const Id actor = execution.actor_id;
   CostPlan plan;
+  plan.amounts.reserve(priced_resources().size());  // each priced resource, then only conversions' targets
   for (const ProgressCost& cost : requested.progress_costs)
     plan.add_progress(cost.source_uid, cost.key, cost.amount);
 
@@ -227,6 +228,8 @@ PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan
 
   const StatSheet& sheet = host.stats(actor);
   // Appended: the plan's resources are distinct, and both records start empty.
+  record.balances_after.reserve(plan.amounts.size());
+  record.resource_maxima.reserve(std::min<size_t>(plan.amounts.size(), 2));  // "hp" and "mp" at most
   for (const auto& entry : plan.amounts) {
     const Id resource = resource_of(entry.first);
     record.balances_after.append(resource, balance(host, actor, resource));
