@@ -295,11 +295,12 @@ ResourceResult compute_change(GameEngine& engine, const ResourceRequest& request
   if (!request.unadjusted_loss) {
     RuleAdjustments adjustments =
         engine.before(target, Phase::RESOURCE_LOSS, query, result.requested, execution, {}, estimated);
-    const double calculated = engine.state.actor(target)
-                                  .stats
-                                  .evaluate(RESOURCE_LOSS, result.requested, query,
-                                            RuleAdjustment::terms_for(adjustments, RESOURCE_LOSS), false)
-                                  .result;
+    const std::vector<ValueModifier> extra = RuleAdjustment::terms_for(adjustments, RESOURCE_LOSS);
+    const StatSheet& stats = engine.state.actor(target).stats;
+    // Without proposed terms the sheet's kept evaluation serves.
+    const double calculated =
+        extra.empty() ? stats.evaluate_value(RESOURCE_LOSS, result.requested, [&query] { return query; })
+                      : stats.evaluate(RESOURCE_LOSS, result.requested, query, extra, false).result;
     result.resolved = std::max(0.0, Numeric::normalized(calculated));
   }
   result.actual = std::min(result.resolved, std::max(0.0, available));
