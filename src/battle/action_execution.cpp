@@ -44,7 +44,8 @@ void ActionExecution::capture_stats(GameEngine& engine, const SharedStatMap& sta
   auto& kept = engine.last_execution_stats;
   auto last = std::find_if(kept.begin(), kept.end(),
                            [this](const auto& entry) { return entry.actor_id == actor_id; });
-  if (last == kept.end()) last = kept.insert(kept.end(), {.actor_id = actor_id, .stats = {}, .record = {}});
+  if (last == kept.end())
+    last = kept.insert(kept.end(), {.actor_id = actor_id, .stats = {}, .record = {}, .context = {}});
   // The same map object needs no comparison: shared maps never change.
   if (last->record.is_null() || !(last->stats.same(stats) || same_bits(last->stats, stats))) {
     last->stats = stats;

@@ -212,6 +212,17 @@ bool ActionExecutor::locked_out(const GameEngine& engine, Id actor_id, Id action
 
 namespace {
 
+GameEngine::ExecutionStats* last_capture(GameEngine& engine, Id actor_id) {
+  for (GameEngine::ExecutionStats& kept : engine.last_execution_stats)
+    if (kept.actor_id == actor_id) return &kept;
+  return nullptr;
+}
+
+const ActionContext* last_context(GameEngine& engine, Id actor_id) {
+  const GameEngine::ExecutionStats* kept = last_capture(engine, actor_id);
+  return kept != nullptr ? kept->context.get() : nullptr;
+}
+
 // Whether the execution may go on, and its source instance when it has one.
 bool find_source(const GameEngine& engine, const ActionExecution& execution, InstanceRef& source) {
   if (ActionExecutor::locked_out(engine, execution.actor_id, execution.action_id)) return false;
@@ -233,11 +244,20 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
   ActionContext context;
   context.actor_id = execution.actor_id;
   if (same_run && same_run->actor_id != execution.actor_id) same_run = nullptr;
-  if (same_run) {  // the build's records, which renew keeps while the build is the same
-    context.loadout = same_run->loadout;
-    context.equipped_counts = same_run->equipped_counts;
-    context.equipment = same_run->equipment;
-    context.loadout_build = same_run->loadout_build;
+  // The build's records, which renew keeps while the build is the same: those
+  // of the same run, or of the actor's last capture under the build it has now.
+  const ActionContext* records = same_run;
+  if (records == nullptr) {
+    records = last_context(engine, execution.actor_id);
+    if (records != nullptr &&
+        (!records->loadout_build || records->loadout_build != engine.build(execution.actor_id)))
+      records = nullptr;
+  }
+  if (records != nullptr) {
+    context.loadout = records->loadout;
+    context.equipped_counts = records->equipped_counts;
+    context.equipment = records->equipment;
+    context.loadout_build = records->loadout_build;
   }
   InstanceRef source = engine.state.find_owned(execution.actor_id, definition.id);
   if (source) context.source_uid = source->uid;
@@ -347,6 +367,7 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   ActionContext& context = *execution.input;
   context.trigger_multiplier = parameter_real(own_cause, TRIGGER_MULTIPLIER, 1.0);
   execution.capture_stats(engine, context.actor_stats);
+  last_capture(engine, actor_id)->context = execution.input;  // capture_stats made the entry
 
   if (!check_permissions(engine, execution)) {
     execution.failure_reason = PREVENTED;

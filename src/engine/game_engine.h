@@ -35,6 +35,7 @@
 
 namespace wf {
 
+class ActionContext;
 class ActionExecution;
 class Clock;
 class ContextSnapshot;
@@ -68,6 +69,10 @@ class GameEngine {
     Id actor_id;
     SharedStatMap stats;
     Value record;
+    // The context the actor's last execution captured. Its loadout, equipment
+    // and counts are always those of its loadout_build, so the next capture
+    // under the same build takes them over.
+    std::shared_ptr<const ActionContext> context;
   };
   std::vector<ExecutionStats> last_execution_stats;
   CombatRules combat_rules;
