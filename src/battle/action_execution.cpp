@@ -187,7 +187,8 @@ Dict ActionExecution::summary() const {
   out.append(ATTACK_COUNT, static_cast<int64_t>(attacks.size()));
   out.append(HITS, hits);
   out.append(CRITICALS, criticals);
-  out.append(ATTACKS, shared_record(std::move(records)));
+  // An empty list (the summary at the start) is copied for nothing: shared only with records in it.
+  out.append(ATTACKS, records.empty() ? Value(std::move(records)) : shared_record(std::move(records)));
   return out;
 }
 
