@@ -139,11 +139,14 @@ void WheelLanding::resolve(GameEngine& engine, const Dict& draw, Completed compl
   cause->actor_id = PLAYER;
   cause->parameters.set(INVERT_RECIPIENTS, flag_set(draw, INVERTED));
   cause->invocation = ActionInvocation::wheel();
-  engine.push_task([&engine, cooldowns_before, revisions_before, cause, completed = std::move(completed)] {
+  // The first task copies the tables the second then takes over.
+  engine.push_task([&engine, cooldowns_before, revisions_before = std::move(revisions_before), cause,
+                    completed = std::move(completed)] {
     after_spin(engine, cooldowns_before, revisions_before, cause, completed);
   });
-  engine.push_task(
-      [&engine, draw, cooldowns_before, cause] { execute_landing(engine, draw, cooldowns_before, cause); });
+  engine.push_task([&engine, draw, cooldowns_before = std::move(cooldowns_before), cause] {
+    execute_landing(engine, draw, cooldowns_before, cause);
+  });
   if (duel(engine)) {
     battle.first_player_direct = true;
     engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_STARTED,
