@@ -169,13 +169,13 @@ void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
     if (const InstanceRef owned = state.find_owned(ENEMY, action)) cause->source_uid = owned->uid;
   cause->actor_id = ENEMY;
   auto execution = std::make_shared<ActionExecution>();
-  const CountMap cooldowns_before = battle.enemy_cooldowns;
-  const CountMap revisions_before = battle.enemy_cooldown_revisions;
-  engine.push_task([&engine, cause, execution, remaining, cooldowns_before, revisions_before, action] {
+  // A rival landing on a cooling action does nothing; an announced intent is always ready.
+  const bool runs = !action.empty() && !(rival && battle.enemy_cooldowns.get(action) > 0);
+  engine.push_task([&engine, cause, execution, remaining, cooldowns_before = battle.enemy_cooldowns,
+                    revisions_before = battle.enemy_cooldown_revisions, action] {
     after_enemy_act(engine, cause, execution, remaining, cooldowns_before, revisions_before, action);
   });
-  // A rival landing on a cooling action does nothing; an announced intent is always ready.
-  if (!action.empty() && !(rival && cooldowns_before.get(action) > 0))
+  if (runs)
     engine.push_task([&engine, action, cause, execution] {
       ActionExecutor::start(engine, action, ENEMY, PLAYER, cause, execution);
     });
