@@ -153,7 +153,10 @@ void WheelLanding::resolve(GameEngine& engine, const Dict& draw, Completed compl
                                               Dict{{ACTOR_ID, PLAYER}, {ACTION_ID, id}, {INDEX, spin}}),
                    cause);
   }
-  Dict selected = draw;
+  // Copied with room for the actor, which set() then adds without growing it.
+  Dict selected;
+  selected.reserve(draw.size() + 1);
+  for (const auto& [key, value] : draw) selected.append(key, value);  // a dictionary's keys are distinct
   selected.set(ACTOR_ID, PLAYER);
   engine.publish(std::make_shared<GameFact>(GameFact::WHEEL_SELECTED, std::move(selected)), cause);
 }
