@@ -105,18 +105,22 @@ void after_spin(GameEngine& engine, const CountMap& cooldowns_before, const Coun
   engine.push_task([cause, completed] { completed(cause); });
   engine.push_task([&engine, cause] { StatusRules::tick(engine, Unit::SPIN, cause); });
   PlayerChain::regenerate_after_spin(engine, PLAYER);
-  if (duel(engine))
-    engine.publish(
-        std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED, Dict{{ACTOR_ID, PLAYER},
-                                                                      {PLAYER_ALIVE, alive(engine, ENEMY)},
-                                                                      {EXECUTION_ID, int64_t{0}},
-                                                                      {ACTION_ID, battle.last_landing}}),
-        cause);
-  engine.publish(
-      std::make_shared<GameFact>(GameFact::SPIN_ENDED, Dict{{ACTOR_ID, PLAYER},
-                                                            {OVERFLOW_MP, battle.overflow_mp},
-                                                            {SPIN, engine.state.clock.current(Unit::SPIN)}}),
-      cause);
+  // Appended, not listed: the keys are distinct, and a list copies every value once more.
+  if (duel(engine)) {
+    Dict ended;
+    ended.reserve(4);
+    ended.append(ACTOR_ID, PLAYER);
+    ended.append(PLAYER_ALIVE, alive(engine, ENEMY));
+    ended.append(EXECUTION_ID, int64_t{0});
+    ended.append(ACTION_ID, battle.last_landing);
+    engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED, std::move(ended)), cause);
+  }
+  Dict spin_ended;
+  spin_ended.reserve(3);
+  spin_ended.append(ACTOR_ID, PLAYER);
+  spin_ended.append(OVERFLOW_MP, battle.overflow_mp);
+  spin_ended.append(SPIN, engine.state.clock.current(Unit::SPIN));
+  engine.publish(std::make_shared<GameFact>(GameFact::SPIN_ENDED, std::move(spin_ended)), cause);
 }
 
 }  // namespace
