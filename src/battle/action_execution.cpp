@@ -44,7 +44,8 @@ void ActionExecution::capture_stats(GameEngine& engine, const SharedStatMap& sta
   auto& kept = engine.last_execution_stats;
   auto last = std::find_if(kept.begin(), kept.end(),
                            [this](const auto& entry) { return entry.actor_id == actor_id; });
-  if (last == kept.end()) last = kept.insert(kept.end(), {.actor_id = actor_id, .stats = {}, .record = {}});
+  if (last == kept.end())
+    last = kept.insert(kept.end(), {.actor_id = actor_id, .stats = {}, .record = {}, .context = {}});
   // The same map object needs no comparison: shared maps never change.
   if (last->record.is_null() || !(last->stats.same(stats) || same_bits(last->stats, stats))) {
     last->stats = stats;
@@ -53,9 +54,25 @@ void ActionExecution::capture_stats(GameEngine& engine, const SharedStatMap& sta
   initial_stats_record = last->record;
 }
 
-ActionExecution::QueryInputs ActionExecution::query_inputs() const {
+bool ActionExecution::has_hp_cost() const {
   static const Key HP("hp");
   const Value* hp_paid = paid.find(HP);
+  return hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0;
+}
+
+bool ActionExecution::QueryInputs::describe(const ActionExecution& frame) const {
+  const ActionContext& input = *frame.input;
+  return id == frame.id && action_id == frame.action_id && actor_id == frame.actor_id &&
+         target_id == frame.target_id && category == input.category && features == input.action_features &&
+         origin == static_cast<int64_t>(frame.invocation.origin) && base_cooldown == input.base_cooldown &&
+         extra_attacks == frame.extra_attacks &&
+         damage_ratio_bits == std::bit_cast<uint64_t>(frame.execution_damage_ratio) &&
+         extra_execution == frame.extra_execution &&
+         normal_attack_effects == (frame.normal_attack_effects || input.normal_attack) &&
+         has_hp_cost == frame.has_hp_cost() && normal_attack == input.normal_attack;
+}
+
+ActionExecution::QueryInputs ActionExecution::query_inputs() const {
   return {.id = id,
           .action_id = action_id,
           .actor_id = actor_id,
@@ -68,16 +85,17 @@ ActionExecution::QueryInputs ActionExecution::query_inputs() const {
           .damage_ratio_bits = std::bit_cast<uint64_t>(execution_damage_ratio),
           .extra_execution = extra_execution,
           .normal_attack_effects = normal_attack_effects || input->normal_attack,
-          .has_hp_cost = hp_paid != nullptr && hp_paid->is_number() && hp_paid->as_real() > 0,
+          .has_hp_cost = has_hp_cost(),
           .normal_attack = input->normal_attack};
 }
 
 const Query& ActionExecution::query() const {
   WF_CHECK(input != nullptr, "Action execution without a captured context: %s", action_id.str());
   // Every step, attack and phase of an execution asks for this query, mostly
-  // of a frame that has not changed since the last time.
+  // of a frame that has not changed since the last time: compared in place,
+  // the check copies nothing.
+  if (query_inputs_ && query_inputs_->describe(*this)) return query_;
   QueryInputs made = query_inputs();
-  if (query_inputs_ == made) return query_;
   // Appended rather than listed: the keys are distinct, and a list would
   // search for each key and copy every value once more.
   Query query;
@@ -169,7 +187,8 @@ Dict ActionExecution::summary() const {
   out.append(ATTACK_COUNT, static_cast<int64_t>(attacks.size()));
   out.append(HITS, hits);
   out.append(CRITICALS, criticals);
-  out.append(ATTACKS, shared_record(std::move(records)));
+  // An empty list (the summary at the start) is copied for nothing: shared only with records in it.
+  out.append(ATTACKS, records.empty() ? Value(std::move(records)) : shared_record(std::move(records)));
   return out;
 }
 

@@ -26,6 +26,7 @@
 namespace wf {
 
 class ActionContext;
+class ActionDefinition;
 class GameEngine;
 class MergedAttack;
 
@@ -48,6 +49,9 @@ class ActionExecution : public std::enable_shared_from_this<ActionExecution> {
 
   int64_t id = 0;  // 0 for previews
   Id action_id;
+  // The definition of action_id, when the executor has looked it up; the
+  // registry's definitions never change once loaded.
+  const ActionDefinition* definition = nullptr;
   Id actor_id;
   Id target_id;  // the actor itself when the recipients are inverted
   std::shared_ptr<ActionContext> input;
@@ -100,9 +104,11 @@ class ActionExecution : public std::enable_shared_from_this<ActionExecution> {
     int64_t origin = 0, base_cooldown = 0, extra_attacks = 0;
     uint64_t damage_ratio_bits = 0;  // bit for bit, so that no two different values pass as one
     bool extra_execution = false, normal_attack_effects = false, has_hp_cost = false, normal_attack = false;
-    friend bool operator==(const QueryInputs&, const QueryInputs&) = default;
+    // Whether these are the frame's inputs as they are now, field for field.
+    bool describe(const ActionExecution& frame) const;
   };
   QueryInputs query_inputs() const;
+  bool has_hp_cost() const;  // a positive "hp" among the paid amounts
   mutable std::optional<QueryInputs> query_inputs_;
   mutable Query query_;
 };

@@ -62,20 +62,26 @@ bool battle_active(const GameEngine& engine) {
   return engine.state.battle.is_active();
 }
 
-Dict count_dict(const CountMap& table) {
-  Dict out;
+// The table as a dictionary of integers in table order. Most steps of an
+// execution see the same table, so a dictionary that already holds exactly
+// those entries is kept as it is.
+void copy_counts(Dict& out, const CountMap& table) {
+  bool same = out.size() == table.size();
+  auto entry = out.begin();
+  for (auto it = table.begin(); same && it != table.end(); ++it, ++entry)
+    same = entry->first == Key(it->first) && entry->second.is_int() && entry->second.as_int() == it->second;
+  if (same) return;
+  out.clear();
   out.reserve(table.size());
   for (const auto& [id, count] : table) out.append(id, count);  // the table's keys are distinct
-  return out;
 }
 
 // The fields that change while the execution runs, read from the run now.
+// source: the live instance of the context's source, when there is one.
 void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& definition, const Query& query,
-           bool has_target) {
+           bool has_target, const ContentInstance* source) {
   const ActorState& actor = engine.state.actor(context.actor_id);
-  if (!context.source_uid.empty())
-    if (InstanceRef source = engine.state.find_instance(context.source_uid))
-      context.source_progress = source->progress;
+  if (source != nullptr) context.source_progress = source->progress;
   if (definition.reads_shields)
     context.actor_shield = DamageProtection::shield_values(engine, context.actor_id);
   if (auto build = engine.build(context.actor_id)) {
@@ -96,7 +102,7 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
   context.current_mp = actor.mp;
   context.gold = std::floor(actor.gold);
   context.free_inventory_slots = InventoryRules::free_slots(engine);
-  context.cooldowns = count_dict(ActionCooldowns::cooldowns_for(engine, context.actor_id));
+  copy_counts(context.cooldowns, ActionCooldowns::cooldowns_for(engine, context.actor_id));
   if (has_target) {
     const ActorState& target = engine.state.actor(context.target_id);
     if (auto build = engine.build(context.target_id)) context.target_level = build->level;
@@ -204,10 +210,33 @@ bool ActionExecutor::locked_out(const GameEngine& engine, Id actor_id, Id action
   return build && !build->unbodied_action.empty() && build->unbodied_action != action_id;
 }
 
-bool ActionExecutor::source_valid(const GameEngine& engine, const ActionExecution& execution) {
-  if (locked_out(engine, execution.actor_id, execution.action_id)) return false;
+namespace {
+
+GameEngine::ExecutionStats* last_capture(GameEngine& engine, Id actor_id) {
+  for (GameEngine::ExecutionStats& kept : engine.last_execution_stats)
+    if (kept.actor_id == actor_id) return &kept;
+  return nullptr;
+}
+
+const ActionContext* last_context(GameEngine& engine, Id actor_id) {
+  const GameEngine::ExecutionStats* kept = last_capture(engine, actor_id);
+  return kept != nullptr ? kept->context.get() : nullptr;
+}
+
+// Whether the execution may go on, and its source instance when it has one.
+bool find_source(const GameEngine& engine, const ActionExecution& execution, InstanceRef& source) {
+  if (ActionExecutor::locked_out(engine, execution.actor_id, execution.action_id)) return false;
   const std::string& uid = execution.input ? execution.input->source_uid : std::string();
-  return uid.empty() || engine.state.find_instance(uid) != nullptr;
+  if (uid.empty()) return true;
+  source = engine.state.find_instance(uid);
+  return source != nullptr;
+}
+
+}  // namespace
+
+bool ActionExecutor::source_valid(const GameEngine& engine, const ActionExecution& execution) {
+  InstanceRef source;
+  return find_source(engine, execution, source);
 }
 
 ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution& execution,
@@ -215,16 +244,23 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
   ActionContext context;
   context.actor_id = execution.actor_id;
   if (same_run && same_run->actor_id != execution.actor_id) same_run = nullptr;
-  if (same_run) {  // the build's records, which renew keeps while the build is the same
-    context.loadout = same_run->loadout;
-    context.equipped_counts = same_run->equipped_counts;
-    context.equipment = same_run->equipment;
-    context.loadout_build = same_run->loadout_build;
+  // The build's records, which renew keeps while the build is the same: those
+  // of the same run, or of the actor's last capture under the build it has now.
+  const ActionContext* records = same_run;
+  if (records == nullptr) {
+    records = last_context(engine, execution.actor_id);
+    if (records != nullptr &&
+        (!records->loadout_build || records->loadout_build != engine.build(execution.actor_id)))
+      records = nullptr;
   }
-  if (InstanceRef source = engine.state.find_owned(execution.actor_id, definition.id)) {
-    context.source_uid = source->uid;
-    context.source_progress = source->progress;
+  if (records != nullptr) {
+    context.loadout = records->loadout;
+    context.equipped_counts = records->equipped_counts;
+    context.equipment = records->equipment;
+    context.loadout_build = records->loadout_build;
   }
+  InstanceRef source = engine.state.find_owned(execution.actor_id, definition.id);
+  if (source) context.source_uid = source->uid;
   const ActorState& actor = engine.state.actor(execution.actor_id);
   context.exact_gold = actor.gold;
   context.previous_spin_idle = engine.state.battle.previous_spin_idle;
@@ -237,7 +273,7 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
   static const Id TARGET_ID("target_id");
   if (!execution.target_id.empty()) query.set(TARGET_ID, execution.target_id);
   const bool has_target = !context.target_id.empty();
-  renew(engine, context, definition, query, has_target);
+  renew(engine, context, definition, query, has_target, source.get());
   context.initial_hp = actor.hp;
   context.initial_mp = actor.mp;
   context.pending_damage = DamageDebt::pending(engine.state, execution.actor_id);
@@ -266,10 +302,12 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
 }
 
 bool ActionExecutor::refresh(GameEngine& engine, ActionExecution& execution) {
-  if (!source_valid(engine, execution)) return false;
+  InstanceRef source;
+  if (!find_source(engine, execution, source)) return false;
   ActionContext& context = *execution.input;
-  renew(engine, context, definition_of(engine, execution.action_id), execution.query(),
-        !context.target_id.empty());
+  const ActionDefinition& definition =
+      execution.definition != nullptr ? *execution.definition : definition_of(engine, execution.action_id);
+  renew(engine, context, definition, execution.query(), !context.target_id.empty(), source.get());
   return true;
 }
 
@@ -295,6 +333,7 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   const ActionDefinition& definition = definition_of(engine, id);
   WF_CHECK(definition.category != ActionDefinition::Category::AUXILIARY, "An auxiliary action cannot run: %s",
            id.str());
+  execution.definition = &definition;
   InstanceRef owned = engine.owned_action(actor_id, id);
 
   auto own_cause = std::make_shared<RuleEffect>();
@@ -328,6 +367,7 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   ActionContext& context = *execution.input;
   context.trigger_multiplier = parameter_real(own_cause, TRIGGER_MULTIPLIER, 1.0);
   execution.capture_stats(engine, context.actor_stats);
+  last_capture(engine, actor_id)->context = execution.input;  // capture_stats made the entry
 
   if (!check_permissions(engine, execution)) {
     execution.failure_reason = PREVENTED;

@@ -71,8 +71,11 @@ int64_t ActionMetrics::cooldown(GameEngine& engine, Id actor_id, const ActionDef
                                                     static_cast<double>(action.cooldown_turns), execution),
                                       COOLDOWN);
   const StatSheet& stats = engine.state.actor(actor_id).stats;
-  const double base =
-      stats.evaluate(COOLDOWN, static_cast<double>(action.cooldown_turns), action_query, extra, false).result;
+  const double turns = static_cast<double>(action.cooldown_turns);
+  // Without proposed terms the sheet's kept evaluation serves.
+  const double base = extra.empty()
+                          ? stats.evaluate_value(COOLDOWN, turns, [&action_query] { return action_query; })
+                          : stats.evaluate(COOLDOWN, turns, action_query, extra, false).result;
   const double floor_value = std::ceil(Numeric::normalized(stats.value(FLOOR, action_query)));
   const double reduced =
       std::ceil(Numeric::product(base, 1.0 - Numeric::normalized(stats.value(REDUCTION, action_query))));

@@ -169,20 +169,23 @@ void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
     if (const InstanceRef owned = state.find_owned(ENEMY, action)) cause->source_uid = owned->uid;
   cause->actor_id = ENEMY;
   auto execution = std::make_shared<ActionExecution>();
-  const CountMap cooldowns_before = battle.enemy_cooldowns;
-  const CountMap revisions_before = battle.enemy_cooldown_revisions;
-  engine.push_task([&engine, cause, execution, remaining, cooldowns_before, revisions_before, action] {
+  // A rival landing on a cooling action does nothing; an announced intent is always ready.
+  const bool runs = !action.empty() && !(rival && battle.enemy_cooldowns.get(action) > 0);
+  engine.push_task([&engine, cause, execution, remaining, cooldowns_before = battle.enemy_cooldowns,
+                    revisions_before = battle.enemy_cooldown_revisions, action] {
     after_enemy_act(engine, cause, execution, remaining, cooldowns_before, revisions_before, action);
   });
-  // A rival landing on a cooling action does nothing; an announced intent is always ready.
-  if (!action.empty() && !(rival && cooldowns_before.get(action) > 0))
+  if (runs)
     engine.push_task([&engine, action, cause, execution] {
       ActionExecutor::start(engine, action, ENEMY, PLAYER, cause, execution);
     });
-  engine.publish(std::make_shared<GameFact>(
-                     GameFact::ENEMY_ACTION_STARTED,
-                     Dict{{ACTOR_ID, ENEMY.str()}, {ACTION_ID, action.str()}, {INDEX, battle.enemy_actions}}),
-                 cause);
+  // Appended, not listed: the keys are distinct, and a list copies every value once more.
+  Dict started;
+  started.reserve(3);
+  started.append(ACTOR_ID, ENEMY.str());
+  started.append(ACTION_ID, action.str());
+  started.append(INDEX, battle.enemy_actions);
+  engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_STARTED, std::move(started)), cause);
   if (rival) {
     draw.set(ACTOR_ID, ENEMY.str());
     draw.set(WEIGHTS, real_list(weights));
@@ -201,12 +204,13 @@ void EnemyTurns::after_enemy_act(GameEngine& engine, const EffectRef& cause,
   engine.push_task([&engine, cause] { StatusRules::tick(engine, GameClock::Unit::ENEMY_ACTION, cause); });
   ActionCooldowns::tick_cooldowns(engine, ENEMY, cooldowns_before, revisions_before, cause);
   const ActorState* player = engine.state.find_actor(PLAYER);
-  engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED,
-                                            Dict{{ACTOR_ID, ENEMY.str()},
-                                                 {PLAYER_ALIVE, player != nullptr && player->alive},
-                                                 {EXECUTION_ID, execution->id},
-                                                 {ACTION_ID, execution->action_id.str()}}),
-                 cause);
+  Dict ended;  // appended, as the start's
+  ended.reserve(4);
+  ended.append(ACTOR_ID, ENEMY.str());
+  ended.append(PLAYER_ALIVE, player != nullptr && player->alive);
+  ended.append(EXECUTION_ID, execution->id);
+  ended.append(ACTION_ID, execution->action_id.str());
+  engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED, std::move(ended)), cause);
   if (!duel(engine)) return;
   PlayerChain::regenerate_after_spin(engine, ENEMY);
   battle.rival_last_spin_idle = !execution->executed;

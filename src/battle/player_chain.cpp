@@ -19,6 +19,7 @@ namespace {
 const Id PLAYER("player");
 const Id ENEMY("enemy");
 const Id PLAYER_CHAIN_LIMIT("player_chain_limit");
+const Id ACTOR_ID("actor_id"), SPINS("spins");
 
 }  // namespace
 
@@ -53,9 +54,12 @@ void BattleController::end_player_chain(GameEngine& engine, const EffectRef& cau
   battle.guaranteed_spins = 0;
   engine.push_task([&engine] { EnemyTurns::enemy_action(engine); });
   StatusRules::tick(engine, GameClock::Unit::CHAIN, cause);
-  engine.publish(std::make_shared<GameFact>(GameFact::PLAYER_CHAIN_ENDED,
-                                            Dict{{"actor_id", PLAYER.str()}, {"spins", battle.chain_spins}}),
-                 cause);
+  // Appended, not listed: the keys are distinct, and a list copies every value once more.
+  Dict data;
+  data.reserve(2);
+  data.append(ACTOR_ID, PLAYER.str());
+  data.append(SPINS, battle.chain_spins);
+  engine.publish(std::make_shared<GameFact>(GameFact::PLAYER_CHAIN_ENDED, std::move(data)), cause);
 }
 
 void PlayerChain::next_round(GameEngine& engine) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 
 #include "model/values/numeric.h"
 #include "platform/check.h"
@@ -17,6 +18,19 @@ const Id ID("id"), POINT("point"), FRACTION("fraction"), ACTOR_ID("actor_id"), S
 double positive_remainder(double value) {
   const double remainder = std::fmod(value, 1.0);
   return remainder < 0 ? remainder + 1.0 : remainder;
+}
+
+// Room for the marks the wheel adds to a draw (inverted, rejected, the actor),
+// so that none of them grows the record.
+constexpr size_t DRAW_ENTRIES = 6;
+
+Dict segment_record(std::string id, double point, double fraction) {
+  Dict draw;
+  draw.reserve(DRAW_ENTRIES);
+  draw.append(ID, std::move(id));
+  draw.append(POINT, point);
+  draw.append(FRACTION, fraction);
+  return draw;
 }
 
 }  // namespace
@@ -40,14 +54,14 @@ Dict WheelDraw::draw_segment(const std::vector<Id>& ids, const std::vector<doubl
   }
   // Drawn also when there is nothing to land on, so the sequence never depends on the weights.
   const double point = (static_cast<double>(rng.next_u32()) + 0.5) / 4294967296.0;
-  if (total <= 0) return Dict{{ID, ""}, {POINT, point}, {FRACTION, point}};
+  if (total <= 0) return segment_record("", point, point);
   double scan = point * total;
   size_t index = 0;
   while (index + 1 < finite.size() && scan >= finite[index]) scan -= finite[index++];
   // Rounding may leave the scan on a last segment of weight 0: land on the last weighted one.
   while (finite[index] <= 0 && index > 0) --index;
   const double fraction = std::clamp(scan / finite[index], 0.0, std::nextafter(1.0, 0.0));
-  return Dict{{ID, ids[index].str()}, {POINT, point}, {FRACTION, fraction}};
+  return segment_record(ids[index].str(), point, fraction);
 }
 
 Id WheelDraw::pick(const std::vector<Id>& ids, const std::vector<double>& weights, Rng& rng) {

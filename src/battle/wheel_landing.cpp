@@ -105,18 +105,22 @@ void after_spin(GameEngine& engine, const CountMap& cooldowns_before, const Coun
   engine.push_task([cause, completed] { completed(cause); });
   engine.push_task([&engine, cause] { StatusRules::tick(engine, Unit::SPIN, cause); });
   PlayerChain::regenerate_after_spin(engine, PLAYER);
-  if (duel(engine))
-    engine.publish(
-        std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED, Dict{{ACTOR_ID, PLAYER},
-                                                                      {PLAYER_ALIVE, alive(engine, ENEMY)},
-                                                                      {EXECUTION_ID, int64_t{0}},
-                                                                      {ACTION_ID, battle.last_landing}}),
-        cause);
-  engine.publish(
-      std::make_shared<GameFact>(GameFact::SPIN_ENDED, Dict{{ACTOR_ID, PLAYER},
-                                                            {OVERFLOW_MP, battle.overflow_mp},
-                                                            {SPIN, engine.state.clock.current(Unit::SPIN)}}),
-      cause);
+  // Appended, not listed: the keys are distinct, and a list copies every value once more.
+  if (duel(engine)) {
+    Dict ended;
+    ended.reserve(4);
+    ended.append(ACTOR_ID, PLAYER);
+    ended.append(PLAYER_ALIVE, alive(engine, ENEMY));
+    ended.append(EXECUTION_ID, int64_t{0});
+    ended.append(ACTION_ID, battle.last_landing);
+    engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_ENDED, std::move(ended)), cause);
+  }
+  Dict spin_ended;
+  spin_ended.reserve(3);
+  spin_ended.append(ACTOR_ID, PLAYER);
+  spin_ended.append(OVERFLOW_MP, battle.overflow_mp);
+  spin_ended.append(SPIN, engine.state.clock.current(Unit::SPIN));
+  engine.publish(std::make_shared<GameFact>(GameFact::SPIN_ENDED, std::move(spin_ended)), cause);
 }
 
 }  // namespace
@@ -139,18 +143,24 @@ void WheelLanding::resolve(GameEngine& engine, const Dict& draw, Completed compl
   cause->actor_id = PLAYER;
   cause->parameters.set(INVERT_RECIPIENTS, flag_set(draw, INVERTED));
   cause->invocation = ActionInvocation::wheel();
-  engine.push_task([&engine, cooldowns_before, revisions_before, cause, completed = std::move(completed)] {
+  // The first task copies the tables the second then takes over.
+  engine.push_task([&engine, cooldowns_before, revisions_before = std::move(revisions_before), cause,
+                    completed = std::move(completed)] {
     after_spin(engine, cooldowns_before, revisions_before, cause, completed);
   });
-  engine.push_task(
-      [&engine, draw, cooldowns_before, cause] { execute_landing(engine, draw, cooldowns_before, cause); });
+  engine.push_task([&engine, draw, cooldowns_before = std::move(cooldowns_before), cause] {
+    execute_landing(engine, draw, cooldowns_before, cause);
+  });
   if (duel(engine)) {
     battle.first_player_direct = true;
     engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_STARTED,
                                               Dict{{ACTOR_ID, PLAYER}, {ACTION_ID, id}, {INDEX, spin}}),
                    cause);
   }
-  Dict selected = draw;
+  // Copied with room for the actor, which set() then adds without growing it.
+  Dict selected;
+  selected.reserve(draw.size() + 1);
+  for (const auto& [key, value] : draw) selected.append(key, value);  // a dictionary's keys are distinct
   selected.set(ACTOR_ID, PLAYER);
   engine.publish(std::make_shared<GameFact>(GameFact::WHEEL_SELECTED, std::move(selected)), cause);
 }

@@ -36,6 +36,7 @@
 
 namespace wf {
 
+class ActionContext;
 class ActionExecution;
 class Clock;
 class ContextSnapshot;
@@ -69,6 +70,10 @@ class GameEngine {
     Id actor_id;
     SharedStatMap stats;
     Value record;
+    // The context the actor's last execution captured. Its loadout, equipment
+    // and counts are always those of its loadout_build, so the next capture
+    // under the same build takes them over.
+    std::shared_ptr<const ActionContext> context;
   };
   std::vector<ExecutionStats> last_execution_stats;
   // The records of kept stat reports that attacks put in their records. Not run state.

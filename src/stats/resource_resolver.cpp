@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "battle/action_execution.h"
@@ -81,6 +82,29 @@ void convert(ResourceHost& host, Id actor, const RuleAdjustment& proposal, CostP
   if (!proposal.budget_key.empty()) plan.add_progress(proposal.source_uid.str(), proposal.budget_key, 1.0);
 }
 
+// An entry of a query that passes overwrite, and what it held before them.
+struct Overwritten {
+  Value* value;  // in the query
+  std::optional<Value> before;
+};
+
+// Finds or appends the entry; the query must have room for the append, so
+// that the pointers to entries found before stay valid.
+Overwritten overwrite(Query& query, Id key) {
+  if (Value* found = query.find(key)) return {found, *found};
+  query.append(key, Value());
+  return {query.find(key), std::nullopt};
+}
+
+// Puts back what the entry held. One that was absent is erased: it was
+// appended last, so the others keep their order and places.
+void restore(Query& query, Id key, const Overwritten& entry) {
+  if (entry.before)
+    *entry.value = *entry.before;
+  else
+    query.erase(key);
+}
+
 std::string joined(const std::vector<Id>& ids) {
   std::string text;
   for (Id id : ids) text += (text.empty() ? "" : ", ") + id.str();
@@ -109,28 +133,41 @@ void ResourceResolver::adjust_balance(ResourceHost& host, Id actor, Id resource,
 CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
                                  const ActionExecution& execution) {
   const Id actor = execution.actor_id;
-  Query execution_query = execution.query();
   CostPlan plan;
+  plan.amounts.reserve(priced_resources().size());  // each priced resource, then only conversions' targets
   for (const ProgressCost& cost : requested.progress_costs)
     plan.add_progress(cost.source_uid, cost.key, cost.amount);
 
   const bool requested_hp = amount_of(requested, HP) > 0;
-  // One copy for all resources: each pass replaces the same two entries in place.
-  Query query = execution_query;
+  // One copy for all resources and the conversions: each pass replaces the
+  // same two entries in place, and the conversions get the execution's query
+  // back before their reason is added.
+  const Query& execution_query = execution.query();
+  Query query;
+  query.reserve(execution_query.size() + 2);  // room for both entries below, and for the reason after them
+  for (const auto& [key, value] : execution_query) query.append(key, value);
+  const Overwritten resource = overwrite(query, RESOURCE);
+  const Overwritten hp_cost = overwrite(query, HAS_HP_COST);
   for (const PricedResource& priced : priced_resources()) {
     const double base = amount_of(requested, priced.resource);
-    query.set(RESOURCE, priced.resource);
+    *resource.value = priced.resource;
     // Mana and gold see the hit point cost as priced, after waivers.
-    query.set(HAS_HP_COST, priced.resource == HP ? requested_hp : amount_of(plan, HP) > 0);
+    *hp_cost.value = priced.resource == HP ? requested_hp : amount_of(plan, HP) > 0;
     RuleAdjustments adjustments = host.before(actor, RuleAdjustment::Phase::COST, query, base, &execution);
     std::vector<ValueModifier> extra = RuleAdjustment::terms_for(adjustments, priced.cost_target);
     // The calculation runs also for a free resource.
-    double calculated = host.stats(actor).evaluate(priced.cost_target, base, query, extra, false).result;
+    const StatSheet& stats = host.stats(actor);
+    double calculated = extra.empty()
+                            ? stats.evaluate_value(priced.cost_target, base, [&query] { return query; })
+                            : stats.evaluate(priced.cost_target, base, query, extra, false).result;
     bool free = freed(adjustments, execution.waived_resources, priced.resource);
     plan.add(priced.resource, free ? 0.0 : std::max(0.0, Numeric::normalized(calculated)));
   }
 
-  Query conversion_query = std::move(execution_query);
+  // The later entry first: erasing it moves no other.
+  restore(query, HAS_HP_COST, hp_cost);
+  restore(query, RESOURCE, resource);
+  Query conversion_query = std::move(query);
   conversion_query.set(REASON, "action");
   RuleAdjustments proposals =
       host.before(actor, RuleAdjustment::Phase::COST_CONVERSION, conversion_query, 0.0, &execution);
@@ -191,6 +228,8 @@ PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan
 
   const StatSheet& sheet = host.stats(actor);
   // Appended: the plan's resources are distinct, and both records start empty.
+  record.balances_after.reserve(plan.amounts.size());
+  record.resource_maxima.reserve(std::min<size_t>(plan.amounts.size(), 2));  // "hp" and "mp" at most
   for (const auto& entry : plan.amounts) {
     const Id resource = resource_of(entry.first);
     record.balances_after.append(resource, balance(host, actor, resource));

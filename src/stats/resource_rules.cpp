@@ -295,11 +295,12 @@ ResourceResult compute_change(GameEngine& engine, const ResourceRequest& request
   if (!request.unadjusted_loss) {
     RuleAdjustments adjustments =
         engine.before(target, Phase::RESOURCE_LOSS, query, result.requested, execution, {}, estimated);
-    const double calculated = engine.state.actor(target)
-                                  .stats
-                                  .evaluate(RESOURCE_LOSS, result.requested, query,
-                                            RuleAdjustment::terms_for(adjustments, RESOURCE_LOSS), false)
-                                  .result;
+    const std::vector<ValueModifier> extra = RuleAdjustment::terms_for(adjustments, RESOURCE_LOSS);
+    const StatSheet& stats = engine.state.actor(target).stats;
+    // Without proposed terms the sheet's kept evaluation serves.
+    const double calculated =
+        extra.empty() ? stats.evaluate_value(RESOURCE_LOSS, result.requested, [&query] { return query; })
+                      : stats.evaluate(RESOURCE_LOSS, result.requested, query, extra, false).result;
     result.resolved = std::max(0.0, Numeric::normalized(calculated));
   }
   result.actual = std::min(result.resolved, std::max(0.0, available));
@@ -367,12 +368,16 @@ ResourceResult ResourceRules::resolve(GameEngine& engine, const ResourceRequest&
   InstanceCopy copy = cause && cause->completed ? source_copy(engine, *cause) : nullptr;
   std::optional<Query> query;
   ResourceResult result = compute_change(engine, request, execution, false, query);
-  auto finish = [&engine, request, result, cause, execution, copy] {
-    apply_change(engine, request, result, cause, execution, copy);
-  };
+  // The continuation, with its copies of the request and the result, is made
+  // only when luck checks are pending and it has to wait for them.
+  if (engine.pending_luck_count() > 0) {
+    engine.resume_after_checks([&engine, request, result, cause, execution, copy] {
+      apply_change(engine, request, result, cause, execution, copy);
+    });
+    return result;
+  }
   // Applied at once, nothing has run since the computation: its query holds.
-  if (!engine.resume_after_checks(finish))
-    apply_with(engine, request, result, cause, execution, copy, query ? &*query : nullptr);
+  apply_with(engine, request, result, cause, execution, copy, query ? &*query : nullptr);
   return result;
 }
 

@@ -7,6 +7,15 @@
 
 namespace wf {
 
+Dict ActionContext::no_shield() {
+  static const Key AMOUNT("amount"), HITS("hits");
+  Dict shield;
+  shield.reserve(2);
+  shield.append(AMOUNT, 0.0);
+  shield.append(HITS, 0);
+  return shield;
+}
+
 double ActionContext::scaled(double value) const {
   return Numeric::product(value, actor_stats.get("action_power", 1.0));
 }

@@ -60,9 +60,9 @@ class ActionContext {
   bool inverted = false;
   Dict windup;  // the action instance's charge record; wind-up actions only
   std::string source_uid;
-  Dict source_progress;                                    // refreshed
-  Dict actor_shield = Dict{{"amount", 0.0}, {"hits", 0}};  // reads_shields actions only; refreshed
-  Dict paid;                                               // empty while costs are priced
+  Dict source_progress;             // refreshed
+  Dict actor_shield = no_shield();  // reads_shields actions only; refreshed
+  Dict paid;                        // empty while costs are priced
   std::shared_ptr<ActionResults> results = std::make_shared<ActionResults>();
   bool normal_attack = false;
   int64_t base_cooldown = 0;
@@ -80,6 +80,10 @@ class ActionContext {
   // The build the loadout, equipment and counts were read from. Builds are
   // immutable and this holds it alive, so the same pointer means the same build.
   std::shared_ptr<const BuildSnapshot> loadout_build;
+
+ private:
+  // {"amount": 0.0, "hits": 0}, made from keys interned once: every context starts with it.
+  static Dict no_shield();
 };
 
 }  // namespace wf

@@ -12,6 +12,10 @@ Array dict_list(const std::vector<Dict>& dicts) {
   return Array(dicts.begin(), dicts.end());
 }
 
+Array dict_list(std::vector<Dict>&& dicts) {
+  return Array(std::make_move_iterator(dicts.begin()), std::make_move_iterator(dicts.end()));
+}
+
 // The payment's own keys, in the order a new fact gets them; interned once,
 // so finding them among the details compares ids, not text.
 enum OwnKey : size_t { ACTOR, TARGET, PAID, BALANCES, MAXIMA, PROGRESS, CONVERSIONS, REASON, OWN_KEY_COUNT };
@@ -29,8 +33,11 @@ size_t own_key_of(const Key& key) {
 
 // The details keep their keys and order: an own key they hold is overwritten
 // in place, any other is appended. One scan finds them, as a lookup per key
-// would index a dictionary this large.
-FactRef cost_paid(Dict data, const PaymentRecord& payment) {
+// would index a dictionary this large. Record is const PaymentRecord& or
+// PaymentRecord: a record about to be dropped gives up its parts instead of
+// copying them.
+template <class Record>
+FactRef cost_paid(Dict data, Record&& payment) {
   std::array<ptrdiff_t, OWN_KEY_COUNT> at;
   at.fill(-1);
   const std::vector<Dict::Entry>& entries = data.entries();
@@ -44,13 +51,14 @@ FactRef cost_paid(Dict data, const PaymentRecord& payment) {
     else
       data.append(OWN_KEYS[own], std::move(value));
   };
+  // Each forward hands over a different member, so none is read after it moved.
   put(ACTOR, payment.actor_id);
   put(TARGET, payment.actor_id);
-  put(PAID, payment.amounts);
-  put(BALANCES, payment.balances_after);
-  put(MAXIMA, payment.resource_maxima);
-  put(PROGRESS, dict_list(payment.progress_paid));
-  put(CONVERSIONS, dict_list(payment.conversions));
+  put(PAID, std::forward<Record>(payment).amounts);
+  put(BALANCES, std::forward<Record>(payment).balances_after);
+  put(MAXIMA, std::forward<Record>(payment).resource_maxima);
+  put(PROGRESS, dict_list(std::forward<Record>(payment).progress_paid));
+  put(CONVERSIONS, dict_list(std::forward<Record>(payment).conversions));
   if (at[REASON] < 0) data.append(OWN_KEYS[REASON], "payment");  // a given reason stays as it is
   return std::make_shared<GameFact>(GameFact::COST_PAID, std::move(data));
 }
@@ -62,7 +70,7 @@ FactRef PaymentRecord::fact() const& {
 }
 
 FactRef PaymentRecord::fact() && {
-  return cost_paid(std::move(details), *this);
+  return cost_paid(std::move(details), std::move(*this));
 }
 
 }  // namespace wf

@@ -21,7 +21,7 @@ class PaymentRecord {
   // "reason" falls back to "payment". Paying never publishes: the payer does,
   // once it has pushed what must follow the fact's reactions.
   FactRef fact() const&;
-  // The same fact, taking the details instead of copying them.
+  // The same fact, taking the details and the other records instead of copying them.
   FactRef fact() &&;
 
   Id actor_id;
