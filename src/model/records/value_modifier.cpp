@@ -8,6 +8,9 @@
 
 namespace wf {
 
+// The move constructor lists the fields: a new one must join it.
+static_assert(sizeof(ValueModifier) == 104, "ValueModifier changed: update its move constructor");
+
 namespace {
 
 ValueModifier make(Id stat, ValueModifier::Operation op, double value, Id pool, Id key) {

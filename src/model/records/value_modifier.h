@@ -30,6 +30,24 @@ class ValueModifier {
   Id source_family;        // likewise
   Query scope;
 
+  ValueModifier() = default;
+  ValueModifier(const ValueModifier&) = default;
+  ValueModifier& operator=(const ValueModifier&) = default;
+  ValueModifier& operator=(ValueModifier&&) = default;
+  // Moved on every proposal content makes. Moving even an empty std::string
+  // copies its inline buffer through a call to memcpy, and the source stays
+  // empty until a term is stored, so an empty one is left as constructed.
+  ValueModifier(ValueModifier&& other) noexcept
+      : target(other.target),
+        operation(other.operation),
+        amount(other.amount),
+        pool(other.pool),
+        key(other.key),
+        source_family(other.source_family),
+        scope(std::move(other.scope)) {
+    if (!other.source_uid.empty()) source_uid = std::move(other.source_uid);
+  }
+
   static ValueModifier flat(Id stat, double value, Id term_key = Id());
   static ValueModifier pool_increase(Id stat, double value, Id pool, Id term_key = Id());
   static ValueModifier multiply(Id stat, double ratio, Id term_key);
