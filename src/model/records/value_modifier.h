@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/records/query.h"
+#include "model/values/numeric.h"
 #include "platform/err.h"
 #include "platform/id.h"
 #include "platform/value.h"
@@ -48,12 +49,25 @@ class ValueModifier {
     if (!other.source_uid.empty()) source_uid = std::move(other.source_uid);
   }
 
-  static ValueModifier flat(Id stat, double value, Id term_key = Id());
-  static ValueModifier pool_increase(Id stat, double value, Id pool, Id term_key = Id());
-  static ValueModifier multiply(Id stat, double ratio, Id term_key);
-  static ValueModifier final_add(Id stat, double value);
-  static ValueModifier minimum(Id stat, double value);
-  static ValueModifier override(Id stat, double value, Id term_key = Id());
+  // Inline: content makes a term for nearly every answer it gives.
+  static ValueModifier flat(Id stat, double value, Id term_key = Id()) {
+    return made(stat, Operation::ADD, value, Id(), term_key);
+  }
+  static ValueModifier pool_increase(Id stat, double value, Id pool, Id term_key = Id()) {
+    return made(stat, Operation::INCREASE, value, pool, term_key);
+  }
+  static ValueModifier multiply(Id stat, double ratio, Id term_key) {
+    return made(stat, Operation::FACTOR, ratio, Id(), term_key);
+  }
+  static ValueModifier final_add(Id stat, double value) {
+    return made(stat, Operation::FINAL_ADD, value, Id(), Id());
+  }
+  static ValueModifier minimum(Id stat, double value) {
+    return made(stat, Operation::MINIMUM, value, Id(), Id());
+  }
+  static ValueModifier override(Id stat, double value, Id term_key = Id()) {
+    return made(stat, Operation::OVERRIDE, value, Id(), term_key);
+  }
 
   // Replaces the scope: factory call and conditions form one expression.
   ValueModifier&& when(Query properties) && {
@@ -89,6 +103,17 @@ class ValueModifier {
   static Err from_record(const Value& record, ValueModifier& out);
 
   friend bool operator==(const ValueModifier&, const ValueModifier&) = default;
+
+ private:
+  static ValueModifier made(Id stat, Operation op, double value, Id pool, Id key) {
+    ValueModifier term;
+    term.target = stat;
+    term.operation = op;
+    term.amount = Numeric::normalized(value);
+    term.pool = op == Operation::INCREASE ? pool : Id();
+    term.key = key;
+    return term;
+  }
 };
 
 }  // namespace wf
