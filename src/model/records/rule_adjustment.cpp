@@ -423,7 +423,10 @@ RuleAdjustment RuleAdjustment::pierce_defense(double evasion_factor, double redu
 }
 
 RuleAdjustment::Details& RuleAdjustment::edit_details() {
-  if (!details_.sole()) details_ = Frozen<Details>(details_.get());
+  if (!details_.has_value())
+    details_ = Frozen<Details>(std::in_place);
+  else if (!details_.sole())
+    details_ = Frozen<Details>(std::in_place, details_.get());
   return details_.sole_value();
 }
 
