@@ -37,17 +37,16 @@ class ValueModifier {
   ValueModifier& operator=(ValueModifier&&) = default;
   // Moved on every proposal content makes. Moving even an empty std::string
   // copies its inline buffer through a call to memcpy, and the source stays
-  // empty until a term is stored, so an empty one is left as constructed.
+  // empty until a term is stored, so an empty one is made afresh instead.
   ValueModifier(ValueModifier&& other) noexcept
       : target(other.target),
         operation(other.operation),
         amount(other.amount),
         pool(other.pool),
         key(other.key),
+        source_uid(other.source_uid.empty() ? std::string() : std::move(other.source_uid)),
         source_family(other.source_family),
-        scope(std::move(other.scope)) {
-    if (!other.source_uid.empty()) source_uid = std::move(other.source_uid);
-  }
+        scope(std::move(other.scope)) {}
 
   // Inline: content makes a term for nearly every answer it gives.
   static ValueModifier flat(Id stat, double value, Id term_key = Id()) {
