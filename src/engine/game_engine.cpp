@@ -459,7 +459,8 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   double target_hp = 0, target_mp = 0;
   const Value& target = query.get(TARGET_ID);
   if (!target.is_null()) {
-    const Value* entry = target.is_string() ? snapshot->actor_entries().find(target.as_string()) : nullptr;
+    // By id: a target held as an id needs no lookup of its text.
+    const Value* entry = target.is_string() ? snapshot->actor_entries().find(target.as_id()) : nullptr;
     WF_CHECK(entry != nullptr, "Adjustment query for a target that is not an actor: %s", target.debug_text());
     static const Key HP("hp"), MP("mp");  // made once: a key from text copies it
     target_hp = (*entry)[HP].as_real();

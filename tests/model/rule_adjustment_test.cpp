@@ -81,6 +81,27 @@ TEST(RuleAdjustment, ResurrectBuildersReturnTheSameRecord) {
   EXPECT_EQ(keep.details().revival_priority, 2);
 }
 
+TEST(RuleAdjustment, CopiesShareDetailsUntilOneIsEdited) {
+  RuleAdjustment first = RuleAdjustment::resurrect(false).with_priority(1);
+  RuleAdjustment second = first;
+  RuleAdjustment third = second;
+  second.with_priority(2).with_progress("used", true);
+  EXPECT_EQ(first.details().revival_priority, 1);
+  EXPECT_TRUE(first.details().resurrection_progress.empty());
+  EXPECT_EQ(second.details().revival_priority, 2);
+  EXPECT_EQ(third.details().revival_priority, 1);
+  first.with_scale(0.5);  // still shared with third
+  EXPECT_EQ(third.details().scale_factor, 1.0);
+  EXPECT_EQ(first.details().scale_factor, 0.5);
+  // A record without details reads the defaults and gets its own on the first edit.
+  RuleAdjustment plain = RuleAdjustment::guarantee(false);
+  EXPECT_EQ(plain.details().scale_factor, 1.0);
+  RuleAdjustment edited = plain;
+  edited.edit_details().scale_factor = 3.0;
+  EXPECT_EQ(plain.details().scale_factor, 1.0);
+  EXPECT_EQ(edited.details().scale_factor, 3.0);
+}
+
 TEST(RuleAdjustment, PreconditionsAreChecked) {
   struct Case {
     const char* name;

@@ -113,6 +113,24 @@ TEST(ValueModifier, RecordRoundTripDropsSourceStampsKeepsScopeTypes) {
   EXPECT_EQ(back, term);
 }
 
+TEST(ValueModifier, MovesCarryEveryFieldWithOrWithoutSource) {
+  // Short and long sources take different paths inside std::string.
+  for (const char* source : {"", "i00000001", "a source uid longer than any inline buffer"}) {
+    ValueModifier term = ValueModifier::pool_increase("damage", 0.5, "final_damage", "pierce")
+                             .when({{"normal_attack", true}, {"attack_index", 2}});
+    term.source_uid = source;
+    term.source_family = "talent";
+    const ValueModifier copy = term;
+    ValueModifier moved(std::move(term));
+    EXPECT_EQ(moved, copy) << source;
+    EXPECT_EQ(moved.source_uid, source);
+    ValueModifier assigned = ValueModifier::flat("atk", 1);
+    assigned.source_uid = "i00000009";
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned, copy) << source;
+  }
+}
+
 TEST(ValueModifier, MalformedRecordsAreInvalidData) {
   Value good = ValueModifier::flat("atk", 1).to_record();
   for (const char* drop : {"target", "operation", "amount", "pool", "key", "scope"}) {

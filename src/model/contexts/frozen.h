@@ -19,6 +19,9 @@ class Frozen {
  public:
   Frozen() = default;
   Frozen(T value) : box_(new Box{1, std::move(value)}) {}  // NOLINT: implicit by design
+  // The value made in its place from args, with no move of a whole value.
+  template <class... Args>
+  explicit Frozen(std::in_place_t, Args&&... args) : box_(new Box{1, T(std::forward<Args>(args)...)}) {}
   Frozen(const Frozen& other) : box_(other.box_) {
     if (box_) ++box_->count;
   }

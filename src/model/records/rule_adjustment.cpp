@@ -90,8 +90,6 @@ bool is_primary(Id stat) {
 
 }  // namespace
 
-const RuleAdjustment::Details RuleAdjustment::NO_DETAILS;
-
 RuleAdjustment RuleAdjustment::free_resource(Id resource) {
   RuleAdjustment r(Kind::FREE_RESOURCE);
   r.resource = resource;
@@ -425,11 +423,11 @@ RuleAdjustment RuleAdjustment::pierce_defense(double evasion_factor, double redu
 }
 
 RuleAdjustment::Details& RuleAdjustment::edit_details() {
-  if (!details_)
-    details_ = std::make_shared<Details>();
-  else if (details_.use_count() > 1)
-    details_ = std::make_shared<Details>(*details_);
-  return *details_;
+  if (!details_.has_value())
+    details_ = Frozen<Details>(std::in_place);
+  else if (!details_.sole())
+    details_ = Frozen<Details>(std::in_place, details_.get());
+  return details_.sole_value();
 }
 
 RuleAdjustment& RuleAdjustment::with_progress(Id key, Value value) & {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/contexts/frozen.h"
 #include "model/records/value_modifier.h"
 #include "model/values/game_clock.h"
 #include "platform/id.h"
@@ -167,7 +168,7 @@ class RuleAdjustment {
   double efficiency = 1.0;
   int64_t repeats = 0;
 
-  const Details& details() const { return details_ ? *details_ : NO_DETAILS; }
+  const Details& details() const { return details_.get(); }
   // The details to write: made, or unshared from the copies, first.
   Details& edit_details();
 
@@ -273,12 +274,13 @@ class RuleAdjustment {
   static const char* kind_name(Kind kind);
 
  private:
-  static const Details NO_DETAILS;
   explicit RuleAdjustment(Kind made) : kind(made) {}
   explicit RuleAdjustment(ValueModifier&& made) : modifier(std::move(made)) {}
   // Puts this record's source on a copy of its modifier.
   void stamp(ValueModifier& copy) const;
-  std::shared_ptr<Details> details_;  // null: every field at its default
+  // Empty: every field at its default. One word with a plain count: records are
+  // made and dropped on one thread, many times for each question asked.
+  Frozen<Details> details_;
 };
 
 }  // namespace wf

@@ -8,41 +8,15 @@
 
 namespace wf {
 
-namespace {
+// The move constructor lists the fields: a new one must join it.
+static_assert(sizeof(ValueModifier) == 104, "ValueModifier changed: update its move constructor");
 
-ValueModifier make(Id stat, ValueModifier::Operation op, double value, Id pool, Id key) {
-  ValueModifier term;
-  term.target = stat;
-  term.operation = op;
-  term.amount = Numeric::normalized(value);
-  term.pool = op == ValueModifier::Operation::INCREASE ? pool : Id();
-  term.key = key;
-  return term;
-}
+namespace {
 
 const Id DAMAGE_TYPE("damage_type");
 const Id DAMAGE_TYPES("damage_types");
 
 }  // namespace
-
-ValueModifier ValueModifier::flat(Id stat, double value, Id term_key) {
-  return make(stat, Operation::ADD, value, Id(), term_key);
-}
-ValueModifier ValueModifier::pool_increase(Id stat, double value, Id pool, Id term_key) {
-  return make(stat, Operation::INCREASE, value, pool, term_key);
-}
-ValueModifier ValueModifier::multiply(Id stat, double ratio, Id term_key) {
-  return make(stat, Operation::FACTOR, ratio, Id(), term_key);
-}
-ValueModifier ValueModifier::final_add(Id stat, double value) {
-  return make(stat, Operation::FINAL_ADD, value, Id(), Id());
-}
-ValueModifier ValueModifier::minimum(Id stat, double value) {
-  return make(stat, Operation::MINIMUM, value, Id(), Id());
-}
-ValueModifier ValueModifier::override(Id stat, double value, Id term_key) {
-  return make(stat, Operation::OVERRIDE, value, Id(), term_key);
-}
 
 bool ValueModifier::matches(const Query& query) const {
   for (const auto& [required_key, required] : scope) {

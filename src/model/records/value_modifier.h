@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/records/query.h"
+#include "model/values/numeric.h"
 #include "platform/err.h"
 #include "platform/id.h"
 #include "platform/value.h"
@@ -30,12 +31,42 @@ class ValueModifier {
   Id source_family;        // likewise
   Query scope;
 
-  static ValueModifier flat(Id stat, double value, Id term_key = Id());
-  static ValueModifier pool_increase(Id stat, double value, Id pool, Id term_key = Id());
-  static ValueModifier multiply(Id stat, double ratio, Id term_key);
-  static ValueModifier final_add(Id stat, double value);
-  static ValueModifier minimum(Id stat, double value);
-  static ValueModifier override(Id stat, double value, Id term_key = Id());
+  ValueModifier() = default;
+  ValueModifier(const ValueModifier&) = default;
+  ValueModifier& operator=(const ValueModifier&) = default;
+  ValueModifier& operator=(ValueModifier&&) = default;
+  // Moved on every proposal content makes. Moving even an empty std::string
+  // copies its inline buffer through a call to memcpy, and the source stays
+  // empty until a term is stored, so an empty one is made afresh instead.
+  ValueModifier(ValueModifier&& other) noexcept
+      : target(other.target),
+        operation(other.operation),
+        amount(other.amount),
+        pool(other.pool),
+        key(other.key),
+        source_uid(other.source_uid.empty() ? std::string() : std::move(other.source_uid)),
+        source_family(other.source_family),
+        scope(std::move(other.scope)) {}
+
+  // Inline: content makes a term for nearly every answer it gives.
+  static ValueModifier flat(Id stat, double value, Id term_key = Id()) {
+    return made(stat, Operation::ADD, value, Id(), term_key);
+  }
+  static ValueModifier pool_increase(Id stat, double value, Id pool, Id term_key = Id()) {
+    return made(stat, Operation::INCREASE, value, pool, term_key);
+  }
+  static ValueModifier multiply(Id stat, double ratio, Id term_key) {
+    return made(stat, Operation::FACTOR, ratio, Id(), term_key);
+  }
+  static ValueModifier final_add(Id stat, double value) {
+    return made(stat, Operation::FINAL_ADD, value, Id(), Id());
+  }
+  static ValueModifier minimum(Id stat, double value) {
+    return made(stat, Operation::MINIMUM, value, Id(), Id());
+  }
+  static ValueModifier override(Id stat, double value, Id term_key = Id()) {
+    return made(stat, Operation::OVERRIDE, value, Id(), term_key);
+  }
 
   // Replaces the scope: factory call and conditions form one expression.
   ValueModifier&& when(Query properties) && {
@@ -71,6 +102,17 @@ class ValueModifier {
   static Err from_record(const Value& record, ValueModifier& out);
 
   friend bool operator==(const ValueModifier&, const ValueModifier&) = default;
+
+ private:
+  static ValueModifier made(Id stat, Operation op, double value, Id pool, Id key) {
+    ValueModifier term;
+    term.target = stat;
+    term.operation = op;
+    term.amount = Numeric::normalized(value);
+    term.pool = op == Operation::INCREASE ? pool : Id();
+    term.key = key;
+    return term;
+  }
 };
 
 }  // namespace wf
