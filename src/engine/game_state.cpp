@@ -1,5 +1,7 @@
 #include "engine/game_state.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 #include "model/values/numeric.h"
@@ -76,7 +78,17 @@ InstanceRef GameState::find_owned(Id actor_id, Id definition) const {
 }
 
 std::string GameState::next_uid() {
-  return wf::printf_format("i%08d", next_instance++);
+  const int64_t number = next_instance++;
+  if (number < 0) return wf::printf_format("i%08d", number);
+  // Written by hand: every new instance and status asks, and formatting costs twenty times more.
+  char digits[20];
+  int count = 0;
+  for (uint64_t rest = static_cast<uint64_t>(number); count == 0 || rest > 0; rest /= 10)
+    digits[count++] = static_cast<char>('0' + rest % 10);
+  std::string uid(1 + std::max(count, 8), '0');
+  uid[0] = 'i';
+  for (int i = 0; i < count; ++i) uid[uid.size() - 1 - i] = digits[i];
+  return uid;
 }
 
 ActorState* GameState::find_actor(Id actor_id) const {

@@ -78,8 +78,10 @@ TEST(RunState, UidsAndOrdersCountUpFromOne) {
     EXPECT_EQ(instance->order, i);
   }
   EXPECT_EQ(state.instances[0]->uid, "i00000001");
-  state.next_instance = 123456789;
-  EXPECT_EQ(state.next_uid(), "i123456789");
+  for (int64_t number : {int64_t{0}, int64_t{12345678}, int64_t{123456789}, int64_t{-5}, int64_t{1} << 62}) {
+    state.next_instance = number;
+    EXPECT_EQ(state.next_uid(), wf::printf_format("i%08d", number));
+  }
 }
 
 TEST(RunState, TheRecordListsItsKeysInOrderAndTheRivalOnlyWhenSet) {
