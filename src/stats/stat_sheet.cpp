@@ -327,28 +327,32 @@ std::shared_ptr<const StatMap> StatSheet::store_map(std::vector<MapEntry>& entri
   return kept;
 }
 
-std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query& query) const {
-  uint32_t target = index_of(stat);
+const std::shared_ptr<CalculationReport>& StatSheet::explained(uint32_t target, const Query& query) const {
   if (!scoped_read(target, query)) {
     Slot& slot = slots_[target];
-    if (slot.report_generation == generation_) return slot.report;
-    auto report = std::make_shared<const CalculationReport>(
-        evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
-    slot.report = report;
-    slot.report_generation = generation_;
-    return report;
+    if (slot.report_generation != generation_) {
+      slot.report = std::make_shared<CalculationReport>(
+          evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
+      slot.report_generation = generation_;
+    }
+    return slot.report;
   }
   size_t hash = scoped_hash(target, query);
-  if (const ScopedEntry* entry = find_scoped(target, query, hash);
-      entry != nullptr && entry->report != nullptr)
-    return entry->report;
-  auto report = std::make_shared<const CalculationReport>(
-      evaluate_at(target, original_at(target), query, NO_TERMS, true));
-  ScopedEntry& entry = insert_scoped(target, query, hash);
-  entry.report = report;
-  entry.value = report->result;
-  entry.has_value = true;
-  return report;
+  ScopedEntry* entry = find_scoped(target, query, hash);
+  if (entry == nullptr || entry->report == nullptr) {
+    // Made before the entry is found again: reading the conversions' inputs may add entries.
+    auto report =
+        std::make_shared<CalculationReport>(evaluate_at(target, original_at(target), query, NO_TERMS, true));
+    entry = &insert_scoped(target, query, hash);
+    entry->report = std::move(report);
+    entry->value = entry->report->result;
+    entry->has_value = true;
+  }
+  return entry->report;
+}
+
+std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query& query) const {
+  return explained(index_of(stat), query);
 }
 
 double StatSheet::value_with(Id stat, const Query& query, const TermRange& extra) const {
@@ -357,9 +361,17 @@ double StatSheet::value_with(Id stat, const Query& query, const TermRange& extra
   return result_at(target, original_at(target), query, extra);
 }
 
+CalculationReport StatSheet::kept_report(uint32_t target, const Query& query) const {
+  CalculationReport& report = *explained(target, query);
+  // Its fields never change, so the record made once is its record for good.
+  if (report.kept_record_.is_null()) report.kept_record_ = report.to_record();
+  return report;
+}
+
 CalculationReport StatSheet::explain_with(Id stat, const Query& query, const TermRange& extra) const {
-  // Without extra terms it is the stat's kept report, as value_with is its kept value.
-  if (extra.empty()) return *explain(stat, query);
+  // Without extra terms it is the stat's kept report, as value_with is its
+  // kept value. Its callers record it: the record is made once and kept too.
+  if (extra.empty()) return kept_report(index_of(stat), query);
   uint32_t target = index_of(stat);
   return evaluate_at(target, original_at(target), query, extra, true);
 }
