@@ -69,6 +69,19 @@ struct StackFrame {
   }
 };
 
+// The report of a calculation, each made in a function with one named
+// report, so that it is built where the reader receives it instead of moved.
+CalculationReport scaled_report(CalculationAccumulator& accumulator, double scale) {
+  CalculationReport report = accumulator.finish();
+  report.scaled(scale);
+  return report;
+}
+CalculationReport fixed_report(CalculationAccumulator& accumulator) {
+  CalculationReport report = accumulator.finish();
+  report.rebasable = false;
+  return report;
+}
+
 }  // namespace
 
 const Query StatSheet::EMPTY_QUERY;
@@ -131,9 +144,7 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
     if (details) accumulator.reserve(extra.size());
     extra.for_each([&accumulator](const ValueModifier& term) { accumulator.add(term); });
     if constexpr (REPORT) {
-      CalculationReport report = accumulator.finish();
-      report.rebasable = false;
-      return report;
+      return fixed_report(accumulator);
     } else {
       return accumulator.value();
     }
@@ -167,9 +178,7 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
     accumulator.add(conversion.modifier, conversion.formula(reader));
   }
   if constexpr (REPORT) {
-    CalculationReport report = accumulator.finish();
-    report.scaled(scale);
-    return report;
+    return scaled_report(accumulator, scale);
   } else {
     return Numeric::product(accumulator.value(), scale);
   }
