@@ -29,6 +29,8 @@ bool same_entry(const Value& a, const Value& b) {
   if (!a.is_dict() || !b.is_dict()) return false;
   const Dict& x = a.as_dict();
   const Dict& y = b.as_dict();
+  // Copies of one shared entry read the same dictionary.
+  if (&x == &y) return true;
   return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const Dict::Entry& p, const Dict::Entry& q) {
     return p.first == q.first && same_scalar(p.second, q.second);
   });

@@ -82,6 +82,14 @@ CalculationReport fixed_report(CalculationAccumulator& accumulator) {
   return report;
 }
 
+// A kept report is copied for each reader: with its entries shared, copying
+// one is a count instead of a dictionary.
+std::shared_ptr<CalculationReport> kept_form(CalculationReport report) {
+  for (Value& entry : report.pools) entry.share();
+  for (Value& entry : report.factors) entry.share();
+  return std::make_shared<CalculationReport>(std::move(report));
+}
+
 }  // namespace
 
 const Query StatSheet::EMPTY_QUERY;
@@ -340,8 +348,7 @@ const std::shared_ptr<CalculationReport>& StatSheet::explained(uint32_t target, 
   if (!scoped_read(target, query)) {
     Slot& slot = slots_[target];
     if (slot.report_generation != generation_) {
-      slot.report = std::make_shared<CalculationReport>(
-          evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
+      slot.report = kept_form(evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
       slot.report_generation = generation_;
     }
     return slot.report;
@@ -350,8 +357,7 @@ const std::shared_ptr<CalculationReport>& StatSheet::explained(uint32_t target, 
   ScopedEntry* entry = find_scoped(target, query, hash);
   if (entry == nullptr || entry->report == nullptr) {
     // Made before the entry is found again: reading the conversions' inputs may add entries.
-    auto report =
-        std::make_shared<CalculationReport>(evaluate_at(target, original_at(target), query, NO_TERMS, true));
+    auto report = kept_form(evaluate_at(target, original_at(target), query, NO_TERMS, true));
     entry = &insert_scoped(target, query, hash);
     entry->report = std::move(report);
     entry->value = entry->report->result;
