@@ -16,7 +16,7 @@ CalculationProfile::CalculationProfile(Id target_id, std::string label_text, std
                                        Id unit_id)
     : target(target_id), label(std::move(label_text)), unit(unit_id), pools(std::move(pool_ids)) {}
 
-double CalculationProfile::stack(double first, double second) const {
+double CalculationProfile::stack_bounded(double first, double second) const {
   switch (flat_stacking) {
     case FlatStacking::SUM:
       return Numeric::sum(first, second);
@@ -32,7 +32,7 @@ double CalculationProfile::stack(double first, double second) const {
   return first;
 }
 
-Id CalculationProfile::pool_for(Id pool) const {
+Id CalculationProfile::aliased_pool(Id pool) const {
   for (const auto& [from, to] : pool_aliases)
     if (from == pool) return to;
   return pool;

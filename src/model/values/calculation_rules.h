@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/values/numeric.h"
 #include "platform/id.h"
 
 namespace wf {
@@ -38,9 +39,12 @@ class CalculationProfile {
     return *this;
   }
 
-  // Folds second onto first by the flat stacking rule.
-  double stack(double first, double second) const;
-  Id pool_for(Id pool) const;
+  // Folds second onto first by the flat stacking rule. Inline for the plain
+  // sum, which nearly every target uses for nearly every term.
+  double stack(double first, double second) const {
+    return flat_stacking == FlatStacking::SUM ? Numeric::sum(first, second) : stack_bounded(first, second);
+  }
+  Id pool_for(Id pool) const { return pool_aliases.empty() ? pool : aliased_pool(pool); }
   bool has_pool(Id pool) const;
   bool is_ratio() const { return unit == Id("ratio"); }
 
@@ -52,6 +56,10 @@ class CalculationProfile {
   double polarity = 1.0;
   FlatStacking flat_stacking = FlatStacking::SUM;
   double default_value = 0.0;
+
+ private:
+  double stack_bounded(double first, double second) const;
+  Id aliased_pool(Id pool) const;
 };
 
 // Lower-case member name, as calculation reports show it.
