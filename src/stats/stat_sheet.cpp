@@ -60,10 +60,19 @@ uint64_t next_generation() {
 }
 
 // Pops the evaluation stack also when a check fails inside a conversion.
+// Only a calculation with conversions reads other stats, so only such a one
+// can be part of a cycle and takes a frame.
 struct StackFrame {
   std::vector<uint32_t>& stack;
   std::vector<uint8_t>& on_stack;
+  bool pushed = false;
+  void push(uint32_t target) {
+    stack.push_back(target);
+    on_stack[target] = 1;
+    pushed = true;
+  }
   ~StackFrame() {
+    if (!pushed) return;
     on_stack[stack.back()] = 0;
     stack.pop_back();
   }
@@ -162,11 +171,12 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
     if (extra.empty() && index_[target].empty() && conversions_by_target_[target].empty())
       return Numeric::product(StatCalculator::untouched(base_value, profile), scale_at(target));
   }
-  WF_CHECK(!on_stack_[target], "Attribute dependency cycle: %s -> %s", chain_text(evaluation_stack_, *rules_),
-           stat.str());
-  evaluation_stack_.push_back(target);
-  on_stack_[target] = 1;
   StackFrame frame{evaluation_stack_, on_stack_};
+  if (!conversions_by_target_[target].empty()) {
+    WF_CHECK(!on_stack_[target], "Attribute dependency cycle: %s -> %s",
+             chain_text(evaluation_stack_, *rules_), stat.str());
+    frame.push(target);
+  }
 
   CalculationAccumulator accumulator(base_value, profile, details);
   if (details)
