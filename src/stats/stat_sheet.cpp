@@ -166,11 +166,6 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
       return accumulator.value();
     }
   }
-  if constexpr (!REPORT) {
-    // No terms and no conversions: nothing to add up, and nothing read that could close a cycle.
-    if (extra.empty() && index_[target].empty() && conversions_by_target_[target].empty())
-      return Numeric::product(StatCalculator::untouched(base_value, profile), scale_at(target));
-  }
   StackFrame frame{evaluation_stack_, on_stack_};
   if (!conversions_by_target_[target].empty()) {
     WF_CHECK(!on_stack_[target], "Attribute dependency cycle: %s -> %s",

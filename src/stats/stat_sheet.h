@@ -22,6 +22,7 @@
 #include "platform/value.h"
 #include "stats/attribute_exchange.h"
 #include "stats/calculation_report.h"
+#include "stats/stat_calculator.h"
 #include "stats/term_range.h"
 
 namespace wf {
@@ -241,6 +242,12 @@ class StatSheet {
   }
   double result_at(uint32_t target, double base_value, const Query& query,
                    const TermRange& extra = NO_TERMS) const {
+    // No exchange, terms or conversions: nothing to add up, and nothing read
+    // that could close a cycle. Most targets of a sheet are so.
+    if (!exchanged_[target] && index_[target].empty() && conversions_by_target_[target].empty() &&
+        extra.empty())
+      return Numeric::product(StatCalculator::untouched(base_value, rules_->profile_at(target)),
+                              scale_at(target));
     return calculate<double>(target, base_value, query, extra, false);
   }
   size_t scoped_hash(uint32_t target, const Query& query) const;
