@@ -130,6 +130,8 @@ double StatSheet::original_at(uint32_t target) const {
 }
 
 double StatSheet::scale_at(uint32_t target) const {
+  // Unscaled sheets, most of them, come to 1 for every target.
+  if (numerical_scale == 1.0 && source_scale == 1.0) return 1.0;
   if (!numerical_flags(*rules_)[target]) return 1.0;
   Id stat = rules_->targets()[target];
   if (std::find(scale_exempt_stats.begin(), scale_exempt_stats.end(), stat) != scale_exempt_stats.end())
