@@ -43,15 +43,14 @@ void CalculationAccumulator::push_factor(double amount) {
   ++factor_count_;
 }
 
-void CalculationAccumulator::add(const ValueModifier& term, double amount) {
-  if (details_) {
-    terms_.push_back(term);
-    terms_.back().amount = amount;
-  }
+void CalculationAccumulator::keep_term(const ValueModifier& term, double amount) {
+  terms_.push_back(term);
+  terms_.back().amount = amount;
+}
+
+void CalculationAccumulator::add_other(const ValueModifier& term, double amount) {
   switch (term.operation) {
-    case Operation::ADD:
-      flat_total_ = Numeric::sum(flat_total_, amount);
-      running_ = profile_.stack(running_, amount);
+    case Operation::ADD:  // taken inline
       break;
     case Operation::INCREASE: {
       Id pool = profile_.pool_for(term.pool);

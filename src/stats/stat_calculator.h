@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "model/records/value_modifier.h"
+#include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"
 #include "stats/calculation_report.h"
 
 namespace wf {
-
-class CalculationProfile;
 
 class StatCalculator {
  public:
@@ -36,8 +35,17 @@ class CalculationAccumulator {
     if (details_ && terms > 1) terms_.reserve(terms);
   }
   void add(const ValueModifier& term) { add(term, term.amount); }
-  // The term with another amount (a conversion's evaluated template).
-  void add(const ValueModifier& term, double amount);
+  // The term with another amount (a conversion's evaluated template). Inline
+  // for the flat terms that most calculations are made of.
+  void add(const ValueModifier& term, double amount) {
+    if (details_) keep_term(term, amount);
+    if (term.operation == ValueModifier::Operation::ADD) {
+      flat_total_ = Numeric::sum(flat_total_, amount);
+      running_ = profile_.stack(running_, amount);
+    } else {
+      add_other(term, amount);
+    }
+  }
   CalculationReport finish();
   // finish().result without building the report.
   double value() { return settle(nullptr); }
@@ -45,6 +53,9 @@ class CalculationAccumulator {
  private:
   static constexpr size_t INLINE = 8;
 
+  void keep_term(const ValueModifier& term, double amount);
+  // Every operation but ADD.
+  void add_other(const ValueModifier& term, double amount);
   void push_factor(double amount);
   // The steps after the terms, filling the report's figures when there is one.
   double settle(CalculationReport* report);

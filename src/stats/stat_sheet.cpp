@@ -60,14 +60,44 @@ uint64_t next_generation() {
 }
 
 // Pops the evaluation stack also when a check fails inside a conversion.
+// Only a calculation with conversions reads other stats, so only such a one
+// can be part of a cycle and takes a frame.
 struct StackFrame {
   std::vector<uint32_t>& stack;
   std::vector<uint8_t>& on_stack;
+  bool pushed = false;
+  void push(uint32_t target) {
+    stack.push_back(target);
+    on_stack[target] = 1;
+    pushed = true;
+  }
   ~StackFrame() {
+    if (!pushed) return;
     on_stack[stack.back()] = 0;
     stack.pop_back();
   }
 };
+
+// The report of a calculation, each made in a function with one named
+// report, so that it is built where the reader receives it instead of moved.
+CalculationReport scaled_report(CalculationAccumulator& accumulator, double scale) {
+  CalculationReport report = accumulator.finish();
+  report.scaled(scale);
+  return report;
+}
+CalculationReport fixed_report(CalculationAccumulator& accumulator) {
+  CalculationReport report = accumulator.finish();
+  report.rebasable = false;
+  return report;
+}
+
+// A kept report is copied for each reader: with its entries shared, copying
+// one is a count instead of a dictionary.
+std::shared_ptr<CalculationReport> kept_form(CalculationReport report) {
+  for (Value& entry : report.pools) entry.share();
+  for (Value& entry : report.factors) entry.share();
+  return std::make_shared<CalculationReport>(std::move(report));
+}
 
 }  // namespace
 
@@ -100,6 +130,8 @@ double StatSheet::original_at(uint32_t target) const {
 }
 
 double StatSheet::scale_at(uint32_t target) const {
+  // Unscaled sheets, most of them, come to 1 for every target.
+  if (numerical_scale == 1.0 && source_scale == 1.0) return 1.0;
   if (!numerical_flags(*rules_)[target]) return 1.0;
   Id stat = rules_->targets()[target];
   if (std::find(scale_exempt_stats.begin(), scale_exempt_stats.end(), stat) != scale_exempt_stats.end())
@@ -131,23 +163,17 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
     if (details) accumulator.reserve(extra.size());
     extra.for_each([&accumulator](const ValueModifier& term) { accumulator.add(term); });
     if constexpr (REPORT) {
-      CalculationReport report = accumulator.finish();
-      report.rebasable = false;
-      return report;
+      return fixed_report(accumulator);
     } else {
       return accumulator.value();
     }
   }
-  if constexpr (!REPORT) {
-    // No terms and no conversions: nothing to add up, and nothing read that could close a cycle.
-    if (extra.empty() && index_[target].empty() && conversions_by_target_[target].empty())
-      return Numeric::product(StatCalculator::untouched(base_value, profile), scale_at(target));
-  }
-  WF_CHECK(!on_stack_[target], "Attribute dependency cycle: %s -> %s", chain_text(evaluation_stack_, *rules_),
-           stat.str());
-  evaluation_stack_.push_back(target);
-  on_stack_[target] = 1;
   StackFrame frame{evaluation_stack_, on_stack_};
+  if (!conversions_by_target_[target].empty()) {
+    WF_CHECK(!on_stack_[target], "Attribute dependency cycle: %s -> %s",
+             chain_text(evaluation_stack_, *rules_), stat.str());
+    frame.push(target);
+  }
 
   CalculationAccumulator accumulator(base_value, profile, details);
   if (details)
@@ -167,9 +193,7 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
     accumulator.add(conversion.modifier, conversion.formula(reader));
   }
   if constexpr (REPORT) {
-    CalculationReport report = accumulator.finish();
-    report.scaled(scale);
-    return report;
+    return scaled_report(accumulator, scale);
   } else {
     return Numeric::product(accumulator.value(), scale);
   }
@@ -327,28 +351,30 @@ std::shared_ptr<const StatMap> StatSheet::store_map(std::vector<MapEntry>& entri
   return kept;
 }
 
-std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query& query) const {
-  uint32_t target = index_of(stat);
+const std::shared_ptr<CalculationReport>& StatSheet::explained(uint32_t target, const Query& query) const {
   if (!scoped_read(target, query)) {
     Slot& slot = slots_[target];
-    if (slot.report_generation == generation_) return slot.report;
-    auto report = std::make_shared<const CalculationReport>(
-        evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
-    slot.report = report;
-    slot.report_generation = generation_;
-    return report;
+    if (slot.report_generation != generation_) {
+      slot.report = kept_form(evaluate_at(target, original_at(target), EMPTY_QUERY, NO_TERMS, true));
+      slot.report_generation = generation_;
+    }
+    return slot.report;
   }
   size_t hash = scoped_hash(target, query);
-  if (const ScopedEntry* entry = find_scoped(target, query, hash);
-      entry != nullptr && entry->report != nullptr)
-    return entry->report;
-  auto report = std::make_shared<const CalculationReport>(
-      evaluate_at(target, original_at(target), query, NO_TERMS, true));
-  ScopedEntry& entry = insert_scoped(target, query, hash);
-  entry.report = report;
-  entry.value = report->result;
-  entry.has_value = true;
-  return report;
+  ScopedEntry* entry = find_scoped(target, query, hash);
+  if (entry == nullptr || entry->report == nullptr) {
+    // Made before the entry is found again: reading the conversions' inputs may add entries.
+    auto report = kept_form(evaluate_at(target, original_at(target), query, NO_TERMS, true));
+    entry = &insert_scoped(target, query, hash);
+    entry->report = std::move(report);
+    entry->value = entry->report->result;
+    entry->has_value = true;
+  }
+  return entry->report;
+}
+
+std::shared_ptr<const CalculationReport> StatSheet::explain(Id stat, const Query& query) const {
+  return explained(index_of(stat), query);
 }
 
 double StatSheet::value_with(Id stat, const Query& query, const TermRange& extra) const {
@@ -357,9 +383,17 @@ double StatSheet::value_with(Id stat, const Query& query, const TermRange& extra
   return result_at(target, original_at(target), query, extra);
 }
 
+CalculationReport StatSheet::kept_report(uint32_t target, const Query& query) const {
+  CalculationReport& report = *explained(target, query);
+  // Its fields never change, so the record made once is its record for good.
+  if (report.kept_record_.is_null()) report.kept_record_ = report.to_record();
+  return report;
+}
+
 CalculationReport StatSheet::explain_with(Id stat, const Query& query, const TermRange& extra) const {
-  // Without extra terms it is the stat's kept report, as value_with is its kept value.
-  if (extra.empty()) return *explain(stat, query);
+  // Without extra terms it is the stat's kept report, as value_with is its
+  // kept value. Its callers record it: the record is made once and kept too.
+  if (extra.empty()) return kept_report(index_of(stat), query);
   uint32_t target = index_of(stat);
   return evaluate_at(target, original_at(target), query, extra, true);
 }

@@ -22,6 +22,7 @@
 #include "platform/value.h"
 #include "stats/attribute_exchange.h"
 #include "stats/calculation_report.h"
+#include "stats/stat_calculator.h"
 #include "stats/term_range.h"
 
 namespace wf {
@@ -182,7 +183,8 @@ class StatSheet {
     uint64_t value_generation = 0;
     double value = 0;
     uint64_t report_generation = 0;
-    std::shared_ptr<const CalculationReport> report;
+    // Handed out as const; the sheet only adds the report's record to it.
+    std::shared_ptr<CalculationReport> report;
   };
   // A scoped read: the stat and, per scope key of the stat, whether the query has it and its value.
   struct ScopedEntry {
@@ -190,7 +192,7 @@ class StatSheet {
     std::vector<std::pair<bool, Value>> key;
     bool has_value = false;
     double value = 0;
-    std::shared_ptr<const CalculationReport> report;
+    std::shared_ptr<CalculationReport> report;  // as in Slot
   };
   // A whole-sheet read (snapshot or increases) kept for one term state, the
   // persisted values it was read with and the query's answers to every scope
@@ -225,6 +227,10 @@ class StatSheet {
     return static_cast<uint32_t>(index);
   }
   double value_at(uint32_t target, const Query& query) const;
+  // The kept report, made when missing (the pointer itself is valid until the next read).
+  const std::shared_ptr<CalculationReport>& explained(uint32_t target, const Query& query) const;
+  // A copy of the kept report that carries its record.
+  CalculationReport kept_report(uint32_t target, const Query& query) const;
   bool map_entry_matches(const MapEntry& entry, const Query& query) const;
   const double* find_evaluation(uint32_t target, double base_value, const Query* query) const;
   double store_evaluation(uint32_t target, double base_value, const Query& query) const;
@@ -248,6 +254,12 @@ class StatSheet {
   }
   double result_at(uint32_t target, double base_value, const Query& query,
                    const TermRange& extra = NO_TERMS) const {
+    // No exchange, terms or conversions: nothing to add up, and nothing read
+    // that could close a cycle. Most targets of a sheet are so.
+    if (!exchanged_[target] && index_[target].empty() && conversions_by_target_[target].empty() &&
+        extra.empty())
+      return Numeric::product(StatCalculator::untouched(base_value, rules_->profile_at(target)),
+                              scale_at(target));
     return calculate<double>(target, base_value, query, extra, false);
   }
   size_t scoped_hash(uint32_t target, const Query& query) const;

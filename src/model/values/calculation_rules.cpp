@@ -16,7 +16,7 @@ CalculationProfile::CalculationProfile(Id target_id, std::string label_text, std
                                        Id unit_id)
     : target(target_id), label(std::move(label_text)), unit(unit_id), pools(std::move(pool_ids)) {}
 
-double CalculationProfile::stack(double first, double second) const {
+double CalculationProfile::stack_bounded(double first, double second) const {
   switch (flat_stacking) {
     case FlatStacking::SUM:
       return Numeric::sum(first, second);
@@ -32,7 +32,7 @@ double CalculationProfile::stack(double first, double second) const {
   return first;
 }
 
-Id CalculationProfile::pool_for(Id pool) const {
+Id CalculationProfile::aliased_pool(Id pool) const {
   for (const auto& [from, to] : pool_aliases)
     if (from == pool) return to;
   return pool;
@@ -88,14 +88,6 @@ const std::vector<Id>& CalculationRules::rate_targets() {
   return targets;
 }
 
-namespace {
-
-size_t slot_of(size_t key, size_t mask) {
-  return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9e3779b97f4a7c15ULL) >> 32) & mask;
-}
-
-}  // namespace
-
 void CalculationRules::insert_slot(size_t key, int index) {
   size_t at = slot_of(key, mask_);
   while (slots_[at].key != 0) at = (at + 1) & mask_;
@@ -126,16 +118,6 @@ const CalculationProfile& CalculationRules::profile(Id target) const {
   const CalculationProfile* found = find(target);
   WF_CHECK(found != nullptr, "Unregistered calculation target: %s", target.str());
   return *found;
-}
-
-int CalculationRules::index_of(Id target) const {
-  const size_t key = target.hash();
-  if (slots_.empty() || key == 0) return -1;
-  for (size_t at = slot_of(key, mask_);; at = (at + 1) & mask_) {
-    const Slot& slot = slots_[at];
-    if (slot.key == key) return slot.index;
-    if (slot.key == 0) return -1;
-  }
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/values/numeric.h"
 #include "platform/id.h"
 
 namespace wf {
@@ -38,9 +39,12 @@ class CalculationProfile {
     return *this;
   }
 
-  // Folds second onto first by the flat stacking rule.
-  double stack(double first, double second) const;
-  Id pool_for(Id pool) const;
+  // Folds second onto first by the flat stacking rule. Inline for the plain
+  // sum, which nearly every target uses for nearly every term.
+  double stack(double first, double second) const {
+    return flat_stacking == FlatStacking::SUM ? Numeric::sum(first, second) : stack_bounded(first, second);
+  }
+  Id pool_for(Id pool) const { return pool_aliases.empty() ? pool : aliased_pool(pool); }
   bool has_pool(Id pool) const;
   bool is_ratio() const { return unit == Id("ratio"); }
 
@@ -52,6 +56,10 @@ class CalculationProfile {
   double polarity = 1.0;
   FlatStacking flat_stacking = FlatStacking::SUM;
   double default_value = 0.0;
+
+ private:
+  double stack_bounded(double first, double second) const;
+  Id aliased_pool(Id pool) const;
 };
 
 // Lower-case member name, as calculation reports show it.
@@ -74,8 +82,16 @@ class CalculationRules {
   // The profile at a position of registration order (see index_of).
   const CalculationProfile& profile_at(size_t index) const { return profiles_[index]; }
   bool has(Id target) const { return find(target) != nullptr; }
-  // Position in registration order, or -1.
-  int index_of(Id target) const;
+  // Position in registration order, or -1. Inline: every stat read starts here.
+  int index_of(Id target) const {
+    const size_t key = target.hash();
+    if (slots_.empty() || key == 0) return -1;
+    for (size_t at = slot_of(key, mask_);; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.key == key) return slot.index;
+      if (slot.key == 0) return -1;
+    }
+  }
   const std::vector<Id>& targets() const { return targets_; }
   // Targets whose default is not 0, in registration order.
   const std::vector<std::pair<Id, double>>& default_values() const { return default_values_; }
@@ -92,6 +108,9 @@ class CalculationRules {
   };
   std::vector<Slot> slots_;
   size_t mask_ = 0;
+  static size_t slot_of(size_t key, size_t mask) {
+    return static_cast<size_t>((static_cast<uint64_t>(key) * 0x9e3779b97f4a7c15ULL) >> 32) & mask;
+  }
   void insert_slot(size_t key, int index);
 };
 
