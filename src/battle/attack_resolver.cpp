@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "battle/action_execution.h"
@@ -148,13 +149,31 @@ struct Attack {
 };
 using AttackRef = std::shared_ptr<Attack>;
 
-void pay_attack(const AttackRef& attack, size_t cursor, double bonus);
-void resolve_hit(const AttackRef& attack, double bonus);
+// Lets the questions an attack asks in a row share one context snapshot while
+// nothing writes the run: hooks see const contexts, and their luck checks only
+// roll the generator and queue facts. Closed before every write, so a question
+// after one takes a fresh snapshot; it lives inside one task, never across tasks.
+class ReadSpan {
+ public:
+  explicit ReadSpan(GameEngine& engine) : engine_(engine) { hold_.emplace(engine_); }
+  void close() { hold_.reset(); }
+
+ private:
+  GameEngine& engine_;
+  std::optional<GameEngine::SnapshotHold> hold_;
+};
+
+void pay_attack(const AttackRef& attack, size_t cursor, double bonus, ReadSpan& reads);
+void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
+  ReadSpan reads(attack->engine);
+  pay_attack(attack, cursor, bonus, reads);
+}
+void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads);
 void pay_block(const AttackRef& attack, size_t cursor);
 void defend(const AttackRef& attack);
 void complete(const AttackRef& attack, int64_t repeats);
 
-void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
+void pay_attack(const AttackRef& attack, size_t cursor, double bonus, ReadSpan& reads) {
   GameEngine& engine = attack->engine;
   if (engine.resume_after_checks([attack, cursor, bonus] { pay_attack(attack, cursor, bonus); })) {
     attack->query_current = false;
@@ -173,6 +192,7 @@ void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
     CostPlan plan;
     plan.add(proposal.resource, amount);
     if (!ResourceResolver::can_pay(host, attack->actor_id, plan)) continue;
+    reads.close();
     PaymentRecord payment =
         ResourceResolver::pay(host, attack->actor_id, plan, Dict{{"reason", "attack_augmentation"}});
     const Value* paid = payment.amounts.find(proposal.resource);
@@ -184,10 +204,10 @@ void pay_attack(const AttackRef& attack, size_t cursor, double bonus) {
     engine.publish(std::move(payment).fact(), attack->cause, attack->execution);
     return;
   }
-  resolve_hit(attack, bonus);
+  resolve_hit(attack, bonus, reads);
 }
 
-void resolve_hit(const AttackRef& attack, double bonus) {
+void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   GameEngine& engine = attack->engine;
   AttackRequest& request = attack->request;
   AttackResult& result = *attack->result;
@@ -247,6 +267,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     result.hit = false;
     result.cancelled = true;
     query.append(CANCELLED, true);
+    reads.close();
     complete(attack, 0);
     return;
   }
@@ -272,8 +293,12 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   }
   result.hit = hit;
   result.evaded = !hit;
-  if (!group) StatusRules::spend_incoming(engine, attack->target_id, attack->incoming, hit);
+  if (!group && !attack->incoming.empty()) {
+    reads.close();
+    StatusRules::spend_incoming(engine, attack->target_id, attack->incoming, hit);
+  }
   if (!hit) {
+    reads.close();
     complete(attack, 0);
     return;
   }
@@ -282,6 +307,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
   std::vector<ValueModifier>& local = attack->local;
   RuleAdjustment::append_terms(local, attacks);
   const double crit_chance = stats.value_with(CRIT_CHANCE, query, TermRange(local, CRIT_CHANCE));
+  if (!attack->later_part && CriticalRoll::may_spend(attacks)) reads.close();
   result.critical_probabilities = attack->later_part
                                       ? group->parts.front().result->critical_probabilities
                                       : CriticalRoll::roll(engine, crit_chance, permitted, forced, attacks);
@@ -348,6 +374,7 @@ void resolve_hit(const AttackRef& attack, double bonus) {
     kept.insert(kept.end(), std::make_move_iterator(target_phase.begin()),
                 std::make_move_iterator(target_phase.end()));
   attack->repeats = repeats;
+  reads.close();
   if (attack->later_part)
     defend(attack);
   else
@@ -434,6 +461,7 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
   attack->execution = execution;
   attack->group = group_of(request, execution);
   attack->later_part = attack->group && attack->group->later_part();
+  ReadSpan reads(engine);
   // The query of the target phases, when asked, becomes the attack's: only its
   // target and index can differ, as no task runs in between.
   bool asked_target = false;
@@ -453,6 +481,7 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
                                 [](const RuleAdjustment& p) { return p.kind == Kind::REDIRECT_ATTACK; });
       if (found == list->end()) continue;
       const RuleAdjustment& redirect = *found;
+      reads.close();
       for (const auto& status : incoming)
         if (status->uid == redirect.source_uid.str())
           StatusRules::spend_incoming(engine, target_id, {status}, true);
@@ -475,15 +504,15 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
   attack->query_current = true;
   if (attack->later_part) {
     attack->attacks = attack->group->initial_adjustments;
-    resolve_hit(attack, 0.0);
+    resolve_hit(attack, 0.0, reads);
     return attack->result;
   }
   attack->attacks = engine.before(actor_id, Phase::ATTACK, attack->query, attack->request.amount, execution);
   if (attack->group) attack->group->initial_adjustments = attack->attacks;
   if (allow_payments)
-    pay_attack(attack, 0, 0.0);
+    pay_attack(attack, 0, 0.0, reads);
   else
-    resolve_hit(attack, 0.0);
+    resolve_hit(attack, 0.0, reads);
   return attack->result;
 }
 

@@ -20,7 +20,15 @@ int64_t budget_of(const GameEngine& engine, const RuleAdjustment& proposal) {
   return Numeric::whole(value->as_real());
 }
 
+bool budgeted_guarantee(const RuleAdjustment& proposal) {
+  return proposal.kind == Kind::GUARANTEE_CRIT && !proposal.budget_key.empty();
+}
+
 }  // namespace
+
+bool CriticalRoll::may_spend(const RuleAdjustments& proposals) {
+  return std::any_of(proposals.begin(), proposals.end(), budgeted_guarantee);
+}
 
 std::vector<double> CriticalRoll::roll(GameEngine& engine, double probability, bool permitted,
                                        bool force_first, const RuleAdjustments& proposals, bool estimated) {
@@ -29,14 +37,14 @@ std::vector<double> CriticalRoll::roll(GameEngine& engine, double probability, b
   double ratio = 0;
   for (const RuleAdjustment& proposal : proposals) {
     if (proposal.kind == Kind::CRITICAL_CHAIN) ratio = std::max(ratio, proposal.chance);
-    if (proposal.kind == Kind::GUARANTEE_CRIT && proposal.budget_key.empty()) force_first = true;
+    if (proposal.kind == Kind::GUARANTEE_CRIT && !budgeted_guarantee(proposal)) force_first = true;
   }
   double chance = std::clamp(Numeric::normalized(probability), 0.0, Numeric::MAX_FINITE);
   bool spent = false;
   while (static_cast<int64_t>(chain.size()) < MAX_LINKS) {
     bool forced = force_first && chain.empty();
     for (const RuleAdjustment& proposal : proposals) {
-      if (proposal.kind != Kind::GUARANTEE_CRIT || proposal.budget_key.empty()) continue;
+      if (!budgeted_guarantee(proposal)) continue;
       const int64_t budget = budget_of(engine, proposal);
       if (budget <= 0) continue;
       forced = true;

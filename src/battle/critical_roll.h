@@ -25,6 +25,9 @@ class CriticalRoll {
   // budget and lists at most one (forced) critical.
   static std::vector<double> roll(GameEngine& engine, double probability, bool permitted, bool force_first,
                                   const RuleAdjustments& proposals, bool estimated = false);
+  // Whether a roll (not an estimate) with these proposals may spend a budget,
+  // which writes its source's progress and rebuilds.
+  static bool may_spend(const RuleAdjustments& proposals);
 };
 
 }  // namespace wf

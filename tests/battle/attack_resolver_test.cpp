@@ -219,6 +219,33 @@ TEST_F(Attacks, CriticalsMultiplyByTheMultiplierAndTheAbsoluteBonus) {
   }
 }
 
+// The roll spends the budget and rebuilds between the attacker's ATTACK and
+// DAMAGE questions of one task: the DAMAGE question must see the stat the spent
+// budget no longer gives, not the run as the ATTACK question saw it.
+TEST_F(Attacks, QuestionsAfterASpentCriticalBudgetSeeTheRunAsWritten) {
+  std::vector<double> armor_seen;
+  fixtures::Scripted& charged = f.scripted("T.charged", {}, {Phase::ATTACK, Phase::DAMAGE});
+  charged.on_before = [&armor_seen](Phase phase, const AdjustmentContext& context) {
+    armor_seen.push_back(context.stats->get("armor"));
+    return phase == Phase::ATTACK ? RuleAdjustments{RuleAdjustment::budget_crit("charges")}
+                                  : RuleAdjustments{};
+  };
+  charged.on_modifiers = [](const ModifierContext& context) {
+    const Value* charges = context.progress().find("charges");
+    return std::vector<ValueModifier>{
+        ValueModifier::flat("armor", charges && charges->is_number() ? 10 * charges->as_real() : 0.0)};
+  };
+  talents.emplace_back("T.charged", "player");
+  GameEngine& engine =
+      start([](GameEngine& e) { e.state.find_owned("player", "T.charged")->progress.set("charges", 1); });
+  AttackRequest request = unevadable(100);
+  request.can_crit = true;
+  hit(request);
+  EXPECT_EQ(facts(GameFact::CRITICAL_RESOLVED).size(), 1u);
+  EXPECT_EQ(engine.state.find_owned("player", "T.charged")->progress.at("charges"), Value(0));
+  EXPECT_EQ(armor_seen, (std::vector<double>{10, 0}));
+}
+
 TEST_F(Attacks, TheRequestsOwnTermsCountForItsDamage) {
   start();
   AttackRequest request = unevadable(100);
