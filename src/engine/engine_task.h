@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
@@ -18,6 +19,18 @@ class ActionExecution;
 
 struct EngineTask {
   enum class Type : uint8_t { CALL, APPLY, DELIVER };
+
+  // Made in place on the stack with their payload: no empty member is assigned afterwards.
+  EngineTask(int64_t depth_, Id source, std::function<void()>&& call)
+      : type(Type::CALL), depth(depth_), source_id(source), callback(std::move(call)) {}
+  EngineTask(int64_t depth_, Id source, const EffectRef& applied)
+      : type(Type::APPLY), depth(depth_), source_id(source), effect(applied) {}
+  EngineTask(int64_t depth_, Id source, FactRef delivered, std::shared_ptr<ActionExecution> during)
+      : type(Type::DELIVER),
+        depth(depth_),
+        source_id(source),
+        fact(std::move(delivered)),
+        execution(std::move(during)) {}
 
   Type type = Type::CALL;
   int64_t depth = 0;                           // the gain depth when pushed

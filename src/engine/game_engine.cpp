@@ -143,20 +143,12 @@ Err GameEngine::begin(const EffectList& effects, Id command) {
   return Err::OK;
 }
 
-EngineTask& GameEngine::push(EngineTask::Type type) {
-  EngineTask& task = tasks_.emplace_back();
-  task.type = type;
-  task.depth = gain_depth_;
-  task.source_id = source_id_;
-  return task;
-}
-
 void GameEngine::push_task(std::function<void()> callback) {
-  push(EngineTask::Type::CALL).callback = std::move(callback);
+  push(std::move(callback));
 }
 
 void GameEngine::enqueue(const EffectList& effects) {
-  for (auto it = effects.rbegin(); it != effects.rend(); ++it) push(EngineTask::Type::APPLY).effect = *it;
+  for (auto it = effects.rbegin(); it != effects.rend(); ++it) push(*it);
 }
 
 void GameEngine::assign_origin(const EffectList& effects, const std::string& uid, Id actor_id,
@@ -171,22 +163,38 @@ void GameEngine::assign_origin(const EffectList& effects, const std::string& uid
   }
 }
 
-void GameEngine::run_task(EngineTask& task) {
+void GameEngine::run_top_task() {
+  // Only the payload leaves the stack: the task itself is neither moved nor copied.
+  EngineTask& top = tasks_.back();
+  gain_depth_ = top.depth;
+  source_id_ = top.source_id;
   try {
-    switch (task.type) {
-      case EngineTask::Type::CALL:
-        task.callback();
+    switch (top.type) {
+      case EngineTask::Type::CALL: {
+        const std::function<void()> callback = std::move(top.callback);
+        tasks_.pop_back();
+        callback();
         break;
-      case EngineTask::Type::APPLY:
-        apply(task.effect);
+      }
+      case EngineTask::Type::APPLY: {
+        const EffectRef effect = std::move(top.effect);
+        tasks_.pop_back();
+        apply(effect);
         break;
-      case EngineTask::Type::DELIVER:
-        deliver(task.fact, task.execution);
+      }
+      case EngineTask::Type::DELIVER: {
+        const FactRef fact = std::move(top.fact);
+        const ExecutionRef execution = std::move(top.execution);
+        tasks_.pop_back();
+        deliver(fact, execution);
         break;
+      }
     }
   } catch (const CheckFailure& failure) {
     fail(failure.what());
   }
+  gain_depth_ = 0;
+  source_id_ = Id();
 }
 
 void GameEngine::pump(int max_tasks, int64_t budget_usec) {
@@ -195,16 +203,9 @@ void GameEngine::pump(int max_tasks, int64_t budget_usec) {
   while (busy_ && !tasks_.empty() && count < max_tasks) {
     if (cycle_tasks_ >= rules_->max_cycle_tasks || chain_length(tasks_.back()) > rules_->max_chain_length)
       return fail_runaway();
-    EngineTask task = std::move(tasks_.back());
-    tasks_.pop_back();
     ++count;
     ++cycle_tasks_;
-
-    gain_depth_ = task.depth;
-    source_id_ = task.source_id;
-    run_task(task);
-    gain_depth_ = 0;
-    source_id_ = Id();
+    run_top_task();
     if (budget_usec > 0 && clock_->now_usec() - start >= budget_usec) return;
   }
   if (!busy_ || !tasks_.empty()) return;
@@ -228,11 +229,8 @@ bool GameEngine::resume_after_checks(std::function<void()> callback) {
 }
 
 void GameEngine::flush_pending_luck() {
-  for (auto it = pending_luck_.rbegin(); it != pending_luck_.rend(); ++it) {
-    EngineTask& task = push(EngineTask::Type::DELIVER);
-    task.fact = std::move(it->fact);
-    task.execution = std::move(it->execution);
-  }
+  for (auto it = pending_luck_.rbegin(); it != pending_luck_.rend(); ++it)
+    push(std::move(it->fact), std::move(it->execution));
   pending_luck_.clear();
 }
 
@@ -338,7 +336,7 @@ InstanceRef cause_source(const GameState& state, const EffectRef& cause) {
 
 void GameEngine::publish(FactRef fact, const EffectRef& cause, const ExecutionRef& execution) {
   // One fact needs no list of its own.
-  push_delivery(fact, cause_source(state, cause), cause, execution);
+  push_delivery(std::move(fact), cause_source(state, cause), cause, execution);
   flush_pending_luck();
 }
 
@@ -349,7 +347,7 @@ void GameEngine::publish_all(const std::vector<FactRef>& facts, const EffectRef&
   flush_pending_luck();
 }
 
-void GameEngine::push_delivery(const FactRef& fact_ref, const InstanceRef& source, const EffectRef& cause,
+void GameEngine::push_delivery(FactRef fact_ref, const InstanceRef& source, const EffectRef& cause,
                                const ExecutionRef& execution) {
   GameFact& fact = *fact_ref;
   if (execution && fact.kind == GameFact::REVIVED) {
@@ -367,9 +365,7 @@ void GameEngine::push_delivery(const FactRef& fact_ref, const InstanceRef& sourc
   }
   if (cause && !cause->reward_origin.empty()) fact.data.set("reward_origin", cause->reward_origin);
   if (source) fact.source_definition_id = source->definition_id;
-  EngineTask& task = push(EngineTask::Type::DELIVER);
-  task.fact = fact_ref;
-  task.execution = execution;
+  push(std::move(fact_ref), execution);
 }
 
 void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {

@@ -202,12 +202,16 @@ class GameEngine {
   };
 
   // A new task on top of the stack, of the gain depth and source now.
-  EngineTask& push(EngineTask::Type type);
-  void run_task(EngineTask& task);
+  template <class... Payload>
+  void push(Payload&&... payload) {
+    tasks_.emplace_back(gain_depth_, source_id_, std::forward<Payload>(payload)...);
+  }
+  // Takes the top task's payload off the stack and runs it.
+  void run_top_task();
   void apply(const EffectRef& effect);
   void deliver(const FactRef& fact, const ExecutionRef& execution);
   // Stamps one fact with its cause (whose source instance is given) and pushes its delivery.
-  void push_delivery(const FactRef& fact, const InstanceRef& source, const EffectRef& cause,
+  void push_delivery(FactRef fact, const InstanceRef& source, const EffectRef& cause,
                      const ExecutionRef& execution);
   void flush_pending_luck();
   // Ends a cycle past the rules' task limit naming the command and the top tasks.

@@ -234,11 +234,12 @@ ActiveSources RuleIndex::listeners(const GameEngine& engine, const GameFact& fac
     keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor(); });
 
   const size_t indexed = result.size();
-  if (execution)
-    append_prepared(
-        engine.registry, *execution,
-        [&](const StatusDefinition& definition, const EffectInstance&) { return listens(definition, kind); },
-        result);
+  // Asked for every fact of an execution: its prepared statuses are looked at
+  // directly, with no callback in between.
+  if (execution && execution->prepared)
+    for (const StatusRef& status : *execution->prepared)
+      if (const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id))
+        if (listens(*definition, kind)) result.push_back(ActiveSource{status, definition, true});
   if (kind == GameFact::IDLED) {
     const Value* landing = fact.data.find("landing");
     if (landing && landing->is_string() && !landing->as_string().empty()) {
