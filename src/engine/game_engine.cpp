@@ -432,12 +432,19 @@ ExecutionFrame GameEngine::read_execution(const ExecutionRef& execution) const {
 RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
                                    const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
                                    bool estimated, bool observing) {
-  RuleAdjustments result;
   // Most questions have nobody to ask: no indexed source, no incoming status
-  // and no prepared one of the actor's execution.
+  // and no prepared one of the actor's execution. They end here, without the
+  // setting up that asking needs.
   if (incoming.empty() && rule_index.indexed(actor_id, phase).empty() &&
       !(execution && execution->actor_id == actor_id && !execution->prepared.empty()))
-    return result;
+    return RuleAdjustments();
+  return ask_sources(actor_id, phase, query, amount, execution, incoming, estimated, observing);
+}
+
+RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
+                                        const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
+                                        bool estimated, bool observing) {
+  RuleAdjustments result;
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
