@@ -505,7 +505,7 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
       const ContentInstance& instance = *source->instance;
       if (source != run) {
         context.rebind(instance);
-        snapshot->fill_source(context, instance, status_of(*source));
+        snapshot->fill_source(context, instance, status_of(*source), !source[-1].applied_status);
       }
       const size_t first = result.size();
       source->definition->before(phase, context, result);
