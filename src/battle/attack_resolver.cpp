@@ -305,7 +305,10 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
 
   const StatSheet& stats = engine.state.actor(attack->actor_id).stats;
   std::vector<ValueModifier>& local = attack->local;
-  RuleAdjustment::append_terms(local, attacks);
+  // Room for the damage phase's terms too (its sources mostly answer once), so they move no term made before.
+  local.reserve(local.size() + attacks.size() +
+                engine.rule_index.indexed(attack->actor_id, Phase::DAMAGE).size());
+  RuleAdjustment::take_terms(local, attack->attacks);  // nothing reads the attack's terms again
   const double crit_chance = stats.value_with(CRIT_CHANCE, query, TermRange(local, CRIT_CHANCE));
   if (!attack->later_part && CriticalRoll::may_spend(attacks)) reads.close();
   result.critical_probabilities = attack->later_part
@@ -315,9 +318,9 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   query.append(CRITICAL, result.critical);
 
   // The attacker's damage proposals follow its attack proposals; no later stage reads either list.
-  const RuleAdjustments damage_phase =
+  RuleAdjustments damage_phase =
       engine.before(attack->actor_id, Phase::DAMAGE, query, request.amount, attack->execution);
-  RuleAdjustment::append_terms(local, damage_phase);
+  RuleAdjustment::take_terms(local, damage_phase);
 
   int64_t repeats = request.repeat_count;
   std::vector<Id> types{query.get(DAMAGE_TYPE).as_id()};
@@ -330,7 +333,7 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
     for (const RuleAdjustment& proposal : phase)
       if (proposal.kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal.details().damage_type);
   for (Id type : request.extra_damage_types) add_type(type);
-  for (const RuleAdjustments* list : {&attacks, &damage_phase}) {
+  for (const RuleAdjustments* list : std::initializer_list<const RuleAdjustments*>{&attacks, &damage_phase}) {
     for (const RuleAdjustment& proposal : *list) {
       if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
       if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);

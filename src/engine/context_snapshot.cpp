@@ -806,10 +806,11 @@ void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance
 }
 
 void ContextSnapshot::fill_source(RuleContext& context, const ContentInstance& instance,
-                                  const EffectInstance* status) const {
+                                  const EffectInstance* status, bool owner_caster) const {
   // Most runs own no travel talent: their sources are told so without a search.
   const std::vector<std::string>& travel = instances_->travel_talent_uids;
   context.cycle_rate = !travel.empty() && listed(travel, instance.uid) ? cycle_rate_ : 1.0;
+  if (owner_caster && !status) return;  // the caster and its stats stay what they are
   context.caster_id = status ? status->caster_id : instance.owner_id;
   const Frozen<StatMap>& caster =
       status && status->snapshot_caster ? caster_stats(status->caster_values) : stats(context.caster_id);

@@ -61,8 +61,10 @@ class ContextSnapshot {
             const EffectInstance* status = nullptr) const;
   // What fill() sets from the instance itself: after a context's rebind() to
   // another instance of the same owner, this makes it what fill() would.
+  // owner_caster: this snapshot last filled the context for a source that is no
+  // applied status, so its caster is the owner already.
   void fill_source(RuleContext& context, const ContentInstance& instance,
-                   const EffectInstance* status = nullptr) const;
+                   const EffectInstance* status = nullptr, bool owner_caster = false) const;
 
   // What the snapshot holds, for tests and tools.
   const Dict& actor_entries() const { return actor_entries_.get(); }

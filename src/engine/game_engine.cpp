@@ -428,12 +428,19 @@ ExecutionFrame GameEngine::read_execution(const ExecutionRef& execution) const {
 RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
                                    const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
                                    bool estimated, bool observing) {
-  RuleAdjustments result;
   // Most questions have nobody to ask: no indexed source, no incoming status
-  // and no prepared one of the actor's execution.
+  // and no prepared one of the actor's execution. They end here, without the
+  // setting up that asking needs.
   if (incoming.empty() && rule_index.indexed(actor_id, phase).empty() &&
       !(execution && execution->actor_id == actor_id && !execution->prepared.empty()))
-    return result;
+    return RuleAdjustments();
+  return ask_sources(actor_id, phase, query, amount, execution, incoming, estimated, observing);
+}
+
+RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
+                                        const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
+                                        bool estimated, bool observing) {
+  RuleAdjustments result;
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
   const ExecutionFrame* frame_ptr = execution ? &frame : nullptr;
@@ -464,49 +471,57 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   }
   Frozen<Dict> paid = frame.paid ? Frozen<Dict>(*frame.paid) : Frozen<Dict>();
 
-  // One context serves the sources of one owner in a row: rebinding it to the
+  auto status_of = [](const PhaseSource& source) {
+    return source.applied_status ? &source.status() : nullptr;
+  };
+  // One context serves each run of sources of one owner: rebinding it to the
   // next instance costs a fraction of making and filling a new one.
-  std::optional<AdjustmentContext> made;
-  for (const PhaseSource& source : sources) {
-    const ContentInstance& instance = *source.instance;
-    const EffectInstance* status = source.applied_status ? &source.status() : nullptr;
-    if (made && made->actor_id == instance.owner_id) {
-      made->rebind(instance);
-      snapshot->fill_source(*made, instance, status);
-    } else {
-      // The query outlives the context, so the context reads it in place.
-      made.emplace(AdjustmentContext::BorrowQuery{}, query, instance, actor_build, values, generator, amount);
-      snapshot->fill(*made, instance, status);
-      made->preview = preview;
-      if (!target.is_null()) {
-        made->target_hp = target_hp;
-        made->target_mp = target_mp;
+  for (auto run = sources.begin(); run != sources.end();) {
+    const ContentInstance& owners_first = *run->instance;
+    const Id owner = owners_first.owner_id;
+    const auto run_end = std::find_if(run + 1, sources.end(), [owner](const PhaseSource& source) {
+      return source.instance->owner_id != owner;
+    });
+    // The query outlives the context, so the context reads it in place.
+    AdjustmentContext context(AdjustmentContext::BorrowQuery{}, query, owners_first, actor_build, values,
+                              generator, amount);
+    snapshot->fill(context, owners_first, status_of(*run));
+    context.preview = preview;
+    if (!target.is_null()) {
+      context.target_hp = target_hp;
+      context.target_mp = target_mp;
+    }
+    if (execution) context.paid = paid;
+    // Every source this context serves has its owner, so the hook is set once.
+    // Two captured words stay inside std::function's own storage: no allocation.
+    context.luck_check_hook = [this, owner](double percent, Id key) {
+      return LuckRules::evaluate(percent, key, *this, owner);
+    };
+    for (auto source = run; source != run_end; ++source) {
+      const ContentInstance& instance = *source->instance;
+      if (source != run) {
+        context.rebind(instance);
+        snapshot->fill_source(context, instance, status_of(*source), !source[-1].applied_status);
       }
-      if (execution) made->paid = paid;
-      // Every source this context serves has its owner, so the hook is set once.
-      // Two captured words stay inside std::function's own storage: no allocation.
-      made->luck_check_hook = [this, owner = instance.owner_id](double percent, Id key) {
-        return LuckRules::evaluate(percent, key, *this, owner);
-      };
-    }
-    AdjustmentContext& context = *made;
-    const size_t first = result.size();
-    source.definition->before(phase, context, result);
-    WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
-    if (result.size() > first) {
-      const Id uid = source.uid.empty() ? Id(instance.uid) : source.uid;
-      for (size_t i = first; i < result.size(); ++i) {
-        result[i].source_uid = uid;
-        result[i].source_definition_id = source.definition->id;
+      const size_t first = result.size();
+      source->definition->before(phase, context, result);
+      WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
+      if (result.size() > first) {
+        const Id uid = source->uid.empty() ? Id(instance.uid) : source->uid;
+        for (size_t i = first; i < result.size(); ++i) {
+          result[i].source_uid = uid;
+          result[i].source_definition_id = source->definition->id;
+        }
+      }
+      if (context.pending_facts().empty()) continue;
+      for (FactRef& fact : context.take_pending_facts()) {
+        fact->source_uid = instance.uid;
+        fact->source_definition_id = source->definition->id;
+        fact->ancestry = {instance.uid};
+        pending_luck_.push_back({std::move(fact), execution});
       }
     }
-    if (context.pending_facts().empty()) continue;
-    for (FactRef& fact : context.take_pending_facts()) {
-      fact->source_uid = instance.uid;
-      fact->source_definition_id = source.definition->id;
-      fact->ancestry = {instance.uid};
-      pending_luck_.push_back({std::move(fact), execution});
-    }
+    run = run_end;
   }
   return result;
 }

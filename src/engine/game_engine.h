@@ -214,6 +214,10 @@ class GameEngine {
   void push_delivery(FactRef fact, const InstanceRef& source, const EffectRef& cause,
                      const ExecutionRef& execution);
   void flush_pending_luck();
+  // The body of before() once some source may answer.
+  RuleAdjustments ask_sources(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
+                              const ExecutionRef& execution, const std::vector<StatusRef>& incoming,
+                              bool estimated, bool observing);
   // Ends a cycle past the rules' task limit naming the command and the top tasks.
   void fail_runaway();
   static size_t chain_length(const EngineTask& task);

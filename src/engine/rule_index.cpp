@@ -147,6 +147,8 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   return true;
 }
 
+const PhaseSources RuleIndex::NO_SOURCES;
+
 PhaseSources RuleIndex::select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
                                              const Query& query, const ExecutionFrame* execution,
                                              const std::vector<StatusRef>& incoming, bool observing) const {
@@ -196,13 +198,6 @@ const PhaseSources& RuleIndex::select_phase_sources(const ContentRegistry& regis
   }
   if (result.size() > indexed) ActiveSource::sort(result);
   return result;
-}
-
-const PhaseSources& RuleIndex::indexed(Id actor_id, Phase phase) const {
-  static const PhaseSources none;
-  auto entry =
-      std::find_if(phases_.begin(), phases_.end(), [&](const ActorPhases& e) { return e.actor == actor_id; });
-  return entry != phases_.end() ? entry->phases[static_cast<size_t>(phase)] : none;
 }
 
 bool RuleIndex::has_listener(Id kind, Id actor_id) const {

@@ -42,7 +42,12 @@ class RuleIndex {
                                            const std::vector<StatusRef>& incoming, bool observing,
                                            PhaseSources& scratch) const;
   // The actor's indexed sources for the phase, before any selection: valid until the next rebuild.
-  const PhaseSources& indexed(Id actor_id, Phase phase) const;
+  // Inline: most questions end here, when the list is empty.
+  const PhaseSources& indexed(Id actor_id, Phase phase) const {
+    for (const ActorPhases& entry : phases_)
+      if (entry.actor == actor_id) return entry.phases[static_cast<size_t>(phase)];
+    return NO_SOURCES;
+  }
   bool has_listener(Id kind, Id actor_id) const;
   // The sources that hear the fact now, by order.
   ActiveSources listeners(const GameEngine& engine, const GameFact& fact,
@@ -85,6 +90,8 @@ class RuleIndex {
   // Whether take_key would make key again, compared in place.
   static bool key_holds(const GameState& state, const ActivationKey& key);
   static InstancePart instance_part(const ContentInstance& instance);
+
+  static const PhaseSources NO_SOURCES;  // of an actor outside the index
 
   std::vector<ActorPhases> phases_;
   std::unordered_map<Id, ActiveSources> facts_;

@@ -139,6 +139,37 @@ TEST_F(Snapshots, OnlyTravelTalentsCycleFaster) {
   EXPECT_EQ(filled(*home, snapshot).cycle_rate, 1.0);
 }
 
+// One context rebound along a run of an owner's sources, as the engine asks
+// them, sees at each what a context made for that source alone would.
+TEST_F(Snapshots, AReboundContextSeesWhatAFreshOneWould) {
+  GameEngine& engine = start();
+  f.add_enemy("enemy.imp").stats.base = {{"atk", 9}};
+  InstanceRef home = f.own("T.home");
+  InstanceRef road = f.own("T.road");
+  StatusRef hex = f.apply_status("S.hex");
+  hex->caster_id = "enemy";
+  hex->caster_values = {{"atk", 4.0}};
+  InstanceRef again = f.own("T.home");
+  engine.rebuild();
+  ContextSnapshot snapshot(engine);
+  struct Step {
+    const ContentInstance* instance;
+    const EffectInstance* status;
+  };
+  const std::vector<Step> run = {{home.get(), nullptr},
+                                 {road.get(), nullptr},
+                                 {hex.get(), hex.get()},
+                                 {again.get(), nullptr},
+                                 {road.get(), nullptr}};
+  RuleContext context = filled(*home, snapshot);
+  for (size_t i = 1; i < run.size(); ++i) {
+    context.rebind(*run[i].instance);
+    snapshot.fill_source(context, *run[i].instance, run[i].status, run[i - 1].status == nullptr);
+    EXPECT_EQ(seen(context), seen(filled(*run[i].instance, snapshot, run[i].status))) << i;
+    EXPECT_EQ(context.source_uid, run[i].instance->uid);
+  }
+}
+
 TEST_F(Snapshots, ActionEntriesCapacityAndActorEntries) {
   GameEngine& engine = start();
   f.add_enemy("enemy.imp").actions = {"A.strike"};

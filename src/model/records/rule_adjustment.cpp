@@ -471,16 +471,36 @@ std::vector<ValueModifier> RuleAdjustment::terms_for(const RuleAdjustments& adju
   return terms;
 }
 
-void RuleAdjustment::append_terms(std::vector<ValueModifier>& out, const RuleAdjustments& adjustments,
-                                  Id target) {
+namespace {
+
+// Hands each record with a wanted term to take, after reserving room for them
+// all: growing the list would move every term made so far.
+template <class Adjustments, class Take>
+void collect_terms(std::vector<ValueModifier>& out, Adjustments& adjustments, Id target, Take take) {
   auto wanted = [target](const RuleAdjustment& r) {
     return r.has_term() && (target.empty() || r.modifier.target == target);
   };
-  // Counted first: growing the list would move every term made so far.
-  out.reserve(out.size() +
-              static_cast<size_t>(std::count_if(adjustments.begin(), adjustments.end(), wanted)));
-  for (const RuleAdjustment& r : adjustments)
-    if (wanted(r)) r.stamp(out.emplace_back(r.modifier));  // copied in place, not moved in
+  const auto count = std::count_if(adjustments.begin(), adjustments.end(), wanted);
+  if (count == 0) return;
+  out.reserve(out.size() + static_cast<size_t>(count));
+  for (auto& r : adjustments)
+    if (wanted(r)) take(r);
+}
+
+}  // namespace
+
+void RuleAdjustment::append_terms(std::vector<ValueModifier>& out, const RuleAdjustments& adjustments,
+                                  Id target) {
+  // Copied in place, not moved in.
+  collect_terms(out, adjustments, target,
+                [&out](const RuleAdjustment& r) { r.stamp(out.emplace_back(r.modifier)); });
+}
+
+void RuleAdjustment::take_terms(std::vector<ValueModifier>& out, RuleAdjustments& adjustments, Id target) {
+  collect_terms(out, adjustments, target, [&out](RuleAdjustment& r) {
+    r.stamp(out.emplace_back(std::move(r.modifier)));
+    r.modifier.target = Id();  // what is left of the modifier is no term
+  });
 }
 
 bool RuleAdjustment::aims_at_any(const RuleAdjustments& adjustments, std::initializer_list<Id> targets) {

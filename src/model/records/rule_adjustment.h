@@ -256,6 +256,10 @@ class RuleAdjustment {
   // stamped in its place.
   static void append_terms(std::vector<ValueModifier>& out, const RuleAdjustments& adjustments,
                            Id target = Id());
+  // The same for a list whose terms the caller no longer needs: each term is
+  // moved out instead of copied, and its record is left without one (has_term()
+  // turns false); every other field of every record stays as it was.
+  static void take_terms(std::vector<ValueModifier>& out, RuleAdjustments& adjustments, Id target = Id());
   // Whether a MODIFIER record aims at one of targets: when none does, every
   // list terms_for would make for them is empty.
   static bool aims_at_any(const RuleAdjustments& adjustments, std::initializer_list<Id> targets);
