@@ -82,11 +82,18 @@ void Dict::DropIndex::operator()(Index* index) const {
 Dict::Dict(std::initializer_list<Entry> entries) : entries_(entries) {
   if (distinct_keys()) [[likely]]
     return;
-  entries_.clear();
+  clear();
   for (const Entry& entry : entries) set(entry.first, entry.second);
 }
 
 bool Dict::distinct_keys() const {
+  if (entries_.size() >= INDEX_THRESHOLD) {
+    // The index keeps one slot per key, so a repeat leaves it short; when
+    // there is none, it serves the lookups to come.
+    index_.reset(new Index());
+    index_->build(entries_);
+    return index_->used == entries_.size();
+  }
   for (size_t i = 1; i < entries_.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (entries_[i].first == entries_[j].first) return false;

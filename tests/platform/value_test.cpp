@@ -204,6 +204,13 @@ TEST(Dict, ListWithARepeatedKeyKeepsFirstPlaceAndLastValue) {
   EXPECT_EQ(large.entries()[2].first.text(), "k2");
   EXPECT_EQ(large.at("k2").as_int(), -2);
   EXPECT_EQ(large.at("k15").as_int(), 15);
+  EXPECT_FALSE(large.contains("k16"));
+  const Dict large_distinct{{"k0", 0},   {"k1", 1},   {"k2", 2},   {"k3", 3}, {"k4", 4},
+                            {"k5", 5},   {"k6", 6},   {"k7", 7},   {"k8", 8}, {"k9", 9},
+                            {"k10", 10}, {"k11", 11}, {"k12", 12}, {0, "int"}};
+  EXPECT_EQ(large_distinct.size(), 14u);
+  EXPECT_EQ(large_distinct.at("k12").as_int(), 12);
+  EXPECT_EQ(large_distinct.at(0).as_string(), "int");
 }
 
 TEST(Value, WrongTypeAccessIsACheckedError) {
