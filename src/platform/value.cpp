@@ -76,9 +76,28 @@ void Dict::DropIndex::operator()(Index* index) const {
   delete index;
 }
 
-Dict::Dict(std::initializer_list<Entry> entries) {
-  entries_.reserve(entries.size());
+// Written lists nearly always have distinct keys: those are copied as they
+// are, with no lookup per entry. A list that repeats a key is built again entry
+// by entry, so that the key keeps its first place and its last value.
+Dict::Dict(std::initializer_list<Entry> entries) : entries_(entries) {
+  if (distinct_keys()) [[likely]]
+    return;
+  clear();
   for (const Entry& entry : entries) set(entry.first, entry.second);
+}
+
+bool Dict::distinct_keys() const {
+  if (entries_.size() >= INDEX_THRESHOLD) {
+    // The index keeps one slot per key, so a repeat leaves it short; when
+    // there is none, it serves the lookups to come.
+    index_.reset(new Index());
+    index_->build(entries_);
+    return index_->used == entries_.size();
+  }
+  for (size_t i = 1; i < entries_.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (entries_[i].first == entries_[j].first) return false;
+  return true;
 }
 Dict::Dict(const Dict& other) : entries_(other.entries_) {}
 Dict& Dict::operator=(const Dict& other) {
@@ -112,7 +131,10 @@ void Dict::index_last() {
 }
 
 void Dict::set(const Key& key, Value value) {
-  (*this)[key] = std::move(value);
+  if (Value* found = find(key))
+    *found = std::move(value);
+  else
+    append(key, std::move(value));
 }
 
 bool Dict::erase(const Key& key) {

@@ -121,6 +121,7 @@ class Dict {
   // Up to this size a linear search beats hashing, and no index is built.
   static constexpr size_t INDEX_THRESHOLD = 12;
   ptrdiff_t position(const Key& key) const;
+  bool distinct_keys() const;
   ptrdiff_t indexed_position(const Key& key) const;
   Value& append_null(const Key& key);
   void index_last();

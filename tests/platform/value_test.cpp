@@ -180,6 +180,39 @@ TEST(Dict, IndexAgreesWithLinearSearch) {
   EXPECT_FALSE(d.contains("never.appended.key"));
 }
 
+// A written list that repeats a key reads as one set per entry: the key keeps
+// its first place and takes its last value, below and above the index size.
+TEST(Dict, ListWithARepeatedKeyKeepsFirstPlaceAndLastValue) {
+  auto keys_of = [](const Dict& d) {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : d) keys.push_back(key.text());
+    return keys;
+  };
+  const Dict distinct{{"a", 1}, {1, "one"}, {"1", Dict{{"x", "owned"}}}};
+  EXPECT_EQ(keys_of(distinct), (std::vector<std::string>{"a", "1", "1"}));
+  EXPECT_EQ(distinct.at("1").as_dict().at("x").as_string(), "owned");
+
+  const Dict repeated{{"a", 1}, {"b", "two"}, {"a", "three"}, {"c", 4}, {"b", 5}};
+  EXPECT_EQ(keys_of(repeated), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(repeated.at("a").as_string(), "three");
+  EXPECT_EQ(repeated.at("b").as_int(), 5);
+
+  const Dict large{{"k0", 0},   {"k1", 1},   {"k2", 2},   {"k3", 3},  {"k4", 4},   {"k5", 5},
+                   {"k6", 6},   {"k7", 7},   {"k8", 8},   {"k9", 9},  {"k10", 10}, {"k11", 11},
+                   {"k12", 12}, {"k13", 13}, {"k14", 14}, {"k2", -2}, {"k15", 15}};
+  EXPECT_EQ(large.size(), 16u);
+  EXPECT_EQ(large.entries()[2].first.text(), "k2");
+  EXPECT_EQ(large.at("k2").as_int(), -2);
+  EXPECT_EQ(large.at("k15").as_int(), 15);
+  EXPECT_FALSE(large.contains("k16"));
+  const Dict large_distinct{{"k0", 0},   {"k1", 1},   {"k2", 2},   {"k3", 3}, {"k4", 4},
+                            {"k5", 5},   {"k6", 6},   {"k7", 7},   {"k8", 8}, {"k9", 9},
+                            {"k10", 10}, {"k11", 11}, {"k12", 12}, {0, "int"}};
+  EXPECT_EQ(large_distinct.size(), 14u);
+  EXPECT_EQ(large_distinct.at("k12").as_int(), 12);
+  EXPECT_EQ(large_distinct.at(0).as_string(), "int");
+}
+
 TEST(Value, WrongTypeAccessIsACheckedError) {
   Value v = "text";
   EXPECT_THROW(v.as_int(), CheckFailure);
