@@ -658,7 +658,10 @@ void AttackResolver::finalize(PendingDamage& pending) {
         dict.append(key, std::move(value));
     };
     for (size_t i = 0; i < result.critical_probabilities.size(); ++i) {
-      Dict critical = data;
+      // A plain copy has no room left, and the two critical keys would regrow it.
+      Dict critical;
+      critical.reserve(data.size() + 2);
+      for (const Dict::Entry& entry : data) critical.append(entry.first, entry.second);
       put(critical, CRITICAL_INDEX, static_cast<int64_t>(i));
       put(critical, CRITICAL_PROBABILITY, result.critical_probabilities[i]);
       facts.push_back(std::make_shared<GameFact>(GameFact::CRITICAL_RESOLVED, std::move(critical)));
