@@ -142,7 +142,8 @@ void MergedAttack::allocate() {
     part.effective_hp_loss = Numeric::product(merged.effective_hp_loss, weights[i]);
     part.immune = merged.immune;
     part.prevented = Numeric::product(merged.prevented, weights[i]);
-    Dict component = std::move(part.to_record().as_dict());
+    // Room for the damage type, so that adding it does not regrow the record.
+    Dict component = part.record_dict(1);
     component.set(DAMAGE_TYPE, parts[i].query.get(DAMAGE_TYPE));
     merged.components.push_back(std::move(component));
   }
