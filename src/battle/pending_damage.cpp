@@ -310,19 +310,25 @@ void DamageProtection::add_protection(PendingDamage& pending, double stopped, Id
                                       const std::string& source_uid, Id definition_id, Id attribute,
                                       std::optional<double> balance) {
   if (!(stopped > 0)) return;
-  Dict entry{{"source_uid", source_uid}, {"definition_id", definition_id.str()}};
+  // Sized for every optional key, so that none regrows the record or the fact's data.
+  Dict entry;
+  entry.reserve(6);
+  entry.append("source_uid", source_uid);
+  entry.append("definition_id", definition_id.str());
   if (!attribute.empty()) entry.append("attribute", attribute.str());
   entry.append("kind", kind);
   entry.append("prevented", stopped);
   if (balance) entry.append("balance_after", *balance);
   pending.result->protections.push_back(std::move(entry));
 
-  Dict data{{"actor_id", pending.actor_id},
-            {"target_id", pending.target_id},
-            {"prevented", stopped},
-            {"protection_source", source_uid},
-            {"protection_definition_id", definition_id.str()},
-            {"protection_kind", kind}};
+  Dict data;
+  data.reserve(8);
+  data.append("actor_id", pending.actor_id);
+  data.append("target_id", pending.target_id);
+  data.append("prevented", stopped);
+  data.append("protection_source", source_uid);
+  data.append("protection_definition_id", definition_id.str());
+  data.append("protection_kind", kind);
   if (!attribute.empty()) data.append("protection_attribute", attribute.str());
   if (balance) data.append("balance_after", *balance);
   pending.facts.push_back(std::make_shared<GameFact>(GameFact::DAMAGE_PREVENTED, std::move(data)));
