@@ -346,7 +346,9 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
 
   CalculationReport damage = stats.evaluate(DAMAGE, result.base, query, TermRange(terms, DAMAGE));
   double amount = std::max(0.0, Numeric::normalized(damage.result));
-  result.calculation_record = std::move(std::move(damage).to_record().as_dict());
+  // Room for what is added later: the absolute bonus, the critical multiplier and
+  // count, a merged attack's critical bonus.
+  result.calculation_record = std::move(damage).to_record_dict(4);
   // Its lists are copied with the record into every fact of the attack.
   share_bodies(result.calculation_record);
   if (attack->execution && request.delivery == DIRECT)

@@ -72,6 +72,13 @@ double CalculationReport::increase(Id pool) const {
 // both make the same record.
 template <class Report>
 Value CalculationReport::record_of(Report&& report) {
+  Value record(record_dict_of(std::forward<Report>(report), 0));
+  record.share();
+  return record;
+}
+
+template <class Report>
+Dict CalculationReport::record_dict_of(Report&& report, size_t extra_keys) {
   constexpr bool TAKE = !std::is_const_v<std::remove_reference_t<Report>>;
   // Appended one by one: an initializer list copies every value once more.
   Array term_records;
@@ -99,7 +106,7 @@ Value CalculationReport::record_of(Report&& report) {
     return value;
   };
   Dict out;
-  out.reserve(10);
+  out.reserve(10 + extra_keys);
   out.append(REPORT_BASE, report.base);
   out.append(REPORT_FLAT, report.flat_total);
   if constexpr (TAKE)
@@ -113,9 +120,7 @@ Value CalculationReport::record_of(Report&& report) {
   out.append(REPORT_BEFORE_OVERRIDE, report.before_override);
   out.append(REPORT_RESULT, report.result);
   out.append(REPORT_FINAL_FACTOR, report.final_factor);
-  Value record(std::move(out));
-  record.share();
-  return record;
+  return out;
 }
 
 bool CalculationReport::makes(const Value& record) const {
@@ -149,6 +154,15 @@ Value CalculationReport::to_record() const& {
 Value CalculationReport::to_record() && {
   if (!kept_record_.is_null() && makes(kept_record_)) return std::move(kept_record_);
   return record_of(std::move(*this));
+}
+
+Dict CalculationReport::to_record_dict(size_t extra_keys) && {
+  if (kept_record_.is_null() || !makes(kept_record_)) return record_dict_of(std::move(*this), extra_keys);
+  const Dict& kept = kept_record_.as_dict();
+  Dict out;
+  out.reserve(kept.size() + extra_keys);
+  for (const auto& [key, value] : kept) out.append(key, value);
+  return out;
 }
 
 }  // namespace wf

@@ -38,6 +38,9 @@ class CalculationReport {
   // The same record, taking the lists and the terms' texts out of a report the
   // caller is done with.
   Value to_record() &&;
+  // The same record as a dictionary of its own, with room for extra keys the
+  // caller appends: neither shared nor grown on the way.
+  Dict to_record_dict(size_t extra_keys) &&;
 
  private:
   // A sheet hands out copies of its kept reports with their kept records.
@@ -45,6 +48,8 @@ class CalculationReport {
 
   template <class Report>
   static Value record_of(Report&& report);
+  template <class Report>
+  static Dict record_dict_of(Report&& report, size_t extra_keys);
   // Whether record, made by record_of of some report, is bit for bit what it makes of this one.
   bool makes(const Value& record) const;
 

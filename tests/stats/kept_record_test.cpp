@@ -71,6 +71,8 @@ TEST(KeptReportRecord, RecordsWhatAFreshReportRecords) {
                                        ? sheet.evaluate("atk", original)
                                        : sheet.evaluate("atk", original + 1).recalculate(original, profile);
         (*apply)(report);
+        CalculationReport copy = report;
+        EXPECT_EQ(kept_record_bytes(Value(std::move(copy).to_record_dict(3))), expected) << round;
         EXPECT_EQ(kept_record_bytes(report.to_record()), expected) << round;
         EXPECT_EQ(kept_record_bytes(std::move(report).to_record()), expected) << round;
       }
