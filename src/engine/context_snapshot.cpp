@@ -794,6 +794,22 @@ const ContextSnapshot::ActorPart* ContextSnapshot::find(Id actor_id) const {
   return nullptr;
 }
 
+bool ContextSnapshot::vitals(Id actor_id, double& hp, double& mp) const {
+  const ActorPart* part = find(actor_id);
+  if (!part) return false;
+  if (part->exact_scalars) {
+    // The entry holds the part's scalars as a Value stores them.
+    hp = normalize_real(part->hp);
+    mp = normalize_real(part->mp);
+    return true;
+  }
+  // A reused entry may hold an equal value of other bits (a zero's sign).
+  const Value& entry = *actor_entries_->find(actor_id);
+  hp = entry[HP].as_real();
+  mp = entry[MP].as_real();
+  return true;
+}
+
 const Frozen<StatMap>& ContextSnapshot::stats(Id actor_id) const {
   const ActorPart* part = find(actor_id);
   return part ? part->sheet->values->stats : NO_STATS;

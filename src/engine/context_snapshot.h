@@ -55,6 +55,9 @@ class ContextSnapshot {
 
   // The actor's stat values (empty for an actor the run does not have).
   const Frozen<StatMap>& stats(Id actor_id) const;
+  // The actor's hp and mp as its entry holds them, read without a search of
+  // the entries; false, with both left alone, for an actor the run does not have.
+  bool vitals(Id actor_id, double& hp, double& mp) const;
   // Copies the snapshot into a context for one source instance; status is the
   // instance as an applied status, or null.
   void fill(RuleContext& context, const ContentInstance& instance,

@@ -463,11 +463,8 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   const Value& target = query.get(TARGET_ID);
   if (!target.is_null()) {
     // By id: a target held as an id needs no lookup of its text.
-    const Value* entry = target.is_string() ? snapshot->actor_entries().find(target.as_id()) : nullptr;
-    WF_CHECK(entry != nullptr, "Adjustment query for a target that is not an actor: %s", target.debug_text());
-    static const Key HP("hp"), MP("mp");  // made once: a key from text copies it
-    target_hp = (*entry)[HP].as_real();
-    target_mp = (*entry)[MP].as_real();
+    const bool actor = target.is_string() && snapshot->vitals(target.as_id(), target_hp, target_mp);
+    WF_CHECK(actor, "Adjustment query for a target that is not an actor: %s", target.debug_text());
   }
   Frozen<Dict> paid = frame.paid ? Frozen<Dict>(*frame.paid) : Frozen<Dict>();
 

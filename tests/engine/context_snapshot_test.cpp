@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "engine/world_capture.h"
 #include "fixtures/engine_fixture.h"
@@ -328,6 +330,44 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
     engine.state.player().alive = true;
   }
   for (const RuleContext& context : kept) EXPECT_FALSE(context.actors->empty());
+}
+
+// The hp and mp read directly are those the actor entries hold, bit for bit,
+// also where a kept entry holds an equal value of other bits.
+TEST_F(Snapshots, VitalsAreWhatTheActorEntriesHold) {
+  GameEngine& engine = start();
+  f.start_battle();
+  f.add_enemy("enemy.imp");
+  engine.rebuild();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::pair<double, double>> player_vitals = {{0.0, 5}, {-0.0, 5}, {0.0, -0.0},
+                                                                {nan, 2}, {12.5, 3}, {12.5, 3}};
+  // Once with each snapshot let go (brought up to date in place), once with each held.
+  std::vector<std::shared_ptr<const ContextSnapshot>> held;
+  for (const bool hold : {false, true}) {
+    for (const auto& [hp, mp] : player_vitals) {
+      SCOPED_TRACE(testing::Message() << hp << " / " << mp << (hold ? ", held" : ""));
+      engine.state.player().hp = hp;
+      engine.state.player().mp = mp;
+      engine.state.actor(Id("enemy")).hp = -hp;
+      ++engine.state.battle.round_number;  // a snapshot taken again, its equal entries kept
+      const std::shared_ptr<const ContextSnapshot> snapshot = engine.snapshot();
+      if (hold) held.push_back(snapshot);
+      for (const char* actor : {"player", "enemy"}) {
+        const Dict& entry = snapshot->actor_entries().at(actor).as_dict();
+        double read_hp = 1, read_mp = 1;
+        ASSERT_TRUE(snapshot->vitals(Id(actor), read_hp, read_mp)) << actor;
+        EXPECT_TRUE(identical(Value(read_hp), entry.at("hp"))) << actor;
+        EXPECT_TRUE(identical(Value(read_mp), entry.at("mp"))) << actor;
+        EXPECT_EQ(std::signbit(read_hp), std::signbit(entry.at("hp").as_real())) << actor;
+        EXPECT_EQ(std::signbit(read_mp), std::signbit(entry.at("mp").as_real())) << actor;
+      }
+    }
+  }
+  double hp = 7, mp = 8;
+  EXPECT_FALSE(engine.snapshot()->vitals(Id("nobody"), hp, mp));
+  EXPECT_EQ(hp, 7);
+  EXPECT_EQ(mp, 8);
 }
 
 // A snapshot nobody holds any more may be brought up to date where it stands;

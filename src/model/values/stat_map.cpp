@@ -1,6 +1,8 @@
 #include "model/values/stat_map.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "model/values/numeric.h"
 
@@ -16,9 +18,15 @@ Value StatMap::to_record() const {
 }
 
 bool same_bits(const StatMap& a, const StatMap& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.first == y.first && same_bits(x.second, y.second);
-  });
+  // An entry is an interned id, which compares by its one pointer, and a real
+  // with nothing between them: equal bytes are the same ids with the same bits.
+  using Entry = StatMap::Entry;
+  static_assert(std::has_unique_object_representations_v<Id>);
+  static_assert(sizeof(Entry) == sizeof(Id) + sizeof(double));
+  const std::vector<Entry>& x = a.entries();
+  const std::vector<Entry>& y = b.entries();
+  return x.size() == y.size() &&
+         (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(Entry)) == 0);
 }
 
 Err StatMap::from_record(const Value& record, StatMap& out) {
