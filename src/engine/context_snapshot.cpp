@@ -261,10 +261,6 @@ bool ContextSnapshot::ActorPart::same_scalars(const ActorPart& other) const {
          battle_revivals == other.battle_revivals;
 }
 
-bool ContextSnapshot::ActorPart::same_entry(const ActorPart& other) const {
-  return same_shape(other) && same_scalars(other);
-}
-
 void ContextSnapshot::ActorPart::read(const GameEngine& engine, const ActorState& actor, double pending,
                                       const ActorPart* old) {
   const ContentRegistry& registry = engine.registry;
@@ -547,25 +543,14 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   bool same_actors = same && previous->actors_.size() == actors_.size();
   for (size_t i = 0; same_actors && i < actors_.size(); ++i)
     same_actors = previous->actors_[i].id == actors_[i].id;
-  bool entries_made = same_actors;
   if (same_actors) {
     actor_entries_ = previous->actor_entries_;
   } else {
     same = false;
-    // An entry whose sheet, actions, build and body are unchanged is the
-    // previous one with its scalars written anew.
-    if (donor && donor->holds_entries_of(actors_)) {
-      // The same actors in the same places: the donated dictionary is patched
-      // where it stands, each entry as the loop below would make it.
-      actor_entries_ = std::move(donor->actor_entries_);
-      Dict& entries = actor_entries_.sole_value();
-      for (size_t index = 0; index < actors_.size(); ++index)
-        patch_entry((entries.begin() + static_cast<ptrdiff_t>(index))->second, registry, *state.actors[index],
-                    actors_[index], donor->actors_[index]);
-      entries_made = true;
-    }
-  }
-  if (!entries_made) {
+    // A donor whose actors are the run's, in place, was brought up to date by
+    // take() instead: here its entries are only moved from, one by one. An
+    // entry whose sheet, actions, build and body are unchanged is the previous
+    // one with its scalars written anew.
     Dict* donated = donor ? &donor->actor_entries_.sole_value() : nullptr;
     Dict entries;
     entries.reserve(actors_.size());
@@ -704,13 +689,6 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
   read_rest(engine, this, player_sheet_kept, level_);
 }
 
-bool ContextSnapshot::holds_entries_of(const GameState& state) const {
-  if (actors_.size() != state.actors.size()) return false;
-  for (size_t index = 0; index < actors_.size(); ++index)
-    if (actors_[index].id != state.actors[index]->id) return false;
-  return holds_entries_of(actors_);
-}
-
 bool ContextSnapshot::same_run(const ContextSnapshot& other) const {
   return draw_chances_ == other.draw_chances_ && free_capacity_ == other.free_capacity_ &&
          attack_weight_ == other.attack_weight_ && clock_ticks_ == other.clock_ticks_ &&
@@ -775,13 +753,13 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
   return *journey_source_ == journey && *cooldowns_source_ == battle.cooldowns;
 }
 
-bool ContextSnapshot::holds_entries_of(const std::vector<ActorPart>& parts) const {
+bool ContextSnapshot::holds_entries_of(const GameState& state) const {
   const Dict& entries = actor_entries_.get();
-  if (actors_.size() != parts.size() || entries.size() != parts.size()) return false;
+  if (actors_.size() != state.actors.size() || entries.size() != actors_.size()) return false;
   auto entry = entries.begin();
-  for (size_t index = 0; index < parts.size(); ++index, ++entry) {
-    const Id id = parts[index].id;
-    if (actors_[index].id != id || !entry->first.is_string() || entry->first.as_id() != id ||
+  for (size_t index = 0; index < actors_.size(); ++index, ++entry) {
+    const Id id = actors_[index].id;
+    if (state.actors[index]->id != id || !entry->first.is_string() || entry->first.as_id() != id ||
         find(id) != &actors_[index])
       return false;
   }

@@ -163,7 +163,6 @@ class ContextSnapshot {
     // Whether read() with this part as old would give this part's build
     // equipment, body and scalars, compared in place with nothing copied.
     bool reads_as(const GameEngine& engine, const ActorState& actor, double pending) const;
-    bool same_entry(const ActorPart& other) const;
     // Equal in everything but the scalars of the entry.
     bool same_shape(const ActorPart& other) const;
     bool same_scalars(const ActorPart& other) const;
@@ -205,9 +204,7 @@ class ContextSnapshot {
   static void write_scalars(Dict& entry, const ActorPart& part, const ActorPart* old = nullptr);
   const ActorPart* find(Id actor_id) const;
   // Whether this snapshot's parts and entries are, place by place, those of
-  // the actors of parts, each actor once.
-  bool holds_entries_of(const std::vector<ActorPart>& parts) const;
-  // The same, for the actors of state.
+  // the actors of state, each actor once.
   bool holds_entries_of(const GameState& state) const;
   void fill_owner(RuleContext& context, Id owner_id) const;
   bool same_run(const ContextSnapshot& other) const;

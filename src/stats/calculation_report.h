@@ -43,20 +43,10 @@ class CalculationReport {
   Dict to_record_dict(size_t extra_keys) &&;
 
  private:
-  // A sheet hands out copies of its kept reports with their kept records.
-  friend class StatSheet;
-
   template <class Report>
   static Value record_of(Report&& report);
   template <class Report>
   static Dict record_dict_of(Report&& report, size_t extra_keys);
-  // Whether record, made by record_of of some report, is bit for bit what it makes of this one.
-  bool makes(const Value& record) const;
-
-  // A record made by record_of, say of the report this one was copied from.
-  // The record calls give it back instead of a new one while it is exactly
-  // the record this report's fields make; otherwise it is ignored.
-  Value kept_record_;
 };
 
 }  // namespace wf

@@ -93,7 +93,7 @@ CalculationReport fixed_report(CalculationAccumulator& accumulator) {
 
 // A kept report is copied for each reader: with its entries shared, copying
 // one is a count instead of a dictionary.
-std::shared_ptr<CalculationReport> kept_form(CalculationReport report) {
+std::shared_ptr<const CalculationReport> kept_form(CalculationReport report) {
   for (Value& entry : report.pools) entry.share();
   for (Value& entry : report.factors) entry.share();
   return std::make_shared<CalculationReport>(std::move(report));
@@ -351,7 +351,8 @@ std::shared_ptr<const StatMap> StatSheet::store_map(std::vector<MapEntry>& entri
   return kept;
 }
 
-const std::shared_ptr<CalculationReport>& StatSheet::explained(uint32_t target, const Query& query) const {
+const std::shared_ptr<const CalculationReport>& StatSheet::explained(uint32_t target,
+                                                                     const Query& query) const {
   if (!scoped_read(target, query)) {
     Slot& slot = slots_[target];
     if (slot.report_generation != generation_) {
@@ -383,17 +384,9 @@ double StatSheet::value_with(Id stat, const Query& query, const TermRange& extra
   return result_at(target, original_at(target), query, extra);
 }
 
-CalculationReport StatSheet::kept_report(uint32_t target, const Query& query) const {
-  CalculationReport& report = *explained(target, query);
-  // Its fields never change, so the record made once is its record for good.
-  if (report.kept_record_.is_null()) report.kept_record_ = report.to_record();
-  return report;
-}
-
 CalculationReport StatSheet::explain_with(Id stat, const Query& query, const TermRange& extra) const {
-  // Without extra terms it is the stat's kept report, as value_with is its
-  // kept value. Its callers record it: the record is made once and kept too.
-  if (extra.empty()) return kept_report(index_of(stat), query);
+  // Without extra terms it is the stat's kept report, as value_with is its kept value.
+  if (extra.empty()) return *explained(index_of(stat), query);
   uint32_t target = index_of(stat);
   return evaluate_at(target, original_at(target), query, extra, true);
 }

@@ -184,7 +184,7 @@ class StatSheet {
     double value = 0;
     uint64_t report_generation = 0;
     // Handed out as const; the sheet only adds the report's record to it.
-    std::shared_ptr<CalculationReport> report;
+    std::shared_ptr<const CalculationReport> report;
   };
   // A scoped read: the stat and, per scope key of the stat, whether the query has it and its value.
   struct ScopedEntry {
@@ -192,7 +192,7 @@ class StatSheet {
     std::vector<std::pair<bool, Value>> key;
     bool has_value = false;
     double value = 0;
-    std::shared_ptr<CalculationReport> report;  // as in Slot
+    std::shared_ptr<const CalculationReport> report;  // as in Slot
   };
   // A whole-sheet read (snapshot or increases) kept for one term state, the
   // persisted values it was read with and the query's answers to every scope
@@ -228,9 +228,7 @@ class StatSheet {
   }
   double value_at(uint32_t target, const Query& query) const;
   // The kept report, made when missing (the pointer itself is valid until the next read).
-  const std::shared_ptr<CalculationReport>& explained(uint32_t target, const Query& query) const;
-  // A copy of the kept report that carries its record.
-  CalculationReport kept_report(uint32_t target, const Query& query) const;
+  const std::shared_ptr<const CalculationReport>& explained(uint32_t target, const Query& query) const;
   bool map_entry_matches(const MapEntry& entry, const Query& query) const;
   const double* find_evaluation(uint32_t target, double base_value, const Query* query) const;
   double store_evaluation(uint32_t target, double base_value, const Query& query) const;

@@ -25,9 +25,8 @@ Bytes kept_record_bytes(const Value& record) {
   return encode_value(record);
 }
 
-// Copies of a sheet's kept report come with the record it made of that report
-// once. A copy changed by its caller must still record exactly its own fields,
-// as fresh and re-run reports do.
+// Copies of a sheet's kept report share its entries. A copy changed by its
+// caller must still record exactly its own fields, as fresh and re-run reports do.
 TEST(KeptReportRecord, RecordsWhatAFreshReportRecords) {
   const StatSheet sheet = kept_record_sheet();
   const CalculationProfile& profile = sheet.rules().profile("atk");
