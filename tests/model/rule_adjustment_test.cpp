@@ -165,6 +165,8 @@ TEST(RuleAdjustment, TermsForKeepsOnlyModifiersOfTheTarget) {
   EXPECT_EQ(terms[0].key, Id("a"));
   EXPECT_EQ(terms[0].source_uid, "i00000003");
   EXPECT_EQ(terms[1].key, Id("b"));
+  // An empty target is no stat: nothing is aimed at it.
+  EXPECT_TRUE(RuleAdjustment::terms_for(list, Id()).empty());
 }
 
 // Taking the terms hands out what copying them would, in order and stamped; the

@@ -467,7 +467,8 @@ void RuleAdjustment::stamp(ValueModifier& copy) const {
 
 std::vector<ValueModifier> RuleAdjustment::terms_for(const RuleAdjustments& adjustments, Id target) {
   std::vector<ValueModifier> terms;
-  append_terms(terms, adjustments, target);
+  // An empty target names no stat here, unlike append_terms's "every term".
+  if (!target.empty()) append_terms(terms, adjustments, target);
   return terms;
 }
 
