@@ -453,14 +453,9 @@ bool StatusRules::sync(GameEngine& engine) {
     bool removed = false;
     for (const auto& actor : engine.state.actors) {
       std::vector<StatusRef>& effects = actor->effects;
-      size_t kept = 0;
-      for (size_t i = 0; i < effects.size(); ++i) {
-        if (dropped(effects[i])) continue;
-        if (kept != i) effects[kept] = std::move(effects[i]);
-        ++kept;
-      }
-      removed = removed || kept != effects.size();
-      effects.resize(kept);
+      const size_t before = effects.size();
+      std::erase_if(effects, dropped);
+      removed = removed || effects.size() != before;
     }
     if (!removed) return removed_any;
     removed_any = true;

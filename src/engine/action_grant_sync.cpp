@@ -29,11 +29,8 @@ void grant(Grants& grants, Id action, const std::string& uid) {
   }
 }
 
-// Actions are of their own kind: the kind spares the type test for every other instance.
 bool is_action(const ContentRegistry& registry, Id id) {
-  const ContentRegistry::Entry* entry = registry.find_entry(id);
-  return entry && entry->definition().kind == ContentDefinition::Kind::ACTION &&
-         entry->as<ActionDefinition>() != nullptr;
+  return registry.find_as<ActionDefinition>(id) != nullptr;
 }
 
 }  // namespace

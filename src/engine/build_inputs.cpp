@@ -247,22 +247,10 @@ bool same_words(const BuildInputs::Words& a, const BuildInputs::Words& b) {
   return a == b || *a == *b;
 }
 
-// Most of the history's dictionaries are empty: those compare without a call.
-bool same_dict(const Dict& a, const Dict& b) {
-  return a.size() == b.size() && (a.empty() || same_bits(a, b));
-}
-
-bool same_history(const RunHistory& a, const RunHistory& b) {
-  return a.visited_locations == b.visited_locations && a.milestones == b.milestones &&
-         same_dict(a.selected_talents, b.selected_talents) && same_bits(a.purchase_spent, b.purchase_spent) &&
-         same_dict(a.quality_firsts, b.quality_firsts) && same_dict(a.acquisitions, b.acquisitions) &&
-         same_dict(a.claimed_rewards, b.claimed_rewards) && same_dict(a.rival_purchases, b.rival_purchases);
-}
-
 // The history kept (none for an actor that does not read it) against the run's now.
 bool history_holds(const std::shared_ptr<const RunHistory>& kept, const GameState& state,
                    const ActorState& actor) {
-  return actor.id == PLAYER ? kept && same_history(*kept, state.history) : !kept;
+  return actor.id == PLAYER ? kept && kept->same_bits(state.history) : !kept;
 }
 
 }  // namespace
@@ -310,7 +298,7 @@ void BuildInputs::keep_read_progress() {
 bool BuildInputs::same_sources(const BuildInputs& other) const {
   if (!same_words(sources, other.sources)) return false;
   if (history_ == other.history_) return true;
-  return history_ && other.history_ && same_history(*history_, *other.history_);
+  return history_ && other.history_ && history_->same_bits(*other.history_);
 }
 
 void BuildInputs::share_sources(const BuildInputs& other) {

@@ -1,7 +1,8 @@
 #include "engine/game_state.h"
 
-#include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <unordered_set>
 
 #include "model/values/numeric.h"
@@ -80,14 +81,12 @@ InstanceRef GameState::find_owned(Id actor_id, Id definition) const {
 std::string GameState::next_uid() {
   const int64_t number = next_instance++;
   if (number < 0) return wf::printf_format("i%08d", number);
-  // Written by hand: every new instance and status asks, and formatting costs twenty times more.
+  // Written directly: every new instance and status asks, and formatting costs twenty times more.
   char digits[20];
-  int count = 0;
-  for (uint64_t rest = static_cast<uint64_t>(number); count == 0 || rest > 0; rest /= 10)
-    digits[count++] = static_cast<char>('0' + rest % 10);
-  std::string uid(1 + std::max(count, 8), '0');
-  uid[0] = 'i';
-  for (int i = 0; i < count; ++i) uid[uid.size() - 1 - i] = digits[i];
+  const size_t count = static_cast<size_t>(std::to_chars(digits, std::end(digits), number).ptr - digits);
+  std::string uid = "i";
+  uid.append(count < 8 ? 8 - count : 0, '0');
+  uid.append(digits, count);
   return uid;
 }
 

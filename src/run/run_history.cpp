@@ -113,6 +113,24 @@ void RunHistory::record_quality_first(int64_t quality, Id id) {
   if (!quality_firsts.contains(quality)) quality_firsts.set(quality, id);
 }
 
+namespace {
+
+// Most of the history's dictionaries are empty: those compare without a call.
+bool same_dict(const Dict& a, const Dict& b) {
+  return a.size() == b.size() && (a.empty() || wf::same_bits(a, b));
+}
+
+}  // namespace
+
+bool RunHistory::same_bits(const RunHistory& other) const {
+  return visited_locations == other.visited_locations && milestones == other.milestones &&
+         same_dict(selected_talents, other.selected_talents) &&
+         wf::same_bits(purchase_spent, other.purchase_spent) &&
+         same_dict(quality_firsts, other.quality_firsts) && same_dict(acquisitions, other.acquisitions) &&
+         same_dict(claimed_rewards, other.claimed_rewards) &&
+         same_dict(rival_purchases, other.rival_purchases);
+}
+
 void RunHistory::add_to(Fingerprint& print) const {
   print.add(static_cast<int64_t>(visited_locations.size()));
   for (const std::string& place : visited_locations) print.add(std::string_view(place));

@@ -33,6 +33,8 @@ class RunHistory {
   // The first talent of a quality is remembered; later ones are not.
   void record_quality_first(int64_t quality, Id id);
   void add_to(Fingerprint& print) const;
+  // Every field the same, reals by their bits: what add_to would feed alike, without a hash.
+  bool same_bits(const RunHistory& other) const;
 
   std::vector<std::string> visited_locations;  // "region/location", in order of first visit
   std::vector<Id> milestones;
