@@ -622,7 +622,13 @@ void GameEngine::refresh_loadout_check() {
   // The check reads the player's sheet, the loadout, the build's body actions
   // and the registry, which is the engine's for its lifetime.
   const StatSheet& stats = state.player().stats;
-  const auto player_build = build(PLAYER);
+  // Looked up in place: asked after every rebuild, it keeps no share of the build.
+  const BuildSnapshot* player_build = nullptr;
+  for (const auto& [id, built] : builds)
+    if (id == PLAYER) {
+      player_build = built.get();
+      break;
+    }
   static const std::vector<Id> NO_ACTIONS;
   const std::vector<Id>& body_actions = player_build ? player_build->body_actions : NO_ACTIONS;
   const LoadoutCheckInputs* held = loadout_check_inputs_ ? &*loadout_check_inputs_ : nullptr;
