@@ -175,7 +175,9 @@ void complete(const AttackRef& attack, int64_t repeats);
 
 void pay_attack(const AttackRef& attack, size_t cursor, double bonus, ReadSpan& reads) {
   GameEngine& engine = attack->engine;
-  if (engine.resume_after_checks([attack, cursor, bonus] { pay_attack(attack, cursor, bonus); })) {
+  // The continuation is made only when luck facts wait ahead of it.
+  if (engine.pending_luck_count() > 0 &&
+      engine.resume_after_checks([attack, cursor, bonus] { pay_attack(attack, cursor, bonus); })) {
     attack->query_current = false;
     return;
   }
@@ -397,7 +399,9 @@ void defend(const AttackRef& attack) {
 
 void pay_block(const AttackRef& attack, size_t cursor) {
   GameEngine& engine = attack->engine;
-  if (engine.resume_after_checks([attack, cursor] { pay_block(attack, cursor); })) return;
+  if (engine.pending_luck_count() > 0 &&
+      engine.resume_after_checks([attack, cursor] { pay_block(attack, cursor); }))
+    return;
   EngineResourceHost host(engine);
   auto& adjustments = attack->result->damage_adjustments;
   for (size_t i = cursor; i < adjustments.size(); ++i) {

@@ -137,7 +137,10 @@ void PendingDamage::apply_damage_stores() {
 
 void PendingDamage::enter_protection(const Ref& pending) {
   PendingDamage& p = *pending;
-  if (p.engine.resume_after_checks([pending] { enter_protection(pending); })) return;
+  // The continuation is made only when luck facts wait ahead of it.
+  if (p.engine.pending_luck_count() > 0 &&
+      p.engine.resume_after_checks([pending] { enter_protection(pending); }))
+    return;
   if (!ignores_immunity(p)) {
     for (const RuleAdjustment& proposal : p.proposals) {
       if (!(p.amount > 0)) break;
