@@ -97,10 +97,22 @@ std::shared_ptr<MergedAttack> group_of(const AttackRequest& request, const Execu
   return group && !group->resolved ? group : nullptr;
 }
 
-bool any_of_kind(const RuleAdjustments& adjustments, Kind kind) {
-  return std::any_of(adjustments.begin(), adjustments.end(),
-                     [kind](const RuleAdjustment& adjustment) { return adjustment.kind == kind; });
-}
+// The kinds a list of proposals holds, one bit each. The hit asks a dozen
+// questions of its two lists, which mostly hold terms alone: one pass answers them all.
+class Kinds {
+ public:
+  static_assert(RuleAdjustment::KIND_COUNT <= 64, "one bit per kind");
+  explicit Kinds(const RuleAdjustments& adjustments) {
+    for (const RuleAdjustment& adjustment : adjustments) bits_ |= bit(adjustment.kind);
+  }
+  bool has(Kind kind) const { return (bits_ & bit(kind)) != 0; }
+  Kinds operator|(const Kinds& other) const { return Kinds(bits_ | other.bits_); }
+
+ private:
+  explicit Kinds(uint64_t bits) : bits_(bits) {}
+  static uint64_t bit(Kind kind) { return uint64_t{1} << static_cast<unsigned>(kind); }
+  uint64_t bits_ = 0;
+};
 
 bool attacker_may_act(const GameEngine& engine, Id actor_id, const ExecutionRef& execution) {
   const ActorState* actor = engine.state.find_actor(actor_id);
@@ -250,22 +262,28 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   }
   const RuleAdjustments& defenses = attack->defenses;
   const RuleAdjustments& attacks = attack->attacks;
+  // Neither list changes kinds below (taking the terms leaves each proposal's kind).
+  const Kinds defense_kinds(defenses);
+  const Kinds attack_kinds(attacks);
+  const Kinds both = defense_kinds | attack_kinds;
 
   double evasion_factor = 1.0;
   bool ignores = request.ignore_immunity;
   double reduction_ignored = -1;
-  for (const RuleAdjustments* list : std::initializer_list<const RuleAdjustments*>{&defenses, &attacks}) {
-    for (const RuleAdjustment& proposal : *list) {
-      if (proposal.kind != Kind::PIERCE_DEFENSE) continue;
-      evasion_factor = Numeric::product(evasion_factor, proposal.chance);
-      reduction_ignored = std::max(std::max(reduction_ignored, 0.0), proposal.efficiency);
-      ignores = ignores || proposal.details().pierces_immunity;
+  if (both.has(Kind::PIERCE_DEFENSE)) {
+    for (const RuleAdjustments* list : std::initializer_list<const RuleAdjustments*>{&defenses, &attacks}) {
+      for (const RuleAdjustment& proposal : *list) {
+        if (proposal.kind != Kind::PIERCE_DEFENSE) continue;
+        evasion_factor = Numeric::product(evasion_factor, proposal.chance);
+        reduction_ignored = std::max(std::max(reduction_ignored, 0.0), proposal.efficiency);
+        ignores = ignores || proposal.details().pierces_immunity;
+      }
     }
   }
   if (reduction_ignored >= 0) query.append(REDUCTION_IGNORED, reduction_ignored);
   if (ignores) query.append(IGNORES_IMMUNITY, true);
 
-  if (!ignores && (any_of_kind(defenses, Kind::CANCEL_ATTACK) || any_of_kind(attacks, Kind::CANCEL_ATTACK))) {
+  if (!ignores && both.has(Kind::CANCEL_ATTACK)) {
     result.hit = false;
     result.cancelled = true;
     query.append(CANCELLED, true);
@@ -274,19 +292,18 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
     return;
   }
 
-  if (any_of_kind(attacks, Kind::NORMAL_ATTACK_EFFECTS)) query.set(NORMAL_ATTACK_EFFECTS, true);
-  const bool permitted =
-      request.can_crit || any_of_kind(attacks, Kind::ALLOW_CRIT) || any_of_kind(defenses, Kind::ALLOW_CRIT);
-  const bool forced = request.guaranteed_critical || any_of_kind(defenses, Kind::GUARANTEE_CRIT);
+  if (attack_kinds.has(Kind::NORMAL_ATTACK_EFFECTS)) query.set(NORMAL_ATTACK_EFFECTS, true);
+  const bool permitted = request.can_crit || both.has(Kind::ALLOW_CRIT);
+  const bool forced = request.guaranteed_critical || defense_kinds.has(Kind::GUARANTEE_CRIT);
 
   bool hit;
   if (attack->later_part)
     hit = group->parts.front().result->hit;
-  else if (ignores || any_of_kind(defenses, Kind::GUARANTEE_HIT))
+  else if (ignores || defense_kinds.has(Kind::GUARANTEE_HIT))
     hit = true;
-  else if (any_of_kind(defenses, Kind::GUARANTEE_EVADE))
+  else if (defense_kinds.has(Kind::GUARANTEE_EVADE))
     hit = false;
-  else if (any_of_kind(attacks, Kind::GUARANTEE_HIT) || !request.can_evade)
+  else if (attack_kinds.has(Kind::GUARANTEE_HIT) || !request.can_evade)
     hit = true;
   else {
     const StatSheet& target_stats = engine.state.actor(attack->target_id).stats;
@@ -312,7 +329,9 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
                 engine.rule_index.indexed(attack->actor_id, Phase::DAMAGE).size());
   RuleAdjustment::take_terms(local, attack->attacks);  // nothing reads the attack's terms again
   const double crit_chance = stats.value_with(CRIT_CHANCE, query, TermRange(local, CRIT_CHANCE));
-  if (!attack->later_part && CriticalRoll::may_spend(attacks)) reads.close();
+  // Only a guarantee can spend a budget.
+  if (!attack->later_part && attack_kinds.has(Kind::GUARANTEE_CRIT) && CriticalRoll::may_spend(attacks))
+    reads.close();
   result.critical_probabilities = attack->later_part
                                       ? group->parts.front().result->critical_probabilities
                                       : CriticalRoll::roll(engine, crit_chance, permitted, forced, attacks);
@@ -335,10 +354,15 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
     for (const RuleAdjustment& proposal : phase)
       if (proposal.kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal.details().damage_type);
   for (Id type : request.extra_damage_types) add_type(type);
-  for (const RuleAdjustments* list : std::initializer_list<const RuleAdjustments*>{&attacks, &damage_phase}) {
-    for (const RuleAdjustment& proposal : *list) {
-      if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
-      if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
+  const Kinds damage_kinds(damage_phase);
+  const Kinds dealt_kinds = attack_kinds | damage_kinds;
+  if (dealt_kinds.has(Kind::REPEAT_DAMAGE) || dealt_kinds.has(Kind::SHARE_DAMAGE_BONUS)) {
+    for (const RuleAdjustments* list :
+         std::initializer_list<const RuleAdjustments*>{&attacks, &damage_phase}) {
+      for (const RuleAdjustment& proposal : *list) {
+        if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
+        if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
+      }
     }
   }
   query.append(DAMAGE_TYPES, Array(types.begin(), types.end()));
@@ -370,9 +394,10 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   // The attacker's damage stores, then the target's damage proposals (taken whole when there is no store).
   RuleAdjustments& kept = result.damage_adjustments;
   kept.clear();
-  for (const RuleAdjustment& proposal : damage_phase)
-    if (proposal.kind == Kind::STORE_DAMAGE || proposal.kind == Kind::RELEASE_DAMAGE)
-      kept.push_back(proposal);
+  if (damage_kinds.has(Kind::STORE_DAMAGE) || damage_kinds.has(Kind::RELEASE_DAMAGE))
+    for (const RuleAdjustment& proposal : damage_phase)
+      if (proposal.kind == Kind::STORE_DAMAGE || proposal.kind == Kind::RELEASE_DAMAGE)
+        kept.push_back(proposal);
   RuleAdjustments target_phase =
       engine.before(attack->target_id, Phase::DAMAGE, query, attack->amount, nullptr, attack->incoming);
   if (kept.empty())
