@@ -82,6 +82,7 @@ double paid_amount(const PaymentRecord& record, Id resource) {
 
 void PendingDamage::start(const Ref& pending) {
   PendingDamage& p = *pending;
+  p.ignores_immunity_ = ignores_immunity(p);
   p.amount = AttackRequest::clamp_amount(p.result->after_defense);
   if (p.from_debt) {
     p.deferred = true;
@@ -141,7 +142,7 @@ void PendingDamage::enter_protection(const Ref& pending) {
   if (p.engine.pending_luck_count() > 0 &&
       p.engine.resume_after_checks([pending] { enter_protection(pending); }))
     return;
-  if (!ignores_immunity(p)) {
+  if (!p.ignores_immunity_) {
     for (const RuleAdjustment& proposal : p.proposals) {
       if (!(p.amount > 0)) break;
       if (proposal.kind != Kind::IMMUNITY) continue;
@@ -158,7 +159,7 @@ void PendingDamage::enter_protection(const Ref& pending) {
 
 void PendingDamage::paid_immunity_step(const Ref& pending) {
   PendingDamage& p = *pending;
-  if (!ignores_immunity(p)) {
+  if (!p.ignores_immunity_) {
     while (p.amount > 0 && p.cursor < p.proposals.size()) {
       if (p.proposals[p.cursor++].kind != Kind::PAID_IMMUNITY) continue;
       const RuleAdjustment proposal = p.proposals[p.cursor - 1];

@@ -64,6 +64,8 @@ class PendingDamage : public std::enable_shared_from_this<PendingDamage> {
   bool from_debt = false;
 
  private:
+  // Read from the query once at the start: nothing writes the query before the finalisation.
+  bool ignores_immunity_ = false;
   static void enter_protection(const Ref& pending);
   static void paid_immunity_step(const Ref& pending);
   static void guard_step(const Ref& pending);
