@@ -147,6 +147,9 @@ struct Attack {
   ExecutionRef execution;
   std::shared_ptr<MergedAttack> group;  // the open group this attack joins
   bool later_part = false;              // reuses the group's first part
+  // The commit of a merged group: only a group's query says so, and the
+  // queries this file makes never do.
+  bool merged_commit = false;
   ResultRef result;
   Query query;
   RuleAdjustments attacks;   // the attacker's ATTACK proposals
@@ -463,7 +466,7 @@ void complete(const AttackRef& attack, int64_t repeats) {
     attack->group->add(request, result, attack->query, repeats);
     return;
   }
-  if (merged_commit(attack->query))
+  if (attack->merged_commit)
     StatusRules::spend_incoming(engine, attack->target_id, attack->execution->attack_group->incoming,
                                 result->hit);
   if (attack->execution && request.is_attack) {
@@ -499,6 +502,7 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
   // The query of the target phases, when asked, becomes the attack's: only its
   // target and index can differ, as no task runs in between.
   bool asked_target = false;
+  const Id asked_id = target_id;
   if (attack->later_part) {
     target_id = attack->group->first_query.get(TARGET_ID).as_id();
   } else if (request.is_attack && request.delivery == DIRECT) {
@@ -530,9 +534,11 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
   attack->result->index = attack->group ? static_cast<int64_t>(attack->group->parts.size())
                           : execution   ? static_cast<int64_t>(execution->attacks.size())
                                         : 0;
-  if (asked_target)
-    attack->query.set(TARGET_ID, target_id).set(ATTACK_INDEX, attack->result->index);
-  else
+  if (asked_target) {
+    // Asked with index 0 of the first target: most attacks change neither.
+    if (target_id != asked_id) attack->query.set(TARGET_ID, target_id);
+    if (attack->result->index != 0) attack->query.set(ATTACK_INDEX, attack->result->index);
+  } else
     attack->query =
         attack_query(engine, attack->request, actor_id, target_id, execution, attack->result->index);
   attack->query_current = true;
@@ -560,6 +566,7 @@ void AttackResolver::complete(GameEngine& engine, const AttackRequest& request, 
   attack->execution = execution;
   attack->result = result;
   attack->query = query;
+  attack->merged_commit = merged_commit(query);
   ::wf::complete(attack, repeats);
 }
 
