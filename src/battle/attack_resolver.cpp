@@ -14,6 +14,7 @@
 #include "battle/life_rules.h"
 #include "battle/merged_attack.h"
 #include "battle/pending_damage.h"
+#include "battle/proposal_kinds.h"
 #include "battle/report_records.h"
 #include "battle/status_rules.h"
 #include "engine/engine_resource_host.h"
@@ -96,23 +97,6 @@ std::shared_ptr<MergedAttack> group_of(const AttackRequest& request, const Execu
   const auto& group = execution->attack_group;
   return group && !group->resolved ? group : nullptr;
 }
-
-// The kinds a list of proposals holds, one bit each. The hit asks a dozen
-// questions of its two lists, which mostly hold terms alone: one pass answers them all.
-class Kinds {
- public:
-  static_assert(RuleAdjustment::KIND_COUNT <= 64, "one bit per kind");
-  explicit Kinds(const RuleAdjustments& adjustments) {
-    for (const RuleAdjustment& adjustment : adjustments) bits_ |= bit(adjustment.kind);
-  }
-  bool has(Kind kind) const { return (bits_ & bit(kind)) != 0; }
-  Kinds operator|(const Kinds& other) const { return Kinds(bits_ | other.bits_); }
-
- private:
-  explicit Kinds(uint64_t bits) : bits_(bits) {}
-  static uint64_t bit(Kind kind) { return uint64_t{1} << static_cast<unsigned>(kind); }
-  uint64_t bits_ = 0;
-};
 
 bool attacker_may_act(const GameEngine& engine, Id actor_id, const ExecutionRef& execution) {
   const ActorState* actor = engine.state.find_actor(actor_id);
@@ -266,9 +250,9 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   const RuleAdjustments& defenses = attack->defenses;
   const RuleAdjustments& attacks = attack->attacks;
   // Neither list changes kinds below (taking the terms leaves each proposal's kind).
-  const Kinds defense_kinds(defenses);
-  const Kinds attack_kinds(attacks);
-  const Kinds both = defense_kinds | attack_kinds;
+  const ProposalKinds defense_kinds(defenses);
+  const ProposalKinds attack_kinds(attacks);
+  const ProposalKinds both = defense_kinds | attack_kinds;
 
   double evasion_factor = 1.0;
   bool ignores = request.ignore_immunity;
@@ -357,8 +341,8 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
     for (const RuleAdjustment& proposal : phase)
       if (proposal.kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal.details().damage_type);
   for (Id type : request.extra_damage_types) add_type(type);
-  const Kinds damage_kinds(damage_phase);
-  const Kinds dealt_kinds = attack_kinds | damage_kinds;
+  const ProposalKinds damage_kinds(damage_phase);
+  const ProposalKinds dealt_kinds = attack_kinds | damage_kinds;
   if (dealt_kinds.has(Kind::REPEAT_DAMAGE) || dealt_kinds.has(Kind::SHARE_DAMAGE_BONUS)) {
     for (const RuleAdjustments* list :
          std::initializer_list<const RuleAdjustments*>{&attacks, &damage_phase}) {
