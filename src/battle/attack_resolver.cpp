@@ -575,6 +575,8 @@ double AttackResolver::evade_chance(const StatSheet& stats, const Query& query,
   for (const RuleAdjustment& proposal : attacks)
     if (proposal.kind == Kind::EXTRA_EVADE)
       chance = 1.0 - (1.0 - chance) * (1.0 - std::clamp(proposal.chance, 0.0, 1.0));
+  // The cap (within 0 and 1) only ever lowers a chance, so a chance of 0 needs none read.
+  if (chance == 0) return chance;
   const double cap = std::clamp(
       Numeric::normalized(stats.value_with(EVADE_CAP, query, TermRange::proposed(defenses, EVADE_CAP))), 0.0,
       1.0);
