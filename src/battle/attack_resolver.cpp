@@ -14,6 +14,7 @@
 #include "battle/life_rules.h"
 #include "battle/merged_attack.h"
 #include "battle/pending_damage.h"
+#include "battle/proposal_kinds.h"
 #include "battle/report_records.h"
 #include "battle/status_rules.h"
 #include "engine/engine_resource_host.h"
@@ -97,11 +98,6 @@ std::shared_ptr<MergedAttack> group_of(const AttackRequest& request, const Execu
   return group && !group->resolved ? group : nullptr;
 }
 
-bool any_of_kind(const RuleAdjustments& adjustments, Kind kind) {
-  return std::any_of(adjustments.begin(), adjustments.end(),
-                     [kind](const RuleAdjustment& adjustment) { return adjustment.kind == kind; });
-}
-
 bool attacker_may_act(const GameEngine& engine, Id actor_id, const ExecutionRef& execution) {
   const ActorState* actor = engine.state.find_actor(actor_id);
   return (actor && actor->alive) || (execution && execution->allow_dead_actor);
@@ -135,6 +131,9 @@ struct Attack {
   ExecutionRef execution;
   std::shared_ptr<MergedAttack> group;  // the open group this attack joins
   bool later_part = false;              // reuses the group's first part
+  // The commit of a merged group: only a group's query says so, and the
+  // queries this file makes never do.
+  bool merged_commit = false;
   ResultRef result;
   Query query;
   RuleAdjustments attacks;   // the attacker's ATTACK proposals
@@ -175,7 +174,9 @@ void complete(const AttackRef& attack, int64_t repeats);
 
 void pay_attack(const AttackRef& attack, size_t cursor, double bonus, ReadSpan& reads) {
   GameEngine& engine = attack->engine;
-  if (engine.resume_after_checks([attack, cursor, bonus] { pay_attack(attack, cursor, bonus); })) {
+  // The continuation is made only when luck facts wait ahead of it.
+  if (engine.pending_luck_count() > 0 &&
+      engine.resume_after_checks([attack, cursor, bonus] { pay_attack(attack, cursor, bonus); })) {
     attack->query_current = false;
     return;
   }
@@ -248,22 +249,28 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   }
   const RuleAdjustments& defenses = attack->defenses;
   const RuleAdjustments& attacks = attack->attacks;
+  // Neither list changes kinds below (taking the terms leaves each proposal's kind).
+  const ProposalKinds defense_kinds(defenses);
+  const ProposalKinds attack_kinds(attacks);
+  const ProposalKinds both = defense_kinds | attack_kinds;
 
   double evasion_factor = 1.0;
   bool ignores = request.ignore_immunity;
   double reduction_ignored = -1;
-  for (const RuleAdjustments* list : std::initializer_list<const RuleAdjustments*>{&defenses, &attacks}) {
-    for (const RuleAdjustment& proposal : *list) {
-      if (proposal.kind != Kind::PIERCE_DEFENSE) continue;
-      evasion_factor = Numeric::product(evasion_factor, proposal.chance);
-      reduction_ignored = std::max(std::max(reduction_ignored, 0.0), proposal.efficiency);
-      ignores = ignores || proposal.details().pierces_immunity;
+  if (both.has(Kind::PIERCE_DEFENSE)) {
+    for (const RuleAdjustments* list : std::initializer_list<const RuleAdjustments*>{&defenses, &attacks}) {
+      for (const RuleAdjustment& proposal : *list) {
+        if (proposal.kind != Kind::PIERCE_DEFENSE) continue;
+        evasion_factor = Numeric::product(evasion_factor, proposal.chance);
+        reduction_ignored = std::max(std::max(reduction_ignored, 0.0), proposal.efficiency);
+        ignores = ignores || proposal.details().pierces_immunity;
+      }
     }
   }
   if (reduction_ignored >= 0) query.append(REDUCTION_IGNORED, reduction_ignored);
   if (ignores) query.append(IGNORES_IMMUNITY, true);
 
-  if (!ignores && (any_of_kind(defenses, Kind::CANCEL_ATTACK) || any_of_kind(attacks, Kind::CANCEL_ATTACK))) {
+  if (!ignores && both.has(Kind::CANCEL_ATTACK)) {
     result.hit = false;
     result.cancelled = true;
     query.append(CANCELLED, true);
@@ -272,19 +279,18 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
     return;
   }
 
-  if (any_of_kind(attacks, Kind::NORMAL_ATTACK_EFFECTS)) query.set(NORMAL_ATTACK_EFFECTS, true);
-  const bool permitted =
-      request.can_crit || any_of_kind(attacks, Kind::ALLOW_CRIT) || any_of_kind(defenses, Kind::ALLOW_CRIT);
-  const bool forced = request.guaranteed_critical || any_of_kind(defenses, Kind::GUARANTEE_CRIT);
+  if (attack_kinds.has(Kind::NORMAL_ATTACK_EFFECTS)) query.set(NORMAL_ATTACK_EFFECTS, true);
+  const bool permitted = request.can_crit || both.has(Kind::ALLOW_CRIT);
+  const bool forced = request.guaranteed_critical || defense_kinds.has(Kind::GUARANTEE_CRIT);
 
   bool hit;
   if (attack->later_part)
     hit = group->parts.front().result->hit;
-  else if (ignores || any_of_kind(defenses, Kind::GUARANTEE_HIT))
+  else if (ignores || defense_kinds.has(Kind::GUARANTEE_HIT))
     hit = true;
-  else if (any_of_kind(defenses, Kind::GUARANTEE_EVADE))
+  else if (defense_kinds.has(Kind::GUARANTEE_EVADE))
     hit = false;
-  else if (any_of_kind(attacks, Kind::GUARANTEE_HIT) || !request.can_evade)
+  else if (attack_kinds.has(Kind::GUARANTEE_HIT) || !request.can_evade)
     hit = true;
   else {
     const StatSheet& target_stats = engine.state.actor(attack->target_id).stats;
@@ -310,7 +316,9 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
                 engine.rule_index.indexed(attack->actor_id, Phase::DAMAGE).size());
   RuleAdjustment::take_terms(local, attack->attacks);  // nothing reads the attack's terms again
   const double crit_chance = stats.value_with(CRIT_CHANCE, query, TermRange(local, CRIT_CHANCE));
-  if (!attack->later_part && CriticalRoll::may_spend(attacks)) reads.close();
+  // Only a guarantee can spend a budget.
+  if (!attack->later_part && attack_kinds.has(Kind::GUARANTEE_CRIT) && CriticalRoll::may_spend(attacks))
+    reads.close();
   result.critical_probabilities = attack->later_part
                                       ? group->parts.front().result->critical_probabilities
                                       : CriticalRoll::roll(engine, crit_chance, permitted, forced, attacks);
@@ -333,10 +341,15 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
     for (const RuleAdjustment& proposal : phase)
       if (proposal.kind == Kind::CONVERT_DAMAGE) query.set(DAMAGE_TYPE, proposal.details().damage_type);
   for (Id type : request.extra_damage_types) add_type(type);
-  for (const RuleAdjustments* list : std::initializer_list<const RuleAdjustments*>{&attacks, &damage_phase}) {
-    for (const RuleAdjustment& proposal : *list) {
-      if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
-      if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
+  const ProposalKinds damage_kinds(damage_phase);
+  const ProposalKinds dealt_kinds = attack_kinds | damage_kinds;
+  if (dealt_kinds.has(Kind::REPEAT_DAMAGE) || dealt_kinds.has(Kind::SHARE_DAMAGE_BONUS)) {
+    for (const RuleAdjustments* list :
+         std::initializer_list<const RuleAdjustments*>{&attacks, &damage_phase}) {
+      for (const RuleAdjustment& proposal : *list) {
+        if (proposal.kind == Kind::REPEAT_DAMAGE) repeats += proposal.repeats;
+        if (proposal.kind == Kind::SHARE_DAMAGE_BONUS) add_type(proposal.details().damage_type);
+      }
     }
   }
   query.append(DAMAGE_TYPES, Array(types.begin(), types.end()));
@@ -368,9 +381,10 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   // The attacker's damage stores, then the target's damage proposals (taken whole when there is no store).
   RuleAdjustments& kept = result.damage_adjustments;
   kept.clear();
-  for (const RuleAdjustment& proposal : damage_phase)
-    if (proposal.kind == Kind::STORE_DAMAGE || proposal.kind == Kind::RELEASE_DAMAGE)
-      kept.push_back(proposal);
+  if (damage_kinds.has(Kind::STORE_DAMAGE) || damage_kinds.has(Kind::RELEASE_DAMAGE))
+    for (const RuleAdjustment& proposal : damage_phase)
+      if (proposal.kind == Kind::STORE_DAMAGE || proposal.kind == Kind::RELEASE_DAMAGE)
+        kept.push_back(proposal);
   RuleAdjustments target_phase =
       engine.before(attack->target_id, Phase::DAMAGE, query, attack->amount, nullptr, attack->incoming);
   if (kept.empty())
@@ -397,7 +411,9 @@ void defend(const AttackRef& attack) {
 
 void pay_block(const AttackRef& attack, size_t cursor) {
   GameEngine& engine = attack->engine;
-  if (engine.resume_after_checks([attack, cursor] { pay_block(attack, cursor); })) return;
+  if (engine.pending_luck_count() > 0 &&
+      engine.resume_after_checks([attack, cursor] { pay_block(attack, cursor); }))
+    return;
   EngineResourceHost host(engine);
   auto& adjustments = attack->result->damage_adjustments;
   for (size_t i = cursor; i < adjustments.size(); ++i) {
@@ -434,7 +450,7 @@ void complete(const AttackRef& attack, int64_t repeats) {
     attack->group->add(request, result, attack->query, repeats);
     return;
   }
-  if (merged_commit(attack->query))
+  if (attack->merged_commit)
     StatusRules::spend_incoming(engine, attack->target_id, attack->execution->attack_group->incoming,
                                 result->hit);
   if (attack->execution && request.is_attack) {
@@ -470,6 +486,7 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
   // The query of the target phases, when asked, becomes the attack's: only its
   // target and index can differ, as no task runs in between.
   bool asked_target = false;
+  const Id asked_id = target_id;
   if (attack->later_part) {
     target_id = attack->group->first_query.get(TARGET_ID).as_id();
   } else if (request.is_attack && request.delivery == DIRECT) {
@@ -501,9 +518,11 @@ ResultRef AttackResolver::resolve(GameEngine& engine, const AttackRequest& reque
   attack->result->index = attack->group ? static_cast<int64_t>(attack->group->parts.size())
                           : execution   ? static_cast<int64_t>(execution->attacks.size())
                                         : 0;
-  if (asked_target)
-    attack->query.set(TARGET_ID, target_id).set(ATTACK_INDEX, attack->result->index);
-  else
+  if (asked_target) {
+    // Asked with index 0 of the first target: most attacks change neither.
+    if (target_id != asked_id) attack->query.set(TARGET_ID, target_id);
+    if (attack->result->index != 0) attack->query.set(ATTACK_INDEX, attack->result->index);
+  } else
     attack->query =
         attack_query(engine, attack->request, actor_id, target_id, execution, attack->result->index);
   attack->query_current = true;
@@ -531,6 +550,7 @@ void AttackResolver::complete(GameEngine& engine, const AttackRequest& request, 
   attack->execution = execution;
   attack->result = result;
   attack->query = query;
+  attack->merged_commit = merged_commit(query);
   ::wf::complete(attack, repeats);
 }
 
@@ -555,6 +575,8 @@ double AttackResolver::evade_chance(const StatSheet& stats, const Query& query,
   for (const RuleAdjustment& proposal : attacks)
     if (proposal.kind == Kind::EXTRA_EVADE)
       chance = 1.0 - (1.0 - chance) * (1.0 - std::clamp(proposal.chance, 0.0, 1.0));
+  // The cap (within 0 and 1) only ever lowers a chance, so a chance of 0 needs none read.
+  if (chance == 0) return chance;
   const double cap = std::clamp(
       Numeric::normalized(stats.value_with(EVADE_CAP, query, TermRange::proposed(defenses, EVADE_CAP))), 0.0,
       1.0);

@@ -82,8 +82,10 @@ double paid_amount(const PaymentRecord& record, Id resource) {
 
 void PendingDamage::start(const Ref& pending) {
   PendingDamage& p = *pending;
+  p.ignores_immunity_ = ignores_immunity(p);
   p.amount = AttackRequest::clamp_amount(p.result->after_defense);
   if (p.from_debt) {
+    p.kinds_ = ProposalKinds(p.proposals);
     p.deferred = true;
     p.apply_limits(p.engine.before(p.target_id, Phase::DAMAGE_LIMIT, p.query, p.amount), INCOMING_CAP);
     p.cursor = 0;
@@ -91,9 +93,11 @@ void PendingDamage::start(const Ref& pending) {
     return;
   }
   // Nothing reads the result's proposals after the commit: the pending damage takes them.
-  p.proposals = std::move(p.result->damage_adjustments);
+  p.take_proposals(std::move(p.result->damage_adjustments));
   DamageProtection::reduce_and_cap(p);
-  if (!p.request.shield_only) p.apply_damage_stores();
+  if (!p.request.shield_only && (p.kinds_.has(Kind::RELEASE_DAMAGE) || p.kinds_.has(Kind::STORE_DAMAGE) ||
+                                 p.kinds_.has(Kind::DAMAGE_TO_RECOVERY)))
+    p.apply_damage_stores();
   p.apply_limits(p.engine.before(p.actor_id, Phase::DAMAGE_LIMIT, p.query, p.amount, p.execution),
                  OUTGOING_CAP);
   if (p.target_id != p.actor_id)
@@ -137,8 +141,11 @@ void PendingDamage::apply_damage_stores() {
 
 void PendingDamage::enter_protection(const Ref& pending) {
   PendingDamage& p = *pending;
-  if (p.engine.resume_after_checks([pending] { enter_protection(pending); })) return;
-  if (!ignores_immunity(p)) {
+  // The continuation is made only when luck facts wait ahead of it.
+  if (p.engine.pending_luck_count() > 0 &&
+      p.engine.resume_after_checks([pending] { enter_protection(pending); }))
+    return;
+  if (!p.ignores_immunity_ && p.kinds_.has(Kind::IMMUNITY)) {
     for (const RuleAdjustment& proposal : p.proposals) {
       if (!(p.amount > 0)) break;
       if (proposal.kind != Kind::IMMUNITY) continue;
@@ -155,7 +162,7 @@ void PendingDamage::enter_protection(const Ref& pending) {
 
 void PendingDamage::paid_immunity_step(const Ref& pending) {
   PendingDamage& p = *pending;
-  if (!ignores_immunity(p)) {
+  if (!p.ignores_immunity_ && p.kinds_.has(Kind::PAID_IMMUNITY)) {
     while (p.amount > 0 && p.cursor < p.proposals.size()) {
       if (p.proposals[p.cursor++].kind != Kind::PAID_IMMUNITY) continue;
       const RuleAdjustment proposal = p.proposals[p.cursor - 1];
@@ -180,7 +187,7 @@ void PendingDamage::paid_immunity_step(const Ref& pending) {
 void PendingDamage::guard_step(const Ref& pending) {
   PendingDamage& p = *pending;
   if (p.request.shield_only) p.amount = 0;
-  while (p.amount > 0 && p.cursor < p.proposals.size()) {
+  while (p.amount > 0 && p.kinds_.has(Kind::RESOURCE_GUARD) && p.cursor < p.proposals.size()) {
     if (p.proposals[p.cursor++].kind != Kind::RESOURCE_GUARD) continue;
     const RuleAdjustment proposal = p.proposals[p.cursor - 1];
     proposal.check_guard();
@@ -218,7 +225,7 @@ void PendingDamage::after_guards(const Ref& pending) {
   if (!p.deferred) {
     p.deferred = true;
     for (const RuleAdjustment& proposal : p.proposals) {
-      if (!(p.amount > 0)) break;
+      if (!(p.amount > 0) || !p.kinds_.has(Kind::DEFER_DAMAGE)) break;
       if (proposal.kind != Kind::DEFER_DAMAGE) continue;
       const double moved = AttackRequest::clamp_amount(Numeric::product(p.amount, proposal.efficiency));
       DamageDebt::add(p.engine, moved, p.actor_id, p.target_id, p.query, proposal, p.cause);
@@ -227,7 +234,7 @@ void PendingDamage::after_guards(const Ref& pending) {
   }
   if (!p.lethal_done && p.result->hit && p.amount > 0 && p.amount >= p.engine.state.actor(p.target_id).hp) {
     p.lethal_done = true;
-    p.proposals = p.engine.before(p.target_id, Phase::LETHAL, p.query, p.amount);
+    p.take_proposals(p.engine.before(p.target_id, Phase::LETHAL, p.query, p.amount));
     enter_protection(pending);
     return;
   }
@@ -261,6 +268,8 @@ void DamageProtection::reduce_and_cap(PendingDamage& pending) {
 
 void DamageProtection::absorb_with_shields(PendingDamage& pending) {
   GameEngine& engine = pending.engine;
+  const ProposalKinds& kinds = pending.proposal_kinds();
+  if (!kinds.has(Kind::HIT_BARRIER) && !kinds.has(Kind::SHIELD)) return;
   if (pending.request.ignore_shields ||
       engine.state.actor(pending.target_id).stats.value(SHIELD_DISABLED) > 0)
     return;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/proposal_kinds.h"
 #include "model/records/attack_request.h"
 #include "model/records/attack_result.h"
 #include "model/records/game_fact.h"
@@ -56,14 +57,24 @@ class PendingDamage : public std::enable_shared_from_this<PendingDamage> {
   ExecutionRef execution;
   bool attack_resolution = false;
   double amount = 0;
-  RuleAdjustments proposals;
+  RuleAdjustments proposals;  // written through take_proposals once started
   std::vector<FactRef> facts;
   size_t cursor = 0;
   bool lethal_done = false;
   bool deferred = false;
   bool from_debt = false;
 
+  // The kinds among the proposals: the protection steps skip what none is of.
+  const ProposalKinds& proposal_kinds() const { return kinds_; }
+
  private:
+  // Read from the query once at the start: nothing writes the query before the finalisation.
+  bool ignores_immunity_ = false;
+  ProposalKinds kinds_;
+  void take_proposals(RuleAdjustments taken) {
+    proposals = std::move(taken);
+    kinds_ = ProposalKinds(proposals);
+  }
   static void enter_protection(const Ref& pending);
   static void paid_immunity_step(const Ref& pending);
   static void guard_step(const Ref& pending);

@@ -326,6 +326,38 @@ TEST_F(Attacks, StoredDamageIsReleasedPastTheCaps) {
   EXPECT_DOUBLE_EQ(actor("enemy").hp, 400);
 }
 
+// The attacker's attack and damage proposals are read together for repeats
+// and shared types; its damage stores keep the hit from the target.
+TEST_F(Attacks, TheAttackersProposalsRepeatAndShareTypes) {
+  offer(
+      "T.echo", Phase::ATTACK, [] { return RuleAdjustments{RuleAdjustment::repeat_damage(1)}; }, "player");
+  offer(
+      "T.spark", Phase::DAMAGE, [] { return RuleAdjustments{RuleAdjustment::share_damage_bonus("magical")}; },
+      "player");
+  start();
+  hit(unevadable(100));
+  EXPECT_DOUBLE_EQ(actor("enemy").hp, 300);  // the hit and its repeat
+  const auto resolved_facts = facts(GameFact::DAMAGE_RESOLVED);
+  ASSERT_EQ(resolved_facts.size(), 2u);
+  EXPECT_EQ(resolved_facts[0]->data.at("source_damage_types"), Value(Array{"physical", "magical"}));
+}
+
+TEST_F(Attacks, TheAttackersStoredDamageIsReleasedWithItsNextHit) {
+  int calls = 0;
+  offer(
+      "T.coffer", Phase::DAMAGE,
+      [&calls] {
+        return RuleAdjustments{++calls == 1 ? RuleAdjustment::store_damage("stored")
+                                            : RuleAdjustment::release_damage("stored")};
+      },
+      "player");
+  start();
+  hit(unevadable(80));
+  EXPECT_DOUBLE_EQ(actor("enemy").hp, 500);
+  hit(unevadable(80));
+  EXPECT_DOUBLE_EQ(actor("enemy").hp, 340);
+}
+
 TEST_F(Attacks, AShieldOnlyRequestDropsWhatTheShieldsLeave) {
   shield("S.guard", 30);
   offer("T.heal", Phase::DAMAGE, [] { return RuleAdjustments{RuleAdjustment::damage_to_recovery()}; });
