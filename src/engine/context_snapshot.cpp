@@ -799,8 +799,8 @@ void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance
   fill_source(context, instance, status);
 }
 
-void ContextSnapshot::fill_source(RuleContext& context, const ContentInstance& instance,
-                                  const EffectInstance* status, bool owner_caster) const {
+void ContextSnapshot::fill_any_source(RuleContext& context, const ContentInstance& instance,
+                                      const EffectInstance* status, bool owner_caster) const {
   // Most runs own no travel talent: their sources are told so without a search.
   const std::vector<std::string>& travel = instances_->travel_talent_uids;
   context.cycle_rate = !travel.empty() && listed(travel, instance.uid) ? cycle_rate_ : 1.0;

@@ -66,8 +66,15 @@ class ContextSnapshot {
   // another instance of the same owner, this makes it what fill() would.
   // owner_caster: this snapshot last filled the context for a source that is no
   // applied status, so its caster is the owner already.
+  // Inline for the common rebind: no status, the caster kept and no travel
+  // talent in the run, so only the cycle rate is set.
   void fill_source(RuleContext& context, const ContentInstance& instance,
-                   const EffectInstance* status = nullptr, bool owner_caster = false) const;
+                   const EffectInstance* status = nullptr, bool owner_caster = false) const {
+    if (owner_caster && !status && instances_->travel_talent_uids.empty())
+      context.cycle_rate = 1.0;
+    else
+      fill_any_source(context, instance, status, owner_caster);
+  }
 
   // What the snapshot holds, for tests and tools.
   const Dict& actor_entries() const { return actor_entries_.get(); }
@@ -207,6 +214,8 @@ class ContextSnapshot {
   // the actors of state, each actor once.
   bool holds_entries_of(const GameState& state) const;
   void fill_owner(RuleContext& context, Id owner_id) const;
+  void fill_any_source(RuleContext& context, const ContentInstance& instance, const EffectInstance* status,
+                       bool owner_caster) const;
   bool same_run(const ContextSnapshot& other) const;
   // Whether a snapshot taken now would be this one: every input compared in
   // place, nothing built.
