@@ -278,6 +278,13 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"a status", [&](GameEngine&) { f.apply_status("S.hex"); }},
       {"a status of another kind in its place",
        [](GameEngine& e) { e.state.player().effects.back()->definition_id = Id("S.glow"); }},
+      {"a debuff beside it", [&](GameEngine&) { f.apply_status("S.hex"); }},
+      {"the statuses gone", [](GameEngine& e) { e.state.player().effects.clear(); }},
+      {"the same statuses again",
+       [&](GameEngine&) {
+         f.apply_status("S.glow");
+         f.apply_status("S.hex");
+       }},
       {"an enemy", [&](GameEngine&) { f.add_enemy("enemy.imp"); }},
       {"the enemy's kind",
        [](GameEngine& e) { e.state.actor(Id("enemy")).definition_id = Id("enemy.ogre"); }},
