@@ -214,8 +214,7 @@ bool same_equipment(const BuildSnapshot* a, const BuildSnapshot* b) {
 // a key found elsewhere is set by lookup. Most scalars stay as they were: an
 // entry that holds exactly old's scalars needs a look only at those that
 // differ from old.
-void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part, const ActorPart* old) {
-  const ActorPart* written = old && old->exact_scalars ? old : nullptr;
+void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part, const Scalars* written) {
   auto put = [&entry, &part, written](size_t place, Id key, auto field) {
     const auto value = part.*field;
     if (written && same_bits(written->*field, value)) return;
@@ -247,14 +246,14 @@ bool ContextSnapshot::ActorPart::same_shape(const ActorPart& other) const {
          same_equipment(build.get(), other.build.get()) && body_id == other.body_id;
 }
 
-bool ContextSnapshot::ActorPart::same_scalar_bits(const ActorPart& other) const {
+bool ContextSnapshot::Scalars::same_scalar_bits(const Scalars& other) const {
   return same_bits(gold, other.gold) && same_bits(hp, other.hp) && same_bits(mp, other.mp) &&
          alive == other.alive && level == other.level && beast == other.beast &&
          same_bits(pending_damage, other.pending_damage) && has_debuff == other.has_debuff &&
          original_level == other.original_level && battle_revivals == other.battle_revivals;
 }
 
-bool ContextSnapshot::ActorPart::same_scalars(const ActorPart& other) const {
+bool ContextSnapshot::Scalars::same_scalars(const Scalars& other) const {
   return gold == other.gold && hp == other.hp && mp == other.mp && alive == other.alive &&
          level == other.level && beast == other.beast && pending_damage == other.pending_damage &&
          has_debuff == other.has_debuff && original_level == other.original_level &&
@@ -264,7 +263,8 @@ bool ContextSnapshot::ActorPart::same_scalars(const ActorPart& other) const {
 void ContextSnapshot::ActorPart::read(const GameEngine& engine, const ActorState& actor, double pending,
                                       const ActorPart* old) {
   const ContentRegistry& registry = engine.registry;
-  build = engine.build(actor.id);
+  const BuildSnapshot* now = build_of(engine, actor.id);
+  if (build.get() != now) build = engine.build(actor.id);
   gold = actor.gold;
   hp = actor.hp;
   mp = actor.mp;
@@ -274,16 +274,20 @@ void ContextSnapshot::ActorPart::read(const GameEngine& engine, const ActorState
   pending_damage = pending;
   // The registry an engine runs on never changes: the same definitions give the same answers.
   if (old && same_definitions(old->status_definitions.get(), actor.effects)) {
-    status_definitions = old->status_definitions;
-    has_debuff = old->has_debuff;
+    if (old != this) {
+      status_definitions = old->status_definitions;
+      has_debuff = old->has_debuff;
+    }
   } else if (!actor.effects.empty()) {
     auto ids = std::make_shared<std::vector<Id>>();
     ids->reserve(actor.effects.size());
     for (const StatusRef& status : actor.effects) ids->push_back(status->definition_id);
     status_definitions = std::move(ids);
     has_debuff = wf::has_debuff(registry, actor);
+  } else {
+    status_definitions.reset();
+    has_debuff = false;
   }
-  definition_id = actor.definition_id;
   if (actor.id == ENEMY) {
     if (old && old->definition_id == actor.definition_id) {
       original_level = old->original_level;
@@ -294,6 +298,7 @@ void ContextSnapshot::ActorPart::read(const GameEngine& engine, const ActorState
   } else {
     battle_revivals = engine.state.battle.player_revivals;
   }
+  definition_id = actor.definition_id;
   body_id = actor.body_id;
 }
 
@@ -565,7 +570,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
         continue;
       }
       Value entry = donated ? std::move(*donated->find(part.id)) : *prior;
-      if (!part.entry_reused) write_scalars(entry.as_dict(), part, old);
+      if (!part.entry_reused) write_scalars(entry.as_dict(), part, old->exact_scalars ? old : nullptr);
       entries.append(part.id, std::move(entry));
     }
     actor_entries_ = Frozen<Dict>(std::move(entries));
@@ -579,11 +584,11 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
 }
 
 void ContextSnapshot::patch_entry(Value& entry, const ContentRegistry& registry, const ActorState& actor,
-                                  const ActorPart& part, const ActorPart& old) {
+                                  const ActorPart& part, const Scalars* written) {
   if (!part.shape_kept)
     entry = actor_entry(registry, actor, part, nullptr, part.values_kept ? &entry : nullptr);
   else if (!part.entry_reused)
-    write_scalars(entry.as_dict(), part, &old);
+    write_scalars(entry.as_dict(), part, written);
 }
 
 bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot* previous,
@@ -664,27 +669,31 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
   bool player_sheet_kept = false;
   for (size_t index = 0; index < state.actors.size(); ++index) {
     const ActorState& actor = *state.actors[index];
-    ActorPart& old = actors_[index];
-    ActorPart part;
-    part.id = actor.id;
-    const bool sheet_kept = old.sheet->matches(actor.stats);
-    if (!sheet_kept) part.sheet = make_sheet(actor.stats, old.sheet.get());
+    // Read again where it stands: only what changed is replaced. What the
+    // comparisons with the part's previous state need is kept aside first.
+    ActorPart& part = actors_[index];
+    const Scalars was = part;
+    const bool was_exact = part.exact_scalars;
+    const Id was_body = part.body_id;
+    const bool sheet_kept = part.sheet->matches(actor.stats);
+    bool values_kept = true;
+    if (!sheet_kept) {
+      std::shared_ptr<const SheetPart> sheet = make_sheet(actor.stats, part.sheet.get());
+      values_kept = sheet->values == part.sheet->values;
+      part.sheet = std::move(sheet);
+    }
     if (actor.id == PLAYER) player_sheet_kept = sheet_kept;
     const std::vector<const ActionDefinition*>& actions = instances_->actions[index].second;
-    const bool actions_kept = old.actions->matches(state, actor, actions, rival_duel_);
+    const bool actions_kept = part.actions->matches(state, actor, actions, rival_duel_);
     if (!actions_kept) part.actions = make_actions(state, actor, actions, rival_duel_);
-    // What the constructor copies from old is moved from it, once old's own
-    // parts have been compared with the new ones.
-    if (sheet_kept) part.sheet = std::move(old.sheet);
-    if (actions_kept) part.actions = std::move(old.actions);
-    part.read(engine, actor, pending[index], &old);
-    part.values_kept = sheet_kept || part.sheet->values == old.sheet->values;
-    part.shape_kept = part.values_kept && actions_kept && same_equipment(part.build.get(), old.build.get()) &&
-                      part.body_id == old.body_id;
-    part.entry_reused = part.shape_kept && part.same_scalars(old);
-    part.exact_scalars = !part.entry_reused || (old.exact_scalars && part.same_scalar_bits(old));
-    patch_entry((entries.begin() + static_cast<ptrdiff_t>(index))->second, engine.registry, actor, part, old);
-    old = std::move(part);
+    const bool equipment_kept = same_equipment(build_of(engine, actor.id), part.build.get());
+    part.read(engine, actor, pending[index], &part);
+    part.values_kept = values_kept;
+    part.shape_kept = values_kept && actions_kept && equipment_kept && part.body_id == was_body;
+    part.entry_reused = part.shape_kept && part.same_scalars(was);
+    part.exact_scalars = !part.entry_reused || (was_exact && part.same_scalar_bits(was));
+    patch_entry((entries.begin() + static_cast<ptrdiff_t>(index))->second, engine.registry, actor, part,
+                was_exact ? &was : nullptr);
   }
   read_rest(engine, this, player_sheet_kept, level_);
 }
@@ -799,8 +808,8 @@ void ContextSnapshot::fill(RuleContext& context, const ContentInstance& instance
   fill_source(context, instance, status);
 }
 
-void ContextSnapshot::fill_source(RuleContext& context, const ContentInstance& instance,
-                                  const EffectInstance* status, bool owner_caster) const {
+void ContextSnapshot::fill_any_source(RuleContext& context, const ContentInstance& instance,
+                                      const EffectInstance* status, bool owner_caster) const {
   // Most runs own no travel talent: their sources are told so without a search.
   const std::vector<std::string>& travel = instances_->travel_talent_uids;
   context.cycle_rate = !travel.empty() && listed(travel, instance.uid) ? cycle_rate_ : 1.0;

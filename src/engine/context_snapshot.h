@@ -66,8 +66,15 @@ class ContextSnapshot {
   // another instance of the same owner, this makes it what fill() would.
   // owner_caster: this snapshot last filled the context for a source that is no
   // applied status, so its caster is the owner already.
+  // Inline for the common rebind: no status, the caster kept and no travel
+  // talent in the run, so only the cycle rate is set.
   void fill_source(RuleContext& context, const ContentInstance& instance,
-                   const EffectInstance* status = nullptr, bool owner_caster = false) const;
+                   const EffectInstance* status = nullptr, bool owner_caster = false) const {
+    if (owner_caster && !status && instances_->travel_talent_uids.empty())
+      context.cycle_rate = 1.0;
+    else
+      fill_any_source(context, instance, status, owner_caster);
+  }
 
   // What the snapshot holds, for tests and tools.
   const Dict& actor_entries() const { return actor_entries_.get(); }
@@ -134,11 +141,9 @@ class ContextSnapshot {
     bool matches(const GameState& state, const ActorState& actor,
                  const std::vector<const ActionDefinition*>& actions, bool rival_duel) const;
   };
-  struct ActorPart {
-    Id id;
-    std::shared_ptr<const SheetPart> sheet;
-    std::shared_ptr<const ActionPart> actions;
-    std::shared_ptr<const BuildSnapshot> build;
+  // What an actor's entry holds besides its records: copied whole, in place
+  // of a part, to compare a part with what it was.
+  struct Scalars {
     double gold = 0, hp = 0, mp = 0;
     bool alive = true;
     int64_t level = 1;
@@ -147,6 +152,15 @@ class ContextSnapshot {
     bool has_debuff = false;
     int64_t original_level = 0;
     int64_t battle_revivals = 0;
+
+    bool same_scalars(const Scalars& other) const;
+    bool same_scalar_bits(const Scalars& other) const;
+  };
+  struct ActorPart : Scalars {
+    Id id;
+    std::shared_ptr<const SheetPart> sheet;
+    std::shared_ptr<const ActionPart> actions;
+    std::shared_ptr<const BuildSnapshot> build;
     Id body_id;
     // What has_debuff and original_level were read from: the definitions of
     // the actor's statuses (null for none) and the actor's own definition.
@@ -158,15 +172,15 @@ class ContextSnapshot {
     bool exact_scalars = true;  // that entry holds exactly these scalars, as its values store them
 
     // Every field but the parts, read from the actor now; what old read from
-    // the same inputs is taken from old instead of read again.
+    // the same inputs is taken from old instead of read again. old may be
+    // this part itself, read again in place: a build and status definitions
+    // that are unchanged are then left where they are.
     void read(const GameEngine& engine, const ActorState& actor, double pending, const ActorPart* old);
     // Whether read() with this part as old would give this part's build
     // equipment, body and scalars, compared in place with nothing copied.
     bool reads_as(const GameEngine& engine, const ActorState& actor, double pending) const;
     // Equal in everything but the scalars of the entry.
     bool same_shape(const ActorPart& other) const;
-    bool same_scalars(const ActorPart& other) const;
-    bool same_scalar_bits(const ActorPart& other) const;
   };
 
   // donor, when given, is previous itself, held by nobody else: its entries
@@ -191,22 +205,25 @@ class ContextSnapshot {
   static std::shared_ptr<const ActionPart> make_actions(const GameState& state, const ActorState& actor,
                                                         const std::vector<const ActionDefinition*>& actions,
                                                         bool rival_duel);
-  // Brings entry, made from old, to what part gives.
+  // Brings entry, made from the part's previous state, to what part gives;
+  // written, when given, is the scalars the entry holds exactly.
   static void patch_entry(Value& entry, const ContentRegistry& registry, const ActorState& actor,
-                          const ActorPart& part, const ActorPart& old);
+                          const ActorPart& part, const Scalars* written);
   // The sheet's records are taken from an entry made from the same sheet
   // values when one is given: moved out of move_from, an entry about to be
   // dropped, else copied from copy_from.
   static Value actor_entry(const ContentRegistry& registry, const ActorState& actor, const ActorPart& part,
                            const Value* copy_from = nullptr, Value* move_from = nullptr);
-  // The scalars of part into entry; with old, the part entry was written
-  // from, only those that differ from it.
-  static void write_scalars(Dict& entry, const ActorPart& part, const ActorPart* old = nullptr);
+  // The scalars of part into entry; with written, the scalars the entry
+  // holds exactly, only those that differ from them.
+  static void write_scalars(Dict& entry, const ActorPart& part, const Scalars* written = nullptr);
   const ActorPart* find(Id actor_id) const;
   // Whether this snapshot's parts and entries are, place by place, those of
   // the actors of state, each actor once.
   bool holds_entries_of(const GameState& state) const;
   void fill_owner(RuleContext& context, Id owner_id) const;
+  void fill_any_source(RuleContext& context, const ContentInstance& instance, const EffectInstance* status,
+                       bool owner_caster) const;
   bool same_run(const ContextSnapshot& other) const;
   // Whether a snapshot taken now would be this one: every input compared in
   // place, nothing built.

@@ -503,11 +503,13 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
       const size_t first = result.size();
       source->definition->before(phase, context, result);
       WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
-      if (result.size() > first) {
+      // Walked by iterator: the answers' count is not worked out again.
+      if (auto answer = result.begin() + static_cast<ptrdiff_t>(first); answer != result.end()) {
         const Id uid = source->uid.empty() ? Id(instance.uid) : source->uid;
-        for (size_t i = first; i < result.size(); ++i) {
-          result[i].source_uid = uid;
-          result[i].source_definition_id = source->definition->id;
+        const Id definition_id = source->definition->id;
+        for (; answer != result.end(); ++answer) {
+          answer->source_uid = uid;
+          answer->source_definition_id = definition_id;
         }
       }
       if (context.pending_facts().empty()) continue;

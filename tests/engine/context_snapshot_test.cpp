@@ -142,34 +142,52 @@ TEST_F(Snapshots, OnlyTravelTalentsCycleFaster) {
 }
 
 // One context rebound along a run of an owner's sources, as the engine asks
-// them, sees at each what a context made for that source alone would.
-TEST_F(Snapshots, AReboundContextSeesWhatAFreshOneWould) {
-  GameEngine& engine = start();
-  f.add_enemy("enemy.imp").stats.base = {{"atk", 9}};
-  InstanceRef home = f.own("T.home");
-  InstanceRef road = f.own("T.road");
-  StatusRef hex = f.apply_status("S.hex");
-  hex->caster_id = "enemy";
-  hex->caster_values = {{"atk", 4.0}};
-  InstanceRef again = f.own("T.home");
-  engine.rebuild();
-  ContextSnapshot snapshot(engine);
-  struct Step {
-    const ContentInstance* instance;
-    const EffectInstance* status;
-  };
-  const std::vector<Step> run = {{home.get(), nullptr},
-                                 {road.get(), nullptr},
-                                 {hex.get(), hex.get()},
-                                 {again.get(), nullptr},
-                                 {road.get(), nullptr}};
-  RuleContext context = filled(*home, snapshot);
-  for (size_t i = 1; i < run.size(); ++i) {
-    context.rebind(*run[i].instance);
-    snapshot.fill_source(context, *run[i].instance, run[i].status, run[i - 1].status == nullptr);
-    EXPECT_EQ(seen(context), seen(filled(*run[i].instance, snapshot, run[i].status))) << i;
-    EXPECT_EQ(context.source_uid, run[i].instance->uid);
+// them, sees at each what a context made for that source alone would: through
+// a status, uids of two lengths, progress and item growth coming and going,
+// with a travel talent in the run and without one.
+struct SnapshotRebinds : Snapshots {
+  void rebind_along_a_run(bool travel) {
+    GameEngine& engine = start();
+    f.add_enemy("enemy.imp").stats.base = {{"atk", 9}};
+    InstanceRef home = f.own("T.home");
+    home->progress = {{"count", 2}};
+    InstanceRef road = f.own(travel ? "T.road" : "T.home");
+    road->uid += "-long";
+    StatusRef hex = f.apply_status("S.hex");
+    hex->caster_id = "enemy";
+    hex->caster_values = {{"atk", 4.0}};
+    InstanceRef again = f.own("T.home");
+    again->item_growth = {{"atk", 1.5}};
+    engine.rebuild();
+    ContextSnapshot snapshot(engine);
+    struct Step {
+      const ContentInstance* instance;
+      const EffectInstance* status;
+    };
+    const std::vector<Step> run = {{home.get(), nullptr},  {road.get(), nullptr}, {hex.get(), hex.get()},
+                                   {again.get(), nullptr}, {road.get(), nullptr}, {home.get(), nullptr},
+                                   {again.get(), nullptr}};
+    RuleContext context = filled(*home, snapshot);
+    for (size_t i = 1; i < run.size(); ++i) {
+      const ContentInstance& instance = *run[i].instance;
+      context.rebind(instance);
+      snapshot.fill_source(context, instance, run[i].status, run[i - 1].status == nullptr);
+      const RuleContext fresh = filled(instance, snapshot, run[i].status);
+      EXPECT_EQ(seen(context), seen(fresh)) << i;
+      EXPECT_EQ(context.source_uid, instance.uid) << i;
+      EXPECT_EQ(context.definition_id, fresh.definition_id) << i;
+      EXPECT_EQ(Value(context.progress()), Value(fresh.progress())) << i;
+      EXPECT_EQ(Value(*context.item_growth), Value(*fresh.item_growth)) << i;
+    }
   }
+};
+
+TEST_F(SnapshotRebinds, WithATravelTalent) {
+  rebind_along_a_run(true);
+}
+
+TEST_F(SnapshotRebinds, WithoutATravelTalent) {
+  rebind_along_a_run(false);
 }
 
 TEST_F(Snapshots, ActionEntriesCapacityAndActorEntries) {
@@ -260,6 +278,13 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"a status", [&](GameEngine&) { f.apply_status("S.hex"); }},
       {"a status of another kind in its place",
        [](GameEngine& e) { e.state.player().effects.back()->definition_id = Id("S.glow"); }},
+      {"a debuff beside it", [&](GameEngine&) { f.apply_status("S.hex"); }},
+      {"the statuses gone", [](GameEngine& e) { e.state.player().effects.clear(); }},
+      {"the same statuses again",
+       [&](GameEngine&) {
+         f.apply_status("S.glow");
+         f.apply_status("S.hex");
+       }},
       {"an enemy", [&](GameEngine&) { f.add_enemy("enemy.imp"); }},
       {"the enemy's kind",
        [](GameEngine& e) { e.state.actor(Id("enemy")).definition_id = Id("enemy.ogre"); }},

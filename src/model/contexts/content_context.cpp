@@ -32,15 +32,12 @@ ContentContext::ContentContext(const ContentInstance& instance, std::shared_ptr<
   tag_counts = &build->context_tag_counts();
 }
 
-void ContentContext::rebind(const ContentInstance& instance) {
-  WF_CHECK(instance.owner_id == actor_id, "Context rebound to another owner: %s", instance.uid);
-  source_uid = instance.uid;
-  definition_id = instance.definition_id;
-  // Empty growth and progress, the common case, are already empty here after an empty one.
-  if (item_growth.has_value() || !instance.item_growth.empty())
-    item_growth = frozen_copy(instance.item_growth);
-  const Frozen<Dict>& progress = instance.frozen_progress();
-  if (!progress_.same(progress)) progress_ = progress;
+void ContentContext::rebound_to_other_owner(const ContentInstance& instance) const {
+  check_failed(printf_format("Context rebound to another owner: %s", instance.uid), __FILE__, __LINE__);
+}
+
+void ContentContext::rebind_growth(const ContentInstance& instance) {
+  item_growth = frozen_copy(instance.item_growth);
 }
 
 const Dict& ContentContext::progress() const {

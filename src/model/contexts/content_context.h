@@ -10,13 +10,13 @@
 
 #include "model/contexts/frozen.h"
 #include "model/records/build_snapshot.h"
+#include "model/records/content_instance.h"
 #include "model/values/count_map.h"
 #include "platform/id.h"
 #include "platform/value.h"
 
 namespace wf {
 
-class ContentInstance;
 class GameFact;
 
 class ContentContext {
@@ -35,8 +35,22 @@ class ContentContext {
   bool is_own_effect(const GameFact& fact, Id effect_key) const;
 
   // Points the context at another instance of the same owner, keeping the
-  // owner's build: what a fresh context for that instance would hold.
-  void rebind(const ContentInstance& instance);
+  // owner's build: what a fresh context for that instance would hold. Inline:
+  // a run of one owner's sources rebinds once per source.
+  void rebind(const ContentInstance& instance) {
+    if (instance.owner_id != actor_id) [[unlikely]]
+      rebound_to_other_owner(instance);
+    // Uids mostly share one length: the text is then overwritten where it is.
+    if (source_uid.size() == instance.uid.size())
+      std::char_traits<char>::copy(source_uid.data(), instance.uid.data(), instance.uid.size());
+    else
+      source_uid = instance.uid;
+    definition_id = instance.definition_id;
+    // Empty growth and progress, the common case, are already empty here after an empty one.
+    if (item_growth.has_value() || !instance.item_growth.empty()) rebind_growth(instance);
+    const Frozen<Dict>& progress = instance.frozen_progress();
+    if (!progress_.same(progress)) progress_ = progress;
+  }
 
   std::string source_uid;
   Id actor_id;
@@ -46,6 +60,9 @@ class ContentContext {
   std::shared_ptr<const BuildSnapshot> build;  // never null
 
  private:
+  [[noreturn]] void rebound_to_other_owner(const ContentInstance& instance) const;
+  void rebind_growth(const ContentInstance& instance);
+
   Frozen<Dict> progress_;
   Dict* progress_reads_;
 };
