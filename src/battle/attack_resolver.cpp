@@ -78,11 +78,25 @@ const Id CANCELLED("cancelled");
 const Id PHYSICAL_LIFESTEAL("physical_lifesteal");
 const Id MAGICAL_LIFESTEAL("magical_lifesteal");
 
-// Hands the lists and dictionaries among the values to shared storage; the
-// scalars have no body to share and skip the call.
-void share_bodies(Dict& dict) {
-  for (auto& entry : dict)
-    if (entry.second.is_array() || entry.second.is_dict()) entry.second.share();
+// Hands the lists and dictionaries among the values, from the entry at from on,
+// to shared storage; the scalars have no body to share and skip the call.
+void share_bodies(Dict& dict, size_t from = 0) {
+  for (auto entry = dict.begin() + static_cast<ptrdiff_t>(from); entry != dict.end(); ++entry)
+    if (entry->second.is_array() || entry->second.is_dict()) entry->second.share();
+}
+
+// The record that leads the data of an attack's facts, with room for more.
+// Kept, it is the result's final record too, its bodies shared with the facts'.
+Dict record_head(AttackResult& result, size_t room, bool keep) {
+  if (!keep) return result.record_dict(room);
+  Dict record = result.record_dict(0);
+  share_bodies(record);
+  Dict data;
+  data.reserve(record.size() + room);
+  data = record;  // into the room reserved
+  result.final_record = Value(std::move(record));
+  result.final_record.share();
+  return data;
 }
 
 bool merged_commit(const Query& query) {
@@ -606,7 +620,11 @@ void AttackResolver::finalize(PendingDamage& pending) {
       {IS_ATTACK, own_attack},
       {NORMAL_ATTACK, request.counts_as_normal_attack && pending.attack_resolution}};
   bool closed[std::size(closing)] = {};
-  Dict data = result.record_dict(pending.query.size() + std::size(closing));
+  // Nothing writes the result from here on: the summaries of the execution
+  // that recorded it can take the record the facts are made with.
+  const bool keep = own_attack && pending.execution;
+  Dict data = record_head(result, pending.query.size() + std::size(closing), keep);
+  const size_t shared = keep ? data.size() : 0;  // the head's bodies are shared already
   for (const auto& [key, value] : pending.query) {
     if (AttackResult::is_record_key(key)) continue;
     const Id query_key = key;  // a structured binding cannot be captured by every compiler we build with
@@ -624,7 +642,7 @@ void AttackResolver::finalize(PendingDamage& pending) {
 
   // Every fact of the attack and every reaction to them carries these records:
   // shared, they are copied only by a writer.
-  share_bodies(data);
+  share_bodies(data, shared);
 
   std::vector<FactRef> facts = std::move(pending.facts);
   // Blocked, resolved, one per critical, damage resolved and dealt, then the losses.
