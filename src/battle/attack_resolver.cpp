@@ -649,7 +649,7 @@ void AttackResolver::finalize(PendingDamage& pending) {
   facts.reserve(facts.size() + 4 + result.critical_probabilities.size() + loss_facts.size());
   // The data's keys are distinct, so only the fact's own keys can repeat them.
   for (const FactRef& fact : facts) {
-    Dict& own = fact->data;
+    Dict& own = fact->data.edit();
     const size_t own_count = own.size();
     own.reserve(own_count + data.size());
     for (const Dict::Entry& entry : data) {
@@ -659,14 +659,13 @@ void AttackResolver::finalize(PendingDamage& pending) {
         own.append(entry.first, entry.second);
     }
   }
-  // The last of the attack's own facts takes the data itself, the others a copy.
+  // The attack's own facts share one body of data; a fact that is written takes its own copy.
   const bool dealt = result.hp_loss > 0;
-  auto add = [&facts, &data](Id kind, bool last) {
-    facts.push_back(std::make_shared<GameFact>(kind, last ? std::move(data) : Dict(data)));
-  };
-  if (result.blocked > 0) add(GameFact::DAMAGE_BLOCKED, false);
+  const auto body = std::make_shared<const Dict>(std::move(data));
+  auto add = [&facts, &body](Id kind) { facts.push_back(std::make_shared<GameFact>(kind, body)); };
+  if (result.blocked > 0) add(GameFact::DAMAGE_BLOCKED);
   if (own_attack) {
-    add(GameFact::ATTACK_RESOLVED, false);
+    add(GameFact::ATTACK_RESOLVED);
     if (result.evaded)
       facts.back()->attack_replay = AttackReplay::capture(request, result, pending.actor_id,
                                                           pending.target_id, pending.execution, merged);
@@ -680,16 +679,16 @@ void AttackResolver::finalize(PendingDamage& pending) {
     for (size_t i = 0; i < result.critical_probabilities.size(); ++i) {
       // A plain copy has no room left, and the two critical keys would regrow it.
       Dict critical;
-      critical.reserve(data.size() + 2);
-      for (const Dict::Entry& entry : data) critical.append(entry.first, entry.second);
+      critical.reserve(body->size() + 2);
+      for (const Dict::Entry& entry : *body) critical.append(entry.first, entry.second);
       put(critical, CRITICAL_INDEX, static_cast<int64_t>(i));
       put(critical, CRITICAL_PROBABILITY, result.critical_probabilities[i]);
       facts.push_back(std::make_shared<GameFact>(GameFact::CRITICAL_RESOLVED, std::move(critical)));
     }
   }
-  add(GameFact::DAMAGE_RESOLVED, !dealt);
+  add(GameFact::DAMAGE_RESOLVED);
   if (dealt) {
-    add(GameFact::DAMAGE_DEALT, true);
+    add(GameFact::DAMAGE_DEALT);
     if (engine.state.rival_simulation && pending.actor_id == PLAYER && pending.target_id == ENEMY)
       engine.state.battle.rival_last_damage_round = engine.state.battle.round_number;
   }
