@@ -78,17 +78,22 @@ const Id CANCELLED("cancelled");
 const Id PHYSICAL_LIFESTEAL("physical_lifesteal");
 const Id MAGICAL_LIFESTEAL("magical_lifesteal");
 
-// Hands the lists and dictionaries among the values, from the entry at from on,
-// to shared storage; the scalars have no body to share and skip the call.
-void share_bodies(Dict& dict, size_t from = 0) {
-  for (auto entry = dict.begin() + static_cast<ptrdiff_t>(from); entry != dict.end(); ++entry)
-    if (entry->second.is_array() || entry->second.is_dict()) entry->second.share();
+// Hands the lists and dictionaries among the values to shared storage; the
+// scalars have no body to share and skip the call.
+void share_bodies(Dict& dict) {
+  for (auto& entry : dict)
+    if (entry.second.is_array() || entry.second.is_dict()) entry.second.share();
 }
 
-// The record that leads the data of an attack's facts, with room for more.
-// Kept, it is the result's final record too, its bodies shared with the facts'.
+// The record that leads the data of an attack's facts, with room for more. The
+// facts' readers copy the data for their reactions: the record's lists and
+// dictionaries are shared, and so with the result's final record when kept.
 Dict record_head(AttackResult& result, size_t room, bool keep) {
-  if (!keep) return result.record_dict(room);
+  if (!keep) {
+    Dict data = result.record_dict(room);
+    share_bodies(data);
+    return data;
+  }
   Dict record = result.record_dict(0);
   share_bodies(record);
   Dict data;
@@ -624,7 +629,6 @@ void AttackResolver::finalize(PendingDamage& pending) {
   // that recorded it can take the record the facts are made with.
   const bool keep = own_attack && pending.execution;
   Dict data = record_head(result, pending.query.size() + std::size(closing), keep);
-  const size_t shared = keep ? data.size() : 0;  // the head's bodies are shared already
   for (const auto& [key, value] : pending.query) {
     if (AttackResult::is_record_key(key)) continue;
     const Id query_key = key;  // a structured binding cannot be captured by every compiler we build with
@@ -639,10 +643,6 @@ void AttackResolver::finalize(PendingDamage& pending) {
   }
   for (size_t i = 0; i < std::size(closing); ++i)
     if (!closed[i]) data.append(closing[i].first, std::move(closing[i].second));
-
-  // Every fact of the attack and every reaction to them carries these records:
-  // shared, they are copied only by a writer.
-  share_bodies(data, shared);
 
   std::vector<FactRef> facts = std::move(pending.facts);
   // Blocked, resolved, one per critical, damage resolved and dealt, then the losses.
