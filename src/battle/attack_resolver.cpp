@@ -86,6 +86,25 @@ void share_bodies(Dict& dict) {
     if (entry.second.is_array() || entry.second.is_dict()) entry.second.share();
 }
 
+// The record that leads the data of an attack's facts, with room for more. The
+// facts' readers copy the data for their reactions: the record's lists and
+// dictionaries are shared, and so with the result's final record when kept.
+Dict record_head(AttackResult& result, size_t room, bool keep) {
+  if (!keep) {
+    Dict data = result.record_dict(room);
+    share_bodies(data);
+    return data;
+  }
+  Dict record = result.record_dict(0);
+  share_bodies(record);
+  Dict data;
+  data.reserve(record.size() + room);
+  data = record;  // into the room reserved
+  result.final_record = Value(std::move(record));
+  result.final_record.share();
+  return data;
+}
+
 bool merged_commit(const Query& query) {
   const Value& flag = query.get(MERGED_ATTACK);
   return flag.is_bool() && flag.as_bool();
@@ -628,7 +647,10 @@ void AttackResolver::finalize(PendingDamage& pending) {
       {IS_ATTACK, own_attack},
       {NORMAL_ATTACK, request.counts_as_normal_attack && pending.attack_resolution}};
   bool closed[std::size(closing)] = {};
-  Dict data = result.record_dict(pending.query.size() + std::size(closing));
+  // Nothing writes the result from here on: the summaries of the execution
+  // that recorded it can take the record the facts are made with.
+  const bool keep = own_attack && pending.execution;
+  Dict data = record_head(result, pending.query.size() + std::size(closing), keep);
   for (const auto& [key, value] : pending.query) {
     if (AttackResult::is_record_key(key)) continue;
     const Id query_key = key;  // a structured binding cannot be captured by every compiler we build with
@@ -644,16 +666,12 @@ void AttackResolver::finalize(PendingDamage& pending) {
   for (size_t i = 0; i < std::size(closing); ++i)
     if (!closed[i]) data.append(closing[i].first, std::move(closing[i].second));
 
-  // Every fact of the attack and every reaction to them carries these records:
-  // shared, they are copied only by a writer.
-  share_bodies(data);
-
   std::vector<FactRef> facts = std::move(pending.facts);
   // Blocked, resolved, one per critical, damage resolved and dealt, then the losses.
   facts.reserve(facts.size() + 4 + result.critical_probabilities.size() + loss_facts.size());
   // The data's keys are distinct, so only the fact's own keys can repeat them.
   for (const FactRef& fact : facts) {
-    Dict& own = fact->data;
+    Dict& own = fact->data.edit();
     const size_t own_count = own.size();
     own.reserve(own_count + data.size());
     for (const Dict::Entry& entry : data) {
@@ -663,14 +681,13 @@ void AttackResolver::finalize(PendingDamage& pending) {
         own.append(entry.first, entry.second);
     }
   }
-  // The last of the attack's own facts takes the data itself, the others a copy.
+  // The attack's own facts share one body of data; a fact that is written takes its own copy.
   const bool dealt = result.hp_loss > 0;
-  auto add = [&facts, &data](Id kind, bool last) {
-    facts.push_back(std::make_shared<GameFact>(kind, last ? std::move(data) : Dict(data)));
-  };
-  if (result.blocked > 0) add(GameFact::DAMAGE_BLOCKED, false);
+  const auto body = std::make_shared<const Dict>(std::move(data));
+  auto add = [&facts, &body](Id kind) { facts.push_back(std::make_shared<GameFact>(kind, body)); };
+  if (result.blocked > 0) add(GameFact::DAMAGE_BLOCKED);
   if (own_attack) {
-    add(GameFact::ATTACK_RESOLVED, false);
+    add(GameFact::ATTACK_RESOLVED);
     if (result.evaded)
       facts.back()->attack_replay = AttackReplay::capture(request, result, pending.actor_id,
                                                           pending.target_id, pending.execution, merged);
@@ -684,16 +701,16 @@ void AttackResolver::finalize(PendingDamage& pending) {
     for (size_t i = 0; i < result.critical_probabilities.size(); ++i) {
       // A plain copy has no room left, and the two critical keys would regrow it.
       Dict critical;
-      critical.reserve(data.size() + 2);
-      for (const Dict::Entry& entry : data) critical.append(entry.first, entry.second);
+      critical.reserve(body->size() + 2);
+      for (const Dict::Entry& entry : *body) critical.append(entry.first, entry.second);
       put(critical, CRITICAL_INDEX, static_cast<int64_t>(i));
       put(critical, CRITICAL_PROBABILITY, result.critical_probabilities[i]);
       facts.push_back(std::make_shared<GameFact>(GameFact::CRITICAL_RESOLVED, std::move(critical)));
     }
   }
-  add(GameFact::DAMAGE_RESOLVED, !dealt);
+  add(GameFact::DAMAGE_RESOLVED);
   if (dealt) {
-    add(GameFact::DAMAGE_DEALT, true);
+    add(GameFact::DAMAGE_DEALT);
     if (engine.state.rival_simulation && pending.actor_id == PLAYER && pending.target_id == ENEMY)
       engine.state.battle.rival_last_damage_round = engine.state.battle.round_number;
   }

@@ -105,6 +105,31 @@ TEST(GameFact, OwnsItsDataAndViewsReadItLive) {
   EXPECT_FALSE(view.hit());
 }
 
+// Facts over one shared body: a write reaches only the fact written, whose
+// subject and view taken before the write follow it to its own copy.
+TEST(GameFact, AWriteToASharedBodyStaysWithTheFactWritten) {
+  const Dict given = {{"actor_id", "player"}, {"hit", true}, {"hp_loss", 5.0}};
+  auto body = std::make_shared<const Dict>(given);
+  auto written = std::make_shared<GameFact>(GameFact::DAMAGE_RESOLVED, body);
+  auto sibling = std::make_shared<GameFact>(GameFact::DAMAGE_DEALT, body);
+  const AttackFactView& view = written->attack();
+  EXPECT_TRUE(view.hit());
+
+  written->data.set("actor_id", "enemy");
+  written->data.set("hit", false);
+  written->data.append("reward_origin", "chest");
+  EXPECT_EQ(written->subject.actor_id(), Id("enemy"));
+  EXPECT_EQ(view.actor_id(), Id("enemy"));
+  EXPECT_FALSE(view.hit());
+  EXPECT_EQ(&view, &written->attack());
+  EXPECT_EQ(written->data.at("reward_origin"), Value("chest"));
+
+  EXPECT_TRUE(identical(Value(*body), Value(given)));
+  EXPECT_TRUE(identical(Value(sibling->data), Value(given)));
+  EXPECT_EQ(sibling->subject.actor_id(), Id("player"));
+  EXPECT_TRUE(sibling->attack().hit());
+}
+
 TEST(GameFact, ViewsOnlyForTheirKinds) {
   struct Case {
     Id kind;

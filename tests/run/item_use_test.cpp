@@ -83,7 +83,7 @@ struct ItemUses : ::testing::Test {
   Value fact_data(Id kind) {
     Value found;
     for (const FactRef& fact : f.engine().facts())
-      if (fact->kind == kind) found = fact->data;
+      if (fact->kind == kind) found = Value(fact->data);
     return found;
   }
   void spins(int64_t count) {

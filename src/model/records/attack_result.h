@@ -74,6 +74,9 @@ class AttackResult {
   double after_ratio_before_critical = 0;
   double critical_multiplier = 1;
   double absolute_multiplier = 1;
+  // The record its attack's facts carry, kept by the finalizing of its damage
+  // (the result's last writer) for its execution's summaries; null before.
+  Value final_record;
 };
 
 }  // namespace wf

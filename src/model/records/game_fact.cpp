@@ -41,12 +41,34 @@ const std::vector<Id>& GameFact::kinds() {
   return all;
 }
 
+Dict& FactData::edit() {
+  if (shared_) {
+    own_ = *shared_;
+    retired_ = std::move(shared_);  // leaves shared_ null
+    owner_.follow_data();
+  }
+  return own_;
+}
+
 GameFact::GameFact(Id fact_kind, Dict fact_data, std::string uid, std::vector<std::string> chain)
     : kind(fact_kind),
-      data(std::move(fact_data)),
-      subject(data),
+      data(*this, std::move(fact_data)),
+      subject(data.get()),
       source_uid(std::move(uid)),
       ancestry(std::move(chain)) {}
+
+GameFact::GameFact(Id fact_kind, std::shared_ptr<const Dict> fact_data)
+    : kind(fact_kind), data(*this, std::move(fact_data)), subject(data.get()) {}
+
+void GameFact::follow_data() {
+  const Dict& body = data.get();
+  subject = FactSubject(body);
+  // Assigned in place: a reference to a view stays good and reads the new body.
+  if (attack_view_) *attack_view_ = AttackFactView(body);
+  if (action_view_) *action_view_ = ActionFactView(body);
+  if (cooldown_view_) *cooldown_view_ = CooldownFactView(body);
+  if (resource_view_) *resource_view_ = ResourceFactView(body);
+}
 
 bool GameFact::is_gain() const {
   if (kind == STAT_GAINED || kind == ITEM_STAT_GAINED || kind == GOLD_GAINED || kind == EXPERIENCE_GAINED)
@@ -82,7 +104,7 @@ const AttackFactView& GameFact::attack() const {
         *this,
         {ATTACK_RESOLVED, CRITICAL_RESOLVED, DAMAGE_RESOLVED, DAMAGE_DEALT, DAMAGE_PREVENTED, DAMAGE_BLOCKED},
         "attack");
-    attack_view_.emplace(data);
+    attack_view_.emplace(data.get());
   }
   return *attack_view_;
 }
@@ -90,7 +112,7 @@ const AttackFactView& GameFact::attack() const {
 const ActionFactView& GameFact::action() const {
   if (!action_view_) {
     check_view(*this, {ACTION_USED, ACTION_FINISHED}, "action");
-    action_view_.emplace(data);
+    action_view_.emplace(data.get());
   }
   return *action_view_;
 }
@@ -98,7 +120,7 @@ const ActionFactView& GameFact::action() const {
 const CooldownFactView& GameFact::cooldown() const {
   if (!cooldown_view_) {
     check_view(*this, {COOLDOWN_ENDED}, "cooldown");
-    cooldown_view_.emplace(data);
+    cooldown_view_.emplace(data.get());
   }
   return *cooldown_view_;
 }
@@ -106,7 +128,7 @@ const CooldownFactView& GameFact::cooldown() const {
 const ResourceFactView& GameFact::resource_result() const {
   if (!resource_view_) {
     check_view(*this, {RESOURCE_RECOVERED, RESOURCE_LOST}, "resource");
-    resource_view_.emplace(data);
+    resource_view_.emplace(data.get());
   }
   return *resource_view_;
 }

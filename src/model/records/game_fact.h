@@ -18,6 +18,48 @@
 namespace wf {
 
 class AttackReplay;
+class GameFact;
+
+// A fact's data: a dictionary of its own, or one body that several facts of one
+// event share. Read it as a dictionary; a write first gives a shared fact a
+// private copy, and its subject and views follow to it.
+class FactData {
+ public:
+  const Dict& get() const { return shared_ ? *shared_ : own_; }
+  operator const Dict&() const { return get(); }  // NOLINT
+
+  size_t size() const { return get().size(); }
+  bool empty() const { return get().empty(); }
+  bool contains(const Key& key) const { return get().contains(key); }
+  const Value* find(const Key& key) const { return get().find(key); }
+  const Value& at(const Key& key) const { return get().at(key); }
+  std::vector<Dict::Entry>::const_iterator begin() const { return get().begin(); }
+  std::vector<Dict::Entry>::const_iterator end() const { return get().end(); }
+  const std::vector<Dict::Entry>& entries() const { return get().entries(); }
+
+  // The private dictionary, copied from the shared body on the first write.
+  Dict& edit();
+  void set(const Key& key, Value value) { edit().set(key, std::move(value)); }
+  void append(Key key, Value value) { edit().append(std::move(key), std::move(value)); }
+  bool erase(const Key& key) { return edit().erase(key); }
+  void reserve(size_t count) { edit().reserve(count); }
+  Value& operator[](const Key& key) { return edit()[key]; }
+
+ private:
+  friend class GameFact;
+  FactData(GameFact& owner, Dict own) : owner_(owner), own_(std::move(own)) {}
+  FactData(GameFact& owner, std::shared_ptr<const Dict> shared) : owner_(owner), shared_(std::move(shared)) {}
+  FactData(const FactData&) = delete;
+  FactData& operator=(const FactData&) = delete;
+
+  GameFact& owner_;
+  Dict own_;
+  // Null once the fact has its own copy; while set, nobody may write the body.
+  std::shared_ptr<const Dict> shared_;
+  // The body the fact was made over, kept until the fact ends so that a
+  // reference taken before a write still points at a live dictionary.
+  std::shared_ptr<const Dict> retired_;
+};
 
 // The 81 fact kinds in declaration order: constant name, value.
 #define WF_GAME_FACT_KINDS(X)                               \
@@ -116,6 +158,8 @@ class GameFact {
   // of existing facts.
   explicit GameFact(Id kind = Id(), Dict data = {}, std::string source_uid = "",
                     std::vector<std::string> ancestry = {});
+  // Over a body other facts may share: none of them writes it in place.
+  GameFact(Id kind, std::shared_ptr<const Dict> data);
   GameFact(const GameFact&) = delete;
   GameFact& operator=(const GameFact&) = delete;
 
@@ -136,7 +180,7 @@ class GameFact {
   std::vector<std::string> audience;  // consulted only when restricted
   bool restricted = false;
   Id kind;
-  Dict data;
+  FactData data;
   FactSubject subject;  // over data
   Id source_definition_id;
   std::string source_uid;
@@ -145,6 +189,10 @@ class GameFact {
   int64_t depth = 0;                            // gain depth at delivery
 
  private:
+  friend class FactData;
+  // Points the subject and the views made so far at the data's current body.
+  void follow_data();
+
   mutable std::optional<AttackFactView> attack_view_;
   mutable std::optional<ActionFactView> action_view_;
   mutable std::optional<CooldownFactView> cooldown_view_;
