@@ -239,9 +239,12 @@ bool ActionExecutor::source_valid(const GameEngine& engine, const ActionExecutio
   return find_source(engine, execution, source);
 }
 
-ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution& execution,
-                                      const ActionDefinition& definition, const ActionContext* same_run) {
-  ActionContext context;
+std::shared_ptr<ActionContext> ActionExecutor::capture(GameEngine& engine, const ActionExecution& execution,
+                                                       const ActionDefinition& definition,
+                                                       const ActionContext* same_run) {
+  // Made where it is kept: the context is large, and a moved copy costs as much again to destroy.
+  auto made = std::make_shared<ActionContext>();
+  ActionContext& context = *made;
   context.actor_id = execution.actor_id;
   if (same_run && same_run->actor_id != execution.actor_id) same_run = nullptr;
   // The build's records, which renew keeps while the build is the same: those
@@ -298,7 +301,7 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
         used += static_cast<double>(ActionMetrics::capacity(engine, *slotted));
     context.free_capacity = actor.stats.value(ROULETTE_CAPACITY) - used;
   }
-  return context;
+  return made;
 }
 
 bool ActionExecutor::refresh(GameEngine& engine, ActionExecution& execution) {
@@ -363,7 +366,7 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   if ((actor_dead(engine, actor_id) && !execution.allow_dead_actor) || actor_dead(engine, target_id))
     return frame;
 
-  execution.input = std::make_shared<ActionContext>(capture(engine, execution, definition));
+  execution.input = capture(engine, execution, definition);
   ActionContext& context = *execution.input;
   context.trigger_multiplier = parameter_real(own_cause, TRIGGER_MULTIPLIER, 1.0);
   execution.capture_stats(engine, context.actor_stats);
