@@ -96,8 +96,9 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
       context.loadout_build = std::move(build);
     }
   }
-  context.actor_stats = actor.stats.shared_snapshot(query);
-  context.stat_increases = actor.stats.shared_increases(query);
+  StatSheet::SharedReads reads = actor.stats.shared_reads(query);
+  context.actor_stats = std::move(reads.snapshot);
+  context.stat_increases = std::move(reads.increases);
   context.current_hp = actor.hp;
   context.current_mp = actor.mp;
   context.gold = std::floor(actor.gold);
