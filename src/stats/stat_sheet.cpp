@@ -312,7 +312,8 @@ double StatSheet::store_evaluation(uint32_t target, double base_value, const Que
 bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) const {
   // The cheap tests first. One generation means one set of scope keys, which
   // the entry lists with its answers.
-  if (entry.reads.generation != generation_ || entry.empty_query != query.empty()) return false;
+  if (entry.reads.generation != generation_ || (entry.scoped && entry.empty_query != query.empty()))
+    return false;
   for (const ScopeAnswer& answer : entry.scope) {
     const Value* have = query.find(answer.key);
     if ((have != nullptr) != answer.present || (have != nullptr && !(*have == answer.value))) return false;
@@ -326,14 +327,15 @@ StatSheet::MapEntry& StatSheet::map_entry(const Query& query) const {
   MapEntry entry;
   entry.reads = read_key();
   entry.empty_query = query.empty();
-  if (!query.empty())
-    for (uint32_t target = 0; target < count_; ++target) {
-      if (!scoped_[target]) continue;
+  for (uint32_t target = 0; target < count_; ++target) {
+    if (!scoped_[target]) continue;
+    entry.scoped = true;
+    if (!query.empty())
       for (Id key : scope_keys_[target]) {
         const Value* have = query.find(key);
         entry.scope.push_back({key, have != nullptr, have != nullptr ? *have : Value()});
       }
-    }
+  }
   if (maps_.size() < MAP_ENTRIES) return maps_.emplace_back(std::move(entry));
   MapEntry& replaced = maps_[next_map_];
   next_map_ = (next_map_ + 1) % MAP_ENTRIES;

@@ -212,6 +212,9 @@ class StatSheet {
   struct MapEntry {
     ReadKey reads;
     bool empty_query = true;
+    // Whether any target has scoped terms in this term state; without any,
+    // every query reads the same, the empty one too.
+    bool scoped = false;
     std::vector<ScopeAnswer> scope;  // the sheet's scope keys in target order, as in this term state
     std::shared_ptr<const StatMap> values, increases;  // null until read
   };
