@@ -227,9 +227,9 @@ const ActionContext* last_context(GameEngine& engine, Id actor_id) {
 // Whether the execution may go on, and its source instance when it has one.
 bool find_source(const GameEngine& engine, const ActionExecution& execution, InstanceRef& source) {
   if (ActionExecutor::locked_out(engine, execution.actor_id, execution.action_id)) return false;
-  const std::string& uid = execution.input ? execution.input->source_uid : std::string();
-  if (uid.empty()) return true;
-  source = engine.state.find_instance(uid);
+  // Read in place: a conditional with an empty string for the other side would copy the uid.
+  if (!execution.input || execution.input->source_uid.empty()) return true;
+  source = engine.state.find_instance(execution.input->source_uid);
   return source != nullptr;
 }
 
