@@ -96,8 +96,9 @@ void renew(GameEngine& engine, ActionContext& context, const ActionDefinition& d
       context.loadout_build = std::move(build);
     }
   }
-  context.actor_stats = actor.stats.shared_snapshot(query);
-  context.stat_increases = actor.stats.shared_increases(query);
+  StatSheet::SharedReads reads = actor.stats.shared_reads(query);
+  context.actor_stats = std::move(reads.snapshot);
+  context.stat_increases = std::move(reads.increases);
   context.current_hp = actor.hp;
   context.current_mp = actor.mp;
   context.gold = std::floor(actor.gold);
@@ -226,9 +227,9 @@ const ActionContext* last_context(GameEngine& engine, Id actor_id) {
 // Whether the execution may go on, and its source instance when it has one.
 bool find_source(const GameEngine& engine, const ActionExecution& execution, InstanceRef& source) {
   if (ActionExecutor::locked_out(engine, execution.actor_id, execution.action_id)) return false;
-  const std::string& uid = execution.input ? execution.input->source_uid : std::string();
-  if (uid.empty()) return true;
-  source = engine.state.find_instance(uid);
+  // Read in place: a conditional with an empty string for the other side would copy the uid.
+  if (!execution.input || execution.input->source_uid.empty()) return true;
+  source = engine.state.find_instance(execution.input->source_uid);
   return source != nullptr;
 }
 
@@ -239,9 +240,12 @@ bool ActionExecutor::source_valid(const GameEngine& engine, const ActionExecutio
   return find_source(engine, execution, source);
 }
 
-ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution& execution,
-                                      const ActionDefinition& definition, const ActionContext* same_run) {
-  ActionContext context;
+std::shared_ptr<ActionContext> ActionExecutor::capture(GameEngine& engine, const ActionExecution& execution,
+                                                       const ActionDefinition& definition,
+                                                       const ActionContext* same_run) {
+  // Made where it is kept: the context is large, and a moved copy costs as much again to destroy.
+  auto made = std::make_shared<ActionContext>();
+  ActionContext& context = *made;
   context.actor_id = execution.actor_id;
   if (same_run && same_run->actor_id != execution.actor_id) same_run = nullptr;
   // The build's records, which renew keeps while the build is the same: those
@@ -298,7 +302,7 @@ ActionContext ActionExecutor::capture(GameEngine& engine, const ActionExecution&
         used += static_cast<double>(ActionMetrics::capacity(engine, *slotted));
     context.free_capacity = actor.stats.value(ROULETTE_CAPACITY) - used;
   }
-  return context;
+  return made;
 }
 
 bool ActionExecutor::refresh(GameEngine& engine, ActionExecution& execution) {
@@ -363,7 +367,7 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   if ((actor_dead(engine, actor_id) && !execution.allow_dead_actor) || actor_dead(engine, target_id))
     return frame;
 
-  execution.input = std::make_shared<ActionContext>(capture(engine, execution, definition));
+  execution.input = capture(engine, execution, definition);
   ActionContext& context = *execution.input;
   context.trigger_multiplier = parameter_real(own_cause, TRIGGER_MULTIPLIER, 1.0);
   execution.capture_stats(engine, context.actor_stats);

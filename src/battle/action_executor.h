@@ -27,8 +27,9 @@ class ActionExecutor {
                             ExecutionRef frame = nullptr);
   // same_run: a capture made for the same actor while the run has not changed
   // since, whose parts that do not depend on the action are taken over.
-  static ActionContext capture(GameEngine& engine, const ActionExecution& execution,
-                               const ActionDefinition& definition, const ActionContext* same_run = nullptr);
+  static std::shared_ptr<ActionContext> capture(GameEngine& engine, const ActionExecution& execution,
+                                                const ActionDefinition& definition,
+                                                const ActionContext* same_run = nullptr);
   static bool check_permissions(GameEngine& engine, ActionExecution& execution);
   static bool locked_out(const GameEngine& engine, Id actor_id, Id action_id);
   static void advance(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause);

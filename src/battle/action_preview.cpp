@@ -40,8 +40,7 @@ ExecutionRef make_frame(GameEngine& engine, const ActionDefinition& definition, 
   frame->actor_id = actor_id;
   frame->target_id = target_id;
   frame->opponent_id = target_id;
-  frame->input =
-      std::make_shared<ActionContext>(ActionExecutor::capture(engine, *frame, definition, same_run));
+  frame->input = ActionExecutor::capture(engine, *frame, definition, same_run);
   frame->input->results->preview = true;
   return frame;
 }

@@ -29,7 +29,7 @@ bool projects(const ActionSteps& steps) {
 // it stands before the attack, with the resource results projected so far.
 void store_attack_frame(GameEngine& copy, const ExecutionRef& execution, const ActionDefinition& definition,
                         const ActionContext& preview, const ActionStep& step) {
-  auto frame = std::make_shared<ActionContext>(ActionExecutor::capture(copy, *execution, definition));
+  auto frame = ActionExecutor::capture(copy, *execution, definition);
   frame->initial_hp = preview.initial_hp;
   frame->initial_mp = preview.initial_mp;
   frame->paid = execution->paid;

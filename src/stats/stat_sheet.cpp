@@ -312,7 +312,8 @@ double StatSheet::store_evaluation(uint32_t target, double base_value, const Que
 bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) const {
   // The cheap tests first. One generation means one set of scope keys, which
   // the entry lists with its answers.
-  if (entry.reads.generation != generation_ || entry.empty_query != query.empty()) return false;
+  if (entry.reads.generation != generation_ || (entry.scoped && entry.empty_query != query.empty()))
+    return false;
   for (const ScopeAnswer& answer : entry.scope) {
     const Value* have = query.find(answer.key);
     if ((have != nullptr) != answer.present || (have != nullptr && !(*have == answer.value))) return false;
@@ -320,35 +321,25 @@ bool StatSheet::map_entry_matches(const MapEntry& entry, const Query& query) con
   return same_reads(entry.reads);
 }
 
-std::shared_ptr<const StatMap> StatSheet::find_map(const std::vector<MapEntry>& entries,
-                                                   const Query& query) const {
-  for (const MapEntry& entry : entries)
-    if (map_entry_matches(entry, query)) return entry.values;
-  return nullptr;
-}
-
-std::shared_ptr<const StatMap> StatSheet::store_map(std::vector<MapEntry>& entries, size_t& next,
-                                                    const Query& query, StatMap values) const {
+StatSheet::MapEntry& StatSheet::map_entry(const Query& query) const {
+  for (MapEntry& entry : maps_)
+    if (map_entry_matches(entry, query)) return entry;
   MapEntry entry;
   entry.reads = read_key();
   entry.empty_query = query.empty();
-  if (!query.empty())
-    for (uint32_t target = 0; target < count_; ++target) {
-      if (!scoped_[target]) continue;
+  for (uint32_t target = 0; target < count_; ++target) {
+    if (!scoped_[target]) continue;
+    entry.scoped = true;
+    if (!query.empty())
       for (Id key : scope_keys_[target]) {
         const Value* have = query.find(key);
         entry.scope.push_back({key, have != nullptr, have != nullptr ? *have : Value()});
       }
-    }
-  entry.values = std::make_shared<const StatMap>(std::move(values));
-  std::shared_ptr<const StatMap> kept = entry.values;
-  if (entries.size() < MAP_ENTRIES) {
-    entries.push_back(std::move(entry));
-  } else {
-    entries[next] = std::move(entry);
-    next = (next + 1) % MAP_ENTRIES;
   }
-  return kept;
+  if (maps_.size() < MAP_ENTRIES) return maps_.emplace_back(std::move(entry));
+  MapEntry& replaced = maps_[next_map_];
+  next_map_ = (next_map_ + 1) % MAP_ENTRIES;
+  return replaced = std::move(entry);
 }
 
 const std::shared_ptr<const CalculationReport>& StatSheet::explained(uint32_t target,
@@ -400,13 +391,27 @@ StatMap StatSheet::snapshot(const Query& query) const {
   return *shared_snapshot(query);
 }
 
-std::shared_ptr<const StatMap> StatSheet::shared_snapshot(const Query& query) const {
-  if (std::shared_ptr<const StatMap> cached = find_map(snapshots_, query)) return cached;
+StatMap StatSheet::snapshot_values(const Query& query) const {
   StatMap out;
   out.reserve(count_);
   for (uint32_t target = 0; target < count_; ++target)
     out.append(rules_->targets()[target], value_at(target, query));
-  return store_map(snapshots_, next_snapshot_, query, std::move(out));
+  return out;
+}
+
+// Reading the values fills only the per-target caches, never the kept
+// entries, so the entry found before stays where it is.
+std::shared_ptr<const StatMap> StatSheet::shared_snapshot(const Query& query) const {
+  MapEntry& entry = map_entry(query);
+  if (!entry.values) entry.values = std::make_shared<const StatMap>(snapshot_values(query));
+  return entry.values;
+}
+
+StatSheet::SharedReads StatSheet::shared_reads(const Query& query) const {
+  MapEntry& entry = map_entry(query);
+  if (!entry.values) entry.values = std::make_shared<const StatMap>(snapshot_values(query));
+  if (!entry.increases) entry.increases = std::make_shared<const StatMap>(increase_values(query));
+  return {entry.values, entry.increases};
 }
 
 CalculationReport StatSheet::direct(Id stat, bool details) const {
@@ -465,7 +470,12 @@ StatMap StatSheet::increases(const Query& query) const {
 }
 
 std::shared_ptr<const StatMap> StatSheet::shared_increases(const Query& query) const {
-  if (std::shared_ptr<const StatMap> cached = find_map(increases_, query)) return cached;
+  MapEntry& entry = map_entry(query);
+  if (!entry.increases) entry.increases = std::make_shared<const StatMap>(increase_values(query));
+  return entry.increases;
+}
+
+StatMap StatSheet::increase_values(const Query& query) const {
   StatMap out;
   out.reserve(count_);
   for (uint32_t target = 0; target < count_; ++target) {
@@ -482,7 +492,7 @@ std::shared_ptr<const StatMap> StatSheet::shared_increases(const Query& query) c
     }
     out.append(rules_->targets()[target], sum);
   }
-  return store_map(increases_, next_increase_, query, std::move(out));
+  return out;
 }
 
 double StatSheet::family_value(Id stat, Id family, const Query& query) const {
@@ -784,10 +794,9 @@ void StatSheet::clear_conversions() {
 void StatSheet::clear_caches() {
   generation_ = next_generation();
   scoped_cache_.clear();
-  snapshots_.clear();
-  increases_.clear();
+  maps_.clear();
   evaluations_.clear();
-  next_snapshot_ = next_increase_ = 0;
+  next_map_ = 0;
   source_cache_.reset();
 }
 
@@ -825,10 +834,8 @@ void StatSheet::trade_with(Finished& finished) {
   std::swap(rate_generations_, finished.rate_generations);
   std::swap(rates_, finished.rates);
   std::swap(source_cache_, finished.source_cache);
-  std::swap(snapshots_, finished.snapshots);
-  std::swap(increases_, finished.increases);
-  std::swap(next_snapshot_, finished.next_snapshot);
-  std::swap(next_increase_, finished.next_increase);
+  std::swap(maps_, finished.maps);
+  std::swap(next_map_, finished.next_map);
   std::swap(evaluations_, finished.evaluations);
   std::swap(evaluation_reads_, finished.evaluation_reads);
 }

@@ -106,6 +106,12 @@ class StatSheet {
   StatMap increases(const Query& query = Query()) const;
   // The kept map itself, which increases() copies.
   std::shared_ptr<const StatMap> shared_increases(const Query& query = Query()) const;
+  // shared_snapshot(query) and shared_increases(query) together, the kept maps
+  // found with one check.
+  struct SharedReads {
+    std::shared_ptr<const StatMap> snapshot, increases;
+  };
+  SharedReads shared_reads(const Query& query = Query()) const;
   // Plain sum of the matching ADD terms and ADD conversions of one source family.
   double family_value(Id stat, Id family, const Query& query = Query()) const;
   // family -> (stat -> amount) for the talent, equipment, status and character families.
@@ -194,9 +200,10 @@ class StatSheet {
     double value = 0;
     std::shared_ptr<const CalculationReport> report;  // as in Slot
   };
-  // A whole-sheet read (snapshot or increases) kept for one term state, the
-  // persisted values it was read with and the query's answers to every scope
-  // key; any difference is a miss, so the key cannot collide.
+  // The whole-sheet reads (snapshot and increases, each made when first asked)
+  // kept for one term state, the persisted values they were read with and the
+  // query's answers to every scope key; any difference is a miss, so the key
+  // cannot collide.
   struct ScopeAnswer {
     Id key;
     bool present;
@@ -205,8 +212,11 @@ class StatSheet {
   struct MapEntry {
     ReadKey reads;
     bool empty_query = true;
+    // Whether any target has scoped terms in this term state; without any,
+    // every query reads the same, the empty one too.
+    bool scoped = false;
     std::vector<ScopeAnswer> scope;  // the sheet's scope keys in target order, as in this term state
-    std::shared_ptr<const StatMap> values;
+    std::shared_ptr<const StatMap> values, increases;  // null until read
   };
   static constexpr size_t MAP_ENTRIES = 4;
   // A kept evaluate_value: the target, the base by its bits and the query's
@@ -232,9 +242,10 @@ class StatSheet {
   bool map_entry_matches(const MapEntry& entry, const Query& query) const;
   const double* find_evaluation(uint32_t target, double base_value, const Query* query) const;
   double store_evaluation(uint32_t target, double base_value, const Query& query) const;
-  std::shared_ptr<const StatMap> find_map(const std::vector<MapEntry>& entries, const Query& query) const;
-  std::shared_ptr<const StatMap> store_map(std::vector<MapEntry>& entries, size_t& next, const Query& query,
-                                           StatMap values) const;
+  // The kept entry for the query, made (with neither map) when missing.
+  MapEntry& map_entry(const Query& query) const;
+  StatMap snapshot_values(const Query& query) const;
+  StatMap increase_values(const Query& query) const;
   const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
   double original_at(uint32_t target) const;
   // sum plus the matching ADD conversions of one family, in conversion order.
@@ -293,8 +304,8 @@ class StatSheet {
     std::vector<uint64_t> rate_generations;
     std::vector<double> rates;
     std::optional<Dict> source_cache;
-    std::vector<MapEntry> snapshots, increases;
-    size_t next_snapshot = 0, next_increase = 0;
+    std::vector<MapEntry> maps;
+    size_t next_map = 0;
     std::vector<Evaluation> evaluations;
     ReadKey evaluation_reads;
     std::shared_ptr<const BuildRecipe> recipe;  // of the build at generation
@@ -339,8 +350,8 @@ class StatSheet {
   mutable std::vector<uint64_t> rate_generations_;
   mutable std::vector<double> rates_;
   mutable std::optional<Dict> source_cache_;
-  mutable std::vector<MapEntry> snapshots_, increases_;
-  mutable size_t next_snapshot_ = 0, next_increase_ = 0;
+  mutable std::vector<MapEntry> maps_;
+  mutable size_t next_map_ = 0;
   mutable std::vector<Evaluation> evaluations_;
   mutable ReadKey evaluation_reads_;  // what the kept evaluations were read with
   mutable std::vector<uint32_t> evaluation_stack_;

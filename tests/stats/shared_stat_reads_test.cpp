@@ -43,5 +43,46 @@ TEST(SharedStatReads, HeldMapsStayWhatTheyWereRead) {
   EXPECT_EQ(held.get("strength"), 3);
 }
 
+// The joint read and the single ones share kept entries: whichever made an
+// entry first, each answer is the one for its own query and term state.
+TEST(SharedStatReads, JointReadsAnswerEachQueryAndTermState) {
+  StatSheet sheet;
+  sheet.base = {{"strength", 3}};
+  sheet.set_source(
+      "i00000001",
+      {ValueModifier::flat("atk", 4),
+       ValueModifier::pool_increase("atk", 0.5, "attribute").when({{"action_category", "magic"}})});
+  sheet.rebuild_index();
+  struct JointCase {
+    Query query;
+    double atk, increase;
+  };
+  const JointCase cases[] = {
+      {{{"action_category", "magic"}}, 6, 0.5},
+      {{{"action_category", "attack"}}, 4, 0},
+      {{}, 4, 0},
+      {{{"action_category", "magic"}, {"actor_id", "enemy"}}, 6, 0.5},
+      {{{"actor_id", "enemy"}}, 4, 0},
+  };
+  // More queries than the sheet keeps, each first read alone (snapshot or
+  // increases by turns), then jointly.
+  for (int round = 0; round < 3; ++round) {
+    for (const JointCase& c : cases) {
+      const std::string text = c.query.to_record().debug_text();
+      if (round % 2 == 0)
+        EXPECT_EQ(sheet.shared_snapshot(c.query)->get("atk"), c.atk) << text;
+      else
+        EXPECT_EQ(sheet.shared_increases(c.query)->get("atk"), c.increase) << text;
+      const StatSheet::SharedReads reads = sheet.shared_reads(c.query);
+      EXPECT_EQ(reads.snapshot->get("atk"), c.atk) << text;
+      EXPECT_EQ(reads.increases->get("atk"), c.increase) << text;
+      EXPECT_EQ(reads.snapshot, sheet.shared_snapshot(c.query)) << text;
+      EXPECT_EQ(reads.increases, sheet.shared_increases(c.query)) << text;
+      EXPECT_EQ(reads.snapshot->get("strength"), 3 + round) << text;
+    }
+    sheet.grow("strength", 1);
+  }
+}
+
 }  // namespace
 }  // namespace wf
