@@ -105,6 +105,14 @@ void restore(Query& query, Id key, const Overwritten& entry) {
     query.erase(key);
 }
 
+// Adds the delta to a known resource and answers the balance after it.
+double adjusted(ResourceHost& host, Id actor, Id resource, double delta) {
+  if (ResourceResolver::is_unlimited(host, actor, resource)) return Numeric::INF;
+  const double after = Numeric::difference(host.stored_balance(actor, resource), -delta);
+  host.store_balance(actor, resource, after);
+  return after;
+}
+
 std::string joined(const std::vector<Id>& ids) {
   std::string text;
   for (Id id : ids) text += (text.empty() ? "" : ", ") + id.str();
@@ -125,9 +133,7 @@ double ResourceResolver::balance(const ResourceHost& host, Id actor, Id resource
 
 void ResourceResolver::adjust_balance(ResourceHost& host, Id actor, Id resource, double delta) {
   check_resource(resource);
-  if (is_unlimited(host, actor, resource)) return;
-  double old = host.stored_balance(actor, resource);
-  host.store_balance(actor, resource, Numeric::difference(old, -delta));
+  adjusted(host, actor, resource, delta);
 }
 
 CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
@@ -206,13 +212,18 @@ PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan
   std::vector<Id> unpaid = unpaid_resources(host, actor, plan);
   WF_CHECK(unpaid.empty(), "Payment that %s cannot make: %s", actor.str(), joined(unpaid));
 
+  PaymentRecord record(actor, plan.amounts, details);
+  // Appended: the plan's resources are distinct, and both records start empty.
+  record.balances_after.reserve(plan.amounts.size());
+  record.resource_maxima.reserve(std::min<size_t>(plan.amounts.size(), 2));  // "hp" and "mp" at most
   bool charged = false;
   for (const auto& [key, value] : plan.amounts) {
     const double amount = value.as_real();
     charged = charged || amount > 0;
-    adjust_balance(host, actor, resource_of(key), -amount);
+    const Id resource = resource_of(key);
+    check_resource(resource);
+    record.balances_after.append(resource, adjusted(host, actor, resource, -amount));
   }
-  PaymentRecord record(actor, plan.amounts, details);
   for (const ProgressCost& cost : plan.progress_costs) {
     ContentInstance& instance = *host.find_instance(cost.source_uid);
     const double after = Numeric::difference(counter(instance, cost.key), cost.amount);
@@ -223,16 +234,17 @@ PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan
                                         {"balance_after", after}});
     charged = charged || cost.amount > 0;
   }
-  // Stats that depend on balances or counters follow before the record reads them.
-  if (charged) host.rebuild();
+  // Stats that depend on balances or counters follow before the record reads
+  // them, and the rebuild may bound the balances anew. Without one, nothing has
+  // run since the balances were stored.
+  if (charged) {
+    host.rebuild();
+    for (auto& [key, after] : record.balances_after) after = balance(host, actor, resource_of(key));
+  }
 
   const StatSheet& sheet = host.stats(actor);
-  // Appended: the plan's resources are distinct, and both records start empty.
-  record.balances_after.reserve(plan.amounts.size());
-  record.resource_maxima.reserve(std::min<size_t>(plan.amounts.size(), 2));  // "hp" and "mp" at most
   for (const auto& entry : plan.amounts) {
     const Id resource = resource_of(entry.first);
-    record.balances_after.append(resource, balance(host, actor, resource));
     if (resource == HP) record.resource_maxima.append(resource, sheet.value(HP_MAX));
     if (resource == MP) record.resource_maxima.append(resource, sheet.value(MP_MAX));
   }

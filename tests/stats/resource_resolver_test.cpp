@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -65,7 +66,10 @@ class FakeResources : public ResourceHost {
       if (r.source_uid.empty()) r.source_uid = "i00000001";
     return answers;
   }
-  void rebuild() override { ++rebuilds; }
+  void rebuild() override {
+    ++rebuilds;
+    if (on_rebuild) on_rebuild(*this);
+  }
 
   ContentInstance& own(std::string uid, Id owner, Dict progress) {
     ContentInstance& instance = instances.emplace_back();
@@ -85,6 +89,7 @@ class FakeResources : public ResourceHost {
   Answer answer;
   std::vector<Asked> asked;
   int rebuilds = 0;
+  std::function<void(FakeResources&)> on_rebuild;
 };
 
 ActionExecution player_frame() {
@@ -294,6 +299,19 @@ TEST(ResourceResolver, ProgressCostsAreCheckedBeforeResources) {
       .add_progress("i00000003", "marks", 1);   // missing key counts as 0
   EXPECT_EQ(texts(ResourceResolver::unpaid_resources(host, "player", plan)),
             (std::vector<std::string>{"charges", "stacks", "marks", "mp"}));
+}
+
+TEST(ResourceResolver, APaymentRecordsTheBalancesItsRebuildLeaves) {
+  FakeResources host;
+  host.actors["player"].hp = 50;
+  host.actors["player"].mp = 30;
+  // The rebuild bounds mana anew, as a lowered maximum would.
+  host.on_rebuild = [](FakeResources& fake) {
+    fake.actors["player"].mp = std::min(fake.actors["player"].mp, 20.0);
+  };
+  PaymentRecord paid = ResourceResolver::pay(host, "player", costs(4, 5));
+  EXPECT_EQ(host.rebuilds, 1);
+  EXPECT_EQ(Value(paid.balances_after), Value(Dict{{"hp", 46.0}, {"mp", 20.0}}));
 }
 
 TEST(ResourceResolver, AZeroPlanPaysNothing) {
