@@ -169,8 +169,8 @@ void merge_missing(Dict& data, const Dict& extra) {
 // is appended without a lookup.
 Dict change_data(const GameEngine& engine, const ResourceRequest& request, const ResourceResult& result,
                  const ResourceRules::ExecutionRef& execution, const Query* shared) {
-  Dict data = result.to_record();
   if (!request.details.empty()) {
+    Dict data = result.to_record();
     merge_missing(data, query_data(engine, request, execution));
     data.set(BALANCE_AFTER, result.balance_after);
     if (request.resource != GOLD)
@@ -180,7 +180,7 @@ Dict change_data(const GameEngine& engine, const ResourceRequest& request, const
   std::optional<Query> made;
   const Query& query =
       shared ? *shared : made.emplace(request.query(execution_id(engine, request, execution)));
-  data.reserve(data.size() + query.size() + 2);
+  Dict data = result.to_record(query.size() + 2);
   for (const auto& [key, value] : query) data.append(key, value);
   data.append(BALANCE_AFTER, result.balance_after);
   if (request.resource != GOLD)
