@@ -82,18 +82,18 @@ void convert(ResourceHost& host, Id actor, const RuleAdjustment& proposal, CostP
   if (!proposal.budget_key.empty()) plan.add_progress(proposal.source_uid.str(), proposal.budget_key, 1.0);
 }
 
-// An entry of a query that passes overwrite, and what it held before them.
+// An entry of a query that pricing overwrites, and what it held before.
 struct Overwritten {
   Value* value;  // in the query
   std::optional<Value> before;
 };
 
-// Finds or appends the entry; the query must have room for the append, so
-// that the pointers to entries found before stay valid.
-Overwritten overwrite(Query& query, Id key) {
-  if (Value* found = query.find(key)) return {found, *found};
-  query.append(key, Value());
-  return {query.find(key), std::nullopt};
+// The entry found while copying the query, or else appended; the query must
+// have room for the append, so that the pointers to entries found before stay
+// valid.
+Overwritten overwrite(Query& query, Id key, Value* found) {
+  if (found != nullptr) return {found, *found};
+  return {&query.append(key, Value()), std::nullopt};
 }
 
 // Puts back what the entry held. One that was absent is erased: it was
@@ -147,13 +147,19 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
   const bool requested_hp = amount_of(requested, HP) > 0;
   // One copy for all resources and the conversions: each pass replaces the
   // same two entries in place, and the conversions get the execution's query
-  // back before their reason is added.
+  // back before their reason is added. The copy notes where it put the three.
   const Query& execution_query = execution.query();
   Query query;
   query.reserve(execution_query.size() + 2);  // room for both entries below, and for the reason after them
-  for (const auto& [key, value] : execution_query) query.append(key, value);
-  const Overwritten resource = overwrite(query, RESOURCE);
-  const Overwritten hp_cost = overwrite(query, HAS_HP_COST);
+  Value *copied_resource = nullptr, *copied_hp_cost = nullptr, *copied_reason = nullptr;
+  for (const auto& [key, value] : execution_query) {
+    Value& copied = query.append(key, value);
+    if (key == RESOURCE) copied_resource = &copied;
+    if (key == HAS_HP_COST) copied_hp_cost = &copied;
+    if (key == REASON) copied_reason = &copied;
+  }
+  const Overwritten resource = overwrite(query, RESOURCE, copied_resource);
+  const Overwritten hp_cost = overwrite(query, HAS_HP_COST, copied_hp_cost);
   for (const PricedResource& priced : priced_resources()) {
     const double base = amount_of(requested, priced.resource);
     *resource.value = priced.resource;
@@ -173,10 +179,12 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
   // The later entry first: erasing it moves no other.
   restore(query, HAS_HP_COST, hp_cost);
   restore(query, RESOURCE, resource);
-  Query conversion_query = std::move(query);
-  conversion_query.set(REASON, "action");
+  if (copied_reason != nullptr)
+    *copied_reason = "action";
+  else
+    query.append(REASON, "action");
   RuleAdjustments proposals =
-      host.before(actor, RuleAdjustment::Phase::COST_CONVERSION, conversion_query, 0.0, &execution);
+      host.before(actor, RuleAdjustment::Phase::COST_CONVERSION, query, 0.0, &execution);
   // Full conversions first, then shortfalls; each pass in gathering order.
   for (bool shortfall : {false, true})
     for (const RuleAdjustment& proposal : proposals)
