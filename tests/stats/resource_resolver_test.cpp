@@ -225,6 +225,11 @@ TEST(ResourceResolver, CostTermsCreateAnHpCostThatLaterResourcesSee) {
   EXPECT_EQ(host.asked[0].query.get("has_hp_cost"), Value(false));
   EXPECT_EQ(host.asked[1].query.get("has_hp_cost"), Value(true));
   EXPECT_EQ(host.asked[2].query.get("has_hp_cost"), Value(true));
+  // The conversions see the execution's own query again, with only their reason added.
+  Query conversion = player_frame().query();
+  conversion.set("reason", "action");
+  ASSERT_EQ(host.asked.size(), 4u);
+  EXPECT_EQ(host.asked[3].query, conversion);
 }
 
 TEST(ResourceResolver, FullConversionsRunFirstAndTakeEverything) {
