@@ -160,11 +160,12 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
   }
   const Overwritten resource = overwrite(query, RESOURCE, copied_resource);
   const Overwritten hp_cost = overwrite(query, HAS_HP_COST, copied_hp_cost);
+  bool hp_priced = false;  // the hit point cost as priced, after waivers
   for (const PricedResource& priced : priced_resources()) {
     const double base = amount_of(requested, priced.resource);
     *resource.value = priced.resource;
-    // Mana and gold see the hit point cost as priced, after waivers.
-    *hp_cost.value = priced.resource == HP ? requested_hp : amount_of(plan, HP) > 0;
+    // Mana and gold see the hit point cost as priced.
+    *hp_cost.value = priced.resource == HP ? requested_hp : hp_priced;
     RuleAdjustments adjustments = host.before(actor, RuleAdjustment::Phase::COST, query, base, &execution);
     std::vector<ValueModifier> extra = RuleAdjustment::terms_for(adjustments, priced.cost_target);
     // The calculation runs also for a free resource.
@@ -173,7 +174,9 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
                             ? stats.evaluate_value(priced.cost_target, base, [&query] { return query; })
                             : stats.evaluate(priced.cost_target, base, query, extra, false).result;
     bool free = freed(adjustments, execution.waived_resources, priced.resource);
-    plan.add(priced.resource, free ? 0.0 : std::max(0.0, Numeric::normalized(calculated)));
+    const double amount = free ? 0.0 : std::max(0.0, Numeric::normalized(calculated));
+    plan.add(priced.resource, amount);
+    if (priced.resource == HP) hp_priced = amount > 0;
   }
 
   // The later entry first: erasing it moves no other.
