@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -108,8 +110,11 @@ void restore(Query& query, Id key, const Overwritten& entry) {
 // Adds the delta to a known resource and answers the balance after it.
 double adjusted(ResourceHost& host, Id actor, Id resource, double delta) {
   if (ResourceResolver::is_unlimited(host, actor, resource)) return Numeric::INF;
-  const double after = Numeric::difference(host.stored_balance(actor, resource), -delta);
-  host.store_balance(actor, resource, after);
+  const double before = host.stored_balance(actor, resource);
+  const double after = Numeric::difference(before, -delta);
+  // The same bits stored again would change nothing: a zero cost mostly.
+  if (std::bit_cast<uint64_t>(after) != std::bit_cast<uint64_t>(before))
+    host.store_balance(actor, resource, after);
   return after;
 }
 

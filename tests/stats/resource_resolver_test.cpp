@@ -322,11 +322,13 @@ TEST(ResourceResolver, APaymentRecordsTheBalancesItsRebuildLeaves) {
 TEST(ResourceResolver, AZeroPlanPaysNothing) {
   FakeResources host;
   host.actors["player"].hp = 0.5;  // zero amounts are never checked
+  host.actors["player"].gold = -0.0;
   CostPlan zero;
   zero.add("hp", 0).add("mp", 0).add("gold", 0);
   PaymentRecord paid = ResourceResolver::pay(host, "player", zero);
   EXPECT_EQ(host.rebuilds, 0);
   EXPECT_EQ(host.actors["player"].hp, 0.5);
+  EXPECT_FALSE(std::signbit(host.actors["player"].gold));  // stored as any payment leaves it
   EXPECT_EQ(Value(paid.amounts), Value(Dict{{"hp", 0.0}, {"mp", 0.0}, {"gold", 0.0}}));
   EXPECT_EQ(Value(paid.balances_after), Value(Dict{{"hp", 0.5}, {"mp", 0.0}, {"gold", 0.0}}));
   EXPECT_EQ(Value(paid.resource_maxima), Value(Dict{{"hp", 100.0}, {"mp", 40.0}}));
