@@ -58,11 +58,12 @@ FactRef cost_paid(Dict data, Record&& payment) {
     const size_t own = own_key_of(entries[i].first);
     if (own < OWN_KEY_COUNT && at[own] < 0) at[own] = static_cast<ptrdiff_t>(i);
   }
-  auto put = [&](OwnKey own, Value value) {
+  // The value is made where it goes, so that an appended one moves once.
+  auto put = [&](OwnKey own, auto&& part) {
     if (at[own] >= 0)
-      (data.begin() + at[own])->second = std::move(value);
+      (data.begin() + at[own])->second = Value(std::forward<decltype(part)>(part));
     else
-      data.append(OWN_KEYS[own], std::move(value));
+      data.append(OWN_KEYS[own], Value(std::forward<decltype(part)>(part)));
   };
   // Each forward hands over a different member, so none is read after it moved.
   put(ACTOR, payment.actor_id);
