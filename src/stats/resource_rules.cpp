@@ -405,10 +405,8 @@ void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResu
     ResourceRequest recovery_request = request.drain_recovery(result.actual);
     engine.enqueue({follow_up(std::move(recovery_request), cause, execution, request.actor_id)});
   }
-  std::vector<FactRef> facts;
-  facts.push_back(std::make_shared<GameFact>(
-      recovery ? GameFact::RESOURCE_RECOVERED : GameFact::RESOURCE_LOST, std::move(data)));
-  facts.insert(facts.end(), life_facts.begin(), life_facts.end());
+  FactRef fact = std::make_shared<GameFact>(recovery ? GameFact::RESOURCE_RECOVERED : GameFact::RESOURCE_LOST,
+                                            std::move(data));
 
   for (const auto& [receiver_key, share] : result.redirected) {
     const Id receiver(receiver_key.text());
@@ -424,7 +422,13 @@ void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResu
         source_copy_ ? source_copy_ : ResourceRules::source_copy(engine, *cause);
     engine.push_task([&engine, cause, copy, result] { after_resource_change(engine, cause, copy, result); });
   }
-  engine.publish_all(facts, cause, execution);
+  // The change's fact comes before those of the loss; alone, it needs no list.
+  if (life_facts.empty()) {
+    engine.publish(std::move(fact), cause, execution);
+    return;
+  }
+  life_facts.insert(life_facts.begin(), std::move(fact));
+  engine.publish_all(life_facts, cause, execution);
 }
 
 }  // namespace
