@@ -60,8 +60,12 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
     return change;
 
   std::optional<RuleAdjustment::Details> deferral;
-  const Value& instant = query.get(INSTANT_DEATH);
-  if (amount >= actor.hp && !(instant.is_bool() && instant.as_bool())) {
+  // The query is searched only for a loss that could be lethal.
+  auto instant_death = [&query] {
+    const Value& instant = query.get(INSTANT_DEATH);
+    return instant.is_bool() && instant.as_bool();
+  };
+  if (amount >= actor.hp && !instant_death()) {
     for (const RuleAdjustment& proposal :
          engine.before(target_id, Phase::MORTALITY, query, amount, nullptr, {}, estimated)) {
       if (proposal.kind == Kind::DEFER_DEATH) {
@@ -77,7 +81,7 @@ LifeChange LifeRules::lose_hp(GameEngine& engine, Id target_id, double amount, c
   if (actor.hp > 0) {
     actor.hp = std::max(actor.hp, actor.stats.value(LIVE_HP_FLOOR));
     change.hp_after_loss = actor.hp;
-    actor.death_grace.clear();
+    if (!actor.death_grace.empty()) actor.death_grace.clear();
     return change;
   }
 

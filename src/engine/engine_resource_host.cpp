@@ -39,13 +39,15 @@ const ContentInstance* EngineResourceHost::find_instance(const std::string& uid)
 
 RuleAdjustments EngineResourceHost::before(Id actor, RuleAdjustment::Phase phase, const Query& query,
                                            double amount, const ActionExecution* execution) {
-  GameEngine::ExecutionRef held;
-  if (execution != nullptr) {
+  if (execution == nullptr) return engine_.before(actor, phase, query, amount, nullptr);
+  // Held from its first question on, the execution keeps its address while
+  // this host lives: the further questions of one pricing skip the lock.
+  if (held_.get() != execution) {
     auto* frame = const_cast<ActionExecution*>(execution);
-    held = frame->weak_from_this().lock();
-    if (!held) held = GameEngine::ExecutionRef(GameEngine::ExecutionRef(), frame);
+    held_ = frame->weak_from_this().lock();
+    if (!held_) return engine_.before(actor, phase, query, amount, GameEngine::ExecutionRef(held_, frame));
   }
-  return engine_.before(actor, phase, query, amount, held);
+  return engine_.before(actor, phase, query, amount, held_);
 }
 
 void EngineResourceHost::rebuild() {

@@ -43,8 +43,9 @@ class IdMap {
       entries_.emplace_back(key, std::move(value));
     }
   }
-  // For a key known to be absent: appends without searching.
-  void append(Id key, T value) { entries_.emplace_back(key, std::move(value)); }
+  // For a key known to be absent: appends without searching, and answers the
+  // appended value.
+  T& append(Id key, T value) { return entries_.emplace_back(key, std::move(value)).second; }
   bool erase(Id key) {
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->first == key) {

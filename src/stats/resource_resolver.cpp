@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -82,18 +84,18 @@ void convert(ResourceHost& host, Id actor, const RuleAdjustment& proposal, CostP
   if (!proposal.budget_key.empty()) plan.add_progress(proposal.source_uid.str(), proposal.budget_key, 1.0);
 }
 
-// An entry of a query that passes overwrite, and what it held before them.
+// An entry of a query that pricing overwrites, and what it held before.
 struct Overwritten {
   Value* value;  // in the query
   std::optional<Value> before;
 };
 
-// Finds or appends the entry; the query must have room for the append, so
-// that the pointers to entries found before stay valid.
-Overwritten overwrite(Query& query, Id key) {
-  if (Value* found = query.find(key)) return {found, *found};
-  query.append(key, Value());
-  return {query.find(key), std::nullopt};
+// The entry found while copying the query, or else appended; the query must
+// have room for the append, so that the pointers to entries found before stay
+// valid.
+Overwritten overwrite(Query& query, Id key, Value* found) {
+  if (found != nullptr) return {found, *found};
+  return {&query.append(key, Value()), std::nullopt};
 }
 
 // Puts back what the entry held. One that was absent is erased: it was
@@ -103,6 +105,17 @@ void restore(Query& query, Id key, const Overwritten& entry) {
     *entry.value = *entry.before;
   else
     query.erase(key);
+}
+
+// Adds the delta to a known resource and answers the balance after it.
+double adjusted(ResourceHost& host, Id actor, Id resource, double delta) {
+  if (ResourceResolver::is_unlimited(host, actor, resource)) return Numeric::INF;
+  const double before = host.stored_balance(actor, resource);
+  const double after = Numeric::difference(before, -delta);
+  // The same bits stored again would change nothing: a zero cost mostly.
+  if (std::bit_cast<uint64_t>(after) != std::bit_cast<uint64_t>(before))
+    host.store_balance(actor, resource, after);
+  return after;
 }
 
 std::string joined(const std::vector<Id>& ids) {
@@ -125,9 +138,7 @@ double ResourceResolver::balance(const ResourceHost& host, Id actor, Id resource
 
 void ResourceResolver::adjust_balance(ResourceHost& host, Id actor, Id resource, double delta) {
   check_resource(resource);
-  if (is_unlimited(host, actor, resource)) return;
-  double old = host.stored_balance(actor, resource);
-  host.store_balance(actor, resource, Numeric::difference(old, -delta));
+  adjusted(host, actor, resource, delta);
 }
 
 CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
@@ -141,18 +152,25 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
   const bool requested_hp = amount_of(requested, HP) > 0;
   // One copy for all resources and the conversions: each pass replaces the
   // same two entries in place, and the conversions get the execution's query
-  // back before their reason is added.
+  // back before their reason is added. The copy notes where it put the three.
   const Query& execution_query = execution.query();
   Query query;
   query.reserve(execution_query.size() + 2);  // room for both entries below, and for the reason after them
-  for (const auto& [key, value] : execution_query) query.append(key, value);
-  const Overwritten resource = overwrite(query, RESOURCE);
-  const Overwritten hp_cost = overwrite(query, HAS_HP_COST);
+  Value *copied_resource = nullptr, *copied_hp_cost = nullptr, *copied_reason = nullptr;
+  for (const auto& [key, value] : execution_query) {
+    Value& copied = query.append(key, value);
+    if (key == RESOURCE) copied_resource = &copied;
+    if (key == HAS_HP_COST) copied_hp_cost = &copied;
+    if (key == REASON) copied_reason = &copied;
+  }
+  const Overwritten resource = overwrite(query, RESOURCE, copied_resource);
+  const Overwritten hp_cost = overwrite(query, HAS_HP_COST, copied_hp_cost);
+  bool hp_priced = false;  // the hit point cost as priced, after waivers
   for (const PricedResource& priced : priced_resources()) {
     const double base = amount_of(requested, priced.resource);
     *resource.value = priced.resource;
-    // Mana and gold see the hit point cost as priced, after waivers.
-    *hp_cost.value = priced.resource == HP ? requested_hp : amount_of(plan, HP) > 0;
+    // Mana and gold see the hit point cost as priced.
+    *hp_cost.value = priced.resource == HP ? requested_hp : hp_priced;
     RuleAdjustments adjustments = host.before(actor, RuleAdjustment::Phase::COST, query, base, &execution);
     std::vector<ValueModifier> extra = RuleAdjustment::terms_for(adjustments, priced.cost_target);
     // The calculation runs also for a free resource.
@@ -161,16 +179,20 @@ CostPlan ResourceResolver::price(ResourceHost& host, const CostPlan& requested,
                             ? stats.evaluate_value(priced.cost_target, base, [&query] { return query; })
                             : stats.evaluate(priced.cost_target, base, query, extra, false).result;
     bool free = freed(adjustments, execution.waived_resources, priced.resource);
-    plan.add(priced.resource, free ? 0.0 : std::max(0.0, Numeric::normalized(calculated)));
+    const double amount = free ? 0.0 : std::max(0.0, Numeric::normalized(calculated));
+    plan.add(priced.resource, amount);
+    if (priced.resource == HP) hp_priced = amount > 0;
   }
 
   // The later entry first: erasing it moves no other.
   restore(query, HAS_HP_COST, hp_cost);
   restore(query, RESOURCE, resource);
-  Query conversion_query = std::move(query);
-  conversion_query.set(REASON, "action");
+  if (copied_reason != nullptr)
+    *copied_reason = "action";
+  else
+    query.append(REASON, "action");
   RuleAdjustments proposals =
-      host.before(actor, RuleAdjustment::Phase::COST_CONVERSION, conversion_query, 0.0, &execution);
+      host.before(actor, RuleAdjustment::Phase::COST_CONVERSION, query, 0.0, &execution);
   // Full conversions first, then shortfalls; each pass in gathering order.
   for (bool shortfall : {false, true})
     for (const RuleAdjustment& proposal : proposals)
@@ -206,13 +228,18 @@ PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan
   std::vector<Id> unpaid = unpaid_resources(host, actor, plan);
   WF_CHECK(unpaid.empty(), "Payment that %s cannot make: %s", actor.str(), joined(unpaid));
 
+  PaymentRecord record(actor, plan.amounts, details);
+  // Appended: the plan's resources are distinct, and both records start empty.
+  record.balances_after.reserve(plan.amounts.size());
+  record.resource_maxima.reserve(std::min<size_t>(plan.amounts.size(), 2));  // "hp" and "mp" at most
   bool charged = false;
   for (const auto& [key, value] : plan.amounts) {
     const double amount = value.as_real();
     charged = charged || amount > 0;
-    adjust_balance(host, actor, resource_of(key), -amount);
+    const Id resource = resource_of(key);
+    check_resource(resource);
+    record.balances_after.append(resource, adjusted(host, actor, resource, -amount));
   }
-  PaymentRecord record(actor, plan.amounts, details);
   for (const ProgressCost& cost : plan.progress_costs) {
     ContentInstance& instance = *host.find_instance(cost.source_uid);
     const double after = Numeric::difference(counter(instance, cost.key), cost.amount);
@@ -223,16 +250,17 @@ PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan
                                         {"balance_after", after}});
     charged = charged || cost.amount > 0;
   }
-  // Stats that depend on balances or counters follow before the record reads them.
-  if (charged) host.rebuild();
+  // Stats that depend on balances or counters follow before the record reads
+  // them, and the rebuild may bound the balances anew. Without one, nothing has
+  // run since the balances were stored.
+  if (charged) {
+    host.rebuild();
+    for (auto& [key, after] : record.balances_after) after = balance(host, actor, resource_of(key));
+  }
 
   const StatSheet& sheet = host.stats(actor);
-  // Appended: the plan's resources are distinct, and both records start empty.
-  record.balances_after.reserve(plan.amounts.size());
-  record.resource_maxima.reserve(std::min<size_t>(plan.amounts.size(), 2));  // "hp" and "mp" at most
   for (const auto& entry : plan.amounts) {
     const Id resource = resource_of(entry.first);
-    record.balances_after.append(resource, balance(host, actor, resource));
     if (resource == HP) record.resource_maxima.append(resource, sheet.value(HP_MAX));
     if (resource == MP) record.resource_maxima.append(resource, sheet.value(MP_MAX));
   }

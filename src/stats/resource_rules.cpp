@@ -169,8 +169,8 @@ void merge_missing(Dict& data, const Dict& extra) {
 // is appended without a lookup.
 Dict change_data(const GameEngine& engine, const ResourceRequest& request, const ResourceResult& result,
                  const ResourceRules::ExecutionRef& execution, const Query* shared) {
-  Dict data = result.to_record();
   if (!request.details.empty()) {
+    Dict data = result.to_record();
     merge_missing(data, query_data(engine, request, execution));
     data.set(BALANCE_AFTER, result.balance_after);
     if (request.resource != GOLD)
@@ -180,7 +180,7 @@ Dict change_data(const GameEngine& engine, const ResourceRequest& request, const
   std::optional<Query> made;
   const Query& query =
       shared ? *shared : made.emplace(request.query(execution_id(engine, request, execution)));
-  data.reserve(data.size() + query.size() + 2);
+  Dict data = result.to_record(query.size() + 2);
   for (const auto& [key, value] : query) data.append(key, value);
   data.append(BALANCE_AFTER, result.balance_after);
   if (request.resource != GOLD)
@@ -405,10 +405,8 @@ void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResu
     ResourceRequest recovery_request = request.drain_recovery(result.actual);
     engine.enqueue({follow_up(std::move(recovery_request), cause, execution, request.actor_id)});
   }
-  std::vector<FactRef> facts;
-  facts.push_back(std::make_shared<GameFact>(
-      recovery ? GameFact::RESOURCE_RECOVERED : GameFact::RESOURCE_LOST, std::move(data)));
-  facts.insert(facts.end(), life_facts.begin(), life_facts.end());
+  FactRef fact = std::make_shared<GameFact>(recovery ? GameFact::RESOURCE_RECOVERED : GameFact::RESOURCE_LOST,
+                                            std::move(data));
 
   for (const auto& [receiver_key, share] : result.redirected) {
     const Id receiver(receiver_key.text());
@@ -424,7 +422,13 @@ void apply_with(GameEngine& engine, const ResourceRequest& request, ResourceResu
         source_copy_ ? source_copy_ : ResourceRules::source_copy(engine, *cause);
     engine.push_task([&engine, cause, copy, result] { after_resource_change(engine, cause, copy, result); });
   }
-  engine.publish_all(facts, cause, execution);
+  // The change's fact comes before those of the loss; alone, it needs no list.
+  if (life_facts.empty()) {
+    engine.publish(std::move(fact), cause, execution);
+    return;
+  }
+  life_facts.insert(life_facts.begin(), std::move(fact));
+  engine.publish_all(life_facts, cause, execution);
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ TEST_F(Resources, PricingAsksTheSourcesAndTheExecutionsPreparedStatuses) {
   // A frame that no shared pointer holds is read as well.
   ActionExecution local = *player_execution();
   EXPECT_EQ(ResourceResolver::price(host, requested, local).amounts.at("gold"), Value(5.0));
+  // So is another shared one asked about through the same host.
+  EXPECT_EQ(ResourceResolver::price(host, requested, *player_execution()).amounts.at("gold"), Value(5.0));
 }
 
 TEST_F(Resources, PaymentChangesTheActorAndItsSourcesAndRebuildsBeforeTheRecord) {

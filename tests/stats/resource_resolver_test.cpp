@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -65,7 +66,10 @@ class FakeResources : public ResourceHost {
       if (r.source_uid.empty()) r.source_uid = "i00000001";
     return answers;
   }
-  void rebuild() override { ++rebuilds; }
+  void rebuild() override {
+    ++rebuilds;
+    if (on_rebuild) on_rebuild(*this);
+  }
 
   ContentInstance& own(std::string uid, Id owner, Dict progress) {
     ContentInstance& instance = instances.emplace_back();
@@ -85,6 +89,7 @@ class FakeResources : public ResourceHost {
   Answer answer;
   std::vector<Asked> asked;
   int rebuilds = 0;
+  std::function<void(FakeResources&)> on_rebuild;
 };
 
 ActionExecution player_frame() {
@@ -220,6 +225,11 @@ TEST(ResourceResolver, CostTermsCreateAnHpCostThatLaterResourcesSee) {
   EXPECT_EQ(host.asked[0].query.get("has_hp_cost"), Value(false));
   EXPECT_EQ(host.asked[1].query.get("has_hp_cost"), Value(true));
   EXPECT_EQ(host.asked[2].query.get("has_hp_cost"), Value(true));
+  // The conversions see the execution's own query again, with only their reason added.
+  Query conversion = player_frame().query();
+  conversion.set("reason", "action");
+  ASSERT_EQ(host.asked.size(), 4u);
+  EXPECT_EQ(host.asked[3].query, conversion);
 }
 
 TEST(ResourceResolver, FullConversionsRunFirstAndTakeEverything) {
@@ -296,14 +306,29 @@ TEST(ResourceResolver, ProgressCostsAreCheckedBeforeResources) {
             (std::vector<std::string>{"charges", "stacks", "marks", "mp"}));
 }
 
+TEST(ResourceResolver, APaymentRecordsTheBalancesItsRebuildLeaves) {
+  FakeResources host;
+  host.actors["player"].hp = 50;
+  host.actors["player"].mp = 30;
+  // The rebuild bounds mana anew, as a lowered maximum would.
+  host.on_rebuild = [](FakeResources& fake) {
+    fake.actors["player"].mp = std::min(fake.actors["player"].mp, 20.0);
+  };
+  PaymentRecord paid = ResourceResolver::pay(host, "player", costs(4, 5));
+  EXPECT_EQ(host.rebuilds, 1);
+  EXPECT_EQ(Value(paid.balances_after), Value(Dict{{"hp", 46.0}, {"mp", 20.0}}));
+}
+
 TEST(ResourceResolver, AZeroPlanPaysNothing) {
   FakeResources host;
   host.actors["player"].hp = 0.5;  // zero amounts are never checked
+  host.actors["player"].gold = -0.0;
   CostPlan zero;
   zero.add("hp", 0).add("mp", 0).add("gold", 0);
   PaymentRecord paid = ResourceResolver::pay(host, "player", zero);
   EXPECT_EQ(host.rebuilds, 0);
   EXPECT_EQ(host.actors["player"].hp, 0.5);
+  EXPECT_FALSE(std::signbit(host.actors["player"].gold));  // stored as any payment leaves it
   EXPECT_EQ(Value(paid.amounts), Value(Dict{{"hp", 0.0}, {"mp", 0.0}, {"gold", 0.0}}));
   EXPECT_EQ(Value(paid.balances_after), Value(Dict{{"hp", 0.5}, {"mp", 0.0}, {"gold", 0.0}}));
   EXPECT_EQ(Value(paid.resource_maxima), Value(Dict{{"hp", 100.0}, {"mp", 40.0}}));

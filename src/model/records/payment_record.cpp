@@ -1,6 +1,7 @@
 #include "model/records/payment_record.h"
 
 #include <array>
+#include <cstdint>
 
 #include "model/records/game_fact.h"
 
@@ -24,8 +25,20 @@ const std::array<Key, OWN_KEY_COUNT> OWN_KEYS = {
     Key("balances_after"),   Key("resource_maxima"), Key("progress_paid"),
     Key("cost_conversions"), Key("reason")};
 
+// One of 64 bits per string key, by its interned address. The own keys' bits
+// together tell most other keys apart with one test, before any comparison.
+uint64_t key_bit(const Key& key) {
+  return key.is_string() ? uint64_t{1} << ((key.as_id().hash() * 0x9e3779b97f4a7c15ULL) >> 58) : 0;
+}
+const uint64_t OWN_KEY_BITS = [] {
+  uint64_t bits = 0;
+  for (const Key& own : OWN_KEYS) bits |= key_bit(own);
+  return bits;
+}();
+
 // The own key that a details key is, or OWN_KEY_COUNT.
 size_t own_key_of(const Key& key) {
+  if ((key_bit(key) & OWN_KEY_BITS) == 0) return OWN_KEY_COUNT;
   for (size_t own = 0; own < OWN_KEY_COUNT; ++own)
     if (key == OWN_KEYS[own]) return own;
   return OWN_KEY_COUNT;
@@ -45,11 +58,12 @@ FactRef cost_paid(Dict data, Record&& payment) {
     const size_t own = own_key_of(entries[i].first);
     if (own < OWN_KEY_COUNT && at[own] < 0) at[own] = static_cast<ptrdiff_t>(i);
   }
-  auto put = [&](OwnKey own, Value value) {
+  // The value is made where it goes, so that an appended one moves once.
+  auto put = [&](OwnKey own, auto&& part) {
     if (at[own] >= 0)
-      (data.begin() + at[own])->second = std::move(value);
+      (data.begin() + at[own])->second = Value(std::forward<decltype(part)>(part));
     else
-      data.append(OWN_KEYS[own], std::move(value));
+      data.append(OWN_KEYS[own], Value(std::forward<decltype(part)>(part)));
   };
   // Each forward hands over a different member, so none is read after it moved.
   put(ACTOR, payment.actor_id);

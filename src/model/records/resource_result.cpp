@@ -10,12 +10,12 @@ const Id REQUESTED("requested"), RESOLVED("resolved"), ACTUAL("actual"), OVERFLO
 
 }  // namespace
 
-Dict ResourceResult::to_record() const {
+Dict ResourceResult::to_record(size_t spare) const {
   Array probabilities;
   for (double probability : critical_probabilities) probabilities.push_back(probability);
   // Written once per resource change: appended, the keys being distinct.
   Dict record;
-  record.reserve(9);  // room for the two keys a fact adds
+  record.reserve(7 + spare);
   record.append(REQUESTED, requested);
   record.append(RESOLVED, resolved);
   record.append(ACTUAL, actual);

@@ -4,6 +4,7 @@
 // its keyed steps.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "platform/id.h"
@@ -14,8 +15,9 @@ namespace wf {
 class ResourceResult {
  public:
   // {"requested", "resolved", "actual", "overflow", "critical", "critical_count",
-  // "critical_probabilities"}: the data of the resource facts.
-  Dict to_record() const;
+  // "critical_probabilities"}: the data of the resource facts, with room for
+  // as many more keys as the caller adds.
+  Dict to_record(size_t spare = 2) const;
 
   Dict redirected;  // actor id -> share of a recovery taken by that actor
   double requested = 0.0;
