@@ -40,11 +40,13 @@ EffectRef fact(Id kind, Dict data) {
 
 bool RecipeCombiner::settle(GameEngine& engine) {
   GameState& state = engine.state;
+  // In battle only reserved recipes are candidates: with none reserved there
+  // is nothing to choose and no reservation to lose.
+  if (state.battle.is_active() && state.recipe_reservations.empty()) return false;
   if (!state.player().alive) return false;
   const auto build = engine.build(PLAYER);
   if (!build) return false;
-  // Every settle pass asks this, mostly with no candidate at all (in battle
-  // only reserved recipes are), so holdings are looked up per recipe asked.
+  // Holdings are looked up per recipe asked: most passes ask few or none.
   const RecipeSelection selection = RecipeSelection::choose(
       engine.registry, state.battle.is_active(), state.recipe_reservations,
       [&](const RecipeDefinition& recipe) {
