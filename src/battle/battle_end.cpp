@@ -119,12 +119,20 @@ void closing_hook(GameEngine& engine, BattleOutcome outcome) {
 }  // namespace
 
 bool BattleEnd::finish_if_needed(GameEngine& engine, bool allow_phase_change) {
-  BattleState& battle = engine.state.battle;
+  const BattleState& battle = engine.state.battle;
   if (!battle.is_active()) return true;
   const bool player_alive = is_alive(engine, PLAYER);
   const bool enemy_alive = is_alive(engine, ENEMY);
   if (player_alive && enemy_alive && battle.subdued_actor.empty() && battle.departing_actor.empty())
     return false;
+  return finish(engine, allow_phase_change, player_alive, enemy_alive);
+}
+
+// Out of line: the flow asks after nearly every step and mostly hears "not
+// yet", which then sets up nothing of the end.
+[[gnu::noinline]] bool BattleEnd::finish(GameEngine& engine, bool allow_phase_change, bool player_alive,
+                                         bool enemy_alive) {
+  BattleState& battle = engine.state.battle;
   if (!enemy_alive && player_alive) {
     const auto* form = engine.registry.find_as<EnemyDefinition>(engine.state.actor(ENEMY).definition_id);
     if (form != nullptr && !form->next_phase_id.empty()) {

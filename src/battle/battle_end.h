@@ -26,6 +26,10 @@ class BattleEnd {
   static void victory_rewards(GameEngine& engine);
   // OUTSIDE_ENTERED, while the player lives.
   static void enter_outside(GameEngine& engine);
+
+ private:
+  // finish_if_needed once an actor is dead, subdued or departing.
+  static bool finish(GameEngine& engine, bool allow_phase_change, bool player_alive, bool enemy_alive);
 };
 
 // Registers ENEMY_DEPARTURE, ACTOR_DEPARTURE and the FINISH_BATTLE settle step.

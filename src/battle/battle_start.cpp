@@ -205,7 +205,7 @@ void BattleStart::open_battle(GameEngine& engine) {
   }
   engine.publish(std::make_shared<GameFact>(
       GameFact::BATTLE_STARTED,
-      Dict{{ENEMY_ID, engine.state.actor(ENEMY).definition_id.str()}, {BOSS, battle.is_stage_boss}}));
+      Dict{{ENEMY_ID, engine.state.actor(ENEMY).definition_id}, {BOSS, battle.is_stage_boss}}));
 }
 
 void BattleStart::rival_initiative(GameEngine& engine) {
@@ -227,7 +227,7 @@ void BattleStart::rival_initiative(GameEngine& engine) {
 
 void BattleStart::start_player_chain(GameEngine& engine) {
   engine.push_task([&engine] { add_chain_spins(engine); });
-  engine.publish(std::make_shared<GameFact>(GameFact::PLAYER_CHAIN_STARTED, Dict{{ACTOR_ID, PLAYER.str()}}));
+  engine.publish(std::make_shared<GameFact>(GameFact::PLAYER_CHAIN_STARTED, Dict{{ACTOR_ID, PLAYER}}));
 }
 
 void BattleStart::add_chain_spins(GameEngine& engine) {
@@ -259,9 +259,9 @@ void BattleStart::ready_phase(GameEngine& engine, Id previous) {
   engine.state.battle.phase = BattleState::Phase::READY;
   EnemyTurns::update_enemy_intent(engine);
   engine.publish(
-      std::make_shared<GameFact>(GameFact::ENEMY_PHASE_CHANGED, Dict{{ACTOR_ID, ENEMY.str()},
-                                                                     {PREVIOUS_ID, previous.str()},
-                                                                     {ENEMY_ID, enemy.definition_id.str()},
+      std::make_shared<GameFact>(GameFact::ENEMY_PHASE_CHANGED, Dict{{ACTOR_ID, ENEMY},
+                                                                     {PREVIOUS_ID, previous},
+                                                                     {ENEMY_ID, enemy.definition_id},
                                                                      {HP, enemy.hp},
                                                                      {MP, enemy.mp}}));
 }

@@ -56,13 +56,23 @@ bool LoadoutController::drop_weightless_actions(GameEngine& engine) {
   static const Id ACTOR_ID("actor_id"), ACTION_ID("action_id");
   const auto build = engine.build(PLAYER);
   const std::vector<Id>& body = build ? build->body_actions : NO_ACTIONS;
+  const Id unbodied = build ? build->unbodied_action : Id();
+  const StatSheet& stats = state.player().stats;
+  // ActionMetrics::weight with the build in hand; an auxiliary action is
+  // never weightless, so its weight is not evaluated.
+  const auto weightless = [&](const ActionDefinition& action) {
+    if (action.category == ActionDefinition::Category::AUXILIARY) return false;
+    const double weight = !unbodied.empty() && unbodied == action.id
+                              ? ActionMetrics::clamp_weight(action.weight)
+                              : ActionMetrics::stat_weight(stats, action, PLAYER);
+    return LoadoutPlanner::is_weightless(action, weight);
+  };
   std::vector<Id> kept;
   std::vector<FactRef> facts;
   for (size_t i = 0; i < state.loadout.size(); ++i) {
     const Id id = state.loadout[i];
     const auto* action = engine.registry.find_as<ActionDefinition>(id);
-    if (action && !contains(body, id) &&
-        LoadoutPlanner::is_weightless(*action, ActionMetrics::weight(engine, *action))) {
+    if (action && !contains(body, id) && weightless(*action)) {
       if (facts.empty())
         kept.assign(state.loadout.begin(), state.loadout.begin() + static_cast<ptrdiff_t>(i));
       facts.push_back(

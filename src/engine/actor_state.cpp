@@ -21,6 +21,8 @@ void append_once(std::vector<Id>& ids, Id id) {
 
 ActorState::ActorState(Id actor_id) : id(actor_id) {}
 
+ActorState::ActorState(Id actor_id, StatSheet sheet) : id(actor_id), stats(std::move(sheet)) {}
+
 const ActorDefinition* ActorState::identity_definition(const ContentRegistry& registry) const {
   Id identity = !body_id.empty() ? body_id : !build_character_id.empty() ? build_character_id : definition_id;
   if (identity.empty()) return nullptr;
@@ -38,11 +40,10 @@ std::vector<Id> ActorState::body_actions(const ContentRegistry& registry) const 
 }
 
 ActorState ActorState::clone() const {
-  ActorState copy(id);
+  ActorState copy(id, stats.clone());
   copy.definition_id = definition_id;
   copy.build_character_id = build_character_id;
   copy.body_id = body_id;
-  copy.stats = stats.clone();
   copy.gold = gold;
   copy.level_offset = level_offset;
   copy.baked_attributes = baked_attributes;

@@ -62,6 +62,10 @@ class ActorState {
   Dict death_grace;  // {"unit", "until"} while a death is deferred
   bool initialized = false;
   std::vector<StatusRef> effects;  // in application order
+
+ private:
+  // For clone(): the sheet is made once, not made by default and then replaced.
+  ActorState(Id actor_id, StatSheet sheet);
 };
 
 }  // namespace wf

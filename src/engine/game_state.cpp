@@ -180,8 +180,7 @@ template void GameState::write(ValueBuilder&) const;
 
 Err GameState::from_record(const Value& record, GameState& out) {
   RecordReader reader(record);
-  GameState state;
-  state.actors.clear();
+  GameState state{NoActors()};
   const Value& encounter = reader.value("pending_encounter");
   const Array& damage = reader.array("scheduled_damage");
   state.character_id = reader.id("character_id");

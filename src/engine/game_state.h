@@ -34,6 +34,10 @@ using InstanceRef = std::shared_ptr<ContentInstance>;
 class GameState {
  public:
   GameState();
+  // No actors at all, not even the player a new run starts with: for a copy
+  // or a record read back, which bring their own.
+  struct NoActors {};
+  explicit GameState(NoActors) {}
   GameState(GameState&&) = default;
   GameState& operator=(GameState&&) = default;
   GameState(const GameState&) = delete;

@@ -22,10 +22,10 @@ void reset_transient(BattleState& battle) {
 }  // namespace
 
 GameState StateCopier::copy(const GameState& source) {
-  GameState copy;
+  GameState copy{GameState::NoActors()};
   copy.scheduled_damage = source.scheduled_damage;
   copy.character_id = source.character_id;
-  copy.actors.clear();
+  copy.actors.reserve(source.actors.size());
   for (const auto& actor : source.actors) copy.actors.push_back(std::make_unique<ActorState>(actor->clone()));
   copy.instances.reserve(source.instances.size());
   for (const InstanceRef& instance : source.instances)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/content_executor.h"
@@ -41,17 +40,17 @@ EffectRef fact(Id kind, Dict data) {
 
 bool RecipeCombiner::settle(GameEngine& engine) {
   GameState& state = engine.state;
+  // In battle only reserved recipes are candidates: with none reserved there
+  // is nothing to choose and no reservation to lose.
+  if (state.battle.is_active() && state.recipe_reservations.empty()) return false;
   if (!state.player().alive) return false;
   const auto build = engine.build(PLAYER);
   if (!build) return false;
-  // Every settle pass asks every recipe: the player's holdings are gathered once.
-  std::unordered_set<Id> held;
-  for (const InstanceRef& instance : state.instances)
-    if (instance->owner_id == PLAYER) held.insert(instance->definition_id);
+  // Holdings are looked up per recipe asked: most passes ask few or none.
   const RecipeSelection selection = RecipeSelection::choose(
       engine.registry, state.battle.is_active(), state.recipe_reservations,
       [&](const RecipeDefinition& recipe) {
-        return recipe.materials_ready(*build, held.contains(recipe.product_id), engine.registry) &&
+        return recipe.materials_ready(*build, holds_product(engine, recipe), engine.registry) &&
                recipe.eligible(world_context(engine));
       });
   for (Id lost : selection.lost_reservations) drop_reservation(engine, lost);

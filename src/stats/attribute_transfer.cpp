@@ -32,31 +32,47 @@ void bake(ActorState& actor, const StatMap& values, Id stat, double factor) {
 
 Dict AttributeTransfer::collect_defeated_attributes(const GameState& state, const ContentRegistry& registry,
                                                     Id from, Id to) {
-  const StatMap defeated = state.actor(from).stats.snapshot();
+  const StatSheet& sheet = state.actor(from).stats;
+  // The kept snapshot is read in place: it holds every target of the sheet's
+  // rules at that target's position, so most reads need no search.
+  const std::shared_ptr<const StatMap> defeated = sheet.shared_snapshot();
+  const auto defeated_value = [&sheet, &defeated](Id stat) {
+    const int at = sheet.rules().index_of(stat);
+    if (at >= 0 && static_cast<size_t>(at) < defeated->size()) {
+      const auto& entry = defeated->entries()[static_cast<size_t>(at)];
+      if (entry.first == stat) return entry.second;
+    }
+    return defeated->get(stat);
+  };
   const ActorState& receiver = state.actor(to);
   const auto* own = registry.find_as<ActorDefinition>(receiver.definition_id);
   const Id primary = own ? own->primary_attribute : Id();
-  const StatMap attack_yields = own ? own->attribute_attack_yields : StatMap();
+  static const StatMap NO_YIELDS;
+  const StatMap& attack_yields = own ? own->attribute_attack_yields : NO_YIELDS;
 
+  const std::vector<Id>& numerical = AttributeGroup::numerical();
   StatMap result;
-  for (Id stat : AttributeGroup::numerical()) result.set(stat, defeated.get(stat));
+  result.reserve(numerical.size() + 1);
+  // The group lists each stat once.
+  for (Id stat : numerical) result.append(stat, defeated_value(stat));
   for (const auto& entry : PrimaryAttributes::yields()) {
     const Id attribute = entry.first;
+    const double points = defeated_value(attribute);
     for (const auto& [derived, yield] : PrimaryAttributes::yields_for(attribute, primary, attack_yields)) {
       if (baked(receiver, derived)) continue;
-      result.set(derived,
-                 Numeric::normalized(result.get(derived) - Numeric::product(defeated.get(attribute), yield)));
+      result.set(derived, Numeric::normalized(result.get(derived) - Numeric::product(points, yield)));
     }
   }
   if (!baked(receiver, CRIT_MULTIPLIER)) {
     const double a = receiver.stats.value(AGILITY) / receiver.stats.scale_of(AGILITY);
-    const double extra = Numeric::difference(PrimaryAttributes::agility_curve(a + defeated.get(AGILITY)),
+    const double extra = Numeric::difference(PrimaryAttributes::agility_curve(a + defeated_value(AGILITY)),
                                              PrimaryAttributes::agility_curve(a));
     result.set(CRIT_MULTIPLIER, Numeric::normalized(result.get(CRIT_MULTIPLIER) - extra));
   }
   Dict out;
+  out.reserve(result.size());
   for (const auto& [stat, value] : result)
-    if (value != 0.0) out.append(stat.str(), value);
+    if (value != 0.0) out.append(stat, value);
   return out;
 }
 

@@ -161,6 +161,21 @@ TEST_F(Loadouts, InBattleOnlyTheWeightlessActionLeavesAndTheRestKeepTheirOrder) 
   EXPECT_EQ(engine.state.loadout, (std::vector<Id>{"A.1", "A.3"}));
 }
 
+TEST_F(Loadouts, InBattleAnAuxiliaryActionStaysWhateverItWeighs) {
+  f.content.define<ActionDefinition>("A.aux").category = ActionDefinition::Category::AUXILIARY;
+  f.scripted("T.heavy").on_modifiers = [](const ModifierContext&) {
+    return std::vector<ValueModifier>{ValueModifier::override("action_weight", 0)};
+  };
+  GameEngine& engine = start({"A.1", "A.aux", "A.2"});
+  f.own("A.aux");
+  engine.rebuild();
+  f.start_battle();
+  f.own("T.heavy");
+  engine.rebuild();
+  ASSERT_EQ(f.command({}), Err::OK);
+  EXPECT_EQ(engine.state.loadout, std::vector<Id>{"A.aux"});
+}
+
 TEST_F(Loadouts, EquippingAnswersWithCodes) {
   GameEngine& engine = start({});
   EXPECT_EQ(LoadoutController::set_equipped(engine, "i99999999", true), Err::INVALID_PARAMETER);
