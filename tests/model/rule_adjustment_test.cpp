@@ -175,24 +175,29 @@ TEST(RuleAdjustment, TakeTermsMovesWhatAppendTermsCopies) {
   RuleAdjustments list = {
       RuleAdjustment::term(ValueModifier::flat("damage", 5, "a").when(Query{{"hit", true}})),
       RuleAdjustment::shield("balance"), RuleAdjustment::term(ValueModifier::flat("armor", 1)),
-      RuleAdjustment::term(ValueModifier::multiply("damage", 2, "b"))};
+      RuleAdjustment::term(ValueModifier::multiply("damage", 2, "b")),
+      RuleAdjustment::term(ValueModifier::flat("damage", 3))};
   list[0].source_uid = "i00000003";
   list[2].source_definition_id = "tuner";
-  for (Id target : {Id(), Id("damage")}) {
-    RuleAdjustments taken_from = list;
-    std::vector<ValueModifier> copied{ValueModifier::flat("hp", 1)}, taken = copied;
-    RuleAdjustment::append_terms(copied, list, target);
-    RuleAdjustment::take_terms(taken, taken_from, target);
-    EXPECT_EQ(taken, copied) << target.str();
-    ASSERT_EQ(taken_from.size(), list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-      const bool wanted = list[i].has_term() && (target.empty() || list[i].modifier.target == target);
-      EXPECT_EQ(taken_from[i].has_term(), list[i].has_term() && !wanted) << i;
-      EXPECT_EQ(taken_from[i].kind, list[i].kind);
-      EXPECT_EQ(taken_from[i].source_uid, list[i].source_uid);
-      EXPECT_EQ(taken_from[i].source_definition_id, list[i].source_definition_id);
+  list[4].modifier.source_uid = "by hand";  // an unstamped record's term keeps its own source
+  // With room made for every record beforehand, and without.
+  for (const bool roomy : {false, true})
+    for (Id target : {Id(), Id("damage")}) {
+      RuleAdjustments taken_from = list;
+      std::vector<ValueModifier> copied{ValueModifier::flat("hp", 1)}, taken = copied;
+      if (roomy) taken.reserve(taken.size() + list.size());
+      RuleAdjustment::append_terms(copied, list, target);
+      RuleAdjustment::take_terms(taken, taken_from, target);
+      EXPECT_EQ(taken, copied) << target.str() << (roomy ? " with room" : "");
+      ASSERT_EQ(taken_from.size(), list.size());
+      for (size_t i = 0; i < list.size(); ++i) {
+        const bool wanted = list[i].has_term() && (target.empty() || list[i].modifier.target == target);
+        EXPECT_EQ(taken_from[i].has_term(), list[i].has_term() && !wanted) << i;
+        EXPECT_EQ(taken_from[i].kind, list[i].kind);
+        EXPECT_EQ(taken_from[i].source_uid, list[i].source_uid);
+        EXPECT_EQ(taken_from[i].source_definition_id, list[i].source_definition_id);
+      }
     }
-  }
 }
 
 TEST(RuleAdjustment, BestRevival) {

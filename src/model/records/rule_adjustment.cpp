@@ -481,9 +481,12 @@ void collect_terms(std::vector<ValueModifier>& out, Adjustments& adjustments, Id
   auto wanted = [target](const RuleAdjustment& r) {
     return r.has_term() && (target.empty() || r.modifier.target == target);
   };
-  const auto count = std::count_if(adjustments.begin(), adjustments.end(), wanted);
-  if (count == 0) return;
-  out.reserve(out.size() + static_cast<size_t>(count));
+  // A caller that made room for every record needs no count first.
+  if (out.capacity() - out.size() < adjustments.size()) {
+    const auto count = std::count_if(adjustments.begin(), adjustments.end(), wanted);
+    if (count == 0) return;
+    out.reserve(out.size() + static_cast<size_t>(count));
+  }
   for (auto& r : adjustments)
     if (wanted(r)) take(r);
 }
@@ -499,7 +502,10 @@ void RuleAdjustment::append_terms(std::vector<ValueModifier>& out, const RuleAdj
 
 void RuleAdjustment::take_terms(std::vector<ValueModifier>& out, RuleAdjustments& adjustments, Id target) {
   collect_terms(out, adjustments, target, [&out](RuleAdjustment& r) {
-    r.stamp(out.emplace_back(std::move(r.modifier)));
+    if (r.source_uid.empty())
+      out.emplace_back(std::move(r.modifier));  // made by hand: keeps the source it has
+    else
+      out.emplace_back(std::move(r.modifier), r.source_uid.str());
     r.modifier.target = Id();  // what is left of the modifier is no term
   });
 }
