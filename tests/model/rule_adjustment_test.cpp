@@ -200,6 +200,21 @@ TEST(RuleAdjustment, TakeTermsMovesWhatAppendTermsCopies) {
     }
 }
 
+// A record of another kind carries no term, nor does one whose term was taken,
+// even when asked about the empty id.
+TEST(RuleAdjustment, AimsAtAnyCountsOnlyTerms) {
+  RuleAdjustments list = {RuleAdjustment::shield("balance"),
+                          RuleAdjustment::term(ValueModifier::flat("damage", 1)),
+                          RuleAdjustment::term(ValueModifier::flat("hp", 2))};
+  list[0].modifier.target = "armor";
+  std::vector<ValueModifier> taken;
+  RuleAdjustment::take_terms(taken, list, "hp");  // list[2] is left blank
+  EXPECT_TRUE(RuleAdjustment::aims_at_any(list, {Id("damage")}));
+  EXPECT_TRUE(RuleAdjustment::aims_at_any(list, {Id("hp"), Id("armor"), Id("damage")}));
+  EXPECT_FALSE(RuleAdjustment::aims_at_any(list, {Id("armor")}));
+  EXPECT_FALSE(RuleAdjustment::aims_at_any(list, {Id("hp"), Id()}));
+}
+
 TEST(RuleAdjustment, BestRevival) {
   auto consuming = RuleAdjustment::resurrect(true).with_priority(1);
   auto keeping = RuleAdjustment::resurrect(false).with_priority(1);

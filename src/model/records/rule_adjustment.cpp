@@ -510,12 +510,6 @@ void RuleAdjustment::take_terms(std::vector<ValueModifier>& out, RuleAdjustments
   });
 }
 
-bool RuleAdjustment::aims_at_any(const RuleAdjustments& adjustments, std::initializer_list<Id> targets) {
-  return std::any_of(adjustments.begin(), adjustments.end(), [targets](const RuleAdjustment& r) {
-    return r.has_term() && std::find(targets.begin(), targets.end(), r.modifier.target) != targets.end();
-  });
-}
-
 const RuleAdjustment* RuleAdjustment::best_revival(const RuleAdjustments& adjustments) {
   const RuleAdjustment* best = nullptr;
   for (const RuleAdjustment& r : adjustments) {
