@@ -481,6 +481,7 @@ void collect_terms(std::vector<ValueModifier>& out, Adjustments& adjustments, Id
   auto wanted = [target](const RuleAdjustment& r) {
     return r.has_term() && (target.empty() || r.modifier.target == target);
   };
+  if (adjustments.empty()) return;  // the common answer: nobody proposed anything
   // A caller that made room for every record needs no count first.
   if (out.capacity() - out.size() < adjustments.size()) {
     const auto count = std::count_if(adjustments.begin(), adjustments.end(), wanted);
