@@ -465,13 +465,6 @@ void RuleAdjustment::stamp(ValueModifier& copy) const {
   if (!source_uid.empty()) copy.source_uid = source_uid.str();  // else a record made by hand
 }
 
-std::vector<ValueModifier> RuleAdjustment::terms_for(const RuleAdjustments& adjustments, Id target) {
-  std::vector<ValueModifier> terms;
-  // An empty target names no stat here, unlike append_terms's "every term".
-  if (!target.empty()) append_terms(terms, adjustments, target);
-  return terms;
-}
-
 namespace {
 
 // Hands each record with a wanted term to take, after reserving room for them

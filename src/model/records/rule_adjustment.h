@@ -251,7 +251,13 @@ class RuleAdjustment {
   // The modifier of a MODIFIER record as a stored term: stamped with the record's source.
   ValueModifier term() const;
   // The terms of the MODIFIER records aimed at target, in list order.
-  static std::vector<ValueModifier> terms_for(const RuleAdjustments& adjustments, Id target);
+  // Inline: most lists asked are empty, and those cost no call.
+  static std::vector<ValueModifier> terms_for(const RuleAdjustments& adjustments, Id target) {
+    std::vector<ValueModifier> terms;
+    // An empty target names no stat here, unlike append_terms's "every term".
+    if (!adjustments.empty() && !target.empty()) append_terms(terms, adjustments, target);
+    return terms;
+  }
   // Appends them to out instead (every record's term when target is empty), each
   // stamped in its place.
   static void append_terms(std::vector<ValueModifier>& out, const RuleAdjustments& adjustments,
