@@ -59,6 +59,8 @@ TEST(RuleAdjustment, FactoriesFillTheirFields) {
   RuleAdjustment guard = RuleAdjustment::budget_guard("gold", 4, "guard");
   EXPECT_EQ(guard.details().guard_threshold, 0);
   EXPECT_EQ(guard.budget_key, Id("guard"));
+  EXPECT_EQ(RuleAdjustment::guard("mp", 1, 0.25).details().guard_threshold, 0.25);
+  EXPECT_TRUE(std::signbit(RuleAdjustment::guard("mp", 1, -0.0).details().guard_threshold));
   RuleAdjustment pierce = RuleAdjustment::pierce_defense(0.5, 0.3, true);
   EXPECT_EQ(pierce.chance, 0.5);
   EXPECT_EQ(pierce.efficiency, 0.3);

@@ -120,7 +120,8 @@ RuleAdjustment RuleAdjustment::guard(Id resource, double efficiency, double thre
   RuleAdjustment r(Kind::RESOURCE_GUARD);
   r.resource = resource;
   r.efficiency = efficiency;
-  r.edit_details().guard_threshold = threshold;
+  // Most guards keep the default: those need no details of their own (-0 is kept as given).
+  if (threshold != 0.0 || std::signbit(threshold)) r.edit_details().guard_threshold = threshold;
   return r;
 }
 
