@@ -59,6 +59,8 @@ TEST(RuleAdjustment, FactoriesFillTheirFields) {
   RuleAdjustment guard = RuleAdjustment::budget_guard("gold", 4, "guard");
   EXPECT_EQ(guard.details().guard_threshold, 0);
   EXPECT_EQ(guard.budget_key, Id("guard"));
+  EXPECT_EQ(RuleAdjustment::guard("mp", 1, 0.25).details().guard_threshold, 0.25);
+  EXPECT_TRUE(std::signbit(RuleAdjustment::guard("mp", 1, -0.0).details().guard_threshold));
   RuleAdjustment pierce = RuleAdjustment::pierce_defense(0.5, 0.3, true);
   EXPECT_EQ(pierce.chance, 0.5);
   EXPECT_EQ(pierce.efficiency, 0.3);
@@ -175,24 +177,44 @@ TEST(RuleAdjustment, TakeTermsMovesWhatAppendTermsCopies) {
   RuleAdjustments list = {
       RuleAdjustment::term(ValueModifier::flat("damage", 5, "a").when(Query{{"hit", true}})),
       RuleAdjustment::shield("balance"), RuleAdjustment::term(ValueModifier::flat("armor", 1)),
-      RuleAdjustment::term(ValueModifier::multiply("damage", 2, "b"))};
+      RuleAdjustment::term(ValueModifier::multiply("damage", 2, "b")),
+      RuleAdjustment::term(ValueModifier::flat("damage", 3))};
   list[0].source_uid = "i00000003";
   list[2].source_definition_id = "tuner";
-  for (Id target : {Id(), Id("damage")}) {
-    RuleAdjustments taken_from = list;
-    std::vector<ValueModifier> copied{ValueModifier::flat("hp", 1)}, taken = copied;
-    RuleAdjustment::append_terms(copied, list, target);
-    RuleAdjustment::take_terms(taken, taken_from, target);
-    EXPECT_EQ(taken, copied) << target.str();
-    ASSERT_EQ(taken_from.size(), list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-      const bool wanted = list[i].has_term() && (target.empty() || list[i].modifier.target == target);
-      EXPECT_EQ(taken_from[i].has_term(), list[i].has_term() && !wanted) << i;
-      EXPECT_EQ(taken_from[i].kind, list[i].kind);
-      EXPECT_EQ(taken_from[i].source_uid, list[i].source_uid);
-      EXPECT_EQ(taken_from[i].source_definition_id, list[i].source_definition_id);
+  list[4].modifier.source_uid = "by hand";  // an unstamped record's term keeps its own source
+  // With room made for every record beforehand, and without.
+  for (const bool roomy : {false, true})
+    for (Id target : {Id(), Id("damage")}) {
+      RuleAdjustments taken_from = list;
+      std::vector<ValueModifier> copied{ValueModifier::flat("hp", 1)}, taken = copied;
+      if (roomy) taken.reserve(taken.size() + list.size());
+      RuleAdjustment::append_terms(copied, list, target);
+      RuleAdjustment::take_terms(taken, taken_from, target);
+      EXPECT_EQ(taken, copied) << target.str() << (roomy ? " with room" : "");
+      ASSERT_EQ(taken_from.size(), list.size());
+      for (size_t i = 0; i < list.size(); ++i) {
+        const bool wanted = list[i].has_term() && (target.empty() || list[i].modifier.target == target);
+        EXPECT_EQ(taken_from[i].has_term(), list[i].has_term() && !wanted) << i;
+        EXPECT_EQ(taken_from[i].kind, list[i].kind);
+        EXPECT_EQ(taken_from[i].source_uid, list[i].source_uid);
+        EXPECT_EQ(taken_from[i].source_definition_id, list[i].source_definition_id);
+      }
     }
-  }
+}
+
+// A record of another kind carries no term, nor does one whose term was taken,
+// even when asked about the empty id.
+TEST(RuleAdjustment, AimsAtAnyCountsOnlyTerms) {
+  RuleAdjustments list = {RuleAdjustment::shield("balance"),
+                          RuleAdjustment::term(ValueModifier::flat("damage", 1)),
+                          RuleAdjustment::term(ValueModifier::flat("hp", 2))};
+  list[0].modifier.target = "armor";
+  std::vector<ValueModifier> taken;
+  RuleAdjustment::take_terms(taken, list, "hp");  // list[2] is left blank
+  EXPECT_TRUE(RuleAdjustment::aims_at_any(list, {Id("damage")}));
+  EXPECT_TRUE(RuleAdjustment::aims_at_any(list, {Id("hp"), Id("armor"), Id("damage")}));
+  EXPECT_FALSE(RuleAdjustment::aims_at_any(list, {Id("armor")}));
+  EXPECT_FALSE(RuleAdjustment::aims_at_any(list, {Id("hp"), Id()}));
 }
 
 TEST(RuleAdjustment, BestRevival) {

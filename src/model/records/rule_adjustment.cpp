@@ -120,7 +120,8 @@ RuleAdjustment RuleAdjustment::guard(Id resource, double efficiency, double thre
   RuleAdjustment r(Kind::RESOURCE_GUARD);
   r.resource = resource;
   r.efficiency = efficiency;
-  r.edit_details().guard_threshold = threshold;
+  // Most guards keep the default: those need no details of their own (-0 is kept as given).
+  if (threshold != 0.0 || std::signbit(threshold)) r.edit_details().guard_threshold = threshold;
   return r;
 }
 
@@ -465,13 +466,6 @@ void RuleAdjustment::stamp(ValueModifier& copy) const {
   if (!source_uid.empty()) copy.source_uid = source_uid.str();  // else a record made by hand
 }
 
-std::vector<ValueModifier> RuleAdjustment::terms_for(const RuleAdjustments& adjustments, Id target) {
-  std::vector<ValueModifier> terms;
-  // An empty target names no stat here, unlike append_terms's "every term".
-  if (!target.empty()) append_terms(terms, adjustments, target);
-  return terms;
-}
-
 namespace {
 
 // Hands each record with a wanted term to take, after reserving room for them
@@ -481,9 +475,13 @@ void collect_terms(std::vector<ValueModifier>& out, Adjustments& adjustments, Id
   auto wanted = [target](const RuleAdjustment& r) {
     return r.has_term() && (target.empty() || r.modifier.target == target);
   };
-  const auto count = std::count_if(adjustments.begin(), adjustments.end(), wanted);
-  if (count == 0) return;
-  out.reserve(out.size() + static_cast<size_t>(count));
+  if (adjustments.empty()) return;  // the common answer: nobody proposed anything
+  // A caller that made room for every record needs no count first.
+  if (out.capacity() - out.size() < adjustments.size()) {
+    const auto count = std::count_if(adjustments.begin(), adjustments.end(), wanted);
+    if (count == 0) return;
+    out.reserve(out.size() + static_cast<size_t>(count));
+  }
   for (auto& r : adjustments)
     if (wanted(r)) take(r);
 }
@@ -499,14 +497,11 @@ void RuleAdjustment::append_terms(std::vector<ValueModifier>& out, const RuleAdj
 
 void RuleAdjustment::take_terms(std::vector<ValueModifier>& out, RuleAdjustments& adjustments, Id target) {
   collect_terms(out, adjustments, target, [&out](RuleAdjustment& r) {
-    r.stamp(out.emplace_back(std::move(r.modifier)));
+    if (r.source_uid.empty())
+      out.emplace_back(std::move(r.modifier));  // made by hand: keeps the source it has
+    else
+      out.emplace_back(std::move(r.modifier), r.source_uid.str());
     r.modifier.target = Id();  // what is left of the modifier is no term
-  });
-}
-
-bool RuleAdjustment::aims_at_any(const RuleAdjustments& adjustments, std::initializer_list<Id> targets) {
-  return std::any_of(adjustments.begin(), adjustments.end(), [targets](const RuleAdjustment& r) {
-    return r.has_term() && std::find(targets.begin(), targets.end(), r.modifier.target) != targets.end();
   });
 }
 

@@ -5,8 +5,8 @@
 // answer holds its modifier inline, and what only other kinds use is held aside.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -251,7 +251,13 @@ class RuleAdjustment {
   // The modifier of a MODIFIER record as a stored term: stamped with the record's source.
   ValueModifier term() const;
   // The terms of the MODIFIER records aimed at target, in list order.
-  static std::vector<ValueModifier> terms_for(const RuleAdjustments& adjustments, Id target);
+  // Inline: most lists asked are empty, and those cost no call.
+  static std::vector<ValueModifier> terms_for(const RuleAdjustments& adjustments, Id target) {
+    std::vector<ValueModifier> terms;
+    // An empty target names no stat here, unlike append_terms's "every term".
+    if (!adjustments.empty() && !target.empty()) append_terms(terms, adjustments, target);
+    return terms;
+  }
   // Appends them to out instead (every record's term when target is empty), each
   // stamped in its place.
   static void append_terms(std::vector<ValueModifier>& out, const RuleAdjustments& adjustments,
@@ -261,8 +267,21 @@ class RuleAdjustment {
   // turns false); every other field of every record stays as it was.
   static void take_terms(std::vector<ValueModifier>& out, RuleAdjustments& adjustments, Id target = Id());
   // Whether a MODIFIER record aims at one of targets: when none does, every
-  // list terms_for would make for them is empty.
-  static bool aims_at_any(const RuleAdjustments& adjustments, std::initializer_list<Id> targets);
+  // list terms_for would make for them is empty. Inline, with the count of
+  // targets known, so that each record costs a few compares in registers.
+  template <size_t N>
+  static bool aims_at_any(const RuleAdjustments& adjustments, const Id (&targets)[N]) {
+    for (const RuleAdjustment& r : adjustments) {
+      if (r.kind != Kind::MODIFIER) continue;
+      const Id aimed = r.modifier.target;
+      for (const Id target : targets)
+        if (aimed == target) {
+          if (!aimed.empty()) return true;  // a record made blank aims at nothing
+          break;
+        }
+    }
+    return false;
+  }
   // The RESURRECT that a death uses: highest priority; at equal priority one that keeps its
   // source replaces one that consumes it; otherwise the first stays. Null when there is none.
   // The chosen record's revival ratios are checked.

@@ -8,7 +8,7 @@
 
 namespace wf {
 
-// The move constructor lists the fields: a new one must join it.
+// The move constructors list the fields: a new one must join them.
 static_assert(sizeof(ValueModifier) == 104, "ValueModifier changed: update its move constructor");
 
 namespace {

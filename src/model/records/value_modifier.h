@@ -47,6 +47,17 @@ class ValueModifier {
         source_uid(other.source_uid.empty() ? std::string() : std::move(other.source_uid)),
         source_family(other.source_family),
         scope(std::move(other.scope)) {}
+  // The same, stamped with source in its place: a term taken out of its record
+  // gets its source's text copied once, not assigned over an empty one.
+  ValueModifier(ValueModifier&& other, const std::string& source)
+      : target(other.target),
+        operation(other.operation),
+        amount(other.amount),
+        pool(other.pool),
+        key(other.key),
+        source_uid(source),
+        source_family(other.source_family),
+        scope(std::move(other.scope)) {}
 
   // Inline: content makes a term for nearly every answer it gives.
   static ValueModifier flat(Id stat, double value, Id term_key = Id()) {
