@@ -90,6 +90,12 @@ class StatSheet {
     if (const double* kept = find_evaluation(at, base_value, &query)) return *kept;
     return store_evaluation(at, base_value, query);
   }
+  // Whether the stat has no terms or conversions of its own, so that a report
+  // of it lists only the caller's extra terms.
+  bool bare(Id stat) const {
+    const uint32_t at = index_of(stat);
+    return index_[at].empty() && conversions_by_target_[at].empty();
+  }
   // Every registered target in registration order.
   StatMap snapshot(const Query& query = Query()) const;
   // The kept map itself, which snapshot() copies: the same object while every
