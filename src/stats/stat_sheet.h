@@ -71,6 +71,10 @@ class StatSheet {
   double value(Id stat, const Query& query) const;
   // The cached report itself; callers only read it.
   std::shared_ptr<const CalculationReport> explain(Id stat, const Query& query = Query()) const;
+  // The same without taking a count: the reference holds until the next read.
+  const std::shared_ptr<const CalculationReport>& kept_report(Id stat, const Query& query) const {
+    return explained(index_of(stat), query);
+  }
   double value_with(Id stat, const Query& query, const TermRange& extra) const;
   CalculationReport explain_with(Id stat, const Query& query, const TermRange& extra) const;
   // The caller's base in place of the stat's own; never cached.
