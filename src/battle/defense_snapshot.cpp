@@ -58,7 +58,11 @@ std::shared_ptr<DefenseSnapshot> DefenseSnapshot::capture(const GameEngine& engi
   auto proposal_terms = [&](Id stat) {
     return terms ? RuleAdjustment::terms_for(proposals, stat) : std::vector<ValueModifier>();
   };
-  snapshot->taken_report = target.evaluate(DAMAGE_TAKEN, 0.0, query, proposal_terms(DAMAGE_TAKEN));
+  const std::vector<ValueModifier> taken_terms = proposal_terms(DAMAGE_TAKEN);
+  // Only the terms are recalculated on each amount, with details there: a
+  // report that can list none is made without.
+  const bool listed = !taken_terms.empty() || !target.bare(DAMAGE_TAKEN);
+  snapshot->taken_report = target.evaluate(DAMAGE_TAKEN, 0.0, query, taken_terms, listed);
   ReportRecords::Explained reduction =
       engine.report_records.explain(target, REDUCTION, query, proposal_terms(REDUCTION));
   snapshot->reduction = reduction.result;

@@ -14,13 +14,14 @@ ReportRecords::Explained ReportRecords::explain(const StatSheet& sheet, Id stat,
     const double result = report.result;
     return {result, std::move(report).to_record()};
   }
-  std::shared_ptr<const CalculationReport> report = sheet.explain(stat, query);
+  // Only a new report is counted, when an entry takes it.
+  const std::shared_ptr<const CalculationReport>& report = sheet.kept_report(stat, query);
   for (const Entry& entry : entries_)
     if (entry.report == report) return {report->result, entry.record};
   Entry& entry = entries_[next_];
   next_ = (next_ + 1) % ENTRIES;
   entry.record = report->to_record();
-  entry.report = std::move(report);
+  entry.report = report;
   return {entry.report->result, entry.record};
 }
 

@@ -1,5 +1,8 @@
 #include "stats/stat_calculator.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "model/values/calculation_rules.h"
 #include "platform/check.h"
 
@@ -12,6 +15,15 @@ namespace {
 // Made once: every explained calculation writes them.
 const Key POOL_KEY("pool"), INCREASE_KEY("increase"), MULTIPLIER_KEY("multiplier");
 const Key SOURCE_UID_KEY("source_uid"), TERM_KEY_KEY("key"), RATIO_KEY("ratio");
+
+Dict pool_entry(Id pool, double increase, double multiplier) {
+  Dict entry;
+  entry.reserve(3);
+  entry.append(POOL_KEY, pool);
+  entry.append(INCREASE_KEY, increase);
+  entry.append(MULTIPLIER_KEY, multiplier);
+  return entry;
+}
 
 }  // namespace
 
@@ -101,12 +113,12 @@ double CalculationAccumulator::settle(CalculationReport* report) {
     double increase = pool_sum(i);
     double multiplier = 1 + increase;
     if (details) {
-      Dict entry;
-      entry.reserve(3);
-      entry.append(POOL_KEY, profile_.pools[i]);
-      entry.append(INCREASE_KEY, increase);
-      entry.append(MULTIPLIER_KEY, multiplier);
-      report->pools.emplace_back(std::move(entry));
+      // Most pools are not increased: their entry is the profile's shared one.
+      const Value* unchanged = std::bit_cast<uint64_t>(increase) == 0 ? profile_.unchanged_pool(i) : nullptr;
+      if (unchanged != nullptr)
+        report->pools.push_back(*unchanged);
+      else
+        report->pools.emplace_back(pool_entry(profile_.pools[i], increase, multiplier));
     }
     running = Numeric::product(running, multiplier);
   }

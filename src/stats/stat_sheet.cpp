@@ -154,13 +154,16 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
   Id stat = rules_->targets()[target];
   WF_CHECK(!(REPORT && details && extra.unstamped()), "Terms without their source in a report of %s",
            stat.str());
-  extra.for_each([stat](const ValueModifier& term) {
-    WF_CHECK(term.target == stat, "Extra term for %s in a calculation of %s", term.target.str(), stat.str());
-  });
+  // Runs aimed at the stat give no other term: most extra terms come so.
+  if (!extra.aimed_at(stat))
+    extra.for_each([stat](const ValueModifier& term) {
+      WF_CHECK(term.target == stat, "Extra term for %s in a calculation of %s", term.target.str(),
+               stat.str());
+    });
   if (exchanged_[target]) {
     // An exchanged value is already final: no own terms, conversions or scaling.
     CalculationAccumulator accumulator(exchanged_values_[target], profile, details);
-    if (details) accumulator.reserve(extra.size());
+    if (details) accumulator.reserve(extra.bound());
     extra.for_each([&accumulator](const ValueModifier& term) { accumulator.add(term); });
     if constexpr (REPORT) {
       return fixed_report(accumulator);
@@ -176,19 +179,21 @@ Out StatSheet::calculate(uint32_t target, double base_value, const Query& query,
   }
 
   CalculationAccumulator accumulator(base_value, profile, details);
+  // Room for every term that may come, counted without filtering the extra runs.
   if (details)
-    accumulator.reserve(index_[target].size() + extra.size() + conversions_by_target_[target].size());
+    accumulator.reserve(index_[target].size() + extra.bound() + conversions_by_target_[target].size());
+  // An unscoped term matches every query, most terms are so.
   for (TermRef ref : index_[target]) {
     const ValueModifier& term = term_at(ref);
     if (term.scope.empty() || term.matches(query)) accumulator.add(term);
   }
   extra.for_each([&](const ValueModifier& term) {
-    if (term.matches(query)) accumulator.add(term);
+    if (term.scope.empty() || term.matches(query)) accumulator.add(term);
   });
   double scale = scale_at(target);
   for (uint32_t position : conversions_by_target_[target]) {
     const AttributeConversion& conversion = *conversions_[position];
-    if (!conversion.modifier.matches(query)) continue;
+    if (!conversion.modifier.scope.empty() && !conversion.modifier.matches(query)) continue;
     StatReader reader(*this, conversion.inputs, scale != 1.0);
     accumulator.add(conversion.modifier, conversion.formula(reader));
   }

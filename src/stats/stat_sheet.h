@@ -71,6 +71,10 @@ class StatSheet {
   double value(Id stat, const Query& query) const;
   // The cached report itself; callers only read it.
   std::shared_ptr<const CalculationReport> explain(Id stat, const Query& query = Query()) const;
+  // The same without taking a count: the reference holds until the next read.
+  const std::shared_ptr<const CalculationReport>& kept_report(Id stat, const Query& query) const {
+    return explained(index_of(stat), query);
+  }
   double value_with(Id stat, const Query& query, const TermRange& extra) const;
   CalculationReport explain_with(Id stat, const Query& query, const TermRange& extra) const;
   // The caller's base in place of the stat's own; never cached.
@@ -89,6 +93,12 @@ class StatSheet {
     const Query query = make_query();
     if (const double* kept = find_evaluation(at, base_value, &query)) return *kept;
     return store_evaluation(at, base_value, query);
+  }
+  // Whether the stat has no terms or conversions of its own, so that a report
+  // of it lists only the caller's extra terms.
+  bool bare(Id stat) const {
+    const uint32_t at = index_of(stat);
+    return index_[at].empty() && conversions_by_target_[at].empty();
   }
   // Every registered target in registration order.
   StatMap snapshot(const Query& query = Query()) const;

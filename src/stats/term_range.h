@@ -70,6 +70,19 @@ class TermRange {
     }
     return true;
   }
+  // The number of terms of the runs before they are filtered: at least size().
+  size_t bound() const {
+    size_t count = 0;
+    for (size_t i = 0; i < count_; ++i) count += runs_[i].terms.size() + runs_[i].adjustments.size();
+    return count;
+  }
+  // Whether every run takes only terms aimed at target, so that each term it
+  // gives is, without looking.
+  bool aimed_at(Id target) const {
+    for (size_t i = 0; i < count_; ++i)
+      if (runs_[i].target != target) return false;
+    return true;
+  }
   // Whether some terms come without their source (a run made by proposed).
   bool unstamped() const {
     for (size_t i = 0; i < count_; ++i)

@@ -134,5 +134,25 @@ TEST_F(Defense, ACriticalHitNotesWhatDefenseWouldHaveTakenWithoutIt) {
   }
 }
 
+// The damage-taken report is made with its terms only when it can have some:
+// the target's own increase must still count on the amount, and be listed.
+TEST_F(Defense, TheTargetsOwnDamageTakenTermsCountOnEachAmount) {
+  fixture = std::make_unique<EngineFixture>();
+  GameEngine& engine = fixture->start();
+  ActorState& enemy = fixture->add_enemy();
+  enemy.stats.grow_modifier(ValueModifier::pool_increase("damage_taken", 0.5, "damage_taken"));
+  engine.rebuild();
+  auto snapshot = DefenseSnapshot::capture(engine, AttackRequest(100), "player", "enemy",
+                                           Query{{"damage_type", "true"}}, {}, {});
+  for (double amount : {100.0, 40.0}) {
+    AttackResult result;
+    snapshot->apply(amount, result);
+    EXPECT_NEAR(result.after_defense, amount * 1.5, 1e-9);
+    const Dict& taken = result.defense_record.at("damage_taken").as_dict();
+    EXPECT_EQ(taken.at("base").as_real(), amount);
+    EXPECT_EQ(taken.at("terms").as_array().size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace wf

@@ -26,6 +26,24 @@ ValueModifier inc(double v, Id pool = "attribute") {
   return ValueModifier::pool_increase("x", v, pool);
 }
 
+// Pools no term increases take the profile's shared entry: it must record
+// exactly what a fresh entry records (reals, not integers), name the pool the
+// profile has now, and give way to a fresh entry once a term increases it.
+TEST(StatCalculator, UnchangedPoolEntriesRecordAsFreshOnes) {
+  auto pool_entry = [](Id pool, double increase, double multiplier) {
+    return Value(Dict{{"pool", pool}, {"increase", increase}, {"multiplier", multiplier}});
+  };
+  CalculationProfile two = profile(Stacking::SUM, {"attribute", "growth"});
+  CalculationReport r = StatCalculator::compute(10, {inc(0.5, "growth")}, two);
+  ASSERT_EQ(r.pools.size(), 2u);
+  EXPECT_TRUE(identical(r.pools[0], pool_entry("attribute", 0.0, 1.0)));
+  EXPECT_TRUE(identical(r.pools[1], pool_entry("growth", 0.5, 1.5)));
+  EXPECT_TRUE(
+      identical(StatCalculator::compute(10, {inc(0.5)}, two).pools[0], pool_entry("attribute", 0.5, 1.5)));
+  two.pools[0] = "talent";
+  EXPECT_TRUE(identical(StatCalculator::compute(10, {}, two).pools[0], pool_entry("talent", 0.0, 1.0)));
+}
+
 TEST(StatCalculator, WorkedExample) {
   Terms terms = {add(5),
                  inc(0.2),

@@ -51,5 +51,20 @@ TEST(TermRange, ProposedTermsGiveTheSameValueAsStampedCopies) {
             "Terms without their source in a report of atk");
 }
 
+// A whole list after a run aimed at the stat still has each term checked, and
+// a scoped extra term counts only where the query has its scope.
+TEST(TermRange, MixedRunsAreCheckedAndScopesStillFilter) {
+  const RangeLists lists;
+  StatSheet sheet;
+  sheet.base.set("atk", 10);
+  const std::vector<ValueModifier> whole{ValueModifier::flat("armor", 1)};
+  EXPECT_EQ(
+      check_message([&] { sheet.value_with("atk", {}, TermRange(lists.local, "atk").then(whole, Id())); }),
+      "Extra term for armor in a calculation of atk");
+  const std::vector<ValueModifier> scoped{ValueModifier::flat("atk", 5).when(Query{{"damage_type", "fire"}})};
+  EXPECT_EQ(sheet.value_with("atk", {}, TermRange(scoped, "atk")), 10);
+  EXPECT_EQ(sheet.value_with("atk", Query{{"damage_type", "fire"}}, TermRange(scoped, "atk")), 15);
+}
+
 }  // namespace
 }  // namespace wf

@@ -14,7 +14,14 @@ using FlatStacking = CalculationProfile::FlatStacking;
 
 CalculationProfile::CalculationProfile(Id target_id, std::string label_text, std::vector<Id> pool_ids,
                                        Id unit_id)
-    : target(target_id), label(std::move(label_text)), unit(unit_id), pools(std::move(pool_ids)) {}
+    : target(target_id), label(std::move(label_text)), unit(unit_id), pools(std::move(pool_ids)) {
+  unchanged_pools_.reserve(pools.size());
+  for (Id pool : pools) {
+    Value entry(Dict{{"pool", pool}, {"increase", 0.0}, {"multiplier", 1.0}});
+    entry.share();
+    unchanged_pools_.emplace_back(pool, std::move(entry));
+  }
+}
 
 double CalculationProfile::stack_bounded(double first, double second) const {
   switch (flat_stacking) {

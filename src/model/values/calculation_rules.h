@@ -12,6 +12,7 @@
 
 #include "model/values/numeric.h"
 #include "platform/id.h"
+#include "platform/value.h"
 
 namespace wf {
 
@@ -57,9 +58,21 @@ class CalculationProfile {
   FlatStacking flat_stacking = FlatStacking::SUM;
   double default_value = 0.0;
 
+  // The report entry {"pool", "increase": 0.0, "multiplier": 1.0} of the pool
+  // at index, made once and shared, or null when pools was changed there
+  // after construction. Explained calculations list it for every pool that no
+  // term increases, and copies of a shared entry are counts.
+  const Value* unchanged_pool(size_t index) const {
+    return index < unchanged_pools_.size() && unchanged_pools_[index].first == pools[index]
+               ? &unchanged_pools_[index].second
+               : nullptr;
+  }
+
  private:
   double stack_bounded(double first, double second) const;
   Id aliased_pool(Id pool) const;
+
+  std::vector<std::pair<Id, Value>> unchanged_pools_;
 };
 
 // Lower-case member name, as calculation reports show it.
