@@ -310,13 +310,14 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         amplified_terms(*definition, *instance, context, sheet.rules(), made.amplification, scales);
     Terms kept;
     kept.reserve(amplified.size());
+    const Id uid(item.uid);  // interned once for all its terms
     for (const ValueModifier& term : amplified) {
       const double share = retained_share(item, term, carries);
       if (share == 0.0) continue;
       ValueModifier& copy = kept.emplace_back(term);
       copy.amount = Numeric::product(copy.amount, share);
       copy.source_family = EQUIPMENT_FAMILY;
-      copy.source_uid = item.uid;
+      copy.source_uid = uid;
     }
     build->item_attribute_terms.emplace_back(item.uid, std::move(amplified));
     if (item.equipped) build->equipment_terms.emplace_back(item.uid, kept);

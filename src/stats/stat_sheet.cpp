@@ -597,7 +597,7 @@ void StatSheet::grow_modifier(const ValueModifier& term) {
     lists_[0][static_cast<size_t>(like)].accumulate(term.amount, rules_->profile(term.target));
   } else {
     ValueModifier copy = term;
-    copy.source_uid = PERMANENT.str();
+    copy.source_uid = PERMANENT;
     copy.source_family = PERMANENT;
     lists_[0].push_back(std::move(copy));
   }
@@ -690,7 +690,7 @@ void StatSheet::clear_index() {
   index_order_.clear();
 }
 
-void StatSheet::set_source(const std::string& uid, const Terms& terms) {
+void StatSheet::set_source(Id uid, const Terms& terms) {
   clear_caches();
   Terms copies = terms;
   for (ValueModifier& term : copies) {
@@ -699,7 +699,7 @@ void StatSheet::set_source(const std::string& uid, const Terms& terms) {
     note_scope(term);
   }
   // A new list: the index keeps reading the replaced one until the next rebuild_index.
-  sources_[uid] = static_cast<uint32_t>(lists_.size());
+  sources_[uid.str()] = static_cast<uint32_t>(lists_.size());
   lists_.push_back(std::move(copies));
 }
 
@@ -735,7 +735,7 @@ void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conv
   conversions_.push_back(std::move(conversion));
 }
 
-void StatSheet::add_conversion(const std::string& uid, Id family, AttributeConversion conversion) {
+void StatSheet::add_conversion(Id uid, Id family, AttributeConversion conversion) {
   clear_caches();
   conversion.modifier.source_uid = uid;
   conversion.modifier.source_family = family;
@@ -773,7 +773,7 @@ void StatSheet::resolve_conditions() {
   clear_caches();
 }
 
-StatSheet::Terms StatSheet::conversion_terms(const std::string& uid) const {
+StatSheet::Terms StatSheet::conversion_terms(Id uid) const {
   Terms out;
   for (uint32_t target : conversion_order_) {
     bool unscaled = scale_at(target) != 1.0;

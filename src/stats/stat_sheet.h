@@ -140,16 +140,16 @@ class StatSheet {
 
   // Build operations, in the order the stat assembly calls them.
   void reset_sources();
-  void set_source(const std::string& uid, const Terms& terms);
+  void set_source(Id uid, const Terms& terms);
   void rebuild_index();
-  void add_conversion(const std::string& uid, Id family, AttributeConversion conversion);
+  void add_conversion(Id uid, Id family, AttributeConversion conversion);
   // Conversions that already carry their source uid and family and have no
   // condition, kept as they are (the sheet and its copies only read them),
   // except those on the skipped targets.
   void add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
                        const std::vector<Id>& skipped_targets = {});
   void resolve_conditions();
-  Terms conversion_terms(const std::string& uid) const;
+  Terms conversion_terms(Id uid) const;
   void clear_conversions();
   void clear_caches();
   // Ends an assembly. A build that came out exactly as the one before it, on

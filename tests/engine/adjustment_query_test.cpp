@@ -82,7 +82,7 @@ TEST_F(Adjustments, AnIncomingStatusStampsItsAnswersLikeAnIndexedSource) {
   ASSERT_EQ(answers.size(), 2u);
   std::vector<std::pair<double, std::string>> stamped;
   for (const ValueModifier& term : RuleAdjustment::terms_for(answers, "damage"))
-    stamped.emplace_back(term.amount, term.source_uid);
+    stamped.emplace_back(term.amount, term.source_uid.str());
   EXPECT_EQ(stamped, (std::vector<std::pair<double, std::string>>{{1, talent->uid}, {2, incoming->uid}}));
   EXPECT_EQ(answers[1].source_definition_id, Id("S.incoming"));
 }

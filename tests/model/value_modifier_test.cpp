@@ -108,7 +108,7 @@ TEST(ValueModifier, RecordRoundTripDropsSourceStampsKeepsScopeTypes) {
   EXPECT_TRUE(back.source_uid.empty());
   EXPECT_TRUE(back.scope.get("normal_attack").is_bool());
   EXPECT_EQ(back.scope.get("action_category").as_string(), "attack");
-  term.source_uid.clear();
+  term.source_uid = Id();
   term.source_family = Id();
   EXPECT_EQ(back, term);
 }

@@ -463,7 +463,7 @@ ValueModifier RuleAdjustment::term() const {
 }
 
 void RuleAdjustment::stamp(ValueModifier& copy) const {
-  if (!source_uid.empty()) copy.source_uid = source_uid.str();  // else a record made by hand
+  if (!source_uid.empty()) copy.source_uid = source_uid;  // else a record made by hand
 }
 
 namespace {
@@ -500,7 +500,7 @@ void RuleAdjustment::take_terms(std::vector<ValueModifier>& out, RuleAdjustments
     if (r.source_uid.empty())
       out.emplace_back(std::move(r.modifier));  // made by hand: keeps the source it has
     else
-      out.emplace_back(std::move(r.modifier), r.source_uid.str());
+      out.emplace_back(std::move(r.modifier), r.source_uid);
     r.modifier.target = Id();  // what is left of the modifier is no term
   });
 }

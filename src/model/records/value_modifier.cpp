@@ -8,8 +8,8 @@
 
 namespace wf {
 
-// The move constructors list the fields: a new one must join them.
-static_assert(sizeof(ValueModifier) == 104, "ValueModifier changed: update its move constructor");
+// The stamping constructor lists the fields: a new one must join it.
+static_assert(sizeof(ValueModifier) == 80, "ValueModifier changed: update its stamping constructor");
 
 namespace {
 

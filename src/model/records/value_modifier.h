@@ -27,29 +27,18 @@ class ValueModifier {
   double amount = 0;
   Id pool;  // INCREASE only
   Id key;
-  std::string source_uid;  // stamped by whoever stores the term; not in the record
-  Id source_family;        // likewise
+  Id source_uid;     // stamped by whoever stores the term; not in the record
+  Id source_family;  // likewise
   Query scope;
 
   ValueModifier() = default;
   ValueModifier(const ValueModifier&) = default;
   ValueModifier& operator=(const ValueModifier&) = default;
   ValueModifier& operator=(ValueModifier&&) = default;
-  // Moved on every proposal content makes. Moving even an empty std::string
-  // copies its inline buffer through a call to memcpy, and the source stays
-  // empty until a term is stored, so an empty one is made afresh instead.
-  ValueModifier(ValueModifier&& other) noexcept
-      : target(other.target),
-        operation(other.operation),
-        amount(other.amount),
-        pool(other.pool),
-        key(other.key),
-        source_uid(other.source_uid.empty() ? std::string() : std::move(other.source_uid)),
-        source_family(other.source_family),
-        scope(std::move(other.scope)) {}
-  // The same, stamped with source in its place: a term taken out of its record
-  // gets its source's text copied once, not assigned over an empty one.
-  ValueModifier(ValueModifier&& other, const std::string& source)
+  ValueModifier(ValueModifier&&) noexcept = default;
+  // Stamped with source in its place: a term taken out of its record gets its
+  // source set as it is made.
+  ValueModifier(ValueModifier&& other, Id source)
       : target(other.target),
         operation(other.operation),
         amount(other.amount),
