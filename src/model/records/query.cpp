@@ -8,8 +8,19 @@ namespace wf {
 
 const Value& Query::get(Id key) const {
   static const Value null;
-  const Value* v = find(key);
-  return v == nullptr ? null : *v;
+  // Unrolled by four: the rules ask attack queries of a few dozen entries for
+  // many keys, most of them late or absent, so the scan is the cost.
+  const Entry* entry = entries_.data();
+  const Entry* const end = entry + entries_.size();
+  for (; end - entry >= 4; entry += 4) {
+    if (entry[0].first == key) return entry[0].second;
+    if (entry[1].first == key) return entry[1].second;
+    if (entry[2].first == key) return entry[2].second;
+    if (entry[3].first == key) return entry[3].second;
+  }
+  for (; entry != end; ++entry)
+    if (entry->first == key) return entry->second;
+  return null;
 }
 
 namespace {
