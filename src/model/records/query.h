@@ -17,13 +17,7 @@ class Query : public IdMap<Value> {
   const Value& get(Id key) const;
   // Replaces in place (keeping the position) or appends; the value is moved
   // once, straight into its place.
-  Query& set(Id key, Value value) {
-    if (Value* found = find(key))
-      *found = std::move(value);
-    else
-      entries_.emplace_back(key, std::move(value));
-    return *this;
-  }
+  Query& set(Id key, Value value);
   // Adds the entries of other that this query lacks.
   void merge_missing(const Query& other);
   // The same, taking the values out of a query about to be dropped.
