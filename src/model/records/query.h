@@ -22,8 +22,8 @@ class Query : public IdMap<Value> {
   void merge_missing(const Query& other);
   // The same, taking the values out of a query about to be dropped.
   void merge_missing(Query&& other);
-  // Appends the entries of other whose keys pass skip(key) == false, for a
-  // caller that knows those keys absent here: no search.
+  // Appends the entries of other for which skip(key) is false, for a caller
+  // that knows those keys absent here: no search.
   template <class Skip>
   void append_unless(const Query& other, Skip skip) {
     for (const Entry& entry : other.entries_)
