@@ -127,14 +127,31 @@ bool target_alive(const GameEngine& engine, Id target_id) {
   return target && target->alive;
 }
 
-// The execution's keys where the request left them out; the request decides
-// whether the hit counts as a normal attack.
-void add_execution_keys(Query& query, const AttackRequest& request, const ActionExecution& execution) {
-  query.merge_missing(execution.query());
+// The request decides whether the hit counts as a normal attack.
+void set_normal_attack_keys(Query& query, const AttackRequest& request, const ActionExecution& execution) {
   query.set(NORMAL_ATTACK, request.counts_as_normal_attack);
   query.set(NORMAL_ATTACK_EFFECTS,
             request.counts_as_normal_attack || request.normal_attack_effects ||
                 (request.delivery == DIRECT && request.is_attack && execution.normal_attack_effects));
+}
+
+// The execution's keys where the request left them out.
+void add_execution_keys(Query& query, const AttackRequest& request, const ActionExecution& execution) {
+  query.merge_missing(execution.query());
+  set_normal_attack_keys(query, request, execution);
+}
+
+// The same for a query as attack_query makes it, without the search: of its
+// keys the execution's query holds only these four, which it already has. The
+// request's keys hold its normal attack flags; only the execution can add one.
+void add_execution_keys_to_attack(Query& query, const AttackRequest& request,
+                                  const ActionExecution& execution) {
+  query.append_unless(execution.query(), [](Id key) {
+    return key == ACTOR_ID || key == TARGET_ID || key == NORMAL_ATTACK || key == NORMAL_ATTACK_EFFECTS;
+  });
+  if (!request.counts_as_normal_attack && !request.normal_attack_effects && request.delivery == DIRECT &&
+      request.is_attack && execution.normal_attack_effects)
+    query.set(NORMAL_ATTACK_EFFECTS, true);
 }
 
 // One attack between the tasks of its stages.
@@ -582,7 +599,7 @@ Query AttackResolver::attack_query(const GameEngine& engine, const AttackRequest
   query.append(ATTACK_INDEX, index);
   query.append(EFFECT_KEY, request.effect_key);
   query.append(ENEMY_ACTION_INDEX, engine.state.battle.enemy_actions);
-  if (execution) add_execution_keys(query, request, *execution);
+  if (execution) add_execution_keys_to_attack(query, request, *execution);
   return query;
 }
 

@@ -66,7 +66,8 @@ Query status_query(const StatusDefinition& definition, Id caster, Id target, con
   query.append(CLOCK_UNIT, static_cast<int64_t>(definition.clock));
   query.append(CONSUME, static_cast<int64_t>(definition.consume));
   query.append(STATUS_CATEGORIES, id_array(definition.categories));
-  if (execution) query.merge_missing(*execution);
+  // Of the keys above the execution's query holds only the actor and the target.
+  if (execution) query.append_unless(*execution, [](Id key) { return key == ACTOR_ID || key == TARGET_ID; });
   return query;
 }
 

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "battle/action_execution.h"
 #include "battle/damage_debt.h"
 #include "battle/pending_damage.h"
 #include "fixtures/engine_fixture.h"
+#include "model/contexts/action_context.h"
 #include "model/values/numeric.h"
 #include "platform/value_codec.h"
 #include "support/checkpoint_check.h"
@@ -781,6 +783,56 @@ TEST_F(Debts, TheRunStateRoundTripsBetweenTheTasksOfAnAttack) {
   EXPECT_GT(steps, 4);
   EXPECT_FALSE(debts().empty());
   EXPECT_TRUE(checkpoint_round_trips(engine));
+}
+
+// Attack queries take the request's keys, the attack's, then the execution's
+// other keys, each once; the normal attack flags come from the request, and a
+// direct attack of an execution with normal attack effects has them too.
+TEST_F(Attacks, AttackQueriesHoldEachKeyOnceInTheirOrder) {
+  GameEngine& engine = start();
+  auto execution = std::make_shared<ActionExecution>();
+  execution->id = 3;
+  execution->action_id = "A001";
+  execution->actor_id = "player";
+  execution->input = std::make_shared<ActionContext>();
+  execution->input->category = "magic";
+  execution->input->action_features = {"fire"};
+  const Strings request_keys{"reflection",        "counter",   "shield_only",  "damage_type",
+                             "normal_attack",     "delivery",  "is_attack",    "normal_attack_effects",
+                             "actor_id",          "target_id", "attack_index", "effect_key",
+                             "enemy_action_index"};
+  const Strings execution_keys{
+      "action_id",   "action_category", "execution_id",  "extra_execution",        "action_origin",
+      "has_hp_cost", "action_features", "base_cooldown", "execution_damage_ratio", "extra_attacks"};
+  struct Case {
+    Id frame_target;  // empty: the frame's query has no target
+    bool frame_effects, counts, own_effects;
+    Id delivery;
+    bool normal_attack, normal_attack_effects;
+  };
+  for (const Case& c : std::vector<Case>{{"enemy", false, false, false, "direct", false, false},
+                                         {"", true, false, false, "direct", false, true},
+                                         {"enemy", true, false, false, "counter", false, false},
+                                         {"enemy", false, true, false, "direct", true, true},
+                                         {"", false, false, true, "direct", false, true}}) {
+    execution->target_id = c.frame_target;
+    execution->normal_attack_effects = c.frame_effects;
+    AttackRequest request(10);
+    request.counts_as_normal_attack = c.counts;
+    request.normal_attack_effects = c.own_effects;
+    request.delivery = c.delivery;
+    const Query query = AttackResolver::attack_query(engine, request, "player", "enemy", execution, 2);
+    Strings keys = request_keys;
+    keys.insert(keys.end(), execution_keys.begin(), execution_keys.end());
+    Strings got;
+    for (const auto& [key, value] : query) got.push_back(key.str());
+    EXPECT_EQ(got, keys) << c.delivery.str();
+    EXPECT_EQ(query.get("normal_attack"), Value(c.normal_attack));
+    EXPECT_EQ(query.get("normal_attack_effects"), Value(c.normal_attack_effects));
+    EXPECT_EQ(query.get("target_id"), Value(Id("enemy")));
+    EXPECT_TRUE(identical(query.get("attack_index"), Value(2)));
+    EXPECT_EQ(query.get("action_features"), Value(Array{"fire"}));
+  }
 }
 
 }  // namespace

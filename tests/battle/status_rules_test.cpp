@@ -356,6 +356,33 @@ std::shared_ptr<ActionExecution> execution_of(Id actor) {
   return execution;
 }
 
+// The query a status is asked with takes the execution's keys after its own, each once.
+TEST_F(Statuses, AStatusOfAnExecutionIsAskedWithEachKeyOnce) {
+  f().status("S.hex");
+  f().scripted("T.ward", {}, {Phase::STATUS_RECEIVE}).on_before = [](Phase, const AdjustmentContext&) {
+    return RuleAdjustments{RuleAdjustment::absorb_status()};
+  };
+  GameEngine& engine = start();
+  f().own("T.ward", "enemy");
+  engine.rebuild();
+  for (Id frame_target : {Id("enemy"), Id()}) {
+    EffectRef effect = cast("S.hex");
+    effect->execution = execution_of("player");
+    effect->execution->target_id = frame_target;
+    apply(effect);
+    const std::vector<FactRef> absorbed = facts(GameFact::STATUS_ABSORBED);
+    ASSERT_EQ(absorbed.size(), 1u);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : absorbed[0]->data) keys.push_back(key.text());
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "actor_id", "target_id", "status_id", "clock_unit", "consume", "status_categories",
+                        "action_id", "action_category", "execution_id", "extra_execution", "action_origin",
+                        "normal_attack_effects", "has_hp_cost", "action_features", "normal_attack",
+                        "base_cooldown", "execution_damage_ratio", "extra_attacks"}));
+    EXPECT_EQ(absorbed[0]->data.at("target_id"), Value("enemy"));
+  }
+}
+
 TEST_F(Statuses, ReservedStatusesLoseOneChargePerExecutionOrMatchingAttack) {
   ScriptedStatus& focus = f().status("S.focus");
   focus.consume = Consume::EXECUTION;

@@ -6,10 +6,37 @@
 
 namespace wf {
 
+namespace {
+
+// Unrolled by four: the rules ask attack queries of a few dozen entries for
+// many keys, most of them late or absent, so the loop overhead is the cost.
+template <class Entry>
+Entry* scan(Entry* entry, Entry* const end, Id key) {
+  for (; end - entry >= 4; entry += 4) {
+    if (entry[0].first == key) return entry;
+    if (entry[1].first == key) return entry + 1;
+    if (entry[2].first == key) return entry + 2;
+    if (entry[3].first == key) return entry + 3;
+  }
+  for (; entry != end; ++entry)
+    if (entry->first == key) return entry;
+  return nullptr;
+}
+
+}  // namespace
+
 const Value& Query::get(Id key) const {
   static const Value null;
-  const Value* v = find(key);
-  return v == nullptr ? null : *v;
+  const Entry* found = scan(entries_.data(), entries_.data() + entries_.size(), key);
+  return found == nullptr ? null : found->second;
+}
+
+Query& Query::set(Id key, Value value) {
+  if (Entry* found = scan(entries_.data(), entries_.data() + entries_.size(), key))
+    found->second = std::move(value);
+  else
+    entries_.emplace_back(key, std::move(value));
+  return *this;
 }
 
 namespace {

@@ -17,17 +17,18 @@ class Query : public IdMap<Value> {
   const Value& get(Id key) const;
   // Replaces in place (keeping the position) or appends; the value is moved
   // once, straight into its place.
-  Query& set(Id key, Value value) {
-    if (Value* found = find(key))
-      *found = std::move(value);
-    else
-      entries_.emplace_back(key, std::move(value));
-    return *this;
-  }
+  Query& set(Id key, Value value);
   // Adds the entries of other that this query lacks.
   void merge_missing(const Query& other);
   // The same, taking the values out of a query about to be dropped.
   void merge_missing(Query&& other);
+  // Appends the entries of other for which skip(key) is false, for a caller
+  // that knows those keys absent here: no search.
+  template <class Skip>
+  void append_unless(const Query& other, Skip skip) {
+    for (const Entry& entry : other.entries_)
+      if (!skip(entry.first)) entries_.push_back(entry);
+  }
 
   // As a record: a dictionary in entry order.
   Value to_record() const;
