@@ -381,10 +381,10 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
   StatusRules::reserve(engine, execution);
 
   EngineResourceHost host(engine);
-  const CostPlan plan = ResourceResolver::price(host, definition.costs(context), execution);
+  CostPlan plan = ResourceResolver::price(host, definition.costs(context), execution);
   execution.unpaid_resources = ResourceResolver::unpaid_resources(host, actor_id, plan);
   if (!execution.unpaid_resources.empty()) return frame;
-  PaymentRecord payment = ResourceResolver::pay(host, actor_id, plan);
+  PaymentRecord payment = ResourceResolver::pay(host, actor_id, std::move(plan));
   ActionWindup::release(engine, definition, execution);
   execution.paid = payment.amounts;
   context.paid = payment.amounts;
@@ -414,10 +414,10 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
       case AdjustmentKind::REPEAT_EXECUTION: {
         if (execution.extra_execution) break;
         if (const auto& requested = proposal.details().payment) {
-          const CostPlan repeat_plan = ResourceResolver::price(host, *requested, execution);
+          CostPlan repeat_plan = ResourceResolver::price(host, *requested, execution);
           if (!ResourceResolver::can_pay(host, actor_id, repeat_plan)) break;
-          repeat_payments.push_back(
-              ResourceResolver::pay(host, actor_id, repeat_plan, Dict{{"reason", "repeat_execution"}}));
+          repeat_payments.push_back(ResourceResolver::pay(host, actor_id, std::move(repeat_plan),
+                                                          Dict{{"reason", "repeat_execution"}}));
         }
         for (int64_t i = 0; i < proposal.repeats; ++i)
           execution.pending_repeats.push_back(proposal.details().waived_resources);

@@ -69,8 +69,8 @@ std::shared_ptr<PaymentRecord> pay_one(GameEngine& engine, Id payer, Id resource
   EngineResourceHost host(engine);
   CostPlan plan;
   plan.add(resource, amount);
-  return std::make_shared<PaymentRecord>(
-      ResourceResolver::pay(host, payer, plan, Dict{{"reason", reason}, {"protection_source", source_uid}}));
+  return std::make_shared<PaymentRecord>(ResourceResolver::pay(
+      host, payer, std::move(plan), Dict{{"reason", reason}, {"protection_source", source_uid}}));
 }
 
 double paid_amount(const PaymentRecord& record, Id resource) {

@@ -81,7 +81,7 @@ Err pay_refresh(GameEngine& engine, MerchantInstance& merchant, double price, bo
   CostPlan plan;
   plan.add(GOLD, price);
   auto paid = std::make_shared<PaymentRecord>(
-      ResourceResolver::pay(host, PLAYER, plan, Dict{{"reason", "merchant_refresh"}}));
+      ResourceResolver::pay(host, PLAYER, std::move(plan), Dict{{"reason", "merchant_refresh"}}));
   const std::shared_ptr<EventInstance> event = engine.state.events.find(merchant.event_uid);
   WF_CHECK(event != nullptr, "Merchant without its event: %s", merchant.uid);
   MerchantController::generate_stock(engine, merchant, trade_definition(engine, merchant), *event);
@@ -167,7 +167,7 @@ Err MerchantController::buy(GameEngine& engine, const std::string& merchant_uid,
   CostPlan plan;
   plan.add(GOLD, amount);
   auto paid = std::make_shared<PaymentRecord>(
-      ResourceResolver::pay(host, PLAYER, plan, Dict{{"reason", "purchase"}}));
+      ResourceResolver::pay(host, PLAYER, std::move(plan), Dict{{"reason", "purchase"}}));
   GameState& state = engine.state;
   --entry->remaining;
   ++merchant->purchases;

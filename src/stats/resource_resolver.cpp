@@ -224,16 +224,16 @@ bool ResourceResolver::can_pay(const ResourceHost& host, Id actor, const CostPla
   return unpaid_resources(host, actor, plan).empty();
 }
 
-PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan& plan, const Dict& details) {
+PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, CostPlan plan, Dict details) {
   std::vector<Id> unpaid = unpaid_resources(host, actor, plan);
   WF_CHECK(unpaid.empty(), "Payment that %s cannot make: %s", actor.str(), joined(unpaid));
 
-  PaymentRecord record(actor, plan.amounts, details);
+  PaymentRecord record(actor, std::move(plan.amounts), std::move(details));
   // Appended: the plan's resources are distinct, and both records start empty.
-  record.balances_after.reserve(plan.amounts.size());
-  record.resource_maxima.reserve(std::min<size_t>(plan.amounts.size(), 2));  // "hp" and "mp" at most
+  record.balances_after.reserve(record.amounts.size());
+  record.resource_maxima.reserve(std::min<size_t>(record.amounts.size(), 2));  // "hp" and "mp" at most
   bool charged = false;
-  for (const auto& [key, value] : plan.amounts) {
+  for (const auto& [key, value] : record.amounts) {
     const double amount = value.as_real();
     charged = charged || amount > 0;
     const Id resource = resource_of(key);
@@ -259,12 +259,12 @@ PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, const CostPlan
   }
 
   const StatSheet& sheet = host.stats(actor);
-  for (const auto& entry : plan.amounts) {
+  for (const auto& entry : record.amounts) {
     const Id resource = resource_of(entry.first);
     if (resource == HP) record.resource_maxima.append(resource, sheet.value(HP_MAX));
     if (resource == MP) record.resource_maxima.append(resource, sheet.value(MP_MAX));
   }
-  record.conversions = plan.conversions;
+  record.conversions = std::move(plan.conversions);
   return record;
 }
 

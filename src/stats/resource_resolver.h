@@ -35,7 +35,9 @@ class ResourceResolver {
   static bool can_pay(const ResourceHost& host, Id actor, const CostPlan& plan);
   // Pays a payable plan (anything else is a programming error) and rebuilds once
   // when anything was due. Publishes nothing: the caller publishes the record.
-  static PaymentRecord pay(ResourceHost& host, Id actor, const CostPlan& plan, const Dict& details = {});
+  // The record takes the plan's amounts and conversions: a plan handed over by
+  // move is not copied.
+  static PaymentRecord pay(ResourceHost& host, Id actor, CostPlan plan, Dict details = {});
 };
 
 }  // namespace wf

@@ -615,7 +615,7 @@ void ResourceRules::pay_then(GameEngine& engine, const EffectRef& effect) {
   if (!engine.state.actor(payer).alive || !ResourceResolver::can_pay(host, payer, plan)) return;
   InstanceCopy copy = source_copy(engine, *effect);
   auto record = std::make_shared<PaymentRecord>(
-      ResourceResolver::pay(host, payer, plan, Dict{{REASON, effect->reason}}));
+      ResourceResolver::pay(host, payer, std::move(plan), Dict{{REASON, effect->reason}}));
   if (effect->completed)
     engine.push_task([&engine, effect, record, copy] { after_payment(engine, effect, *record, copy); });
   engine.publish(record->fact(), effect, effect->execution);
