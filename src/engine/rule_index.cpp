@@ -148,6 +148,7 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
 }
 
 const PhaseSources RuleIndex::NO_SOURCES;
+const ActiveSources RuleIndex::NO_LISTENERS;
 
 PhaseSources RuleIndex::select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
                                              const Query& query, const ExecutionFrame* execution,
@@ -217,12 +218,13 @@ ActiveSources RuleIndex::listeners(const GameEngine& engine, const GameFact& fac
 
 const ActiveSources& RuleIndex::listeners(const GameEngine& engine, const GameFact& fact,
                                           const ExecutionFrame* execution, ActiveSources& scratch) const {
-  static const ActiveSources NO_LISTENERS;
   const Id kind = fact.kind;
   const bool prepared = execution && execution->prepared && !execution->prepared->empty();
-  auto list = facts_.find(kind);
-  // Most kinds have no indexed listener, and only these two ways add one.
-  if (list == facts_.end() && !prepared && kind != GameFact::IDLED) return NO_LISTENERS;
+  // Most kinds have no indexed listener, and only these two ways add one. An
+  // empty table is not searched: most runs index no listener at all.
+  const bool may_add = prepared || kind == GameFact::IDLED;
+  auto list = facts_.empty() ? facts_.end() : facts_.find(kind);
+  if (list == facts_.end() && !may_add) return NO_LISTENERS;
   const ActiveSources& listed = list != facts_.end() ? list->second : NO_LISTENERS;
   const bool owner_filtered = kind == GameFact::ITEM_USED || kind == GameFact::ITEM_CONSUMED ||
                               kind == GameFact::ITEM_DOSE_COMPLETED || kind == GameFact::ITEM_USE_FINISHED;
@@ -232,7 +234,7 @@ const ActiveSources& RuleIndex::listeners(const GameEngine& engine, const GameFa
        kind == GameFact::PLAYER_CHAIN_ENDED || kind == GameFact::ENEMY_ACTION_STARTED ||
        kind == GameFact::ENEMY_ACTION_ENDED);
   // Nothing to leave out and nothing that could be added: the indexed list is the answer.
-  if (!owner_filtered && !rival_filtered && kind != GameFact::IDLED && !prepared) return listed;
+  if (!owner_filtered && !rival_filtered && !may_add) return listed;
 
   ActiveSources& result = scratch;
   result = listed;

@@ -94,7 +94,8 @@ class RuleIndex {
   static bool key_holds(const GameState& state, const ActivationKey& key);
   static InstancePart instance_part(const ContentInstance& instance);
 
-  static const PhaseSources NO_SOURCES;  // of an actor outside the index
+  static const PhaseSources NO_SOURCES;     // of an actor outside the index
+  static const ActiveSources NO_LISTENERS;  // of a kind nobody listens to
 
   std::vector<ActorPhases> phases_;
   std::unordered_map<Id, ActiveSources> facts_;
