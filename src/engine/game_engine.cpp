@@ -374,10 +374,14 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
   fact_published.emit(fact);
   ExecutionFrame frame;
   if (execution) frame = read_execution(execution);
-  ActiveSources listeners = rule_index.listeners(*this, *fact, execution ? &frame : nullptr);
+  ActiveSources scratch;
+  const ActiveSources& listeners = rule_index.listeners(*this, *fact, execution ? &frame : nullptr, scratch);
   if (listeners.empty()) return;
   if (fact->is_gain()) ++gain_depth_;
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
+  // The list may be the index's own, which only a rebuild changes; reacting
+  // only reads, and the check after each reaction keeps it so.
+  const uint64_t revision = rule_index.revision();
   EffectList reactions;
   for (const ActiveSource& source : listeners) {
     const ContentInstance& instance = *source.instance;
@@ -387,6 +391,7 @@ void GameEngine::deliver(const FactRef& fact, const ExecutionRef& execution) {
     RuleContext context(instance, build(owner), snapshot->stats(owner), rng);
     snapshot->fill(context, instance, source.applied_status ? &source.status() : nullptr);
     EffectList answer = source.definition->react(*fact, context);
+    WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while reacting to a fact");
     for (const EffectRef& effect : answer) {
       WF_CHECK(effect != nullptr, "Reaction without an effect: %s", source.definition->id.str());
       effect->causal = fact->data;

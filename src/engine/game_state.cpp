@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <unordered_set>
 
@@ -42,9 +43,17 @@ bool read_luck(const Dict& in, Dict& out) {
 }
 
 // The uids of a run share their length and their leading text, so most differ
-// in the last character: telling those apart there spares comparing the rest.
+// in their last digits: one compare of the last eight bytes settles nearly
+// every other instance, and only a match reads the rest.
 bool same_uid(const std::string& uid, const std::string& wanted) {
-  return uid.size() == wanted.size() && (uid.empty() || uid.back() == wanted.back()) && uid == wanted;
+  const size_t size = uid.size();
+  if (size != wanted.size()) return false;
+  if (size < sizeof(uint64_t)) return uid == wanted;
+  const size_t head = size - sizeof(uint64_t);
+  uint64_t tail = 0, wanted_tail = 0;
+  std::memcpy(&tail, uid.data() + head, sizeof tail);
+  std::memcpy(&wanted_tail, wanted.data() + head, sizeof wanted_tail);
+  return tail == wanted_tail && std::memcmp(uid.data(), wanted.data(), head) == 0;
 }
 
 }  // namespace

@@ -148,6 +148,7 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
 }
 
 const PhaseSources RuleIndex::NO_SOURCES;
+const ActiveSources RuleIndex::NO_LISTENERS;
 
 PhaseSources RuleIndex::select_phase_sources(const ContentRegistry& registry, Id actor_id, Phase phase,
                                              const Query& query, const ExecutionFrame* execution,
@@ -209,9 +210,34 @@ bool RuleIndex::has_listener(Id kind, Id actor_id) const {
 
 ActiveSources RuleIndex::listeners(const GameEngine& engine, const GameFact& fact,
                                    const ExecutionFrame* execution) const {
-  ActiveSources result;
-  auto list = facts_.find(fact.kind);
-  if (list != facts_.end()) result = list->second;
+  ActiveSources scratch;
+  const ActiveSources& heard = listeners(engine, fact, execution, scratch);
+  if (&heard == &scratch) return scratch;
+  return heard;
+}
+
+const ActiveSources& RuleIndex::listeners(const GameEngine& engine, const GameFact& fact,
+                                          const ExecutionFrame* execution, ActiveSources& scratch) const {
+  const Id kind = fact.kind;
+  const bool prepared = execution && execution->prepared && !execution->prepared->empty();
+  // Most kinds have no indexed listener, and only these two ways add one. An
+  // empty table is not searched: most runs index no listener at all.
+  const bool may_add = prepared || kind == GameFact::IDLED;
+  auto list = facts_.empty() ? facts_.end() : facts_.find(kind);
+  if (list == facts_.end() && !may_add) return NO_LISTENERS;
+  const ActiveSources& listed = list != facts_.end() ? list->second : NO_LISTENERS;
+  const bool owner_filtered = kind == GameFact::ITEM_USED || kind == GameFact::ITEM_CONSUMED ||
+                              kind == GameFact::ITEM_DOSE_COMPLETED || kind == GameFact::ITEM_USE_FINISHED;
+  const bool rival_filtered =
+      engine.state.battle.rival_history &&
+      (kind == GameFact::SPIN_ENDED || kind == GameFact::IDLED || kind == GameFact::PLAYER_CHAIN_STARTED ||
+       kind == GameFact::PLAYER_CHAIN_ENDED || kind == GameFact::ENEMY_ACTION_STARTED ||
+       kind == GameFact::ENEMY_ACTION_ENDED);
+  // Nothing to leave out and nothing that could be added: the indexed list is the answer.
+  if (!owner_filtered && !rival_filtered && !may_add) return listed;
+
+  ActiveSources& result = scratch;
+  result = listed;
   // Read from the fact's data only by the kinds that filter on it.
   std::optional<Id> subject;
   auto subject_actor = [&] {
@@ -223,15 +249,12 @@ ActiveSources RuleIndex::listeners(const GameEngine& engine, const GameFact& fac
         std::remove_if(result.begin(), result.end(), [&](const ActiveSource& s) { return !predicate(s); }),
         result.end());
   };
-  const Id kind = fact.kind;
-  if (kind == GameFact::ITEM_USED || kind == GameFact::ITEM_CONSUMED ||
-      kind == GameFact::ITEM_DOSE_COMPLETED || kind == GameFact::ITEM_USE_FINISHED)
-    keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor(); });
+  if (owner_filtered) keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor(); });
 
   const size_t indexed = result.size();
   // Asked for every fact of an execution: its prepared statuses are looked at
   // directly, with no callback in between.
-  if (execution && execution->prepared)
+  if (prepared)
     for (const StatusRef& status : *execution->prepared)
       if (const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id))
         if (listens(*definition, kind)) result.push_back(ActiveSource{status, definition, true});
@@ -247,12 +270,11 @@ ActiveSources RuleIndex::listeners(const GameEngine& engine, const GameFact& fac
     }
   }
   const bool appended = result.size() > indexed;
-  if (engine.state.battle.rival_history) {
-    if (kind == GameFact::SPIN_ENDED || kind == GameFact::IDLED || kind == GameFact::PLAYER_CHAIN_STARTED ||
-        kind == GameFact::PLAYER_CHAIN_ENDED)
-      keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor(); });
-    else if (kind == GameFact::ENEMY_ACTION_STARTED || kind == GameFact::ENEMY_ACTION_ENDED)
+  if (rival_filtered) {
+    if (kind == GameFact::ENEMY_ACTION_STARTED || kind == GameFact::ENEMY_ACTION_ENDED)
       keep([&](const ActiveSource& s) { return s.instance->owner_id != subject_actor(); });
+    else
+      keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor(); });
   }
   if (appended) ActiveSource::sort(result);
   return result;

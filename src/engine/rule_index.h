@@ -49,9 +49,12 @@ class RuleIndex {
     return NO_SOURCES;
   }
   bool has_listener(Id kind, Id actor_id) const;
-  // The sources that hear the fact now, by order.
+  // The sources that hear the fact now, by order: the index's own list, valid
+  // until the next rebuild, when nothing is left out or added, else scratch.
   ActiveSources listeners(const GameEngine& engine, const GameFact& fact,
                           const ExecutionFrame* execution) const;
+  const ActiveSources& listeners(const GameEngine& engine, const GameFact& fact,
+                                 const ExecutionFrame* execution, ActiveSources& scratch) const;
 
   // Counts the real rebuilds.
   uint64_t revision() const { return revision_; }
@@ -91,7 +94,8 @@ class RuleIndex {
   static bool key_holds(const GameState& state, const ActivationKey& key);
   static InstancePart instance_part(const ContentInstance& instance);
 
-  static const PhaseSources NO_SOURCES;  // of an actor outside the index
+  static const PhaseSources NO_SOURCES;     // of an actor outside the index
+  static const ActiveSources NO_LISTENERS;  // of a kind nobody listens to
 
   std::vector<ActorPhases> phases_;
   std::unordered_map<Id, ActiveSources> facts_;

@@ -283,4 +283,21 @@ TEST(StateCopies, EquippingOnAProjectionLeavesTheLiveRunAlone) {
 }
 
 }  // namespace
+// Uids chosen to agree in all but one part: the head, the tail, the length.
+TEST(RunState, FindInstanceMatchesTheWholeUidOnly) {
+  GameState state;
+  for (const char* uid : {"a12345678", "b12345678", "a12345679", "a1234567", "i7", "i70"}) {
+    add_instance(state, "item.fixture.stone")->uid = uid;
+    add_status(state, "status.fixture.burn", Id("player"))->uid = std::string("s") + uid;
+  }
+  for (const char* uid :
+       {"a12345678", "b12345678", "a12345679", "a1234567", "i7", "i70", "sb12345678", "si7"}) {
+    InstanceRef found = state.find_instance(uid);
+    ASSERT_NE(found, nullptr) << uid;
+    EXPECT_EQ(found->uid, uid);
+  }
+  for (const char* uid : {"c12345678", "b02345678", "a123456789", "i8", "", "sb12345679"})
+    EXPECT_EQ(state.find_instance(uid), nullptr) << uid;
+}
+
 }  // namespace wf

@@ -65,6 +65,9 @@ class RecordKeyTable {
   std::array<Id, SLOTS> slots_{};
 };
 
+// Filled with the keys above at start-up, so that asking needs no guard.
+const RecordKeyTable RECORD_KEY_TABLE;
+
 }  // namespace
 
 double AttackResult::critical_amount(double bonus) {
@@ -86,8 +89,7 @@ double AttackResult::critical_amount(double bonus) {
 }
 
 bool AttackResult::is_record_key(Id key) {
-  static const RecordKeyTable TABLE;
-  return TABLE.holds(key);
+  return RECORD_KEY_TABLE.holds(key);
 }
 
 void AttackResult::set_report(Dict& record, Id key, Value report) {
