@@ -127,12 +127,16 @@ bool target_alive(const GameEngine& engine, Id target_id) {
   return target && target->alive;
 }
 
+// A direct attack of an execution that lends normal attack effects has them.
+bool lends_normal_attack_effects(const AttackRequest& request, const ActionExecution& execution) {
+  return request.delivery == DIRECT && request.is_attack && execution.normal_attack_effects;
+}
+
 // The request decides whether the hit counts as a normal attack.
 void set_normal_attack_keys(Query& query, const AttackRequest& request, const ActionExecution& execution) {
   query.set(NORMAL_ATTACK, request.counts_as_normal_attack);
-  query.set(NORMAL_ATTACK_EFFECTS,
-            request.counts_as_normal_attack || request.normal_attack_effects ||
-                (request.delivery == DIRECT && request.is_attack && execution.normal_attack_effects));
+  query.set(NORMAL_ATTACK_EFFECTS, request.counts_as_normal_attack || request.normal_attack_effects ||
+                                       lends_normal_attack_effects(request, execution));
 }
 
 // The execution's keys where the request left them out.
@@ -149,8 +153,8 @@ void add_execution_keys_to_attack(Query& query, const AttackRequest& request,
   query.append_unless(execution.query(), [](Id key) {
     return key == ACTOR_ID || key == TARGET_ID || key == NORMAL_ATTACK || key == NORMAL_ATTACK_EFFECTS;
   });
-  if (!request.counts_as_normal_attack && !request.normal_attack_effects && request.delivery == DIRECT &&
-      request.is_attack && execution.normal_attack_effects)
+  if (!request.counts_as_normal_attack && !request.normal_attack_effects &&
+      lends_normal_attack_effects(request, execution))
     query.set(NORMAL_ATTACK_EFFECTS, true);
 }
 
@@ -230,8 +234,8 @@ void pay_attack(const AttackRef& attack, size_t cursor, double bonus, ReadSpan& 
     plan.add(proposal.resource, amount);
     if (!ResourceResolver::can_pay(host, attack->actor_id, plan)) continue;
     reads.close();
-    PaymentRecord payment =
-        ResourceResolver::pay(host, attack->actor_id, plan, Dict{{"reason", "attack_augmentation"}});
+    PaymentRecord payment = ResourceResolver::pay(host, attack->actor_id, std::move(plan),
+                                                  Dict{{"reason", "attack_augmentation"}});
     const Value* paid = payment.amounts.find(proposal.resource);
     const double gained =
         Numeric::product(paid && paid->is_number() ? paid->as_real() : 0.0, proposal.efficiency);
@@ -464,8 +468,9 @@ void pay_block(const AttackRef& attack, size_t cursor) {
     // Paying an unpayable plan is a programming error, so a block the target
     // cannot afford is passed over, as the attacker's own payments are.
     if (!ResourceResolver::can_pay(host, attack->target_id, plan)) continue;
-    PaymentRecord payment = ResourceResolver::pay(
-        host, attack->target_id, plan, Dict{{"reason", "block"}, {"protection_source", proposal.source_uid}});
+    PaymentRecord payment =
+        ResourceResolver::pay(host, attack->target_id, std::move(plan),
+                              Dict{{"reason", "block"}, {"protection_source", proposal.source_uid}});
     const Value* paid = payment.amounts.find(proposal.resource);
     const double block =
         Numeric::product(paid && paid->is_number() ? paid->as_real() : 0.0, proposal.efficiency);

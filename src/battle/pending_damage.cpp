@@ -224,13 +224,14 @@ void PendingDamage::after_guards(const Ref& pending) {
   PendingDamage& p = *pending;
   if (!p.deferred) {
     p.deferred = true;
-    for (const RuleAdjustment& proposal : p.proposals) {
-      if (!(p.amount > 0) || !p.kinds_.has(Kind::DEFER_DAMAGE)) break;
-      if (proposal.kind != Kind::DEFER_DAMAGE) continue;
-      const double moved = AttackRequest::clamp_amount(Numeric::product(p.amount, proposal.efficiency));
-      DamageDebt::add(p.engine, moved, p.actor_id, p.target_id, p.query, proposal, p.cause);
-      p.amount = std::max(0.0, p.amount - moved);
-    }
+    if (p.kinds_.has(Kind::DEFER_DAMAGE))
+      for (const RuleAdjustment& proposal : p.proposals) {
+        if (!(p.amount > 0)) break;
+        if (proposal.kind != Kind::DEFER_DAMAGE) continue;
+        const double moved = AttackRequest::clamp_amount(Numeric::product(p.amount, proposal.efficiency));
+        DamageDebt::add(p.engine, moved, p.actor_id, p.target_id, p.query, proposal, p.cause);
+        p.amount = std::max(0.0, p.amount - moved);
+      }
   }
   if (!p.lethal_done && p.result->hit && p.amount > 0 && p.amount >= p.engine.state.actor(p.target_id).hp) {
     p.lethal_done = true;

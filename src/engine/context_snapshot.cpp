@@ -120,13 +120,6 @@ class DebtTotals {
   std::span<double> totals_;
 };
 
-// The actor's build as engine.build() finds it, without taking a share of it.
-const BuildSnapshot* build_of(const GameEngine& engine, Id actor_id) {
-  for (const auto& [id, built] : engine.builds)
-    if (id == actor_id) return built.get();
-  return nullptr;
-}
-
 // Out of line, so that filling a source that needs no search stays a leaf's work.
 [[gnu::noinline]] bool listed(const std::vector<std::string>& uids, const std::string& uid) {
   return contains(uids, uid);
@@ -263,7 +256,7 @@ bool ContextSnapshot::Scalars::same_scalars(const Scalars& other) const {
 void ContextSnapshot::ActorPart::read(const GameEngine& engine, const ActorState& actor, double pending,
                                       const ActorPart* old) {
   const ContentRegistry& registry = engine.registry;
-  const BuildSnapshot* now = build_of(engine, actor.id);
+  const BuildSnapshot* now = engine.find_build(actor.id);
   if (build.get() != now) build = engine.build(actor.id);
   gold = actor.gold;
   hp = actor.hp;
@@ -307,7 +300,7 @@ bool ContextSnapshot::ActorPart::reads_as(const GameEngine& engine, const ActorS
   if (gold != actor.gold || hp != actor.hp || mp != actor.mp || alive != actor.alive ||
       pending_damage != pending || body_id != actor.body_id)
     return false;
-  const BuildSnapshot* now = build_of(engine, actor.id);
+  const BuildSnapshot* now = engine.find_build(actor.id);
   if ((now ? now->level : 1) != level || !same_equipment(now, build.get())) return false;
   if (beast != (actor.id == PLAYER && RunController::beast(engine))) return false;
   // As read() takes them: kept for the same status definitions, else read again.
@@ -368,7 +361,7 @@ std::pair<double, double> ContextSnapshot::loadout_measures(const GameEngine& en
 bool ContextSnapshot::LoadoutPart::matches(const GameEngine& engine,
                                            const std::shared_ptr<const SheetPart>& player_sheet) const {
   if (sheet != player_sheet || loadout != engine.state.loadout) return false;
-  const BuildSnapshot* now = build_of(engine, PLAYER);
+  const BuildSnapshot* now = engine.find_build(PLAYER);
   if (now == build.get()) return true;
   return now ? now->body_actions == body_actions && now->unbodied_action == unbodied_action
              : body_actions.empty() && unbodied_action.empty();
@@ -686,7 +679,7 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
     const std::vector<const ActionDefinition*>& actions = instances_->actions[index].second;
     const bool actions_kept = part.actions->matches(state, actor, actions, rival_duel_);
     if (!actions_kept) part.actions = make_actions(state, actor, actions, rival_duel_);
-    const bool equipment_kept = same_equipment(build_of(engine, actor.id), part.build.get());
+    const bool equipment_kept = same_equipment(engine.find_build(actor.id), part.build.get());
     part.read(engine, actor, pending[index], &part);
     part.values_kept = values_kept;
     part.shape_kept = values_kept && actions_kept && equipment_kept && part.body_id == was_body;

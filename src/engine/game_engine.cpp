@@ -630,12 +630,7 @@ void GameEngine::refresh_loadout_check() {
   // and the registry, which is the engine's for its lifetime.
   const StatSheet& stats = state.player().stats;
   // Looked up in place: asked after every rebuild, it keeps no share of the build.
-  const BuildSnapshot* player_build = nullptr;
-  for (const auto& [id, built] : builds)
-    if (id == PLAYER) {
-      player_build = built.get();
-      break;
-    }
+  const BuildSnapshot* player_build = find_build(PLAYER);
   static const std::vector<Id> NO_ACTIONS;
   const std::vector<Id>& body_actions = player_build ? player_build->body_actions : NO_ACTIONS;
   const LoadoutCheckInputs* held = loadout_check_inputs_ ? &*loadout_check_inputs_ : nullptr;

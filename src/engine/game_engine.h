@@ -156,6 +156,12 @@ class GameEngine {
   bool publish_build_changes();
 
   std::shared_ptr<const BuildSnapshot> build(Id actor_id) const;  // null when none
+  // The same build, looked up without taking a share of it.
+  const BuildSnapshot* find_build(Id actor_id) const {
+    for (const auto& [id, built] : builds)
+      if (id == actor_id) return built.get();
+    return nullptr;
+  }
   // What a build snapshot of the actor reads of the run now.
   BuildSnapshot::Input build_input(Id actor_id) const { return build_input(state, registry, actor_id); }
   // The same of any run state, such as a projected copy.

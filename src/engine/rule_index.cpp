@@ -208,14 +208,6 @@ bool RuleIndex::has_listener(Id kind, Id actor_id) const {
                      [&](const ActiveSource& source) { return source.instance->owner_id == actor_id; });
 }
 
-ActiveSources RuleIndex::listeners(const GameEngine& engine, const GameFact& fact,
-                                   const ExecutionFrame* execution) const {
-  ActiveSources scratch;
-  const ActiveSources& heard = listeners(engine, fact, execution, scratch);
-  if (&heard == &scratch) return scratch;
-  return heard;
-}
-
 const ActiveSources& RuleIndex::listeners(const GameEngine& engine, const GameFact& fact,
                                           const ExecutionFrame* execution, ActiveSources& scratch) const {
   const Id kind = fact.kind;

@@ -51,8 +51,6 @@ class RuleIndex {
   bool has_listener(Id kind, Id actor_id) const;
   // The sources that hear the fact now, by order: the index's own list, valid
   // until the next rebuild, when nothing is left out or added, else scratch.
-  ActiveSources listeners(const GameEngine& engine, const GameFact& fact,
-                          const ExecutionFrame* execution) const;
   const ActiveSources& listeners(const GameEngine& engine, const GameFact& fact,
                                  const ExecutionFrame* execution, ActiveSources& scratch) const;
 

@@ -293,14 +293,15 @@ Err EventController::choose(GameEngine& engine, Id choice_id) {
       (journey.phase != JourneyState::Phase::TRAVEL || journey.remaining_steps <= 0))
     return Err::UNAVAILABLE;
   const std::shared_ptr<CostPlan> planned = choice->costs_in(world);
-  const CostPlan plan = planned ? *planned : CostPlan();
+  CostPlan plan = planned ? *planned : CostPlan();
   EngineResourceHost host(engine);
   if (!ResourceResolver::can_pay(host, PLAYER, plan)) return Err::NOT_ENOUGH;
   if (Err code = engine.start_command(Id("choice")); code != Err::OK) return code;
 
   const bool noncombat = choice->enemy_id.empty() && !instance->combat;
   const PaymentRecord paid = ResourceResolver::pay(
-      host, PLAYER, plan, Dict{{"reason", "event"}, {"noncombat", noncombat}, {"event_id", definition->id}});
+      host, PLAYER, std::move(plan),
+      Dict{{"reason", "event"}, {"noncombat", noncombat}, {"event_id", definition->id}});
   instance->last_payment = paid.amounts;
   Array progress;
   for (const Dict& entry : paid.progress_paid) progress.push_back(entry);

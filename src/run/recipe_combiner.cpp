@@ -46,11 +46,11 @@ bool RecipeCombiner::settle(GameEngine& engine) {
   if (!state.player().alive) return false;
   const auto build = engine.build(PLAYER);
   if (!build) return false;
-  // Holdings are looked up per recipe asked: most passes ask few or none.
+  // Holdings are scanned only for a recipe whose materials are all there.
   const RecipeSelection selection = RecipeSelection::choose(
       engine.registry, state.battle.is_active(), state.recipe_reservations,
       [&](const RecipeDefinition& recipe) {
-        return recipe.materials_ready(*build, holds_product(engine, recipe), engine.registry) &&
+        return recipe.materials_ready(*build, false, engine.registry) && !holds_product(engine, recipe) &&
                recipe.eligible(world_context(engine));
       });
   for (Id lost : selection.lost_reservations) drop_reservation(engine, lost);

@@ -13,17 +13,7 @@ using Operation = ValueModifier::Operation;
 namespace {
 
 // Made once: every explained calculation writes them.
-const Key POOL_KEY("pool"), INCREASE_KEY("increase"), MULTIPLIER_KEY("multiplier");
 const Key SOURCE_UID_KEY("source_uid"), TERM_KEY_KEY("key"), RATIO_KEY("ratio");
-
-Dict pool_entry(Id pool, double increase, double multiplier) {
-  Dict entry;
-  entry.reserve(3);
-  entry.append(POOL_KEY, pool);
-  entry.append(INCREASE_KEY, increase);
-  entry.append(MULTIPLIER_KEY, multiplier);
-  return entry;
-}
 
 }  // namespace
 
@@ -118,7 +108,7 @@ double CalculationAccumulator::settle(CalculationReport* report) {
       if (unchanged != nullptr)
         report->pools.push_back(*unchanged);
       else
-        report->pools.emplace_back(pool_entry(profile_.pools[i], increase, multiplier));
+        report->pools.emplace_back(CalculationProfile::pool_entry(profile_.pools[i], increase, multiplier));
     }
     running = Numeric::product(running, multiplier);
   }

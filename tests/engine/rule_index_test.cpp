@@ -26,7 +26,8 @@ struct Index : ::testing::Test {
     data.set("actor_id", actor);
     GameFact fact(kind, std::move(data));
     std::vector<std::string> ids;
-    for (const ActiveSource& source : f.engine().rule_index.listeners(f.engine(), fact, execution))
+    ActiveSources scratch;
+    for (const ActiveSource& source : f.engine().rule_index.listeners(f.engine(), fact, execution, scratch))
       ids.push_back(source.definition->id.str());
     return ids;
   }
@@ -201,7 +202,8 @@ TEST_F(Index, InADuelTurnFactsReachOneSide) {
   auto owners = [&](Id kind, Id actor) {
     std::vector<std::string> ids;
     GameFact fact(kind, Dict{{"actor_id", actor}});
-    for (const ActiveSource& source : engine.rule_index.listeners(engine, fact, nullptr))
+    ActiveSources scratch;
+    for (const ActiveSource& source : engine.rule_index.listeners(engine, fact, nullptr, scratch))
       ids.push_back(source.instance->owner_id.str());
     return ids;
   };

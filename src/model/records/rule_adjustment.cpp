@@ -497,10 +497,7 @@ void RuleAdjustment::append_terms(std::vector<ValueModifier>& out, const RuleAdj
 
 void RuleAdjustment::take_terms(std::vector<ValueModifier>& out, RuleAdjustments& adjustments, Id target) {
   collect_terms(out, adjustments, target, [&out](RuleAdjustment& r) {
-    if (r.source_uid.empty())
-      out.emplace_back(std::move(r.modifier));  // made by hand: keeps the source it has
-    else
-      out.emplace_back(std::move(r.modifier), r.source_uid);
+    r.stamp(out.emplace_back(std::move(r.modifier)));
     r.modifier.target = Id();  // what is left of the modifier is no term
   });
 }

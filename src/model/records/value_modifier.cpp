@@ -8,9 +8,6 @@
 
 namespace wf {
 
-// The stamping constructor lists the fields: a new one must join it.
-static_assert(sizeof(ValueModifier) == 80, "ValueModifier changed: update its stamping constructor");
-
 namespace {
 
 const Id DAMAGE_TYPE("damage_type");

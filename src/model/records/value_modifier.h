@@ -36,17 +36,6 @@ class ValueModifier {
   ValueModifier& operator=(const ValueModifier&) = default;
   ValueModifier& operator=(ValueModifier&&) = default;
   ValueModifier(ValueModifier&&) noexcept = default;
-  // Stamped with source in its place: a term taken out of its record gets its
-  // source set as it is made.
-  ValueModifier(ValueModifier&& other, Id source)
-      : target(other.target),
-        operation(other.operation),
-        amount(other.amount),
-        pool(other.pool),
-        key(other.key),
-        source_uid(source),
-        source_family(other.source_family),
-        scope(std::move(other.scope)) {}
 
   // Inline: content makes a term for nearly every answer it gives.
   static ValueModifier flat(Id stat, double value, Id term_key = Id()) {

@@ -17,10 +17,21 @@ CalculationProfile::CalculationProfile(Id target_id, std::string label_text, std
     : target(target_id), label(std::move(label_text)), unit(unit_id), pools(std::move(pool_ids)) {
   unchanged_pools_.reserve(pools.size());
   for (Id pool : pools) {
-    Value entry(Dict{{"pool", pool}, {"increase", 0.0}, {"multiplier", 1.0}});
+    Value entry(pool_entry(pool, 0.0, 1.0));
     entry.share();
     unchanged_pools_.emplace_back(pool, std::move(entry));
   }
+}
+
+Dict CalculationProfile::pool_entry(Id pool, double increase, double multiplier) {
+  // Made on first use: profiles may be made while other files' constants are not yet.
+  static const Key POOL_KEY("pool"), INCREASE_KEY("increase"), MULTIPLIER_KEY("multiplier");
+  Dict entry;
+  entry.reserve(3);
+  entry.append(POOL_KEY, pool);
+  entry.append(INCREASE_KEY, increase);
+  entry.append(MULTIPLIER_KEY, multiplier);
+  return entry;
 }
 
 double CalculationProfile::stack_bounded(double first, double second) const {

@@ -62,6 +62,8 @@ class CalculationProfile {
   // at index, made once and shared, or null when pools was changed there
   // after construction. Explained calculations list it for every pool that no
   // term increases, and copies of a shared entry are counts.
+  // A pool's report entry: {"pool", "increase", "multiplier"}.
+  static Dict pool_entry(Id pool, double increase, double multiplier);
   const Value* unchanged_pool(size_t index) const {
     return index < unchanged_pools_.size() && unchanged_pools_[index].first == pools[index]
                ? &unchanged_pools_[index].second
