@@ -16,6 +16,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -101,6 +103,10 @@ class Dict {
   // Appends without looking the key up, for record writers whose keys are
   // distinct: no copy of the value and no index is built on the way.
   void append(Key key, Value value);
+  // The same for anything a value is made of, made where it is stored.
+  template <class T>
+  requires(!std::same_as<std::remove_cvref_t<T>, Value> &&
+           std::constructible_from<Value, T&&>) void append(Key key, T&& value);
   bool erase(const Key& key);
   void clear();
   void reserve(size_t count);
@@ -399,6 +405,14 @@ inline Value& Dict::operator[](const Key& key) {
 }
 inline void Dict::append(Key key, Value value) {
   entries_.emplace_back(key, std::move(value));
+  if (index_) [[unlikely]]
+    index_last();
+}
+template <class T>
+requires(!std::same_as<std::remove_cvref_t<T>, Value> &&
+         std::constructible_from<Value, T&&>) inline void Dict::append(Key key, T&& value) {
+  entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                        std::forward_as_tuple(std::forward<T>(value)));
   if (index_) [[unlikely]]
     index_last();
 }
