@@ -266,7 +266,7 @@ bool numbers_equal(const Value& a, const Value& b) {
 
 // Same-slot plain bits are compared here, so that a record's scalar entries
 // cost no call; everything else goes to equal_bodies.
-template <bool STRICT>
+template <Value::Compare MODE>
 inline bool Value::equal(const Value& a, const Value& b) {
   if (a.slot_ == b.slot_) {
     switch (a.slot_) {
@@ -277,17 +277,17 @@ inline bool Value::equal(const Value& a, const Value& b) {
       case INT_SLOT:
         return a.body_.scalar.integer == b.body_.scalar.integer;
       case REAL_SLOT:
-        return a.body_.scalar.real == b.body_.scalar.real;
+        return equal_reals<MODE>(a.body_.scalar.real, b.body_.scalar.real);
       case ID_SLOT:
         return a.body_.scalar.id == b.body_.scalar.id;
       default:
         break;
     }
   }
-  return equal_bodies<STRICT>(a, b);
+  return equal_bodies<MODE>(a, b);
 }
 
-template <bool STRICT>
+template <Value::Compare MODE>
 bool Value::equal_bodies(const Value& a, const Value& b) {
   // A shared body equals itself.
   if (a.slot_ == SHARED_ARRAY_SLOT && b.slot_ == SHARED_ARRAY_SLOT &&
@@ -296,7 +296,7 @@ bool Value::equal_bodies(const Value& a, const Value& b) {
   if (a.slot_ == SHARED_DICT_SLOT && b.slot_ == SHARED_DICT_SLOT &&
       a.body_.shared_dict == b.body_.shared_dict)
     return true;
-  if (!STRICT && a.is_number() && b.is_number()) return numbers_equal(a, b);
+  if (MODE == Compare::LOOSE && a.is_number() && b.is_number()) return numbers_equal(a, b);
   if (a.type() != b.type()) return false;
   switch (a.type()) {
     case Value::Type::NIL:
@@ -306,7 +306,7 @@ bool Value::equal_bodies(const Value& a, const Value& b) {
     case Value::Type::INT:
       return a.as_int() == b.as_int();
     case Value::Type::REAL:
-      return a.as_real() == b.as_real();
+      return equal_reals<MODE>(a.as_real(), b.as_real());
     case Value::Type::STRING:
       return a.as_string() == b.as_string();
     case Value::Type::BYTES:
@@ -316,24 +316,24 @@ bool Value::equal_bodies(const Value& a, const Value& b) {
       const Array& y = b.as_array();
       if (x.size() != y.size()) return false;
       for (size_t i = 0; i < x.size(); ++i)
-        if (!equal<STRICT>(x[i], y[i])) return false;
+        if (!equal<MODE>(x[i], y[i])) return false;
       return true;
     }
     case Value::Type::DICT: {
       const Dict& x = a.as_dict();
       const Dict& y = b.as_dict();
       if (x.size() != y.size()) return false;
-      if (STRICT) {
+      if (MODE != Compare::LOOSE) {
         for (size_t i = 0; i < x.size(); ++i) {
           const auto& [kx, vx] = x.entries()[i];
           const auto& [ky, vy] = y.entries()[i];
-          if (!(kx == ky) || !equal<STRICT>(vx, vy)) return false;
+          if (!(kx == ky) || !equal<MODE>(vx, vy)) return false;
         }
         return true;
       }
       for (const auto& [key, value] : x) {
         const Value* other = y.find(key);
-        if (other == nullptr || !equal<STRICT>(value, *other)) return false;
+        if (other == nullptr || !equal<MODE>(value, *other)) return false;
       }
       return true;
     }
@@ -342,10 +342,10 @@ bool Value::equal_bodies(const Value& a, const Value& b) {
 }
 
 bool operator==(const Value& a, const Value& b) {
-  return Value::equal<false>(a, b);
+  return Value::equal<Value::Compare::LOOSE>(a, b);
 }
 bool identical(const Value& a, const Value& b) {
-  return Value::equal<true>(a, b);
+  return Value::equal<Value::Compare::STRICT>(a, b);
 }
 
 bool same_bits(const Dict& a, const Dict& b) {
@@ -358,29 +358,7 @@ bool same_bits(const Dict& a, const Dict& b) {
 }
 
 bool same_bits(const Value& a, const Value& b) {
-  if (a.type() != b.type()) return false;
-  switch (a.type()) {
-    case Value::Type::BOOL:
-      return a.as_bool() == b.as_bool();
-    case Value::Type::INT:
-      return a.as_int() == b.as_int();
-    case Value::Type::STRING:
-      return a.as_string() == b.as_string();
-    case Value::Type::REAL:
-      return same_bits(a.as_real(), b.as_real());
-    case Value::Type::ARRAY: {
-      const Array& x = a.as_array();
-      const Array& y = b.as_array();
-      if (x.size() != y.size()) return false;
-      for (size_t i = 0; i < x.size(); ++i)
-        if (!same_bits(x[i], y[i])) return false;
-      return true;
-    }
-    case Value::Type::DICT:
-      return same_bits(a.as_dict(), b.as_dict());
-    default:
-      return identical(a, b);
-  }
+  return Value::equal<Value::Compare::BITS>(a, b);
 }
 
 namespace {

@@ -142,6 +142,12 @@ inline double normalize_real(double value) {
   return value != value ? std::numeric_limits<double>::infinity() : value;
 }
 
+// Reals by their bits: -0 and 0 are told apart and a NaN matches itself, as a
+// record's encoding tells them.
+inline bool same_bits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
 class Value {
  public:
   enum class Type : uint8_t { NIL, BOOL, INT, REAL, STRING, BYTES, ARRAY, DICT };
@@ -293,6 +299,8 @@ class Value {
   friend bool operator==(const Value& a, const Value& b);
   // Same types all the way down, same key order: what encodes to the same bytes.
   friend bool identical(const Value& a, const Value& b);
+  // identical(), with reals compared by their bits.
+  friend bool same_bits(const Value& a, const Value& b);
 
   // Consistent with operator==: numbers hash by value (1 and 1.0 alike) and
   // dictionaries independently of key order.
@@ -358,10 +366,19 @@ class Value {
   void private_array();
   void private_dict();
   [[noreturn]] void wrong_type(std::string_view want) const;
-  template <bool STRICT>
+  // Numbers by value (1 == 1.0); types and key order as well; and reals by their bits too.
+  enum class Compare : uint8_t { LOOSE, STRICT, BITS };
+  template <Compare MODE>
   static bool equal(const Value& a, const Value& b);
-  template <bool STRICT>
+  template <Compare MODE>
   static bool equal_bodies(const Value& a, const Value& b);
+  template <Compare MODE>
+  static bool equal_reals(double a, double b) {
+    if constexpr (MODE == Compare::BITS)
+      return same_bits(a, b);
+    else
+      return a == b;
+  }
 
   Body body_;
   uint8_t slot_ = NIL_SLOT;
@@ -448,11 +465,6 @@ inline std::vector<Dict::Entry>::iterator Dict::end() {
 
 std::string_view type_name(Value::Type type);
 
-// Reals by their bits: -0 and 0 are told apart and a NaN matches itself, as a
-// record's encoding tells them.
-inline bool same_bits(double a, double b) {
-  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
 // Exactly the same value, down to the bits of each real and the order of
 // each dictionary's entries.
 bool same_bits(const Value& a, const Value& b);

@@ -2,12 +2,12 @@
 // with; these must stay the records of the attacks as they end.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
+#include "fixtures/progression_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "support/fact_log.h"
 
@@ -16,11 +16,6 @@ namespace {
 
 using fixtures::EngineFixture;
 using Phase = RuleAdjustment::Phase;
-
-struct KeyedStrikes : ActionDefinition {
-  std::function<ActionSteps(const ActionContext&)> on_steps;
-  ActionSteps steps(const ActionContext& context) const override { return on_steps(context); }
-};
 
 TEST(AttackSummaryRecords, EachListedRecordIsTheRecordOfItsAttackAsItEnded) {
   EngineFixture f;
@@ -37,7 +32,8 @@ TEST(AttackSummaryRecords, EachListedRecordIsTheRecordOfItsAttackAsItEnded) {
   const Id keys[] = {"plain", "critical", "evaded", "killing"};
   const double amounts[] = {40, 50, 60, 900};
   auto results = std::make_shared<std::shared_ptr<ActionResults>>();
-  f.content.define<KeyedStrikes>("A").on_steps = [&keys, &amounts, results](const ActionContext& context) {
+  f.content.define<fixtures::ScriptedAction>("A").make_steps = [&keys, &amounts,
+                                                                results](const ActionContext& context) {
     *results = context.results;
     ActionSteps steps;
     for (size_t i = 0; i < std::size(keys); ++i)
