@@ -30,9 +30,10 @@ bool spent(const Dict* used, const std::string& uid) {
   return used && flag_set(*used, uid);
 }
 
-template <class Sources>
-void append_prepared(const ContentRegistry& registry, const ExecutionFrame& execution,
-                     const std::function<bool(const StatusDefinition&, const EffectInstance&)>& take,
+// A template, so take is called directly: it runs for every fact and question
+// of an execution that holds prepared statuses.
+template <class Sources, class Take>
+void append_prepared(const ContentRegistry& registry, const ExecutionFrame& execution, const Take& take,
                      Sources& out) {
   if (!execution.prepared) return;
   for (const StatusRef& status : *execution.prepared) {
@@ -244,12 +245,13 @@ const ActiveSources& RuleIndex::listeners(const GameEngine& engine, const GameFa
   if (owner_filtered) keep([&](const ActiveSource& s) { return s.instance->owner_id == subject_actor(); });
 
   const size_t indexed = result.size();
-  // Asked for every fact of an execution: its prepared statuses are looked at
-  // directly, with no callback in between.
   if (prepared)
-    for (const StatusRef& status : *execution->prepared)
-      if (const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id))
-        if (listens(*definition, kind)) result.push_back(ActiveSource{status, definition, true});
+    append_prepared(
+        engine.registry, *execution,
+        [kind](const StatusDefinition& definition, const EffectInstance&) {
+          return listens(definition, kind);
+        },
+        result);
   if (kind == GameFact::IDLED) {
     const Value* landing = fact.data.find("landing");
     if (landing && landing->is_string() && !landing->as_string().empty()) {
