@@ -29,8 +29,6 @@ struct BuildRecipe {
   std::vector<Part> sources;   // set before the equipment, in order
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   std::vector<Part> items;     // set for the equipment, in order
-  Id primary_attribute;
-  bool standard_primary = false;  // no attack yields
   std::shared_ptr<const PrimaryAttributes::Shared> primary;
   std::vector<Id> baked;
   std::vector<AttributeExchange> exchanges;
@@ -337,13 +335,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   const Id primary = identity != nullptr ? identity->primary_attribute : Id();
   static const StatMap NO_YIELDS;
   const StatMap& attack_yields = identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS;
-  // Without attack yields the list is one of a fixed few, by the primary attribute.
-  made.primary_attribute = primary;
-  made.standard_primary = attack_yields.empty();
-  made.primary =
-      held != nullptr && made.standard_primary && held->standard_primary && held->primary_attribute == primary
-          ? held->primary
-          : PrimaryAttributes::shared_conversions(primary, attack_yields);
+  // Without attack yields the list is one of a fixed few, kept by the primary
+  // attribute, so an unchanged one compares equal to the held one.
+  made.primary = PrimaryAttributes::shared_conversions(primary, attack_yields);
   primary_done = true;
   if (refilled)
     fill_primary();
