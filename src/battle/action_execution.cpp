@@ -61,6 +61,9 @@ bool ActionExecution::has_hp_cost() const {
 }
 
 bool ActionExecution::QueryInputs::describe(const ActionExecution& frame) const {
+  // Compared in place, with no copy of the features: a new input must join
+  // both this and query_inputs().
+  static_assert(sizeof(QueryInputs) == 104, "QueryInputs changed: update describe() and query_inputs()");
   const ActionContext& input = *frame.input;
   return id == frame.id && action_id == frame.action_id && actor_id == frame.actor_id &&
          target_id == frame.target_id && category == input.category && features == input.action_features &&

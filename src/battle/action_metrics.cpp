@@ -54,10 +54,14 @@ int64_t ActionMetrics::capacity(const GameEngine& engine, const ActionDefinition
 }
 
 double ActionMetrics::weight(const GameEngine& engine, const ActionDefinition& action) {
-  const auto build = engine.build(PLAYER);
+  return weight(engine.find_build(PLAYER), engine.state.player().stats, action);
+}
+
+double ActionMetrics::weight(const BuildSnapshot* build, const StatSheet& player,
+                             const ActionDefinition& action) {
   if (build && !build->unbodied_action.empty() && build->unbodied_action == action.id)
     return clamp_weight(action.weight);
-  return stat_weight(engine.state.player().stats, action);
+  return stat_weight(player, action);
 }
 
 int64_t ActionMetrics::cooldown(GameEngine& engine, Id actor_id, const ActionDefinition& action,

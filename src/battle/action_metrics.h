@@ -13,6 +13,7 @@ namespace wf {
 
 class ActionDefinition;
 class ActionExecution;
+class BuildSnapshot;
 class GameEngine;
 class StatSheet;
 
@@ -28,6 +29,8 @@ class ActionMetrics {
   static int64_t capacity(const GameEngine& engine, const ActionDefinition& action);
   // The unbodied action weighs its own weight; others stat_weight with the player's stats.
   static double weight(const GameEngine& engine, const ActionDefinition& action);
+  // The same with the player's build (null when none) and sheet in hand.
+  static double weight(const BuildSnapshot* build, const StatSheet& player, const ActionDefinition& action);
   // With an execution frame its COOLDOWN proposals add terms; never below the floor stat.
   static int64_t cooldown(GameEngine& engine, Id actor_id, const ActionDefinition& action,
                           const std::shared_ptr<ActionExecution>& execution = nullptr);

@@ -54,18 +54,14 @@ bool LoadoutController::drop_weightless_actions(GameEngine& engine) {
   // made only once something drops.
   static const std::vector<Id> NO_ACTIONS;
   static const Id ACTOR_ID("actor_id"), ACTION_ID("action_id");
-  const auto build = engine.build(PLAYER);
+  const BuildSnapshot* build = engine.find_build(PLAYER);
   const std::vector<Id>& body = build ? build->body_actions : NO_ACTIONS;
-  const Id unbodied = build ? build->unbodied_action : Id();
   const StatSheet& stats = state.player().stats;
-  // ActionMetrics::weight with the build in hand; an auxiliary action is
-  // never weightless, so its weight is not evaluated.
+  // The build is looked up once for the loop; an auxiliary action is never
+  // weightless, so its weight is not evaluated.
   const auto weightless = [&](const ActionDefinition& action) {
-    if (action.category == ActionDefinition::Category::AUXILIARY) return false;
-    const double weight = !unbodied.empty() && unbodied == action.id
-                              ? ActionMetrics::clamp_weight(action.weight)
-                              : ActionMetrics::stat_weight(stats, action, PLAYER);
-    return LoadoutPlanner::is_weightless(action, weight);
+    return action.category != ActionDefinition::Category::AUXILIARY &&
+           LoadoutPlanner::is_weightless(action, ActionMetrics::weight(build, stats, action));
   };
   std::vector<Id> kept;
   std::vector<FactRef> facts;

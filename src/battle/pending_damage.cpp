@@ -85,7 +85,7 @@ void PendingDamage::start(const Ref& pending) {
   p.ignores_immunity_ = ignores_immunity(p);
   p.amount = AttackRequest::clamp_amount(p.result->after_defense);
   if (p.from_debt) {
-    p.kinds_ = ProposalKinds(p.proposals);
+    p.take_proposals(std::move(p.proposals));
     p.deferred = true;
     p.apply_limits(p.engine.before(p.target_id, Phase::DAMAGE_LIMIT, p.query, p.amount), INCOMING_CAP);
     p.cursor = 0;
