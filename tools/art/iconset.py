@@ -5,7 +5,7 @@ CREDITS). The package is fetched once with `npm pack` into a cache folder
 outside the repository (WF_ART_CACHE, default ~/.cache/wayfarer-art) and each
 SVG is rasterised by rsvg-convert into a grey mask that the scripts colour.
 
-Debian packages: python3-pil python3-numpy librsvg2-bin webp npm
+Debian packages: python3-pil python3-numpy librsvg2-bin npm
 """
 
 import json

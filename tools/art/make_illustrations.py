@@ -7,18 +7,24 @@ With arguments, only the entries whose path contains one of them are painted.
 
 assets/illustrations/manifest.json lists every picture by its path under
 assets/ and how to compose it; the format is the file extension (.webp or .png).
-Two kinds:
-- "figure": one subject icon large in the middle over an ink splash, with a
-  ground stroke, optional props around it, an accent wash ("tint"), a faint
-  ridge line behind, and for elites and bosses a red seal in the corner. Enemy,
+"size" overrides the kind's default size. Two kinds ("kind", default figure):
+- "figure": the "subject" icon large in the middle ("scale": its height as a
+  fraction of the picture's, "mirror") over an ink splash, with a ground stroke,
+  an accent wash ("tint": an ink of the palette), a faint ridge line behind, and
+  for elites and bosses a red seal in the corner ("seal": "elite" or "boss").
+  A picture taller than wide is a portrait and gets a brush circle. Enemy,
   character and merchant pictures.
-- "scene": a landscape: a sky wash, ridge lines fading into the distance, props
-  (icons placed by x, y as fractions of the picture and h as a fraction of its
-  height, drawn lighter the further back their "depth" puts them), an optional
-  sun or moon. Region, location and event pictures.
+- "scene": a landscape: a sky ("sky": day, dusk, night, mist, ash, glare) with
+  its sun or moon ("disc": false for none, "disc_at": [x, y]), "ridges" skylines
+  from the "horizon" down ("terrain": mountains, hills or dunes) fading into
+  mist, and a "tint". Region, location and event pictures.
+Both take "props": icons placed by "x", "y" (their centre, as fractions of the
+picture) and "h" (their height, as a fraction of the picture's), optionally
+"mirror" and "rotate"; a "depth" above 0 draws a prop as a paler, softer wash
+further back.
 Every picture is seeded by its path, so painting again gives the same picture.
 
-Debian packages: python3-pil python3-numpy librsvg2-bin webp npm
+Debian packages: python3-pil python3-numpy librsvg2-bin npm
 """
 
 import sys
@@ -80,14 +86,14 @@ def coordinates(shape):
 # Painting --------------------------------------------------------------------
 
 
-def streaks(rng, shape, across, breaks=6):
+def streaks(rng, shape, breaks=6):
     """Dry-brush streaks running along x: one random value per row, softened a
     little, broken up by a slow variation along the stroke."""
     h, w = shape
     rows = blur(np.repeat(rng.random((h, 1)).astype(np.float32), 2, axis=1), 0.6)[:, :1]
     rows = np.asarray(Image.fromarray((rows * 255).astype(np.uint8)).resize((1, h)), dtype=np.float32) / 255.0
     slow = value_noise(rng, shape, breaks, octaves=3)
-    return np.clip(rows * 0.65 + slow * 0.35, 0, 1) if across else rows
+    return np.clip(rows * 0.65 + slow * 0.35, 0, 1)
 
 
 class Canvas:
@@ -171,7 +177,7 @@ def ink_silhouette(canvas, mask, strength=1.0, colour=INK, shadow=None):
     canvas.wash(shadow if shadow is not None else INK * 0.5 + 0.5, blur(offset, 5) * 0.55 * strength, edge=0.4)
     mask = hand_inked(canvas, mask)
     canvas.multiply(colour, blur(grow(mask, 2), 2.5) * 0.3 * strength)
-    dry = smoothstep(0.72, 0.95, streaks(canvas.rng, canvas.shape, True, breaks=5))
+    dry = smoothstep(0.72, 0.95, streaks(canvas.rng, canvas.shape, breaks=5))
     load = (0.9 + 0.1 * value_noise(canvas.rng, canvas.shape, 50, octaves=2)) * (1.0 - 0.35 * dry)
     canvas.over(colour, mask * load * strength)
 
