@@ -28,7 +28,7 @@ struct StraightRun {
   std::vector<size_t> savable;
 };
 
-bool run_over(SessionHarness& h) {
+bool whole_session_over(SessionHarness& h) {
   return RunController::is_finished(*h.session.engine());
 }
 
@@ -41,14 +41,14 @@ struct WholeSessionRuns : ::testing::Test {
     EXPECT_EQ(h.new_run(character, seed), Err::OK);
     run.checksums.push_back(h.checksum());
     fixtures::WholeRunPlayer policy;
-    while (!run_over(h) && run.commands.size() < 300) {
+    while (!whole_session_over(h) && run.commands.size() < 300) {
       if (h.slots.can_save()) run.savable.push_back(run.commands.size());
       run.commands.push_back(policy.next_command(*h.session.engine()));
       EXPECT_EQ(h.perform(run.commands.back()), Err::OK) << run.commands.back().debug_text();
       EXPECT_EQ(h.failure(), "");
       run.checksums.push_back(h.checksum());
     }
-    EXPECT_TRUE(run_over(h));
+    EXPECT_TRUE(whole_session_over(h));
     return run;
   }
 
@@ -104,7 +104,7 @@ TEST_F(WholeSessionRuns, SavesLoadsAContinueAndPlaybackAllReproduceTheStraightRu
       EXPECT_LE(resumed, stop);
       play(*h, run, resumed, last);
       ASSERT_FALSE(HasFailure());
-      EXPECT_TRUE(run_over(*h));
+      EXPECT_TRUE(whole_session_over(*h));
 
       // The recording holds the straight run, and plays back to it.
       const std::vector<std::string> straight_frames(run.checksums.begin() + 1, run.checksums.end());
