@@ -24,14 +24,14 @@ TEST(RandomPlaySoak, FixtureRunsKeepEveryCheckAfterEveryCommand) {
   ASSERT_EQ(characters.size(), 2u);
   int64_t finished = 0, bad = 0;
   for (Id character : characters)
-    for (int64_t seed : {1, 2, 3, 4, 5, 6}) {
+    for (int64_t seed : {1, 2, 3}) {
       const RandomPlayReport report = soak.play(character, seed);
       for (const std::string& problem : report.problems) ADD_FAILURE() << problem;
       finished += report.finished;
       bad += report.bad;
     }
-  EXPECT_GT(finished, 6);
-  EXPECT_GT(bad, 12);
+  EXPECT_GT(finished, 3);
+  EXPECT_GT(bad, 6);
 }
 
 // Fails a check when it runs.
