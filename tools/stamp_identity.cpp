@@ -1,6 +1,6 @@
 // Build step: writes the source file that defines BUILD_IDENTITY, rewriting it
 // only when the identity changed so an unchanged tree relinks nothing.
-//   stamp_identity <source root> <version number> <output file>
+//   stamp_identity <source root> <version number> <toolchain> <output file>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -10,14 +10,12 @@
 #include "platform/identity_digest.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: stamp_identity <source root> <version number> <output>\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: stamp_identity <source root> <version number> <toolchain> <output>\n");
     return 2;
   }
   std::string identity;
-  // The platform layer is not part of the rules.
-  wf::Err err =
-      wf::identity_digest(argv[1], {"content", "src"}, {"src/platform"}, std::atoll(argv[2]), identity);
+  wf::Err err = wf::identity_digest(argv[1], std::atoll(argv[2]), argv[3], identity);
   if (err != wf::Err::OK) {
     std::fprintf(stderr, "stamp_identity: cannot read the sources: %s\n",
                  std::string(wf::err_text(err)).c_str());
@@ -28,7 +26,7 @@ int main(int argc, char** argv) {
       "namespace wf {\nconst char* const BUILD_IDENTITY = \"" +
       identity + "\";\n}\n";
   std::string old;
-  if (wf::read_text_file(argv[3], old) == wf::Err::OK && old == body) return 0;
-  err = wf::replace_file(argv[3], std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  if (wf::read_text_file(argv[4], old) == wf::Err::OK && old == body) return 0;
+  err = wf::replace_file(argv[4], std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
   return err == wf::Err::OK ? 0 : 1;
 }

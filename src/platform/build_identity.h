@@ -1,5 +1,6 @@
-// SHA-256 over the rule sources, the content files and the version: equal
-// between runs of one build, different whenever rules or content change.
+// SHA-256 over the sources, the content files, the toolchain and the version:
+// equal between runs of one build, different whenever anything a checksum
+// depends on changes (identity_digest.h).
 #pragma once
 
 namespace wf {

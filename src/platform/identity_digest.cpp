@@ -1,6 +1,7 @@
 #include "platform/identity_digest.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/digest.h"
 #include "platform/files.h"
@@ -9,6 +10,8 @@ namespace wf {
 
 namespace {
 
+const char* const IDENTITY_ROOTS[] = {"content", "src"};
+
 bool counted(const std::string& name) {
   const size_t dot = name.find_last_of('.');
   if (dot == std::string::npos) return false;
@@ -16,17 +19,15 @@ bool counted(const std::string& name) {
   return extension == "h" || extension == "cpp" || extension == "json" || extension == "md";
 }
 
-}  // namespace
-
+// Appends the path (relative to base) of every counted file below base/relative.
 Err collect_identity_files(const std::string& base, const std::string& relative,
-                           const std::vector<std::string>& excluded, std::vector<std::string>& paths) {
-  if (std::find(excluded.begin(), excluded.end(), relative) != excluded.end()) return Err::OK;
+                           std::vector<std::string>& paths) {
   std::vector<std::string> names;
   if (Err err = list_directory(join_path(base, relative), names); err != Err::OK) return err;
   for (const std::string& name : names) {
     const std::string path = relative + "/" + name;
     if (directory_exists(join_path(base, path))) {
-      if (Err err = collect_identity_files(base, path, excluded, paths); err != Err::OK) return err;
+      if (Err err = collect_identity_files(base, path, paths); err != Err::OK) return err;
     } else if (counted(name)) {
       paths.push_back(path);
     }
@@ -34,16 +35,19 @@ Err collect_identity_files(const std::string& base, const std::string& relative,
   return Err::OK;
 }
 
-Err identity_digest(const std::string& base, const std::vector<std::string>& roots,
-                    const std::vector<std::string>& excluded, int64_t version_number, std::string& out) {
+}  // namespace
+
+Err identity_digest(const std::string& base, int64_t version_number, const std::string& toolchain,
+                    std::string& out) {
   std::vector<std::string> paths;
-  for (const std::string& root : roots) {
+  for (const char* root : IDENTITY_ROOTS) {
     if (!directory_exists(join_path(base, root))) continue;
-    if (Err err = collect_identity_files(base, root, excluded, paths); err != Err::OK) return err;
+    if (Err err = collect_identity_files(base, root, paths); err != Err::OK) return err;
   }
   std::sort(paths.begin(), paths.end());
   Sha256 hash;
   hash.update(std::to_string(version_number));
+  hash.update(toolchain);
   for (const std::string& path : paths) {
     Bytes content;
     if (Err err = read_file(join_path(base, path), content); err != Err::OK) return err;

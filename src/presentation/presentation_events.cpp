@@ -1,6 +1,5 @@
 #include "presentation/presentation_events.h"
 
-
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -349,7 +348,7 @@ void Walk::notice_fact(const Dict& data) {
     Id previous = id(data, "previous_action_id");
     text = previous.empty() ? wf::printf_format("满足条件，获得行动「%s」", name_of(registry_, action))
                             : wf::printf_format("满足条件，「%s」进化为「%s」", name_of(registry_, previous),
-                                           name_of(registry_, action));
+                                                name_of(registry_, action));
   }
   Value event = Dict{{"kind", "notice"},
                      {"text", std::move(text)},
@@ -375,7 +374,7 @@ void Walk::chance_check(const Dict& data) {
            {"success", flag(data, "success")},
            {"choice", name_of(registry_, id(data, "action_id"))},
            {"probability_text", wf::printf_format("%s %s%%\n%s %s%%", success, percent(probability), failure,
-                                             percent(100.0 - probability))},
+                                                  percent(100.0 - probability))},
            {"success_label", success},
            {"failure_label", failure}});
 }
@@ -429,9 +428,7 @@ void Walk::idled(const Dict& data, Array& visual) {
         if (reason == key) why = words;
       if (why.empty()) why = reason;
     }
-    Id landing = id(data, "action_id");
-    if (landing.empty()) landing = id(data, "id");
-    text = name_of(registry_, landing) + "：" + why;
+    text = name_of(registry_, id(data, "landing")) + "：" + why;
   }
   visual.insert(
       visual.begin(),
@@ -490,8 +487,8 @@ void Walk::combined(const Dict& data) {
   }
   Value event = PresentationEvents::sound(Id("ui.talent_combine"));
   event.as_dict().set("kind", "talent_evolved");
-  event.as_dict().set("text",
-                      wf::printf_format("满足条件，%s进化为「%s」。", materials, name_of(registry_, product)));
+  event.as_dict().set(
+      "text", wf::printf_format("满足条件，%s进化为「%s」。", materials, name_of(registry_, product)));
   add(std::move(event));
 }
 
@@ -517,8 +514,9 @@ void Walk::location_entered(const Dict& data) {
   add(Dict{{"kind", "sound"},
            {"sounds", location ? Value(location->sound_entries) : Value(Array())},
            {"sound_channel", "location"}});
-  add(Dict{{"kind", "location_arrived"},
-           {"text", wf::printf_format("抵达「%s」", location ? location->title : text_of(data, "location_id"))}});
+  add(Dict{
+      {"kind", "location_arrived"},
+      {"text", wf::printf_format("抵达「%s」", location ? location->title : text_of(data, "location_id"))}});
 }
 
 void Walk::event_node_entered(const Dict& data) {

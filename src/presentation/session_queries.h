@@ -16,7 +16,8 @@ class SessionQueries {
   virtual Dict content_details(Id id) const = 0;
   // "capacity", "weight", "mp_cost", "costs", "cooldown", "category".
   virtual Dict action_info(Id id) const = 0;
-  virtual Array action_effects(Id id) const = 0;
+  // The action's effect lines for the actor: with its battle's numbers while one runs.
+  virtual Array action_effects(Id id, Id actor_id = Id("player")) const = 0;
   // "mp_cost", "costs", "cooldown", "effects".
   virtual Dict enemy_action_info(Id enemy_id, Id action_id) const = 0;
   // Calculation target to its label, and to its unit.

@@ -9,6 +9,7 @@
 #include "battle/loadout_planner.h"
 #include "battle/status_rules.h"
 #include "engine/game_engine.h"
+#include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/consumable_definition.h"
@@ -19,6 +20,8 @@
 #include "model/definitions/region_definition.h"
 #include "model/definitions/scroll_definition.h"
 #include "model/definitions/status_definition.h"
+#include "model/records/action_counter.h"
+#include "model/records/build_snapshot.h"
 #include "model/values/calculation_rules.h"
 #include "platform/check.h"
 #include "presentation/feedback_events.h"
@@ -34,6 +37,7 @@ namespace wf {
 namespace {
 
 const Id PLAYER("player");
+const Id ENEMY("enemy");
 
 bool delayed_busy(Id op) {
   static const Id DELAYED[] = {Id("use"), Id("equip"), Id("discard_item"),
@@ -553,26 +557,46 @@ Dict GameSession::attribute_yields(Id stat, Id character_id) const {
 Dict GameSession::enemy_details(Id id) const {
   const auto* enemy = registry_->find_as<EnemyDefinition>(id);
   WF_CHECK(enemy != nullptr, "enemy_details of an id that is not an enemy: %s", id.str());
-  // The live values of the current battle's enemy come with the battle flow's
-  // action counters; until then the definition's values stand.
-  return Dict{{"id", id.str()},
-              {"name", enemy->display_name},
-              {"level", enemy->level},
-              {"illustration", enemy->illustration},
-              {"rank", static_cast<int64_t>(enemy->rank)},
-              {"rank_name", EnemyDefinition::RANK_NAMES[static_cast<size_t>(enemy->rank)]},
-              {"actions", Array(enemy->actions.begin(), enemy->actions.end())},
-              {"passive_actions", Array(enemy->passive_actions.begin(), enemy->passive_actions.end())},
-              {"action_counters", Dict()},
-              {"cooldowns", Dict()},
-              {"mechanism_state", Array()}};
+  Dict details{{"id", id.str()},
+               {"name", enemy->display_name},
+               {"level", enemy->level},
+               {"illustration", enemy->illustration},
+               {"rank", static_cast<int64_t>(enemy->rank)},
+               {"rank_name", EnemyDefinition::RANK_NAMES[static_cast<size_t>(enemy->rank)]},
+               {"actions", Array(enemy->actions.begin(), enemy->actions.end())},
+               {"passive_actions", Array(enemy->passive_actions.begin(), enemy->passive_actions.end())},
+               {"action_counters", Dict()},
+               {"cooldowns", Dict()},
+               {"mechanism_state", Array()}};
+  const ActorState* actor = engine_ ? engine_->state.find_actor(ENEMY) : nullptr;
+  if (!actor || actor->definition_id != id || !engine_->state.battle.is_active()) return details;
+  // The enemy being fought: its build, its wheel and the battle's counters.
+  GameEngine& engine = *engine_;
+  if (const BuildSnapshot* build = engine.find_build(ENEMY)) details.set("level", build->level);
+  std::vector<Id> wheel = actor->actions;
+  wheel.insert(wheel.end(), actor->passive_actions.begin(), actor->passive_actions.end());
+  std::vector<const ContentInstance*> owned;
+  for (const InstanceRef& instance : engine.state.instances)
+    if (instance->location == ContentInstance::Location::OWNED) owned.push_back(instance.get());
+  Dict cooldowns;
+  for (const auto& [action, spins] : engine.state.battle.enemy_cooldowns) cooldowns.append(action, spins);
+  Array mechanism;
+  if (const InstanceRef instance = engine.state.find_owned(ENEMY, id))
+    for (std::string& line : enemy->mechanism_state(engine.context(*instance)))
+      mechanism.emplace_back(std::move(line));
+  details.set("actions", Array(actor->actions.begin(), actor->actions.end()));
+  details.set("passive_actions", Array(actor->passive_actions.begin(), actor->passive_actions.end()));
+  details.set("action_counters", ActionCounter::action_counters(*registry_, owned, ENEMY, wheel));
+  details.set("cooldowns", std::move(cooldowns));
+  details.set("mechanism_state", std::move(mechanism));
+  return details;
 }
 
 Dict GameSession::action_info(Id id) const {
   return previews_->action_info(id);
 }
-Array GameSession::action_effects(Id id) const {
-  return previews_->action_effects(id);
+Array GameSession::action_effects(Id id, Id actor_id) const {
+  return previews_->action_effects(id, actor_id);
 }
 Dict GameSession::enemy_action_info(Id enemy_id, Id action_id) const {
   return previews_->enemy_action_info(enemy_id, action_id);
@@ -724,11 +748,6 @@ Dict GameSession::enemy_profile(Id id) const {
   Dict profile = enemy_details(id);
   profile.set("stats", stat_dict(EnemyPreview::stats(*engine_, id)));
   return profile;
-}
-
-Array GameSession::enemy_items() const {
-  WF_CHECK(engine_ != nullptr, "enemy_items without a run");
-  return setup_.seams.enemy_items ? setup_.seams.enemy_items(*engine_) : Array();
 }
 
 Dict GameSession::portrait() const {

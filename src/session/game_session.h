@@ -39,19 +39,11 @@ class GameSession : public SessionQueries {
 
   using EngineFactory = PreviewCache::EngineFactory;
 
-  // Rules of other subsystems that are not built yet: each empty slot answers
-  // with its default (nothing).
-  struct Seams {
-    // The items shown for the opponent (the rival's rules).
-    std::function<Array(GameEngine&)> enemy_items;
-  };
-
   struct Setup {
     const Clock* clock = nullptr;                  // the steady clock when none
     TimerQueue* timers = nullptr;                  // required: the delayed busy notice
     std::shared_ptr<const CommandTable> commands;  // the standard table when none
     EngineFactory make_engine;                     // plain engines when none
-    Seams seams;
   };
 
   explicit GameSession(Setup setup);
@@ -162,7 +154,7 @@ class GameSession : public SessionQueries {
   // catalog lacks (saves and recordings name ids from outside).
   std::string content_name(Id id) const;
   Dict action_info(Id id) const override;
-  Array action_effects(Id id) const override;
+  Array action_effects(Id id, Id actor_id = Id("player")) const override;
   Dict enemy_action_info(Id enemy_id, Id action_id) const override;
   Dict stat_labels() const override;
   Dict stat_units() const override;
@@ -177,11 +169,15 @@ class GameSession : public SessionQueries {
   Array item_targets(const std::string& uid) const;
   Dict region_details(Id id, Id location_id = Id()) const;
   Dict attribute_yields(Id stat, Id character_id) const;
-  // The definition's values; a live battle's come with the battle flow.
+  // The definition's values; while that enemy is fought, its level, wheel,
+  // counters, cooldowns and mechanism lines from the battle.
   Dict enemy_details(Id id) const;
   // The details with "stats": the enemy projected into a battle against the
   // current player, on a copy of the run.
   Dict enemy_profile(Id id) const;
+  // The rival's items for the duel's panel: the enemy's in a battle against
+  // the adopted rival, else those of the rival's saved run (with the live
+  // battle's recovery items while its potions are loaded).
   Array enemy_items() const;
   static Array term_lines(const StatSheet& stats, const std::string& uid);
 

@@ -1,10 +1,12 @@
 // The session's share for the rival traveller: idle-frame catch-up, its news
-// in Chinese, the watching session and its document, and the development entry
-// that begins effects without a command.
+// in Chinese, the watching session and its document, the items of its panel,
+// and the development entry that begins effects without a command.
 #include <algorithm>
 
 #include "engine/game_engine.h"
+#include "model/definitions/content_definition.h"
 #include "platform/printf_format.h"
+#include "rival/rival_rules.h"
 #include "rival/rival_simulator.h"
 #include "session/game_session.h"
 
@@ -12,6 +14,32 @@ namespace wf {
 namespace {
 
 const Id RIVAL_ENEMY("enemy.rival_traveler");
+const Id PLAYER("player"), ENEMY("enemy");
+
+using Kind = ContentDefinition::Kind;
+using Location = ContentInstance::Location;
+
+Dict item_entry(const ContentInstance& instance, Kind kind, bool equipped) {
+  return Dict{{"id", instance.definition_id.str()},
+              {"kind", static_cast<int64_t>(kind)},
+              {"equipped", equipped},
+              {"quantity", instance.quantity},
+              {"enhancement", instance.enhancement}};
+}
+
+// The instances of the rival's saved run; a record that does not read is left out.
+std::vector<ContentInstance> saved_instances(const Dict& rival) {
+  std::vector<ContentInstance> out;
+  const Value* checkpoint = rival.find("checkpoint");
+  const Value* run = checkpoint && checkpoint->is_dict() ? checkpoint->as_dict().find("run") : nullptr;
+  const Value* records = run && run->is_dict() ? run->as_dict().find("instances") : nullptr;
+  if (!records || !records->is_array()) return out;
+  for (const Value& record : records->as_array()) {
+    ContentInstance instance;
+    if (ContentInstance::from_record(record, instance) == Err::OK) out.push_back(std::move(instance));
+  }
+  return out;
+}
 
 // Quality numbers as talents carry them; anything else shows as it came.
 std::string quality_label(const Value& quality) {
@@ -111,6 +139,42 @@ Dict GameSession::rival_recording() const {
   document.append("commands", commands && commands->is_array() ? *commands : Value(Array()));
   document.append("recent", std::move(recent));
   return document;
+}
+
+Array GameSession::enemy_items() const {
+  WF_CHECK(engine_ != nullptr, "enemy_items without a run");
+  const GameState& state = engine_->state;
+  const BattleState& battle = state.battle;
+  auto definition_of = [this](const ContentInstance& instance) {
+    return registry_->find(instance.definition_id);
+  };
+  Array items;
+  if (battle.is_active() && battle.rival_history) {
+    for (const std::string& uid : state.item_order) {
+      const InstanceRef instance = state.find_instance(uid);
+      if (!instance || instance->owner_id != ENEMY || instance->location != Location::OWNED) continue;
+      if (const ContentDefinition* definition = definition_of(*instance))
+        items.push_back(item_entry(*instance, definition->kind, instance->equipped));
+    }
+    return items;
+  }
+  const bool potions_loaded =
+      battle.is_active() && battle.encounter.rival_duel && battle.rival_potions_loaded;
+  for (const ContentInstance& instance : saved_instances(state.rival)) {
+    const ContentDefinition* definition = definition_of(instance);
+    if (!definition || instance.owner_id != PLAYER || instance.location != Location::OWNED) continue;
+    if (definition->kind != Kind::EQUIPMENT && definition->kind != Kind::CONSUMABLE) continue;
+    if (potions_loaded && RivalRules::is_battle_recovery_item(*definition)) continue;
+    items.push_back(item_entry(instance, definition->kind, instance.equipped));
+  }
+  if (!potions_loaded) return items;
+  for (const InstanceRef& instance : state.instances) {
+    const ContentDefinition* definition = definition_of(*instance);
+    if (definition && instance->owner_id == ENEMY && instance->location == Location::OWNED &&
+        RivalRules::is_battle_recovery_item(*definition))
+      items.push_back(item_entry(*instance, Kind::CONSUMABLE, false));
+  }
+  return items;
 }
 
 Err GameSession::submit(const EffectList& effects) {

@@ -3,7 +3,7 @@
 // text order, interned names as strings, every array a general array), without
 // the "recording" a save adds and without the rival's catch-up keys, which idle
 // frames rewrite between commands. 3 and 3.0 stay apart. The build identity:
-// BUILD_IDENTITY, stamped by the build over the rules and content.
+// BUILD_IDENTITY, stamped by the build over the sources, content and toolchain.
 #pragma once
 
 #include <cstdint>

@@ -29,7 +29,7 @@ class FakeSession : public SessionQueries {
     return it == details.end() ? Dict() : it->second;
   }
   Dict action_info(Id id) const override { return actions.at(id.str()); }
-  Array action_effects(Id) const override { return {"造成100%攻击的伤害"}; }
+  Array action_effects(Id, Id) const override { return {"造成100%攻击的伤害"}; }
   Dict enemy_action_info(Id, Id) const override {
     return {{"mp_cost", 4}, {"costs", Dict{{"mp", 4}}}, {"cooldown", 1}, {"effects", Array{"撕咬"}}};
   }

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "battle/action_cooldowns.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
@@ -14,6 +16,7 @@
 #include "model/definitions/event_definition.h"
 #include "model/definitions/recipe_definition.h"
 #include "model/definitions/region_definition.h"
+#include "model/records/cost_plan.h"
 #include "model/values/action_invocation.h"
 #include "model/values/battle_outcome.h"
 #include "presentation/feedback_events.h"
@@ -29,6 +32,11 @@ using Category = ActionDefinition::Category;
 EffectRef fact(Id kind, Dict data = {}) {
   return RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)));
 }
+
+// Costs more hit points and mana than anyone has.
+struct PresentedCostlyAction : ActionDefinition {
+  CostPlan costs(const ActionContext&) const override { return CostPlan().add("hp", 1000).add("mp", 1000); }
+};
 
 std::string number_text(double value) {
   return fmt::format("{}", value);
@@ -83,6 +91,8 @@ struct Presentation : ::testing::Test {
     bolt.display_name = "雷击";
     bolt.category = Category::MAGIC;
     bolt.sound_profile = "lightning";
+    f.content.define<PresentedCostlyAction>("A.costly").display_name = "重击";
+    f.content.define<ActionDefinition>("A.rest").weight = 0;
     auto& odd = f.content.define<ActionDefinition>("A.odd");
     odd.sound_profile = "kazoo";
     for (const char* id : {"T.a", "T.b", "T.ab"}) f.content.talent({.id = id});
@@ -186,18 +196,12 @@ TEST_F(Presentation, PhaseChangeInMidCommandNamesTheOldFormThenTheNewOne) {
   EXPECT_EQ(events[8]["enemy_id"], Value("enemy.wolf_king"));
 }
 
-TEST_F(Presentation, NoticesChecksAndIdleTexts) {
+TEST_F(Presentation, NoticesAndChecks) {
   start();
   Array events = present({
       fact(GameFact::NOTICE, {{"text", "最后说"}, {"after_other_notices", true}}),
       fact(GameFact::NOTICE, {{"action_id", "A.bolt"}, {"previous_action_id", "A.slash"}}),
       fact(GameFact::ACTION_UNLOADED, {{"actor_id", "player"}, {"action_id", "A.claw"}}),
-      fact(GameFact::IDLED, {{"reason", "empty_wheel"}}),
-      fact(GameFact::IDLED, {{"reason", "combat_finished"}}),
-      fact(GameFact::IDLED, {{"reason", "cooldown"}, {"action_id", "A.slash"}}),
-      fact(GameFact::IDLED, {{"reason", "insufficient_resources"},
-                             {"action_id", "A.bolt"},
-                             {"unpaid_resources", Array{"hp", "mp"}}}),
       fact(GameFact::LUCK_CHECKED, {{"probability", 62.5}, {"success", true}, {"choice", "攀爬"}}),
       fact(GameFact::LUCK_CHECKED,
            {{"probability", 62.5}, {"success", true}, {"choice", "攀爬"}, {"check_visible", true}}),
@@ -217,18 +221,52 @@ TEST_F(Presentation, NoticesChecksAndIdleTexts) {
   EXPECT_EQ(lines(events), (std::vector<std::string>{
                                "notice 满足条件，「斩击」进化为「雷击」",
                                "notice 「爪击」权重为0，已从转盘卸载",
-                               "action_failed 未行动 @player",
-                               "action_failed 斩击：冷却中 @player",
-                               "action_failed 雷击：HP、MP不足 @player",
                                "event_check",
                                "event_check",
                                "sound ui.level_up",
                                "player_defeated @player",
                                "notice 最后说",
                            }));
-  EXPECT_EQ(events[5]["probability_text"], Value("幸运检定成功率63%"));
-  EXPECT_EQ(events[6]["probability_text"], Value("雷击命中 30%\n爪击落空 70%"));
-  EXPECT_EQ(events[6]["choice"], Value("雷击"));
+  EXPECT_EQ(events[2]["probability_text"], Value("幸运检定成功率63%"));
+  EXPECT_EQ(events[3]["probability_text"], Value("雷击命中 30%\n爪击落空 70%"));
+  EXPECT_EQ(events[3]["choice"], Value("雷击"));
+}
+
+// On the facts a real spin publishes: each idle landing names the action the
+// wheel landed on.
+TEST_F(Presentation, IdleLandingsNameTheLandedAction) {
+  GameEngine& engine = start();
+  EngineFixture::stand(engine.state.player(), 100, 40);
+  EngineFixture::stand(f.add_enemy(), 500, 50);
+  f.start_battle();
+  for (Id id : {"A.slash", "A.costly", "A.rest"}) f.own(id);
+  struct Case {
+    Id landing;
+    std::function<void()> before;
+    std::vector<std::string> failed;
+  };
+  const Case cases[] = {
+      {"A.slash",
+       [&] { ActionCooldowns::start_cooldown(engine, "A.slash", 5); },
+       {"action_failed 斩击：冷却中 @player"}},
+      {"A.costly", {}, {"action_failed 重击：HP、MP不足 @player"}},
+      {"A.rest", {}, {"action_failed 未行动 @player"}},
+      {"A.costly", [&] { engine.state.battle.departing_actor = "enemy"; }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.landing.str());
+    engine.state.loadout = {c.landing};
+    engine.rebuild();
+    if (c.before) c.before();
+    ASSERT_EQ(engine.spin(), Err::OK);
+    f.run();
+    ASSERT_EQ(engine.error_message, "");
+    std::vector<std::string> failed;
+    for (const std::string& text : lines(
+             PresentationEvents::from_facts(engine.last_facts(), f.content.registry(), engine.state, false)))
+      if (text.starts_with("action_failed")) failed.push_back(text);
+    EXPECT_EQ(failed, c.failed);
+  }
 }
 
 TEST_F(Presentation, CombinationAndStartingKitSounds) {

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_state.h"
+#include "fixtures/fixture_items.h"
+#include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/consumable_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/definitions/scroll_definition.h"
 #include "model/definitions/status_definition.h"
+#include "model/records/action_counter.h"
 #include "model/values/calculation_rules.h"
 #include "run/journey_state.h"
+#include "run/run_history.h"
 #include "session/session_rig.h"
 #include "test_dir.h"
 
@@ -344,6 +349,133 @@ TEST_F(Session, DetailsOfContentAndThePortraitWithoutARun) {
   EXPECT_EQ(wolf["actions"], Value(Array{"A-bite"}));
   EXPECT_EQ(wolf["rank_name"].as_string(), "弱敌");
   EXPECT_TRUE(wolf["action_counters"].as_dict().empty());
+}
+
+// Its mechanism line reads the progress "rage" of its own instance.
+struct SessionRagingEnemy : EnemyDefinition {
+  std::vector<std::string> mechanism_state(const RuleContext& context) const override {
+    const Value* rage = context.progress().find("rage");
+    return {"怒气" + (rage ? rage->debug_text() : std::string("0"))};
+  }
+};
+
+TEST_F(Session, EnemyDetailsShowTheLiveValuesOfTheEnemyBeingFought) {
+  rig.f.content.define<ActionDefinition>(Id("A.details.counted")).counter =
+      ActionCounter::progress("hits", 3);
+  rig.f.content.define<ActionDefinition>(Id("A.details.plain"));
+  rig.f.content.define<ActionDefinition>(Id("A.details.guard")).category =
+      ActionDefinition::Category::AUXILIARY;
+  auto& ogre = rig.f.content.define<SessionRagingEnemy>(Id("enemy.details.ogre"));
+  ogre.level = 3;
+  ogre.base_stats = {{"hp_max", 30}};
+  ogre.actions = {Id("A.details.counted"), Id("A.details.plain")};
+  ogre.passive_actions = {Id("A.details.guard")};
+  auto& imp = rig.f.content.define<SessionRagingEnemy>(Id("enemy.details.imp"));
+  imp.level = 2;
+  imp.actions = {Id("A.details.plain")};
+  started();
+  const Dict plain = s().enemy_details(Id("enemy.details.ogre"));
+  ASSERT_EQ(s().start_battle(Id("enemy.details.ogre")), Err::OK);
+  rig.run_frames();
+  ASSERT_TRUE(s().engine()->state.battle.is_active());
+  rig.settle_bare([](GameEngine& engine) {
+    ActorState& enemy = engine.state.actor(Id("enemy"));
+    enemy.level_offset = 2;
+    enemy.actions = {Id("A.details.counted")};  // as a later phase may leave it
+    engine.state.find_owned(Id("enemy"), Id("A.details.counted"))->progress.set("hits", 1);
+    engine.state.find_owned(Id("enemy"), Id("enemy.details.ogre"))->progress.set("rage", 4);
+    engine.state.battle.enemy_cooldowns.add(Id("A.details.plain"), 2);
+    engine.rebuild();
+  });
+
+  Dict live = s().enemy_details(Id("enemy.details.ogre"));
+  EXPECT_EQ(live["level"], Value(5));
+  EXPECT_EQ(live["actions"], Value(Array{"A.details.counted"}));
+  EXPECT_EQ(live["passive_actions"], Value(Array{"A.details.guard"}));
+  EXPECT_EQ(live["action_counters"], Value(Dict{{"A.details.counted", "1/3"}}));
+  EXPECT_EQ(live["cooldowns"], Value(Dict{{"A.details.plain", 2}}));
+  EXPECT_EQ(live["mechanism_state"], Value(Array{"怒气4"}));
+  for (const char* same : {"id", "name", "illustration", "rank", "rank_name"})
+    EXPECT_EQ(live[same], plain.at(same));
+  // Outside its battle an enemy shows its definition.
+  EXPECT_EQ(plain.at("level"), Value(3));
+  EXPECT_EQ(plain.at("actions"), Value(Array{"A.details.counted", "A.details.plain"}));
+  const Dict other = s().enemy_details(Id("enemy.details.imp"));
+  EXPECT_EQ(other.at("level"), Value(2));
+  for (const Dict* details : {&plain, &other}) {
+    EXPECT_EQ(details->at("action_counters"), Value(Dict()));
+    EXPECT_EQ(details->at("cooldowns"), Value(Dict()));
+    EXPECT_EQ(details->at("mechanism_state"), Value(Array()));
+  }
+}
+
+TEST_F(Session, EnemyItemsComeFromTheAdoptedRivalOrFromItsSavedRun) {
+  fixtures::add_item_fixtures(rig.f.content);
+  rig.f.content.define<ConsumableDefinition>(Id("item.rival.salve")).recovery_resources = {Id("hp")};
+  rig.f.content.talent({.id = "talent.rival.grit"});
+  auto& rival = rig.f.content.define<EnemyDefinition>(Id("enemy.rival_traveler"));
+  rival.base_stats = {{"hp_max", 30}};
+  rival.actions = {Id("A1")};
+  started();
+  GameState& state = s().engine()->state;
+  auto instance = [](const char* id, const char* owner, int64_t quantity = 1, double enhancement = 0,
+                     bool equipped = false,
+                     ContentInstance::Location location = ContentInstance::Location::OWNED) {
+    ContentInstance made;
+    made.definition_id = Id(id);
+    made.owner_id = Id(owner);
+    made.quantity = quantity;
+    made.enhancement = enhancement;
+    made.equipped = equipped;
+    made.location = location;
+    return made;
+  };
+  auto entry = [](const char* id, ContentDefinition::Kind kind, bool equipped, int64_t quantity,
+                  double enhancement) {
+    return Value(Dict{{"id", id},
+                      {"kind", static_cast<int64_t>(kind)},
+                      {"equipped", equipped},
+                      {"quantity", quantity},
+                      {"enhancement", enhancement}});
+  };
+  using Kind = ContentDefinition::Kind;
+  Array saved;
+  for (const ContentInstance& item :
+       {instance(fixtures::SWORD, "player", 1, 2, true), instance(fixtures::TONIC, "player"),
+        instance("item.rival.salve", "player", 3), instance("talent.rival.grit", "player"),
+        instance(fixtures::POTION, "player", 1, 0, false, ContentInstance::Location::CLAIMED),
+        instance(fixtures::PLATE, "enemy"), instance("item.rival.gone", "player")})
+    saved.push_back(item.to_record());
+  saved.push_back(Dict{{"definition_id", 7}});  // a record that does not read
+  state.rival.set("checkpoint", Dict{{"run", Dict{{"instances", std::move(saved)}}}});
+  const Value sword = entry(fixtures::SWORD, Kind::EQUIPMENT, true, 1, 2);
+  const Value tonic = entry(fixtures::TONIC, Kind::CONSUMABLE, false, 1, 0);
+  EXPECT_EQ(Value(s().enemy_items()),
+            Value(Array{sword, tonic, entry("item.rival.salve", Kind::CONSUMABLE, false, 3, 0)}));
+
+  // A duel with the rival's potions loaded: its own recovery items stand for the saved ones.
+  ASSERT_EQ(s().start_battle(Id("enemy.rival_traveler")), Err::OK);
+  rig.run_frames();
+  ASSERT_TRUE(state.battle.is_active());
+  state.battle.encounter.rival_duel = true;
+  state.battle.rival_potions_loaded = true;
+  int64_t next = 9000;
+  auto add = [&](ContentInstance made) {
+    auto shared = std::make_shared<ContentInstance>(std::move(made));
+    shared->uid = "i0000" + std::to_string(++next);
+    state.instances.push_back(shared);
+    return shared->uid;
+  };
+  const std::string salve = add(instance("item.rival.salve", "enemy", 2));
+  const std::string plate = add(instance(fixtures::PLATE, "enemy", 1, 1, true));
+  EXPECT_EQ(Value(s().enemy_items()),
+            Value(Array{sword, tonic, entry("item.rival.salve", Kind::CONSUMABLE, false, 2, 0)}));
+
+  // Against the adopted rival: the enemy's owned items, in item order.
+  state.battle.rival_history = RunHistory();
+  state.item_order.insert(state.item_order.begin(), {plate, salve});
+  EXPECT_EQ(Value(s().enemy_items()), Value(Array{entry(fixtures::PLATE, Kind::EQUIPMENT, true, 1, 1),
+                                                  entry("item.rival.salve", Kind::CONSUMABLE, false, 2, 0)}));
 }
 
 TEST_F(Session, ALoadoutPreviewLeavesTheRunAlone) {

@@ -141,7 +141,7 @@ TEST_F(BattlePreviews, ActionNumbersAndTextsShareOnePreviewOfTheRun) {
   EXPECT_EQ(s.action_effects(Id("A.preview.priced")), Value(Array{"余下8生命。"}));
   EXPECT_EQ(cache().executions_made(), made + 1);
   // The enemy actor's preview is its own.
-  EXPECT_EQ(cache().action_effects(Id("A.preview.priced"), Id("enemy")), Value(Array{"余下23生命。"}));
+  EXPECT_EQ(s.action_effects(Id("A.preview.priced"), Id("enemy")), Value(Array{"余下23生命。"}));
   EXPECT_EQ(cache().executions_made(), made + 2);
 }
 
@@ -180,7 +180,7 @@ TEST_F(BattlePreviews, AskingEveryQueryTwiceLeavesTheRunAndAnswersFromTheCache) 
       s.action_info(action);
       s.action_effects(action);
       s.action_availability(action);
-      cache().action_effects(action, Id("enemy"));
+      s.action_effects(action, Id("enemy"));
       for (Id enemy : {Id("enemy.preview.ogre"), Id("enemy.preview.imp")}) s.enemy_action_info(enemy, action);
     }
     for (Id enemy : {Id("enemy.preview.ogre"), Id("enemy.preview.imp")}) s.enemy_profile(enemy);

@@ -86,29 +86,35 @@ void write_text(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-TEST(BuildIdentity, HashesTheVersionThenSortedPathsAndContentsWithNothingBetween) {
+TEST(BuildIdentity, HashesTheVersionToolchainThenSortedPathsAndContentsWithNothingBetween) {
   TestDir dir;
   write_text(dir.file("src/engine/b.cpp"), "B");
   write_text(dir.file("src/a.h"), "A");
+  write_text(dir.file("src/platform/rng.cpp"), "R");
   write_text(dir.file("content/catalog.json"), "{}");
   write_text(dir.file("content/text.md"), "M");
-  auto identity = [&](int64_t version = 256) {
+  auto identity = [&](int64_t version = 256, const std::string& toolchain = "GNU 12") {
     std::string out;
-    EXPECT_EQ(identity_digest(dir.path(), {"src", "content"}, {"src/platform"}, version, out), Err::OK);
+    EXPECT_EQ(identity_digest(dir.path(), version, toolchain, out), Err::OK);
     return out;
   };
-  const std::string expected =
-      sha256_hex(std::string_view("256content/catalog.json{}content/text.mdMsrc/a.hAsrc/engine/b.cppB"));
+  const std::string expected = sha256_hex(std::string_view(
+      "256GNU 12content/catalog.json{}content/text.mdMsrc/a.hAsrc/engine/b.cppBsrc/platform/rng.cppR"));
   EXPECT_EQ(identity(), expected);
 
   // Files that are not counted.
   write_text(dir.file("assets/icon.json"), "[]");
-  write_text(dir.file("src/platform/files.cpp"), "P");
+  write_text(dir.file("ui/screens/map.cpp"), "U");
   write_text(dir.file("src/notes.txt"), "T");
   write_text(dir.file("content/art.png"), "I");
   EXPECT_EQ(identity(), expected);
 
   EXPECT_NE(identity(257), expected);
+  EXPECT_NE(identity(256, "GNU 13"), expected);
+  // The generator and the value codec decide checksums too.
+  write_text(dir.file("src/platform/rng.cpp"), "R2");
+  EXPECT_NE(identity(), expected);
+  write_text(dir.file("src/platform/rng.cpp"), "R");
   write_text(dir.file("src/a.h"), "A2");
   EXPECT_NE(identity(), expected);
   write_text(dir.file("src/a.h"), "A");

@@ -48,13 +48,12 @@ GameSession& SessionRig::session() {
     return CommandResult{};
   });
   auto rules = f.rules;
-  GameSession::Setup setup{
-      .clock = &clock,
-      .timers = &timers,
-      .commands = table,
-      .make_engine = [rules](const ContentRegistry& registry,
-                             int64_t seed) { return std::make_unique<GameEngine>(registry, seed, rules); },
-      .seams = seams};
+  GameSession::Setup setup{.clock = &clock,
+                           .timers = &timers,
+                           .commands = table,
+                           .make_engine = [rules](const ContentRegistry& registry, int64_t seed) {
+                             return std::make_unique<GameEngine>(registry, seed, rules);
+                           }};
   session_ = std::make_unique<GameSession>(std::move(setup));
   GameSession& s = *session_;
   s.initialize(f.content.registry(), &progress);

@@ -34,7 +34,6 @@ struct SessionRig {
   TimerQueue timers;
   PlayerProgress progress;
   std::shared_ptr<CommandTable> table = CommandTable::standard();
-  GameSession::Seams seams;
   std::vector<std::string> events;
 
   // What the fixture "advance" does: that many tasks, a gold gain of the
