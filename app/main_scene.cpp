@@ -8,10 +8,12 @@
 #include "model/definitions/definition_table.h"
 #include "platform/check.h"
 #include "platform/resource_root.h"
+#include "screens/stub_screens.h"
 #include "session/replay_codec.h"
 #include "session/replay_recorder.h"
 #include "session/replay_store.h"
 #include "session/save_slots.h"
+#include "shell/audio_director.h"
 #include "toolkit/scene_tree.h"
 
 namespace wf {
@@ -24,7 +26,7 @@ std::string user_data_directory(const std::function<const char*(const char*)>& e
 }
 
 MainScene::MainScene(StartupOptions options, bool is_mobile) : Node("Main"), options_(std::move(options)) {
-  navigator_ = make_child<NavigatorStandIn>();
+  navigator_ = make_child<ScreenNavigator>();
   lifecycle_ = make_child<AppLifecycle>(is_mobile);
   navigator_->log = [this](const std::string& message) { say(message); };
   if (!options_.make_session)
@@ -38,6 +40,18 @@ MainScene::MainScene(StartupOptions options, bool is_mobile) : Node("Main"), opt
   if (options_.save_directory.empty()) options_.save_directory = data + "/saves";
   if (options_.replay_directory.empty()) options_.replay_directory = data + "/replays";
   if (options_.progress_file.empty()) options_.progress_file = data + "/player_progress.cfg";
+  if (options_.settings_file.empty()) options_.settings_file = data + "/settings.cfg";
+
+  // The navigator starts as the scene enters the tree: its settings, sounds and scenes first.
+  navigator_->settings_path = options_.settings_file;
+  navigator_->resource_root = options_.resource_root;
+  navigator_->clock = options_.clock;
+  register_stub_scenes(navigator_->scenes);
+  navigator_->screens = {{"start", StubScreenPaths::START},
+                         {"characters", StubScreenPaths::CHARACTERS},
+                         {"replays", StubScreenPaths::REPLAYS},
+                         {"journey", StubScreenPaths::JOURNEY}};
+  navigator_->initial_screen = "start";
 }
 
 MainScene::~MainScene() {
@@ -64,6 +78,7 @@ void MainScene::say(const std::string& message) const {
 
 void MainScene::forget_loop() {
   if (!loop_) return;
+  navigator_->use_loop(nullptr);
   loop_->notified.disconnect(notice_connection_);
   loop_->ending.disconnect(ending_connection_);
   loop_ = nullptr;
@@ -74,6 +89,7 @@ void MainScene::listen_to(ui::FrameLoop& loop) {
   loop_ = &loop;
   notice_connection_ = loop.notified.connect([this](ui::AppNotice notice) { lifecycle_->notify(notice); });
   ending_connection_ = loop.ending.connect([this] { loop_ = nullptr; });
+  navigator_->use_loop(&loop);
 }
 
 std::vector<std::string> MainScene::start() {
@@ -82,12 +98,14 @@ std::vector<std::string> MainScene::start() {
   lifecycle_->suspension_changed.connect(
       [this](bool suspended) { navigator_->set_background_suspended(suspended); });
 
-  // The catalog: any message stops everything.
+  // The audio catalog, then the content's, whose sounds it must hold: any
+  // message stops everything.
+  if (!navigator_->startup_problems().empty()) return navigator_->startup_problems();
   table_ = std::make_unique<DefinitionTable>();
   options_.register_definitions(*table_);
   registry_ = std::make_unique<ContentRegistry>();
-  std::vector<std::string> messages =
-      registry_->load_manifest(options_.content_manifest, *table_, options_.resource_root);
+  std::vector<std::string> messages = registry_->load_manifest(
+      options_.content_manifest, *table_, options_.resource_root, &navigator_->audio().catalog());
   if (!messages.empty()) return messages;
 
   // The session, processed by the tree.
@@ -118,7 +136,7 @@ std::vector<std::string> MainScene::start() {
   slots_ = std::make_unique<SaveSlots>(game, options_.save_directory, *recorder_, &progress_);
   navigator_->initialize(game, *slots_);
 
-  navigator_->attach_replays(*store_, *player_);
+  navigator_->attach_replays(*store_, *player_->player());
 
   recorder_->failed.connect(
       [this](const std::string& message) { navigator_->show_recording_error(message); });

@@ -1,8 +1,9 @@
 // The root of the game's scene: it wires the program together once, in a
 // fixed order, and closes the current recording when it leaves the tree. Its
-// children "UI" (the navigator) and "Lifecycle" exist from construction; the
-// session and the replay player join as children during start-up, so the
-// frame loop processes them, the session first. No run exists afterwards.
+// children "UI" (the navigator, which starts its services as it enters the
+// tree) and "Lifecycle" exist from construction; the session and the replay
+// player join as children during start-up, so the frame loop processes them,
+// the session first. No run exists afterwards.
 #pragma once
 
 #include <cstdlib>
@@ -12,10 +13,10 @@
 #include <vector>
 
 #include "app_lifecycle.h"
-#include "navigator_stand_in.h"
 #include "replay_player_node.h"
 #include "session/game_session.h"
 #include "session/player_progress.h"
+#include "shell/screen_navigator.h"
 #include "toolkit/node.h"
 
 namespace wf {
@@ -41,6 +42,7 @@ struct StartupOptions {
   std::string save_directory;                             // "saves" in the data directory when empty
   std::string replay_directory;                           // "replays" in the data directory when empty
   std::string progress_file;                              // player_progress.cfg there when empty
+  std::string settings_file;                              // settings.cfg there when empty
   const Clock* clock = nullptr;                           // the steady clock when none
   // Developer messages; standard error when unset.
   std::function<void(const std::string&)> log;
@@ -71,7 +73,7 @@ class MainScene : public ui::Node {
   // Routes the platform's application notices to the lifecycle node.
   void listen_to(ui::FrameLoop& loop);
 
-  NavigatorStandIn& navigator() { return *navigator_; }
+  ScreenNavigator& navigator() { return *navigator_; }
   AppLifecycle& lifecycle() { return *lifecycle_; }
   bool started() const { return started_; }
   // Null until start-up made them.
@@ -93,7 +95,7 @@ class MainScene : public ui::Node {
 
   StartupOptions options_;
   PlayerProgress progress_;
-  NavigatorStandIn* navigator_;
+  ScreenNavigator* navigator_;
   AppLifecycle* lifecycle_;
   std::unique_ptr<DefinitionTable> table_;
   std::unique_ptr<ContentRegistry> registry_;

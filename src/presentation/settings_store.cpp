@@ -94,6 +94,7 @@ void SettingsStore::commit(const std::string& key) {
     } else {
       std::fprintf(stderr, "%s\n", message.c_str());
     }
+    write_failed.emit(err);
   }
   changed.emit(key);
 }

@@ -33,6 +33,8 @@ class SettingsStore {
   bool initial_hints = true;
 
   Signal<const std::string&> changed;
+  // After a failed write, before `changed`: the player is told, not only the log.
+  Signal<Err> write_failed;
   // Where a failed write is reported ("无法保存设置：" and the error's text);
   // standard error unless replaced.
   std::function<void(const std::string&)> log;

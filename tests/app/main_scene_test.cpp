@@ -13,6 +13,7 @@
 #include "session/game_command.h"
 #include "session/replay_recorder.h"
 #include "session/save_slots.h"
+#include "shell/alert_box.h"
 #include "test_dir.h"
 #include "toolkit/frame_loop.h"
 #include "toolkit/scene_tree.h"
@@ -91,7 +92,7 @@ struct Startup : ::testing::Test {
   }
 };
 
-TEST_F(Startup, SettledCommandsReachRecorderPlayerSaveSlotsAndScreensInThatOrder) {
+TEST_F(Startup, SettledCommandsReachRecorderPlayerAndSaveSlotsInThatOrder) {
   MainScene& main = scene();
   ASSERT_THAT(main.start(), IsEmpty());
   GameSession& session = *main.session();
@@ -103,10 +104,11 @@ TEST_F(Startup, SettledCommandsReachRecorderPlayerSaveSlotsAndScreensInThatOrder
                    std::to_string(summary.find("operations")->as_int()) + " recorded, autosave " +
                    (std::filesystem::exists(main.save_slots()->resume_path()) ? "written" : "not yet"));
   };
-  main.navigator().on_command_settled = [&](const Value& command, const Value&) {
-    seen.push_back("screens " + command["op"].as_string() + ", autosave " +
+  // The interface does not listen: whatever listens now comes after the save slots.
+  session.command_settled.connect([&](const Value& command, const Value&) {
+    seen.push_back("last " + command["op"].as_string() + ", autosave " +
                    (std::filesystem::exists(main.save_slots()->resume_path()) ? "written" : "not yet"));
-  };
+  });
   std::vector<bool> busy_seen_by_player;
   main.replay_player()->after_frame = [&](double) { busy_seen_by_player.push_back(session.is_busy()); };
 
@@ -117,16 +119,16 @@ TEST_F(Startup, SettledCommandsReachRecorderPlayerSaveSlotsAndScreensInThatOrder
   settle(session);
   EXPECT_THAT(
       seen,
-      ElementsAre("player start after 0 recorded, autosave not yet", "screens start, autosave written",
-                  "player advance after 1 recorded, autosave written", "screens advance, autosave written"));
+      ElementsAre("player start after 0 recorded, autosave not yet", "last start, autosave written",
+                  "player advance after 1 recorded, autosave written", "last advance, autosave written"));
   // The session's frame step runs before the player's: the one frame that
   // settles the command shows the player a settled session.
   EXPECT_THAT(busy_seen_by_player, ElementsAre(false));
   EXPECT_TRUE(std::filesystem::exists(dir.file("replays")));
 
   EXPECT_EQ(main.navigator().save_slots(), main.save_slots());
-  EXPECT_EQ(main.navigator().replay_player(), main.replay_player());
-  EXPECT_TRUE(main.navigator().ready_for_command());
+  EXPECT_EQ(main.navigator().replay_player(), main.replay_player()->player());
+  EXPECT_EQ(main.navigator().replays(), main.replay_store());
   EXPECT_EQ(main.replay_player()->identity(), main.recorder()->build_identity());
   // The real player, idle, behind the navigator's gate.
   ReplayPlayer* player = main.replay_player()->player();
@@ -134,6 +136,11 @@ TEST_F(Startup, SettledCommandsReachRecorderPlayerSaveSlotsAndScreensInThatOrder
   EXPECT_FALSE(player->active());
   ASSERT_TRUE(player->ready_for_command);
   EXPECT_TRUE(player->ready_for_command());
+  // The first page is open, and the settings live in the data directory.
+  ASSERT_NE(main.navigator().page(), nullptr);
+  EXPECT_EQ(main.navigator().page()->scene_path(), "ui/screens/start_screen");
+  main.navigator().settings().set_muted(true);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("settings.cfg")));
   // Without player_progress.cfg only characters without a milestone are open.
   Array characters = session.characters();
   ASSERT_EQ(characters.size(), 2u);
@@ -152,9 +159,20 @@ TEST_F(Startup, SettledCommandsReachRecorderPlayerSaveSlotsAndScreensInThatOrder
   loop.run_frame();
   EXPECT_FALSE(main.navigator().background_suspended());
   EXPECT_FALSE(session.is_busy());
-  // Recorder failures reach the navigator's log.
+  // Recorder failures reach the player as an alert.
   main.recorder()->failed.emit("录像写入失败");
-  EXPECT_THAT(logged, ElementsAre("录像写入失败"));
+  ASSERT_EQ(main.navigator().alerts().size(), 1u);
+  EXPECT_EQ(main.navigator().alerts()[0]->title(), "回播记录");
+  EXPECT_EQ(main.navigator().alerts()[0]->message(), "录像写入失败");
+}
+
+TEST_F(Startup, AnAudioCatalogThatCannotBeReadStopsStartUp) {
+  StartupOptions o = options("startup_characters.json");
+  o.resource_root = dir.path();  // no assets there
+  auto* main = tree.root().make_child<MainScene>(std::move(o), false);
+  EXPECT_THAT(main->start(),
+              ElementsAre("Cannot read the audio catalog assets/audio/catalog.json: file not found"));
+  EXPECT_EQ(main->session(), nullptr);
 }
 
 TEST_F(Startup, ACatalogWithAValidationMessageStopsBeforeTheSession) {

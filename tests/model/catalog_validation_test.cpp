@@ -7,6 +7,8 @@
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/event_definition.h"
+#include "platform/resource_root.h"
+#include "presentation/audio_catalog.h"
 #include "test_dir.h"
 
 namespace wf {
@@ -246,6 +248,32 @@ TEST(CatalogLoad, RelativePathsAreUnderTheResourceRoot) {
       ContentRegistry().load_manifest(fixture_catalog("relative_manuscript.json"), table(), elsewhere.path()),
       Messages{"catalog/relative_manuscript [event.relative]: Cannot open event manuscript: "
                "tests/fixtures/catalogs/manuscripts/page.md"});
+}
+
+// Sounds are checked when the interface hands its audio catalog over: the
+// one-shots with their roles, and the loops of pages and locations.
+TEST(CatalogLoad, ContentSoundsMustPlayFromTheAudioCatalog) {
+  AudioCatalog sounds;
+  ASSERT_EQ(sounds.load_text(R"({"cues": [
+      {"id": "combat.body_fall", "loop": false, "group": "combat",
+       "variants": [{"path": "assets/audio/fall.ogg", "role": ""}]},
+      {"id": "combat.blade_hit", "loop": false, "group": "combat",
+       "variants": [{"path": "assets/audio/hit.ogg", "role": "metal"}]},
+      {"id": "journey.footstep_dirt", "loop": false, "group": "journey",
+       "variants": [{"path": "assets/audio/step.ogg", "role": ""}]},
+      {"id": "loop.wind", "loop": true, "variants": [{"path": "assets/audio/wind.ogg"}]}]})",
+                             "sounds.json"),
+            Messages{});
+  const std::string file = fixture_catalog("sounds.json");
+  EXPECT_EQ(
+      ContentRegistry().load_manifest(file, table(), default_resource_root(), &sounds),
+      (Messages{"catalog/enemy_hums [enemy.hums]: Sound role is not configured: combat.blade_hit / wood",
+                "catalog/event_echoes [event.echoes] page start: Unknown sound cue: combat.kazoo",
+                "catalog/event_echoes [event.echoes] page start: Unknown ambient sound: combat.body_fall",
+                "catalog/region_hums [region.hums] page gate: Use set_ambience for persistent sounds: "
+                "loop.wind"}));
+  // Without an audio catalog (a build without the interface) nothing is checked.
+  EXPECT_EQ(load("sounds.json"), Messages{});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -53,6 +55,22 @@ LogCapture::LogCapture() {
 
 LogCapture::~LogCapture() {
   SDL_LogSetOutputFunction(previous_, previous_data_);
+}
+
+void write_tone(const std::string& path, int milliseconds) {
+  const int rate = 22050;
+  const int samples = rate * milliseconds / 1000;
+  std::vector<int16_t> pcm(static_cast<size_t>(samples));
+  for (int i = 0; i < samples; ++i) pcm[size_t(i)] = int16_t(8000 * std::sin(i * 0.05));
+  auto u32 = [](std::FILE* f, uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [](std::FILE* f, uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  std::fwrite("RIFF", 1, 4, f), u32(f, 36 + uint32_t(samples) * 2), std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(f, 16), u16(f, 1), u16(f, 1), u32(f, rate), u32(f, rate * 2), u16(f, 2), u16(f, 16);
+  std::fwrite("data", 1, 4, f), u32(f, uint32_t(samples) * 2);
+  std::fwrite(pcm.data(), 2, pcm.size(), f);
+  std::fclose(f);
 }
 
 std::string scratch_directory(const std::string& name) {

@@ -75,6 +75,10 @@ class LogCapture {
 // tolerance, else what differs. WF_UPDATE_GOLDEN=1 rewrites the golden image.
 std::string compare_with_golden(SDL_Surface* frame, const std::string& name);
 
+// A mono 16-bit sine tone of that many milliseconds as a WAV file (whatever
+// the file's name says: the mixer reads the format from the contents).
+void write_tone(const std::string& path, int milliseconds);
+
 // A directory of its own under the test output, emptied first.
 std::string scratch_directory(const std::string& name);
 

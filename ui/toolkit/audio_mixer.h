@@ -69,6 +69,10 @@ class AudioMixer {
   void set_bus_muted(std::string_view bus, bool muted);
   bool bus_muted(std::string_view bus) const;
 
+  // Decodes the sound now, so that playing it later never loads; false when it
+  // cannot be read (logged once) or there is no device.
+  bool preload(const std::string& path) { return open_ && sound(path) != nullptr; }
+
   // The mixer's volume of a channel, 0..128 (for tests and diagnostics).
   int channel_volume(int channel) const;
   size_t decoded() const { return decoded_; }

@@ -16,10 +16,12 @@
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/event_definition.h"
+#include "model/definitions/event_node.h"
 #include "model/definitions/growth_talent_definition.h"
 #include "model/definitions/merchant_definition.h"
 #include "model/definitions/recipe_definition.h"
 #include "model/definitions/region_definition.h"
+#include "model/definitions/region_location.h"
 #include "model/definitions/scroll_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/value_modifier.h"
@@ -28,8 +30,10 @@
 #include "platform/contains.h"
 #include "platform/files.h"
 #include "platform/printf_format.h"
+#include "platform/record.h"
 #include "platform/resource_root.h"
 #include "platform/value_json.h"
+#include "presentation/audio_catalog.h"
 #include "presentation/narrative_markup.h"
 #include "presentation/presentation_events.h"
 
@@ -120,7 +124,7 @@ void for_each_distinct(const std::vector<Id>& tags, F&& visit) {
 
 class CatalogLoad {
  public:
-  explicit CatalogLoad(const DefinitionTable& table) : table_(table) {}
+  CatalogLoad(const DefinitionTable& table, const AudioCatalog* sounds) : table_(table), sounds_(sounds) {}
 
   void take(const std::string& entry);
   void check_references();
@@ -170,8 +174,10 @@ class CatalogLoad {
   void check_region(const RegionDefinition& region);
   void check_merchant(const MerchantDefinition& merchant);
   void check_presentation(const ContentDefinition& definition);
+  void check_sounds(const ContentDefinition& definition);
 
   const DefinitionTable& table_;
+  const AudioCatalog* sounds_;
   std::vector<std::unique_ptr<ContentDefinition>> candidates_;  // catalog order
   std::unordered_map<Id, size_t> index_;
   Paths paths_;
@@ -391,6 +397,52 @@ void CatalogLoad::check_presentation(const ContentDefinition& definition) {
     for (const auto& [node_id, node] : event->nodes) markup(node->text, node_id);
   if (auto* region = dynamic_cast<const RegionDefinition*>(&definition))
     for (const auto& [location_id, location] : region->locations) markup(location->text, location_id);
+  if (sounds_) check_sounds(definition);
+}
+
+// Every sound the content names, against the audio catalog: one-shots with
+// their roles, and the ambience loops of pages and locations.
+void CatalogLoad::check_sounds(const ContentDefinition& definition) {
+  const std::string& name = definition.id.str();
+  auto report = [&](const std::string& problem, Id page) {
+    if (problem.empty()) return;
+    if (page.empty())
+      add("%s [%s]: %s", path(definition.id), name, problem);
+    else
+      add("%s [%s] page %s: %s", path(definition.id), name, page.str(), problem);
+  };
+  auto one_shot = [&](Id cue, Id role, Id page = Id()) {
+    if (!cue.empty()) report(sounds_->one_shot_problem(cue, role), page);
+  };
+  auto records = [&](const Array& cues, Id page) {
+    for (const Value& cue : cues) {
+      const Value& id = entry_or_null(cue, "cue");
+      const Value& role = entry_or_null(cue, "role");
+      one_shot(id.is_string() ? id.as_id() : Id(), role.is_string() ? role.as_id() : Id(), page);
+    }
+  };
+  auto ambience = [&](Id cue, Id page) {
+    if (!cue.empty()) report(sounds_->ambience_problem(cue), page);
+  };
+  if (auto* consumable = dynamic_cast<const ConsumableDefinition*>(&definition))
+    one_shot(consumable->use_sound, consumable->use_sound_role);
+  if (auto* enemy = dynamic_cast<const EnemyDefinition*>(&definition)) {
+    one_shot(enemy->hit_sound, enemy->hit_sound_role);
+    one_shot(enemy->death_sound, Id());
+  }
+  if (auto* event = dynamic_cast<const EventDefinition*>(&definition))
+    for (const auto& [node_id, node] : event->nodes) {
+      records(node->sounds, node_id);
+      ambience(node->ambience_cue, node_id);
+    }
+  if (auto* region = dynamic_cast<const RegionDefinition*>(&definition)) {
+    one_shot(region->footstep_sound, Id());
+    for (const auto& [location_id, location] : region->locations) {
+      one_shot(location->footstep_sound, Id(), location_id);
+      records(location->sound_entries, location_id);
+      ambience(location->ambience_cue, location_id);
+    }
+  }
 }
 
 void CatalogLoad::check_production() {
@@ -467,7 +519,7 @@ Messages too_large(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> ContentRegistry::load_manifest(const std::string& path, const DefinitionTable& table,
-                                                        const std::string& root) {
+                                                        const std::string& root, const AudioCatalog* sounds) {
   std::string text;
   Err err;
   {
@@ -476,12 +528,13 @@ std::vector<std::string> ContentRegistry::load_manifest(const std::string& path,
   }
   if (err == Err::INVALID_DATA) return too_large(path);
   if (err != Err::OK) text.clear();
-  return load_manifest_text(text, path, table, root);
+  return load_manifest_text(text, path, table, root, sounds);
 }
 
 std::vector<std::string> ContentRegistry::load_manifest_text(std::string_view text, const std::string& path,
                                                              const DefinitionTable& table,
-                                                             const std::string& root) {
+                                                             const std::string& root,
+                                                             const AudioCatalog* sounds) {
   ResourceRootScope scope(root);
   if (text.size() > MAX_CATALOG_BYTES) return too_large(path);
   JsonResult parsed = parse_json(text);
@@ -493,7 +546,7 @@ std::vector<std::string> ContentRegistry::load_manifest_text(std::string_view te
   const Value* scripts = manifest ? manifest->find("scripts") : nullptr;
   if (!scripts || !scripts->is_array()) return {wf::printf_format("Invalid manifest: %s", path)};
 
-  CatalogLoad load(table);
+  CatalogLoad load(table, sounds);
   // Any other value stands for the class path its text names.
   for (const Value& entry : scripts->as_array()) {
     if (load.stopped()) break;

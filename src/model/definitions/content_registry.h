@@ -20,6 +20,7 @@ namespace wf {
 
 class ActionDefinition;
 class ActorDefinition;
+class AudioCatalog;
 class CharacterDefinition;
 class ConsumableDefinition;
 class DefinitionTable;
@@ -94,14 +95,17 @@ class ContentRegistry {
   // made by the table. Returns every problem as an English message, in catalog
   // order; an empty list means the definitions are committed, and a failed load
   // leaves the registry as it was. Never throws. Relative paths (the catalog's
-  // and the manuscripts' the definitions read) are under root. Defined with the
-  // catalog validation.
+  // and the manuscripts' the definitions read) are under root. With `sounds`,
+  // every sound the content names must be playable from that audio catalog.
+  // Defined with the catalog validation.
   std::vector<std::string> load_manifest(const std::string& path, const DefinitionTable& table,
-                                         const std::string& root = default_resource_root());
+                                         const std::string& root = default_resource_root(),
+                                         const AudioCatalog* sounds = nullptr);
   // The same from the catalog's text; path names the catalog in messages.
   std::vector<std::string> load_manifest_text(std::string_view text, const std::string& path,
                                               const DefinitionTable& table,
-                                              const std::string& root = default_resource_root());
+                                              const std::string& root = default_resource_root(),
+                                              const AudioCatalog* sounds = nullptr);
   // Far beyond any real catalog: a larger file, or more problems, stop the
   // load with one message that says so.
   static constexpr size_t MAX_CATALOG_BYTES = size_t{16} << 20;
