@@ -161,7 +161,7 @@ TEST(AssetManifests, HoldTheKeysTheInterfaceAsksFor) {
 
 struct CatalogCue {
   bool loop = false;
-  std::set<std::string> roles;
+  std::set<std::string> roles{};
 };
 
 std::map<std::string, CatalogCue> catalog_cues(const json& catalog) {
