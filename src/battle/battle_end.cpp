@@ -236,9 +236,13 @@ void BattleEnd::enter_outside(GameEngine& engine) {
 
 void register_battle_end_rules(EngineRules& rules) {
   using Kind = RuleEffect::Kind;
-  rules.dispatch.set(Kind::ENEMY_DEPARTURE,
-                     [](GameEngine& engine, const EffectRef&) { BattleController::depart(engine, ENEMY); });
+  rules.dispatch.set(Kind::ENEMY_DEPARTURE, [](GameEngine& engine, const EffectRef&) {
+    if (!engine.state.battle.is_active()) return engine.pass_over("An enemy departure outside a battle");
+    BattleController::depart(engine, ENEMY);
+  });
   rules.dispatch.set(Kind::ACTOR_DEPARTURE, [](GameEngine& engine, const EffectRef& effect) {
+    if (!engine.state.battle.is_active())
+      return engine.pass_over("A departure outside a battle: " + effect->target_actor_id.str());
     const Value* advance = effect->parameters.find(ADVANCE_STAGE);
     BattleController::depart(engine, effect->target_actor_id,
                              advance != nullptr && advance->is_bool() && advance->as_bool(), effect->amount);
