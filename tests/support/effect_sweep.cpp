@@ -213,7 +213,9 @@ void add_standard_makers(EffectSweep& sweep) {
     return one(RuleEffect::damage(AttackRequest(c.amount()), c.actor(), c.target()));
   });
   add(Kind::DAMAGE, [](const SweepCase& c) {
-    AttackRequest request(c.amount(), AttackRequest::DamageType::MAGICAL);
+    // Written past the constructor, which clamps.
+    AttackRequest request(0.0, AttackRequest::DamageType::MAGICAL);
+    request.amount = c.amount();
     request.can_evade = false;
     return one(RuleEffect::damage(request, c.actor(), c.target()));
   });
