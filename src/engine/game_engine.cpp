@@ -534,7 +534,12 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
         snapshot->fill_source(context, instance, status_of(*source), !source[-1].applied_status);
       }
       const size_t first = result.size();
-      source->definition->before(phase, context, result);
+      try {
+        source->definition->before(phase, context, result);
+      } catch (CheckFailure& failure) {
+        failure.name_definition(source->definition->id);
+        throw;
+      }
       WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
       // Walked by iterator: the answers' count is not worked out again.
       if (auto answer = result.begin() + static_cast<ptrdiff_t>(first); answer != result.end()) {
