@@ -1,7 +1,9 @@
 #include "support/effect_sweep.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "engine/engine_rules.h"
@@ -32,6 +34,7 @@ struct EffectSweep::State {
 namespace {
 
 using Kind = RuleEffect::Kind;
+using Op = ResourceRequest::Operation;
 using DefKind = ContentDefinition::Kind;
 using Uid = SweepCase::Uid;
 
@@ -94,8 +97,6 @@ bool distinct(const SweepEdge& edge, const SweepEdge& plain, uint8_t reads) {
          ((reads & SweepCase::UIDS) && edge.live_uids != plain.live_uids);
 }
 
-// Numbers that factories take as they are; a factory that refuses an edge
-// skips the case.
 EffectList one(EffectRef effect) {
   return {std::move(effect)};
 }
@@ -122,10 +123,10 @@ EffectRef gold_child() {
   return RuleEffect::gold(1);
 }
 
-void add_standard_makers(EffectSweep& sweep) {
-  using Op = ResourceRequest::Operation;
-  const auto add = [&sweep](Kind kind, EffectSweep::Maker maker) { sweep.add_maker(kind, std::move(maker)); };
-  // Content operations.
+using Add = std::function<void(Kind, EffectSweep::Maker)>;
+
+// Content operations.
+void content_makers(const Add& add) {
   add(Kind::ACQUIRE, [](const SweepCase& c) { return one(RuleEffect::acquire(c.id(DefKind::TALENT))); });
   add(Kind::ACQUIRE, [](const SweepCase& c) { return one(RuleEffect::acquire(c.id(DefKind::ACTION))); });
   add(Kind::ACQUIRE, [](const SweepCase& c) {
@@ -162,8 +163,10 @@ void add_standard_makers(EffectSweep& sweep) {
   add(Kind::CONSUME_EQUIPMENT, [](const SweepCase& c) {
     return one(RuleEffect::consume_equipment(c.uid(Uid::EQUIPMENT), c.amount(), true));
   });
+}
 
-  // Publication and branching.
+// Publication and branching.
+void branching_makers(const Add& add) {
   add(Kind::PUBLISH, [](const SweepCase& c) {
     return one(RuleEffect::publish(
         std::make_shared<GameFact>(GameFact::NOTICE, Dict{{"actor_id", c.actor()}, {"amount", c.amount()}})));
@@ -173,8 +176,10 @@ void add_standard_makers(EffectSweep& sweep) {
   });
   add(Kind::CHANCE_EFFECT,
       [](const SweepCase& c) { return one(RuleEffect::chance(c.amount(), {gold_child()})); });
+}
 
-  // Resources and life.
+// Resources and life.
+void resource_makers(const Add& add) {
   // Gold is gained by GOLD_GAIN only: a request that recovers gold is a mistake of the code.
   const std::pair<const char*, Op> requests[] = {{"hp", Op::RECOVER}, {"hp", Op::LOSE}, {"hp", Op::DRAIN},
                                                  {"mp", Op::RECOVER}, {"mp", Op::LOSE}, {"gold", Op::LOSE}};
@@ -207,8 +212,10 @@ void add_standard_makers(EffectSweep& sweep) {
     return one(RuleEffect::balance_resources({Id("hp"), Id("mp")}, c.target()));
   });
   add(Kind::EXECUTE_LIFE, [](const SweepCase& c) { return one(RuleEffect::execute_life(c.target())); });
+}
 
-  // Attacks and protections.
+// Attacks and protections.
+void attack_makers(const Add& add) {
   add(Kind::DAMAGE, [](const SweepCase& c) {
     return one(RuleEffect::damage(AttackRequest(c.amount()), c.actor(), c.target()));
   });
@@ -228,8 +235,10 @@ void add_standard_makers(EffectSweep& sweep) {
       [](const SweepCase& c) { return one(RuleEffect::scale_shields(c.target(), c.amount())); });
   add(Kind::MODIFY_DAMAGE_DEBT,
       [](const SweepCase& c) { return one(RuleEffect::modify_damage_debt(c.target(), c.amount())); });
+}
 
-  // Statuses.
+// Statuses.
+void status_makers(const Add& add) {
   add(Kind::APPLY_STATUS, [](const SweepCase& c) {
     return one(RuleEffect::status(c.id(DefKind::STATUS), c.target(), Id(), {}, c.count()));
   });
@@ -253,8 +262,10 @@ void add_standard_makers(EffectSweep& sweep) {
   add(Kind::SUPPRESS_BUILD, [](const SweepCase& c) {
     return one(RuleEffect::suppress_build(c.target(), c.id(DefKind::STATUS), true, true));
   });
+}
 
-  // Actions, wheel and battle.
+// Actions, wheel and battle.
+void battle_makers(const Add& add) {
   add(Kind::EXECUTE_ACTION, [](const SweepCase& c) {
     return one(RuleEffect::execute(c.id(DefKind::ACTION), c.actor(), c.target()));
   });
@@ -300,8 +311,10 @@ void add_standard_makers(EffectSweep& sweep) {
     WF_CHECK(false, "A retried attack needs an evaded attack's fact");
     return {};
   });
+}
 
-  // Actor attributes and copies.
+// Actor attributes and copies.
+void attribute_makers(const Add& add) {
   add(Kind::SNAPSHOT_ACTOR, [](const SweepCase& c) {
     return one(RuleEffect::snapshot_actor(c.actor(), c.target(), Dict{{"hp_max", c.amount()}}));
   });
@@ -316,14 +329,18 @@ void add_standard_makers(EffectSweep& sweep) {
   add(Kind::TRANSFER_ATTRIBUTES, [](const SweepCase& c) {
     return one(RuleEffect::transfer_attributes(c.target(), c.actor(), c.amount()));
   });
+}
 
-  // Experience and levels.
+// Experience and levels.
+void level_makers(const Add& add) {
   add(Kind::EXPERIENCE, [](const SweepCase& c) { return one(RuleEffect::experience(c.amount())); });
   add(Kind::GRANT_GROWTH, [](const SweepCase& c) { return one(RuleEffect::grant_growth(c.count())); });
   add(Kind::RESET_LEVEL, [](const SweepCase&) { return one(RuleEffect::reset_level()); });
   add(Kind::CHANGE_LEVEL, [](const SweepCase& c) { return one(RuleEffect::change_level(c.count())); });
+}
 
-  // Journey, events and courtyard.
+// Journey, events and courtyard.
+void journey_makers(const Add& add) {
   add(Kind::ADD_STEPS, [](const SweepCase& c) { return one(RuleEffect::add_steps(c.count())); });
   add(Kind::EVENT_FLAG,
       [](const SweepCase& c) { return one(RuleEffect::event_flag(Id("sweep.flag"), c.amount())); });
@@ -347,8 +364,10 @@ void add_standard_makers(EffectSweep& sweep) {
   add(Kind::RETRACE_ROUTE, [](const SweepCase& c) {
     return EffectList{RuleEffect::retrace_route(c.count()), RuleEffect::retrace_route(c.count())};
   });
+}
 
-  // Items, merchants, draws and recipes.
+// Items, merchants, draws and recipes.
+void item_makers(const Add& add) {
   add(Kind::DRAW_CHANCES, [](const SweepCase& c) { return one(RuleEffect::draw_chances(c.count())); });
   add(Kind::DRAW_REQUEST, [](const SweepCase& c) { return one(RuleEffect::draw_request(c.count())); });
   add(Kind::SEARCH, [](const SweepCase& c) {
@@ -384,6 +403,14 @@ void add_standard_makers(EffectSweep& sweep) {
       [](const SweepCase& c) { return one(RuleEffect::invoke_search(c.id(DefKind::TALENT))); });
 }
 
+void add_standard_makers(EffectSweep& sweep) {
+  const Add add = [&sweep](Kind kind, EffectSweep::Maker maker) { sweep.add_maker(kind, std::move(maker)); };
+  for (void (*family)(const Add&) :
+       {content_makers, branching_makers, resource_makers, attack_makers, status_makers, battle_makers,
+        attribute_makers, level_makers, journey_makers, item_makers})
+    family(add);
+}
+
 }  // namespace
 
 // The edge cases.
@@ -396,10 +423,12 @@ const std::vector<SweepEdge>& EffectSweep::edges() {
       {.name = "plain"},
       {.name = "zero", .count = 0, .amount = 0.0},
       {.name = "negative", .count = -3, .amount = -5.0},
-      {.name = "huge", .count = 1000, .amount = 1e300},
+      // Past every capacity, floor, route and level the fixtures have; more
+      // only makes the loops that take counts one by one longer.
+      {.name = "huge", .count = 100, .amount = 1e300},
       {.name = "NaN", .amount = NaN},
       {.name = "+infinity", .amount = INF},
-      {.name = "-infinity", .count = -1000, .amount = -INF},
+      {.name = "-infinity", .count = -100, .amount = -INF},
       {.name = "unheld ids", .ids = Ids::UNHELD},
       {.name = "unknown ids", .ids = Ids::UNKNOWN},
       {.name = "uids of nothing", .live_uids = false},
@@ -466,8 +495,8 @@ EffectSweep::EffectSweep(const ContentRegistry& registry, std::shared_ptr<const 
       makers_(RuleEffect::KIND_COUNT),
       engine_(std::make_unique<GameEngine>(registry, 1, rules_)),
       reloaded_(std::make_unique<GameEngine>(registry, 1, rules_)) {
-  // Passed-over requests are expected here: their lines are kept, not printed.
-  engine_->log = [this](const std::string& line) { log_.push_back(line); };
+  // Passed-over requests are what the sweep makes: their lines are not printed.
+  engine_->log = [](const std::string&) {};
   reloaded_->log = engine_->log;
   add_standard_makers(*this);
 }
@@ -492,15 +521,6 @@ void EffectSweep::add_maker(RuleEffect::Kind kind, Maker maker) {
   makers_[static_cast<size_t>(kind)].push_back(std::move(maker));
 }
 
-std::vector<RuleEffect::Kind> EffectSweep::plain_kinds() const {
-  std::vector<Kind> plain;
-  for (int index = 0; index < RuleEffect::KIND_COUNT; ++index) {
-    const auto kind = static_cast<Kind>(index);
-    if (rules_->dispatch.find(kind) && makers_[static_cast<size_t>(index)].empty()) plain.push_back(kind);
-  }
-  return plain;
-}
-
 void EffectSweep::prepare(State& state) {
   GameEngine& engine = *engine_;
   current_ = nullptr;
@@ -515,6 +535,18 @@ void EffectSweep::prepare(State& state) {
   WF_CHECK(!engine.is_busy() && !engine.is_failed(), "The command of the sweep state %s does not settle",
            state.name);
   state.inject_after = static_cast<int64_t>(std::floor(static_cast<double>(tasks) * state.at));
+  // The effect must enter while the command still resolves.
+  WF_CHECK(engine.load_checkpoint(state.checkpoint) == Err::OK, "The sweep state %s does not load",
+           state.name);
+  resolve_to_entry(state);
+  WF_CHECK(engine.is_busy(), "The command of the sweep state %s has settled before its effect enters",
+           state.name);
+  for (int frame = 0; frame < SWEEP_FRAMES && engine.is_busy(); ++frame) engine.pump();
+}
+
+void EffectSweep::resolve_to_entry(const State& state) {
+  GameCommand::execute(*engine_, state.command, *commands_);
+  for (int64_t task = 0; task < state.inject_after && engine_->is_busy(); ++task) engine_->pump(1);
 }
 
 std::string EffectSweep::run_case(const State& state, const Maker& maker, const SweepEdge& edge,
@@ -526,10 +558,7 @@ std::string EffectSweep::run_case(const State& state, const Maker& maker, const 
     if (engine.load_checkpoint(state.checkpoint) != Err::OK) return "the state does not load";
     current_ = &state;
   }
-  if (!state.command.is_null()) {
-    GameCommand::execute(engine, state.command, *commands_);
-    for (int64_t task = 0; task < state.inject_after && engine.is_busy(); ++task) engine.pump(1);
-  }
+  if (!state.command.is_null()) resolve_to_entry(state);
   const SweepCase sweep_case(engine, edge);
   EffectList effects;
   try {
@@ -556,6 +585,9 @@ std::string EffectSweep::run_case(const State& state, const Maker& maker, const 
   engine.encode_checkpoint(bytes);
   if (bytes == state.bytes) return "";
   current_ = nullptr;
+  // Many edges leave the same run behind: each is loaded back once.
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!round_tripped_.insert(std::hash<std::string_view>()(text)).second) return "";
   Value decoded;
   if (decode_value(bytes, decoded) != Err::OK) return "the checkpoint does not decode";
   if (reloaded_->load_checkpoint(decoded) != Err::OK)
@@ -577,7 +609,6 @@ std::vector<std::string> EffectSweep::run() {
         uint8_t reads = 0xff;  // what the plain edge's maker read
         for (const SweepEdge& edge : edges()) {
           if (!distinct(edge, edges().front(), reads)) continue;
-          log_.clear();
           const std::string where =
               state.name + " / " + RuleEffect::kind_name(kind) + " #" + std::to_string(m) + " / " + edge.name;
           uint8_t read = 0xff;  // all, when the maker refused the edge

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "model/definitions/content_definition.h"
@@ -86,8 +87,8 @@ class EffectSweep {
   void add_state(std::string name, const Value& checkpoint);
   // The effect enters after the given share (0 to 1) of the command's tasks.
   void add_state(std::string name, const Value& checkpoint, const Value& command, double at);
-  // The standard makers, for every kind whose records need more than a kind;
-  // any other dispatched kind is swept as a plain record of its kind.
+  // One more maker of the kind. The sweep comes with makers of today's kinds;
+  // a dispatched kind without any is swept as a plain record of its kind.
   void add_maker(RuleEffect::Kind kind, Maker maker);
   static const std::vector<SweepEdge>& edges();
 
@@ -95,12 +96,12 @@ class EffectSweep {
   std::vector<std::string> run();
   int64_t cases() const { return cases_; }
   int64_t skipped() const { return skipped_; }
-  // The kinds swept as plain records: the dispatched kinds without a maker.
-  std::vector<RuleEffect::Kind> plain_kinds() const;
 
  private:
   struct State;
   void prepare(State& state);
+  // Starts the state's command and runs it up to where the effect enters.
+  void resolve_to_entry(const State& state);
   // The problem of one case, empty when none; `reads` gets what the maker read.
   std::string run_case(const State& state, const Maker& maker, const SweepEdge& edge, uint8_t& reads);
 
@@ -112,7 +113,7 @@ class EffectSweep {
   std::vector<std::vector<Maker>> makers_;  // by kind
   std::unique_ptr<GameEngine> engine_;
   std::unique_ptr<GameEngine> reloaded_;
-  std::vector<std::string> log_;
+  std::unordered_set<size_t> round_tripped_;  // hashes of the runs loaded back
   int64_t cases_ = 0;
   int64_t skipped_ = 0;
 };
