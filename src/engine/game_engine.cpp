@@ -244,6 +244,7 @@ void GameEngine::fail(const std::string& message) {
 }
 
 void GameEngine::pass_over(const std::string& message) {
+  if (projection_copy) return;  // what a preview plays out is not the run's
   const std::string line =
       "Passed over" + (source_id_.empty() ? std::string() : " (" + source_id_.str() + ")") + ": " + message;
   if (log) {

@@ -118,7 +118,8 @@ class GameEngine {
   bool resume_after_checks(std::function<void()> callback);
   void fail(const std::string& message);
   // What content asked for cannot be done in this state: nothing is done but
-  // one log line, which names the definition of the task's source.
+  // one log line, which names the definition of the task's source (none on a
+  // projection copy).
   void pass_over(const std::string& message);
 
   // Command forwards to the battle controller.

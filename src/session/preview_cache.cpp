@@ -239,6 +239,7 @@ GameEngine& PreviewCache::enemy_engine(Id enemy) {
   if (!projection) {
     ++projections_made_;
     std::unique_ptr<GameEngine> made = make_engine_(registry_, 1);
+    made->log = [](const std::string&) {};  // a projection's passed-over requests are not the run's
     made->state = EnemyPreview::project(engine_->state, registry_, enemy);
     // Rules the run picked up act on the enemy's numbers as they would in its battle.
     made->combat_rules = engine_->combat_rules;
