@@ -29,7 +29,8 @@ TEST(EffectSweep, NoKindFailsTheEngineInAnyMomentOfTheFixtureRuns) {
   fixtures::EngineFixture f;
   fixtures::add_sweep_fixtures(f.content);
   EffectSweep sweep(f.content.registry(), f.rules);
-  fixtures::add_sweep_states(sweep, f);
+  for (const fixtures::SweepState& state : fixtures::sweep_states(f))
+    sweep.add_state(state.name, state.checkpoint, state.command, state.at);
   const std::vector<std::string> problems = sweep.run();
   EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << sweep_listing(problems);
   std::printf("%lld cases swept, %lld edges refused by their factories\n",

@@ -85,7 +85,8 @@ class EffectSweep {
   ~EffectSweep();
 
   void add_state(std::string name, const Value& checkpoint);
-  // The effect enters after the given share (0 to 1) of the command's tasks.
+  // The effect enters after the given share (0 to 1) of the command's tasks;
+  // a null command is the idle state of the checkpoint.
   void add_state(std::string name, const Value& checkpoint, const Value& command, double at);
   // One more maker of the kind. The sweep comes with makers of today's kinds;
   // a dispatched kind without any is swept as a plain record of its kind.
