@@ -79,9 +79,13 @@ void ActionCooldowns::reduce_cooldown(GameEngine& engine, Id id, int64_t spins) 
 void register_cooldown_rules(EngineRules& rules) {
   using Kind = RuleEffect::Kind;
   rules.dispatch.set(Kind::REDUCE_COOLDOWN, [](GameEngine& engine, const EffectRef& effect) {
+    if (effect->count < 0)
+      return engine.pass_over(wf::printf_format("A cooldown reduced by %d", effect->count));
     ActionCooldowns::reduce_cooldown(engine, effect->action_id, effect->count);
   });
   rules.dispatch.set(Kind::START_ACTION_COOLDOWN, [](GameEngine& engine, const EffectRef& effect) {
+    if (!engine.registry.find(effect->action_id))
+      return engine.pass_over("A cooldown of an unknown action: " + effect->action_id.str());
     const auto* action = engine.registry.find_as<ActionDefinition>(effect->action_id);
     WF_CHECK(action != nullptr, "Unknown action: %s", effect->action_id.str());
     ActionCooldowns::start_cooldown(engine, effect->action_id,

@@ -530,6 +530,10 @@ void ActionExecutor::run_after(GameEngine& engine, const ExecutionRef& execution
 
 void register_execution_rules(EngineRules& rules) {
   rules.dispatch.set(RuleEffect::Kind::EXECUTE_ACTION, [](GameEngine& engine, const EffectRef& effect) {
+    // A triggered action may have left its owner (removed, copied away) by the time it runs.
+    if (!engine.state.find_owned(effect->actor_id, effect->action_id))
+      return engine.pass_over(wf::printf_format("%s does not hold the action %s", effect->actor_id.str(),
+                                                effect->action_id.str()));
     ActionExecutor::start(engine, effect->action_id, effect->actor_id, effect->target_actor_id, effect);
   });
 }

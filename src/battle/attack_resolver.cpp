@@ -252,8 +252,11 @@ void resolve_hit(const AttackRef& attack, double bonus, ReadSpan& reads) {
   GameEngine& engine = attack->engine;
   AttackRequest& request = attack->request;
   AttackResult& result = *attack->result;
-  WF_CHECK(std::isfinite(request.amount) && request.amount >= 0,
-           "Attack amount must be finite and not negative: %g", request.amount);
+  // Content may write the amount past the constructor's clamp: it is clamped here as there.
+  if (!(std::isfinite(request.amount) && request.amount >= 0)) {
+    engine.pass_over(wf::printf_format("An attack amount of %g clamped", request.amount));
+    request.amount = AttackRequest::clamp_amount(request.amount);
+  }
   result.base = AttackRequest::clamp_amount(request.amount + bonus);
   if (!target_alive(engine, attack->target_id)) return;
   if (request.is_attack && !attacker_may_act(engine, attack->actor_id, attack->execution)) return;

@@ -74,6 +74,21 @@ void end_battle_statuses(GameEngine& engine) {
   engine.rebuild();
 }
 
+// A subdued player lies at 0 hit points or below while the battle lasts; no
+// living actor may outside it, and the event goes on at its defeat node, so
+// the player wakes at the nearest living value: one hit point, or the live
+// floor when that is higher, within the maximum.
+void wake_subdued(GameEngine& engine) {
+  ActorState& player = engine.state.player();
+  if (engine.state.battle.subdued_actor != PLAYER || !player.alive || player.hp > 0) return;
+  const double woken =
+      std::min(std::max(1.0, player.stats.value(Id("live_hp_floor"))), player.stats.value(Id("hp_max")));
+  if (!(woken > 0)) return;
+  engine.pass_over(wf::printf_format("A subdued player at %g hit points, woken at %g", player.hp, woken));
+  player.hp = woken;
+  engine.rebuild();
+}
+
 void escape_share(GameEngine& engine, const EnemyDefinition* encounter, double share) {
   if (encounter == nullptr || share <= 0) return;
   EffectList effects;
@@ -175,6 +190,7 @@ void BattleEnd::close_battle(GameEngine& engine, const Dict& defeated_attributes
   ItemLoans::restore_all(engine);
   if (battle.encounter.rival_duel) engine.push_task([&engine] { settle_rival_duel(engine); });
   end_battle_statuses(engine);
+  wake_subdued(engine);
   // The battle's last tick may have changed who lives.
   battle.outcome = decide_outcome(engine);
   const Id winner = battle.winner();
@@ -236,9 +252,13 @@ void BattleEnd::enter_outside(GameEngine& engine) {
 
 void register_battle_end_rules(EngineRules& rules) {
   using Kind = RuleEffect::Kind;
-  rules.dispatch.set(Kind::ENEMY_DEPARTURE,
-                     [](GameEngine& engine, const EffectRef&) { BattleController::depart(engine, ENEMY); });
+  rules.dispatch.set(Kind::ENEMY_DEPARTURE, [](GameEngine& engine, const EffectRef&) {
+    if (!engine.state.battle.is_active()) return engine.pass_over("An enemy departure outside a battle");
+    BattleController::depart(engine, ENEMY);
+  });
   rules.dispatch.set(Kind::ACTOR_DEPARTURE, [](GameEngine& engine, const EffectRef& effect) {
+    if (!engine.state.battle.is_active())
+      return engine.pass_over("A departure outside a battle: " + effect->target_actor_id.str());
     const Value* advance = effect->parameters.find(ADVANCE_STAGE);
     BattleController::depart(engine, effect->target_actor_id,
                              advance != nullptr && advance->is_bool() && advance->as_bool(), effect->amount);

@@ -25,11 +25,12 @@ void give_back(GameState& state, const std::string& uid, const Value& loan) {
 void ItemLoans::lend(GameEngine& engine, const RuleEffect& request) {
   BattleState& battle = engine.state.battle;
   InstanceRef item = engine.state.find_instance(request.target_uid);
-  WF_CHECK(item != nullptr, "Lending an unknown item: %s", request.target_uid);
+  if (!item) return engine.pass_over("Lending an item no longer there: " + request.target_uid);
   WF_CHECK(engine.registry.find_as<EquipmentDefinition>(item->definition_id) != nullptr,
            "Lending an item that is no equipment: %s", item->definition_id.str());
-  WF_CHECK(!battle.item_loans.contains(request.target_uid), "Lending an item already lent: %s",
-           request.target_uid);
+  // A second loan of the piece would lose where the first one came from.
+  if (battle.item_loans.contains(request.target_uid))
+    return engine.pass_over("Lending an item already lent: " + request.target_uid);
   battle.item_loans.set(request.target_uid, Dict{{"owner", item->owner_id}, {"equipped", item->equipped}});
   item->owner_id = request.target_actor_id;
   item->equipped = true;

@@ -253,7 +253,9 @@ void LifeRules::execute(GameEngine& engine, const EffectRef& effect) {
 }
 
 void LifeRules::restore_hp(GameEngine& engine, const EffectRef& effect) {
-  WF_CHECK(effect->amount > 0, "A life restoration needs a positive amount: %g", effect->amount);
+  // Hit points become at least the amount: none, or none that is a number, restores nothing.
+  if (!(effect->amount > 0))
+    return engine.pass_over(wf::printf_format("A life restoration to %g", effect->amount));
   ActorState& actor = engine.state.actor(effect->actor_id);
   if (!actor.alive || actor.stats.value(HEALING_DISABLED) > 0) return;
   const double before = actor.hp;

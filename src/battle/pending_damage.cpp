@@ -43,11 +43,15 @@ bool ignores_immunity(const PendingDamage& pending) {
   return flag.is_bool() && flag.as_bool();
 }
 
-ContentInstance& source_of(const GameEngine& engine, const RuleAdjustment& proposal) {
+// The proposal's source; null, and the proposal passed over, once it is gone:
+// a merged attack asks its proposals once, and a later part may follow the
+// removal of a shield that an earlier part broke.
+ContentInstance* source_of(GameEngine& engine, const RuleAdjustment& proposal) {
   InstanceRef source = engine.state.find_instance(proposal.source_uid.str());
-  WF_CHECK(source != nullptr, "Protection source is gone: %s (%s)", proposal.source_uid.str(),
-           proposal.source_definition_id.str());
-  return *source;
+  if (!source)
+    engine.pass_over(wf::printf_format("Protection source is gone: %s (%s)", proposal.source_uid.str(),
+                                       proposal.source_definition_id.str()));
+  return source.get();
 }
 
 // A stored or guard value: absent or not a number reads as 0.
@@ -117,13 +121,15 @@ void PendingDamage::apply_limits(const RuleAdjustments& limits, Id kind) {
 void PendingDamage::apply_damage_stores() {
   for (const RuleAdjustment& proposal : proposals) {
     if (proposal.kind == Kind::RELEASE_DAMAGE) {
-      ContentInstance& source = source_of(engine, proposal);
-      amount = AttackRequest::clamp_amount(amount + stored_value(source, proposal.budget_key));
-      source.progress.set(proposal.budget_key, 0.0);
+      ContentInstance* source = source_of(engine, proposal);
+      if (!source) continue;
+      amount = AttackRequest::clamp_amount(amount + stored_value(*source, proposal.budget_key));
+      source->progress.set(proposal.budget_key, 0.0);
     } else if (proposal.kind == Kind::STORE_DAMAGE) {
-      ContentInstance& source = source_of(engine, proposal);
-      source.progress.set(proposal.budget_key,
-                          AttackRequest::clamp_amount(stored_value(source, proposal.budget_key) + amount));
+      ContentInstance* source = source_of(engine, proposal);
+      if (!source) continue;
+      source->progress.set(proposal.budget_key,
+                           AttackRequest::clamp_amount(stored_value(*source, proposal.budget_key) + amount));
       amount = 0;
     } else if (proposal.kind == Kind::DAMAGE_TO_RECOVERY) {
       ResourceRequest healing(amount, HP, target_id);
@@ -201,10 +207,11 @@ void PendingDamage::guard_step(const Ref& pending) {
         ResourceResolver::balance(EngineResourceHost(p.engine), p.target_id, proposal.resource);
     double paid = std::min(balance, guardable / proposal.efficiency);
     if (!proposal.budget_key.empty()) {
-      ContentInstance& source = source_of(p.engine, proposal);
-      paid = std::min(paid, stored_value(source, proposal.budget_key));
-      source.progress.set(proposal.budget_key,
-                          Numeric::difference(stored_value(source, proposal.budget_key), paid));
+      ContentInstance* source = source_of(p.engine, proposal);
+      if (!source) continue;
+      paid = std::min(paid, stored_value(*source, proposal.budget_key));
+      source->progress.set(proposal.budget_key,
+                           Numeric::difference(stored_value(*source, proposal.budget_key), paid));
     }
     if (!(paid > 0)) continue;
     auto payment =
@@ -279,8 +286,9 @@ void DamageProtection::absorb_with_shields(PendingDamage& pending) {
     for (const RuleAdjustment& proposal : pending.proposals) {
       if (!(pending.amount > 0)) break;
       if (proposal.kind != kind) continue;
-      ContentInstance& source = source_of(engine, proposal);
-      const double balance = budget_balance(source, proposal.budget_key);
+      ContentInstance* source = source_of(engine, proposal);
+      if (!source) continue;
+      const double balance = budget_balance(*source, proposal.budget_key);
       if (!(balance > 0)) continue;
       const double factor =
           std::max(0.0, Numeric::normalized(engine.state.actor(pending.actor_id)
@@ -294,7 +302,7 @@ void DamageProtection::absorb_with_shields(PendingDamage& pending) {
       if (!barrier)
         spent = std::isinf(factor) && std::isfinite(balance) ? balance : Numeric::product(stopped, factor);
       const double after = Numeric::difference(balance, spent);
-      source.progress.set(proposal.budget_key, after);
+      source->progress.set(proposal.budget_key, after);
       written = true;
       record(pending, proposal, stopped, barrier ? KIND_HIT_BARRIER : KIND_SHIELD, after);
       pending.amount = std::max(0.0, pending.amount - stopped);

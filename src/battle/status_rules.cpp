@@ -47,6 +47,14 @@ const StatusDefinition& status_definition(const GameEngine& engine, Id id) {
   return *definition;
 }
 
+// An id of nothing is passed over; one of other content is a mistake of the code.
+bool known_status(GameEngine& engine, const RuleEffect& effect) {
+  if (engine.registry.find(effect.definition_id)) return true;
+  engine.pass_over(std::string(RuleEffect::kind_name(effect.kind)) +
+                   " of an unknown status: " + effect.definition_id.str());
+  return false;
+}
+
 bool has_category(const StatusDefinition* definition, Id category) {
   return definition && !category.empty() && contains(definition->categories, category);
 }
@@ -646,8 +654,13 @@ bool StatusRules::current_tick_counts(const BattleState& battle, Unit clock, Uni
 }
 
 void register_status_rules(EngineRules& rules) {
-  rules.dispatch.set(Kind::APPLY_STATUS, StatusRules::apply);
-  rules.dispatch.set(Kind::SUPPRESS_BUILD, StatusRules::suppress_build);
+  // A status the catalog lacks is passed over; the projections apply statuses directly.
+  rules.dispatch.set(Kind::APPLY_STATUS, [](GameEngine& engine, const EffectRef& effect) {
+    if (known_status(engine, *effect)) StatusRules::apply(engine, effect);
+  });
+  rules.dispatch.set(Kind::SUPPRESS_BUILD, [](GameEngine& engine, const EffectRef& effect) {
+    if (known_status(engine, *effect)) StatusRules::suppress_build(engine, effect);
+  });
   rules.dispatch.set(Kind::REMOVE_STATUS, [](GameEngine& engine, const EffectRef& effect) {
     StatusRules::remove(engine, effect->target_uid);
   });

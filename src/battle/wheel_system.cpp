@@ -56,18 +56,22 @@ void WheelSystem::apply(GameEngine& engine, const EffectRef& effect) {
     }
     case Kind::WHEEL_BATCH: {
       const int64_t draws = parameter_int(parameters, "draws", 0);
-      WF_CHECK(draws > 0, "A wheel batch needs at least one draw, not %d", draws);
+      if (draws <= 0) return engine.pass_over(wf::printf_format("A wheel batch of %d draws", draws));
       battle.wheel_batch = {.draws = draws,
                             .reject_duplicates = flag_set(parameters, "reject_duplicates"),
                             .duplicate_cooldown = parameter_int(parameters, "duplicate_cooldown", 0)};
       return;
     }
     case Kind::WHEEL_OVERLAY: {
-      const double coverage = parameter_real(parameters, "coverage");
-      WF_CHECK(coverage > 0 && coverage <= 1, "A wheel overlay must cover (0, 1], not %g", coverage);
+      double coverage = parameter_real(parameters, "coverage");
       double start = std::fmod(parameter_real(parameters, "start"), 1.0);
       if (start < 0) start += 1.0;
-      WF_CHECK(std::isfinite(start), "A wheel overlay needs a finite start");
+      if (!(coverage > 0) || !std::isfinite(start))
+        return engine.pass_over(wf::printf_format("A wheel overlay from %g covering %g", start, coverage));
+      if (coverage > 1) {
+        engine.pass_over(wf::printf_format("A wheel overlay covering %g covers the wheel", coverage));
+        coverage = 1;
+      }
       battle.wheel_overlays.push_back(Dict{{"actor_id", effect->actor_id.str()},
                                            {"start", start},
                                            {"coverage", coverage},

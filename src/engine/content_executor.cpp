@@ -37,10 +37,13 @@ void publish(GameEngine& engine, Id kind, Dict data, const EffectRef& cause) {
   engine.publish(std::make_shared<GameFact>(kind, std::move(data)), cause, cause->execution);
 }
 
-// The instance, which must exist.
-InstanceRef existing(const GameEngine& engine, const std::string& uid) {
-  InstanceRef instance = engine.state.find_instance(uid);
-  WF_CHECK(instance != nullptr, "Missing content instance: %s", uid);
+// The effect's target instance; null, and the effect passed over, when it is
+// gone (a reaction that outlived the instance it was made for).
+InstanceRef live_target(GameEngine& engine, const RuleEffect& effect) {
+  InstanceRef instance = engine.state.find_instance(effect.target_uid);
+  if (!instance)
+    engine.pass_over(std::string(RuleEffect::kind_name(effect.kind)) +
+                     " of an instance no longer there: " + effect.target_uid);
   return instance;
 }
 
@@ -93,7 +96,8 @@ InstanceRef held_by(const GameState& state, Id owner, Id definition, bool owned_
 }
 
 void remove(GameEngine& engine, const EffectRef& effect) {
-  InstanceRef instance = existing(engine, effect->target_uid);
+  InstanceRef instance = live_target(engine, *effect);
+  if (!instance) return;
   const ContentDefinition* definition = engine.registry.find(instance->definition_id);
   WF_CHECK(!definition || !dynamic_cast<const CharacterDefinition*>(definition),
            "A character cannot be removed: %s", instance->uid);
@@ -160,14 +164,16 @@ void grow_modifier(GameEngine& engine, const EffectRef& effect) {
 }
 
 void set_progress(GameEngine& engine, const EffectRef& effect) {
-  InstanceRef instance = existing(engine, effect->target_uid);
+  InstanceRef instance = live_target(engine, *effect);
+  if (!instance) return;
   WF_CHECK(!effect->entry_key.empty(), "Progress without a key: %s", instance->uid);
   instance->progress.set(effect->entry_key.str(), effect->entry_value);
   engine.rebuild();
 }
 
 void enhance_item(GameEngine& engine, const EffectRef& effect) {
-  InstanceRef instance = existing(engine, effect->target_uid);
+  InstanceRef instance = live_target(engine, *effect);
+  if (!instance) return;
   equipment_of(engine, *instance);
   instance->enhancement = Numeric::sum(instance->enhancement, effect->amount);
   engine.rebuild();
@@ -176,7 +182,8 @@ void enhance_item(GameEngine& engine, const EffectRef& effect) {
 }
 
 void grow_item_stat(GameEngine& engine, const EffectRef& effect) {
-  InstanceRef instance = existing(engine, effect->target_uid);
+  InstanceRef instance = live_target(engine, *effect);
+  if (!instance) return;
   equipment_of(engine, *instance);
   const CalculationProfile& profile = CalculationRules::standard().profile(effect->stat);
   const Value* old = instance->item_growth.find(effect->stat.str());
@@ -188,7 +195,9 @@ void grow_item_stat(GameEngine& engine, const EffectRef& effect) {
 
 void accumulate_modifier(GameEngine& engine, const EffectRef& effect) {
   WF_CHECK(effect->modifier.has_value(), "Accumulation without a term");
-  existing(engine, effect->target_uid)->accumulate(*effect->modifier);
+  InstanceRef instance = live_target(engine, *effect);
+  if (!instance) return;
+  instance->accumulate(*effect->modifier);
   engine.rebuild();
 }
 
@@ -205,6 +214,24 @@ void once(GameEngine& engine, const EffectRef& effect) {
   engine.rebuild();
 }
 
+// What an ACQUIRE effect asks for can be had; otherwise it is passed over.
+bool acquirable(GameEngine& engine, const RuleEffect& effect) {
+  const ContentDefinition* definition = engine.registry.find(effect.definition_id);
+  if (!definition) {
+    engine.pass_over("An acquisition of unknown content: " + effect.definition_id.str());
+    return false;
+  }
+  if (dynamic_cast<const ItemDefinition*>(definition) && effect.count < 1) {
+    engine.pass_over(wf::printf_format("An acquisition of %d of %s", effect.count, definition->id.str()));
+    return false;
+  }
+  if (definition->kind != ContentDefinition::Kind::TALENT) return true;
+  const InstanceRef held = held_by(engine.state, effect.actor_id, definition->id, false);
+  if (!held || held->location == Location::DORMANT) return true;
+  engine.pass_over("A talent acquired again: " + definition->id.str());
+  return false;
+}
+
 // Whether on_acquired() may return anything. The table knows the class of what
 // it made; of a definition made by hand, only a plain enemy's class is known.
 bool may_grant_on_acquire(const ContentDefinition& definition) {
@@ -219,6 +246,7 @@ bool may_grant_on_acquire(const ContentDefinition& definition) {
 void ContentExecutor::apply(GameEngine& engine, const EffectRef& effect) {
   switch (effect->kind) {
     case Kind::ACQUIRE:
+      if (!acquirable(engine, *effect)) return;
       acquire(engine, effect);
       return;
     case Kind::REMOVE:
@@ -301,9 +329,10 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   instance->progress = effect->parameters;
   instance->quantity = effect->count;
   if (!effect->instance_data.empty()) take_instance_data(effect->instance_data, *instance);
-  if (effect->equipped) {
-    WF_CHECK(InventoryRules::can_equip(engine, *instance), "Equipment capacity exceeded");
-  }
+  // Without a free slot the piece arrives unworn.
+  const bool wear = effect->equipped && InventoryRules::can_equip(engine, *instance);
+  if (effect->equipped && !wear)
+    engine.pass_over("Equipment that cannot be worn on arrival: " + definition->id.str());
   state.instances.push_back(instance);
   if (owner == PLAYER) {
     state.history.record_acquisition(definition->id);
@@ -323,10 +352,10 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
     actor.mp = actor.stats.value("mp_max");
     actor.initialized = true;
   }
-  if (effect->equipped) {
-    EffectList wear{RuleEffect::equip(instance->uid, true)};
-    GameEngine::assign_origin(wear, effect->source_uid, owner, effect->ancestry);
-    engine.enqueue(wear);
+  if (wear) {
+    EffectList wearing{RuleEffect::equip(instance->uid, true)};
+    GameEngine::assign_origin(wearing, effect->source_uid, owner, effect->ancestry);
+    engine.enqueue(wearing);
   }
   finish_acquire(engine, instance, effect);
   return instance;

@@ -10,11 +10,13 @@
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
+#include "engine/unavailable_answer.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/item_definition.h"
 #include "model/records/action_counter.h"
 #include "model/values/numeric.h"
+#include "platform/check.h"
 #include "platform/record.h"
 #include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
@@ -183,8 +185,14 @@ Value EngineView::of(GameEngine& engine) {
   return view;
 }
 
+// The view only reads the run: a content hook that raises inside it leaves
+// the run as it was, and the view answers unavailable.
 Value GameEngine::view() {
-  return EngineView::of(*this);
+  try {
+    return EngineView::of(*this);
+  } catch (const CheckFailure& failure) {
+    return unavailable_answer(failure);
+  }
 }
 
 }  // namespace wf

@@ -59,13 +59,16 @@ void consume(GameEngine& engine, const EffectRef& effect, const InstanceRef& ite
 }  // namespace
 
 void EquipmentOps::equip(GameEngine& engine, const EffectRef& effect) {
-  WF_CHECK(!engine.state.battle.is_active(), "Equipment can only change outside battle");
+  // The command checks all of this first: what content asks for out of turn comes to nothing.
+  if (engine.state.battle.is_active()) return engine.pass_over("An equipment change during a battle");
   InstanceRef item = engine.state.find_instance(effect->target_uid);
+  if (!item) return engine.pass_over("An equipment change of an item no longer there: " + effect->target_uid);
   WF_CHECK(equipment_of(engine, item) != nullptr, "Not equipment: %s", effect->target_uid);
   const bool wear = effect->equipped;
   bool consumed = false;
   if (wear) {
-    WF_CHECK(InventoryRules::can_equip(engine, *item), "Equipment cannot be equipped");
+    if (!InventoryRules::can_equip(engine, *item))
+      return engine.pass_over("Equipment that cannot be worn now: " + item->uid);
     consumed = consumed_on_equip(engine, *item);
   }
   if (consumed) {

@@ -106,7 +106,7 @@ void ExperienceRules::gain(GameEngine& engine, const EffectRef& effect) {
 }
 
 void ExperienceRules::grant_growth(GameEngine& engine, const EffectRef& cause) {
-  WF_CHECK(cause->count > 0, "Growth packages need a count above 0: %d", cause->count);
+  if (cause->count <= 0) return engine.pass_over(wf::printf_format("Growth packages of %d", cause->count));
   grant_growth_step(engine, cause, cause->count);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <optional>
 #include <unordered_map>
 
@@ -242,6 +243,17 @@ void GameEngine::fail(const std::string& message) {
   failed.emit(error_message);
 }
 
+void GameEngine::pass_over(const std::string& message) {
+  if (projection_copy) return;  // what a preview plays out is not the run's
+  const std::string line =
+      "Passed over" + (source_id_.empty() ? std::string() : " (" + source_id_.str() + ")") + ": " + message;
+  if (log) {
+    log(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
 size_t GameEngine::chain_length(const EngineTask& task) {
   if (task.effect) return task.effect->ancestry.size();
   if (task.fact) return task.fact->ancestry.size();
@@ -292,6 +304,20 @@ Err GameEngine::spin() {
 
 // Effect dispatch.
 
+namespace {
+
+// An actor the effect names that the run does not have, such as the enemy
+// outside a battle; empty when every named actor is there.
+Id absent_actor(const GameState& state, const RuleEffect& effect) {
+  const ResourceRequest* request = effect.resource_request.get();
+  for (const Id actor : {effect.actor_id, effect.target_actor_id, effect.caster_id,
+                         request ? request->actor_id : Id(), request ? request->target_id : Id()})
+    if (!actor.empty() && !state.find_actor(actor)) return actor;
+  return Id();
+}
+
+}  // namespace
+
 bool GameEngine::rival_enemy_effect(const RuleEffect& effect) const {
   return effect.actor_id == ENEMY && state.battle.rival_history.has_value();
 }
@@ -313,6 +339,9 @@ void GameEngine::apply(const EffectRef& effect) {
   } else if (InstanceRef target = e.target_uid.empty() ? nullptr : state.find_instance(e.target_uid)) {
     source_id_ = target->definition_id;
   }
+  if (const Id absent = absent_actor(state, e); !absent.empty())
+    return pass_over(
+        wf::printf_format("%s for %s, who is not in the run", RuleEffect::kind_name(e.kind), absent.str()));
   EffectOutcome::apply(*this, effect);
   if (static_cast<int>(e.kind) >= RuleEffect::KIND_COUNT) {
     fail(wf::printf_format("Unsupported effect operation: %d", static_cast<int>(e.kind)));
@@ -506,7 +535,12 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
         snapshot->fill_source(context, instance, status_of(*source), !source[-1].applied_status);
       }
       const size_t first = result.size();
-      source->definition->before(phase, context, result);
+      try {
+        source->definition->before(phase, context, result);
+      } catch (CheckFailure& failure) {
+        failure.name_definition(source->definition->id);
+        throw;
+      }
       WF_CHECK(rule_index.revision() == revision, "Rule index rebuilt while asking sources");
       // Walked by iterator: the answers' count is not worked out again.
       if (auto answer = result.begin() + static_cast<ptrdiff_t>(first); answer != result.end()) {

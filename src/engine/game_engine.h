@@ -87,6 +87,9 @@ class GameEngine {
   // The message of the engine's failure, or of a refused load until the next command.
   std::string error_message;
 
+  // Where the engine's notes go, one line each; standard error when unset.
+  std::function<void(const std::string&)> log;
+
   Signal<> settled;
   Signal<const std::string&> failed;
   Signal<Id, int64_t, Id> actor_build_changed;  // actor, gain depth, source id
@@ -114,6 +117,10 @@ class GameEngine {
   // pushed) when none are pending.
   bool resume_after_checks(std::function<void()> callback);
   void fail(const std::string& message);
+  // What content asked for cannot be done in this state: nothing is done but
+  // one log line, which names the definition of the task's source (none on a
+  // projection copy).
+  void pass_over(const std::string& message);
 
   // Command forwards to the battle controller.
   Err start_battle(Id enemy);

@@ -34,9 +34,16 @@ void chance(GameEngine& engine, const EffectRef& effect) {
   engine.enqueue(effect->children);
 }
 
+// Spins granted outside a battle, or none at all, come to nothing.
+bool spins_pass_over(GameEngine& engine, const EffectRef& effect) {
+  if (engine.state.battle.is_active() && effect->count > 0) return false;
+  engine.pass_over(wf::printf_format("%s of %d outside an active battle or below 1",
+                                     RuleEffect::kind_name(effect->kind), effect->count));
+  return true;
+}
+
 void next_chain_spins(GameEngine& engine, const EffectRef& effect) {
-  WF_CHECK(engine.state.battle.is_active() && effect->count > 0,
-           "Next chain spins need an active battle and a count above 0: %d", effect->count);
+  if (spins_pass_over(engine, effect)) return;
   BattleState& battle = engine.state.battle;
   if (engine.rival_enemy_effect(*effect))
     battle.rival_next_chain_spins += effect->count;
@@ -56,12 +63,11 @@ void change_cooldown(GameEngine& engine, const EffectRef& effect) {
 }
 
 void guarantee_spins(GameEngine& engine, const EffectRef& effect) {
+  if (spins_pass_over(engine, effect)) return;
   if (engine.rival_enemy_effect(*effect)) {
     engine.state.battle.extra_enemy_actions += effect->count;
     return;
   }
-  WF_CHECK(engine.state.battle.is_active() && effect->count > 0,
-           "Guaranteed spins need an active battle and a count above 0: %d", effect->count);
   engine.state.battle.guaranteed_spins += effect->count;
 }
 

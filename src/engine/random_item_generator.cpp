@@ -51,6 +51,9 @@ EffectRef RandomItemGenerator::make_reward(GameEngine& engine, const RuleEffect&
 }
 
 void RandomItemGenerator::generate(GameEngine& engine, const EffectRef& effect) {
+  // Checked before any draw: none asked for takes nothing from the generator.
+  if (effect->count < 1)
+    return engine.pass_over(wf::printf_format("A random item grant of %d", effect->count));
   engine.enqueue({make_reward(engine, *effect)});
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/id.h"
 #include "platform/printf_format.h"
 
 namespace wf {
@@ -16,10 +17,17 @@ class CheckFailure : public std::logic_error {
       : std::logic_error(std::move(message)), file_(file), line_(line) {}
   const char* file() const { return file_; }
   int line() const { return line_; }
+  // The content definition whose hook raised the check, once a caller of
+  // hooks has named it; the innermost caller names it.
+  Id definition_id() const { return definition_id_; }
+  void name_definition(Id id) {
+    if (definition_id_.empty()) definition_id_ = id;
+  }
 
  private:
   const char* file_;
   int line_;
+  Id definition_id_;
 };
 
 [[noreturn]] void check_failed(std::string message, const char* file, int line);

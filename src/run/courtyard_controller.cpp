@@ -90,6 +90,11 @@ bool CourtyardController::settle(GameEngine& engine) {
   const int64_t floor = state.courtyard.challenging_floor;
   state.courtyard.challenging_floor = 0;
   if (state.battle.winner() == PLAYER) {
+    // Courtyard progress during the fight may have cleared the floor already.
+    if (floor <= state.courtyard.cleared_floor) {
+      engine.pass_over(wf::printf_format("Courtyard floor %d won after it was cleared", floor));
+      return true;
+    }
     WF_CHECK(floor == state.courtyard.cleared_floor + 1, "Courtyard floor %d won with %d floors cleared",
              floor, state.courtyard.cleared_floor);
     progress(engine, floor);
@@ -154,6 +159,15 @@ void register_courtyard_rules(EngineRules& rules) {
     CourtyardController::set_bell_owned(engine, effect->equipped);
   });
   rules.dispatch.set(Kind::COURTYARD_PROGRESS, [](GameEngine& engine, const EffectRef& effect) {
+    const int64_t floors = CourtyardController::total_floors(engine);
+    if (effect->count < 0)
+      return engine.pass_over(wf::printf_format("Courtyard progress below floor 0: %d", effect->count));
+    if (effect->count > floors && CourtyardController::definition(engine)) {
+      // Beyond the tower is its top: every floor is cleared.
+      engine.pass_over(
+          wf::printf_format("Courtyard progress to floor %d of %d taken to the top", effect->count, floors));
+      return CourtyardController::progress(engine, floors);
+    }
     CourtyardController::progress(engine, effect->count);
   });
   rules.settle_chain.set(SettleChain::Step::COURTYARD, CourtyardController::settle);

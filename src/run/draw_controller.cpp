@@ -372,7 +372,8 @@ void DrawController::apply(GameEngine& engine, const EffectRef& effect) {
       if (effect->count > 0) draw.requests = std::max<int64_t>(draw.requests, 1);
       return;
     case Kind::DRAW_REQUEST:
-      WF_CHECK(effect->count >= 0, "A draw request asks for %d rounds", effect->count);
+      if (effect->count < 0)
+        return engine.pass_over(wf::printf_format("A draw request asks for %d rounds", effect->count));
       draw.requests += effect->count;
       return;
     case Kind::SEARCH:
@@ -380,8 +381,9 @@ void DrawController::apply(GameEngine& engine, const EffectRef& effect) {
       return;
     case Kind::INVOKE_SEARCH: {
       const InstanceRef instance = engine.state.find_owned(effect->actor_id, effect->definition_id);
-      WF_CHECK(instance != nullptr, "%s does not own the search source %s", effect->actor_id.str(),
-               effect->definition_id.str());
+      if (!instance)
+        return engine.pass_over(wf::printf_format("%s does not own the search source %s",
+                                                  effect->actor_id.str(), effect->definition_id.str()));
       const ContentDefinition* definition = engine.registry.find(effect->definition_id);
       WF_CHECK(definition && definition->is_search_source, "Not a search source: %s",
                effect->definition_id.str());

@@ -443,8 +443,11 @@ void EventController::apply_event_effect(GameEngine& engine, const EffectRef& ef
       events.chains.set(effect->entry_key, effect->entry_value);
       return;
     default: {
+      // The wrap-up discards an instance before it announces the event's end,
+      // so a reaction to that fact finds none.
       EventInstanceRef instance = events.find(effect->target_uid);
-      WF_CHECK(instance, "Event progress for a missing event instance: %s", effect->target_uid);
+      if (!instance)
+        return engine.pass_over("Event progress for a discarded event instance: " + effect->target_uid);
       instance->progress.set(effect->entry_key, effect->entry_value);
     }
   }

@@ -366,6 +366,8 @@ Dict EventOffers::view(GameEngine& engine) {
 }
 
 void EventOffers::apply_offer_effect(GameEngine& engine, const EffectRef& effect) {
+  if (!engine.registry.find(effect->definition_id))
+    return engine.pass_over("An offer of an unknown event: " + effect->definition_id.str());
   offer(engine, effect->definition_id);
 }
 

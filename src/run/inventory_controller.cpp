@@ -13,10 +13,15 @@ namespace wf {
 
 void InventoryController::deliver(GameEngine& engine, const EffectRef& effect) {
   const auto* item = engine.registry.find_as<ItemDefinition>(effect->definition_id);
-  WF_CHECK(item != nullptr && effect->count >= 1, "Item delivery needs an item and a count of at least 1: %s",
-           effect->definition_id.str());
-  WF_CHECK(InventoryRules::can_receive(engine, *item), "Item delivery requires inventory capacity");
-  WF_CHECK(effect->count == 1 || item->stackable, "Non-stackable items have separate instances");
+  if (!item || effect->count < 1)
+    return engine.pass_over(
+        wf::printf_format("An item delivery of %d of %s", effect->count, effect->definition_id.str()));
+  if (!InventoryRules::can_receive(engine, *item) || (effect->count > 1 && !item->stackable)) {
+    // What the inventory cannot take at once waits among the rewards, as content's item gains do.
+    engine.pass_over("An item delivery the inventory cannot take, offered instead: " + item->id.str());
+    RewardController::offer(engine, effect);
+    return;
+  }
   if (ConsumableDefinition::used_on_claim(*item)) {
     // Offered, then handed over at once: the reward rules use it.
     RewardController::deliver_reward(engine, RewardController::offer(engine, effect).uid);

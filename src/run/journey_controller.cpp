@@ -416,9 +416,9 @@ Id JourneyController::region_after(const GameEngine& engine, Id region) {
 }
 
 void JourneyController::add_steps(GameEngine& engine, int64_t count, const EffectRef& cause) {
-  WF_CHECK(count >= 0, "Added steps cannot be negative: %d", count);
   JourneyState& journey = engine.state.journey;
-  if (journey.phase != Phase::TRAVEL) return;
+  if (journey.phase != Phase::TRAVEL) return engine.pass_over("Steps added outside travel");
+  if (count < 0) return engine.pass_over(wf::printf_format("A negative number of steps added: %d", count));
   static const Id TRAVEL("travel");
   const InstanceRef source =
       cause && !cause->source_uid.empty() ? engine.state.find_instance(cause->source_uid) : nullptr;
@@ -493,6 +493,7 @@ void register_journey_rules(EngineRules& rules) {
     JourneyController::add_steps(engine, effect->count, effect);
   });
   rules.dispatch.set(RuleEffect::Kind::SHIFT_ROUTE, [](GameEngine& engine, const EffectRef& effect) {
+    if (engine.state.journey.phase != Phase::TRAVEL) return engine.pass_over("A route shift outside travel");
     JourneyController::shift_route(engine, effect->count, effect);
   });
   rules.settle_chain.set(SettleChain::Step::JOURNEY, JourneyController::settle);

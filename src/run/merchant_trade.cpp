@@ -48,10 +48,10 @@ MerchantInstance* merchant_by_uid(GameEngine& engine, const std::string& uid) {
   return nullptr;
 }
 
-MerchantInstance& existing_merchant(GameEngine& engine, const std::string& uid) {
-  MerchantInstance* merchant = merchant_by_uid(engine, uid);
-  WF_CHECK(merchant != nullptr, "No merchant %s", uid);
-  return *merchant;
+// A merchant effect whose merchant left with its event.
+void gone_merchant(GameEngine& engine, const EffectRef& effect) {
+  engine.pass_over(std::string(RuleEffect::kind_name(effect->kind)) +
+                   " at a merchant no longer there: " + effect->target_uid);
 }
 
 // The merchant the player stands at, when its uid is the one asked for.
@@ -302,9 +302,18 @@ Err MerchantController::refresh(GameEngine& engine, const std::string& merchant_
 }
 
 bool MerchantController::apply_refresh(GameEngine& engine, const EffectRef& effect) {
-  MerchantInstance& merchant = existing_merchant(engine, effect->target_uid);
+  MerchantInstance* found = merchant_by_uid(engine, effect->target_uid);
+  if (!found) {
+    gone_merchant(engine, effect);
+    return false;
+  }
+  MerchantInstance& merchant = *found;
   const Value* flag = effect->parameters.find("free");
   const bool free = flag && flag->is_bool() && flag->as_bool();
+  if (!free && refresh_remaining(engine, merchant) <= 0) {
+    engine.pass_over("A paid refresh with none left at " + merchant.uid);
+    return false;
+  }
   const double price = free ? 0.0 : static_cast<double>(refresh_price(engine, merchant, false));
   if (engine.state.gold() < price) return false;
   pay_refresh(engine, merchant, price, free, effect);
@@ -312,7 +321,9 @@ bool MerchantController::apply_refresh(GameEngine& engine, const EffectRef& effe
 }
 
 void MerchantController::give_gift(GameEngine& engine, const EffectRef& effect) {
-  MerchantInstance& merchant = existing_merchant(engine, effect->target_uid);
+  MerchantInstance* found = merchant_by_uid(engine, effect->target_uid);
+  if (!found) return gone_merchant(engine, effect);
+  MerchantInstance& merchant = *found;
   std::vector<size_t> options;
   for (size_t i = 0; i < merchant.stock.size(); ++i)
     if (merchant.stock[i].remaining > 0 && price(engine, merchant, merchant.stock[i]) <= effect->amount)
@@ -330,8 +341,11 @@ void MerchantController::give_gift(GameEngine& engine, const EffectRef& effect) 
 }
 
 void MerchantController::add_refresh_credits(GameEngine& engine, const EffectRef& effect) {
-  WF_CHECK(effect->count > 0, "Refresh credits need a count above 0: %d", effect->count);
-  existing_merchant(engine, effect->target_uid).refresh_credits += effect->count;
+  MerchantInstance* merchant = merchant_by_uid(engine, effect->target_uid);
+  if (!merchant) return gone_merchant(engine, effect);
+  if (effect->count <= 0)
+    return engine.pass_over(wf::printf_format("Refresh credits of %d at %s", effect->count, merchant->uid));
+  merchant->refresh_credits += effect->count;
 }
 
 void MerchantController::summon(GameEngine& engine, const EffectRef& effect) {
@@ -351,8 +365,10 @@ void MerchantController::summon(GameEngine& engine, const EffectRef& effect) {
     if (candidates.empty()) return;
     event_id = candidates[engine.rng.random_index(candidates.size())];
   }
+  if (!engine.registry.find(event_id))
+    return engine.pass_over("A merchant summoned from an unknown event: " + event_id.str());
   const auto* event = engine.registry.find_as<EventDefinition>(event_id);
-  WF_CHECK(event != nullptr, "Unknown merchant event: %s", event_id.str());
+  WF_CHECK(event != nullptr, "Not a merchant event: %s", event_id.str());
   const EventNode* entry = event->find_node(event->entry_node);
   WF_CHECK(entry != nullptr && !entry->merchant_id.empty(), "A summoned event without a merchant: %s",
            event_id.str());

@@ -116,6 +116,8 @@ bool RecipeCombiner::combine(GameEngine& engine, const RecipeDefinition& recipe)
 
 void register_recipe_rules(EngineRules& rules) {
   rules.dispatch.set(RuleEffect::Kind::RESERVE_RECIPE, [](GameEngine& engine, const EffectRef& effect) {
+    if (!engine.registry.find(effect->definition_id))
+      return engine.pass_over("A reservation of unknown content: " + effect->definition_id.str());
     RecipeCombiner::reserve(engine, effect->definition_id);
   });
   rules.settle_chain.set(SettleChain::Step::RECIPES, RecipeCombiner::settle);

@@ -49,10 +49,11 @@ int64_t RetraceController::retrace_capacity(const JourneyState& journey) {
 void RetraceController::request(GameEngine& engine, const EffectRef& effect) {
   JourneyState& journey = engine.state.journey;
   const int64_t steps = effect->count;
-  WF_CHECK(journey.phase == JourneyState::Phase::TRAVEL, "A retrace outside travel");
-  WF_CHECK(steps > 0 && steps <= retrace_capacity(journey), "A retrace of %d steps beyond the route walked",
-           steps);
-  WF_CHECK(journey.pending_retrace == 0, "A retrace while another is pending");
+  // As with steps added, a retrace the journey cannot take comes to nothing.
+  if (journey.phase != JourneyState::Phase::TRAVEL) return engine.pass_over("A retrace outside travel");
+  if (steps <= 0 || steps > retrace_capacity(journey))
+    return engine.pass_over(wf::printf_format("A retrace of %d steps beyond the route walked", steps));
+  if (journey.pending_retrace != 0) return engine.pass_over("A retrace while another is pending");
   journey.pending_retrace = steps;
 }
 

@@ -8,6 +8,7 @@
 #include "battle/loadout_controller.h"
 #include "battle/possession_controller.h"
 #include "engine/game_engine.h"
+#include "platform/check.h"
 #include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
 #include "run/event_controller.h"
@@ -216,7 +217,17 @@ CommandResult GameCommand::execute(GameEngine& engine, const Value& command, con
   const bool duel_result = row->op == Id("rival_duel_result");
   if (!duel_result && RunController::is_finished(engine)) return {Err::UNAVAILABLE, "本局旅途已经结束"};
   if (!row->handler) return {Err::UNAVAILABLE, "handler not built: " + row->handler_name};
-  return row->handler(engine, args);
+  try {
+    return row->handler(engine, args);
+  } catch (const CheckFailure& failure) {
+    // Raised by a content hook while the handler checked the command: nothing
+    // has changed and the command is refused. Once it began, the raise ends
+    // the resolution as one inside a task does.
+    if (engine.is_busy()) engine.fail(failure.what());
+    const Id definition = failure.definition_id();
+    return {Err::UNAVAILABLE,
+            std::string(failure.what()) + (definition.empty() ? "" : " (" + definition.str() + ")")};
+  }
 }
 
 }  // namespace wf

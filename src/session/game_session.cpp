@@ -9,6 +9,7 @@
 #include "battle/loadout_planner.h"
 #include "battle/status_rules.h"
 #include "engine/game_engine.h"
+#include "engine/unavailable_answer.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
@@ -38,6 +39,12 @@ namespace {
 
 const Id PLAYER("player");
 const Id ENEMY("enemy");
+
+// The definition a status record names, which its details are about.
+Id status_id(const Dict& status) {
+  const Value* id = status.find("id");
+  return id && id->is_string() ? id->as_id() : Id();
+}
 
 bool delayed_busy(Id op) {
   static const Id DELAYED[] = {Id("use"), Id("equip"), Id("discard_item"),
@@ -394,9 +401,10 @@ Value GameSession::snapshot() {
   return snapshot_cache_;  // a deep copy: values own their contents
 }
 
-Value GameSession::build_snapshot() {
+Value GameSession::build_snapshot() try {
   GameEngine& engine = *engine_;
   Value view = engine.view();
+  if (is_unavailable_answer(view)) return view;
   Dict& snap = view.as_dict();
   snap.set("can_save_after_level", JourneyController::can_save_after_level(engine));
   snap.set("ambience", PresentationEvents::ambience(*registry_, engine.state));
@@ -430,9 +438,11 @@ Value GameSession::build_snapshot() {
     record.as_dict().set("battle_statuses", std::move(statuses));
   }
   return view;
+} catch (const CheckFailure& failure) {
+  return unavailable_answer(failure);
 }
 
-Array GameSession::characters() {
+Array GameSession::characters() try {
   std::vector<const CharacterDefinition*> listed;
   for (const ContentDefinition* definition : registry_->by_kind(ContentDefinition::Kind::CHARACTER)) {
     const auto* character = dynamic_cast<const CharacterDefinition*>(definition);
@@ -471,6 +481,8 @@ Array GameSession::characters() {
         {"mechanisms", Array(character->mechanisms.begin(), character->mechanisms.end())}});
   }
   return out;
+} catch (const CheckFailure& failure) {
+  return unavailable_list(failure, Id());
 }
 
 const ContentInstance* GameSession::character_instance() const {
@@ -489,7 +501,7 @@ std::string GameSession::content_name(Id id) const {
   return name != nullptr && name->is_string() ? name->as_string() : "";
 }
 
-Dict GameSession::content_details(Id id) const {
+Dict GameSession::content_details(Id id) const try {
   const ContentDefinition* definition = registry_->find(id);
   WF_CHECK(definition != nullptr, "content_details of an unknown id: %s", id.str());
   const auto* action = dynamic_cast<const ActionDefinition*>(definition);
@@ -524,6 +536,8 @@ Dict GameSession::content_details(Id id) const {
               {"effects", Array(effects.begin(), effects.end())},
               {"icon", definition->icon_path},
               {"combination_formulas", std::move(formulas)}};
+} catch (const CheckFailure& failure) {
+  return unavailable_answer(failure, id);
 }
 
 Dict GameSession::region_details(Id id, Id location_id) const {
@@ -554,7 +568,7 @@ Dict GameSession::attribute_yields(Id stat, Id character_id) const {
   return out;
 }
 
-Dict GameSession::enemy_details(Id id) const {
+Dict GameSession::enemy_details(Id id) const try {
   const auto* enemy = registry_->find_as<EnemyDefinition>(id);
   WF_CHECK(enemy != nullptr, "enemy_details of an id that is not an enemy: %s", id.str());
   Dict details{{"id", id.str()},
@@ -590,6 +604,8 @@ Dict GameSession::enemy_details(Id id) const {
   details.set("cooldowns", std::move(cooldowns));
   details.set("mechanism_state", std::move(mechanism));
   return details;
+} catch (const CheckFailure& failure) {
+  return unavailable_answer(failure, id);
 }
 
 Dict GameSession::action_info(Id id) const {
@@ -624,7 +640,7 @@ Dict GameSession::stat_units() const {
   return out;
 }
 
-Dict GameSession::status_details(const Dict& status) const {
+Dict GameSession::status_details(const Dict& status) const try {
   const Value* id = status.find("id");
   const Value* source_id = status.find("source_id");
   const auto* definition =
@@ -648,24 +664,30 @@ Dict GameSession::status_details(const Dict& status) const {
       name = source_name;
   }
   return Dict{{"name", name}, {"source", source_name}, {"effects", Array(lines.begin(), lines.end())}};
+} catch (const CheckFailure& failure) {
+  return unavailable_answer(failure, status_id(status));
 }
 
-Dict GameSession::preview_loadout(const std::vector<Id>& ids) const {
+Dict GameSession::preview_loadout(const std::vector<Id>& ids) const try {
   WF_CHECK(engine_ != nullptr, "preview_loadout without a run");
   LoadoutCheck plan = LoadoutPlanner::preview(*engine_, ids);
   Value record = plan.to_record();
   record.as_dict().set("can_apply", plan.acceptable_after(LoadoutPlanner::current(*engine_)));
   return record.as_dict();
+} catch (const CheckFailure& failure) {
+  return unavailable_answer(failure, Id());
 }
 
-Array GameSession::item_targets(const std::string& uid) const {
+Array GameSession::item_targets(const std::string& uid) const try {
   WF_CHECK(engine_ != nullptr, "item_targets without a run");
   Array uids;
   for (std::string& target : ItemUseController::targets(*engine_, uid)) uids.push_back(std::move(target));
   return uids;
+} catch (const CheckFailure& failure) {
+  return unavailable_list(failure, Id());
 }
 
-Dict GameSession::run_summary() const {
+Dict GameSession::run_summary() const try {
   WF_CHECK(engine_ != nullptr, "run_summary without a run");
   const GameState& state = engine_->state;
   const JourneyState& journey = state.journey;
@@ -736,6 +758,8 @@ Dict GameSession::run_summary() const {
               {"locations", std::move(locations)},
               {"events", std::move(events)},
               {"choices", std::move(choices)}};
+} catch (const CheckFailure& failure) {
+  return unavailable_answer(failure, Id());
 }
 
 std::string GameSession::name_of(Id id) const {
@@ -743,14 +767,16 @@ std::string GameSession::name_of(Id id) const {
   return definition ? definition->display_name : id.str();
 }
 
-Dict GameSession::enemy_profile(Id id) const {
+Dict GameSession::enemy_profile(Id id) const try {
   WF_CHECK(engine_ != nullptr, "enemy_profile without a run");
   Dict profile = enemy_details(id);
   profile.set("stats", stat_dict(EnemyPreview::stats(*engine_, id)));
   return profile;
+} catch (const CheckFailure& failure) {
+  return unavailable_answer(failure, id);
 }
 
-Dict GameSession::portrait() const {
+Dict GameSession::portrait() const try {
   const ContentInstance* instance = character_instance();
   if (!instance) return Dict{{"path", ""}, {"crop", false}};
   const ActorState* player = engine_->state.find_actor(PLAYER);
@@ -760,6 +786,8 @@ Dict GameSession::portrait() const {
       return Dict{{"path", body->illustration}, {"crop", true}};
   const auto* character = registry_->find_as<CharacterDefinition>(engine_->state.character_id);
   return Dict{{"path", character ? character->portrait_for(*instance) : ""}, {"crop", false}};
+} catch (const CheckFailure& failure) {
+  return unavailable_answer(failure, Id());
 }
 
 Array GameSession::term_lines(const StatSheet& stats, const std::string& uid) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/game_engine.h"
+#include "engine/unavailable_answer.h"
 #include "model/definitions/content_definition.h"
 #include "platform/printf_format.h"
 #include "rival/rival_rules.h"
@@ -141,7 +142,7 @@ Dict GameSession::rival_recording() const {
   return document;
 }
 
-Array GameSession::enemy_items() const {
+Array GameSession::enemy_items() const try {
   WF_CHECK(engine_ != nullptr, "enemy_items without a run");
   const GameState& state = engine_->state;
   const BattleState& battle = state.battle;
@@ -175,6 +176,8 @@ Array GameSession::enemy_items() const {
       items.push_back(item_entry(*instance, Kind::CONSUMABLE, false));
   }
   return items;
+} catch (const CheckFailure& failure) {
+  return unavailable_list(failure, Id());
 }
 
 Err GameSession::submit(const EffectList& effects) {

@@ -7,6 +7,7 @@
 #include "battle/action_preview.h"
 #include "battle/loadout_planner.h"
 #include "engine/game_engine.h"
+#include "engine/unavailable_answer.h"
 #include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
@@ -39,6 +40,21 @@ const ActionDefinition& action_of(const ContentRegistry& registry, Id id) {
   const auto* action = registry.find_as<ActionDefinition>(id);
   WF_CHECK(action != nullptr, "Not an action: %s", id.str());
   return *action;
+}
+
+// The id a cached answer is about: its key, or the last part of an "actor/id" key.
+Id asked_id(Id key) {
+  return key;
+}
+Id asked_id(const std::string& key) {
+  return Id(key.substr(key.rfind('/') + 1));
+}
+
+Dict unavailable_of(const Dict&, const CheckFailure& failure, Id subject) {
+  return unavailable_answer(failure, subject);
+}
+Array unavailable_of(const Array&, const CheckFailure& failure, Id subject) {
+  return unavailable_list(failure, subject);
 }
 
 // The wheel numbers' costs, as a preview execution projects them.
@@ -149,12 +165,19 @@ Dict PreviewCache::character_stats(const CharacterDefinition& character) {
   return stats;
 }
 
-// The answer kept under key, computed on the first ask since the last invalidation.
+// The answer kept under key, computed on the first ask since the last
+// invalidation. A content hook that raises while it is computed makes it the
+// unavailable answer, kept like any other: the run has not changed since.
 template <class Map, class Compute>
 auto PreviewCache::cached(Map& map, const typename Map::key_type& key, Compute compute) {
   if (auto found = map.find(key); found != map.end()) return found->second;
   ++computations_;
-  auto answer = compute();
+  decltype(compute()) answer;
+  try {
+    answer = compute();
+  } catch (const CheckFailure& failure) {
+    answer = unavailable_of(answer, failure, asked_id(key));
+  }
   map[key] = answer;
   return answer;
 }
@@ -215,11 +238,13 @@ GameEngine& PreviewCache::enemy_engine(Id enemy) {
   std::unique_ptr<GameEngine>& projection = projections_[enemy];
   if (!projection) {
     ++projections_made_;
-    projection = make_engine_(registry_, 1);
-    projection->state = EnemyPreview::project(engine_->state, registry_, enemy);
+    std::unique_ptr<GameEngine> made = make_engine_(registry_, 1);
+    made->log = [](const std::string&) {};  // a projection's passed-over requests are not the run's
+    made->state = EnemyPreview::project(engine_->state, registry_, enemy);
     // Rules the run picked up act on the enemy's numbers as they would in its battle.
-    projection->combat_rules = engine_->combat_rules;
-    projection->rebuild();
+    made->combat_rules = engine_->combat_rules;
+    made->rebuild();  // kept only once built: a hook may raise in the rebuild
+    projection = std::move(made);
   }
   return *projection;
 }

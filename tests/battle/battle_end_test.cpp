@@ -190,6 +190,33 @@ TEST(BattleEnd, WhoDiedDecidesTheOutcomeAndBothDeadIsADefeat) {
   }
 }
 
+// A subdued player lies at 0 hit points or below until the battle is over and
+// then wakes at the nearest living value: one hit point, or the live floor
+// when that is higher, never above the maximum.
+TEST(BattleEnd, ASubduedPlayerWakesAtTheNearestLivingHitPoints) {
+  struct Case {
+    double live_floor, hp_max, woken;
+  };
+  for (const Case& c : {Case{0, 100, 1}, Case{5, 100, 5}, Case{0, 0.5, 0.5}}) {
+    SCOPED_TRACE(c.live_floor + c.hp_max);
+    BattleEndRig rig;
+    GameEngine& engine = rig.start();
+    ActorState& player = engine.state.player();
+    player.stats.base.set("live_hp_floor", c.live_floor);
+    player.stats.base.set("hp_max", c.hp_max);
+    engine.state.battle.encounter.player_defeat = EncounterRules::Defeat::SUBDUE;
+    engine.rebuild();
+    rig.command({RuleEffect::damage(AttackRequest(1000), "enemy", "player")});
+    EXPECT_EQ(rig.battle().phase, EndPhase::ENDED);
+    EXPECT_EQ(rig.battle().outcome, BattleOutcome::DEFEAT);
+    EXPECT_EQ(rig.battle().subdued_actor, Id("player"));
+    EXPECT_TRUE(player.alive);
+    EXPECT_EQ(player.hp, c.woken);
+    ASSERT_EQ(rig.f.passed_over.size(), 1u);
+    EXPECT_NE(rig.f.passed_over[0].find("A subdued player at"), std::string::npos);
+  }
+}
+
 TEST(BattleEnd, ADeadEnemyPerformsItsAnnouncedActionOnlyWhenItIsTheOneThatDied) {
   struct Case {
     const char* name;

@@ -76,13 +76,18 @@ TEST(ItemLoans, ALoanWhoseItemIsGoneEndsQuietly) {
   EXPECT_TRUE(engine.state.battle.item_loans.empty());
 }
 
-TEST(ItemLoans, LendingTwiceStopsTheRun) {
+TEST(ItemLoans, ASecondLoanOfALentItemIsPassedOverAndTheFirstComesBackToItsOwner) {
   LoanRig rig;
-  GameEngine& engine = rig.start();
-  ASSERT_EQ(rig.f.command({RuleEffect::borrow_equipment(rig.sword->uid, "enemy"),
-                           RuleEffect::borrow_equipment(rig.sword->uid, "enemy")}),
-            Err::OK);
-  EXPECT_NE(engine.error_message.find("already lent"), std::string::npos);
+  rig.start();
+  rig.command({RuleEffect::borrow_equipment(rig.charm->uid, "enemy"),
+               RuleEffect::borrow_equipment(rig.charm->uid, "player")});
+  EXPECT_EQ(rig.charm->owner_id, Id("enemy"));
+  ASSERT_EQ(rig.f.passed_over.size(), 1u);
+  EXPECT_EQ(rig.f.passed_over[0],
+            "Passed over (fixture.item.charm): Lending an item already lent: " + rig.charm->uid);
+  rig.command({RuleEffect::return_equipment(rig.charm->uid)});
+  EXPECT_EQ(rig.charm->owner_id, Id("player"));
+  EXPECT_TRUE(rig.charm->equipped);
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ struct MergedBattle {
           steps.push_back(ActionStep::effects([](const ActionContext&) {
             return EffectList{RuleEffect::settled_damage(5000, Type::TRUE_DAMAGE, "kill", "player", "enemy")};
           }));
+        if (i == 0 && !between.empty())
+          steps.push_back(ActionStep::effects([this](const ActionContext&) { return between; }));
       }
       return steps;
     };
@@ -114,6 +116,7 @@ struct MergedBattle {
   int evasions = 0;
   int retries = 0;
   bool kill_after_first = false;
+  EffectList between;  // the effects of a step between the first two parts
   bool merge = true;
   bool statuses =
       false;  // the enemy's "S.guard" (next direct damage) and the player's "S.first" (first attack), 3
@@ -191,6 +194,28 @@ TEST(MergedAttacks, AGroupWhoseTargetDiedBeforeALaterPartCommitsThePartsItHolds)
   EXPECT_EQ(resolved[0]->data.at("hit"), Value(true));
   ASSERT_EQ(b.callbacks.size(), 1u);
   EXPECT_EQ(b.facts(GameFact::ACTION_FINISHED).size(), 1u);
+}
+
+// The first part gathers the enemy's shield among its proposals; a step
+// between the parts removes the shield: the merged hit passes it over.
+TEST(MergedAttacks, AShieldRemovedBetweenThePartsProtectsNothing) {
+  MergedBattle b;
+  b.parts = {{30}, {30}};
+  fixtures::ScriptedStatus& ward = b.f.status("S.ward");
+  ward.listened_phases = {Phase::DAMAGE};
+  ward.budgets = {RuleAdjustment::shield("balance")};
+  ward.on_before = [](Phase, const AdjustmentContext&) {
+    return RuleAdjustments{RuleAdjustment::shield("balance")};
+  };
+  GameEngine& engine = b.start();
+  const StatusRef shield = b.f.apply_status("S.ward", "enemy");
+  shield->progress.set("balance", 50.0);
+  engine.rebuild();
+  b.between = {RuleEffect::remove_status(shield->uid)};
+  b.execute();
+  EXPECT_EQ(b.lost(), 60);
+  EXPECT_EQ(b.f.passed_over,
+            std::vector<std::string>{"Passed over: Protection source is gone: " + shield->uid + " (S.ward)"});
 }
 
 TEST(MergedAttacks, AMergedHitSpendsIncomingAndFirstAttackStatusesOnce) {

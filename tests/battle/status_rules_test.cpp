@@ -324,22 +324,34 @@ TEST_F(Statuses, SuppressionPicksTheBestTalentAndAnOrdinaryAction) {
   EXPECT_EQ(on("player")[0]->caster_id, Id("enemy"));
 }
 
-TEST_F(Statuses, ProgrammingErrorsStopTheRun) {
-  const std::vector<std::pair<EffectRef, std::string>> cases = {
-      {cast("S.missing"), "Unknown status: S.missing"},
-      {cast("S.none"), "Status duration must be positive: S.none"},
-      {cast("S.ok", "enemy", "ghost"), "Status caster is not an actor: S.ok / ghost"},
+// A status of no duration is a mistake of its definition and stops the run;
+// a status the catalog lacks, or one cast by an actor who is not in the run,
+// is what content can reach and is passed over.
+TEST_F(Statuses, ADefinitionMistakeStopsTheRunAndAnUnusableApplicationIsPassedOver) {
+  struct Case {
+    EffectRef effect;
+    std::string failure;
+    std::string passed_over;
   };
-  for (const auto& [effect, message] : cases) {
+  const std::vector<Case> cases = {
+      {cast("S.none"), "Status duration must be positive: S.none", ""},
+      {cast("S.missing"), "", "Passed over (S.missing): APPLY_STATUS of an unknown status: S.missing"},
+      {cast("S.ok", "enemy", "ghost"), "",
+       "Passed over (S.ok): APPLY_STATUS for ghost, who is not in the run"},
+  };
+  for (const Case& c : cases) {
     reset();
     f().status("S.none").duration = 0;
     f().status("S.ok");
     start();
     GameEngine& engine = f().engine();
     engine.start_command();
-    engine.push_task([&engine, effect] { engine.enqueue({effect}); });
+    engine.push_task([&engine, effect = c.effect] { engine.enqueue({effect}); });
     f().run();
-    EXPECT_EQ(engine.error_message, message);
+    EXPECT_EQ(engine.error_message, c.failure);
+    EXPECT_EQ(f().passed_over,
+              c.passed_over.empty() ? std::vector<std::string>{} : std::vector{c.passed_over});
+    EXPECT_TRUE(on("enemy").empty());
   }
 }
 

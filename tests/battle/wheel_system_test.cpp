@@ -177,14 +177,26 @@ TEST(WheelSystem, BatchesOverlaysAndMarksShapeTheSpin) {
   for (size_t i = 0; i < draws.size(); ++i) EXPECT_EQ(Value(battle.last_draws[i]), Value(draws[i]));
 }
 
-TEST(WheelSystem, BadBatchesAndOverlaysStopTheRun) {
+TEST(WheelSystem, EmptyBatchesAndOverlaysArePassedOverAndAnOverlayBeyondTheWheelCoversIt) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   for (EffectRef bad : {RuleEffect::wheel_batch(0, false, 0), RuleEffect::wheel_overlay("player", 0, 0),
-                        RuleEffect::wheel_overlay("player", 0, 1.5)}) {
+                        RuleEffect::wheel_overlay("player", nan, 0.5)}) {
     Wheel w;
     w.start();
     w.f.command({bad});
-    EXPECT_NE(w.f.engine().error_message, "");
+    EXPECT_EQ(w.f.engine().error_message, "");
+    EXPECT_EQ(w.f.passed_over.size(), 1u) << RuleEffect::kind_name(bad->kind);
+    EXPECT_EQ(w.f.engine().state.battle.wheel_batch, BattleState::WheelBatch{});
+    EXPECT_TRUE(w.f.engine().state.battle.wheel_overlays.empty());
   }
+  // A parameter stores NaN as +infinity: such a coverage covers the wheel too.
+  Wheel w;
+  w.start();
+  w.f.command(
+      {RuleEffect::wheel_overlay("player", 0.25, 1.5), RuleEffect::wheel_overlay("player", 0.25, nan)});
+  ASSERT_EQ(w.f.engine().state.battle.wheel_overlays.size(), 2u);
+  for (const Dict& overlay : w.f.engine().state.battle.wheel_overlays)
+    EXPECT_EQ(overlay.at("coverage"), Value(1.0));
 }
 
 TEST(WheelSystem, ExtraSpinsLandTheirDrawsInTurnAndKeepTheChainsPhase) {

@@ -107,7 +107,7 @@ TEST_F(Operations, UidsAreSharedWithPendingRewardsAndOrderFollowsTheUid) {
   EXPECT_EQ(fact_log(engine, false), (std::vector<std::string>{"reward_offered", "acquired"}));
 }
 
-TEST_F(Operations, ADormantTalentIsNotAcquiredAgainAndAnOwnedActionBecomesPermanent) {
+TEST_F(Operations, ATalentHeldOrDormantIsNotAcquiredAgainAndAnOwnedActionBecomesPermanent) {
   GameEngine& engine = start();
   f.own("T1")->location = Location::DORMANT;
   InstanceRef granted = f.own("A1");
@@ -122,9 +122,13 @@ TEST_F(Operations, ADormantTalentIsNotAcquiredAgainAndAnOwnedActionBecomesPerman
   EXPECT_TRUE(only("A1")->permanent_action);
   EXPECT_TRUE(fact_log(engine).empty());
 
+  // Two sources may grant the same talent: the second grant comes to nothing.
   f.own("T2");
-  f.command({acquire("T2")});
-  EXPECT_EQ(engine.error_message, "Duplicate talent");
+  const Value owned = engine.state.to_record();
+  ASSERT_EQ(f.command({acquire("T2")}), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_TRUE(identical(engine.state.to_record(), owned));
+  EXPECT_EQ(f.passed_over, std::vector<std::string>{"Passed over (T2): A talent acquired again: T2"});
 }
 
 TEST_F(Operations, AStackWakesAndGrowsAndTheFactReportsTheCountAdded) {

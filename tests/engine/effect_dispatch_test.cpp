@@ -65,28 +65,38 @@ TEST_F(Dispatch, TheRivalsExtraSpinsBecomeEnemyActions) {
   EXPECT_TRUE(engine.state.battle.end_chain_requested);
 }
 
-TEST_F(Dispatch, ChainSpinsOutsideABattleAreAContentError) {
-  GameEngine& engine = start();
-  f.command({RuleEffect::next_chain_spins(1)});
-  EXPECT_EQ(engine.error_message, "Next chain spins need an active battle and a count above 0: 1");
-}
-
-TEST(DispatchErrors, GuaranteedSpinsNeedABattleAndACount) {
+// Spins granted outside a battle, or none or fewer, come to nothing: the run
+// goes on, one line names what was passed over.
+TEST(DispatchPassOver, SpinsOutsideABattleOrBelowOneAreNotGranted) {
   struct Case {
     bool battle;
+    bool rival;
     int64_t count;
   };
-  for (const Case& c : {Case{false, 1}, Case{true, 0}}) {
-    fixtures::EngineFixture f;
-    GameEngine& engine = f.start();
-    if (c.battle) {
-      f.add_enemy();
-      f.start_battle();
+  for (const bool next_chain : {false, true})
+    for (const Case& c :
+         {Case{false, false, 1}, Case{true, false, 0}, Case{true, false, -2}, Case{true, true, -1}}) {
+      SCOPED_TRACE(testing::Message() << next_chain << " " << c.battle << " " << c.count);
+      fixtures::EngineFixture f;
+      GameEngine& engine = f.start();
+      if (c.battle) {
+        f.add_enemy();
+        f.start_battle(c.rival);
+      }
+      EffectRef spins =
+          next_chain ? RuleEffect::next_chain_spins(c.count) : RuleEffect::guarantee_spins(c.count);
+      if (c.rival) spins->actor_id = "enemy";
+      ASSERT_EQ(f.command({spins}), Err::OK);
+      EXPECT_EQ(engine.error_message, "");
+      const BattleState& battle = engine.state.battle;
+      EXPECT_EQ(battle.guaranteed_spins + battle.next_chain_spins + battle.rival_next_chain_spins +
+                    battle.extra_enemy_actions,
+                0);
+      ASSERT_EQ(f.passed_over.size(), 1u);
+      EXPECT_EQ(f.passed_over[0],
+                wf::printf_format("Passed over: %s of %d outside an active battle or below 1",
+                                  RuleEffect::kind_name(spins->kind), c.count));
     }
-    f.command({RuleEffect::guarantee_spins(c.count)});
-    EXPECT_EQ(engine.error_message,
-              wf::printf_format("Guaranteed spins need an active battle and a count above 0: %d", c.count));
-  }
 }
 
 TEST_F(Dispatch, AChanceDrawsOnceAndReleasesItsChildrenOnlyOnSuccess) {

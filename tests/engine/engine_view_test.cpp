@@ -8,6 +8,7 @@
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/scroll_definition.h"
 #include "model/definitions/status_definition.h"
+#include "platform/check.h"
 
 namespace wf {
 namespace {
@@ -246,6 +247,35 @@ TEST_F(Views, EachViewIsAFreshCopyAlsoWhileBusy) {
   Value during;
   fixtures::run_as_command(f, [&] { during = engine.view(); });
   EXPECT_EQ(during["busy"], Value(true));
+}
+
+// A content hook that raises a check only when estimated (here the luck of
+// an escape the view shows) makes the view answer unavailable, naming the
+// hook's definition; the run is as it was and goes on.
+TEST(ViewFailure, AHookRaisingInsideTheViewMakesItUnavailableAndLeavesTheRun) {
+  EngineFixture f;
+  f.scripted("T.sour", {}, {RuleAdjustment::Phase::LUCK_CHECK}).on_before =
+      [](RuleAdjustment::Phase, const AdjustmentContext& context) {
+        WF_CHECK(!context.preview, "A luck estimate without its number");
+        return RuleAdjustments{};
+      };
+  GameEngine& engine = f.start();
+  EngineFixture::stand(engine.state.player(), 100, 10);
+  EngineFixture::stand(f.add_enemy(), 100, 10);
+  f.start_battle();
+  f.own("T.sour");
+  engine.rebuild();
+  Bytes before;
+  engine.encode_checkpoint(before);
+  EXPECT_EQ(engine.view(), Value(Dict{{"error", static_cast<int64_t>(Err::UNAVAILABLE)},
+                                      {"message", "A luck estimate without its number"},
+                                      {"definition_id", "T.sour"}}));
+  Bytes after;
+  engine.encode_checkpoint(after);
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(engine.is_failed());
+  ASSERT_EQ(f.command({RuleEffect::gold(5, false)}), Err::OK);
+  EXPECT_EQ(engine.state.gold(), 5);
 }
 
 }  // namespace

@@ -123,30 +123,43 @@ TEST_F(Equipment, WearingAndTakingOffOutsideBattleOnlyWhereTheRulesAllow) {
   EXPECT_FALSE(sword->equipped);
   ASSERT_EQ(f.command({RuleEffect::equip(sword->uid)}), Err::OK);
 
-  // Each refusal ends the run; the checkpoint brings the run back for the next.
+  // What the run cannot do now is passed over and changes nothing; equipping
+  // what is no equipment is a mistake of the code and ends the run. The
+  // checkpoint brings the run back for the next case.
   const Value checkpoint = engine.capture_checkpoint();
   struct Case {
     std::function<void()> arrange;
     std::string uid;
     bool wear;
-    const char* message;
+    std::string passed_over;
+    const char* failure;
   };
   const Case cases[] = {
-      {[] {}, plate->uid, true, "Equipment cannot be equipped"},
+      {[] {}, plate->uid, true,
+       "Passed over (fixture.item.plate): Equipment that cannot be worn now: i00000003", ""},
       {[&] {
          proposals = {RuleAdjustment::Kind::CONSUME_ON_EQUIP, RuleAdjustment::Kind::DENY_EQUIPMENT};
        },
-       sword->uid, true, "Equipment cannot be equipped"},
-      {[&] { f.start_battle(); }, sword->uid, false, "Equipment can only change outside battle"},
-      {[&] { engine.state.item_order.push_back(f.own(fixtures::TONIC)->uid); }, "i00000004", true,
+       sword->uid, true, "Passed over (fixture.item.sword): Equipment that cannot be worn now: i00000002",
+       ""},
+      {[&] { f.start_battle(); }, sword->uid, false,
+       "Passed over (fixture.item.sword): An equipment change during a battle", ""},
+      {[] {}, "i00000099", true, "Passed over: An equipment change of an item no longer there: i00000099",
+       ""},
+      {[&] { engine.state.item_order.push_back(f.own(fixtures::TONIC)->uid); }, "i00000004", true, "",
        "Not equipment: i00000004"},
   };
   for (const Case& c : cases) {
     proposals.clear();
     ASSERT_EQ(engine.load_checkpoint(checkpoint), Err::OK);
     c.arrange();
+    const Value before = engine.state.to_record();
+    f.passed_over.clear();
     f.command({RuleEffect::equip(c.uid, c.wear)});
-    EXPECT_EQ(engine.error_message, c.message);
+    EXPECT_EQ(engine.error_message, c.failure);
+    if (*c.failure) continue;
+    EXPECT_EQ(f.passed_over, std::vector<std::string>{c.passed_over});
+    EXPECT_TRUE(identical(engine.state.to_record(), before));
   }
 }
 

@@ -199,8 +199,12 @@ TEST_F(Levels, GrowthPackagesStopWhenTheirActorDies) {
   EXPECT_EQ(f.log.back(), "GROW_STAT:armor");
   EXPECT_EQ(engine.state.level, 1);
   engine.state.player().alive = true;
-  f.command({RuleEffect::grant_growth(0)});
-  EXPECT_EQ(engine.error_message, "Growth packages need a count above 0: 0");
+  f.log.clear();
+  ASSERT_EQ(f.command({RuleEffect::grant_growth(0), RuleEffect::grant_growth(-2)}), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_TRUE(f.log.empty());
+  EXPECT_EQ(f.passed_over, (std::vector<std::string>{"Passed over: Growth packages of 0",
+                                                     "Passed over: Growth packages of -2"}));
 }
 
 TEST_F(Levels, AKillsCriticalBlowDecidesTheKillExperience) {

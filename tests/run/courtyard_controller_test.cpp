@@ -234,10 +234,16 @@ TEST_F(CourtyardRun, ProgressOwnsTheBellAndClearsFloorsInOrder) {
   EXPECT_FALSE(CourtyardController::floor_available(engine));
   EXPECT_EQ(view()["enemy_id"], Value(""));
 
-  // Past the last floor is a content bug: the run stops with its message.
-  ASSERT_EQ(engine.begin({RuleEffect::courtyard_progress(FLOORS + 1)}), Err::OK);
-  f.run();
-  EXPECT_NE(engine.error_message.find("past the last floor"), std::string::npos);
+  // Past the last floor is the top: the floors left are cleared. Below the
+  // first is nothing. Each says so in one line.
+  engine.state.battle.pending_rewards.clear();
+  yard().cleared_floor = FLOORS - 2;
+  apply({RuleEffect::courtyard_progress(FLOORS + 5), RuleEffect::courtyard_progress(-1)});
+  EXPECT_EQ(yard().cleared_floor, FLOORS);
+  EXPECT_EQ(packed_gold(), (std::vector<double>{200, 210}));
+  EXPECT_EQ(f.passed_over,
+            (std::vector<std::string>{"Passed over: Courtyard progress to floor 26 of 21 taken to the top",
+                                      "Passed over: Courtyard progress below floor 0: -1"}));
 }
 
 TEST_F(CourtyardRun, TheBellComesAndGoesAndLosingItClosesThePreview) {

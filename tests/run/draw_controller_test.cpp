@@ -280,9 +280,11 @@ TEST_F(DrawRun, SearchSourcesInvokedByTheirOwnersRunTheirSearches) {
   EXPECT_EQ(engine.error_message, "");
   EXPECT_TRUE(draw().prd.contains(instance->uid + "/seek"));
   EXPECT_THAT(draw().guarantees, ElementsAre(Id("guard")));
-  // Invoking a search the actor does not own is a content error.
+  // A search the actor does not own (no more) is passed over.
   ASSERT_EQ(f.command({RuleEffect::invoke_search("T.a")}), Err::OK);
-  EXPECT_NE(engine.error_message, "");
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_THAT(draw().guarantees, ElementsAre(Id("guard")));
+  EXPECT_THAT(f.passed_over, ElementsAre("Passed over (T.a): player does not own the search source T.a"));
 }
 
 TEST_F(DrawRun, OpeningDrawsGiveFreeRefreshesAndSpendNothing) {

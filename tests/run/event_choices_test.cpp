@@ -181,6 +181,25 @@ TEST_F(WellVisit, APaidChoicePaysFirstAndItsPageCompletesTheEvent) {
   EXPECT_EQ(Value(engine.state.events.completed), Value(Dict{{"event.fixture.well", 1}}));
 }
 
+// The wrap-up discards the instance before it announces the event's end: a
+// reaction that writes the event's progress finds none, and the run goes on.
+TEST_F(WellVisit, AReactionToTheEventsEndCannotWriteItsProgressAndTheRunGoesOn) {
+  f.scripted("T.chronicle", {GameFact::EVENT_COMPLETED}).on_react = [](const GameFact& fact,
+                                                                       const RuleContext&) {
+    return EffectList{RuleEffect::event_progress(fact.data.at("uid").as_string(), "seen", true),
+                      RuleEffect::gold(5, false)};
+  };
+  GameEngine& engine = start();
+  f.own("T.chronicle");
+  engine.rebuild();
+  ASSERT_EQ(open(), Err::OK);
+  ASSERT_EQ(choose("coin"), Err::OK);
+  ASSERT_EQ(choose("done"), Err::OK);
+  EXPECT_DOUBLE_EQ(engine.state.gold(), 25.0);
+  EXPECT_EQ(f.passed_over,
+            Texts{"Passed over (T.chronicle): Event progress for a discarded event instance: " + uid});
+}
+
 TEST_F(WellVisit, ALuckCheckPublishesItsFactBeforeItsPage) {
   // The choice's own gold comes before the check: its context holds no luck yet.
   std::vector<Dict> gains;

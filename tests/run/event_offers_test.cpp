@@ -162,8 +162,11 @@ TEST_F(OfferBoard, EventEffectsWriteFlagsChainsAndTheProgressOfALiveInstance) {
   EXPECT_EQ(Value(engine.state.events.flags), Value(Dict{{"met", true}}));
   EXPECT_EQ(Value(engine.state.events.chains), Value(Dict{{"road", 2}}));
   EXPECT_EQ(Value(engine.state.events.find(uid)->progress), Value(Dict{{"visits", 3}}));
+  // An instance no longer there takes nothing; the run goes on.
   ASSERT_EQ(f.command({RuleEffect::event_progress("i09999999", "visits", 1)}), Err::OK);
-  EXPECT_TRUE(engine.is_failed());
+  EXPECT_FALSE(engine.is_failed());
+  EXPECT_EQ(f.passed_over, std::vector<std::string>{
+                               "Passed over: Event progress for a discarded event instance: i09999999"});
 }
 
 TEST_F(OfferBoard, AnEventPastItsAppearanceLimitIsSkippedAndAnExistingOneIsReused) {

@@ -104,15 +104,25 @@ TEST_F(Inventory, DeliveriesAndDiscards) {
   ASSERT_EQ(engine.state.instances.size(), 1u);
   EXPECT_EQ(engine.state.instances[0]->quantity, 5);
 
-  f.command({RuleEffect::receive_item(TONIC, 2)});
-  EXPECT_EQ(engine.error_message, "Non-stackable items have separate instances");
+  // What the inventory cannot take at once waits among the rewards; none or
+  // an unknown item is passed over.
+  ASSERT_EQ(f.command({RuleEffect::receive_item(TONIC, 2), RuleEffect::receive_item(POTION, 0),
+                       RuleEffect::receive_item("item.gone")}),
+            Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  ASSERT_EQ(engine.state.rewards.size(), 1u);
+  EXPECT_EQ(engine.state.rewards[0].item_id, Id(TONIC));
+  EXPECT_EQ(engine.state.rewards[0].quantity, 2);
+  EXPECT_EQ(f.passed_over.size(), 3u);
 
   GameEngine& again = f.start();
   again.state.player().stats.base = {{"inventory_slots", 1}};
   again.rebuild();
   carry(TONIC);
-  f.command({RuleEffect::receive_item(TONIC)});
-  EXPECT_EQ(again.error_message, "Item delivery requires inventory capacity");
+  ASSERT_EQ(f.command({RuleEffect::receive_item(TONIC)}), Err::OK);
+  EXPECT_EQ(again.error_message, "");
+  ASSERT_EQ(again.state.rewards.size(), 1u);
+  EXPECT_EQ(again.state.rewards[0].item_id, Id(TONIC));
 }
 
 TEST_F(Inventory, DiscardingTakesTheWholeStack) {

@@ -245,6 +245,23 @@ TEST_F(Trade, RestockSpendsCreditsThenAllowanceAndRegeneratesTheShelf) {
   ASSERT_EQ(f.command({RuleEffect::trade_refresh(uid, true)}), Err::OK);
   EXPECT_EQ(stall().refreshes, 2);
   EXPECT_TRUE(checkpoint_round_trips(engine));
+
+  // A paid one with none left, and any at a merchant no longer there, come to nothing.
+  engine.state.player().gold = 100;
+  ASSERT_EQ(f.command({RuleEffect::trade_refresh(uid, false), RuleEffect::trade_refresh("i00000099"),
+                       RuleEffect::trade_gift("i00000099", 50), RuleEffect::refresh_credits("i00000099"),
+                       RuleEffect::refresh_credits(uid, 0)}),
+            Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_EQ(stall().refreshes, 2);
+  EXPECT_EQ(stall().refresh_credits, 0);
+  EXPECT_EQ(gold(), 100);
+  EXPECT_EQ(f.passed_over, (std::vector<std::string>{
+                               "Passed over: A paid refresh with none left at " + uid,
+                               "Passed over: TRADE_REFRESH at a merchant no longer there: i00000099",
+                               "Passed over: TRADE_GIFT at a merchant no longer there: i00000099",
+                               "Passed over: TRADE_REFRESH_CREDITS at a merchant no longer there: i00000099",
+                               "Passed over: Refresh credits of 0 at " + uid}));
 }
 
 TEST_F(Trade, SellingTakesOneUnitForItsSalePrice) {

@@ -138,7 +138,11 @@ TEST_F(Recipes, AReservationIsDroppedOnceItsRecipeIsFoundNotReady) {
   ASSERT_EQ(f.command({RuleEffect::reserve_recipe("recipe.ur")}), Err::OK);
   EXPECT_THAT(owned(), ElementsAre("M.keep", "P.ssr", "P.ur"));
   EXPECT_TRUE(engine.state.recipe_reservations.empty());
-  // Only recipes may be reserved.
+  // An id of nothing is passed over; only recipes may be reserved.
+  ASSERT_EQ(f.command({RuleEffect::reserve_recipe("recipe.gone")}), Err::OK);
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_THAT(f.passed_over,
+              ElementsAre("Passed over (recipe.gone): A reservation of unknown content: recipe.gone"));
   ASSERT_EQ(f.command({RuleEffect::reserve_recipe("M.1")}), Err::OK);
   EXPECT_THAT(engine.error_message, ::testing::HasSubstr("Not a recipe: M.1"));
 }

@@ -139,7 +139,7 @@ TEST_F(Retrace, ADeathDuringTheCrossingTickStopsTheWalk) {
   EXPECT_EQ(engine.state.journey.route_steps, 0);
 }
 
-TEST_F(Retrace, ARequestWaitsForTheEventAndBeyondTheRouteStops) {
+TEST_F(Retrace, ARequestWaitsForTheEventAndOneThatCannotBeWalkedIsPassedOver) {
   GameEngine& engine = start();
   engine.state.events.active_uid = "i00000077";
   ASSERT_EQ(f.command({RuleEffect::retrace_route(2)}), Err::OK);
@@ -151,10 +151,26 @@ TEST_F(Retrace, ARequestWaitsForTheEventAndBeyondTheRouteStops) {
   engine.state.courtyard.previewing = false;
   EXPECT_TRUE(RetraceController::ready(engine));
 
+  // Beyond the route walked, twice in one command, or outside travel, a
+  // retrace comes to nothing, as added steps do there.
   engine.state.journey.pending_retrace = 0;
-  f.command({RuleEffect::retrace_route(45)});
-  EXPECT_TRUE(engine.is_failed());
-  EXPECT_EQ(engine.error_message, "A retrace of 45 steps beyond the route walked");
+  ASSERT_EQ(f.command({RuleEffect::retrace_route(45), RuleEffect::retrace_route(0)}), Err::OK);
+  EXPECT_EQ(engine.state.journey.pending_retrace, 0);
+  engine.state.events.active_uid = "i00000077";  // holds the first until the second is asked
+  ASSERT_EQ(f.command({RuleEffect::retrace_route(1), RuleEffect::retrace_route(2)}), Err::OK);
+  EXPECT_EQ(engine.state.journey.pending_retrace, 1);
+  engine.state.journey.pending_retrace = 0;
+  engine.state.journey.phase = JourneyState::Phase::BOSS;
+  ASSERT_EQ(f.command({RuleEffect::retrace_route(1), RuleEffect::shift_route(1), RuleEffect::add_steps(1)}),
+            Err::OK);
+  EXPECT_FALSE(engine.is_failed());
+  EXPECT_EQ(engine.state.journey.pending_retrace, 0);
+  EXPECT_EQ(f.passed_over,
+            (std::vector<std::string>{
+                "Passed over: A retrace of 45 steps beyond the route walked",
+                "Passed over: A retrace of 0 steps beyond the route walked",
+                "Passed over: A retrace while another is pending", "Passed over: A retrace outside travel",
+                "Passed over: A route shift outside travel", "Passed over: Steps added outside travel"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
+#include "platform/check.h"
 #include "run/journey_state.h"
 
 namespace wf {
@@ -84,6 +85,32 @@ TEST_F(Commands, AFinishedRunRefusesAllButTheDuelResult) {
   result = run(GameCommand::make("leave"));
   EXPECT_EQ(result.error, Err::UNAVAILABLE);
   EXPECT_EQ(result.details, "handler not built: EventController.leave");
+}
+
+// A content hook that raises while a handler checks its command refuses the
+// command with the check's message and the definition, the run untouched;
+// once the command has begun, the raise ends the resolution.
+TEST_F(Commands, AHookRaisingInACommandsCheckRefusesItAndOneRaisingAfterItsStartFailsTheRun) {
+  for (const bool begun : {false, true}) {
+    GameEngine& engine = f.start();
+    table->set_handler(Id("use"), [begun](GameEngine& used, const Array&) -> CommandResult {
+      if (begun) used.start_command(Id("use"));
+      CheckFailure failure("A price without its number", __FILE__, __LINE__);
+      failure.name_definition(Id("T.sour"));
+      throw failure;
+    });
+    Bytes before;
+    engine.encode_checkpoint(before);
+    const CommandResult result = run(GameCommand::make("use", {"i00000001"}));
+    EXPECT_EQ(result.error, Err::UNAVAILABLE);
+    EXPECT_EQ(result.details, "A price without its number (T.sour)");
+    EXPECT_EQ(engine.is_failed(), begun);
+    EXPECT_FALSE(engine.is_busy());
+    if (begun) continue;
+    Bytes after;
+    engine.encode_checkpoint(after);
+    EXPECT_EQ(after, before);
+  }
 }
 
 }  // namespace

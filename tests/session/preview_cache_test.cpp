@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_state.h"
+#include "engine/unavailable_answer.h"
 #include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/recipe_definition.h"
 #include "model/records/recipe_requirement.h"
+#include "platform/check.h"
 #include "session/session_rig.h"
 
 namespace wf {
@@ -98,11 +100,24 @@ class PreviewPricedAction : public ActionDefinition {
   }
 };
 
+// Its description's number cannot be had: the formula raises a check once a
+// preview reads it.
+class PreviewBrokenAction : public ActionDefinition {
+ public:
+  PreviewBrokenAction() {
+    describe_lines({DescriptionLine("失去{n}生命。").number("n", 0, [](const ActionContext&) -> double {
+      WF_CHECK(false, "A formula without its number");
+      return 0;
+    })});
+  }
+};
+
 // A run in a battle with the ogre, whose hit points stand below its maximum;
 // the imp is an enemy of no battle.
 struct BattlePreviews : ::testing::Test {
   BattlePreviews() {
     rig.f.content.define<PreviewPricedAction>(Id("A.preview.priced"));
+    rig.f.content.define<PreviewBrokenAction>(Id("A.preview.broken"));
     rig.f.content.define<ActionDefinition>(Id("A.preview.plain")).cooldown_turns = 1;
     auto& ogre = rig.f.content.define<EnemyDefinition>(Id("enemy.preview.ogre"));
     ogre.base_stats = {{"hp_max", 30}, {"mp_max", 20}};
@@ -198,6 +213,62 @@ TEST_F(BattlePreviews, AskingEveryQueryTwiceLeavesTheRunAndAnswersFromTheCache) 
   Bytes after;
   s.engine()->encode_checkpoint(after);
   EXPECT_EQ(after, before);
+}
+
+// A formula that raises inside the preview makes that answer unavailable,
+// with the message and the action; the run is untouched, the other answers
+// stand, and the session goes on.
+TEST_F(BattlePreviews, AFormulaRaisingInAPreviewMakesItUnavailableAndLeavesTheRun) {
+  fight_ogre();
+  GameSession& s = rig.session();
+  Bytes before;
+  s.engine()->encode_checkpoint(before);
+  const Value unavailable = Dict{{"error", static_cast<int64_t>(Err::UNAVAILABLE)},
+                                 {"message", "A formula without its number"},
+                                 {"definition_id", "A.preview.broken"}};
+  EXPECT_EQ(s.action_effects(Id("A.preview.broken")), Value(Array{unavailable}));
+  EXPECT_EQ(s.action_effects(Id("A.preview.broken")), Value(Array{unavailable}));  // kept as any answer
+  EXPECT_EQ(s.action_effects(Id("A.preview.priced")), Value(Array{"余下8生命。"}));
+  EXPECT_EQ(s.content_details(Id("A.preview.broken"))["effects"], Value(Array{"失去0生命。"}));
+  Bytes after;
+  s.engine()->encode_checkpoint(after);
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(s.engine()->is_failed());
+  ASSERT_EQ(s.spin(), Err::OK);
+  rig.run_frames();
+  EXPECT_FALSE(s.engine()->is_failed());
+}
+
+// The same inside the engine's view: a talent that raises only when estimated
+// makes the snapshot answer unavailable, naming the talent, and commands go on.
+TEST(SessionViewFailure, AHookRaisingInTheViewMakesTheSnapshotUnavailable) {
+  fixtures::SessionRig rig;
+  rig.f.content.define<ActionDefinition>(Id("A.preview.flicker"));
+  auto& wisp = rig.f.content.define<EnemyDefinition>(Id("enemy.preview.wisp"));
+  wisp.base_stats = {{"hp_max", 30}};
+  wisp.actions = {Id("A.preview.flicker")};
+  rig.f.scripted("T.preview.sour", {}, {RuleAdjustment::Phase::LUCK_CHECK}).on_before =
+      [](RuleAdjustment::Phase, const AdjustmentContext& context) {
+        WF_CHECK(!context.preview, "A luck estimate without its number");
+        return RuleAdjustments{};
+      };
+  GameSession& s = rig.session();
+  ASSERT_EQ(s.new_run(Id("character.hero"), 1), Err::OK);
+  rig.run_frames();
+  rig.settle_bare([](GameEngine& engine) {
+    engine.state.instances.push_back(engine.state.make_numbered(Id("T.preview.sour"), Id("player")));
+    engine.rebuild();
+  });
+  EXPECT_FALSE(is_unavailable_answer(s.snapshot()));
+  ASSERT_EQ(s.start_battle(Id("enemy.preview.wisp")), Err::OK);
+  rig.run_frames();
+  const Value snapshot = s.snapshot();
+  EXPECT_TRUE(is_unavailable_answer(snapshot));
+  EXPECT_EQ(snapshot["definition_id"], Value("T.preview.sour"));
+  EXPECT_FALSE(s.engine()->is_failed()) << s.engine()->error_message;
+  ASSERT_EQ(s.escape_battle(), Err::OK);
+  rig.run_frames();
+  EXPECT_FALSE(s.engine()->is_failed());
 }
 
 }  // namespace
