@@ -56,8 +56,8 @@ std::vector<std::shared_ptr<const TextLayout>> labels(TextEngine& engine) {
 }
 
 struct BusyBoard : Control {
-  BusyBoard(SDL_Texture* icon, TextRenderer& text, std::vector<std::shared_ptr<const TextLayout>> labels)
-      : Control("Board"), icon(icon), text(text), labels(std::move(labels)) {
+  BusyBoard(SDL_Texture* icon, std::vector<std::shared_ptr<const TextLayout>> labels)
+      : Control("Board"), icon(icon), labels(std::move(labels)) {
     set_size({1600, 900});
   }
   void draw(Painter& p) override {
@@ -79,10 +79,9 @@ struct BusyBoard : Control {
     }
     const TextPaint paint{{245, 238, 221, 255}, {48, 46, 38, 255}};
     for (size_t i = 0; i < labels.size(); ++i)
-      text.draw(*labels[i], 40 + 280 * int(i % 4), 30 + 86 * int(i / 4), paint);
+      p.text(labels[i], {40.f + 280 * float(i % 4), 30.f + 86 * float(i / 4)}, paint);
   }
   SDL_Texture* icon;
-  TextRenderer& text;
   std::vector<std::shared_ptr<const TextLayout>> labels;
 };
 
@@ -103,11 +102,10 @@ void BM_HeadlessFrame(benchmark::State& state) {
   }
   // The board refers to the text renderer: the tree goes first.
   TextEngine engine(fonts());
-  TextRenderer text(window->renderer());
   SceneTree tree;
   window->attach(tree);
   SDL_Texture* icon = icon_texture(window->renderer());
-  window->canvas()->add_child(std::make_unique<BusyBoard>(icon, text, labels(engine)));
+  window->canvas()->add_child(std::make_unique<BusyBoard>(icon, labels(engine)));
   for (auto _ : state) {
     window->render(tree);
     window->present();
