@@ -192,6 +192,8 @@ T Control::look_up(Find find, T fallback) const {
     if (!variation_.empty())
       if (auto found = find(*t, std::string_view(variation_))) return *found;
     if (auto found = find(*t, theme_type())) return *found;
+    if (std::string_view base = theme_base_type(); !base.empty())
+      if (auto found = find(*t, base)) return *found;
   }
   return fallback;
 }
@@ -228,6 +230,11 @@ StyleBox Control::theme_style(std::string_view name) const {
     return std::nullopt;
   };
   return look_up(find, StyleBox{});
+}
+
+FontKey Control::theme_font_key(std::string_view size_item) const {
+  return {std::max(1, theme_font_size(size_item)),
+          int(std::lround(std::max(0.f, theme_constant("outline_size")))), theme_font_weight("font")};
 }
 
 namespace {
@@ -277,6 +284,7 @@ void Control::on_enter() {
 }
 
 void Control::on_exit() {
+  hovered_ = focused_ = false;
   if (linked_parent_) linked_parent_->item_rect_changed.disconnect(parent_link_);
   linked_parent_ = nullptr;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/signal.h"
+#include "toolkit/font_library.h"
 #include "toolkit/geometry.h"
 #include "toolkit/node.h"
 #include "toolkit/theme.h"
@@ -67,6 +68,11 @@ class Control : public Node {
   // The nearest control above this one, if any.
   Control* parent_control() const;
 
+  // Whether the pointer is over this control, and whether it has the keyboard
+  // focus, as the input dispatcher last said.
+  bool is_hovered() const { return hovered_; }
+  bool has_focus() const { return focused_; }
+
   MouseFilter mouse_filter() const { return mouse_filter_; }
   void set_mouse_filter(MouseFilter filter) { mouse_filter_ = filter; }
   virtual bool has_point(Vec2 local) const { return Rect{0, 0, size_.x, size_.y}.contains(local); }
@@ -114,17 +120,22 @@ class Control : public Node {
   const std::shared_ptr<const Theme>& own_theme() const { return theme_; }
   const Theme& theme() const;
   TextEngine* text_engine() const { return theme().text_engine(); }
-  // The control's class in the theme, and a variation that replaces it.
+  // The control's class in the theme, and a variation that replaces it; a class
+  // that extends another looks in its base's items for what it does not set.
   virtual std::string_view theme_type() const { return "Control"; }
+  virtual std::string_view theme_base_type() const { return {}; }
   void set_theme_type_variation(std::string type);
   const std::string& theme_type_variation() const { return variation_; }
-  // Theme items: this control's override, else the theme's for its variation or
-  // type, else the fallback theme's, else zero.
+  // Theme items: this control's override, else the theme's for its variation,
+  // type or base type (each through the theme's bases), else the fallback
+  // theme's, else zero.
   Color theme_color(std::string_view name) const;
   float theme_constant(std::string_view name) const;
   int theme_font_size(std::string_view name) const;
   FontWeight theme_font_weight(std::string_view name) const;
   StyleBox theme_style(std::string_view name) const;
+  // The font of the theme's "font_size" (or `size_item`), "outline_size" and "font".
+  FontKey theme_font_key(std::string_view size_item = "font_size") const;
   void add_color_override(const std::string& name, Color value);
   void add_constant_override(const std::string& name, float value);
   void add_font_size_override(const std::string& name, int value);
@@ -151,6 +162,7 @@ class Control : public Node {
   virtual void on_resized() {}
 
  private:
+  friend class InputDispatcher;
   struct Overrides;
   void notify_rect_changed();
   void notify_theme_changed();
@@ -172,6 +184,8 @@ class Control : public Node {
   std::string variation_;
   std::unique_ptr<Overrides> overrides_;
   MouseFilter mouse_filter_ = MouseFilter::STOP;
+  bool hovered_ = false;
+  bool focused_ = false;
   Signal<>::Connection parent_link_ = 0;
   Control* linked_parent_ = nullptr;
 };

@@ -127,6 +127,9 @@ void append_arc(std::vector<Vec2>& out, Vec2 centre, float radius, float start, 
   const float sweep = end - start;
   if (!std::isfinite(sweep) || !std::isfinite(radius)) return;
   const int steps = std::max(1, int(std::ceil(std::abs(sweep) / arc_step(radius, tolerance))));
+  // Chords cut inside the curve; points a little outside it leave the area true.
+  const float half_step = std::abs(sweep) / float(steps) / 2;
+  radius += radius * (1 - std::cos(half_step)) * 2 / 3;
   for (int i = 0; i <= steps; ++i) {
     const float a = start + sweep * float(i) / float(steps);
     out.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
