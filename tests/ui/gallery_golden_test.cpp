@@ -32,15 +32,7 @@ SDL_Texture* leaf_texture(SDL_Renderer* renderer) {
   leaf.line({32, 10}, {32, 62}, 3, palette::INK);
   leaf.line({32, 30}, {44, 20}, 2, palette::INK);
   leaf.line({32, 40}, {20, 30}, 2, palette::INK);
-  PixelBox box;
-  std::vector<uint32_t> px = leaf.rasterise({}, {0, 0, 64, 64}, &box);
-  std::vector<uint32_t> full(64 * 64, 0);
-  for (int y = 0; y < box.h; ++y)
-    for (int x = 0; x < box.w; ++x)
-      full[size_t(y + box.y) * 64 + size_t(x + box.x)] = px[size_t(y) * size_t(box.w) + size_t(x)];
-  SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 64, 64);
-  SDL_UpdateTexture(t, nullptr, full.data(), 64 * 4);
-  return t;
+  return make_texture(renderer, leaf, 64, 64);
 }
 
 // The drawn primitives: a wheel disc, rings, arcs, a star, thin slanted lines, a

@@ -448,4 +448,19 @@ void Painter::text(const TextLayout& layout, Vec2 at, const TextPaint& paint) {
                               faded_paint);
 }
 
+SDL_Texture* make_texture(SDL_Renderer* renderer, const VectorPicture& drawing, int w, int h) {
+  if (w <= 0 || h <= 0) return nullptr;
+  PixelBox box;
+  const std::vector<uint32_t> drawn = drawing.rasterise({}, {0, 0, w, h}, &box);
+  std::vector<uint32_t> full(size_t(w) * size_t(h), 0);
+  for (int y = 0; y < box.h; ++y)
+    std::copy_n(drawn.begin() + ptrdiff_t(y) * box.w, box.w, full.begin() + ptrdiff_t(y + box.y) * w + box.x);
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!texture) return nullptr;
+  SDL_UpdateTexture(texture, nullptr, full.data(), w * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
 }  // namespace wf::ui

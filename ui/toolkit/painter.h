@@ -111,4 +111,8 @@ class Painter {
   std::vector<int> indices_;
 };
 
+// A static texture of w×h pixels holding the drawing at its own coordinates:
+// pictures made in code (placeholder art, icons for tests). The caller owns it.
+SDL_Texture* make_texture(SDL_Renderer* renderer, const VectorPicture& drawing, int w, int h);
+
 }  // namespace wf::ui

@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -272,15 +273,18 @@ std::vector<uint32_t> TextRenderer::compose(const TextLayout& layout, float scal
   if (pieces.empty() || right <= left || bottom <= top) return {};
   const int w = right - left, h = bottom - top;
   // Premultiplied while glyphs go over each other, 8 bits a channel.
-  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0);
+  std::vector<uint8_t>& rgba = scratch_;
+  rgba.assign(size_t(w) * size_t(h) * 4, 0);
+  // x / 255, rounded, exact for every product of two bytes.
+  auto div255 = [](int x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
   auto over = [&](int x, int y, int cover, SDL_Color color) {
     uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
-    const int a = cover * color.a / 255;
+    const int a = div255(cover * color.a);
     const int keep = 255 - a;
-    p[0] = uint8_t((color.r * a + p[0] * keep + 127) / 255);
-    p[1] = uint8_t((color.g * a + p[1] * keep + 127) / 255);
-    p[2] = uint8_t((color.b * a + p[2] * keep + 127) / 255);
-    p[3] = uint8_t(a + (p[3] * keep + 127) / 255);
+    p[0] = uint8_t(div255(color.r * a + p[0] * keep));
+    p[1] = uint8_t(div255(color.g * a + p[1] * keep));
+    p[2] = uint8_t(div255(color.b * a + p[2] * keep));
+    p[3] = uint8_t(a + div255(p[3] * keep));
   };
   for (const Piece& piece : pieces) {
     if (!piece.coverage) {
@@ -300,11 +304,18 @@ std::vector<uint32_t> TextRenderer::compose(const TextLayout& layout, float scal
         if (row[x]) over(piece.at.x - left + x, piece.at.y - top + y, row[x], piece.at.color);
     }
   }
+  // Back to straight alpha, dividing by alpha through a table of its inverses.
+  static const auto inverse = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t a = 1; a < 256; ++a) table[a] = (255u << 16) / a;
+    return table;
+  }();
   std::vector<uint32_t> argb(size_t(w) * size_t(h), 0);
   for (size_t i = 0; i < argb.size(); ++i) {
     const uint8_t* p = &rgba[i * 4];
     if (!p[3]) continue;
-    auto straight = [&](uint8_t v) { return uint32_t(std::min(255, (v * 255 + p[3] / 2) / p[3])); };
+    const uint32_t k = inverse[p[3]];
+    auto straight = [&](uint8_t v) { return std::min(255u, (v * k + 32768) >> 16); };
     argb[i] = uint32_t(p[3]) << 24 | straight(p[0]) << 16 | straight(p[1]) << 8 | straight(p[2]);
   }
   *box_x = left, *box_y = top, *box_w = w, *box_h = h;

@@ -88,6 +88,7 @@ class TextRenderer {
   bool software_ = false;
   std::unordered_map<Slot, GlyphTexture, SlotHash> glyphs_;
   std::unordered_map<Slot, Coverage, SlotHash> coverages_;
+  std::vector<uint8_t> scratch_;  // compose's premultiplied picture
   size_t rasterised_ = 0;
   size_t coloured_ = 0;
 };
