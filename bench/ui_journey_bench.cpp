@@ -199,4 +199,30 @@ void BM_DiscAndVeil(benchmark::State& state) {
 BENCHMARK(BM_DiscAndVeil<false>)->Name("BM_DiscAndVeilBySdl")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiscAndVeil<true>)->Name("BM_DiscAndVeilCached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The defeat overlay burning in over a 1920x1080 canvas: each frame of the burn
+// is a step of it not drawn before.
+void BM_DefeatOverlayBurnStep(benchmark::State& state) {
+  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  SDL_Texture* target =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, 1920, 1080);
+  SDL_SetRenderTarget(renderer, target);
+  {
+    DrawCaches caches(renderer);
+    Painter painter(caches);
+    painter.set_transform({{0, 0}, 1.2f});
+    painter.burn_cover({0, 0, 1600, 900}, 0.01f, Color{20, 16, 12, 235});  // the noise, made once
+    int step = 0;
+    for (auto _ : state) {
+      painter.burn_cover({0, 0, 1600, 900}, float(++step % 110 + 1) / 96.f, Color{20, 16, 12, 235});
+      SDL_RenderFlush(renderer);
+      caches.end_frame();
+    }
+  }
+  SDL_DestroyTexture(target);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+}
+BENCHMARK(BM_DefeatOverlayBurnStep)->Unit(benchmark::kMillisecond);
+
 }  // namespace

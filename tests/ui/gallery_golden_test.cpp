@@ -88,8 +88,10 @@ struct ShapeSampler : Control {
                  {PictureEffect::FLASH, Color{255, 247, 222, 255}, 0.6f},
                  {PictureEffect::BURN, {}, 0.55f}};
     for (int i = 0; i < 4; ++i)
-      p.texture(picture, {645.f + 54 * float(i), 60, 50, 50},
+      p.texture(picture, {645.f + 54 * float(i), 30, 50, 50},
                 {.effect = looks[i].effect, .effect_color = looks[i].color, .amount = looks[i].amount});
+    // The defeat overlay's burn over a strip of the paper.
+    p.burn_cover({645, 100, 212, 50}, 0.7f, Color{20, 16, 12, 235});
   }
   std::string_view theme_type() const override { return "Button"; }
   SDL_Texture* picture;

@@ -170,7 +170,7 @@ TEST(PictureEffects, ShadeInkFlashBurnAndResample) {
   EXPECT_EQ(one.argb[0], 0x80ff0000u);
 }
 
-TEST(PainterFastPaths, AVeilBlendsLikeAFilledRectangleAndPicturesAreKept) {
+TEST(PainterFastPaths, AVeilBlendsLikeAFilledRectangleBurnsCoverAndPicturesAreKept) {
   testing::HeadlessWindow w(400, 200);
   SDL_Renderer* renderer = w.renderer();
   SDL_Texture* target =
@@ -188,6 +188,24 @@ TEST(PainterFastPaths, AVeilBlendsLikeAFilledRectangleAndPicturesAreKept) {
   const auto* row = static_cast<const uint8_t*>(s->pixels) + 100 * s->pitch;
   for (int c = 0; c < 3; ++c) EXPECT_NEAR(row[4 * 50 + c], row[4 * 250 + c], 2);
   SDL_FreeSurface(s);
+
+  // The defeat overlay's burn leaves the screen alone at 0 and covers it at the end.
+  auto burnt = [&](float progress) {
+    SDL_SetRenderDrawColor(renderer, 200, 180, 150, 255);
+    SDL_RenderClear(renderer);
+    fast.burn_cover({0, 0, 400, 200}, progress, Color{20, 16, 12, 255});
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 400, 200, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels,
+                         out->pixels ? out->pitch : 0);
+    int paper = 0;
+    for (int i = 0; i < 400 * 200; ++i) paper += static_cast<const uint8_t*>(out->pixels)[4 * i] == 200;
+    SDL_FreeSurface(out);
+    return paper;
+  };
+  EXPECT_EQ(burnt(0), 400 * 200);
+  const int half = burnt(0.6f);
+  EXPECT_TRUE(half > 0 && half < 400 * 200) << half;
+  EXPECT_EQ(burnt(1.2f), 0);
 
   // A picture drawn again, or moved by whole pixels, is not rasterised again.
   const size_t before = caches.made();

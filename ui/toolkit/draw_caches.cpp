@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "toolkit/picture_effects.h"
+
 namespace wf::ui {
 
 TargetSwitch::TargetSwitch(SDL_Renderer* renderer, SDL_Texture* target)
@@ -31,6 +33,7 @@ void DrawCaches::clear() {
   for (auto& [key, entry] : kept_) SDL_DestroyTexture(entry.texture);
   kept_.clear();
   pixels_.clear();
+  noise_.clear();
   texels_ = 0;
   pixel_count_ = 0;
   gradients_.clear();
@@ -137,6 +140,13 @@ const std::vector<uint32_t>* DrawCaches::pixels_of(SDL_Texture* texture, int* w,
   *w = tw;
   *h = th;
   return &kept.argb;
+}
+
+const std::vector<uint8_t>& DrawCaches::burn_noise(int w, int h) {
+  auto key = std::make_pair(w, h);
+  if (auto it = noise_.find(key); it != noise_.end()) return it->second;
+  if (noise_.size() >= 8) noise_.clear();  // a few burning pictures at a time
+  return noise_.emplace(key, picture::burn_noise(w, h)).first->second;
 }
 
 SDL_Texture* DrawCaches::fill_strip(Color color, int width) {

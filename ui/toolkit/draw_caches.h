@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -58,6 +59,9 @@ class DrawCaches {
   static constexpr int STRIP_HEIGHT = 64;
   SDL_Texture* fill_strip(Color color, int width);
 
+  // The burn noise of a picture of w×h pixels, made once per size.
+  const std::vector<uint8_t>& burn_noise(int w, int h);
+
   // Ends a frame: trims the textures to their budget.
   void end_frame();
   uint64_t frame() const { return frame_; }
@@ -88,6 +92,7 @@ class DrawCaches {
   TextRenderer text_;
   std::unordered_map<std::string, Entry> kept_;
   std::unordered_map<const void*, Pixels> pixels_;
+  std::map<std::pair<int, int>, std::vector<uint8_t>> noise_;
   size_t texels_ = 0;
   size_t pixel_count_ = 0;
   size_t made_ = 0;

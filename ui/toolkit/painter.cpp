@@ -287,7 +287,7 @@ bool Painter::derived_texture(SDL_Texture* texture, const Rect& dst, const Textu
         picture::ink(p, how.effect_color);
         break;
       case PictureEffect::BURN:
-        picture::burn(p, picture::burn_noise(p.w, p.h), amount / BURN_STEPS);
+        picture::burn(p, caches_->burn_noise(p.w, p.h), amount / BURN_STEPS);
         break;
       case PictureEffect::NONE:
       case PictureEffect::FLASH:
@@ -414,6 +414,26 @@ void Painter::style_box(const Rect& r, const StyleBox& style) {
   if (style.fill.a > 0) p.rect(r, style.fill, style.corner_radius, style.corner_cut);
   if (bordered) p.rect_outline(r, style.border, style.border_width, style.corner_radius, style.corner_cut);
   picture(p);
+}
+
+void Painter::burn_cover(const Rect& r, float progress, Color ash) {
+  if (!caches_ || !std::isfinite(progress) || !(progress > 0)) return;
+  const Rect dst = transform_.apply(r);
+  if (!finite_rect(dst)) return;
+  const SDL_Rect at = pixel_rect(dst);
+  if (at.w <= 0 || at.h <= 0 || at.w > 8192 || at.h > 8192) return;
+  const float step = std::round(std::clamp(progress, 0.f, 1.2f) * BURN_STEPS);
+  std::string key = "burn cover";
+  for (int v : {at.w, at.h}) append_key(key, v);
+  append_key(key, step);
+  append_key(key, ash);
+  DrawCaches::Kept kept = caches_->keep(key, [&](PixelBox& box) {
+    picture::Pixels p =
+        picture::burn_cover(at.w, at.h, caches_->burn_noise(at.w, at.h), step / BURN_STEPS, ash);
+    box = {0, 0, p.w, p.h};
+    return std::move(p.argb);
+  });
+  if (kept.texture) blit(kept.texture, at, faded(Color{0, 0, 0, 255}).a);
 }
 
 void Painter::text(const std::shared_ptr<const TextLayout>& layout, Vec2 at, const TextPaint& paint) {

@@ -84,6 +84,9 @@ class Painter {
   // the rectangle: the cooldown shade of a slot.
   void radial_shade(const Rect& r, float fraction, Color color);
   void style_box(const Rect& r, const StyleBox& style);
+  // A cover of `ash` burning in over the rectangle: clear at 0, whole from 1.2
+  // (the defeat overlay over the screen). Needs the caches.
+  void burn_cover(const Rect& r, float progress, Color ash);
 
   // Text laid out in this control's units with its top-left corner at `at`,
   // rasterised at the target's scale. The shared form keeps the text as one

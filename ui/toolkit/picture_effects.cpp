@@ -150,13 +150,31 @@ std::vector<uint8_t> burn_noise(int w, int h) {
   std::vector<uint8_t> out(size_t(std::max(0, w)) * size_t(std::max(0, h)));
   if (out.empty()) return out;
   const float cell = std::max(6.f, float(std::min(w, h)) / 5.f);
+  auto at = [&](float x, float y) {
+    const float fx = x / cell, fy = y / cell;
+    const float n = 0.55f * value_noise(fx, fy, 1) + 0.3f * value_noise(fx * 2.3f, fy * 2.3f, 2) +
+                    0.15f * value_noise(fx * 5.1f, fy * 5.1f, 3);
+    const float rise = 1 - y / float(std::max(1, h - 1));  // 1 at the top, 0 at the bottom
+    return 0.65f * n + 0.35f * rise;
+  };
+  // The finest blotches are a fifth of a cell wide: a large picture (a whole
+  // screen) samples a coarser grid and fills in between.
+  const int grid = std::clamp(int(cell / 24), 1, 8);
+  const int gw = (w + grid - 1) / grid + 1, gh = (h + grid - 1) / grid + 1;
+  std::vector<float> coarse(size_t(gw) * size_t(gh));
+  for (int gy = 0; gy < gh; ++gy)
+    for (int gx = 0; gx < gw; ++gx)
+      coarse[size_t(gy) * size_t(gw) + size_t(gx)] = at(float(gx * grid), float(gy * grid));
   for (int y = 0; y < h; ++y) {
-    const float rise = 1 - float(y) / float(std::max(1, h - 1));  // 1 at the top, 0 at the bottom
+    const int gy = y / grid;
+    const float ty = float(y % grid) / float(grid);
     for (int x = 0; x < w; ++x) {
-      const float fx = float(x) / cell, fy = float(y) / cell;
-      const float n = 0.55f * value_noise(fx, fy, 1) + 0.3f * value_noise(fx * 2.3f, fy * 2.3f, 2) +
-                      0.15f * value_noise(fx * 5.1f, fy * 5.1f, 3);
-      out[size_t(y) * size_t(w) + size_t(x)] = byte((0.65f * n + 0.35f * rise) * 255.f);
+      const int gx = x / grid;
+      const float tx = float(x % grid) / float(grid);
+      const float* row = &coarse[size_t(gy) * size_t(gw) + size_t(gx)];
+      const float top = row[0] + (row[1] - row[0]) * tx;
+      const float bottom = row[gw] + (row[gw + 1] - row[gw]) * tx;
+      out[size_t(y) * size_t(w) + size_t(x)] = byte((top + (bottom - top) * ty) * 255.f);
     }
   }
   return out;
@@ -196,19 +214,22 @@ Pixels burn_cover(int w, int h, const std::vector<uint8_t>& noise, float progres
   if (noise.size() != out.argb.size() || !(progress > 0)) return out;
   const float t = front(progress);
   constexpr float EMBER = 0.05f, SMOKE = 0.05f;
-  const uint32_t ash_pixel = pack(ash.a, ash.r, ash.g, ash.b);
-  for (size_t i = 0; i < out.argb.size(); ++i) {
-    const float n = float(noise[i]) / 255.f;
+  // A pixel of the cover depends on its noise alone: one look-up per pixel.
+  uint32_t looks[256];
+  for (int v = 0; v < 256; ++v) {
+    const float n = float(v) / 255.f;
     if (n < t - EMBER) {
-      out.argb[i] = ash_pixel;
+      looks[v] = pack(ash.a, ash.r, ash.g, ash.b);
     } else if (n < t) {
       const float k = (t - n) / EMBER;
-      out.argb[i] = pack(255, 255 + (ash.r - 255.f) * k * k, 190 + (ash.g - 190.f) * k * k,
-                         90 + (ash.b - 90.f) * k * k);
+      looks[v] = pack(255, 255 + (ash.r - 255.f) * k * k, 190 + (ash.g - 190.f) * k * k, 90 + (ash.b - 90.f) * k * k);
     } else if (n < t + SMOKE) {
-      out.argb[i] = pack(90 * (1 - (n - t) / SMOKE), ash.r, ash.g, ash.b);
+      looks[v] = pack(90 * (1 - (n - t) / SMOKE), ash.r, ash.g, ash.b);
+    } else {
+      looks[v] = 0;
     }
   }
+  for (size_t i = 0; i < out.argb.size(); ++i) out.argb[i] = looks[noise[i]];
   return out;
 }
 

@@ -51,6 +51,8 @@ void TextRenderer::drop_coloured() {
 }
 
 const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, char32_t cp) {
+  // Every window size draws at sizes of its own; past the bound all start afresh.
+  if (glyphs_.size() >= MAX_GLYPHS && !glyphs_.contains({font, cp, WHITE})) clear();
   auto [it, fresh] = glyphs_.try_emplace({font, cp, WHITE});
   if (!fresh) return it->second;
   ++rasterised_;

@@ -48,6 +48,7 @@ class TextRenderer {
   size_t warm(FontLibrary& fonts, const FontKey& key, std::u32string_view chars);
 
   static constexpr size_t MAX_COLOURED = 4096;  // software only: coloured copies kept
+  static constexpr size_t MAX_GLYPHS = 16384;   // glyph textures of all sizes, before a fresh start
 
   static constexpr size_t MAX_COVERAGES = 16384;
 
