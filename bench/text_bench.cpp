@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_canvas.h"
 #include "bench_fonts.h"
 #include "toolkit/common_characters.h"
 #include "toolkit/draw_caches.h"
@@ -129,24 +130,7 @@ std::string story_page(size_t characters, uint32_t seed) {
   return encode_utf8(page);
 }
 
-struct CanvasTarget {
-  CanvasTarget() {
-    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    window = SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-    target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, 1920, 1080);
-    SDL_SetRenderTarget(renderer, target);
-  }
-  ~CanvasTarget() {
-    SDL_DestroyTexture(target);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-  }
-  SDL_Window* window;
-  SDL_Renderer* renderer;
-  SDL_Texture* target;
-};
+using bench::CanvasTarget;
 
 constexpr float WINDOW_SCALE = 1.2f;  // a 1920x1080 window
 

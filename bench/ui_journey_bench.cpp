@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_canvas.h"
 #include "bench_fonts.h"
 #include "toolkit/box_container.h"
 #include "toolkit/button.h"
@@ -192,9 +193,6 @@ void BM_DiscAndVeil(benchmark::State& state) {
     state.SetLabel(std::string(veil ? "full-canvas veil" : "96-sided disc") +
                    (CACHED ? ", through the caches" : ", drawn by SDL"));
   }
-  SDL_DestroyTexture(target);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
 }
 BENCHMARK(BM_DiscAndVeil<false>)->Name("BM_DiscAndVeilBySdl")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiscAndVeil<true>)->Name("BM_DiscAndVeilCached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -219,9 +217,6 @@ void BM_DefeatOverlayBurnStep(benchmark::State& state) {
       caches.end_frame();
     }
   }
-  SDL_DestroyTexture(target);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
 }
 BENCHMARK(BM_DefeatOverlayBurnStep)->Unit(benchmark::kMillisecond);
 
