@@ -168,11 +168,8 @@ BENCHMARK(BM_JourneyFrameWithModal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 // SDL's own triangles and blended fill, and the painter's kept pictures and strips.
 template <bool CACHED>
 void BM_DiscAndVeil(benchmark::State& state) {
-  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  SDL_Texture* target =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, 1920, 1080);
-  SDL_SetRenderTarget(renderer, target);
+  bench::CanvasTarget canvas;
+  SDL_Renderer* renderer = canvas.renderer;
   {
     DrawCaches caches(renderer);
     Painter painter = CACHED ? Painter(caches) : Painter(renderer);
@@ -200,11 +197,8 @@ BENCHMARK(BM_DiscAndVeil<true>)->Name("BM_DiscAndVeilCached")->Arg(0)->Arg(1)->U
 // The defeat overlay burning in over a 1920x1080 canvas: each frame of the burn
 // is a step of it not drawn before.
 void BM_DefeatOverlayBurnStep(benchmark::State& state) {
-  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  SDL_Texture* target =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, 1920, 1080);
-  SDL_SetRenderTarget(renderer, target);
+  bench::CanvasTarget canvas;
+  SDL_Renderer* renderer = canvas.renderer;
   {
     DrawCaches caches(renderer);
     Painter painter(caches);
