@@ -230,5 +230,40 @@ TEST(WidgetGallery, MatchesItsGoldenPicturesAtOneAndTwoPointFourTimes) {
   }
 }
 
+// The columns between the first and last that hold ink, in a rectangle.
+int inked_width(SDL_Surface* s, const SDL_Rect& r, uint8_t paper) {
+  int first = -1, last = -1;
+  for (int x = r.x; x < r.x + r.w; ++x)
+    for (int y = r.y; y < r.y + r.h; ++y)
+      if (static_cast<const uint8_t*>(s->pixels)[y * s->pitch + 4 * x] < paper - 40) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+TEST(WidgetGallery, TextFollowsItsControlsScaleAndStaysSharp) {
+  testing::ThemedWindow w;
+  auto* paper = w.canvas().make_child<Panel>();
+  paper->set_rect({0, 0, 1600, 900});
+  for (float scale : {1.f, 3.f}) {
+    auto* holder = paper->make_child<Control>();
+    holder->set_rect({40, scale == 1 ? 40.f : 200.f, 500, 100});
+    holder->set_scale(scale);
+    holder->make_child<Label>("旅人行囊")->set_rect({0, 0, 400, 40});
+  }
+  w.frame();
+  SDL_Surface* canvas = w.window->read_canvas();
+  const uint8_t paper_rgb[3] = {palette::PAPER.r, palette::PAPER.g, palette::PAPER.b};
+  const uint8_t ink[3] = {palette::INK.r, palette::INK.g, palette::INK.b};
+  const SDL_Rect small{40, 40, 200, 40}, large{40, 200, 600, 120};
+  const float ratio =
+      float(inked_width(canvas, large, paper_rgb[0])) / float(inked_width(canvas, small, paper_rgb[0]));
+  EXPECT_NEAR(ratio, 3, 0.1);
+  EXPECT_LT(soft_share(canvas, large, paper_rgb, ink), 0.6f * soft_share(canvas, small, paper_rgb, ink));
+  SDL_FreeSurface(canvas);
+}
+
 }  // namespace
 }  // namespace wf::ui
