@@ -11,10 +11,13 @@
 
 #include "platform/clock.h"
 #include "toolkit/canvas_window.h"
+#include "toolkit/common_characters.h"
 #include "toolkit/font_library.h"
 #include "toolkit/frame_loop.h"
 #include "toolkit/landscape_layout.h"
 #include "toolkit/scene_tree.h"
+#include "toolkit/text_layout.h"
+#include "toolkit/theme.h"
 
 namespace wf {
 
@@ -83,8 +86,13 @@ WindowRun run_game_window(const WindowStart& start, uint64_t max_frames, int wid
   }
   WindowRun result = WindowRun::CLOSED;
   {
+    // Every screen measures and draws text with the game's theme; the glyphs of
+    // the common characters are rasterised now, so the first pages show at once.
+    ui::TextEngine text(*fonts);
     ui::SceneTree tree;
     window->attach(tree);
+    window->canvas()->set_theme(ui::Theme::make_default(&text));
+    window->warm_text(*fonts, ui::FontKey{}, ui::common_characters());
     ui::FrameLoop loop(tree, window.get(), SteadyClock::instance(), false);
     if (start(tree, loop)) {
       loop.run(max_frames);

@@ -19,7 +19,8 @@ inline void add_actor(GameEngine& engine, Id id, StatMap base, double hp, double
 // The sources "tuner.<first>" to "tuner.<first + count - 1>", owned by `owner`.
 inline void own_tuners(GameEngine& engine, Id owner, int first, int count) {
   for (int i = first; i < first + count; ++i)
-    engine.state.instances.push_back(engine.state.make_numbered(Id(wf::printf_format("tuner.%02d", i)), owner));
+    engine.state.instances.push_back(
+        engine.state.make_numbered(Id(wf::printf_format("tuner.%02d", i)), owner));
 }
 
 }  // namespace wf::bench

@@ -1,10 +1,9 @@
 // Checkpoint path after every command: encode, SHA-256, Zstandard; and back.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include "platform/digest.h"
 #include "platform/value_codec.h"
-
-#include <fmt/format.h>
 
 namespace wf {
 namespace {
@@ -13,18 +12,20 @@ namespace {
 Value late_run_record() {
   Array instances;
   for (int i = 0; i < 4200; ++i) {
-    instances.push_back(Dict{{"uid", fmt::format("i{:08d}", i)},
-                             {"definition_id", fmt::format("T{:03d}", i % 300)},
-                             {"owner", i % 2 == 0 ? "player" : "enemy"},
-                             {"location", i % 4},
-                             {"quantity", 1 + i % 3},
-                             {"equipped", i % 5 == 0},
-                             {"progress", Dict{{"stacks", i % 9}, {"charge", 0.25 * (i % 8)}, {"seen", Array{1, 2, 3}}}},
-                             {"terms", Array{Dict{{"target", "damage"}, {"op", 1}, {"amount", 1.5 + i}},
-                                             Dict{{"target", "armor"}, {"op", 0}, {"amount", i}}}},
-                             {"note", "旅途中获得的天赋，层数随步数增长"}});
+    instances.push_back(
+        Dict{{"uid", fmt::format("i{:08d}", i)},
+             {"definition_id", fmt::format("T{:03d}", i % 300)},
+             {"owner", i % 2 == 0 ? "player" : "enemy"},
+             {"location", i % 4},
+             {"quantity", 1 + i % 3},
+             {"equipped", i % 5 == 0},
+             {"progress", Dict{{"stacks", i % 9}, {"charge", 0.25 * (i % 8)}, {"seen", Array{1, 2, 3}}}},
+             {"terms", Array{Dict{{"target", "damage"}, {"op", 1}, {"amount", 1.5 + i}},
+                             Dict{{"target", "armor"}, {"op", 0}, {"amount", i}}}},
+             {"note", "旅途中获得的天赋，层数随步数增长"}});
   }
-  return Dict{{"schema_version", 1}, {"rng_state", "-1234567890123"}, {"run", Dict{{"instances", instances}}}};
+  return Dict{
+      {"schema_version", 1}, {"rng_state", "-1234567890123"}, {"run", Dict{{"instances", instances}}}};
 }
 
 const Value& record() {

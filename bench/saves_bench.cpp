@@ -40,12 +40,16 @@ Value run_record(int instances, int statuses, int history) {
   for (int i = 0; i < instances; ++i) items.push_back(instance(i));
   Array effects;
   for (int i = 0; i < statuses; ++i)
-    effects.push_back(Dict{
-        {"uid", wf::printf_format("s%02d", i)}, {"definition_id", "status.burn"}, {"charges", i}, {"clock", 2.0}});
+    effects.push_back(Dict{{"uid", wf::printf_format("s%02d", i)},
+                           {"definition_id", "status.burn"},
+                           {"charges", i},
+                           {"clock", 2.0}});
   Array steps;
   for (int i = 0; i < history; ++i)
-    steps.push_back(Dict{
-        {"step", i}, {"region", "region.hills"}, {"event", wf::printf_format("event.%03d", i)}, {"choice", "c1"}});
+    steps.push_back(Dict{{"step", i},
+                         {"region", "region.hills"},
+                         {"event", wf::printf_format("event.%03d", i)},
+                         {"choice", "c1"}});
   return Value(Dict{
       {"character_id", "character.hero"},
       {"completed_steps", history},

@@ -1,6 +1,9 @@
 // Text layout of a 2,000-character Chinese page at 22 px in 700 px lines, cold
 // (no layout or glyph metrics cached) and from the layout cache; and drawing the
-// laid-out page once its glyphs are cached, on the software renderer.
+// laid-out page once its glyphs are cached, on the software renderer. Then the
+// first display of a page of new text as a screen shows it (laid out, composed
+// into its picture at the window's scale, drawn), with the common characters'
+// glyphs rasterised at start-up or not, and what that start-up warming costs.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -10,8 +13,12 @@
 #include <memory>
 #include <string>
 
+#include "bench_canvas.h"
 #include "bench_fonts.h"
+#include "toolkit/common_characters.h"
+#include "toolkit/draw_caches.h"
 #include "toolkit/font_library.h"
+#include "toolkit/painter.h"
 #include "toolkit/text_layout.h"
 #include "toolkit/text_renderer.h"
 #include "toolkit/text_utf8.h"
@@ -103,5 +110,77 @@ void BM_DrawLaidOutPage(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLaidOutPage<true>)->Name("BM_DrawPageEmptyGlyphCache")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawLaidOutPage<false>)->Name("BM_DrawPageCachedGlyphs")->Unit(benchmark::kMicrosecond);
+
+// A story page of `characters` common characters, the frequent ones more often,
+// with punctuation every few; a different page for each `seed`.
+std::string story_page(size_t characters, uint32_t seed) {
+  static constexpr std::u32string_view PUNCTUATION = U"，。、！？：「」";
+  const std::u32string_view common = common_characters();
+  const size_t first_han = common.find(U'的');
+  std::u32string page;
+  uint32_t state = seed * 2654435761u + 1;
+  while (page.size() < characters) {
+    state = state * 1664525u + 1013904223u;
+    const double r = double(state >> 8) / double(1 << 24);
+    if ((state & 15) == 0)
+      page += PUNCTUATION[(state >> 4) % PUNCTUATION.size()];
+    else
+      page += common[first_han + size_t(r * r * double(common.size() - first_han - 1))];
+  }
+  return encode_utf8(page);
+}
+
+using bench::CanvasTarget;
+
+constexpr float WINDOW_SCALE = 1.2f;  // a 1920x1080 window
+
+template <bool WARM>
+void BM_FirstDisplayOfANewPage(benchmark::State& state) {
+  CanvasTarget canvas;
+  {
+    TextEngine engine(fonts());
+    DrawCaches caches(canvas.renderer);
+    Painter painter(caches);
+    painter.set_transform({{0, 0}, WINDOW_SCALE});
+    if (WARM) caches.text().warm(fonts(), BODY.scaled(WINDOW_SCALE), common_characters());
+    uint32_t seed = 0;
+    size_t rasterised = 0;
+    for (auto _ : state) {
+      if (!WARM) {
+        state.PauseTiming();
+        caches.text().clear();
+        fonts().clear_metrics();
+        state.ResumeTiming();
+      }
+      const size_t before = caches.text().rasterised();
+      painter.text(engine.layout(story_page(size_t(state.range(0)), ++seed), BODY, LINE_WIDTH), {40, 40}, {});
+      SDL_RenderFlush(canvas.renderer);
+      rasterised += caches.text().rasterised() - before;
+      caches.end_frame();
+    }
+    state.counters["glyphs_rasterised_per_page"] =
+        double(rasterised) / double(std::max<int64_t>(1, state.iterations()));
+  }
+}
+BENCHMARK(BM_FirstDisplayOfANewPage<true>)
+    ->Name("BM_FirstDisplayOfANewPageWarmGlyphs")
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstDisplayOfANewPage<false>)
+    ->Name("BM_FirstDisplayOfANewPageColdGlyphs")
+    ->Arg(500)
+    ->Unit(benchmark::kMillisecond);
+
+// The start-up warming: every common character at the body size and scale.
+void BM_WarmCommonGlyphs(benchmark::State& state) {
+  CanvasTarget canvas;
+  TextRenderer text(canvas.renderer);
+  for (auto _ : state) {
+    text.clear();
+    benchmark::DoNotOptimize(text.warm(fonts(), BODY.scaled(WINDOW_SCALE), common_characters()));
+  }
+  state.counters["characters"] = double(common_characters().size());
+}
+BENCHMARK(BM_WarmCommonGlyphs)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,8 @@
 // One headless interface frame on the software renderer: the canvas with 300
-// textured quads, 40 outlined text labels, polygons and gradients, shown scaled
-// into the window with the
-// surround, read back as the tests do. The target is at most 8 ms a frame, so a
-// 60 Hz frame keeps room for the engine's 4 ms pump.
+// textured quads, 40 outlined text labels, polygons and gradients, shown in the
+// window with the surround. The target is at most 8 ms a frame, so a 60 Hz frame
+// keeps room for the engine's 4 ms pump. The canvas is drawn at the window's
+// resolution, or (for comparison) at the design resolution and stretched.
 //
 // At 1920x1080 with linear scaling, on a machine loaded by other builds: 13.3 ms
 // once the labels were added, 10.5 ms with glyphs kept pre-coloured, 6.8 ms
@@ -13,7 +13,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,8 +55,8 @@ std::vector<std::shared_ptr<const TextLayout>> labels(TextEngine& engine) {
 }
 
 struct BusyBoard : Control {
-  BusyBoard(SDL_Texture* icon, TextRenderer& text, std::vector<std::shared_ptr<const TextLayout>> labels)
-      : Control("Board"), icon(icon), text(text), labels(std::move(labels)) {
+  BusyBoard(SDL_Texture* icon, std::vector<std::shared_ptr<const TextLayout>> labels)
+      : Control("Board"), icon(icon), labels(std::move(labels)) {
     set_size({1600, 900});
   }
   void draw(Painter& p) override {
@@ -79,10 +78,9 @@ struct BusyBoard : Control {
     }
     const TextPaint paint{{245, 238, 221, 255}, {48, 46, 38, 255}};
     for (size_t i = 0; i < labels.size(); ++i)
-      text.draw(*labels[i], 40 + 280 * int(i % 4), 30 + 86 * int(i / 4), paint);
+      p.text(labels[i], {40.f + 280 * float(i % 4), 30.f + 86 * float(i / 4)}, paint);
   }
   SDL_Texture* icon;
-  TextRenderer& text;
   std::vector<std::shared_ptr<const TextLayout>> labels;
 };
 
@@ -94,7 +92,9 @@ void BM_HeadlessFrame(benchmark::State& state) {
   options.height = int(state.range(1));
   options.hidden = true;
   options.software = true;
-  options.smooth_scaling = state.range(2) != 0;
+  // 0: the window's resolution; 1 and 2: the design resolution stretched, linear or nearest.
+  options.resolution = state.range(2) == 0 ? CanvasResolution::WINDOW : CanvasResolution::DESIGN;
+  options.smooth_scaling = state.range(2) != 2;
   std::string error;
   std::unique_ptr<CanvasWindow> window = CanvasWindow::open(options, &error);
   if (!window) {
@@ -103,34 +103,25 @@ void BM_HeadlessFrame(benchmark::State& state) {
   }
   // The board refers to the text renderer: the tree goes first.
   TextEngine engine(fonts());
-  TextRenderer text(window->renderer());
   SceneTree tree;
   window->attach(tree);
   SDL_Texture* icon = icon_texture(window->renderer());
-  window->canvas()->add_child(std::make_unique<BusyBoard>(icon, text, labels(engine)));
+  window->canvas()->add_child(std::make_unique<BusyBoard>(icon, labels(engine)));
   for (auto _ : state) {
     window->render(tree);
     window->present();
   }
+  const char* modes[] = {" at window resolution", " stretched linear", " stretched nearest"};
   state.SetLabel(std::to_string(options.width) + "x" + std::to_string(options.height) +
-                 (options.smooth_scaling ? " linear" : " nearest"));
+                 modes[state.range(2)]);
   SDL_DestroyTexture(icon);
 }
 BENCHMARK(BM_HeadlessFrame)
-    ->Args({1600, 900, 1})
-    ->Args({1920, 1080, 1})
-    ->Args({2400, 1080, 1})
+    ->Args({1600, 900, 0})
     ->Args({1920, 1080, 0})
+    ->Args({2400, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({1920, 1080, 2})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  SDL_Init(SDL_INIT_VIDEO);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  SDL_Quit();
-  return 0;
-}

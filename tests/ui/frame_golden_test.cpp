@@ -35,8 +35,8 @@ SDL_Texture* checker_texture(SDL_Renderer* renderer) {
 
 // Every primitive once, and text in its styles, in canvas coordinates.
 struct ShapesBoard : Control {
-  ShapesBoard(SDL_Texture* texture, SDL_Texture* grey, TextEngine& engine, TextRenderer& text)
-      : Control("Board"), texture(texture), grey(grey), engine(engine), text(text) {
+  ShapesBoard(SDL_Texture* texture, SDL_Texture* grey, TextEngine& engine)
+      : Control("Board"), texture(texture), grey(grey), engine(engine) {
     set_size({1600, 900});
     paragraph = engine.layout(testing::PARAGRAPH, {22, 0, FontWeight::REGULAR}, 300);
   }
@@ -62,22 +62,21 @@ struct ShapesBoard : Control {
 
     const TextPaint light{{235, 225, 205, 255}, {20, 16, 12, 255}};
     const TextPaint ink{{48, 40, 30, 255}, {0, 0, 0, 255}};
-    text.draw(*engine.layout("描边的标题", {32, 2, FontWeight::REGULAR}), 20, 12, light);
-    text.draw(*engine.layout_rich("[b]粗体[/b]与[color=#c04030]红色[/color]的字",
-                                  {26, 0, FontWeight::REGULAR}, 600),
-              260, 20, ink);
-    text.draw(*engine.layout_rich("[center]居中\n[color=#386747]第二行[/color][/center]", BODY, 240), 700, 20,
-              ink);
+    p.text(engine.layout("描边的标题", {32, 2, FontWeight::REGULAR}), {20, 12}, light);
+    p.text(
+        engine.layout_rich("[b]粗体[/b]与[color=#c04030]红色[/color]的字", {26, 0, FontWeight::REGULAR}, 600),
+        {260, 20}, ink);
+    p.text(engine.layout_rich("[center]居中\n[color=#386747]第二行[/color][/center]", BODY, 240), {700, 20},
+           ink);
     // Hebrew from a fallback face, then a character no font has: a box.
-    text.draw(*engine.layout("后备字形 \u05E9\u05DC\u05D5\u05DD \U000F0001", BODY), 1000, 30, ink);
+    p.text(*engine.layout("后备字形 \u05E9\u05DC\u05D5\u05DD \U000F0001", BODY), {1000, 30}, ink);
     p.fill_rect({1280, 620, 320, 280}, Color::rgb(0x706454));
-    text.draw(*paragraph, 1290, 630, light);
+    p.text(paragraph, {1290, 630}, light);
   }
   static constexpr FontKey BODY{22, 0, FontWeight::REGULAR};
   SDL_Texture* texture;
   SDL_Texture* grey;
   TextEngine& engine;
-  TextRenderer& text;
   std::shared_ptr<const TextLayout> paragraph;
 };
 
@@ -97,11 +96,10 @@ TEST(HeadlessFrame, MatchesTheGoldenPicture) {
   SDL_Texture* grey = greyscale_texture(renderer, texture);
   ASSERT_NE(grey, nullptr);
   TextEngine engine(testing::shared_fonts());
-  TextRenderer text(renderer);
   // Added first, drawn last: a layer above the canvas's own controls.
   auto* overlay = w.canvas().make_child<CanvasLayer>(20);
   overlay->make_child<Veil>();
-  auto* board = w.canvas().add_child(std::make_unique<ShapesBoard>(texture, grey, engine, text));
+  auto* board = w.canvas().add_child(std::make_unique<ShapesBoard>(texture, grey, engine));
   w.window->render(w.tree);
   SDL_Surface* actual = w.window->read_window();
   ASSERT_NE(actual, nullptr);
@@ -109,10 +107,12 @@ TEST(HeadlessFrame, MatchesTheGoldenPicture) {
 
   // The greyscale copy keeps alpha and has no colour left.
   SDL_Surface* canvas = w.window->read_canvas();
-  const uint8_t* g = pixel(canvas, 1100 + 150, 680 + 150);
+  const float s = w.window->canvas_scale();
+  EXPECT_FLOAT_EQ(s, 0.8f);
+  const uint8_t* g = pixel(canvas, int((1100 + 150) * s), int((680 + 150) * s));
   EXPECT_EQ(g[0], g[1]);
   EXPECT_EQ(g[1], g[2]);
-  const uint8_t* clear_corner = pixel(canvas, 1102, 682);  // the canvas shows through
+  const uint8_t* clear_corner = pixel(canvas, int(1102 * s), int(682 * s));  // the canvas shows through
   EXPECT_EQ(clear_corner[0], 0xe8);
 
   // The paragraph wraps within its width, and no line starts with closing punctuation.

@@ -14,8 +14,10 @@
 #include "toolkit/canvas_window.h"
 #include "toolkit/font_library.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/input_event.h"
 #include "toolkit/scene_tree.h"
 #include "toolkit/text_layout.h"
+#include "toolkit/theme.h"
 
 namespace wf::ui::testing {
 
@@ -48,6 +50,31 @@ struct HeadlessWindow {
 };
 
 FontLibrary& shared_fonts();
+
+// A headless window whose canvas wears the game's theme with the shared fonts,
+// with pointer input by hand in canvas coordinates.
+struct ThemedWindow : HeadlessWindow {
+  explicit ThemedWindow(int width = 1600, int height = 900)
+      : HeadlessWindow(width, height), text(shared_fonts()), theme(Theme::make_default(&text)) {
+    canvas().set_theme(theme);
+  }
+  // One frame: processing, deferred layout, drawing.
+  void frame() { loop->run_frame(); }
+  bool pointer(InputEvent::Kind kind, Vec2 at, bool cancelled = false) {
+    InputEvent e;
+    e.kind = kind;
+    e.position = e.window_position = at;
+    e.cancelled = cancelled;
+    return loop->input().dispatch(e);
+  }
+  void click(Vec2 at) {
+    pointer(InputEvent::Kind::POINTER_PRESS, at);
+    pointer(InputEvent::Kind::POINTER_RELEASE, at);
+  }
+
+  TextEngine text;
+  std::shared_ptr<Theme> theme;
+};
 
 // Chinese prose with closing and opening punctuation where a careless break
 // would start a line with it.

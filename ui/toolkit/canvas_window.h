@@ -1,7 +1,11 @@
-// The window and its canvas: everything of the interface draws into one 1600×900
-// render target, which is then shown scaled into the window at the rectangle
-// that LandscapeLayout fits, with the surround bars beside it. A window of size
-// 0 (minimised) shows nothing and maps no pointer.
+// The window and its canvas: everything of the interface draws into one render
+// target of the 1600×900 canvas, which is then shown in the window at the
+// rectangle that LandscapeLayout fits, with the surround bars beside it. By
+// default the canvas target has the fitted rectangle's own resolution and the
+// interface draws into it scaled, so text and shapes are rasterised at the size
+// they are seen (crisp at any window size); the design resolution, stretched
+// into the window, remains as an option. A window of size 0 (minimised) shows
+// nothing and maps no pointer.
 #pragma once
 
 #include <SDL.h>
@@ -9,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/signal.h"
@@ -17,11 +22,17 @@
 
 namespace wf::ui {
 
-class GradientCache;
+class DrawCaches;
+class FontLibrary;
 class PixelStretcher;
 class SceneTree;
 class Surround;
-class TintCache;
+struct FontKey;
+
+enum class CanvasResolution {
+  WINDOW,  // the canvas at the fitted rectangle's resolution, drawn scaled
+  DESIGN,  // the canvas at 1600×900, stretched into the window
+};
 
 struct WindowOptions {
   std::string title = "Wayfarer";
@@ -30,7 +41,8 @@ struct WindowOptions {
   bool hidden = false;
   bool software = false;  // the software renderer (always so under the offscreen driver)
   bool is_mobile = false;
-  // Linear filtering when the canvas is scaled, else nearest.
+  CanvasResolution resolution = CanvasResolution::WINDOW;
+  // Linear filtering when a design-resolution canvas is stretched, else nearest.
   bool smooth_scaling = true;
   Color canvas_color{0, 0, 0, 255};
 };
@@ -47,6 +59,12 @@ class CanvasWindow {
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
   SDL_Texture* canvas_texture() const { return canvas_; }
+  DrawCaches& caches() { return *caches_; }
+  // Target pixels per canvas unit: the fitted scale, or 1 at the design resolution.
+  float canvas_scale() const { return canvas_scale_; }
+  // Rasterises the glyphs of `chars` at `key` as the canvas now shows them, so
+  // the first page of common text composes without waiting for FreeType.
+  size_t warm_text(FontLibrary& fonts, const FontKey& key, std::u32string_view chars);
 
   // Adds the canvas control ("Canvas", 1600×900, canvas coordinates) with its
   // surround to the tree's root.
@@ -69,22 +87,29 @@ class CanvasWindow {
   // Draws the tree into the canvas, the canvas into the window, then the surround.
   void render(SceneTree& tree);
   void present();
-  // Pixels as RGBA32, the caller frees the surface: the canvas, or the window's frame.
+  // Pixels as RGBA32, the caller frees the surface: the canvas (at its own
+  // resolution, see canvas_scale), or the window's frame.
   SDL_Surface* read_canvas() const;
   SDL_Surface* read_window() const;
 
   Signal<> size_changed;
 
  private:
+  struct KeptLayer;
   CanvasWindow();
   // Shows the canvas at `dst`; false when the renderer should do it itself.
   bool show_canvas_stretched(const SDL_Rect& dst);
+  // A canvas target of the size it should have now; false when none can be made.
+  bool fit_canvas();
+  void draw_canvas(SceneTree& tree);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* canvas_ = nullptr;
-  std::unique_ptr<GradientCache> gradients_;
-  std::unique_ptr<TintCache> tints_;
+  int canvas_w_ = 0, canvas_h_ = 0;
+  float canvas_scale_ = 1;
+  std::unique_ptr<DrawCaches> caches_;
+  std::vector<KeptLayer> kept_layers_;
   // The software renderer's canvas scaled by our own stretcher: the canvas read
   // back, and a streaming texture of the fitted size.
   std::unique_ptr<PixelStretcher> stretcher_;

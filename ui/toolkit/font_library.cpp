@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace wf::ui {
 namespace {
@@ -61,6 +62,14 @@ uint64_t glyph_slot(const FontKey& key, char32_t cp) {
 }
 
 }  // namespace
+
+FontKey FontKey::scaled(float scale) const {
+  if (!(scale > 0) || !std::isfinite(scale) || scale == 1) return *this;
+  FontKey out = *this;
+  out.size = std::clamp(int(std::lround(size * scale)), 1, 4096);
+  out.outline = outline > 0 ? std::max(1, int(std::lround(outline * scale))) : 0;
+  return out;
+}
 
 void FontLibrary::FontDeleter::operator()(TTF_Font* font) const {
   TTF_CloseFont(font);

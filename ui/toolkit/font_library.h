@@ -22,6 +22,8 @@ struct FontKey {
   int outline = 0;  // pixels of outline around each glyph
   FontWeight weight = FontWeight::REGULAR;
   auto operator<=>(const FontKey&) const = default;
+  // The key that draws this one `scale` times larger, in whole pixels.
+  FontKey scaled(float scale) const;
 };
 
 // A face inside a font file; collections hold several.

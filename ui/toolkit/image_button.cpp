@@ -7,12 +7,13 @@
 namespace wf::ui {
 
 void ImageButton::gui_input(InputEvent& event) {
+  const bool disabled = is_disabled_in_tree();
   if (event.is_left_press()) {
-    held_ = !disabled_;
+    held_ = !disabled;
     event.handled = true;
   } else if (event.is_left_release()) {
     bool inside = has_point(global_transform().inverse(event.position));
-    bool click = held_ && inside && !event.cancelled && !disabled_;
+    bool click = held_ && inside && !event.cancelled && !disabled;
     held_ = false;
     event.handled = true;
     if (click) pressed.emit();
@@ -21,7 +22,7 @@ void ImageButton::gui_input(InputEvent& event) {
 
 void ImageButton::draw(Painter& painter) {
   if (!texture_) return;
-  Color tint = disabled_ ? Color{160, 160, 160, 200} : Color{255, 255, 255, 255};
+  Color tint = is_disabled_in_tree() ? Color{160, 160, 160, 200} : Color{255, 255, 255, 255};
   painter.texture(texture_, {0, 0, size().x, size().y}, {.tint = tint});
 }
 

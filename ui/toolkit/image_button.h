@@ -20,8 +20,6 @@ class ImageButton : public Control {
   // Not owned: textures come from the image cache.
   void set_texture(SDL_Texture* texture) { texture_ = texture; }
   SDL_Texture* texture() const { return texture_; }
-  void set_disabled(bool on) { disabled_ = on; }
-  bool is_disabled() const { return disabled_; }
   bool is_held() const { return held_; }
 
   void gui_input(InputEvent& event) override;
@@ -31,7 +29,6 @@ class ImageButton : public Control {
 
  private:
   SDL_Texture* texture_ = nullptr;
-  bool disabled_ = false;
   bool held_ = false;
 };
 

@@ -72,6 +72,8 @@ SDL_Texture* ImageCache::load(const std::string& path) {
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  // Shown at the window's scale: smooth where the renderer scales it itself.
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   ++decoded_;
   return texture;
 }

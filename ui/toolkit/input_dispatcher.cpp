@@ -38,6 +38,15 @@ std::optional<InputEvent> InputDispatcher::translate(const SDL_Event& sdl) const
       event.button = 0;
       if (!place(sdl.motion.x, sdl.motion.y, sdl.motion.which)) return std::nullopt;
       return event;
+    case SDL_MOUSEWHEEL: {
+      event.kind = InputEvent::Kind::POINTER_WHEEL;
+      event.button = 0;
+      const float flip = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+      event.wheel = Vec2{sdl.wheel.preciseX, sdl.wheel.preciseY} * flip;
+      // The wheel goes where the pointer is.
+      if (!place(sdl.wheel.mouseX, sdl.wheel.mouseY, sdl.wheel.which)) return std::nullopt;
+      return event;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       event.kind = InputEvent::Kind::KEY;
@@ -73,6 +82,17 @@ bool takes_pointer(const Control* control) {
          !control->draws_in_window() && control->is_visible_in_tree();
 }
 
+// What a clipping control above cuts away cannot be pointed at either.
+bool clipped_away(const Control* control, Vec2 canvas_position) {
+  for (const Node* at = control->parent(); at; at = at->parent()) {
+    auto* above = dynamic_cast<const Control*>(at);
+    if (!above || !(above->clips_contents() || above->is_draw_cached())) continue;
+    const Vec2 local = above->global_transform().inverse(canvas_position);
+    if (!Rect{0, 0, above->size().x, above->size().y}.contains(local)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Control* InputDispatcher::control_at(Vec2 canvas_position) const {
@@ -80,7 +100,9 @@ Control* InputDispatcher::control_at(Vec2 canvas_position) const {
   for (size_t i = order.size(); i-- > 0;) {
     auto* control = dynamic_cast<Control*>(order[i]);
     if (!control || !takes_pointer(control)) continue;
-    if (control->has_point(control->global_transform().inverse(canvas_position))) return control;
+    if (control->has_point(control->global_transform().inverse(canvas_position)) &&
+        !clipped_away(control, canvas_position))
+      return control;
   }
   return nullptr;
 }
@@ -99,8 +121,16 @@ void InputDispatcher::grab_focus(Control* control) {
   Control* old = focus_owner();
   if (old == control) return;
   focus_ = control ? control->ref<Control>() : WeakRef<Control, Node>{};
-  if (old) old->focus_exited.emit();
-  if (control) control->focus_entered.emit();
+  if (old) {
+    old->focused_ = false;
+    old->queue_redraw();
+    old->focus_exited.emit();
+  }
+  if (control) {
+    control->focused_ = true;
+    control->queue_redraw();
+    control->focus_entered.emit();
+  }
 }
 
 void InputDispatcher::release_focus() {
@@ -111,8 +141,16 @@ void InputDispatcher::update_hover(Control* now) {
   Control* old = hovered();
   if (old == now) return;
   hovered_ = now ? now->ref<Control>() : WeakRef<Control, Node>{};
-  if (old) old->mouse_exited.emit();
-  if (now && hovered_.get() == now) now->mouse_entered.emit();
+  if (old) {
+    old->hovered_ = false;
+    old->queue_redraw();
+    old->mouse_exited.emit();
+  }
+  if (now && hovered_.get() == now) {
+    now->hovered_ = true;
+    now->queue_redraw();
+    now->mouse_entered.emit();
+  }
 }
 
 void InputDispatcher::pointer_left() {
@@ -126,7 +164,8 @@ bool InputDispatcher::deliver_gui(InputEvent& event) {
     if (event.kind == InputEvent::Kind::POINTER_MOTION || event.kind == InputEvent::Kind::POINTER_PRESS)
       update_hover(under);
     Control* captured = pointer_capture_.get();
-    target = captured && takes_input(captured) ? captured : under;
+    target =
+        captured && takes_input(captured) && event.kind != InputEvent::Kind::POINTER_WHEEL ? captured : under;
     if (event.kind == InputEvent::Kind::POINTER_PRESS) {
       if (buttons_down_++ == 0) pointer_capture_ = under ? under->ref<Control>() : WeakRef<Control, Node>{};
       target = pointer_capture_.get() ? pointer_capture_.get() : under;

@@ -11,7 +11,7 @@
 namespace wf::ui {
 
 struct InputEvent {
-  enum class Kind { POINTER_PRESS, POINTER_RELEASE, POINTER_MOTION, KEY };
+  enum class Kind { POINTER_PRESS, POINTER_RELEASE, POINTER_MOTION, KEY, POINTER_WHEEL };
 
   // Device 0 is the mouse (and every event the interface feeds back); SDL's
   // touch-to-mouse emulation arrives as its own device.
@@ -23,6 +23,8 @@ struct InputEvent {
   int button = SDL_BUTTON_LEFT;  // pointer press and release
   Vec2 position;                 // canvas coordinates
   Vec2 window_position;
+  // Wheel steps: y above 0 away from the user (up), x above 0 to the right.
+  Vec2 wheel;
   // A release that must not click: set only by the interface's own cancel.
   bool cancelled = false;
   bool synthetic = false;  // fed back by the interface

@@ -40,7 +40,9 @@ void Node::adopt(std::unique_ptr<Node> child) {
   child->parent_ = this;
   Node* raw = child.get();
   children_.push_back(std::move(child));
+  queue_redraw();
   if (tree_) raw->enter_tree(tree_);
+  on_child_added(raw);
 }
 
 std::unique_ptr<Node> Node::remove_child(Node* child) {
@@ -51,6 +53,8 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
   std::unique_ptr<Node> owned = std::move(*it);
   children_.erase(it);
   owned->parent_ = nullptr;
+  queue_redraw();
+  on_child_removed(owned.get());
   return owned;
 }
 
@@ -62,6 +66,8 @@ void Node::move_child(Node* child, size_t index) {
   children_.erase(it);
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<ptrdiff_t>(index), std::move(owned));
+  queue_redraw();
+  on_children_moved();
 }
 
 void Node::enter_tree(SceneTree* tree) {
@@ -133,17 +139,31 @@ void Node::queue_free() {
 
 bool Node::can_process() const {
   if (!tree_) return false;
-  if (!tree_->is_paused()) return true;
+  const bool paused = tree_->is_paused();
   for (const Node* at = this; at; at = at->parent_) {
-    if (at->process_mode_ == ProcessMode::ALWAYS) return true;
-    if (at->process_mode_ == ProcessMode::PAUSABLE) return false;
+    switch (at->process_mode_) {
+      case ProcessMode::ALWAYS:
+        return true;
+      case ProcessMode::DISABLED:
+        return false;
+      case ProcessMode::PAUSABLE:
+        return !paused;
+      case ProcessMode::INHERIT:
+        break;
+    }
   }
-  return false;
+  return !paused;
+}
+
+void Node::queue_redraw() {
+  for (Node* at = this; at; at = at->parent_)
+    if (at->keeps_drawing_) at->drawing_stale_ = true;
 }
 
 void Node::set_visible(bool on) {
   if (visible_ == on) return;
   visible_ = on;
+  queue_redraw();
   visibility_changed.emit();
 }
 

@@ -18,7 +18,9 @@ class SceneTree;
 class Painter;
 struct InputEvent;
 
-enum class ProcessMode { INHERIT, PAUSABLE, ALWAYS };
+// DISABLED switches processing and input off for the whole subtree (the page under
+// a modal), whatever the pause; a descendant with a mode of its own follows that.
+enum class ProcessMode { INHERIT, PAUSABLE, ALWAYS, DISABLED };
 
 class Node {
  public:
@@ -64,7 +66,8 @@ class Node {
   bool is_processing() const { return processing_; }
   void set_process_mode(ProcessMode mode) { process_mode_ = mode; }
   ProcessMode process_mode() const { return process_mode_; }
-  // Whether this node processes now, given the tree's pause and inherited modes.
+  // Whether this node processes (and takes input) now, given the tree's pause and
+  // the nearest mode set on it or above it.
   bool can_process() const;
 
   void set_visible(bool on);
@@ -84,6 +87,16 @@ class Node {
   // Drawing layer for this subtree; 0 is the canvas itself. Higher layers draw later.
   virtual int layer() const { return 0; }
 
+  // What this node draws changed: a subtree whose drawing is kept as a picture
+  // (Control::set_draw_cached) above it draws afresh. Changes of visibility,
+  // children, rectangles and the widgets' own properties call it themselves;
+  // a custom `draw` calls it when what it draws changes.
+  void queue_redraw();
+  // For the window that keeps the picture: whether it must be drawn afresh, and
+  // that it just was.
+  bool drawing_stale() const { return drawing_stale_; }
+  void drawing_kept() { drawing_stale_ = false; }
+
   Signal<> entered;  // after the node and its children entered
   Signal<> exiting;  // before the node leaves (children first)
   Signal<> visibility_changed;
@@ -92,6 +105,10 @@ class Node {
   virtual void on_enter() {}
   virtual void on_ready() {}
   virtual void on_exit() {}
+  // A child was added, removed, or moved among its siblings (containers lay out again).
+  virtual void on_child_added(Node* /*child*/) {}
+  virtual void on_child_removed(Node* /*child*/) {}
+  virtual void on_children_moved() {}
 
  public:
   // Called by the tree's frame loop.
@@ -122,6 +139,11 @@ class Node {
   bool queued_free_ = false;
   bool ready_ = false;
   Lifeline<Node> lifeline_{this};
+
+ protected:
+  // Set by a node that keeps a picture of its subtree; cleared when it redraws it.
+  bool keeps_drawing_ = false;
+  bool drawing_stale_ = true;
 };
 
 }  // namespace wf::ui

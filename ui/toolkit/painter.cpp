@@ -2,8 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <string>
+
+#include "toolkit/draw_caches.h"
+#include "toolkit/picture_effects.h"
+#include "toolkit/text_renderer.h"
+#include "toolkit/theme.h"
+#include "toolkit/vector_picture.h"
 
 namespace wf::ui {
+
+Painter::Painter(DrawCaches& caches)
+    : renderer_(caches.renderer()),
+      gradients_(&caches.gradients()),
+      tints_(&caches.tints()),
+      caches_(&caches) {}
+
+Color Painter::faded(Color c) const {
+  if (opacity_ >= 1) return c;
+  return c.with_alpha(uint8_t(std::lround(float(c.a) * std::clamp(opacity_, 0.f, 1.f))));
+}
 
 SDL_Vertex Painter::vertex(Vec2 p, Color c, Vec2 uv) const {
   Vec2 at = transform_.apply(p);
@@ -29,9 +48,46 @@ void add_quad(std::vector<int>& indices, int base) {
 }
 }  // namespace
 
+namespace {
+bool finite_rect(const Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) &&
+         std::max(std::abs(r.x), std::abs(r.y)) < 1e7f && std::max(r.w, r.h) < 1e7f;
+}
+
+// The whole pixels a rectangle covers, its edges rounded.
+SDL_Rect pixel_rect(const Rect& r) {
+  const int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
+  return {x0, y0, int(std::lround(r.right())) - x0, int(std::lround(r.bottom())) - y0};
+}
+}  // namespace
+
+void Painter::blit(SDL_Texture* texture, const SDL_Rect& at, uint8_t alpha) {
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, alpha);
+  SDL_RenderCopy(renderer_, texture, nullptr, &at);
+}
+
 void Painter::fill_rect(const Rect& r, Color color) {
-  if (r.empty()) return;
+  color = faded(color);
+  if (r.empty() || color.a == 0) return;
   Rect at = transform_.apply(r);
+  if (!finite_rect(at)) return;
+  // A large translucent fill (a veil) blends an opaque strip with the fill's alpha.
+  if (color.a < 255 && caches_ && caches_->software() && at.w * at.h >= 4096) {
+    const SDL_Rect whole = pixel_rect(at);
+    if (whole.w <= 0 || whole.h <= 0) return;
+    if (SDL_Texture* strip = caches_->fill_strip(color, whole.w)) {
+      SDL_SetTextureBlendMode(strip, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureAlphaMod(strip, color.a);
+      for (int y = whole.y; y < whole.y + whole.h; y += DrawCaches::STRIP_HEIGHT) {
+        const int h = std::min(DrawCaches::STRIP_HEIGHT, whole.y + whole.h - y);
+        const SDL_Rect from{0, 0, whole.w, h}, to{whole.x, y, whole.w, h};
+        SDL_RenderCopy(renderer_, strip, &from, &to);
+      }
+      return;
+    }
+  }
   SDL_FRect dst{at.x, at.y, at.w, at.h};
   SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
@@ -42,6 +98,19 @@ void Painter::line(Vec2 a, Vec2 b, Color color, float width) {
   Vec2 d = b - a;
   float length = std::sqrt(d.x * d.x + d.y * d.y);
   if (!(length > 0) || !(width > 0)) return;
+  // Level and upright lines are rectangles, crisp on the pixel grid.
+  if (d.x == 0 || d.y == 0) {
+    const float h = width / 2;
+    return fill_rect({std::min(a.x, b.x) - (d.x == 0 ? h : 0), std::min(a.y, b.y) - (d.y == 0 ? h : 0),
+                      d.x == 0 ? width : std::abs(d.x), d.y == 0 ? width : std::abs(d.y)},
+                     color);
+  }
+  if (caches_) {
+    VectorPicture p;
+    p.line(a, b, width, color);
+    return picture(p);
+  }
+  color = faded(color);
   Vec2 n = Vec2{-d.y / length, d.x / length} * (width / 2);
   for (Vec2 p : {a + n, b + n, b - n, a - n}) vertices_.push_back(vertex(p, color));
   add_quad(indices_, 0);
@@ -59,6 +128,8 @@ void Painter::frame(const Rect& r, Color color, float width) {
 
 void Painter::convex_polygon(std::span<const Vec2> points, Color color) {
   if (points.size() < 3) return;
+  if (caches_) return polygon(points, color);
+  color = faded(color);
   for (Vec2 p : points) vertices_.push_back(vertex(p, color));
   for (int i = 1; i + 1 < int(points.size()); ++i) {
     indices_.push_back(0);
@@ -69,6 +140,8 @@ void Painter::convex_polygon(std::span<const Vec2> points, Color color) {
 }
 
 void Painter::gradient_h(const Rect& r, Color left, Color right) {
+  left = faded(left);
+  right = faded(right);
   if (r.empty()) return;
   if (gradients_) {
     Rect at = transform_.apply(r);
@@ -102,90 +175,10 @@ void Painter::gradient_h(const Rect& r, Color left, Color right) {
   submit();
 }
 
-GradientCache::~GradientCache() {
-  clear();
-}
-
-void GradientCache::clear() {
-  for (auto& [key, texture] : strips_) SDL_DestroyTexture(texture);
-  strips_.clear();
-  for (auto& [key, texture] : sized_) SDL_DestroyTexture(texture);
-  sized_.clear();
-  sized_texels_ = 0;
-}
-
-namespace {
-uint64_t colour_pair(Color left, Color right) {
-  auto pack = [](Color c) { return uint64_t(c.r) << 24 | uint64_t(c.g) << 16 | uint64_t(c.b) << 8 | c.a; };
-  return pack(left) << 32 | pack(right);
-}
-
-// Texel i of `width` from left to right, as ARGB8888.
-uint32_t gradient_texel(Color left, Color right, int i, int width) {
-  const int span = std::max(1, width - 1);
-  auto mix = [&](uint8_t a, uint8_t b) { return uint32_t((a * (span - i) + b * i + span / 2) / span); };
-  return mix(left.a, right.a) << 24 | mix(left.r, right.r) << 16 | mix(left.g, right.g) << 8 |
-         mix(left.b, right.b);
-}
-
-void set_gradient_blend(SDL_Texture* texture, Color left, Color right) {
-  SDL_SetTextureBlendMode(texture,
-                          left.a == 255 && right.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-}
-}  // namespace
-
-bool GradientCache::software(SDL_Renderer* renderer) {
-  if (renderer != checked_renderer_) {
-    SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    checked_renderer_ = renderer;
-  }
-  return software_;
-}
-
-SDL_Texture* GradientCache::sized(SDL_Renderer* renderer, Color left, Color right, int w, int h) {
-  if (!software(renderer) || w <= 0 || h <= 0) return nullptr;
-  const size_t texels = size_t(w) * size_t(h);
-  if (texels > MAX_SIZED_TEXELS) return nullptr;
-  auto key = std::make_tuple(colour_pair(left, right), w, h);
-  if (auto it = sized_.find(key); it != sized_.end()) return it->second;
-  if (sized_texels_ + texels > MAX_SIZED_TEXELS || sized_.size() >= MAX_STRIPS) {
-    for (auto& [k, texture] : sized_) SDL_DestroyTexture(texture);
-    sized_.clear();
-    sized_texels_ = 0;
-  }
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-  if (!texture) return nullptr;
-  std::vector<uint32_t> texels_of(texels);
-  for (int x = 0; x < w; ++x) texels_of[size_t(x)] = gradient_texel(left, right, x, w);
-  for (int y = 1; y < h; ++y) std::copy_n(texels_of.begin(), w, texels_of.begin() + ptrdiff_t(y) * w);
-  SDL_UpdateTexture(texture, nullptr, texels_of.data(), w * 4);
-  set_gradient_blend(texture, left, right);
-  sized_.emplace(key, texture);
-  sized_texels_ += texels;
-  return texture;
-}
-
-SDL_Texture* GradientCache::strip(SDL_Renderer* renderer, Color left, Color right) {
-  uint64_t key = colour_pair(left, right);
-  if (auto it = strips_.find(key); it != strips_.end()) return it->second;
-  if (strips_.size() >= MAX_STRIPS) clear();  // a few fixed pairs in practice
-  SDL_Texture* strip =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, WIDTH, 1);
-  if (!strip) return nullptr;
-  uint32_t texels[WIDTH];
-  for (int i = 0; i < WIDTH; ++i) texels[i] = gradient_texel(left, right, i, WIDTH);
-  SDL_UpdateTexture(strip, nullptr, texels, sizeof texels);
-  set_gradient_blend(strip, left, right);
-  SDL_SetTextureScaleMode(strip, SDL_ScaleModeLinear);
-  strips_.emplace(key, strip);
-  return strip;
-}
-
 void Painter::shadow_rect(const Rect& r, Color color, float spread) {
   if (r.empty()) return;
   if (!(spread > 0)) return fill_rect(r, color);
+  color = faded(color);
   // Inner corners 0..3 carry the colour, outer corners 4..7 are clear; the ring
   // between them is four quads, the middle one more.
   Color clear = color.with_alpha(0);
@@ -205,10 +198,13 @@ void Painter::shadow_rect(const Rect& r, Color color, float spread) {
 void Painter::texture(SDL_Texture* texture, const Rect& r, const TextureDraw& how) {
   if (!texture) return;
   Rect dst = transform_.apply(r.inset(how.inset));
-  if (dst.empty()) return;
+  if (dst.empty() || !finite_rect(dst)) return;
+  Color tint = faded(how.tint);
+  if (tint.a == 0) return;
+  // The tint goes into the copy; the opacity of a fading subtree only into the blend.
+  if (caches_ && derived_texture(texture, dst, how, how.tint, faded(Color{0, 0, 0, 255}).a)) return;
   // Axis-aligned, so a copy with colour and alpha modulation: the blitter's fast
   // paths instead of textured triangles.
-  Color tint = how.tint;
   if (tints_ && tint != Color{255, 255, 255, 255})
     if (SDL_Texture* copy = tints_->tinted(renderer_, texture, tint)) {
       texture = copy;
@@ -224,110 +220,267 @@ void Painter::texture(SDL_Texture* texture, const Rect& r, const TextureDraw& ho
   SDL_RenderCopyF(renderer_, texture, how.source ? &from : nullptr, &to);
 }
 
-TintCache::~TintCache() {
-  clear();
+namespace {
+constexpr float BURN_STEPS = 96;  // burn progress kept per step of 1/96
+}  // namespace
+
+// A copy made on the CPU at the size it is shown, with the tint's colour and the
+// effect in it: one unscaled blend a frame. Skipped where the plain draw would do
+// as well (an accelerated renderer scales and tints by itself).
+bool Painter::derived_texture(SDL_Texture* texture, const Rect& dst, const TextureDraw& how, Color tint,
+                              uint8_t alpha) {
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) return false;
+  const SDL_Rect at = pixel_rect(dst);
+  if (at.w <= 0 || at.h <= 0 || at.w > 8192 || at.h > 8192) return false;
+  SDL_Rect from{0, 0, tw, th};
+  if (how.source)
+    from = SDL_Rect{int(how.source->x), int(how.source->y), int(how.source->w), int(how.source->h)};
+  const bool resized = from.w != at.w || from.h != at.h;
+  const bool coloured = tint != Color{255, 255, 255, 255};
+  if (how.effect == PictureEffect::NONE && !(caches_->software() && (resized || coloured))) return false;
+  if (how.effect == PictureEffect::FLASH) {
+    // The picture, then its shape in the flash colour over it: the flash fades
+    // by alpha alone, so one copy serves every frame of it.
+    TextureDraw plain = how;
+    plain.effect = PictureEffect::NONE;
+    if (!derived_texture(texture, dst, plain, tint, alpha)) {
+      const Color mod = tint.with_alpha(uint8_t(tint.a * alpha / 255));
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureColorMod(texture, mod.r, mod.g, mod.b);
+      SDL_SetTextureAlphaMod(texture, mod.a);
+      const SDL_FRect to{dst.x, dst.y, dst.w, dst.h};
+      SDL_RenderCopyF(renderer_, texture, &from, &to);
+    }
+    // The shape fades by its blend alone, so one copy serves every frame of the flash.
+    TextureDraw shape = plain;
+    shape.effect = PictureEffect::INK;
+    shape.effect_color = how.effect_color.with_alpha(255);
+    const float amount = std::isfinite(how.amount) ? std::clamp(how.amount, 0.f, 1.f) : 0.f;
+    const auto flash_alpha = uint8_t(std::lround(float(tint.a) * float(alpha) / 255.f * amount));
+    if (flash_alpha > 0) derived_texture(texture, dst, shape, Color{255, 255, 255, 255}, flash_alpha);
+    return true;
+  }
+  const void* id = caches_->tints().identity(renderer_, texture);
+  if (!id) return false;
+  std::string key = "copy";
+  append_key(key, id);
+  for (int v : {from.x, from.y, from.w, from.h, at.w, at.h}) append_key(key, v);
+  append_key(key, tint);
+  append_key(key, how.effect);
+  float amount = 0;
+  if (how.effect == PictureEffect::INK) append_key(key, how.effect_color);
+  if (how.effect == PictureEffect::BURN) {
+    amount = std::isfinite(how.amount) ? std::round(std::clamp(how.amount, 0.f, 1.2f) * BURN_STEPS) : 0;
+    append_key(key, amount);
+  }
+  DrawCaches::Kept kept = caches_->keep(key, [&](PixelBox& box) {
+    int sw = 0, sh = 0;
+    const std::vector<uint32_t>* source = caches_->pixels_of(texture, &sw, &sh);
+    if (!source) return std::vector<uint32_t>{};
+    picture::Pixels p = picture::resample(*source, sw, sh, from.x, from.y, from.w, from.h, at.w, at.h);
+    switch (how.effect) {
+      case PictureEffect::GREYSCALE:
+        picture::greyscale(p);
+        break;
+      case PictureEffect::INK:
+        picture::ink(p, how.effect_color);
+        break;
+      case PictureEffect::BURN:
+        picture::burn(p, caches_->burn_noise(p.w, p.h), amount / BURN_STEPS);
+        break;
+      case PictureEffect::NONE:
+      case PictureEffect::FLASH:
+        break;
+    }
+    if (coloured) picture::tint(p, tint);
+    box = {0, 0, p.w, p.h};
+    return std::move(p.argb);
+  });
+  if (!kept.texture) return false;
+  blit(kept.texture, at, alpha);
+  return true;
 }
 
-void TintCache::clear() {
-  for (auto& [key, copy] : copies_) SDL_DestroyTexture(copy);
-  copies_.clear();
+void Painter::picture(const VectorPicture& drawing) {
+  if (drawing.empty()) return;
+  if (!caches_) {
+    // Nothing to keep the picture in: drawn and let go at once.
+    PixelBox box;
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    std::vector<uint32_t> argb = drawing.rasterise(transform_, {0, 0, view.w, view.h}, &box);
+    if (box.empty()) return;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, box.w, box.h);
+    if (!t) return;
+    SDL_UpdateTexture(t, nullptr, argb.data(), box.w * 4);
+    blit(t, {box.x, box.y, box.w, box.h}, uint8_t(std::lround(255 * std::clamp(opacity_, 0.f, 1.f))));
+    SDL_DestroyTexture(t);
+    return;
+  }
+  // Kept by the drawing, the scale and where it falls within a pixel, so it moves
+  // by whole pixels without being rasterised again.
+  const Vec2 whole{std::floor(transform_.origin.x), std::floor(transform_.origin.y)};
+  const Vec2 within{std::round((transform_.origin.x - whole.x) * 8) / 8,
+                    std::round((transform_.origin.y - whole.y) * 8) / 8};
+  const Transform2 local{within, transform_.scale};
+  PixelBox limit{-(1 << 20), -(1 << 20), 1 << 21, 1 << 21};
+  std::string key = "pic";
+  append_key(key, transform_.scale);
+  append_key(key, within);
+  const Rect reach = local.apply(drawing.bounds());
+  if (!finite_rect(reach)) return;
+  if (reach.w > 4096 || reach.h > 4096) {
+    // Too large to keep whole: only what the target shows of it.
+    SDL_Rect view{};
+    SDL_RenderGetViewport(renderer_, &view);
+    limit = {-int(whole.x), -int(whole.y), view.w, view.h};
+    append_key(key, whole);
+  }
+  key += drawing.key();
+  DrawCaches::Kept kept =
+      caches_->keep(key, [&](PixelBox& box) { return drawing.rasterise(local, limit, &box); });
+  if (!kept.texture) return;
+  blit(kept.texture, {int(whole.x) + kept.box.x, int(whole.y) + kept.box.y, kept.box.w, kept.box.h},
+       uint8_t(std::lround(255 * std::clamp(opacity_, 0.f, 1.f))));
 }
 
-SDL_Texture* TintCache::tinted(SDL_Renderer* renderer, SDL_Texture* texture, Color tint) {
-  if (renderer != checked_renderer_) {
-    clear();
-    SDL_RendererInfo info{};
-    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
-                (info.flags & SDL_RENDERER_TARGETTEXTURE);
-    checked_renderer_ = renderer;
-  }
-  int access = 0;
-  // Targets and streaming textures change their pixels; a copy would go stale.
-  if (!software_ || SDL_QueryTexture(texture, nullptr, &access, nullptr, nullptr) != 0 ||
-      access != SDL_TEXTUREACCESS_STATIC)
-    return nullptr;
-  auto* mark = static_cast<const Mark*>(SDL_GetTextureUserData(texture));
-  if (!mark) {
-    auto owned = std::make_unique<Mark>();
-    mark = owned.get();
-    marks_.emplace(mark, std::move(owned));
-    SDL_SetTextureUserData(texture, const_cast<Mark*>(mark));
-  } else if (!marks_.contains(mark)) {
-    return nullptr;
-  }
-  const uint32_t packed = uint32_t(tint.r) << 24 | uint32_t(tint.g) << 16 | uint32_t(tint.b) << 8 | tint.a;
-  auto key = std::make_tuple(texture, mark, packed);
-  if (auto it = copies_.find(key); it != copies_.end()) return it->second;
-  if (copies_.size() >= MAX_COPIES) clear();  // a fade makes a tint a frame; it passes
-  int w = 0, h = 0;
-  if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
-  SDL_Texture* copy = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!copy) return nullptr;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, copy);
-  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-  SDL_GetTextureBlendMode(texture, &mode);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the tinted colour and alpha as they are
-  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(texture, tint.a);
-  const bool drawn = SDL_RenderCopy(renderer, texture, nullptr, nullptr) == 0;
-  SDL_SetTextureBlendMode(texture, mode);
-  SDL_SetRenderTarget(renderer, previous);
-  if (!drawn) {
-    SDL_DestroyTexture(copy);
-    return nullptr;
-  }
-  copies_.emplace(key, copy);
-  return copy;
+void Painter::circle(Vec2 centre, float radius, Color color) {
+  VectorPicture p;
+  p.circle(centre, radius, color);
+  picture(p);
 }
 
-SDL_Surface* greyscale_surface(SDL_Surface* source) {
-  if (!source) return nullptr;
-  SDL_Surface* out = SDL_ConvertSurfaceFormat(source, SDL_PIXELFORMAT_RGBA32, 0);
-  if (!out) return nullptr;
-  SDL_LockSurface(out);
-  for (int y = 0; y < out->h; ++y) {
-    auto* row = static_cast<uint8_t*>(out->pixels) + y * out->pitch;
-    for (int x = 0; x < out->w; ++x) {
-      uint8_t* p = row + 4 * x;
-      // Rec. 601 luma in integers.
-      auto luma = uint8_t((299 * p[0] + 587 * p[1] + 114 * p[2] + 500) / 1000);
-      p[0] = p[1] = p[2] = luma;
+void Painter::ring(Vec2 centre, float inner, float outer, Color color) {
+  VectorPicture p;
+  p.ring(centre, inner, outer, color);
+  picture(p);
+}
+
+void Painter::arc(Vec2 centre, float radius, float width, float start, float end, Color color) {
+  VectorPicture p;
+  p.ring_sector(centre, radius - width / 2, radius + width / 2, start, end, color);
+  picture(p);
+}
+
+void Painter::ring_sector(Vec2 centre, float inner, float outer, float start, float end, Color color) {
+  VectorPicture p;
+  p.ring_sector(centre, inner, outer, start, end, color);
+  picture(p);
+}
+
+void Painter::polygon(std::span<const Vec2> points, Color color) {
+  VectorPicture p;
+  p.polygon(points, color);
+  picture(p);
+}
+
+void Painter::polyline(std::span<const Vec2> points, float width, Color color, bool closed) {
+  VectorPicture p;
+  p.polyline(points, width, color, closed);
+  picture(p);
+}
+
+void Painter::radial_shade(const Rect& r, float fraction, Color color) {
+  VectorPicture p;
+  p.radial_sweep(r, fraction, color);
+  picture(p);
+}
+
+void Painter::style_box(const Rect& r, const StyleBox& style) {
+  if (r.empty() || style.draws_nothing()) return;
+  const bool square = style.corner_cut <= 0 && style.corner_radius <= 0;
+  if (style.shadow.a > 0) {
+    const Rect shadow{r.x + style.shadow_offset.x, r.y + style.shadow_offset.y, r.w, r.h};
+    if (style.shadow_size > 0) {
+      shadow_rect(shadow, style.shadow, style.shadow_size);
+    } else if (square) {
+      fill_rect(shadow, style.shadow);
+    } else {
+      VectorPicture p;
+      p.rect(shadow, style.shadow, style.corner_radius, style.corner_cut);
+      picture(p);
     }
   }
-  SDL_UnlockSurface(out);
-  return out;
+  const bool bordered = style.border.a > 0 && style.border_width > 0;
+  if (square) {
+    // Plain rectangles stay on the pixel grid and need no picture.
+    if (style.fill.a > 0) fill_rect(bordered ? r.inset(style.border_width) : r, style.fill);
+    if (bordered) frame(r, style.border, style.border_width);
+    return;
+  }
+  VectorPicture p;
+  if (style.fill.a > 0) p.rect(r, style.fill, style.corner_radius, style.corner_cut);
+  if (bordered) p.rect_outline(r, style.border, style.border_width, style.corner_radius, style.corner_cut);
+  picture(p);
 }
 
-SDL_Texture* greyscale_texture(SDL_Renderer* renderer, SDL_Texture* source) {
-  int w = 0, h = 0;
-  if (!source || SDL_QueryTexture(source, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
-  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!target) return nullptr;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, target);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-  SDL_RenderClear(renderer);
-  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-  SDL_GetTextureBlendMode(source, &mode);
-  SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);  // copy alpha as it is
-  SDL_RenderCopy(renderer, source, nullptr, nullptr);
-  SDL_SetTextureBlendMode(source, mode);
-  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_Texture* result = nullptr;
-  if (pixels &&
-      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch) == 0) {
-    SDL_Surface* grey = greyscale_surface(pixels);
-    if (grey) {
-      result = SDL_CreateTextureFromSurface(renderer, grey);
-      if (result) SDL_SetTextureBlendMode(result, SDL_BLENDMODE_BLEND);
-      SDL_FreeSurface(grey);
-    }
-  }
-  SDL_FreeSurface(pixels);
-  SDL_SetRenderTarget(renderer, previous);
-  SDL_DestroyTexture(target);
-  return result;
+void Painter::burn_cover(const Rect& r, float progress, Color ash) {
+  if (!caches_ || !std::isfinite(progress) || !(progress > 0)) return;
+  const Rect dst = transform_.apply(r);
+  if (!finite_rect(dst)) return;
+  const SDL_Rect at = pixel_rect(dst);
+  if (at.w <= 0 || at.h <= 0 || at.w > 8192 || at.h > 8192) return;
+  const float step = std::round(std::clamp(progress, 0.f, 1.2f) * BURN_STEPS);
+  std::string key = "burn cover";
+  for (int v : {at.w, at.h}) append_key(key, v);
+  append_key(key, step);
+  append_key(key, ash);
+  DrawCaches::Kept kept = caches_->keep(key, [&](PixelBox& box) {
+    picture::Pixels p =
+        picture::burn_cover(at.w, at.h, caches_->burn_noise(at.w, at.h), step / BURN_STEPS, ash);
+    box = {0, 0, p.w, p.h};
+    return std::move(p.argb);
+  });
+  if (kept.texture) blit(kept.texture, at, faded(Color{0, 0, 0, 255}).a);
+}
+
+void Painter::text(const std::shared_ptr<const TextLayout>& layout, Vec2 at, const TextPaint& paint) {
+  if (!layout || layout->glyphs.empty()) return;
+  if (!caches_) return text(*layout, at, paint);
+  const Vec2 corner = transform_.apply(at);
+  const float scale = transform_.scale;
+  if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !(scale > 0) || scale > 64) return;
+  std::string key = "text";
+  append_key(key, layout.get());
+  append_key(key, scale);
+  append_key(key, paint.color);
+  append_key(key, paint.outline_color);
+  TextRenderer& glyphs = caches_->text();
+  DrawCaches::Kept kept = caches_->keep(
+      key,
+      [&](PixelBox& box) { return glyphs.compose(*layout, scale, paint, &box.x, &box.y, &box.w, &box.h); },
+      layout);
+  if (!kept.texture) return;
+  const int x = int(std::lround(corner.x)), y = int(std::lround(corner.y));
+  blit(kept.texture, {x + kept.box.x, y + kept.box.y, kept.box.w, kept.box.h},
+       uint8_t(std::lround(255 * std::clamp(opacity_, 0.f, 1.f))));
+}
+
+void Painter::text(const TextLayout& layout, Vec2 at, const TextPaint& paint) {
+  if (!caches_) return;
+  TextPaint faded_paint = paint;
+  faded_paint.color.a = faded(Color{0, 0, 0, paint.color.a}).a;
+  faded_paint.outline_color.a = faded(Color{0, 0, 0, paint.outline_color.a}).a;
+  const Vec2 corner = transform_.apply(at);
+  caches_->text().draw_scaled(layout, {std::round(corner.x), std::round(corner.y)}, transform_.scale,
+                              faded_paint);
+}
+
+SDL_Texture* make_texture(SDL_Renderer* renderer, const VectorPicture& drawing, int w, int h) {
+  if (w <= 0 || h <= 0) return nullptr;
+  PixelBox box;
+  const std::vector<uint32_t> drawn = drawing.rasterise({}, {0, 0, w, h}, &box);
+  std::vector<uint32_t> full(size_t(w) * size_t(h), 0);
+  for (int y = 0; y < box.h; ++y)
+    std::copy_n(drawn.begin() + ptrdiff_t(y) * box.w, box.w, full.begin() + ptrdiff_t(y + box.y) * w + box.x);
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!texture) return nullptr;
+  SDL_UpdateTexture(texture, nullptr, full.data(), w * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return texture;
 }
 
 }  // namespace wf::ui

@@ -1,100 +1,69 @@
 // Immediate drawing onto an SDL renderer in the coordinates of the control being
-// drawn: the painter carries that control's transform to the render target.
-// Shapes with colour gradients go through SDL_RenderGeometry, so the software
-// renderer of the headless tests draws them exactly like a window does.
+// drawn: the painter carries that control's transform to the render target
+// (the canvas at the window's resolution, so its scale is the window's times the
+// controls'), and the opacity of the subtree. With the window's DrawCaches,
+// shapes are antialiased pictures rasterised on the CPU and kept as textures,
+// text is rasterised at the target's scale, and pictures are resampled to the
+// size they are shown at; without them it draws what SDL draws directly.
 #pragma once
 
 #include <SDL.h>
 
-#include <map>
 #include <memory>
 #include <span>
-#include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "toolkit/control.h"
 #include "toolkit/geometry.h"
+#include "toolkit/texture_caches.h"
 
 namespace wf::ui {
+
+class DrawCaches;
+class VectorPicture;
+struct StyleBox;
+struct TextLayout;
+struct TextPaint;
+
+// What becomes of a picture as it is drawn; done on the CPU, kept per size.
+enum class PictureEffect : uint8_t {
+  NONE,
+  GREYSCALE,  // luminance instead of colour (the cooldown look)
+  INK,        // every colour replaced by `effect_color`, alpha kept
+  FLASH,      // mixed towards `effect_color` by `amount` (0 none, 1 all): a hit flash
+  BURN,       // burning away from the bottom up; `amount` 0 none .. 1.2 gone
+};
 
 struct TextureDraw {
   Color tint{255, 255, 255, 255};  // multiplies the texture's colours and alpha
   float inset = 0;                 // the picture stands this far inside the rectangle
   const Rect* source = nullptr;    // part of the texture in whole texels; the whole by default
-};
-
-// Gradients as 256×1 strips, one per colour pair, stretched when drawn. The
-// software renderer stretches a translucent strip through a scratch surface of
-// the whole rectangle each time, so there each gradient is kept at the size it
-// is drawn and copied unscaled.
-class GradientCache {
- public:
-  static constexpr int WIDTH = 256;
-  static constexpr size_t MAX_STRIPS = 64;
-  static constexpr size_t MAX_SIZED_TEXELS = size_t(4) << 20;
-  GradientCache() = default;
-  ~GradientCache();
-  GradientCache(const GradientCache&) = delete;
-  GradientCache& operator=(const GradientCache&) = delete;
-  SDL_Texture* strip(SDL_Renderer* renderer, Color left, Color right);
-  // The gradient at w×h to copy unscaled, on the software renderer; null elsewhere.
-  SDL_Texture* sized(SDL_Renderer* renderer, Color left, Color right, int w, int h);
-  void clear();
-
- private:
-  bool software(SDL_Renderer* renderer);
-
-  std::map<uint64_t, SDL_Texture*> strips_;
-  std::map<std::tuple<uint64_t, int, int>, SDL_Texture*> sized_;
-  size_t sized_texels_ = 0;
-  SDL_Renderer* checked_renderer_ = nullptr;
-  bool software_ = false;
-};
-
-// Tinted copies of textures for the software renderer, whose blitter modulates
-// colour several times slower than it blends a plain copy: one copy per texture
-// and tint, drawn once through a render target, then blended as it is. Only
-// static textures are copied (their pixels are not updated later). Each
-// source texture is marked through its user data, so a texture made later at a
-// freed one's address never finds the old copies (one with user data of its own
-// is not copied).
-class TintCache {
- public:
-  static constexpr size_t MAX_COPIES = 128;
-  TintCache() = default;
-  ~TintCache();
-  TintCache(const TintCache&) = delete;
-  TintCache& operator=(const TintCache&) = delete;
-  // `texture` under `tint`, to draw untinted; null off the software renderer or
-  // when no copy can be made.
-  SDL_Texture* tinted(SDL_Renderer* renderer, SDL_Texture* texture, Color tint);
-  void clear();
-
- private:
-  struct Mark {};
-  std::unordered_map<const Mark*, std::unique_ptr<Mark>> marks_;
-  std::map<std::tuple<SDL_Texture*, const Mark*, uint32_t>, SDL_Texture*> copies_;
-  SDL_Renderer* checked_renderer_ = nullptr;
-  bool software_ = false;
+  PictureEffect effect = PictureEffect::NONE;
+  Color effect_color{255, 255, 255, 255};
+  float amount = 0;
 };
 
 class Painter {
  public:
   explicit Painter(SDL_Renderer* renderer, GradientCache* gradients = nullptr, TintCache* tints = nullptr)
       : renderer_(renderer), gradients_(gradients), tints_(tints) {}
+  explicit Painter(DrawCaches& caches);
 
   SDL_Renderer* renderer() const { return renderer_; }
+  DrawCaches* caches() const { return caches_; }
   const Transform2& transform() const { return transform_; }
   void set_transform(const Transform2& transform) { transform_ = transform; }
+  // Multiplies the alpha of everything drawn from now on.
+  void set_opacity(float opacity) { opacity_ = opacity; }
+  float opacity() const { return opacity_; }
 
   // Filled rectangle; an alpha below 255 blends over what is there.
   void fill_rect(const Rect& r, Color color);
-  // A line `width` pixels wide (1 to 3 in practice), centred on the segment.
+  // A line `width` pixels wide, centred on the segment; slanted lines are antialiased.
   void line(Vec2 a, Vec2 b, Color color, float width = 1);
   // A frame drawn inside the rectangle's edge.
   void frame(const Rect& r, Color color, float width = 3);
-  // A convex polygon, points in order around it.
+  // A convex polygon, points in order around it (antialiased with the caches).
   void convex_polygon(std::span<const Vec2> points, Color color);
   // Left to right from `left` to `right`.
   void gradient_h(const Rect& r, Color left, Color right);
@@ -102,24 +71,51 @@ class Painter {
   void shadow_rect(const Rect& r, Color color, float spread);
   void texture(SDL_Texture* texture, const Rect& r, const TextureDraw& how = {});
 
-  // Arcs, rings and antialiased circles join here as polygons with feathered edges.
+  // Antialiased shapes; angles in radians from +x, clockwise on the screen.
+  void circle(Vec2 centre, float radius, Color color);
+  void ring(Vec2 centre, float inner, float outer, Color color);
+  void arc(Vec2 centre, float radius, float width, float start, float end, Color color);
+  void ring_sector(Vec2 centre, float inner, float outer, float start, float end, Color color);
+  void polygon(std::span<const Vec2> points, Color color);
+  void polyline(std::span<const Vec2> points, float width, Color color, bool closed = false);
+  // A whole drawing as one picture: kept as a texture until it or the scale changes.
+  void picture(const VectorPicture& picture);
+  // A shade over `fraction` of a full turn clockwise from twelve o'clock, cut to
+  // the rectangle: the cooldown shade of a slot.
+  void radial_shade(const Rect& r, float fraction, Color color);
+  void style_box(const Rect& r, const StyleBox& style);
+  // A cover of `ash` burning in over the rectangle: clear at 0, whole from 1.2
+  // (the defeat overlay over the screen). Needs the caches.
+  void burn_cover(const Rect& r, float progress, Color ash);
+
+  // Text laid out in this control's units with its top-left corner at `at`,
+  // rasterised at the target's scale. The shared form keeps the text as one
+  // picture (the layout is held with it); the other draws glyph by glyph.
+  void text(const std::shared_ptr<const TextLayout>& layout, Vec2 at, const TextPaint& paint);
+  void text(const TextLayout& layout, Vec2 at, const TextPaint& paint);
 
  private:
   SDL_Vertex vertex(Vec2 p, Color c, Vec2 uv = {}) const;
   void submit(SDL_Texture* texture = nullptr);
+  Color faded(Color c) const;
+  // A copy of the picture at the size of `dst` with the tint and the effect in it,
+  // blended with `alpha`; false when the plain draw does as well.
+  bool derived_texture(SDL_Texture* texture, const Rect& dst, const TextureDraw& how, Color tint,
+                       uint8_t alpha);
+  void blit(SDL_Texture* texture, const SDL_Rect& at, uint8_t alpha);
 
   SDL_Renderer* renderer_;
   GradientCache* gradients_;
   TintCache* tints_;
+  DrawCaches* caches_ = nullptr;
   Transform2 transform_;
+  float opacity_ = 1;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
 };
 
-// Greyscale copies for the cooldown shade: luminance replaces the colour, alpha
-// stays. The surface form is for pictures still in memory; the texture form
-// reads the picture back through a render target.
-SDL_Surface* greyscale_surface(SDL_Surface* source);
-SDL_Texture* greyscale_texture(SDL_Renderer* renderer, SDL_Texture* source);
+// A static texture of w×h pixels holding the drawing at its own coordinates:
+// pictures made in code (placeholder art, icons for tests). The caller owns it.
+SDL_Texture* make_texture(SDL_Renderer* renderer, const VectorPicture& drawing, int w, int h);
 
 }  // namespace wf::ui

@@ -55,6 +55,7 @@ int TextLayout::width() const {
 
 TextLayout lay_out_text(FontLibrary& fonts, const StyledText& text, const FontKey& key, int width) {
   TextLayout out;
+  out.fonts = &fonts;
   out.key = key;
   out.ascent = fonts.ascent(key);
   out.line_height = fonts.line_height(key);
@@ -68,7 +69,7 @@ TextLayout lay_out_text(FontLibrary& fonts, const StyledText& text, const FontKe
   for (size_t i = 0; i < n; ++i) {
     if (is_control(chars[i])) continue;
     FontKey styled = key;
-    styled.weight = text.styles[text.style[i]].weight;
+    if (text.styles[text.style[i]].weight == FontWeight::BOLD) styled.weight = FontWeight::BOLD;
     glyphs[i] = &fonts.glyph(styled, chars[i]);
     advance[i] = glyphs[i]->advance;
   }
@@ -135,6 +136,55 @@ TextLayout lay_out_text(FontLibrary& fonts, const StyledText& text, const FontKe
     if (text.centered[first_char]) out.lines[l].offset = std::max(0, (box - out.lines[l].width) / 2);
   }
   return out;
+}
+
+std::shared_ptr<const TextLayout> ellipsize(std::shared_ptr<const TextLayout> layout, int width,
+                                            int max_lines) {
+  if (!layout || !layout->fonts || layout->lines.empty()) return layout;
+  const size_t keep =
+      max_lines > 0 ? std::min(layout->lines.size(), size_t(max_lines)) : layout->lines.size();
+  const int room = std::max(0, width - 2 * layout->key.outline);
+  bool fits = keep == layout->lines.size();
+  for (size_t l = 0; l < keep && fits; ++l) fits = layout->lines[l].offset + layout->lines[l].width <= room;
+  if (fits) return layout;
+
+  auto cut = std::make_shared<TextLayout>(*layout);
+  cut->lines.resize(keep);
+  const uint32_t end_of_kept = keep ? cut->lines.back().first + cut->lines.back().count : 0;
+  cut->glyphs.resize(end_of_kept);
+  // Every line past the room loses its end; the last kept one also says more was cut.
+  for (size_t l = 0; l < keep; ++l) {
+    TextLine& line = cut->lines[l];
+    const bool last = l + 1 == keep;
+    const bool overflows = line.offset + line.width > room;
+    if (!overflows && !(last && keep < layout->lines.size())) continue;
+    const PlacedGlyph* style_of_end = line.count ? &cut->glyphs[line.first + line.count - 1] : nullptr;
+    FontKey styled = cut->key;
+    if (style_of_end && cut->styles[style_of_end->style].weight == FontWeight::BOLD)
+      styled.weight = FontWeight::BOLD;
+    const GlyphInfo& dots = cut->fonts->glyph(styled, U'…');
+    // Drop glyphs from the end until the ellipsis fits after the last one left.
+    uint32_t count = line.count;
+    auto end_x = [&](uint32_t n) {
+      if (n == 0) return 0;
+      const PlacedGlyph& g = cut->glyphs[line.first + n - 1];
+      return g.x + g.glyph.advance;
+    };
+    while (count > 0 && (line.offset + end_x(count) + dots.advance > room ||
+                         cut->glyphs[line.first + count - 1].cp == U' '))
+      --count;
+    // Glyphs after this line move up, then the ellipsis goes in.
+    const uint32_t removed = line.count - count;
+    cut->glyphs.erase(cut->glyphs.begin() + line.first + count,
+                      cut->glyphs.begin() + line.first + line.count);
+    for (size_t k = l + 1; k < keep; ++k) cut->lines[k].first -= removed;
+    PlacedGlyph ellipsis{dots, U'…', end_x(count), style_of_end ? style_of_end->style : uint16_t(0)};
+    cut->glyphs.insert(cut->glyphs.begin() + line.first + count, ellipsis);
+    for (size_t k = l + 1; k < keep; ++k) cut->lines[k].first += 1;
+    line.count = count + 1;
+    line.width = ellipsis.x + dots.advance;
+  }
+  return cut;
 }
 
 std::shared_ptr<const TextLayout> TextEngine::cached(bool rich, std::string_view text, const FontKey& key,

@@ -35,6 +35,7 @@ struct TextLine {
 
 // Holds the library's fonts by pointer: a layout lives no longer than its FontLibrary.
 struct TextLayout {
+  FontLibrary* fonts = nullptr;  // for drawing the same text at another scale
   FontKey key;
   int ascent = 0;
   int line_height = 0;
@@ -48,7 +49,14 @@ struct TextLayout {
 };
 
 // Lays out without caching; `width` is the line width (NO_WRAP for one line per paragraph).
+// A bold key makes all of the text bold; otherwise the text's styles say.
 TextLayout lay_out_text(FontLibrary& fonts, const StyledText& text, const FontKey& key, int width);
+
+// The layout cut to at most `max_lines` lines (0: all) of at most `width` pixels,
+// the last kept line ending in "…" where anything was cut. The same layout
+// comes back when nothing needs cutting.
+std::shared_ptr<const TextLayout> ellipsize(std::shared_ptr<const TextLayout> layout, int width,
+                                            int max_lines);
 
 class TextEngine {
  public:

@@ -10,8 +10,11 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "toolkit/geometry.h"
 #include "toolkit/text_layout.h"
 
 namespace wf::ui {
@@ -30,11 +33,28 @@ class TextRenderer {
 
   // Draws with the layout's top-left corner (outline included) at x, y.
   void draw(const TextLayout& layout, int x, int y, const TextPaint& paint = {});
+  // The same `scale` times larger, each glyph rasterised at the scaled font size
+  // so it stays crisp; positions are the layout's, scaled.
+  void draw_scaled(const TextLayout& layout, Vec2 at, float scale, const TextPaint& paint = {});
+
+  // The text's pixels at `scale` as one picture: ARGB8888 with straight alpha,
+  // of `box` relative to the layout's top-left corner. Drawn as one texture, a
+  // page costs one copy instead of one per glyph.
+  std::vector<uint32_t> compose(const TextLayout& layout, float scale, const TextPaint& paint, int* box_x,
+                                int* box_y, int* box_w, int* box_h);
+
+  // Rasterises the glyphs of `chars` at `key` ahead of their first use (for
+  // composing); returns how many were new.
+  size_t warm(FontLibrary& fonts, const FontKey& key, std::u32string_view chars);
 
   static constexpr size_t MAX_COLOURED = 4096;  // software only: coloured copies kept
+  static constexpr size_t MAX_GLYPHS = 16384;   // glyph textures of all sizes, before a fresh start
+
+  static constexpr size_t MAX_COVERAGES = 16384;
 
   size_t rasterised() const { return rasterised_; }
   size_t cached_glyphs() const { return glyphs_.size(); }
+  size_t cached_coverages() const { return coverages_.size(); }
   void clear();
 
  private:
@@ -48,6 +68,11 @@ class TextRenderer {
   const GlyphTexture& texture(TTF_Font* font, char32_t cp, SDL_Color color, bool* tinted);
   const GlyphTexture& white(TTF_Font* font, char32_t cp);
   void drop_coloured();
+  struct Coverage {
+    std::vector<uint8_t> alpha;
+    int w = 0, h = 0;
+  };
+  const Coverage& coverage(TTF_Font* font, char32_t cp);
 
   struct Slot {
     TTF_Font* font;
@@ -63,6 +88,8 @@ class TextRenderer {
   SDL_Renderer* renderer_;
   bool software_ = false;
   std::unordered_map<Slot, GlyphTexture, SlotHash> glyphs_;
+  std::unordered_map<Slot, Coverage, SlotHash> coverages_;
+  std::vector<uint8_t> scratch_;  // compose's premultiplied picture
   size_t rasterised_ = 0;
   size_t coloured_ = 0;
 };

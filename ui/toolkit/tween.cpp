@@ -7,13 +7,59 @@
 
 namespace wf::ui {
 
+namespace {
+constexpr double BACK = 1.70158;  // the overshoot of about a tenth
+
+double back_in(double t) {
+  return t * t * ((BACK + 1) * t - BACK);
+}
+
+double elastic_out(double t) {
+  if (t <= 0 || t >= 1) return t;
+  return std::pow(2, -10 * t) * std::sin((t * 10 - 0.75) * (2 * std::numbers::pi / 3)) + 1;
+}
+
+// The in-out form of a curve: its in-half, then its mirror.
+template <class In>
+double in_out(In in, double t) {
+  return t < 0.5 ? in(2 * t) / 2 : 1 - in(2 - 2 * t) / 2;
+}
+}  // namespace
+
 double ease(Ease curve, double t) {
   t = std::clamp(t, 0.0, 1.0);
+  auto quad = [](double x) { return x * x; };
+  auto quart = [](double x) { return x * x * x * x; };
+  auto elastic_in = [](double x) { return 1 - elastic_out(1 - x); };
   switch (curve) {
+    case Ease::LINEAR:
+      return t;
     case Ease::SINE_IN_OUT:
       return (1 - std::cos(std::numbers::pi * t)) / 2;
-    case Ease::LINEAR:
-      break;
+    case Ease::QUAD_IN:
+      return quad(t);
+    case Ease::QUAD_OUT:
+      return 1 - quad(1 - t);
+    case Ease::QUAD_IN_OUT:
+      return in_out(quad, t);
+    case Ease::QUART_IN:
+      return quart(t);
+    case Ease::QUART_OUT:
+      return 1 - quart(1 - t);
+    case Ease::QUART_IN_OUT:
+      return in_out(quart, t);
+    case Ease::BACK_IN:
+      return back_in(t);
+    case Ease::BACK_OUT:
+      return 1 - back_in(1 - t);
+    case Ease::BACK_IN_OUT:
+      return in_out(back_in, t);
+    case Ease::ELASTIC_IN:
+      return elastic_in(t);
+    case Ease::ELASTIC_OUT:
+      return elastic_out(t);
+    case Ease::ELASTIC_IN_OUT:
+      return in_out(elastic_in, t);
   }
   return t;
 }

@@ -15,7 +15,24 @@ namespace wf::ui {
 
 class Node;
 
-enum class Ease { LINEAR, SINE_IN_OUT };
+// The usual curves from 0 at t = 0 to 1 at t = 1. BACK overshoots (and pulls
+// back before it starts), ELASTIC springs about its end.
+enum class Ease {
+  LINEAR,
+  SINE_IN_OUT,
+  QUAD_IN,
+  QUAD_OUT,
+  QUAD_IN_OUT,
+  QUART_IN,
+  QUART_OUT,
+  QUART_IN_OUT,
+  BACK_IN,
+  BACK_OUT,
+  BACK_IN_OUT,
+  ELASTIC_IN,
+  ELASTIC_OUT,
+  ELASTIC_IN_OUT,
+};
 double ease(Ease curve, double t);
 
 class Tween {

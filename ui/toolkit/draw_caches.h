@@ -1,0 +1,125 @@
+// What the painter keeps between frames for one renderer: gradient strips, tinted
+// copies, glyphs, and textures made on the CPU (rasterised vector pictures,
+// composed text, resampled and shaded copies of pictures, the strips translucent
+// fills are blended from). Entries are found by their content, so what is drawn
+// again in the next frame costs one copy; once the textures pass their budget,
+// those not used in the current frame go, least recently used first.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "toolkit/painter.h"
+#include "toolkit/text_renderer.h"
+#include "toolkit/vector_picture.h"
+
+namespace wf::ui {
+
+class DrawCaches {
+ public:
+  static constexpr size_t TEXEL_BUDGET = size_t(24) << 20;
+  static constexpr size_t PIXELS_BUDGET = size_t(8) << 20;  // pictures read back
+
+  explicit DrawCaches(SDL_Renderer* renderer);
+  ~DrawCaches();
+  DrawCaches(const DrawCaches&) = delete;
+  DrawCaches& operator=(const DrawCaches&) = delete;
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  bool software() const { return software_; }
+  GradientCache& gradients() { return gradients_; }
+  TintCache& tints() { return tints_; }
+  TextRenderer& text() { return text_; }
+
+  struct Kept {
+    SDL_Texture* texture = nullptr;
+    PixelBox box;  // where the pixels stand, as the maker placed them
+  };
+  // Fills ARGB8888 pixels (straight alpha) of `box`; nothing for an empty box.
+  using Maker = std::function<std::vector<uint32_t>(PixelBox& box)>;
+  // The texture kept under `key`, made on a miss; `hold` is kept alive with it. An
+  // opaque texture ignores the pixels' alpha.
+  Kept keep(const std::string& key, const Maker& make, std::shared_ptr<const void> hold = nullptr,
+            bool opaque = false);
+
+  // The pixels of a static texture as ARGB8888, read back once; null when they
+  // cannot be read.
+  const std::vector<uint32_t>* pixels_of(SDL_Texture* texture, int* w, int* h);
+
+  // An opaque strip of `color` at least `width` wide and STRIP_HEIGHT high: a
+  // translucent fill is this strip blended with the fill's alpha, which the
+  // software blitter does several times faster than a blended rectangle.
+  static constexpr int STRIP_HEIGHT = 64;
+  SDL_Texture* fill_strip(Color color, int width);
+
+  // The burn noise of a picture of w×h pixels, made once per size.
+  const std::vector<uint8_t>& burn_noise(int w, int h);
+
+  // Ends a frame: trims the textures to their budget.
+  void end_frame();
+  uint64_t frame() const { return frame_; }
+  size_t kept_textures() const { return kept_.size(); }
+  size_t texels() const { return texels_; }
+  size_t made() const { return made_; }
+  void clear();
+
+ private:
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    PixelBox box;
+    size_t texels = 0;
+    uint64_t used = 0;
+    std::shared_ptr<const void> hold;
+  };
+  struct Pixels {
+    std::vector<uint32_t> argb;
+    int w = 0, h = 0;
+    uint64_t used = 0;
+  };
+  void trim();
+
+  SDL_Renderer* renderer_;
+  bool software_ = false;
+  GradientCache gradients_;
+  TintCache tints_;
+  TextRenderer text_;
+  std::unordered_map<std::string, Entry> kept_;
+  std::unordered_map<const void*, Pixels> pixels_;
+  std::map<std::pair<int, int>, std::vector<uint8_t>> noise_;
+  size_t texels_ = 0;
+  size_t pixel_count_ = 0;
+  size_t made_ = 0;
+  uint64_t frame_ = 1;
+};
+
+// Appends a value's bytes to a cache key.
+template <class T>
+void append_key(std::string& key, const T& value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// While it lives, the renderer draws into `target`; then the earlier target comes
+// back with its viewport and clip.
+class TargetSwitch {
+ public:
+  TargetSwitch(SDL_Renderer* renderer, SDL_Texture* target);
+  ~TargetSwitch();
+  TargetSwitch(const TargetSwitch&) = delete;
+  TargetSwitch& operator=(const TargetSwitch&) = delete;
+
+ private:
+  SDL_Renderer* renderer_;
+  SDL_Texture* previous_;
+  SDL_Rect viewport_{};
+  SDL_Rect clip_{};
+  bool clipped_ = false;
+};
+
+}  // namespace wf::ui
