@@ -1,5 +1,6 @@
 #include "screens/stub_screens.h"
 
+#include "screens/journey_screen.h"
 #include "shell/audio_director.h"
 #include "shell/scene_library.h"
 #include "shell/screen_navigator.h"
@@ -35,8 +36,7 @@ void register_stub_scenes(SceneLibrary& scenes) {
   screen(StubScreenPaths::START, "StartScreen");
   screen(StubScreenPaths::CHARACTERS, "CharactersScreen");
   screen(StubScreenPaths::REPLAYS, "ReplaysScreen");
-  // The flow's modals act on the run the journey page shows.
-  screen(StubScreenPaths::JOURNEY, "JourneyScreen", true);
+  register_journey_scene(scenes);
   auto modal = [&](std::string_view path, const char* name) {
     scenes.add(std::string(path), [name] { return std::make_unique<StubModal>(name); });
   };
@@ -47,6 +47,9 @@ void register_stub_scenes(SceneLibrary& scenes) {
   modal(SessionModalFlow::RESULT, "RunResult");
   modal(ScreenNavigator::SETTINGS_MODAL, "SettingsModal");
   modal(ScreenNavigator::SAVE_BROWSER, "SaveBrowser");
+  modal(JourneyScreen::JOURNEY_MENU, "JourneyMenu");
+  modal(JourneyScreen::ACTIVITY_LOG_MODAL, "ActivityLogModal");
+  modal(JourneyScreen::LOADOUT_MODAL, "LoadoutModal");
   scenes.add(std::string(SessionModalFlow::NOTICE), [] { return std::make_unique<StubNoticeModal>(); });
 }
 

@@ -1,6 +1,6 @@
 // Stand-ins for the screens and modals that are not built yet, each under its
 // real scene's path so the navigator and the modal flow run end to end: the
-// four pages are empty, the modals a plain box that the cancel key closes,
+// pages are empty, the modals a plain box that the cancel key closes,
 // and the notice plays its sounds and goes at the next click or touch. Each
 // stand-in goes when its real scene lands.
 #pragma once
@@ -40,7 +40,7 @@ class StubNoticeModal : public StubModal {
   void gui_input(ui::InputEvent& event) override;
 };
 
-// The stand-ins of every scene the shell opens.
+// The stand-ins of every scene the shell opens, and the journey page.
 void register_stub_scenes(SceneLibrary& scenes);
 
 }  // namespace wf

@@ -39,6 +39,12 @@ void DrawCaches::clear() {
   gradients_.clear();
   tints_.clear();
   text_.clear();
+  images_.reset();
+}
+
+ImageCache& DrawCaches::images() {
+  if (!images_) images_ = std::make_unique<ImageCache>(renderer_);
+  return *images_;
 }
 
 DrawCaches::Kept DrawCaches::keep(const std::string& key, const Maker& make, std::shared_ptr<const void> hold,

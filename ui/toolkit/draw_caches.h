@@ -1,9 +1,10 @@
 // What the painter keeps between frames for one renderer: gradient strips, tinted
-// copies, glyphs, and textures made on the CPU (rasterised vector pictures,
-// composed text, resampled and shaded copies of pictures, the strips translucent
-// fills are blended from). Entries are found by their content, so what is drawn
-// again in the next frame costs one copy; once the textures pass their budget,
-// those not used in the current frame go, least recently used first.
+// copies, glyphs, decoded images by asset path, and textures made on the CPU
+// (rasterised vector pictures, composed text, resampled and shaded copies of
+// pictures, the strips translucent fills are blended from). Entries are found
+// by their content, so what is drawn again in the next frame costs one copy;
+// once the textures pass their budget, those not used in the current frame go,
+// least recently used first.
 #pragma once
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "toolkit/image_cache.h"
 #include "toolkit/painter.h"
 #include "toolkit/text_renderer.h"
 #include "toolkit/vector_picture.h"
@@ -37,6 +39,8 @@ class DrawCaches {
   GradientCache& gradients() { return gradients_; }
   TintCache& tints() { return tints_; }
   TextRenderer& text() { return text_; }
+  // Pictures by asset path, for controls that name what they show at draw time.
+  ImageCache& images();
 
   struct Kept {
     SDL_Texture* texture = nullptr;
@@ -90,6 +94,7 @@ class DrawCaches {
   GradientCache gradients_;
   TintCache tints_;
   TextRenderer text_;
+  std::unique_ptr<ImageCache> images_;
   std::unordered_map<std::string, Entry> kept_;
   std::unordered_map<const void*, Pixels> pixels_;
   std::map<std::pair<int, int>, std::vector<uint8_t>> noise_;

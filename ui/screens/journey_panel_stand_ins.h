@@ -1,0 +1,207 @@
+// Stand-ins for the journey page's panels until each real panel lands, under
+// the real names and node names, with the operations the page drives: the
+// character's portrait, bars and revival flash; the header's enemy picture;
+// the battle's wheels and buttons; a dock that offers what the run offers
+// next; and plain panels that only show whether they would be visible. Each
+// stand-in goes when its panel is built, and each WidgetSlot when the widget
+// named in it is.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/presentation_tweens.h"
+#include "platform/id.h"
+#include "platform/signal.h"
+#include "platform/value.h"
+#include "shell/session_panel.h"
+#include "toolkit/control.h"
+
+namespace wf::ui {
+class Button;
+class Label;
+}  // namespace wf::ui
+
+namespace wf {
+
+class HitIllustration;
+class RevivalFlash;
+class WheelView;
+struct WheelEntry;
+
+// Where a widget of the shell goes that is not built yet: a dashed frame with
+// the widget's name. Bars remember the values they were given and show them
+// as a plain fill, so the page's stepping through balances can be seen.
+class WidgetSlot : public ui::Control {
+ public:
+  WidgetSlot(std::string name, std::string widget);
+  void set_values(double amount, double maximum, bool unlimited = false);
+  double amount() const { return amount_; }
+  double maximum() const { return maximum_; }
+  bool unlimited() const { return unlimited_; }
+  int updates() const { return updates_; }
+  void draw(ui::Painter& painter) override;
+
+ private:
+  std::string widget_;
+  double amount_ = 0;
+  double maximum_ = 0;
+  bool unlimited_ = false;
+  bool valued_ = false;
+  int updates_ = 0;
+};
+
+// A picture by asset path, shown whole or cut to fill its rectangle.
+class PortraitPicture : public ui::Control {
+ public:
+  explicit PortraitPicture(std::string name = "Print") : Control(std::move(name)) {
+    set_mouse_filter(ui::MouseFilter::IGNORE);
+  }
+  void set_picture(std::string path, bool crop);
+  const std::string& picture() const { return path_; }
+  void draw(ui::Painter& painter) override;
+
+ private:
+  std::string path_;
+  bool crop_ = false;
+};
+
+class CharacterPanel : public SessionPanel {
+ public:
+  static constexpr const char* DEFAULT_PORTRAIT = "assets/ui/icons/portrait.png";
+  CharacterPanel();
+  void render() override;
+  void show_resource(Id resource, double amount, double maximum);
+  void present_revival(ui::PresentationClock& clock);
+  void clear_revival();
+  PortraitPicture& portrait_image() const { return *print_; }
+  WidgetSlot& hp() const { return *hp_; }
+  WidgetSlot& mp() const { return *mp_; }
+  RevivalFlash& revival() const { return *revival_; }
+
+ private:
+  PortraitPicture* print_;
+  ui::Label* name_;
+  ui::Label* level_;
+  ui::Label* gold_;
+  WidgetSlot* hp_;
+  WidgetSlot* mp_;
+  WidgetSlot* xp_;
+  RevivalFlash* revival_;
+};
+
+class HeaderPanel : public SessionPanel {
+ public:
+  HeaderPanel();
+  void render() override;
+  HitIllustration& illustration() const { return *illustration_; }
+
+ private:
+  ui::Label* region_;
+  HitIllustration* illustration_;
+};
+
+class BattlePanel : public SessionPanel {
+ public:
+  BattlePanel();
+  void initialize(GameSession& session, ScreenNavigator& navigation) override;
+  void render() override;
+  void update_enabled() override;
+  void process(double delta) override { tweens_.step(delta); }
+
+  void set_presentation_clock(ui::PresentationClock* clock);
+  void start_spin();
+  void halt_wheel();
+  void begin_presentation();
+  void end_presentation();
+  void play_draw(const Value& draw);
+  void flash(Id id, Id actor_id);
+  void show_enemy_resource(Id resource, double amount, double maximum);
+  void stop_auto();
+  bool awaiting_duel_start() const;
+  void halt();
+
+  bool auto_battle() const { return auto_battle_; }
+  bool presenting() const { return presenting_; }
+  WheelView& wheel() const { return *wheel_; }
+  WheelView& rival_wheel() const { return *rival_wheel_; }
+  ui::Button& spin_button() const { return *spin_; }
+  ui::Button& auto_button() const { return *auto_; }
+  ui::Button& configure_button() const { return *configure_; }
+  ui::Button& escape_button() const { return *escape_; }
+  WidgetSlot& enemy_hp() const { return *enemy_hp_; }
+  WidgetSlot& enemy_mp() const { return *enemy_mp_; }
+
+  Signal<> spin_requested;
+  Signal<> wheel_landed;
+  Signal<> configure_requested;
+
+ private:
+  std::vector<WheelEntry> player_entries() const;
+  void layout_wheels();
+  void toggle_auto();
+  void arm_auto();
+  bool unavailable() const;
+
+  WheelView* wheel_;
+  WheelView* rival_wheel_;
+  ui::Button* spin_;
+  ui::Button* auto_;
+  ui::Button* configure_;
+  ui::Button* escape_;
+  WidgetSlot* enemy_hp_;
+  WidgetSlot* enemy_mp_;
+  WidgetSlot* enemy_shield_;
+  WidgetSlot* enemy_actions_;
+  WidgetSlot* statuses_;
+  ui::Label* mechanism_;
+  bool auto_battle_ = false;
+  bool presenting_ = false;
+  bool duel_layout_ = false;
+  ui::WeakRef<ui::Tween> auto_timer_;
+  PresentationTweens tweens_;
+};
+
+// The dock's six slots, one tap each: what the run offers next, in the order
+// of the contexts the real dock has (loot, a pending enemy, the open event's
+// choices, the step's entries, the advance and the boss).
+class ActionDockPanel : public SessionPanel {
+ public:
+  static constexpr int SLOTS = 6;
+  ActionDockPanel();
+  void render() override;
+  void update_enabled() override;
+  ui::Button& slot(int index) const { return *slots_[size_t(index)]; }
+  // The slot that offers this text, or -1.
+  int slot_of(const std::string& text) const;
+
+ private:
+  struct Entry {
+    int slot = 0;
+    std::string text;
+    std::function<void()> operation;
+    bool available = true;
+  };
+  std::vector<Entry> collect() const;
+
+  std::array<ui::Button*, SLOTS> slots_{};
+  std::array<std::function<void()>, SLOTS> operations_;
+  std::array<bool, SLOTS> usable_{};
+};
+
+// A panel not built yet: its frame and name while the snapshot would show it.
+class PlainPanel : public SessionPanel {
+ public:
+  using Shown = std::function<bool(const Dict& snapshot)>;
+  PlainPanel(std::string name, Shown shown = nullptr);
+  void render() override;
+  void draw(ui::Painter& painter) override;
+
+ private:
+  Shown shown_;
+  ui::Label* caption_;
+};
+
+}  // namespace wf
