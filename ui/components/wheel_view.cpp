@@ -24,12 +24,6 @@ using ui::Rect;
 using ui::Vec2;
 
 constexpr double TAU = 2 * std::numbers::pi;
-constexpr std::array<Color, 17> SEGMENT_COLORS{
-    Color::rgb(0xded0a9), Color::rgb(0x6e1b13), Color::rgb(0x17160f), Color::rgb(0xc4b58e),
-    Color::rgb(0x9b8570), Color::rgb(0x455448), Color::rgb(0xb39962), Color::rgb(0x544656),
-    Color::rgb(0x87978b), Color::rgb(0x764c37), Color::rgb(0xaaa292), Color::rgb(0x354856),
-    Color::rgb(0xa76853), Color::rgb(0x656046), Color::rgb(0xbd9483), Color::rgb(0x523f34),
-    Color::rgb(0x818e9b)};
 constexpr Color GREY = Color::rgb(0x77756e);
 constexpr Color INK = Color::rgb(0x17160f);
 constexpr Color FLASH_FILL = Color::rgb(0xfff5cf);
@@ -352,7 +346,8 @@ struct DiscDrawing {
       const auto [start, end] = arc(i);
       if (!(end > start)) continue;
       const WheelEntry& e = (*entries)[i];
-      sector(pic, start, end, 0, r, entry_greyed(e) ? GREY : SEGMENT_COLORS[i % SEGMENT_COLORS.size()]);
+      sector(pic, start, end, 0, r,
+             entry_greyed(e) ? GREY : WheelView::SEGMENT_COLORS[i % WheelView::SEGMENT_COLORS.size()]);
     }
   }
 

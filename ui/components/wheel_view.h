@@ -12,6 +12,7 @@
 // exactly; while it turns, one picture of it is rotated.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,11 @@
 namespace wf {
 
 struct WheelEntry {
-  Id id;
-  double weight = 0;     // above 0: callers leave the others out
-  std::string icon;      // asset path of its picture
-  int64_t cooldown = 0;  // above 0: shown and greyed
-  std::string description;
+  Id id = {};
+  double weight = 0;      // above 0: callers leave the others out
+  std::string icon = {};  // asset path of its picture
+  int64_t cooldown = 0;   // above 0: shown and greyed
+  std::string description = {};
   bool unavailable = false;
   bool marked = false;
   friend bool operator==(const WheelEntry&, const WheelEntry&) = default;
@@ -41,6 +42,13 @@ class WheelView : public ui::Control {
   static constexpr float HUB_RADIUS = 14;
   static constexpr const char* POLLUTED_NOTE = "\n污染区域：行动向相反目标释放。";
   static constexpr const char* FOREIGN_LANDING = "Landing must belong to the displayed wheel";
+  // Cycled by entry index.
+  static constexpr std::array<ui::Color, 17> SEGMENT_COLORS{
+      ui::Color::rgb(0xded0a9), ui::Color::rgb(0x6e1b13), ui::Color::rgb(0x17160f), ui::Color::rgb(0xc4b58e),
+      ui::Color::rgb(0x9b8570), ui::Color::rgb(0x455448), ui::Color::rgb(0xb39962), ui::Color::rgb(0x544656),
+      ui::Color::rgb(0x87978b), ui::Color::rgb(0x764c37), ui::Color::rgb(0xaaa292), ui::Color::rgb(0x354856),
+      ui::Color::rgb(0xa76853), ui::Color::rgb(0x656046), ui::Color::rgb(0xbd9483), ui::Color::rgb(0x523f34),
+      ui::Color::rgb(0x818e9b)};
 
   explicit WheelView(std::string name = "Wheel");
 
