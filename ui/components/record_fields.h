@@ -1,48 +1,74 @@
 // Reading the session's snapshots and presentation events, which the interface
 // takes as they come: a missing key or a value of another type reads as the
-// fallback, never as a failure.
+// fallback, never as a failure. What comes back by reference lives in the
+// record, so a temporary record is refused.
 #pragma once
 
 #include <string>
 
 #include "platform/id.h"
-#include "platform/record.h"
 #include "platform/value.h"
 
 namespace wf::fields {
 
-inline const Value& part(const Value& record, const char* key) {
-  return entry_or_null(record, key);
+inline const Value& nothing() {
+  static const Value NONE;
+  return NONE;
 }
 
-inline std::string text(const Value& record, const char* key) {
-  const Value& value = entry_or_null(record, key);
+inline const Value& part(const Dict& record, const char* key) {
+  const Value* found = record.find(key);
+  return found ? *found : nothing();
+}
+inline const Value& part(const Value& record, const char* key) {
+  return record.is_dict() ? part(record.as_dict(), key) : nothing();
+}
+const Value& part(Value&& record, const char* key) = delete;
+const Value& part(Dict&& record, const char* key) = delete;
+
+template <class Record>
+std::string text(const Record& record, const char* key) {
+  const Value& value = part(record, key);
   return value.is_string() ? value.as_string() : std::string();
 }
 
-inline Id id(const Value& record, const char* key) {
-  const Value& value = entry_or_null(record, key);
+template <class Record>
+Id id(const Record& record, const char* key) {
+  const Value& value = part(record, key);
   return value.is_string() ? value.as_id() : Id();
 }
 
-inline double number(const Value& record, const char* key, double fallback = 0) {
-  const Value& value = entry_or_null(record, key);
+template <class Record>
+double number(const Record& record, const char* key, double fallback = 0) {
+  const Value& value = part(record, key);
   return value.is_number() ? value.as_real() : fallback;
 }
 
-inline bool flag(const Value& record, const char* key) {
-  const Value& value = entry_or_null(record, key);
+template <class Record>
+bool flag(const Record& record, const char* key) {
+  const Value& value = part(record, key);
   return value.is_bool() && value.as_bool();
 }
 
-inline bool has(const Value& record, const char* key) {
-  return !entry_or_null(record, key).is_null();
+template <class Record>
+bool has(const Record& record, const char* key) {
+  return !part(record, key).is_null();
 }
 
-inline const Array& list(const Value& record, const char* key) {
+// A dictionary entry that holds something: not null and, for a dictionary, not empty.
+template <class Record>
+bool filled(const Record& record, const char* key) {
+  const Value& value = part(record, key);
+  return !value.is_null() && !(value.is_dict() && value.as_dict().empty());
+}
+
+template <class Record>
+const Array& list(const Record& record, const char* key) {
   static const Array NONE;
-  const Value& value = entry_or_null(record, key);
+  const Value& value = part(record, key);
   return value.is_array() ? value.as_array() : NONE;
 }
+const Array& list(Value&& record, const char* key) = delete;
+const Array& list(Dict&& record, const char* key) = delete;
 
 }  // namespace wf::fields

@@ -211,15 +211,15 @@ HeaderPanel::HeaderPanel() : SessionPanel("Header") {
 
 void HeaderPanel::render() {
   const Value& event = fields::part(fields::part(current, "events"), "current");
-  const std::string title = fields::text(event, "title");
-  region_->set_text(title.empty() ? fields::text(session->region_details(fields::id(
-                                                     fields::part(current, "journey"), "region_id")),
-                                                 "name")
-                                  : title);
+  std::string title = fields::text(event, "title");
+  const Id region = fields::id(fields::part(current, "journey"), "region_id");
+  if (title.empty() && !region.empty()) title = fields::text(session->region_details(region), "name");
+  region_->set_text(title);
   std::string picture;
   if (JourneyDisplay::battle_running(current))
     picture =
         fields::text(session->enemy_details(fields::id(enemy_of(current), "definition_id")), "illustration");
+  // A burned picture stays until another picture shows or the battle is over.
   if (picture != illustration_->picture() || picture.empty()) illustration_->clear_effects();
   illustration_->set_picture(picture);
 }
