@@ -75,8 +75,8 @@ Value BattleView::snapshot() const {
       {"loadout", std::move(loadout)},
       {"battle", Dict{{"phase", int64_t(BattleState::Phase::READY)},
                       {"encounter", Dict{{"rival_duel", rival_duel}}},
-                      {"cooldowns", Dict{}},
-                      {"action_marks", Dict{}},
+                      {"cooldowns", cooldowns},
+                      {"action_marks", Dict{{"player", marks}}},
                       {"rival_awaiting_start", awaiting_start}}},
       {"roulette", Dict{{"weights", std::move(weights)}, {"overlays", overlays}, {"rival_weights", Array{}}}},
       {"escape", Dict{{"allowed", true}, {"available", true}, {"probability", 50}}},
@@ -124,6 +124,9 @@ JourneyRig::JourneyRig(const std::string& name) : root(ui::testing::scratch_dire
   auto& guard = game.f.content.define<ActionDefinition>(Id(GUARD));
   guard.display_name = "格挡";
   guard.icon_path = "assets/ui/icons/shield.png";
+  auto& jab = game.f.content.define<ActionDefinition>(Id(JAB));
+  jab.display_name = "刺击";
+  jab.icon_path = "assets/ui/icons/sword.png";
   auto& wolf = game.f.content.define<EnemyDefinition>(Id(WOLF));
   wolf.display_name = "灰狼";
   wolf.illustration = "assets/illustrations/enemies/dire_wolf.webp";
@@ -151,7 +154,7 @@ JourneyRig::JourneyRig(const std::string& name) : root(ui::testing::scratch_dire
 JourneyRig::~JourneyRig() {
   if (navigator) {
     navigator->detach();
-    window.tree.root().remove_child(navigator).reset();
+    window.canvas().remove_child(navigator).reset();
   }
 }
 
@@ -166,7 +169,8 @@ JourneyScreen& JourneyRig::open() {
                    {"characters", StubScreenPaths::CHARACTERS},
                    {"replays", StubScreenPaths::REPLAYS},
                    {"journey", StubScreenPaths::JOURNEY}};
-  navigator = window.tree.root().add_child(std::move(made));
+  // Under the canvas, as in the game, for its theme and fonts.
+  navigator = window.canvas().add_child(std::move(made));
   navigator->use_loop(window.loop.get());
   navigator->initialize(game.session(), *slots);
   EXPECT_EQ(game.session().new_run(Id("character.hero"), 3), Err::OK);

@@ -47,6 +47,8 @@ struct BattleView {
   };
   std::vector<Segment> wheel{{"action.rig.cut", 3}, {"action.rig.guard", 1}};
   Array overlays;
+  Dict cooldowns;  // action id: spins left
+  Dict marks;      // action id: mark record, on the player's wheel
   bool rival_duel = false;
   bool awaiting_start = false;
   double player_hp = 40, player_hp_max = 50;
@@ -66,6 +68,7 @@ class JourneyRig {
  public:
   static constexpr const char* CUT = "action.rig.cut";
   static constexpr const char* GUARD = "action.rig.guard";
+  static constexpr const char* JAB = "action.rig.jab";
   static constexpr const char* WOLF = "enemy.rig.wolf";
 
   explicit JourneyRig(const std::string& name = "journey");
