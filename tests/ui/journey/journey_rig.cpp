@@ -151,14 +151,8 @@ JourneyRig::JourneyRig(const std::string& name) : root(ui::testing::scratch_dire
   slots = std::make_unique<SaveSlots>(s, root + "/saves", *recorder);
 }
 
-JourneyRig::~JourneyRig() {
-  if (navigator) {
-    navigator->detach();
-    window.canvas().remove_child(navigator).reset();
-  }
-}
-
-JourneyScreen& JourneyRig::open() {
+ScreenNavigator& add_navigator(ui::testing::ThemedWindow& window, const std::string& root,
+                               GameSession& session, SaveSlots& slots) {
   auto made = std::make_unique<ScreenNavigator>();
   made->settings_path = root + "/settings.cfg";
   made->resource_root = root;
@@ -170,9 +164,36 @@ JourneyScreen& JourneyRig::open() {
                    {"replays", StubScreenPaths::REPLAYS},
                    {"journey", StubScreenPaths::JOURNEY}};
   // Under the canvas, as in the game, for its theme and fonts.
-  navigator = window.canvas().add_child(std::move(made));
+  ScreenNavigator* navigator = window.canvas().add_child(std::move(made));
   navigator->use_loop(window.loop.get());
-  navigator->initialize(game.session(), *slots);
+  navigator->initialize(session, slots);
+  return *navigator;
+}
+
+void remove_navigator(ui::testing::ThemedWindow& window, ScreenNavigator* navigator) {
+  if (!navigator) return;
+  navigator->detach();
+  window.canvas().remove_child(navigator).reset();
+}
+
+bool click(ui::testing::ThemedWindow& window, const ui::Control& control) {
+  const ui::Rect r = control.global_rect();
+  bool handled = false;
+  for (auto kind : {ui::InputEvent::Kind::POINTER_PRESS, ui::InputEvent::Kind::POINTER_RELEASE}) {
+    ui::InputEvent event;
+    event.kind = kind;
+    event.position = event.window_position = {r.x + r.w / 2, r.y + r.h / 2};
+    handled = window.loop->input().dispatch(event) || handled;
+  }
+  return handled;
+}
+
+JourneyRig::~JourneyRig() {
+  remove_navigator(window, navigator);
+}
+
+JourneyScreen& JourneyRig::open() {
+  navigator = &add_navigator(window, root, game.session(), *slots);
   EXPECT_EQ(game.session().new_run(Id("character.hero"), 3), Err::OK);
   game.run_frames();
   navigator->open_screen("journey");
@@ -188,22 +209,6 @@ void JourneyRig::show(const Value& snapshot) {
 
 void JourneyRig::settle() {
   game.run_frames();
-}
-
-bool JourneyRig::click_at(ui::Vec2 at) {
-  bool handled = false;
-  for (auto kind : {ui::InputEvent::Kind::POINTER_PRESS, ui::InputEvent::Kind::POINTER_RELEASE}) {
-    ui::InputEvent event;
-    event.kind = kind;
-    event.position = event.window_position = at;
-    handled = window.loop->input().dispatch(event) || handled;
-  }
-  return handled;
-}
-
-bool JourneyRig::click(const ui::Control& control) {
-  const ui::Rect r = control.global_rect();
-  return click_at({r.x + r.w / 2, r.y + r.h / 2});
 }
 
 }  // namespace wf::journey_testing

@@ -28,6 +28,14 @@ namespace wf::journey_testing {
 // A catalog of short tones for every sound the program names, under `root`.
 void write_program_sounds(const std::string& root);
 
+// The navigator as the game places it, under the canvas, with every scene
+// that stands, over the session and its save slots; the caller removes it.
+ScreenNavigator& add_navigator(ui::testing::ThemedWindow& window, const std::string& root,
+                               GameSession& session, SaveSlots& slots);
+void remove_navigator(ui::testing::ThemedWindow& window, ScreenNavigator* navigator);
+// A left click at the control's centre, through the input dispatcher.
+bool click(ui::testing::ThemedWindow& window, const ui::Control& control);
+
 // Presentation time by hand: the tree processes (timers, nodes, deferred
 // calls) without drawing.
 struct HandTime {
@@ -80,9 +88,7 @@ class JourneyRig {
   void show(const Value& snapshot);
   // The session's frames until it settles.
   void settle();
-  // A left click at the control's centre, through the input dispatcher.
-  bool click(const ui::Control& control);
-  bool click_at(ui::Vec2 at);
+  bool click(const ui::Control& control) { return journey_testing::click(window, control); }
   GameSession& session() { return game.session(); }
   std::vector<std::string> take_commands() { return std::exchange(commands, {}); }
 
