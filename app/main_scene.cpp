@@ -46,11 +46,7 @@ MainScene::MainScene(StartupOptions options, bool is_mobile) : Node("Main"), opt
   navigator_->settings_path = options_.settings_file;
   navigator_->resource_root = options_.resource_root;
   navigator_->clock = options_.clock;
-  register_stub_scenes(navigator_->scenes);
-  navigator_->screens = {{"start", StubScreenPaths::START},
-                         {"characters", StubScreenPaths::CHARACTERS},
-                         {"replays", StubScreenPaths::REPLAYS},
-                         {"journey", StubScreenPaths::JOURNEY}};
+  install_stub_scenes(*navigator_);
   navigator_->initial_screen = "start";
 }
 

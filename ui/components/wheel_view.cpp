@@ -59,6 +59,8 @@ double screen_angle(double disc, double turns) {
 }  // namespace
 
 WheelView::WheelView(std::string name) : Control(std::move(name)) {
+  // At rest the disc, its icons and numbers are one kept picture.
+  set_draw_cached(true);
   mouse_exited.connect([this] { clear_hover(); });
   visibility_changed.connect([this] { clear_hover(); });
 }
@@ -382,30 +384,6 @@ ui::VectorPicture frame_picture(Vec2 c, float r) {
   return pic;
 }
 
-// The turning disc as one picture at angle 0, rotated into place: it is
-// rasterised once, and every frame of a spin costs one rotated copy.
-void draw_turned(ui::Painter& painter, const ui::VectorPicture& upright, Vec2 c, double angle) {
-  ui::DrawCaches* caches = painter.caches();
-  const ui::Transform2& t = painter.transform();
-  const ui::Transform2 local{{0, 0}, t.scale};
-  std::string key = "wheel disc";
-  ui::append_key(key, t.scale);
-  key += upright.key();
-  const ui::PixelBox limit{-(1 << 20), -(1 << 20), 1 << 21, 1 << 21};
-  ui::DrawCaches::Kept kept =
-      caches->keep(key, [&](ui::PixelBox& box) { return upright.rasterise(local, limit, &box); });
-  if (!kept.texture) return;
-  const SDL_FRect dst{t.origin.x + float(kept.box.x), t.origin.y + float(kept.box.y), float(kept.box.w),
-                      float(kept.box.h)};
-  const SDL_FPoint pivot{c.x * t.scale - float(kept.box.x), c.y * t.scale - float(kept.box.y)};
-  SDL_SetTextureScaleMode(kept.texture, SDL_ScaleModeLinear);
-  SDL_SetTextureBlendMode(kept.texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureColorMod(kept.texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(kept.texture, uint8_t(std::lround(255 * std::clamp(painter.opacity(), 0.f, 1.f))));
-  SDL_RenderCopyExF(painter.renderer(), kept.texture, nullptr, &dst, angle * 180 / std::numbers::pi, &pivot,
-                    SDL_FLIP_NONE);
-}
-
 }  // namespace
 
 void WheelView::draw(ui::Painter& painter) {
@@ -420,7 +398,7 @@ void WheelView::draw(ui::Painter& painter) {
     upright.fills(whole);
     upright.separators(whole);
     upright.pollution(whole);
-    draw_turned(painter, whole, disc.c, disc_angle_);
+    turned_.draw(painter, whole, disc.c, disc_angle_);
     draw_icons(painter);
   } else {
     ui::VectorPicture fills, separators, pollution;

@@ -9,7 +9,7 @@
 // Positions on the disc are in turns clockwise from its zero point, which is
 // drawn at the screen angle -pi/2 + disc_angle; a position p is under the
 // pointer when disc_angle is -2 pi p modulo 2 pi. At rest the disc is drawn
-// exactly; while it turns, one picture of it is rotated.
+// exactly; while it turns, one upright picture of it is turned.
 #pragma once
 
 #include <array>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "components/presentation_tweens.h"
+#include "components/turned_picture.h"
 #include "platform/id.h"
 #include "platform/rng.h"
 #include "platform/signal.h"
@@ -145,6 +146,7 @@ class WheelView : public ui::Control {
   ui::Vec2 pointer_;  // the last pointer position over the view
   Rng presentation_rng_;
   bool fixed_seed_ = false;
+  TurnedPicture turned_;
   PresentationTweens tweens_;
 };
 

@@ -53,4 +53,12 @@ void register_stub_scenes(SceneLibrary& scenes) {
   scenes.add(std::string(SessionModalFlow::NOTICE), [] { return std::make_unique<StubNoticeModal>(); });
 }
 
+void install_stub_scenes(ScreenNavigator& navigator) {
+  register_stub_scenes(navigator.scenes);
+  navigator.screens = {{"start", StubScreenPaths::START},
+                       {"characters", StubScreenPaths::CHARACTERS},
+                       {"replays", StubScreenPaths::REPLAYS},
+                       {"journey", StubScreenPaths::JOURNEY}};
+}
+
 }  // namespace wf

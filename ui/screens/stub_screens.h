@@ -12,6 +12,7 @@
 namespace wf {
 
 class SceneLibrary;
+class ScreenNavigator;
 
 struct StubScreenPaths {
   static constexpr const char* START = "ui/screens/start_screen";
@@ -42,5 +43,7 @@ class StubNoticeModal : public StubModal {
 
 // The stand-ins of every scene the shell opens, and the journey page.
 void register_stub_scenes(SceneLibrary& scenes);
+// The same registered with the navigator, with the four pages under their ids.
+void install_stub_scenes(ScreenNavigator& navigator);
 
 }  // namespace wf

@@ -41,6 +41,10 @@ class DrawCaches {
   TextRenderer& text() { return text_; }
   // Pictures by asset path, for controls that name what they show at draw time.
   ImageCache& images();
+  // A streaming ARGB8888 texture of w×h kept under `key`, for a picture made
+  // anew every frame (a turning disc): written and shown again each frame
+  // instead of a new texture each time. Null when none can be made.
+  SDL_Texture* streaming(const std::string& key, int w, int h);
 
   struct Kept {
     SDL_Texture* texture = nullptr;
@@ -95,6 +99,7 @@ class DrawCaches {
   TintCache tints_;
   TextRenderer text_;
   std::unique_ptr<ImageCache> images_;
+  std::map<std::string, SDL_Texture*> streaming_;
   std::unordered_map<std::string, Entry> kept_;
   std::unordered_map<const void*, Pixels> pixels_;
   std::map<std::pair<int, int>, std::vector<uint8_t>> noise_;

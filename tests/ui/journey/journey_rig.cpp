@@ -158,11 +158,7 @@ ScreenNavigator& add_navigator(ui::testing::ThemedWindow& window, const std::str
   made->resource_root = root;
   made->clock = &window.clock;
   made->log = [](const std::string&) {};
-  register_stub_scenes(made->scenes);
-  made->screens = {{"start", StubScreenPaths::START},
-                   {"characters", StubScreenPaths::CHARACTERS},
-                   {"replays", StubScreenPaths::REPLAYS},
-                   {"journey", StubScreenPaths::JOURNEY}};
+  install_stub_scenes(*made);
   // Under the canvas, as in the game, for its theme and fonts.
   ScreenNavigator* navigator = window.canvas().add_child(std::move(made));
   navigator->use_loop(window.loop.get());
