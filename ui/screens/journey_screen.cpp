@@ -93,9 +93,7 @@ JourneyScreen::JourneyScreen() : UIScreen("JourneyScreen") {
   build();
 }
 
-JourneyScreen::~JourneyScreen() {
-  disconnect_all();
-}
+JourneyScreen::~JourneyScreen() = default;
 
 void JourneyScreen::build() {
   paper_ = make_child<PaperBackground>();
@@ -175,20 +173,40 @@ void JourneyScreen::enter() {
 
 void JourneyScreen::connect_parts() {
   disconnect_all();
+  // Held weakly: a page the navigator disposes of without leaving (at the
+  // program's end) hears nothing more, and never reaches a session gone first.
   GameSession& s = *session;
+  const auto self = ref<JourneyScreen>();
   session_links_ = {
-      s.command_accepted.connect([this](const Value& command) { on_command_accepted(command); }),
-      s.command_settled.connect([this](const Value& command, const Value&) { on_command_settled(command); }),
-      s.changed.connect([this](const Value& snapshot) { changed(snapshot); }),
-      s.busy_changed.connect([this](bool busy) { availability(busy); }),
-      s.reported.connect(
-          [this](Id op, Err error, const std::string& details) { on_reported(op, error, details); }),
-      s.feedback_ready.connect([this](const Array& events) { on_feedback_ready(events); }),
-      s.rival_news.connect([this](const std::vector<std::string>& lines) { on_rival_news(lines); }),
-      s.run_restored.connect([this](const Value&) { on_run_restored(); }),
+      s.command_accepted.connect([self](const Value& command) {
+        if (JourneyScreen* screen = self.get()) screen->on_command_accepted(command);
+      }),
+      s.command_settled.connect([self](const Value& command, const Value&) {
+        if (JourneyScreen* screen = self.get()) screen->on_command_settled(command);
+      }),
+      s.changed.connect([self](const Value& snapshot) {
+        if (JourneyScreen* screen = self.get()) screen->changed(snapshot);
+      }),
+      s.busy_changed.connect([self](bool busy) {
+        if (JourneyScreen* screen = self.get()) screen->availability(busy);
+      }),
+      s.reported.connect([self](Id op, Err error, const std::string& details) {
+        if (JourneyScreen* screen = self.get()) screen->on_reported(op, error, details);
+      }),
+      s.feedback_ready.connect([self](const Array& events) {
+        if (JourneyScreen* screen = self.get()) screen->on_feedback_ready(events);
+      }),
+      s.rival_news.connect([self](const std::vector<std::string>& lines) {
+        if (JourneyScreen* screen = self.get()) screen->on_rival_news(lines);
+      }),
+      s.run_restored.connect([self](const Value&) {
+        if (JourneyScreen* screen = self.get()) screen->on_run_restored();
+      }),
   };
   visibility_link_ = visibility_changed.connect([this] { show_next_rival_notice(); });
-  modal_link_ = navigation->modal_opened.connect([this] { on_modal_opened(); });
+  modal_link_ = navigation->modal_opened.connect([self] {
+    if (JourneyScreen* screen = self.get()) screen->on_modal_opened();
+  });
   if (entered_) return;
   // The parts live as long as the page; their signals are wired once.
   entered_ = true;
@@ -375,7 +393,8 @@ void JourneyScreen::on_event_started(const Value& event) {
   if (kind == Id("player_defeated")) {
     battle_->stop_auto();
     navigation->hide_details();
-    while (navigation->has_open_modal()) navigation->close_modal();
+    const std::vector<UIScreen*> open = navigation->modals();
+    for (auto top = open.rbegin(); top != open.rend(); ++top) navigation->remove_modal(*top);
     feedback_->hold();
     defeat_->exhibit(clock);
   }
