@@ -9,6 +9,9 @@ namespace wf {
 
 namespace {
 
+// Far beyond any source or content file.
+constexpr size_t MAX_SOURCE_BYTES = size_t{64} << 20;
+
 bool counted(const std::string& name) {
   const size_t dot = name.find_last_of('.');
   if (dot == std::string::npos) return false;
@@ -46,7 +49,7 @@ Err identity_digest(const std::string& base, const std::vector<std::string>& roo
   hash.update(std::to_string(version_number));
   for (const std::string& path : paths) {
     Bytes content;
-    if (Err err = read_file(join_path(base, path), content); err != Err::OK) return err;
+    if (Err err = read_file(join_path(base, path), content, MAX_SOURCE_BYTES); err != Err::OK) return err;
     hash.update(path);
     hash.update(std::span<const uint8_t>(content));
   }
