@@ -1,5 +1,6 @@
 #include "content/kit/status_row.h"
 
+#include "content/kit/row_support.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
@@ -7,17 +8,12 @@
 
 namespace wf::content {
 
-namespace {
-
 std::string icon_file(Name key) {
   return key.empty() ? std::string() : "assets/ui/icons/" + std::string(key.text) + ".png";
 }
 
-}  // namespace
-
 RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts) : row_(row) {
-  id = row_.id.id();
-  icon_path = icon_file(row_.icon);
+  take_common_fields(row_, *this);
   for (Category category : row_.categories) categories.push_back(category.id());
   clock = row_.clock;
   duration = row_.duration;
@@ -31,9 +27,6 @@ RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts) : row_(row
   scope = query_of(row_.scope);
   for (Name key : row_.accumulated_keys) accumulated_keys.push_back(key.id());
   depletion_key = row_.depletion_key.id();
-  for (Fact fact : row_.facts) listened_facts.push_back(fact.id());
-  for (Phase phase : row_.phases) listened_phases.push_back(phase);
-  for (const Ref& reference : row_.references) typed_references.push_back(reference.typed());
 
   duration_text_ = num(static_cast<double>(row_.duration));
   text_.optional("duration", duration_text_);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/contexts/action_context.h"
 #include "model/definitions/content_definition.h"
 #include "model/definitions/content_texts.h"
 #include "model/values/numeric.h"
@@ -26,6 +27,12 @@ void TextBinding::term(const TermRow& term) {
   // A term of a parameter shows as that parameter.
   if (term.amount.is_param()) return;
   slots_.push_back({std::string(term.target.text), nullptr, &term});
+}
+
+void TextBinding::step(std::string_view key, const Formula& formula, bool scaled) {
+  Slot slot{std::string(key), &formula};
+  slot.scaled = scaled;
+  slots_.push_back(std::move(slot));
 }
 
 void TextBinding::optional(std::string_view name, const Formula& formula) {
@@ -119,6 +126,49 @@ void TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,
                                            ContentTexts::where(entry->file, entry->line), id, slot.name));
   definition.display_name = entry->name;
   definition.description_text = render(nullptr);
+}
+
+std::string TextBinding::named_line(const std::string& line) const {
+  std::string out;
+  size_t at = 0;
+  for (const TextPlaceholder& placeholder : ContentTexts::placeholders(line)) {
+    const Slot* slot = placeholder.reference() ? nullptr : find(placeholder.name);
+    const bool fixed = slot && (slot->formula == nullptr || (slot->formula->constant_only() && !slot->scaled));
+    if (!placeholder.reference() && !fixed) continue;
+    out.append(line, at, placeholder.begin - at);
+    at = placeholder.end;
+    if (fixed) {
+      out += render_slot(*slot, nullptr);
+      continue;
+    }
+    for (const auto& [id, name] : names_)
+      if (id == placeholder.referenced_id()) out += name;
+  }
+  out.append(line, at, std::string::npos);
+  return out;
+}
+
+std::vector<DescriptionLine> TextBinding::action_lines() const {
+  std::vector<DescriptionLine> out;
+  for (const std::string& line : lines_) {
+    DescriptionLine described(named_line(line));
+    for (const TextPlaceholder& placeholder : ContentTexts::placeholders(described.text)) {
+      const Slot* slot = find(placeholder.name);
+      if (slot == nullptr || slot->formula == nullptr) continue;
+      const Formula* formula = slot->formula;
+      const bool scaled = slot->scaled;
+      auto evaluate = [formula, scaled](const ActionContext& c) {
+        const double value = formula->evaluate(ActionInputs(c));
+        return scaled ? c.scaled(value) : value;
+      };
+      if (scaled)
+        described.scaled_value(Id(placeholder.name), formula->text(), evaluate);
+      else
+        described.value(Id(placeholder.name), formula->text(), evaluate);
+    }
+    out.push_back(std::move(described));
+  }
+  return out;
 }
 
 std::vector<std::string> TextBinding::render(const FormulaInputs* inputs) const {

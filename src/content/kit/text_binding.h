@@ -14,6 +14,7 @@
 
 #include "content/kit/formula.h"
 #include "content/kit/terms.h"
+#include "model/records/description_line.h"
 
 namespace wf {
 class ContentDefinition;
@@ -29,6 +30,8 @@ class TextBinding {
   void numbers(const Numbers& numbers);
   void param(std::string_view name, Formula::Show show);
   void term(const TermRow& term);
+  // A step's number, shown under its key; scaled by the actor's action power.
+  void step(std::string_view key, const Formula& formula, bool scaled);
   // Offered but not required: a number the text may show, such as a duration.
   void optional(std::string_view name, const Formula& formula);
 
@@ -38,6 +41,9 @@ class TextBinding {
   // The description again, with what the inputs know (the parameters of an
   // applied status, the stats of its owner).
   std::vector<std::string> render(const FormulaInputs* inputs) const;
+  // The lines as an action shows them: the formulas without a context, the
+  // figures beside them with one.
+  std::vector<DescriptionLine> action_lines() const;
 
  private:
   struct Slot {
@@ -46,10 +52,13 @@ class TextBinding {
     const TermRow* term = nullptr;
     Formula::Show show = Formula::Show::NUMBER;  // parameters only
     bool required = true;
+    bool scaled = false;
   };
   const Slot* find(std::string_view name) const;
   std::string render_slot(const Slot& slot, const FormulaInputs* inputs) const;
   std::string render_line(const std::string& line, const FormulaInputs* inputs) const;
+  // The line with its references named, placeholders left for the action's lines.
+  std::string named_line(const std::string& line) const;
 
   std::vector<Slot> slots_;
   std::vector<std::string> lines_;

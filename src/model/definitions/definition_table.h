@@ -60,6 +60,15 @@ class DefinitionTable {
         hooks);
   }
 
+  // One definition of a row class made outside any table (a test's fixture),
+  // with its hooks set as a table would set them.
+  template <class T, class Row>
+  static std::unique_ptr<ContentDefinition> make_row(const Row& row, const ContentTexts* texts) {
+    DefinitionTable table;
+    table.add<T>("row", row);
+    return table.make("row", texts);
+  }
+
   // A new definition of the class, or null for a name that is not registered.
   std::unique_ptr<ContentDefinition> make(std::string_view class_path, const ContentTexts* texts = nullptr) const;
   bool contains(std::string_view class_path) const;
