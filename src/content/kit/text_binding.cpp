@@ -89,7 +89,9 @@ void TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,
   for (const TextLine& line : entry->lines) {
     const std::string where = ContentTexts::where(entry->file, line.line);
     const std::vector<TextPlaceholder> placeholders = ContentTexts::placeholders(line.text);
-    size_t at = 0;
+    // A leading "1. " numbers the line; it is no number of the row.
+    size_t at = line.text.find_first_not_of("0123456789");
+    at = at != std::string::npos && at > 0 && line.text.compare(at, 2, ". ") == 0 ? at + 2 : 0;
     for (size_t i = 0; i <= placeholders.size(); ++i) {
       const size_t until = i < placeholders.size() ? placeholders[i].begin : line.text.size();
       if (line.text.find_first_of("0123456789", at) < until) {

@@ -5,7 +5,7 @@
 // number {a}..{d}, a parameter, a constant term by its target), and everything
 // the row offers must appear in the text. {@id} renders another definition's
 // name and must name an entry of the texts. A digit written in the text itself
-// is refused: numbers come from the row.
+// is refused (beyond a leading "1. " that numbers the line): numbers come from the row.
 #pragma once
 
 #include <string>
