@@ -76,6 +76,15 @@ TEST(Formula, InfiniteStatsFollowTheNumericRules) {
   EXPECT_EQ(param("amount").evaluate(owner), INF);
 }
 
+TEST(Formula, SharesOfAMaximumAreNeverNaN) {
+  struct Case {
+    double value, maximum, share;
+  };
+  for (const Case& c : {Case{50, 100, 0.5}, Case{0, 0, 0}, Case{5, 0, 0}, Case{5, -1, 0}, Case{INF, INF, 1},
+                        Case{INF, 100, INF}, Case{NaN, 100, INF}, Case{50, INF, 0}})
+    EXPECT_EQ(share_of(c.value, c.maximum), c.share) << c.value << " of " << c.maximum;
+}
+
 TEST(Formula, CountsFromRealsAreClampedBeforeTheCast) {
   struct Case {
     double value;

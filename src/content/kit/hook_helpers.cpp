@@ -17,6 +17,12 @@ int64_t count_of(double value, int64_t minimum, int64_t maximum) {
   return Numeric::whole(clamped);
 }
 
+double share_of(double value, double maximum) {
+  // A NaN maximum is +∞ by the rules, and nothing is a share of nothing.
+  if (Numeric::normalized(maximum) <= 0) return 0.0;
+  return Numeric::ratio(Numeric::normalized(value), Numeric::normalized(maximum));
+}
+
 EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key, Name delivery) {
   AttackRequest request(amount, type);
   request.is_attack = false;

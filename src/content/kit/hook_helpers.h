@@ -50,6 +50,10 @@ double progress_real(const ContentContext& context, Name key);
 // as +∞ (as every rule reads it), so it clamps to the maximum.
 int64_t count_of(double value, int64_t minimum, int64_t maximum);
 
+// The share of a maximum a value is (HP of HP maximum): 0 of a maximum of 0 or
+// less, 1 for an infinite value of an infinite maximum, never NaN.
+double share_of(double value, double maximum);
+
 // Damage the status deals from its caster to its owner, outside any attack:
 // no evasion, no critical, not an attack, delivered as delivery with the key.
 EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key,
