@@ -44,7 +44,9 @@ constexpr const QuantityEntry* find_quantity(std::string_view id) {
 
 namespace detail {
 constexpr bool is_quantity(std::string_view name) {
-  return find_quantity(name) != nullptr;
+  for (const QuantityEntry& entry : QUANTITIES)
+    if (entry.id == name) return true;
+  return false;
 }
 }  // namespace detail
 using Quantity = CheckedName<detail::is_quantity, detail::not_a_quantity>;

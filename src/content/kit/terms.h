@@ -73,8 +73,7 @@ constexpr TermRow flat(Stat target, double amount) {
   return flat(target, num(amount));
 }
 constexpr TermRow increase(Stat target, Formula amount, Pool pool) {
-  const CalculationTarget* entry = find_calculation_target(target.text);
-  if (entry == nullptr || !entry->has_pool(pool.text)) detail::pool_not_of_target();
+  if (!calculation_target_has_pool(target.text, pool.text)) detail::pool_not_of_target();
   return TermRow{target, TermRow::Operation::INCREASE, amount, pool};
 }
 constexpr TermRow increase(Stat target, double amount, Pool pool) {

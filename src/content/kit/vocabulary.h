@@ -90,7 +90,7 @@ struct CheckedName {
 
 namespace detail {
 constexpr bool is_target(std::string_view name) {
-  return find_calculation_target(name) != nullptr;
+  return is_calculation_target(name);
 }
 constexpr bool is_fact_kind(std::string_view name) {
   return listed(FACT_KINDS, name);

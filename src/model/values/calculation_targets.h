@@ -177,6 +177,19 @@ constexpr const CalculationTarget* find_calculation_target(std::string_view id) 
   return nullptr;
 }
 
+// The same as booleans, for checks at compile time: a comparison of a table
+// address with null is no constant under the sanitizers' instrumentation.
+constexpr bool is_calculation_target(std::string_view id) {
+  for (const CalculationTarget& target : calculation_table::TARGETS)
+    if (target.id == id) return true;
+  return false;
+}
+constexpr bool calculation_target_has_pool(std::string_view id, std::string_view pool) {
+  for (const CalculationTarget& target : calculation_table::TARGETS)
+    if (target.id == id) return target.has_pool(pool);
+  return false;
+}
+
 constexpr bool is_calculation_pool(std::string_view pool) {
   for (std::string_view known : CALCULATION_POOLS)
     if (known == pool) return true;
