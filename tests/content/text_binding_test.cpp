@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/kit/item_rows.h"
 #include "content/kit/status_row.h"
 #include "model/definitions/content_texts.h"
 
@@ -74,6 +75,36 @@ TEST(TextBinding, ATargetOfferedTwiceIsRefused) {
   const ContentTexts texts = texts_of("## status.test.twice | 两回\n护甲{armor}。\n");
   EXPECT_EQ(RowStatus(twice, &texts).validate(),
             Messages{"t.md:1: {armor} is offered twice by the row of status.test.twice"});
+}
+
+// A variant runs its base's row: the same numbers under its own id, name and icon.
+TEST(TextBinding, AVariantKeepsItsBasesRowUnderItsOwnText) {
+  constexpr StatusRow copy = variant(BOUND_ROW, "status.test.copy", "flame");
+  const ContentTexts texts = texts_of(
+      "## status.test.copy | 仿制\n护甲变为原来的{armor}，ATK+{amount}，造成{a}。\n");
+  RowStatus status(copy, &texts);
+  EXPECT_EQ(status.validate(), Messages{});
+  EXPECT_EQ(status.id, Id("status.test.copy"));
+  EXPECT_EQ(status.icon_path, "assets/ui/icons/flame.png");
+  EXPECT_EQ(status.duration, 3);
+  EXPECT_EQ(status.describe_content().front(), "护甲变为原来的70%，ATK+若干，造成150%ATK。");
+}
+
+// An item's stat lines come from its terms, ahead of its text; its shop
+// fields from the ladder, with the row's own values first.
+TEST(TextBinding, EquipmentShowsItsTermsAndTakesItsShopFields) {
+  constexpr EquipmentRow sword = {.id = "item.test.sword",
+                                  .quality = Grade::B,
+                                  .terms = {flat(stat::STRENGTH, 100), increase(stat::HP_MAX, 0.2, pool::ATTRIBUTE)},
+                                  .shop = {.price = 120.0, .stock = 2}};
+  const ContentTexts texts = texts_of("## item.test.sword | 试剑\n挥动时嗡嗡作响。\n");
+  RowEquipment item(sword, &texts);
+  EXPECT_EQ(item.validate(), Messages{});
+  EXPECT_EQ(item.describe_content(), (std::vector<std::string>{"力量+100", "HP上限+20%", "挥动时嗡嗡作响。"}));
+  EXPECT_EQ(item.shop_price, std::optional<double>(120));
+  EXPECT_EQ(item.sale_price, ladder_step(ContentDefinition::Kind::EQUIPMENT, Grade::B).sale);
+  EXPECT_EQ(item.shop_stock, 2);
+  EXPECT_EQ(item.stat_modifiers.size(), 2u);
 }
 
 }  // namespace
