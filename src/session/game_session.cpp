@@ -8,6 +8,7 @@
 #include "battle/loadout_check.h"
 #include "battle/loadout_planner.h"
 #include "battle/status_rules.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
@@ -33,7 +34,7 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 bool delayed_busy(Id op) {
   static const Id DELAYED[] = {Id("use"), Id("equip"), Id("discard_item"),

@@ -3,6 +3,7 @@
 // that begins effects without a command.
 #include <algorithm>
 
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "platform/printf_format.h"
 #include "rival/rival_simulator.h"
@@ -11,7 +12,7 @@
 namespace wf {
 namespace {
 
-const Id RIVAL_ENEMY("enemy.rival_traveler");
+using names::RIVAL_ENEMY;
 
 // Quality numbers as talents carry them; anything else shows as it came.
 std::string quality_label(const Value& quality) {

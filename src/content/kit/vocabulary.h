@@ -4,12 +4,14 @@
 // compile error ("call to non-constexpr function not_a_calculation_target"),
 // whether it is spelt as a constant (stat::ARMOR) or as a literal ("armor").
 // Ids of other definitions are typed (StatusId, ActionId, ...): the rows add
-// them to their references, and the catalog load checks their kind.
+// them to their references, and the catalog load checks their kind. The ids
+// the rules themselves read in many places are in names.h, included here.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "content/kit/names.h"
 #include "model/definitions/content_definition.h"
 #include "model/records/adjustment_phase.h"
 #include "model/records/fact_kinds.h"
