@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/contexts/content_context.h"
 #include "model/definitions/action_definition.h"
@@ -13,7 +14,7 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 using Grants = std::vector<std::pair<Id, std::vector<std::string>>>;  // in order of first grant
 
