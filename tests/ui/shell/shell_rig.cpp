@@ -48,7 +48,9 @@ const char* const ShellRig::CATALOG = R"({"cues": [
   {"id": "ambience.wind", "loop": true, "variants": [{"path": "assets/wind.ogg"}]},
   {"id": "ambience.rain", "loop": true, "variants": [{"path": "assets/rain.ogg"}]}]})";
 
-ShellRig::ShellRig(const std::string& name) : root(ui::testing::scratch_directory(name)) {
+ShellRig::ShellRig(const std::string& name, const std::function<void(fixtures::SessionRig&)>& content)
+    : root(ui::testing::scratch_directory(name)) {
+  if (content) content(game);
   namespace fs = std::filesystem;
   fs::create_directories(root + "/assets/audio");
   // The long ones still sound when a test looks (the dummy driver plays in real time).
@@ -67,7 +69,7 @@ ShellRig::ShellRig(const std::string& name) : root(ui::testing::scratch_director
 ShellRig::~ShellRig() {
   if (navigator) {
     navigator->detach();
-    window.tree.root().remove_child(navigator).reset();
+    navigator->parent()->remove_child(navigator).reset();
   }
 }
 
@@ -86,10 +88,11 @@ ScreenNavigator& ShellRig::start(bool initialize) {
     made->scenes.add(path, probe(id == "journey"));
   }
   for (std::string_view scene : SessionModalFlow::MODALS) made->scenes.add(std::string(scene), probe(false));
-  for (std::string_view scene :
-       {ScreenNavigator::SETTINGS_MODAL, ScreenNavigator::SAVE_BROWSER, std::string_view("ui/modals/other")})
+  for (std::string_view scene : {ScreenNavigator::SETTINGS_MODAL, ScreenNavigator::SAVE_BROWSER,
+                                 ScreenNavigator::CONTENT_MODAL, std::string_view("ui/modals/other")})
     made->scenes.add(std::string(scene), probe(false));
-  navigator = window.tree.root().add_child(std::move(made));
+  // Under the canvas, as in the game: the interface wears its theme.
+  navigator = window.canvas().add_child(std::move(made));
   navigator->use_loop(window.loop.get());
   if (initialize) navigator->initialize(game.session(), *slots);
   frame();

@@ -3,6 +3,7 @@
 // short lines), a small audio catalog of tones, and time driven by hand.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,9 @@ struct ShellRig {
   // and two loops. Relative to `root`.
   static const char* const CATALOG;
 
-  explicit ShellRig(const std::string& name = "shell");
+  // `content` adds to the fixture content before the session is made.
+  explicit ShellRig(const std::string& name = "shell",
+                    const std::function<void(fixtures::SessionRig&)>& content = nullptr);
   ~ShellRig();
 
   // Adds the navigator to the tree and gives it the loop; with `initialize`
@@ -66,7 +69,7 @@ struct ShellRig {
   std::vector<std::string> modal_names() const;
   std::vector<std::string> take_log() { return std::exchange(log, {}); }
 
-  ui::testing::HeadlessWindow window;
+  ui::testing::ThemedWindow window;
   fixtures::SessionRig game;
   std::string root;
   std::string settings_path;
