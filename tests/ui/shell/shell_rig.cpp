@@ -48,8 +48,9 @@ const char* const ShellRig::CATALOG = R"({"cues": [
   {"id": "ambience.wind", "loop": true, "variants": [{"path": "assets/wind.ogg"}]},
   {"id": "ambience.rain", "loop": true, "variants": [{"path": "assets/rain.ogg"}]}]})";
 
-ShellRig::ShellRig(const std::string& name, const std::function<void(fixtures::SessionRig&)>& content)
-    : root(ui::testing::scratch_directory(name)) {
+ShellRig::ShellRig(const std::string& name, const std::function<void(fixtures::SessionRig&)>& content,
+                   ui::Vec2 window_size)
+    : window(int(window_size.x), int(window_size.y)), root(ui::testing::scratch_directory(name)) {
   if (content) content(game);
   namespace fs = std::filesystem;
   fs::create_directories(root + "/assets/audio");
@@ -119,6 +120,22 @@ void ShellRig::frame(int count) {
 void ShellRig::wait(double seconds) {
   window.clock.advance(int64_t(std::llround(seconds * 1e6)));
   frame();
+}
+
+void ShellRig::long_press(ui::Vec2 at) {
+  for (auto kind : {ui::InputEvent::Kind::POINTER_PRESS, ui::InputEvent::Kind::POINTER_RELEASE}) {
+    ui::InputEvent event;
+    event.kind = kind;
+    event.device = ui::InputEvent::TOUCH_EMULATION_DEVICE;
+    event.position = event.window_position = at;
+    window.loop->input().dispatch(event);
+    if (kind == ui::InputEvent::Kind::POINTER_PRESS) wait(0.4);
+  }
+}
+
+void ShellRig::hover(const ui::Control& control) {
+  const ui::Rect r = control.global_rect();
+  window.pointer(ui::InputEvent::Kind::POINTER_MOTION, {r.x + r.w / 2, r.y + r.h / 2});
 }
 
 UIScreen* ShellRig::top_modal() const {
