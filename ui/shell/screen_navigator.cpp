@@ -45,7 +45,8 @@ ScreenNavigator::ScreenNavigator() : Control("UI") {
   pages_ = make_container(*this, "Pages");
   modals_ = make_container(*this, "Modals");
   modals_->set_visible(false);
-  details_ = make_child<DetailsPopup>();
+  // Above everything, the replay toolbars too: their own details show over them.
+  details_ = make_child<ui::CanvasLayer>(DETAILS_LAYER, "DetailsLayer")->make_child<DetailsPopup>();
   modal_flow_ = std::make_unique<SessionModalFlow>();
 }
 

@@ -62,6 +62,7 @@ class ScreenNavigator : public ui::Control {
   static constexpr std::string_view SAVE_BROWSER = "ui/modals/save_browser";
   static constexpr std::string_view CONTENT_MODAL = "ui/modals/content_modal";
   static constexpr int OVERLAY_LAYER = 20;
+  static constexpr int DETAILS_LAYER = 30;
 
   ScreenNavigator();
   ~ScreenNavigator() override;
