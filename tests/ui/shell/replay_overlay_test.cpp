@@ -48,6 +48,8 @@ struct Replays : ::testing::Test {
   ScreenNavigator& nav = rig.start();
 
   void SetUp() override { nav.attach_replays(*rig.store, player); }
+  // As the main scene does: the navigator lets go before the player goes.
+  ~Replays() override { nav.detach(); }
 
   ReplayToolbar& toolbar() { return *nav.replay_toolbar(); }
   // A run of that many advances; its recording's id.
