@@ -47,6 +47,7 @@ void register_stub_scenes(SceneLibrary& scenes) {
   modal(SessionModalFlow::RESULT, "RunResult");
   modal(ScreenNavigator::SETTINGS_MODAL, "SettingsModal");
   modal(ScreenNavigator::SAVE_BROWSER, "SaveBrowser");
+  modal(ScreenNavigator::CONTENT_MODAL, "ContentModal");
   scenes.add(std::string(SessionModalFlow::NOTICE), [] { return std::make_unique<StubNoticeModal>(); });
 }
 
