@@ -24,8 +24,8 @@
 namespace {
 
 bool start_game(wf::ui::SceneTree& tree, wf::ui::FrameLoop& loop) {
-  // Under the canvas, whose theme carries the fonts every screen draws its text with.
-  wf::ui::Node& parent = loop.window() ? *loop.window()->canvas() : tree.root();
+  // Under the canvas, so the interface wears the canvas's theme and fonts.
+  wf::ui::Node& parent = loop.window() && loop.window()->canvas() ? *loop.window()->canvas() : tree.root();
   auto* scene = parent.make_child<wf::MainScene>(wf::StartupOptions{}, loop.is_mobile());
   scene->listen_to(loop);
   std::vector<std::string> messages = scene->start();

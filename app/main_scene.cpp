@@ -7,6 +7,7 @@
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "platform/check.h"
+#include "platform/files.h"
 #include "platform/resource_root.h"
 #include "screens/stub_screens.h"
 #include "session/replay_codec.h"
@@ -113,6 +114,11 @@ std::vector<std::string> MainScene::start() {
   session_ = make_child<SessionNode>(std::move(session));
   GameSession& game = session_->session();
 
+  // Writes that reach the file size limit fail as writes; what a replacement
+  // cut off before it finished goes.
+  keep_file_size_limit_from_ending_the_process();
+  remove_stale_tmp(options_.progress_file);
+
   // The milestones: a missing file is an empty progress; a broken one is
   // reported and stays bound, so the next unlock rewrites it.
   if (Err err = progress_.load_file(options_.progress_file); err != Err::OK) say(progress_.load_report(err));
@@ -121,6 +127,7 @@ std::vector<std::string> MainScene::start() {
 
   // Recording: the recorder is the first listener of settled commands.
   store_ = std::make_unique<ReplayStore>(options_.replay_directory);
+  store_->remove_stale_files();
   const std::string identity = ReplayCodec::build_identity();
   recorder_ = std::make_unique<ReplayRecorder>(game, *store_, identity);
 
@@ -130,6 +137,7 @@ std::vector<std::string> MainScene::start() {
 
   // The save slots third, the screens last.
   slots_ = std::make_unique<SaveSlots>(game, options_.save_directory, *recorder_, &progress_);
+  slots_->remove_stale_files();
   navigator_->initialize(game, *slots_);
 
   navigator_->attach_replays(*store_, *player_->player());

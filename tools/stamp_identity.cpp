@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
       "namespace wf {\nconst char* const BUILD_IDENTITY = \"" +
       identity + "\";\n}\n";
   std::string old;
-  if (wf::read_text_file(argv[4], old) == wf::Err::OK && old == body) return 0;
+  if (wf::read_text_file(argv[4], old, body.size()) == wf::Err::OK && old == body) return 0;
   err = wf::replace_file(argv[4], std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
   return err == wf::Err::OK ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/action_metrics.h"
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
@@ -11,7 +12,7 @@
 namespace wf {
 
 namespace {
-const Id PLAYER("player");
+using names::PLAYER;
 }  // namespace
 
 CountMap& ActionCooldowns::cooldowns_for(GameEngine& engine, Id actor_id) {

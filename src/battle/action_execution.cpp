@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
 #include "model/records/attack_request.h"
@@ -15,17 +16,17 @@ namespace {
 
 // The keys of the query and the summary, interned once: both are made for
 // every execution, the summary twice.
-const Id ACTION_ID("action_id"), ACTION_CATEGORY("action_category"), ACTOR_ID("actor_id"),
-    EXECUTION_ID("execution_id"), EXTRA_EXECUTION("extra_execution"), ACTION_ORIGIN("action_origin"),
-    NORMAL_ATTACK_EFFECTS("normal_attack_effects"), HAS_HP_COST("has_hp_cost"),
-    ACTION_FEATURES("action_features"), NORMAL_ATTACK("normal_attack"), BASE_COOLDOWN("base_cooldown"),
-    EXECUTION_DAMAGE_RATIO("execution_damage_ratio"), EXTRA_ATTACKS("extra_attacks"), TARGET_ID("target_id"),
-    INITIAL_STATS("initial_stats"), DIRECT_HITS("direct_hits"), DIRECT_CRITICALS("direct_criticals"),
-    DIRECT_ENEMY_DAMAGE("direct_enemy_damage"), DIRECT_DEFENSE_LOSS("direct_defense_loss"),
+const Id ACTION_CATEGORY("action_category"), EXTRA_EXECUTION("extra_execution"),
+    ACTION_ORIGIN("action_origin"), HAS_HP_COST("has_hp_cost"), ACTION_FEATURES("action_features"),
+    BASE_COOLDOWN("base_cooldown"), EXECUTION_DAMAGE_RATIO("execution_damage_ratio"),
+    EXTRA_ATTACKS("extra_attacks"), INITIAL_STATS("initial_stats"), DIRECT_HITS("direct_hits"),
+    DIRECT_CRITICALS("direct_criticals"), DIRECT_ENEMY_DAMAGE("direct_enemy_damage"),
+    DIRECT_DEFENSE_LOSS("direct_defense_loss"),
     DIRECT_DEFENSE_LOSS_BEFORE_CRITICAL("direct_defense_loss_before_critical"), WINDING_UP("winding_up"),
-    INVERTED("inverted"), PAID("paid"), DAMAGE("damage"), ATTACK_COUNT("attack_count"), HITS("hits"),
-    CRITICALS("criticals"), ATTACKS("attacks");
-const Id DIRECT("direct");
+    PAID("paid"), ATTACK_COUNT("attack_count"), HITS("hits"), CRITICALS("criticals"), ATTACKS("attacks");
+using names::ACTION_ID, names::ACTOR_ID, names::EXECUTION_ID, names::NORMAL_ATTACK_EFFECTS,
+    names::NORMAL_ATTACK, names::TARGET_ID, names::INVERTED, names::DAMAGE;
+using names::DIRECT;
 
 void add_clamped(double& total, double amount) {
   total = AttackRequest::clamp_amount(total + amount);

@@ -13,6 +13,7 @@
 #include "battle/pending_damage.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_system.h"
+#include "content/kit/names.h"
 #include "engine/engine_resource_host.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -36,10 +37,11 @@ using AdjustmentKind = RuleAdjustment::Kind;
 using StepKind = ActionStep::Kind;
 using ExecutionRef = ActionExecutor::ExecutionRef;
 
-const Id PLAYER("player");
+using names::PLAYER;
 // Keys read or written for every execution, interned once.
-const Id PREVENTED("prevented"), INVERT_RECIPIENTS("invert_recipients"), ALLOW_DEAD_ACTOR("allow_dead_actor"),
-    TRIGGER_MULTIPLIER("trigger_multiplier"), ROULETTE_CAPACITY("roulette_capacity"), REASON("reason");
+const Id TRIGGER_MULTIPLIER("trigger_multiplier");
+using names::PREVENTED, names::INVERT_RECIPIENTS, names::ALLOW_DEAD_ACTOR, names::ROULETTE_CAPACITY,
+    names::REASON;
 const std::vector<Id> FREE_RESOURCES = {"hp", "mp", "gold"};
 const Id EQUIPMENT_STATS[] = {"strength", "agility", "intelligence", "atk", "armor", "hp_max", "mp_max"};
 

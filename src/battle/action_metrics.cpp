@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "model/values/numeric.h"
@@ -12,7 +13,7 @@
 namespace wf {
 
 namespace {
-const Id PLAYER("player");
+using names::PLAYER;
 }  // namespace
 
 Query ActionMetrics::query(const ActionDefinition& action) {

@@ -4,6 +4,7 @@
 #include "battle/action_executor.h"
 #include "battle/action_projection.h"
 #include "battle/status_rules.h"
+#include "content/kit/names.h"
 #include "engine/engine_resource_host.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
@@ -17,8 +18,8 @@ namespace {
 
 using ExecutionRef = std::shared_ptr<ActionExecution>;
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 
 const ActionDefinition& definition_of(const GameEngine& engine, Id id) {
   const auto* action = engine.registry.find_as<ActionDefinition>(id);

@@ -17,6 +17,7 @@
 #include "battle/proposal_kinds.h"
 #include "battle/report_records.h"
 #include "battle/status_rules.h"
+#include "content/kit/names.h"
 #include "engine/engine_resource_host.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -39,32 +40,32 @@ using ExecutionRef = AttackResolver::ExecutionRef;
 using ResultRef = AttackResolver::ResultRef;
 using Statuses = std::vector<std::shared_ptr<EffectInstance>>;
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
-const Id DIRECT("direct");
-const Id ACTOR_ID("actor_id");
-const Id TARGET_ID("target_id");
-const Id DAMAGE_TYPE("damage_type");
-const Id DAMAGE("damage");
-const Id CRIT_CHANCE("crit_chance");
-const Id CRIT_MULTIPLIER("crit_multiplier");
+using names::ACTOR_ID;
+using names::CRIT_CHANCE;
+using names::CRIT_MULTIPLIER;
+using names::DAMAGE;
+using names::DAMAGE_TYPE;
+using names::DIRECT;
+using names::ENEMY;
+using names::PLAYER;
+using names::TARGET_ID;
 const Id ABSOLUTE_DAMAGE_BONUS("absolute_damage_bonus");
 const Id EVADE_CHANCE("evade_chance");
 const Id EVADE_CAP("evade_probability_cap");
-const Id HEALING_DISABLED("healing_disabled");
-const Id HP_MAX("hp_max");
+using names::HEALING_DISABLED;
+using names::HP_MAX;
 const Id TRUE_TYPE("true");
 const Id PHYSICAL("physical");
 const Id ATTACK_INDEX("attack_index");
 const Id EFFECT_KEY("effect_key");
 const Id ENEMY_ACTION_INDEX("enemy_action_index");
 const Id FIRST_ENEMY_DIRECT("first_enemy_direct");
-const Id NORMAL_ATTACK("normal_attack");
-const Id NORMAL_ATTACK_EFFECTS("normal_attack_effects");
+using names::NORMAL_ATTACK;
+using names::NORMAL_ATTACK_EFFECTS;
 const Id IS_ATTACK("is_attack");
 const Id KILLED("killed");
-const Id CRITICAL("critical");
-const Id DAMAGE_TYPES("damage_types");
+using names::CRITICAL;
+using names::DAMAGE_TYPES;
 const Id SOURCE_DAMAGE_TYPES("source_damage_types");
 const Id TARGET_HP_AFTER("target_hp_after");
 const Id TARGET_HP_MAX("target_hp_max");
@@ -72,10 +73,10 @@ const Id CRITICAL_INDEX("critical_index");
 const Id CRITICAL_PROBABILITY("critical_probability");
 const Id PHYSICAL_BLOCK_FLAT("physical_block_flat");
 const Id MAGICAL_BLOCK_FLAT("magical_block_flat");
-const Id MERGED_ATTACK("merged_attack");
-const Id REDUCTION_IGNORED("reduction_ignored");
-const Id IGNORES_IMMUNITY("ignores_immunity");
-const Id CANCELLED("cancelled");
+using names::CANCELLED;
+using names::IGNORES_IMMUNITY;
+using names::MERGED_ATTACK;
+using names::REDUCTION_IGNORED;
 const Id PHYSICAL_LIFESTEAL("physical_lifesteal");
 const Id MAGICAL_LIFESTEAL("magical_lifesteal");
 

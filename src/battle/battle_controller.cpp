@@ -6,6 +6,7 @@
 #include "battle/wheel_draw.h"
 #include "battle/wheel_landing.h"
 #include "battle/wheel_system.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
@@ -15,10 +16,10 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 // Keys of the queries, facts and reads made here, interned once.
-const Id SPIN("spin");
+using names::SPIN;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "battle/item_loans.h"
 #include "battle/possession_controller.h"
 #include "battle/status_rules.h"
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/world_capture.h"
@@ -25,12 +26,12 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 // Keys of the queries, facts and reads made here, interned once.
-const Id WINNER("winner"), DEFEATED_ACTOR("defeated_actor"), ACTOR_ID("actor_id"), REGION_ID("region_id"),
-    STAGE("stage"), ALLOW_DEAD_ACTOR("allow_dead_actor"), KILL("kill"), KILL_CRITICAL("kill_critical"),
-    ADVANCE_STAGE("advance_stage"), BATTLE("battle");
+const Id WINNER("winner"), DEFEATED_ACTOR("defeated_actor"), REGION_ID("region_id"), STAGE("stage"),
+    KILL("kill"), KILL_CRITICAL("kill_critical"), ADVANCE_STAGE("advance_stage");
+using names::ACTOR_ID, names::ALLOW_DEAD_ACTOR, names::BATTLE;
 
 // An actor not in the run has not died: a battle set up without its enemy
 // has nothing to decide.

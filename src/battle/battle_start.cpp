@@ -10,6 +10,7 @@
 #include "battle/loadout_planner.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_draw.h"
+#include "content/kit/names.h"
 #include "engine/content_executor.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -23,12 +24,13 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 // Keys of the queries, facts and reads made here, interned once.
-const Id ENEMY_ID("enemy_id"), BOSS("boss"), ACTOR_ID("actor_id"), PREVIOUS_ID("previous_id"), HP("hp"),
-    MP("mp"), EQUIPMENT_SLOTS("equipment_slots"), HP_MAX("hp_max"), MP_MAX("mp_max"), ID("id"),
-    WEIGHTS("weights"), PLAYER_CHAIN_SPINS("player_chain_spins"), BATTLE("battle"), CONFIRM("confirm");
+const Id ENEMY_ID("enemy_id"), BOSS("boss"), PREVIOUS_ID("previous_id"), EQUIPMENT_SLOTS("equipment_slots"),
+    PLAYER_CHAIN_SPINS("player_chain_spins"), CONFIRM("confirm");
+using names::ACTOR_ID, names::HP, names::MP, names::HP_MAX, names::MP_MAX, names::ID, names::WEIGHTS,
+    names::BATTLE;
 
 int64_t worn_items(const GameEngine& engine) {
   const auto build = engine.build(PLAYER);

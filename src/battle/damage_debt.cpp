@@ -5,6 +5,7 @@
 
 #include "battle/attack_resolver.h"
 #include "battle/pending_damage.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/values/numeric.h"
 
@@ -13,9 +14,9 @@ namespace {
 
 using Unit = GameClock::Unit;
 
-const Id AMOUNT("amount");
-const Id TARGET_ID("target_id");
-const Id UNIT("unit");
+using names::AMOUNT;
+using names::TARGET_ID;
+using names::UNIT;
 const Id DUE("due");
 
 // Debts come back from saves: read every field defensively.

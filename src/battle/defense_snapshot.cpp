@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/report_records.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/records/attack_request.h"
 #include "model/records/attack_result.h"
@@ -16,11 +17,11 @@ const Id DAMAGE_TAKEN("damage_taken");
 const Id REDUCTION("absolute_damage_reduction");
 const Id ARMOR("armor");
 const Id DAMAGE_REDUCTION_POWER("damage_reduction_power");
-const Id DAMAGE_TYPE("damage_type");
-const Id REDUCTION_IGNORED("reduction_ignored");
+using names::DAMAGE_TYPE;
+using names::REDUCTION_IGNORED;
 const Id ARMOR_FACTOR("armor_factor");
 const Id BLOCK_RATIO("block_ratio");
-const Id BLOCK_FLAT("block_flat");
+using names::BLOCK_FLAT;
 // The defense record's keys: the two reports and three figures written here,
 // and the three reports of the final reduction and caps.
 constexpr size_t DEFENSE_KEYS = 8;

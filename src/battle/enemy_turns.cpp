@@ -14,6 +14,7 @@
 #include "battle/player_chain.h"
 #include "battle/status_rules.h"
 #include "battle/wheel_draw.h"
+#include "content/kit/names.h"
 #include "engine/action_pool_copier.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -25,15 +26,14 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 // Keys of every enemy action's facts and reads, interned once.
-const Id ACTOR_ID("actor_id"), ACTION_ID("action_id"), INDEX("index"), PLAYER_ALIVE("player_alive"),
-    EXECUTION_ID("execution_id"), OVERFLOW_MP("overflow_mp"), SPIN("spin"), REASON("reason"),
-    LANDING("landing"), UNPAID_RESOURCES("unpaid_resources"), SPINS("spins"), ROUND("round"), ID("id"),
-    INVERTED("inverted"), POINT("point"), TURN_ACTION_COUNT("turn_action_count"),
-    ACTIONS_USED("actions_used"), INVERT_RECIPIENTS("invert_recipients"), WEIGHTS("weights"), IDS("ids"),
-    EMPTY_WHEEL("empty_wheel"), COOLDOWN("cooldown");
+const Id ROUND("round"), TURN_ACTION_COUNT("turn_action_count"), ACTIONS_USED("actions_used"), IDS("ids");
+using names::ACTOR_ID, names::ACTION_ID, names::INDEX, names::PLAYER_ALIVE, names::EXECUTION_ID,
+    names::OVERFLOW_MP, names::SPIN, names::REASON, names::LANDING, names::UNPAID_RESOURCES, names::SPINS,
+    names::ID, names::INVERTED, names::POINT, names::INVERT_RECIPIENTS, names::WEIGHTS, names::EMPTY_WHEEL,
+    names::COOLDOWN;
 
 bool duel(const GameEngine& engine) {
   return engine.state.battle.rival_history.has_value();

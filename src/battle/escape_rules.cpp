@@ -4,6 +4,7 @@
 
 #include "battle/battle_controller.h"
 #include "battle/battle_end.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "engine/luck_rules.h"
 #include "model/definitions/enemy_definition.h"
@@ -12,8 +13,8 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 const Id ESCAPE("escape");
 
 bool allowed(const BattleState& battle) {

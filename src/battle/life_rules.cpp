@@ -6,6 +6,7 @@
 #include "battle/battle_controller.h"
 #include "battle/possession_controller.h"
 #include "battle/status_rules.h"
+#include "content/kit/names.h"
 #include "engine/content_executor.h"
 #include "engine/game_engine.h"
 #include "model/values/calculation_rules.h"
@@ -18,24 +19,24 @@ namespace {
 using Kind = RuleAdjustment::Kind;
 using Phase = RuleAdjustment::Phase;
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 // Keys of the queries, facts and reads made here, interned once.
-const Id UNIT("unit"), UNTIL("until"), HP("hp"), KILLER_ID("killer_id"), ID("id"), UID("uid"),
-    QUANTITY("quantity"), REASON("reason"), MP("mp"), HP_BEFORE("hp_before"), MP_BEFORE("mp_before"),
-    SOURCE_UID("source_uid"), SOURCE_ID("source_id"), TARGET_ID("target_id"), RESOURCE("resource"),
-    REQUESTED("requested"), RESOLVED("resolved"), ACTUAL("actual"), OVERFLOW_AMOUNT("overflow"),
-    CRITICAL("critical"), ESTIMATED("estimated"), BALANCE_AFTER("balance_after"),
-    RESOURCE_MAX("resource_max"), HP_AFTER_LOSS("hp_after_loss"), HP_DAMAGE("hp_damage");
+const Id UNTIL("until"), KILLER_ID("killer_id"), QUANTITY("quantity"), HP_BEFORE("hp_before"),
+    MP_BEFORE("mp_before"), SOURCE_UID("source_uid"), SOURCE_ID("source_id"), RESOURCE("resource"),
+    ESTIMATED("estimated"), HP_AFTER_LOSS("hp_after_loss"), HP_DAMAGE("hp_damage");
+using names::UNIT, names::HP, names::ID, names::UID, names::REASON, names::MP, names::TARGET_ID,
+    names::REQUESTED, names::RESOLVED, names::ACTUAL, names::OVERFLOW_AMOUNT, names::CRITICAL,
+    names::BALANCE_AFTER, names::RESOURCE_MAX;
 
-const Id ACTOR_ID("actor_id");
+using names::ACTOR_ID;
 const Id DEBUFF("debuff");
 const Id DISCARDED_BODY("discarded_body");
-const Id HEALING_DISABLED("healing_disabled");
-const Id HP_MAX("hp_max");
+using names::HEALING_DISABLED;
+using names::HP_MAX;
 const Id INSTANT_DEATH("instant_death");
 const Id LIVE_HP_FLOOR("live_hp_floor");
-const Id MP_MAX("mp_max");
+using names::MP_MAX;
 const Id PERIODIC_DAMAGE("periodic_damage");
 const Id REVIVAL_LIMIT("revival_limit");
 

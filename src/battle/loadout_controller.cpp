@@ -4,6 +4,7 @@
 
 #include "battle/action_metrics.h"
 #include "battle/loadout_planner.h"
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
@@ -15,7 +16,7 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 }  // namespace
 

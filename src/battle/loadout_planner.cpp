@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "battle/action_metrics.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "engine/state_copier.h"
 #include "model/contexts/content_context.h"
@@ -17,7 +18,7 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 std::string name_of(const ContentRegistry& registry, Id id) {
   const ContentDefinition* definition = registry.find(id);

@@ -7,16 +7,17 @@
 #include "battle/action_executor.h"
 #include "battle/attack_resolver.h"
 #include "battle/defense_snapshot.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/values/numeric.h"
 
 namespace wf {
 namespace {
 
-const Id MERGED_ATTACK("merged_attack");
-const Id DAMAGE_TYPE("damage_type");
-const Id TARGET_ID("target_id");
-const Id BLOCK_FLAT("block_flat");
+using names::BLOCK_FLAT;
+using names::DAMAGE_TYPE;
+using names::MERGED_ATTACK;
+using names::TARGET_ID;
 
 double clamped_sum(double a, double b) {
   return AttackRequest::clamp_amount(Numeric::sum(a, b));

@@ -6,6 +6,7 @@
 #include "battle/attack_resolver.h"
 #include "battle/damage_debt.h"
 #include "battle/report_records.h"
+#include "content/kit/names.h"
 #include "engine/engine_resource_host.h"
 #include "engine/game_engine.h"
 #include "model/contexts/content_context.h"
@@ -23,11 +24,11 @@ using Kind = RuleAdjustment::Kind;
 using Phase = RuleAdjustment::Phase;
 using Ref = PendingDamage::Ref;
 
-const Id HP("hp");
-const Id MP("mp");
-const Id GOLD("gold");
-const Id HP_MAX("hp_max");
-const Id IGNORES_IMMUNITY("ignores_immunity");
+using names::GOLD;
+using names::HP;
+using names::HP_MAX;
+using names::IGNORES_IMMUNITY;
+using names::MP;
 const Id SHIELD_DAMAGE("shield_damage");
 const Id SHIELD_DISABLED("shield_disabled");
 const Id KIND_IMMUNITY("immunity");

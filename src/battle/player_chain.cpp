@@ -9,6 +9,7 @@
 #include "battle/battle_start.h"
 #include "battle/enemy_turns.h"
 #include "battle/status_rules.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/records/game_fact.h"
 #include "model/records/resource_request.h"
@@ -16,10 +17,10 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
-const Id PLAYER_CHAIN_LIMIT("player_chain_limit");
-const Id ACTOR_ID("actor_id"), SPINS("spins");
+using names::ACTOR_ID, names::SPINS;
+using names::ENEMY;
+using names::PLAYER;
+using names::PLAYER_CHAIN_LIMIT;
 
 }  // namespace
 

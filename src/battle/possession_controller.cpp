@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "battle/loadout_controller.h"
+#include "content/kit/names.h"
 #include "engine/dormancy_rules.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -23,8 +24,8 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 const Id AFFINITY("affinity");
 const Id ARROGANCE("arrogance");
 const Id BODY_RECORD("body_record");

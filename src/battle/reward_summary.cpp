@@ -1,6 +1,7 @@
 #include "battle/reward_summary.h"
 
 #include "battle/battle_controller.h"
+#include "content/kit/names.h"
 #include "engine/content_executor.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
@@ -13,7 +14,7 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 struct Summary {
   Summary(Id enemy, bool projected) : enemy_id(enemy), pending(projected) {}

@@ -11,6 +11,7 @@
 #include "battle/action_execution.h"
 #include "battle/action_metrics.h"
 #include "battle/damage_debt.h"
+#include "content/kit/names.h"
 #include "engine/active_source.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -36,10 +37,10 @@ using Phase = RuleAdjustment::Phase;
 using AdjustmentKind = RuleAdjustment::Kind;
 
 // Keys of the queries and facts made for every application, interned once.
-const Id ACTOR_ID("actor_id"), TARGET_ID("target_id"), STATUS_ID("status_id"), CLOCK_UNIT("clock_unit"),
-    CONSUME("consume"), STATUS_CATEGORIES("status_categories"), UID("uid"), COPIED("copied"),
-    ACTION_ID("action_id"), SELECT_LARGEST_ACTION("select_largest_action");
-const Id ENEMY("enemy");
+const Id STATUS_ID("status_id"), CLOCK_UNIT("clock_unit"), CONSUME("consume"),
+    STATUS_CATEGORIES("status_categories"), COPIED("copied"), SELECT_LARGEST_ACTION("select_largest_action");
+using names::ACTOR_ID, names::TARGET_ID, names::UID, names::ACTION_ID;
+using names::ENEMY;
 
 const StatusDefinition& status_definition(const GameEngine& engine, Id id) {
   const auto* definition = engine.registry.find_as<StatusDefinition>(id);

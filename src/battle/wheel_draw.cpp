@@ -5,6 +5,7 @@
 #include <numeric>
 #include <string>
 
+#include "content/kit/names.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
 
@@ -12,8 +13,8 @@ namespace wf {
 
 namespace {
 // Keys of every draw, interned once.
-const Id ID("id"), POINT("point"), FRACTION("fraction"), ACTOR_ID("actor_id"), START("start"),
-    COVERAGE("coverage");
+const Id FRACTION("fraction"), START("start"), COVERAGE("coverage");
+using names::ID, names::POINT, names::ACTOR_ID;
 
 double positive_remainder(double value) {
   const double remainder = std::fmod(value, 1.0);

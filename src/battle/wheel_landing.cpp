@@ -8,6 +8,7 @@
 #include "battle/action_executor.h"
 #include "battle/player_chain.h"
 #include "battle/status_rules.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "platform/check.h"
@@ -19,17 +20,16 @@ namespace {
 using Unit = GameClock::Unit;
 using Kind = RuleAdjustment::Kind;
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 const Id COMBAT_FINISHED("combat_finished");
-const Id EMPTY_WHEEL("empty_wheel");
+using names::EMPTY_WHEEL;
 const Id DUPLICATE("duplicate");
 // Keys of every landing's query and facts, interned once.
-const Id ACTOR_ID("actor_id"), REASON("reason"), LANDING("landing"), UNPAID_RESOURCES("unpaid_resources"),
-    PLAYER_ALIVE("player_alive"), EXECUTION_ID("execution_id"), ACTION_ID("action_id"),
-    OVERFLOW_MP("overflow_mp"), SPIN("spin"), INDEX("index"), ID("id"),
-    INVERT_RECIPIENTS("invert_recipients"), AUXILIARY("auxiliary"), COOLDOWN("cooldown"),
-    REJECTED("rejected"), INVERTED("inverted");
+const Id AUXILIARY("auxiliary");
+using names::ACTOR_ID, names::REASON, names::LANDING, names::UNPAID_RESOURCES, names::PLAYER_ALIVE,
+    names::EXECUTION_ID, names::ACTION_ID, names::OVERFLOW_MP, names::SPIN, names::INDEX, names::ID,
+    names::INVERT_RECIPIENTS, names::COOLDOWN, names::REJECTED, names::INVERTED;
 
 bool alive(const GameEngine& engine, Id actor_id) {
   const ActorState* actor = engine.state.find_actor(actor_id);

@@ -7,6 +7,7 @@
 #include "battle/battle_controller.h"
 #include "battle/battle_end.h"
 #include "battle/wheel_draw.h"
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
@@ -20,8 +21,8 @@ namespace {
 using Kind = RuleEffect::Kind;
 
 // Keys of every spin's draws and reads, interned once.
-const Id ID("id"), POINT("point"), INVERTED("inverted"), REJECTED("rejected"), PLAYER("player"),
-    PLAYER_CHAIN_LIMIT("player_chain_limit"), BLOCK_PLAYER_TURN("block_player_turn");
+const Id BLOCK_PLAYER_TURN("block_player_turn");
+using names::ID, names::POINT, names::INVERTED, names::REJECTED, names::PLAYER, names::PLAYER_CHAIN_LIMIT;
 
 Id swapped(Id id, Id actor, Id opponent) {
   if (id == actor) return opponent;

@@ -1,11 +1,13 @@
 #include "content/content_catalog.h"
 
+#include "content/statuses/statuses.h"
 #include "model/definitions/definition_table.h"
 
 namespace wf {
 
-// One call per content folder, e.g. register_characters(table), in the order
-// the folders land.
-void register_content(DefinitionTable&) {}
+// One call per content folder, in the order the folders land.
+void register_content(DefinitionTable& table) {
+  content::register_statuses(table);
+}
 
 }  // namespace wf

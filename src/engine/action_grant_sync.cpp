@@ -1,7 +1,9 @@
 #include "engine/action_grant_sync.h"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/contexts/content_context.h"
 #include "model/definitions/action_definition.h"
@@ -12,13 +14,9 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 using Grants = std::vector<std::pair<Id, std::vector<std::string>>>;  // in order of first grant
-
-void erase_all(std::vector<Id>& ids, Id id) {
-  ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end());
-}
 
 void grant(Grants& grants, Id action, const std::string& uid) {
   auto entry = std::find_if(grants.begin(), grants.end(), [&](const auto& e) { return e.first == action; });
@@ -31,6 +29,22 @@ void grant(Grants& grants, Id action, const std::string& uid) {
 
 bool is_action(const ContentRegistry& registry, Id id) {
   return registry.find_as<ActionDefinition>(id) != nullptr;
+}
+
+// Removes the loose instances and their actions from the actor's lists; true
+// when there were any.
+bool remove_loose(GameState& state, ActorState& actor, bool player,
+                  const std::unordered_set<const ContentInstance*>& loose, const std::vector<Id>& actions) {
+  if (loose.empty()) return false;
+  std::erase_if(state.instances, [&](const InstanceRef& instance) { return loose.contains(instance.get()); });
+  auto is_loose = [&](Id id) { return contains(actions, id); };
+  if (player) {
+    std::erase_if(state.loadout, is_loose);
+  } else {
+    std::erase_if(actor.actions, is_loose);
+    std::erase_if(actor.passive_actions, is_loose);
+  }
+  return true;
 }
 
 }  // namespace
@@ -107,9 +121,11 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
   }
   fresh.keep_read_progress();  // before this sync changes the run
 
-  bool changed = false;
   ActorState& actor = state.actor(actor_id);
   pass.build = std::move(prepared);
+  // Those granted by nothing go in one pass, however many there are.
+  std::unordered_set<const ContentInstance*> loose;
+  std::vector<Id> loose_actions;
   for (const InstanceRef& instance : state.owned_instances()) {
     if (instance->owner_id != actor_id || !is_action(registry, instance->definition_id)) continue;
     const Id id = instance->definition_id;
@@ -121,15 +137,10 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
       grants.erase(entry);
     }
     if (instance->permanent_action || !instance->action_sources.empty()) continue;
-    state.instances.erase(std::find(state.instances.begin(), state.instances.end(), instance));
-    changed = true;
-    if (player) {
-      erase_all(state.loadout, id);
-    } else {
-      erase_all(actor.actions, id);
-      erase_all(actor.passive_actions, id);
-    }
+    loose.insert(instance.get());
+    if (!contains(loose_actions, id)) loose_actions.push_back(id);
   }
+  bool changed = remove_loose(state, actor, player, loose, loose_actions);
 
   const bool fixed_new = std::any_of(fixed.begin(), fixed.end(), [&](Id id) {
     return std::any_of(grants.begin(), grants.end(), [&](const auto& e) { return e.first == id; });

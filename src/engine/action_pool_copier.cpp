@@ -5,6 +5,7 @@
 
 #include "battle/action_execution.h"
 #include "battle/action_preview.h"
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
@@ -20,7 +21,7 @@ namespace {
 
 using Category = ActionDefinition::Category;
 
-const Id HP("hp");
+using names::HP;
 
 // The engine's balances as the payable check reads them; the check changes
 // nothing, so the writing operations are never reached.

@@ -2,13 +2,14 @@
 
 #include <type_traits>
 
+#include "content/kit/names.h"
 #include "engine/game_state.h"
 #include "stats/stat_sheet.h"
 
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 // Keeps the words fed.
 class WordRecorder : public WordFeed<WordRecorder> {

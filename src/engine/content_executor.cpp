@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "battle/action_execution.h"
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/equipment_ops.h"
 #include "engine/game_engine.h"
@@ -30,8 +31,8 @@ using Kind = RuleEffect::Kind;
 using Location = ContentInstance::Location;
 using AdjustmentKind = RuleAdjustment::Kind;
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 
 void publish(GameEngine& engine, Id kind, Dict data, const EffectRef& cause) {
   engine.publish(std::make_shared<GameFact>(kind, std::move(data)), cause, cause->execution);

@@ -7,6 +7,7 @@
 
 #include "battle/action_metrics.h"
 #include "battle/damage_debt.h"
+#include "content/kit/names.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
@@ -21,16 +22,17 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 const Id TRAVEL("travel");
 const Id CYCLE_BONUS("advance_cycle_bonus");
 const Id CAPACITY("roulette_capacity");
 // The keys of an actor's entry, in their places.
-const Id STATS("stats"), RATES("rates"), GOLD("gold"), HP("hp"), MP("mp"), ALIVE("alive"), LEVEL("level"),
-    BEAST("beast"), ACTIONS("actions"), PENDING_DAMAGE("pending_damage"), HAS_DEBUFF("has_debuff"),
-    ORIGINAL_LEVEL("original_level"), BATTLE_REVIVALS("battle_revivals"), BODY_LEVEL("body_level"),
-    BODY_STATS("body_stats"), EQUIPMENT("equipment"), BASE_STATS("base_stats");
+const Id STATS("stats"), RATES("rates"), ALIVE("alive"), LEVEL("level"), BEAST("beast"), ACTIONS("actions"),
+    PENDING_DAMAGE("pending_damage"), HAS_DEBUFF("has_debuff"), ORIGINAL_LEVEL("original_level"),
+    BATTLE_REVIVALS("battle_revivals"), BODY_LEVEL("body_level"), BODY_STATS("body_stats"),
+    EQUIPMENT("equipment"), BASE_STATS("base_stats");
+using names::GOLD, names::HP, names::MP;
 
 // The stats of an actor the run does not have.
 const Frozen<StatMap> NO_STATS;

@@ -7,6 +7,7 @@
 #include "battle/escape_rules.h"
 #include "battle/pending_damage.h"
 #include "battle/possession_controller.h"
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/experience_rules.h"
 #include "engine/game_engine.h"
@@ -32,7 +33,7 @@ namespace {
 
 using Location = ContentInstance::Location;
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 // The seam's answer, or the fallback while no subsystem has set it.
 template <class R>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/level_curve.h"
@@ -13,7 +14,7 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 bool alive(const GameEngine& engine, Id actor_id) {
   const ActorState* actor = engine.state.find_actor(actor_id);

@@ -13,6 +13,7 @@
 #include "battle/loadout_planner.h"
 #include "battle/reward_summary.h"
 #include "battle/status_rules.h"
+#include "content/kit/names.h"
 #include "engine/chance.h"
 #include "engine/context_snapshot.h"
 #include "engine/effect_outcome.h"
@@ -39,9 +40,9 @@ namespace {
 
 using Kind = RuleEffect::Kind;
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
-const Id TARGET_ID("target_id");
+using names::ENEMY;
+using names::PLAYER;
+using names::TARGET_ID;
 
 // Recomputes the actor's sheet, recording what the hooks read into the
 // inputs' containers; from the prepared build when one is given (taking it over).

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <unordered_set>
 
 #include "model/values/numeric.h"
@@ -237,12 +238,15 @@ Err GameState::from_record(const Value& record, GameState& out) {
       EventState::from_record(events, state.events) != Err::OK)
     return Err::INVALID_DATA;
   state.scheduled_damage = damage;
+  // Keyed by uid. The views point into the reserved list, which never moves.
+  state.merchants.reserve(merchants.size());
+  std::unordered_set<std::string_view> merchant_uids;
+  merchant_uids.reserve(merchants.size());
   for (const Value& merchant_record : merchants) {
     MerchantInstance merchant;
     if (MerchantInstance::from_record(merchant_record, merchant) != Err::OK) return Err::INVALID_DATA;
-    for (const MerchantInstance& held : state.merchants)
-      if (held.uid == merchant.uid) return Err::INVALID_DATA;  // keyed by uid
-    state.merchants.push_back(std::move(merchant));
+    if (merchant_uids.contains(merchant.uid)) return Err::INVALID_DATA;
+    merchant_uids.insert(state.merchants.emplace_back(std::move(merchant)).uid);
   }
   for (const Value& reward_record : rewards) {
     PendingReward reward;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/kit/names.h"
 #include "engine/active_source.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -17,7 +18,7 @@ namespace {
 
 using Kind = RuleAdjustment::Kind;
 
-const Id PLAYER("player");
+using names::PLAYER;
 const Id LUCK("luck");
 
 // Beyond this a step count no longer converts exactly to an integer.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_registry.h"
@@ -16,7 +17,7 @@ namespace {
 
 using Consume = StatusDefinition::Consume;
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 const StatusDefinition* status_definition(const ContentRegistry& registry, const ActiveSource& source) {
   return source.applied_status ? registry.cast<StatusDefinition>(*source.definition) : nullptr;

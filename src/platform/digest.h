@@ -33,7 +33,8 @@ class Sha256 {
 };
 
 inline constexpr int ZSTD_LEVEL = 3;
-inline constexpr size_t MAX_DECOMPRESSED_SIZE = size_t{1} << 30;
+// No frame of ours decompresses beyond what a decoded value may take.
+inline constexpr size_t MAX_DECOMPRESSED_SIZE = size_t{256} << 20;
 
 Bytes zstd_compress(std::span<const uint8_t> data, int level = ZSTD_LEVEL);
 // Decompresses one frame that must expand to exactly expected_size bytes, at

@@ -7,20 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+
+#include "platform/input_file.h"
 
 namespace wf {
 
 namespace {
 
-Err from_errno(int error, Err otherwise) {
-  switch (error) {
-    case ENOENT: return Err::FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM: return Err::FILE_NO_PERMISSION;
-    default: return otherwise;
-  }
-}
+// A replaced file is one of ours: a save is at most a fraction of this.
+constexpr size_t MAX_BACKUP_COPY = size_t{1} << 30;
 
 bool injected(const ReplaceFault& fault, ReplaceStep step) { return fault && fault(step); }
 
@@ -30,7 +27,7 @@ Err write_all(int fd, std::span<const uint8_t> content) {
     ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return from_errno(errno, Err::FILE_CANT_WRITE);
+      return file_error(errno, Err::FILE_CANT_WRITE);
     }
     done += static_cast<size_t>(n);
   }
@@ -48,8 +45,9 @@ Err write_tmp(const std::string& tmp, std::span<const uint8_t> content, const Re
   int fd = injected(fault, ReplaceStep::OPEN_TMP)
                ? -1
                : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return injected(fault, ReplaceStep::OPEN_TMP) ? Err::FILE_CANT_OPEN
-                                                            : from_errno(errno, Err::FILE_CANT_OPEN);
+  if (fd < 0)
+    return injected(fault, ReplaceStep::OPEN_TMP) ? Err::FILE_CANT_OPEN
+                                                  : file_error(errno, Err::FILE_CANT_OPEN);
   Err err = injected(fault, ReplaceStep::WRITE_TMP) ? Err::FILE_CANT_WRITE : write_all(fd, content);
   if (err == Err::OK && (injected(fault, ReplaceStep::SYNC_TMP) || ::fsync(fd) != 0))
     err = Err::FILE_CANT_WRITE;
@@ -62,9 +60,9 @@ Err write_tmp(const std::string& tmp, std::span<const uint8_t> content, const Re
 Err keep_backup(const std::string& path, const std::string& bak) {
   if (::link(path.c_str(), bak.c_str()) == 0) return Err::OK;
   if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != EXDEV)
-    return from_errno(errno, Err::FILE_CANT_WRITE);
+    return file_error(errno, Err::FILE_CANT_WRITE);
   Bytes old;
-  Err err = read_file(path, old);
+  Err err = read_file(path, old, MAX_BACKUP_COPY);
   if (err == Err::OK) err = write_tmp(bak, old, nullptr);
   if (err != Err::OK) ::unlink(bak.c_str());
   return err;
@@ -72,28 +70,31 @@ Err keep_backup(const std::string& path, const std::string& bak) {
 
 }  // namespace
 
-Err read_file(const std::string& path, Bytes& out, size_t max_size) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return from_errno(errno, Err::FILE_CANT_OPEN);
-  Bytes data;
-  uint8_t buffer[1 << 16];
-  while (true) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return Err::FILE_CANT_READ;
-    }
-    if (n == 0) break;
-    if (static_cast<size_t>(n) > max_size - data.size()) {
-      ::close(fd);
-      return Err::INVALID_DATA;
-    }
-    data.insert(data.end(), buffer, buffer + n);
+Err file_error(int error, Err otherwise) {
+  switch (error) {
+    case ENOENT:
+      return Err::FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:  // the write is refused as a permission would refuse it
+      return Err::FILE_NO_PERMISSION;
+    case ENOSPC:  // no blocks, or no inodes left for a new file
+    case EDQUOT:
+    case EFBIG:  // beyond the file size limit
+      return Err::FILE_CANT_WRITE;
+    default:
+      return otherwise;
   }
-  ::close(fd);
-  out = std::move(data);
-  return Err::OK;
+}
+
+void keep_file_size_limit_from_ending_the_process() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+Err read_file(const std::string& path, Bytes& out, size_t max_size) {
+  InputFile file;
+  if (Err err = file.open(path, max_size); err != Err::OK) return err;
+  return file.read_all(out);
 }
 
 Err read_text_file(const std::string& path, std::string& out, size_t max_size) {
@@ -120,23 +121,27 @@ Err make_directories(const std::string& path) {
     Err err = make_directories(parent);
     if (err != Err::OK) return err;
   }
-  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return from_errno(errno, Err::CANT_CREATE);
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return file_error(errno, Err::CANT_CREATE);
   return directory_exists(path) ? Err::OK : Err::CANT_CREATE;
 }
 
 Err remove_file(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) return from_errno(errno, Err::FILE_CANT_WRITE);
+  if (::unlink(path.c_str()) != 0) return file_error(errno, Err::FILE_CANT_WRITE);
   return Err::OK;
 }
 
+void remove_stale_tmp(const std::string& path) {
+  if (file_exists(path + ".tmp")) ::unlink((path + ".tmp").c_str());
+}
+
 Err rename_file(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return from_errno(errno, Err::FILE_CANT_WRITE);
+  if (::rename(from.c_str(), to.c_str()) != 0) return file_error(errno, Err::FILE_CANT_WRITE);
   return Err::OK;
 }
 
 Err list_directory(const std::string& path, std::vector<std::string>& names) {
   DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return from_errno(errno, Err::FILE_CANT_OPEN);
+  if (dir == nullptr) return file_error(errno, Err::FILE_CANT_OPEN);
   std::vector<std::string> found;
   while (dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;

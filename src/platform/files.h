@@ -15,18 +15,32 @@
 
 namespace wf {
 
-// A file longer than max_size is INVALID_DATA, found without reading past it.
-Err read_file(const std::string& path, Bytes& out, size_t max_size = SIZE_MAX);
-Err read_text_file(const std::string& path, std::string& out, size_t max_size = SIZE_MAX);
+// Without a cap of its own, a read takes no more than this.
+inline constexpr size_t DEFAULT_MAX_READ_SIZE = size_t{256} << 20;
+
+// Regular files only (see InputFile); one longer than max_size is
+// INVALID_DATA, found without reading past it.
+Err read_file(const std::string& path, Bytes& out, size_t max_size = DEFAULT_MAX_READ_SIZE);
+Err read_text_file(const std::string& path, std::string& out, size_t max_size = DEFAULT_MAX_READ_SIZE);
 bool file_exists(const std::string& path);
 bool directory_exists(const std::string& path);
 // Creates the directory and all its missing parents.
 Err make_directories(const std::string& path);
 Err remove_file(const std::string& path);
+// Removes path.tmp, which a replacement of path that never finished left.
+void remove_stale_tmp(const std::string& path);
 Err rename_file(const std::string& from, const std::string& to);
 // Names of the entries of a directory (no "." or ".."), sorted by byte order.
 Err list_directory(const std::string& path, std::vector<std::string>& names);
 std::string parent_directory(const std::string& path);
+
+// The code of a failed file call's errno, otherwise when it has none of its
+// own: a full disk (blocks or inodes), a quota or a file size limit is
+// FILE_CANT_WRITE; a read-only file system refuses like a permission does.
+Err file_error(int error, Err otherwise);
+// A write beyond the process's file size limit then fails with an error
+// instead of ending the process by its signal. Called once at start-up.
+void keep_file_size_limit_from_ending_the_process();
 std::string join_path(const std::string& dir, const std::string& name);
 
 // The steps of a replacement, named so tests can make any one of them fail.

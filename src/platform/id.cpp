@@ -20,6 +20,8 @@ struct InternTable {
   std::mutex mutex;
   // Node-based set: element addresses stay valid as the table grows.
   std::unordered_set<std::string, TextHash, std::equal_to<>> strings;
+  // Texts a file brought that its scope may still give back.
+  std::unordered_set<const std::string*> provisional;
 };
 
 InternTable& table() {
@@ -27,11 +29,20 @@ InternTable& table() {
   return *instance;
 }
 
+// The innermost open scope of this thread.
+thread_local ProvisionalIds* open_scope = nullptr;
+
+// Any way of making an Id but a file's key makes its text permanent: whoever
+// asked may keep the Id anywhere.
 const std::string* intern(std::string_view text) {
   InternTable& t = table();
   std::lock_guard lock(t.mutex);
   auto it = t.strings.find(text);
-  if (it == t.strings.end()) it = t.strings.emplace(text).first;
+  if (it == t.strings.end()) {
+    it = t.strings.emplace(text).first;
+  } else if (!t.provisional.empty()) [[unlikely]] {
+    t.provisional.erase(&*it);
+  }
   return &*it;
 }
 
@@ -84,6 +95,52 @@ Id::Id(std::string_view text) {
                (kept.data() == text.data() || std::memcmp(kept.data(), text.data(), text.size()) == 0);
       },
       [text] { return text; });
+}
+
+Id Id::from_file(std::string_view text, bool* made) {
+  if (made) *made = false;
+  if (text.empty()) return Id();
+  InternTable& t = table();
+  std::lock_guard lock(t.mutex);
+  auto it = t.strings.find(text);
+  if (it != t.strings.end()) {
+    // Outside any scope a file's keys are kept as they come.
+    if (!open_scope && !t.provisional.empty()) t.provisional.erase(&*it);
+    return Id(&*it);
+  }
+  it = t.strings.emplace(text).first;
+  if (made) *made = true;
+  if (open_scope) {
+    t.provisional.insert(&*it);
+    open_scope->made_.push_back(&*it);
+  }
+  return Id(&*it);
+}
+
+size_t Id::interned_count() {
+  InternTable& t = table();
+  std::lock_guard lock(t.mutex);
+  return t.strings.size();
+}
+
+ProvisionalIds::ProvisionalIds() : outer_(open_scope) {
+  open_scope = this;
+}
+
+ProvisionalIds::~ProvisionalIds() {
+  open_scope = outer_;
+  if (made_.empty()) return;
+  if (kept_ && outer_) {
+    outer_->made_.insert(outer_->made_.end(), made_.begin(), made_.end());
+    return;
+  }
+  InternTable& t = table();
+  std::lock_guard lock(t.mutex);
+  for (const std::string* text : made_) {
+    // Gone from the provisional set: something else asked for it since.
+    if (t.provisional.erase(text) == 0 || kept_) continue;
+    t.strings.erase(t.strings.find(std::string_view(*text)));
+  }
 }
 
 Id::Id(const char* text) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wf {
 
@@ -27,6 +28,13 @@ class Id {
   bool empty() const { return text_ == nullptr; }
   size_t hash() const { return std::hash<const void*>()(text_); }
 
+  // For keys read from an untrusted file: interned like any id, except that
+  // while a ProvisionalIds is open on this thread, a text new to the table
+  // stays provisional (see there). made tells whether the text was new.
+  static Id from_file(std::string_view text, bool* made = nullptr);
+  // How many texts the table holds, for tests and diagnostics.
+  static size_t interned_count();
+
   friend bool operator==(Id a, Id b) { return a.text_ == b.text_; }
   friend std::strong_ordering operator<=>(Id a, Id b) {
     if (a.text_ == b.text_) return std::strong_ordering::equal;
@@ -42,6 +50,28 @@ class Id {
 
   static const std::string EMPTY;
   const std::string* text_ = nullptr;  // interned text; null for the empty id
+};
+
+// Keys of an untrusted file are kept only once the file has loaded. While one
+// of these is open on a thread, texts that Id::from_file adds to the table are
+// provisional; when it closes without keep(), those that nothing else has
+// asked for since (through any other way of making an Id) leave the table.
+// The caller must drop every value read under it first. Opened inside
+// another, keep() hands its texts to the outer one.
+class ProvisionalIds {
+ public:
+  ProvisionalIds();
+  ~ProvisionalIds();
+  ProvisionalIds(const ProvisionalIds&) = delete;
+  ProvisionalIds& operator=(const ProvisionalIds&) = delete;
+
+  void keep() { kept_ = true; }
+
+ private:
+  friend class Id;
+  ProvisionalIds* outer_;
+  std::vector<const std::string*> made_;
+  bool kept_ = false;
 };
 
 }  // namespace wf

@@ -11,6 +11,8 @@ namespace wf {
 namespace {
 
 const char* const IDENTITY_ROOTS[] = {"content", "src"};
+// Far beyond any source or content file.
+constexpr size_t MAX_SOURCE_BYTES = size_t{64} << 20;
 
 bool counted(const std::string& name) {
   const size_t dot = name.find_last_of('.');
@@ -50,7 +52,7 @@ Err identity_digest(const std::string& base, int64_t version_number, const std::
   hash.update(toolchain);
   for (const std::string& path : paths) {
     Bytes content;
-    if (Err err = read_file(join_path(base, path), content); err != Err::OK) return err;
+    if (Err err = read_file(join_path(base, path), content, MAX_SOURCE_BYTES); err != Err::OK) return err;
     hash.update(path);
     hash.update(std::span<const uint8_t>(content));
   }

@@ -166,7 +166,7 @@ std::string IniConfig::to_text() const {
 
 Err IniConfig::load(const std::string& path) {
   std::string text;
-  Err err = read_text_file(path, text);
+  Err err = read_text_file(path, text, MAX_FILE_SIZE);
   if (err != Err::OK) return err;
   return parse(text);
 }

@@ -14,7 +14,12 @@ namespace wf {
 
 class IniConfig {
  public:
-  Err load(const std::string& path);  // FILE_NOT_FOUND when absent, PARSE_ERROR when malformed
+  // Settings and progress files are a few hundred bytes.
+  static constexpr size_t MAX_FILE_SIZE = size_t{1} << 20;
+
+  // FILE_NOT_FOUND when absent, PARSE_ERROR when malformed; INVALID_DATA
+  // beyond MAX_FILE_SIZE, FILE_CANT_OPEN when not a regular file.
+  Err load(const std::string& path);
   Err save(const std::string& path) const;
   Err parse(std::string_view text);  // replaces the content; unchanged on error
   std::string to_text() const;

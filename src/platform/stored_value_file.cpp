@@ -1,33 +1,18 @@
 #include "platform/stored_value_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/files.h"
+
 namespace wf {
-
-namespace {
-
-Err open_error(int error) {
-  switch (error) {
-    case ENOENT:
-      return Err::FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-      return Err::FILE_NO_PERMISSION;
-    default:
-      return Err::FILE_CANT_OPEN;
-  }
-}
-
-}  // namespace
 
 Err StoredValueFile::open(const std::string& path) {
   close();
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) return open_error(errno);
+  if (fd_ < 0) return file_error(errno, Err::FILE_CANT_OPEN);
   path_ = path;
   error_ = Err::OK;
   return Err::OK;
@@ -36,13 +21,16 @@ Err StoredValueFile::open(const std::string& path) {
 void StoredValueFile::store(const Value& value) {
   if (fd_ < 0 || error_ != Err::OK) return;
   buffer_.clear();
-  append_stored_value(value, buffer_);
+  if (Err err = append_stored_value(value, buffer_); err != Err::OK) {
+    error_ = err;
+    return;
+  }
   size_t done = 0;
   while (done < buffer_.size()) {
     const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error_ = Err::FILE_CANT_WRITE;
+      error_ = n < 0 ? file_error(errno, Err::FILE_CANT_WRITE) : Err::FILE_CANT_WRITE;
       return;
     }
     done += static_cast<size_t>(n);
@@ -60,20 +48,17 @@ void StoredValueFile::close() {
   fd_ = -1;
 }
 
-Err StoredValueFileReader::open(const std::string& path, uint64_t max_value_size) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return open_error(errno);
-  if (!S_ISREG(st.st_mode)) return Err::FILE_CANT_OPEN;
-  in_.open(path, std::ios::binary);
-  if (!in_.is_open()) return Err::FILE_CANT_OPEN;
-  length_ = static_cast<uint64_t>(st.st_size);
-  reader_ = std::make_unique<StoredValueReader>(in_, max_value_size);
+Err StoredValueFileReader::open(const std::string& path, uint64_t max_value_size, uint64_t max_file_size) {
+  reader_.reset();
+  if (Err err = file_.open(path, max_file_size); err != Err::OK) return err;
+  budget_.emplace(file_.size());
+  reader_ = std::make_unique<StoredValueReader>(file_.stream(), max_value_size, &*budget_);
   return Err::OK;
 }
 
 uint64_t StoredValueFileReader::position() {
-  const auto at = in_.tellg();
-  return at < 0 ? length_ : static_cast<uint64_t>(at);
+  const auto at = file_.stream().tellg();
+  return at < 0 ? length() : static_cast<uint64_t>(at);
 }
 
 }  // namespace wf

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/err.h"
+#include "platform/input_file.h"
 #include "platform/value.h"
 #include "platform/value_codec.h"
 
@@ -40,18 +42,20 @@ class StoredValueFile {
   Bytes buffer_;
 };
 
-// Reads stored values from a file with the position and the length known.
+// Reads stored values from a regular file of at most max_file_size bytes,
+// with the position and the length known. All the values of the file decode
+// from one budget: together they take no more than the file's bytes allow.
 class StoredValueFileReader {
  public:
-  Err open(const std::string& path, uint64_t max_value_size = DEFAULT_MAX_STORED_SIZE);
+  Err open(const std::string& path, uint64_t max_value_size, uint64_t max_file_size);
   Err next(Value& out) { return reader_->next(out); }
   uint64_t position();
-  uint64_t length() const { return length_; }
+  uint64_t length() const { return file_.size(); }
 
  private:
-  std::ifstream in_;
+  InputFile file_;
+  std::optional<DecodeBudget> budget_;
   std::unique_ptr<StoredValueReader> reader_;
-  uint64_t length_ = 0;
 };
 
 }  // namespace wf

@@ -1,11 +1,13 @@
 #include "platform/value_codec.h"
 
-#include <cbor.h>
-
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace wf {
@@ -14,18 +16,20 @@ namespace {
 
 // ---- decoding ------------------------------------------------------------------
 
-struct Frame {
-  Value container;
-  uint64_t remaining;  // items (arrays) or entries (maps) still to come
-  bool have_key = false;
-  Key key = Key(int64_t{0});
-};
-
 // Strict UTF-8: shortest forms only, no surrogates, nothing beyond U+10FFFF. A
 // stored string is later written as JSON, which must not carry broken text.
 bool valid_utf8(const uint8_t* s, size_t n) {
   size_t i = 0;
   while (i < n) {
+    // Text is mostly ASCII: eight bytes at a time while it is.
+    if (n - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const uint8_t c = s[i];
     if (c < 0x80) {
       ++i;
@@ -54,177 +58,270 @@ bool valid_utf8(const uint8_t* s, size_t n) {
   return true;
 }
 
-class Decoder {
- public:
-  Decoder(const uint8_t* data, size_t size) : data_(data), size_(size), bytes_left_(size) {}
+// What the decoded parts take in memory beyond the slots their containers
+// hold: a string's text past the short-string room, a dictionary's index.
+constexpr size_t SHORT_STRING = 15;
+constexpr size_t INDEX_BYTES_PER_ENTRY = 16;
+constexpr size_t INDEXED_DICT = 12;
+// A text new to the id table: the text and the table's node.
+constexpr size_t INTERNED_OVERHEAD = 64;
 
-  bool run(Value& out) {
-    static const cbor_callbacks callbacks = make_callbacks();
-    size_t offset = 0;
-    while (offset < size_) {
-      if (done_) return false;  // trailing bytes after the root value
-      items_ = 0;
-      cbor_decoder_result r = cbor_stream_decode(data_ + offset, size_ - offset, &callbacks, this);
-      if (r.status != CBOR_DECODER_FINISHED || r.read == 0 || items_ != 1 || failed_) return false;
-      offset += r.read;
-      bytes_left_ = size_ - offset;
-    }
-    if (!done_) return false;
-    out = std::move(root_);
-    return true;
+// A record's keys repeat in every record of its kind: each text is looked up
+// in the id table once per decode, and checked as UTF-8 once. The cache grows
+// with the input, so a small frame does not pay for a large one.
+class KeyCache {
+ public:
+  explicit KeyCache(size_t input_size)
+      : set_bits_(std::clamp(static_cast<int>(std::bit_width(input_size / 256)), 3, 8)),
+        sets_(std::make_unique<Set[]>(size_t{1} << set_bits_)) {}
+
+  // Null when the text is not UTF-8.
+  const Id* find(const uint8_t* data, size_t size, size_t readable, DecodeBudget& budget, bool& over) {
+    const Probe probe(data, size, readable);
+    Entry* ways = sets_[probe.set(set_bits_)].ways;
+    for (int w = 0; w < 2; ++w)
+      if (ways[w].matches(probe, data)) {
+        if (w == 1) std::swap(ways[0], ways[1]);
+        return &ways[0].id;
+      }
+    if (!valid_utf8(data, size)) return nullptr;
+    bool made = false;
+    const Id id = Id::from_file(std::string_view(reinterpret_cast<const char*>(data), size), &made);
+    if (made && !budget.take(size + INTERNED_OVERHEAD)) over = true;
+    ways[1] = ways[0];
+    ways[0] = {id, probe};
+    return &ways[0].id;
   }
 
  private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t bytes_left_;  // bytes not consumed before the current head: bounds claimed counts
-  // The fewest bytes that the items still owed to open containers take: every
-  // item needs one, a map entry two. Claims beyond what is left are refused, so
-  // nested headers can never reserve more than the input could fill.
-  uint64_t owed_ = 0;
-  std::vector<Frame> stack_;
-  Value root_;
-  bool done_ = false;
-  bool failed_ = false;
-  int items_ = 0;
-
-  static Decoder& self(void* ctx) { return *static_cast<Decoder*>(ctx); }
-
-  // paid: a container whose head already took its byte of what is owed.
-  void put(Value v, bool paid = false) {
-    ++items_;
-    if (failed_) return;
-    if (!paid && !stack_.empty()) --owed_;
-    if (stack_.empty()) {
-      if (done_) {
-        failed_ = true;
-        return;
-      }
-      root_ = std::move(v);
-      done_ = true;
-      return;
-    }
-    Frame& top = stack_.back();
-    if (top.container.is_array()) {
-      top.container.as_array().push_back(std::move(v));
-    } else if (!top.have_key) {
-      if (v.is_int()) {
-        top.key = Key(v.as_int());
-      } else if (v.is_string()) {
-        top.key = Key(v.as_string());
+  // A text's first and last eight bytes and its length: all of a short text,
+  // and enough of a longer one to tell a record's keys apart.
+  struct Probe {
+    Probe() = default;
+    // readable: how many bytes from data on may be read, at least length.
+    Probe(const uint8_t* data, size_t length, size_t readable) : size(length) {
+      if (length >= 8) {
+        std::memcpy(&head, data, 8);
+        std::memcpy(&tail, data + length - 8, 8);
+      } else if (readable >= 8) {
+        // The text's bytes are the low ones, as the loop below puts them.
+        static_assert(std::endian::native == std::endian::little);
+        std::memcpy(&head, data, 8);
+        head &= (uint64_t{1} << (8 * length)) - 1;
       } else {
-        failed_ = true;  // keys are strings or integers only
-        return;
+        for (size_t i = 0; i < length; ++i) head |= uint64_t{data[i]} << (8 * i);
       }
-      if (top.container.as_dict().contains(top.key)) {
-        failed_ = true;  // a duplicate key cannot come from our encoder
-        return;
+    }
+    size_t set(int bits) const {
+      const uint64_t mixed = (head ^ (tail * 0x9e3779b97f4a7c15ULL) ^ size) * 0xff51afd7ed558ccdULL;
+      return static_cast<size_t>(mixed >> (64 - bits));
+    }
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    size_t size = SIZE_MAX;  // matches no text
+  };
+  struct Entry {
+    Id id;
+    Probe probe;
+    bool matches(const Probe& other, const uint8_t* data) const {
+      if (probe.size != other.size || probe.head != other.head || probe.tail != other.tail) return false;
+      return other.size <= 16 || std::memcmp(id.view().data() + 8, data + 8, other.size - 16) == 0;
+    }
+  };
+  struct Set {
+    Entry ways[2];
+  };
+  int set_bits_;
+  std::unique_ptr<Set[]> sets_;
+};
+
+// Reads one value from the bytes, building it in place: each container is
+// made in its parent's slot and reserved for the count its head claims, so
+// nothing is moved once decoded. Only what our writer produces is taken:
+// definite lengths, no tags, reals as float64, keys as strings or integers
+// and each once, UTF-8 text.
+class Decoder {
+ public:
+  Decoder(std::span<const uint8_t> bytes, DecodeBudget& budget)
+      : at_(bytes.data()), end_(bytes.data() + bytes.size()), budget_(budget), keys_(bytes.size()) {}
+
+  bool run(Value& out) { return item(out, 0) && at_ == end_; }
+
+ private:
+  const uint8_t* at_;
+  const uint8_t* end_;
+  // The fewest bytes that the items still owed to open containers take: every
+  // item needs one. Claims beyond what is left are refused, so nested heads
+  // can never reserve more than the input could fill.
+  uint64_t owed_ = 0;
+  DecodeBudget& budget_;
+  KeyCache keys_;
+
+  uint64_t left() const { return static_cast<uint64_t>(end_ - at_); }
+
+  // A body that owns memory, made where it stays: every value is decoded into
+  // a fresh null slot, which has nothing to free.
+  template <class Body>
+  static void make(Value& out, Body&& body) {
+    new (&out) Value(std::forward<Body>(body));
+  }
+
+  // A head (RFC 8949 section 3): the major type and its argument. Indefinite
+  // lengths and the reserved forms are refused; info keeps the low five bits
+  // for the simple values and reals of major type 7.
+  bool head(uint8_t& major, uint8_t& info, uint64_t& argument) {
+    if (at_ == end_) return false;
+    const uint8_t first = *at_++;
+    major = first >> 5;
+    info = first & 31;
+    if (info < 24) {
+      argument = info;
+      return true;
+    }
+    if (info > 27) return false;
+    const size_t extra = size_t{1} << (info - 24);
+    if (left() < extra) return false;
+    argument = 0;
+    for (size_t i = 0; i < extra; ++i) argument = (argument << 8) | at_[i];
+    at_ += extra;
+    return true;
+  }
+
+  // A text of the given length at the cursor, checked against what is left.
+  const uint8_t* take_bytes(uint64_t length) {
+    if (length > left() - std::min(owed_, left())) return nullptr;
+    const uint8_t* start = at_;
+    at_ += length;
+    return start;
+  }
+
+  bool item(Value& out, int depth) {
+    uint8_t major, info;
+    uint64_t argument;
+    if (!head(major, info, argument)) return false;
+    switch (major) {
+      case 0:
+        if (argument > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+        out = Value(static_cast<int64_t>(argument));
+        return true;
+      case 1:
+        if (argument > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+        out = Value(static_cast<int64_t>(~argument));
+        return true;
+      case 2: {
+        const uint8_t* data = take_bytes(argument);
+        if (data == nullptr || !budget_.take(argument)) return false;
+        make(out, Bytes(data, data + argument));
+        return true;
       }
-      top.have_key = true;
-      return;
-    } else {
-      top.container.as_dict().set(top.key, std::move(v));
-      top.have_key = false;
+      case 3: {
+        const uint8_t* data = take_bytes(argument);
+        if (data == nullptr || !valid_utf8(data, argument) ||
+            (argument > SHORT_STRING && !budget_.take(argument + 1)))
+          return false;
+        make(out, std::string(reinterpret_cast<const char*>(data), argument));
+        return true;
+      }
+      case 4:
+        return array(out, argument, depth);
+      case 5:
+        return dict(out, argument, depth);
+      case 7:
+        return simple(out, info, argument);
+      default:
+        return false;  // tags
     }
-    if (--top.remaining == 0) close();
   }
 
-  void close() {
-    Value done = std::move(stack_.back().container);
-    stack_.pop_back();
-    --items_;  // the finished container is not a new item of this decode step
-    put(std::move(done), true);
-  }
-
-  void open(Value container, uint64_t count, uint64_t min_bytes_per_entry) {
-    ++items_;
-    if (failed_) return;
-    // The head pays this container's byte in its parent; what it claims, and
-    // what the parents are still owed, must fit in the bytes after the head.
-    if (!stack_.empty()) --owed_;
-    if (static_cast<int>(stack_.size()) >= MAX_DECODE_DEPTH || owed_ >= bytes_left_ ||
-        count > (bytes_left_ - 1 - owed_) / min_bytes_per_entry) {
-      failed_ = true;  // too deep, or claims more entries than bytes remain
-      return;
+  bool simple(Value& out, uint8_t info, uint64_t argument) {
+    switch (info) {
+      case 20:
+      case 21:
+        out = Value(info == 21);
+        return true;
+      case 22:
+        out = Value();
+        return true;
+      case 27: {
+        double real;
+        std::memcpy(&real, &argument, sizeof real);
+        out = Value(real);
+        return true;
+      }
+      default:
+        return false;  // undefined, other simple values, float16 and float32
     }
-    if (count == 0) {
-      --items_;
-      put(std::move(container), true);
-      return;
+  }
+
+  // What a head claims, and what the parents are still owed, must fit in the
+  // bytes after it; what it reserves must fit in the budget.
+  // Every entry takes at least min_bytes of input and slot_bytes of memory.
+  bool claim(uint64_t count, uint64_t min_bytes, uint64_t slot_bytes, int depth) {
+    if (depth >= MAX_DECODE_DEPTH || owed_ > left() || count > (left() - owed_) / min_bytes) return false;
+    return budget_.take(count * slot_bytes);
+  }
+
+  bool array(Value& out, uint64_t count, int depth) {
+    if (!claim(count, 1, sizeof(Value), depth)) return false;
+    make(out, Array());
+    if (count == 0) return true;
+    Array& made = out.as_array();
+    made.reserve(static_cast<size_t>(count));
+    owed_ += count;
+    for (uint64_t i = 0; i < count; ++i) {
+      --owed_;
+      if (!item(made.emplace_back(), depth + 1)) return false;
     }
-    owed_ += count * min_bytes_per_entry;
-    if (container.is_array()) container.as_array().reserve(static_cast<size_t>(count));
-    stack_.push_back(Frame{std::move(container), count});
+    return true;
   }
 
-  void fail() {
-    ++items_;
-    failed_ = true;
+  bool dict(Value& out, uint64_t count, int depth) {
+    uint64_t slot_bytes = sizeof(Dict::Entry);
+    if (count >= INDEXED_DICT) slot_bytes += INDEX_BYTES_PER_ENTRY;
+    if (!claim(count, 2, slot_bytes, depth)) return false;
+    make(out, Dict());
+    if (count == 0) return true;
+    Dict& made = out.as_dict();
+    made.reserve(static_cast<size_t>(count));
+    owed_ += count * 2;
+    for (uint64_t i = 0; i < count; ++i) {
+      owed_ -= 2;
+      std::optional<Key> key = read_key();
+      if (!key || made.contains(*key)) return false;  // a duplicate key cannot come from our encoder
+      made.append(*key, Value());
+      if (!item((made.end() - 1)->second, depth + 1)) return false;
+    }
+    return true;
   }
 
-  static void on_uint(void* c, uint64_t v) {
-    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return self(c).fail();
-    self(c).put(Value(static_cast<int64_t>(v)));
-  }
-  static void on_negint(void* c, uint64_t v) {
-    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return self(c).fail();
-    self(c).put(Value(static_cast<int64_t>(~v)));
-  }
-  static void on_u8(void* c, uint8_t v) { on_uint(c, v); }
-  static void on_u16(void* c, uint16_t v) { on_uint(c, v); }
-  static void on_u32(void* c, uint32_t v) { on_uint(c, v); }
-  static void on_n8(void* c, uint8_t v) { on_negint(c, v); }
-  static void on_n16(void* c, uint16_t v) { on_negint(c, v); }
-  static void on_n32(void* c, uint32_t v) { on_negint(c, v); }
-  static void on_string(void* c, cbor_data d, size_t n) {
-    if (!valid_utf8(d, n)) return self(c).fail();
-    self(c).put(Value(std::string(reinterpret_cast<const char*>(d), n)));
-  }
-  static void on_bytes(void* c, cbor_data d, size_t n) { self(c).put(Value(Bytes(d, d + n))); }
-  static void on_array(void* c, size_t n) { self(c).open(Value(Array()), n, 1); }
-  static void on_map(void* c, size_t n) { self(c).open(Value(Dict()), n, 2); }
-  static void on_double(void* c, double v) { self(c).put(Value(v)); }
-  static void on_null(void* c) { self(c).put(Value()); }
-  static void on_bool(void* c, bool v) { self(c).put(Value(v)); }
-  static void on_foreign(void* c) { self(c).fail(); }
-  static void on_foreign_u64(void* c, uint64_t) { self(c).fail(); }
-  static void on_foreign_float(void* c, float) { self(c).fail(); }
-
-  static cbor_callbacks make_callbacks() {
-    cbor_callbacks cb = cbor_empty_callbacks;
-    cb.uint8 = on_u8;
-    cb.uint16 = on_u16;
-    cb.uint32 = on_u32;
-    cb.uint64 = on_uint;
-    cb.negint8 = on_n8;
-    cb.negint16 = on_n16;
-    cb.negint32 = on_n32;
-    cb.negint64 = on_negint;
-    cb.byte_string = on_bytes;
-    cb.byte_string_start = on_foreign;  // indefinite lengths are never written
-    cb.string = on_string;
-    cb.string_start = on_foreign;
-    cb.array_start = on_array;
-    cb.indef_array_start = on_foreign;
-    cb.map_start = on_map;
-    cb.indef_map_start = on_foreign;
-    cb.tag = on_foreign_u64;
-    cb.float2 = on_foreign_float;  // reals are always float64
-    cb.float4 = on_foreign_float;
-    cb.float8 = on_double;
-    cb.undefined = on_foreign;
-    cb.null = on_null;
-    cb.boolean = on_bool;
-    cb.indef_break = on_foreign;
-    return cb;
+  // A key: an integer or a text.
+  std::optional<Key> read_key() {
+    uint8_t major, info;
+    uint64_t argument;
+    if (!head(major, info, argument)) return std::nullopt;
+    if (major == 3) {
+      // The key's value is owed its byte still.
+      ++owed_;
+      const uint8_t* data = take_bytes(argument);
+      --owed_;
+      bool over = false;
+      const Id* id =
+          data ? keys_.find(data, argument, static_cast<size_t>(end_ - data), budget_, over) : nullptr;
+      if (id == nullptr || over) return std::nullopt;
+      return Key(*id);
+    }
+    if ((major != 0 && major != 1) || argument > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+      return std::nullopt;
+    return Key(major == 0 ? static_cast<int64_t>(argument) : static_cast<int64_t>(~argument));
   }
 };
 
 }  // namespace
 
-// CBOR heads (RFC 8949 section 3) are written inline: a call into the library
-// per item was half the cost of a checkpoint digest. The decoder stays
-// libcbor's, and a test checks these heads against libcbor's encoder primitives.
+// CBOR heads (RFC 8949 section 3) are written and read inline: a call into the
+// library per item was half the cost of a checkpoint digest, and its streaming
+// decoder's callbacks most of a decode. A test checks the heads against
+// libcbor's encoder primitives.
 
 ValueWriter::ValueWriter(Bytes& out, size_t expected_size)
     : out_(out), start_(out.size()), at_(out.data() + out.size()), end_(at_) {
@@ -308,20 +405,44 @@ Bytes encode_value(const Value& value) {
   return out;
 }
 
-Err decode_value(std::span<const uint8_t> bytes, Value& out) {
-  Decoder decoder(bytes.data(), bytes.size());
+DecodeBudget::DecodeBudget(uint64_t source_bytes)
+    : left_(source_bytes > MAX_DECODED_SIZE / DECODED_GROWTH ? MAX_DECODED_SIZE
+                                                             : source_bytes * DECODED_GROWTH) {}
+
+Err decode_value(std::span<const uint8_t> bytes, Value& out, DecodeBudget& budget) {
   Value result;
-  if (!decoder.run(result)) return Err::INVALID_DATA;
+  if (!Decoder(bytes, budget).run(result)) return Err::INVALID_DATA;
   out = std::move(result);
   return Err::OK;
 }
 
-void append_stored_value(const Value& value, Bytes& out) {
+Err decode_value(std::span<const uint8_t> bytes, Value& out) {
+  DecodeBudget budget(bytes.size());
+  return decode_value(bytes, out, budget);
+}
+
+bool nesting_within(const Value& value, int max_depth) {
+  const Value::Type type = value.type();
+  if (type != Value::Type::ARRAY && type != Value::Type::DICT) return true;
+  if (max_depth <= 0) return false;
+  if (type == Value::Type::ARRAY) {
+    for (const Value& item : value.as_array())
+      if (!nesting_within(item, max_depth - 1)) return false;
+  } else {
+    for (const auto& [key, item] : value.as_dict())
+      if (!nesting_within(item, max_depth - 1)) return false;
+  }
+  return true;
+}
+
+Err append_stored_value(const Value& value, Bytes& out) {
+  if (!nesting_within(value)) return Err::INVALID_DATA;
   size_t at = out.size();
   out.resize(at + STORED_LENGTH_BYTES);
   encode_value(value, out);
   uint64_t length = out.size() - at - STORED_LENGTH_BYTES;
   for (uint32_t i = 0; i < STORED_LENGTH_BYTES; ++i) out[at + i] = static_cast<uint8_t>(length >> (8 * i));
+  return Err::OK;
 }
 
 bool StoredValueReader::at_end() {
@@ -354,7 +475,8 @@ Err StoredValueReader::next(Value& out) {
   Bytes raw;
   Err err = next_raw(raw);
   if (err != Err::OK) return err;
-  return decode_value(raw, out) == Err::OK ? Err::OK : Err::FILE_CORRUPT;
+  err = budget_ ? decode_value(raw, out, *budget_) : decode_value(raw, out);
+  return err == Err::OK ? Err::OK : Err::FILE_CORRUPT;
 }
 
 }  // namespace wf

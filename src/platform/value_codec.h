@@ -19,6 +19,7 @@
 
 namespace wf {
 
+// The deepest nesting of containers that is written or read.
 inline constexpr int MAX_DECODE_DEPTH = 512;
 inline constexpr uint32_t STORED_LENGTH_BYTES = 4;
 inline constexpr uint64_t DEFAULT_MAX_STORED_SIZE = 1ULL << 30;
@@ -157,19 +158,53 @@ class ValueWriter {
 void encode_value(const Value& value, Bytes& out);
 Bytes encode_value(const Value& value);
 
+// A decoded value may not take more memory than this many times the bytes it
+// came from (for a compressed save, the compressed bytes), nor more than the
+// absolute cap; nor may a frame decompress beyond either. Records of one kind
+// that differ only in their uids take some 700 times their compressed bytes.
+inline constexpr uint64_t DECODED_GROWTH = 4096;
+inline constexpr uint64_t MAX_DECODED_SIZE = uint64_t{256} << 20;
+
+// What decoding may still build, in bytes of memory, charged as it goes: the
+// slots a container's head claims before they are reserved, long texts and
+// bytes, new key texts. One budget may serve every value of a file.
+class DecodeBudget {
+ public:
+  explicit DecodeBudget(uint64_t source_bytes);
+  uint64_t left() const { return left_; }
+  // False, taking nothing, when bytes are more than is left.
+  bool take(uint64_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+  }
+
+ private:
+  uint64_t left_;
+};
+
 // Decodes exactly one value filling all of bytes. Foreign, truncated or trailing
-// bytes give INVALID_DATA and leave out untouched.
+// bytes, or a value beyond the budget, give INVALID_DATA and leave out
+// untouched. Keys are made with Id::from_file.
+Err decode_value(std::span<const uint8_t> bytes, Value& out, DecodeBudget& budget);
+// With the budget of bytes alone.
 Err decode_value(std::span<const uint8_t> bytes, Value& out);
 
-// Appends length + encoding.
-void append_stored_value(const Value& value, Bytes& out);
+// Appends length + encoding. A value nested deeper than MAX_DECODE_DEPTH,
+// which no reader would take back, is INVALID_DATA and appends nothing.
+Err append_stored_value(const Value& value, Bytes& out);
+// Whether no container of value lies deeper than max_depth containers.
+bool nesting_within(const Value& value, int max_depth = MAX_DECODE_DEPTH);
 
 // Reads stored values from a stream one at a time. A claimed length beyond the
 // limit or beyond what the stream holds is refused without allocating it.
+// Each value decodes with the budget of its own bytes, or all of them from
+// the one given.
 class StoredValueReader {
  public:
-  explicit StoredValueReader(std::istream& in, uint64_t max_size = DEFAULT_MAX_STORED_SIZE)
-      : in_(in), max_size_(max_size) {}
+  explicit StoredValueReader(std::istream& in, uint64_t max_size = DEFAULT_MAX_STORED_SIZE,
+                             DecodeBudget* budget = nullptr)
+      : in_(in), max_size_(max_size), budget_(budget) {}
 
   // OK with the value; FILE_CORRUPT for a truncated or undecodable value,
   // FILE_CANT_READ when the stream fails otherwise.
@@ -182,6 +217,7 @@ class StoredValueReader {
  private:
   std::istream& in_;
   uint64_t max_size_;
+  DecodeBudget* budget_;
 };
 
 }  // namespace wf

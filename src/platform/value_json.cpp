@@ -29,24 +29,23 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
       return put(Value(static_cast<double>(v)));
     return put(Value(static_cast<int64_t>(v)));
   }
-  bool number_float(number_float_t v, const string_t&) override {
-    return put(Value(static_cast<double>(v)));
-  }
+  bool number_float(number_float_t v, const string_t&) override { return put(Value(static_cast<double>(v))); }
   bool string(string_t& v) override { return put(Value(std::move(v))); }
   bool binary(binary_t&) override { return fail("binary values are not JSON"); }
   bool start_object(std::size_t) override { return open(Value(Dict())); }
-  // A second entry of a key would silently override the first one.
+  // A second entry of a key would silently override the first one. Keys may
+  // come from an untrusted file.
   bool key(string_t& v) override {
-    if (stack_.back().as_dict().contains(v))
+    const Key key(Id::from_file(v));
+    if (stack_.back().as_dict().contains(key))
       return fail(fmt::format("at byte {}: duplicate key \"{}\"", consumed(), v));
-    keys_.push_back(std::move(v));
+    keys_.push_back(key);
     return true;
   }
   bool end_object() override { return close(); }
   bool start_array(std::size_t) override { return open(Value(Array())); }
   bool end_array() override { return close(); }
-  bool parse_error(std::size_t position, const std::string&,
-                   const nlohmann::detail::exception& ex) override {
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
     error = fmt::format("at byte {}: {}", position, ex.what());
     return false;
   }
@@ -55,7 +54,7 @@ class ValueSax : public nlohmann::json_sax<nlohmann::json> {
   const char* begin_;
   const char* const& cursor_;  // how far the parser has read
   std::vector<Value> stack_;
-  std::vector<std::string> keys_;
+  std::vector<Key> keys_;
 
   size_t consumed() const { return static_cast<size_t>(cursor_ - begin_); }
 
@@ -96,13 +95,27 @@ void write_string(std::string& out, std::string_view text) {
   out.push_back('"');
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
       default:
         if (c < 0x20) {
           out += fmt::format("\\u{:04x}", c);
@@ -131,11 +144,21 @@ void write(std::string& out, const Value& v, std::string_view indent, int depth)
     for (int i = 0; i < level; ++i) out += indent;
   };
   switch (v.type()) {
-    case Value::Type::NIL: out += "null"; break;
-    case Value::Type::BOOL: out += v.as_bool() ? "true" : "false"; break;
-    case Value::Type::INT: out += std::to_string(v.as_int()); break;
-    case Value::Type::REAL: write_real(out, v.as_real()); break;
-    case Value::Type::STRING: write_string(out, v.as_string()); break;
+    case Value::Type::NIL:
+      out += "null";
+      break;
+    case Value::Type::BOOL:
+      out += v.as_bool() ? "true" : "false";
+      break;
+    case Value::Type::INT:
+      out += std::to_string(v.as_int());
+      break;
+    case Value::Type::REAL:
+      write_real(out, v.as_real());
+      break;
+    case Value::Type::STRING:
+      write_string(out, v.as_string());
+      break;
     case Value::Type::BYTES: {
       out.push_back('[');
       bool first = true;

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "content/kit/names.h"
 #include "engine/game_state.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
@@ -30,14 +31,14 @@ using fact_data::id;
 using fact_data::real;
 using fact_data::text_is;
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 const Id HEAVY_IMPACT("combat.heavy_impact");
 const Id BLADE_HIT("combat.blade_hit");
 const Id RESTORE("magic.restore");
 const Id TALENT_REVEAL("ui.talent_reveal");
 const Id COINS("ui.coins");
-const Id RIVAL_ENEMY("enemy.rival_traveler");
+using names::RIVAL_ENEMY;
 const Id HURT("combat.hurt");
 const Id BODY_FALL("combat.body_fall");
 

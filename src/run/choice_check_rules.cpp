@@ -1,5 +1,6 @@
 #include "run/choice_check_rules.h"
 
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "engine/luck_rules.h"
 #include "run/event_instance.h"
@@ -7,7 +8,7 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 const Id EVENT_PURPOSE("event");
 
 }  // namespace

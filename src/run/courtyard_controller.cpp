@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "battle/battle_start.h"
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/world_capture.h"
@@ -15,7 +16,7 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 }  // namespace
 

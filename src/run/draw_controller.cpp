@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "battle/loadout_controller.h"
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/rule_context.h"
@@ -24,7 +25,7 @@ namespace {
 using Kind = RuleEffect::Kind;
 using Location = ContentInstance::Location;
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 Array id_array(const std::vector<Id>& ids) {
   return Array(ids.begin(), ids.end());

@@ -7,6 +7,7 @@
 
 #include "battle/battle_start.h"
 #include "battle/possession_controller.h"
+#include "content/kit/names.h"
 #include "engine/engine_resource_host.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -33,7 +34,7 @@ namespace {
 using Kind = RuleEffect::Kind;
 using EventInstanceRef = std::shared_ptr<EventInstance>;
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 void mark(const EffectList& effects, const EventInstance& instance) {
   static const Id EVENT("event");

@@ -171,11 +171,12 @@ class Reader {
     std::string_view rest = line.substr(3);
     size_t bar = rest.find('|');
     if (bar == std::string_view::npos)
-      return error(
-          wf::printf_format("Expected '## page_id | title' in %s: %s", std::string(path_), std::string(line)));
+      return error(wf::printf_format("Expected '## page_id | title' in %s: %s", std::string(path_),
+                                     std::string(line)));
     std::string id(trim(rest.substr(0, bar)));
     if (id.empty() || !page_ids_.insert(id).second)
-      return error(wf::printf_format("Invalid or duplicate manuscript page in %s: %s", std::string(path_), id));
+      return error(
+          wf::printf_format("Invalid or duplicate manuscript page in %s: %s", std::string(path_), id));
     finish_page();
     ManuscriptPage page;
     page.id = std::move(id);
@@ -231,7 +232,7 @@ Manuscript EventManuscript::parse(std::string_view text, std::string_view path) 
 
 Manuscript EventManuscript::read(const std::string& path) {
   std::string text;
-  if (read_text_file(resource_path(path), text) != Err::OK) {
+  if (read_text_file(resource_path(path), text, MAX_MANUSCRIPT_BYTES) != Err::OK) {
     Manuscript failed;
     failed.error = wf::printf_format("Cannot open event manuscript: %s", path);
     return failed;

@@ -46,6 +46,8 @@ struct Manuscript {
 
 class EventManuscript {
  public:
+  static constexpr size_t MAX_MANUSCRIPT_BYTES = size_t{16} << 20;
+
   // A relative path is read under the resource root; messages name it as given.
   static Manuscript read(const std::string& path);
   // path only names the file in messages.

@@ -1,5 +1,8 @@
 #include "run/event_state.h"
 
+#include <string_view>
+#include <unordered_set>
+
 #include "platform/record.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
@@ -80,10 +83,13 @@ Err EventState::from_record(const Value& record, EventState& out) {
       if (!text || !text->is_string()) return Err::INVALID_DATA;
     }
   }
+  std::unordered_set<std::string_view> uids;  // one record per uid
+  uids.reserve(instances.size());
+  state.instances.reserve(instances.size());
   for (const Value& instance_record : instances) {
     auto instance = std::make_shared<EventInstance>();
     if (EventInstance::from_record(instance_record, *instance) != Err::OK) return Err::INVALID_DATA;
-    if (state.find(instance->uid)) return Err::INVALID_DATA;  // one record per uid
+    if (!uids.insert(instance->uid).second) return Err::INVALID_DATA;
     state.instances.push_back(std::move(instance));
   }
   out = std::move(state);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/item_definition.h"
@@ -16,7 +17,7 @@ namespace {
 
 using Kind = RuleAdjustment::Kind;
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 bool has_kind(const RuleAdjustments& adjustments, Kind kind) {
   return std::any_of(adjustments.begin(), adjustments.end(),

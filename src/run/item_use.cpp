@@ -1,12 +1,13 @@
 #include "run/item_use.h"
 
+#include "content/kit/names.h"
 #include "model/records/resource_result.h"
 
 namespace wf {
 
 namespace {
 
-const Id HP("hp"), MP("mp");
+using names::HP, names::MP;
 
 void attach_one(const std::shared_ptr<ItemUse>& use, const EffectRef& effect) {
   static const Id CONSUMABLE("consumable");

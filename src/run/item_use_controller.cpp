@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/kit/names.h"
 #include "engine/content_executor.h"
 #include "engine/context_snapshot.h"
 #include "engine/game_engine.h"
@@ -23,8 +24,8 @@ using AdjustmentKind = RuleAdjustment::Kind;
 using Unit = GameClock::Unit;
 using UseRef = std::shared_ptr<ItemUse>;
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 
 // A dose count is a count of hook calls: far beyond any content's, a rule
 // that made it unbounded would only run the stack into its task limit.

@@ -7,6 +7,7 @@
 
 #include "battle/battle_start.h"
 #include "battle/status_rules.h"
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/world_capture.h"
@@ -29,7 +30,7 @@ namespace {
 
 using Phase = JourneyState::Phase;
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 const RegionDefinition* current_region(const GameEngine& engine) {
   return engine.registry.find_as<RegionDefinition>(engine.state.journey.region_id);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/kit/names.h"
 #include "engine/content_executor.h"
 #include "engine/engine_resource_host.h"
 #include "engine/engine_rules.h"
@@ -27,8 +28,8 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
-const Id GOLD("gold");
+using names::GOLD;
+using names::PLAYER;
 
 const ItemDefinition& trade_item(const GameEngine& engine, Id id) {
   const auto* item = engine.registry.find_as<ItemDefinition>(id);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/kit/names.h"
 #include "engine/content_executor.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -18,7 +19,7 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 bool holds_product(const GameEngine& engine, const RecipeDefinition& recipe) {
   return std::any_of(engine.state.instances.begin(), engine.state.instances.end(),

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "battle/possession_controller.h"
+#include "content/kit/names.h"
 #include "engine/content_executor.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -19,7 +20,7 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 
 bool player_alive(const GameEngine& engine) {
   const ActorState* player = engine.state.find_actor(PLAYER);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/loadout_controller.h"
+#include "content/kit/names.h"
 #include "engine/content_executor.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -18,7 +19,7 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
+using names::PLAYER;
 // The progress key under which a duel talent counts the won duel stories.
 const Id DEFEATS_KEY("defeats");
 

@@ -1,9 +1,9 @@
 #include "session/checkpoint_file.h"
 
-#include <fstream>
 #include <span>
 
 #include "platform/digest.h"
+#include "platform/input_file.h"
 #include "platform/value_codec.h"
 #include "platform/value_json.h"
 
@@ -15,11 +15,10 @@ Dict failure(Err err) {
   return Dict{{"error", static_cast<int64_t>(err)}};
 }
 
-// Opens a file for reading with the open error of the platform's names.
-Err open_for_reading(const std::string& path, std::ifstream& in) {
-  if (!file_exists(path)) return directory_exists(path) ? Err::FILE_CANT_OPEN : Err::FILE_NOT_FOUND;
-  in.open(path, std::ios::binary);
-  return in.is_open() ? Err::OK : Err::FILE_CANT_OPEN;
+// Opens a save for reading; one longer than any save is damaged.
+Err open_for_reading(const std::string& path, InputFile& in) {
+  const Err err = in.open(path, CheckpointFile::MAX_FILE_SIZE);
+  return err == Err::INVALID_DATA ? Err::FILE_CORRUPT : err;
 }
 
 }  // namespace
@@ -30,6 +29,8 @@ std::string CheckpointFile::body_digest(const Bytes& bytes) {
 
 Err CheckpointFile::write(const std::string& path, const Dict& metadata, const Value& checkpoint,
                           const ReplaceFault& fault) {
+  // What no reader would take back is not written.
+  if (!nesting_within(checkpoint)) return Err::INVALID_DATA;
   const Bytes raw = encode_value(checkpoint);
   Bytes body = zstd_compress(raw);
   Dict header;
@@ -38,14 +39,16 @@ Err CheckpointFile::write(const std::string& path, const Dict& metadata, const V
   header.append("raw_size", static_cast<int64_t>(raw.size()));
   header.append("digest", body_digest(body));
   Bytes content;
-  append_stored_value(Value(std::move(header)), content);
-  append_stored_value(Value(std::move(body)), content);
+  if (Err err = append_stored_value(Value(std::move(header)), content); err != Err::OK) return err;
+  if (Err err = append_stored_value(Value(std::move(body)), content); err != Err::OK) return err;
   // The platform's replacement creates the directory, syncs the new content
   // before it takes the name and never leaves path missing.
   return replace_file(path, content, fault);
 }
 
 Dict CheckpointFile::read_header(std::istream& in) {
+  // Its keys stay only when it is a header.
+  ProvisionalIds ids;
   StoredValueReader reader(in, MAX_FILE_SIZE);
   Value value;
   if (reader.next(value) != Err::OK || !value.is_dict()) return failure(Err::FILE_CORRUPT);
@@ -62,22 +65,24 @@ Dict CheckpointFile::read_header(std::istream& in) {
     return failure(Err::FILE_CORRUPT);
   Dict result = failure(Err::OK);
   result.append("header", std::move(value));
+  ids.keep();
   return result;
 }
 
 Dict CheckpointFile::header(const std::string& path) {
-  std::ifstream in;
+  InputFile in;
   if (Err err = open_for_reading(path, in); err != Err::OK) return failure(err);
-  return read_header(in);
+  return read_header(in.stream());
 }
 
 Dict CheckpointFile::read(const std::string& path) {
-  std::ifstream in;
+  InputFile in;
   if (Err err = open_for_reading(path, in); err != Err::OK) return failure(err);
-  return read(in);
+  return read(in.stream());
 }
 
 Dict CheckpointFile::read(std::istream& in) {
+  ProvisionalIds ids;
   Dict result = read_header(in);
   if (result.at("error").as_int() != static_cast<int64_t>(Err::OK)) return result;
   const Dict& header = result.at("header").as_dict();
@@ -86,16 +91,20 @@ Dict CheckpointFile::read(std::istream& in) {
   if (reader.next(body) != Err::OK || !body.is_bytes() ||
       body_digest(body.as_bytes()) != header.at("digest").as_string())
     return failure(Err::FILE_CORRUPT);
-  // The size a header claims is checked against the cap and the frame's own
-  // content size before any output is made.
+  // The checkpoint may take a multiple of the compressed bytes: the size the
+  // header claims is checked against that before any output is made, and so
+  // is every part of the value while it is decoded.
+  DecodeBudget budget(body.as_bytes().size());
   const int64_t raw_size = header.at("raw_size").as_int();
-  if (static_cast<uint64_t>(raw_size) > MAX_DECOMPRESSED_SIZE) return failure(Err::FILE_CORRUPT);
+  if (static_cast<uint64_t>(raw_size) > budget.left()) return failure(Err::FILE_CORRUPT);
   Bytes raw;
-  if (zstd_decompress_exact(body.as_bytes(), static_cast<size_t>(raw_size), raw) != Err::OK)
+  if (zstd_decompress_exact(body.as_bytes(), static_cast<size_t>(raw_size), raw, budget.left()) != Err::OK)
     return failure(Err::FILE_CORRUPT);
   Value checkpoint;
-  if (decode_value(raw, checkpoint) != Err::OK || !checkpoint.is_dict()) return failure(Err::FILE_CORRUPT);
+  if (decode_value(raw, checkpoint, budget) != Err::OK || !checkpoint.is_dict())
+    return failure(Err::FILE_CORRUPT);
   result.append("checkpoint", std::move(checkpoint));
+  ids.keep();
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include "battle/loadout_check.h"
 #include "battle/loadout_planner.h"
 #include "battle/status_rules.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "engine/unavailable_answer.h"
 #include "model/contexts/rule_context.h"
@@ -37,8 +38,8 @@
 namespace wf {
 namespace {
 
-const Id PLAYER("player");
-const Id ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
 
 // The definition a status record names, which its details are about.
 Id status_id(const Dict& status) {
@@ -649,13 +650,19 @@ Dict GameSession::status_details(const Dict& status) const try {
                                         ? registry_->find(source_id->as_id())
                                         : nullptr;
   const std::string source_name = source ? source->display_name : "";
-  std::vector<std::string> lines = definition ? definition->describe_content() : std::vector<std::string>{};
+  const Value* owner = status.find("owner_id");
+  const Value* uid = status.find("uid");
+  const ActorState* actor =
+      engine_ && owner && owner->is_string() ? engine_->state.find_actor(owner->as_id()) : nullptr;
+  // The applied instance's own numbers, when it is on its actor.
+  const EffectInstance* applied = nullptr;
+  if (actor && uid && uid->is_string())
+    for (const StatusRef& effect : actor->effects)
+      if (effect->uid == uid->as_string()) applied = effect.get();
+  std::vector<std::string> lines;
+  if (definition) lines = applied ? definition->describe_progress(applied->progress) : definition->describe_content();
   std::string name = definition ? definition->display_name : "";
   if (lines.empty()) {
-    const Value* owner = status.find("owner_id");
-    const Value* uid = status.find("uid");
-    const ActorState* actor =
-        engine_ && owner && owner->is_string() ? engine_->state.find_actor(owner->as_id()) : nullptr;
     if (actor && uid && uid->is_string())
       for (const Value& line : term_lines(actor->stats, uid->as_string())) lines.push_back(line.as_string());
     if (lines.empty() && source) lines = source->describe_content();

@@ -3,6 +3,7 @@
 // and the development entry that begins effects without a command.
 #include <algorithm>
 
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "engine/unavailable_answer.h"
 #include "model/definitions/content_definition.h"
@@ -14,8 +15,9 @@
 namespace wf {
 namespace {
 
-const Id RIVAL_ENEMY("enemy.rival_traveler");
-const Id PLAYER("player"), ENEMY("enemy");
+using names::ENEMY;
+using names::PLAYER;
+using names::RIVAL_ENEMY;
 
 using Kind = ContentDefinition::Kind;
 using Location = ContentInstance::Location;

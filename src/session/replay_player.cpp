@@ -142,6 +142,8 @@ Err ReplayPlayer::open(const std::string& id) {
   // in place of the human run.
   if (session_.is_busy() || active_) return Err::BUSY;
   WF_CHECK(store_ != nullptr, "open without a replay store");
+  // The recording's keys stay only when it opens.
+  ProvisionalIds ids;
   const Value document(store_->read(id));
   const Value& read_error = entry(document, "error");
   const Err error = read_error.is_int() ? static_cast<Err>(read_error.as_int()) : Err::FAILED;
@@ -174,6 +176,7 @@ Err ReplayPlayer::open(const std::string& id) {
   delay_ = 0.0;
   message_ = "已暂停";
   action_text_.clear();
+  ids.keep();
   state_changed.emit();
   return Err::OK;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <span>
 
 #include "platform/files.h"
@@ -14,6 +15,10 @@ namespace {
 
 Dict failure(Err err, const char* message) {
   return Dict{{"error", static_cast<int64_t>(err)}, {"message", message}};
+}
+
+bool ends_with(const std::string& name, std::string_view suffix) {
+  return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool is_finished(const Value& result) {
@@ -57,7 +62,12 @@ std::unique_ptr<StoredValueFile> ReplayStore::create(const Dict& header, Err& er
   auto out = std::make_unique<StoredValueFile>();
   if (error = out->open(file); error != Err::OK) return nullptr;
   out->store(Value(header));
-  if (error = out->flush(); error != Err::OK) return nullptr;
+  if (error = out->flush(); error != Err::OK) {
+    // A partial file that nothing lists would only take the disk.
+    out.reset();
+    remove_file(file);
+    return nullptr;
+  }
   return out;
 }
 
@@ -77,11 +87,16 @@ Array ReplayStore::entries() const {
   Array found;
   for (const std::string& name : names) {
     constexpr std::string_view SUFFIX = ".json";
-    if (name.size() <= SUFFIX.size() || name.compare(name.size() - SUFFIX.size(), SUFFIX.size(), SUFFIX) != 0)
-      continue;
+    if (!ends_with(name, SUFFIX)) continue;
+    ProvisionalIds ids;
     std::string text;
     if (read_text_file(join_path(directory_, name), text, MAX_METADATA_SIZE) != Err::OK) continue;
-    JsonResult parsed = parse_json(text);
+    JsonResult parsed;
+    try {
+      parsed = parse_json(text);
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
     if (parsed.error != Err::OK || !parsed.value.is_dict()) continue;
     const Dict& metadata = parsed.value.as_dict();
     const Value* id = metadata.find("id");
@@ -91,6 +106,7 @@ Array ReplayStore::entries() const {
         !valid_id(id->as_string()) || result == nullptr || !is_finished(*result))
       continue;
     found.push_back(std::move(parsed.value));
+    ids.keep();
   }
   auto created = [](const Value& entry) {
     const Value* at = entry.as_dict().find("created");
@@ -102,10 +118,22 @@ Array ReplayStore::entries() const {
 }
 
 Dict ReplayStore::read(const std::string& id, int64_t limit) const {
+  // A file that exhausts memory is damaged.
+  try {
+    return read_frames(id, limit);
+  } catch (const std::bad_alloc&) {
+    return failure(Err::FILE_CORRUPT, "回播操作记录损坏");
+  }
+}
+
+Dict ReplayStore::read_frames(const std::string& id, int64_t limit) const {
   const std::string file = path(id);
   if (file.empty()) return failure(Err::FILE_NOT_FOUND, "无法打开回播");
+  ProvisionalIds ids;
   StoredValueFileReader in;
-  if (Err err = in.open(file, MAX_VALUE_SIZE); err != Err::OK) return failure(err, "无法打开回播");
+  if (Err err = in.open(file, MAX_VALUE_SIZE, MAX_FILE_SIZE); err != Err::OK) {
+    return failure(err == Err::INVALID_DATA ? Err::FILE_CORRUPT : err, "无法打开回播");
+  }
   Value header;
   const Value* format = nullptr;
   if (in.next(header) == Err::OK && header.is_dict()) format = header.as_dict().find("format");
@@ -117,9 +145,20 @@ Dict ReplayStore::read(const std::string& id, int64_t limit) const {
     if (in.next(frame) != Err::OK || !frame.is_dict()) return failure(Err::FILE_CORRUPT, "回播操作记录损坏");
     frames.push_back(std::move(frame));
   }
+  ids.keep();
   return Dict{{"error", static_cast<int64_t>(Err::OK)},
               {"header", std::move(header)},
               {"commands", std::move(frames)}};
+}
+
+void ReplayStore::remove_stale_files() const {
+  std::vector<std::string> names;
+  if (!directory_exists(directory_) || list_directory(directory_, names) != Err::OK) return;
+  // Only names of our own form: "<id>.json.tmp".
+  constexpr std::string_view SUFFIX = ".json.tmp";
+  for (const std::string& name : names)
+    if (ends_with(name, SUFFIX) && valid_id(name.substr(0, name.size() - SUFFIX.size())))
+      remove_file(join_path(directory_, name));
 }
 
 }  // namespace wf

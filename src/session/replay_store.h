@@ -18,8 +18,9 @@ namespace wf {
 
 class ReplayStore {
  public:
-  // No replay value (header or frame) is larger than this.
+  // No replay value (header or frame), nor a whole replay, is larger than this.
   static constexpr uint64_t MAX_VALUE_SIZE = uint64_t{256} << 20;
+  static constexpr uint64_t MAX_FILE_SIZE = uint64_t{256} << 20;
   static constexpr size_t MAX_METADATA_SIZE = size_t{1} << 20;
 
   explicit ReplayStore(std::string directory, WallClock& clock = WallClock::system());
@@ -32,19 +33,25 @@ class ReplayStore {
   static bool valid_id(const std::string& id);
 
   // Creates the directory and "<id>.replay" (replacing one of that name) with
-  // the header stored; none with error set when it can't be made.
+  // the header stored; none with error set when it can't be made, and then
+  // no part of the file is left.
   std::unique_ptr<StoredValueFile> create(const Dict& header, Err& error) const;
   // Empty for an id not of the writer's form.
   std::string path(const std::string& id) const;
   // "<id>.json", replaced whole through a .tmp.
   Err write_metadata(const Dict& metadata) const;
-  // The metadata of finished runs, newest "created" first.
+  // The metadata of finished runs, newest "created" first. The keys of a file
+  // that is not listed are not kept.
   Array entries() const;
   // {"error": OK, "header", "commands"} or {"error", "message"}; at most limit
-  // frames when limit is not negative.
+  // frames when limit is not negative. The keys of a failed read are not kept.
   Dict read(const std::string& id, int64_t limit = -1) const;
+  // Removes the ".tmp" files of metadata replacements that never finished.
+  void remove_stale_files() const;
 
  private:
+  Dict read_frames(const std::string& id, int64_t limit) const;
+
   std::string directory_;
   WallClock& clock_;
 };

@@ -92,8 +92,10 @@ void ReplayWriter::update_metadata(const Value& view) {
       }
   }
   if (result == "未结束") return;
-  if (Err err = store_.write_metadata(metadata_); err != Err::OK)
-    failed.emit("回播目录写入失败：" + std::string(err_player_text(err)));
+  // The frames must be durable before the metadata names the recording.
+  Err err = file_ ? file_->sync() : Err::OK;
+  if (err == Err::OK) err = store_.write_metadata(metadata_);
+  if (err != Err::OK) failed.emit("回播目录写入失败：" + std::string(err_player_text(err)));
   close();
 }
 
@@ -202,7 +204,8 @@ Err ReplayWriter::continue_from(const Value& record, const Value& checkpoint, co
   const Array& frames = part(document, "commands").as_array();
   for (int64_t i = 0; i < operations; ++i) file_->store(frames[static_cast<size_t>(i)]);
   if (Err err = file_->flush(); err != Err::OK) {
-    close();
+    // The continuation was never made: none of it stays.
+    discard();
     return err;
   }
   if (!view.is_null() && !(view.is_dict() && view.as_dict().empty())) update_metadata(view);

@@ -1,5 +1,9 @@
 #include "session/save_slots.h"
 
+#include <exception>
+#include <new>
+#include <vector>
+
 #include "battle/battle_state.h"
 #include "engine/game_engine.h"
 #include "platform/check.h"
@@ -31,6 +35,28 @@ int64_t integer(const Value& value) {
 const Value& number_or_zero(const Value& value) {
   static const Value zero(0);
   return value.is_number() ? value : zero;
+}
+
+// What overview() writes: the list takes only these of a header, so it keeps
+// no key that a file brought.
+constexpr const char* METADATA_KEYS[] = {"character", "character_id", "level",  "location", "steps",
+                                         "saved_at",  "status",       "gold",   "hp",       "mp",
+                                         "hp_max",    "mp_max",       "schema", "revision", "identity"};
+
+Dict listed_metadata(const Value& metadata) {
+  Dict listed;
+  for (const char* key : METADATA_KEYS) {
+    const Value& value = part(metadata, key);
+    if (!value.is_null() && !value.is_array() && !value.is_dict()) listed.append(key, value);
+  }
+  return listed;
+}
+
+Dict unreadable_entry(Err err) {
+  return Dict{{"exists", true},
+              {"error", static_cast<int64_t>(err)},
+              {"message", save_error_message(err)},
+              {"metadata", Dict{}}};
 }
 
 }  // namespace
@@ -84,19 +110,21 @@ Dict SaveSlots::entry(const std::string& path) const {
                 {"error", static_cast<int64_t>(Err::FILE_NOT_FOUND)},
                 {"message", "空存档"},
                 {"metadata", Dict{}}};
-  Dict header = CheckpointFile::header(path);
-  const Err err = error_of(header);
-  if (err != Err::OK)
+  // The header's own keys go with it; a file that exhausts memory is damaged.
+  ProvisionalIds ids;
+  try {
+    Dict header = CheckpointFile::header(path);
+    const Err err = error_of(header);
+    if (err != Err::OK) return unreadable_entry(err);
+    const Value& metadata = header.at("header")["metadata"];
+    const bool supported = SaveSchema::is_supported(part(metadata, "schema"), part(metadata, "revision"));
     return Dict{{"exists", true},
-                {"error", static_cast<int64_t>(err)},
-                {"message", save_error_message(err)},
-                {"metadata", Dict{}}};
-  const Value& metadata = header.at("header")["metadata"];
-  const bool supported = SaveSchema::is_supported(part(metadata, "schema"), part(metadata, "revision"));
-  return Dict{{"exists", true},
-              {"error", static_cast<int64_t>(supported ? Err::OK : Err::FILE_UNRECOGNIZED)},
-              {"message", supported ? "" : "游戏版本不同，无法读取"},
-              {"metadata", metadata}};
+                {"error", static_cast<int64_t>(supported ? Err::OK : Err::FILE_UNRECOGNIZED)},
+                {"message", supported ? "" : "游戏版本不同，无法读取"},
+                {"metadata", listed_metadata(metadata)}};
+  } catch (const std::bad_alloc&) {
+    return unreadable_entry(Err::FILE_CORRUPT);
+  }
 }
 
 Array SaveSlots::entries() const {
@@ -188,6 +216,20 @@ Err SaveSlots::save_slot(int slot) {
 }
 
 SaveSlots::Loaded SaveSlots::load_save(const std::string& path, bool resume_from_file) {
+  // The file's keys stay only when its run loads. Whatever fails while it is
+  // read, allocation included, means a damaged file and leaves the run as it was.
+  ProvisionalIds ids;
+  try {
+    Loaded loaded = load_run(path, resume_from_file);
+    if (loaded.error == Err::OK) ids.keep();
+    return loaded;
+  } catch (const std::exception&) {
+    recorder_.cancel_restore();
+    return {Err::FILE_CORRUPT, ""};
+  }
+}
+
+SaveSlots::Loaded SaveSlots::load_run(const std::string& path, bool resume_from_file) {
   const Dict found = entry(path);
   if (Err err = error_of(found); err != Err::OK) return {err, found.at("message").as_string()};
   Dict read = CheckpointFile::read(path);
@@ -344,15 +386,31 @@ void SaveSlots::migrate_rival_milestone(PlayerProgress& progress) {
     const bool named = id != nullptr ? (id->is_string() && id->as_string() == ARROGANT_SOUL)
                                      : (part(metadata, "character").is_string() &&
                                         part(metadata, "character").as_string() == name);
-    if (!named) continue;
-    const Dict read = CheckpointFile::read(path);
-    if (error_of(read) != Err::OK) continue;
-    const Value& character = part(part(read.at("checkpoint"), "run"), "character_id");
-    if (!character.is_string() || character.as_string() != ARROGANT_SOUL) continue;
+    if (!named || !names_character(path, ARROGANT_SOUL)) continue;
     if (Err err = progress.unlock({Id(PlayerProgress::RIVAL_COMPLETED)}); err != Err::OK && log)
       log("无法保存狂妄的灵魂的解锁进度：" + std::string(err_player_text(err)));
     return;
   }
+}
+
+bool SaveSlots::names_character(const std::string& path, std::string_view character_id) {
+  // Only read, never loaded: none of the file's keys stay, and a file that
+  // exhausts memory names nothing.
+  ProvisionalIds ids;
+  try {
+    const Dict read = CheckpointFile::read(path);
+    if (error_of(read) != Err::OK) return false;
+    const Value& character = part(part(read.at("checkpoint"), "run"), "character_id");
+    return character.is_string() && character.as_string() == character_id;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void SaveSlots::remove_stale_files() const {
+  std::vector<std::string> paths = {resume_path()};
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) paths.push_back(slot_path(slot));
+  for (const std::string& path : paths) remove_stale_tmp(path);
 }
 
 }  // namespace wf

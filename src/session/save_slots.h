@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/err.h"
 #include "platform/files.h"
@@ -51,6 +52,8 @@ class SaveSlots {
   // Unlocks "rival_completed" for a player who holds a save of the arrogant
   // soul; the constructor runs it when given the progress.
   void migrate_rival_milestone(PlayerProgress& progress);
+  // Removes the ".tmp" files of save replacements that never finished.
+  void remove_stale_files() const;
 
   Dict entry(const std::string& path) const;
   std::string slot_path(int slot) const;
@@ -64,6 +67,9 @@ class SaveSlots {
     bool new_recording = false;  // the saved recording could not be continued
   };
   Loaded load_save(const std::string& path, bool resume_from_file);
+  Loaded load_run(const std::string& path, bool resume_from_file);
+  // Whether the save's run is of the character.
+  static bool names_character(const std::string& path, std::string_view character_id);
   void on_command_settled(const Value& command, const Value& checkpoint);
   // settled: called while command_settled delivers this checkpoint.
   void write_autosave(const Value& checkpoint, bool settled = false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/enemy_definition.h"
@@ -15,7 +16,7 @@ namespace wf {
 namespace {
 
 const Id AGILITY("agility");
-const Id CRIT_MULTIPLIER("crit_multiplier");
+using names::CRIT_MULTIPLIER;
 
 bool baked(const ActorState& actor, Id stat) {
   return std::find(actor.baked_attributes.begin(), actor.baked_attributes.end(), stat) !=

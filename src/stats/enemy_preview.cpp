@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/item_loans.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "engine/state_copier.h"
 #include "model/definitions/enemy_definition.h"
@@ -13,7 +14,7 @@
 namespace wf {
 namespace {
 
-const Id ENEMY("enemy");
+using names::ENEMY;
 
 }  // namespace
 

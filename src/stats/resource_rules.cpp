@@ -7,6 +7,7 @@
 #include "battle/action_execution.h"
 #include "battle/critical_roll.h"
 #include "battle/life_rules.h"
+#include "content/kit/names.h"
 #include "engine/engine_resource_host.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -28,27 +29,27 @@ using Operation = ResourceRequest::Operation;
 using Kind = RuleAdjustment::Kind;
 using Phase = RuleAdjustment::Phase;
 
-const Id HP("hp");
-const Id MP("mp");
-const Id GOLD("gold");
-const Id CRIT_CHANCE("crit_chance");
-const Id CRIT_MULTIPLIER("crit_multiplier");
-const Id ENEMY("enemy");
+using names::CRIT_CHANCE;
+using names::CRIT_MULTIPLIER;
+using names::ENEMY;
+using names::GOLD;
+using names::HP;
+using names::MP;
 const Id EVENT("event");
 // Keys of the queries, facts and reads made here, interned once.
-const Id REASON("reason"), NONCOMBAT("noncombat"), ACTOR_ID("actor_id"), AMOUNT("amount"), BASE("base"),
-    BALANCE_AFTER("balance_after"), RESOURCE_MAX("resource_max"), RANDOM_RANGE("random_range"),
-    APPLY_INCOME("apply_income"), RESOURCES("resources");
+const Id NONCOMBAT("noncombat"), RANDOM_RANGE("random_range"), APPLY_INCOME("apply_income"),
+    RESOURCES("resources");
+using names::REASON, names::ACTOR_ID, names::AMOUNT, names::BASE, names::BALANCE_AFTER, names::RESOURCE_MAX;
 
 const Id EVENT_GOLD_CHOICES("event_gold_choices");
 const Id EXCHANGE("exchange");
 const Id GOLD_INCOME("gold_income");
 const Id HEALING("healing");
-const Id HEALING_DISABLED("healing_disabled");
-const Id HP_MAX("hp_max");
+using names::HEALING_DISABLED;
+using names::HP_MAX;
 const Id MANA_RECOVERY("mana_recovery");
-const Id MP_MAX("mp_max");
-const Id PLAYER("player");
+using names::MP_MAX;
+using names::PLAYER;
 const Id REDIRECTED_RECOVERY("redirected_recovery");
 const Id REDISTRIBUTION("redistribution");
 const Id RESOURCE_LOSS("resource_loss");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "content/kit/names.h"
 #include "engine/game_state.h"
 #include "model/definitions/actor_definition.h"
 #include "model/definitions/content_registry.h"
@@ -39,7 +40,7 @@ namespace {
 
 using Terms = std::vector<ValueModifier>;
 
-const Id ENEMY("enemy");
+using names::ENEMY;
 const Id EQUIPMENT_FAMILY("equipment");
 const Id EQUIPMENT_AMPLIFICATION("equipment_amplification");
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <type_traits>
 
+#include "content/kit/names.h"
 #include "model/contexts/stat_reader.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
@@ -21,8 +22,8 @@ using Operation = ValueModifier::Operation;
 namespace {
 
 const Id PERMANENT("permanent");
-const Id DAMAGE_TYPE("damage_type");
-const Id DAMAGE_TYPES("damage_types");
+using names::DAMAGE_TYPE;
+using names::DAMAGE_TYPES;
 const Id SOURCE_FAMILIES[] = {"talent", "equipment", "status", "character"};
 
 // Membership of the numerical group, by target position of the standard rules.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -13,9 +14,10 @@
 #include "session/game_command.h"
 #include "session/replay_recorder.h"
 #include "session/save_slots.h"
-#include "shell/alert_box.h"
 #include "test_dir.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/label.h"
+#include "toolkit/message_box.h"
 #include "toolkit/scene_tree.h"
 
 namespace wf {
@@ -162,8 +164,8 @@ TEST_F(Startup, SettledCommandsReachRecorderPlayerAndSaveSlotsInThatOrder) {
   // Recorder failures reach the player as an alert.
   main.recorder()->failed.emit("录像写入失败");
   ASSERT_EQ(main.navigator().alerts().size(), 1u);
-  EXPECT_EQ(main.navigator().alerts()[0]->title(), "回播记录");
-  EXPECT_EQ(main.navigator().alerts()[0]->message(), "录像写入失败");
+  EXPECT_EQ(main.navigator().alerts()[0]->title_label()->text(), "回播记录");
+  EXPECT_EQ(main.navigator().alerts()[0]->message_label()->text(), "录像写入失败");
 }
 
 TEST_F(Startup, AnAudioCatalogThatCannotBeReadStopsStartUp) {
@@ -196,6 +198,31 @@ TEST_F(Startup, AnUnreadableProgressIsReportedAndStartupGoesOn) {
   EXPECT_FALSE(main.progress().has_milestone(Id("witch_defeated")));
   EXPECT_EQ(main.progress().path(), dir.file("player_progress.cfg"));
   EXPECT_NE(main.session(), nullptr);
+}
+
+// What a replacement cut off before it finished leaves goes at start-up, only
+// under our own names; and from then on the file size limit fails a write
+// instead of ending the program.
+TEST_F(Startup, StaleReplacementsGoAndTheFileSizeLimitEndsNothing) {
+  const std::string replay_tmp = "replays/2026-01-01T00-00-00-1.json.tmp";
+  std::filesystem::create_directories(dir.file("saves"));
+  std::filesystem::create_directories(dir.file("replays"));
+  for (const std::string& name :
+       {std::string("saves/resume.save.tmp"), std::string("saves/slot-2.save.tmp"), replay_tmp,
+        std::string("player_progress.cfg.tmp"), std::string("saves/mine.tmp")})
+    std::ofstream(dir.file(name)) << "x";
+  struct sigaction before {};
+  sigaction(SIGXFSZ, nullptr, &before);
+  MainScene& main = scene();
+  ASSERT_THAT(main.start(), IsEmpty());
+  for (const std::string& name : {std::string("saves/resume.save.tmp"), std::string("saves/slot-2.save.tmp"),
+                                  replay_tmp, std::string("player_progress.cfg.tmp")})
+    EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("saves/mine.tmp")));
+  struct sigaction now {};
+  sigaction(SIGXFSZ, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  sigaction(SIGXFSZ, &before, nullptr);
 }
 
 TEST_F(Startup, TheSessionMustBeMade) {

@@ -6,15 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "asset_checks.h"
 #include "content/content_catalog.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/consumable_definition.h"
@@ -27,7 +25,6 @@
 #include "model/definitions/merchant_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/definitions/region_location.h"
-#include "platform/resource_root.h"
 #include "presentation/sound_cue.h"
 
 namespace wf {
@@ -36,58 +33,9 @@ namespace {
 using nlohmann::json;
 using ::testing::IsEmpty;
 
-constexpr const char* AUDIO_CATALOG = "assets/audio/catalog.json";
-
-json read_asset_json(const std::string& path) {
-  std::ifstream in(resource_path(path));
-  if (!in) return json();
-  return json::parse(in, nullptr, /*allow_exceptions=*/false);
-}
-
-// A path that content or a manifest may name: relative, under assets/, with no
-// step out of it.
-bool stays_in_assets(const std::string& path) {
-  if (!path.starts_with("assets/") || path.find_first_of("\\:") != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = std::min(path.find('/', start), path.size());
-    std::string_view part(path.data() + start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
-std::string file_head(const std::string& path, size_t size) {
-  std::ifstream in(resource_path(path), std::ios::binary);
-  std::string head(size, '\0');
-  in.read(head.data(), std::streamsize(size));
-  head.resize(size_t(in.gcount()));
-  return head;
-}
-
-// Empty when the file is there in the format its extension names; otherwise
-// what is wrong with it.
-std::string asset_fault(const std::string& path) {
-  if (!stays_in_assets(path)) return "outside assets/";
-  if (!std::filesystem::is_regular_file(resource_path(path))) return "missing";
-  std::string head = file_head(path, 64);
-  bool fits = false;
-  if (path.ends_with(".png")) {
-    fits = head.starts_with("\x89PNG\r\n\x1a\n");
-  } else if (path.ends_with(".webp")) {
-    fits = head.size() >= 12 && head.starts_with("RIFF") && head.compare(8, 4, "WEBP") == 0;
-  } else if (path.ends_with(".ogg")) {
-    fits = head.starts_with("OggS") && head.find("\x01vorbis") != std::string::npos;
-  } else {
-    return "not a .png, .webp or .ogg file";
-  }
-  return fits ? std::string() : "not in the format of its extension";
-}
-
 // Width and height from a PNG's header chunk.
 std::pair<int, int> png_size(const std::string& path) {
-  std::string head = file_head(path, 24);
+  std::string head = asset_file_head(path, 24);
   if (head.size() < 24) return {0, 0};
   auto word = [&](size_t at) {
     int value = 0;
@@ -98,12 +46,8 @@ std::pair<int, int> png_size(const std::string& path) {
 }
 
 std::vector<std::string> asset_manifest_paths() {
-  std::vector<std::string> paths;
-  std::filesystem::path root(resource_path("assets"));
-  for (const auto& item : std::filesystem::recursive_directory_iterator(root))
-    if (item.is_regular_file() && item.path().filename() == "manifest.json")
-      paths.push_back("assets/" + std::filesystem::relative(item.path(), root).generic_string());
-  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> paths = resource_files_under("assets");
+  std::erase_if(paths, [](const std::string& path) { return !path.ends_with("/manifest.json"); });
   return paths;
 }
 
@@ -157,22 +101,6 @@ TEST(AssetManifests, HoldTheKeysTheInterfaceAsksFor) {
   for (const std::string& key : interface_icons) EXPECT_TRUE(icons.contains(key)) << "icon " << key;
   for (const char* key : {"sword", "vial", "bell"})
     EXPECT_TRUE(items.contains(key)) << "item picture " << key;
-}
-
-struct CatalogCue {
-  bool loop = false;
-  std::set<std::string> roles{};
-};
-
-std::map<std::string, CatalogCue> catalog_cues(const json& catalog) {
-  std::map<std::string, CatalogCue> cues;
-  for (const json& cue : catalog.value("cues", json::array())) {
-    CatalogCue& entry = cues[cue.value("id", "")];
-    entry = CatalogCue{.loop = cue.value("loop", false)};  // a later cue of the same id replaces it
-    for (const json& variant : cue.value("variants", json::array()))
-      entry.roles.insert(variant.value("role", ""));
-  }
-  return cues;
 }
 
 TEST(AudioCatalog, EveryCueHasItsGroupAndItsFiles) {
@@ -261,13 +189,7 @@ class ContentAssetUses {
     if (!id.str().empty()) cues_.push_back({where, id.str(), role.str(), loop});
   }
   void cue_records(const std::string& where, const Array& records) {
-    for (const Value& record : records) {
-      if (!record.is_dict()) continue;
-      const Value* id = record.as_dict().find("cue");
-      const Value* role = record.as_dict().find("role");
-      if (id && id->is_string())
-        cue(where, Id(id->as_string()), role && role->is_string() ? Id(role->as_string()) : Id());
-    }
+    for (const auto& [id, role] : cue_record_uses(records)) cue(where, Id(id), Id(role));
   }
   void add_node(const std::string& where, const EventNode& node) {
     picture(where, node.illustration);
@@ -326,15 +248,9 @@ std::vector<std::string> content_asset_faults(const ContentRegistry& registry) {
   for (const auto& [where, path] : uses.pictures())
     if (std::string fault = asset_fault(path); !fault.empty())
       faults.push_back(where + ": " + path + " " + fault);
-  for (const ContentAssetUses::Cue& use : uses.cues()) {
-    auto found = cues.find(use.id);
-    if (found == cues.end())
-      faults.push_back(use.where + ": no sound " + use.id);
-    else if (found->second.loop != use.loop)
-      faults.push_back(use.where + ": " + use.id + (use.loop ? " is not an ambience loop" : " is a loop"));
-    else if (!use.role.empty() && !found->second.roles.contains(use.role))
-      faults.push_back(use.where + ": " + use.id + " has no variant of role " + use.role);
-  }
+  for (const ContentAssetUses::Cue& use : uses.cues())
+    if (std::string fault = cue_fault(cues, use.id, use.role, use.loop); !fault.empty())
+      faults.push_back(use.where + ": " + fault);
   return faults;
 }
 

@@ -96,7 +96,8 @@ TEST(ActionDefinition, DescriptionFromFixedTextsOrLines) {
   fixed.describe_content().push_back("4. 四");
   EXPECT_EQ(fixed.description_text.size(), 2u);
 
-  fixtures::FixtureGamble gamble;  // describe_lines renders the formula texts into the plain description
+  const auto made = fixtures::fixture_action(fixtures::GAMBLE);
+  const ActionDefinition& gamble = *made;  // the plain description shows the formula texts
   EXPECT_EQ(gamble.description_text, std::vector<std::string>{"1. 30%几率造成300%ATK的物理伤害。"});
   EXPECT_EQ(gamble.describe_content(), gamble.description_text);
   ActionContext context = fixtures::fixture_context({{"atk", 50}});

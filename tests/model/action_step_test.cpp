@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "fixtures/fixture_actions.h"
+#include "fixtures/fixture_texts.h"
 #include "model/contexts/action_context.h"
 #include "support/check_message.h"
 
@@ -72,8 +73,8 @@ TEST(ActionStep, MisuseIsAProgrammingError) {
 
 TEST(ActionStep, ResourceStepsKeyTheirRequestAndDefaultTheCaster) {
   ActionContext context = fixtures::fixture_context({{"hp_max", 500}});
-  fixtures::FixtureMend mend;
-  ActionSteps steps = mend.steps(context);
+  const auto mend = fixtures::fixture_action(fixtures::MEND);
+  ActionSteps steps = mend->steps(context);
   ASSERT_EQ(steps.size(), 1u);
   EffectList effects = steps[0]->build_effects(context);
   ASSERT_EQ(effects.size(), 1u);
@@ -91,8 +92,8 @@ TEST(ActionStep, ResourceStepsKeyTheirRequestAndDefaultTheCaster) {
 
 TEST(ActionStep, StatusStepsSeeStatsWithoutTheirOwnBonus) {
   ActionContext context = fixtures::fixture_context({{"armor", 100}});
-  fixtures::FixtureGuard guard;
-  ActionStepPtr step = guard.steps(context)[0];
+  const auto guard = fixtures::fixture_action(fixtures::GUARD);
+  ActionStepPtr step = guard->steps(context)[0];
   auto armor_of = [](const EffectList& effects) {
     EXPECT_EQ(effects.size(), 1u);
     EXPECT_EQ(effects[0]->kind, RuleEffect::Kind::APPLY_STATUS);
@@ -183,10 +184,10 @@ TEST(FixtureActions, OneOfEachStepKind) {
     const char* class_name;
     StepKind kind;
   };
-  for (const Case& c : {Case{"FixtureStrike", StepKind::ATTACK}, Case{"FixtureWindfall", StepKind::EFFECTS},
-                        Case{"FixtureMend", StepKind::RESOURCE}, Case{"FixtureGuard", StepKind::STATUS},
-                        Case{"FixtureGamble", StepKind::LUCKY}, Case{"FixtureCoin", StepKind::CHANCE}}) {
-    std::unique_ptr<ContentDefinition> made = table.make(c.class_name);
+  for (const Case& c : {Case{fixtures::STRIKE, StepKind::ATTACK}, Case{fixtures::WINDFALL, StepKind::EFFECTS},
+                        Case{fixtures::MEND, StepKind::RESOURCE}, Case{fixtures::GUARD, StepKind::STATUS},
+                        Case{fixtures::GAMBLE, StepKind::LUCKY}, Case{fixtures::COIN, StepKind::CHANCE}}) {
+    std::unique_ptr<ContentDefinition> made = table.make(c.class_name, &fixtures::fixture_texts());
     ASSERT_NE(made, nullptr) << c.class_name;
     EXPECT_TRUE(made->validate().empty()) << c.class_name;
     auto* action = dynamic_cast<ActionDefinition*>(made.get());

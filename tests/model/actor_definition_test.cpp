@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fixtures/fixture_actors.h"
+#include "fixtures/fixture_texts.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/records/content_instance.h"
@@ -243,9 +244,9 @@ TEST(CharacterDefinition, UnlockingAndScreenOrder) {
 TEST(ActorFixtures, ValidateCleanly) {
   DefinitionTable table;
   fixtures::add_actor_fixtures(table);
-  for (const char* name : {"fixture/wanderer", "fixture/bandit", "fixture/warlord", "fixture/weakened",
-                           "fixture/focus", "fixture/bleed", "fixture/ward"}) {
-    std::unique_ptr<ContentDefinition> definition = table.make(name);
+  EXPECT_EQ(table.size(), 7u);
+  for (const std::string& name : table.names()) {
+    std::unique_ptr<ContentDefinition> definition = table.make(name, &fixtures::fixture_texts());
     ASSERT_NE(definition, nullptr) << name;
     EXPECT_TRUE(definition->validate().empty()) << name;
   }

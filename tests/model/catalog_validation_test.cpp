@@ -79,6 +79,31 @@ const CatalogCase CASES[] = {
       "catalog/character_missing [character.lost]: missing reference action.gone",
       "catalog/character_missing [character.lost]: missing reference region.gone"}},
     {"scroll_action", {"Scroll must teach an action: scroll.odd / talent.plain"}},
+    // Fact kinds, react and terms of any kind, checked as the definition is taken.
+    {"listening",
+     {"catalog/odd_facts [talent.odd_facts]: unknown fact kind damage_delt",
+      "catalog/deaf [talent.deaf]: react requires listened_facts: talent.deaf",
+      "catalog/status_terms [status.armour]: unknown attribute armour"}},
+    {"typed_references",
+     {"catalog/typed_references [talent.typed]: talent.plain is not a status",
+      "catalog/typed_references [talent.typed]: enemy.wolf is not a talent",
+      "catalog/typed_references [talent.typed]: action.strike is not a enemy"}},
+    // Text files are read before any definition; each problem names file and line.
+    // A row binds its text as it is made; its typed references are checked by kind.
+    {"row_texts",
+     {"status.catalog.unbound [status.catalog.unbound]: tests/fixtures/catalogs/row_texts/statuses.md:4: "
+      "{amont} is not bound by the row of status.catalog.unbound",
+      "status.catalog.unbound [status.catalog.unbound]: tests/fixtures/catalogs/row_texts/statuses.md:3: "
+      "the text of status.catalog.unbound does not show {amount}",
+      "status.catalog.unbound [status.catalog.unbound]: missing reference status.catalog.missing",
+      "status.catalog.typed [status.catalog.typed]: talent.plain is not a status"}},
+    {"texts",
+     {"tests/fixtures/catalogs/texts/broken.md:3: malformed entry header: ## talent.plain",
+      "tests/fixtures/catalogs/texts/broken.md:6: a \"{\" without its \"}\"",
+      "tests/fixtures/catalogs/texts/broken.md:8: duplicate text for talent.plain2 (first at "
+      "tests/fixtures/catalogs/texts/broken.md:5)",
+      "Cannot read text file: tests/fixtures/catalogs/texts/absent.md",
+      "tests/fixtures/catalogs/texts/broken.md:5: text for unknown id talent.plain2"}},
     {"journey_entries", {"Journey entries must be events: talent.journey / talent.plain"}},
     {"granted_actions", {"Granted content must be an action: talent.grants / talent.plain"}},
     {"recipe_talents",
@@ -233,6 +258,25 @@ TEST(CatalogLoad, CleanCatalogsAreCommitted) {
   EXPECT_FALSE(registry.load_manifest(fixture_catalog("duplicate.json"), table()).empty());
   EXPECT_EQ(registry.size(), 11u);
   EXPECT_EQ(registry.find("talent.dup"), nullptr);
+}
+
+struct ListedTalent : ContentDefinition {
+  ListedTalent() {
+    id = "talent.listed";
+    display_name = "名录";
+    kind = Kind::TALENT;
+  }
+};
+
+// A complete catalog lists every registered definition; the others may list some.
+TEST(CatalogLoad, ACompleteCatalogListsEveryRegisteredDefinition) {
+  DefinitionTable small;
+  small.add<ListedTalent>("catalog/a");
+  small.add<ListedTalent>("catalog/b");
+  ContentRegistry registry;
+  EXPECT_EQ(registry.load_manifest_text(R"({"complete": true, "scripts": ["catalog/b"]})", "c.json", small),
+            Messages{"Registered definition missing from the catalog: catalog/a"});
+  EXPECT_EQ(registry.load_manifest_text(R"({"scripts": ["catalog/b"]})", "c.json", small), Messages{});
 }
 
 TEST(CatalogLoad, RelativePathsAreUnderTheResourceRoot) {

@@ -70,9 +70,12 @@ EffectInstance applied(Id definition, const std::string& source, Id key, int64_t
 }
 
 TEST(StatusDefinition, WhichInstanceANewApplicationJoins) {
-  fixtures::Focus by_source;  // CHARGES, scoped by source
-  fixtures::Ward by_definition;
-  fixtures::Bleed independent;
+  const auto focus_status = fixtures::fixture_status(fixtures::FOCUS);  // CHARGES, scoped by source
+  const auto ward_status = fixtures::fixture_status(fixtures::WARD);
+  const auto bleed_status = fixtures::fixture_status(fixtures::BLEED);
+  const StatusDefinition& by_source = *focus_status;
+  const StatusDefinition& by_definition = *ward_status;
+  const StatusDefinition& independent = *bleed_status;
   EffectInstance focus = applied(by_source.id, "i00000003", "focus", 1);
   EXPECT_TRUE(by_source.stacks_onto(focus, "i00000003", "focus"));
   EXPECT_FALSE(by_source.stacks_onto(focus, "i00000004", "focus"));
@@ -84,7 +87,8 @@ TEST(StatusDefinition, WhichInstanceANewApplicationJoins) {
 }
 
 TEST(StatusDefinition, RestackingByRule) {
-  fixtures::Focus charges;
+  const auto focus_status = fixtures::fixture_status(fixtures::FOCUS);
+  const StatusDefinition& charges = *focus_status;
   EffectInstance held = applied(charges.id, "i1", "k", 2);
   charges.restack(held, applied(charges.id, "i1", "k", 3));
   EXPECT_EQ(held.charges, 5);
@@ -92,7 +96,8 @@ TEST(StatusDefinition, RestackingByRule) {
   charges.restack(held, applied(charges.id, "i1", "k", 3));
   EXPECT_EQ(held.charges, ProgressAccumulation::MAX_COUNT);  // saturates
 
-  fixtures::Weakened refresh;
+  const auto weakened_status = fixtures::fixture_status(fixtures::WEAKENED);
+  const StatusDefinition& refresh = *weakened_status;
   EffectInstance weak = applied(refresh.id, "i1", "k", 4, Dict{{"power", 2}});
   weak.caster_id = "enemy";
   weak.expires_at = 5;
@@ -115,7 +120,8 @@ TEST(StatusDefinition, RestackingByRule) {
   EXPECT_EQ(weak.applied_tick, 7);
   EXPECT_EQ(weak.expires_at, 10);
 
-  fixtures::Ward accumulate;
+  const auto ward_status = fixtures::fixture_status(fixtures::WARD);
+  const StatusDefinition& accumulate = *ward_status;
   EffectInstance ward = applied(accumulate.id, "i1", "k", 1, Dict{{"remaining", 100}, {"note", "old"}});
   accumulate.restack(ward, applied(accumulate.id, "i2", "k", 1, Dict{{"remaining", 50}}));
   EXPECT_TRUE(identical(Value(ward.progress), Value(Dict{{"remaining", 150}})));

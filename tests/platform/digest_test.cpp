@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_limit.h"
+#include "support/memory_limit.h"
 
 namespace wf {
 namespace {
@@ -53,19 +53,20 @@ TEST(Zstd, RoundTripsAndDemandsTheExactSize) {
   EXPECT_EQ(zstd_decompress_exact(frame, large.size(), out, large.size() - 1), Err::FILE_CORRUPT);
 }
 
-// 13 bytes declaring 1 GiB: refused at the cost of what the frame holds, not
-// of what it declares. The decoder runs in a child under an address space limit.
+// 13 bytes declaring 128 MiB: refused at the cost of what the frame holds,
+// not of what it declares. The decoder runs in a child under an address space
+// limit.
 TEST(Zstd, ADeclaredSizeCostsNothingUntilTheFrameYieldsIt) {
-  constexpr size_t DECLARED = size_t{1} << 30;
+  constexpr size_t DECLARED = size_t{1} << 27;
   const Bytes frame = {0x28, 0xb5, 0x2f, 0xfd,  // magic
                        0xa0,                    // single segment, 4-byte content size
-                       0x00, 0x00, 0x00, 0x40,  // content size 1 GiB
+                       0x00, 0x00, 0x00, 0x08,  // content size 128 MiB
                        0x09, 0x00, 0x00,        // last block, raw, 1 byte
                        0x2a};
   Bytes out;
   EXPECT_EQ(zstd_decompress_exact(frame, DECLARED, out, 1 << 20), Err::FILE_CORRUPT);  // beyond the cap
   if (!MEMORY_LIMIT_AVAILABLE) GTEST_SKIP() << "no address space limit under the sanitizer";
-  LimitedRun run = run_with_memory_headroom(256 << 20, [&] {
+  LimitedRun run = run_with_memory_headroom(64 << 20, [&] {
     Bytes decoded;
     return zstd_decompress_exact(frame, DECLARED, decoded) == Err::FILE_CORRUPT;
   });

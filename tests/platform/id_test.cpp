@@ -54,5 +54,41 @@ TEST(Id, OrdersByUtf8ByteText) {
   EXPECT_EQ(texts, (std::vector<std::string>{"T02", "T1", "T10", "a", "b", "状态"}));
 }
 
+// A file's keys leave the table with a scope that is not kept, unless
+// something else asked for them meanwhile; a kept inner scope hands them to
+// the outer one, and a kept outermost scope makes them permanent.
+TEST(ProvisionalIds, GiveBackTheKeysOfFilesThatDidNotLoad) {
+  auto key = [](const char* name) { return Id::from_file(std::string("provisional.test.") + name); };
+  const size_t before = Id::interned_count();
+  {
+    ProvisionalIds failed;
+    key("dropped");
+    key("asked");
+    const Id asked("provisional.test.asked");  // any other way of making an id keeps it
+    EXPECT_EQ(Id::interned_count(), before + 2);
+    EXPECT_EQ(asked, key("asked"));
+  }
+  EXPECT_EQ(Id::interned_count(), before + 1);
+  {
+    ProvisionalIds outer;
+    {
+      ProvisionalIds inner;
+      key("inner");
+      inner.keep();
+    }
+    EXPECT_EQ(Id::interned_count(), before + 2);
+  }
+  EXPECT_EQ(Id::interned_count(), before + 1) << "the outer scope was not kept";
+  {
+    ProvisionalIds loaded;
+    key("loaded");
+    loaded.keep();
+  }
+  EXPECT_EQ(Id::interned_count(), before + 2);
+  EXPECT_EQ(key("loaded").str(), "provisional.test.loaded");
+  key("outside any scope");
+  EXPECT_EQ(Id::interned_count(), before + 3);
+}
+
 }  // namespace
 }  // namespace wf

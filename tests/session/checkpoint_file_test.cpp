@@ -7,6 +7,7 @@
 #include "platform/digest.h"
 #include "platform/value_codec.h"
 #include "session/result_error.h"
+#include "support/memory_limit.h"
 #include "test_dir.h"
 
 namespace wf {
@@ -175,6 +176,46 @@ TEST(CheckpointFile, RefusesForeignAndDamagedFilesWithTheirCodes) {
     EXPECT_EQ(error_of(CheckpointFile::read(path)), Err::FILE_CORRUPT);
   }
   EXPECT_EQ(error_of(CheckpointFile::read(dir.file("none.save"))), Err::FILE_NOT_FOUND);
+}
+
+// A frame of a few kilobytes over a run of twenty million nulls (some 800 MB
+// decoded) is refused for what its bytes allow, before it is decompressed:
+// in a child under an address space limit far below that.
+TEST(CheckpointFile, ABodyMayNotDecodeIntoMoreThanItsBytesAllow) {
+  constexpr uint32_t COUNT = 20'000'000;
+  Bytes raw = {0xa1,
+               0x63,
+               'r',
+               'u',
+               'n',
+               0x9a,
+               uint8_t(COUNT >> 24),
+               uint8_t(COUNT >> 16),
+               uint8_t(COUNT >> 8),
+               uint8_t(COUNT)};
+  raw.resize(raw.size() + COUNT, 0xf6);
+  const Bytes body = zstd_compress(raw);
+  ASSERT_LT(body.size() * DECODED_GROWTH, raw.size());
+  TestDir dir;
+  const std::string path = dir.file("bomb.save");
+  write_crafted(path, Value(sound_header(body, static_cast<int64_t>(raw.size()))), Value(body));
+  EXPECT_EQ(error_of(CheckpointFile::read(path)), Err::FILE_CORRUPT);
+  if (!MEMORY_LIMIT_AVAILABLE) GTEST_SKIP() << "no address space limit under the sanitizer";
+  LimitedRun run = run_with_memory_headroom(
+      128 << 20, [&] { return error_of(CheckpointFile::read(path)) == Err::FILE_CORRUPT; });
+  EXPECT_EQ(run, LimitedRun::PASSED);
+}
+
+// Written fine, it would read as damaged: it is refused, and the old save stays.
+TEST(CheckpointFile, ACheckpointNestedDeeperThanAReaderTakesIsNotWritten) {
+  TestDir dir;
+  const std::string path = dir.file("deep.save");
+  ASSERT_EQ(CheckpointFile::write(path, metadata_named("A"), checkpoint_named("A")), Err::OK);
+  Value deep = 1;
+  for (int i = 0; i < MAX_DECODE_DEPTH; ++i) deep = Array{std::move(deep)};
+  EXPECT_EQ(CheckpointFile::write(path, metadata_named("B"), Value(Dict{{"progress", deep}})),
+            Err::INVALID_DATA);
+  EXPECT_EQ(CheckpointFile::read(path).at("checkpoint")["name"].as_string(), "A");
 }
 
 TEST(CheckpointFileWriter, WritesTabIndentedJsonAndReadsObjectsOnly) {

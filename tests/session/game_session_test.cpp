@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/battle_state.h"
+#include "fixtures/fixture_actors.h"
 #include "fixtures/fixture_items.h"
 #include "model/contexts/rule_context.h"
 #include "model/definitions/action_definition.h"
@@ -554,6 +555,20 @@ TEST_F(Session, StatusDetailsTakeTheSourcesNameOnlyForAGenericNameWithoutLines) 
   Dict own = s().status_details(Dict{{"id", "S.described"}, {"source_id", "T.fire"}});
   EXPECT_EQ(own["name"].as_string(), "燃烧_2");
   EXPECT_EQ(own["effects"], Value(Array{"每回合受到伤害"}));
+}
+
+// An applied status shows the numbers its applier passed.
+TEST_F(Session, StatusDetailsOfAnAppliedStatusShowItsOwnNumbers) {
+  rig.f.content.add(fixtures::fixture_status(fixtures::WARD));
+  started();
+  GameEngine& engine = *s().engine();
+  StatusRef ward = engine.state.make_numbered<EffectInstance>(Id(fixtures::WARD), Id("player"));
+  ward->progress = Dict{{"remaining", 40.0}};
+  engine.state.player().effects.push_back(ward);
+  Dict applied = s().status_details(Dict{{"id", fixtures::WARD}, {"uid", ward->uid}, {"owner_id", "player"}});
+  EXPECT_EQ(applied["effects"], Value(Array{"抵消40点伤害。"}));
+  Dict plain = s().status_details(Dict{{"id", fixtures::WARD}});
+  EXPECT_EQ(plain["effects"], Value(Array{"抵消若干点伤害。"}));
 }
 
 TEST_F(Session, BattleStatusesAppearOnlyInABattleAndLeaveOutSuspendedOnes) {

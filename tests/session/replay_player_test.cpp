@@ -364,15 +364,24 @@ TEST_F(PlaybackRig, CraftedCheckpointsAreRefusedAndNothingIsHalfInstalled) {
   }
   s().replay_mode = false;
 
-  // A recording whose opening checkpoint is crafted.
-  Err err = Err::OK;
-  {
-    Dict header = store.read(id).at("header").as_dict();
-    header.set("checkpoint", crafted);
-    std::unique_ptr<StoredValueFile> file = store.create(header, err);
-    ASSERT_NE(file, nullptr);
+  // A recording whose opening checkpoint is crafted, with a key that no code
+  // has made: the key does not stay.
+  size_t interned = 0;
+  for (const char* key : {"playback.test.first", "playback.test.second"}) {
+    Err err = Err::OK;
+    {
+      ProvisionalIds unkept;
+      Dict header = store.read(id).at("header").as_dict();
+      Dict opening = crafted.as_dict();
+      opening.append(Key(Id::from_file(key)), 1);
+      header.set("checkpoint", Value(std::move(opening)));
+      std::unique_ptr<StoredValueFile> file = store.create(header, err);
+      ASSERT_NE(file, nullptr);
+    }
+    interned = Id::interned_count();  // the second time: after the player's own keys
+    EXPECT_NE(player->open(id), Err::OK);
   }
-  EXPECT_NE(player->open(id), Err::OK);
+  EXPECT_EQ(Id::interned_count(), interned);
   EXPECT_EQ(player->message(), "无法恢复回播起点");
   EXPECT_FALSE(player->active());
   EXPECT_FALSE(s().replay_mode);

@@ -1,6 +1,8 @@
 #include "session/replay_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -10,6 +12,7 @@
 #include "session/replay_codec.h"
 #include "session/replay_store.h"
 #include "session/result_error.h"
+#include "support/file_size_limit.h"
 #include "test_dir.h"
 
 namespace wf {
@@ -148,6 +151,78 @@ TEST_F(Replays, TheListSkipsUnfinishedForeignAndMisnamedMetadataNewestFirst) {
   EXPECT_EQ(entries[0]["id"].as_string(), b);
   EXPECT_EQ(entries[1]["id"].as_string(), a);
   EXPECT_TRUE(ReplayStore(dir.file("none"), clock).entries().empty());
+}
+
+// A FIFO named like a replay or its metadata would stop the reader; the keys
+// of a file the list skips, or of a replay that does not read, are not kept.
+TEST_F(Replays, ListsAndReadsNeverBlockAndKeepOnlyTheKeysOfWhatTheyTake) {
+  ASSERT_EQ(make_directories(store.directory()), Err::OK);
+  const std::string fifo = "2026-01-05T00-00-00-5", skipped = "2026-01-06T00-00-00-6";
+  for (const char* suffix : {".json", ".replay"})
+    ASSERT_EQ(mkfifo((store.directory() + "/" + fifo + suffix).c_str(), 0600), 0);
+  // Files with keys that nothing else has made: their scope is dropped.
+  auto craft = [&](const std::string& key) {
+    ProvisionalIds unkept;
+    std::ofstream(store.directory() + "/" + skipped + ".json", std::ios::trunc)
+        << "{\"id\":\"" << skipped << "\",\"result\":\"未结束\",\"" << key << "\":1}";
+    Dict header{{"format", ReplayCodec::FORMAT}};
+    header.append(Key(Id::from_file(key)), 1);
+    StoredValueFile file;
+    ASSERT_EQ(file.open(store.path(skipped)), Err::OK);
+    file.store(Value(std::move(header)));
+    file.store(Value(Array{1}));  // a frame that is not a record
+  };
+  alarm(30);
+  size_t before = 0;
+  for (const char* key : {"replay.test.first", "replay.test.second"}) {
+    craft(key);
+    before = Id::interned_count();  // the second time: after the readers' own keys
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_EQ(error_of(store.read(fifo)), Err::FILE_CANT_OPEN);
+    EXPECT_EQ(error_of(store.read(skipped)), Err::FILE_CORRUPT);
+  }
+  alarm(0);
+  EXPECT_EQ(Id::interned_count(), before);
+}
+
+// A file size limit stands in for a full disk: a recording or a continuation
+// whose creation is cut short leaves no part of its file.
+TEST_F(Replays, ACreationCutShortLeavesNoPartialFile) {
+  auto old = writer();
+  old->begin(checkpoint_at(0), view_of(0));
+  for (int i = 1; i <= 3; ++i)
+    old->append(Value(Dict{{"op", "advance"}, {"note", std::string(3000, 'x')}}), checkpoint_at(i),
+                view_of(i));
+  const Dict record = old->export_recording().at("recording").as_dict();
+  old->discard();
+  const Value big_opening = Dict{{"run", Dict{{"completed_steps", 0}}}, {"padding", std::string(8000, 'p')}};
+
+  auto fresh = writer();
+  auto continued = writer();
+  Err resumed;
+  {
+    FileSizeLimit limit(4096);
+    fresh->begin(big_opening, view_of(0));
+    resumed = continued->resume_saved(Value(record), checkpoint_at(3));
+  }
+
+  EXPECT_FALSE(fresh->recording());
+  EXPECT_EQ(resumed, Err::FILE_CANT_WRITE);
+  std::vector<std::string> names;
+  ASSERT_EQ(list_directory(store.directory(), names), Err::OK);
+  EXPECT_TRUE(names.empty()) << names.front();
+}
+
+TEST_F(Replays, StaleMetadataReplacementsOfOurOwnGoAtStartUp) {
+  ASSERT_EQ(make_directories(store.directory()), Err::OK);
+  const std::string id = "2026-01-01T00-00-00-1";
+  for (const std::string& name :
+       {id + ".json.tmp", id + ".json", id + ".replay", std::string("notes.json.tmp")})
+    std::ofstream(store.directory() + "/" + name) << "x";
+  store.remove_stale_files();
+  std::vector<std::string> names;
+  ASSERT_EQ(list_directory(store.directory(), names), Err::OK);
+  EXPECT_EQ(names, (std::vector<std::string>{id + ".json", id + ".replay", "notes.json.tmp"}));
 }
 
 TEST_F(Replays, ReadsRefuseForeignCutAndCraftedFilesWithTheirCodes) {

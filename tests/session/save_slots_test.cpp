@@ -1,19 +1,21 @@
 #include "session/save_slots.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <fstream>
 
 #include "model/definitions/character_definition.h"
+#include "platform/digest.h"
 #include "platform/files.h"
+#include "platform/value_codec.h"
 #include "session/checkpoint_file.h"
 #include "session/player_progress.h"
 #include "session/replay_codec.h"
 #include "session/replay_recorder.h"
 #include "session/save_schema.h"
 #include "session/session_rig.h"
+#include "support/file_size_limit.h"
+#include "support/memory_limit.h"
 #include "test_dir.h"
 
 namespace wf {
@@ -21,6 +23,32 @@ namespace {
 
 Err error_of(const Value& result) {
   return static_cast<Err>(result["error"].as_int());
+}
+
+Dict supported_metadata(Dict names = {}) {
+  names.set("schema", SaveSchema::SCHEMA_VERSION);
+  names.set("revision", SaveSchema::CONTENT_REVISION);
+  return names;
+}
+
+// A save file of any encoded body: the header the writer would give it.
+void write_save_of(const std::string& path, const Dict& metadata, const Bytes& raw) {
+  Bytes body = zstd_compress(raw);
+  Dict header{{"format", CheckpointFile::FORMAT},
+              {"metadata", metadata},
+              {"raw_size", static_cast<int64_t>(raw.size())},
+              {"digest", CheckpointFile::body_digest(body)}};
+  Bytes content;
+  ASSERT_EQ(append_stored_value(Value(std::move(header)), content), Err::OK);
+  ASSERT_EQ(append_stored_value(Value(std::move(body)), content), Err::OK);
+  ASSERT_EQ(replace_file(path, content), Err::OK);
+}
+
+// An array of count nulls, encoded, without making the array.
+Bytes encoded_nulls(uint32_t count) {
+  Bytes raw = {0x9a, uint8_t(count >> 24), uint8_t(count >> 16), uint8_t(count >> 8), uint8_t(count)};
+  raw.resize(raw.size() + count, 0xf6);
+  return raw;
 }
 
 struct Saves : ::testing::Test {
@@ -119,6 +147,9 @@ TEST_F(Saves, ASlotSaveLoadsAndItsRecordingContinues) {
   EXPECT_EQ(entries[2]["backup"]["metadata"]["steps"].as_int(), 2);
   EXPECT_EQ(entries[2]["current"]["metadata"]["steps"].as_int(), 3);
   EXPECT_EQ(entries[0]["current"]["message"].as_string(), "空存档");
+  EXPECT_TRUE(identical(entries[2]["current"]["metadata"],
+                        CheckpointFile::header(slots->slot_path(2)).at("header")["metadata"]))
+      << "the list shows all the metadata a save writes";
   EXPECT_EQ(error_of(entries[0]["backup"]), Err::FILE_NOT_FOUND);
 
   advance(2);
@@ -242,15 +273,10 @@ TEST_F(Saves, AFailedFrameWriteNeverStopsSaving) {
   Bytes bytes;
   ASSERT_EQ(read_file(replay, bytes), Err::OK);
   // The replay file may not grow by another frame; save files are smaller.
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  sighandler_t old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = bytes.size() + 8;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  advance();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
+  {
+    FileSizeLimit limit(bytes.size() + 8);
+    advance();
+  }
 
   ASSERT_EQ(recording_failures.size(), 1u);
   EXPECT_EQ(recording_failures[0].rfind("回播写入失败：", 0), 0u);
@@ -300,6 +326,64 @@ TEST_F(Saves, RefusalsCarryTheirMessages) {
   EXPECT_EQ(slots->load_slot(1), Err::BUSY);
   EXPECT_EQ(completed.back(), "load:busy:请先结束当前操作");
   s().replay_mode = false;
+}
+
+// Crafted files: a small frame over twenty million nulls (some 800 MB
+// decoded), and a record of new keys that is no run. Each is damaged, the run
+// stays as it was, and neither the load nor the slot list keeps a key of them.
+TEST_F(Saves, HostileSavesLoadAsDamagedAndKeepNothing) {
+  start();
+  advance();
+  const Bytes before = encode_value(s().checkpoint());
+  auto craft = [&](const std::string& key) {
+    ProvisionalIds unkept;  // keys no code has made
+    Dict metadata = supported_metadata();
+    metadata.append(Key(Id::from_file(key + ".header")), 1);
+    write_save_of(slots->slot_path(1), metadata, encoded_nulls(20'000'000));
+    Dict keys;
+    for (int i = 0; i < 1000; ++i) keys.append(Key(Id::from_file(key + std::to_string(i))), i);
+    write_save_of(slots->slot_path(2), metadata, encode_value(Value(Dict{{"run", std::move(keys)}})));
+  };
+  size_t interned = 0;
+  for (const char* key : {"save.test.first.", "save.test.second."}) {
+    craft(key);
+    interned = Id::interned_count();  // the second time: after the loaders' own keys
+    EXPECT_EQ(slots->load_slot(1), Err::FILE_CORRUPT);
+    EXPECT_EQ(completed.back(), "load:file corrupt:存档数据损坏，无法读取");
+    EXPECT_NE(slots->load_slot(2), Err::OK);
+    const Array entries = slots->entries();
+    EXPECT_EQ(Value(entries[1]["current"]["metadata"]).as_dict().size(), 2u) << "schema and revision";
+  }
+  EXPECT_EQ(Id::interned_count(), interned);
+  EXPECT_EQ(encode_value(s().checkpoint()), before);
+}
+
+// A file within every bound can still exhaust what memory there is: the
+// load, and the start-up's look into saves, say it is damaged and go on.
+TEST_F(Saves, AnAllocationFailureWhileReadingIsADamagedFile) {
+  start();
+  advance();
+  // Incompressible bytes make the budget room for two million nulls (80 MB).
+  Bytes noise(60'000);
+  uint32_t x = 1;
+  for (uint8_t& b : noise) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+  Bytes raw = {0xa2, 0x65, 'n', 'o', 'i', 's', 'e', 0x59, uint8_t(noise.size() >> 8), uint8_t(noise.size())};
+  raw.insert(raw.end(), noise.begin(), noise.end());
+  raw.insert(raw.end(), {0x63, 'r', 'u', 'n'});
+  const Bytes nulls = encoded_nulls(2'000'000);
+  raw.insert(raw.end(), nulls.begin(), nulls.end());
+  write_save_of(slots->slot_path(3), supported_metadata({{"character_id", "character.arrogant_soul"}}), raw);
+  Value decoded;
+  ASSERT_EQ(decode_value(raw, decoded), Err::OK) << "within the budget";
+  decoded = Value();
+  const Bytes before = encode_value(s().checkpoint());
+  if (!MEMORY_LIMIT_AVAILABLE) GTEST_SKIP() << "no address space limit under the sanitizer";
+  LimitedRun run = run_with_memory_headroom(32 << 20, [&] {
+    PlayerProgress progress;
+    SaveSlots at_start_up(s(), dir.file("saves"), *recorder, &progress);
+    return slots->load_slot(3) == Err::FILE_CORRUPT && encode_value(s().checkpoint()) == before;
+  });
+  EXPECT_EQ(run, LimitedRun::PASSED);
 }
 
 TEST_F(Saves, AnAutosaveFailureIsAnnouncedOncePerNewFailure) {

@@ -6,9 +6,14 @@
 #include <cmath>
 
 #include "battle/battle_state.h"
+#include "components/enemy_action_strip.h"
+#include "components/enemy_nameplate.h"
 #include "components/hit_illustration.h"
 #include "components/record_fields.h"
+#include "components/resource_bar.h"
 #include "components/revival_flash.h"
+#include "components/shield_bar.h"
+#include "components/status_strip.h"
 #include "components/wheel_view.h"
 #include "platform/printf_format.h"
 #include "presentation/journey_display.h"
@@ -28,8 +33,6 @@ using ui::Color;
 using ui::Rect;
 using ui::Vec2;
 
-constexpr Color SLOT_INK = Color::rgb(0x8a7f68);
-constexpr Color BAR_FILL = Color::rgb(0x803f43);
 constexpr double AUTO_PERIOD = 0.45;
 
 std::string icon_path(const JourneyDisplay::IconKey& icon) {
@@ -64,6 +67,14 @@ ui::Label* label_at(ui::Control& parent, const char* name, const Rect& r, int si
   return label;
 }
 
+ResourceBar* bar_at(ui::Control& parent, const char* name, const char* caption, const Rect& r, Color ink) {
+  auto* bar = parent.make_child<ResourceBar>(name);
+  bar->set_rect(r);
+  bar->set_caption(caption);
+  bar->set_ink(ink);
+  return bar;
+}
+
 ui::Button* button_at(ui::Control& parent, const char* name, const char* text, const Rect& r) {
   auto* button = parent.make_child<ui::Button>(text, name);
   button->set_rect(r);
@@ -93,46 +104,6 @@ void draw_fitted(ui::Painter& painter, const std::string& path, const Rect& box,
 
 }  // namespace
 
-WidgetSlot::WidgetSlot(std::string name, std::string widget)
-    : Control(std::move(name)), widget_(std::move(widget)) {
-  set_mouse_filter(ui::MouseFilter::IGNORE);
-}
-
-void WidgetSlot::set_values(double amount, double maximum, bool unlimited) {
-  amount_ = amount;
-  maximum_ = maximum;
-  unlimited_ = unlimited;
-  valued_ = true;
-  ++updates_;
-  queue_redraw();
-}
-
-void WidgetSlot::draw(ui::Painter& painter) {
-  const Rect box{0, 0, size().x, size().y};
-  if (valued_) {
-    const double share = unlimited_ ? 1.0 : maximum_ > 0 ? std::clamp(amount_ / maximum_, 0.0, 1.0) : 0.0;
-    painter.fill_rect({0, 0, float(double(size().x) * share), size().y}, BAR_FILL.with_alpha(160));
-  }
-  for (float x = 0; x < box.w; x += 12) {
-    painter.fill_rect({x, 0, std::min(6.f, box.w - x), 1}, SLOT_INK);
-    painter.fill_rect({x, box.h - 1, std::min(6.f, box.w - x), 1}, SLOT_INK);
-  }
-  for (float y = 0; y < box.h; y += 12) {
-    painter.fill_rect({0, y, 1, std::min(6.f, box.h - y)}, SLOT_INK);
-    painter.fill_rect({box.w - 1, y, 1, std::min(6.f, box.h - y)}, SLOT_INK);
-  }
-  ui::TextEngine* text = text_engine();
-  if (!text) return;
-  std::string caption = widget_;
-  if (valued_)
-    caption += "  " + JourneyDisplay::number(amount_) + " / " +
-               (unlimited_ ? "∞" : JourneyDisplay::number(maximum_));
-  const int size_px = std::clamp(int(box.h) - 8, 10, 16);
-  const auto layout = text->layout(caption, ui::FontKey{size_px});
-  painter.text(layout, {6, std::floor((box.h - float(layout->height())) / 2)},
-               {{SLOT_INK.r, SLOT_INK.g, SLOT_INK.b, 255}, {0, 0, 0, 0}});
-}
-
 void PortraitPicture::set_picture(std::string path, bool crop) {
   if (path == path_ && crop == crop_) return;
   path_ = std::move(path);
@@ -159,12 +130,9 @@ CharacterPanel::CharacterPanel() : SessionPanel("Character") {
   name_ = label_at(*this, "Name", {152, 18, 152, 32}, 24);
   level_ = label_at(*this, "Level", {152, 56, 152, 28});
   gold_ = label_at(*this, "Gold", {152, 90, 152, 28});
-  hp_ = make_child<WidgetSlot>("HP", "ResourceBar");
-  hp_->set_rect({16, 188, 288, 26});
-  mp_ = make_child<WidgetSlot>("MP", "ResourceBar");
-  mp_->set_rect({16, 220, 288, 26});
-  xp_ = make_child<WidgetSlot>("XP", "ResourceBar");
-  xp_->set_rect({16, 252, 288, 20});
+  hp_ = bar_at(*this, "HP", "生命", {16, 180, 296, 34}, Color::rgb(0x803f43));
+  mp_ = bar_at(*this, "MP", "法力", {16, 216, 296, 34}, Color::rgb(0x315f9b));
+  xp_ = bar_at(*this, "XP", "经验", {16, 252, 296, 34}, Color::rgb(0x8b5c16));
 }
 
 void CharacterPanel::render() {
@@ -179,6 +147,8 @@ void CharacterPanel::render() {
   const Value& stats = fields::part(current, "stats");
   const Value& player = player_of(current);
   hp_->set_values(fields::number(player, "hp"), fields::number(stats, "hp_max"));
+  hp_->set_pending(fields::number(player, "pending_damage"), fields::number(player, "hp"),
+                   fields::number(stats, "hp_max"));
   mp_->set_values(fields::number(player, "mp"), fields::number(stats, "mp_max"),
                   fields::number(stats, "unlimited_mp") > 0);
   xp_->set_values(fields::number(current, "experience"), fields::number(current, "next_level"));
@@ -203,8 +173,8 @@ void CharacterPanel::clear_revival() {
 HeaderPanel::HeaderPanel() : SessionPanel("Header") {
   region_ = label_at(*this, "Region", {20, 18, 600, 40}, 28);
   region_->set_theme_type_variation("HeaderLabel");
-  auto* nameplate = make_child<WidgetSlot>("Enemy", "EnemyNameplate");
-  nameplate->set_rect({20, 70, 300, 36});
+  nameplate_ = make_child<EnemyNameplate>("Enemy");
+  nameplate_->set_rect({20, 70, 400, 36});
   illustration_ = make_child<HitIllustration>();
   illustration_->set_rect({660, 6, 210, 178});
 }
@@ -216,31 +186,33 @@ void HeaderPanel::render() {
   if (title.empty() && !region.empty()) title = fields::text(session->region_details(region), "name");
   region_->set_text(title);
   std::string picture;
-  if (JourneyDisplay::battle_running(current))
-    picture =
-        fields::text(session->enemy_details(fields::id(enemy_of(current), "definition_id")), "illustration");
+  const bool battle = JourneyDisplay::battle_running(current);
+  nameplate_->set_visible(battle);
+  if (battle) {
+    const Dict enemy = session->enemy_details(fields::id(enemy_of(current), "definition_id"));
+    nameplate_->configure(enemy);
+    picture = fields::text(enemy, "illustration");
+  }
   // A burned picture stays until another picture shows or the battle is over.
   if (picture != illustration_->picture() || picture.empty()) illustration_->clear_effects();
   illustration_->set_picture(picture);
 }
 
 BattlePanel::BattlePanel() : SessionPanel("Battle") {
-  set_custom_minimum_size({0, 600});
+  set_custom_minimum_size({0, 580});
   wheel_ = make_child<WheelView>("Wheel");
   rival_wheel_ = make_child<WheelView>("RivalWheel");
   rival_wheel_->wheel_actor = Id("enemy");
   rival_wheel_->set_visible(false);
-  enemy_hp_ = make_child<WidgetSlot>("EnemyHP", "ResourceBar");
-  enemy_hp_->set_rect({500, 16, 360, 26});
-  enemy_shield_ = make_child<WidgetSlot>("EnemyShield", "ShieldBar");
-  enemy_shield_->set_rect({500, 48, 360, 20});
-  enemy_mp_ = make_child<WidgetSlot>("EnemyMP", "ResourceBar");
-  enemy_mp_->set_rect({500, 74, 360, 22});
-  enemy_actions_ = make_child<WidgetSlot>("EnemyActions", "EnemyActionStrip");
-  enemy_actions_->set_rect({500, 104, 360, 64});
-  mechanism_ = label_at(*this, "MechanismState", {500, 176, 360, 28}, 18);
-  statuses_ = make_child<WidgetSlot>("PlayerStatuses", "StatusStrip");
-  statuses_->set_rect({500, 440, 360, 56});
+  enemy_hp_ = bar_at(*this, "EnemyHP", "生命", {510, 10, 350, 34}, Color::rgb(0x803f43));
+  enemy_shield_ = make_child<ShieldBar>("EnemyShield");
+  enemy_shield_->set_rect({510, 48, 350, 26});
+  enemy_mp_ = bar_at(*this, "EnemyMP", "法力", {510, 78, 350, 34}, Color::rgb(0x315f9b));
+  enemy_actions_ = make_child<EnemyActionStrip>("EnemyActions");
+  enemy_actions_->set_rect({510, 120, 350, 64});
+  mechanism_ = label_at(*this, "MechanismState", {510, 192, 350, 28}, 18);
+  statuses_ = make_child<StatusStrip>("PlayerStatuses");
+  statuses_->set_rect({510, 450, 350, 40});
   spin_ = button_at(*this, "Spin", "转动", {20, 520, 200, 60});
   spin_->set_theme_type_variation("SealButton");
   auto_ = button_at(*this, "Auto", "自动战斗", {236, 520, 170, 60});
@@ -307,6 +279,7 @@ void BattlePanel::render() {
   const bool shown = JourneyDisplay::battle_running(current);
   set_visible(shown);
   if (!shown) {
+    statuses_->show_statuses({}, *session, navigation);
     stop_auto();
     wheel_->reset();
     rival_wheel_->reset();
@@ -325,9 +298,18 @@ void BattlePanel::render() {
     if (line.is_string()) lines += (lines.empty() ? "" : "，") + line.as_string();
   mechanism_->set_text(lines);
   mechanism_->set_visible(!lines.empty());
-  enemy_hp_->set_values(fields::number(enemy, "hp"), fields::number(enemy_stats, "hp_max"));
+  const double hp_max = fields::number(enemy_stats, "hp_max");
+  enemy_hp_->set_values(fields::number(enemy, "hp"), hp_max);
+  enemy_hp_->set_pending(fields::number(enemy, "pending_damage"), fields::number(enemy, "hp"), hp_max);
+  const Value& shield = fields::part(enemy, "shield");
+  enemy_shield_->set_values(fields::number(shield, "amount"), int64_t(fields::number(shield, "hits")),
+                            hp_max);
   enemy_mp_->set_values(fields::number(enemy, "mp"), fields::number(enemy_stats, "mp_max"),
                         fields::number(enemy_stats, "unlimited_mp") > 0);
+  enemy_actions_->set_visible(!duel_layout_);
+  enemy_actions_->show_actions(details, fields::id(fields::part(current, "battle"), "enemy_intent"), *session,
+                               navigation);
+  statuses_->show_statuses(fields::list(player_of(current), "battle_statuses"), *session, navigation);
   wheel_->set_entries(player_entries());
   const Array& overlays = fields::list(fields::part(current, "roulette"), "overlays");
   wheel_->set_overlays(overlays);

@@ -1,10 +1,9 @@
 // Stand-ins for the journey page's panels until each real panel lands, under
 // the real names and node names, with the operations the page drives: the
-// character's portrait, bars and revival flash; the header's enemy picture;
-// the battle's wheels and buttons; a dock that offers what the run offers
-// next; and plain panels that only show whether they would be visible. Each
-// stand-in goes when its panel is built, and each WidgetSlot when the widget
-// named in it is.
+// character's portrait, bars and revival flash; the header's enemy picture
+// and nameplate; the battle's wheels, bars, strips and buttons; a dock that
+// offers what the run offers next; and plain panels that only show whether
+// they would be visible. Each goes when its panel is built.
 #pragma once
 
 #include <array>
@@ -26,32 +25,15 @@ class Label;
 
 namespace wf {
 
+class EnemyActionStrip;
+class EnemyNameplate;
 class HitIllustration;
+class ResourceBar;
 class RevivalFlash;
+class ShieldBar;
+class StatusStrip;
 class WheelView;
 struct WheelEntry;
-
-// Where a widget of the shell goes that is not built yet: a dashed frame with
-// the widget's name. Bars remember the values they were given and show them
-// as a plain fill, so the page's stepping through balances can be seen.
-class WidgetSlot : public ui::Control {
- public:
-  WidgetSlot(std::string name, std::string widget);
-  void set_values(double amount, double maximum, bool unlimited = false);
-  double amount() const { return amount_; }
-  double maximum() const { return maximum_; }
-  bool unlimited() const { return unlimited_; }
-  int updates() const { return updates_; }
-  void draw(ui::Painter& painter) override;
-
- private:
-  std::string widget_;
-  double amount_ = 0;
-  double maximum_ = 0;
-  bool unlimited_ = false;
-  bool valued_ = false;
-  int updates_ = 0;
-};
 
 // A picture by asset path, shown whole or cut to fill its rectangle.
 class PortraitPicture : public ui::Control {
@@ -77,8 +59,8 @@ class CharacterPanel : public SessionPanel {
   void present_revival(ui::PresentationClock& clock);
   void clear_revival();
   PortraitPicture& portrait_image() const { return *print_; }
-  WidgetSlot& hp() const { return *hp_; }
-  WidgetSlot& mp() const { return *mp_; }
+  ResourceBar& hp() const { return *hp_; }
+  ResourceBar& mp() const { return *mp_; }
   RevivalFlash& revival() const { return *revival_; }
 
  private:
@@ -86,9 +68,9 @@ class CharacterPanel : public SessionPanel {
   ui::Label* name_;
   ui::Label* level_;
   ui::Label* gold_;
-  WidgetSlot* hp_;
-  WidgetSlot* mp_;
-  WidgetSlot* xp_;
+  ResourceBar* hp_;
+  ResourceBar* mp_;
+  ResourceBar* xp_;
   RevivalFlash* revival_;
 };
 
@@ -100,6 +82,7 @@ class HeaderPanel : public SessionPanel {
 
  private:
   ui::Label* region_;
+  EnemyNameplate* nameplate_;
   HitIllustration* illustration_;
 };
 
@@ -131,8 +114,8 @@ class BattlePanel : public SessionPanel {
   ui::Button& auto_button() const { return *auto_; }
   ui::Button& configure_button() const { return *configure_; }
   ui::Button& escape_button() const { return *escape_; }
-  WidgetSlot& enemy_hp() const { return *enemy_hp_; }
-  WidgetSlot& enemy_mp() const { return *enemy_mp_; }
+  ResourceBar& enemy_hp() const { return *enemy_hp_; }
+  ResourceBar& enemy_mp() const { return *enemy_mp_; }
 
   Signal<> spin_requested;
   Signal<> wheel_landed;
@@ -151,11 +134,11 @@ class BattlePanel : public SessionPanel {
   ui::Button* auto_;
   ui::Button* configure_;
   ui::Button* escape_;
-  WidgetSlot* enemy_hp_;
-  WidgetSlot* enemy_mp_;
-  WidgetSlot* enemy_shield_;
-  WidgetSlot* enemy_actions_;
-  WidgetSlot* statuses_;
+  ResourceBar* enemy_hp_;
+  ResourceBar* enemy_mp_;
+  ShieldBar* enemy_shield_;
+  EnemyActionStrip* enemy_actions_;
+  StatusStrip* statuses_;
   ui::Label* mechanism_;
   bool auto_battle_ = false;
   bool presenting_ = false;

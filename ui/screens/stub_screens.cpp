@@ -47,6 +47,7 @@ void register_stub_scenes(SceneLibrary& scenes) {
   modal(SessionModalFlow::RESULT, "RunResult");
   modal(ScreenNavigator::SETTINGS_MODAL, "SettingsModal");
   modal(ScreenNavigator::SAVE_BROWSER, "SaveBrowser");
+  modal(ScreenNavigator::CONTENT_MODAL, "ContentModal");
   modal(JourneyScreen::JOURNEY_MENU, "JourneyMenu");
   modal(JourneyScreen::ACTIVITY_LOG_MODAL, "ActivityLogModal");
   modal(JourneyScreen::LOADOUT_MODAL, "LoadoutModal");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/kit/names.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "stats/stat_sheet.h"
@@ -11,7 +12,7 @@ namespace wf {
 
 namespace {
 
-const Id ROULETTE_CAPACITY("roulette_capacity");
+using names::ROULETTE_CAPACITY;
 const Id ACTION_CAPACITY("action_capacity");
 
 const Value& entry_value(const Dict& entry, const char* key) {

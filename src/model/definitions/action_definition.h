@@ -70,4 +70,7 @@ class ActionDefinition : public ContentDefinition {
   static std::string format_amount(double amount, const std::string& formula);
 };
 
+template <>
+struct base_react<ActionDefinition> : std::true_type {};
+
 }  // namespace wf

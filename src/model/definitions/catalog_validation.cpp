@@ -3,6 +3,7 @@
 // profile, tag coverage and recipe families. Every problem is one English message
 // collected in catalog order; nothing a definition throws escapes the load.
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +12,7 @@
 #include "model/definitions/character_definition.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/content_registry.h"
+#include "model/definitions/content_texts.h"
 #include "model/definitions/courtyard_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
@@ -24,6 +26,7 @@
 #include "model/definitions/region_location.h"
 #include "model/definitions/scroll_definition.h"
 #include "model/definitions/status_definition.h"
+#include "model/records/game_fact.h"
 #include "model/records/value_modifier.h"
 #include "model/values/build_tags.h"
 #include "model/values/calculation_rules.h"
@@ -122,13 +125,37 @@ void for_each_distinct(const std::vector<Id>& tags, F&& visit) {
     if (std::find(tags.begin(), it, *it) == it) visit(*it);
 }
 
+bool known_fact(Id kind) {
+  return contains(GameFact::kinds(), kind);
+}
+
+// Whether a candidate is of the kind a typed reference names.
+bool of_kind(const ContentDefinition& definition, TypedReference::Kind kind) {
+  switch (kind) {
+    case TypedReference::Kind::STATUS:
+      return is<StatusDefinition>(definition);
+    case TypedReference::Kind::ACTION:
+      return is<ActionDefinition>(definition);
+    case TypedReference::Kind::ITEM:
+      return is<ItemDefinition>(definition);
+    case TypedReference::Kind::TALENT:
+      return definition.kind == Kind::TALENT;
+    case TypedReference::Kind::ENEMY:
+      return is<EnemyDefinition>(definition);
+  }
+  return false;
+}
+
 class CatalogLoad {
  public:
   CatalogLoad(const DefinitionTable& table, const AudioCatalog* sounds) : table_(table), sounds_(sounds) {}
 
+  void read_texts(const Value* paths);
   void take(const std::string& entry);
   void check_references();
   void check_kinds();
+  void check_texts();
+  void check_complete();
   void check_production();
 
   Messages& messages() { return messages_; }
@@ -178,16 +205,37 @@ class CatalogLoad {
 
   const DefinitionTable& table_;
   const AudioCatalog* sounds_;
+  ContentTexts texts_;
+  std::vector<std::string> entries_;  // as listed
   std::vector<std::unique_ptr<ContentDefinition>> candidates_;  // catalog order
   std::unordered_map<Id, size_t> index_;
   Paths paths_;
   Messages messages_;
 };
 
+// The catalog's "texts": files or folders of text files, read before any
+// definition is made, since definitions bind their texts as they are made.
+void CatalogLoad::read_texts(const Value* paths) {
+  if (paths == nullptr) return;
+  if (!paths->is_array()) {
+    add("Invalid manifest texts: %s", to_json_text(*paths));
+    return;
+  }
+  Messages problems;
+  for (const Value& path : paths->as_array()) {
+    if (path.is_string())
+      texts_.read(path.as_string(), problems);
+    else
+      problems.push_back(wf::printf_format("Invalid manifest texts: %s", to_json_text(path)));
+  }
+  add_all(problems);
+}
+
 void CatalogLoad::take(const std::string& entry) {
+  entries_.push_back(entry);
   std::unique_ptr<ContentDefinition> made;
   std::string error;
-  if (!guarded([&] { made = table_.make(entry); }, error)) {
+  if (!guarded([&] { made = table_.make(entry, &texts_); }, error)) {
     add("Cannot instantiate definition: %s (%s)", entry, error);
     return;
   }
@@ -207,13 +255,12 @@ void CatalogLoad::take(const std::string& entry) {
   for (Id tag : definition.tags)
     if (!BuildTags::is_tag(tag)) add("%s [%s]: unknown tag %s", entry, name, tag.str());
   Messages terms;
-  if (auto* equipment = dynamic_cast<const EquipmentDefinition*>(&definition))
-    validate_terms(equipment->stat_modifiers, entry, id, terms);
-  if (auto* character = dynamic_cast<const CharacterDefinition*>(&definition))
-    validate_terms(character->innate_modifiers, entry, id, terms);
-  if (auto* growth = dynamic_cast<const GrowthTalentDefinition*>(&definition))
-    validate_terms(growth->growth_terms, entry, id, terms);
+  std::vector<ValueModifier> declared;
+  if (!guarded([&] { declared = definition.declared_terms(); }, error)) terms.push_back(error);
+  validate_terms(declared, entry, id, terms);
   add_all(terms);
+  for (Id fact : definition.listened_facts)
+    if (!known_fact(fact)) add("%s [%s]: unknown fact kind %s", entry, name, fact.str());
   if (const char* message = failed_base(ID_BASES, definition)) add(message, name);
 
   auto [at, fresh] = index_.emplace(id, candidates_.size());
@@ -267,6 +314,12 @@ void CatalogLoad::check_kinds() {
           add("Recipe requires talent definitions: %s / %s", name, talent.str());
       }
     }
+    for (const TypedReference& reference : definition.typed_references) {
+      const ContentDefinition* found = find(reference.id);
+      if (found && !of_kind(*found, reference.kind))
+        add("%s [%s]: %s is not a %s", path(definition.id), name, reference.id.str(),
+            reference_kind_name(reference.kind));
+    }
     if (auto* character = dynamic_cast<const CharacterDefinition*>(&definition)) check_character(*character);
     if (auto* enemy = dynamic_cast<const EnemyDefinition*>(&definition)) check_enemy(*enemy);
     if (auto* courtyard = dynamic_cast<const CourtyardDefinition*>(&definition)) {
@@ -285,6 +338,23 @@ void CatalogLoad::check_kinds() {
       }
     }
   }
+}
+
+// A complete catalog (the shipped one) lists every registered definition: one
+// registered and never listed would be content the game silently lacks.
+void CatalogLoad::check_complete() {
+  std::vector<std::string> listed = entries_;
+  std::sort(listed.begin(), listed.end());
+  for (const std::string& registered : table_.names())
+    if (!std::binary_search(listed.begin(), listed.end(), registered))
+      add("Registered definition missing from the catalog: %s", registered);
+}
+
+// A text names no definition of the catalog: a misspelt or forgotten id.
+void CatalogLoad::check_texts() {
+  for (const TextEntry& entry : texts_.entries())
+    if (!find(entry.id))
+      add("%s: text for unknown id %s", ContentTexts::where(entry.file, entry.line), entry.id.str());
 }
 
 void CatalogLoad::check_character(const CharacterDefinition& character) {
@@ -547,6 +617,7 @@ std::vector<std::string> ContentRegistry::load_manifest_text(std::string_view te
   if (!scripts || !scripts->is_array()) return {wf::printf_format("Invalid manifest: %s", path)};
 
   CatalogLoad load(table, sounds);
+  load.read_texts(manifest->find("texts"));
   // Any other value stands for the class path its text names.
   for (const Value& entry : scripts->as_array()) {
     if (load.stopped()) break;
@@ -554,6 +625,9 @@ std::vector<std::string> ContentRegistry::load_manifest_text(std::string_view te
   }
   if (!load.stopped()) load.check_references();
   if (!load.stopped()) load.check_kinds();
+  if (!load.stopped()) load.check_texts();
+  const Value* complete = manifest->find("complete");
+  if (!load.stopped() && complete && complete->is_bool() && complete->as_bool()) load.check_complete();
   if (load.messages().empty()) {
     const Value* profile = manifest->find("profile");
     if (profile && profile->is_string() && profile->as_string() == "production") load.check_production();

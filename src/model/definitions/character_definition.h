@@ -87,6 +87,7 @@ class CharacterDefinition : public ActorDefinition {
   // Copies of innate_modifiers.
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   std::vector<Id> referenced_ids() const override;
+  std::vector<ValueModifier> declared_terms() const override { return innate_modifiers; }
   std::vector<std::string> validate() const override;
 
   // The character screen: unlocked when the milestone is empty or reached;

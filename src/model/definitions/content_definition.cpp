@@ -24,6 +24,8 @@ std::vector<std::string> ContentDefinition::validate() const {
   if (display_name.empty()) errors.push_back(wf::printf_format("Missing display name: %s", id.str()));
   if (overrides_before_ && listened_phases.empty())
     errors.push_back(wf::printf_format("before requires listened_phases: %s", id.str()));
+  if (overrides_react_ && listened_facts.empty())
+    errors.push_back(wf::printf_format("react requires listened_facts: %s", id.str()));
   for (size_t i = 0; i < journey_cycles.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
       if (journey_cycles[j].key == journey_cycles[i].key) {
@@ -73,6 +75,7 @@ RuleAdjustments ContentDefinition::shield_budgets(const ContentContext&) const {
 
 std::vector<Id> ContentDefinition::referenced_ids() const {
   std::vector<Id> ids = references;
+  for (const TypedReference& reference : typed_references) ids.push_back(reference.id);
   ids.insert(ids.end(), granted_actions.begin(), granted_actions.end());
   ids.insert(ids.end(), journey_entries.begin(), journey_entries.end());
   ids.insert(ids.end(), material_for.begin(), material_for.end());
@@ -112,6 +115,10 @@ std::vector<AttributeExchange> ContentDefinition::attribute_exchanges(const Modi
   return {};
 }
 
+std::vector<ValueModifier> ContentDefinition::declared_terms() const {
+  return {};
+}
+
 bool ContentDefinition::listens_to_phase(AdjustmentPhase phase) const {
   return std::find(listened_phases.begin(), listened_phases.end(), phase) != listened_phases.end();
 }
@@ -124,6 +131,11 @@ bool ContentDefinition::observes_phase(AdjustmentPhase phase) const {
 const char* quality_name(ContentDefinition::Quality quality) {
   static constexpr const char* NAMES[] = {"R", "SR", "SSR", "UR", "UR+", "EX"};
   return NAMES[static_cast<size_t>(quality)];
+}
+
+const char* reference_kind_name(TypedReference::Kind kind) {
+  static constexpr const char* NAMES[] = {"status", "action", "item", "talent", "enemy"};
+  return NAMES[static_cast<size_t>(kind)];
 }
 
 const char* kind_name(ContentDefinition::Kind kind) {

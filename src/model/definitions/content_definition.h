@@ -32,7 +32,14 @@ struct EquipmentScale;
 struct LuckFluctuation;
 struct UnequippedCarry;
 
-using AdjustmentPhase = RuleAdjustment::Phase;
+// A reference the catalog load checks for its kind as well as its presence.
+struct TypedReference {
+  // Stored nowhere: order free.
+  enum class Kind : uint8_t { STATUS, ACTION, ITEM, TALENT, ENEMY };
+  Id id;
+  Kind kind;
+};
+const char* reference_kind_name(TypedReference::Kind kind);  // "status", "action", ...
 
 class ContentDefinition {
  public:
@@ -83,6 +90,7 @@ class ContentDefinition {
   bool reselectable = false;
   std::vector<Id> granted_actions;
   std::vector<Id> references;
+  std::vector<TypedReference> typed_references;  // also counted as references
   std::vector<Id> listened_facts;
   std::vector<AdjustmentPhase> listened_phases;
   std::vector<AdjustmentPhase> observed_phases;
@@ -116,6 +124,9 @@ class ContentDefinition {
   virtual std::vector<UnequippedCarry> unequipped_carries(const ModifierContext& context) const;
   virtual std::vector<Id> merchant_offers(const ContentContext& context) const;
   virtual std::vector<AttributeExchange> attribute_exchanges(const ModifierContext& context) const;
+  // The stat terms the definition states in its fields, for the catalog's
+  // terms check; terms that hooks compute from a context are not among them.
+  virtual std::vector<ValueModifier> declared_terms() const;
 
   // Whether this class, or a class between it and this base, overrides before().
   // Set once by the definition table when it creates the definition.
@@ -123,6 +134,8 @@ class ContentDefinition {
   // Whether on_acquired() may return anything. Only the definition table knows
   // the class for certain, so a definition made elsewhere counts as overriding.
   bool overrides_on_acquired() const { return overrides_on_acquired_; }
+  // Whether react() may return anything, set like overrides_before().
+  bool overrides_react() const { return overrides_react_; }
 
   bool listens_to_phase(AdjustmentPhase phase) const;
   bool observes_phase(AdjustmentPhase phase) const;
@@ -131,6 +144,7 @@ class ContentDefinition {
   friend class DefinitionTable;
   bool overrides_before_ = false;
   bool overrides_on_acquired_ = true;
+  bool overrides_react_ = false;
 };
 
 const char* quality_name(ContentDefinition::Quality quality);  // "UR+" for UR_PLUS
@@ -141,6 +155,11 @@ template <class C, class R, class... A>
 C declaring_class(R (C::*)(A...) const);
 }  // namespace detail
 
+// Classes whose react() is a base behaviour rather than content's own (an
+// action's serves its wind-up, which brings its listened facts itself).
+template <class C>
+struct base_react : std::is_same<C, ContentDefinition> {};
+
 // Compile-time answer per class: does T (or a base between T and
 // ContentDefinition) declare its own before()?
 template <class T>
@@ -149,5 +168,7 @@ inline constexpr bool overrides_before_v =
 template <class T>
 inline constexpr bool overrides_on_acquired_v =
     !std::is_same_v<decltype(detail::declaring_class(&T::on_acquired)), ContentDefinition>;
+template <class T>
+inline constexpr bool overrides_react_v = !base_react<decltype(detail::declaring_class(&T::react))>::value;
 
 }  // namespace wf

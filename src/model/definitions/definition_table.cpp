@@ -1,28 +1,40 @@
 #include "model/definitions/definition_table.h"
 
+#include <algorithm>
+
 #include "platform/check.h"
 
 namespace wf {
 
-void DefinitionTable::add_constructor(std::string class_path, Constructor constructor, Overrides overrides) {
+void DefinitionTable::add_constructor(std::string class_path, Constructor constructor, Hooks hooks) {
   WF_CHECK(!class_path.empty(), "Definition class needs a name");
-  bool inserted = entries_.emplace(class_path, Entry{std::move(constructor), overrides}).second;
+  bool inserted = entries_.emplace(class_path, Entry{std::move(constructor), hooks}).second;
   WF_CHECK(inserted, "Definition class registered twice: %s", class_path);
 }
 
-std::unique_ptr<ContentDefinition> DefinitionTable::make(std::string_view class_path) const {
+std::unique_ptr<ContentDefinition> DefinitionTable::make(std::string_view class_path,
+                                                         const ContentTexts* texts) const {
   auto it = entries_.find(std::string(class_path));
   if (it == entries_.end()) return nullptr;
-  std::unique_ptr<ContentDefinition> definition = it->second.constructor();
+  std::unique_ptr<ContentDefinition> definition = it->second.constructor(texts);
   if (definition) {
-    definition->overrides_before_ = it->second.overrides.before;
-    definition->overrides_on_acquired_ = it->second.overrides.on_acquired;
+    definition->overrides_before_ = it->second.hooks.before;
+    definition->overrides_on_acquired_ = it->second.hooks.on_acquired;
+    definition->overrides_react_ = it->second.hooks.react;
   }
   return definition;
 }
 
 bool DefinitionTable::contains(std::string_view class_path) const {
   return entries_.find(std::string(class_path)) != entries_.end();
+}
+
+std::vector<std::string> DefinitionTable::names() const {
+  std::vector<std::string> out;
+  out.reserve(entries_.size());
+  for (const auto& [name, entry] : entries_) out.push_back(name);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace wf

@@ -9,49 +9,79 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "model/definitions/content_definition.h"
 
 namespace wf {
 
+class ContentTexts;
+
 class DefinitionTable {
  public:
-  using Constructor = std::function<std::unique_ptr<ContentDefinition>()>;
+  // Which base hooks a definition overrides. A class knows it at compile time;
+  // a row class answers for each row (static Hooks hooks_of(const Row&)).
+  struct Hooks {
+    bool before = false;
+    bool on_acquired = false;
+    bool react = false;
+  };
+  // texts: the catalog's text files, or null where there are none.
+  using Constructor = std::function<std::unique_ptr<ContentDefinition>(const ContentTexts* texts)>;
+
+  template <class T>
+  static constexpr Hooks class_hooks() {
+    return Hooks{overrides_before_v<T>, overrides_on_acquired_v<T>, overrides_react_v<T>};
+  }
 
   template <class T>
   void add(std::string class_path) {
     static_assert(std::is_base_of_v<ContentDefinition, T>);
     add_constructor(
-        std::move(class_path), [] { return std::unique_ptr<ContentDefinition>(new T()); },
-        Overrides{overrides_before_v<T>, overrides_on_acquired_v<T>});
+        std::move(class_path), [](const ContentTexts*) { return std::unique_ptr<ContentDefinition>(new T()); },
+        class_hooks<T>());
   }
 
-  // A parametrised class: the entry names one row, made as T(row) from a copy.
+  // A parametrised class: the entry names one row, made as T(row) from a copy,
+  // or as T(row, texts) when T takes the texts.
   template <class T, class Row>
   void add(std::string class_path, Row row) {
     static_assert(std::is_base_of_v<ContentDefinition, T>);
+    Hooks hooks = class_hooks<T>();
+    if constexpr (requires { T::hooks_of(row); }) hooks = T::hooks_of(row);
     add_constructor(
         std::move(class_path),
-        [row = std::move(row)] { return std::unique_ptr<ContentDefinition>(new T(row)); },
-        Overrides{overrides_before_v<T>, overrides_on_acquired_v<T>});
+        [row = std::move(row)](const ContentTexts* texts) {
+          if constexpr (std::is_constructible_v<T, const Row&, const ContentTexts*>)
+            return std::unique_ptr<ContentDefinition>(new T(row, texts));
+          else
+            return std::unique_ptr<ContentDefinition>(new T(row));
+        },
+        hooks);
+  }
+
+  // One definition of a row class made outside any table (a test's fixture),
+  // with its hooks set as a table would set them.
+  template <class T, class Row>
+  static std::unique_ptr<ContentDefinition> make_row(const Row& row, const ContentTexts* texts) {
+    DefinitionTable table;
+    table.add<T>("row", row);
+    return table.make("row", texts);
   }
 
   // A new definition of the class, or null for a name that is not registered.
-  std::unique_ptr<ContentDefinition> make(std::string_view class_path) const;
+  std::unique_ptr<ContentDefinition> make(std::string_view class_path, const ContentTexts* texts = nullptr) const;
   bool contains(std::string_view class_path) const;
   size_t size() const { return entries_.size(); }
+  // Every registered name, sorted.
+  std::vector<std::string> names() const;
 
  private:
-  // Which base hooks the class overrides, known at compile time.
-  struct Overrides {
-    bool before;
-    bool on_acquired;
-  };
   struct Entry {
     Constructor constructor;
-    Overrides overrides;
+    Hooks hooks;
   };
-  void add_constructor(std::string class_path, Constructor constructor, Overrides overrides);
+  void add_constructor(std::string class_path, Constructor constructor, Hooks hooks);
 
   std::unordered_map<std::string, Entry> entries_;
 };

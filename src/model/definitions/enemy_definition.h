@@ -68,7 +68,8 @@ class EnemyDefinition : public ActorDefinition {
   // hooks: its choice reads the progress alone, its battle hooks add nothing
   // and its defeat gives the kill rewards, so the engine may skip making a
   // context for them.
-  bool default_hooks() const;
+  // A generic row enemy answers the same when its row gives no hooks.
+  virtual bool default_hooks() const;
   // The rewards that the default defeated gives.
   EffectList kill_rewards() const;
 };

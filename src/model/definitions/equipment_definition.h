@@ -21,6 +21,7 @@ class EquipmentDefinition : public ItemDefinition {
   // of the instance's item growth.
   std::vector<ValueModifier> equipment_modifiers(const ModifierContext& context) const;
   std::vector<ValueModifier> equipment_modifiers(const Dict& item_growth) const;
+  std::vector<ValueModifier> declared_terms() const override { return stat_modifiers; }
 };
 
 }  // namespace wf

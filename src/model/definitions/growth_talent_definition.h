@@ -23,6 +23,7 @@ class GrowthTalentDefinition : public ContentDefinition {
   EffectList growth_effects(const std::string& source_uid) const;
 
   std::vector<ValueModifier> growth_terms;
+  std::vector<ValueModifier> declared_terms() const override { return growth_terms; }
 };
 
 }  // namespace wf

@@ -68,6 +68,10 @@ bool StatusDefinition::applies_to_execution(const Query& query) const {
   return scope_matches(scope, query, true);
 }
 
+std::vector<std::string> StatusDefinition::describe_progress(const Dict&) const {
+  return describe_content();
+}
+
 bool StatusDefinition::stacks_onto(const EffectInstance& existing, const std::string& bound_source_uid,
                                    Id effect_key) const {
   if (stacking == Stacking::INDEPENDENT || existing.definition_id != id) return false;

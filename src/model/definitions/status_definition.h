@@ -62,6 +62,9 @@ class StatusDefinition : public ContentDefinition {
   // As applies, without the keys that describe a single attack: they are not
   // known yet when an execution is prepared.
   virtual bool applies_to_execution(const Query& query) const;
+  // The description of one applied instance, whose progress holds the
+  // parameters its applier passed; by default the plain description.
+  virtual std::vector<std::string> describe_progress(const Dict& progress) const;
 
   // Whether a new application with this bound source and effect key merges into
   // the existing instance of this status on the same actor (never for INDEPENDENT).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "content/kit/names.h"
 #include "model/records/attack_request.h"
 #include "platform/record.h"
 
@@ -28,12 +29,12 @@ bool read_dict_list(RecordReader& r, std::string_view key, std::vector<Dict>& ou
 }
 
 // The record's keys, in record order.
-const Id COMPONENTS("components"), TARGET_ID("target_id"), ARMOR_REDUCTION("armor_reduction"),
-    IMMUNE("immune"), EFFECTIVE_HP_LOSS("effective_hp_loss"), INDEX("index"), HIT("hit"), EVADED("evaded"),
-    CANCELLED("cancelled"), CRITICAL("critical"), CRITICAL_COUNT("critical_count"),
-    CRITICAL_PROBABILITIES("critical_probabilities"), BASE("base"), AFTER_DEFENSE("after_defense"),
+const Id COMPONENTS("components"), ARMOR_REDUCTION("armor_reduction"), IMMUNE("immune"),
+    EFFECTIVE_HP_LOSS("effective_hp_loss"), HIT("hit"), EVADED("evaded"), AFTER_DEFENSE("after_defense"),
     BLOCKED("blocked"), BLOCKED_FLAT("blocked_flat"), BLOCKED_RATIO("blocked_ratio"), HP_LOSS("hp_loss"),
-    PREVENTED("prevented"), PROTECTIONS("protections"), DEFENSE("defense"), CALCULATION("calculation");
+    PROTECTIONS("protections"), DEFENSE("defense"), CALCULATION("calculation");
+using names::TARGET_ID, names::INDEX, names::CANCELLED, names::CRITICAL, names::CRITICAL_COUNT,
+    names::CRITICAL_PROBABILITIES, names::BASE, names::PREVENTED;
 
 const Id RECORD_KEYS[] = {
     COMPONENTS, TARGET_ID,     ARMOR_REDUCTION, IMMUNE,       EFFECTIVE_HP_LOSS, INDEX,

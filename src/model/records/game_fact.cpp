@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/kit/names.h"
 #include "platform/check.h"
 
 namespace wf {
@@ -14,7 +15,7 @@ const Key ACTOR_ID("actor_id");
 const Key TARGET_ID("target_id");
 const Key RESOURCE("resource");
 const Key PAID("paid");
-const Id PLAYER("player");
+using names::PLAYER;
 
 double required_amount(const GameFact& fact, const Key& key) {
   const Value* value = fact.data.find(key);

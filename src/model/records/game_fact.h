@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/records/fact_kinds.h"
 #include "model/records/fact_subject.h"
 #include "platform/id.h"
 #include "platform/value.h"
@@ -60,90 +61,6 @@ class FactData {
   // reference taken before a write still points at a live dictionary.
   std::shared_ptr<const Dict> retired_;
 };
-
-// The 81 fact kinds in declaration order: constant name, value.
-#define WF_GAME_FACT_KINDS(X)                               \
-  X(STATUS_ABSORBED, "status_absorbed")                     \
-  X(DAMAGE_RESOLVED, "damage_resolved")                     \
-  X(WHEEL_SELECTED, "wheel_selected")                       \
-  X(LEVEL_CHANGED, "level_changed")                         \
-  X(ROUTE_SHIFTED, "route_shifted")                         \
-  X(LEVEL_RESET, "level_reset")                             \
-  X(SUBDUED, "subdued")                                     \
-  X(NOTICE, "notice")                                       \
-  X(FORTUNE_ROLLED, "fortune_rolled")                       \
-  X(LUCK_CHECKED, "luck_checked")                           \
-  X(CHANCE_CHECKED, "chance_checked")                       \
-  X(MERCHANT_REFRESHED, "merchant_refreshed")               \
-  X(MERCHANT_SUMMONED, "merchant_summoned")                 \
-  X(ITEM_SOLD, "item_sold")                                 \
-  X(GOLD_GAINED, "gold_gained")                             \
-  X(EVENT_ENTERED, "event_entered")                         \
-  X(EVENT_NODE_ENTERED, "event_node_entered")               \
-  X(LOCATION_ENTERED, "location_entered")                   \
-  X(EVENT_COMPLETED, "event_completed")                     \
-  X(EVENT_ABANDONED, "event_abandoned")                     \
-  X(EXPERIENCE_GAINED, "experience_gained")                 \
-  X(LEVELED, "leveled")                                     \
-  X(DRAW_REFRESHED, "draw_refreshed")                       \
-  X(DRAW_OPENED, "draw_opened")                             \
-  X(TALENT_SELECTED, "talent_selected")                     \
-  X(SEARCH_SUCCEEDED, "search_succeeded")                   \
-  X(COMBINED, "combined")                                   \
-  X(BELL_OWNERSHIP_CHANGED, "bell_ownership_changed")       \
-  X(COURTYARD_COMPLETED, "courtyard_completed")             \
-  X(ITEM_USED, "item_used")                                 \
-  X(ITEM_USE_FINISHED, "item_use_finished")                 \
-  X(ITEM_CONSUMED, "item_consumed")                         \
-  X(ITEM_PURCHASED, "item_purchased")                       \
-  X(STAGE_CLEARED, "stage_cleared")                         \
-  X(STAGE_ENTERED, "stage_entered")                         \
-  X(COOLDOWN_ENDED, "cooldown_ended")                       \
-  X(ACTION_UNLOADED, "action_unloaded")                     \
-  X(BUILD_CHANGED, "build_changed")                         \
-  X(ADVANCED, "advanced")                                   \
-  X(ADVANCE_STARTED, "advance_started")                     \
-  X(ADVANCE_COMPLETED, "advance_completed")                 \
-  X(JOURNEY_EXPERIENCED, "journey_experienced")             \
-  X(OUTSIDE_ENTERED, "outside_entered")                     \
-  X(ENEMY_ACTION_STARTED, "enemy_action_started")           \
-  X(PLAYER_CHAIN_STARTED, "player_chain_started")           \
-  X(PLAYER_CHAIN_ENDED, "player_chain_ended")               \
-  X(ITEM_DOSE_COMPLETED, "item_dose_completed")             \
-  X(SEARCH_FAILED, "search_failed")                         \
-  X(ACQUIRED, "acquired")                                   \
-  X(REWARD_OFFERED, "reward_offered")                       \
-  X(REMOVED, "removed")                                     \
-  X(STAT_GAINED, "stat_gained")                             \
-  X(ATTRIBUTES_TRANSFERRED, "attributes_transferred")       \
-  X(ATTRIBUTES_REDUCED, "attributes_reduced")               \
-  X(EQUIPMENT_CHANGED, "equipment_changed")                 \
-  X(ITEM_STAT_GAINED, "item_stat_gained")                   \
-  X(COST_PAID, "cost_paid")                                 \
-  X(ACTION_USED, "action_used")                             \
-  X(ACTION_WINDUP_STARTED, "action_windup_started")         \
-  X(ACTION_WINDUP_INTERRUPTED, "action_windup_interrupted") \
-  X(ACTION_FINISHED, "action_finished")                     \
-  X(ATTACK_RESOLVED, "attack_resolved")                     \
-  X(CRITICAL_RESOLVED, "critical_resolved")                 \
-  X(DAMAGE_DEALT, "damage_dealt")                           \
-  X(DAMAGE_PREVENTED, "damage_prevented")                   \
-  X(RESOURCE_RECOVERED, "resource_recovered")               \
-  X(RESOURCE_LOST, "resource_lost")                         \
-  X(STATUS_APPLIED, "status_applied")                       \
-  X(SPIN_ENDED, "spin_ended")                               \
-  X(IDLED, "idled")                                         \
-  X(ENEMY_ACTION_ENDED, "enemy_action_ended")               \
-  X(BATTLE_ROUND_ENDED, "battle_round_ended")               \
-  X(BATTLE_STARTED, "battle_started")                       \
-  X(ENEMY_PHASE_CHANGED, "enemy_phase_changed")             \
-  X(BATTLE_ENDED, "battle_ended")                           \
-  X(DEATH_DEFERRED, "death_deferred")                       \
-  X(DIED, "died")                                           \
-  X(REVIVED, "revived")                                     \
-  X(SHIELD_BROKEN, "shield_broken")                         \
-  X(COOLDOWN_TICKED, "cooldown_ticked")                     \
-  X(DAMAGE_BLOCKED, "damage_blocked")
 
 class GameFact {
  public:

@@ -1,12 +1,14 @@
 #include "model/records/resource_result.h"
 
+#include "content/kit/names.h"
+
 namespace wf {
 
 namespace {
 
 // Interned once: a record is written for every resource change.
-const Id REQUESTED("requested"), RESOLVED("resolved"), ACTUAL("actual"), OVERFLOW_AMOUNT("overflow"),
-    CRITICAL("critical"), CRITICAL_COUNT("critical_count"), CRITICAL_PROBABILITIES("critical_probabilities");
+using names::REQUESTED, names::RESOLVED, names::ACTUAL, names::OVERFLOW_AMOUNT, names::CRITICAL,
+    names::CRITICAL_COUNT, names::CRITICAL_PROBABILITIES;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/contexts/frozen.h"
+#include "model/records/adjustment_phase.h"
 #include "model/records/value_modifier.h"
 #include "model/values/game_clock.h"
 #include "platform/id.h"
@@ -31,43 +32,8 @@ class RuleAdjustment {
  public:
   RuleAdjustment() = default;
 
-  // Stored as ordinals: never reorder.
-  enum class Phase : uint8_t {
-    COST,
-    ATTACK,
-    DAMAGE,
-    RECOVERY,
-    LETHAL,
-    ITEM_USE,
-    COOLDOWN,
-    GROWTH,
-    STATUS_DURATION,
-    EXECUTION,
-    LIFESTEAL,
-    EXPERIENCE,
-    STATUS_APPLY,
-    ACTION_PERMISSIONS,
-    RESOURCE_LOSS,
-    ITEM_COOLDOWN,
-    MORTALITY,
-    DEATH,
-    DAMAGE_TYPE,
-    COST_CONVERSION,
-    SPIN_RESULT,
-    STATUS_RETENTION,
-    LUCK_CHECK,
-    BATTLE_END,
-    TRADE_PRICE,
-    STATUS_RECEIVE,
-    EVENT_REWARD,
-    EQUIPMENT,
-    LUCK_OUTCOME,
-    ATTACK_TARGET,
-    DAMAGE_LIMIT,
-    PRIMARY_GROWTH,
-    SETTLED_DAMAGE,
-  };
-  static constexpr int PHASE_COUNT = 33;
+  using Phase = AdjustmentPhase;
+  static constexpr int PHASE_COUNT = ADJUSTMENT_PHASE_COUNT;
 
   // Stored as ordinals: never reorder.
   enum class Kind : uint8_t {

@@ -1,5 +1,6 @@
 #include "model/records/value_modifier.h"
 
+#include "content/kit/names.h"
 #include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
@@ -10,8 +11,8 @@ namespace wf {
 
 namespace {
 
-const Id DAMAGE_TYPE("damage_type");
-const Id DAMAGE_TYPES("damage_types");
+using names::DAMAGE_TYPE;
+using names::DAMAGE_TYPES;
 
 }  // namespace
 

@@ -5,11 +5,11 @@
 namespace wf {
 
 const std::vector<std::pair<Id, std::string>>& BuildTags::tag_labels() {
-  static const std::vector<std::pair<Id, std::string>> labels = {
-      {"travel", "旅行"},   {"martial", "武技"},   {"magic", "魔法"}, {"guard", "守护"},
-      {"evasion", "闪避"},  {"critical", "会心"},  {"blood", "鲜血"}, {"echo", "余响"},
-      {"rotation", "轮转"}, {"knowledge", "求知"}, {"trade", "贸易"}, {"artifact", "器物"},
-      {"luck", "幸运"},     {"curse", "七咒"},     {"lost", "迷失"}};
+  static const std::vector<std::pair<Id, std::string>> labels = [] {
+    std::vector<std::pair<Id, std::string>> made;
+    for (const BuildTagEntry& entry : BUILD_TAG_TABLE) made.emplace_back(Id(entry.id), std::string(entry.label));
+    return made;
+  }();
   return labels;
 }
 

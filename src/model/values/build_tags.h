@@ -6,12 +6,31 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/id.h"
 
 namespace wf {
+
+// The one table of build tags and their labels, in vocabulary order; content
+// names are checked against it at compile time.
+struct BuildTagEntry {
+  std::string_view id;
+  std::string_view label;
+};
+inline constexpr BuildTagEntry BUILD_TAG_TABLE[] = {
+    {"travel", "旅行"},   {"martial", "武技"},   {"magic", "魔法"}, {"guard", "守护"},
+    {"evasion", "闪避"},  {"critical", "会心"},  {"blood", "鲜血"}, {"echo", "余响"},
+    {"rotation", "轮转"}, {"knowledge", "求知"}, {"trade", "贸易"}, {"artifact", "器物"},
+    {"luck", "幸运"},     {"curse", "七咒"},     {"lost", "迷失"}};
+
+constexpr bool is_build_tag(std::string_view id) {
+  for (const BuildTagEntry& entry : BUILD_TAG_TABLE)
+    if (entry.id == id) return true;
+  return false;
+}
 
 struct BuildTags {
   // Tag id to label, in vocabulary order.

@@ -10,7 +10,6 @@
 
 namespace wf {
 
-using FlatStacking = CalculationProfile::FlatStacking;
 
 CalculationProfile::CalculationProfile(Id target_id, std::string label_text, std::vector<Id> pool_ids,
                                        Id unit_id)
@@ -142,121 +141,16 @@ namespace {
 
 CalculationRules build_standard() {
   CalculationRules rules;
-  const Id RATIO("ratio");
-  const std::vector<Id> none;
-  const std::vector<Id> attribute = {CalculationRules::ATTRIBUTE};
-  auto add = [&](Id id, std::string label, std::vector<Id> pools,
-                 Id unit = Id("points")) -> CalculationProfile {
-    return CalculationProfile(id, std::move(label), std::move(pools), unit);
-  };
-  auto reg = [&](CalculationProfile p) { rules.register_profile(std::move(p)); };
-
-  reg(add("experience_requirement", "升级经验需求", attribute).lower_is_better());
-  reg(add("growth_reward", "完整成长收益", {CalculationRules::GROWTH}));
-  reg(add("action_threshold_bonus", "", attribute));
-  reg(add("action_power", "行动效果倍率", attribute).with_default(1));
-  reg(add("damage_reduction_power", "减伤效果倍率", attribute).with_default(1));
-  reg(add("turn_action_count", "每回合行动次数", attribute).with_default(1));
-  reg(add("absolute_damage_bonus", "绝对伤害加成", none, RATIO));
-  reg(add("unlimited_mp", "无限MP", none));
-  reg(add("shield_disabled", "无法获得护盾", none));
-  reg(add("unlimited_talents", "天赋无上限", none));
-  reg(add("draw_candidate_count", "抽卡候选数", none).with_default(3));
-  reg(add("evade_probability_cap", "最终闪避概率上限", none, RATIO)
-          .with_default(1)
-          .stacking(FlatStacking::LOWEST_POSITIVE)
-          .lower_is_better());
-  for (auto [id, label] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"advance_cycle_bonus", "前进周期额外进度"},
-           {"travel_step_bonus", "旅行追加前进增幅"},
-           {"merchant_extra_offers", "额外货架商品"},
-           {"merchant_random_discount", "货架随机折扣"},
-           {"merchant_refresh_limit", "每位商人刷新次数"},
-           {"merchant_auto_restock", "商店自动补货"},
-           {"sell_anywhere", "战外出售"},
-           {"event_gold_choices", "事件金币额外候选"},
-           {"loot_equipment_choices", "战利品装备额外候选"}})
-    reg(add(id, label, none));
-  reg(add("item_cooldown", "消耗品冷却", attribute).lower_is_better());
-  reg(add("resource_loss", "资源损失", {CalculationRules::DAMAGE_TAKEN}).lower_is_better());
-  reg(add("item_hp_base", "消耗品基础HP恢复", none));
-  reg(add("item_mp_base", "消耗品基础MP恢复", none));
-  reg(add("player_chain_limit", "", none).stacking(FlatStacking::LOWEST_POSITIVE));
-  for (const char* id : {"block_player_turn", "revival_limit", "healing_disabled", "live_hp_floor"})
-    reg(add(id, "", none));
-  reg(add("shield_generation_factor", "", none).with_default(1));
-  reg(add("player_chain_spins", "玩家连锁额外转数", none));
-  for (auto [id, label] :
-       std::initializer_list<std::pair<const char*, const char*>>{{"strength", "力量"},
-                                                                  {"agility", "敏捷"},
-                                                                  {"intelligence", "智力"},
-                                                                  {"technique", "技巧"},
-                                                                  {"hp_regeneration", "每转HP恢复"},
-                                                                  {"mp_regeneration", "每转MP恢复"},
-                                                                  {"atk", "ATK"},
-                                                                  {"hp_max", "HP上限"},
-                                                                  {"mp_max", "MP上限"},
-                                                                  {"armor", "护甲"}}) {
-    reg(add(id, label, attribute));
-    reg(add(std::string(id) + "_growth", std::string(label) + "成长", {CalculationRules::GROWTH}));
+  for (const CalculationTarget& entry : CALCULATION_TARGETS) {
+    std::vector<Id> pools;
+    for (std::string_view pool : entry.pools)
+      if (!pool.empty()) pools.emplace_back(pool);
+    CalculationProfile profile(Id(entry.id), std::string(entry.label), std::move(pools),
+                               Id(entry.ratio ? "ratio" : "points"));
+    profile.with_default(entry.default_value).stacking(entry.stacking);
+    if (entry.lower_is_better) profile.lower_is_better();
+    rules.register_profile(std::move(profile));
   }
-  for (auto [id, label] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"crit_chance", "暴击率"},
-           {"crit_multiplier", "暴击伤害"},
-           {"purchase_discount", "购买折扣"},
-           {"equipment_amplification", "装备增幅"},
-           {"cooldown_reduction", "冷却缩减"},
-           {"evade_chance", "闪避率"},
-           {"escape_chance_bonus", "逃跑成功率加成"},
-           {"physical_lifesteal", "物理吸血"},
-           {"magical_lifesteal", "魔法吸血"},
-           {"physical_penetration_ratio", "物理比例穿透"},
-           {"magical_penetration_ratio", "魔法比例穿透"},
-           {"physical_block_ratio", "物理比例格挡"},
-           {"magical_block_ratio", "魔法比例格挡"}})
-    reg(add(id, label, none, RATIO));
-  for (auto [id, label] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"luck_roll_choices", "幸运波动额外候选"},
-           {"luck_invert_failure", "负向幸运波动翻转"},
-           {"luck_positive_amplification", "幸运正数增幅"},
-           {"luck", "幸运"},
-           {"physical_block_flat", "物理固定格挡"},
-           {"magical_block_flat", "魔法固定格挡"},
-           {"physical_penetration_flat", "物理固定穿透"},
-           {"magical_penetration_flat", "魔法固定穿透"},
-           {"roulette_capacity", "盘面容量"},
-           {"inventory_slots", "物品槽"},
-           {"equipment_slots", "装备槽"},
-           {"talent_slots", "天赋槽"}})
-    reg(add(id, label, none));
-  reg(add("experience", "经验获取", attribute));
-  reg(add("sale_price", "卖价", attribute));
-  reg(add("gold_income", "金币收入", attribute));
-  reg(add("inventory_space", "物品占格", attribute).lower_is_better());
-  reg(add("shield_damage", "护盾伤害", attribute));
-  reg(add("item_effect_count", "药效次数", attribute));
-  reg(add("healing", "HP恢复量", {CalculationRules::RECOVERY}));
-  reg(add("mana_recovery", "MP恢复量", {CalculationRules::RECOVERY}));
-  for (const char* resource : {"hp", "mp", "gold"})
-    reg(add(std::string(resource) + "_cost", std::string(resource) + "费用", {CalculationRules::COST})
-            .lower_is_better());
-  reg(add("merchant_refresh_cost", "商人刷新费用", {CalculationRules::COST}).lower_is_better());
-  reg(add("action_capacity", "行动占量", attribute).lower_is_better());
-  reg(add("action_cooldown_floor", "", none));
-  reg(add("action_cooldown", "行动冷却", attribute).lower_is_better());
-  reg(add("action_weight", "行动权重", attribute));
-  reg(add("damage_taken", "承受伤害", {CalculationRules::DAMAGE_TAKEN}).lower_is_better());
-  reg(add("absolute_damage_reduction", "绝对减伤", none, RATIO).stacking(FlatStacking::REMAINING_PRODUCT));
-  reg(add("final_damage_reduction", "最终固定减伤", attribute));
-  reg(add("damage_cap_flat", "单段固定承伤上限", none)
-          .stacking(FlatStacking::LOWEST_POSITIVE)
-          .lower_is_better());
-  reg(add("damage_cap_ratio", "单段承伤上限", none, RATIO)
-          .stacking(FlatStacking::LOWEST_POSITIVE)
-          .lower_is_better());
-  reg(add(
-      "damage", "伤害",
-      {CalculationRules::DAMAGE_TYPE, CalculationRules::DAMAGE_DELIVERY, CalculationRules::FINAL_DAMAGE}));
   return rules;
 }
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/values/calculation_targets.h"
 #include "model/values/numeric.h"
 #include "platform/id.h"
 #include "platform/value.h"
@@ -23,7 +24,7 @@ class RuleEffect;
 
 class CalculationProfile {
  public:
-  enum class FlatStacking : uint8_t { SUM, REMAINING_PRODUCT, LOWEST_POSITIVE };
+  using FlatStacking = wf::FlatStacking;
 
   CalculationProfile(Id target, std::string label, std::vector<Id> pools, Id unit = Id("points"));
 

@@ -43,6 +43,13 @@ TEST(JourneyGolden, ABattleFrameWithItsWheelAndAChanceCheckOverIt) {
   view.overlays = Array{Dict{{"actor_id", "player"}, {"start", 0.62}, {"coverage", 0.2}}};
   view.cooldowns = Dict{{JourneyRig::GUARD, 2}};
   view.marks = Dict{{JourneyRig::JAB, Dict{{"label", "标记"}}}};
+  view.player_statuses = Array{Dict{{"uid", "i00000042"},
+                                    {"id", "status.rig.guard"},
+                                    {"categories", Array{"defensive"}},
+                                    {"clock", 1},
+                                    {"remaining", 2},
+                                    {"charges", 0}}};
+  view.enemy_shield = Dict{{"amount", 8}, {"hits", 1}};
   rig.show(view.snapshot());
 
   Value critical = damage_event("enemy", 12, 18, 30);

@@ -67,10 +67,14 @@ Value BattleView::snapshot() const {
       {"experience", 20},
       {"next_level", 50},
       {"stats", Dict{{"hp_max", player_hp_max}, {"mp_max", 20.0}}},
-      {"actors", Dict{{"player", Dict{{"hp", player_hp}, {"mp", 12.0}, {"pending_damage", 0}}},
+      {"actors", Dict{{"player", Dict{{"hp", player_hp},
+                                      {"mp", 12.0},
+                                      {"pending_damage", 0},
+                                      {"battle_statuses", player_statuses}}},
                       {"enemy", Dict{{"definition_id", JourneyRig::WOLF},
                                      {"hp", enemy_hp},
                                      {"mp", 6.0},
+                                     {"shield", enemy_shield},
                                      {"stats", enemy_stats}}}}},
       {"loadout", std::move(loadout)},
       {"battle", Dict{{"phase", int64_t(BattleState::Phase::READY)},
@@ -127,7 +131,11 @@ JourneyRig::JourneyRig(const std::string& name) : root(ui::testing::scratch_dire
   auto& jab = game.f.content.define<ActionDefinition>(Id(JAB));
   jab.display_name = "刺击";
   jab.icon_path = "assets/ui/icons/sword.png";
+  auto& bite = game.f.content.define<ActionDefinition>(Id(BITE));
+  bite.display_name = "撕咬";
+  bite.icon_path = "assets/ui/icons/paw.png";
   auto& wolf = game.f.content.define<EnemyDefinition>(Id(WOLF));
+  wolf.actions = {Id(BITE)};
   wolf.display_name = "灰狼";
   wolf.illustration = "assets/illustrations/enemies/dire_wolf.webp";
   for (const char* op : {"spin", "confirm", "escape"}) {

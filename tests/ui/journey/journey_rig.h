@@ -57,6 +57,8 @@ struct BattleView {
   Array overlays;
   Dict cooldowns;  // action id: spins left
   Dict marks;      // action id: mark record, on the player's wheel
+  Array player_statuses;
+  Dict enemy_shield;  // {"amount", "hits"}
   bool rival_duel = false;
   bool awaiting_start = false;
   double player_hp = 40, player_hp_max = 50;
@@ -78,6 +80,7 @@ class JourneyRig {
   static constexpr const char* GUARD = "action.rig.guard";
   static constexpr const char* JAB = "action.rig.jab";
   static constexpr const char* WOLF = "enemy.rig.wolf";
+  static constexpr const char* BITE = "action.rig.bite";  // the wolf's
 
   explicit JourneyRig(const std::string& name = "journey");
   ~JourneyRig();

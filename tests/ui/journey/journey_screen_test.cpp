@@ -13,6 +13,7 @@
 #include "components/player_defeat_overlay.h"
 #include "components/presentation_blocker.h"
 #include "components/record_fields.h"
+#include "components/resource_bar.h"
 #include "components/revival_flash.h"
 #include "components/wheel_view.h"
 #include "journey_rig.h"
@@ -128,12 +129,12 @@ TEST_F(JourneyScreenTest, SeveralWheelsHoldTheSnapshotUntilTheLastHasLandedAndTh
     WheelView& wheel = screen.battle().wheel();
     const int under = wheel.segment_at(wheel.centre() - ui::Vec2{0, wheel.radius() * 0.8f});
     landings.push_back(wheel.entries()[size_t(under)].id.str() + " " +
-                       std::to_string(int(screen.battle().enemy_hp().amount())) +
+                       std::to_string(int(screen.battle().enemy_hp().bar().value())) +
                        (screen.holds_snapshot() ? " held" : " shown"));
   });
   double player_bar = -1;
   screen.feedback().event_started.connect([&](const Value& event) {
-    if (event["kind"].as_string() == "damage") player_bar = screen.character().hp().amount();
+    if (event["kind"].as_string() == "damage") player_bar = screen.character().hp().bar().value();
   });
   spin({wheel_event(JourneyRig::CUT, 0.5), damage_event("enemy", 5, 25, 30),
         wheel_event(JourneyRig::GUARD, 0.5), damage_event("player", 4, 36, 50)});
@@ -144,7 +145,7 @@ TEST_F(JourneyScreenTest, SeveralWheelsHoldTheSnapshotUntilTheLastHasLandedAndTh
   EXPECT_THAT(landings, ElementsAre("action.rig.cut 30 held", "action.rig.guard 25 held"));
   EXPECT_EQ(player_bar, 36);
   // Then the held snapshot: the session's own run, out of battle.
-  EXPECT_EQ(screen.character().hp().amount(), 10);
+  EXPECT_EQ(screen.character().hp().bar().value(), 10);
   EXPECT_FALSE(battle_shown());
   EXPECT_FALSE(nav().presentation_busy());
 }
@@ -162,7 +163,10 @@ TEST_F(JourneyScreenTest, TextsAloneApplyTheSnapshotAtOnceAndLeaveTheBars) {
   EXPECT_THAT(rig.take_commands(), IsEmpty());  // the dock's advance is the rig's own handler
   EXPECT_FALSE(screen.presenting());
   EXPECT_FALSE(screen.holds_snapshot());
-  const int bar_updates = screen.character().hp().updates();
+  // The bar stands at the applied snapshot's balance, and no event moves it.
+  std::vector<double> bar;
+  screen.feedback().event_started.connect(
+      [&](const Value&) { bar.push_back(screen.character().hp().bar().value()); });
   rig.time.until(
       [&] {
         ever_busy = ever_busy || nav().presentation_busy();
@@ -172,8 +176,9 @@ TEST_F(JourneyScreenTest, TextsAloneApplyTheSnapshotAtOnceAndLeaveTheBars) {
       3);
   EXPECT_FALSE(ever_busy);
   EXPECT_FALSE(ever_blocked);
-  EXPECT_EQ(screen.character().hp().updates(), bar_updates);
-  EXPECT_EQ(screen.character().hp().amount(), 10);
+  EXPECT_GE(bar.size(), 2u);
+  EXPECT_THAT(bar, ::testing::Each(10));
+  EXPECT_EQ(screen.character().hp().bar().value(), 10);
 }
 
 TEST_F(JourneyScreenTest, ALuckCheckGatesThePageUntilItHasClosedAndTheRestHasPlayed) {
@@ -200,13 +205,21 @@ TEST_F(JourneyScreenTest, ThePlayersDefeatClosesTheModalsBurnsThePageAndStaysUnt
                             {"resource", "hp"},
                             {"balance_after", 0},
                             {"resource_max", 50}}};
+  // Below a modal the page stands still, so the modals open as the blow lands,
+  // in the step that reaches the defeat.
+  screen.feedback().event_started.connect([this](const Value& event) {
+    if (event["kind"].as_string() != "damage") return;
+    nav().open_modal(JourneyScreen::JOURNEY_MENU);
+    nav().open_modal(JourneyScreen::ACTIVITY_LOG_MODAL);
+  });
+  int closed = 0;
+  nav().modal_closed.connect([&] { ++closed; });
   ASSERT_TRUE(rig.click(screen.battle().spin_button()));
-  nav().open_modal(JourneyScreen::JOURNEY_MENU);
-  nav().open_modal(JourneyScreen::ACTIVITY_LOG_MODAL);
   rig.settle();
   EXPECT_EQ(screen.pending_defeats(), 1);
   ASSERT_GT(rig.time.until([this] { return screen.defeat().is_visible(); }), 0);
   EXPECT_FALSE(nav().has_open_modal());
+  EXPECT_EQ(closed, 2);
   EXPECT_EQ(nav().presentation_clock().slowdown(), PlayerDefeatOverlay::SLOWDOWN);
   EXPECT_NEAR(until_released(), 0.8 + 0.82, 0.01);
   EXPECT_EQ(nav().presentation_clock().slowdown(), 1.0);
@@ -255,7 +268,7 @@ TEST_F(JourneyScreenTest, RevivalsFlashThePortraitAndRefillTheEnemysBarsAtTheEnd
   rig.show(BattleView{}.snapshot());
   double hp_when_presented = -1;
   screen.header().illustration().defeat_presented.connect(
-      [&] { hp_when_presented = screen.battle().enemy_hp().amount(); });
+      [&] { hp_when_presented = screen.battle().enemy_hp().bar().value(); });
   spin({wheel_event(JourneyRig::CUT, 0.5), damage_event("player", 50, 0, 50),
         Dict{{"kind", "player_revived"}, {"interval", 0.18}},
         with(Dict{{"kind", "recovery"}, {"target_id", "player"}, {"amount", 25}, {"resource", "hp"}},
@@ -264,11 +277,11 @@ TEST_F(JourneyScreenTest, RevivalsFlashThePortraitAndRefillTheEnemysBarsAtTheEnd
         Dict{{"kind", "enemy_revived"}, {"hp", 30}, {"hp_max", 30}, {"mp", 6}, {"mp_max", 10}}});
   EXPECT_EQ(screen.pending_defeats(), 1);  // the revival of the player is no gate
   ASSERT_GE(rig.time.until([this] { return screen.character().revival().is_visible(); }), 0);
-  EXPECT_EQ(screen.character().hp().amount(), 0);
+  EXPECT_EQ(screen.character().hp().bar().value(), 0);
   rig.time.run(0.2);
-  EXPECT_EQ(screen.character().hp().amount(), 25);
+  EXPECT_EQ(screen.character().hp().bar().value(), 25);
   ASSERT_GE(rig.time.until([this] { return screen.header().illustration().presenting_defeat(); }), 0);
-  EXPECT_EQ(screen.battle().enemy_hp().amount(), 0);
+  EXPECT_EQ(screen.battle().enemy_hp().bar().value(), 0);
   // The bars refill when the picture is back, 1.16 s into the burn.
   EXPECT_NEAR(rig.time.until([&] { return hp_when_presented >= 0; }), 1.16, 0.02);
   EXPECT_EQ(hp_when_presented, 30);

@@ -1,0 +1,76 @@
+#include "content/kit/enemy_row.h"
+
+#include "content/kit/row_support.h"
+
+namespace wf::content {
+
+RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
+  take_common_fields(row_, *this);
+  rank = row_.rank;
+  level = row_.level;
+  for (const StatValue& entry : row_.stats) base_stats.set(entry.stat.id(), entry.value);
+  for (ActionId action : row_.actions) actions.push_back(action.id());
+  for (ActionId action : row_.passives) passive_actions.push_back(action.id());
+  reward_gold = row_.gold;
+  for (const ItemCount& drop : row_.drops) reward_items.emplace_back(drop.item.id(), drop.count);
+  experience_coefficient = row_.experience;
+  next_phase_id = row_.next_phase.id();
+  encounter_id = row_.encounter.id();
+  possessable = row_.possessable;
+  picks_best_action = row_.picks_best_action;
+  defeat_milestone = row_.milestone.id();
+  if (!row_.illustration.empty())
+    illustration = "assets/illustrations/enemies/" + std::string(row_.illustration.text) + ".png";
+  hit_sound = row_.hit_sound.id();
+  death_sound = row_.death_sound.id();
+  text_.numbers(row_.n);
+  text_.bind(texts, *this, text_problems_);
+}
+
+DefinitionTable::Hooks RowEnemy::hooks_of(const EnemyRow& row) {
+  return {.before = row.before != nullptr, .on_acquired = false, .react = row.react != nullptr};
+}
+
+std::vector<std::string> RowEnemy::validate() const {
+  std::vector<std::string> errors = EnemyDefinition::validate();
+  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
+  return errors;
+}
+
+bool RowEnemy::default_hooks() const {
+  return row_.choose == nullptr && row_.prepare == nullptr && row_.finished == nullptr;
+}
+
+Id RowEnemy::choose_action(const RuleContext& context) const {
+  return row_.choose ? row_.choose(row_, context) : EnemyDefinition::choose_action(context);
+}
+
+EffectList RowEnemy::prepare_battle(const RuleContext& context) const {
+  return row_.prepare ? row_.prepare(row_, context) : EffectList();
+}
+
+EffectList RowEnemy::battle_finished(const RuleContext& context, BattleOutcome outcome) const {
+  return row_.finished ? row_.finished(row_, context, outcome) : EffectList();
+}
+
+std::vector<std::string> RowEnemy::mechanism_state(const RuleContext& context) const {
+  return row_.state ? row_.state(row_, context) : std::vector<std::string>();
+}
+
+EffectList RowEnemy::react(const GameFact& fact, const RuleContext& context) const {
+  return row_.react ? row_.react(row_, fact, context) : EffectList();
+}
+
+void RowEnemy::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {
+  if (row_.before) row_.before(row_, phase, context, out);
+}
+
+std::vector<ValueModifier> RowEnemy::modifiers(const ModifierContext& context) const {
+  return row_.modifiers ? row_.modifiers(row_, context) : std::vector<ValueModifier>();
+}
+
+void add_rows(DefinitionTable& table, std::span<const EnemyRow> rows) {
+  for (const EnemyRow& row : rows) table.add<RowEnemy>(std::string(row.id.text), row);
+}
+
+}  // namespace wf::content

@@ -1,0 +1,104 @@
+// An enemy as a row: rank, level, base stats, actions in intent order,
+// passives, rewards, later forms and sounds; hooks for a boss's own order,
+// its battle set-up and end, and its mechanism lines. An enemy whose row has
+// none of those hooks runs as a plain enemy, with no contexts made for them.
+//
+//   constexpr EnemyRow ROWS[] = {
+//       // enemy.bandit
+//       {.id = "enemy.bandit", .level = 2, .stats = {{stat::HP_MAX, 60}, {stat::MP_MAX, 10}},
+//        .actions = {"enemy_action.jab", "enemy_action.guard"}, .gold = 30}};
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "content/kit/formula.h"
+#include "content/kit/text_binding.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/enemy_definition.h"
+
+namespace wf::content {
+
+struct StatValue {
+  Stat stat{};
+  double value = 0.0;
+};
+
+struct ItemCount {
+  ItemId item{};
+  int64_t count = 1;
+};
+
+struct EnemyRow;
+namespace enemy_hooks {
+using Choose = Id (*)(const EnemyRow& row, const RuleContext& context);
+using Prepare = EffectList (*)(const EnemyRow& row, const RuleContext& context);
+using Finished = EffectList (*)(const EnemyRow& row, const RuleContext& context, BattleOutcome outcome);
+using State = std::vector<std::string> (*)(const EnemyRow& row, const RuleContext& context);
+using React = EffectList (*)(const EnemyRow& row, const GameFact& fact, const RuleContext& context);
+using Before = void (*)(const EnemyRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
+                        RuleAdjustments& out);
+using Modifiers = std::vector<ValueModifier> (*)(const EnemyRow& row, const ModifierContext& context);
+}  // namespace enemy_hooks
+
+struct EnemyRow {
+  using Rank = EnemyDefinition::Rank;
+
+  EnemyId id{};
+  Rank rank = Rank::WEAK;
+  int64_t level = 1;
+  List<StatValue, 16> stats{};
+  List<ActionId, 8> actions{};  // intent order
+  List<ActionId, 4> passives{};
+  double gold = 0.0;
+  List<ItemCount, 4> drops{};
+  double experience = 20.0;  // the coefficient: level x experience
+  EnemyId next_phase{};
+  EnemyId encounter{};
+  bool possessable = true;
+  bool picks_best_action = false;
+  Name milestone{};
+  Name icon{};
+  Name illustration{};  // a file under assets/illustrations/enemies/
+  Name hit_sound{};
+  Name death_sound = "combat.body_fall";
+  Numbers n{};
+  List<Fact, 4> facts{};
+  List<Phase, 3> phases{};
+  List<Ref, 4> references{};
+  enemy_hooks::Choose choose = nullptr;
+  enemy_hooks::Prepare prepare = nullptr;
+  enemy_hooks::Finished finished = nullptr;
+  enemy_hooks::State state = nullptr;
+  enemy_hooks::React react = nullptr;
+  enemy_hooks::Before before = nullptr;
+  enemy_hooks::Modifiers modifiers = nullptr;
+};
+
+class RowEnemy : public EnemyDefinition {
+ public:
+  RowEnemy(const EnemyRow& row, const ContentTexts* texts);
+  static DefinitionTable::Hooks hooks_of(const EnemyRow& row);
+
+  const EnemyRow& row() const { return row_; }
+
+  std::vector<std::string> validate() const override;
+  bool default_hooks() const override;
+  Id choose_action(const RuleContext& context) const override;
+  EffectList prepare_battle(const RuleContext& context) const override;
+  EffectList battle_finished(const RuleContext& context, BattleOutcome outcome) const override;
+  std::vector<std::string> mechanism_state(const RuleContext& context) const override;
+  EffectList react(const GameFact& fact, const RuleContext& context) const override;
+  void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
+  std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+
+ private:
+  EnemyRow row_;
+  TextBinding text_;
+  std::vector<std::string> text_problems_;
+};
+
+void add_rows(DefinitionTable& table, std::span<const EnemyRow> rows);
+
+}  // namespace wf::content

@@ -1,0 +1,206 @@
+#include "content/kit/formula.h"
+
+#include <cmath>
+
+#include "model/contexts/action_context.h"
+#include "model/contexts/modifier_context.h"
+#include "model/contexts/rule_context.h"
+#include "model/values/numeric.h"
+#include "platform/check.h"
+#include "presentation/number_format.h"
+
+namespace wf::content {
+
+namespace detail {
+void list_overflow(size_t capacity) {
+  WF_CHECK(false, "A row list holds at most %d entries", capacity);
+  __builtin_unreachable();
+}
+}  // namespace detail
+
+namespace {
+
+double default_of(Id target) {
+  const CalculationTarget* entry = find_calculation_target(target.view());
+  return entry ? entry->default_value : 0.0;
+}
+
+double real_of(const Value* value) {
+  return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
+}
+
+std::string label_of(const FormulaPart& part) {
+  switch (part.source) {
+    case FormulaPart::Source::STAT: {
+      const CalculationTarget* entry = find_calculation_target(part.name);
+      return std::string(entry && !entry->label.empty() ? entry->label : part.name);
+    }
+    case FormulaPart::Source::TAG:
+      for (const BuildTagEntry& entry : BUILD_TAG_TABLE)
+        if (entry.id == part.name) return std::string(entry.label);
+      return std::string(part.name);
+    case FormulaPart::Source::QUANTITY: {
+      const detail::QuantityEntry* entry = detail::find_quantity(part.name);
+      return std::string(entry ? entry->label : part.name);
+    }
+    case FormulaPart::Source::PARAM:
+      break;
+  }
+  return std::string(part.name);
+}
+
+std::string constant_text(double value, Formula::Show show) {
+  if (show == Formula::Show::PERCENT) return NumberFormat::factor(Numeric::product(value, 100.0)) + "%";
+  return NumberFormat::factor(value);
+}
+
+}  // namespace
+
+double FormulaInputs::stat(Id target) const {
+  return default_of(target);
+}
+double FormulaInputs::param(Id) const {
+  return 0.0;
+}
+double FormulaInputs::tag(Id) const {
+  return 0.0;
+}
+double FormulaInputs::quantity(std::string_view) const {
+  return 0.0;
+}
+
+double ProgressInputs::param(Id key) const {
+  return real_of(progress_.find(key));
+}
+
+RuleInputs::RuleInputs(const RuleContext& context) : ProgressInputs(context.progress()), context_(context) {}
+
+double RuleInputs::stat(Id target) const {
+  return context_.stats->get(target, default_of(target));
+}
+double RuleInputs::tag(Id tag) const {
+  return context_.tag_counts ? static_cast<double>(context_.tag_counts->get(tag)) : 0.0;
+}
+double RuleInputs::quantity(std::string_view name) const {
+  if (name == "hp") return context_.hp;
+  if (name == "mp") return context_.mp;
+  if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp));
+  if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp));
+  return 0.0;
+}
+
+ModifierInputs::ModifierInputs(const ModifierContext& context)
+    : ProgressInputs(context.progress()), context_(context) {}
+
+double ModifierInputs::stat(Id target) const {
+  return context_.original_values->get(target, default_of(target));
+}
+double ModifierInputs::tag(Id tag) const {
+  return context_.tag_counts ? static_cast<double>(context_.tag_counts->get(tag)) : 0.0;
+}
+double ModifierInputs::quantity(std::string_view name) const {
+  if (name == "hp") return context_.hp();
+  if (name == "mp") return context_.mp();
+  if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp()));
+  if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp()));
+  return 0.0;
+}
+
+ActionInputs::ActionInputs(const ActionContext& context)
+    : ProgressInputs(context.source_progress), context_(context) {}
+
+double ActionInputs::stat(Id target) const {
+  return context_.actor_stats.get(target, default_of(target));
+}
+double ActionInputs::quantity(std::string_view name) const {
+  if (name == "hp") return context_.current_hp;
+  if (name == "mp") return context_.current_mp;
+  if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.current_hp));
+  if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.current_mp));
+  return 0.0;
+}
+
+double Formula::evaluate(const FormulaInputs& inputs) const {
+  double total = Numeric::normalized(constant_);
+  for (const FormulaPart& part : parts_) {
+    double read = 0.0;
+    switch (part.source) {
+      case FormulaPart::Source::STAT:
+        read = inputs.stat(Id(part.name));
+        break;
+      case FormulaPart::Source::PARAM:
+        read = inputs.param(Id(part.name));
+        break;
+      case FormulaPart::Source::TAG:
+        read = inputs.tag(Id(part.name));
+        break;
+      case FormulaPart::Source::QUANTITY:
+        read = inputs.quantity(part.name);
+        break;
+    }
+    // A part taken away is a difference, so ∞ − ∞ is 0 as everywhere else.
+    if (part.coefficient < 0)
+      total = Numeric::difference(total, Numeric::product(-part.coefficient, read));
+    else
+      total = Numeric::sum(total, Numeric::product(part.coefficient, read));
+  }
+  return total;
+}
+
+double Formula::operator()(const RuleContext& context) const {
+  return evaluate(RuleInputs(context));
+}
+double Formula::operator()(const ModifierContext& context) const {
+  return evaluate(ModifierInputs(context));
+}
+double Formula::operator()(const ActionContext& context) const {
+  return evaluate(ActionInputs(context));
+}
+double Formula::operator()(const Dict& progress) const {
+  return evaluate(ProgressInputs(progress));
+}
+
+double Formula::value() const {
+  WF_CHECK(parts_.empty(), "A formula with parts needs its inputs");
+  return constant_;
+}
+
+std::string Formula::written(const FormulaInputs* inputs) const {
+  std::string out;
+  auto join = [&out](std::string piece) {
+    if (!out.empty() && !piece.starts_with('-')) out += '+';
+    out += piece;
+  };
+  if (constant_ != 0 || parts_.empty()) join(constant_text(constant_, show_));
+  for (const FormulaPart& part : parts_) {
+    if (part.source == FormulaPart::Source::PARAM) {
+      if (inputs == nullptr || !inputs->knows_params()) {
+        join(std::string(UNKNOWN_AMOUNT));
+      } else {
+        join(constant_text(Numeric::product(part.coefficient, inputs->param(Id(part.name))), show_));
+      }
+    } else if (part.source == FormulaPart::Source::TAG) {
+      join(NumberFormat::factor(part.coefficient) + "×" + label_of(part));
+    } else {
+      join(NumberFormat::factor(Numeric::product(part.coefficient, 100.0)) + "%" + label_of(part));
+    }
+  }
+  return out;
+}
+
+std::string Formula::text() const {
+  return written(nullptr);
+}
+
+std::string Formula::text(const FormulaInputs& inputs) const {
+  bool only_params = true;
+  for (const FormulaPart& part : parts_) only_params = only_params && part.source == FormulaPart::Source::PARAM;
+  if (only_params) {
+    if (!parts_.empty() && !inputs.knows_params()) return std::string(UNKNOWN_AMOUNT);
+    return constant_text(evaluate(inputs), show_);
+  }
+  if (!inputs.knows_stats()) return written(&inputs);
+  return NumberFormat::number(evaluate(inputs)) + "(" + written(&inputs) + ")";
+}
+
+}  // namespace wf::content

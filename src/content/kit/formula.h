@@ -1,0 +1,227 @@
+// A number of a definition, written once: hooks evaluate it and descriptions
+// render it from the same value. A formula is a constant plus up to four parts,
+// each a coefficient of a stat of the owner, a parameter of the instance's
+// progress, a build tag count or a derived quantity (missing HP):
+//
+//   stat::ATK * 1.4 + stat::STRENGTH * 0.8   ->  "140%ATK+80%力量"
+//   pct(20)                                   ->  "20%"
+//   num(10) + stat::MP_MAX * 0.01             ->  "10+1%MP上限", with a context "12(10+1%MP上限)"
+//
+// Evaluation goes through the numeric helpers, so 0 × ∞ is 0 and ∞ − ∞ is 0,
+// never NaN.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "content/kit/list.h"
+#include "content/kit/vocabulary.h"
+#include "platform/value.h"
+
+namespace wf {
+class ActionContext;
+class ModifierContext;
+class RuleContext;
+}  // namespace wf
+
+namespace wf::content {
+
+namespace detail {
+void not_a_quantity();
+struct QuantityEntry {
+  std::string_view id;
+  std::string_view label;
+};
+// Values that are not stats but that formulas read: their labels are the game's terms.
+inline constexpr QuantityEntry QUANTITIES[] = {
+    {"missing_hp", "已损失HP"}, {"hp", "当前HP"}, {"mp", "当前MP"}, {"missing_mp", "已损失MP"}};
+constexpr const QuantityEntry* find_quantity(std::string_view id) {
+  for (const QuantityEntry& entry : QUANTITIES)
+    if (entry.id == id) return &entry;
+  return nullptr;
+}
+}  // namespace detail
+
+namespace detail {
+constexpr bool is_quantity(std::string_view name) {
+  for (const QuantityEntry& entry : QUANTITIES)
+    if (entry.id == name) return true;
+  return false;
+}
+}  // namespace detail
+using Quantity = CheckedName<detail::is_quantity, detail::not_a_quantity>;
+namespace quantity {
+inline constexpr Quantity MISSING_HP{"missing_hp"};
+inline constexpr Quantity HP{"hp"};
+inline constexpr Quantity MP{"mp"};
+inline constexpr Quantity MISSING_MP{"missing_mp"};
+}  // namespace quantity
+
+// What a formula reads; every read defaults to 0 (a stat to its target's default).
+class FormulaInputs {
+ public:
+  virtual ~FormulaInputs() = default;
+  virtual double stat(Id target) const;
+  virtual double param(Id key) const;
+  virtual double tag(Id tag) const;
+  virtual double quantity(std::string_view name) const;
+  // Parameters are known (an instance is being described); otherwise a
+  // description writes them as a word.
+  virtual bool knows_params() const { return false; }
+  // Stats, tags and quantities are the owner's (not defaults): a description
+  // may show the figure beside its formula.
+  virtual bool knows_stats() const { return false; }
+};
+
+// The instance's progress alone.
+class ProgressInputs : public FormulaInputs {
+ public:
+  explicit ProgressInputs(const Dict& progress) : progress_(progress) {}
+  double param(Id key) const override;
+  bool knows_params() const override { return true; }
+
+ private:
+  const Dict& progress_;
+};
+
+// A reaction context: the owner's stats, HP and MP, the progress and the tag counts.
+class RuleInputs : public ProgressInputs {
+ public:
+  bool knows_stats() const override { return true; }
+  explicit RuleInputs(const RuleContext& context);
+  double stat(Id target) const override;
+  double tag(Id tag) const override;
+  double quantity(std::string_view name) const override;
+
+ private:
+  const RuleContext& context_;
+};
+
+// A stat hook's context: the owner's original values, and HP or MP only when read.
+class ModifierInputs : public ProgressInputs {
+ public:
+  bool knows_stats() const override { return true; }
+  explicit ModifierInputs(const ModifierContext& context);
+  double stat(Id target) const override;
+  double tag(Id tag) const override;
+  double quantity(std::string_view name) const override;
+
+ private:
+  const ModifierContext& context_;
+};
+
+// An action context: the actor's stats and the action instance's progress.
+class ActionInputs : public ProgressInputs {
+ public:
+  bool knows_stats() const override { return true; }
+  explicit ActionInputs(const ActionContext& context);
+  double stat(Id target) const override;
+  double quantity(std::string_view name) const override;
+
+ private:
+  const ActionContext& context_;
+};
+
+struct FormulaPart {
+  enum class Source : uint8_t { STAT, PARAM, TAG, QUANTITY };
+  Source source = Source::STAT;
+  std::string_view name{};
+  double coefficient = 0.0;
+};
+
+class Formula {
+ public:
+  // How the constant is written: 10, or 20%.
+  enum class Show : uint8_t { NUMBER, PERCENT };
+
+  constexpr Formula() = default;  // unset: a row slot nobody filled
+  constexpr Formula(double constant, Show show) : constant_(constant), show_(show), set_(true) {}
+  static constexpr Formula of(FormulaPart part) {
+    Formula made(0.0, Show::NUMBER);
+    made.parts_.push_back(part);
+    return made;
+  }
+
+  constexpr bool set() const { return set_; }
+  constexpr bool constant_only() const { return parts_.empty(); }
+  constexpr double constant() const { return constant_; }
+  constexpr Show show() const { return show_; }
+  constexpr const List<FormulaPart, 4>& parts() const { return parts_; }
+  // The only part is a parameter: what the applier passed, as it stands.
+  constexpr bool is_param() const { return constant_ == 0 && parts_.size() == 1 && parts_[0].source == FormulaPart::Source::PARAM; }
+
+  constexpr Formula as_percent() const {
+    Formula copy = *this;
+    copy.show_ = Show::PERCENT;
+    return copy;
+  }
+  friend constexpr Formula operator+(Formula a, const Formula& b) {
+    if (a.constant_ == 0 && b.constant_ != 0) a.show_ = b.show_;
+    a.constant_ += b.constant_;
+    for (const FormulaPart& part : b.parts_) a.parts_.push_back(part);
+    a.set_ = a.set_ || b.set_;
+    return a;
+  }
+  friend constexpr Formula operator-(Formula a) {
+    a.constant_ = -a.constant_;
+    List<FormulaPart, 4> negated;
+    for (FormulaPart part : a.parts_) {
+      part.coefficient = -part.coefficient;
+      negated.push_back(part);
+    }
+    a.parts_ = negated;
+    return a;
+  }
+  friend constexpr Formula operator-(const Formula& a, const Formula& b) { return a + -b; }
+
+  double evaluate(const FormulaInputs& inputs) const;
+  double operator()(const RuleContext& context) const;
+  double operator()(const ModifierContext& context) const;
+  double operator()(const ActionContext& context) const;
+  double operator()(const Dict& progress) const;
+  // The constant alone, for a formula without parts.
+  double value() const;
+
+  // "140%ATK+80%力量", parameters as the word for an amount not known yet.
+  std::string text() const;
+  // With the inputs: the formula's value, then the formula in parentheses
+  // ("120(400%智力)"); a formula of a constant or a parameter shows its value alone.
+  std::string text(const FormulaInputs& inputs) const;
+
+ private:
+  std::string written(const FormulaInputs* inputs) const;
+
+  double constant_ = 0.0;
+  Show show_ = Show::NUMBER;
+  List<FormulaPart, 4> parts_;
+  bool set_ = false;
+};
+
+// Rendered where a description names a parameter with no instance to read it from.
+inline constexpr std::string_view UNKNOWN_AMOUNT = "若干";
+
+constexpr Formula num(double value) {
+  return Formula(value, Formula::Show::NUMBER);
+}
+constexpr Formula pct(double percent) {
+  return Formula(percent / 100.0, Formula::Show::PERCENT);
+}
+constexpr Formula param(Name key, double coefficient = 1.0) {
+  return Formula::of({FormulaPart::Source::PARAM, key.text, coefficient});
+}
+constexpr Formula operator*(Stat stat, double coefficient) {
+  return Formula::of({FormulaPart::Source::STAT, stat.text, coefficient});
+}
+constexpr Formula operator*(Tag tag, double coefficient) {
+  return Formula::of({FormulaPart::Source::TAG, tag.text, coefficient});
+}
+constexpr Formula operator*(Quantity quantity, double coefficient) {
+  return Formula::of({FormulaPart::Source::QUANTITY, quantity.text, coefficient});
+}
+
+// The named numbers of a row, which its hooks read and its text shows as {a} to {d}.
+struct Numbers {
+  Formula a{}, b{}, c{}, d{};
+};
+
+}  // namespace wf::content

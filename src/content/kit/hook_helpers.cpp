@@ -1,0 +1,56 @@
+#include "content/kit/hook_helpers.h"
+
+#include <algorithm>
+
+#include "model/values/numeric.h"
+
+namespace wf::content {
+
+double progress_real(const ContentContext& context, Name key) {
+  const Value* value = context.progress().find(key.id());
+  return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
+}
+
+int64_t count_of(double value, int64_t minimum, int64_t maximum) {
+  const double clamped = std::clamp(Numeric::normalized(value), static_cast<double>(minimum),
+                                    static_cast<double>(maximum));
+  return Numeric::whole(clamped);
+}
+
+double share_of(double value, double maximum) {
+  // A NaN maximum is +∞ by the rules, and nothing is a share of nothing.
+  if (Numeric::normalized(maximum) <= 0) return 0.0;
+  return Numeric::ratio(Numeric::normalized(value), Numeric::normalized(maximum));
+}
+
+EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key, Name delivery) {
+  AttackRequest request(amount, type);
+  request.is_attack = false;
+  request.can_crit = false;
+  request.can_evade = false;
+  request.delivery = delivery.id();
+  request.effect_key = key.id();
+  return RuleEffect::damage(request, context.caster_id, context.actor_id);
+}
+
+EffectRef periodic_damage(const RuleContext& context, DamageType type, Name key) {
+  return status_damage(context, progress_real(context, "amount"), type, key);
+}
+
+EffectRef additional_damage(const RuleContext& context, Id target, double amount, DamageType type, Name key) {
+  AttackRequest request(amount, type);
+  request.as_additional(key.id());
+  return RuleEffect::damage(request, context.actor_id, target);
+}
+
+EffectRef counter_damage(const RuleContext& context, Id target, double amount, DamageType type, Name key) {
+  AttackRequest request(amount, type);
+  request.as_counter(key.id());
+  return RuleEffect::damage(request, context.actor_id, target);
+}
+
+EffectRef recover(const RuleContext& context, Name resource, double amount) {
+  return RuleEffect::resource_change(ResourceRequest(amount, resource.id(), context.actor_id));
+}
+
+}  // namespace wf::content

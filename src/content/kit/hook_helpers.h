@@ -1,0 +1,72 @@
+// Small pieces that hooks of many definitions share: who a fact is about, the
+// damage a status deals on its own, terms read from progress, and counts made
+// from real numbers. Include it beside a row whose hooks need it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "content/kit/formula.h"
+#include "content/kit/terms.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/contexts/modifier_context.h"
+#include "model/contexts/rule_context.h"
+#include "model/records/attack_request.h"
+#include "model/records/game_fact.h"
+#include "model/records/resource_request.h"
+#include "model/records/rule_adjustment.h"
+#include "model/records/rule_effect.h"
+#include "model/records/value_modifier.h"
+#include "model/values/numeric.h"
+
+namespace wf::content {
+
+using DamageType = AttackRequest::DamageType;
+
+// The fact's attack was made by another actor against the hook's owner.
+inline bool attacked_by_other(const GameFact& fact, const ContentContext& context) {
+  return fact.subject.is_to(context.actor_id) && !fact.subject.is_from(context.actor_id);
+}
+
+// A query's damage is aimed at the hook's owner.
+inline bool aimed_at_owner(const AdjustmentContext& context) {
+  return context.subject().is_to(context.actor_id);
+}
+
+// The owner's current value of a stat.
+inline double stat_of(const RuleContext& context, Stat stat) {
+  return context.stats->get(stat.id(), target_of(stat).default_value);
+}
+
+// A term adjustment made from a term row for the owner.
+inline RuleAdjustment term_for(const RuleContext& context, const TermRow& term) {
+  return RuleAdjustment::term(term.make(RuleInputs(context)));
+}
+
+// A real progress value, 0 when absent or not a number.
+double progress_real(const ContentContext& context, Name key);
+
+// A count from a real number, clamped in double before the cast: NaN counts
+// as +∞ (as every rule reads it), so it clamps to the maximum.
+int64_t count_of(double value, int64_t minimum, int64_t maximum);
+
+// The share of a maximum a value is (HP of HP maximum): 0 of a maximum of 0 or
+// less, 1 for an infinite value of an infinite maximum, never NaN.
+double share_of(double value, double maximum);
+
+// Damage the status deals from its caster to its owner, outside any attack:
+// no evasion, no critical, not an attack, delivered as delivery with the key.
+EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key,
+                        Name delivery = "periodic");
+// Periodic damage of the instance's "amount".
+EffectRef periodic_damage(const RuleContext& context, DamageType type, Name key);
+
+// Damage the owner deals to another actor, as an additional request (key) or a counter.
+EffectRef additional_damage(const RuleContext& context, Id target, double amount, DamageType type, Name key);
+EffectRef counter_damage(const RuleContext& context, Id target, double amount, DamageType type, Name key);
+
+// A recovery of the resource ("hp", "mp") for the owner.
+EffectRef recover(const RuleContext& context, Name resource, double amount);
+
+
+}  // namespace wf::content

@@ -1,0 +1,106 @@
+#include "content/kit/status_row.h"
+
+#include "content/kit/row_support.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/contexts/modifier_context.h"
+#include "model/contexts/rule_context.h"
+#include "platform/printf_format.h"
+
+namespace wf::content {
+
+std::string icon_file(Name key) {
+  return key.empty() ? std::string() : "assets/ui/icons/" + std::string(key.text) + ".png";
+}
+
+RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts) : row_(row) {
+  take_common_fields(row_, *this);
+  for (Category category : row_.categories) categories.push_back(category.id());
+  clock = row_.clock;
+  duration = row_.duration;
+  stacking = row_.stacking;
+  stack_scope = row_.stack_scope;
+  binding = row_.binding;
+  consume = row_.consume;
+  ends_with_battle = row_.ends_with_battle;
+  snapshot_caster = row_.snapshot_caster;
+  counts_current_tick = row_.counts_current_tick;
+  scope = query_of(row_.scope);
+  for (Name key : row_.accumulated_keys) accumulated_keys.push_back(key.id());
+  depletion_key = row_.depletion_key.id();
+
+  duration_text_ = num(static_cast<double>(row_.duration));
+  text_.optional("duration", duration_text_);
+  text_.numbers(row_.n);
+  for (const ParamRow& param : row_.params) text_.param(param.name.text, param.show);
+  for (const TermRow& term : row_.terms) text_.term(term);
+  text_.bind(texts, *this, text_problems_);
+}
+
+DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
+  return {.before = row.before != nullptr, .on_acquired = false, .react = row.react != nullptr};
+}
+
+std::vector<std::string> RowStatus::validate() const {
+  std::vector<std::string> errors = StatusDefinition::validate();
+  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
+  for (const TermRow& term : row_.terms)
+    for (const FormulaPart& part : term.amount.parts()) {
+      if (part.source != FormulaPart::Source::PARAM) continue;
+      bool declared = false;
+      for (const ParamRow& param : row_.params) declared = declared || param.name.text == part.name;
+      if (!declared)
+        errors.push_back(wf::printf_format("A term of %s reads the undeclared parameter %s", id.str(),
+                                           std::string(part.name)));
+    }
+  if (duration < 1) errors.push_back(wf::printf_format("Status duration must be at least 1: %s", id.str()));
+  return errors;
+}
+
+std::vector<ValueModifier> RowStatus::modifiers(const ModifierContext& context) const {
+  std::vector<ValueModifier> out;
+  if (!row_.terms.empty()) out = make_terms(row_.terms, ModifierInputs(context));
+  if (row_.from_progress.on) {
+    std::vector<ValueModifier> entries = entry_terms(context.progress(), row_.from_progress.key);
+    out.insert(out.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+  }
+  if (row_.modifiers) {
+    std::vector<ValueModifier> more = row_.modifiers(row_, context);
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+  return out;
+}
+
+void RowStatus::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {
+  if (row_.before) row_.before(row_, phase, context, out);
+}
+
+EffectList RowStatus::react(const GameFact& fact, const RuleContext& context) const {
+  return row_.react ? row_.react(row_, fact, context) : EffectList();
+}
+
+EffectList RowStatus::on_tick(const RuleContext& context) const {
+  return row_.tick ? row_.tick(row_, context) : EffectList();
+}
+
+RuleAdjustments RowStatus::shield_budgets(const ContentContext& context) const {
+  return row_.shield_budgets ? row_.shield_budgets(row_, context) : RuleAdjustments();
+}
+
+std::vector<ValueModifier> RowStatus::declared_terms() const {
+  return make_terms(row_.terms, FormulaInputs());
+}
+
+std::vector<std::string> RowStatus::describe_progress(const Dict& progress) const {
+  const ProgressInputs inputs(progress);
+  std::vector<std::string> lines = text_.render(&inputs);
+  // Whatever the applier passed, as the stat lines it gives.
+  if (row_.from_progress.on)
+    for (const ValueModifier& term : entry_terms(progress, row_.from_progress.key)) lines.push_back(term_line(term));
+  return lines;
+}
+
+void add_rows(DefinitionTable& table, std::span<const StatusRow> rows) {
+  for (const StatusRow& row : rows) table.add<RowStatus>(std::string(row.id.text), row);
+}
+
+}  // namespace wf::content

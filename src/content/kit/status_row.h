@@ -1,0 +1,131 @@
+// A status as a row: the fields it sets beyond the defaults, its numbers, its
+// terms and its hooks (captureless lambdas that read their numbers from the
+// row). One generic definition class, RowStatus, turns a row into the status;
+// a status that needs more derives a small class from RowStatus.
+//
+//   constexpr StatusRow ROWS[] = {
+//       // status.action.spell_burning
+//       {.id = "status.action.spell_burning",
+//        .categories = {category::DEBUFF, category::PERIODIC_DAMAGE, category::BURNING},
+//        .clock = clock::SPIN, .duration = 4, .params = {"amount"},
+//        .tick = [](const StatusRow&, const RuleContext& c) {
+//          return periodic_damage(c, MAGICAL, "spell_burning"); }}};
+//   void add(DefinitionTable& table) { add_rows(table, ROWS); }
+//
+// The display name and description come from the status's entry in the text
+// files; the text must show every number, parameter and constant term.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "content/kit/formula.h"
+#include "content/kit/terms.h"
+#include "content/kit/text_binding.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/status_definition.h"
+
+namespace wf::content {
+
+// A parameter the applier passes in the status's progress.
+struct ParamRow {
+  Name name;
+  Formula::Show show = Formula::Show::NUMBER;
+  constexpr ParamRow() = default;
+  constexpr ParamRow(const char* key, Formula::Show shown = Formula::Show::NUMBER)  // NOLINT
+      : name(key), show(shown) {}
+};
+constexpr ParamRow percent_param(const char* key) {
+  return ParamRow(key, Formula::Show::PERCENT);
+}
+
+// One flat term per numeric progress entry that names a stat, with this term
+// key: the guards, whose appliers pass whichever blocks they give.
+struct ProgressTerms {
+  bool on = false;
+  Name key{};
+};
+constexpr ProgressTerms progress_terms(Name key = Name()) {
+  return ProgressTerms{true, key};
+}
+
+struct StatusRow;
+namespace status_hooks {
+using Tick = EffectList (*)(const StatusRow& row, const RuleContext& context);
+using Modifiers = std::vector<ValueModifier> (*)(const StatusRow& row, const ModifierContext& context);
+using Before = void (*)(const StatusRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
+                        RuleAdjustments& out);
+using React = EffectList (*)(const StatusRow& row, const GameFact& fact, const RuleContext& context);
+using Budgets = RuleAdjustments (*)(const StatusRow& row, const ContentContext& context);
+}  // namespace status_hooks
+
+struct StatusRow {
+  using Stacking = StatusDefinition::Stacking;
+  using StackScope = StatusDefinition::StackScope;
+  using Binding = StatusDefinition::Binding;
+  using Consume = StatusDefinition::Consume;
+
+  StatusId id{};
+  Name icon{};  // key under assets/ui/icons/, empty: none
+  List<Category, 5> categories{};
+  Clock clock = Clock::BATTLE;
+  int64_t duration = 1;
+  Stacking stacking = Stacking::REFRESH;
+  StackScope stack_scope = StackScope::SOURCE;
+  Binding binding = Binding::INDEPENDENT;
+  Consume consume = Consume::NEVER;
+  bool ends_with_battle = true;
+  bool snapshot_caster = true;
+  bool counts_current_tick = false;
+  Scope scope{};
+  List<Name, 3> accumulated_keys{};
+  Name depletion_key{};
+  List<ParamRow, 4> params{};
+  List<TermRow, 4> terms{};  // standing terms, from the row or the parameters
+  ProgressTerms from_progress{};
+  Numbers n{};
+  List<Fact, 4> facts{};
+  List<Phase, 3> phases{};
+  List<Ref, 4> references{};
+  status_hooks::Tick tick = nullptr;
+  status_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
+  status_hooks::Before before = nullptr;
+  status_hooks::React react = nullptr;
+  status_hooks::Budgets shield_budgets = nullptr;
+};
+
+class RowStatus : public StatusDefinition {
+ public:
+  RowStatus(const StatusRow& row, const ContentTexts* texts);
+  static DefinitionTable::Hooks hooks_of(const StatusRow& row);
+
+  const StatusRow& row() const { return row_; }
+
+  std::vector<std::string> validate() const override;
+  std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
+  EffectList react(const GameFact& fact, const RuleContext& context) const override;
+  EffectList on_tick(const RuleContext& context) const override;
+  RuleAdjustments shield_budgets(const ContentContext& context) const override;
+  std::vector<ValueModifier> declared_terms() const override;
+  std::vector<std::string> describe_progress(const Dict& progress) const override;
+
+ private:
+  StatusRow row_;
+  Formula duration_text_;  // {duration}, which a text may show
+  TextBinding text_;
+  std::vector<std::string> text_problems_;
+};
+
+// A copy of a row under another id and icon; its name comes from its own text.
+constexpr StatusRow variant(StatusRow base, StatusId id, Name icon = Name()) {
+  base.id = id;
+  if (!icon.empty()) base.icon = icon;
+  return base;
+}
+
+// Registers each row under its id, the catalog entry that names it.
+void add_rows(DefinitionTable& table, std::span<const StatusRow> rows);
+
+}  // namespace wf::content

@@ -1,0 +1,90 @@
+#include "content/kit/talent_rows.h"
+
+#include "content/kit/row_support.h"
+#include "model/contexts/modifier_context.h"
+
+namespace wf::content {
+
+RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts) : row_(row) {
+  take_common_fields(row_, *this);
+  kind = Kind::TALENT;
+  quality = row_.quality;
+  for (Tag tag : row_.tags) tags.push_back(tag.id());
+  acquisition_limit = row_.limit;
+  occupies_talent_slot = row_.occupies_slot;
+  drawable = row_.drawable;
+  is_search_source = row_.search_source;
+  character_exclusive = row_.exclusive;
+  removal_policy = row_.removal;
+  for (TalentId product : row_.material_for) material_for.push_back(product.id());
+  for (ActionId action : row_.grants) granted_actions.push_back(action.id());
+  text_.numbers(row_.n);
+  for (const TermRow& term : row_.terms) text_.term(term);
+  text_.bind(texts, *this, text_problems_);
+}
+
+DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
+  return {.before = row.before != nullptr, .on_acquired = row.acquired != nullptr, .react = row.react != nullptr};
+}
+
+std::vector<std::string> RowTalent::validate() const {
+  std::vector<std::string> errors = ContentDefinition::validate();
+  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
+  return errors;
+}
+
+EffectList RowTalent::on_acquired(const RuleContext& context) const {
+  return row_.acquired ? row_.acquired(row_, context) : EffectList();
+}
+
+EffectList RowTalent::react(const GameFact& fact, const RuleContext& context) const {
+  return row_.react ? row_.react(row_, fact, context) : EffectList();
+}
+
+void RowTalent::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {
+  if (row_.before) row_.before(row_, phase, context, out);
+}
+
+std::vector<ValueModifier> RowTalent::modifiers(const ModifierContext& context) const {
+  std::vector<ValueModifier> out = make_terms(row_.terms, ModifierInputs(context));
+  if (row_.modifiers) {
+    std::vector<ValueModifier> more = row_.modifiers(row_, context);
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+  return out;
+}
+
+std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext&) const {
+  std::vector<TagContribution> out;
+  for (const TagAmount& entry : row_.contributions) out.emplace_back(entry.tag.id(), entry.amount);
+  return out;
+}
+
+std::vector<ValueModifier> RowTalent::declared_terms() const {
+  return make_terms(row_.terms, FormulaInputs());
+}
+
+RowGrowthTalent::RowGrowthTalent(const GrowthTalentRow& row, const ContentTexts* texts) : row_(row) {
+  take_common_fields(row_, *this);
+  quality = row_.quality;
+  for (Tag tag : row_.tags) tags.push_back(tag.id());
+  growth_terms = make_terms(row_.terms, FormulaInputs());
+  for (const TermRow& term : row_.terms) text_.term(term);
+  text_.bind(texts, *this, text_problems_);
+}
+
+std::vector<std::string> RowGrowthTalent::validate() const {
+  std::vector<std::string> errors = GrowthTalentDefinition::validate();
+  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
+  return errors;
+}
+
+void add_rows(DefinitionTable& table, std::span<const TalentRow> rows) {
+  for (const TalentRow& row : rows) table.add<RowTalent>(std::string(row.id.text), row);
+}
+
+void add_rows(DefinitionTable& table, std::span<const GrowthTalentRow> rows) {
+  for (const GrowthTalentRow& row : rows) table.add<RowGrowthTalent>(std::string(row.id.text), row);
+}
+
+}  // namespace wf::content

@@ -1,0 +1,119 @@
+// Talents as rows: the common talent, whose terms are standing stat terms of
+// its owner and whose hooks react, propose and grant; and the growth talent,
+// whose terms become permanent growth when it is acquired and which then
+// removes itself.
+//
+//   constexpr TalentRow ROWS[] = {
+//       // T990
+//       {.id = "T990", .quality = Quality::SR, .tags = {tag::MARTIAL}, .icon = "sword",
+//        .terms = {flat(stat::ATK_GROWTH, 5)}, .n = {.a = pct(20), .b = stat::AGILITY * 0.3},
+//        .facts = {fact::ATTACK_RESOLVED},
+//        .react = [](const TalentRow& s, const GameFact& f, const RuleContext& c) -> EffectList {
+//          if (!f.has_normal_attack_effects() || !c.roll(s.n.a(c))) return {};
+//          return {RuleEffect::grow("agility", s.n.b(c))}; }}};
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "content/kit/terms.h"
+#include "content/kit/text_binding.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/growth_talent_definition.h"
+#include "model/values/build_tags.h"
+
+namespace wf::content {
+
+struct TagAmount {
+  Tag tag{};
+  int64_t amount = 1;
+};
+
+struct TalentRow;
+namespace talent_hooks {
+using Acquired = EffectList (*)(const TalentRow& row, const RuleContext& context);
+using React = EffectList (*)(const TalentRow& row, const GameFact& fact, const RuleContext& context);
+using Before = void (*)(const TalentRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
+                        RuleAdjustments& out);
+using Modifiers = std::vector<ValueModifier> (*)(const TalentRow& row, const ModifierContext& context);
+}  // namespace talent_hooks
+
+struct TalentRow {
+  using Quality = ContentDefinition::Quality;
+  using RemovalPolicy = ContentDefinition::RemovalPolicy;
+
+  TalentId id{};
+  Quality quality = Quality::R;
+  List<Tag, 4> tags{};  // the first is the family
+  Name icon{};
+  List<TermRow, 6> terms{};
+  List<TagAmount, 3> contributions{};
+  Numbers n{};
+  int64_t limit = 0;  // acquisitions per run, 0: no limit
+  bool occupies_slot = true;
+  bool drawable = true;
+  bool search_source = false;
+  bool exclusive = false;
+  RemovalPolicy removal = RemovalPolicy::UNRESTRICTED;
+  List<TalentId, 3> material_for{};
+  List<ActionId, 3> grants{};
+  List<Fact, 4> facts{};
+  List<Phase, 3> phases{};
+  List<Ref, 4> references{};
+  talent_hooks::Acquired acquired = nullptr;
+  talent_hooks::React react = nullptr;
+  talent_hooks::Before before = nullptr;
+  talent_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
+};
+
+class RowTalent : public ContentDefinition {
+ public:
+  RowTalent(const TalentRow& row, const ContentTexts* texts);
+  static DefinitionTable::Hooks hooks_of(const TalentRow& row);
+
+  const TalentRow& row() const { return row_; }
+
+  std::vector<std::string> validate() const override;
+  EffectList on_acquired(const RuleContext& context) const override;
+  EffectList react(const GameFact& fact, const RuleContext& context) const override;
+  void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
+  std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  std::vector<TagContribution> tag_contributions(const ContentContext& context) const override;
+  std::vector<ValueModifier> declared_terms() const override;
+
+ private:
+  TalentRow row_;
+  TextBinding text_;
+  std::vector<std::string> text_problems_;
+};
+
+// A one-shot talent of growth terms.
+struct GrowthTalentRow {
+  using Quality = ContentDefinition::Quality;
+
+  TalentId id{};
+  Quality quality = Quality::R;
+  List<Tag, 4> tags{};
+  Name icon{};
+  List<TermRow, 6> terms{};
+  List<Fact, 1> facts{};
+  List<Phase, 1> phases{};
+  List<Ref, 2> references{};
+};
+
+class RowGrowthTalent : public GrowthTalentDefinition {
+ public:
+  RowGrowthTalent(const GrowthTalentRow& row, const ContentTexts* texts);
+  std::vector<std::string> validate() const override;
+
+ private:
+  GrowthTalentRow row_;
+  TextBinding text_;
+  std::vector<std::string> text_problems_;
+};
+
+void add_rows(DefinitionTable& table, std::span<const TalentRow> rows);
+void add_rows(DefinitionTable& table, std::span<const GrowthTalentRow> rows);
+
+}  // namespace wf::content

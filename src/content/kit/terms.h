@@ -1,0 +1,112 @@
+// Stat terms as row data: target, operation, a formula for the amount, pool,
+// term key and scope. A term whose amount is a parameter takes it from the
+// instance's progress; any other formula is evaluated against the owner. The
+// pool of an increase is checked against its target at compile time.
+//
+//   flat(stat::ARMOR, param("amount")).keyed("corrosion")
+//   multiply(stat::DAMAGE, param("ratio")).keyed("spell_weaken").when(scope::DIRECT)
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "content/kit/formula.h"
+#include "model/records/query.h"
+#include "model/records/value_modifier.h"
+
+namespace wf::content {
+
+namespace detail {
+void pool_not_of_target();
+}  // namespace detail
+
+// One entry of a scope: a query key and the value it must hold.
+struct ScopeEntry {
+  Name key{};
+  std::string_view text{};  // a text value, or
+  bool flag = false;      // a boolean, when text is empty
+  Value value() const { return text.empty() ? Value(flag) : Value(text); }
+};
+using Scope = List<ScopeEntry, 3>;
+Query query_of(const Scope& scope);
+
+namespace scope {
+inline constexpr ScopeEntry DIRECT{"delivery", "direct"};
+inline constexpr ScopeEntry ATTACK_ACTIONS{"action_category", "attack"};
+inline constexpr ScopeEntry PHYSICAL{"damage_type", "physical"};
+inline constexpr ScopeEntry MAGICAL{"damage_type", "magical"};
+}  // namespace scope
+
+struct TermRow {
+  using Operation = ValueModifier::Operation;
+  Stat target{};
+  Operation operation = Operation::ADD;
+  Formula amount{};
+  Pool pool{};
+  Name key{};
+  Scope scope{};
+
+  constexpr TermRow keyed(Name term_key) const {
+    TermRow copy = *this;
+    copy.key = term_key;
+    return copy;
+  }
+  constexpr TermRow when(ScopeEntry entry) const {
+    TermRow copy = *this;
+    copy.scope.push_back(entry);
+    return copy;
+  }
+
+  // The term for an owner; inputs give the parameters and stats.
+  ValueModifier make(const FormulaInputs& inputs) const;
+  // "护甲+10", "HP上限+20%", "ATK×1.5": the line an item or a details panel shows.
+  std::string line(const FormulaInputs* inputs = nullptr) const;
+  // The amount alone, as a description names it: a magnitude (the text says
+  // the direction), in percent for ratio targets, increases and factors.
+  std::string amount_text(const FormulaInputs* inputs = nullptr) const;
+};
+
+constexpr TermRow flat(Stat target, Formula amount) {
+  return TermRow{target, TermRow::Operation::ADD, amount};
+}
+constexpr TermRow flat(Stat target, double amount) {
+  return flat(target, num(amount));
+}
+constexpr TermRow increase(Stat target, Formula amount, Pool pool) {
+  if (!calculation_target_has_pool(target.text, pool.text)) detail::pool_not_of_target();
+  return TermRow{target, TermRow::Operation::INCREASE, amount, pool};
+}
+constexpr TermRow increase(Stat target, double amount, Pool pool) {
+  return increase(target, Formula(amount, Formula::Show::PERCENT), pool);
+}
+constexpr TermRow multiply(Stat target, Formula ratio) {
+  return TermRow{target, TermRow::Operation::FACTOR, ratio};
+}
+constexpr TermRow multiply(Stat target, double ratio) {
+  return multiply(target, Formula(ratio, Formula::Show::PERCENT));
+}
+constexpr TermRow final_add(Stat target, double amount) {
+  return TermRow{target, TermRow::Operation::FINAL_ADD, num(amount)};
+}
+constexpr TermRow minimum(Stat target, double amount) {
+  return TermRow{target, TermRow::Operation::MINIMUM, num(amount)};
+}
+constexpr TermRow override_to(Stat target, double amount) {
+  return TermRow{target, TermRow::Operation::OVERRIDE, num(amount)};
+}
+
+// One flat term per numeric entry of progress whose key names a stat, in entry order.
+std::vector<ValueModifier> entry_terms(const Dict& progress, Name term_key = Name());
+// "物理固定格挡+20": a made term as a details line shows it.
+std::string term_line(const ValueModifier& term);
+
+// Every term of a list, made for the owner.
+template <size_t N>
+std::vector<ValueModifier> make_terms(const List<TermRow, N>& rows, const FormulaInputs& inputs) {
+  std::vector<ValueModifier> out;
+  out.reserve(rows.size());
+  for (const TermRow& row : rows) out.push_back(row.make(inputs));
+  return out;
+}
+
+}  // namespace wf::content

@@ -1,0 +1,183 @@
+#include "content/kit/text_binding.h"
+
+#include <cmath>
+
+#include "model/contexts/action_context.h"
+#include "model/definitions/content_definition.h"
+#include "model/definitions/content_texts.h"
+#include "model/values/numeric.h"
+#include "platform/contains.h"
+#include "platform/printf_format.h"
+#include "presentation/number_format.h"
+
+namespace wf::content {
+
+void TextBinding::numbers(const Numbers& numbers) {
+  const std::pair<const char*, const Formula*> named[] = {
+      {"a", &numbers.a}, {"b", &numbers.b}, {"c", &numbers.c}, {"d", &numbers.d}};
+  for (const auto& [name, formula] : named)
+    if (formula->set()) slots_.push_back({name, formula});
+}
+
+void TextBinding::param(std::string_view name, Formula::Show show) {
+  slots_.push_back({std::string(name), nullptr, nullptr, show});
+}
+
+void TextBinding::term(const TermRow& term) {
+  // A term of a parameter shows as that parameter.
+  if (term.amount.is_param()) return;
+  slots_.push_back({std::string(term.target.text), nullptr, &term});
+}
+
+void TextBinding::step(std::string_view key, const Formula& formula, bool scaled) {
+  Slot slot{std::string(key), &formula};
+  slot.scaled = scaled;
+  slots_.push_back(std::move(slot));
+}
+
+void TextBinding::optional(std::string_view name, const Formula& formula) {
+  slots_.push_back({std::string(name), &formula, nullptr, Formula::Show::NUMBER, false});
+}
+
+const TextBinding::Slot* TextBinding::find(std::string_view name) const {
+  for (const Slot& slot : slots_)
+    if (slot.name == name) return &slot;
+  return nullptr;
+}
+
+std::string TextBinding::render_slot(const Slot& slot, const FormulaInputs* inputs) const {
+  if (slot.term) return slot.term->amount_text(inputs);
+  if (slot.formula) return inputs ? slot.formula->text(*inputs) : slot.formula->text();
+  // A parameter: its magnitude, the line says which way it goes.
+  if (inputs == nullptr || !inputs->knows_params()) return std::string(UNKNOWN_AMOUNT);
+  const double value = std::fabs(inputs->param(Id(slot.name)));
+  if (slot.show == Formula::Show::PERCENT) return NumberFormat::factor(Numeric::product(value, 100.0)) + "%";
+  return NumberFormat::number(value);
+}
+
+std::string TextBinding::render_line(const std::string& line, const FormulaInputs* inputs) const {
+  std::string out;
+  size_t at = 0;
+  for (const TextPlaceholder& placeholder : ContentTexts::placeholders(line)) {
+    out.append(line, at, placeholder.begin - at);
+    at = placeholder.end;
+    if (placeholder.reference()) {
+      for (const auto& [id, name] : names_)
+        if (id == placeholder.referenced_id()) out += name;
+      continue;
+    }
+    if (const Slot* slot = find(placeholder.name)) out += render_slot(*slot, inputs);
+  }
+  out.append(line, at, std::string::npos);
+  return out;
+}
+
+void TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,
+                       std::vector<std::string>& problems) {
+  const std::string& id = definition.id.str();
+  const TextEntry* entry = texts ? texts->find(definition.id) : nullptr;
+  if (entry == nullptr) {
+    problems.push_back(wf::printf_format("no text entry for %s", id));
+    return;
+  }
+  for (size_t i = 0; i < slots_.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (slots_[j].name == slots_[i].name)
+        problems.push_back(wf::printf_format("%s: {%s} is offered twice by the row of %s",
+                                             ContentTexts::where(entry->file, entry->line), slots_[i].name, id));
+  std::vector<std::string> used;
+  for (const TextLine& line : entry->lines) {
+    const std::string where = ContentTexts::where(entry->file, line.line);
+    const std::vector<TextPlaceholder> placeholders = ContentTexts::placeholders(line.text);
+    // A leading "1. " numbers the line; it is no number of the row.
+    size_t at = line.text.find_first_not_of("0123456789");
+    at = at != std::string::npos && at > 0 && line.text.compare(at, 2, ". ") == 0 ? at + 2 : 0;
+    for (size_t i = 0; i <= placeholders.size(); ++i) {
+      const size_t until = i < placeholders.size() ? placeholders[i].begin : line.text.size();
+      if (line.text.find_first_of("0123456789", at) < until) {
+        problems.push_back(wf::printf_format("%s: a number written in the text of %s; bind it from the row",
+                                             where, id));
+        break;
+      }
+      if (i < placeholders.size()) at = placeholders[i].end;
+    }
+    for (const TextPlaceholder& placeholder : placeholders) {
+      const std::string name(placeholder.name);
+      if (placeholder.reference()) {
+        const Id target(placeholder.referenced_id());
+        const TextEntry* named = texts->find(target);
+        if (named == nullptr) {
+          problems.push_back(wf::printf_format("%s: {%s} names no definition with a text", where, name));
+          continue;
+        }
+        names_.emplace_back(target.str(), named->name);
+        if (!contains(definition.references, target)) definition.references.push_back(target);
+        continue;
+      }
+      if (find(placeholder.name) == nullptr) {
+        problems.push_back(wf::printf_format("%s: {%s} is not bound by the row of %s", where, name, id));
+        continue;
+      }
+      if (!contains(used, name)) used.push_back(name);
+    }
+    lines_.push_back(line.text);
+  }
+  for (const Slot& slot : slots_)
+    if (slot.required && !contains(used, slot.name))
+      problems.push_back(wf::printf_format("%s: the text of %s does not show {%s}",
+                                           ContentTexts::where(entry->file, entry->line), id, slot.name));
+  definition.display_name = entry->name;
+  definition.description_text = render(nullptr);
+}
+
+std::string TextBinding::named_line(const std::string& line) const {
+  std::string out;
+  size_t at = 0;
+  for (const TextPlaceholder& placeholder : ContentTexts::placeholders(line)) {
+    const Slot* slot = placeholder.reference() ? nullptr : find(placeholder.name);
+    const bool fixed = slot && (slot->formula == nullptr || (slot->formula->constant_only() && !slot->scaled));
+    if (!placeholder.reference() && !fixed) continue;
+    out.append(line, at, placeholder.begin - at);
+    at = placeholder.end;
+    if (fixed) {
+      out += render_slot(*slot, nullptr);
+      continue;
+    }
+    for (const auto& [id, name] : names_)
+      if (id == placeholder.referenced_id()) out += name;
+  }
+  out.append(line, at, std::string::npos);
+  return out;
+}
+
+std::vector<DescriptionLine> TextBinding::action_lines() const {
+  std::vector<DescriptionLine> out;
+  for (const std::string& line : lines_) {
+    DescriptionLine described(named_line(line));
+    for (const TextPlaceholder& placeholder : ContentTexts::placeholders(described.text)) {
+      const Slot* slot = find(placeholder.name);
+      if (slot == nullptr || slot->formula == nullptr) continue;
+      const Formula* formula = slot->formula;
+      const bool scaled = slot->scaled;
+      auto evaluate = [formula, scaled](const ActionContext& c) {
+        const double value = formula->evaluate(ActionInputs(c));
+        return scaled ? c.scaled(value) : value;
+      };
+      if (scaled)
+        described.scaled_value(Id(placeholder.name), formula->text(), evaluate);
+      else
+        described.value(Id(placeholder.name), formula->text(), evaluate);
+    }
+    out.push_back(std::move(described));
+  }
+  return out;
+}
+
+std::vector<std::string> TextBinding::render(const FormulaInputs* inputs) const {
+  std::vector<std::string> out;
+  out.reserve(lines_.size());
+  for (const std::string& line : lines_) out.push_back(render_line(line, inputs));
+  return out;
+}
+
+}  // namespace wf::content

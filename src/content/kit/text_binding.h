@@ -1,0 +1,68 @@
+// Binds a row's entry of the text files to the row: the display name, and the
+// description lines with their placeholders filled from the row's own numbers,
+// so a description cannot drift from what the definition does. The check runs
+// both ways: every {name} of the text must be something the row offers (a
+// number {a}..{d}, a parameter, a constant term by its target), and everything
+// the row offers must appear in the text. {@id} renders another definition's
+// name and must name an entry of the texts. A digit written in the text itself
+// is refused (beyond a leading "1. " that numbers the line): numbers come from the row.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/kit/formula.h"
+#include "content/kit/terms.h"
+#include "model/records/description_line.h"
+
+namespace wf {
+class ContentDefinition;
+class ContentTexts;
+}  // namespace wf
+
+namespace wf::content {
+
+class TextBinding {
+ public:
+  // What the row offers. The formulas and terms must outlive the binding
+  // (the row the definition holds).
+  void numbers(const Numbers& numbers);
+  void param(std::string_view name, Formula::Show show);
+  void term(const TermRow& term);
+  // A step's number, shown under its key; scaled by the actor's action power.
+  void step(std::string_view key, const Formula& formula, bool scaled);
+  // Offered but not required: a number the text may show, such as a duration.
+  void optional(std::string_view name, const Formula& formula);
+
+  // Reads the entry of definition.id into its display name, description and
+  // references; every problem (with file and line) is appended.
+  void bind(const ContentTexts* texts, ContentDefinition& definition, std::vector<std::string>& problems);
+  // The description again, with what the inputs know (the parameters of an
+  // applied status, the stats of its owner).
+  std::vector<std::string> render(const FormulaInputs* inputs) const;
+  // The lines as an action shows them: the formulas without a context, the
+  // figures beside them with one.
+  std::vector<DescriptionLine> action_lines() const;
+
+ private:
+  struct Slot {
+    std::string name;
+    const Formula* formula = nullptr;
+    const TermRow* term = nullptr;
+    Formula::Show show = Formula::Show::NUMBER;  // parameters only
+    bool required = true;
+    bool scaled = false;
+  };
+  const Slot* find(std::string_view name) const;
+  std::string render_slot(const Slot& slot, const FormulaInputs* inputs) const;
+  std::string render_line(const std::string& line, const FormulaInputs* inputs) const;
+  // The line with its references named, placeholders left for the action's lines.
+  std::string named_line(const std::string& line) const;
+
+  std::vector<Slot> slots_;
+  std::vector<std::string> lines_;
+  std::vector<std::pair<std::string, std::string>> names_;  // referenced id, its display name
+};
+
+}  // namespace wf::content

@@ -1,0 +1,13 @@
+#include "content/statuses/statuses.h"
+
+namespace wf::content {
+
+void register_statuses(DefinitionTable& table) {
+  statuses_common::add(table);
+  statuses_guard::add(table);
+  statuses_weakening::add(table);
+  statuses_enemy::add(table);
+  statuses_boss::add(table);
+}
+
+}  // namespace wf::content

@@ -1,0 +1,66 @@
+// The game's texts keep to the glossary: a word it marks as not to use
+// appears in no text file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/resource_root.h"
+
+namespace wf {
+namespace {
+
+std::vector<std::string> markdown_below(const std::string& dir) {
+  std::vector<std::string> found, names;
+  if (list_directory(resource_path(dir), names) != Err::OK) return found;
+  for (const std::string& name : names) {
+    const std::string path = join_path(dir, name);
+    if (directory_exists(resource_path(path))) {
+      for (std::string& inner : markdown_below(path)) found.push_back(std::move(inner));
+    } else if (name.ends_with(".md") && name != "glossary.md" && name != "style.md") {
+      found.push_back(path);
+    }
+  }
+  return found;
+}
+
+std::vector<std::string> split_text(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  for (size_t start = 0;;) {
+    const size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + separator.size();
+  }
+}
+
+// The third column of each glossary row ("| 术语 | 含义 | 勿用 |"), split at "、".
+std::vector<std::string> avoided_words() {
+  std::string glossary;
+  EXPECT_EQ(read_text_file(resource_path("content/text/glossary.md"), glossary), Err::OK);
+  std::vector<std::string> words;
+  for (const std::string& line : split_text(glossary, "\n")) {
+    const std::vector<std::string> cells = split_text(line, " | ");
+    if (!line.starts_with("| ") || cells.size() != 3 || cells[0] == "| 术语") continue;
+    std::string avoided = cells[2].substr(0, cells[2].size() - 2);  // without " |"
+    for (const std::string& word : split_text(avoided, "、"))
+      if (!word.empty() && word != "—") words.push_back(word);
+  }
+  return words;
+}
+
+TEST(ContentTextStyle, NoTextUsesAWordTheGlossaryAvoids) {
+  const std::vector<std::string> avoided = avoided_words();
+  ASSERT_GT(avoided.size(), 10u);
+  const std::vector<std::string> files = markdown_below("content/text");
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    std::string text;
+    ASSERT_EQ(read_text_file(resource_path(file), text), Err::OK) << file;
+    for (const std::string& word : avoided) EXPECT_EQ(text.find(word), std::string::npos) << file << ": " << word;
+  }
+}
+
+}  // namespace
+}  // namespace wf

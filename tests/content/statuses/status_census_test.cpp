@@ -1,0 +1,62 @@
+// The statuses each family file must hold: a definition forgotten, or a hook
+// left out, is found here rather than in play.
+#include <gtest/gtest.h>
+
+#include "content/kit/status_row.h"
+#include "content/statuses/statuses.h"
+#include "fixtures/fixture_texts.h"
+
+namespace wf::content {
+namespace {
+
+struct Census {
+  const char* family;
+  void (*add)(DefinitionTable&);
+  size_t statuses;
+  size_t before;  // hooks overridden
+  size_t react;
+  size_t tick;
+  size_t standing_terms;  // statuses with row terms or terms from progress
+};
+
+TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
+  const Census families[] = {
+      {"common", statuses_common::add, 3, 3, 0, 0, 0},
+      {"guard", statuses_guard::add, 13, 1, 4, 0, 10},
+      {"weakening", statuses_weakening::add, 7, 0, 0, 2, 5},
+      {"enemy", statuses_enemy::add, 4, 1, 1, 2, 1},
+      {"boss", statuses_boss::add, 4, 1, 0, 0, 3},
+  };
+  size_t total = 0;
+  for (const Census& family : families) {
+    SCOPED_TRACE(family.family);
+    DefinitionTable table;
+    family.add(table);
+    EXPECT_EQ(table.size(), family.statuses);
+    Census found{family.family, family.add, table.size(), 0, 0, 0, 0};
+    for (const std::string& name : table.names()) {
+      std::unique_ptr<ContentDefinition> made = table.make(name, &fixtures::shipped_texts());
+      const auto* status = dynamic_cast<const RowStatus*>(made.get());
+      ASSERT_NE(status, nullptr) << name;
+      EXPECT_EQ(status->validate(), std::vector<std::string>{}) << name;
+      EXPECT_EQ(status->id, Id(name));  // the catalog entry is the id
+      found.before += status->overrides_before();
+      found.react += status->overrides_react();
+      found.tick += status->row().tick != nullptr;
+      found.standing_terms += !status->row().terms.empty() || status->row().from_progress.on;
+      EXPECT_TRUE(status->icon_path.empty()) << name;  // their icons come from the categories
+    }
+    EXPECT_EQ(found.before, family.before);
+    EXPECT_EQ(found.react, family.react);
+    EXPECT_EQ(found.tick, family.tick);
+    EXPECT_EQ(found.standing_terms, family.standing_terms);
+    total += table.size();
+  }
+  DefinitionTable all;
+  register_statuses(all);
+  EXPECT_EQ(all.size(), total);
+  EXPECT_EQ(total, 31u);
+}
+
+}  // namespace
+}  // namespace wf::content

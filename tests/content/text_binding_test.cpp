@@ -1,0 +1,111 @@
+#include "content/kit/text_binding.h"
+
+#include <gtest/gtest.h>
+
+#include "content/kit/item_rows.h"
+#include "content/kit/status_row.h"
+#include "model/definitions/content_texts.h"
+
+namespace wf::content {
+namespace {
+
+using Messages = std::vector<std::string>;
+
+// Offers a parameter, a number {a}, a constant term and the optional {duration}.
+constexpr StatusRow BOUND_ROW = {.id = "status.test.bound",
+                                 .clock = clock::SPIN,
+                                 .duration = 3,
+                                 .params = {"amount"},
+                                 .terms = {multiply(stat::ARMOR, 0.7), flat(stat::ATK, param("amount"))},
+                                 .n = {.a = stat::ATK * 1.5}};
+
+ContentTexts texts_of(const std::string& text) {
+  ContentTexts texts;
+  Messages problems;
+  texts.parse(text, "t.md", problems);
+  EXPECT_EQ(problems, Messages{});
+  return texts;
+}
+
+TEST(TextBinding, TheRowsNumbersFillTheText) {
+  const ContentTexts texts = texts_of(
+      "## status.test.bound | 试炼\n"
+      "护甲变为原来的{armor}，ATK+{amount}，持续{duration}转。\n"
+      "命中时造成{a}的伤害，并施加{@status.test.other}。\n"
+      "## status.test.other | 灼烧\n");
+  RowStatus status(BOUND_ROW, &texts);
+  EXPECT_EQ(status.validate(), Messages{});
+  EXPECT_EQ(status.display_name, "试炼");
+  EXPECT_EQ(status.describe_content(),
+            (std::vector<std::string>{"护甲变为原来的70%，ATK+若干，持续3转。", "命中时造成150%ATK的伤害，并施加灼烧。"}));
+  EXPECT_EQ(status.describe_progress(Dict{{"amount", -12.0}}).front(), "护甲变为原来的70%，ATK+12，持续3转。");
+  // A named definition is a reference the catalog checks.
+  EXPECT_EQ(status.references, std::vector<Id>{"status.test.other"});
+}
+
+TEST(TextBinding, EveryPlaceholderBoundAndEveryNumberShown) {
+  struct Case {
+    const char* text;
+    Messages problems;
+  };
+  const char* header = "## status.test.bound | 试炼\n";
+  const Case cases[] = {
+      {"护甲{armor}，ATK+{amount}，造成{a}。\n", {}},
+      {"护甲{armor}，ATK+{amount}。\n", {"t.md:1: the text of status.test.bound does not show {a}"}},
+      {"护甲{armor}，ATK+{amont}，造成{a}。\n",
+       {"t.md:2: {amont} is not bound by the row of status.test.bound",
+        "t.md:1: the text of status.test.bound does not show {amount}"}},
+      {"护甲{armor}，ATK+{amount}，造成{a}，持续3转。\n",
+       {"t.md:2: a number written in the text of status.test.bound; bind it from the row"}},
+      {"护甲{armor}，ATK+{amount}，造成{a}，施加{@status.test.none}。\n",
+       {"t.md:2: {@status.test.none} names no definition with a text"}},
+  };
+  for (const Case& c : cases) {
+    const ContentTexts texts = texts_of(std::string(header) + c.text);
+    EXPECT_EQ(RowStatus(BOUND_ROW, &texts).validate(), c.problems) << c.text;
+  }
+  EXPECT_EQ(RowStatus(BOUND_ROW, nullptr).validate(),
+            (Messages{"Missing display name: status.test.bound", "no text entry for status.test.bound"}));
+}
+
+// Two constant terms on one target would both be {armor}: the row must name one by a number instead.
+TEST(TextBinding, ATargetOfferedTwiceIsRefused) {
+  constexpr StatusRow twice = {.id = "status.test.twice",
+                               .terms = {flat(stat::ARMOR, 5), multiply(stat::ARMOR, 0.5)}};
+  const ContentTexts texts = texts_of("## status.test.twice | 两回\n护甲{armor}。\n");
+  EXPECT_EQ(RowStatus(twice, &texts).validate(),
+            Messages{"t.md:1: {armor} is offered twice by the row of status.test.twice"});
+}
+
+// A variant runs its base's row: the same numbers under its own id, name and icon.
+TEST(TextBinding, AVariantKeepsItsBasesRowUnderItsOwnText) {
+  constexpr StatusRow copy = variant(BOUND_ROW, "status.test.copy", "flame");
+  const ContentTexts texts = texts_of(
+      "## status.test.copy | 仿制\n护甲变为原来的{armor}，ATK+{amount}，造成{a}。\n");
+  RowStatus status(copy, &texts);
+  EXPECT_EQ(status.validate(), Messages{});
+  EXPECT_EQ(status.id, Id("status.test.copy"));
+  EXPECT_EQ(status.icon_path, "assets/ui/icons/flame.png");
+  EXPECT_EQ(status.duration, 3);
+  EXPECT_EQ(status.describe_content().front(), "护甲变为原来的70%，ATK+若干，造成150%ATK。");
+}
+
+// An item's stat lines come from its terms, ahead of its text; its shop
+// fields from the ladder, with the row's own values first.
+TEST(TextBinding, EquipmentShowsItsTermsAndTakesItsShopFields) {
+  constexpr EquipmentRow sword = {.id = "item.test.sword",
+                                  .quality = Grade::B,
+                                  .terms = {flat(stat::STRENGTH, 100), increase(stat::HP_MAX, 0.2, pool::ATTRIBUTE)},
+                                  .shop = {.price = 120.0, .stock = 2}};
+  const ContentTexts texts = texts_of("## item.test.sword | 试剑\n挥动时嗡嗡作响。\n");
+  RowEquipment item(sword, &texts);
+  EXPECT_EQ(item.validate(), Messages{});
+  EXPECT_EQ(item.describe_content(), (std::vector<std::string>{"力量+100", "HP上限+20%", "挥动时嗡嗡作响。"}));
+  EXPECT_EQ(item.shop_price, std::optional<double>(120));
+  EXPECT_EQ(item.sale_price, ladder_step(ContentDefinition::Kind::EQUIPMENT, Grade::B).sale);
+  EXPECT_EQ(item.shop_stock, 2);
+  EXPECT_EQ(item.stat_modifiers.size(), 2u);
+}
+
+}  // namespace
+}  // namespace wf::content

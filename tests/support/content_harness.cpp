@@ -1,0 +1,214 @@
+#include "support/content_harness.h"
+
+#include <gtest/gtest.h>
+
+#include "content/content_catalog.h"
+#include "content/kit/action_row.h"
+#include "fixtures/fixture_texts.h"
+#include "fixtures/fixture_whole_run.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/enemy_definition.h"
+#include "session/game_command.h"
+
+namespace wf::fixtures {
+
+namespace {
+
+using content::ActionRow;
+using content::attack;
+using DamageType = AttackRequest::DamageType;
+namespace stat = content::stat;
+
+constexpr ActionRow HARNESS_ACTIONS[] = {
+    // harness.wait
+    {.id = "harness.wait"},
+    // harness.strike
+    {.id = "harness.strike", .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
+    // harness.swing
+    {.id = "harness.swing", .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit")}},
+    // harness.bolt
+    {.id = "harness.bolt", .steps = {attack(DamageType::MAGICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
+    // harness.double: two sure physical hits of the actor's ATK in one action
+    {.id = "harness.double",
+     .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("first").sure_hit(),
+               attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("second").sure_hit()}},
+    // harness.idle: auxiliary, so a landing on it idles
+    {.id = "harness.idle", .category = ActionRow::Category::AUXILIARY},
+};
+
+// Every registered definition of the game, made as the shipped catalog makes it.
+void add_registered_content(ContentFixture& content) {
+  DefinitionTable table;
+  register_content(table);
+  for (const std::string& name : table.names()) content.add(table.make(name, &shipped_texts()));
+}
+
+void pump_to_idle(EngineFixture& f) {
+  f.run();
+  ASSERT_EQ(f.engine().error_message, "");
+}
+
+}  // namespace
+
+AttackRequest sure_attack(double amount, const char* delivery) {
+  AttackRequest request(amount);
+  request.can_evade = false;
+  request.can_crit = false;
+  request.delivery = Id(delivery);
+  request.is_attack = std::string_view(delivery) == "direct";
+  return request;
+}
+
+ContentHarness::ContentHarness() : commands_(CommandTable::standard()) {
+  add_registered_content(fixture_.content);
+  for (const ActionRow& row : HARNESS_ACTIONS) fixture_.content.add(fixture_row<content::RowAction>(row));
+}
+
+SureHitAction& ContentHarness::action(Id id, double damage) {
+  SureHitAction& made = fixture_.content.define<SureHitAction>(id);
+  made.damage = damage;
+  return made;
+}
+
+GameEngine& ContentHarness::battle(Id enemy, int64_t seed) {
+  if (enemy == FOE) {
+    EnemyDefinition& foe = fixture_.content.define<EnemyDefinition>(FOE);
+    foe.base_stats = enemy_stats;
+    foe.actions = enemy_actions;
+  }
+  fixture_.content.define<CharacterDefinition>(CHARACTER).base_stats = player_stats;
+  GameEngine& engine = fixture_.start(seed);
+  engine.state.character_id = CHARACTER;
+  ActorState& player = engine.state.player();
+  player.definition_id = CHARACTER;
+  fixture_.own(CHARACTER);
+  for (Id action : loadout) fixture_.own(action);
+  engine.state.loadout = loadout;
+  EngineFixture::stand(player, player_stats.get("hp_max"), player_stats.get("mp_max"));
+  player.stats.base = player_stats;
+  engine.rebuild();
+  command(GameCommand::make("battle", {enemy.str()}));
+  EXPECT_TRUE(engine.state.battle.is_active());
+  return engine;
+}
+
+void ContentHarness::command(const Value& command) {
+  const Err code = GameCommand::execute(engine(), command, *commands_).error;
+  ASSERT_EQ(code, Err::OK) << GameCommand::op_of(command);
+  pump_to_idle(fixture_);
+}
+
+void ContentHarness::run(const EffectList& effects) {
+  GameEngine& engine = this->engine();
+  ASSERT_EQ(engine.start_command(), Err::OK);
+  engine.push_task([&engine, effects] { engine.enqueue(effects); });
+  pump_to_idle(fixture_);
+}
+
+void ContentHarness::apply(Id status, Id target, Dict params, Id key, Id caster, std::string source) {
+  EffectRef effect = RuleEffect::status(status, target, key, params);
+  effect->caster_id = caster;
+  effect->source_uid = std::move(source);
+  run({effect});
+}
+
+void ContentHarness::attack(Id from, Id to, AttackRequest request) {
+  run({RuleEffect::damage(request, from, to)});
+}
+
+void ContentHarness::spin() {
+  command(GameCommand::make("spin"));
+}
+
+void ContentHarness::land(Id action) {
+  GameState& state = engine().state;
+  if (!state.find_owned(PLAYER, action)) fixture_.own(action);
+  state.loadout = {action};
+  engine().rebuild();
+}
+
+void ContentHarness::win() {
+  run({RuleEffect::execute_life(ENEMY)});
+  EXPECT_FALSE(engine().state.battle.is_active());
+}
+
+double ContentHarness::stat(Id actor, Id stat) const {
+  return fixture_.engine().state.actor(actor).stats.value(stat);
+}
+
+double ContentHarness::hp(Id actor) const {
+  return fixture_.engine().state.actor(actor).hp;
+}
+
+double ContentHarness::mp(Id actor) const {
+  return fixture_.engine().state.actor(actor).mp;
+}
+
+std::vector<double> ContentHarness::hits_on(Id actor) const {
+  std::vector<double> hits;
+  for (const FactRef& fact : facts(GameFact::DAMAGE_RESOLVED))
+    if (fact->subject.is_to(actor)) hits.push_back(fact->attack().hp_loss());
+  return hits;
+}
+
+double ContentHarness::hp_lost(Id actor) const {
+  double total = 0;
+  for (double hit : hits_on(actor)) total += hit;
+  return total;
+}
+
+std::vector<const EffectInstance*> ContentHarness::statuses(Id actor, Id status) const {
+  std::vector<const EffectInstance*> found;
+  for (const StatusRef& instance : fixture_.engine().state.actor(actor).effects)
+    if (instance->definition_id == status) found.push_back(instance.get());
+  return found;
+}
+
+const EffectInstance* ContentHarness::status(Id actor, Id status) const {
+  std::vector<const EffectInstance*> found = statuses(actor, status);
+  return found.empty() ? nullptr : found.front();
+}
+
+std::vector<FactRef> ContentHarness::facts(Id kind) const {
+  std::vector<FactRef> found;
+  for (const FactRef& fact : fixture_.engine().last_facts())
+    if (fact->kind == kind) found.push_back(fact);
+  return found;
+}
+
+Array ContentHarness::protections(Id actor) const {
+  Array found;
+  for (const FactRef& fact : facts(GameFact::DAMAGE_RESOLVED)) {
+    if (!fact->subject.is_to(actor)) continue;
+    const Value* listed = fact->data.find("protections");
+    found = listed && listed->is_array() ? listed->as_array() : Array();
+  }
+  return found;
+}
+
+RunHarness::RunHarness() : commands_(CommandTable::standard()) {
+  add_whole_run_fixtures(fixture_.content);
+}
+
+GameEngine& RunHarness::start(Id character, int64_t seed) {
+  GameEngine& engine = fixture_.start(seed);
+  command(GameCommand::make("start", {character.str()}));
+  return engine;
+}
+
+void RunHarness::command(const Value& command) {
+  const Err code = GameCommand::execute(engine(), command, *commands_).error;
+  ASSERT_EQ(code, Err::OK) << GameCommand::op_of(command);
+  pump_to_idle(fixture_);
+}
+
+void RunHarness::play_until(const std::function<bool(const GameState&)>& reached, int max_commands) {
+  WholeRunPlayer player;
+  for (int i = 0; i < max_commands && !reached(engine().state); ++i) {
+    command(player.next_command(engine()));
+    if (testing::Test::HasFatalFailure()) return;
+  }
+  ASSERT_TRUE(reached(engine().state)) << "the run did not reach the state in " << max_commands << " commands";
+}
+
+}  // namespace wf::fixtures
