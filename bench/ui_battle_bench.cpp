@@ -28,6 +28,7 @@
 #include "support/session_harness.h"
 #include "toolkit/canvas_window.h"
 #include "toolkit/font_library.h"
+#include "toolkit/frame_loop.h"
 #include "toolkit/scene_tree.h"
 #include "toolkit/text_layout.h"
 #include "toolkit/theme.h"
@@ -101,6 +102,9 @@ void BM_JourneyBattleFrameWithFeedback(benchmark::State& state) {
     made->log = [](const std::string&) {};
     install_stub_scenes(*made);
     ScreenNavigator* navigator = window->canvas()->add_child(std::move(made));
+    // The loop gives the navigator its window's pictures; the frames below are stepped by hand.
+    ui::FrameLoop loop(tree, window.get(), clock, false);
+    navigator->use_loop(&loop);
     navigator->initialize(harness.session, harness.slots);
 
     // The walker's first fight, reached as the whole fixture run reaches it.

@@ -24,10 +24,6 @@ constexpr Color SUCCESS_INK = Color::rgb(0x9b7224);
 constexpr Color FAILURE_INK = Color::rgb(0xb12a20);
 constexpr ui::Rect WHEEL_RECT{70, 76, 320, 320};
 
-std::string icon(std::string_view key) {
-  return std::string(ui::ImageIcons::ICON_DIRECTORY) + std::string(key) + ".png";
-}
-
 bool succeeded(const Value& event) {
   return fields::flag(event, "success");
 }
@@ -62,6 +58,10 @@ EventCheckOverlay::EventCheckOverlay() : Control("EventCheck") {
   wheel_->tick.connect(
       [this] { sounds_requested.emit(sounds({SoundCue::make(Id("ui.confirm"), 0.0, Id(), -12.0)})); });
   set_visible(false);
+}
+
+SDL_Texture* EventCheckOverlay::icon(std::string_view key) const {
+  return icons ? icons->icon(key) : nullptr;
 }
 
 void EventCheckOverlay::on_resized() {

@@ -6,6 +6,8 @@
 // has closed, 0.77 s after its landing (0.85 s for a first-move draw).
 #pragma once
 
+#include <SDL.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "toolkit/control.h"
 
 namespace wf::ui {
+class ImageIcons;
 class Label;
 class Panel;
 }  // namespace wf::ui
@@ -34,6 +37,7 @@ class EventCheckOverlay : public ui::Control {
   EventCheckOverlay();
 
   ui::PresentationClock* clock = nullptr;
+  ui::ImageIcons* icons = nullptr;  // the navigator's pictures; none shows without
 
   void play(const Value& event);
   void clear();
@@ -63,6 +67,7 @@ class EventCheckOverlay : public ui::Control {
   void settle_check();
   void close_check();
   void layout_frame();
+  SDL_Texture* icon(std::string_view key) const;
 
   ui::Panel* frame_;
   ui::Label* choice_;

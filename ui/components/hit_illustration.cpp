@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "toolkit/draw_caches.h"
 #include "toolkit/painter.h"
 
 namespace wf {
@@ -26,9 +25,9 @@ void HitIllustration::on_resized() {
   queue_redraw();
 }
 
-void HitIllustration::set_picture(std::string path) {
-  if (path == picture_) return;
-  picture_ = std::move(path);
+void HitIllustration::set_picture(SDL_Texture* picture) {
+  if (picture == picture_) return;
+  picture_ = picture;
   queue_redraw();
 }
 
@@ -83,8 +82,7 @@ void HitIllustration::clear_effects() {
 }
 
 void HitIllustration::draw(ui::Painter& painter) {
-  ui::DrawCaches* caches = painter.caches();
-  if (picture_.empty() || !caches) return;
+  if (!picture_) return;
   ui::TextureDraw how;
   if (burn_progress_ > 0) {
     how.effect = ui::PictureEffect::BURN;
@@ -95,9 +93,9 @@ void HitIllustration::draw(ui::Painter& painter) {
     how.amount = hit_amount_;
   }
   if (burn_progress_ >= BURNED) return;
-  SDL_Texture* texture = caches->images().texture(picture_);
+  SDL_Texture* texture = picture_;
   int w = 0, h = 0;
-  if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return;
   // Whole and centred, in its own proportions.
   const float fit = std::min(size().x / float(w), size().y / float(h));
   const ui::Vec2 shown{float(w) * fit, float(h) * fit};

@@ -4,6 +4,8 @@
 // a new hit restarts the flash, a new burn restarts from nothing.
 #pragma once
 
+#include <SDL.h>
+
 #include <functional>
 #include <string>
 
@@ -21,9 +23,9 @@ class HitIllustration : public ui::Control {
 
   explicit HitIllustration(std::string name = "Illustration");
 
-  // The asset path of the picture; empty shows nothing.
-  void set_picture(std::string path);
-  const std::string& picture() const { return picture_; }
+  // Not owned: the navigator's pictures; none shows nothing.
+  void set_picture(SDL_Texture* picture);
+  SDL_Texture* picture() const { return picture_; }
 
   void present_hit(ui::PresentationClock* clock, bool critical);
   void clear_hit();
@@ -52,7 +54,7 @@ class HitIllustration : public ui::Control {
   void set_hit(double amount);
   void set_burn(double amount);
 
-  std::string picture_;
+  SDL_Texture* picture_ = nullptr;
   float hit_amount_ = 0;
   float burn_progress_ = 0;
   float image_aspect_ = 1;

@@ -437,7 +437,6 @@ void WheelView::draw_flash(ui::Painter& painter) const {
 }
 
 void WheelView::draw_icons(ui::Painter& painter) const {
-  ui::DrawCaches* caches = painter.caches();
   ui::TextEngine* text = text_engine();
   const DiscDrawing disc{&entries_, {}, centre(), radius(), disc_angle_};
   for (size_t i = 0; i < entries_.size(); ++i) {
@@ -446,10 +445,10 @@ void WheelView::draw_icons(ui::Painter& painter) const {
     if (!(end > start)) continue;
     const Rect square = icon_rect(i);
     const Vec2 middle{square.x + square.w / 2, square.y + square.h / 2};
-    if (caches && !e.icon.empty()) {
+    if (e.icon) {
       ui::TextureDraw how;
       if (entry_greyed(e)) how.tint = DIMMED;
-      painter.texture(caches->images().texture(e.icon), square, how);
+      painter.texture(e.icon, square, how);
     }
     if (e.marked) painter.circle(middle + Vec2{22, -22}, 7, MARK);
     if (e.cooldown <= 0 || !text) continue;

@@ -12,6 +12,8 @@
 // exactly; while it turns, one upright picture of it is turned.
 #pragma once
 
+#include <SDL.h>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -28,9 +30,9 @@ namespace wf {
 
 struct WheelEntry {
   Id id = {};
-  double weight = 0;      // above 0: callers leave the others out
-  std::string icon = {};  // asset path of its picture
-  int64_t cooldown = 0;   // above 0: shown and greyed
+  double weight = 0;            // above 0: callers leave the others out
+  SDL_Texture* icon = nullptr;  // not owned: the navigator's pictures
+  int64_t cooldown = 0;         // above 0: shown and greyed
   std::string description = {};
   bool unavailable = false;
   bool marked = false;

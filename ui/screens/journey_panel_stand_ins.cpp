@@ -9,6 +9,7 @@
 #include "components/enemy_action_strip.h"
 #include "components/enemy_nameplate.h"
 #include "components/hit_illustration.h"
+#include "components/icon_slot.h"
 #include "components/record_fields.h"
 #include "components/resource_bar.h"
 #include "components/revival_flash.h"
@@ -21,7 +22,6 @@
 #include "shell/audio_director.h"
 #include "shell/screen_navigator.h"
 #include "toolkit/button.h"
-#include "toolkit/draw_caches.h"
 #include "toolkit/image_icons.h"
 #include "toolkit/label.h"
 #include "toolkit/painter.h"
@@ -35,16 +35,10 @@ using ui::Vec2;
 
 constexpr double AUTO_PERIOD = 0.45;
 
-std::string icon_path(const JourneyDisplay::IconKey& icon) {
-  switch (icon.source) {
-    case JourneyDisplay::IconKey::Source::PATH:
-      return icon.key;
-    case JourneyDisplay::IconKey::Source::ITEM:
-      return std::string(ui::ImageIcons::ITEM_DIRECTORY) + icon.key + ".png";
-    case JourneyDisplay::IconKey::Source::ICON:
-      break;
-  }
-  return std::string(ui::ImageIcons::ICON_DIRECTORY) + icon.key + ".png";
+// A picture by its asset path, from the navigator's pictures.
+SDL_Texture* picture_at(ScreenNavigator* navigation, const std::string& path) {
+  return path.empty() ? nullptr
+                      : IconSlot::picture(navigation, {JourneyDisplay::IconKey::Source::PATH, path});
 }
 
 const Value& player_of(const Dict& snapshot) {
@@ -81,10 +75,7 @@ ui::Button* button_at(ui::Control& parent, const char* name, const char* text, c
   return button;
 }
 
-void draw_fitted(ui::Painter& painter, const std::string& path, const Rect& box, bool crop) {
-  ui::DrawCaches* caches = painter.caches();
-  if (path.empty() || !caches) return;
-  SDL_Texture* texture = caches->images().texture(path);
+void draw_fitted(ui::Painter& painter, SDL_Texture* texture, const Rect& box, bool crop) {
   int w = 0, h = 0;
   if (!texture || SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return;
   const float fit =
@@ -104,15 +95,16 @@ void draw_fitted(ui::Painter& painter, const std::string& path, const Rect& box,
 
 }  // namespace
 
-void PortraitPicture::set_picture(std::string path, bool crop) {
+void PortraitPicture::set_picture(std::string path, SDL_Texture* texture, bool crop) {
   if (path == path_ && crop == crop_) return;
   path_ = std::move(path);
+  texture_ = texture;
   crop_ = crop;
   queue_redraw();
 }
 
 void PortraitPicture::draw(ui::Painter& painter) {
-  draw_fitted(painter, path_, {0, 0, size().x, size().y}, crop_);
+  draw_fitted(painter, texture_, {0, 0, size().x, size().y}, crop_);
 }
 
 CharacterPanel::CharacterPanel() : SessionPanel("Character") {
@@ -124,7 +116,6 @@ CharacterPanel::CharacterPanel() : SessionPanel("Character") {
   portrait->set_mouse_filter(ui::MouseFilter::IGNORE);
   print_ = portrait->make_child<PortraitPicture>();
   print_->set_rect({0, 0, 124, 160});
-  print_->set_picture(DEFAULT_PORTRAIT, false);
   revival_ = identity->make_child<RevivalFlash>();
   revival_->set_rect({-8, -8, 140, 176});
   name_ = label_at(*this, "Name", {152, 18, 152, 32}, 24);
@@ -138,7 +129,9 @@ CharacterPanel::CharacterPanel() : SessionPanel("Character") {
 void CharacterPanel::render() {
   const Dict portrait = session->portrait();
   const std::string path = fields::text(portrait, "path");
-  print_->set_picture(path.empty() ? DEFAULT_PORTRAIT : path, fields::flag(portrait, "crop"));
+  const std::string shown = path.empty() ? DEFAULT_PORTRAIT : path;
+  if (shown != print_->picture())
+    print_->set_picture(shown, picture_at(navigation, shown), fields::flag(portrait, "crop"));
   const bool mirror = fields::flag(payload, "rival_view");
   const Id who = mirror ? Id("enemy.rival_traveler") : fields::id(current, "character_id");
   name_->set_text(fields::text(session->content_details(who), "name"));
@@ -187,6 +180,7 @@ void HeaderPanel::render() {
   region_->set_text(title);
   std::string picture;
   const bool battle = JourneyDisplay::battle_running(current);
+  const std::string before = shown_picture_;
   nameplate_->set_visible(battle);
   if (battle) {
     const Dict enemy = session->enemy_details(fields::id(enemy_of(current), "definition_id"));
@@ -194,8 +188,9 @@ void HeaderPanel::render() {
     picture = fields::text(enemy, "illustration");
   }
   // A burned picture stays until another picture shows or the battle is over.
-  if (picture != illustration_->picture() || picture.empty()) illustration_->clear_effects();
-  illustration_->set_picture(picture);
+  if (picture != before || picture.empty()) illustration_->clear_effects();
+  if (picture != before) illustration_->set_picture(picture_at(navigation, picture));
+  shown_picture_ = picture;
 }
 
 BattlePanel::BattlePanel() : SessionPanel("Battle") {
@@ -264,7 +259,7 @@ std::vector<WheelEntry> BattlePanel::player_entries() const {
     const Dict availability = session->action_availability(id);
     WheelEntry entry{.id = id,
                      .weight = weights[i].as_real(),
-                     .icon = icon_path(JourneyDisplay::content_icon(details)),
+                     .icon = IconSlot::picture_of(navigation, details),
                      .cooldown = int64_t(fields::number(fields::part(battle, "cooldowns"), id.str().c_str())),
                      .description = JourneyDisplay::description(details, *session),
                      .unavailable = !fields::flag(availability, "available"),
@@ -378,7 +373,7 @@ void BattlePanel::play_draw(const Value& draw) {
     const Dict details = session->content_details(ids[i].as_id());
     entries.push_back({.id = ids[i].as_id(),
                        .weight = weights[i].as_real(),
-                       .icon = icon_path(JourneyDisplay::content_icon(details)),
+                       .icon = IconSlot::picture_of(navigation, details),
                        .description = fields::text(details, "name")});
   }
   rival_wheel_->set_entries(std::move(entries));

@@ -6,6 +6,8 @@
 // they would be visible. Each goes when its panel is built.
 #pragma once
 
+#include <SDL.h>
+
 #include <array>
 #include <functional>
 #include <string>
@@ -41,12 +43,13 @@ class PortraitPicture : public ui::Control {
   explicit PortraitPicture(std::string name = "Print") : Control(std::move(name)) {
     set_mouse_filter(ui::MouseFilter::IGNORE);
   }
-  void set_picture(std::string path, bool crop);
+  void set_picture(std::string path, SDL_Texture* texture, bool crop);
   const std::string& picture() const { return path_; }
   void draw(ui::Painter& painter) override;
 
  private:
   std::string path_;
+  SDL_Texture* texture_ = nullptr;  // the navigator's
   bool crop_ = false;
 };
 
@@ -84,6 +87,7 @@ class HeaderPanel : public SessionPanel {
   ui::Label* region_;
   EnemyNameplate* nameplate_;
   HitIllustration* illustration_;
+  std::string shown_picture_;  // the asset path the illustration shows
 };
 
 class BattlePanel : public SessionPanel {

@@ -164,6 +164,7 @@ void JourneyScreen::enter() {
   ui::PresentationClock& clock = navigation->presentation_clock();
   feedback_->clock = &clock;
   check_->clock = &clock;
+  check_->icons = navigation->icons();
   battle_->set_presentation_clock(&clock);
   connect_parts();
   blocker_->pass_through = battle_->auto_button().ref<ui::Control>();

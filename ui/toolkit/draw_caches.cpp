@@ -39,7 +39,6 @@ void DrawCaches::clear() {
   gradients_.clear();
   tints_.clear();
   text_.clear();
-  images_.reset();
   for (auto& [key, texture] : streaming_) SDL_DestroyTexture(texture);
   streaming_.clear();
 }
@@ -59,11 +58,6 @@ SDL_Texture* DrawCaches::streaming(const std::string& key, int w, int h) {
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   streaming_.emplace(key, texture);
   return texture;
-}
-
-ImageCache& DrawCaches::images() {
-  if (!images_) images_ = std::make_unique<ImageCache>(renderer_);
-  return *images_;
 }
 
 DrawCaches::Kept DrawCaches::keep(const std::string& key, const Maker& make, std::shared_ptr<const void> hold,

@@ -1,10 +1,10 @@
 // What the painter keeps between frames for one renderer: gradient strips, tinted
-// copies, glyphs, decoded images by asset path, and textures made on the CPU
-// (rasterised vector pictures, composed text, resampled and shaded copies of
-// pictures, the strips translucent fills are blended from). Entries are found
-// by their content, so what is drawn again in the next frame costs one copy;
-// once the textures pass their budget, those not used in the current frame go,
-// least recently used first.
+// copies, glyphs, streaming textures written anew every frame, and textures
+// made on the CPU (rasterised vector pictures, composed text, resampled and
+// shaded copies of pictures, the strips translucent fills are blended from).
+// Entries are found by their content, so what is drawn again in the next
+// frame costs one copy; once the textures pass their budget, those not used
+// in the current frame go, least recently used first.
 #pragma once
 
 #include <SDL.h>
@@ -17,7 +17,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "toolkit/image_cache.h"
 #include "toolkit/painter.h"
 #include "toolkit/text_renderer.h"
 #include "toolkit/vector_picture.h"
@@ -39,8 +38,6 @@ class DrawCaches {
   GradientCache& gradients() { return gradients_; }
   TintCache& tints() { return tints_; }
   TextRenderer& text() { return text_; }
-  // Pictures by asset path, for controls that name what they show at draw time.
-  ImageCache& images();
   // A streaming ARGB8888 texture of w×h kept under `key`, for a picture made
   // anew every frame (a turning disc): written and shown again each frame
   // instead of a new texture each time. Null when none can be made.
@@ -98,7 +95,6 @@ class DrawCaches {
   GradientCache gradients_;
   TintCache tints_;
   TextRenderer text_;
-  std::unique_ptr<ImageCache> images_;
   std::map<std::string, SDL_Texture*> streaming_;
   std::unordered_map<std::string, Entry> kept_;
   std::unordered_map<const void*, Pixels> pixels_;
