@@ -21,7 +21,7 @@
 #include "fixtures/content_fixture.h"
 #include "fixtures/fixture_whole_run.h"
 #include "platform/clock.h"
-#include "screens/journey_panel_stand_ins.h"
+#include "screens/journey_battle_panel.h"
 #include "screens/journey_screen.h"
 #include "screens/stub_screens.h"
 #include "shell/screen_navigator.h"

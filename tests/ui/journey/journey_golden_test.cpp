@@ -9,7 +9,7 @@
 #include "components/gameplay_feedback.h"
 #include "components/wheel_view.h"
 #include "journey_rig.h"
-#include "screens/journey_panel_stand_ins.h"
+#include "screens/journey_battle_panel.h"
 #include "screens/journey_screen.h"
 #include "toolkit/button.h"
 #include "toolkit/canvas_window.h"
