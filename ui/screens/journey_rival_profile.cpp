@@ -99,11 +99,13 @@ void RivalProfile::configure(const Dict& stats, GameSession& session, ScreenNavi
     const char* key = stat.str().c_str();
     label->set_text(JourneyDisplay::value(fields::number(stats, key), fields::text(units_, key)));
   }
-  Array items = session.enemy_items();
-  if (items != items_list_ || page_ != shown_page_) {
-    items_list_ = std::move(items);
-    redraw_items();
-  }
+  show_items(session.enemy_items());
+}
+
+void RivalProfile::show_items(Array items) {
+  if (items == items_list_ && page_ == shown_page_) return;
+  items_list_ = std::move(items);
+  redraw_items();
 }
 
 void RivalProfile::change_page(int direction) {

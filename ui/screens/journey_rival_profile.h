@@ -28,6 +28,8 @@ class RivalProfile : public ui::Control {
 
   void configure(const Dict& stats, GameSession& session, ScreenNavigator* navigation);
   void change_page(int direction);
+  // The rival's item entries, redrawn when they or the page asked for changed.
+  void show_items(Array items);
 
   int page() const { return page_; }
   int shown_page() const { return shown_page_; }
