@@ -138,6 +138,10 @@ JourneyRig::JourneyRig(const std::string& name) : root(ui::testing::scratch_dire
   wolf.actions = {Id(BITE)};
   wolf.display_name = "灰狼";
   wolf.illustration = "assets/illustrations/enemies/dire_wolf.webp";
+  auto& crow = game.f.content.define<EnemyDefinition>(Id(CROW));
+  crow.display_name = "寒鸦";
+  crow.illustration = "assets/illustrations/enemies/astral_wisp.webp";
+  game.f.content.define<EnemyDefinition>(Id(RIVAL)).display_name = "残镜旅人";
   for (const char* op : {"spin", "confirm", "escape"}) {
     game.table->set_handler(Id(op), [this, op](GameEngine& engine, const Array&) {
       if (Err err = engine.start_command(Id(op)); err != Err::OK) return CommandResult{err, ""};

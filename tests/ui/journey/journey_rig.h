@@ -81,6 +81,8 @@ class JourneyRig {
   static constexpr const char* JAB = "action.rig.jab";
   static constexpr const char* WOLF = "enemy.rig.wolf";
   static constexpr const char* BITE = "action.rig.bite";  // the wolf's
+  static constexpr const char* CROW = "enemy.rig.crow";
+  static constexpr const char* RIVAL = "enemy.rival_traveler";
 
   explicit JourneyRig(const std::string& name = "journey");
   ~JourneyRig();
