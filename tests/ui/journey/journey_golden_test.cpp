@@ -23,15 +23,6 @@ using journey_testing::JourneyRig;
 using journey_testing::text_event;
 using journey_testing::wheel_event;
 
-// Drawn as it stands, without a frame's processing moving anything on.
-void expect_golden(JourneyRig& rig, const std::string& name) {
-  rig.window.window->render(rig.window.tree);
-  SDL_Surface* frame = rig.window.window->read_canvas();
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(ui::testing::compare_with_golden(frame, name), "");
-  SDL_FreeSurface(frame);
-}
-
 TEST(JourneyGolden, ABattleFrameWithItsWheelAndAChanceCheckOverIt) {
   JourneyRig rig("journey_golden");
   JourneyScreen& screen = rig.open();
@@ -70,10 +61,10 @@ TEST(JourneyGolden, ABattleFrameWithItsWheelAndAChanceCheckOverIt) {
   rig.settle();
   ASSERT_GE(rig.time.until([&] { return !screen.battle().wheel().is_spinning(); }, 5), 0);
   rig.time.run(0.12);
-  expect_golden(rig, "journey_battle_landed");
+  journey_testing::expect_golden(rig.window, "journey_battle_landed");
   ASSERT_GE(rig.time.until([&] { return screen.check().is_visible(); }, 5), 0);
   rig.time.run(0.3);
-  expect_golden(rig, "journey_battle_check");
+  journey_testing::expect_golden(rig.window, "journey_battle_check");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // compared with their golden images: an event's page with its picture, text
 // and choices (one selected, its details shown), and a duel against the rival
 // with both wheels, the rival's profile and its items.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "components/icon_slot.h"
@@ -13,7 +12,6 @@
 #include "screens/journey_header_panel.h"
 #include "screens/journey_rival_profile.h"
 #include "screens/journey_screen.h"
-#include "toolkit/canvas_window.h"
 
 namespace wf {
 namespace {
@@ -21,14 +19,6 @@ namespace {
 using journey_testing::BattleView;
 using journey_testing::journey_snapshot;
 using journey_testing::JourneyRig;
-
-void expect_panels_golden(JourneyRig& rig, const std::string& name) {
-  rig.window.window->render(rig.window.tree);
-  SDL_Surface* frame = rig.window.window->read_canvas();
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(ui::testing::compare_with_golden(frame, name), "");
-  SDL_FreeSurface(frame);
-}
 
 Value golden_choice(const char* id, const char* text, const char* icon, int slot, bool available,
                     double gold) {
@@ -70,7 +60,7 @@ TEST(JourneyPanelsGolden, AnEventPageWithItsChoicesAndOneSelected) {
   rig.time.step(0.02);  // the page lays out its new panels
   ASSERT_TRUE(rig.click(screen.dock().slot(2)));
   rig.time.run(0.3);
-  expect_panels_golden(rig, "journey_event_page");
+  journey_testing::expect_golden(rig.window, "journey_event_page");
 }
 
 TEST(JourneyPanelsGolden, ADuelAgainstTheRivalWithBothWheelsAndTheProfile) {
@@ -107,7 +97,7 @@ TEST(JourneyPanelsGolden, ADuelAgainstTheRivalWithBothWheelsAndTheProfile) {
   items.push_back(Dict{{"id", JourneyRig::BITE}, {"quantity", 3}, {"equipped", false}});
   screen.header().rival_profile().show_items(items);
   rig.time.run(0.1);
-  expect_panels_golden(rig, "journey_rival_duel");
+  journey_testing::expect_golden(rig.window, "journey_rival_duel");
 }
 
 }  // namespace

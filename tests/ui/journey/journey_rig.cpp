@@ -1,5 +1,6 @@
 #include "journey_rig.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "presentation/audio_catalog.h"
 #include "screens/journey_screen.h"
 #include "screens/stub_screens.h"
+#include "toolkit/canvas_window.h"
 #include "toolkit/control.h"
 #include "toolkit/input_event.h"
 
@@ -182,6 +184,14 @@ void remove_navigator(ui::testing::ThemedWindow& window, ScreenNavigator* naviga
   if (!navigator) return;
   navigator->detach();
   window.canvas().remove_child(navigator).reset();
+}
+
+void expect_golden(ui::testing::ThemedWindow& window, const std::string& name) {
+  window.window->render(window.tree);
+  SDL_Surface* frame = window.window->read_canvas();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(ui::testing::compare_with_golden(frame, name), "");
+  SDL_FreeSurface(frame);
 }
 
 bool click(ui::testing::ThemedWindow& window, const ui::Control& control) {

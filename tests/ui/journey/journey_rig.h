@@ -33,6 +33,9 @@ void write_program_sounds(const std::string& root);
 ScreenNavigator& add_navigator(ui::testing::ThemedWindow& window, const std::string& root,
                                GameSession& session, SaveSlots& slots);
 void remove_navigator(ui::testing::ThemedWindow& window, ScreenNavigator* navigator);
+// The frame drawn as it stands, without a frame's processing moving anything
+// on, compared with the golden image of that name.
+void expect_golden(ui::testing::ThemedWindow& window, const std::string& name);
 // A left click at the control's centre, through the input dispatcher.
 bool click(ui::testing::ThemedWindow& window, const ui::Control& control);
 
