@@ -12,9 +12,12 @@
 #include "shell/alert_box.h"
 #include "shell/audio_director.h"
 #include "shell/touch_interaction.h"
+#include "toolkit/base_button.h"
 #include "toolkit/canvas_window.h"
 #include "toolkit/frame_loop.h"
 #include "toolkit/image_button.h"
+#include "toolkit/image_cache.h"
+#include "toolkit/image_icons.h"
 #include "toolkit/landscape_layout.h"
 #include "toolkit/scene_tree.h"
 
@@ -94,6 +97,11 @@ const std::vector<std::string>& ScreenNavigator::startup_problems() const {
 }
 
 void ScreenNavigator::use_loop(ui::FrameLoop* loop) {
+  // The pictures belong to the loop's renderer.
+  if (loop != loop_) {
+    icons_.reset();
+    images_.reset();
+  }
   if (loop_) {
     loop_->ending.disconnect(loop_ending_link_);
     if (loop_->window()) loop_->window()->size_changed.disconnect(window_link_);
@@ -103,6 +111,9 @@ void ScreenNavigator::use_loop(ui::FrameLoop* loop) {
   if (!loop_) return;
   loop_ending_link_ = loop_->ending.connect([this] { use_loop(nullptr); });
   if (loop_->window()) window_link_ = loop_->window()->size_changed.connect([this] { relayout(); });
+  // The screens stand beside the window's canvas, not under it: they wear its theme.
+  if (loop_->window() && loop_->window()->canvas() && !own_theme())
+    set_theme(loop_->window()->canvas()->own_theme());
   relayout();
 }
 
@@ -157,6 +168,10 @@ void ScreenNavigator::attach_replays(const ReplayStore& store, ReplayPlayer& pla
 }
 
 void ScreenNavigator::detach() {
+  // The page and the modals hold the session and the save slots: they leave first.
+  while (!stack_.empty()) close_modal();
+  if (UIScreen* old = page_.get()) discard_screen(old);
+  page_ = {};
   if (session_) {
     session_->changed.disconnect(session_links_[0]);
     session_->reported.disconnect(session_links_[1]);
@@ -189,6 +204,7 @@ UIScreen* ScreenNavigator::create(std::string_view scene, ui::Node& parent, Dict
 
 void ScreenNavigator::discard_screen(UIScreen* screen) {
   screen->leave();
+  screen->stop_following();
   screen->set_visible(false);
   screen->set_process(false);
   // Out of its container at once; its code may still be on the call stack.
@@ -355,15 +371,19 @@ void ScreenNavigator::settings_changed(const std::string& key) {
 void ScreenNavigator::settings_write_failed(Err error) {
   // A slider moving over a full disk fails at every step: one alert stands for them.
   if (settings_alert_) return;
-  settings_alert_ = alert("设置", "无法保存设置：" + std::string(err_player_text(error))).ref<AlertBox>();
+  settings_alert_ = alert("设置", "无法保存设置：" + std::string(err_player_text(error)) +
+                                      "\n更改只在这次游戏中有效，下次启动时不会保留。")
+                        .ref<AlertBox>();
 }
 
 void ScreenNavigator::on_node_added(ui::Node* node) {
-  auto* button = dynamic_cast<ui::ImageButton*>(node);
-  if (!button || !is_ancestor_of(node) || button->has_meta(PRESS_SOUND_MARK)) return;
-  button->set_meta(PRESS_SOUND_MARK, "1");
-  button->pressed.connect([self = ref<ScreenNavigator>(), button] {
-    if (ScreenNavigator* navigator = self.get()) navigator->play_button_sound(*button);
+  Signal<>* pressed = nullptr;
+  if (auto* picture = dynamic_cast<ui::ImageButton*>(node)) pressed = &picture->pressed;
+  if (auto* button = dynamic_cast<ui::BaseButton*>(node)) pressed = &button->pressed;
+  if (!pressed || !is_ancestor_of(node) || node->has_meta(PRESS_SOUND_MARK)) return;
+  node->set_meta(PRESS_SOUND_MARK, "1");
+  pressed->connect([self = ref<ScreenNavigator>(), node] {
+    if (ScreenNavigator* navigator = self.get()) navigator->play_button_sound(*node);
   });
 }
 
@@ -433,6 +453,32 @@ std::vector<AlertBox*> ScreenNavigator::alerts() const {
     if (auto* box = dynamic_cast<AlertBox*>(child.get()); box && !box->is_queued_for_deletion())
       out.push_back(box);
   return out;
+}
+
+ui::ImageIcons* ScreenNavigator::icons() {
+  if (!icons_ && loop_ && loop_->window() && loop_->window()->renderer()) {
+    images_ = std::make_unique<ui::ImageCache>(loop_->window()->renderer());
+    icons_ = std::make_unique<ui::ImageIcons>(*images_);
+  }
+  return icons_.get();
+}
+
+SDL_Texture* ScreenNavigator::picture(std::string_view path) {
+  ui::ImageIcons* made = icons();
+  return made ? images_->texture(path) : nullptr;
+}
+
+Err ScreenNavigator::play_replay(const std::string& id) {
+  // A fresh replays page is what the player comes back to, whatever happens.
+  open_screen("replays");
+  if (!replay_player_) return Err::UNAVAILABLE;
+  const Err err = replay_player_->open(id);
+  if (err == Err::OK) {
+    open_screen("journey");
+  } else {
+    show_recording_error(replay_player_->message());
+  }
+  return err;
 }
 
 void ScreenNavigator::show_recording_error(const std::string& message) {

@@ -31,9 +31,13 @@
 #include "toolkit/control.h"
 #include "toolkit/presentation_clock.h"
 
+struct SDL_Texture;
+
 namespace wf::ui {
 class FrameLoop;
-}
+class ImageCache;
+class ImageIcons;
+}  // namespace wf::ui
 
 namespace wf {
 
@@ -69,7 +73,8 @@ class ScreenNavigator : public ui::Control {
   // Once, at start-up: keeps both, listens to them and opens the first page.
   void initialize(GameSession& session, SaveSlots& saves);
   void attach_replays(const ReplayStore& store, ReplayPlayer& player);
-  // Forgets what start-up handed over, before it goes.
+  // Disposes of the page and the modals (they leave first) and forgets what
+  // start-up handed over, before it goes.
   void detach();
 
   void open_screen(std::string_view id);
@@ -104,12 +109,20 @@ class ScreenNavigator : public ui::Control {
 
   // Replays: the gate and clock of the replay player. Their toolbar and
   // overlay and the rival mirror view hook in here when they land.
+  // Opens a fresh replays page, then the recording on the journey page, or
+  // the alert with the player's message over the replays page.
+  Err play_replay(const std::string& id);
   void exit_replay(std::string_view screen = "replays");
   void show_recording_error(const std::string& message);
   bool ready_for_replay_command() const;
   void sync_replay_clock();
 
   void relayout();
+
+  // Pictures of the loop's window, decoded once; null without a window. A
+  // refused or missing picture is the placeholder.
+  ui::ImageIcons* icons();
+  SDL_Texture* picture(std::string_view path);
 
   SettingsStore& settings() { return settings_; }
   ui::PresentationClock& presentation_clock() { return presentation_clock_; }
@@ -167,6 +180,8 @@ class ScreenNavigator : public ui::Control {
   TouchInteraction* touch_ = nullptr;
   AudioDirector* audio_ = nullptr;
   ui::FrameLoop* loop_ = nullptr;
+  std::unique_ptr<ui::ImageCache> images_;
+  std::unique_ptr<ui::ImageIcons> icons_;
   uint64_t loop_ending_link_ = 0;
   uint64_t window_link_ = 0;
   uint64_t node_added_link_ = 0;

@@ -48,7 +48,9 @@ const char* const ShellRig::CATALOG = R"({"cues": [
   {"id": "ambience.wind", "loop": true, "variants": [{"path": "assets/wind.ogg"}]},
   {"id": "ambience.rain", "loop": true, "variants": [{"path": "assets/rain.ogg"}]}]})";
 
-ShellRig::ShellRig(const std::string& name) : root(ui::testing::scratch_directory(name)) {
+ShellRig::ShellRig(const std::string& name, const std::function<void(fixtures::SessionRig&)>& content)
+    : root(ui::testing::scratch_directory(name)) {
+  if (content) content(game);
   namespace fs = std::filesystem;
   fs::create_directories(root + "/assets/audio");
   // The long ones still sound when a test looks (the dummy driver plays in real time).
@@ -89,6 +91,7 @@ ScreenNavigator& ShellRig::start(bool initialize) {
   for (std::string_view scene :
        {ScreenNavigator::SETTINGS_MODAL, ScreenNavigator::SAVE_BROWSER, std::string_view("ui/modals/other")})
     made->scenes.add(std::string(scene), probe(false));
+  if (prepare) prepare(*made);
   navigator = window.tree.root().add_child(std::move(made));
   navigator->use_loop(window.loop.get());
   if (initialize) navigator->initialize(game.session(), *slots);

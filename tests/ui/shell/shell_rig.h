@@ -3,6 +3,7 @@
 // short lines), a small audio catalog of tones, and time driven by hand.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,9 @@ struct ShellRig {
   // and two loops. Relative to `root`.
   static const char* const CATALOG;
 
-  explicit ShellRig(const std::string& name = "shell");
+  // `content` adds to the fixture content before the session is made.
+  explicit ShellRig(const std::string& name = "shell",
+                    const std::function<void(fixtures::SessionRig&)>& content = nullptr);
   ~ShellRig();
 
   // Adds the navigator to the tree and gives it the loop; with `initialize`
@@ -74,6 +77,8 @@ struct ShellRig {
   std::unique_ptr<ReplayRecorder> recorder;
   std::unique_ptr<SaveSlots> slots;
   ScreenNavigator* navigator = nullptr;
+  // Called by start before the navigator takes the session (scenes of a test's own).
+  std::function<void(ScreenNavigator&)> prepare;
   std::vector<std::string> log;
 };
 
