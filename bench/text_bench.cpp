@@ -38,14 +38,15 @@ std::string chinese_page(size_t characters) {
   return encode_utf8(page);
 }
 
-using bench::fonts;
+using bench::open_fonts;
 
 void BM_LayoutPageCold(benchmark::State& state) {
   const std::string page = chinese_page(2000);
-  TextEngine engine(fonts());
+  const auto fonts = open_fonts();
+  TextEngine engine(*fonts);
   for (auto _ : state) {
     engine.clear_cache();
-    fonts().clear_metrics();
+    fonts->clear_metrics();
     benchmark::DoNotOptimize(engine.layout(page, BODY, LINE_WIDTH));
   }
   state.counters["lines"] = double(engine.layout(page, BODY, LINE_WIDTH)->lines.size());
@@ -56,7 +57,8 @@ BENCHMARK(BM_LayoutPageCold)->Unit(benchmark::kMicrosecond);
 // journey page costs once the interface has been running.
 void BM_LayoutNewPageWarmMetrics(benchmark::State& state) {
   const std::string page = chinese_page(2000);
-  TextEngine engine(fonts());
+  const auto fonts = open_fonts();
+  TextEngine engine(*fonts);
   engine.layout(page, BODY, LINE_WIDTH);
   for (auto _ : state) {
     engine.clear_cache();
@@ -67,7 +69,8 @@ BENCHMARK(BM_LayoutNewPageWarmMetrics)->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutPageCached(benchmark::State& state) {
   const std::string page = chinese_page(2000);
-  TextEngine engine(fonts());
+  const auto fonts = open_fonts();
+  TextEngine engine(*fonts);
   engine.layout(page, BODY, LINE_WIDTH);
   for (auto _ : state) benchmark::DoNotOptimize(engine.layout(page, BODY, LINE_WIDTH));
 }
@@ -85,7 +88,8 @@ void BM_DrawLaidOutPage(benchmark::State& state) {
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 1600);
   SDL_SetRenderTarget(renderer, target);
   {
-    TextEngine engine(fonts());
+    const auto fonts = open_fonts();
+    TextEngine engine(*fonts);
     TextRenderer text(renderer);
     auto page = engine.layout(chinese_page(2000), BODY, LINE_WIDTH);
     text.draw(*page, 0, 0);

@@ -86,7 +86,7 @@ struct BusyBoard : Control {
   std::vector<std::shared_ptr<const TextLayout>> labels;
 };
 
-using bench::fonts;
+using bench::open_fonts;
 
 void BM_HeadlessFrame(benchmark::State& state) {
   WindowOptions options;
@@ -102,7 +102,8 @@ void BM_HeadlessFrame(benchmark::State& state) {
     return;
   }
   // The board refers to the text renderer: the tree goes first.
-  TextEngine engine(fonts());
+  const auto fonts = open_fonts();
+  TextEngine engine(*fonts);
   TextRenderer text(window->renderer());
   SceneTree tree;
   window->attach(tree);
