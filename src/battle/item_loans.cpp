@@ -18,6 +18,7 @@ void give_back(GameState& state, const std::string& uid, const Value& loan) {
   if (owner == nullptr || !owner->is_string() || equipped == nullptr || !equipped->is_bool()) return;
   item->owner_id = Id(owner->as_string());
   item->equipped = equipped->as_bool();
+  state.holdings.renew();
 }
 
 }  // namespace
@@ -33,6 +34,7 @@ void ItemLoans::lend(GameEngine& engine, const RuleEffect& request) {
   battle.item_loans.set(request.target_uid, Dict{{"owner", item->owner_id}, {"equipped", item->equipped}});
   item->owner_id = request.target_actor_id;
   item->equipped = true;
+  engine.state.holdings.renew();
   engine.rebuild();
 }
 

@@ -60,7 +60,7 @@ bool ActionGrantSync::sync(GameEngine& engine) {
       continue;
     }
     // Taken in place: the pass keeps the inputs with empty read containers.
-    Pass& pass = pass_.emplace_back(engine.state, actor_id);
+    Pass& pass = pass_.emplace_back(engine.state, actor_id, engine.registry);
     BuildInputs fresh = pass.inputs;
     if (sync_actor(engine, actor_id, fresh, pass)) changed = true;
     if (held == captured_.end())
@@ -122,6 +122,7 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
     }
     if (instance->permanent_action || !instance->action_sources.empty()) continue;
     state.instances.erase(std::find(state.instances.begin(), state.instances.end(), instance));
+    state.holdings.renew();
     changed = true;
     if (player) {
       erase_all(state.loadout, id);
@@ -139,6 +140,7 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
     instance->permanent_action = false;
     instance->action_sources = std::move(sources);
     state.instances.push_back(std::move(instance));
+    state.holdings.renew();
     changed = true;
     if (player) continue;
     const auto* action = registry.find_as<ActionDefinition>(id);

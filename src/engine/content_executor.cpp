@@ -170,6 +170,7 @@ void enhance_item(GameEngine& engine, const EffectRef& effect) {
   InstanceRef instance = existing(engine, effect->target_uid);
   equipment_of(engine, *instance);
   instance->enhancement = Numeric::sum(instance->enhancement, effect->amount);
+  engine.state.holdings.renew();
   engine.rebuild();
   publish(engine, GameFact::ITEM_STAT_GAINED,
           {{"uid", instance->uid}, {"stat", "equipment_amplification"}, {"amount", effect->amount}}, effect);
@@ -181,6 +182,7 @@ void grow_item_stat(GameEngine& engine, const EffectRef& effect) {
   const CalculationProfile& profile = CalculationRules::standard().profile(effect->stat);
   const Value* old = instance->item_growth.find(effect->stat.str());
   instance->item_growth.set(effect->stat, profile.stack(old ? old->as_real() : 0.0, effect->amount));
+  engine.state.holdings.renew();
   engine.rebuild();
   publish(engine, GameFact::ITEM_STAT_GAINED,
           {{"uid", instance->uid}, {"stat", effect->stat}, {"amount", effect->amount}}, effect);
@@ -189,6 +191,7 @@ void grow_item_stat(GameEngine& engine, const EffectRef& effect) {
 void accumulate_modifier(GameEngine& engine, const EffectRef& effect) {
   WF_CHECK(effect->modifier.has_value(), "Accumulation without a term");
   existing(engine, effect->target_uid)->accumulate(*effect->modifier);
+  engine.state.holdings.renew();
   engine.rebuild();
 }
 
@@ -275,6 +278,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   } else if (dynamic_cast<const ActionDefinition*>(definition)) {
     if (InstanceRef held = held_by(state, owner, definition->id, true)) {
       held->permanent_action = true;
+      state.holdings.renew();
       engine.rebuild();
       return held;
     }
@@ -285,6 +289,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
         continue;
       stack->location = Location::OWNED;
       stack->quantity += effect->count;
+      state.holdings.renew();
       engine.rebuild();
       publish(engine, GameFact::ACQUIRED,
               {{"id", definition->id},
@@ -305,6 +310,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
     WF_CHECK(InventoryRules::can_equip(engine, *instance), "Equipment capacity exceeded");
   }
   state.instances.push_back(instance);
+  state.holdings.renew();
   if (owner == PLAYER) {
     state.history.record_acquisition(definition->id);
     if (definition->kind == ContentDefinition::Kind::TALENT)
@@ -376,6 +382,7 @@ void ContentExecutor::detach(GameEngine& engine, const ContentInstance& instance
   if (held != state.instances.end()) state.instances.erase(held);
   state.item_order.erase(std::remove(state.item_order.begin(), state.item_order.end(), uid),
                          state.item_order.end());
+  state.holdings.renew();
 }
 
 double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effect, Id target, Id pool,

@@ -74,6 +74,7 @@ void EquipmentOps::equip(GameEngine& engine, const EffectRef& effect) {
     engine.enqueue(devour);
   } else {
     item->equipped = wear;
+    engine.state.holdings.renew();
     engine.rebuild();
   }
   engine.publish(std::make_shared<GameFact>(GameFact::EQUIPMENT_CHANGED, Dict{{"actor_id", item->owner_id},

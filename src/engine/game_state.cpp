@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "model/values/numeric.h"
@@ -62,6 +63,43 @@ GameState::GameState() {
   actors.push_back(std::make_unique<ActorState>(Id("player")));
 }
 
+// Each name gives a place in the instance list, which holds while the
+// holdings number does: a uid, an owner or a definition changed renews it.
+struct GameState::Lookup {
+  struct PairHash {
+    size_t operator()(const std::pair<Id, Id>& key) const {
+      return std::hash<Id>()(key.first) * 31 + std::hash<Id>()(key.second);
+    }
+  };
+  uint64_t holdings = 0;
+  std::unordered_map<std::string_view, size_t> by_uid;            // the first of each uid
+  std::unordered_map<std::pair<Id, Id>, size_t, PairHash> owned;  // first owned of owner, definition
+};
+
+void GameState::DropLookup::operator()(Lookup* lookup) const {
+  delete lookup;
+}
+
+const GameState::Lookup* GameState::lookup() const {
+  // A linear walk of a few instances beats hashing.
+  constexpr size_t INDEXED_FROM = 24;
+  if (instances.size() < INDEXED_FROM) return nullptr;
+  if (lookup_ && lookup_->holdings == holdings.value()) return lookup_.get();
+  if (!lookup_) lookup_.reset(new Lookup());
+  Lookup& made = *lookup_;
+  made.holdings = holdings.value();
+  made.by_uid.clear();
+  made.owned.clear();
+  made.by_uid.reserve(instances.size());
+  for (size_t i = 0; i < instances.size(); ++i) {
+    const ContentInstance& instance = *instances[i];
+    made.by_uid.emplace(instance.uid, i);
+    if (instance.location == ContentInstance::Location::OWNED)
+      made.owned.emplace(std::make_pair(instance.owner_id, instance.definition_id), i);
+  }
+  return &made;
+}
+
 std::vector<InstanceRef> GameState::owned_instances() const {
   std::vector<InstanceRef> owned;
   owned.reserve(instances.size());
@@ -70,9 +108,38 @@ std::vector<InstanceRef> GameState::owned_instances() const {
   return owned;
 }
 
-InstanceRef GameState::find_instance(const std::string& uid) const {
+namespace {
+
+const InstanceRef* scan_uid(const std::vector<InstanceRef>& instances, const std::string& uid) {
   for (const InstanceRef& instance : instances)
-    if (same_uid(instance->uid, uid)) return instance;
+    if (same_uid(instance->uid, uid)) return &instance;
+  return nullptr;
+}
+
+const InstanceRef* scan_owned(const std::vector<InstanceRef>& instances, Id actor_id, Id definition) {
+  for (const InstanceRef& instance : instances)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id &&
+        instance->definition_id == definition)
+      return &instance;
+  return nullptr;
+}
+
+}  // namespace
+
+InstanceRef GameState::find_instance(const std::string& uid) const {
+  const InstanceRef* held = nullptr;
+  if (const Lookup* index = lookup()) {
+    auto found = index->by_uid.find(uid);
+    if (found != index->by_uid.end() && found->second < instances.size()) held = &instances[found->second];
+    WF_CHECK(!verify_holdings || held == scan_uid(instances, uid),
+             "The instances changed under an unchanged holdings number");
+    // A writer that forgot the number finds the instance still.
+    if (held && (*held)->uid != uid) [[unlikely]]
+      held = scan_uid(instances, uid);
+  } else {
+    held = scan_uid(instances, uid);
+  }
+  if (held) return *held;
   for (const auto& actor : actors)
     for (const StatusRef& status : actor->effects)
       if (same_uid(status->uid, uid)) return status;
@@ -80,11 +147,19 @@ InstanceRef GameState::find_instance(const std::string& uid) const {
 }
 
 InstanceRef GameState::find_owned(Id actor_id, Id definition) const {
-  for (const InstanceRef& instance : instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id &&
-        instance->definition_id == definition)
-      return instance;
-  return nullptr;
+  const InstanceRef* held = nullptr;
+  if (const Lookup* index = lookup()) {
+    auto found = index->owned.find(std::make_pair(actor_id, definition));
+    if (found != index->owned.end() && found->second < instances.size()) held = &instances[found->second];
+    WF_CHECK(!verify_holdings || held == scan_owned(instances, actor_id, definition),
+             "The instances changed under an unchanged holdings number");
+    if (held && ((*held)->owner_id != actor_id || (*held)->definition_id != definition ||
+                 (*held)->location != ContentInstance::Location::OWNED)) [[unlikely]]
+      held = scan_owned(instances, actor_id, definition);
+  } else {
+    held = scan_owned(instances, actor_id, definition);
+  }
+  return held ? *held : nullptr;
 }
 
 std::string GameState::next_uid() {

@@ -19,6 +19,7 @@
 #include "model/values/game_clock.h"
 #include "platform/err.h"
 #include "platform/id.h"
+#include "platform/object_serial.h"
 #include "platform/value.h"
 #include "run/draw_state.h"
 #include "run/event_state.h"
@@ -120,6 +121,30 @@ class GameState {
   double total_experience = 0.0;
   Dict rival;
   bool rival_simulation = false;
+
+  // Names the holdings as they stand: the instance list, and of each instance
+  // what the rules index (uid, definition, order, owner, location, wear,
+  // growth, enhancement, accumulated terms), and the item order; not progress
+  // or quantities. Every writer of these renews it, so that the engine's
+  // caches of what the holdings give compare one number instead of walking
+  // them. A rebuild asked while the engine is idle renews it first: tests and
+  // tools set up runs by hand.
+  ObjectSerial holdings;
+  // While on (the tests turn it on), a cache that trusts an unchanged number
+  // also walks what it saved walking and fails on a difference, so that a
+  // writer who forgot to renew the number shows.
+  static inline bool verify_holdings = false;
+
+ private:
+  // The instance lookups by uid and by owner and definition, made again
+  // when the holdings number is no longer the one they were made at. Only
+  // runs of more than a few instances make one.
+  struct Lookup;
+  struct DropLookup {
+    void operator()(Lookup* lookup) const;
+  };
+  const Lookup* lookup() const;
+  mutable std::unique_ptr<Lookup, DropLookup> lookup_;
 };
 
 }  // namespace wf

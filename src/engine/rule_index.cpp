@@ -8,6 +8,7 @@
 #include "model/definitions/content_registry.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/game_fact.h"
+#include "platform/check.h"
 #include "platform/contains.h"
 #include "platform/record.h"
 
@@ -24,6 +25,14 @@ const StatusDefinition* status_definition(const ContentRegistry& registry, const
 
 bool listens(const ContentDefinition& definition, Id kind) {
   return contains(definition.listened_facts, kind);
+}
+
+// Listening to nothing and suspending nothing, the status gives the index no
+// entry and takes none away.
+bool unseen_by_index(const ContentRegistry& registry, const ContentInstance& status) {
+  const ContentDefinition* definition = registry.find(status.definition_id);
+  return definition && definition->listened_phases.empty() && definition->listened_facts.empty() &&
+         !definition->overrides_build_hooks();
 }
 
 bool spent(const Dict* used, const std::string& uid) {
@@ -49,9 +58,10 @@ RuleIndex::InstancePart RuleIndex::instance_part(const ContentInstance& instance
           instance.equipped};
 }
 
-void RuleIndex::take_key(const GameState& state, ActivationKey& key) {
+void RuleIndex::take_key(const GameState& state, const ContentRegistry& registry, ActivationKey& key) {
   key.built = true;
   key.battle_active = state.battle.is_active();
+  key.holdings = state.holdings.value();
   key.loadout = state.loadout;
   key.instances.clear();
   for (const InstanceRef& instance : state.instances)
@@ -65,36 +75,54 @@ void RuleIndex::take_key(const GameState& state, ActivationKey& key) {
     part.actions = actor.actions;
     part.passive_actions = actor.passive_actions;
     part.statuses.clear();
-    for (const StatusRef& status : actor.effects) part.statuses.push_back(status->serial.value());
+    for (const StatusRef& status : actor.effects)
+      if (!unseen_by_index(registry, *status)) part.statuses.push_back(status->serial.value());
   }
 }
 
-bool RuleIndex::key_holds(const GameState& state, const ActivationKey& key) {
-  if (!key.built || key.battle_active != state.battle.is_active() || key.loadout != state.loadout ||
-      key.actors.size() != state.actors.size())
-    return false;
+bool RuleIndex::instances_hold(const GameState& state, const ActivationKey& key) {
   size_t next = 0;
   for (const InstanceRef& instance : state.instances) {
     if (instance->location != ContentInstance::Location::OWNED) continue;
     if (next == key.instances.size() || !(key.instances[next] == instance_part(*instance))) return false;
     ++next;
   }
-  if (next != key.instances.size()) return false;
+  return next == key.instances.size();
+}
+
+bool RuleIndex::key_holds(const GameState& state, const ContentRegistry& registry, const ActivationKey& key) {
+  if (!key.built || key.battle_active != state.battle.is_active() || key.loadout != state.loadout ||
+      key.actors.size() != state.actors.size())
+    return false;
+  if (key.holdings != state.holdings.value()) {
+    if (!instances_hold(state, key)) return false;
+  } else {
+    WF_CHECK(!GameState::verify_holdings || instances_hold(state, key),
+             "The instances changed under an unchanged holdings number");
+  }
   for (size_t i = 0; i < state.actors.size(); ++i) {
     const ActorState& actor = *state.actors[i];
     const ActorPart& part = key.actors[i];
-    if (part.id != actor.id || part.actions != actor.actions ||
-        part.passive_actions != actor.passive_actions || part.statuses.size() != actor.effects.size())
+    if (part.id != actor.id || part.actions != actor.actions || part.passive_actions != actor.passive_actions)
       return false;
-    for (size_t j = 0; j < actor.effects.size(); ++j)
-      if (part.statuses[j] != actor.effects[j]->serial.value()) return false;
+    size_t next = 0;
+    for (const StatusRef& status : actor.effects) {
+      if (unseen_by_index(registry, *status)) continue;
+      if (next == part.statuses.size() || part.statuses[next] != status->serial.value()) return false;
+      ++next;
+    }
+    if (next != part.statuses.size()) return false;
   }
   return true;
 }
 
 bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry) {
-  if (key_holds(state, activation_)) return false;
-  take_key(state, activation_);
+  if (key_holds(state, registry, activation_)) {
+    // Walked and found the same under a new number: the next check trusts it.
+    activation_.holdings = state.holdings.value();
+    return false;
+  }
+  take_key(state, registry, activation_);
   ++revision_;
   phases_.clear();
   facts_.clear();

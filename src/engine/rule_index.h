@@ -70,13 +70,16 @@ class RuleIndex {
     Id id;
     std::vector<Id> actions;
     std::vector<Id> passive_actions;
-    std::vector<uint64_t> statuses;
+    std::vector<uint64_t> statuses;  // those the index can see
     friend bool operator==(const ActorPart&, const ActorPart&) = default;
   };
   // Cheap fields and object identities only; progress and quantities are not part of it.
   struct ActivationKey {
     bool built = false;
     bool battle_active = false;
+    // The run's holdings number the instances were last seen at: while it
+    // holds, so do they.
+    uint64_t holdings = 0;
     std::vector<Id> loadout;
     std::vector<InstancePart> instances;
     std::vector<ActorPart> actors;
@@ -87,9 +90,12 @@ class RuleIndex {
     std::array<PhaseSources, RuleAdjustment::PHASE_COUNT> phases;
   };
 
-  static void take_key(const GameState& state, ActivationKey& key);
+  // Statuses the index cannot see (they listen to nothing and suspend
+  // nothing) are left out of the key: they add no entry and remove none.
+  static void take_key(const GameState& state, const ContentRegistry& registry, ActivationKey& key);
   // Whether take_key would make key again, compared in place.
-  static bool key_holds(const GameState& state, const ActivationKey& key);
+  static bool key_holds(const GameState& state, const ContentRegistry& registry, const ActivationKey& key);
+  static bool instances_hold(const GameState& state, const ActivationKey& key);
   static InstancePart instance_part(const ContentInstance& instance);
 
   static const PhaseSources NO_SOURCES;     // of an actor outside the index

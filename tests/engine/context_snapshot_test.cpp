@@ -302,7 +302,11 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
          e.rebuild();
        }},
       {"a carried item", [&](GameEngine&) { carried = f.own("E.band"); }},
-      {"the item in the bags", [&](GameEngine& e) { e.state.item_order.push_back(carried->uid); }},
+      {"the item in the bags",
+       [&](GameEngine& e) {
+         e.state.item_order.push_back(carried->uid);
+         e.state.holdings.renew();
+       }},
       // Each actor's entry in turn kept as it was, then written again.
       {"the enemy's hit points", [](GameEngine& e) { e.state.actor(Id("enemy")).hp = 3; }},
       {"hit points again", [](GameEngine& e) { e.state.player().hp = 9; }},
@@ -329,12 +333,17 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
          e.state.find_instance(e.state.item_order.back())->enhancement = 0.5;
          e.rebuild();
        }},
-      {"a location", [&](GameEngine&) { talent->location = ContentInstance::Location::DORMANT; }},
+      {"a location",
+       [&](GameEngine& e) {
+         talent->location = ContentInstance::Location::DORMANT;
+         e.state.holdings.renew();
+       }},
       {"an action gone",
        [](GameEngine& e) {
          auto& all = e.state.instances;
          all.erase(std::find_if(all.begin(), all.end(),
                                 [](const InstanceRef& i) { return i->definition_id == Id("A.strike"); }));
+         e.state.holdings.renew();
        }},
   };
   // Once with every context dropped at once (the next snapshot may take the

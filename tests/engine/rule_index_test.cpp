@@ -4,6 +4,7 @@
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
+#include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 
 namespace wf {
@@ -225,6 +226,37 @@ TEST_F(Index, TheIndexRebuildsOnlyWhenItsKeyChanges) {
   engine.rebuild();
   EXPECT_EQ(engine.rule_index.revision(), revision);
   engine.state.instances[0] = std::make_shared<ContentInstance>(talent->copy());  // equal, but another object
+  engine.rebuild();
+  EXPECT_EQ(engine.rule_index.revision(), revision + 1);
+}
+
+struct QuietStatus : StatusDefinition {
+  EffectList on_tick(const RuleContext&) const override { return {}; }
+};
+
+// A status of a class the table knows that listens to nothing and suspends
+// nothing gives the index no entry: it comes and goes without a rebuild.
+TEST_F(Index, StatusesThatListenToNothingLeaveTheIndexAlone) {
+  DefinitionTable table;
+  table.add<QuietStatus>("QuietStatus");
+  for (const char* id : {"S.quiet", "S.hearing"}) {
+    std::unique_ptr<ContentDefinition> made = table.make("QuietStatus");
+    made->id = Id(id);
+    made->display_name = id;
+    if (made->id == Id("S.hearing")) made->listened_facts = {GameFact::NOTICE};
+    f.content.add(std::move(made));
+  }
+  GameEngine& engine = start();
+  engine.rebuild();
+  const uint64_t revision = engine.rule_index.revision();
+  f.apply_status("S.quiet");
+  engine.rebuild();
+  EXPECT_EQ(engine.rule_index.revision(), revision);
+  f.apply_status("S.hearing");
+  engine.rebuild();
+  EXPECT_EQ(engine.rule_index.revision(), revision + 1);
+  EXPECT_EQ(hear(GameFact::NOTICE), std::vector<std::string>{"S.hearing"});
+  engine.state.player().effects.erase(engine.state.player().effects.begin());  // the quiet one
   engine.rebuild();
   EXPECT_EQ(engine.rule_index.revision(), revision + 1);
 }

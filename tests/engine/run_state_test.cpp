@@ -22,6 +22,7 @@ std::vector<std::string> keys(const Value& record) {
 InstanceRef add_instance(GameState& state, Id definition, Id owner = Id("player")) {
   InstanceRef instance = state.make_numbered(definition, owner);
   state.instances.push_back(instance);
+  state.holdings.renew();
   return instance;
 }
 
@@ -298,6 +299,34 @@ TEST(RunState, FindInstanceMatchesTheWholeUidOnly) {
   }
   for (const char* uid : {"c12345678", "b02345678", "a123456789", "i8", "", "sb12345679"})
     EXPECT_EQ(state.find_instance(uid), nullptr) << uid;
+}
+
+// A run of many instances looks them up in an index made at each holdings
+// number: it follows every renewed change, and the tests' check catches a
+// change made under the old number.
+TEST(RunState, ManyInstancesAreFoundAsTheHoldingsStand) {
+  GameState state;
+  std::vector<InstanceRef> made;
+  for (int i = 0; i < 40; ++i)
+    made.push_back(add_instance(state, i % 2 ? Id("item.fixture.stone") : Id("item.fixture.gem"),
+                                i < 30 ? Id("player") : Id("enemy")));
+  add_status(state, "status.fixture.burn", Id("player"))->uid = "s1";
+  EXPECT_EQ(state.find_instance(made[17]->uid), made[17]);
+  EXPECT_EQ(state.find_instance("s1")->definition_id, Id("status.fixture.burn"));
+  EXPECT_EQ(state.find_instance("i99999999"), nullptr);
+  EXPECT_EQ(state.find_owned("player", "item.fixture.stone"), made[1]);
+  EXPECT_EQ(state.find_owned("enemy", "item.fixture.gem"), made[30]);
+
+  made[1]->location = ContentInstance::Location::DORMANT;
+  state.holdings.renew();
+  EXPECT_EQ(state.find_owned("player", "item.fixture.stone"), made[3]);
+  std::erase(state.instances, made[17]);
+  state.holdings.renew();
+  EXPECT_EQ(state.find_instance(made[17]->uid), nullptr);
+  EXPECT_EQ(state.find_instance(made[18]->uid), made[18]);
+
+  made[3]->owner_id = Id("enemy");  // and the number left as it is
+  EXPECT_THROW(state.find_owned("player", "item.fixture.stone"), CheckFailure);
 }
 
 }  // namespace wf

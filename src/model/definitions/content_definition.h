@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/definitions/journey_cycle.h"
@@ -25,6 +26,7 @@ class ContentInstance;
 class GameFact;
 class ModifierContext;
 class RuleContext;
+class StatusDefinition;
 class TagContribution;
 class ValueModifier;
 struct AttributeExchange;
@@ -123,6 +125,11 @@ class ContentDefinition {
   // Whether on_acquired() may return anything. Only the definition table knows
   // the class for certain, so a definition made elsewhere counts as overriding.
   bool overrides_on_acquired() const { return overrides_on_acquired_; }
+  // Whether the class may give a build anything: it overrides a hook that the
+  // stat assembly, the build snapshot or the grant sync asks (a status's
+  // suspensions among them). Also set by the definition table; a definition
+  // made elsewhere counts as overriding.
+  bool overrides_build_hooks() const { return overrides_build_hooks_; }
 
   bool listens_to_phase(AdjustmentPhase phase) const;
   bool observes_phase(AdjustmentPhase phase) const;
@@ -131,6 +138,7 @@ class ContentDefinition {
   friend class DefinitionTable;
   bool overrides_before_ = false;
   bool overrides_on_acquired_ = true;
+  bool overrides_build_hooks_ = true;
 };
 
 const char* quality_name(ContentDefinition::Quality quality);  // "UR+" for UR_PLUS
@@ -139,6 +147,18 @@ const char* kind_name(ContentDefinition::Kind kind);           // lower case: "t
 namespace detail {
 template <class C, class R, class... A>
 C declaring_class(R (C::*)(A...) const);
+// Whether the member is declared by a class below Base.
+template <class Base, class M>
+constexpr bool declared_below(M) {
+  return !std::is_same_v<decltype(declaring_class(std::declval<M>())), Base>;
+}
+template <class T>
+constexpr bool overrides_suspension() {
+  if constexpr (requires { &T::suspended_uids; })
+    return declared_below<StatusDefinition>(&T::suspended_uids);
+  else
+    return false;
+}
 }  // namespace detail
 
 // Compile-time answer per class: does T (or a base between T and
@@ -149,5 +169,19 @@ inline constexpr bool overrides_before_v =
 template <class T>
 inline constexpr bool overrides_on_acquired_v =
     !std::is_same_v<decltype(detail::declaring_class(&T::on_acquired)), ContentDefinition>;
+template <class T>
+inline constexpr bool overrides_build_hooks_v =
+    detail::declared_below<ContentDefinition>(&T::suppressed_levels) ||
+    detail::declared_below<ContentDefinition>(&T::modifiers) ||
+    detail::declared_below<ContentDefinition>(&T::numerical_scale_factor) ||
+    detail::declared_below<ContentDefinition>(&T::scale_exempt_stats) ||
+    detail::declared_below<ContentDefinition>(&T::conversions) ||
+    detail::declared_below<ContentDefinition>(&T::equipment_scales) ||
+    detail::declared_below<ContentDefinition>(&T::early_conversions) ||
+    detail::declared_below<ContentDefinition>(&T::tag_contributions) ||
+    detail::declared_below<ContentDefinition>(&T::luck_fluctuations) ||
+    detail::declared_below<ContentDefinition>(&T::action_grants) ||
+    detail::declared_below<ContentDefinition>(&T::unequipped_carries) ||
+    detail::declared_below<ContentDefinition>(&T::attribute_exchanges) || detail::overrides_suspension<T>();
 
 }  // namespace wf

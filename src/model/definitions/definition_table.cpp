@@ -17,6 +17,7 @@ std::unique_ptr<ContentDefinition> DefinitionTable::make(std::string_view class_
   if (definition) {
     definition->overrides_before_ = it->second.overrides.before;
     definition->overrides_on_acquired_ = it->second.overrides.on_acquired;
+    definition->overrides_build_hooks_ = it->second.overrides.build_hooks;
   }
   return definition;
 }

@@ -23,7 +23,7 @@ class DefinitionTable {
     static_assert(std::is_base_of_v<ContentDefinition, T>);
     add_constructor(
         std::move(class_path), [] { return std::unique_ptr<ContentDefinition>(new T()); },
-        Overrides{overrides_before_v<T>, overrides_on_acquired_v<T>});
+        Overrides{overrides_before_v<T>, overrides_on_acquired_v<T>, overrides_build_hooks_v<T>});
   }
 
   // A parametrised class: the entry names one row, made as T(row) from a copy.
@@ -33,7 +33,7 @@ class DefinitionTable {
     add_constructor(
         std::move(class_path),
         [row = std::move(row)] { return std::unique_ptr<ContentDefinition>(new T(row)); },
-        Overrides{overrides_before_v<T>, overrides_on_acquired_v<T>});
+        Overrides{overrides_before_v<T>, overrides_on_acquired_v<T>, overrides_build_hooks_v<T>});
   }
 
   // A new definition of the class, or null for a name that is not registered.
@@ -46,6 +46,7 @@ class DefinitionTable {
   struct Overrides {
     bool before;
     bool on_acquired;
+    bool build_hooks;
   };
   struct Entry {
     Constructor constructor;
