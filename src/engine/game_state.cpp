@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -202,6 +203,97 @@ void GameState::set_gold(double value) {
   player().gold = value;
 }
 
+// A shared record of each instance with a copy of the instance it was made
+// of. While the holdings number stands, an instance whose progress, quantity
+// and action sources are as they were writes the record it wrote last; after
+// a change of the holdings, each instance still there and equal in every
+// field does.
+struct GameState::Written {
+  struct Instance {
+    uint64_t serial;
+    ContentInstance made_of;
+    Value record;
+
+    explicit Instance(const ContentInstance& instance)
+        : serial(instance.serial.value()), made_of(instance.copy()), record(instance.to_record()) {
+      record.share();
+    }
+    // What the holdings number does not stand for.
+    bool same_beside_holdings(const ContentInstance& instance) const {
+      return made_of.quantity == instance.quantity && same_bits(made_of.progress, instance.progress) &&
+             made_of.action_sources == instance.action_sources;
+    }
+    bool same_record_fields(const ContentInstance& instance) const {
+      const ContentInstance& a = made_of;
+      const ContentInstance& b = instance;
+      if (!(a.location == b.location && a.uid == b.uid && a.definition_id == b.definition_id &&
+            a.order == b.order && a.owner_id == b.owner_id && a.equipped == b.equipped &&
+            a.permanent_action == b.permanent_action && same_bits(a.enhancement, b.enhancement) &&
+            same_bits(a.item_growth, b.item_growth) && a.accumulated.size() == b.accumulated.size() &&
+            same_beside_holdings(b)))
+        return false;
+      for (size_t i = 0; i < a.accumulated.size(); ++i)
+        if (!identical(a.accumulated[i].to_record(), b.accumulated[i].to_record())) return false;
+      return true;
+    }
+  };
+  uint64_t holdings = 0;
+  std::vector<Instance> instances;
+  Value list;  // shared: the records, in order
+};
+
+void GameState::DropWritten::operator()(Written* written) const {
+  delete written;
+}
+
+// A checkpoint after every command writes the run into a Value: the records
+// of the instances that did not change are the ones written before, shared,
+// so neither they nor their checksum bytes are made again.
+Value GameState::instance_records() const {
+  if (!written_) written_.reset(new Written());
+  Written& written = *written_;
+  bool changed = false;
+  if (written.holdings != holdings.value() || written.instances.size() != instances.size()) {
+    std::unordered_map<uint64_t, size_t> before;
+    before.reserve(written.instances.size());
+    for (size_t i = 0; i < written.instances.size(); ++i) before.emplace(written.instances[i].serial, i);
+    std::vector<Written::Instance> now;
+    now.reserve(instances.size());
+    for (const InstanceRef& instance : instances) {
+      auto kept = before.find(instance->serial.value());
+      if (kept != before.end() && written.instances[kept->second].same_record_fields(*instance)) {
+        now.push_back(std::move(written.instances[kept->second]));
+        before.erase(kept);  // taken: an instance listed twice is written afresh
+      } else {
+        now.emplace_back(*instance);
+      }
+    }
+    written.instances = std::move(now);
+    written.holdings = holdings.value();
+    changed = true;
+  } else {
+    for (size_t i = 0; i < instances.size(); ++i) {
+      const ContentInstance& instance = *instances[i];
+      Written::Instance& kept = written.instances[i];
+      if (kept.same_beside_holdings(instance)) {
+        WF_CHECK(!verify_holdings || identical(kept.record, instance.to_record()),
+                 "The instances changed under an unchanged holdings number");
+        continue;
+      }
+      kept = Written::Instance(instance);
+      changed = true;
+    }
+  }
+  if (changed || written.list.is_null()) {
+    Array list;
+    list.reserve(written.instances.size());
+    for (const Written::Instance& instance : written.instances) list.push_back(instance.record);
+    written.list = Value(std::move(list));
+    written.list.share();
+  }
+  return written.list;
+}
+
 Value GameState::to_record() const {
   ValueBuilder out;
   write(out);
@@ -219,10 +311,14 @@ void GameState::write(Out& out) const {
   out.array(actors.size());
   for (const auto& actor : actors) actor->write(out);
   out.end();
-  out.key("instances");
-  out.array(instances.size());
-  for (const InstanceRef& instance : instances) instance->write(out);
-  out.end();
+  if constexpr (std::is_same_v<Out, ValueBuilder>) {
+    out.field("instances", instance_records());
+  } else {
+    out.key("instances");
+    out.array(instances.size());
+    for (const InstanceRef& instance : instances) instance->write(out);
+    out.end();
+  }
   out.field("next_instance", next_instance);
   out.field("next_execution", next_execution);
   out.field("completed_steps", completed_steps);
@@ -254,7 +350,7 @@ void GameState::write(Out& out) const {
   out.field("level", level);
   out.field("experience", experience);
   out.field("total_experience", total_experience);
-  if (!rival.empty()) out.field("rival", rival);
+  if (!rival.empty()) out.field("rival", rival.value());
   if (rival_simulation) out.field("rival_simulation", true);
   out.end();
 }

@@ -20,6 +20,7 @@
 #include "platform/err.h"
 #include "platform/id.h"
 #include "platform/object_serial.h"
+#include "platform/shared_dict.h"
 #include "platform/value.h"
 #include "run/draw_state.h"
 #include "run/event_state.h"
@@ -119,7 +120,9 @@ class GameState {
   int64_t level = 1;
   double experience = 0.0;
   double total_experience = 0.0;
-  Dict rival;
+  // The rival's bookkeeping, its nested checkpoint among it: shared by every
+  // checkpoint of the run instead of copied into each.
+  SharedDict rival;
   bool rival_simulation = false;
 
   // Names the holdings as they stand: the instance list, and of each instance
@@ -145,6 +148,14 @@ class GameState {
   };
   const Lookup* lookup() const;
   mutable std::unique_ptr<Lookup, DropLookup> lookup_;
+  // The instances' records as the last write into a Value made them, each
+  // shared, and their list: see instance_records().
+  struct Written;
+  struct DropWritten {
+    void operator()(Written* written) const;
+  };
+  Value instance_records() const;
+  mutable std::unique_ptr<Written, DropWritten> written_;
 };
 
 }  // namespace wf
