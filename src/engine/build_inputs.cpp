@@ -1,8 +1,10 @@
 #include "engine/build_inputs.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "engine/game_state.h"
+#include "model/definitions/action_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/status_definition.h"
 #include "platform/check.h"
@@ -12,6 +14,12 @@ namespace wf {
 namespace {
 
 const Id PLAYER("player");
+
+// An auxiliary action is a source only in battle, when it is slotted.
+bool acts_in_battle_only(const ContentRegistry& registry, const ContentInstance& instance) {
+  const auto* action = registry.find_as<ActionDefinition>(instance.definition_id);
+  return action && action->category == ActionDefinition::Category::AUXILIARY;
+}
 
 // Keeps the words fed.
 class WordRecorder : public WordFeed<WordRecorder> {
@@ -183,7 +191,9 @@ void feed_actor(const GameState& state, const ActorState& actor, const ContentRe
     sources.add(actor.definition_id).add(actor.body_id);
     add_ids(sources, actor.actions);
     add_ids(sources, actor.passive_actions);
-    sources.add(state.level).add(actor.level_offset).add(state.battle.is_active());
+    // Whether a battle is on counts only for an actor with a source that acts
+    // only in battle: kept beside the words (see battle_matters_).
+    sources.add(state.level).add(actor.level_offset);
   }
   for (const StatusRef& status : actor.effects)
     if (!unseen_by_build(registry, *status)) feed_source(sources, attributes, visit, *status, true);
@@ -325,11 +335,16 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   WordRecorder attribute_words(attributes);
   auto visit = [this](const ContentInstance& instance) { sources_.push_back(&instance); };
   holdings_ = state.holdings.value();
+  battle_ = state.battle.is_active();
   feed_actor(state, *actor, registry_, source_words, attribute_words, visit);
   source_split_ = source_list.size();
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
   feed_holdings(state, *actor, source_words, attribute_words, visit);
+  battle_matters_ = !registry_ || std::any_of(sources_.begin() + static_cast<ptrdiff_t>(status_sources_),
+                                              sources_.end(), [this](const ContentInstance* instance) {
+                                                return acts_in_battle_only(*registry_, *instance);
+                                              });
   resources = {actor->hp, actor->mp, actor->gold};
 }
 
@@ -360,8 +375,12 @@ bool BuildInputs::owned_progress_holds() const {
   return true;
 }
 
+bool BuildInputs::same_battle(bool battle) const {
+  return !battle_matters_ || battle_ == battle;
+}
+
 bool BuildInputs::same_sources(const BuildInputs& other) const {
-  if (!same_words(sources, other.sources)) return false;
+  if (!same_words(sources, other.sources) || !same_battle(other.battle_)) return false;
   if (history_ == other.history_) return true;
   return history_ && other.history_ && history_->same_bits(*other.history_);
 }
@@ -409,6 +428,8 @@ bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const
 
 bool BuildInputs::check(const GameState& state, const ActorState& actor, bool with_sources,
                         bool with_attributes) const {
+  // Equal words of the owned instances leave what matters of a battle as it was.
+  if (with_sources && !same_battle(state.battle.is_active())) return false;
   if (holdings_ != state.holdings.value()) {
     std::vector<const ContentInstance*> owned;
     const Walked walked = walk(state, actor, &owned);

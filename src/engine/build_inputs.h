@@ -84,8 +84,9 @@ class BuildInputs {
 
  private:
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
-  // The same source words and history.
+  // The same source words and history, and the same battle where it matters.
   bool same_sources(const BuildInputs& other) const;
+  bool same_battle(bool battle) const;
   // The kept progress of the owned sources read, checked in place.
   bool owned_progress_holds() const;
   // Whether the run still reads as these inputs, as far as the sources and
@@ -107,6 +108,11 @@ class BuildInputs {
   // The run's holdings number when these were taken or last found to hold,
   // and where the words of the holdings begin.
   mutable uint64_t holdings_ = 0;
+  // Whether a battle was on, and whether that counts: only for an actor that
+  // owns a source acting only in battle (an auxiliary action), which equal
+  // words of the owned instances keep as it was. Without the registry it counts.
+  bool battle_ = false;
+  bool battle_matters_ = true;
   size_t source_split_ = 0;
   size_t attribute_split_ = 0;
   size_t status_sources_ = 0;  // of sources_, the statuses, which come first

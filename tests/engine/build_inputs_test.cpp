@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
+#include "model/definitions/action_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
@@ -201,6 +202,29 @@ TEST_F(Inputs, AnUnchangedHoldingsNumberIsTrustedAndCheckedInTests) {
   engine.state.holdings.renew();
   EXPECT_FALSE(kept.sources_hold(engine.state, "player"));
   EXPECT_FALSE(kept.holds(engine.state, "player"));
+}
+
+// A battle beginning or ending counts only for an actor with a source that
+// acts only in battle: an auxiliary action, active while slotted.
+TEST_F(Inputs, ABattleCountsOnlyForAnActorWithASourceOfBattle) {
+  f.scripted("T.plain");
+  f.content.define<ActionDefinition>("A.aux").category = ActionDefinition::Category::AUXILIARY;
+  GameEngine& engine = start();
+  f.own("T.plain");
+  auto battle = [this](bool on) {
+    return [this, on](GameEngine& e) {
+      if (on)
+        f.start_battle();
+      else
+        e.state.battle = BattleState();
+    };
+  };
+  EXPECT_FALSE(reassembles(battle(true)));
+  EXPECT_FALSE(reassembles(battle(false)));
+  f.own("A.aux");
+  engine.state.loadout = {"A.aux"};
+  EXPECT_TRUE(reassembles(battle(true)));
+  EXPECT_TRUE(reassembles(battle(false)));
 }
 
 // Statuses of classes the definition table knows.
