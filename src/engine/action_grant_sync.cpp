@@ -122,7 +122,7 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
     }
     if (instance->permanent_action || !instance->action_sources.empty()) continue;
     state.instances.erase(std::find(state.instances.begin(), state.instances.end(), instance));
-    state.holdings.renew();
+    state.renew_holdings(actor_id);
     changed = true;
     if (player) {
       erase_all(state.loadout, id);
@@ -140,7 +140,7 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
     instance->permanent_action = false;
     instance->action_sources = std::move(sources);
     state.instances.push_back(std::move(instance));
-    state.holdings.renew();
+    state.renew_holdings(actor_id);
     changed = true;
     if (player) continue;
     const auto* action = registry.find_as<ActionDefinition>(id);

@@ -334,7 +334,7 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   WordRecorder source_words(source_list);
   WordRecorder attribute_words(attributes);
   auto visit = [this](const ContentInstance& instance) { sources_.push_back(&instance); };
-  holdings_ = state.holdings.value();
+  holdings_ = state.holdings_of(actor_id);
   battle_ = state.battle.is_active();
   feed_actor(state, *actor, registry_, source_words, attribute_words, visit);
   source_split_ = source_list.size();
@@ -430,13 +430,13 @@ bool BuildInputs::check(const GameState& state, const ActorState& actor, bool wi
                         bool with_attributes) const {
   // Equal words of the owned instances leave what matters of a battle as it was.
   if (with_sources && !same_battle(state.battle.is_active())) return false;
-  if (holdings_ != state.holdings.value()) {
+  if (holdings_ != state.holdings_of(actor.id)) {
     std::vector<const ContentInstance*> owned;
     const Walked walked = walk(state, actor, &owned);
     // Found as they were in everything the number stands for: the new number
     // names them, and the read instances are those now in place.
     if (walked.sources && walked.attributes && walked.progress) {
-      holdings_ = state.holdings.value();
+      holdings_ = state.holdings_of(actor.id);
       owned_read_ = std::move(owned);
     }
     return walked.progress && (!with_sources || walked.sources) && (!with_attributes || walked.attributes);

@@ -325,7 +325,7 @@ bool ContextSnapshot::SheetPart::matches(const StatSheet& sheet) const {
 
 bool ContextSnapshot::InstancePart::matches(const GameState& state) const {
   if (actions.size() != state.actors.size()) return false;
-  if (holdings != state.holdings.value()) {
+  if (holdings != state.holdings_number()) {
     if (!key_holds(state)) return false;
   } else {
     WF_CHECK(!GameState::verify_holdings || key_holds(state),
@@ -424,7 +424,7 @@ std::shared_ptr<const ContextSnapshot::InstancePart> ContextSnapshot::make_insta
     const GameEngine& engine) {
   const GameState& state = engine.state;
   auto part = std::make_shared<InstancePart>();
-  part->holdings = state.holdings.value();
+  part->holdings = state.holdings_number();
   part->key.reserve(state.instances.size());
   for (const auto& actor : state.actors) part->actions.push_back({actor->id, {}});
   for (const InstanceRef& instance : state.instances) {

@@ -18,7 +18,7 @@ void DormancyRules::refit_slots(GameEngine& engine) {
   auto place = [&state](ContentInstance& instance, Location location) {
     if (instance.location == location) return;
     instance.location = location;
-    state.holdings.renew();
+    state.renew_holdings(instance.owner_id);
   };
   for (const InstanceRef& instance : state.instances) {
     if (instance->owner_id != Id("player") ||

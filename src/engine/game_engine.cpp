@@ -581,7 +581,7 @@ void GameEngine::set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> bui
 
 void GameEngine::rebuild(Id source_id) {
   // Outside a command the run may have been set up by hand.
-  if (!busy_) state.holdings.renew();
+  if (!busy_) state.renew_holdings();
   for (;;) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();

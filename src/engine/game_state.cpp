@@ -64,6 +64,39 @@ GameState::GameState() {
   actors.push_back(std::make_unique<ActorState>(Id("player")));
 }
 
+uint64_t GameState::holdings_of(Id owner) const {
+  const uint64_t* own = owner_holdings_.find(owner);
+  return own ? *own : holdings_.value();
+}
+
+void GameState::renew_holdings(Id owner) {
+  holdings_.renew();
+  if (!owner.empty()) return owner_holdings_.renew(owner);
+  // Every owner's, those gone among them, and a number of its own for each actor.
+  owner_holdings_.renew_all();
+  for (const auto& actor : actors)
+    if (!owner_holdings_.find(actor->id)) owner_holdings_.renew(actor->id);
+}
+
+const uint64_t* GameState::OwnerHoldings::find(Id owner) const {
+  for (const auto& [id, number] : owners_)
+    if (id == owner) return &number;
+  return nullptr;
+}
+
+void GameState::OwnerHoldings::renew_all() {
+  for (auto& [id, number] : owners_) number = ObjectSerial().value();
+}
+
+void GameState::OwnerHoldings::renew(Id owner) {
+  for (auto& [id, number] : owners_)
+    if (id == owner) {
+      number = ObjectSerial().value();
+      return;
+    }
+  owners_.emplace_back(owner, ObjectSerial().value());
+}
+
 // Each name gives a place in the instance list, which holds while the
 // holdings number does: a uid, an owner or a definition changed renews it.
 struct GameState::Lookup {
@@ -85,10 +118,10 @@ const GameState::Lookup* GameState::lookup() const {
   // A linear walk of a few instances beats hashing.
   constexpr size_t INDEXED_FROM = 24;
   if (instances.size() < INDEXED_FROM) return nullptr;
-  if (lookup_ && lookup_->holdings == holdings.value()) return lookup_.get();
+  if (lookup_ && lookup_->holdings == holdings_number()) return lookup_.get();
   if (!lookup_) lookup_.reset(new Lookup());
   Lookup& made = *lookup_;
-  made.holdings = holdings.value();
+  made.holdings = holdings_number();
   made.by_uid.clear();
   made.owned.clear();
   made.by_uid.reserve(instances.size());
@@ -253,7 +286,7 @@ Value GameState::instance_records() const {
   if (!written_) written_.reset(new Written());
   Written& written = *written_;
   bool changed = false;
-  if (written.holdings != holdings.value() || written.instances.size() != instances.size()) {
+  if (written.holdings != holdings_number() || written.instances.size() != instances.size()) {
     std::unordered_map<uint64_t, size_t> before;
     before.reserve(written.instances.size());
     for (size_t i = 0; i < written.instances.size(); ++i) before.emplace(written.instances[i].serial, i);
@@ -269,7 +302,7 @@ Value GameState::instance_records() const {
       }
     }
     written.instances = std::move(now);
-    written.holdings = holdings.value();
+    written.holdings = holdings_number();
     changed = true;
   } else {
     for (size_t i = 0; i < instances.size(); ++i) {

@@ -58,88 +58,76 @@ RuleIndex::InstancePart RuleIndex::instance_part(const ContentInstance& instance
           instance.equipped};
 }
 
-void RuleIndex::take_key(const GameState& state, const ContentRegistry& registry, ActivationKey& key) {
-  key.built = true;
-  key.battle_active = state.battle.is_active();
-  key.holdings = state.holdings.value();
-  key.loadout = state.loadout;
-  key.instances.clear();
-  for (const InstanceRef& instance : state.instances)
-    if (instance->location == ContentInstance::Location::OWNED)
-      key.instances.push_back(instance_part(*instance));
-  key.actors.resize(state.actors.size());
-  for (size_t i = 0; i < state.actors.size(); ++i) {
-    const ActorState& actor = *state.actors[i];
-    ActorPart& part = key.actors[i];
-    part.id = actor.id;
-    part.actions = actor.actions;
-    part.passive_actions = actor.passive_actions;
-    part.statuses.clear();
-    for (const StatusRef& status : actor.effects)
-      if (!unseen_by_index(registry, *status)) part.statuses.push_back(status->serial.value());
+RuleIndex::ActorKey RuleIndex::take_key(const GameState& state, const ContentRegistry& registry,
+                                        const ActorState& actor) {
+  ActorKey key;
+  key.id = actor.id;
+  key.holdings = state.holdings_of(actor.id);
+  if (actor.id == PLAYER) key.loadout = state.loadout;
+  key.actions = actor.actions;
+  key.passive_actions = actor.passive_actions;
+  for (const StatusRef& status : actor.effects)
+    if (!unseen_by_index(registry, *status)) key.statuses.push_back(status->serial.value());
+  for (const InstanceRef& instance : state.instances) {
+    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor.id) continue;
+    key.instances.push_back(instance_part(*instance));
+    // Only these take part in battle alone: auxiliary actions, active while
+    // slotted, and those that listen while slotted.
+    const auto* action = registry.find_as<ActionDefinition>(instance->definition_id);
+    if (action &&
+        (action->category == ActionDefinition::Category::AUXILIARY || action->listens_while_slotted))
+      key.owns_action = true;
   }
+  key.battle_active = key.owns_action && state.battle.is_active();
+  return key;
 }
 
-bool RuleIndex::instances_hold(const GameState& state, const ActivationKey& key) {
+bool RuleIndex::instances_hold(const GameState& state, const ActorState& actor, const ActorKey& key) {
   size_t next = 0;
   for (const InstanceRef& instance : state.instances) {
-    if (instance->location != ContentInstance::Location::OWNED) continue;
+    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor.id) continue;
     if (next == key.instances.size() || !(key.instances[next] == instance_part(*instance))) return false;
     ++next;
   }
   return next == key.instances.size();
 }
 
-bool RuleIndex::key_holds(const GameState& state, const ContentRegistry& registry, const ActivationKey& key) {
-  if (!key.built || key.battle_active != state.battle.is_active() || key.loadout != state.loadout ||
-      key.actors.size() != state.actors.size())
+bool RuleIndex::key_holds(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                          ActorKey& key) {
+  if (key.id != actor.id || key.battle_active != (key.owns_action && state.battle.is_active()) ||
+      (actor.id == PLAYER && key.loadout != state.loadout) || key.actions != actor.actions ||
+      key.passive_actions != actor.passive_actions)
     return false;
-  if (key.holdings != state.holdings.value()) {
-    if (!instances_hold(state, key)) return false;
-  } else {
-    WF_CHECK(!GameState::verify_holdings || instances_hold(state, key),
-             "The instances changed under an unchanged holdings number");
+  size_t next = 0;
+  for (const StatusRef& status : actor.effects) {
+    if (unseen_by_index(registry, *status)) continue;
+    if (next == key.statuses.size() || key.statuses[next] != status->serial.value()) return false;
+    ++next;
   }
-  for (size_t i = 0; i < state.actors.size(); ++i) {
-    const ActorState& actor = *state.actors[i];
-    const ActorPart& part = key.actors[i];
-    if (part.id != actor.id || part.actions != actor.actions || part.passive_actions != actor.passive_actions)
-      return false;
-    size_t next = 0;
-    for (const StatusRef& status : actor.effects) {
-      if (unseen_by_index(registry, *status)) continue;
-      if (next == part.statuses.size() || part.statuses[next] != status->serial.value()) return false;
-      ++next;
-    }
-    if (next != part.statuses.size()) return false;
+  if (next != key.statuses.size()) return false;
+  if (key.holdings != state.holdings_of(actor.id)) {
+    if (!instances_hold(state, actor, key)) return false;
+    key.holdings = state.holdings_of(actor.id);  // walked and found the same: trusted from now on
+  } else {
+    WF_CHECK(!GameState::verify_holdings || instances_hold(state, actor, key),
+             "The instances changed under an unchanged holdings number");
   }
   return true;
 }
 
-bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry) {
-  if (key_holds(state, registry, activation_)) {
-    // Walked and found the same under a new number: the next check trusts it.
-    activation_.holdings = state.holdings.value();
-    return false;
+RuleIndex::ActorSources RuleIndex::collect(const GameState& state, const ContentRegistry& registry,
+                                           const ActorState& actor) {
+  ActorSources made{.key = take_key(state, registry, actor), .candidates = {}, .own = true};
+  ActiveSources& candidates = made.candidates;
+  for (ActiveSource& source : ActiveSource::collect(state, registry, actor.id)) {
+    if (const StatusDefinition* status = status_definition(registry, source))
+      if (status->consume != Consume::NEVER && status->consume != Consume::NEXT_ITEM) continue;
+    candidates.push_back(std::move(source));
   }
-  take_key(state, registry, activation_);
-  ++revision_;
-  phases_.clear();
-  facts_.clear();
-
-  const bool battle = state.battle.is_active();
-  ActiveSources candidates;
-  for (const auto& actor : state.actors) {
-    const size_t start = candidates.size();
-    for (ActiveSource& source : ActiveSource::collect(state, registry, actor->id)) {
-      if (const StatusDefinition* status = status_definition(registry, source))
-        if (status->consume != Consume::NEVER && status->consume != Consume::NEXT_ITEM) continue;
-      candidates.push_back(std::move(source));
-    }
-    if (!battle) continue;
-    const std::vector<Id>& slotted = actor->id == PLAYER ? state.loadout : actor->actions;
+  if (state.battle.is_active()) {
+    const std::vector<Id>& slotted = actor.id == PLAYER ? state.loadout : actor.actions;
     for (const InstanceRef& instance : state.instances) {
-      if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor->id ||
+      if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor.id ||
           !contains(slotted, instance->definition_id))
         continue;
       const auto* action = registry.find_as<ActionDefinition>(instance->definition_id);
@@ -147,32 +135,96 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
           action->category != ActionDefinition::Category::AUXILIARY)
         candidates.push_back({instance, action});
     }
-    // Each actor's part sorted, then merged into the parts before it: a stable sort of the whole.
-    const auto part = candidates.begin() + static_cast<ptrdiff_t>(start);
-    if (!std::is_sorted(part, candidates.end(), ActiveSource::precedes))
-      std::stable_sort(part, candidates.end(), ActiveSource::precedes);
-    std::inplace_merge(candidates.begin(), part, candidates.end(), ActiveSource::precedes);
   }
+  if (!std::is_sorted(candidates.begin(), candidates.end(), ActiveSource::precedes))
+    std::stable_sort(candidates.begin(), candidates.end(), ActiveSource::precedes);
+  made.own = std::all_of(candidates.begin(), candidates.end(),
+                         [&](const ActiveSource& source) { return source.instance->owner_id == actor.id; });
+  return made;
+}
 
+RuleIndex::ActorPhases RuleIndex::phases_of(Id actor, const ActiveSources& candidates) {
+  ActorPhases made{actor, {}};
   for (const ActiveSource& source : candidates) {
-    const Id owner = source.instance->owner_id;
-    if (!source.definition->listened_phases.empty()) {
-      const PhaseSource asked{source, Id(source.instance->uid)};
-      auto entry = std::find_if(phases_.begin(), phases_.end(),
-                                [&](const ActorPhases& e) { return e.actor == owner; });
-      if (entry == phases_.end()) entry = phases_.insert(phases_.end(), ActorPhases{owner, {}});
-      for (Phase phase : source.definition->listened_phases) {
-        PhaseSources& list = entry->phases[static_cast<size_t>(phase)];
-        // A definition listing a phase twice is still asked once.
-        if (list.empty() || list.back().instance != source.instance) list.push_back(asked);
-      }
+    if (source.definition->listened_phases.empty() || source.instance->owner_id != actor) continue;
+    const PhaseSource asked{source, Id(source.instance->uid)};
+    for (Phase phase : source.definition->listened_phases) {
+      PhaseSources& list = made.phases[static_cast<size_t>(phase)];
+      // A definition listing a phase twice is still asked once.
+      if (list.empty() || list.back().instance != source.instance) list.push_back(asked);
     }
-    if (owner != PLAYER && !battle) continue;
+  }
+  return made;
+}
+
+void RuleIndex::make_phases(const std::vector<bool>& changed) {
+  const bool own = std::all_of(actors_.begin(), actors_.end(), [](const ActorSources& a) { return a.own; });
+  if (own) {
+    // Each actor's phases come of its own sources alone: an unchanged actor keeps its lists.
+    const bool keep = parallel_ && phases_.size() == actors_.size();
+    phases_.resize(actors_.size());
+    for (size_t i = 0; i < actors_.size(); ++i)
+      if (!keep || changed[i] || phases_[i].actor != actors_[i].key.id)
+        phases_[i] = phases_of(actors_[i].key.id, actors_[i].candidates);
+    parallel_ = true;
+    return;
+  }
+  // Some source is held by an actor that does not own it: each owner's lists
+  // are made from every actor's sources, in instance order.
+  parallel_ = false;
+  phases_.clear();
+  std::vector<Id> owners;
+  for (const ActorSources& actor : actors_)
+    for (const ActiveSource& source : actor.candidates)
+      if (!source.definition->listened_phases.empty() && !contains(owners, source.instance->owner_id))
+        owners.push_back(source.instance->owner_id);
+  ActiveSources merged;
+  for (const ActorSources& actor : actors_) {
+    const size_t start = merged.size();
+    merged.insert(merged.end(), actor.candidates.begin(), actor.candidates.end());
+    std::inplace_merge(merged.begin(), merged.begin() + static_cast<ptrdiff_t>(start), merged.end(),
+                       ActiveSource::precedes);
+  }
+  for (Id owner : owners) phases_.push_back(phases_of(owner, merged));
+}
+
+void RuleIndex::make_facts(bool battle) {
+  facts_.clear();
+  // The listeners of each actor, merged into those before it: a stable sort of the whole.
+  ActiveSources listening;
+  for (const ActorSources& actor : actors_) {
+    const size_t start = listening.size();
+    for (const ActiveSource& source : actor.candidates)
+      if (!source.definition->listened_facts.empty() && (battle || source.instance->owner_id == PLAYER))
+        listening.push_back(source);
+    std::inplace_merge(listening.begin(), listening.begin() + static_cast<ptrdiff_t>(start), listening.end(),
+                       ActiveSource::precedes);
+  }
+  for (const ActiveSource& source : listening)
     for (Id kind : source.definition->listened_facts) {
       ActiveSources& list = facts_[kind];
       if (list.empty() || list.back().instance != source.instance) list.push_back(source);
     }
+}
+
+bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry) {
+  const bool battle = state.battle.is_active();
+  bool any = !built_ || battle != battle_active_ || actors_.size() != state.actors.size();
+  std::vector<bool> changed(state.actors.size(), false);
+  if (actors_.size() != state.actors.size()) actors_.resize(state.actors.size());
+  for (size_t i = 0; i < state.actors.size(); ++i) {
+    const ActorState& actor = *state.actors[i];
+    if (built_ && key_holds(state, registry, actor, actors_[i].key)) continue;
+    actors_[i] = collect(state, registry, actor);
+    changed[i] = true;
+    any = true;
   }
+  if (!any) return false;
+  built_ = true;
+  battle_active_ = battle;
+  ++revision_;
+  make_phases(changed);
+  make_facts(battle);
   return true;
 }
 

@@ -66,44 +66,61 @@ class RuleIndex {
     bool equipped;
     friend bool operator==(const InstancePart&, const InstancePart&) = default;
   };
-  struct ActorPart {
+  // Cheap fields and object identities of one actor's sources; progress and
+  // quantities are not part of it. Statuses the index cannot see (they listen
+  // to nothing and suspend nothing) are left out: they add no entry and
+  // remove none.
+  struct ActorKey {
     Id id;
-    std::vector<Id> actions;
-    std::vector<Id> passive_actions;
-    std::vector<uint64_t> statuses;  // those the index can see
-    friend bool operator==(const ActorPart&, const ActorPart&) = default;
-  };
-  // Cheap fields and object identities only; progress and quantities are not part of it.
-  struct ActivationKey {
-    bool built = false;
-    bool battle_active = false;
-    // The run's holdings number the instances were last seen at: while it
+    // The actor's holdings number its instances were last seen at: while it
     // holds, so do they.
     uint64_t holdings = 0;
-    std::vector<Id> loadout;
-    std::vector<InstancePart> instances;
-    std::vector<ActorPart> actors;
-    friend bool operator==(const ActivationKey&, const ActivationKey&) = default;
+    bool battle_active = false;  // kept only for an actor that owns such an action
+    bool owns_action = false;    // one that takes part in battle alone
+    std::vector<Id> loadout;     // the player's wheel; empty for any other actor
+    std::vector<Id> actions;
+    std::vector<Id> passive_actions;
+    std::vector<uint64_t> statuses;
+    std::vector<InstancePart> instances;  // its owned ones
+  };
+  // One actor's part of the index: what it was made from, its sources in
+  // instance order, and whether each is its own (a status names its owner).
+  struct ActorSources {
+    ActorKey key;
+    ActiveSources candidates;
+    bool own = true;
   };
   struct ActorPhases {
     Id actor;
     std::array<PhaseSources, RuleAdjustment::PHASE_COUNT> phases;
   };
 
-  // Statuses the index cannot see (they listen to nothing and suspend
-  // nothing) are left out of the key: they add no entry and remove none.
-  static void take_key(const GameState& state, const ContentRegistry& registry, ActivationKey& key);
-  // Whether take_key would make key again, compared in place.
-  static bool key_holds(const GameState& state, const ContentRegistry& registry, const ActivationKey& key);
-  static bool instances_hold(const GameState& state, const ActivationKey& key);
+  static ActorKey take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor);
+  // Whether take_key would make key again, compared in place; a walk that
+  // finds the actor's instances as they were takes the new holdings number.
+  static bool key_holds(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                        ActorKey& key);
+  static bool instances_hold(const GameState& state, const ActorState& actor, const ActorKey& key);
   static InstancePart instance_part(const ContentInstance& instance);
+  static ActorSources collect(const GameState& state, const ContentRegistry& registry,
+                              const ActorState& actor);
+  static ActorPhases phases_of(Id actor, const ActiveSources& candidates);
+  // The phases of every actor from its own sources, or, when some source is
+  // not its holder's own, of every owner from the merged sources.
+  void make_phases(const std::vector<bool>& changed);
+  void make_facts(bool battle);
 
   static const PhaseSources NO_SOURCES;     // of an actor outside the index
   static const ActiveSources NO_LISTENERS;  // of a kind nobody listens to
 
+  std::vector<ActorSources> actors_;  // in actor order
+  bool built_ = false;
+  bool battle_active_ = false;
+  // Per actor in actor order while every source is its holder's own
+  // (parallel_), else per owner.
   std::vector<ActorPhases> phases_;
+  bool parallel_ = false;
   std::unordered_map<Id, ActiveSources> facts_;
-  ActivationKey activation_;
   uint64_t revision_ = 0;
 };
 

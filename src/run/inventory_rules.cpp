@@ -69,7 +69,7 @@ struct CountedSpace {
 const double* counted_space(const std::array<CountedSpace, 4>& counted, const GameEngine& engine,
                             const StatSheet& sheet) {
   for (const CountedSpace& entry : counted)
-    if (entry.holdings == engine.state.holdings.value() && entry.registry == &engine.registry &&
+    if (entry.holdings == engine.state.holdings_number() && entry.registry == &engine.registry &&
         entry.sheet == sheet.serial.value() && sheet.same_reads(entry.reads))
       return &entry.used;
   return nullptr;
@@ -103,7 +103,7 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
     return *used;
   }
   const double used = count_used_space(engine, sheet);
-  counted[next] = {state.holdings.value(), &engine.registry, sheet.serial.value(), sheet.read_key(), used};
+  counted[next] = {state.holdings_number(), &engine.registry, sheet.serial.value(), sheet.read_key(), used};
   next = (next + 1) % counted.size();
   return used;
 }

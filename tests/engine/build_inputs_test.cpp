@@ -130,22 +130,22 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
       {"equipment",
        [&](GameEngine& e) {
          blade->equipped = true;
-         e.state.holdings.renew();
+         e.state.renew_holdings();
        }},
       {"growth",
        [&](GameEngine& e) {
          blade->item_growth.set("atk", 2.0);
-         e.state.holdings.renew();
+         e.state.renew_holdings();
        }},
       {"enhancement",
        [&](GameEngine& e) {
          blade->enhancement = 1.5;
-         e.state.holdings.renew();
+         e.state.renew_holdings();
        }},
       {"accumulated term",
        [&](GameEngine& e) {
          blade->accumulated.push_back(ValueModifier::flat("atk", 1));
-         e.state.holdings.renew();
+         e.state.renew_holdings();
        }},
       {"attribute", [](GameEngine& e) { e.state.player().stats.grow("atk", 1); }},
       {"history", [](GameEngine& e) { e.state.history.claim("k"); }},
@@ -154,12 +154,12 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
       {"item order",
        [&](GameEngine& e) {
          e.state.item_order = {blade->uid};
-         e.state.holdings.renew();
+         e.state.renew_holdings();
        }},
       {"lost source",
        [&](GameEngine& e) {
          std::erase(e.state.instances, blade);
-         e.state.holdings.renew();
+         e.state.renew_holdings();
        }},
   };
   for (const auto& [name, change] : changes) {
@@ -189,7 +189,7 @@ TEST_F(Inputs, AnUnchangedHoldingsNumberIsTrustedAndCheckedInTests) {
   InstanceRef blade = f.own("I.blade");
   engine.rebuild();
   const BuildInputs kept(engine.state, "player");
-  engine.state.holdings.renew();  // nothing changed
+  engine.state.renew_holdings();  // nothing changed
   EXPECT_TRUE(kept.holds(engine.state, "player"));
   blade->equipped = true;  // and the number left as it is
   {
@@ -199,7 +199,7 @@ TEST_F(Inputs, AnUnchangedHoldingsNumberIsTrustedAndCheckedInTests) {
   }
   EXPECT_THROW(kept.sources_hold(engine.state, "player"), CheckFailure);
   EXPECT_THROW(kept.holds(engine.state, "player"), CheckFailure);
-  engine.state.holdings.renew();
+  engine.state.renew_holdings();
   EXPECT_FALSE(kept.sources_hold(engine.state, "player"));
   EXPECT_FALSE(kept.holds(engine.state, "player"));
 }
@@ -225,6 +225,25 @@ TEST_F(Inputs, ABattleCountsOnlyForAnActorWithASourceOfBattle) {
   engine.state.loadout = {"A.aux"};
   EXPECT_TRUE(reassembles(battle(true)));
   EXPECT_TRUE(reassembles(battle(false)));
+}
+
+// The player's kept inputs stay trusted while only the enemy's instances change.
+TEST_F(Inputs, AnotherOwnersChangeLeavesTheTrustedNumberAlone) {
+  f.content.define<EquipmentDefinition>("I.blade");
+  GameEngine& engine = start();
+  f.add_enemy();
+  InstanceRef blade = f.own("I.blade");
+  engine.rebuild();
+  const BuildInputs kept(engine.state, "player");
+  f.own("I.blade", "enemy");  // renews the enemy's number
+  blade->equipped = true;     // and the player's left as it is
+  {
+    const testing_support::UncheckedHoldings unchecked;
+    EXPECT_TRUE(kept.sources_hold(engine.state, "player"));
+  }
+  EXPECT_THROW(kept.sources_hold(engine.state, "player"), CheckFailure);
+  engine.state.renew_holdings("player");
+  EXPECT_FALSE(kept.sources_hold(engine.state, "player"));
 }
 
 // Statuses of classes the definition table knows.

@@ -160,7 +160,7 @@ TEST_F(Checkpoints, ACaptureSharesWhatDidNotChange) {
       {"a lost instance",
        [&] {
          std::erase(state.instances, counter);
-         state.holdings.renew();
+         state.renew_holdings();
        }},
   };
   Value before = same;

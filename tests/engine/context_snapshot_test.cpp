@@ -305,7 +305,7 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"the item in the bags",
        [&](GameEngine& e) {
          e.state.item_order.push_back(carried->uid);
-         e.state.holdings.renew();
+         e.state.renew_holdings();
        }},
       // Each actor's entry in turn kept as it was, then written again.
       {"the enemy's hit points", [](GameEngine& e) { e.state.actor(Id("enemy")).hp = 3; }},
@@ -336,14 +336,14 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"a location",
        [&](GameEngine& e) {
          talent->location = ContentInstance::Location::DORMANT;
-         e.state.holdings.renew();
+         e.state.renew_holdings();
        }},
       {"an action gone",
        [](GameEngine& e) {
          auto& all = e.state.instances;
          all.erase(std::find_if(all.begin(), all.end(),
                                 [](const InstanceRef& i) { return i->definition_id == Id("A.strike"); }));
-         e.state.holdings.renew();
+         e.state.renew_holdings();
        }},
   };
   // Once with every context dropped at once (the next snapshot may take the

@@ -22,7 +22,7 @@ std::vector<std::string> keys(const Value& record) {
 InstanceRef add_instance(GameState& state, Id definition, Id owner = Id("player")) {
   InstanceRef instance = state.make_numbered(definition, owner);
   state.instances.push_back(instance);
-  state.holdings.renew();
+  state.renew_holdings();
   return instance;
 }
 
@@ -301,6 +301,32 @@ TEST(RunState, FindInstanceMatchesTheWholeUidOnly) {
     EXPECT_EQ(state.find_instance(uid), nullptr) << uid;
 }
 
+// Each owner's holdings number follows its own instances, the run's any change;
+// a change of the item order (or of no known owner) renews every number.
+TEST(RunState, EachOwnerHasAHoldingsNumberOfItsOwn) {
+  GameState state;
+  state.set_actor(ActorState(Id("enemy")));
+  state.renew_holdings();
+  const uint64_t player = state.holdings_of("player");
+  uint64_t enemy = state.holdings_of("enemy");
+  EXPECT_NE(player, enemy);
+  uint64_t run = state.holdings_number();
+  state.renew_holdings("enemy");
+  EXPECT_NE(state.holdings_number(), run);
+  EXPECT_EQ(state.holdings_of("player"), player);
+  EXPECT_NE(state.holdings_of("enemy"), enemy);
+  enemy = state.holdings_of("enemy");
+  run = state.holdings_number();
+  state.renew_holdings("rival");  // no actor: a number of its own all the same
+  EXPECT_EQ(state.holdings_of("enemy"), enemy);
+  const uint64_t rival = state.holdings_of("rival");
+  EXPECT_NE(rival, run);
+  state.renew_holdings();
+  for (const auto& [owner, before] : {std::pair{"player", player}, {"enemy", enemy}, {"rival", rival}})
+    EXPECT_NE(state.holdings_of(owner), before) << owner;
+  EXPECT_EQ(state.holdings_of("nobody"), state.holdings_number());  // reads the run's
+}
+
 // A run of many instances looks them up in an index made at each holdings
 // number: it follows every renewed change, and the tests' check catches a
 // change made under the old number.
@@ -318,10 +344,10 @@ TEST(RunState, ManyInstancesAreFoundAsTheHoldingsStand) {
   EXPECT_EQ(state.find_owned("enemy", "item.fixture.gem"), made[30]);
 
   made[1]->location = ContentInstance::Location::DORMANT;
-  state.holdings.renew();
+  state.renew_holdings();
   EXPECT_EQ(state.find_owned("player", "item.fixture.stone"), made[3]);
   std::erase(state.instances, made[17]);
-  state.holdings.renew();
+  state.renew_holdings();
   EXPECT_EQ(state.find_instance(made[17]->uid), nullptr);
   EXPECT_EQ(state.find_instance(made[18]->uid), made[18]);
 

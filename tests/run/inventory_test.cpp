@@ -30,7 +30,7 @@ struct Inventory : ::testing::Test {
     InstanceRef item = f.own(id, owner);
     item->quantity = quantity;
     f.engine().state.item_order.push_back(item->uid);
-    f.engine().state.holdings.renew();
+    f.engine().state.renew_holdings();
     return item;
   }
   const ItemDefinition& item(Id id) { return *f.engine().registry.find_as<ItemDefinition>(id); }
@@ -49,7 +49,7 @@ TEST_F(Inventory, SpaceStacksAndFreeSlots) {
 
   engine.state.instances.clear();
   engine.state.item_order.clear();
-  engine.state.holdings.renew();
+  engine.state.renew_holdings();
   carry(POTION, 5);
   for (int i = 0; i < 5; ++i) carry(TONIC);
   carry(TONIC, 1, "enemy");                          // the rival's copies take none of the player's room
@@ -76,7 +76,7 @@ TEST_F(Inventory, TheUsedSpaceIsCountedAgainWhenItsItemsOrSheetChange) {
   carry(POTION, 3);
   EXPECT_EQ(InventoryRules::used_space(engine), 31);
   std::reverse(engine.state.item_order.begin(), engine.state.item_order.end());
-  engine.state.holdings.renew();
+  engine.state.renew_holdings();
   EXPECT_EQ(InventoryRules::used_space(engine), 31);
   f.own("T.light");
   engine.rebuild();
