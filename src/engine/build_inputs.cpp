@@ -341,10 +341,6 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
   feed_holdings(state, *actor, source_words, attribute_words, visit);
-  battle_matters_ = !registry_ || std::any_of(sources_.begin() + static_cast<ptrdiff_t>(status_sources_),
-                                              sources_.end(), [this](const ContentInstance* instance) {
-                                                return acts_in_battle_only(*registry_, *instance);
-                                              });
   resources = {actor->hp, actor->mp, actor->gold};
 }
 
@@ -375,12 +371,19 @@ bool BuildInputs::owned_progress_holds() const {
   return true;
 }
 
-bool BuildInputs::same_battle(bool battle) const {
-  return !battle_matters_ || battle_ == battle;
+// Asked only when the battle began or ended since: the actor's owned instances
+// are those the words were taken of.
+bool BuildInputs::battle_counts(const GameState& state, const ActorState& actor) const {
+  if (!registry_) return true;
+  for (const InstanceRef& instance : state.instances)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id &&
+        acts_in_battle_only(*registry_, *instance))
+      return true;
+  return false;
 }
 
 bool BuildInputs::same_sources(const BuildInputs& other) const {
-  if (!same_words(sources, other.sources) || !same_battle(other.battle_)) return false;
+  if (!same_words(sources, other.sources) || battle_ != other.battle_) return false;
   if (history_ == other.history_) return true;
   return history_ && other.history_ && history_->same_bits(*other.history_);
 }
@@ -428,9 +431,20 @@ bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const
 
 bool BuildInputs::check(const GameState& state, const ActorState& actor, bool with_sources,
                         bool with_attributes) const {
-  // Equal words of the owned instances leave what matters of a battle as it was.
-  if (with_sources && !same_battle(state.battle.is_active())) return false;
+  const bool same = check_words(state, actor, with_sources, with_attributes);
+  // A battle begun or ended since counts only for an actor with a source of
+  // battle; the words found equal, its owned instances are those of then.
+  if (!same || !with_sources || battle_ == state.battle.is_active()) return same;
+  if (battle_counts(state, actor)) return false;
+  battle_ = state.battle.is_active();
+  return true;
+}
+
+bool BuildInputs::check_words(const GameState& state, const ActorState& actor, bool with_sources,
+                              bool with_attributes) const {
   if (holdings_ != state.holdings_of(actor.id)) {
+    // Sources that changed settle it: the attributes need no walk.
+    if (with_sources && !with_attributes && !walk_sources(state, actor)) return false;
     std::vector<const ContentInstance*> owned;
     const Walked walked = walk(state, actor, &owned);
     // Found as they were in everything the number stands for: the new number
@@ -470,6 +484,14 @@ bool BuildInputs::compare(const GameState& state, const ActorState& actor, Sourc
   if constexpr (!std::is_same_v<Sources, NoWords>)
     same = same && source_words.same() && history_holds(history_, state, actor);
   return same && progress_check.same_through(status_progress_);
+}
+
+bool BuildInputs::walk_sources(const GameState& state, const ActorState& actor) const {
+  ProgressCheck progress_check(progress);
+  WordChecker source_words(*sources);
+  NoWords none;
+  feed(state, actor, registry_, source_words, none, progress_check);
+  return source_words.same() && progress_check.same() && history_holds(history_, state, actor);
 }
 
 BuildInputs::Walked BuildInputs::walk(const GameState& state, const ActorState& actor,

@@ -84,15 +84,19 @@ class BuildInputs {
 
  private:
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
-  // The same source words and history, and the same battle where it matters.
+  // The same source words, history and battle.
   bool same_sources(const BuildInputs& other) const;
-  bool same_battle(bool battle) const;
+  // The actor owns a source that acts only in battle (an auxiliary action);
+  // always without the registry.
+  bool battle_counts(const GameState& state, const ActorState& actor) const;
   // The kept progress of the owned sources read, checked in place.
   bool owned_progress_holds() const;
   // Whether the run still reads as these inputs, as far as the sources and
   // the attributes go (as asked): while the holdings number is the one these
   // were taken or last checked at, only the words before the holdings.
   bool check(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes) const;
+  bool check_words(const GameState& state, const ActorState& actor, bool with_sources,
+                   bool with_attributes) const;
   template <class Sources>
   bool compare(const GameState& state, const ActorState& actor, Sources source_words,
                bool with_attributes) const;
@@ -100,6 +104,7 @@ class BuildInputs {
   struct Walked {
     bool sources, attributes, progress;
   };
+  bool walk_sources(const GameState& state, const ActorState& actor) const;
   Walked walk(const GameState& state, const ActorState& actor,
               std::vector<const ContentInstance*>* owned) const;
 
@@ -108,11 +113,10 @@ class BuildInputs {
   // The run's holdings number when these were taken or last found to hold,
   // and where the words of the holdings begin.
   mutable uint64_t holdings_ = 0;
-  // Whether a battle was on, and whether that counts: only for an actor that
-  // owns a source acting only in battle (an auxiliary action), which equal
-  // words of the owned instances keep as it was. Without the registry it counts.
-  bool battle_ = false;
-  bool battle_matters_ = true;
+  // Whether a battle was on when these were taken or last found to hold: it
+  // is no word, for it counts only for an actor that owns a source acting
+  // only in battle (an auxiliary action).
+  mutable bool battle_ = false;
   size_t source_split_ = 0;
   size_t attribute_split_ = 0;
   size_t status_sources_ = 0;  // of sources_, the statuses, which come first

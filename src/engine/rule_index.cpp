@@ -58,28 +58,35 @@ RuleIndex::InstancePart RuleIndex::instance_part(const ContentInstance& instance
           instance.equipped};
 }
 
-RuleIndex::ActorKey RuleIndex::take_key(const GameState& state, const ContentRegistry& registry,
-                                        const ActorState& actor) {
-  ActorKey key;
+void RuleIndex::take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                         ActorKey& key) {
   key.id = actor.id;
   key.holdings = state.holdings_of(actor.id);
   if (actor.id == PLAYER) key.loadout = state.loadout;
   key.actions = actor.actions;
   key.passive_actions = actor.passive_actions;
+  key.statuses.clear();
   for (const StatusRef& status : actor.effects)
     if (!unseen_by_index(registry, *status)) key.statuses.push_back(status->serial.value());
+  key.instances.clear();
+  for (const InstanceRef& instance : state.instances)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id)
+      key.instances.push_back(instance_part(*instance));
+  key.battle_active = state.battle.is_active();
+}
+
+// Only these take part in battle alone: auxiliary actions, active while
+// slotted, and those that listen while slotted.
+bool RuleIndex::owns_battle_action(const GameState& state, const ContentRegistry& registry,
+                                   const ActorState& actor) {
   for (const InstanceRef& instance : state.instances) {
     if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor.id) continue;
-    key.instances.push_back(instance_part(*instance));
-    // Only these take part in battle alone: auxiliary actions, active while
-    // slotted, and those that listen while slotted.
     const auto* action = registry.find_as<ActionDefinition>(instance->definition_id);
     if (action &&
         (action->category == ActionDefinition::Category::AUXILIARY || action->listens_while_slotted))
-      key.owns_action = true;
+      return true;
   }
-  key.battle_active = key.owns_action && state.battle.is_active();
-  return key;
+  return false;
 }
 
 bool RuleIndex::instances_hold(const GameState& state, const ActorState& actor, const ActorKey& key) {
@@ -94,9 +101,8 @@ bool RuleIndex::instances_hold(const GameState& state, const ActorState& actor, 
 
 bool RuleIndex::key_holds(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                           ActorKey& key) {
-  if (key.id != actor.id || key.battle_active != (key.owns_action && state.battle.is_active()) ||
-      (actor.id == PLAYER && key.loadout != state.loadout) || key.actions != actor.actions ||
-      key.passive_actions != actor.passive_actions)
+  if (key.id != actor.id || (actor.id == PLAYER && key.loadout != state.loadout) ||
+      key.actions != actor.actions || key.passive_actions != actor.passive_actions)
     return false;
   size_t next = 0;
   for (const StatusRef& status : actor.effects) {
@@ -112,13 +118,20 @@ bool RuleIndex::key_holds(const GameState& state, const ContentRegistry& registr
     WF_CHECK(!GameState::verify_holdings || instances_hold(state, actor, key),
              "The instances changed under an unchanged holdings number");
   }
+  // A battle begun or ended since: its instances found as they were, the
+  // actor's sources change only if it owns an action of battle.
+  if (key.battle_active != state.battle.is_active()) {
+    if (owns_battle_action(state, registry, actor)) return false;
+    key.battle_active = state.battle.is_active();
+  }
   return true;
 }
 
-RuleIndex::ActorSources RuleIndex::collect(const GameState& state, const ContentRegistry& registry,
-                                           const ActorState& actor) {
-  ActorSources made{.key = take_key(state, registry, actor), .candidates = {}, .own = true};
+void RuleIndex::collect(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                        ActorSources& made) {
+  take_key(state, registry, actor, made.key);
   ActiveSources& candidates = made.candidates;
+  candidates.clear();
   for (ActiveSource& source : ActiveSource::collect(state, registry, actor.id)) {
     if (const StatusDefinition* status = status_definition(registry, source))
       if (status->consume != Consume::NEVER && status->consume != Consume::NEXT_ITEM) continue;
@@ -140,11 +153,11 @@ RuleIndex::ActorSources RuleIndex::collect(const GameState& state, const Content
     std::stable_sort(candidates.begin(), candidates.end(), ActiveSource::precedes);
   made.own = std::all_of(candidates.begin(), candidates.end(),
                          [&](const ActiveSource& source) { return source.instance->owner_id == actor.id; });
-  return made;
 }
 
-RuleIndex::ActorPhases RuleIndex::phases_of(Id actor, const ActiveSources& candidates) {
-  ActorPhases made{actor, {}};
+void RuleIndex::fill_phases(Id actor, const ActiveSources& candidates, ActorPhases& made) {
+  made.actor = actor;
+  for (PhaseSources& list : made.phases) list.clear();
   for (const ActiveSource& source : candidates) {
     if (source.definition->listened_phases.empty() || source.instance->owner_id != actor) continue;
     const PhaseSource asked{source, Id(source.instance->uid)};
@@ -154,7 +167,6 @@ RuleIndex::ActorPhases RuleIndex::phases_of(Id actor, const ActiveSources& candi
       if (list.empty() || list.back().instance != source.instance) list.push_back(asked);
     }
   }
-  return made;
 }
 
 void RuleIndex::make_phases(const std::vector<bool>& changed) {
@@ -165,14 +177,13 @@ void RuleIndex::make_phases(const std::vector<bool>& changed) {
     phases_.resize(actors_.size());
     for (size_t i = 0; i < actors_.size(); ++i)
       if (!keep || changed[i] || phases_[i].actor != actors_[i].key.id)
-        phases_[i] = phases_of(actors_[i].key.id, actors_[i].candidates);
+        fill_phases(actors_[i].key.id, actors_[i].candidates, phases_[i]);
     parallel_ = true;
     return;
   }
   // Some source is held by an actor that does not own it: each owner's lists
   // are made from every actor's sources, in instance order.
   parallel_ = false;
-  phases_.clear();
   std::vector<Id> owners;
   for (const ActorSources& actor : actors_)
     for (const ActiveSource& source : actor.candidates)
@@ -185,7 +196,8 @@ void RuleIndex::make_phases(const std::vector<bool>& changed) {
     std::inplace_merge(merged.begin(), merged.begin() + static_cast<ptrdiff_t>(start), merged.end(),
                        ActiveSource::precedes);
   }
-  for (Id owner : owners) phases_.push_back(phases_of(owner, merged));
+  phases_.resize(owners.size());
+  for (size_t i = 0; i < owners.size(); ++i) fill_phases(owners[i], merged, phases_[i]);
 }
 
 void RuleIndex::make_facts(bool battle) {
@@ -215,7 +227,7 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
   for (size_t i = 0; i < state.actors.size(); ++i) {
     const ActorState& actor = *state.actors[i];
     if (built_ && key_holds(state, registry, actor, actors_[i].key)) continue;
-    actors_[i] = collect(state, registry, actor);
+    collect(state, registry, actor, actors_[i]);
     changed[i] = true;
     any = true;
   }

@@ -75,8 +75,7 @@ class RuleIndex {
     // The actor's holdings number its instances were last seen at: while it
     // holds, so do they.
     uint64_t holdings = 0;
-    bool battle_active = false;  // kept only for an actor that owns such an action
-    bool owns_action = false;    // one that takes part in battle alone
+    bool battle_active = false;  // counts only for an actor that owns an action of battle
     std::vector<Id> loadout;     // the player's wheel; empty for any other actor
     std::vector<Id> actions;
     std::vector<Id> passive_actions;
@@ -95,16 +94,21 @@ class RuleIndex {
     std::array<PhaseSources, RuleAdjustment::PHASE_COUNT> phases;
   };
 
-  static ActorKey take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor);
+  // Made in place, so that their lists keep their room.
+  static void take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                       ActorKey& key);
   // Whether take_key would make key again, compared in place; a walk that
   // finds the actor's instances as they were takes the new holdings number.
   static bool key_holds(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                         ActorKey& key);
   static bool instances_hold(const GameState& state, const ActorState& actor, const ActorKey& key);
+  static bool owns_battle_action(const GameState& state, const ContentRegistry& registry,
+                                 const ActorState& actor);
   static InstancePart instance_part(const ContentInstance& instance);
-  static ActorSources collect(const GameState& state, const ContentRegistry& registry,
-                              const ActorState& actor);
-  static ActorPhases phases_of(Id actor, const ActiveSources& candidates);
+  static void collect(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                      ActorSources& made);
+  // The phase lists of the owner's sources among candidates.
+  static void fill_phases(Id actor, const ActiveSources& candidates, ActorPhases& made);
   // The phases of every actor from its own sources, or, when some source is
   // not its holder's own, of every owner from the merged sources.
   void make_phases(const std::vector<bool>& changed);

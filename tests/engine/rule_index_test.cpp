@@ -266,6 +266,12 @@ TEST_F(Index, ARebuildMakesOnlyTheChangedActorsPartsAgain) {
   EXPECT_EQ(index.indexed("player", Phase::DAMAGE).data(), kept);
   EXPECT_EQ(index.indexed("enemy", Phase::DAMAGE).size(), 2u);
   as_fresh();
+  engine.state.battle = BattleState();  // nobody owns an action of battle: the parts stay
+  EXPECT_TRUE(index.rebuild(engine.state, engine.registry));
+  EXPECT_EQ(index.indexed("player", Phase::DAMAGE).data(), kept);
+  as_fresh();
+  f.start_battle();
+  EXPECT_TRUE(index.rebuild(engine.state, engine.registry));
   f.apply_status("S1", "enemy")->owner_id = Id("player");  // held by the enemy, owned by the player
   EXPECT_TRUE(index.rebuild(engine.state, engine.registry));
   EXPECT_EQ(index.indexed("player", Phase::DAMAGE).size(), 2u);
