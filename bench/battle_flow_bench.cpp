@@ -3,6 +3,9 @@
 // chain decided by the continuation roll, enemy turns that claw or chill the
 // player, statuses that tick and expire, and one change of the enemy's form.
 // Each command is pumped in frames of 128 tasks, as the frame loop does.
+// Beside it, the same battles against a player who owns 50 or 200 talents,
+// each answering the DAMAGE phase with a term and holding one stat term: the
+// size of a late build (targets: 1,000 and 500 battles a second).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,12 +14,15 @@
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/contexts/modifier_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/attack_request.h"
 #include "model/records/resource_request.h"
+#include "platform/printf_format.h"
 #include "run/reward_controller.h"
 
 namespace wf {
@@ -52,6 +58,26 @@ struct BenchTicking : StatusDefinition {
   EffectList on_tick(const RuleContext&) const override { return {bench_hp_loss(target, loss)}; }
 };
 
+// A talent of a late build: a small block whenever its owner's damage is
+// asked, and a stat term.
+struct BenchOwnedTalent : ContentDefinition {
+  BenchOwnedTalent() {
+    kind = Kind::TALENT;
+    drawable = false;  // a victory's draw offers none of them
+    listened_phases = {AdjustmentPhase::DAMAGE};
+  }
+  void before(AdjustmentPhase, const AdjustmentContext&, RuleAdjustments& out) const override {
+    static const Id block("physical_block_flat");
+    out.push_back(RuleAdjustment::term(ValueModifier::flat(block, 0.01)));
+  }
+  std::vector<ValueModifier> modifiers(const ModifierContext&) const override {
+    static const Id armor("armor");
+    return {ValueModifier::flat(armor, 0.01)};
+  }
+};
+
+constexpr int OWNED_TALENTS = 200;
+
 // Made through a definition table, as catalog content is, so that the engine
 // knows which hooks each class overrides.
 template <class T>
@@ -65,6 +91,7 @@ const ContentRegistry& battle_content() {
     table.add<BenchAttack>("BenchAttack");
     table.add<BenchTicking>("BenchTicking");
     table.add<EnemyDefinition>("EnemyDefinition");
+    table.add<BenchOwnedTalent>("BenchOwnedTalent");
     std::vector<std::unique_ptr<ContentDefinition>> list;
     auto attack = [&](Id id, double damage, Id status, Id target) {
       auto made = make<BenchAttack>(table, "BenchAttack");
@@ -101,6 +128,12 @@ const ContentRegistry& battle_content() {
     };
     enemy("bench.ogre", 120, {"bench.claw", "bench.howl"}, "bench.ogre.risen");
     enemy("bench.ogre.risen", 100, {"bench.howl", "bench.claw"}, Id());
+    for (int i = 0; i < OWNED_TALENTS; ++i) {
+      auto made = make<BenchOwnedTalent>(table, "BenchOwnedTalent");
+      made->id = Id(wf::printf_format("bench.talent.%03d", i));
+      made->display_name = made->id.str();
+      list.push_back(std::move(made));
+    }
     ContentRegistry made;
     made.commit(std::move(list));
     return made;
@@ -112,6 +145,7 @@ void pump_frames(GameEngine& engine) {
   while (engine.is_busy()) engine.pump(128);
 }
 
+// Whole battles against a player who owns state.range(0) of the talents.
 void BM_WholeBattles(benchmark::State& state) {
   GameEngine engine(battle_content(), 11, EngineRules::standard());
   ActorState& player = engine.state.player();
@@ -120,6 +154,9 @@ void BM_WholeBattles(benchmark::State& state) {
   player.mp = 100;
   player.initialized = true;
   engine.state.instances.push_back(engine.state.make_numbered(Id("bench.strike"), Id("player")));
+  for (int i = 0; i < state.range(0); ++i)
+    engine.state.instances.push_back(
+        engine.state.make_numbered(Id(wf::printf_format("bench.talent.%03d", i)), Id("player")));
   engine.state.loadout.push_back(Id("bench.strike"));
   engine.rebuild();
 
@@ -157,7 +194,7 @@ void BM_WholeBattles(benchmark::State& state) {
   state.counters["rounds_per_battle"] =
       battles ? static_cast<double>(rounds) / static_cast<double>(battles) : 0.0;
 }
-BENCHMARK(BM_WholeBattles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeBattles)->Arg(0)->Arg(50)->Arg(OWNED_TALENTS)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

@@ -37,7 +37,11 @@ RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts) : row_(row
 }
 
 DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
-  return {.before = row.before != nullptr, .on_acquired = false, .react = row.react != nullptr};
+  // Only modifiers() reaches a build, and it gives nothing without terms.
+  return {.before = row.before != nullptr,
+          .on_acquired = false,
+          .react = row.react != nullptr,
+          .build_hooks = !row.terms.empty() || row.from_progress.on || row.modifiers != nullptr};
 }
 
 std::vector<std::string> RowStatus::validate() const {

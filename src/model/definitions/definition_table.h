@@ -25,13 +25,17 @@ class DefinitionTable {
     bool before = false;
     bool on_acquired = false;
     bool react = false;
+    // A hook the stat assembly, the build snapshot or the grant sync asks;
+    // unknown counts as overriding.
+    bool build_hooks = true;
   };
   // texts: the catalog's text files, or null where there are none.
   using Constructor = std::function<std::unique_ptr<ContentDefinition>(const ContentTexts* texts)>;
 
   template <class T>
   static constexpr Hooks class_hooks() {
-    return Hooks{overrides_before_v<T>, overrides_on_acquired_v<T>, overrides_react_v<T>};
+    return Hooks{overrides_before_v<T>, overrides_on_acquired_v<T>, overrides_react_v<T>,
+                 overrides_build_hooks_v<T>};
   }
 
   template <class T>
