@@ -7,6 +7,8 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/terms.h"
+#include "model/contexts/content_context.h"
+#include "model/records/content_instance.h"
 
 namespace wf::content {
 namespace {
@@ -95,6 +97,35 @@ TEST(Formula, CountsFromRealsAreClampedBeforeTheCast) {
     EXPECT_EQ(count_of(c.value, -3, 128), c.count) << c.value;
 }
 
+// Counts that content grows one by one (hits, revivals) stop at the end of
+// the integers; a count stored as a real, or nothing, reads sensibly.
+TEST(Formula, ProgressCountsSaturateInsteadOfWrapping) {
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  struct Case {
+    Value stored;  // null: absent
+    int64_t read;
+    int64_t after;  // the count written back after one more
+  };
+  const Case cases[] = {{Value(), 0, 1},        {Value(int64_t{4}), 4, 5}, {Value(2.9), 2, 3},
+                        {Value(MAX), MAX, MAX}, {Value(1e300), MAX, MAX},  {Value("four"), 0, 1},
+                        {Value(NaN), MAX, MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.debug_text());
+    ContentInstance instance;
+    instance.uid = "i_count";
+    if (!c.stored.is_null()) instance.progress.set("hits", c.stored);
+    const ContentContext context(instance, nullptr);
+    EXPECT_EQ(progress_count(context, "hits"), c.read);
+    const EffectRef written = count_up(context, "hits");
+    EXPECT_EQ(written->target_uid, "i_count");
+    EXPECT_EQ(written->entry_key, Id("hits"));
+    EXPECT_EQ(written->entry_value, Value(c.after));
+  }
+  ContentInstance fresh;
+  EXPECT_EQ(progress_count(ContentContext(fresh, nullptr), "rounds", 3),
+            3);  // the caller's default when absent
+}
+
 TEST(Terms, LinesAndAmountsAsTheyAreShown) {
   struct Case {
     TermRow term;
@@ -113,8 +144,10 @@ TEST(Terms, LinesAndAmountsAsTheyAreShown) {
     EXPECT_EQ(c.term.line(), c.line);
     EXPECT_EQ(c.term.amount_text(), c.amount) << c.line;
   }
-  const ValueModifier made =
-      multiply(stat::DAMAGE, param("ratio")).keyed("weaken").when(scope::DIRECT).make(ProgressInputs(Dict{{"ratio", 0.5}}));
+  const ValueModifier made = multiply(stat::DAMAGE, param("ratio"))
+                                 .keyed("weaken")
+                                 .when(scope::DIRECT)
+                                 .make(ProgressInputs(Dict{{"ratio", 0.5}}));
   EXPECT_EQ(made, ValueModifier::multiply("damage", 0.5, "weaken").when(Query{{"delivery", "direct"}}));
   EXPECT_EQ(term_line(ValueModifier::pool_increase("mana_recovery", -0.5, "recovery")), "MP恢复量-50%");
 }
