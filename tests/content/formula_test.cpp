@@ -152,5 +152,40 @@ TEST(Terms, LinesAndAmountsAsTheyAreShown) {
   EXPECT_EQ(term_line(ValueModifier::pool_increase("mana_recovery", -0.5, "recovery")), "MP恢复量-50%");
 }
 
+// A carrier's entries are flat unless a shape names their target: then they
+// take its operation, pool and scope, with the entry as the amount and the
+// carrier's term key unless the shape has its own. Entries naming no stat are not terms.
+TEST(Terms, ProgressEntriesTakeTheShapeOfTheirTarget) {
+  const TermRow shapes[] = {increase(stat::DAMAGE_TAKEN, 0.0, pool::DAMAGE_TAKEN).when(scope::DIRECT),
+                            increase(stat::HEALING, 0.0, pool::RECOVERY).keyed("own")};
+  const Dict progress{
+      {"damage_taken", -0.3}, {"armor", 10.0}, {"healing", 0.6}, {"marker", 1.0}, {"evade_chance", "x"}};
+  const std::vector<ValueModifier> shaped = {
+      ValueModifier::pool_increase("damage_taken", -0.3, "damage_taken", "carried")
+          .when(Query{{"delivery", "direct"}}),
+      ValueModifier::flat("armor", 10, "carried"),
+      ValueModifier::pool_increase("healing", 0.6, "recovery", "own")};
+  EXPECT_EQ(entry_terms(progress, "carried", shapes), shaped);
+  const std::vector<ValueModifier> plain = {ValueModifier::flat("damage_taken", -0.3, "carried"),
+                                            ValueModifier::flat("armor", 10, "carried"),
+                                            ValueModifier::flat("healing", 0.6, "carried")};
+  EXPECT_EQ(entry_terms(progress, "carried"), plain);
+  EXPECT_EQ(term_line(shaped[0]), "承受伤害-30%");
+}
+
+// A scope may require a whole number (the first attack), kept an integer in the query.
+TEST(Terms, ScopesHoldTextsFlagsAndWholeNumbers) {
+  const Query query = query_of({scope::FIRST_ATTACK, scope::NORMAL_ATTACK, scope::MAGIC_ACTIONS});
+  EXPECT_EQ(query,
+            (Query{{"attack_index", int64_t{0}}, {"normal_attack", true}, {"action_category", "magic"}}));
+  ASSERT_NE(query.find(Id("attack_index")), nullptr);
+  EXPECT_TRUE(query.find(Id("attack_index"))->is_int());
+  const ValueModifier first =
+      multiply(stat::DAMAGE, 3.0).when(scope_number("attack_index", 1)).make(FormulaInputs());
+  EXPECT_TRUE(first.matches(Query{{"attack_index", int64_t{1}}}));
+  EXPECT_FALSE(first.matches(Query{{"attack_index", int64_t{0}}}));
+  EXPECT_FALSE(first.matches(Query{}));
+}
+
 }  // namespace
 }  // namespace wf::content
