@@ -29,6 +29,11 @@ namespace statuses_boss {
 void add(DefinitionTable& table);
 }
 
+// Preparations that carry a bonus to a later execution of their owner.
+namespace statuses_preparation {
+void add(DefinitionTable& table);
+}
+
 void register_statuses(DefinitionTable& table);
 
 }  // namespace wf::content
