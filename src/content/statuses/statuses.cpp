@@ -9,6 +9,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_enemy::add(table);
   statuses_boss::add(table);
   statuses_preparation::add(table);
+  statuses_action_buffs::add(table);
 }
 
 }  // namespace wf::content

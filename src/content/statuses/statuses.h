@@ -33,6 +33,10 @@ void add(DefinitionTable& table);
 namespace statuses_preparation {
 void add(DefinitionTable& table);
 }
+// Buffs of player actions outside the other families.
+namespace statuses_action_buffs {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

@@ -28,6 +28,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"enemy", statuses_enemy::add, 4, 1, 1, 2, 1},
       {"boss", statuses_boss::add, 4, 1, 0, 0, 3},
       {"preparation", statuses_preparation::add, 16, 14, 4, 0, 0},
+      {"action buffs", statuses_action_buffs::add, 5, 1, 0, 0, 3},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -58,7 +59,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 47u);
+  EXPECT_EQ(total, 52u);
 }
 
 }  // namespace
