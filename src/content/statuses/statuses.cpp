@@ -10,6 +10,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_boss::add(table);
   statuses_preparation::add(table);
   statuses_action_buffs::add(table);
+  statuses_equipment::add(table);
 }
 
 }  // namespace wf::content

@@ -37,6 +37,10 @@ void add(DefinitionTable& table);
 namespace statuses_action_buffs {
 void add(DefinitionTable& table);
 }
+// What equipment applies in reaction to battle facts.
+namespace statuses_equipment {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

@@ -29,6 +29,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"boss", statuses_boss::add, 4, 1, 0, 0, 3},
       {"preparation", statuses_preparation::add, 16, 14, 4, 0, 0},
       {"action buffs", statuses_action_buffs::add, 5, 1, 0, 0, 3},
+      {"equipment", statuses_equipment::add, 11, 2, 0, 1, 8},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -59,7 +60,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 52u);
+  EXPECT_EQ(total, 63u);
 }
 
 }  // namespace
