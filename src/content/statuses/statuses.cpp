@@ -11,6 +11,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_preparation::add(table);
   statuses_action_buffs::add(table);
   statuses_equipment::add(table);
+  statuses_story::add(table);
 }
 
 }  // namespace wf::content

@@ -41,6 +41,10 @@ void add(DefinitionTable& table);
 namespace statuses_equipment {
 void add(DefinitionTable& table);
 }
+// The story's miracles and the roadside encounters' statuses.
+namespace statuses_story {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

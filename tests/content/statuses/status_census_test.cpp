@@ -30,6 +30,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"preparation", statuses_preparation::add, 16, 14, 4, 0, 0},
       {"action buffs", statuses_action_buffs::add, 5, 1, 0, 0, 3},
       {"equipment", statuses_equipment::add, 11, 2, 0, 1, 8},
+      {"story", statuses_story::add, 7, 3, 3, 0, 2, 4},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -60,7 +61,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 63u);
+  EXPECT_EQ(total, 70u);
 }
 
 }  // namespace
