@@ -12,6 +12,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_action_buffs::add(table);
   statuses_equipment::add(table);
   statuses_story::add(table);
+  statuses_character::add(table);
 }
 
 }  // namespace wf::content

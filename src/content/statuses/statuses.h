@@ -45,6 +45,10 @@ void add(DefinitionTable& table);
 namespace statuses_story {
 void add(DefinitionTable& table);
 }
+// The mirror self and the white rabbit's statuses.
+namespace statuses_character {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

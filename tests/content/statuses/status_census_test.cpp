@@ -31,6 +31,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"action buffs", statuses_action_buffs::add, 5, 1, 0, 0, 3},
       {"equipment", statuses_equipment::add, 11, 2, 0, 1, 8},
       {"story", statuses_story::add, 7, 3, 3, 0, 2, 4},
+      {"character", statuses_character::add, 3, 3, 2, 0, 0, 3},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -61,7 +62,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 70u);
+  EXPECT_EQ(total, 73u);
 }
 
 }  // namespace
