@@ -13,6 +13,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_equipment::add(table);
   statuses_story::add(table);
   statuses_character::add(table);
+  statuses_consumable::add(table);
 }
 
 }  // namespace wf::content

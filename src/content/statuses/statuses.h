@@ -49,6 +49,10 @@ void add(DefinitionTable& table);
 namespace statuses_character {
 void add(DefinitionTable& table);
 }
+// What battle consumables leave behind.
+namespace statuses_consumable {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

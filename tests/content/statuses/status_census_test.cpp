@@ -32,6 +32,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"equipment", statuses_equipment::add, 11, 2, 0, 1, 8},
       {"story", statuses_story::add, 7, 3, 3, 0, 2, 4},
       {"character", statuses_character::add, 3, 3, 2, 0, 0, 3},
+      {"consumable", statuses_consumable::add, 16, 1, 0, 1, 14},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -62,7 +63,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 73u);
+  EXPECT_EQ(total, 89u);
 }
 
 }  // namespace
