@@ -14,6 +14,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_story::add(table);
   statuses_character::add(table);
   statuses_consumable::add(table);
+  statuses_mechanism::add(table);
 }
 
 }  // namespace wf::content

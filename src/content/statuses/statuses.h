@@ -53,6 +53,10 @@ void add(DefinitionTable& table);
 namespace statuses_consumable {
 void add(DefinitionTable& table);
 }
+// The mechanisms of items and the stun.
+namespace statuses_mechanism {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

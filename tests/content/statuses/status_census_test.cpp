@@ -33,6 +33,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"story", statuses_story::add, 7, 3, 3, 0, 2, 4},
       {"character", statuses_character::add, 3, 3, 2, 0, 0, 3},
       {"consumable", statuses_consumable::add, 16, 1, 0, 1, 14},
+      {"mechanism", statuses_mechanism::add, 7, 3, 0, 0, 2},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -63,7 +64,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 89u);
+  EXPECT_EQ(total, 96u);
 }
 
 }  // namespace
