@@ -5,6 +5,7 @@
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
 #include "platform/printf_format.h"
+#include "stats/attribute_exchange.h"
 
 namespace wf::content {
 
@@ -64,7 +65,7 @@ std::vector<ValueModifier> RowStatus::modifiers(const ModifierContext& context) 
   std::vector<ValueModifier> out;
   if (!row_.terms.empty()) out = make_terms(row_.terms, ModifierInputs(context));
   if (row_.from_progress.on) {
-    std::vector<ValueModifier> entries = entry_terms(context.progress(), row_.from_progress.key);
+    std::vector<ValueModifier> entries = entry_terms(context.progress(), row_.from_progress.key, shapes());
     out.insert(out.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
   }
   if (row_.modifiers) {
@@ -90,6 +91,16 @@ RuleAdjustments RowStatus::shield_budgets(const ContentContext& context) const {
   return row_.shield_budgets ? row_.shield_budgets(row_, context) : RuleAdjustments();
 }
 
+std::vector<Id> RowStatus::action_grants(const ContentContext& context) const {
+  return row_.grants ? row_.grants(row_, context) : std::vector<Id>();
+}
+
+std::vector<AttributeExchange> RowStatus::attribute_exchanges(const ModifierContext&) const {
+  std::vector<AttributeExchange> out;
+  for (const StatSwap& swap : row_.swaps) out.emplace_back(swap.left.id(), swap.right.id());
+  return out;
+}
+
 std::vector<ValueModifier> RowStatus::declared_terms() const {
   return make_terms(row_.terms, FormulaInputs());
 }
@@ -99,7 +110,8 @@ std::vector<std::string> RowStatus::describe_progress(const Dict& progress) cons
   std::vector<std::string> lines = text_.render(&inputs);
   // Whatever the applier passed, as the stat lines it gives.
   if (row_.from_progress.on)
-    for (const ValueModifier& term : entry_terms(progress, row_.from_progress.key)) lines.push_back(term_line(term));
+    for (const ValueModifier& term : entry_terms(progress, row_.from_progress.key, shapes()))
+      lines.push_back(term_line(term));
   return lines;
 }
 

@@ -8,6 +8,13 @@ void register_statuses(DefinitionTable& table) {
   statuses_weakening::add(table);
   statuses_enemy::add(table);
   statuses_boss::add(table);
+  statuses_preparation::add(table);
+  statuses_action_buffs::add(table);
+  statuses_equipment::add(table);
+  statuses_story::add(table);
+  statuses_character::add(table);
+  statuses_consumable::add(table);
+  statuses_mechanism::add(table);
 }
 
 }  // namespace wf::content
