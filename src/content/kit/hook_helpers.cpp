@@ -11,6 +11,12 @@ double progress_real(const ContentContext& context, Name key) {
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
+bool is_named_action(const AdjustmentContext& context, Name key) {
+  const Value* named = context.progress().find(key.id());
+  return named != nullptr && named->is_string() && !named->as_string().empty() &&
+         named->as_id() == context.subject().action_id();
+}
+
 int64_t count_of(double value, int64_t minimum, int64_t maximum) {
   const double clamped = std::clamp(Numeric::normalized(value), static_cast<double>(minimum),
                                     static_cast<double>(maximum));

@@ -33,6 +33,9 @@ inline bool aimed_at_owner(const AdjustmentContext& context) {
   return context.subject().is_to(context.actor_id);
 }
 
+// The query is about the action whose id the instance's progress holds under key.
+bool is_named_action(const AdjustmentContext& context, Name key = "action_id");
+
 // The owner's current value of a stat.
 inline double stat_of(const RuleContext& context, Stat stat) {
   return context.stats->get(stat.id(), target_of(stat).default_value);

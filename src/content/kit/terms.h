@@ -7,6 +7,7 @@
 //   multiply(stat::DAMAGE, param("ratio")).keyed("spell_weaken").when(scope::DIRECT)
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,13 @@ void pool_not_of_target();
 struct ScopeEntry {
   Name key{};
   std::string_view text{};  // a text value, or
-  bool flag = false;      // a boolean, when text is empty
-  Value value() const { return text.empty() ? Value(flag) : Value(text); }
+  bool flag = false;        // a boolean, when text is empty and no number is set
+  bool whole = false;       // the value is the whole number below
+  int64_t number = 0;
+  Value value() const {
+    if (whole) return Value(number);
+    return text.empty() ? Value(flag) : Value(text);
+  }
 };
 using Scope = List<ScopeEntry, 3>;
 Query query_of(const Scope& scope);
@@ -35,6 +41,10 @@ inline constexpr ScopeEntry DIRECT{"delivery", "direct"};
 inline constexpr ScopeEntry ATTACK_ACTIONS{"action_category", "attack"};
 inline constexpr ScopeEntry PHYSICAL{"damage_type", "physical"};
 inline constexpr ScopeEntry MAGICAL{"damage_type", "magical"};
+// A key that holds a whole number: equals("base_cooldown", 0).
+constexpr ScopeEntry equals(Name key, int64_t number) {
+  return ScopeEntry{.key = key, .whole = true, .number = number};
+}
 }  // namespace scope
 
 struct TermRow {
@@ -45,6 +55,7 @@ struct TermRow {
   Pool pool{};
   Name key{};
   Scope scope{};
+  bool switch_only = false;  // a switch (flat 1): the text says what it does, with no number
 
   constexpr TermRow keyed(Name term_key) const {
     TermRow copy = *this;
@@ -93,6 +104,13 @@ constexpr TermRow minimum(Stat target, double amount) {
 }
 constexpr TermRow override_to(Stat target, double amount) {
   return TermRow{target, TermRow::Operation::OVERRIDE, num(amount)};
+}
+// Turns on a target that rules read as on or off (healing_disabled): flat 1,
+// which a description need not show as a number.
+constexpr TermRow switch_on(Stat target) {
+  TermRow term = flat(target, 1.0);
+  term.switch_only = true;
+  return term;
 }
 
 // One flat term per numeric entry of progress whose key names a stat, in entry order.
