@@ -57,7 +57,18 @@ inline constexpr std::string_view STATUS_CATEGORIES[] = {
     "poison",
     "wound",
     "vulnerable",
-    "solar_overheat"};
+    "solar_overheat",
+    // the bosses' own
+    "control",
+    "cost",
+    "curse",
+    "death_edict",
+    "duel_oath",
+    "exposed",
+    "ingestion",
+    "preparation",
+    "stance",
+    "unshielded"};
 
 template <size_t N>
 constexpr bool listed(const std::string_view (&table)[N], std::string_view name) {
@@ -344,6 +355,16 @@ inline constexpr Category POISON{"poison"};
 inline constexpr Category WOUND{"wound"};
 inline constexpr Category VULNERABLE{"vulnerable"};
 inline constexpr Category SOLAR_OVERHEAT{"solar_overheat"};
+inline constexpr Category CONTROL{"control"};
+inline constexpr Category COST{"cost"};
+inline constexpr Category CURSE{"curse"};
+inline constexpr Category DEATH_EDICT{"death_edict"};
+inline constexpr Category DUEL_OATH{"duel_oath"};
+inline constexpr Category EXPOSED{"exposed"};
+inline constexpr Category INGESTION{"ingestion"};
+inline constexpr Category PREPARATION{"preparation"};
+inline constexpr Category STANCE{"stance"};
+inline constexpr Category UNSHIELDED{"unshielded"};
 }  // namespace category
 
 // The two actors of a battle.

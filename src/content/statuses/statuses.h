@@ -29,6 +29,11 @@ namespace statuses_boss {
 void add(DefinitionTable& table);
 }
 
+// Death's and its avatars'.
+namespace statuses_death {
+void add(DefinitionTable& table);
+}
+
 void register_statuses(DefinitionTable& table);
 
 }  // namespace wf::content

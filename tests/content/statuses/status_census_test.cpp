@@ -17,6 +17,7 @@ struct Census {
   size_t react;
   size_t tick;
   size_t standing_terms;  // statuses with row terms or terms from progress
+  size_t with_icon = 0;   // the rest take their icons from the categories
 };
 
 TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
@@ -26,6 +27,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"weakening", statuses_weakening::add, 7, 0, 0, 2, 5},
       {"enemy", statuses_enemy::add, 4, 1, 1, 2, 1},
       {"boss", statuses_boss::add, 4, 1, 0, 0, 3},
+      {"death", statuses_death::add, 12, 4, 0, 0, 9, 12},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -33,7 +35,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
     DefinitionTable table;
     family.add(table);
     EXPECT_EQ(table.size(), family.statuses);
-    Census found{family.family, family.add, table.size(), 0, 0, 0, 0};
+    Census found{family.family, family.add, table.size(), 0, 0, 0, 0, 0};
     for (const std::string& name : table.names()) {
       std::unique_ptr<ContentDefinition> made = table.make(name, &fixtures::shipped_texts());
       const auto* status = dynamic_cast<const RowStatus*>(made.get());
@@ -44,18 +46,19 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       found.react += status->overrides_react();
       found.tick += status->row().tick != nullptr;
       found.standing_terms += !status->row().terms.empty() || status->row().from_progress.on;
-      EXPECT_TRUE(status->icon_path.empty()) << name;  // their icons come from the categories
+      found.with_icon += !status->icon_path.empty();
     }
     EXPECT_EQ(found.before, family.before);
     EXPECT_EQ(found.react, family.react);
     EXPECT_EQ(found.tick, family.tick);
     EXPECT_EQ(found.standing_terms, family.standing_terms);
+    EXPECT_EQ(found.with_icon, family.with_icon);
     total += table.size();
   }
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 31u);
+  EXPECT_EQ(total, 43u);
 }
 
 }  // namespace
