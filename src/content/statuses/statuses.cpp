@@ -9,6 +9,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_enemy::add(table);
   statuses_boss::add(table);
   statuses_death::add(table);
+  statuses_silver::add(table);
 }
 
 }  // namespace wf::content

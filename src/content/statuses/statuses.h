@@ -33,6 +33,10 @@ void add(DefinitionTable& table);
 namespace statuses_death {
 void add(DefinitionTable& table);
 }
+// The abyss lord's and its mist form's.
+namespace statuses_silver {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

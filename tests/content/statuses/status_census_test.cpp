@@ -28,6 +28,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"enemy", statuses_enemy::add, 4, 1, 1, 2, 1},
       {"boss", statuses_boss::add, 4, 1, 0, 0, 3},
       {"death", statuses_death::add, 12, 4, 0, 0, 9, 12},
+      {"silver", statuses_silver::add, 5, 1, 0, 0, 3},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -58,7 +59,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 43u);
+  EXPECT_EQ(total, 48u);
 }
 
 }  // namespace
