@@ -21,6 +21,8 @@
 
 namespace wf::content {
 
+struct StatusRow;
+
 using DamageType = AttackRequest::DamageType;
 
 // The fact's attack was made by another actor against the hook's owner.
@@ -33,8 +35,10 @@ inline bool aimed_at_owner(const AdjustmentContext& context) {
   return context.subject().is_to(context.actor_id);
 }
 
-// The query is about the action whose id the instance's progress holds under key.
-bool is_named_action(const AdjustmentContext& context, Name key = "action_id");
+// A status's ACTION_PERMISSIONS hook that cancels the action its progress
+// names under "action_id" (the locks on one action).
+void cancel_named_action(const StatusRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
+                         RuleAdjustments& out);
 
 // The owner's current value of a stat.
 inline double stat_of(const RuleContext& context, Stat stat) {

@@ -28,10 +28,6 @@ class SeveringStatus : public RowStatus {
   }
 };
 
-void cancel_named_action(const StatusRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-  if (is_named_action(c)) out.push_back(RuleAdjustment::cancel_action());
-}
-
 constexpr StatusRow SEVER_BUILD =
     // status.death.sever_build
     {.id = "status.death.sever_build",

@@ -10,6 +10,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_boss::add(table);
   statuses_death::add(table);
   statuses_silver::add(table);
+  statuses_spade_hunter::add(table);
 }
 
 }  // namespace wf::content

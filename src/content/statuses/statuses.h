@@ -37,6 +37,10 @@ void add(DefinitionTable& table);
 namespace statuses_silver {
 void add(DefinitionTable& table);
 }
+// The spade knight's and the wasteland hunter's.
+namespace statuses_spade_hunter {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

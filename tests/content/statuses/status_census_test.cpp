@@ -29,6 +29,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"boss", statuses_boss::add, 4, 1, 0, 0, 3},
       {"death", statuses_death::add, 12, 4, 0, 0, 9, 12},
       {"silver", statuses_silver::add, 5, 1, 0, 0, 3},
+      {"spade_hunter", statuses_spade_hunter::add, 6, 5, 1, 0, 2, 6},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -59,7 +60,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 48u);
+  EXPECT_EQ(total, 54u);
 }
 
 }  // namespace
