@@ -11,6 +11,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_death::add(table);
   statuses_silver::add(table);
   statuses_spade_hunter::add(table);
+  statuses_ingestion::add(table);
 }
 
 }  // namespace wf::content

@@ -41,6 +41,10 @@ void add(DefinitionTable& table);
 namespace statuses_spade_hunter {
 void add(DefinitionTable& table);
 }
+// What the curse eater gains from swallowed statuses.
+namespace statuses_ingestion {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

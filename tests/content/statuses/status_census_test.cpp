@@ -30,6 +30,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"death", statuses_death::add, 12, 4, 0, 0, 9, 12},
       {"silver", statuses_silver::add, 5, 1, 0, 0, 3},
       {"spade_hunter", statuses_spade_hunter::add, 6, 5, 1, 0, 2, 6},
+      {"ingestion", statuses_ingestion::add, 4, 0, 0, 0, 1},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -60,7 +61,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 54u);
+  EXPECT_EQ(total, 58u);
 }
 
 }  // namespace
