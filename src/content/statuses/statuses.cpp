@@ -12,6 +12,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_silver::add(table);
   statuses_spade_hunter::add(table);
   statuses_ingestion::add(table);
+  statuses_elite::add(table);
 }
 
 }  // namespace wf::content

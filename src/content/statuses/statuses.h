@@ -45,6 +45,10 @@ void add(DefinitionTable& table);
 namespace statuses_ingestion {
 void add(DefinitionTable& table);
 }
+// The elite enemies' own and those they put on the player.
+namespace statuses_elite {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

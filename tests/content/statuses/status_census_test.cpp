@@ -31,6 +31,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"silver", statuses_silver::add, 5, 1, 0, 0, 3},
       {"spade_hunter", statuses_spade_hunter::add, 6, 5, 1, 0, 2, 6},
       {"ingestion", statuses_ingestion::add, 4, 0, 0, 0, 1},
+      {"elite", statuses_elite::add, 7, 5, 1, 1, 2},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -61,7 +62,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 58u);
+  EXPECT_EQ(total, 65u);
 }
 
 }  // namespace
