@@ -106,13 +106,17 @@ class RowStatus : public StatusDefinition {
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
-  EffectList on_tick(const RuleContext& context) const override;
+  // Final: the row's tick is the only one, so a tick skips a row without one.
+  EffectList on_tick(const RuleContext& context) const final;
   RuleAdjustments shield_budgets(const ContentContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;
   std::vector<std::string> describe_progress(const Dict& progress) const override;
 
  private:
   StatusRow row_;
+  // The row's terms made once, so that a rebuild interns no names; the
+  // amounts of formulas with parts are filled in for each owner.
+  std::vector<ValueModifier> prepared_;
   Formula duration_text_;  // {duration}, which a text may show
   TextBinding text_;
   std::vector<std::string> text_problems_;
