@@ -183,6 +183,8 @@ bool in_list(const ActorState& holder, const EffectInstance& status) {
 EffectList periodic_effects(GameEngine& engine, const EffectInstance& status,
                             const StatusDefinition& definition, Id actor_id,
                             const std::vector<std::string>& ancestry) {
+  // Most statuses never act on a tick: their context would be made for nothing.
+  if (!definition.periodic) return {};
   EffectList effects = definition.on_tick(engine.context(status));
   GameEngine::assign_origin(effects, status.uid, actor_id, ancestry);
   return effects;

@@ -181,10 +181,24 @@ TEST(Terms, ScopesHoldTextsFlagsAndWholeNumbers) {
   ASSERT_NE(query.find(Id("attack_index")), nullptr);
   EXPECT_TRUE(query.find(Id("attack_index"))->is_int());
   const ValueModifier first =
-      multiply(stat::DAMAGE, 3.0).when(scope_number("attack_index", 1)).make(FormulaInputs());
+      multiply(stat::DAMAGE, 3.0).when(scope::equals("attack_index", 1)).make(FormulaInputs());
   EXPECT_TRUE(first.matches(Query{{"attack_index", int64_t{1}}}));
   EXPECT_FALSE(first.matches(Query{{"attack_index", int64_t{0}}}));
   EXPECT_FALSE(first.matches(Query{}));
+}
+
+// A scope may ask for a whole number (an action's base cooldown), which a
+// boolean or a text would never match; a switch is a flat 1.
+TEST(Terms, WholeNumberScopesAndSwitches) {
+  const ValueModifier floor =
+      minimum(stat::ACTION_COOLDOWN_FLOOR, 1.0).when(scope::equals("base_cooldown", 0)).make(FormulaInputs());
+  EXPECT_EQ(floor,
+            ValueModifier::minimum("action_cooldown_floor", 1.0).when(Query{{"base_cooldown", int64_t{0}}}));
+  EXPECT_TRUE(floor.scope.get(Id("base_cooldown")).is_int());
+  // 0, not the flag false
+  EXPECT_NE(query_of({scope::equals("base_cooldown", 0)}), query_of({{"base_cooldown"}}));
+  EXPECT_EQ(switch_on(stat::HEALING_DISABLED).make(FormulaInputs()),
+            ValueModifier::flat("healing_disabled", 1.0));
 }
 
 }  // namespace

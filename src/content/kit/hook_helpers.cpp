@@ -18,6 +18,14 @@ double progress_real(const ContentContext& context, Name key) {
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
+void cancel_named_action(const StatusRow&, AdjustmentPhase, const AdjustmentContext& context,
+                         RuleAdjustments& out) {
+  const Value* named = context.progress().find(names::ACTION_ID);
+  if (named != nullptr && named->is_string() && !named->as_string().empty() &&
+      named->as_id() == context.subject().action_id())
+    out.push_back(RuleAdjustment::cancel_action());
+}
+
 int64_t count_of(double value, int64_t minimum, int64_t maximum) {
   const double clamped = std::clamp(Numeric::normalized(value), static_cast<double>(minimum),
                                     static_cast<double>(maximum));

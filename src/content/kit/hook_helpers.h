@@ -21,6 +21,8 @@
 
 namespace wf::content {
 
+struct StatusRow;
+
 using DamageType = AttackRequest::DamageType;
 
 // The fact's attack was made by another actor against the hook's owner.
@@ -35,6 +37,10 @@ inline bool aimed_at_owner(const AdjustmentContext& context) {
 
 // A cost query prices this resource ("hp", "mp", "gold").
 bool prices(const AdjustmentContext& context, Name resource);
+// A status's ACTION_PERMISSIONS hook that cancels the action its progress
+// names under "action_id" (the locks on one action).
+void cancel_named_action(const StatusRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
+                         RuleAdjustments& out);
 
 // The owner's current value of a stat.
 inline double stat_of(const RuleContext& context, Stat stat) {

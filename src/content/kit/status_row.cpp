@@ -1,9 +1,12 @@
 #include "content/kit/status_row.h"
 
+#include <optional>
+
 #include "content/kit/row_support.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
+#include "model/values/numeric.h"
 #include "platform/printf_format.h"
 #include "stats/attribute_exchange.h"
 
@@ -28,7 +31,9 @@ RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts) : row_(row
   scope = query_of(row_.scope);
   for (Name key : row_.accumulated_keys) accumulated_keys.push_back(key.id());
   depletion_key = row_.depletion_key.id();
+  periodic = row_.tick != nullptr;
 
+  prepared_ = make_terms(row_.terms, FormulaInputs());
   duration_text_ = num(static_cast<double>(row_.duration));
   text_.optional("duration", duration_text_);
   text_.numbers(row_.n);
@@ -62,8 +67,14 @@ std::vector<std::string> RowStatus::validate() const {
 }
 
 std::vector<ValueModifier> RowStatus::modifiers(const ModifierContext& context) const {
-  std::vector<ValueModifier> out;
-  if (!row_.terms.empty()) out = make_terms(row_.terms, ModifierInputs(context));
+  std::vector<ValueModifier> out = prepared_;
+  std::optional<ModifierInputs> inputs;  // made once, and only for a term that reads the owner
+  for (size_t i = 0; i < out.size(); ++i) {
+    const Formula& amount = row_.terms[i].amount;
+    if (amount.constant_only()) continue;
+    if (!inputs) inputs.emplace(context);
+    out[i].amount = Numeric::normalized(amount.evaluate(*inputs));
+  }
   if (row_.from_progress.on) {
     std::vector<ValueModifier> entries = entry_terms(context.progress(), row_.from_progress.key, shapes());
     out.insert(out.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
@@ -102,7 +113,7 @@ std::vector<AttributeExchange> RowStatus::attribute_exchanges(const ModifierCont
 }
 
 std::vector<ValueModifier> RowStatus::declared_terms() const {
-  return make_terms(row_.terms, FormulaInputs());
+  return prepared_;
 }
 
 std::vector<std::string> RowStatus::describe_progress(const Dict& progress) const {

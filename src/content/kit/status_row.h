@@ -117,6 +117,7 @@ struct StatusRow {
 class RowStatus : public StatusDefinition {
  public:
   RowStatus(const StatusRow& row, const ContentTexts* texts);
+  using RowClass = RowStatus;
   static DefinitionTable::Hooks hooks_of(const StatusRow& row);
 
   const StatusRow& row() const { return row_; }
@@ -125,7 +126,8 @@ class RowStatus : public StatusDefinition {
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
-  EffectList on_tick(const RuleContext& context) const override;
+  // Final: the row's tick is the only one, so a tick skips a row without one.
+  EffectList on_tick(const RuleContext& context) const final;
   RuleAdjustments shield_budgets(const ContentContext& context) const override;
   std::vector<Id> action_grants(const ContentContext& context) const override;
   std::vector<AttributeExchange> attribute_exchanges(const ModifierContext& context) const override;
@@ -138,6 +140,9 @@ class RowStatus : public StatusDefinition {
   }
 
   StatusRow row_;
+  // The row's terms made once, so that a rebuild interns no names; the
+  // amounts of formulas with parts are filled in for each owner.
+  std::vector<ValueModifier> prepared_;
   Formula duration_text_;  // {duration}, which a text may show
   TextBinding text_;
   std::vector<std::string> text_problems_;

@@ -26,8 +26,8 @@ void pool_not_of_target();
 struct ScopeEntry {
   Name key{};
   std::string_view text{};  // a text value, or
-  bool flag = false;        // a boolean, when text is empty and it is no whole number
-  bool whole = false;       // a whole number
+  bool flag = false;        // a boolean, when text is empty and no number is set
+  bool whole = false;       // the value is the whole number below
   int64_t number = 0;
   Value value() const {
     if (whole) return Value(number);
@@ -37,19 +37,18 @@ struct ScopeEntry {
 using Scope = List<ScopeEntry, 3>;
 Query query_of(const Scope& scope);
 
-// The query key must hold this whole number (an attack's index).
-constexpr ScopeEntry scope_number(Name key, int64_t number) {
-  return ScopeEntry{key, {}, false, true, number};
-}
-
 namespace scope {
+// A key that holds a whole number: equals("base_cooldown", 0), an attack's index.
+constexpr ScopeEntry equals(Name key, int64_t number) {
+  return ScopeEntry{.key = key, .whole = true, .number = number};
+}
 inline constexpr ScopeEntry DIRECT{"delivery", "direct"};
 inline constexpr ScopeEntry PERIODIC{"delivery", "periodic"};
 inline constexpr ScopeEntry ATTACK_ACTIONS{"action_category", "attack"};
 inline constexpr ScopeEntry MAGIC_ACTIONS{"action_category", "magic"};
 inline constexpr ScopeEntry DEFENSE_ACTIONS{"action_category", "defense"};
 inline constexpr ScopeEntry NORMAL_ATTACK{"normal_attack", {}, true};
-inline constexpr ScopeEntry FIRST_ATTACK = scope_number("attack_index", 0);
+inline constexpr ScopeEntry FIRST_ATTACK = equals("attack_index", 0);
 inline constexpr ScopeEntry PHYSICAL{"damage_type", "physical"};
 inline constexpr ScopeEntry MAGICAL{"damage_type", "magical"};
 }  // namespace scope
@@ -62,6 +61,7 @@ struct TermRow {
   Pool pool{};
   Name key{};
   Scope scope{};
+  bool switch_only = false;  // a switch (flat 1): the text says what it does, with no number
 
   constexpr TermRow keyed(Name term_key) const {
     TermRow copy = *this;
@@ -110,6 +110,13 @@ constexpr TermRow minimum(Stat target, double amount) {
 }
 constexpr TermRow override_to(Stat target, double amount) {
   return TermRow{target, TermRow::Operation::OVERRIDE, num(amount)};
+}
+// Turns on a target that rules read as on or off (healing_disabled): flat 1,
+// which a description need not show as a number.
+constexpr TermRow switch_on(Stat target) {
+  TermRow term = flat(target, 1.0);
+  term.switch_only = true;
+  return term;
 }
 
 // One term per numeric entry of progress whose key names a stat, in entry

@@ -63,7 +63,15 @@ inline constexpr std::string_view STATUS_CATEGORIES[] = {
     "curse",
     "control",
     "action_authorization",
-};
+    // the bosses' own
+    "cost",
+    "death_edict",
+    "duel_oath",
+    "exposed",
+    "ingestion",
+    "preparation",
+    "stance",
+    "unshielded"};
 
 template <size_t N>
 constexpr bool listed(const std::string_view (&table)[N], std::string_view name) {
@@ -357,6 +365,14 @@ inline constexpr Category TEMPORARY_DEBUFF{"temporary_debuff"};
 inline constexpr Category CURSE{"curse"};
 inline constexpr Category CONTROL{"control"};
 inline constexpr Category ACTION_AUTHORIZATION{"action_authorization"};
+inline constexpr Category COST{"cost"};
+inline constexpr Category DEATH_EDICT{"death_edict"};
+inline constexpr Category DUEL_OATH{"duel_oath"};
+inline constexpr Category EXPOSED{"exposed"};
+inline constexpr Category INGESTION{"ingestion"};
+inline constexpr Category PREPARATION{"preparation"};
+inline constexpr Category STANCE{"stance"};
+inline constexpr Category UNSHIELDED{"unshielded"};
 }  // namespace category
 
 // The two actors of a battle.

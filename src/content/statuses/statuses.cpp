@@ -15,6 +15,11 @@ void register_statuses(DefinitionTable& table) {
   statuses_character::add(table);
   statuses_consumable::add(table);
   statuses_mechanism::add(table);
+  statuses_death::add(table);
+  statuses_silver::add(table);
+  statuses_spade_hunter::add(table);
+  statuses_ingestion::add(table);
+  statuses_elite::add(table);
 }
 
 }  // namespace wf::content

@@ -57,6 +57,26 @@ void add(DefinitionTable& table);
 namespace statuses_mechanism {
 void add(DefinitionTable& table);
 }
+// Death's and its avatars'.
+namespace statuses_death {
+void add(DefinitionTable& table);
+}
+// The abyss lord's and its mist form's.
+namespace statuses_silver {
+void add(DefinitionTable& table);
+}
+// The spade knight's and the wasteland hunter's.
+namespace statuses_spade_hunter {
+void add(DefinitionTable& table);
+}
+// What the curse eater gains from swallowed statuses.
+namespace statuses_ingestion {
+void add(DefinitionTable& table);
+}
+// The elite enemies' own and those they put on the player.
+namespace statuses_elite {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

@@ -164,12 +164,14 @@ C declaring_class(R (C::*)(A...) const);
 // Whether the member is declared by a class below Base.
 template <class Base, class M>
 constexpr bool declared_below(M) {
-  return !std::is_same_v<decltype(declaring_class(std::declval<M>())), Base>;
+  using Declaring = decltype(declaring_class(std::declval<M>()));
+  return std::is_base_of_v<Base, Declaring> && !std::is_same_v<Declaring, Base>;
 }
-template <class T>
+template <class T, class Base>
 constexpr bool overrides_suspension() {
+  using Floor = std::conditional_t<std::is_base_of_v<StatusDefinition, Base>, Base, StatusDefinition>;
   if constexpr (requires { &T::suspended_uids; })
-    return declared_below<StatusDefinition>(&T::suspended_uids);
+    return declared_below<Floor>(&T::suspended_uids);
   else
     return false;
 }
@@ -190,19 +192,20 @@ inline constexpr bool overrides_on_acquired_v =
     !std::is_same_v<decltype(detail::declaring_class(&T::on_acquired)), ContentDefinition>;
 template <class T>
 inline constexpr bool overrides_react_v = !base_react<decltype(detail::declaring_class(&T::react))>::value;
-template <class T>
+// Base: the class whose own hooks are already answered for (a row class's).
+template <class T, class Base = ContentDefinition>
 inline constexpr bool overrides_build_hooks_v =
-    detail::declared_below<ContentDefinition>(&T::suppressed_levels) ||
-    detail::declared_below<ContentDefinition>(&T::modifiers) ||
-    detail::declared_below<ContentDefinition>(&T::numerical_scale_factor) ||
-    detail::declared_below<ContentDefinition>(&T::scale_exempt_stats) ||
-    detail::declared_below<ContentDefinition>(&T::conversions) ||
-    detail::declared_below<ContentDefinition>(&T::equipment_scales) ||
-    detail::declared_below<ContentDefinition>(&T::early_conversions) ||
-    detail::declared_below<ContentDefinition>(&T::tag_contributions) ||
-    detail::declared_below<ContentDefinition>(&T::luck_fluctuations) ||
-    detail::declared_below<ContentDefinition>(&T::action_grants) ||
-    detail::declared_below<ContentDefinition>(&T::unequipped_carries) ||
-    detail::declared_below<ContentDefinition>(&T::attribute_exchanges) || detail::overrides_suspension<T>();
+    detail::declared_below<Base>(&T::suppressed_levels) ||
+    detail::declared_below<Base>(&T::modifiers) ||
+    detail::declared_below<Base>(&T::numerical_scale_factor) ||
+    detail::declared_below<Base>(&T::scale_exempt_stats) ||
+    detail::declared_below<Base>(&T::conversions) ||
+    detail::declared_below<Base>(&T::equipment_scales) ||
+    detail::declared_below<Base>(&T::early_conversions) ||
+    detail::declared_below<Base>(&T::tag_contributions) ||
+    detail::declared_below<Base>(&T::luck_fluctuations) ||
+    detail::declared_below<Base>(&T::action_grants) ||
+    detail::declared_below<Base>(&T::unequipped_carries) ||
+    detail::declared_below<Base>(&T::attribute_exchanges) || detail::overrides_suspension<T, Base>();
 
 }  // namespace wf

@@ -34,6 +34,11 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"character", statuses_character::add, 3, 3, 2, 0, 0, 3},
       {"consumable", statuses_consumable::add, 16, 1, 0, 1, 14},
       {"mechanism", statuses_mechanism::add, 7, 3, 0, 0, 2},
+      {"death", statuses_death::add, 12, 4, 0, 0, 9, 12},
+      {"silver", statuses_silver::add, 5, 1, 0, 0, 3},
+      {"spade_hunter", statuses_spade_hunter::add, 6, 5, 1, 0, 2, 6},
+      {"ingestion", statuses_ingestion::add, 4, 0, 0, 0, 1},
+      {"elite", statuses_elite::add, 7, 5, 1, 1, 2},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -64,7 +69,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 96u);
+  EXPECT_EQ(total, 130u);
 }
 
 }  // namespace
