@@ -66,7 +66,6 @@ ActionDockPanel::ActionDockPanel() : SessionPanel("ActionDock") {
   set_custom_minimum_size({0, 116});
   grid_ = make_child<SlotGrid>();
   grid_->set_rect({0, 0, 880, 116});
-  item_rect_changed.connect([this] { grid_->set_rect({0, 0, size().x, std::max(116.f, size().y)}); });
   for (int i = 0; i < SLOTS; ++i) {
     IconSlot& s = slot(i);
     s.hover_details = false;
@@ -74,6 +73,11 @@ ActionDockPanel::ActionDockPanel() : SessionPanel("ActionDock") {
     s.set_toggle_mode(true);
     s.pressed.connect([this, i] { activate(i); });
   }
+}
+
+void ActionDockPanel::on_resized() {
+  SessionPanel::on_resized();
+  grid_->set_rect({0, 0, size().x, size().y});
 }
 
 void ActionDockPanel::initialize(GameSession& given, ScreenNavigator& nav) {

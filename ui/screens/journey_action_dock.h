@@ -91,6 +91,9 @@ class ActionDockPanel : public SessionPanel {
   // navigator's developer log unless set.
   std::function<void(const std::string&)> report_problem;
 
+ protected:
+  void on_resized() override;
+
  private:
   void collect();
   void body_offer(const Dict& offer);

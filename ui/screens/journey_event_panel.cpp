@@ -1,5 +1,7 @@
 #include "screens/journey_event_panel.h"
 
+#include <algorithm>
+
 #include "components/enemy_preview_card.h"
 #include "components/record_fields.h"
 #include "platform/printf_format.h"
@@ -35,10 +37,27 @@ EventPanel::EventPanel() : SessionPanel("Event") {
   text_->set_rect({24, 16, 832, 170});
   text_->set_mouse_filter(ui::MouseFilter::IGNORE);
   preview_ = make_child<EnemyPreviewCard>("EnemyPreview");
-  preview_->set_rect({24, 190, 832, 100});
+}
+
+void EventPanel::on_resized() {
+  SessionPanel::on_resized();
+  lay_out();
+}
+
+void EventPanel::lay_out() {
+  // The preview at the bottom; the text takes what it leaves.
+  const float w = std::max(0.f, size().x - 48);
+  preview_->set_rect({24, std::max(16.f, size().y - PREVIEW_HEIGHT - 6), w, PREVIEW_HEIGHT});
+  const float bottom = preview_->is_visible() ? preview_->position().y - 8 : size().y - 8;
+  text_->set_rect({24, 16, w, std::max(0.f, bottom - 16)});
 }
 
 void EventPanel::render() {
+  show();
+  lay_out();
+}
+
+void EventPanel::show() {
   const Value& offer = fields::part(current, "body_offer");
   if (journey_parts::filled(offer)) {
     show_body_offer(offer.as_dict());

@@ -15,12 +15,19 @@ class EnemyPreviewCard;
 
 class EventPanel : public SessionPanel {
  public:
+  static constexpr float PREVIEW_HEIGHT = 140;
+
   EventPanel();
   void render() override;
   ui::RichTextLabel& text() const { return *text_; }
   EnemyPreviewCard& enemy_preview() const { return *preview_; }
 
+ protected:
+  void on_resized() override;
+
  private:
+  void show();
+  void lay_out();
   void show_body_offer(const Dict& offer);
   void show_courtyard(const Value& courtyard);
   void show_event(const Value& event);

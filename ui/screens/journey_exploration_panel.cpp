@@ -1,5 +1,7 @@
 #include "screens/journey_exploration_panel.h"
 
+#include <algorithm>
+
 #include "components/record_fields.h"
 #include "presentation/journey_display.h"
 #include "presentation/narrative_markup.h"
@@ -21,6 +23,11 @@ bool ExplorationPanel::shown_for(const Dict& s) {
   return !journey_parts::filled(fields::part(s, "body_offer")) &&
          !journey_parts::filled(journey_parts::current_event(s)) && !JourneyDisplay::battle_running(s) &&
          !JourneyDisplay::battle_pending(s) && !JourneyDisplay::courtyard_previewing(s);
+}
+
+void ExplorationPanel::on_resized() {
+  SessionPanel::on_resized();
+  text_->set_rect({24, 16, std::max(0.f, size().x - 48), std::max(0.f, size().y - 24)});
 }
 
 void ExplorationPanel::render() {

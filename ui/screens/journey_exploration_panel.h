@@ -18,6 +18,9 @@ class ExplorationPanel : public SessionPanel {
   // No body offer, event, battle, pending battle or courtyard preview.
   static bool shown_for(const Dict& snapshot);
 
+ protected:
+  void on_resized() override;
+
  private:
   ui::RichTextLabel* text_;
 };
