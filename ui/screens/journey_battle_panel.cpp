@@ -120,20 +120,20 @@ void BattlePanel::layout_wheels() {
   statuses_->set_rect(duel_layout_ ? DUEL_STATUSES : SOLO_STATUSES);
 }
 
+std::string BattlePanel::state_line(int64_t cooldown, const Dict& availability) {
+  const std::string reason = fields::text(availability, "reason");
+  if (cooldown > 0) return wf::printf_format("\n剩余冷却 %d转", cooldown);
+  if (reason == "prevented") return "\n行动被禁止";
+  if (reason == "insufficient_resources")
+    return "\n" + unpaid_text(fields::list(availability, "unpaid_resources"));
+  return {};
+}
+
 std::string BattlePanel::player_description(Id id, const Dict& details, int64_t cooldown,
                                             const Value& mark) const {
   std::string text = JourneyDisplay::description(details, *session);
   if (!mark.is_null()) text += "\n" + fields::text(mark, "label");
-  const Dict availability = session->action_availability(id);
-  const std::string reason = fields::text(availability, "reason");
-  if (cooldown > 0) {
-    text += wf::printf_format("\n剩余冷却 %d转", cooldown);
-  } else if (reason == "prevented") {
-    text += "\n行动被禁止";
-  } else if (reason == "insufficient_resources") {
-    text += "\n" + unpaid_text(fields::list(availability, "unpaid_resources"));
-  }
-  return text;
+  return text + state_line(cooldown, session->action_availability(id));
 }
 
 std::vector<WheelEntry> BattlePanel::player_entries() const {

@@ -49,6 +49,9 @@ class BattlePanel : public SessionPanel {
   void stop_auto();
   bool awaiting_duel_start() const;
   void halt();
+  // The line a segment's details end with: its cooldown, else why the
+  // action cannot be used now; empty when it can.
+  static std::string state_line(int64_t cooldown, const Dict& availability);
   // What the Escape button's details say.
   std::string escape_details() const;
 

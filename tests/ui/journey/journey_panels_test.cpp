@@ -87,6 +87,29 @@ TEST_F(PanelsTest, TheBattleWheelTellsCooldownsAndMarksAndLeavesOutWeightlessAct
   EXPECT_FALSE(entries[0].marked);
 }
 
+TEST(BattlePanelLines, ASegmentEndsWithItsCooldownElseWhyItCannotBeUsed) {
+  const Dict short_of_mp{
+      {"available", false}, {"reason", "insufficient_resources"}, {"unpaid_resources", Array{"mp"}}};
+  struct Row {
+    int64_t cooldown;
+    Dict availability;
+    const char* line;
+  };
+  const Row rows[] = {
+      {0, Dict{{"available", true}, {"reason", ""}}, ""},
+      {2, short_of_mp, "\n剩余冷却 2转"},
+      {0, short_of_mp, "\nMP不足"},
+      {0,
+       Dict{{"available", false},
+            {"reason", "insufficient_resources"},
+            {"unpaid_resources", Array{"hp", "gold"}}},
+       "\nHP、金币不足"},
+      {0, Dict{{"available", false}, {"reason", "prevented"}}, "\n行动被禁止"},
+      {0, Dict{{"available", false}, {"reason", "cooldown"}}, ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(BattlePanel::state_line(row.cooldown, row.availability), row.line);
+}
+
 TEST_F(PanelsTest, EscapeTellsItsChanceOrThatThereIsNoneAndIsDisabledWhenNotAvailable) {
   BattlePanel& battle = screen().battle();
   rig.show(BattleView{}.snapshot());
