@@ -6,6 +6,7 @@
 // asks for the next spin on a timer while the battle waits for one.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "components/presentation_tweens.h"

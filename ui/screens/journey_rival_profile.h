@@ -2,6 +2,7 @@
 // beside the picture, and its items, twelve to a page.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <string>
 
