@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "components/attributes_panel.h"
 #include "components/event_check_overlay.h"
 #include "components/gameplay_feedback.h"
 #include "components/hit_illustration.h"
@@ -105,7 +106,7 @@ void JourneyScreen::build() {
   // The order in which they are initialized and handed every snapshot.
   character_ = place(panels_, *this, std::make_unique<CharacterPanel>(), &character);
   place(panels_, *this, std::make_unique<PlainPanel>("Actions"), &actions);
-  place(panels_, *this, std::make_unique<PlainPanel>("Attributes"), &attributes);
+  place(panels_, *this, std::make_unique<AttributesPanel>(), &attributes);
   header_ = place(panels_, *this, std::make_unique<HeaderPanel>(), &header);
   place(panels_, *body_, std::make_unique<PlainPanel>("Exploration", shown_exploration))
       ->set_custom_minimum_size({0, 150});
@@ -540,6 +541,7 @@ void JourneyScreen::show_next_rival_notice() {
 
 void register_journey_scene(SceneLibrary& scenes) {
   scenes.add(std::string(JourneyScreen::SCENE), [] { return std::make_unique<JourneyScreen>(); });
+  register_attributes_modal(scenes);
 }
 
 }  // namespace wf
