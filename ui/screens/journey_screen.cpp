@@ -10,6 +10,7 @@
 #include "components/player_defeat_overlay.h"
 #include "components/presentation_blocker.h"
 #include "components/record_fields.h"
+#include "components/talents_panel.h"
 #include "platform/printf_format.h"
 #include "presentation/journey_display.h"
 #include "screens/journey_panel_stand_ins.h"
@@ -116,7 +117,7 @@ void JourneyScreen::build() {
       ->set_custom_minimum_size({0, 150});
   battle_ = place(panels_, *body_, std::make_unique<BattlePanel>());
   dock_ = place(panels_, *body_, std::make_unique<ActionDockPanel>());
-  place(panels_, *this, std::make_unique<PlainPanel>("Talents"), &talents);
+  place(panels_, *this, std::make_unique<TalentsPanel>(), &talents);
   inventory_ = place(panels_, *this, std::make_unique<PlainPanel>("Inventory"), &inventory);
 
   steps_ = make_child<ui::Label>("", "Steps");
