@@ -7,6 +7,7 @@
 #include "components/event_check_overlay.h"
 #include "components/gameplay_feedback.h"
 #include "components/hit_illustration.h"
+#include "components/inventory_panel.h"
 #include "components/player_defeat_overlay.h"
 #include "components/presentation_blocker.h"
 #include "components/record_fields.h"
@@ -118,7 +119,7 @@ void JourneyScreen::build() {
   battle_ = place(panels_, *body_, std::make_unique<BattlePanel>());
   dock_ = place(panels_, *body_, std::make_unique<ActionDockPanel>());
   place(panels_, *this, std::make_unique<TalentsPanel>(), &talents);
-  inventory_ = place(panels_, *this, std::make_unique<PlainPanel>("Inventory"), &inventory);
+  inventory_ = place(panels_, *this, std::make_unique<InventoryPanel>(), &inventory);
 
   steps_ = make_child<ui::Label>("", "Steps");
   steps_->set_rect({360, 212, 120, 32});
