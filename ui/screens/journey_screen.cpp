@@ -8,6 +8,7 @@
 #include "components/gameplay_feedback.h"
 #include "components/hit_illustration.h"
 #include "components/inventory_panel.h"
+#include "components/merchant_panel.h"
 #include "components/player_defeat_overlay.h"
 #include "components/presentation_blocker.h"
 #include "components/record_fields.h"
@@ -114,8 +115,7 @@ void JourneyScreen::build() {
       ->set_custom_minimum_size({0, 150});
   place(panels_, *body_, std::make_unique<PlainPanel>("Event", shown_event))
       ->set_custom_minimum_size({0, 300});
-  place(panels_, *body_, std::make_unique<PlainPanel>("Merchant", JourneyDisplay::merchant_open))
-      ->set_custom_minimum_size({0, 150});
+  place(panels_, *body_, std::make_unique<MerchantPanel>());
   battle_ = place(panels_, *body_, std::make_unique<BattlePanel>());
   dock_ = place(panels_, *body_, std::make_unique<ActionDockPanel>());
   place(panels_, *this, std::make_unique<TalentsPanel>(), &talents);
