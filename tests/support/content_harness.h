@@ -55,11 +55,12 @@ class ContentHarness {
   ContentHarness();
 
   // Set before battle(): the player's chain ends after every spin.
-  StatMap player_stats = {{"hp_max", 1000}, {"mp_max", 100},         {"atk", 100},
+  StatMap player_stats = {{"hp_max", 1000}, {"mp_max", 100},           {"atk", 100},
                           {"armor", 0},     {"roulette_capacity", 10}, {"player_chain_limit", 1}};
   StatMap enemy_stats = {{"hp_max", 100000}, {"mp_max", 100}, {"atk", 100}, {"armor", 0}};
   std::vector<Id> loadout = {WAIT};
   std::vector<Id> enemy_actions = {WAIT};
+  std::vector<Id> enemy_passives = {};
 
   // Before battle(): more content, or rules of the fixture's own.
   EngineFixture& fixture() { return fixture_; }

@@ -33,6 +33,35 @@ inline bool aimed_at_owner(const AdjustmentContext& context) {
   return context.subject().is_to(context.actor_id);
 }
 
+// A query's damage is dealt by the hook's owner, directly (not a counter,
+// periodic or additional damage).
+inline bool direct_from_owner(const AdjustmentContext& context) {
+  return context.subject().is_from(context.actor_id) && context.subject().is_direct();
+}
+
+// The actor lives by its entry in the context (the owner by its HP when the
+// entry says nothing).
+bool alive_in(const RuleContext& context, Id actor);
+inline bool owner_alive(const RuleContext& context) {
+  return alive_in(context, context.actor_id);
+}
+
+// One of the owner's turns ended in a battle while it lives: its enemy
+// action, or its chain of spins.
+bool turn_end_of_owner(const GameFact& fact, const RuleContext& context);
+// One of the owner's actions ended: its enemy action, or an action it
+// finished as the player (an idle spin finishes none).
+bool action_end_of_owner(const GameFact& fact, const RuleContext& context);
+
+// One more copy of each term on the hook's own instance.
+template <size_t N>
+EffectList accumulate_terms(const RuleContext& context, const List<TermRow, N>& terms) {
+  EffectList effects;
+  for (const TermRow& term : terms)
+    effects.push_back(RuleEffect::accumulate(context.source_uid, term.make(RuleInputs(context))));
+  return effects;
+}
+
 // The owner's current value of a stat.
 inline double stat_of(const RuleContext& context, Stat stat) {
   return context.stats->get(stat.id(), target_of(stat).default_value);
@@ -67,6 +96,5 @@ EffectRef counter_damage(const RuleContext& context, Id target, double amount, D
 
 // A recovery of the resource ("hp", "mp") for the owner.
 EffectRef recover(const RuleContext& context, Name resource, double amount);
-
 
 }  // namespace wf::content
