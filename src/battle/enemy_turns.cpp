@@ -1,6 +1,7 @@
 #include "battle/enemy_turns.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -149,8 +150,8 @@ void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
   battle.enemy_actions += 1;
   Id action = battle.enemy_intent;
   if (const InstanceRef instance = definition_instance(engine)) {
-    const Value* used = instance->progress.find(ACTIONS_USED);
-    instance->progress.set(ACTIONS_USED, (used && used->is_number() ? used->as_int() : 0) + 1);
+    const int64_t used = EnemyDefinition::actions_used(instance->progress);
+    instance->progress.set(ACTIONS_USED, used < std::numeric_limits<int64_t>::max() ? used + 1 : used);
   }
   auto cause = std::make_shared<RuleEffect>();
   const bool rival = duel(engine);
