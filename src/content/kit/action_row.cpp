@@ -48,8 +48,18 @@ AttackResult::After after_attack(const ActionRow& row, const StepRow& step) {
   };
 }
 
+// A step repeated as it stands (the same key and number) shows one number.
+bool offered_before(const ActionRow& row, const StepRow& step) {
+  for (const StepRow& earlier : row.steps) {
+    if (&earlier == &step) return false;
+    if (earlier.key == step.key && earlier.amount == step.amount && earlier.kind == step.kind) return true;
+  }
+  return false;
+}
+
 // The step refers to the row the definition holds, which lives as long as it.
-ActionStepPtr make_step(const ActionRow& row, const StepRow& step) {
+// Only the first of repeated attacks records its result under the key.
+ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records) {
   const ActionRow* r = &row;
   const StepRow* s = &step;
   switch (step.kind) {
@@ -66,7 +76,7 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step) {
             return request;
           },
           after_attack(row, step));
-      return s->key.empty() ? made : made->keyed(s->key.id());
+      return s->key.empty() || !records ? made : made->keyed(s->key.id());
     }
     case StepRow::Kind::STATUS:
       return ActionStep::status([s](const ActionContext& c) { return status_of(*s, s->key.id(), c); },
@@ -85,15 +95,6 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step) {
       return ActionStep::effects([r, s](const ActionContext& c) { return s->effects(*r, c); });
   }
   return nullptr;
-}
-
-// A step repeated as it stands (the same key and number) shows one number.
-bool offered_before(const ActionRow& row, const StepRow& step) {
-  for (const StepRow& earlier : row.steps) {
-    if (&earlier == &step) return false;
-    if (earlier.key == step.key && earlier.amount == step.amount && earlier.kind == step.kind) return true;
-  }
-  return false;
 }
 
 const TermRow* grown_term(const ActionRow& row, std::string_view stat) {
@@ -193,7 +194,7 @@ CostPlan RowAction::costs(const ActionContext& context) const {
 ActionSteps RowAction::steps(const ActionContext& context) const {
   ActionSteps out;
   out.reserve(row_.steps.size());
-  for (const StepRow& step : row_.steps) out.push_back(make_step(row_, step));
+  for (const StepRow& step : row_.steps) out.push_back(make_step(row_, step, !offered_before(row_, step)));
   if (row_.build) {
     ActionSteps more = row_.build(row_, context);
     out.insert(out.end(), more.begin(), more.end());
@@ -239,7 +240,7 @@ std::vector<ValueModifier> RowAction::declared_terms() const {
 }
 
 ActionStepPtr row_step(const ActionRow& row, size_t index) {
-  return make_step(row, row.steps[index]);
+  return make_step(row, row.steps[index], false);
 }
 
 EffectList grow_each_turn(const ActionRow& row, const GameFact& fact, const RuleContext& context) {

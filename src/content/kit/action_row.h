@@ -241,7 +241,8 @@ constexpr ActionRow variant(ActionRow base, ActionId id, Name icon = Name()) {
   return base;
 }
 
-// The row's step at index as an executable step, for build hooks that repeat it.
+// The row's step at index as an executable step, for build hooks that repeat
+// it; the copy records no result under the step's key.
 ActionStepPtr row_step(const ActionRow& row, size_t index);
 
 // The facts of the two triggers of passives that act when their owner ends
