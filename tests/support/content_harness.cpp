@@ -94,6 +94,11 @@ GameEngine& ContentHarness::battle(Id enemy, int64_t seed) {
   return engine;
 }
 
+void ContentHarness::next_battle(Id enemy) {
+  command(GameCommand::make("battle", {enemy.str()}));
+  EXPECT_TRUE(engine().state.battle.is_active());
+}
+
 void ContentHarness::command(const Value& command) {
   const Err code = GameCommand::execute(engine(), command, *commands_).error;
   ASSERT_EQ(code, Err::OK) << GameCommand::op_of(command);

@@ -69,6 +69,8 @@ class ContentHarness {
 
   // A battle against the enemy, begun by the "battle" command: READY, the player to spin.
   GameEngine& battle(Id enemy = FOE, int64_t seed = 1);
+  // After a battle has ended, another in the same run.
+  void next_battle(Id enemy);
 
   // Each runs to the end as one command.
   void apply(Id status, Id target, Dict params = {}, Id key = Id("harness"), Id caster = PLAYER,
