@@ -24,6 +24,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/contains.h"
+#include "platform/printf_format.h"
 #include "platform/record.h"
 #include "run/item_use.h"
 #include "stats/attribute_transfer.h"
@@ -120,8 +121,8 @@ void scale_shield_budgets(GameEngine& engine, EffectInstance& status, const Stat
   const ContentContext context(status, engine.build(status.owner_id));
   for (const RuleAdjustment& budget : definition.shield_budgets(context)) {
     Value* held = status.progress.find(budget.budget_key);
-    WF_CHECK(held != nullptr && held->is_number(), "Shield budget missing from progress: %s / %s",
-             definition.id.str(), budget.budget_key.str());
+    // A budget never given is spent: the status goes with the depleted ones.
+    if (held == nullptr || !held->is_number()) continue;
     double scaled = Numeric::product(held->as_real(), factor);
     if (budget.kind == AdjustmentKind::HIT_BARRIER) scaled = std::floor(scaled);
     *held = scaled;
@@ -453,8 +454,11 @@ bool StatusRules::sync(GameEngine& engine) {
       if (!definition) return false;
       if (!definition->depletion_key.empty()) {
         const Value* left = status->progress.find(definition->depletion_key);
-        WF_CHECK(left != nullptr && left->is_number(), "Depletion key missing from progress: %s / %s",
-                 definition->id.str(), definition->depletion_key.str());
+        if (left == nullptr || !left->is_number()) {
+          engine.pass_over(wf::printf_format("A status applied without its %s: %s",
+                                             definition->depletion_key.str(), definition->id.str()));
+          return true;
+        }
         if (left->as_real() <= 0) return true;
       }
       return status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE &&

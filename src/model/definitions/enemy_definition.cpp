@@ -50,6 +50,10 @@ EffectList EnemyDefinition::defeated(const WorldContext&) const {
 }
 
 Id EnemyDefinition::action_in_turn(int64_t actions_used) const {
+  return in_turn(actions, actions_used);
+}
+
+Id EnemyDefinition::in_turn(const std::vector<Id>& actions, int64_t actions_used) {
   if (actions.empty()) return Id();
   int64_t n = static_cast<int64_t>(actions.size());
   return actions[static_cast<size_t>((actions_used % n + n) % n)];
