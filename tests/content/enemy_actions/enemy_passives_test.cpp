@@ -110,6 +110,32 @@ TEST(EnemyPassives, GrowthCountsInsideATurn) {
   EXPECT_EQ(h.hits_on(PLAYER), (std::vector<double>{100, 130}));
 }
 
+// A player who wears the body holds the passives: a turn member grows once per
+// chain, an action member once per action the player finished (an idle
+// landing finishes none), and the barrier counts finished actions.
+TEST(EnemyPassives, APlayerOwnerCountsChainsAndFinishedActions) {
+  ContentHarness h;
+  h.loadout = {ContentHarness::STRIKE, ContentHarness::IDLE, "enemy_action.war_fervor",
+               "enemy_action.dragon_hunger", "enemy_action.crystal_barrier"};
+  h.battle();
+  const EffectInstance* barrier = h.status(PLAYER, "status.common.hit_barrier");
+  ASSERT_NE(barrier, nullptr);
+  size_t chains = 0, finished = 0;
+  for (int i = 0; i < 6; ++i) {
+    h.spin();
+    for (const FactRef& fact : h.facts(GameFact::PLAYER_CHAIN_ENDED)) chains += fact->subject.is_from(PLAYER);
+    for (const FactRef& fact : h.facts(GameFact::ACTION_FINISHED)) finished += fact->subject.is_from(PLAYER);
+  }
+  // Idle landings end chains that finish nothing: the two counts part.
+  ASSERT_GT(finished, 0u);
+  ASSERT_NE(finished, chains);
+  const double grown = 0.3 * static_cast<double>(chains) + 0.35 * static_cast<double>(finished);
+  EXPECT_NEAR(h.stat(PLAYER, "atk"), 100 * (1 + grown), 1e-6);
+  EXPECT_NEAR(h.stat(PLAYER, "physical_lifesteal"), 0.05 * static_cast<double>(finished), 1e-9);
+  const InstanceRef crystal = h.engine().state.find_owned(PLAYER, "enemy_action.crystal_barrier");
+  EXPECT_DOUBLE_EQ(crystal->progress.at("renewal").as_real(), static_cast<double>(finished % 3));
+}
+
 // Magical damage grows by the surge, physical does not; the mana comes first.
 TEST(EnemyPassives, TheArcaneSurgeGrowsMagicAndRefillsMana) {
   ContentHarness h;

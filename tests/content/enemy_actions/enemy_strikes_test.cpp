@@ -63,6 +63,17 @@ TEST(EnemyStrikes, EachLandsAsItsRowSays) {
   }
 }
 
+// Two blows roll apart, and a target the first one killed is not struck again.
+TEST(EnemyStrikes, SweepingBlowsStopAtAFallenTarget) {
+  ContentHarness h;
+  h.enemy_actions = {"enemy_action.sweeping_blows"};
+  h.player_stats.set("hp_max", 50);
+  h.battle();
+  h.spin();
+  EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{60});
+  EXPECT_FALSE(h.engine().state.battle.is_active());
+}
+
 // A status a hit leaves is keyed as the base keys it, also under a variant's
 // name. An evaded strike leaves nothing; one a shield takes whole still hit.
 TEST(EnemyStrikes, AHitLeavesItsStatusAnEvasionNothing) {
