@@ -88,6 +88,9 @@ TEST(Formula, InfiniteStatsFollowTheNumericRules) {
   EXPECT_EQ((quantity::MISSING_HP * 0.15).evaluate(owner), 0.0);        // ∞ − ∞
   EXPECT_EQ((num(5) + stat::ATK * 1.0).evaluate(owner), INF);           // a real infinity stays
   EXPECT_EQ((stat::ATK * 1.0 - stat::ATK * 1.0).evaluate(owner), 0.0);  // ∞ − ∞
+  owner.stats["armor"] = -INF;
+  EXPECT_EQ((stat::ATK * 1.0 + stat::ARMOR * 1.0).evaluate(owner), 0.0);  // ∞ + (−∞), read from the stat
+  EXPECT_EQ((stat::ARMOR * 2.0).evaluate(owner), -INF);
   owner.progress = Dict{{"amount", NaN}};
   EXPECT_EQ(param("amount").evaluate(owner), INF);
 }

@@ -174,11 +174,13 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
         read = inputs.quantity(part.name);
         break;
     }
-    // A part taken away is a difference, so ∞ − ∞ is 0 as everywhere else.
-    if (part.coefficient < 0)
-      total = Numeric::difference(total, Numeric::product(-part.coefficient, read));
+    // A part that takes away, by its coefficient or by what it reads (NaN
+    // reading as +∞), is a difference, so ∞ − ∞ is 0 as everywhere else.
+    const double signed_part = Numeric::product(part.coefficient, Numeric::normalized(read));
+    if (signed_part < 0)
+      total = Numeric::difference(total, -signed_part);
     else
-      total = Numeric::sum(total, Numeric::product(part.coefficient, read));
+      total = Numeric::sum(total, signed_part);
   }
   return total;
 }
