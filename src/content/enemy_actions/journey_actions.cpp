@@ -1,6 +1,7 @@
-// The actions of single journey enemies: the rock giant's collapse and hide,
-// the hunter's trap, the hydra's growing heads, the crystal guardian's
-// barrier and the wyvern's devouring of poisons.
+// The actions of single journey enemies: the ogre's trial, the rock giant's
+// collapse and hide, the hunter's hounds, pressure and trap, the hydra's
+// growing heads, the crystal guardian's barrier and the wyvern's devouring of
+// poisons.
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/kit/action_row.h"
 #include "content/kit/hook_helpers.h"
@@ -48,6 +49,13 @@ EffectRef crystal_barrier_on(const ActionRow& s, const RuleContext& c) {
 }
 
 constexpr ActionRow ROWS[] = {
+    // enemy_action.frost_trial: only a trial that lands sets up the execution's relief
+    {.id = "enemy_action.frost_trial",
+     .category = Category::MAGIC,
+     .icon = "staff",
+     .steps = {attack(MAGICAL, stat::ATK * 1.0)
+                   .keyed("hit")
+                   .on_hit("status.enemy.frost_trial", Who::TARGET, "frost_trial")}},
     // enemy_action.mountain_collapse: the shields' amount is kept before they go
     {.id = "enemy_action.mountain_collapse",
      .cooldown = 2,
@@ -73,6 +81,22 @@ constexpr ActionRow ROWS[] = {
      .category = Category::AUXILIARY,
      .icon = "shield",
      .derived = {flat(stat::FINAL_DAMAGE_REDUCTION, stat::ATK * 0.8)}},
+    // enemy_action.hunter_hounds: the panic comes whether the bite lands or not
+    {.id = "enemy_action.hunter_hounds",
+     .cooldown = 2,
+     .icon = "paw",
+     .steps = {attack(PHYSICAL, stat::ATK * 3.0).keyed("damage").scaled(),
+               apply("status.hunter_panic", Who::TARGET, "panic")}},
+    // enemy_action.hunter_pressure: only a beast is pressed
+    {.id = "enemy_action.hunter_pressure",
+     .category = Category::AUXILIARY,
+     .icon = "boss",
+     .facts = {fact::BATTLE_STARTED},
+     .references = {StatusId("status.hunter_pressure")},
+     .react = [](const ActionRow&, const GameFact& fact, const RuleContext& c) -> EffectList {
+       if (!is_beast(c, c.opponent_id)) return {};
+       return {RuleEffect::status("status.hunter_pressure", c.opponent_id, fact.kind)};
+     }},
     // enemy_action.hunter_trap: tells the rule of the hunter's battle, does nothing itself
     {.id = "enemy_action.hunter_trap",
      .category = Category::AUXILIARY,

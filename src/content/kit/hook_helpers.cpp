@@ -25,6 +25,12 @@ bool alive_in(const RuleContext& context, Id actor) {
   return actor == context.actor_id && context.hp > 0;
 }
 
+bool is_beast(const RuleContext& context, Id actor) {
+  const Value* entry = context.actors->find(actor);
+  const Value* beast = entry && entry->is_dict() ? entry->as_dict().find("beast") : nullptr;
+  return beast != nullptr && beast->is_bool() && beast->as_bool();
+}
+
 bool turn_end_of_owner(const GameFact& fact, const RuleContext& context) {
   const bool turn = fact.kind == GameFact::ENEMY_ACTION_ENDED || fact.kind == GameFact::PLAYER_CHAIN_ENDED;
   return turn && context.battle_active && fact.subject.is_from(context.actor_id) && owner_alive(context);

@@ -47,6 +47,8 @@ bool alive_in(const RuleContext& context, Id actor);
 inline bool owner_alive(const RuleContext& context) {
   return alive_in(context, context.actor_id);
 }
+// The actor's entry in the context says it is in beast form.
+bool is_beast(const RuleContext& context, Id actor);
 
 // One of the owner's turns ended in a battle while it lives: its enemy
 // action, or its chain of spins.

@@ -39,14 +39,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"common", enemy_actions_common::add, 14, {}, 4, 7, 2, 1},
       {"growth", enemy_actions_growth::add, 7, {}, 7, 0, 7, 0},
       {"variants", enemy_actions_variants::add, 12, {}, 3, 12, 3, 0},
-      {"journey",
-       enemy_actions_journey::add,
-       9,
-       {"enemy_action.frost_trial", "enemy_action.hunter_hounds", "enemy_action.hunter_pressure"},
-       3,
-       0,
-       2,
-       0},
+      {"journey", enemy_actions_journey::add, 9, {}, 4, 0, 3, 0},
   };
   size_t total = 0;
   for (const ActionCensus& family : families) {
@@ -79,7 +72,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 67u);
+  EXPECT_EQ(total, 70u);
 }
 
 struct EnemyCensus {

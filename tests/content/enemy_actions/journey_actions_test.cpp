@@ -1,8 +1,10 @@
-// The actions of single journey enemies in battle: shields spent as damage,
-// heads that grow and fall, a barrier renewed every third action, poisons
-// cashed in before a bite.
+// The actions of single journey enemies in battle: a trial and a panic that
+// land or not with their attacks, a pressure only on a beast, shields spent as
+// damage, heads that grow and fall, a barrier renewed every third action,
+// poisons cashed in before a bite.
 #include <gtest/gtest.h>
 
+#include "model/definitions/character_definition.h"
 #include "support/content_harness.h"
 
 namespace wf {
@@ -11,6 +13,84 @@ namespace {
 using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
+
+// The trial comes only with a hit; the hounds' panic whatever the bite does,
+// and the bite follows the owner's action power.
+TEST(JourneyActions, TheTrialNeedsAHitTheHoundsDoNot) {
+  struct Case {
+    const char* action;
+    bool evaded;
+    double power;
+    std::vector<double> hits;
+    const char* status;
+    bool applied;
+  };
+  const Case cases[] = {
+      {"enemy_action.frost_trial", false, 1, {100}, "status.enemy.frost_trial", true},
+      {"enemy_action.frost_trial", true, 1, {0}, "status.enemy.frost_trial", false},
+      {"enemy_action.hunter_hounds", false, 2, {600}, "status.hunter_panic", true},
+      {"enemy_action.hunter_hounds", true, 1, {0}, "status.hunter_panic", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + (c.evaded ? " evaded" : " landed"));
+    ContentHarness h;
+    h.enemy_actions = {c.action};
+    if (c.evaded) h.player_stats.set("evade_chance", 1.0);
+    h.enemy_stats.set("action_power", c.power);
+    h.battle();
+    h.spin();
+    EXPECT_EQ(h.hits_on(PLAYER), c.hits);
+    const EffectInstance* status = h.status(PLAYER, c.status);
+    ASSERT_EQ(status != nullptr, c.applied);
+    if (status) {
+      EXPECT_EQ(status->caster_id, ENEMY);
+    }
+  }
+}
+
+// The trial answered by an action of the player gives the ogre its relief.
+TEST(JourneyActions, AnAnsweredTrialRelievesItsCaster) {
+  ContentHarness h;
+  h.enemy_actions = {"enemy_action.frost_trial", ContentHarness::WAIT};
+  h.loadout = {ContentHarness::STRIKE};
+  h.battle();
+  h.spin();  // the strike, then the trial
+  ASSERT_NE(h.status(PLAYER, "status.enemy.frost_trial"), nullptr);
+  h.spin();  // the strike answers it; the relief lapses with the wait
+  EXPECT_EQ(h.status(PLAYER, "status.enemy.frost_trial"), nullptr);
+  std::vector<Id> relieved;
+  for (const FactRef& fact : h.facts(GameFact::STATUS_APPLIED))
+    if (fact->data.at("actor_id") == Value(ENEMY)) relieved.push_back(fact->data.at("status_id").as_id());
+  EXPECT_EQ(relieved, std::vector<Id>{Id("status.enemy.frost_relief")});
+}
+
+struct JourneyTestBeast : CharacterDefinition {
+  bool is_beast(const ContentInstance&) const override { return true; }
+};
+
+// The hunter presses only a beast, at the start of each battle, and the
+// pressure ends with the battle.
+TEST(JourneyActions, TheHuntersPressureFallsOnlyOnABeast) {
+  const Id pressure("status.hunter_pressure");
+  ContentHarness h;
+  h.enemy_passives = {"enemy_action.hunter_pressure"};
+  h.fixture().content.define<JourneyTestBeast>("test.journey_beast");
+  h.battle();
+  EXPECT_EQ(h.status(PLAYER, pressure), nullptr);
+  h.attack(PLAYER, ENEMY, fixtures::sure_attack(1000));
+  EXPECT_EQ(h.hp_lost(ENEMY), 1000);
+  h.win();
+  h.fixture().own("test.journey_beast");
+  h.engine().state.character_id = Id("test.journey_beast");
+  h.rematch();
+  const EffectInstance* pressed = h.status(PLAYER, pressure);
+  ASSERT_NE(pressed, nullptr);
+  EXPECT_EQ(pressed->effect_key, Id("battle_started"));
+  h.attack(PLAYER, ENEMY, fixtures::sure_attack(1000));
+  EXPECT_EQ(h.hp_lost(ENEMY), 10);
+  h.win();
+  EXPECT_EQ(h.status(PLAYER, pressure), nullptr);
+}
 
 // Three times ATK, and three times the shields it spends; barrier layers are
 // cleared but add nothing.
