@@ -19,14 +19,23 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // An owner with these stats, HP and progress.
 struct FormulaTestInputs : FormulaInputs {
   std::map<std::string, double> stats;
+  std::map<std::string, double> target_stats;
   Dict progress;
   double hp = 0;
+  double paid_mp = 0;
+  double level = 1;
   double stat(Id target) const override {
     auto it = stats.find(target.str());
     return it == stats.end() ? FormulaInputs::stat(target) : it->second;
   }
+  double target_stat(Id target) const override {
+    auto it = target_stats.find(target.str());
+    return it == target_stats.end() ? FormulaInputs::target_stat(target) : it->second;
+  }
   double param(Id key) const override { return ProgressInputs(progress).param(key); }
   double quantity(std::string_view name) const override {
+    if (name == "paid_mp") return paid_mp;
+    if (name == "level") return level;
     return name == "missing_hp" ? Numeric::difference(stat(Id("hp_max")), hp) : 0.0;
   }
   bool knows_params() const override { return true; }
@@ -36,7 +45,10 @@ struct FormulaTestInputs : FormulaInputs {
 TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
   FormulaTestInputs owner;
   owner.stats = {{"atk", 100}, {"strength", 50}, {"intelligence", 30}, {"mp_max", 200}};
+  owner.target_stats = {{"hp_max", 1000}};
   owner.progress = Dict{{"amount", 30.0}};
+  owner.paid_mp = 60;
+  owner.level = 12;
   struct Case {
     Formula formula;
     const char* plain;
@@ -53,6 +65,10 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
       {param("amount"), "若干", "30", 30},
       {param("amount", 2.0) + stat::ATK * 0.1, "若干+10%ATK", "70(60+10%ATK)", 70},
       {Formula(), "0", "0", 0},  // unset: nothing a text may bind
+      {stat::ATK * 1.4 + target(stat::HP_MAX) * 0.03, "140%ATK+3%目标HP上限", "170(140%ATK+3%目标HP上限)",
+       170},
+      {stat::ATK * 1.5 + quantity::PAID_MP * 5.0, "150%ATK+500%消耗的MP", "450(150%ATK+500%消耗的MP)", 450},
+      {stat::ATK * 0.5 + quantity::LEVEL * 100.0, "50%ATK+100×等级", "1250(50%ATK+100×等级)", 1250},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.formula.text(), c.plain);
@@ -70,10 +86,13 @@ TEST(Formula, InfiniteStatsFollowTheNumericRules) {
   FormulaTestInputs owner;
   owner.stats = {{"hp_max", INF}, {"atk", INF}};
   owner.hp = INF;
-  EXPECT_EQ((stat::ATK * 0.0).evaluate(owner), 0.0);                // 0 × ∞
-  EXPECT_EQ((quantity::MISSING_HP * 0.15).evaluate(owner), 0.0);     // ∞ − ∞
-  EXPECT_EQ((num(5) + stat::ATK * 1.0).evaluate(owner), INF);        // a real infinity stays
+  EXPECT_EQ((stat::ATK * 0.0).evaluate(owner), 0.0);                    // 0 × ∞
+  EXPECT_EQ((quantity::MISSING_HP * 0.15).evaluate(owner), 0.0);        // ∞ − ∞
+  EXPECT_EQ((num(5) + stat::ATK * 1.0).evaluate(owner), INF);           // a real infinity stays
   EXPECT_EQ((stat::ATK * 1.0 - stat::ATK * 1.0).evaluate(owner), 0.0);  // ∞ − ∞
+  owner.stats["armor"] = -INF;
+  EXPECT_EQ((stat::ATK * 1.0 + stat::ARMOR * 1.0).evaluate(owner), 0.0);  // ∞ + (−∞), read from the stat
+  EXPECT_EQ((stat::ARMOR * 2.0).evaluate(owner), -INF);
   owner.progress = Dict{{"amount", NaN}};
   EXPECT_EQ(param("amount").evaluate(owner), INF);
 }
