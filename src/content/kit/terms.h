@@ -33,6 +33,10 @@ Query query_of(const Scope& scope);
 namespace scope {
 inline constexpr ScopeEntry DIRECT{"delivery", "direct"};
 inline constexpr ScopeEntry ATTACK_ACTIONS{"action_category", "attack"};
+inline constexpr ScopeEntry MAGIC_ACTIONS{"action_category", "magic"};
+inline constexpr ScopeEntry NORMAL_ATTACK_EFFECTS{"normal_attack_effects", "", true};
+inline constexpr ScopeEntry ATTACKS{"is_attack", "", true};
+inline constexpr ScopeEntry CONSUMABLES{"reason", "consumable"};
 inline constexpr ScopeEntry PHYSICAL{"damage_type", "physical"};
 inline constexpr ScopeEntry MAGICAL{"damage_type", "magical"};
 }  // namespace scope

@@ -57,7 +57,10 @@ inline constexpr std::string_view STATUS_CATEGORIES[] = {
     "poison",
     "wound",
     "vulnerable",
-    "solar_overheat"};
+    "solar_overheat",
+    "event_medicine",
+    "awake_197",
+    "dragon_wait"};
 
 template <size_t N>
 constexpr bool listed(const std::string_view (&table)[N], std::string_view name) {
@@ -344,6 +347,10 @@ inline constexpr Category POISON{"poison"};
 inline constexpr Category WOUND{"wound"};
 inline constexpr Category VULNERABLE{"vulnerable"};
 inline constexpr Category SOLAR_OVERHEAT{"solar_overheat"};
+// Statuses that one talent gives and takes away again by category.
+inline constexpr Category EVENT_MEDICINE{"event_medicine"};
+inline constexpr Category AWAKE_197{"awake_197"};
+inline constexpr Category DRAGON_WAIT{"dragon_wait"};
 }  // namespace category
 
 // The two actors of a battle.
