@@ -180,7 +180,12 @@ std::string Formula::written(const FormulaInputs* inputs) const {
         join(constant_text(Numeric::product(part.coefficient, inputs->param(Id(part.name))), show_));
       }
     } else if (part.source == FormulaPart::Source::TAG) {
-      join(NumberFormat::factor(part.coefficient) + "×" + label_of(part));
+      // A count of talents, each worth the coefficient in the formula's own unit.
+      const std::string count = label_of(part) + "天赋数";
+      if (show_ == Show::NUMBER && std::fabs(part.coefficient) == 1.0)
+        join(part.coefficient < 0 ? "-" + count : count);
+      else
+        join(constant_text(part.coefficient, show_) + "×" + count);
     } else {
       join(NumberFormat::factor(Numeric::product(part.coefficient, 100.0)) + "%" + label_of(part));
     }
@@ -200,7 +205,10 @@ std::string Formula::text(const FormulaInputs& inputs) const {
     return constant_text(evaluate(inputs), show_);
   }
   if (!inputs.knows_stats()) return written(&inputs);
-  return NumberFormat::number(evaluate(inputs)) + "(" + written(&inputs) + ")";
+  const double value = evaluate(inputs);
+  const std::string figure =
+      show_ == Show::PERCENT ? constant_text(value, show_) : NumberFormat::number(value);
+  return figure + "(" + written(&inputs) + ")";
 }
 
 }  // namespace wf::content

@@ -49,6 +49,7 @@ struct TermRow {
   Pool pool{};
   Name key{};
   Scope scope{};
+  Name slot{};  // the name the text shows it by, when not its target's
 
   constexpr TermRow keyed(Name term_key) const {
     TermRow copy = *this;
@@ -60,13 +61,20 @@ struct TermRow {
     copy.scope.push_back(entry);
     return copy;
   }
+  // Shown as {name}: terms of several targets that read alike share one name.
+  constexpr TermRow shown_as(Name name) const {
+    TermRow copy = *this;
+    copy.slot = name;
+    return copy;
+  }
 
   // The term for an owner; inputs give the parameters and stats.
   ValueModifier make(const FormulaInputs& inputs) const;
   // "护甲+10", "HP上限+20%", "ATK×1.5": the line an item or a details panel shows.
   std::string line(const FormulaInputs* inputs = nullptr) const;
   // The amount alone, as a description names it: a magnitude (the text says
-  // the direction), in percent for ratio targets, increases and factors.
+  // the direction), in percent for ratio targets, increases and factors; a
+  // formula that only takes away is shown negated.
   std::string amount_text(const FormulaInputs* inputs = nullptr) const;
 };
 
