@@ -23,6 +23,12 @@ double share_of(double value, double maximum) {
   return Numeric::ratio(Numeric::normalized(value), Numeric::normalized(maximum));
 }
 
+DamageType damage_type_of(Id name) {
+  for (DamageType type : {DamageType::MAGICAL, DamageType::TRUE_DAMAGE})
+    if (AttackRequest::type_name(type) == name) return type;
+  return DamageType::PHYSICAL;
+}
+
 EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key, Name delivery) {
   AttackRequest request(amount, type);
   request.is_attack = false;

@@ -33,6 +33,19 @@ inline bool aimed_at_owner(const AdjustmentContext& context) {
   return context.subject().is_to(context.actor_id);
 }
 
+// The query is about the first attack of its execution.
+inline bool first_attack(const AdjustmentContext& context) {
+  return context.subject().attack_index() == 0;
+}
+
+// The owner's count of a build tag at the time the hook runs.
+inline double tag_count(const ContentContext& context, Tag tag) {
+  return context.tag_counts ? static_cast<double>(context.tag_counts->get(tag.id())) : 0.0;
+}
+
+// The damage type a fact or query names ("physical", "magical", "true"); physical otherwise.
+DamageType damage_type_of(Id name);
+
 // The owner's current value of a stat.
 inline double stat_of(const RuleContext& context, Stat stat) {
   return context.stats->get(stat.id(), target_of(stat).default_value);
