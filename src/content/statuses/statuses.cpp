@@ -8,6 +8,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_weakening::add(table);
   statuses_enemy::add(table);
   statuses_boss::add(table);
+  statuses_talent_travel::add(table);
 }
 
 }  // namespace wf::content

@@ -29,6 +29,11 @@ namespace statuses_boss {
 void add(DefinitionTable& table);
 }
 
+// What the travel, knowledge, trade, artifact and luck talents give.
+namespace statuses_talent_travel {
+void add(DefinitionTable& table);
+}
+
 void register_statuses(DefinitionTable& table);
 
 }  // namespace wf::content

@@ -26,6 +26,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"weakening", statuses_weakening::add, 7, 0, 0, 2, 5},
       {"enemy", statuses_enemy::add, 4, 1, 1, 2, 1},
       {"boss", statuses_boss::add, 4, 1, 0, 0, 3},
+      {"talent_travel", statuses_talent_travel::add, 12, 2, 0, 0, 10},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -55,7 +56,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 31u);
+  EXPECT_EQ(total, 43u);
 }
 
 }  // namespace
