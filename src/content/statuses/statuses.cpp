@@ -9,6 +9,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_enemy::add(table);
   statuses_boss::add(table);
   statuses_talent_travel::add(table);
+  statuses_talent_martial::add(table);
 }
 
 }  // namespace wf::content

@@ -33,6 +33,10 @@ void add(DefinitionTable& table);
 namespace statuses_talent_travel {
 void add(DefinitionTable& table);
 }
+// What the martial and critical talents give.
+namespace statuses_talent_martial {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

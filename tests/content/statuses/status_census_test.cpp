@@ -27,6 +27,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"enemy", statuses_enemy::add, 4, 1, 1, 2, 1},
       {"boss", statuses_boss::add, 4, 1, 0, 0, 3},
       {"talent_travel", statuses_talent_travel::add, 12, 2, 0, 0, 10},
+      {"talent_martial", statuses_talent_martial::add, 7, 2, 1, 0, 4},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -56,7 +57,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 43u);
+  EXPECT_EQ(total, 50u);
 }
 
 }  // namespace
