@@ -10,6 +10,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_boss::add(table);
   statuses_talent_travel::add(table);
   statuses_talent_martial::add(table);
+  statuses_talent_magic::add(table);
 }
 
 }  // namespace wf::content

@@ -37,6 +37,10 @@ void add(DefinitionTable& table);
 namespace statuses_talent_martial {
 void add(DefinitionTable& table);
 }
+// What the magic talents give.
+namespace statuses_talent_magic {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

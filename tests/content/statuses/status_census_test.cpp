@@ -28,6 +28,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"boss", statuses_boss::add, 4, 1, 0, 0, 3},
       {"talent_travel", statuses_talent_travel::add, 12, 2, 0, 0, 10},
       {"talent_martial", statuses_talent_martial::add, 7, 2, 1, 0, 4},
+      {"talent_magic", statuses_talent_magic::add, 11, 5, 3, 0, 3},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -57,7 +58,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 50u);
+  EXPECT_EQ(total, 61u);
 }
 
 }  // namespace
