@@ -11,6 +11,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_talent_travel::add(table);
   statuses_talent_martial::add(table);
   statuses_talent_magic::add(table);
+  statuses_talent_echo::add(table);
 }
 
 }  // namespace wf::content

@@ -41,6 +41,10 @@ void add(DefinitionTable& table);
 namespace statuses_talent_magic {
 void add(DefinitionTable& table);
 }
+// What the rotation and echo talents give.
+namespace statuses_talent_echo {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

@@ -29,6 +29,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"talent_travel", statuses_talent_travel::add, 12, 2, 0, 0, 10},
       {"talent_martial", statuses_talent_martial::add, 7, 2, 1, 0, 4},
       {"talent_magic", statuses_talent_magic::add, 11, 5, 3, 0, 3},
+      {"talent_echo", statuses_talent_echo::add, 14, 7, 2, 0, 5},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -58,7 +59,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 61u);
+  EXPECT_EQ(total, 75u);
 }
 
 }  // namespace
