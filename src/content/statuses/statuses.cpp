@@ -12,6 +12,7 @@ void register_statuses(DefinitionTable& table) {
   statuses_talent_martial::add(table);
   statuses_talent_magic::add(table);
   statuses_talent_echo::add(table);
+  statuses_talent_guard::add(table);
 }
 
 }  // namespace wf::content

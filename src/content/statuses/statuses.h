@@ -45,6 +45,10 @@ void add(DefinitionTable& table);
 namespace statuses_talent_echo {
 void add(DefinitionTable& table);
 }
+// What the guard, blood and evasion talents give.
+namespace statuses_talent_guard {
+void add(DefinitionTable& table);
+}
 
 void register_statuses(DefinitionTable& table);
 

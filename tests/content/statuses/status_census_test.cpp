@@ -30,6 +30,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"talent_martial", statuses_talent_martial::add, 7, 2, 1, 0, 4},
       {"talent_magic", statuses_talent_magic::add, 11, 5, 3, 0, 3},
       {"talent_echo", statuses_talent_echo::add, 14, 7, 2, 0, 5},
+      {"talent_guard", statuses_talent_guard::add, 13, 7, 0, 1, 4},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -59,7 +60,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 75u);
+  EXPECT_EQ(total, 88u);
 }
 
 }  // namespace
