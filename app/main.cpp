@@ -11,6 +11,7 @@
 #ifdef WF_HAS_UI
 #include "game_window.h"
 #include "main_scene.h"
+#include "toolkit/canvas_window.h"
 #include "toolkit/frame_loop.h"
 #include "toolkit/scene_tree.h"
 #else
@@ -23,7 +24,9 @@
 namespace {
 
 bool start_game(wf::ui::SceneTree& tree, wf::ui::FrameLoop& loop) {
-  auto* scene = tree.root().make_child<wf::MainScene>(wf::StartupOptions{}, loop.is_mobile());
+  // Under the canvas, so the interface wears the canvas's theme and fonts.
+  wf::ui::Node& parent = loop.window() && loop.window()->canvas() ? *loop.window()->canvas() : tree.root();
+  auto* scene = parent.make_child<wf::MainScene>(wf::StartupOptions{}, loop.is_mobile());
   scene->listen_to(loop);
   std::vector<std::string> messages = scene->start();
   for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());

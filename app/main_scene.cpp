@@ -9,7 +9,7 @@
 #include "platform/check.h"
 #include "platform/files.h"
 #include "platform/resource_root.h"
-#include "screens/stub_screens.h"
+#include "screens/interface_scenes.h"
 #include "session/replay_codec.h"
 #include "session/replay_recorder.h"
 #include "session/replay_store.h"
@@ -47,11 +47,7 @@ MainScene::MainScene(StartupOptions options, bool is_mobile) : Node("Main"), opt
   navigator_->settings_path = options_.settings_file;
   navigator_->resource_root = options_.resource_root;
   navigator_->clock = options_.clock;
-  register_stub_scenes(navigator_->scenes);
-  navigator_->screens = {{"start", StubScreenPaths::START},
-                         {"characters", StubScreenPaths::CHARACTERS},
-                         {"replays", StubScreenPaths::REPLAYS},
-                         {"journey", StubScreenPaths::JOURNEY}};
+  install_interface_scenes(*navigator_);
   navigator_->initial_screen = "start";
 }
 

@@ -1,6 +1,8 @@
-// A journey screen as the toolkit draws it, headless at 1920x1080 on the software
-// renderer: a stand-in page (the wheel disc, three resource bars, an enemy and a
-// status strip of a dozen icon slots, 40 labels) under a modal with its veil.
+// A journey screen as the interface draws it, headless at 1920x1080 on the
+// software renderer: a stand-in page of the game's widgets (the wheel disc, the
+// HP bar with pending damage, MP and experience bars and a shield bar, an enemy
+// action strip and a status strip of a dozen icon slots, stat cards, 40 labels)
+// under a modal with its veil.
 // The target is at most 8 ms a frame. The page under the modal does not change,
 // so it may be kept as a picture; both ways are measured. Also the two costs the
 // old drawing had: a 96-sided disc and a translucent veil over the whole canvas,
@@ -16,6 +18,11 @@
 
 #include "bench_canvas.h"
 #include "bench_fonts.h"
+#include "components/enemy_action_strip.h"
+#include "components/icon_slot.h"
+#include "components/resource_bar.h"
+#include "components/shield_bar.h"
+#include "components/stat_card.h"
 #include "toolkit/box_container.h"
 #include "toolkit/button.h"
 #include "toolkit/canvas_window.h"
@@ -67,20 +74,46 @@ struct WheelDisc : Control {
   }
 };
 
-Control* strip(Control& parent, SDL_Texture* icon, int slots, float size) {
-  auto* row = parent.make_child<HBoxContainer>("Strip");
-  for (int i = 0; i < slots; ++i) {
-    auto* slot = row->make_child<Button>();
-    slot->set_theme_type_variation("ItemSlot");
-    slot->set_icon(icon, {size, size});
-    auto* count = slot->make_child<FitLabel>(std::to_string(3 + i * 7));
-    count->set_rect({size - 28, size - 20, 34, 26});
-    count->set_theme_type_variation("LightLabel");
+// The enemy's actions (two of them cooling down, the last passive) and the
+// player's statuses.
+void strips(Control& parent, SDL_Texture* icon) {
+  auto* actions = parent.make_child<wf::EnemyActionStrip>();
+  actions->set_custom_minimum_size({420, 64});
+  for (int i = 0; i < 6; ++i) {
+    auto* slot = actions->make_child<wf::EnemyActionSlot>();
+    slot->use_counter_style(i == 5);
+    slot->configure(icon, {}, nullptr, i == 5 ? "3层" : "");
+    slot->set_cooldown(i % 3 == 1 ? 2 : 0);
+    slot->set_intent(i == 0);
   }
-  return row;
+  auto* statuses = parent.make_child<HBoxContainer>("Statuses");
+  statuses->add_constant_override("separation", 4);
+  for (int i = 0; i < 6; ++i) {
+    auto* slot = statuses->make_child<wf::IconSlot>();
+    slot->set_custom_minimum_size({32, 32});
+    slot->configure(icon, {}, nullptr, std::to_string(i + 1));
+  }
 }
 
-// The page: header strips, the wheel, bars and a board of labels.
+void bars(Control& parent) {
+  const struct {
+    const char* caption;
+    Color ink;
+    double amount, maximum;
+  } pools[] = {{"HP", Color::rgb(0x803f43), 50, 120},
+               {"MP", Color::rgb(0x3f5a80), 30, 40},
+               {"经验", Color::rgb(0x997135), 120, 300}};
+  for (const auto& pool : pools) {
+    auto* bar = parent.make_child<wf::ResourceBar>();
+    bar->set_caption(pool.caption);
+    bar->set_ink(pool.ink);
+    bar->set_values(pool.amount, pool.maximum);
+  }
+  dynamic_cast<wf::ResourceBar*>(parent.child(parent.child_count() - 3))->set_pending(30, 50, 120);
+  parent.make_child<wf::ShieldBar>()->set_values(40, 2, 120);
+}
+
+// The page: the wheel, bars and strips, stat cards and a board of labels.
 Control* journey_page(Control& canvas, SDL_Texture* icon) {
   auto* page = canvas.make_child<MarginContainer>("Page");
   page->set_rect({0, 0, 1600, 900});
@@ -88,17 +121,17 @@ Control* journey_page(Control& canvas, SDL_Texture* icon) {
     page->add_constant_override(side, 24);
   auto* columns = page->make_child<HBoxContainer>("Columns");
   auto* left = columns->make_child<VBoxContainer>("Left");
-  strip(*left, icon, 6, 64);
+  strips(*left, icon);
   left->make_child<WheelDisc>();
-  for (const char* caption : {"HP 50/120", "MP 30/40", "经验 120/300"}) {
-    auto* bar = left->make_child<ProgressBar>();
-    bar->set_custom_minimum_size({420, 28});
-    bar->set_value(45);
-    bar->make_child<Label>(caption)->set_rect({8, 0, 300, 28});
-  }
+  bars(*left);
   auto* right = columns->make_child<VBoxContainer>("Right");
   right->set_h_size_flags(SIZE_EXPAND_FILL);
-  strip(*right, icon, 6, 48);
+  auto* cards = right->make_child<HBoxContainer>("Cards");
+  for (const char* stat : {"力量", "敏捷", "智力", "攻击", "护甲"}) {
+    auto* card = cards->make_child<wf::StatCard>();
+    card->set_custom_minimum_size({120, 0});
+    card->configure(stat, "18", {}, nullptr);
+  }
   auto* board = right->make_child<GridContainer>(4);
   static const char* const NAMES[] = {"旅人的行囊", "山口驿站", "风雪夜归", "第七号营地", "河边的渡船"};
   for (int i = 0; i < 40; ++i) {
@@ -140,7 +173,8 @@ void BM_JourneyFrameWithModal(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  TextEngine engine(bench::fonts());
+  const auto fonts = bench::open_fonts();
+  TextEngine engine(*fonts);
   SDL_Texture* icon = icon_texture(window->renderer());
   {
     SceneTree tree;

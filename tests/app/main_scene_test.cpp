@@ -14,9 +14,10 @@
 #include "session/game_command.h"
 #include "session/replay_recorder.h"
 #include "session/save_slots.h"
-#include "shell/alert_box.h"
 #include "test_dir.h"
 #include "toolkit/frame_loop.h"
+#include "toolkit/label.h"
+#include "toolkit/message_box.h"
 #include "toolkit/scene_tree.h"
 
 namespace wf {
@@ -163,8 +164,8 @@ TEST_F(Startup, SettledCommandsReachRecorderPlayerAndSaveSlotsInThatOrder) {
   // Recorder failures reach the player as an alert.
   main.recorder()->failed.emit("录像写入失败");
   ASSERT_EQ(main.navigator().alerts().size(), 1u);
-  EXPECT_EQ(main.navigator().alerts()[0]->title(), "回播记录");
-  EXPECT_EQ(main.navigator().alerts()[0]->message(), "录像写入失败");
+  EXPECT_EQ(main.navigator().alerts()[0]->title_label()->text(), "回播记录");
+  EXPECT_EQ(main.navigator().alerts()[0]->message_label()->text(), "录像写入失败");
 }
 
 TEST_F(Startup, AnAudioCatalogThatCannotBeReadStopsStartUp) {

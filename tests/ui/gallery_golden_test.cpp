@@ -169,14 +169,6 @@ struct Gallery {
   Button* hovered;
 };
 
-// The gallery's part of the canvas, copied out.
-SDL_Surface* gallery_part(SDL_Surface* canvas, float scale) {
-  SDL_Rect part{0, 0, int(std::lround(GALLERY.w * scale)), int(std::lround(GALLERY.h * scale))};
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, part.w, part.h, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_SetSurfaceBlendMode(canvas, SDL_BLENDMODE_NONE);
-  SDL_BlitSurface(canvas, &part, out, nullptr);
-  return out;
-}
 
 // Of the pixels text touches in a rectangle, the share that are neither paper nor
 // full ink: crisp text has about a pixel of softness at every scale, text that
@@ -213,7 +205,7 @@ TEST(WidgetGallery, MatchesItsGoldenPicturesAtOneAndTwoPointFourTimes) {
     w.frame();
     SDL_Surface* canvas = w.window->read_canvas();
     ASSERT_NE(canvas, nullptr);
-    SDL_Surface* part = gallery_part(canvas, s.scale);
+    SDL_Surface* part = testing::canvas_part(canvas, GALLERY, s.scale);
     EXPECT_EQ(testing::compare_with_golden(part, s.golden), "");
 
     // The heading's strokes are as sharp at 2.4 times as at 1.

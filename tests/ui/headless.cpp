@@ -81,6 +81,15 @@ std::string scratch_directory(const std::string& name) {
   return dir.string();
 }
 
+SDL_Surface* canvas_part(SDL_Surface* canvas, const Rect& part, float scale) {
+  const SDL_Rect pixels{int(std::lround(part.x * scale)), int(std::lround(part.y * scale)),
+                        int(std::lround(part.w * scale)), int(std::lround(part.h * scale))};
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, pixels.w, pixels.h, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_SetSurfaceBlendMode(canvas, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(canvas, &pixels, out, nullptr);
+  return out;
+}
+
 std::string compare_with_golden(SDL_Surface* frame, const std::string& name) {
   namespace fs = std::filesystem;
   const fs::path golden = fs::path(env_or("WF_SOURCE_DIR", ".")) / "tests/ui/golden" / (name + ".png");

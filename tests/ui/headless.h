@@ -97,6 +97,10 @@ class LogCapture {
   void* previous_data_ = nullptr;
 };
 
+// A rectangle of the canvas (in canvas units) out of a canvas read back at
+// `scale` target pixels per unit, as a new RGBA32 surface.
+SDL_Surface* canvas_part(SDL_Surface* canvas, const Rect& part, float scale);
+
 // Compares a frame (RGBA32) with tests/ui/golden/<name>.png and writes the frame
 // beside the test output as <name>.actual.png. Empty when they match within the
 // tolerance, else what differs. WF_UPDATE_GOLDEN=1 rewrites the golden image.

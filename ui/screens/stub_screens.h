@@ -1,8 +1,7 @@
 // Stand-ins for the screens and modals that are not built yet, each under its
 // real scene's path so the navigator and the modal flow run end to end: the
-// four pages are empty, the modals a plain box that the cancel key closes,
-// and the notice plays its sounds and goes at the next click or touch. Each
-// stand-in goes when its real scene lands.
+// journey page is empty and the flow's modals a plain box that the cancel key
+// closes. Each stand-in goes when its real scene lands.
 #pragma once
 
 #include <string>
@@ -12,13 +11,6 @@
 namespace wf {
 
 class SceneLibrary;
-
-struct StubScreenPaths {
-  static constexpr const char* START = "ui/screens/start_screen";
-  static constexpr const char* CHARACTERS = "ui/screens/characters_screen";
-  static constexpr const char* REPLAYS = "ui/screens/replays_screen";
-  static constexpr const char* JOURNEY = "ui/screens/journey_screen";
-};
 
 class StubScreen : public UIScreen {
  public:
@@ -33,14 +25,7 @@ class StubModal : public UIScreen {
   void draw(ui::Painter& painter) override;
 };
 
-class StubNoticeModal : public StubModal {
- public:
-  StubNoticeModal() : StubModal("GameplayNotice") {}
-  void enter() override;
-  void gui_input(ui::InputEvent& event) override;
-};
-
-// The stand-ins of every scene the shell opens.
+// The stand-ins of the scenes not built yet.
 void register_stub_scenes(SceneLibrary& scenes);
 
 }  // namespace wf

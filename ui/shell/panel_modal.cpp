@@ -4,19 +4,38 @@
 #include "session/game_session.h"
 #include "shell/screen_navigator.h"
 #include "shell/session_panel.h"
+#include "toolkit/button.h"
+#include "toolkit/label.h"
 #include "toolkit/scene_tree.h"
+#include "toolkit/theme.h"
 
 namespace wf {
 
 PanelModal::PanelModal(std::string name, std::string title_text, std::string body)
     : UIScreen(std::move(name)), title(std::move(title_text)), body_path(std::move(body)) {
-  title_label_ = make_child<PlainLabel>("Title");
-  close_ = make_child<ui::ImageButton>("Close");
-  message_ = make_child<PlainLabel>("Message");
+  // Where a scene does not place them: a title bar across the top, the error
+  // line and the busy mark along the bottom.
+  const ui::Vec2 canvas = size();
+  title_label_ = make_child<ui::Label>("", "Title");
+  title_label_->set_theme_type_variation("HeaderLabel");
+  title_label_->set_horizontal_alignment(ui::HAlign::CENTER);
+  title_label_->set_rect({160, 40, canvas.x - 320, 48});
+  close_ = make_child<ui::Button>("关闭", "Close");
+  close_->set_rect({canvas.x - 160 - 112, 40, 112, 48});
+  message_ = make_child<ui::Label>("", "Message");
+  message_->set_theme_type_variation("ErrorLabel");
+  message_->set_horizontal_alignment(ui::HAlign::CENTER);
+  message_->set_rect({160, canvas.y - 96, canvas.x - 320, 32});
   message_->set_visible(false);
-  busy_ = make_child<ui::Control>("Busy");
-  busy_->set_mouse_filter(ui::MouseFilter::IGNORE);
+  busy_ = make_child<ui::Label>("处理中…", "Busy");
+  busy_->set_theme_type_variation("CaptionLabel");
+  busy_->set_horizontal_alignment(ui::HAlign::CENTER);
+  busy_->set_rect({160, canvas.y - 60, canvas.x - 320, 28});
   busy_->set_visible(false);
+}
+
+ui::Control& PanelModal::busy_mark() {
+  return *busy_;
 }
 
 PanelModal::~PanelModal() {
@@ -76,8 +95,8 @@ void ContentModal::enter() {
   PanelModal::enter();
   // A talent shows as a card, which stands without the frame.
   auto* card = panel_body()->find("Card");
-  auto* frame = dynamic_cast<PanelFrame*>(find("Center/Frame"));
-  if (card && card->is_visible() && frame) frame->set_background(false);
+  auto* frame = dynamic_cast<ui::Control*>(find("Center/Frame"));
+  if (card && card->is_visible() && frame) frame->add_style_override("panel", ui::StyleBox{});
 }
 
 }  // namespace wf

@@ -8,9 +8,12 @@
 
 #include "platform/err.h"
 #include "platform/id.h"
-#include "shell/plain_controls.h"
 #include "shell/ui_screen.h"
-#include "toolkit/image_button.h"
+
+namespace wf::ui {
+class Button;
+class Label;
+}  // namespace wf::ui
 
 namespace wf {
 
@@ -29,10 +32,10 @@ class PanelModal : public UIScreen {
   void leave() override;
 
   SessionPanel* panel_body() const { return body_; }
-  PlainLabel& title_label() { return *title_label_; }
-  ui::ImageButton& close_button() { return *close_; }
-  PlainLabel& message() { return *message_; }
-  ui::Control& busy_mark() { return *busy_; }
+  ui::Label& title_label() { return *title_label_; }
+  ui::Button& close_button() { return *close_; }
+  ui::Label& message() { return *message_; }
+  ui::Control& busy_mark();
 
  protected:
   // At the end of the frame, so a body may ask from inside its own handlers.
@@ -43,17 +46,18 @@ class PanelModal : public UIScreen {
   void on_busy();
   void disconnect();
 
-  PlainLabel* title_label_;
-  ui::ImageButton* close_;
-  PlainLabel* message_;
-  ui::Control* busy_;
+  ui::Label* title_label_;
+  ui::Button* close_;
+  ui::Label* message_;
+  ui::Label* busy_;
   SessionPanel* body_ = nullptr;
   GameSession* listened_ = nullptr;
   uint64_t reported_link_ = 0;
   uint64_t busy_link_ = 0;
 };
 
-// Expects its body to hold a child "Card" and itself a frame at "Center/Frame".
+// Expects its body to hold a child "Card" and itself a frame at "Center/Frame"
+// (a panel whose "panel" style it clears).
 class ContentModal : public PanelModal {
  public:
   using PanelModal::PanelModal;

@@ -6,16 +6,21 @@
 #include "platform/check.h"
 #include "platform/record.h"
 #include "presentation/number_format.h"
+#include "replay/replay_toolbar.h"
+#include "replay/rival_mirror.h"
 #include "session/game_session.h"
 #include "session/replay_player.h"
 #include "session/save_slots.h"
-#include "shell/alert_box.h"
 #include "shell/audio_director.h"
 #include "shell/touch_interaction.h"
+#include "toolkit/base_button.h"
 #include "toolkit/canvas_window.h"
 #include "toolkit/frame_loop.h"
 #include "toolkit/image_button.h"
+#include "toolkit/image_cache.h"
+#include "toolkit/image_icons.h"
 #include "toolkit/landscape_layout.h"
+#include "toolkit/message_box.h"
 #include "toolkit/scene_tree.h"
 
 namespace wf {
@@ -40,11 +45,13 @@ ScreenNavigator::ScreenNavigator() : Control("UI") {
   pages_ = make_container(*this, "Pages");
   modals_ = make_container(*this, "Modals");
   modals_->set_visible(false);
-  details_ = make_child<DetailsStandIn>();
+  // Above everything, the replay toolbars too: their own details show over them.
+  details_ = make_child<ui::CanvasLayer>(DETAILS_LAYER, "DetailsLayer")->make_child<DetailsPopup>();
   modal_flow_ = std::make_unique<SessionModalFlow>();
 }
 
 ScreenNavigator::~ScreenNavigator() {
+  if (rival_view_open()) close_rival_view();
   detach();
   use_loop(nullptr);
   // The children reach the settings and the clock, which go before them.
@@ -94,15 +101,29 @@ const std::vector<std::string>& ScreenNavigator::startup_problems() const {
 }
 
 void ScreenNavigator::use_loop(ui::FrameLoop* loop) {
+  // The pictures belong to the loop's renderer.
+  if (loop != loop_) {
+    icons_.reset();
+    images_.reset();
+  }
   if (loop_) {
     loop_->ending.disconnect(loop_ending_link_);
     if (loop_->window()) loop_->window()->size_changed.disconnect(window_link_);
   }
   loop_ = loop;
+  // Pictures belong to the renderer they were made for.
+  SDL_Renderer* renderer = loop_ && loop_->window() ? loop_->window()->renderer() : nullptr;
+  if (images_ && (!renderer || images_->renderer() != renderer)) {
+    icons_.reset();
+    images_.reset();
+  }
   if (touch_) touch_->use_loop(loop);
   if (!loop_) return;
   loop_ending_link_ = loop_->ending.connect([this] { use_loop(nullptr); });
   if (loop_->window()) window_link_ = loop_->window()->size_changed.connect([this] { relayout(); });
+  // The screens stand beside the window's canvas, not under it: they wear its theme.
+  if (loop_->window() && loop_->window()->canvas() && !own_theme())
+    set_theme(loop_->window()->canvas()->own_theme());
   relayout();
 }
 
@@ -125,7 +146,7 @@ void ScreenNavigator::check_scenes() const {
   }
   for (std::string_view scene : SessionModalFlow::MODALS)
     WF_CHECK(scenes.has(scene), "Unregistered UI scene: %s", std::string(scene));
-  for (std::string_view scene : {SETTINGS_MODAL, SAVE_BROWSER})
+  for (std::string_view scene : {SETTINGS_MODAL, SAVE_BROWSER, CONTENT_MODAL})
     WF_CHECK(scenes.has(scene), "Unregistered UI scene: %s", std::string(scene));
 }
 
@@ -141,26 +162,23 @@ void ScreenNavigator::initialize(GameSession& session, SaveSlots& saves) {
       session.reported.connect(
           [this](Id operation, Err error, const std::string&) { on_reported(operation, error); }),
       session.feedback_ready.connect([this](const Array& events) { on_feedback(events); }),
+      session.rival_synced.connect([this](Err error) { on_rival_synced(error); }),
   };
   open_screen(initial_screen);
 }
 
-void ScreenNavigator::attach_replays(const ReplayStore& store, ReplayPlayer& player) {
-  if (replay_player_) {
-    replay_player_->ready_for_command = nullptr;
-    replay_player_->state_changed.disconnect(replay_link_);
-  }
-  replays_ = &store;
-  replay_player_ = &player;
-  player.ready_for_command = [this] { return ready_for_replay_command(); };
-  replay_link_ = player.state_changed.connect([this] { sync_replay_clock(); });
-}
-
 void ScreenNavigator::detach() {
+  if (rival_view_open()) close_rival_view();
+  if (replay_toolbar_) replay_toolbar_->release();
+  // The page and the modals hold the session and the save slots: they leave first.
+  while (!stack_.empty()) close_modal();
+  if (UIScreen* old = page_.get()) discard_screen(old);
+  page_ = {};
   if (session_) {
     session_->changed.disconnect(session_links_[0]);
     session_->reported.disconnect(session_links_[1]);
     session_->feedback_ready.disconnect(session_links_[2]);
+    session_->rival_synced.disconnect(session_links_[3]);
     session_links_.clear();
   }
   if (saves_) saves_->autosave_failed.disconnect(autosave_link_);
@@ -189,10 +207,15 @@ UIScreen* ScreenNavigator::create(std::string_view scene, ui::Node& parent, Dict
 
 void ScreenNavigator::discard_screen(UIScreen* screen) {
   screen->leave();
+  screen->stop_following();
   screen->set_visible(false);
   screen->set_process(false);
   // Out of its container at once; its code may still be on the call stack.
-  discarded_.push_back(screen->parent()->remove_child(screen));
+  discard_later(screen->parent()->remove_child(screen));
+}
+
+void ScreenNavigator::discard_later(std::unique_ptr<ui::Node> node) {
+  discarded_.push_back(std::move(node));
   if (discarded_.size() == 1 && tree())
     tree()->call_deferred([self = ref<ScreenNavigator>()] {
       if (ScreenNavigator* navigator = self.get()) navigator->discarded_.clear();
@@ -200,6 +223,8 @@ void ScreenNavigator::discard_screen(UIScreen* screen) {
 }
 
 void ScreenNavigator::open_screen(std::string_view id) {
+  rival_sync_pending_ = false;
+  if (rival_view_open()) close_rival_view();
   auto it = screens.find(id);
   WF_CHECK(it != screens.end(), "Unregistered UI screen: %s", std::string(id));
   while (!stack_.empty()) close_modal();
@@ -215,12 +240,15 @@ void ScreenNavigator::open_screen(std::string_view id) {
 
 UIScreen* ScreenNavigator::open_modal(std::string_view scene, Dict payload) {
   // A modal of the viewer's own stops a playing replay; the flow's modals do not.
-  if (replay_player_ && replay_player_->active() && !replay_player_->paused() &&
-      !SessionModalFlow::is_flow_modal(scene))
-    replay_player_->toggle_pause();
+  ReplayPlayer* playing = active_player();
+  if (playing && playing->active() && !playing->paused() && !SessionModalFlow::is_flow_modal(scene))
+    playing->toggle_pause();
+  // The mirror view only shows the rival's run.
+  if (rival_view_open()) payload.set("read_only", true);
   hide_details();
   ui::Control* focus = loop_ ? loop_->input().focus_owner() : nullptr;
-  UIScreen* modal = create(scene, *modals_, std::move(payload), session_);
+  UIScreen* modal =
+      create(scene, *modals_, std::move(payload), rival_view_open() ? rival_session() : session_);
   stack_.push_back(
       {modal->ref<UIScreen>(), focus ? focus->ref<ui::Control>() : ui::WeakRef<ui::Control, ui::Node>{}});
   // The page under it takes no keys either.
@@ -271,10 +299,13 @@ std::vector<UIScreen*> ScreenNavigator::modals() const {
 }
 
 void ScreenNavigator::update_modal_processing() {
+  using ui::ProcessMode;
   std::erase_if(stack_, [](const Stacked& s) { return !s.modal; });
   modals_->set_visible(!stack_.empty());
-  pages_->set_process(stack_.empty());
-  for (size_t i = 0; i < stack_.size(); ++i) stack_[i].modal->set_process(i + 1 == stack_.size());
+  // Whole subtrees: no frames and no input below a modal.
+  pages_->set_process_mode(stack_.empty() ? ProcessMode::INHERIT : ProcessMode::DISABLED);
+  for (size_t i = 0; i < stack_.size(); ++i)
+    stack_[i].modal->set_process_mode(i + 1 == stack_.size() ? ProcessMode::INHERIT : ProcessMode::DISABLED);
 }
 
 void ScreenNavigator::unhandled_input(ui::InputEvent& event) {
@@ -297,6 +328,10 @@ void ScreenNavigator::run_flow() {
   flow_scheduled_ = false;
   UIScreen* page = page_.get();
   if (!is_inside_tree() || background_suspended_ || !page || presentation_busy_) return;
+  if (rival_view_open()) {
+    run_rival_flow();
+    return;
+  }
   if (!page->session_modals || !session_ || !session_->has_run() || session_->is_busy()) return;
   ++flow_runs_;
   modal_flow_->present(*this, session_->snapshot());
@@ -336,34 +371,41 @@ void ScreenNavigator::hide_details() {
   details_->hide();
 }
 
+// Before start-up there is no touch layer, and nothing to press either.
 void ScreenNavigator::bind_touch_details(ui::Control& control, std::function<void()> reveal) {
-  touch_->bind_reveal(control, std::move(reveal));
+  if (touch_) touch_->bind_reveal(control, std::move(reveal));
 }
 
 void ScreenNavigator::bind_touch_actions(ui::Control& control, std::function<void()> tap,
                                          std::function<void()> hold) {
-  touch_->bind_actions(control, std::move(tap), std::move(hold));
+  if (touch_) touch_->bind_actions(control, std::move(tap), std::move(hold));
 }
 
 void ScreenNavigator::settings_changed(const std::string& key) {
   if (key != "compact_numbers") return;
   hide_details();
   if (UIScreen* page = page_.get()) page->refresh_preferences();
+  if (UIScreen* page = rival_page_.get()) page->refresh_preferences();
   for (UIScreen* modal : modals()) modal->refresh_preferences();
 }
 
 void ScreenNavigator::settings_write_failed(Err error) {
   // A slider moving over a full disk fails at every step: one alert stands for them.
   if (settings_alert_) return;
-  settings_alert_ = alert("设置", "无法保存设置：" + std::string(err_player_text(error))).ref<AlertBox>();
+  settings_alert_ = alert("设置", "无法保存设置：" + std::string(err_player_text(error)) +
+                                       "\n更改只在这次游戏中有效，下次启动时不会保留。")
+                        .ref<ui::MessageBox>();
 }
 
 void ScreenNavigator::on_node_added(ui::Node* node) {
-  auto* button = dynamic_cast<ui::ImageButton*>(node);
-  if (!button || !is_ancestor_of(node) || button->has_meta(PRESS_SOUND_MARK)) return;
-  button->set_meta(PRESS_SOUND_MARK, "1");
-  button->pressed.connect([self = ref<ScreenNavigator>(), button] {
-    if (ScreenNavigator* navigator = self.get()) navigator->play_button_sound(*button);
+  if (!is_ancestor_of(node) || node->has_meta(PRESS_SOUND_MARK)) return;
+  Signal<>* pressed = nullptr;
+  if (auto* button = dynamic_cast<ui::BaseButton*>(node)) pressed = &button->pressed;
+  if (auto* button = dynamic_cast<ui::ImageButton*>(node)) pressed = &button->pressed;
+  if (!pressed) return;
+  node->set_meta(PRESS_SOUND_MARK, "1");
+  pressed->connect([self = ref<ScreenNavigator>(), node] {
+    if (ScreenNavigator* navigator = self.get()) navigator->play_button_sound(*node);
   });
 }
 
@@ -405,13 +447,6 @@ void ScreenNavigator::go_home() {
   open_screen("start");
 }
 
-void ScreenNavigator::exit_replay(std::string_view screen) {
-  if (session_busy()) return;
-  open_screen(screen);
-  if (replay_player_) replay_player_->close();
-  presentation_clock_.configure(1.0, false);
-}
-
 void ScreenNavigator::set_background_suspended(bool stopped) {
   background_suspended_ = stopped;
   if (touch_) touch_->cancel();
@@ -423,33 +458,31 @@ void ScreenNavigator::set_background_suspended(bool stopped) {
   }
 }
 
-AlertBox& ScreenNavigator::alert(const std::string& title, const std::string& message) {
-  return *make_child<AlertBox>(title, message);
+ui::MessageBox& ScreenNavigator::alert(const std::string& title, const std::string& message) {
+  return *make_child<ui::MessageBox>(title, message);
 }
 
-std::vector<AlertBox*> ScreenNavigator::alerts() const {
-  std::vector<AlertBox*> out;
+std::vector<ui::MessageBox*> ScreenNavigator::alerts() const {
+  std::vector<ui::MessageBox*> out;
   for (const std::unique_ptr<ui::Node>& child : children())
-    if (auto* box = dynamic_cast<AlertBox*>(child.get()); box && !box->is_queued_for_deletion())
+    if (auto* box = dynamic_cast<ui::MessageBox*>(child.get()); box && !box->is_queued_for_deletion())
       out.push_back(box);
   return out;
 }
 
-void ScreenNavigator::show_recording_error(const std::string& message) {
-  alert("回播记录", message);
+ui::ImageIcons* ScreenNavigator::icons() {
+  if (!icons_) {
+    SDL_Renderer* renderer = loop_ && loop_->window() ? loop_->window()->renderer() : nullptr;
+    if (!renderer) return nullptr;
+    images_ = std::make_unique<ui::ImageCache>(renderer);
+    icons_ = std::make_unique<ui::ImageIcons>(*images_);
+  }
+  return icons_.get();
 }
 
-bool ScreenNavigator::ready_for_replay_command() const {
-  if (presentation_busy_ || flow_scheduled_ || session_busy() || has_modal(SessionModalFlow::NOTICE))
-    return false;
-  return std::all_of(stack_.begin(), stack_.end(), [](const Stacked& s) {
-    return !s.modal || SessionModalFlow::is_flow_modal(s.modal->scene_path());
-  });
-}
-
-void ScreenNavigator::sync_replay_clock() {
-  const bool active = replay_player_ && replay_player_->active();
-  presentation_clock_.configure(active ? replay_player_->speed() : 1.0, active && replay_player_->paused());
+SDL_Texture* ScreenNavigator::picture(std::string_view path) {
+  ui::ImageIcons* made = icons();
+  return made ? images_->texture(path) : nullptr;
 }
 
 }  // namespace wf

@@ -9,6 +9,11 @@
 // Only the top modal processes and takes input. Screens and modals are made
 // only by the navigator, which fills in their fields before they enter the
 // tree, and disposed of only by it, which calls their `leave` first.
+//
+// It also hosts the two ways of watching recorded play: a stored recording
+// played into the player's own session under the replay toolbar, and the
+// rival mirror view, a second session and player showing the rival's run
+// read-only over the player's hidden page (screen_navigator_replay.cpp).
 #pragma once
 
 #include <array>
@@ -24,24 +29,31 @@
 #include "platform/signal.h"
 #include "platform/value.h"
 #include "presentation/settings_store.h"
-#include "shell/details_stand_in.h"
+#include "shell/details_popup.h"
 #include "shell/scene_library.h"
 #include "shell/session_modal_flow.h"
 #include "shell/ui_screen.h"
 #include "toolkit/control.h"
 #include "toolkit/presentation_clock.h"
 
+struct SDL_Texture;
+
 namespace wf::ui {
+class CanvasLayer;
 class FrameLoop;
-}
+class ImageCache;
+class ImageIcons;
+class MessageBox;
+}  // namespace wf::ui
 
 namespace wf {
 
-class AlertBox;
 class AudioDirector;
 class GameSession;
 class ReplayPlayer;
 class ReplayStore;
+class ReplayToolbar;
+class RivalMirror;
 class SaveSlots;
 class TouchInteraction;
 
@@ -50,6 +62,9 @@ class ScreenNavigator : public ui::Control {
   static constexpr std::array<std::string_view, 4> SCREEN_IDS{"start", "characters", "replays", "journey"};
   static constexpr std::string_view SETTINGS_MODAL = "ui/modals/settings_modal";
   static constexpr std::string_view SAVE_BROWSER = "ui/modals/save_browser";
+  static constexpr std::string_view CONTENT_MODAL = "ui/modals/content_modal";
+  static constexpr int OVERLAY_LAYER = 20;
+  static constexpr int DETAILS_LAYER = 30;
 
   ScreenNavigator();
   ~ScreenNavigator() override;
@@ -69,7 +84,8 @@ class ScreenNavigator : public ui::Control {
   // Once, at start-up: keeps both, listens to them and opens the first page.
   void initialize(GameSession& session, SaveSlots& saves);
   void attach_replays(const ReplayStore& store, ReplayPlayer& player);
-  // Forgets what start-up handed over, before it goes.
+  // Disposes of the page and the modals (they leave first) and forgets what
+  // start-up handed over, before it goes.
   void detach();
 
   void open_screen(std::string_view id);
@@ -98,16 +114,32 @@ class ScreenNavigator : public ui::Control {
   void continue_journey();
   void go_home();
   void set_background_suspended(bool stopped);
-  AlertBox& alert(const std::string& title, const std::string& message);
-  std::vector<AlertBox*> alerts() const;
+  ui::MessageBox& alert(const std::string& title, const std::string& message);
+  std::vector<ui::MessageBox*> alerts() const;
   bool session_busy() const;
 
-  // Replays: the gate and clock of the replay player. Their toolbar and
-  // overlay and the rival mirror view hook in here when they land.
+  // Replays and the rival mirror view.
+  Err play_replay(const std::string& id);
   void exit_replay(std::string_view screen = "replays");
+  void toggle_rival_view();
   void show_recording_error(const std::string& message);
   bool ready_for_replay_command() const;
   void sync_replay_clock();
+  bool rival_view_open() const { return rival_ != nullptr; }
+  bool rival_sync_pending() const { return rival_sync_pending_; }
+  // Null while the mirror view is closed.
+  GameSession* rival_session() const;
+  ReplayPlayer* rival_replay() const;
+  UIScreen* rival_page() const { return rival_page_.get(); }
+  ReplayToolbar* rival_toolbar() const { return rival_toolbar_; }
+  ReplayToolbar* replay_toolbar() const { return replay_toolbar_; }
+  // The full-canvas surface above the canvas that holds the toolbars.
+  ui::Control* overlay_surface() const { return overlay_surface_; }
+
+  // Pictures of the loop's window, decoded once; null without a window. A
+  // refused or missing picture is the placeholder.
+  ui::ImageIcons* icons();
+  SDL_Texture* picture(std::string_view path);
 
   void relayout();
 
@@ -115,7 +147,7 @@ class ScreenNavigator : public ui::Control {
   ui::PresentationClock& presentation_clock() { return presentation_clock_; }
   TouchInteraction& touch() { return *touch_; }
   AudioDirector& audio() { return *audio_; }
-  DetailsStandIn& details() { return *details_; }
+  DetailsPopup& details() { return *details_; }
   SessionModalFlow& modal_flow() { return *modal_flow_; }
   // What stops the interface from starting (the audio catalog's problems).
   const std::vector<std::string>& startup_problems() const;
@@ -148,6 +180,8 @@ class ScreenNavigator : public ui::Control {
   void start();
   UIScreen* create(std::string_view scene, ui::Node& parent, Dict payload, GameSession* session);
   void discard_screen(UIScreen* screen);
+  // Freed at the end of the frame.
+  void discard_later(std::unique_ptr<ui::Node> node);
   void update_modal_processing();
   void run_flow();
   void on_feedback(const Array& events);
@@ -158,15 +192,24 @@ class ScreenNavigator : public ui::Control {
   void play_button_sound(const ui::Node& button);
   void say(const std::string& message) const;
   void check_scenes() const;
+  // The player whose playback the clock and the modals follow now.
+  ReplayPlayer* active_player() const;
+  void make_overlay();
+  void on_rival_synced(Err error);
+  void open_rival_view();
+  void close_rival_view();
+  void run_rival_flow();
 
   SettingsStore settings_;
   ui::PresentationClock presentation_clock_;
   ui::Control* pages_;
   ui::Control* modals_;
-  DetailsStandIn* details_;
+  DetailsPopup* details_;
   TouchInteraction* touch_ = nullptr;
   AudioDirector* audio_ = nullptr;
   ui::FrameLoop* loop_ = nullptr;
+  std::unique_ptr<ui::ImageCache> images_;
+  std::unique_ptr<ui::ImageIcons> icons_;
   uint64_t loop_ending_link_ = 0;
   uint64_t window_link_ = 0;
   uint64_t node_added_link_ = 0;
@@ -180,13 +223,20 @@ class ScreenNavigator : public ui::Control {
   const ReplayStore* replays_ = nullptr;
   ReplayPlayer* replay_player_ = nullptr;
   uint64_t replay_link_ = 0;
+  ui::CanvasLayer* overlay_layer_ = nullptr;
+  ui::Control* overlay_surface_ = nullptr;
+  ReplayToolbar* replay_toolbar_ = nullptr;
+  RivalMirror* rival_ = nullptr;
+  ReplayToolbar* rival_toolbar_ = nullptr;
+  ui::WeakRef<UIScreen, ui::Node> rival_page_;
+  bool rival_sync_pending_ = false;
 
   ui::WeakRef<UIScreen, ui::Node> page_;
   std::vector<Stacked> stack_;  // bottom first
   std::unique_ptr<SessionModalFlow> modal_flow_;
   // Taken out of the tree at once, freed at the end of the frame.
   std::vector<std::unique_ptr<ui::Node>> discarded_;
-  ui::WeakRef<AlertBox, ui::Node> settings_alert_;
+  ui::WeakRef<ui::MessageBox, ui::Node> settings_alert_;
   bool flow_scheduled_ = false;
   bool presentation_busy_ = false;
   bool background_suspended_ = false;

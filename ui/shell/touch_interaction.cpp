@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "toolkit/frame_loop.h"
-#include "toolkit/image_button.h"
 
 namespace wf {
 namespace {
@@ -26,8 +25,7 @@ bool processes(const Node& node) {
 }
 
 bool disabled_button(const Control* control) {
-  auto* button = dynamic_cast<const ui::ImageButton*>(control);
-  return button && button->is_disabled();
+  return control && control->is_disabled_in_tree();
 }
 
 }  // namespace
@@ -80,7 +78,10 @@ void TouchInteraction::drop_binding(const Node* node) {
 Control* TouchInteraction::bound_from(Node* node, bool custom_only) const {
   for (Node* at = node; at; at = at->parent()) {
     auto it = targets_.find(at);
-    if (it == targets_.end() || (custom_only && it->second.native_button)) continue;
+    // A binding stands for its node only: a control freed outside the tree
+    // leaves its entry, and a new node may come at the same address.
+    if (it == targets_.end() || it->second.node.get() != at || (custom_only && it->second.native_button))
+      continue;
     if (auto* control = dynamic_cast<Control*>(at)) return control;
   }
   return nullptr;

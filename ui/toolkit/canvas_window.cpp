@@ -207,7 +207,7 @@ void collect(Node* node, int layer, const Transform2& above, const Transform2& b
       items.push_back({node, layer, {}, 1, false, {}, -1});
       return;
     }
-    here = here.then(Transform2{control->position(), control->scale()});
+    here = here.then(control->local_transform());
     opacity *= control->opacity();
     if (!(opacity > 0)) return;
     if (control->clips_contents() || control->is_draw_cached()) {

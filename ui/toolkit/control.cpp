@@ -37,6 +37,12 @@ void Control::set_scale(float scale) {
   notify_rect_changed();
 }
 
+void Control::set_pivot_offset(Vec2 pivot) {
+  if (pivot == pivot_) return;
+  pivot_ = pivot;
+  if (scale_ != 1) notify_rect_changed();
+}
+
 void Control::set_rect(const Rect& r) {
   const Vec2 size{std::max(0.f, r.w), std::max(0.f, r.h)};
   const bool resized = size != size_;
@@ -56,7 +62,7 @@ Control* Control::parent_control() const {
 }
 
 Transform2 Control::global_transform() const {
-  Transform2 own{position_, scale_};
+  const Transform2 own = local_transform();
   if (Control* above = parent_control()) return above->global_transform().then(own);
   return own;
 }

@@ -59,10 +59,16 @@ class Control : public Node {
   void set_position(Vec2 position);
   void set_size(Vec2 size);
   void set_scale(float scale);
+  // The point of the control's own rectangle that stays put as it scales (its
+  // top-left corner by default).
+  void set_pivot_offset(Vec2 pivot);
+  Vec2 pivot_offset() const { return pivot_; }
   Rect rect() const { return {position_.x, position_.y, size_.x, size_.y}; }
   void set_rect(const Rect& r);
 
-  // From this control's coordinates to the canvas (or to the layer it lives in).
+  // From this control's coordinates to its parent control's, and to the canvas
+  // (or to the layer it lives in).
+  Transform2 local_transform() const { return {position_ + pivot_ * (1 - scale_), scale_}; }
   Transform2 global_transform() const;
   Rect global_rect() const { return global_transform().apply(Rect{0, 0, size_.x, size_.y}); }
   // The nearest control above this one, if any.
@@ -173,6 +179,7 @@ class Control : public Node {
   Vec2 position_;
   Vec2 size_;
   float scale_ = 1;
+  Vec2 pivot_;
   float opacity_ = 1;
   bool disabled_ = false;
   bool clip_contents_ = false;

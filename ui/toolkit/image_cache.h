@@ -22,6 +22,7 @@ class ImageCache {
   ImageCache& operator=(const ImageCache&) = delete;
 
   static bool is_safe_path(std::string_view path);
+  SDL_Renderer* renderer() const { return renderer_; }
 
   // Never null while the renderer works.
   SDL_Texture* texture(std::string_view path);

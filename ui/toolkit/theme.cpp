@@ -33,6 +33,72 @@ void set_colors(Theme& t, std::string_view type, Colors items) {
   for (const auto& [name, color] : items) t.set_color(type, name, color);
 }
 
+// The game's own widgets: details, slots and their counts, bars, nameplates,
+// stat cards and the replay toolbar.
+void fill_game_widgets(Theme& t) {
+  using namespace palette;
+  // Text looks: a base look, a size, a weight and (where it differs) a colour.
+  const struct {
+    const char* type;
+    const char* base;
+    int size;
+    FontWeight weight;
+    Color color;
+  } labels[] = {
+      {"DetailsText", "Label", 20, FontWeight::REGULAR, LIGHT_TEXT},
+      {"PriceLabel", "Label", 18, FontWeight::BOLD, INK},
+      {"BarCaption", "Label", 18, FontWeight::BOLD, INK},
+      {"BarValue", "LightLabel", 16, FontWeight::REGULAR, LIGHT_TEXT},
+      {"NameplateName", "Label", 26, FontWeight::BOLD, INK},
+      {"NameplateLevel", "Label", 18, FontWeight::REGULAR, INK},
+      {"StatCaption", "CaptionLabel", 18, FontWeight::REGULAR, INK_SOFT},
+      {"StatAmount", "Label", 24, FontWeight::BOLD, INK},
+      {"ErrorLabel", "Label", 18, FontWeight::REGULAR, SEAL},
+      {"ToolbarLabel", "Label", 18, FontWeight::REGULAR, INK},
+  };
+  for (const auto& look : labels) {
+    t.set_base(look.type, look.base);
+    t.set_font_size(look.type, "font_size", look.size);
+    t.set_font_weight(look.type, "font", look.weight);
+    t.set_color(look.type, "font_color", look.color);
+  }
+  // The numbers on slots: light with a dark edge, and larger for counters.
+  t.set_base("SlotCount", "FitLabel");
+  t.set_font_size("SlotCount", "font_size", 18);
+  t.set_font_weight("SlotCount", "font", FontWeight::BOLD);
+  t.set_color("SlotCount", "font_color", Color::rgb(0xfff7de));
+  t.set_color("SlotCount", "font_outline_color", Color::rgb(0x201c12));
+  t.set_constant("SlotCount", "outline_size", 3);
+  t.set_base("SlotCounter", "SlotCount");
+  t.set_font_size("SlotCounter", "font_size", 22);
+  t.set_constant("SlotCounter", "outline_size", 6);
+
+  StyleBox card = plate(PAPER, INK_SOFT, 1);
+  card.content = {12, 6, 12, 6};
+  t.set_base("StatCard", "PanelContainer");
+  t.set_style("StatCard", "panel", card);
+
+  StyleBox bar = plate(PAPER, INK, 2);
+  bar.corner_cut = 6;
+  bar.content = {16, 8, 16, 8};
+  bar.shadow = Color{0, 0, 0, 80};
+  bar.shadow_offset = {0, 4};
+  t.set_base("ReplayToolbar", "PanelContainer");
+  t.set_style("ReplayToolbar", "panel", bar);
+  bar.fill = Color::rgb(0xc7b8a6);  // the rival view's paper
+  t.set_base("RivalToolbar", "PanelContainer");
+  t.set_style("RivalToolbar", "panel", bar);
+  for (const char* type : {"ToolbarButton", "SpeedButton"}) {
+    t.set_base(type, "Button");
+    t.set_font_size(type, "font_size", 18);
+    for (const char* state : {"normal", "hover", "pressed", "disabled"}) {
+      StyleBox s = *t.style("Button", state);
+      s.content = std::string_view(type) == "SpeedButton" ? Margins{7, 4, 7, 4} : Margins{12, 5, 12, 5};
+      t.set_style(type, state, s);
+    }
+  }
+}
+
 void fill_default(Theme& t) {
   using namespace palette;
   const Color disabled_ink = Color::rgb(0x958b76);
@@ -114,7 +180,7 @@ void fill_default(Theme& t) {
   // Picture slots: items, the worn item, stamps and goods.
   StyleBox slot = plate(Color::rgb(0xefe6d0), INK_SOFT);
   slot.content = {4, 4, 4, 4};
-  for (const char* type : {"ItemSlot", "EquippedItemSlot", "StampSlot", "MerchantSlot"}) {
+  for (const char* type : {"IconSlot", "ItemSlot", "EquippedItemSlot", "StampSlot", "MerchantSlot"}) {
     t.set_base(type, "Button");
     t.set_style(type, "normal", slot);
     StyleBox lit = slot;
@@ -212,6 +278,23 @@ void fill_default(Theme& t) {
   t.set_style("DarkPanel", "panel", dark);
 
   t.set_color("Veil", "color", Color{16, 14, 10, 150});
+  fill_game_widgets(t);
+
+  // Lists: the chosen row inked in, the row under the pointer shaded.
+  StyleBox row_chosen;
+  row_chosen.fill = INK_SOFT;
+  row_chosen.corner_cut = 3;
+  StyleBox row_hover;
+  row_hover.fill = INK.with_alpha(28);
+  row_hover.corner_cut = 3;
+  t.set_style("ItemList", "selected", row_chosen);
+  t.set_style("ItemList", "hovered", row_hover);
+  t.set_color("ItemList", "font_color", INK);
+  t.set_color("ItemList", "font_selected_color", LIGHT_TEXT);
+  t.set_font_size("ItemList", "font_size", 22);
+  t.set_font_weight("ItemList", "font", FontWeight::REGULAR);
+  t.set_constant("ItemList", "row_height", 46);
+  t.set_constant("ItemList", "h_padding", 14);
 
   t.set_constant("BoxContainer", "separation", 8);
   t.set_base("HBoxContainer", "BoxContainer");

@@ -34,7 +34,8 @@ void TextBinding::term(const TermRow& term) {
   if (held && held->term && held->term->amount_text() == term.amount_text() &&
       held->term->operation == term.operation)
     return;
-  slots_.push_back({name, nullptr, &term});
+  // A switch is said in words; the text may still name it.
+  slots_.push_back({name, nullptr, &term, Formula::Show::NUMBER, !term.switch_only});
 }
 
 void TextBinding::step(std::string_view key, const Formula& formula, bool scaled) {

@@ -58,9 +58,24 @@ inline constexpr std::string_view STATUS_CATEGORIES[] = {
     "wound",
     "vulnerable",
     "solar_overheat",
+    "negative",
+    "temporary_debuff",
+    "curse",
+    "control",
+    "action_authorization",
+    // given and taken away again by one talent
     "event_medicine",
     "awake_197",
-    "dragon_wait"};
+    "dragon_wait",
+    // the bosses' own
+    "cost",
+    "death_edict",
+    "duel_oath",
+    "exposed",
+    "ingestion",
+    "preparation",
+    "stance",
+    "unshielded"};
 
 template <size_t N>
 constexpr bool listed(const std::string_view (&table)[N], std::string_view name) {
@@ -244,6 +259,8 @@ inline constexpr Stat FINAL_DAMAGE_REDUCTION{"final_damage_reduction"};
 inline constexpr Stat DAMAGE_CAP_FLAT{"damage_cap_flat"};
 inline constexpr Stat DAMAGE_CAP_RATIO{"damage_cap_ratio"};
 inline constexpr Stat DAMAGE{"damage"};
+// The primary attributes, in their order.
+inline constexpr Stat PRIMARY[] = {STRENGTH, AGILITY, INTELLIGENCE};
 }  // namespace stat
 
 namespace pool {
@@ -347,6 +364,19 @@ inline constexpr Category POISON{"poison"};
 inline constexpr Category WOUND{"wound"};
 inline constexpr Category VULNERABLE{"vulnerable"};
 inline constexpr Category SOLAR_OVERHEAT{"solar_overheat"};
+inline constexpr Category NEGATIVE{"negative"};
+inline constexpr Category TEMPORARY_DEBUFF{"temporary_debuff"};
+inline constexpr Category CURSE{"curse"};
+inline constexpr Category CONTROL{"control"};
+inline constexpr Category ACTION_AUTHORIZATION{"action_authorization"};
+inline constexpr Category COST{"cost"};
+inline constexpr Category DEATH_EDICT{"death_edict"};
+inline constexpr Category DUEL_OATH{"duel_oath"};
+inline constexpr Category EXPOSED{"exposed"};
+inline constexpr Category INGESTION{"ingestion"};
+inline constexpr Category PREPARATION{"preparation"};
+inline constexpr Category STANCE{"stance"};
+inline constexpr Category UNSHIELDED{"unshielded"};
 // Statuses that one talent gives and takes away again by category.
 inline constexpr Category EVENT_MEDICINE{"event_medicine"};
 inline constexpr Category AWAKE_197{"awake_197"};

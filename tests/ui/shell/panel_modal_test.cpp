@@ -5,6 +5,9 @@
 
 #include "session/game_session.h"
 #include "shell_rig.h"
+#include "toolkit/button.h"
+#include "toolkit/container.h"
+#include "toolkit/label.h"
 
 namespace wf {
 namespace {
@@ -38,7 +41,7 @@ struct Panels : ::testing::Test {
     });
     nav.scenes.add("ui/modals/content", [this] {
       auto modal = std::make_unique<ContentModal>("ContentModal", "详情", "Center/Frame/Body");
-      auto* frame = modal->make_child<ui::Control>("Center")->make_child<PanelFrame>("Frame");
+      auto* frame = modal->make_child<ui::Control>("Center")->make_child<ui::PanelContainer>("Frame");
       frame->make_child<ProbePanel>()->make_child<ui::Control>("Card")->set_visible(card_visible);
       return modal;
     });
@@ -105,9 +108,9 @@ TEST_F(Panels, AContentModalShowsATalentsCardWithoutItsFrame) {
   for (bool card : {true, false}) {
     card_visible = card;
     open("ui/modals/content");
-    auto* frame = dynamic_cast<PanelFrame*>(rig.top_modal()->find("Center/Frame"));
+    auto* frame = dynamic_cast<ui::PanelContainer*>(rig.top_modal()->find("Center/Frame"));
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->background(), !card) << card;
+    EXPECT_EQ(frame->theme_style("panel").draws_nothing(), card) << card;
     nav.close_modal();
   }
 }

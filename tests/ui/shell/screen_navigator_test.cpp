@@ -9,12 +9,14 @@
 #include "platform/check.h"
 #include "presentation/compact_mode.h"
 #include "session/game_session.h"
-#include "shell/alert_box.h"
 #include "shell/audio_director.h"
 #include "shell/touch_interaction.h"
 #include "shell_rig.h"
 #include "toolkit/audio_mixer.h"
+#include "toolkit/button.h"
 #include "toolkit/image_button.h"
+#include "toolkit/label.h"
+#include "toolkit/message_box.h"
 
 namespace wf {
 namespace {
@@ -125,23 +127,51 @@ TEST(ScreenNavigator, OnlyTheTopModalProcessesAndClosingOneInTheMiddleHandsItsFo
   UIScreen* middle = nav.open_modal("ui/modals/other");
   input.grab_focus(focusable(*middle));
   UIScreen* top = nav.open_modal("ui/modals/other");
-  EXPECT_FALSE(nav.page()->parent()->is_processing());
-  EXPECT_FALSE(first->is_processing());
-  EXPECT_TRUE(top->is_processing());
+  EXPECT_FALSE(on_page->can_process());
+  EXPECT_FALSE(in_first->can_process());
+  EXPECT_TRUE(top->can_process());
 
   nav.remove_modal(middle);
-  EXPECT_TRUE(top->is_processing());
-  EXPECT_FALSE(first->is_processing());
+  EXPECT_TRUE(top->can_process());
+  EXPECT_FALSE(in_first->can_process());
   nav.remove_modal(middle);  // no longer on the stack: ignored
   EXPECT_EQ(nav.modals().size(), 2u);
   // The top one now remembers what the middle one did.
   nav.close_modal();
   EXPECT_EQ(input.focus_owner(), in_first);
-  EXPECT_TRUE(first->is_processing());
+  EXPECT_TRUE(in_first->can_process());
   nav.close_modal();
   EXPECT_EQ(input.focus_owner(), on_page);
-  EXPECT_TRUE(nav.page()->parent()->is_processing());
+  EXPECT_TRUE(on_page->can_process());
   EXPECT_FALSE(nav.find("Modals")->is_visible());
+}
+
+// Counts the frames it processes.
+struct FrameCounter : ui::Node {
+  void process(double) override { ++frames; }
+  int frames = 0;
+};
+
+TEST(ScreenNavigator, ThePageUnderAModalNeitherProcessesNorTakesThePointer) {
+  ShellRig rig;
+  ScreenNavigator& nav = rig.start();
+  auto* counter = nav.page()->make_child<FrameCounter>();
+  auto* button = nav.page()->make_child<ui::Button>("出发");
+  button->set_rect({100, 100, 120, 48});
+  int presses = 0;
+  button->pressed.connect([&] { ++presses; });
+  UIScreen* modal = nav.open_modal("ui/modals/other");
+  modal->set_mouse_filter(ui::MouseFilter::IGNORE);  // a modal that covers only part of the page
+  const int before = counter->frames;
+  rig.frame();
+  click(rig, *button);
+  EXPECT_EQ(counter->frames, before);
+  EXPECT_EQ(presses, 0);
+  nav.close_modal();
+  rig.frame();
+  click(rig, *button);
+  EXPECT_EQ(counter->frames, before + 1);
+  EXPECT_EQ(presses, 1);
 }
 
 TEST(ScreenNavigator, TheCancelKeyClosesOnlyAClosableTopModal) {
@@ -266,7 +296,8 @@ TEST(ScreenNavigator, FailuresThePlayerMustKnowOfShowAnAlert) {
   rig.take_log();
   auto shown = [&] {
     std::vector<std::string> out;
-    for (AlertBox* box : nav.alerts()) out.push_back(box->title() + ": " + box->message());
+    for (ui::MessageBox* box : nav.alerts())
+      out.push_back(box->title_label()->text() + ": " + box->message_label()->text());
     return out;
   };
   rig.slots->autosave_failed.emit(std::string("无法更新临时存档：磁盘已满"));
@@ -279,7 +310,8 @@ TEST(ScreenNavigator, FailuresThePlayerMustKnowOfShowAnAlert) {
                           "回播记录: 这局记录使用了不同的规则或内容版本", HasSubstr("设置: 无法保存设置：")));
   EXPECT_EQ(rig.take_log().size(), 2u);  // both failures are logged
   EXPECT_EQ(nav.settings().volume, 0.6);
-  click(rig, nav.alerts().back()->confirm_button());
+  rig.frame();
+  click(rig, *nav.alerts().back()->confirm_button());
   rig.frame();
   EXPECT_EQ(nav.alerts().size(), 2u);
   nav.settings().set_muted(true);
@@ -293,18 +325,19 @@ TEST(ScreenNavigator, ButtonsUnderTheNavigatorPlayTheirPressSound) {
   ScreenNavigator& nav = rig.start();
   std::vector<std::string> played;
   nav.audio().played.connect([&](Id id, const std::string&, Id) { played.push_back(id.str()); });
-  auto button = [](ui::Node& parent, float x) {
-    auto* made = parent.make_child<ui::ImageButton>();
+  // Buttons of every kind: picture buttons, text buttons and toggles.
+  auto button = [](ui::Node& parent, ui::Control* made, float x) {
+    parent.add_child(std::unique_ptr<ui::Control>(made));
     made->set_rect({x, 100, 80, 40});
     return made;
   };
-  ui::ImageButton* plain = button(*nav.page(), 100);
-  ui::ImageButton* coins = button(*nav.page(), 300);
+  ui::Control* plain = button(*nav.page(), new ui::ImageButton, 100);
+  ui::Control* coins = button(*nav.page(), new ui::Button("金币"), 300);
   coins->set_meta("sound_cue", "ui.coins");
-  ui::ImageButton* silent = button(*nav.page(), 500);
+  ui::Control* silent = button(*nav.page(), new ui::CheckBox("静音"), 500);
   silent->set_meta("sound_cue", "");
-  ui::ImageButton* outside = button(rig.window.tree.root(), 700);
-  for (ui::ImageButton* b : {plain, coins, silent, outside}) {
+  ui::Control* outside = button(rig.window.tree.root(), new ui::Button("外"), 700);
+  for (ui::Control* b : {plain, coins, silent, outside}) {
     rig.window.clock.advance(500000);
     click(rig, *b);
   }

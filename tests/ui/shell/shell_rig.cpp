@@ -48,7 +48,10 @@ const char* const ShellRig::CATALOG = R"({"cues": [
   {"id": "ambience.wind", "loop": true, "variants": [{"path": "assets/wind.ogg"}]},
   {"id": "ambience.rain", "loop": true, "variants": [{"path": "assets/rain.ogg"}]}]})";
 
-ShellRig::ShellRig(const std::string& name) : root(ui::testing::scratch_directory(name)) {
+ShellRig::ShellRig(const std::string& name, const std::function<void(fixtures::SessionRig&)>& content,
+                   ui::Vec2 window_size)
+    : window(int(window_size.x), int(window_size.y)), root(ui::testing::scratch_directory(name)) {
+  if (content) content(game);
   namespace fs = std::filesystem;
   fs::create_directories(root + "/assets/audio");
   // The long ones still sound when a test looks (the dummy driver plays in real time).
@@ -67,7 +70,7 @@ ShellRig::ShellRig(const std::string& name) : root(ui::testing::scratch_director
 ShellRig::~ShellRig() {
   if (navigator) {
     navigator->detach();
-    window.tree.root().remove_child(navigator).reset();
+    navigator->parent()->remove_child(navigator).reset();
   }
 }
 
@@ -86,10 +89,12 @@ ScreenNavigator& ShellRig::start(bool initialize) {
     made->scenes.add(path, probe(id == "journey"));
   }
   for (std::string_view scene : SessionModalFlow::MODALS) made->scenes.add(std::string(scene), probe(false));
-  for (std::string_view scene :
-       {ScreenNavigator::SETTINGS_MODAL, ScreenNavigator::SAVE_BROWSER, std::string_view("ui/modals/other")})
+  for (std::string_view scene : {ScreenNavigator::SETTINGS_MODAL, ScreenNavigator::SAVE_BROWSER,
+                                 ScreenNavigator::CONTENT_MODAL, std::string_view("ui/modals/other")})
     made->scenes.add(std::string(scene), probe(false));
-  navigator = window.tree.root().add_child(std::move(made));
+  if (prepare) prepare(*made);
+  // Under the canvas, as in the game: the interface wears its theme.
+  navigator = window.canvas().add_child(std::move(made));
   navigator->use_loop(window.loop.get());
   if (initialize) navigator->initialize(game.session(), *slots);
   frame();
@@ -116,6 +121,22 @@ void ShellRig::frame(int count) {
 void ShellRig::wait(double seconds) {
   window.clock.advance(int64_t(std::llround(seconds * 1e6)));
   frame();
+}
+
+void ShellRig::long_press(ui::Vec2 at) {
+  for (auto kind : {ui::InputEvent::Kind::POINTER_PRESS, ui::InputEvent::Kind::POINTER_RELEASE}) {
+    ui::InputEvent event;
+    event.kind = kind;
+    event.device = ui::InputEvent::TOUCH_EMULATION_DEVICE;
+    event.position = event.window_position = at;
+    window.loop->input().dispatch(event);
+    if (kind == ui::InputEvent::Kind::POINTER_PRESS) wait(0.4);
+  }
+}
+
+void ShellRig::hover(const ui::Control& control) {
+  const ui::Rect r = control.global_rect();
+  window.pointer(ui::InputEvent::Kind::POINTER_MOTION, {r.x + r.w / 2, r.y + r.h / 2});
 }
 
 UIScreen* ShellRig::top_modal() const {

@@ -3,6 +3,7 @@
 // short lines), a small audio catalog of tones, and time driven by hand.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,10 @@ struct ShellRig {
   // and two loops. Relative to `root`.
   static const char* const CATALOG;
 
-  explicit ShellRig(const std::string& name = "shell");
+  // `content` adds to the fixture content before the session is made.
+  explicit ShellRig(const std::string& name = "shell",
+                    const std::function<void(fixtures::SessionRig&)>& content = nullptr,
+                    ui::Vec2 window_size = {1600, 900});
   ~ShellRig();
 
   // Adds the navigator to the tree and gives it the loop; with `initialize`
@@ -62,11 +66,15 @@ struct ShellRig {
   void frame(int count = 1);
   // Time passes, then one frame.
   void wait(double seconds);
+  // A finger held on the canvas point past the long-press time, then lifted.
+  void long_press(ui::Vec2 at);
+  // The mouse moved onto the middle of the control.
+  void hover(const ui::Control& control);
   UIScreen* top_modal() const;
   std::vector<std::string> modal_names() const;
   std::vector<std::string> take_log() { return std::exchange(log, {}); }
 
-  ui::testing::HeadlessWindow window;
+  ui::testing::ThemedWindow window;
   fixtures::SessionRig game;
   std::string root;
   std::string settings_path;
@@ -74,6 +82,8 @@ struct ShellRig {
   std::unique_ptr<ReplayRecorder> recorder;
   std::unique_ptr<SaveSlots> slots;
   ScreenNavigator* navigator = nullptr;
+  // Called by start before the navigator takes the session (scenes of a test's own).
+  std::function<void(ScreenNavigator&)> prepare;
   std::vector<std::string> log;
 };
 
