@@ -18,6 +18,11 @@ double progress_real(const ContentContext& context, Name key) {
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
+bool progress_flag(const ContentContext& context, Name key) {
+  const Value* value = context.progress().find(key.id());
+  return value != nullptr && value->is_bool() && value->as_bool();
+}
+
 void cancel_named_action(const StatusRow&, AdjustmentPhase, const AdjustmentContext& context,
                          RuleAdjustments& out) {
   const Value* named = context.progress().find(names::ACTION_ID);

@@ -25,11 +25,6 @@ double dream_of(const ContentContext& c) {
   return progress_real(c, "dream");
 }
 
-bool progress_flag(const ContentContext& c, Name key) {
-  const Value* value = c.progress().find(key.id());
-  return value != nullptr && value->is_bool() && value->as_bool();
-}
-
 constexpr StatusRow ROWS[] = {
     // status.talent.evade_attack_penetration: its penetration acts in the
     // attacks of the action that spends it

@@ -4,6 +4,7 @@
 // after cheating death and a free spell after a purchase. Each goes as soon as
 // the talent that gave it does.
 #include "content/kit/hook_helpers.h"
+#include "content/kit/names.h"
 #include "content/kit/status_row.h"
 #include "content/statuses/statuses.h"
 
@@ -109,10 +110,7 @@ constexpr StatusRow ROWS[] = {
      .phases = {phase::COST},
      .before =
          [](const StatusRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           static const Id MP("mp"), RESOURCE("resource");
-           const Value& resource = c.query().get(RESOURCE);
-           if (resource.is_string() && resource.as_id() == MP)
-             out.push_back(RuleAdjustment::free_resource(MP));
+           if (prices(c, "mp")) out.push_back(RuleAdjustment::free_resource(names::MP));
          }},
     // status.talent.purchased_equipment: no content applies it yet
     {.id = "status.talent.purchased_equipment",
