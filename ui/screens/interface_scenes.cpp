@@ -8,6 +8,7 @@
 #include "modals/save_browser.h"
 #include "modals/settings_modal.h"
 #include "screens/characters_screen.h"
+#include "screens/journey_screen.h"
 #include "screens/replays_screen.h"
 #include "screens/start_screen.h"
 #include "screens/stub_screens.h"
@@ -26,6 +27,7 @@ void add(SceneLibrary& scenes, const char* path) {
 void install_interface_scenes(ScreenNavigator& navigator) {
   SceneLibrary& scenes = navigator.scenes;
   register_stub_scenes(scenes);
+  register_journey_scene(scenes);
   add<StartScreen>(scenes, ScreenPaths::START);
   add<CharactersScreen>(scenes, ScreenPaths::CHARACTERS);
   add<ReplaysScreen>(scenes, ScreenPaths::REPLAYS);

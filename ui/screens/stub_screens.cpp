@@ -1,6 +1,6 @@
 #include "screens/stub_screens.h"
 
-#include "screens/interface_scenes.h"
+#include "screens/journey_screen.h"
 #include "shell/scene_library.h"
 #include "shell/screen_navigator.h"
 #include "shell/session_modal_flow.h"
@@ -15,8 +15,6 @@ void StubModal::draw(ui::Painter& painter) {
 }
 
 void register_stub_scenes(SceneLibrary& scenes) {
-  // The flow's modals act on the run the journey page shows.
-  scenes.add(ScreenPaths::JOURNEY, [] { return std::make_unique<StubScreen>("JourneyScreen", true); });
   auto modal = [&](std::string_view path, const char* name) {
     scenes.add(std::string(path), [name] { return std::make_unique<StubModal>(name); });
   };
@@ -26,6 +24,7 @@ void register_stub_scenes(SceneLibrary& scenes) {
   modal(SessionModalFlow::EQUIPMENT, "EquipmentRequired");
   modal(SessionModalFlow::RESULT, "RunResult");
   modal(ScreenNavigator::CONTENT_MODAL, "ContentModal");
+  modal(JourneyScreen::LOADOUT_MODAL, "LoadoutModal");
 }
 
 }  // namespace wf

@@ -1,7 +1,6 @@
-// Stand-ins for the screens and modals that are not built yet, each under its
-// real scene's path so the navigator and the modal flow run end to end: the
-// journey page is empty and the flow's modals a plain box that the cancel key
-// closes. Each stand-in goes when its real scene lands.
+// Stand-ins for the modals that are not built yet, each under its real
+// scene's path so the navigator and the modal flow run end to end: a plain
+// box that the cancel key closes. Each stand-in goes when its real scene lands.
 #pragma once
 
 #include <string>
@@ -11,13 +10,6 @@
 namespace wf {
 
 class SceneLibrary;
-
-class StubScreen : public UIScreen {
- public:
-  explicit StubScreen(std::string name, bool modals = false) : UIScreen(std::move(name)) {
-    session_modals = modals;
-  }
-};
 
 class StubModal : public UIScreen {
  public:
