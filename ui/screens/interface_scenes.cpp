@@ -27,6 +27,7 @@ void add(SceneLibrary& scenes, const char* path) {
 void install_interface_scenes(ScreenNavigator& navigator) {
   SceneLibrary& scenes = navigator.scenes;
   register_stub_scenes(scenes);
+  register_journey_scene(scenes);
   add<StartScreen>(scenes, ScreenPaths::START);
   add<CharactersScreen>(scenes, ScreenPaths::CHARACTERS);
   add<ReplaysScreen>(scenes, ScreenPaths::REPLAYS);

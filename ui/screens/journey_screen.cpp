@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <map>
 
+#include "components/attributes_panel.h"
 #include "components/event_check_overlay.h"
 #include "components/gameplay_feedback.h"
 #include "components/hit_illustration.h"
+#include "components/inventory_panel.h"
+#include "components/merchant_panel.h"
 #include "components/player_defeat_overlay.h"
 #include "components/presentation_blocker.h"
 #include "components/record_fields.h"
+#include "components/talents_panel.h"
 #include "platform/printf_format.h"
 #include "presentation/journey_display.h"
 #include "screens/journey_action_dock.h"
@@ -18,7 +22,6 @@
 #include "screens/journey_event_panel.h"
 #include "screens/journey_exploration_panel.h"
 #include "screens/journey_header_panel.h"
-#include "screens/journey_panel_stand_ins.h"
 #include "session/game_session.h"
 #include "shell/audio_director.h"
 #include "shell/scene_library.h"
@@ -95,16 +98,15 @@ void JourneyScreen::build() {
   // The order in which they are initialized and handed every snapshot.
   character_ = place(panels_, *this, std::make_unique<CharacterPanel>(), &character);
   place(panels_, *this, std::make_unique<ActionsPanel>(), &actions);
-  place(panels_, *this, std::make_unique<PlainPanel>("Attributes"), &attributes);
+  place(panels_, *this, std::make_unique<AttributesPanel>(), &attributes);
   header_ = place(panels_, *this, std::make_unique<HeaderPanel>(), &header);
   place(panels_, *body_, std::make_unique<ExplorationPanel>());
   place(panels_, *body_, std::make_unique<EventPanel>());
-  place(panels_, *body_, std::make_unique<PlainPanel>("Merchant", JourneyDisplay::merchant_open))
-      ->set_custom_minimum_size({0, 150});
+  place(panels_, *body_, std::make_unique<MerchantPanel>());
   battle_ = place(panels_, *body_, std::make_unique<BattlePanel>());
   dock_ = place(panels_, *body_, std::make_unique<ActionDockPanel>());
-  place(panels_, *this, std::make_unique<PlainPanel>("Talents"), &talents);
-  inventory_ = place(panels_, *this, std::make_unique<PlainPanel>("Inventory"), &inventory);
+  place(panels_, *this, std::make_unique<TalentsPanel>(), &talents);
+  inventory_ = place(panels_, *this, std::make_unique<InventoryPanel>(), &inventory);
 
   steps_ = make_child<ui::Label>("", "Steps");
   steps_->set_rect({360, 212, 120, 32});
@@ -528,6 +530,7 @@ void JourneyScreen::show_next_rival_notice() {
 
 void register_journey_scene(SceneLibrary& scenes) {
   scenes.add(std::string(JourneyScreen::SCENE), [] { return std::make_unique<JourneyScreen>(); });
+  register_attributes_modal(scenes);
 }
 
 }  // namespace wf

@@ -1,7 +1,6 @@
-// Stand-ins for the screens and modals that are not built yet, each under its
-// real scene's path so the navigator and the modal flow run end to end: the
-// flow's modals and the loadout modal are a plain box that the cancel key
-// closes. Each stand-in goes when its real scene lands.
+// Stand-ins for the modals that are not built yet, each under its real
+// scene's path so the navigator and the modal flow run end to end: a plain
+// box that the cancel key closes. Each stand-in goes when its real scene lands.
 #pragma once
 
 #include <string>
