@@ -9,7 +9,7 @@
 #include "platform/check.h"
 #include "platform/files.h"
 #include "platform/resource_root.h"
-#include "screens/stub_screens.h"
+#include "screens/interface_scenes.h"
 #include "session/replay_codec.h"
 #include "session/replay_recorder.h"
 #include "session/replay_store.h"
@@ -47,7 +47,7 @@ MainScene::MainScene(StartupOptions options, bool is_mobile) : Node("Main"), opt
   navigator_->settings_path = options_.settings_file;
   navigator_->resource_root = options_.resource_root;
   navigator_->clock = options_.clock;
-  install_stub_scenes(*navigator_);
+  install_interface_scenes(*navigator_);
   navigator_->initial_screen = "start";
 }
 

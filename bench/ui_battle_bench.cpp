@@ -23,7 +23,7 @@
 #include "platform/clock.h"
 #include "screens/journey_panel_stand_ins.h"
 #include "screens/journey_screen.h"
-#include "screens/stub_screens.h"
+#include "screens/interface_scenes.h"
 #include "shell/screen_navigator.h"
 #include "support/session_harness.h"
 #include "toolkit/canvas_window.h"
@@ -100,7 +100,7 @@ void BM_JourneyBattleFrameWithFeedback(benchmark::State& state) {
     made->settings_path = directory + "/settings.cfg";
     made->clock = &clock;
     made->log = [](const std::string&) {};
-    install_stub_scenes(*made);
+    install_interface_scenes(*made);
     ScreenNavigator* navigator = window->canvas()->add_child(std::move(made));
     // The loop gives the navigator its window's pictures; the frames below are stepped by hand.
     ui::FrameLoop loop(tree, window.get(), clock, false);

@@ -7,6 +7,8 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/terms.h"
+#include "model/contexts/content_context.h"
+#include "model/records/content_instance.h"
 
 namespace wf::content {
 namespace {
@@ -95,6 +97,35 @@ TEST(Formula, CountsFromRealsAreClampedBeforeTheCast) {
     EXPECT_EQ(count_of(c.value, -3, 128), c.count) << c.value;
 }
 
+// Counts that content grows one by one (hits, revivals) stop at the end of
+// the integers; a count stored as a real, or nothing, reads sensibly.
+TEST(Formula, ProgressCountsSaturateInsteadOfWrapping) {
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  struct Case {
+    Value stored;  // null: absent
+    int64_t read;
+    int64_t after;  // the count written back after one more
+  };
+  const Case cases[] = {{Value(), 0, 1},        {Value(int64_t{4}), 4, 5}, {Value(2.9), 2, 3},
+                        {Value(MAX), MAX, MAX}, {Value(1e300), MAX, MAX},  {Value("four"), 0, 1},
+                        {Value(NaN), MAX, MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.debug_text());
+    ContentInstance instance;
+    instance.uid = "i_count";
+    if (!c.stored.is_null()) instance.progress.set("hits", c.stored);
+    const ContentContext context(instance, nullptr);
+    EXPECT_EQ(progress_count(context, "hits"), c.read);
+    const EffectRef written = count_up(context, "hits");
+    EXPECT_EQ(written->target_uid, "i_count");
+    EXPECT_EQ(written->entry_key, Id("hits"));
+    EXPECT_EQ(written->entry_value, Value(c.after));
+  }
+  ContentInstance fresh;
+  EXPECT_EQ(progress_count(ContentContext(fresh, nullptr), "rounds", 3),
+            3);  // the caller's default when absent
+}
+
 TEST(Terms, LinesAndAmountsAsTheyAreShown) {
   struct Case {
     TermRow term;
@@ -113,10 +144,61 @@ TEST(Terms, LinesAndAmountsAsTheyAreShown) {
     EXPECT_EQ(c.term.line(), c.line);
     EXPECT_EQ(c.term.amount_text(), c.amount) << c.line;
   }
-  const ValueModifier made =
-      multiply(stat::DAMAGE, param("ratio")).keyed("weaken").when(scope::DIRECT).make(ProgressInputs(Dict{{"ratio", 0.5}}));
+  const ValueModifier made = multiply(stat::DAMAGE, param("ratio"))
+                                 .keyed("weaken")
+                                 .when(scope::DIRECT)
+                                 .make(ProgressInputs(Dict{{"ratio", 0.5}}));
   EXPECT_EQ(made, ValueModifier::multiply("damage", 0.5, "weaken").when(Query{{"delivery", "direct"}}));
   EXPECT_EQ(term_line(ValueModifier::pool_increase("mana_recovery", -0.5, "recovery")), "MP恢复量-50%");
+}
+
+// A carrier's entries are flat unless a shape names their target: then they
+// take its operation, pool and scope, with the entry as the amount and the
+// carrier's term key unless the shape has its own. Entries naming no stat are not terms.
+TEST(Terms, ProgressEntriesTakeTheShapeOfTheirTarget) {
+  const TermRow shapes[] = {increase(stat::DAMAGE_TAKEN, 0.0, pool::DAMAGE_TAKEN).when(scope::DIRECT),
+                            increase(stat::HEALING, 0.0, pool::RECOVERY).keyed("own")};
+  const Dict progress{
+      {"damage_taken", -0.3}, {"armor", 10.0}, {"healing", 0.6}, {"marker", 1.0}, {"evade_chance", "x"}};
+  const std::vector<ValueModifier> shaped = {
+      ValueModifier::pool_increase("damage_taken", -0.3, "damage_taken", "carried")
+          .when(Query{{"delivery", "direct"}}),
+      ValueModifier::flat("armor", 10, "carried"),
+      ValueModifier::pool_increase("healing", 0.6, "recovery", "own")};
+  EXPECT_EQ(entry_terms(progress, "carried", shapes), shaped);
+  const std::vector<ValueModifier> plain = {ValueModifier::flat("damage_taken", -0.3, "carried"),
+                                            ValueModifier::flat("armor", 10, "carried"),
+                                            ValueModifier::flat("healing", 0.6, "carried")};
+  EXPECT_EQ(entry_terms(progress, "carried"), plain);
+  EXPECT_EQ(term_line(shaped[0]), "承受伤害-30%");
+}
+
+// A scope may require a whole number (the first attack), kept an integer in the query.
+TEST(Terms, ScopesHoldTextsFlagsAndWholeNumbers) {
+  const Query query = query_of({scope::FIRST_ATTACK, scope::NORMAL_ATTACK, scope::MAGIC_ACTIONS});
+  EXPECT_EQ(query,
+            (Query{{"attack_index", int64_t{0}}, {"normal_attack", true}, {"action_category", "magic"}}));
+  ASSERT_NE(query.find(Id("attack_index")), nullptr);
+  EXPECT_TRUE(query.find(Id("attack_index"))->is_int());
+  const ValueModifier first =
+      multiply(stat::DAMAGE, 3.0).when(scope::equals("attack_index", 1)).make(FormulaInputs());
+  EXPECT_TRUE(first.matches(Query{{"attack_index", int64_t{1}}}));
+  EXPECT_FALSE(first.matches(Query{{"attack_index", int64_t{0}}}));
+  EXPECT_FALSE(first.matches(Query{}));
+}
+
+// A scope may ask for a whole number (an action's base cooldown), which a
+// boolean or a text would never match; a switch is a flat 1.
+TEST(Terms, WholeNumberScopesAndSwitches) {
+  const ValueModifier floor =
+      minimum(stat::ACTION_COOLDOWN_FLOOR, 1.0).when(scope::equals("base_cooldown", 0)).make(FormulaInputs());
+  EXPECT_EQ(floor,
+            ValueModifier::minimum("action_cooldown_floor", 1.0).when(Query{{"base_cooldown", int64_t{0}}}));
+  EXPECT_TRUE(floor.scope.get(Id("base_cooldown")).is_int());
+  // 0, not the flag false
+  EXPECT_NE(query_of({scope::equals("base_cooldown", 0)}), query_of({{"base_cooldown"}}));
+  EXPECT_EQ(switch_on(stat::HEALING_DISABLED).make(FormulaInputs()),
+            ValueModifier::flat("healing_disabled", 1.0));
 }
 
 }  // namespace

@@ -8,15 +8,16 @@
 namespace wf::fixtures {
 
 SessionRig::SessionRig() {
-  auto& hero = f.content.define<CharacterDefinition>(Id("character.hero"));
-  hero.selection_order = 2;
+  hero = &f.content.define<CharacterDefinition>(Id("character.hero"));
+  hero->selection_order = 2;
   // A loadout action that is also a starting action is listed once.
-  hero.starting_actions = {Id("A1")};
-  hero.starting_loadout = {Id("A1"), Id("A2")};
-  auto& locked = f.content.define<CharacterDefinition>(Id("character.witch_hunter"));
-  locked.unlock_milestone = Id("witch_defeated");
-  locked.selection_order = 1;
-  f.content.define<CharacterDefinition>(Id("character.rival_traveler")).selection_order = 3;
+  hero->starting_actions = {Id("A1")};
+  hero->starting_loadout = {Id("A1"), Id("A2")};
+  locked = &f.content.define<CharacterDefinition>(Id("character.witch_hunter"));
+  locked->unlock_milestone = Id("witch_defeated");
+  locked->selection_order = 1;
+  rival = &f.content.define<CharacterDefinition>(Id("character.rival_traveler"));
+  rival->selection_order = 3;
   f.content.define<RegionDefinition>(Id(START_REGION));
 }
 

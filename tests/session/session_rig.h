@@ -30,6 +30,10 @@ struct SessionRig {
   void settle_bare(std::function<void(GameEngine&)> task = nullptr);
 
   EngineFixture f;
+  // The three characters, editable until the session is first made.
+  CharacterDefinition* hero = nullptr;
+  CharacterDefinition* locked = nullptr;
+  CharacterDefinition* rival = nullptr;
   ManualClock clock;
   TimerQueue timers;
   PlayerProgress progress;

@@ -132,6 +132,14 @@ void ContentHarness::win() {
   EXPECT_FALSE(engine().state.battle.is_active());
 }
 
+void ContentHarness::rematch() {
+  // The last battle's rewards are taken first: a battle waits for them.
+  if (!engine().state.battle.pending_rewards.empty()) command(GameCommand::make("claim_battle"));
+  if (!engine().state.rewards.empty()) command(GameCommand::make("rewards_done"));
+  command(GameCommand::make("battle", {FOE.str()}));
+  EXPECT_TRUE(engine().state.battle.is_active());
+}
+
 double ContentHarness::stat(Id actor, Id stat) const {
   return fixture_.engine().state.actor(actor).stats.value(stat);
 }

@@ -80,6 +80,8 @@ class ContentHarness {
   void land(Id action);
   // The enemy dies and the battle ends in victory.
   void win();
+  // Another battle against the harness's enemy, once the last one has ended.
+  void rematch();
 
   GameEngine& engine() { return fixture_.engine(); }
   double stat(Id actor, Id stat) const;

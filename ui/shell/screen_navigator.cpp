@@ -101,6 +101,11 @@ const std::vector<std::string>& ScreenNavigator::startup_problems() const {
 }
 
 void ScreenNavigator::use_loop(ui::FrameLoop* loop) {
+  // The pictures belong to the loop's renderer.
+  if (loop != loop_) {
+    icons_.reset();
+    images_.reset();
+  }
   if (loop_) {
     loop_->ending.disconnect(loop_ending_link_);
     if (loop_->window()) loop_->window()->size_changed.disconnect(window_link_);
@@ -116,6 +121,9 @@ void ScreenNavigator::use_loop(ui::FrameLoop* loop) {
   if (!loop_) return;
   loop_ending_link_ = loop_->ending.connect([this] { use_loop(nullptr); });
   if (loop_->window()) window_link_ = loop_->window()->size_changed.connect([this] { relayout(); });
+  // The screens stand beside the window's canvas, not under it: they wear its theme.
+  if (loop_->window() && loop_->window()->canvas() && !own_theme())
+    set_theme(loop_->window()->canvas()->own_theme());
   relayout();
 }
 
@@ -162,6 +170,10 @@ void ScreenNavigator::initialize(GameSession& session, SaveSlots& saves) {
 void ScreenNavigator::detach() {
   if (rival_view_open()) close_rival_view();
   if (replay_toolbar_) replay_toolbar_->release();
+  // The page and the modals hold the session and the save slots: they leave first.
+  while (!stack_.empty()) close_modal();
+  if (UIScreen* old = page_.get()) discard_screen(old);
+  page_ = {};
   if (session_) {
     session_->changed.disconnect(session_links_[0]);
     session_->reported.disconnect(session_links_[1]);
@@ -195,6 +207,7 @@ UIScreen* ScreenNavigator::create(std::string_view scene, ui::Node& parent, Dict
 
 void ScreenNavigator::discard_screen(UIScreen* screen) {
   screen->leave();
+  screen->stop_following();
   screen->set_visible(false);
   screen->set_process(false);
   // Out of its container at once; its code may still be on the call stack.
@@ -379,8 +392,9 @@ void ScreenNavigator::settings_changed(const std::string& key) {
 void ScreenNavigator::settings_write_failed(Err error) {
   // A slider moving over a full disk fails at every step: one alert stands for them.
   if (settings_alert_) return;
-  settings_alert_ =
-      alert("设置", "无法保存设置：" + std::string(err_player_text(error))).ref<ui::MessageBox>();
+  settings_alert_ = alert("设置", "无法保存设置：" + std::string(err_player_text(error)) +
+                                       "\n更改只在这次游戏中有效，下次启动时不会保留。")
+                        .ref<ui::MessageBox>();
 }
 
 void ScreenNavigator::on_node_added(ui::Node* node) {
@@ -464,6 +478,11 @@ ui::ImageIcons* ScreenNavigator::icons() {
     icons_ = std::make_unique<ui::ImageIcons>(*images_);
   }
   return icons_.get();
+}
+
+SDL_Texture* ScreenNavigator::picture(std::string_view path) {
+  ui::ImageIcons* made = icons();
+  return made ? images_->texture(path) : nullptr;
 }
 
 }  // namespace wf

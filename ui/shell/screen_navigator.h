@@ -36,6 +36,8 @@
 #include "toolkit/control.h"
 #include "toolkit/presentation_clock.h"
 
+struct SDL_Texture;
+
 namespace wf::ui {
 class CanvasLayer;
 class FrameLoop;
@@ -82,7 +84,8 @@ class ScreenNavigator : public ui::Control {
   // Once, at start-up: keeps both, listens to them and opens the first page.
   void initialize(GameSession& session, SaveSlots& saves);
   void attach_replays(const ReplayStore& store, ReplayPlayer& player);
-  // Forgets what start-up handed over, before it goes.
+  // Disposes of the page and the modals (they leave first) and forgets what
+  // start-up handed over, before it goes.
   void detach();
 
   void open_screen(std::string_view id);
@@ -133,9 +136,10 @@ class ScreenNavigator : public ui::Control {
   // The full-canvas surface above the canvas that holds the toolbars.
   ui::Control* overlay_surface() const { return overlay_surface_; }
 
-  // Pictures by key from assets/ (a missing one is the placeholder); null
-  // while no window draws the interface.
+  // Pictures of the loop's window, decoded once; null without a window. A
+  // refused or missing picture is the placeholder.
   ui::ImageIcons* icons();
+  SDL_Texture* picture(std::string_view path);
 
   void relayout();
 
@@ -204,6 +208,8 @@ class ScreenNavigator : public ui::Control {
   TouchInteraction* touch_ = nullptr;
   AudioDirector* audio_ = nullptr;
   ui::FrameLoop* loop_ = nullptr;
+  std::unique_ptr<ui::ImageCache> images_;
+  std::unique_ptr<ui::ImageIcons> icons_;
   uint64_t loop_ending_link_ = 0;
   uint64_t window_link_ = 0;
   uint64_t node_added_link_ = 0;
@@ -224,8 +230,6 @@ class ScreenNavigator : public ui::Control {
   ReplayToolbar* rival_toolbar_ = nullptr;
   ui::WeakRef<UIScreen, ui::Node> rival_page_;
   bool rival_sync_pending_ = false;
-  std::unique_ptr<ui::ImageCache> images_;
-  std::unique_ptr<ui::ImageIcons> icons_;
 
   ui::WeakRef<UIScreen, ui::Node> page_;
   std::vector<Stacked> stack_;  // bottom first

@@ -46,7 +46,9 @@ ReplayPlayer* ScreenNavigator::active_player() const {
 }
 
 Err ScreenNavigator::play_replay(const std::string& id) {
+  // A fresh replays page is what the player comes back to, whatever happens.
   open_screen("replays");
+  if (!replay_player_) return Err::UNAVAILABLE;
   const Err err = replay_player_->open(id);
   if (err == Err::OK) {
     open_screen("journey");

@@ -9,6 +9,15 @@ UIScreen::UIScreen(std::string name) : Control(std::move(name)) {
   set_size(ui::LandscapeLayout::DESIGN_SIZE);
 }
 
+UIScreen::~UIScreen() {
+  stop_following();
+}
+
+void UIScreen::stop_following() {
+  for (const std::function<void()>& drop : unfollow_) drop();
+  unfollow_.clear();
+}
+
 void UIScreen::refresh_preferences() {
   auto walk = [](auto& self, ui::Node& node) -> void {
     for (const std::unique_ptr<ui::Node>& child : node.children()) {

@@ -3,8 +3,12 @@
 // `leave` right before it is disposed of; between the two its fields stay.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/signal.h"
 #include "platform/value.h"
 #include "toolkit/control.h"
 
@@ -28,6 +32,8 @@ class UIScreen : public ui::Control {
   ScreenNavigator* navigation = nullptr;
   Dict payload;
 
+  ~UIScreen() override;
+
   virtual void enter() {}
   // A display preference changed: every bound panel below renders again.
   virtual void refresh_preferences();
@@ -36,9 +42,19 @@ class UIScreen : public ui::Control {
   // The scene it was made from; modals of one scene are found by it.
   const std::string& scene_path() const { return scene_path_; }
 
+  // Connects a slot to a signal of the services for this visit only: it is
+  // dropped right after `leave`.
+  template <class... A, class Slot>
+  void follow(Signal<A...>& signal, Slot&& slot) {
+    const typename Signal<A...>::Connection id = signal.connect(std::forward<Slot>(slot));
+    unfollow_.push_back([&signal, id] { signal.disconnect(id); });
+  }
+  void stop_following();
+
  private:
   friend class ScreenNavigator;
   std::string scene_path_;
+  std::vector<std::function<void()>> unfollow_;
 };
 
 }  // namespace wf

@@ -1,5 +1,7 @@
 #include "toolkit/input_dispatcher.h"
 
+#include <algorithm>
+
 #include "toolkit/scene_tree.h"
 
 namespace wf::ui {
@@ -31,6 +33,7 @@ std::optional<InputEvent> InputDispatcher::translate(const SDL_Event& sdl) const
       event.kind = sdl.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::POINTER_PRESS
                                                    : InputEvent::Kind::POINTER_RELEASE;
       event.button = sdl.button.button;
+      event.clicks = std::max<int>(1, sdl.button.clicks);
       if (!place(sdl.button.x, sdl.button.y, sdl.button.which)) return std::nullopt;
       return event;
     case SDL_MOUSEMOTION:

@@ -21,6 +21,7 @@ struct InputEvent {
   Kind kind = Kind::POINTER_MOTION;
   int device = MOUSE_DEVICE;
   int button = SDL_BUTTON_LEFT;  // pointer press and release
+  int clicks = 1;                // presses in quick succession on one spot: 2 is a double click
   Vec2 position;                 // canvas coordinates
   Vec2 window_position;
   // Wheel steps: y above 0 away from the user (up), x above 0 to the right.

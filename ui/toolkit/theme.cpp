@@ -280,6 +280,22 @@ void fill_default(Theme& t) {
   t.set_color("Veil", "color", Color{16, 14, 10, 150});
   fill_game_widgets(t);
 
+  // Lists: the chosen row inked in, the row under the pointer shaded.
+  StyleBox row_chosen;
+  row_chosen.fill = INK_SOFT;
+  row_chosen.corner_cut = 3;
+  StyleBox row_hover;
+  row_hover.fill = INK.with_alpha(28);
+  row_hover.corner_cut = 3;
+  t.set_style("ItemList", "selected", row_chosen);
+  t.set_style("ItemList", "hovered", row_hover);
+  t.set_color("ItemList", "font_color", INK);
+  t.set_color("ItemList", "font_selected_color", LIGHT_TEXT);
+  t.set_font_size("ItemList", "font_size", 22);
+  t.set_font_weight("ItemList", "font", FontWeight::REGULAR);
+  t.set_constant("ItemList", "row_height", 46);
+  t.set_constant("ItemList", "h_padding", 14);
+
   t.set_constant("BoxContainer", "separation", 8);
   t.set_base("HBoxContainer", "BoxContainer");
   t.set_base("VBoxContainer", "BoxContainer");

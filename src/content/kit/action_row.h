@@ -128,6 +128,7 @@ using EnemyActionRow = ActionRow;
 class RowAction : public ActionDefinition {
  public:
   RowAction(const ActionRow& row, const ContentTexts* texts);
+  using RowClass = RowAction;
   static DefinitionTable::Hooks hooks_of(const ActionRow& row);
 
   const ActionRow& row() const { return row_; }

@@ -79,6 +79,7 @@ struct EnemyRow {
 class RowEnemy : public EnemyDefinition {
  public:
   RowEnemy(const EnemyRow& row, const ContentTexts* texts);
+  using RowClass = RowEnemy;
   static DefinitionTable::Hooks hooks_of(const EnemyRow& row);
 
   const EnemyRow& row() const { return row_; }

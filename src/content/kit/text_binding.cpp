@@ -26,7 +26,8 @@ void TextBinding::param(std::string_view name, Formula::Show show) {
 void TextBinding::term(const TermRow& term) {
   // A term of a parameter shows as that parameter.
   if (term.amount.is_param()) return;
-  slots_.push_back({std::string(term.target.text), nullptr, &term});
+  // A switch is said in words; the text may still name it.
+  slots_.push_back({std::string(term.target.text), nullptr, &term, Formula::Show::NUMBER, !term.switch_only});
 }
 
 void TextBinding::step(std::string_view key, const Formula& formula, bool scaled) {

@@ -11,7 +11,7 @@
 #include "model/definitions/enemy_definition.h"
 #include "presentation/audio_catalog.h"
 #include "screens/journey_screen.h"
-#include "screens/stub_screens.h"
+#include "screens/interface_scenes.h"
 #include "toolkit/control.h"
 #include "toolkit/input_event.h"
 
@@ -166,7 +166,7 @@ ScreenNavigator& add_navigator(ui::testing::ThemedWindow& window, const std::str
   made->resource_root = root;
   made->clock = &window.clock;
   made->log = [](const std::string&) {};
-  install_stub_scenes(*made);
+  install_interface_scenes(*made);
   // Under the canvas, as in the game, for its theme and fonts.
   ScreenNavigator* navigator = window.canvas().add_child(std::move(made));
   navigator->use_loop(window.loop.get());

@@ -92,6 +92,7 @@ ScreenNavigator& ShellRig::start(bool initialize) {
   for (std::string_view scene : {ScreenNavigator::SETTINGS_MODAL, ScreenNavigator::SAVE_BROWSER,
                                  ScreenNavigator::CONTENT_MODAL, std::string_view("ui/modals/other")})
     made->scenes.add(std::string(scene), probe(false));
+  if (prepare) prepare(*made);
   // Under the canvas, as in the game: the interface wears its theme.
   navigator = window.canvas().add_child(std::move(made));
   navigator->use_loop(window.loop.get());

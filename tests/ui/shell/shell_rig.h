@@ -82,6 +82,8 @@ struct ShellRig {
   std::unique_ptr<ReplayRecorder> recorder;
   std::unique_ptr<SaveSlots> slots;
   ScreenNavigator* navigator = nullptr;
+  // Called by start before the navigator takes the session (scenes of a test's own).
+  std::function<void(ScreenNavigator&)> prepare;
   std::vector<std::string> log;
 };
 

@@ -1,0 +1,70 @@
+#include "screens_rig.h"
+
+#include "screens/interface_scenes.h"
+#include "toolkit/label.h"
+#include "toolkit/message_box.h"
+#include "toolkit/input_event.h"
+
+namespace wf::screens_testing {
+
+ScreensRig::ScreensRig(const std::string& name, const std::function<void(fixtures::SessionRig&)>& content)
+    : ShellRig(name, content) {
+  text = std::make_unique<ui::TextEngine>(ui::testing::shared_fonts());
+  theme = ui::Theme::make_default(text.get());
+  window.canvas().set_theme(theme);
+  prepare = [](ScreenNavigator& nav) { install_interface_scenes(nav); };
+}
+
+ScreensRig::~ScreensRig() {
+  // The pages measure text with the engine: they go first.
+  if (navigator) {
+    navigator->detach();
+    navigator->parent()->remove_child(navigator).reset();
+    navigator = nullptr;
+  }
+}
+
+ScreenNavigator& ScreensRig::open() {
+  return start();
+}
+
+void ScreensRig::click(const ui::Control& control, int clicks) {
+  // As between any two presses of a player: a frame, so what just showed is laid out.
+  frame();
+  const ui::Rect r = control.global_rect();
+  press({r.x + r.w / 2, r.y + r.h / 2}, clicks);
+}
+
+void ScreensRig::click_at(ui::Vec2 canvas_point, int clicks) {
+  frame();
+  press(canvas_point, clicks);
+}
+
+void ScreensRig::press(ui::Vec2 canvas_point, int clicks) {
+  for (auto kind : {ui::InputEvent::Kind::POINTER_PRESS, ui::InputEvent::Kind::POINTER_RELEASE}) {
+    ui::InputEvent event;
+    event.kind = kind;
+    event.clicks = clicks;
+    event.position = event.window_position = canvas_point;
+    window.loop->input().dispatch(event);
+  }
+}
+
+std::string ScreensRig::page_name() const {
+  UIScreen* page = navigator->page();
+  return page ? page->name() : "";
+}
+
+std::vector<std::string> ScreensRig::alerts() const {
+  std::vector<std::string> out;
+  for (ui::MessageBox* box : navigator->alerts())
+    out.push_back(box->title_label()->text() + ": " + box->message_label()->text());
+  return out;
+}
+
+SDL_Surface* ScreensRig::picture() {
+  frame();
+  return window.window->read_canvas();
+}
+
+}  // namespace wf::screens_testing

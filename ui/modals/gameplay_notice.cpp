@@ -1,0 +1,78 @@
+#include "modals/gameplay_notice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "modals/modal_sheet.h"
+#include "screens/entry_fields.h"
+#include "shell/audio_director.h"
+#include "shell/screen_navigator.h"
+#include "toolkit/container.h"
+#include "toolkit/input_event.h"
+#include "toolkit/landscape_layout.h"
+#include "toolkit/rich_text_label.h"
+#include "toolkit/text_layout.h"
+
+namespace wf {
+namespace {
+
+// A frame given by its edges' offsets from the canvas centre.
+ui::Rect centred(const ui::Rect& offsets) {
+  const ui::Vec2 centre = ui::LandscapeLayout::DESIGN_SIZE * 0.5f;
+  return {centre.x + offsets.x, centre.y + offsets.y, offsets.w - offsets.x, offsets.h - offsets.y};
+}
+
+void set_margins(ui::MarginContainer& box, float across, float down) {
+  box.add_constant_override("margin_left", across);
+  box.add_constant_override("margin_right", across);
+  box.add_constant_override("margin_top", down);
+  box.add_constant_override("margin_bottom", down);
+}
+
+}  // namespace
+
+GameplayNoticeModal::GameplayNoticeModal() : UIScreen("GameplayNotice") {
+  make_child<ui::Veil>()->set_size(size());
+  frame_ = make_child<ui::PanelContainer>("Frame");
+  frame_->set_rect(centred(LINE_FRAME));
+  margin_ = frame_->make_child<ui::MarginContainer>("Margin");
+  set_margins(*margin_, LINE_MARGIN, LINE_MARGIN);
+  message_ = margin_->make_child<ui::RichTextLabel>("", "Message");
+  message_->set_mouse_filter(ui::MouseFilter::IGNORE);
+}
+
+void GameplayNoticeModal::enter() {
+  // The margin box alone keeps the text off the frame's edge.
+  ui::StyleBox plate = frame_->theme_style("panel");
+  plate.content = {};
+  frame_->add_style_override("panel", plate);
+  const Value notice(payload);
+  const std::string text = EntryFields::text(notice, "text");
+  if (EntryFields::flag(notice, "paragraph")) {
+    frame_->set_rect(centred(PARAGRAPH_FRAME));
+    set_margins(*margin_, 32, 28);
+    message_->set_text(text);
+  } else {
+    message_->set_font_size(26);
+    message_->set_text("[center]" + text + "[/center]");
+    // The line in the middle of its frame, which grows for a long one.
+    ui::TextEngine* engine = message_->text_engine();
+    const ui::Rect frame = frame_->rect();
+    const float inner = frame.w - 2 * LINE_MARGIN;
+    const float high =
+        engine ? float(engine->rich_content_height(message_->text(), message_->font_key(), int(inner))) : 0;
+    const float height = std::max(frame.h, high + 2 * LINE_MARGIN);
+    frame_->set_rect({frame.x, frame.y + (frame.h - height) / 2, frame.w, height});
+    set_margins(*margin_, LINE_MARGIN, std::floor((height - high) / 2));
+  }
+  navigation->audio().exhibit(notice);
+}
+
+void GameplayNoticeModal::input(ui::InputEvent& event) {
+  if (closing_ || !event.is_left_press()) return;
+  closing_ = true;
+  event.handled = true;
+  ModalSheet::close_later(*this);
+}
+
+}  // namespace wf
