@@ -22,6 +22,7 @@
 #include "shell/session_modal_flow.h"
 #include "toolkit/box_container.h"
 #include "toolkit/button.h"
+#include "toolkit/input_event.h"
 #include "toolkit/label.h"
 #include "toolkit/progress_bar.h"
 
@@ -324,6 +325,28 @@ TEST_F(JourneyScreenTest, OnlyTheAutoButtonTakesPressesDuringAPresentation) {
   EXPECT_TRUE(screen.presenting());
   EXPECT_FALSE(screen.blocker().is_visible());
   rig.session().replay_mode = false;
+}
+
+TEST_F(JourneyScreenTest, AtTheReleaseTheAcceptKeySpinsAgainWhileTheBattleGoesOn) {
+  auto accept = [&] {
+    ui::InputEvent key;
+    key.kind = ui::InputEvent::Kind::KEY;
+    key.action = "accept";
+    key.pressed = true;
+    rig.window.loop->input().dispatch(key);
+  };
+  rig.show(BattleView{}.snapshot());
+  // The first move's wheel after a confirmed duel, its snapshot still in battle.
+  rig.session().feedback_ready.emit(Array{wheel_event(JourneyRig::CUT, 0.5)});
+  rig.show(BattleView{}.snapshot());
+  EXPECT_FALSE(screen.battle().spin_button().has_focus());
+  accept();  // swallowed while it plays
+  EXPECT_THAT(rig.take_commands(), IsEmpty());
+  ASSERT_GE(until_released(), 0);
+  EXPECT_TRUE(screen.battle().spin_button().has_focus());
+  accept();
+  EXPECT_THAT(rig.take_commands(), ElementsAre("spin"));
+  rig.settle();
 }
 
 TEST_F(JourneyScreenTest, ARivalDuelWaitingForItsStartIsConfirmedNotSpun) {
