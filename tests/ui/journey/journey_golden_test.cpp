@@ -71,7 +71,8 @@ TEST(JourneyGolden, ABattleFrameWithItsWheelAndAChanceCheckOverIt) {
   ASSERT_TRUE(rig.click(screen.battle().spin_button()));
   rig.settle();
   ASSERT_GE(rig.time.until([&] { return !screen.battle().wheel().is_spinning(); }, 5), 0);
-  rig.time.run(0.12);
+  // The critical hit's number entering over the enemy, the action's name rising.
+  rig.time.run(0.22);
   expect_golden(rig, "journey_battle_landed");
   ASSERT_GE(rig.time.until([&] { return screen.check().is_visible(); }, 5), 0);
   rig.time.run(0.3);
