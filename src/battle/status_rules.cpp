@@ -24,6 +24,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/contains.h"
+#include "platform/printf_format.h"
 #include "platform/record.h"
 #include "run/item_use.h"
 #include "stats/attribute_transfer.h"
@@ -460,8 +461,11 @@ bool StatusRules::sync(GameEngine& engine) {
       if (!definition) return false;
       if (!definition->depletion_key.empty()) {
         const Value* left = status->progress.find(definition->depletion_key);
-        WF_CHECK(left != nullptr && left->is_number(), "Depletion key missing from progress: %s / %s",
-                 definition->id.str(), definition->depletion_key.str());
+        if (left == nullptr || !left->is_number()) {
+          engine.pass_over(wf::printf_format("A status applied without its %s: %s",
+                                             definition->depletion_key.str(), definition->id.str()));
+          return true;
+        }
         if (left->as_real() <= 0) return true;
       }
       return status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE &&

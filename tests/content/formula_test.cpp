@@ -19,14 +19,28 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // An owner with these stats, HP and progress.
 struct FormulaTestInputs : FormulaInputs {
   std::map<std::string, double> stats;
+  std::map<std::string, double> target_stats;
   Dict progress;
   double hp = 0;
+  double paid_mp = 0;
+  double level = 1;
   double stat(Id target) const override {
     auto it = stats.find(target.str());
     return it == stats.end() ? FormulaInputs::stat(target) : it->second;
   }
+  double target_stat(Id target) const override {
+    auto it = target_stats.find(target.str());
+    return it == target_stats.end() ? FormulaInputs::target_stat(target) : it->second;
+  }
   double param(Id key) const override { return ProgressInputs(progress).param(key); }
+  double tag(Id tag) const override {
+    static const std::map<std::string, double> counts = {{"artifact", 3}, {"evasion", 2}, {"guard", 1}};
+    auto it = counts.find(tag.str());
+    return it == counts.end() ? 0.0 : it->second;
+  }
   double quantity(std::string_view name) const override {
+    if (name == "paid_mp") return paid_mp;
+    if (name == "level") return level;
     return name == "missing_hp" ? Numeric::difference(stat(Id("hp_max")), hp) : 0.0;
   }
   bool knows_params() const override { return true; }
@@ -36,7 +50,10 @@ struct FormulaTestInputs : FormulaInputs {
 TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
   FormulaTestInputs owner;
   owner.stats = {{"atk", 100}, {"strength", 50}, {"intelligence", 30}, {"mp_max", 200}};
+  owner.target_stats = {{"hp_max", 1000}};
   owner.progress = Dict{{"amount", 30.0}};
+  owner.paid_mp = 60;
+  owner.level = 12;
   struct Case {
     Formula formula;
     const char* plain;
@@ -53,6 +70,14 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
       {param("amount"), "若干", "30", 30},
       {param("amount", 2.0) + stat::ATK * 0.1, "若干+10%ATK", "70(60+10%ATK)", 70},
       {Formula(), "0", "0", 0},  // unset: nothing a text may bind
+      {stat::ATK * 1.4 + target(stat::HP_MAX) * 0.03, "140%ATK+3%目标HP上限", "170(140%ATK+3%目标HP上限)",
+       170},
+      {stat::ATK * 1.5 + quantity::PAID_MP * 5.0, "150%ATK+500%消耗的MP", "450(150%ATK+500%消耗的MP)", 450},
+      {stat::ATK * 0.5 + quantity::LEVEL * 100.0, "50%ATK+100×等级", "1250(50%ATK+100×等级)", 1250},
+      // Tag counts in the formula's own unit.
+      {pct(40) + tag::ARTIFACT * 0.03, "40%+3%×器物天赋数", "49%(40%+3%×器物天赋数)", 0.49},
+      {num(10) + tag::EVASION * 1.0, "10+闪避天赋数", "12(10+闪避天赋数)", 12},
+      {tag::GUARD * 2.0, "2×守护天赋数", "2(2×守护天赋数)", 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.formula.text(), c.plain);
@@ -70,10 +95,13 @@ TEST(Formula, InfiniteStatsFollowTheNumericRules) {
   FormulaTestInputs owner;
   owner.stats = {{"hp_max", INF}, {"atk", INF}};
   owner.hp = INF;
-  EXPECT_EQ((stat::ATK * 0.0).evaluate(owner), 0.0);                // 0 × ∞
-  EXPECT_EQ((quantity::MISSING_HP * 0.15).evaluate(owner), 0.0);     // ∞ − ∞
-  EXPECT_EQ((num(5) + stat::ATK * 1.0).evaluate(owner), INF);        // a real infinity stays
+  EXPECT_EQ((stat::ATK * 0.0).evaluate(owner), 0.0);                    // 0 × ∞
+  EXPECT_EQ((quantity::MISSING_HP * 0.15).evaluate(owner), 0.0);        // ∞ − ∞
+  EXPECT_EQ((num(5) + stat::ATK * 1.0).evaluate(owner), INF);           // a real infinity stays
   EXPECT_EQ((stat::ATK * 1.0 - stat::ATK * 1.0).evaluate(owner), 0.0);  // ∞ − ∞
+  owner.stats["armor"] = -INF;
+  EXPECT_EQ((stat::ATK * 1.0 + stat::ARMOR * 1.0).evaluate(owner), 0.0);  // ∞ + (−∞), read from the stat
+  EXPECT_EQ((stat::ARMOR * 2.0).evaluate(owner), -INF);
   owner.progress = Dict{{"amount", NaN}};
   EXPECT_EQ(param("amount").evaluate(owner), INF);
 }
@@ -139,6 +167,11 @@ TEST(Terms, LinesAndAmountsAsTheyAreShown) {
       {increase(stat::HP_MAX, 0.2, pool::ATTRIBUTE), "HP上限+20%", "20%"},
       {multiply(stat::ARMOR, 0.25), "护甲×0.25", "25%"},
       {minimum(stat::ATK, 5), "ATK≥5", "5"},
+      // A formula that only takes away is named by its magnitude.
+      {increase(stat::DAMAGE_TAKEN, (tag::TRAVEL * -0.05).as_percent(), pool::DAMAGE_TAKEN), "承受伤害+0%",
+       "5%×旅行天赋数"},
+      {flat(stat::ARMOR, num(-2) - stat::STRENGTH * 0.1), "护甲-2", "2+10%力量"},
+      {flat(stat::ARMOR, num(2) - stat::STRENGTH * 0.1), "护甲+2", "2-10%力量"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.term.line(), c.line);

@@ -184,6 +184,9 @@ TEST(EventDefinition, OfferLimitCountsPendingMerchantSummons) {
   context.pending_merchant_requests.clear();
   context.offer_counts = Dict{{"E1", 2}};
   EXPECT_FALSE(event.can_offer(context));
+  // A count beyond the integers is clamped, not cast out of range.
+  context.offer_counts = Dict{{"E1", 1e300}};
+  EXPECT_FALSE(event.can_offer(context));
   event.offer_limit = 0;
   EXPECT_TRUE(event.can_offer(context));
 }

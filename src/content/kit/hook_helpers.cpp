@@ -18,6 +18,33 @@ double progress_real(const ContentContext& context, Name key) {
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
+bool alive_in(const RuleContext& context, Id actor) {
+  const Value* entry = context.actors->find(actor);
+  const Value* alive = entry && entry->is_dict() ? entry->as_dict().find("alive") : nullptr;
+  if (alive && alive->is_bool()) return alive->as_bool();
+  return actor == context.actor_id && context.hp > 0;
+}
+
+bool is_beast(const RuleContext& context, Id actor) {
+  const Value* entry = context.actors->find(actor);
+  const Value* beast = entry && entry->is_dict() ? entry->as_dict().find("beast") : nullptr;
+  return beast != nullptr && beast->is_bool() && beast->as_bool();
+}
+
+bool turn_end_of_owner(const GameFact& fact, const RuleContext& context) {
+  const bool turn = fact.kind == GameFact::ENEMY_ACTION_ENDED || fact.kind == GameFact::PLAYER_CHAIN_ENDED;
+  return turn && context.battle_active && fact.subject.is_from(context.actor_id) && owner_alive(context);
+}
+
+bool action_end_of_owner(const GameFact& fact, const RuleContext& context) {
+  return fact.is_turn_end() && fact.subject.is_from(context.actor_id);
+}
+
+bool progress_flag(const ContentContext& context, Name key) {
+  const Value* value = context.progress().find(key.id());
+  return value != nullptr && value->is_bool() && value->as_bool();
+}
+
 void cancel_named_action(const StatusRow&, AdjustmentPhase, const AdjustmentContext& context,
                          RuleAdjustments& out) {
   const Value* named = context.progress().find(names::ACTION_ID);
@@ -27,8 +54,8 @@ void cancel_named_action(const StatusRow&, AdjustmentPhase, const AdjustmentCont
 }
 
 int64_t count_of(double value, int64_t minimum, int64_t maximum) {
-  const double clamped = std::clamp(Numeric::normalized(value), static_cast<double>(minimum),
-                                    static_cast<double>(maximum));
+  const double clamped =
+      std::clamp(Numeric::normalized(value), static_cast<double>(minimum), static_cast<double>(maximum));
   return Numeric::whole(clamped);
 }
 
@@ -48,6 +75,12 @@ double share_of(double value, double maximum) {
   // A NaN maximum is +∞ by the rules, and nothing is a share of nothing.
   if (Numeric::normalized(maximum) <= 0) return 0.0;
   return Numeric::ratio(Numeric::normalized(value), Numeric::normalized(maximum));
+}
+
+DamageType damage_type_of(Id name) {
+  for (DamageType type : {DamageType::MAGICAL, DamageType::TRUE_DAMAGE})
+    if (AttackRequest::type_name(type) == name) return type;
+  return DamageType::PHYSICAL;
 }
 
 EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key, Name delivery) {

@@ -35,6 +35,49 @@ inline bool aimed_at_owner(const AdjustmentContext& context) {
   return context.subject().is_to(context.actor_id);
 }
 
+// A query's damage is dealt by the hook's owner, directly (not a counter,
+// periodic or additional damage).
+inline bool direct_from_owner(const AdjustmentContext& context) {
+  return context.subject().is_from(context.actor_id) && context.subject().is_direct();
+}
+
+// The actor lives by its entry in the context (the owner by its HP when the
+// entry says nothing).
+bool alive_in(const RuleContext& context, Id actor);
+inline bool owner_alive(const RuleContext& context) {
+  return alive_in(context, context.actor_id);
+}
+// The actor's entry in the context says it is in beast form.
+bool is_beast(const RuleContext& context, Id actor);
+
+// One of the owner's turns ended in a battle while it lives: its enemy
+// action, or its chain of spins.
+bool turn_end_of_owner(const GameFact& fact, const RuleContext& context);
+// One of the owner's actions ended: its enemy action, or an action it
+// finished as the player (an idle spin finishes none).
+bool action_end_of_owner(const GameFact& fact, const RuleContext& context);
+
+// One more copy of each term on the hook's own instance.
+template <size_t N>
+EffectList accumulate_terms(const RuleContext& context, const List<TermRow, N>& terms) {
+  EffectList effects;
+  for (const TermRow& term : terms)
+    effects.push_back(RuleEffect::accumulate(context.source_uid, term.make(RuleInputs(context))));
+  return effects;
+}
+
+// The query is about the first attack of its execution.
+inline bool first_attack(const AdjustmentContext& context) {
+  return context.subject().attack_index() == 0;
+}
+
+// The owner's count of a build tag at the time the hook runs.
+inline double tag_count(const ContentContext& context, Tag tag) {
+  return context.tag_counts ? static_cast<double>(context.tag_counts->get(tag.id())) : 0.0;
+}
+
+// The damage type a fact or query names ("physical", "magical", "true"); physical otherwise.
+DamageType damage_type_of(Id name);
 // A cost query prices this resource ("hp", "mp", "gold").
 bool prices(const AdjustmentContext& context, Name resource);
 // A status's ACTION_PERMISSIONS hook that cancels the action its progress
@@ -54,6 +97,8 @@ inline RuleAdjustment term_for(const RuleContext& context, const TermRow& term) 
 
 // A real progress value, 0 when absent or not a number.
 double progress_real(const ContentContext& context, Name key);
+// A progress switch: true only when the key holds true.
+bool progress_flag(const ContentContext& context, Name key);
 
 // A count from a real number, clamped in double before the cast: NaN counts
 // as +∞ (as every rule reads it), so it clamps to the maximum.

@@ -14,12 +14,6 @@ namespace {
 
 using Stacking = StatusRow::Stacking;
 
-bool owner_is_beast(const RuleContext& c) {
-  const Value* entry = c.actors->find(c.actor_id);
-  const Value* beast = entry && entry->is_dict() ? entry->as_dict().find("beast") : nullptr;
-  return beast != nullptr && beast->is_bool() && beast->as_bool();
-}
-
 constexpr StatusRow ROWS[] = {
     // status.spade_lock: the action the status rules chose when applying it
     {.id = "status.spade_lock",
@@ -62,7 +56,7 @@ constexpr StatusRow ROWS[] = {
      .n = {.a = pct(1)},
      .phases = {phase::DAMAGE_LIMIT},
      .before = [](const StatusRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.subject().is_from(c.actor_id) && owner_is_beast(c))
+       if (c.subject().is_from(c.actor_id) && is_beast(c, c.actor_id))
          out.push_back(RuleAdjustment::damage_limit(Numeric::product(s.n.a.value(), c.requested)));
      }},
     // status.hunter_mark: from the target's side, so it beats a guaranteed evasion
