@@ -31,6 +31,7 @@ void install_interface_scenes(ScreenNavigator& navigator) {
   add<StartScreen>(scenes, ScreenPaths::START);
   add<CharactersScreen>(scenes, ScreenPaths::CHARACTERS);
   add<ReplaysScreen>(scenes, ScreenPaths::REPLAYS);
+  register_journey_scene(scenes);
   add<SaveBrowser>(scenes, SaveBrowser::SCENE);
   add<SettingsModal>(scenes, SettingsModal::SCENE);
   add<JourneyMenu>(scenes, JourneyMenu::SCENE);
