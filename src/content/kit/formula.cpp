@@ -150,6 +150,8 @@ double ActionInputs::quantity(std::string_view name) const {
   if (name == "paid_hp") return paid(context_.paid, "hp");
   if (name == "paid_mp") return paid(context_.paid, "mp");
   if (name == "level") return static_cast<double>(context_.actor_level);
+  if (name == "missing_mp_at_start")
+    return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.initial_mp));
   return 0.0;
 }
 

@@ -39,7 +39,8 @@ struct QuantityEntry {
 // terms. What an action paid reads the execution's payment (0 while it is priced).
 inline constexpr QuantityEntry QUANTITIES[] = {
     {"missing_hp", "已损失HP"}, {"hp", "当前HP"},        {"mp", "当前MP"},       {"missing_mp", "已损失MP"},
-    {"paid_hp", "消耗的HP"},    {"paid_mp", "消耗的MP"}, {"level", "等级", true}};
+    {"paid_hp", "消耗的HP"},    {"paid_mp", "消耗的MP"}, {"level", "等级", true},
+    {"missing_mp_at_start", "行动前已损失MP"}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -63,6 +64,8 @@ inline constexpr Quantity MISSING_MP{"missing_mp"};
 inline constexpr Quantity PAID_HP{"paid_hp"};
 inline constexpr Quantity PAID_MP{"paid_mp"};
 inline constexpr Quantity LEVEL{"level"};
+// What an action's actor missed of its MP when the execution started, before paying.
+inline constexpr Quantity MISSING_MP_AT_START{"missing_mp_at_start"};
 }  // namespace quantity
 
 // A stat of the owner's opponent (the action's target, a hook's opponent).
