@@ -28,7 +28,9 @@ void expect_same(const std::map<std::string, double>& previewed, const std::map<
     EXPECT_DOUBLE_EQ(shown, amount) << what << " " << key;
   }
   for (const auto& [key, amount] : previewed)
-    if (!done.contains(key)) EXPECT_DOUBLE_EQ(amount, 0.0) << what << " " << key << " never happened";
+    if (!done.contains(key)) {
+      EXPECT_DOUBLE_EQ(amount, 0.0) << what << " " << key << " never happened";
+    }
 }
 
 }  // namespace
@@ -37,6 +39,13 @@ void set_combat_stats(ContentHarness& h) {
   for (const auto& [stat, value] : StatMap{{"hp_max", 1000}, {"mp_max", 500}, {"atk", 100}, {"strength", 10},
                                            {"agility", 30}, {"intelligence", 20}, {"armor", 10}})
     h.player_stats.set(stat, value);
+}
+
+void spin_action(ContentHarness& h, Id action, double hp) {
+  h.loadout = {action};
+  h.battle();
+  if (hp >= 0) h.engine().state.player().hp = hp;
+  h.spin();
 }
 
 std::vector<double> attack_bases(const ContentHarness& h) {
@@ -98,9 +107,10 @@ void expect_preview_matches_execution(ContentHarness& h, Id action) {
   const ActionFigures previewed = previewed_figures(h.engine(), action);
   h.spin();
   const ActionFigures done = executed_figures(h, action);
-  ASSERT_FALSE(done.paid.empty() && done.attacks.empty() && done.resources.empty() &&
-               h.facts(GameFact::ACTION_USED).empty())
-      << "the action did not execute";
+  bool executed = false;
+  for (const FactRef& fact : h.facts(GameFact::ACTION_USED))
+    executed = executed || (fact->subject.is_from(PLAYER) && fact->subject.action_id() == action);
+  ASSERT_TRUE(executed) << "the action did not execute";
   expect_same(previewed.paid, done.paid, "cost");
   EXPECT_EQ(previewed.attacks, done.attacks) << "attack amounts";
   // Only the keyed steps of the action itself are projected; facts of other

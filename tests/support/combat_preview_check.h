@@ -29,6 +29,10 @@ struct ActionFigures {
 // formulas read, the enemy neither armour nor block, and nobody evades or crits.
 void set_combat_stats(ContentHarness& h);
 
+// A battle with the action as the whole loadout, the player's HP set to hp
+// (left full when negative), and one spin.
+void spin_action(ContentHarness& h, Id action, double hp = -1);
+
 // The last command's attacks by the player: each one's amount before
 // defences (what its formula gave), in order.
 std::vector<double> attack_bases(const ContentHarness& h);

@@ -15,6 +15,7 @@ using fixtures::PLAYER;
 using fixtures::attack_bases;
 using fixtures::restored;
 using fixtures::set_combat_stats;
+using fixtures::spin_action;
 
 // Each attack as its row says, read from the stats the player really has.
 TEST(CombatOpening, EachStrikesAsItsRowSays) {
@@ -83,10 +84,7 @@ TEST(CombatOpening, CB003ReturnsAShareOfItsDamageAsMana) {
 TEST(CombatOpening, CB005HealsFromArmour) {
   ContentHarness h;
   set_combat_stats(h);
-  h.loadout = {"CB005"};
-  h.battle();
-  h.engine().state.player().hp = 100;
-  h.spin();
+  spin_action(h, "CB005", 100);
   EXPECT_NEAR(restored(h, PLAYER, Id("hp")), 50 + 3 * h.stat(PLAYER, "armor"), 1e-9);
 }
 
@@ -124,10 +122,7 @@ TEST(CombatOpening, LifeCostsArePaidOrRefused) {
     SCOPED_TRACE(std::string(c.action) + " at " + std::to_string(c.hp));
     ContentHarness h;
     h.player_stats.set("mp_max", 500);
-    h.loadout = {c.action};
-    h.battle();
-    h.engine().state.player().hp = c.hp;
-    h.spin();
+    spin_action(h, c.action, c.hp);
     if (c.paid_hp == 0) {
       ASSERT_EQ(h.facts(GameFact::IDLED).size(), 1u);
       EXPECT_EQ(h.facts(GameFact::IDLED).front()->data.at("reason").as_id(), Id("insufficient_resources"));
@@ -143,10 +138,7 @@ TEST(CombatOpening, LifeCostsArePaidOrRefused) {
 TEST(CombatOpening, CB008StealsLifeWithItsOwnTerm) {
   ContentHarness h;
   set_combat_stats(h);
-  h.loadout = {"CB008"};
-  h.battle();
-  h.engine().state.player().hp = 500;
-  h.spin();
+  spin_action(h, "CB008", 500);
   const double dealt = h.hits_on(ENEMY).front();
   EXPECT_NEAR(restored(h, PLAYER, Id("hp")), 0.25 * dealt, 1e-9);
   EXPECT_DOUBLE_EQ(h.stat(PLAYER, "magical_lifesteal"), 0);
@@ -222,6 +214,25 @@ TEST(CombatOpening, CB010AfterAMissCritsAtThePlainAmount) {
   ASSERT_EQ(resolved.size(), 2u);
   EXPECT_TRUE(resolved.front()->attack().evaded());
   EXPECT_DOUBLE_EQ(resolved.back()->attack().base(), resolved.front()->attack().base());
+}
+
+// Under an overlay that inverts the landing, the blow strikes the actor and
+// the heal goes to the opponent.
+TEST(CombatOpening, AnInvertedLandingSwapsTheRecipients) {
+  ContentHarness h;
+  h.loadout = {"CB001"};
+  h.battle();
+  h.run({RuleEffect::wheel_overlay(PLAYER, 0.0, 1.0)});
+  h.spin();
+  EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{180});
+  EXPECT_TRUE(h.hits_on(ENEMY).empty());
+
+  h.land("CB005");
+  h.engine().state.actor(ENEMY).hp = 100;
+  h.engine().state.player().hp = 100;
+  h.spin();
+  EXPECT_EQ(restored(h, PLAYER, Id("hp")), 0);
+  EXPECT_NEAR(restored(h, ENEMY, Id("hp")), 50, 1e-9);
 }
 
 }  // namespace

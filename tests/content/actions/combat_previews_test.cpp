@@ -17,6 +17,9 @@ TEST(CombatPreviews, EachPreviewMatchesItsExecution) {
       "CB001", "CB003", "CB005", "CB006", "CB007", "CB008", "CB009", "CB010",  // opening pairs
       "CB011", "CB013", "CB014", "CB016",                                      // martial
       "CB019", "CB020", "CB021", "CB022", "CB023", "CB024", "CB026",           // magic
+      "CB027", "CB028", "CB029", "CB031", "CB032", "CB034",                    // guard
+      "CB035", "CB036", "CB039", "CB042",                                      // blood
+      "CB045", "CB046", "CB050",                                               // critical
   };
   for (const char* action : actions) {
     SCOPED_TRACE(action);
