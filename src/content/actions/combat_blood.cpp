@@ -72,7 +72,7 @@ constexpr ActionRow ROWS[] = {
                      const double missing = std::fmax(0.0, Numeric::difference(maximum, c.current_hp));
                      // Steps of c counted by its inverse: a tenth is 10 whole, never 9.999.
                      const double per_step = 1.0 / s.n.c.value();
-                     const double steps = std::floor(Numeric::product(share_of(missing, maximum), per_step));
+                     const double steps = std::floor(Numeric::product(bounded_share(missing, maximum), per_step));
                      const double tenths = static_cast<double>(count_of(steps, 0, 1000));
                      const double lifesteal = Numeric::sum(s.n.a.value(), Numeric::product(s.n.b.value(), tenths));
                      request.modifiers.push_back(ValueModifier::flat("physical_lifesteal", lifesteal));

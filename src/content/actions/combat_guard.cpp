@@ -31,7 +31,7 @@ constexpr ActionRow ROWS[] = {
      .icon = "shield",
      .features = {"fixed_block"},
      .steps = {apply("status.action.guard", Who::SELF, "guard",
-                     {{"physical_block_flat", num(12) + stat::ARMOR * 0.3}})}},
+                     {{"physical_block_flat", num(12) + stat::ARMOR * 0.3, "value"}})}},
     // CB028: the ratio block stands even at full HP, when the heal is 0
     {.id = "CB028",
      .quality = Quality::SR,
@@ -81,7 +81,7 @@ constexpr ActionRow ROWS[] = {
      .sound_profile = "arcane",
      .features = {"fixed_block"},
      .steps = {apply("status.action.guard", Who::SELF, "seal",
-                     {{"physical_block_flat", SEAL_BLOCK}, {"magical_block_flat", SEAL_BLOCK}})}},
+                     {{"physical_block_flat", SEAL_BLOCK, "block"}, {"magical_block_flat", SEAL_BLOCK, "block"}})}},
     // CB034: a critical heals twice the HP paid
     {.id = "CB034",
      .quality = Quality::UR_PLUS,

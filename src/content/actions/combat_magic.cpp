@@ -46,7 +46,7 @@ constexpr ActionRow ROWS[] = {
      .sound_profile = "arcane",
      .features = {"fixed_block"},
      .steps = {apply("status.action.guard", Who::SELF, "guard",
-                     {{"physical_block_flat", num(30) + quantity::PAID_MP * 2.0}})}},
+                     {{"physical_block_flat", num(30) + quantity::PAID_MP * 2.0, "value"}})}},
     // CB022: the drain runs even after the attack killed
     {.id = "CB022",
      .quality = Quality::SR,
@@ -69,7 +69,7 @@ constexpr ActionRow ROWS[] = {
      .steps = {attack(MAGICAL, stat::INTELLIGENCE * 16.0 + quantity::MISSING_MP_AT_START * 2.0).keyed("value")},
      .n = {.a = num(180)},
      .costs = [](const ActionRow& s, const ActionContext& c) {
-       const double share = share_of(c.initial_mp, c.actor_stats.get("mp_max", 0.0));
+       const double share = bounded_share(c.initial_mp, c.actor_stats.get("mp_max", 0.0));
        return CostPlan().add("mp", Numeric::product(s.n.a.value(), share));
      }},
     // CB024: a landing during its cooldown pays a little MP back

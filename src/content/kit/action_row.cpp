@@ -51,6 +51,16 @@ AttackResult::After after_attack(const ActionRow& row, const StepRow& step) {
   };
 }
 
+// A parameter shown under the placeholder of an earlier one with the same
+// formula (two blocks raised by one amount) shows that one number.
+bool shares_placeholder(const StepRow& step, size_t index) {
+  const ParamValue& param = step.params[index];
+  if (param.shown.empty()) return false;
+  for (size_t i = 0; i < index; ++i)
+    if (step.params[i].shown == param.shown && step.params[i].value == param.value) return true;
+  return false;
+}
+
 // A step repeated as it stands (the same key and number) shows one number.
 bool offered_before(const ActionRow& row, const StepRow& step) {
   for (const StepRow& earlier : row.steps) {
@@ -166,7 +176,11 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
   for (const StepRow& step : row_.steps) {
     if (step.kind == StepRow::Kind::STATUS || !step.status.empty())
       typed_references.push_back({step.status.id(), TypedReference::Kind::STATUS});
-    for (const ParamValue& param : step.params) text_.step(param.name.text, param.value, false, true);
+    for (size_t i = 0; i < step.params.size(); ++i) {
+      const ParamValue& param = step.params[i];
+      if (shares_placeholder(step, i)) continue;
+      text_.step(param.shown.empty() ? param.name.text : param.shown.text, param.value, false, true);
+    }
     const bool numbered = step.kind == StepRow::Kind::ATTACK || step.kind == StepRow::Kind::GOLD ||
                           (step.kind == StepRow::Kind::RESOURCE && !step.fill);
     if (offered_before(row_, step)) continue;

@@ -37,6 +37,7 @@ namespace wf::content {
 struct ParamValue {
   Name name{};
   Formula value{};
+  Name shown{};  // the text's placeholder, when not the name; equal formulas may share one
 };
 
 // Whom a status or resource step is for.

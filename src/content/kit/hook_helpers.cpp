@@ -39,6 +39,13 @@ double share_of(double value, double maximum) {
   return Numeric::ratio(Numeric::normalized(value), Numeric::normalized(maximum));
 }
 
+double bounded_share(double value, double maximum) {
+  const double v = Numeric::normalized(value);
+  const double m = Numeric::normalized(maximum);
+  if (m <= 0 || (std::isinf(v) && std::isinf(m))) return 0.0;
+  return std::clamp(Numeric::ratio(v, m), 0.0, 1.0);
+}
+
 EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key, Name delivery) {
   AttackRequest request(amount, type);
   request.is_attack = false;
