@@ -149,7 +149,10 @@ TEST(CombatMagic, CB026NeedsFiveHundredMana) {
       EXPECT_NEAR(h.mp(PLAYER), 0, 1e-9);
     } else {
       ASSERT_EQ(h.facts(GameFact::IDLED).size(), 1u);
-      EXPECT_EQ(h.facts(GameFact::IDLED).front()->data.at("reason").as_id(), Id("insufficient_resources"));
+      const FactRef idled = h.facts(GameFact::IDLED).front();
+      EXPECT_EQ(idled->data.at("reason").as_id(), Id("insufficient_resources"));
+      EXPECT_EQ(idled->data.at("unpaid_resources").debug_text(), "[\"mp\"]");
+      EXPECT_EQ(h.mp(PLAYER), mp);
     }
   }
 }

@@ -125,7 +125,9 @@ TEST(CombatOpening, LifeCostsArePaidOrRefused) {
     spin_action(h, c.action, c.hp);
     if (c.paid_hp == 0) {
       ASSERT_EQ(h.facts(GameFact::IDLED).size(), 1u);
-      EXPECT_EQ(h.facts(GameFact::IDLED).front()->data.at("reason").as_id(), Id("insufficient_resources"));
+      const FactRef idled = h.facts(GameFact::IDLED).front();
+      EXPECT_EQ(idled->data.at("reason").as_id(), Id("insufficient_resources"));
+      EXPECT_EQ(idled->data.at("unpaid_resources").debug_text(), "[\"hp\"]");
       EXPECT_EQ(h.hp(PLAYER), c.hp);
       continue;
     }
