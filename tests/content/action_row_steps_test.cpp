@@ -1,7 +1,7 @@
 // The kit's pieces for the player's actions, through small rows of the
 // test's own: a step's text name apart from its key, parameters that share
-// one number, terms of one attack, drains, costs computed beside the MP
-// cost, and bounded shares of a maximum.
+// one number, terms of one attack, drains and what a later step reads of
+// them, costs computed beside the MP cost, and bounded shares of a maximum.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -21,7 +21,7 @@ using fixtures::PLAYER;
 constexpr ActionRow STEP_ROWS[] = {
     // A heal shown as {value}, two blocks from one number, a drain that gives
     // half back, a blow with a term of its own and a cost of 10 % of the
-    // maximum HP beside 5 MP.
+    // maximum HP beside 5 MP, whose blow also reads the drain.
     {.id = "kit.steps",
      .mp = 5,
      .priced = {.resource = "hp", .amount = stat::HP_MAX * 0.1},
@@ -30,7 +30,8 @@ constexpr ActionRow STEP_ROWS[] = {
                apply("status.action.guard", Who::SELF, "kit_guard",
                      {{"physical_block_flat", num(25), "block"}, {"magical_block_flat", num(25), "block"}}),
                drain("mp", num(30), 0.5).keyed("siphon"),
-               attack(DamageType::PHYSICAL, stat::ATK * 1.0 + quantity::PAID_HP * 1.0)
+               attack(DamageType::PHYSICAL,
+                      stat::ATK * 1.0 + quantity::PAID_HP * 1.0 + moved("siphon", "吸取的MP") * 2.0)
                    .keyed("hit")
                    .never_evaded()
                    .with(flat(stat::PHYSICAL_PENETRATION_FLAT, 9.0))}},
@@ -57,7 +58,7 @@ TEST(ActionRowSteps, TextNamesAndStepsAsTheRowSays) {
   const RowAction made(STEP_ROWS[0], &step_texts());
   EXPECT_EQ(made.validate(), std::vector<std::string>{});
   EXPECT_EQ(made.render_description(), (std::vector<std::string>{"另耗10%HP上限的HP。", "回复40，双格挡各25，吸取30。",
-                                                                  "打100%ATK+100%消耗的HP，穿透9。"}));
+                                                                  "打100%ATK+100%消耗的HP+2×吸取的MP，穿透9。"}));
   EXPECT_EQ(made.action_features, std::vector<Id>{Id("fixed_block")});
 }
 
@@ -80,7 +81,7 @@ TEST(ActionRowSteps, EachStepActsAsWritten) {
   EXPECT_DOUBLE_EQ(h.mp(PLAYER), 50 - 5 + 15);
   const FactRef blow = h.facts(GameFact::ATTACK_RESOLVED).front();
   EXPECT_TRUE(blow->attack().hit());
-  EXPECT_DOUBLE_EQ(blow->attack().base(), 200);
+  EXPECT_DOUBLE_EQ(blow->attack().base(), 100 + 100 + 2 * 30);  // ATK, the HP paid, twice the drain
   EXPECT_DOUBLE_EQ(blow->attack().blocked_flat(), 0);  // the term took the 9 off
 }
 

@@ -117,15 +117,8 @@ constexpr ActionRow ROWS[] = {
      .cooldown = 10,
      .icon = "staff",
      .steps = {drain("mp", stat::INTELLIGENCE * 8.0, 0.0).keyed("dusk_drain").shown_as("drain"),
-               attack(MAGICAL, stat::INTELLIGENCE * 80.0)
-                   .keyed("value")
-                   .adjusted([](const ActionRow& s, const ActionContext& c, AttackRequest& request) {
-                     const double drained = step_actual(c, "dusk_drain");
-                     request.amount =
-                         AttackRequest::clamp_amount(Numeric::sum(request.amount, Numeric::product(drained, s.n.a.value())));
-                   }),
-               apply("status.action.mana_suppression", Who::TARGET, "mana_suppression", {{"amount", pct(-75)}})},
-     .n = {.a = num(8)}},
+               attack(MAGICAL, stat::INTELLIGENCE * 80.0 + moved("dusk_drain", "失去的MP") * 8.0).keyed("value"),
+               apply("status.action.mana_suppression", Who::TARGET, "mana_suppression", {{"amount", pct(-75)}})}},
 };
 
 }  // namespace

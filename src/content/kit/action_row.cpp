@@ -7,7 +7,6 @@
 #include "model/contexts/action_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/stat_reader.h"
-#include "model/records/action_results.h"
 #include "model/records/resource_request.h"
 #include "model/records/rule_effect.h"
 #include "model/values/attribute_conversion.h"
@@ -282,12 +281,6 @@ EffectList grow_each_turn(const ActionRow& row, const GameFact& fact, const Rule
 EffectList grow_each_action(const ActionRow& row, const GameFact& fact, const RuleContext& context) {
   if (!action_end_of_owner(fact, context) || !context.battle_active || !owner_alive(context)) return {};
   return accumulate_terms(context, row.grows);
-}
-
-double step_actual(const ActionContext& context, Name key) {
-  const ActionResults& results = *context.results;
-  const auto& recorded = results.preview ? results.projected_resources : results.resource_results;
-  return recorded.contains(key.id()) ? results.resource(key.id()).actual : 0.0;
 }
 
 const ActionRow& row_of(std::span<const ActionRow> rows, std::string_view id) {

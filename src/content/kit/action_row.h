@@ -304,10 +304,6 @@ inline constexpr List<Fact, 4> ACTION_END_FACTS = {fact::ENEMY_ACTION_ENDED, fac
 EffectList grow_each_turn(const ActionRow& row, const GameFact& fact, const RuleContext& context);
 EffectList grow_each_action(const ActionRow& row, const GameFact& fact, const RuleContext& context);
 
-// What the keyed resource step of this execution moved (its projection in a
-// preview), for later steps that read it; 0 while it has not run.
-double step_actual(const ActionContext& context, Name key);
-
 // The row of the id among a family's rows, for the variants of other files;
 // an id the family lacks is a programming error.
 const ActionRow& row_of(std::span<const ActionRow> rows, std::string_view id);
