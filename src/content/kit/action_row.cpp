@@ -1,5 +1,7 @@
 #include "content/kit/action_row.h"
 
+#include <cmath>
+
 #include "content/kit/hook_helpers.h"
 #include "content/kit/row_support.h"
 #include "model/contexts/action_context.h"
@@ -48,6 +50,16 @@ AttackResult::After after_attack(const ActionRow& row, const StepRow& step) {
   };
 }
 
+// A parameter shown under the placeholder of an earlier one with the same
+// formula (two blocks raised by one amount) shows that one number.
+bool shares_placeholder(const StepRow& step, size_t index) {
+  const ParamValue& param = step.params[index];
+  if (param.shown.empty()) return false;
+  for (size_t i = 0; i < index; ++i)
+    if (step.params[i].shown == param.shown && step.params[i].value == param.value) return true;
+  return false;
+}
+
 // A step repeated as it stands (the same key and number) shows one number.
 bool offered_before(const ActionRow& row, const StepRow& step) {
   for (const StepRow& earlier : row.steps) {
@@ -71,7 +83,10 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
               request.can_evade = false;
               request.can_crit = false;
             }
+            if (s->unevadable) request.can_evade = false;
+            if (s->uncritical) request.can_crit = false;
             request.counts_as_normal_attack = s->normal_attack;
+            for (const TermRow& term : s->terms) request.modifiers.push_back(term.make(ActionInputs(c)));
             if (s->adjust) s->adjust(*r, c, request);
             return request;
           },
@@ -86,6 +101,10 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
         if (s->fill) return ResourceRequest::fill(s->resource.id(), recipient(*s, c));
         ResourceRequest request(step_amount(*s, c), s->resource.id(), recipient(*s, c));
         if (s->lose) request.operation = ResourceRequest::Operation::LOSE;
+        if (s->drains) {
+          request.operation = ResourceRequest::Operation::DRAIN;
+          request.drain_ratio = s->drain_ratio;
+        }
         return request;
       });
     case StepRow::Kind::GOLD:
@@ -135,6 +154,7 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
   listens_while_slotted = row_.listens_while_slotted;
   possession_disabled = row_.possession_disabled;
   sound_profile = row_.sound_profile.id();
+  for (Name feature : row_.features) action_features.push_back(feature.id());
   if (row_.counter.kind == CounterRow::Kind::PROGRESS) {
     const int64_t maximum =
         row_.counter.maximum ? count_of((row_.n.*row_.counter.maximum).value(), 0, INT64_MAX) : 0;
@@ -150,14 +170,22 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
 
   text_.numbers(row_.n);
   if (!row_.cost.resource.empty()) text_.step("cost", row_.cost.share, false);
+  if (!row_.priced.resource.empty())
+    text_.step(row_.cost.resource.empty() ? "cost" : "price", row_.priced.amount, false);
   for (const StepRow& step : row_.steps) {
     if (step.kind == StepRow::Kind::STATUS || !step.status.empty())
       typed_references.push_back({step.status.id(), TypedReference::Kind::STATUS});
-    for (const ParamValue& param : step.params) text_.step(param.name.text, param.value, false, true);
+    for (size_t i = 0; i < step.params.size(); ++i) {
+      const ParamValue& param = step.params[i];
+      if (shares_placeholder(step, i)) continue;
+      text_.step(param.shown.empty() ? param.name.text : param.shown.text, param.value, false, true);
+    }
     const bool numbered = step.kind == StepRow::Kind::ATTACK || step.kind == StepRow::Kind::GOLD ||
                           (step.kind == StepRow::Kind::RESOURCE && !step.fill);
-    if (numbered && !step.key.empty() && !offered_before(row_, step))
-      text_.step(step.key.text, step.amount, step.scaled_by_power);
+    if (offered_before(row_, step)) continue;
+    const Name shown = step.shown.empty() ? step.key : step.shown;
+    if (numbered && !shown.empty()) text_.step(shown.text, step.amount, step.scaled_by_power);
+    for (const TermRow& term : step.terms) text_.term(term);
   }
   for (const auto* list : {&row_.terms, &row_.grows})
     for (const TermRow& term : *list) text_.term(term);
@@ -188,6 +216,8 @@ CostPlan RowAction::costs(const ActionContext& context) const {
     const Id resource = row_.cost.resource.id();
     plan.add_fraction(resource, initial_balance(resource, context), row_.cost.share(context));
   }
+  if (!row_.priced.resource.empty())
+    plan.add(row_.priced.resource.id(), std::fmax(0.0, row_.priced.amount(context)));
   return plan;
 }
 

@@ -37,6 +37,7 @@ namespace wf::content {
 struct ParamValue {
   Name name{};
   Formula value{};
+  Name shown{};  // the text's placeholder, when not the name; equal formulas may share one
 };
 
 // Whom a status or resource step is for.
@@ -79,6 +80,12 @@ struct StepRow {
   action_hooks::Effects effects = nullptr;
   action_hooks::Adjust adjust = nullptr;
   action_hooks::After after = nullptr;
+  List<TermRow, 2> terms{};  // terms of this attack alone; the text shows each by its target
+  Name shown{};              // the text's placeholder for the step's number, when not its key
+  bool unevadable = false;
+  bool uncritical = false;
+  bool drains = false;       // a resource step that drains the recipient for the actor
+  double drain_ratio = 1.0;  // the share of a drain the actor regains
 
   constexpr StepRow keyed(Name step_key) const {
     StepRow copy = *this;
@@ -118,6 +125,30 @@ struct StepRow {
     copy.adjust = hook;
     return copy;
   }
+  // A term that counts for this attack only (a request modifier).
+  constexpr StepRow with(TermRow term) const {
+    StepRow copy = *this;
+    copy.terms.push_back(term);
+    return copy;
+  }
+  // The text shows the step's number under another name than its key.
+  constexpr StepRow shown_as(Name placeholder) const {
+    StepRow copy = *this;
+    copy.shown = placeholder;
+    return copy;
+  }
+  // No evasion roll (a sure hit that may still be critical).
+  constexpr StepRow never_evaded() const {
+    StepRow copy = *this;
+    copy.unevadable = true;
+    return copy;
+  }
+  // No critical roll (an attack that may still be evaded).
+  constexpr StepRow never_critical() const {
+    StepRow copy = *this;
+    copy.uncritical = true;
+    return copy;
+  }
   // After the attack and its on-hit status, the hook's effects.
   constexpr StepRow then(action_hooks::After hook) const {
     StepRow copy = *this;
@@ -142,6 +173,15 @@ constexpr StepRow lose(Name resource, Formula amount, Who who = Who::SELF) {
 // Recovers all that is missing of the resource; its key names the result, no number.
 constexpr StepRow refill(Name resource, Name key, Who who = Who::SELF) {
   return StepRow{.kind = StepRow::Kind::RESOURCE, .key = key, .resource = resource, .fill = true, .who = who};
+}
+// Takes the resource from the target; the actor regains ratio of what it lost.
+constexpr StepRow drain(Name resource, Formula amount, double ratio = 1.0) {
+  return StepRow{.kind = StepRow::Kind::RESOURCE,
+                 .amount = amount,
+                 .resource = resource,
+                 .who = Who::TARGET,
+                 .drains = true,
+                 .drain_ratio = ratio};
 }
 constexpr StepRow gain_gold(Formula amount) {
   return StepRow{.kind = StepRow::Kind::GOLD, .amount = amount};
@@ -172,6 +212,13 @@ struct CostShare {
   Formula share{};
 };
 
+// A cost computed from the action's context ("hp", stat::HP_MAX * 0.1),
+// beside the MP cost; the text shows it as {cost} (as {price} beside a share).
+struct CostAmount {
+  Name resource{};
+  Formula amount{};
+};
+
 struct ActionRow {
   using Category = ActionDefinition::Category;
   using Quality = ContentDefinition::Quality;
@@ -184,6 +231,7 @@ struct ActionRow {
   double weight = 1.0;
   double mp = 0.0;
   CostShare cost{};
+  CostAmount priced{};
   int64_t cooldown = 0;
   bool normal_attack = false;
   bool reads_shields = false;
@@ -191,6 +239,7 @@ struct ActionRow {
   bool possession_disabled = false;
   Name icon{};
   Name sound_profile{};
+  List<Name, 2> features{};  // action features that other content reads in the query
   CounterRow counter{};
   List<StepRow, 4> steps{};
   List<TermRow, 3> terms{};

@@ -5,6 +5,7 @@
 #include "model/contexts/action_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
+#include "model/records/action_results.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "presentation/number_format.h"
@@ -36,7 +37,7 @@ std::string stat_label(std::string_view name) {
 
 // A part written as "2×label" rather than as a percent of it.
 bool counted(const FormulaPart& part) {
-  if (part.source == FormulaPart::Source::TAG) return true;
+  if (part.source == FormulaPart::Source::TAG || part.source == FormulaPart::Source::RESULT) return true;
   const detail::QuantityEntry* entry =
       part.source == FormulaPart::Source::QUANTITY ? detail::find_quantity(part.name) : nullptr;
   return entry && entry->count;
@@ -61,6 +62,8 @@ std::string label_of(const FormulaPart& part) {
       const detail::QuantityEntry* entry = detail::find_quantity(part.name);
       return std::string(entry ? entry->label : part.name);
     }
+    case FormulaPart::Source::RESULT:
+      return std::string(part.label);
     case FormulaPart::Source::PARAM:
       break;
   }
@@ -87,6 +90,9 @@ double FormulaInputs::tag(Id) const {
   return 0.0;
 }
 double FormulaInputs::quantity(std::string_view) const {
+  return 0.0;
+}
+double FormulaInputs::result(Id) const {
   return 0.0;
 }
 
@@ -150,7 +156,15 @@ double ActionInputs::quantity(std::string_view name) const {
   if (name == "paid_hp") return paid(context_.paid, "hp");
   if (name == "paid_mp") return paid(context_.paid, "mp");
   if (name == "level") return static_cast<double>(context_.actor_level);
+  if (name == "missing_mp_at_start")
+    return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.initial_mp));
   return 0.0;
+}
+
+double ActionInputs::result(Id key) const {
+  const ActionResults& results = *context_.results;
+  const auto& recorded = results.preview ? results.projected_resources : results.resource_results;
+  return recorded.contains(key) ? Numeric::normalized(results.resource(key).actual) : 0.0;
 }
 
 double Formula::evaluate(const FormulaInputs& inputs) const {
@@ -172,6 +186,9 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
         break;
       case FormulaPart::Source::QUANTITY:
         read = inputs.quantity(part.name);
+        break;
+      case FormulaPart::Source::RESULT:
+        read = inputs.result(Id(part.name));
         break;
     }
     // A part that takes away, by its coefficient or by what it reads (NaN
