@@ -17,7 +17,8 @@ namespace {
 
 // The step's number against the context, with the action power when it scales.
 double step_amount(const StepRow& step, const ActionContext& c) {
-  const double value = step.amount.evaluate(ActionInputs(c));
+  double value = step.amount.evaluate(ActionInputs(c));
+  if (!step.times.empty()) value = Numeric::product(value, ActionInputs(c).quantity(step.times));
   return step.scaled_by_power ? c.scaled(value) : value;
 }
 
@@ -86,6 +87,7 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
         if (s->fill) return ResourceRequest::fill(s->resource.id(), recipient(*s, c));
         ResourceRequest request(step_amount(*s, c), s->resource.id(), recipient(*s, c));
         if (s->lose) request.operation = ResourceRequest::Operation::LOSE;
+        if (!s->reason.empty()) request.reason = s->reason.id();
         return request;
       });
     case StepRow::Kind::GOLD:
@@ -130,10 +132,12 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
   weight = row_.weight;
   mp_cost = row_.mp;
   cooldown_turns = row_.cooldown;
+  cooldown_per_round = row_.cooldown_per_round;
   normal_attack = row_.normal_attack;
   reads_shields = row_.reads_shields;
   listens_while_slotted = row_.listens_while_slotted;
   possession_disabled = row_.possession_disabled;
+  for (Name feature : row_.features) action_features.push_back(feature.id());
   sound_profile = row_.sound_profile.id();
   if (row_.counter.kind == CounterRow::Kind::PROGRESS) {
     const int64_t maximum =
@@ -157,7 +161,7 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
     const bool numbered = step.kind == StepRow::Kind::ATTACK || step.kind == StepRow::Kind::GOLD ||
                           (step.kind == StepRow::Kind::RESOURCE && !step.fill);
     if (numbered && !step.key.empty() && !offered_before(row_, step))
-      text_.step(step.key.text, step.amount, step.scaled_by_power);
+      text_.step(step.key.text, step.amount, step.scaled_by_power, false, step.times);
   }
   for (const auto* list : {&row_.terms, &row_.grows})
     for (const TermRow& term : *list) text_.term(term);
@@ -241,6 +245,12 @@ std::vector<ValueModifier> RowAction::declared_terms() const {
 
 ActionStepPtr row_step(const ActionRow& row, size_t index) {
   return make_step(row, row.steps[index], false);
+}
+
+ActionSteps repeat_step(const ActionRow& row, size_t index, const Formula& count) {
+  ActionSteps more;
+  for (int64_t i = 1; i < count_of(count.value(), 1, 128); ++i) more.push_back(row_step(row, index));
+  return more;
 }
 
 EffectList grow_each_turn(const ActionRow& row, const GameFact& fact, const RuleContext& context) {

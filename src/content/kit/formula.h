@@ -37,9 +37,16 @@ struct QuantityEntry {
 };
 // Values that are not stats but that formulas read: their labels are the game's
 // terms. What an action paid reads the execution's payment (0 while it is priced).
-inline constexpr QuantityEntry QUANTITIES[] = {
-    {"missing_hp", "已损失HP"}, {"hp", "当前HP"},        {"mp", "当前MP"},       {"missing_mp", "已损失MP"},
-    {"paid_hp", "消耗的HP"},    {"paid_mp", "消耗的MP"}, {"level", "等级", true}};
+inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
+                                               {"hp", "当前HP"},
+                                               {"mp", "当前MP"},
+                                               {"missing_mp", "已损失MP"},
+                                               {"paid_hp", "消耗的HP"},
+                                               {"paid_mp", "消耗的MP"},
+                                               {"level", "等级", true},
+                                               {"level_share", "等级占比", true},
+                                               {"level_gap", "等级差", true},
+                                               {"trigger_multiplier", "连发倍数", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -63,6 +70,13 @@ inline constexpr Quantity MISSING_MP{"missing_mp"};
 inline constexpr Quantity PAID_HP{"paid_hp"};
 inline constexpr Quantity PAID_MP{"paid_mp"};
 inline constexpr Quantity LEVEL{"level"};
+// The owner's level over the sum of both levels (an action's actor and
+// target): one half when both are 0, never NaN.
+inline constexpr Quantity LEVEL_SHARE{"level_share"};
+// How far apart the two levels are, either way.
+inline constexpr Quantity LEVEL_GAP{"level_gap"};
+// The factor a triggered execution was given (1 for one of the wheel's own).
+inline constexpr Quantity TRIGGER_MULTIPLIER{"trigger_multiplier"};
 }  // namespace quantity
 
 // A stat of the owner's opponent (the action's target, a hook's opponent).
