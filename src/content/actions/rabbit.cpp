@@ -109,20 +109,21 @@ constexpr ActionRow ROWS[] = {
      .cooldown_per_round = true,
      .icon = "paw",
      .steps = {effects_step([](const ActionRow& s, const ActionContext& c) {
-       const double share = std::clamp(Numeric::normalized(s.n.a(c)), 0.0, 1.0);
+       const double share = std::clamp(Numeric::normalized(s.n.a(c)) / 100.0, 0.0, 1.0);
        return EffectList{RuleEffect::transfer_attributes(c.target_id, c.actor_id, share)};
      })},
-     .n = {.a = pct(10) + stat::ACTION_THRESHOLD_BONUS * 0.01}},
+     .n = {.a = num(10) + quantity::THRESHOLD_BONUS * 1.0}},
     // action.queen_verdict: below the threshold, the target's life is taken
     {.id = "action.queen_verdict",
      .quality = Quality::UR,
      .category = Category::TRICK,
      .icon = "boss",
      .steps = {effects_step([](const ActionRow& s, const ActionContext& c) -> EffectList {
-       if (!(c.target_current_hp < Numeric::product(target_hp_max(c), s.n.a(c)))) return {};
+       const double threshold = Numeric::product(target_hp_max(c), Numeric::normalized(s.n.a(c)) / 100.0);
+       if (!(c.target_current_hp < threshold)) return {};
        return {RuleEffect::execute_life(c.target_id)};
      })},
-     .n = {.a = pct(20) + stat::ACTION_THRESHOLD_BONUS * 0.01}},
+     .n = {.a = num(20) + quantity::THRESHOLD_BONUS * 1.0}},
     // action.cookie_scepter: a share of the target's HP maximum per level between them
     {.id = "action.cookie_scepter",
      .quality = Quality::UR,

@@ -161,6 +161,7 @@ double ActionInputs::quantity(std::string_view name) const {
   if (name == "level_gap")
     return std::fabs(static_cast<double>(context_.actor_level) - static_cast<double>(context_.target_level));
   if (name == "trigger_multiplier") return Numeric::normalized(context_.trigger_multiplier);
+  if (name == "threshold_bonus") return stat(Id("action_threshold_bonus"));
   return 0.0;
 }
 

@@ -46,7 +46,8 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"level", "等级", true},
                                                {"level_share", "等级占比", true},
                                                {"level_gap", "等级差", true},
-                                               {"trigger_multiplier", "连发倍数", true}};
+                                               {"trigger_multiplier", "连发倍数", true},
+                                               {"threshold_bonus", "迷失天赋数", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -77,6 +78,8 @@ inline constexpr Quantity LEVEL_SHARE{"level_share"};
 inline constexpr Quantity LEVEL_GAP{"level_gap"};
 // The factor a triggered execution was given (1 for one of the wheel's own).
 inline constexpr Quantity TRIGGER_MULTIPLIER{"trigger_multiplier"};
+// The actor's action_threshold_bonus, the points its lost talents add to thresholds.
+inline constexpr Quantity THRESHOLD_BONUS{"threshold_bonus"};
 }  // namespace quantity
 
 // A stat of the owner's opponent (the action's target, a hook's opponent).
