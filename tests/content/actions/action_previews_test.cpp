@@ -59,5 +59,31 @@ TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
   }
 }
 
+// The check reads only figures computed from the battle, a percent as a share,
+// and names what it shows but the landing never made.
+TEST(ActionPreviews, TheCheckReadsComputedFiguresAndNamesADrift) {
+  struct Case {
+    const char* line;
+    std::vector<double> shown;
+  };
+  const Case cases[] = {
+      {"造成120(400%智力)的魔法伤害。", {120}},
+      {"各+15，持续两转。", {}},
+      {"比例格挡+20%。", {}},
+      {"夺取12(10+1×迷失天赋数)%。", {0.12}},
+      {"先88.5(180%智力+3%MP上限)，再400((800%ATK+100%力量)×连发倍数)。", {88.5, 400}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fixtures::shown_numbers(c.line), c.shown) << c.line;
+
+  fixtures::PreviewAndLanding drifted;
+  drifted.lines = {"造成120(400%智力)的魔法伤害。"};
+  drifted.shown = {120, 0.12};
+  drifted.done = {119.4, 0.12};  // 119.4 shows as 119
+  EXPECT_FALSE(fixtures::preview_agrees(drifted));
+  EXPECT_TRUE(fixtures::preview_agrees(drifted, {120}));
+  drifted.done = {119.5, 0.12};
+  EXPECT_TRUE(fixtures::preview_agrees(drifted));
+}
+
 }  // namespace
 }  // namespace wf
