@@ -4,22 +4,15 @@
 // same over a loadout of six shipped player actions (computed costs, an
 // auxiliary that listens to every attack, a hit that leaves a status, multi-hit
 // strikes with cooldowns) on the shipped catalog, which should stay within 30%
-// of the fixture's.
+// of the fixture's; and one with about two attacks a landing.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
-#include "content/content_catalog.h"
+#include "bench_shipped.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
-#include "model/definitions/content_texts.h"
-#include "model/definitions/definition_table.h"
 #include "model/records/attack_request.h"
-#include "platform/files.h"
 #include "platform/printf_format.h"
-#include "platform/resource_root.h"
-#include "platform/value_json.h"
 
 namespace wf {
 namespace {
@@ -50,16 +43,7 @@ const ContentRegistry& spin_content() {
 // The shipped catalog, as the game makes it.
 const ContentRegistry& shipped_content() {
   static ContentRegistry registry = [] {
-    std::string text;
-    read_text_file(resource_path("content/catalog.json"), text);
-    const Dict catalog = parse_json(text).value.as_dict();
-    ContentTexts texts;
-    std::vector<std::string> problems;
-    for (const Value& path : catalog.at("texts").as_array()) texts.read(path.as_string(), problems);
-    DefinitionTable table;
-    register_content(table);
-    std::vector<std::unique_ptr<ContentDefinition>> list;
-    for (const std::string& name : table.names()) list.push_back(table.make(name, &texts));
+    std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
     ContentRegistry made;
     made.commit(std::move(list));
     return made;
