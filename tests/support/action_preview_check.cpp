@@ -82,7 +82,11 @@ PreviewAndLanding preview_then_land(ContentHarness& h, Id action) {
   engine.combat_rules.continuation_chance = 1.0;
   engine.state.player().stats.base.set("player_chain_limit", 0);
   engine.rebuild();
+  Bytes before, after;
+  engine.encode_checkpoint(before);
   seen.lines = ActionPreview::effects(engine, action);
+  engine.encode_checkpoint(after);
+  seen.run_unchanged = before == after;
   for (const std::string& line : seen.lines)
     for (double number : shown_numbers(line)) seen.shown.push_back(number);
   h.spin();
@@ -106,7 +110,8 @@ PreviewAndLanding preview_then_land(ContentHarness& h, Id action) {
     }
     if (!found) missing += " " + std::to_string(shown);
   }
-  if (missing.empty()) return ::testing::AssertionSuccess();
+  if (missing.empty() && seen.run_unchanged) return ::testing::AssertionSuccess();
+  if (!seen.run_unchanged) missing += " (and the preview changed the run)";
   std::string lines;
   for (const std::string& line : seen.lines) lines += "\n  " + line;
   std::string done;

@@ -3,7 +3,8 @@
 // player's wheel and every number the execution recorded is gathered: each
 // attack's base amount, each recovery or loss asked for, the costs paid, the
 // odds of a chance and the parameters of each status it applied. The preview
-// agrees when every figure it computed is among them (rounded as it rounds).
+// agrees when every figure it computed is among them (rounded as it rounds)
+// and asking for it changed nothing of the run, its generator included.
 //
 //   ContentHarness h;
 //   h.battle();
@@ -25,6 +26,7 @@ struct PreviewAndLanding {
   std::vector<std::string> lines;  // the preview's description
   std::vector<double> shown;       // the numbers it shows, formulas left out
   std::vector<double> done;        // the numbers the landing recorded
+  bool run_unchanged = true;       // the preview left the run's checkpoint as it was: nothing rolled
 };
 
 // The harness must be in a battle, the player to spin. The player's chain is

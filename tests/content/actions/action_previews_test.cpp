@@ -83,6 +83,8 @@ TEST(ActionPreviews, TheCheckReadsComputedFiguresAndNamesADrift) {
   EXPECT_TRUE(fixtures::preview_agrees(drifted, {120}));
   drifted.done = {119.5, 0.12};
   EXPECT_TRUE(fixtures::preview_agrees(drifted));
+  drifted.run_unchanged = false;  // a preview that rolled or wrote
+  EXPECT_FALSE(fixtures::preview_agrees(drifted));
 }
 
 }  // namespace

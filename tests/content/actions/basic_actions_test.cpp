@@ -74,6 +74,20 @@ TEST(BasicActions, StrikeIsANormalAttackAndTheMissileIsPaid) {
   }
 }
 
+// An enemy that owns the strike attacks with its own ATK, as a normal attack.
+TEST(BasicActions, AnEnemysStrikeIsItsNormalAttack) {
+  ContentHarness h;
+  h.enemy_actions = {"A01"};
+  h.enemy_stats.set("atk", 70);
+  h.battle();
+  h.spin();
+  const std::vector<FactRef> attacks = h.facts(GameFact::ATTACK_RESOLVED);
+  ASSERT_EQ(attacks.size(), 1u);
+  EXPECT_EQ(attacks.front()->attack().base(), 70);
+  EXPECT_TRUE(attacks.front()->subject.normal_attack());
+  EXPECT_TRUE(attacks.front()->subject.is_from(ENEMY));
+}
+
 // The guard stands with fifteen of both blocks; a second guard refreshes it,
 // and right after a use the guard cools for a spin.
 TEST(BasicActions, TheGuardRefreshesAndCools) {

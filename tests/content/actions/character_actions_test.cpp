@@ -71,16 +71,18 @@ TEST(CharacterActions, TheSoulsImpactIsItsLevel) {
 }
 
 // The shield spends a point of MP for each point of a hit on its owner; what
-// the MP cannot cover is lost as HP.
+// the MP cannot cover is lost as HP; unlimited MP stops every hit unspent.
 TEST(CharacterActions, TheManaShieldSpendsMpOnHits) {
   struct Case {
     double mp;
+    double unlimited;
     double hp_lost, mp_after;
   };
-  for (const Case& c : {Case{60, 40, 0}, Case{100, 0, 0}, Case{0, 100, 0}}) {
+  for (const Case& c : {Case{60, 0, 40, 0}, Case{100, 0, 0, 0}, Case{0, 0, 100, 0}, Case{20, 1, 0, 20}}) {
     SCOPED_TRACE(c.mp);
     ContentHarness h;
     h.player_stats.set("mp_max", 200);
+    h.player_stats.set("unlimited_mp", c.unlimited);
     h.loadout = {ContentHarness::WAIT, "action.mana_shield"};
     h.enemy_actions = {ContentHarness::STRIKE};
     h.battle();
