@@ -67,7 +67,8 @@ TEST(BasicActions, StrikeIsANormalAttackAndTheMissileIsPaid) {
     EXPECT_EQ(landing::paid(h, PLAYER, Id("mp")), c.paid_mp);
     EXPECT_EQ(idle_reason(h), Id(c.idle));
     if (*c.idle) {
-      const Value* unpaid = h.facts(GameFact::IDLED).front()->data.find("unpaid_resources");
+      const std::vector<FactRef> idled = h.facts(GameFact::IDLED);
+      const Value* unpaid = idled.front()->data.find("unpaid_resources");
       ASSERT_TRUE(unpaid && unpaid->is_array());
       EXPECT_EQ(unpaid->as_array(), Array{Value("mp")});
     }

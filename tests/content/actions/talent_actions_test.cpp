@@ -56,6 +56,9 @@ TEST(TalentActions, EachAttackDealsItsFormulaAtTheActorsStats) {
     EXPECT_EQ(landing::paid(h, PLAYER, Id("mp")), c.paid_mp);
     EXPECT_EQ(landing::paid(h, PLAYER, Id("hp")), c.paid_hp);
     EXPECT_EQ(landing::idle_reason(h), c.bases.empty() ? Id("insufficient_resources") : Id());
+    // Only the certain critical is critical at a critical chance of 0.
+    for (const FactRef& fact : h.facts(GameFact::ATTACK_RESOLVED))
+      EXPECT_EQ(fact->subject.critical(), c.action == std::string("A12"));
   }
 }
 
