@@ -76,8 +76,12 @@ std::vector<double> shown_numbers(const std::string& line) {
 }
 
 PreviewAndLanding preview_then_land(ContentHarness& h, Id action) {
-  PreviewAndLanding seen;
   h.land(action);
+  return preview_then(h, action, [&h] { h.spin(); });
+}
+
+PreviewAndLanding preview_then(ContentHarness& h, Id action, const std::function<void()>& act) {
+  PreviewAndLanding seen;
   GameEngine& engine = h.engine();
   engine.combat_rules.continuation_chance = 1.0;
   engine.state.player().stats.base.set("player_chain_limit", 0);
@@ -89,7 +93,7 @@ PreviewAndLanding preview_then_land(ContentHarness& h, Id action) {
   seen.run_unchanged = before == after;
   for (const std::string& line : seen.lines)
     for (double number : shown_numbers(line)) seen.shown.push_back(number);
-  h.spin();
+  act();
   seen.done = landing_numbers(h);
   return seen;
 }

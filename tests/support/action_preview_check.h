@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct PreviewAndLanding {
 // The harness must be in a battle, the player to spin. The player's chain is
 // kept open, so what the landing applied still stands when it is read.
 PreviewAndLanding preview_then_land(ContentHarness& harness, Id action);
+// The same for an action that acts by its hooks (an auxiliary on the wheel):
+// the preview, then whatever act does to set them off.
+PreviewAndLanding preview_then(ContentHarness& harness, Id action, const std::function<void()>& act);
 
 // The figures a line computed from the battle: each number shown with its
 // formula after it ("120(400%智力)"), one followed by "%" as a share.

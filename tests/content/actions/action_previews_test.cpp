@@ -59,6 +59,20 @@ TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
   }
 }
 
+// The evasion reply shows its price and its damage as it will pay and deal
+// them when an attack of the enemy is evaded.
+TEST(ActionPreviews, TheReplyShowsWhatItPaysAndDeals) {
+  ContentHarness h;
+  h.player_stats = {{"hp_max", 1000},     {"mp_max", 1000},    {"agility", 20},
+                    {"intelligence", 30}, {"evade_chance", 1}, {"roulette_capacity", 10}};
+  h.loadout = {ContentHarness::WAIT, "A11"};
+  h.battle();
+  const fixtures::PreviewAndLanding seen =
+      fixtures::preview_then(h, Id("A11"), [&h] { h.attack(ENEMY, PLAYER, AttackRequest(100)); });
+  EXPECT_EQ(seen.shown.size(), 2u);
+  EXPECT_TRUE(fixtures::preview_agrees(seen));
+}
+
 // The check reads only figures computed from the battle, a percent as a share,
 // and names what it shows but the landing never made.
 TEST(ActionPreviews, TheCheckReadsComputedFiguresAndNamesADrift) {
