@@ -57,6 +57,32 @@ TEST(CharacterActions, LifeOrDeathKillsOneSide) {
   EXPECT_GT(deaths[1], 0);
 }
 
+// Under an overlay over the whole wheel the shots and the impact strike their
+// own actor, and the pistol's hit on its own actor lowers no level and
+// executes no one.
+TEST(CharacterActions, InvertedLandingsStrikeTheirOwnActor) {
+  struct Case {
+    const char* action;
+    double player_lost;
+  };
+  for (const Case& c : {Case{"action.soul_impact", 1}, Case{"action.heart_pistol", 800},
+                        Case{"action.roadside.gale_cut", 270}}) {
+    SCOPED_TRACE(c.action);
+    ContentHarness h;
+    h.player_stats.set("hp_max", 1e6);
+    h.player_stats.set("agility", 0);
+    h.battle();
+    h.engine().state.player().hp = 1e6;
+    h.run({RuleEffect::wheel_overlay(PLAYER, 0.0, 1.0)});
+    h.land(c.action);
+    h.spin();
+    EXPECT_EQ(h.hp_lost(PLAYER), c.player_lost);
+    EXPECT_EQ(h.hp_lost(ENEMY), 0);
+    EXPECT_EQ(h.engine().state.actor(ENEMY).level_offset, 0);
+    EXPECT_TRUE(h.engine().state.player().alive);
+  }
+}
+
 // True damage of the soul's level: armour does nothing, a shield takes it.
 TEST(CharacterActions, TheSoulsImpactIsItsLevel) {
   ContentHarness h;
