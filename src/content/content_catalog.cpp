@@ -1,5 +1,6 @@
 #include "content/content_catalog.h"
 
+#include "content/actions/actions.h"
 #include "content/actions/combat_actions.h"
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
@@ -14,6 +15,7 @@ void register_content(DefinitionTable& table) {
   content::register_enemy_actions(table);
   content::register_enemies(table);
   content::register_combat_actions(table);
+  content::register_actions(table);
 }
 
 }  // namespace wf

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "content/kit/enemy_row.h"
+#include "model/contexts/action_context.h"
 #include "model/definitions/content_texts.h"
 
 namespace wf::content {
@@ -127,6 +128,43 @@ TEST(ActionRow, DerivedTermsReadStatsOnly) {
 }
 
 // Its picture is named by its id, its icon by its rank, unless the row names them.
+// An amount times a quantity of the context shows the product it computes,
+// with the formula in parentheses when it has several parts; a step the
+// build repeats runs as often as the row's count says.
+TEST(ActionRow, AnAmountTimesAQuantityShowsWhatItComputes) {
+  constexpr ActionRow gap = {
+      .id = "action.test.gap",
+      .features = {"fixed_block"},
+      .steps = {attack(MAGICAL, target(stat::HP_MAX) * 0.01).keyed("hit").times_quantity(quantity::LEVEL_GAP),
+                attack(PHYSICAL, stat::ATK * 8.0 + stat::STRENGTH * 1.0)
+                    .keyed("shot")
+                    .times_quantity(quantity::TRIGGER_MULTIPLIER)},
+      .n = {.a = num(3)},
+      .build = [](const ActionRow& s, const ActionContext&) { return repeat_step(s, 1, s.n.a); }};
+  const ContentTexts texts = row_texts("## action.test.gap | 差距\n造成{hit}。\n再开{a}枪，每枪{shot}。\n");
+  RowAction action(gap, &texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  EXPECT_EQ(action.action_features, std::vector<Id>{Id("fixed_block")});
+  EXPECT_EQ(
+      action.describe_content(),
+      (std::vector<std::string>{"造成1%目标HP上限×等级差。", "再开3枪，每枪(800%ATK+100%力量)×连发倍数。"}));
+
+  ActionContext c;
+  c.actor_stats = {{Id("atk"), 10.0}, {Id("strength"), 20.0}};
+  c.target_stats = {{Id("hp_max"), 1000.0}};
+  c.actor_level = 1;
+  c.target_level = 4;
+  c.trigger_multiplier = 4;
+  std::vector<std::string> shown;
+  for (const DescriptionLine& line : action.description_lines) shown.push_back(line.render(&c));
+  EXPECT_EQ(shown, (std::vector<std::string>{"造成30(1%目标HP上限×等级差)。",
+                                             "再开3枪，每枪400((800%ATK+100%力量)×连发倍数)。"}));
+  const ActionSteps steps = action.steps(c);
+  ASSERT_EQ(steps.size(), 4u);  // the two of the row, the second twice more
+  EXPECT_EQ(steps[0]->attack_request(c).amount, 30);
+  EXPECT_EQ(steps[3]->attack_request(c).amount, 400);
+}
+
 TEST(EnemyRow, PictureAndIconComeFromTheIdAndTheRank) {
   struct Case {
     EnemyRow row;

@@ -28,8 +28,8 @@ constexpr ActionRow ROWS[] = {
      .weight = 3,
      .mp = 6,
      .cooldown = 1,
-     .icon = "shield",
      .features = {"fixed_block"},
+     .icon = "shield",
      .steps = {apply("status.action.guard", Who::SELF, "guard",
                      {{"physical_block_flat", num(12) + stat::ARMOR * 0.3, "value"}})}},
     // CB028: the ratio block stands even at full HP, when the heal is 0
@@ -77,9 +77,9 @@ constexpr ActionRow ROWS[] = {
      .weight = 2,
      .cost = {.resource = "mp", .share = pct(20)},
      .cooldown = 4,
+     .features = {"fixed_block"},
      .icon = "hourglass",
      .sound_profile = "arcane",
-     .features = {"fixed_block"},
      .steps = {apply("status.action.guard", Who::SELF, "seal",
                      {{"physical_block_flat", SEAL_BLOCK, "block"}, {"magical_block_flat", SEAL_BLOCK, "block"}})}},
     // CB034: a critical heals twice the HP paid

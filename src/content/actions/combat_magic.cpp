@@ -42,9 +42,9 @@ constexpr ActionRow ROWS[] = {
      .weight = 2,
      .priced = {.resource = "mp", .amount = stat::MP_MAX * 0.03},
      .cooldown = 2,
+     .features = {"fixed_block"},
      .icon = "shield",
      .sound_profile = "arcane",
-     .features = {"fixed_block"},
      .steps = {apply("status.action.guard", Who::SELF, "guard",
                      {{"physical_block_flat", num(30) + quantity::PAID_MP * 2.0, "value"}})}},
     // CB022: the drain runs even after the attack killed

@@ -19,7 +19,8 @@ namespace {
 
 // The step's number against the context, with the action power when it scales.
 double step_amount(const StepRow& step, const ActionContext& c) {
-  const double value = step.amount.evaluate(ActionInputs(c));
+  double value = step.amount.evaluate(ActionInputs(c));
+  if (!step.times.empty()) value = Numeric::product(value, ActionInputs(c).quantity(step.times));
   return step.scaled_by_power ? c.scaled(value) : value;
 }
 
@@ -105,6 +106,7 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
           request.operation = ResourceRequest::Operation::DRAIN;
           request.drain_ratio = s->drain_ratio;
         }
+        if (!s->reason.empty()) request.reason = s->reason.id();
         return request;
       });
     case StepRow::Kind::GOLD:
@@ -149,12 +151,13 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
   weight = row_.weight;
   mp_cost = row_.mp;
   cooldown_turns = row_.cooldown;
+  cooldown_per_round = row_.cooldown_per_round;
   normal_attack = row_.normal_attack;
   reads_shields = row_.reads_shields;
   listens_while_slotted = row_.listens_while_slotted;
   possession_disabled = row_.possession_disabled;
-  sound_profile = row_.sound_profile.id();
   for (Name feature : row_.features) action_features.push_back(feature.id());
+  sound_profile = row_.sound_profile.id();
   if (row_.counter.kind == CounterRow::Kind::PROGRESS) {
     const int64_t maximum =
         row_.counter.maximum ? count_of((row_.n.*row_.counter.maximum).value(), 0, INT64_MAX) : 0;
@@ -184,7 +187,7 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
                           (step.kind == StepRow::Kind::RESOURCE && !step.fill);
     if (offered_before(row_, step)) continue;
     const Name shown = step.shown.empty() ? step.key : step.shown;
-    if (numbered && !shown.empty()) text_.step(shown.text, step.amount, step.scaled_by_power);
+    if (numbered && !shown.empty()) text_.step(shown.text, step.amount, step.scaled_by_power, false, step.times);
     for (const TermRow& term : step.terms) text_.term(term);
   }
   for (const auto* list : {&row_.terms, &row_.grows})
@@ -271,6 +274,12 @@ std::vector<ValueModifier> RowAction::declared_terms() const {
 
 ActionStepPtr row_step(const ActionRow& row, size_t index) {
   return make_step(row, row.steps[index], false);
+}
+
+ActionSteps repeat_step(const ActionRow& row, size_t index, const Formula& count) {
+  ActionSteps more;
+  for (int64_t i = 1; i < count_of(count.value(), 1, 128); ++i) more.push_back(row_step(row, index));
+  return more;
 }
 
 EffectList grow_each_turn(const ActionRow& row, const GameFact& fact, const RuleContext& context) {

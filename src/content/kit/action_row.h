@@ -72,7 +72,9 @@ struct StepRow {
   bool normal_attack = false;
   Name resource{};
   bool lose = false;
-  bool fill = false;  // a resource step that refills the resource to its maximum
+  bool fill = false;         // a resource step that refills the resource to its maximum
+  Name reason{};             // a resource step's reason, when not the default
+  std::string_view times{};  // a quantity the amount is multiplied by
   Who who = Who::TARGET;
   StatusId status{};  // a status step's, or the status a hit leaves
   Name status_key{};  // an attack's effect key for the status a hit leaves
@@ -118,6 +120,19 @@ struct StepRow {
     copy.who = whom;
     copy.status_key = effect_key;
     copy.params = values;
+    return copy;
+  }
+  // The amount times a quantity of the context that no sum of parts can say
+  // (the level gap); the text writes it as "1%目标HP上限×等级差".
+  constexpr StepRow times_quantity(Quantity factor) const {
+    StepRow copy = *this;
+    copy.times = factor.text;
+    return copy;
+  }
+  // A resource step's change for a reason of its own ("fall").
+  constexpr StepRow because(Name why) const {
+    StepRow copy = *this;
+    copy.reason = why;
     return copy;
   }
   constexpr StepRow adjusted(action_hooks::Adjust hook) const {
@@ -233,13 +248,14 @@ struct ActionRow {
   CostShare cost{};
   CostAmount priced{};
   int64_t cooldown = 0;
+  bool cooldown_per_round = false;  // the cooldown ticks at round ends, not spins
   bool normal_attack = false;
   bool reads_shields = false;
   bool listens_while_slotted = false;
   bool possession_disabled = false;
+  List<Name, 2> features{};  // action features other content reads in the query ("fixed_block")
   Name icon{};
   Name sound_profile{};
-  List<Name, 2> features{};  // action features that other content reads in the query
   CounterRow counter{};
   List<StepRow, 4> steps{};
   List<TermRow, 3> terms{};
@@ -294,6 +310,9 @@ constexpr ActionRow variant(ActionRow base, ActionId id, Name icon = Name()) {
 // The row's step at index as an executable step, for build hooks that repeat
 // it; the copy records no result under the step's key.
 ActionStepPtr row_step(const ActionRow& row, size_t index);
+// The row's step at index made again, so that with the row's own it runs
+// count times in all (the count a number of the row, floored, 1 to 128).
+ActionSteps repeat_step(const ActionRow& row, size_t index, const Formula& count);
 
 // The facts of the two triggers of passives that act when their owner ends
 // something: its turn (an enemy action, or a player owner's chain), or its

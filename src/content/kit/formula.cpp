@@ -21,6 +21,13 @@ void list_overflow(size_t capacity) {
 
 namespace {
 
+// Levels are at least 0; two levels of 0 share evenly rather than give 0/0.
+double level_share(int64_t own, int64_t other) {
+  const double mine = std::fmax(0.0, static_cast<double>(own));
+  const double sum = mine + std::fmax(0.0, static_cast<double>(other));
+  return sum > 0 ? mine / sum : 0.5;
+}
+
 double default_of(Id target) {
   const CalculationTarget* entry = find_calculation_target(target.view());
   return entry ? entry->default_value : 0.0;
@@ -158,6 +165,11 @@ double ActionInputs::quantity(std::string_view name) const {
   if (name == "level") return static_cast<double>(context_.actor_level);
   if (name == "missing_mp_at_start")
     return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.initial_mp));
+  if (name == "level_share") return level_share(context_.actor_level, context_.target_level);
+  if (name == "level_gap")
+    return std::fabs(static_cast<double>(context_.actor_level) - static_cast<double>(context_.target_level));
+  if (name == "trigger_multiplier") return Numeric::normalized(context_.trigger_multiplier);
+  if (name == "threshold_bonus") return stat(Id("action_threshold_bonus"));
   return 0.0;
 }
 

@@ -39,10 +39,18 @@ struct QuantityEntry {
 };
 // Values that are not stats but that formulas read: their labels are the game's
 // terms. What an action paid reads the execution's payment (0 while it is priced).
-inline constexpr QuantityEntry QUANTITIES[] = {
-    {"missing_hp", "已损失HP"}, {"hp", "当前HP"},        {"mp", "当前MP"},       {"missing_mp", "已损失MP"},
-    {"paid_hp", "消耗的HP"},    {"paid_mp", "消耗的MP"}, {"level", "等级", true},
-    {"missing_mp_at_start", "行动前已损失MP"}};
+inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
+                                               {"hp", "当前HP"},
+                                               {"mp", "当前MP"},
+                                               {"missing_mp", "已损失MP"},
+                                               {"paid_hp", "消耗的HP"},
+                                               {"paid_mp", "消耗的MP"},
+                                               {"level", "等级", true},
+                                               {"missing_mp_at_start", "行动前已损失MP"},
+                                               {"level_share", "等级占比", true},
+                                               {"level_gap", "等级差", true},
+                                               {"trigger_multiplier", "连发倍数", true},
+                                               {"threshold_bonus", "迷失天赋数", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -68,6 +76,15 @@ inline constexpr Quantity PAID_MP{"paid_mp"};
 inline constexpr Quantity LEVEL{"level"};
 // What an action's actor missed of its MP when the execution started, before paying.
 inline constexpr Quantity MISSING_MP_AT_START{"missing_mp_at_start"};
+// The owner's level over the sum of both levels (an action's actor and
+// target): one half when both are 0, never NaN.
+inline constexpr Quantity LEVEL_SHARE{"level_share"};
+// How far apart the two levels are, either way.
+inline constexpr Quantity LEVEL_GAP{"level_gap"};
+// The factor a triggered execution was given (1 for one of the wheel's own).
+inline constexpr Quantity TRIGGER_MULTIPLIER{"trigger_multiplier"};
+// The actor's action_threshold_bonus, the points its lost talents add to thresholds.
+inline constexpr Quantity THRESHOLD_BONUS{"threshold_bonus"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in
