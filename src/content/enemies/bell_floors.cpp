@@ -83,6 +83,14 @@ constexpr EnemyRow ROWS[] = {
      .passives = {"enemy_action.barbed_armor", "enemy_action.abyssal_might", "enemy_action.deadly_strike",
                   "enemy_action.bloodthirst"},
      .experience = 0},
+    // enemy.bell_lich: the edict cools for four actions, the discharges fill them
+    {.id = "enemy.bell_lich",
+     .rank = ELITE,
+     .level = 58,
+     .stats = enemy_stats(36500000, 2900000, 720000, 150, 1.5),
+     .actions = {"enemy_action.death_edict", "enemy_action.arcane_discharge"},
+     .passives = {"enemy_action.ward_skin", "enemy_action.bloodthirst", "enemy_action.lich_ritual"},
+     .experience = 0},
     // enemy.bell_pit_fiend
     {.id = "enemy.bell_pit_fiend",
      .rank = ELITE,

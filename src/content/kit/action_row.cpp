@@ -1,5 +1,7 @@
 #include "content/kit/action_row.h"
 
+#include <algorithm>
+
 #include "content/kit/hook_helpers.h"
 #include "content/kit/row_support.h"
 #include "model/contexts/action_context.h"
@@ -67,10 +69,8 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
       ActionStepPtr made = ActionStep::attack(
           [r, s](const ActionContext& c) {
             AttackRequest request(step_amount(*s, c), s->damage_type);
-            if (s->sure) {
-              request.can_evade = false;
-              request.can_crit = false;
-            }
+            if (s->sure) request.can_crit = false;
+            if (s->sure || s->unevadable) request.can_evade = false;
             request.counts_as_normal_attack = s->normal_attack;
             if (s->adjust) s->adjust(*r, c, request);
             return request;
@@ -194,7 +194,12 @@ CostPlan RowAction::costs(const ActionContext& context) const {
 ActionSteps RowAction::steps(const ActionContext& context) const {
   ActionSteps out;
   out.reserve(row_.steps.size());
-  for (const StepRow& step : row_.steps) out.push_back(make_step(row_, step, !offered_before(row_, step)));
+  for (const StepRow& step : row_.steps) {
+    const int64_t runs =
+        step.times ? std::clamp<int64_t>(step.times(row_, context), 0, MOST_STEP_REPEATS) : 1;
+    for (int64_t run = 0; run < runs; ++run)
+      out.push_back(make_step(row_, step, run == 0 && !offered_before(row_, step)));
+  }
   if (row_.build) {
     ActionSteps more = row_.build(row_, context);
     out.insert(out.end(), more.begin(), more.end());

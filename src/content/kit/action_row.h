@@ -44,6 +44,8 @@ enum class Who : uint8_t { TARGET, SELF };
 
 struct ActionRow;
 struct StepRow;
+// More runs of one step than an execution may strike are never made.
+inline constexpr int64_t MOST_STEP_REPEATS = 128;
 namespace action_hooks {
 // Steps after the row's own, for what data cannot say (checks, branches).
 using Build = ActionSteps (*)(const ActionRow& row, const ActionContext& context);
@@ -58,6 +60,8 @@ using Effects = EffectList (*)(const ActionRow& row, const ActionContext& contex
 using Adjust = void (*)(const ActionRow& row, const ActionContext& context, AttackRequest& request);
 // Runs once the attack step has resolved, hit or miss.
 using After = EffectList (*)(const ActionRow& row, const ActionContext& context, const AttackResult& result);
+// How many times a step runs in this execution, counted when it starts.
+using Times = int64_t (*)(const ActionRow& row, const ActionContext& context);
 }  // namespace action_hooks
 
 struct StepRow {
@@ -67,6 +71,7 @@ struct StepRow {
   AttackRequest::DamageType damage_type = AttackRequest::DamageType::PHYSICAL;
   Name key{};  // the attack's result key, the effect key; the text's placeholder
   bool sure = false;
+  bool unevadable = false;
   bool scaled_by_power = false;
   bool normal_attack = false;
   Name resource{};
@@ -79,6 +84,7 @@ struct StepRow {
   action_hooks::Effects effects = nullptr;
   action_hooks::Adjust adjust = nullptr;
   action_hooks::After after = nullptr;
+  action_hooks::Times times = nullptr;
 
   constexpr StepRow keyed(Name step_key) const {
     StepRow copy = *this;
@@ -89,6 +95,12 @@ struct StepRow {
   constexpr StepRow sure_hit() const {
     StepRow copy = *this;
     copy.sure = true;
+    return copy;
+  }
+  // Not evaded, but it may be critical.
+  constexpr StepRow never_evaded() const {
+    StepRow copy = *this;
+    copy.unevadable = true;
     return copy;
   }
   // Multiplied by the actor's action power.
@@ -122,6 +134,13 @@ struct StepRow {
   constexpr StepRow then(action_hooks::After hook) const {
     StepRow copy = *this;
     copy.after = hook;
+    return copy;
+  }
+  // The step runs as many times in a row as the hook counts (at most
+  // MOST_STEP_REPEATS, none for 0); the first records the result.
+  constexpr StepRow repeated(action_hooks::Times hook) const {
+    StepRow copy = *this;
+    copy.times = hook;
     return copy;
   }
 };

@@ -18,6 +18,11 @@ double progress_real(const ContentContext& context, Name key) {
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
+bool progress_flag(const ContentContext& context, Name key) {
+  const Value* value = context.progress().find(key.id());
+  return value != nullptr && value->is_bool() && value->as_bool();
+}
+
 bool alive_in(const RuleContext& context, Id actor) {
   const Value* entry = context.actors->find(actor);
   const Value* alive = entry && entry->is_dict() ? entry->as_dict().find("alive") : nullptr;

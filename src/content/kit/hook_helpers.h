@@ -85,6 +85,8 @@ inline RuleAdjustment term_for(const RuleContext& context, const TermRow& term) 
 
 // A real progress value, 0 when absent or not a number.
 double progress_real(const ContentContext& context, Name key);
+// A progress flag, false when absent or not a truth value.
+bool progress_flag(const ContentContext& context, Name key);
 
 // A count from a real number, clamped in double before the cast: NaN counts
 // as +∞ (as every rule reads it), so it clamps to the maximum.
