@@ -99,6 +99,15 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.flame_breath", "enemy_action.sweeping_blows", "enemy_action.engulf"},
      .passives = {"enemy_action.ward_skin", "enemy_action.predatory_frenzy", "enemy_action.enrage"},
      .experience = 0},
+    // enemy.ancient_red_dragon: its charge makes the devouring its intent twice
+    {.id = "enemy.ancient_red_dragon",
+     .rank = ELITE,
+     .level = 74,
+     .stats = enemy_stats(1000000000, 715000000, 192000000, 240, 1.5),
+     .actions = {"enemy_action.consume_all", "enemy_action.sweeping_blows", "enemy_action.engulf"},
+     .passives = {"enemy_action.ancient_scales", "enemy_action.regeneration", "enemy_action.enrage",
+                  "enemy_action.dragon_fury", "enemy_action.cataclysm"},
+     .experience = 0},
 };
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The dragons' and the wyvern's actions: a poisoning breath, a rending that
-// cuts healing, the ancient scales and the cataclysm that burns more after
-// every action.
+// The dragons' and the wyvern's actions: the ancient dragon's charged
+// devouring, a poisoning breath, a rending that cuts healing, the ancient
+// scales and the cataclysm that burns more after every action.
+#include <cmath>
+
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/kit/action_row.h"
 #include "content/kit/hook_helpers.h"
+#include "model/contexts/action_context.h"
 
 namespace wf::content::enemy_actions_dragons {
 
@@ -13,6 +16,26 @@ using Category = ActionRow::Category;
 using enum AttackRequest::DamageType;
 
 constexpr ActionRow ROWS[] = {
+    // enemy_action.consume_all: a charge of one enemy action that twelve landed
+    // direct hits break; broken, the living dragon answers with the claw alone
+    {.id = "enemy_action.consume_all",
+     .category = Category::MAGIC,
+     .cooldown = 4,
+     .icon = "flame",
+     .windup = {.ticks = 1,
+                .hits = num(12),
+                .interrupted = [](const ActionRow& s, const RuleContext& c) -> EffectList {
+                  AttackRequest claw(AttackRequest::clamp_amount(s.steps[0].amount.evaluate(RuleInputs(c))),
+                                     PHYSICAL);
+                  return {RuleEffect::damage(claw, c.actor_id, c.opponent_id)};
+                }},
+     .steps = {attack(PHYSICAL, stat::ATK * 4.0).keyed("claw"),
+               attack(MAGICAL, quantity::MP * 10.0)
+                   .keyed("breath")
+                   .adjusted([](const ActionRow&, const ActionContext&, AttackRequest& request) {
+                     request.amount = std::fmax(0.0, request.amount);  // no breath from a debt of MP
+                   }),
+               attack(TRUE_DAMAGE, target(stat::HP_MAX) * 0.2).keyed("strike").sure_hit()}},
     // enemy_action.dragon_miasma: the poison is reckoned after the strike
     {.id = "enemy_action.dragon_miasma",
      .category = Category::MAGIC,

@@ -62,6 +62,8 @@ using Adjust = void (*)(const ActionRow& row, const ActionContext& context, Atta
 using After = EffectList (*)(const ActionRow& row, const ActionContext& context, const AttackResult& result);
 // How many times a step runs in this execution, counted when it starts.
 using Times = int64_t (*)(const ActionRow& row, const ActionContext& context);
+// What a broken wind-up does while its owner lives.
+using Interrupted = EffectList (*)(const ActionRow& row, const RuleContext& context);
 }  // namespace action_hooks
 
 struct StepRow {
@@ -184,6 +186,18 @@ constexpr CounterRow growth_counter(Stat stat) {
   return CounterRow{CounterRow::Kind::ACCUMULATED, stat.text};
 }
 
+// A charge before the strike: the first execution only starts it, the next
+// of the clock strikes. Enough direct hits that land (hits), or else a share
+// of the owner's HP maximum lost while it charges (share), breaks it; the
+// text shows them as {hits} or {share}.
+struct WindupRow {
+  Clock clock = Clock::ENEMY_ACTION;
+  int64_t ticks = 0;  // none without
+  Formula share{};
+  Formula hits{};
+  action_hooks::Interrupted interrupted = nullptr;
+};
+
 // A cost of a share of what the actor holds of a resource when the execution
 // starts ("hp", "mp"); the text shows it as {cost}.
 struct CostShare {
@@ -211,6 +225,7 @@ struct ActionRow {
   Name icon{};
   Name sound_profile{};
   CounterRow counter{};
+  WindupRow windup{};
   List<StepRow, 4> steps{};
   List<TermRow, 3> terms{};
   List<TermRow, 3> grows{};

@@ -82,6 +82,8 @@ TEST(Enemies, CoolingActionsGiveWayToTheFirstReady) {
       noose("enemy_action.hunter_noose");
   const Id poison("enemy_action.dragon_miasma"), rend("enemy_action.dragon_rend"),
       devour("enemy_action.dragon_devour");
+  const Id devouring("enemy_action.consume_all"), sweep("enemy_action.sweeping_blows"),
+      engulf("enemy_action.engulf");
   struct Case {
     const char* enemy;
     std::vector<Id> intents;
@@ -92,12 +94,14 @@ TEST(Enemies, CoolingActionsGiveWayToTheFirstReady) {
       {"enemy.bell_lich", {edict, discharge, discharge, discharge, discharge, discharge, edict}},
       {"enemy.elder_wyvern", {poison, rend, devour, poison, rend, devour, poison}},
       {"enemy.wasteland_hunter", {blunderbuss, hounds, noose, blunderbuss, hounds, noose, blunderbuss}},
+      {"enemy.ancient_red_dragon", {devouring, devouring, engulf, sweep, sweep, engulf, devouring}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.enemy);
     ContentHarness h;
     sturdy_player(h);
     h.player_stats.set("mp_max", 1e15);
+    h.player_stats.set("hp_max", 1e300);
     h.battle(c.enemy);
     std::vector<std::string> used, expected;
     for (Id id : intents_over(h, static_cast<int>(c.intents.size()))) used.push_back(id.str());
@@ -203,6 +207,7 @@ const Kill KILLS[] = {
     {"enemy.bell_pit_fiend", 0, 0},
     {"enemy.bell_lich", 0, 0},
     {"enemy.bell_red_dragon", 0, 0},
+    {"enemy.ancient_red_dragon", 0, 0},
 };
 
 TEST(Enemies, AKillGivesGoldThenExperience) {

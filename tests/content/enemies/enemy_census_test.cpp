@@ -41,7 +41,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"variants", enemy_actions_variants::add, 12, {}, 3, 12, 3, 0},
       {"journey", enemy_actions_journey::add, 9, {}, 4, 0, 3, 0},
       {"elite", enemy_actions_elite::add, 10, {}, 3, 0, 3, 0},
-      {"dragons", enemy_actions_dragons::add, 5, {"enemy_action.consume_all"}, 2, 0, 2, 0},
+      {"dragons", enemy_actions_dragons::add, 5, {}, 2, 0, 3, 0},
       {"hunter", enemy_actions_hunter::add, 3, {}, 1, 0, 1, 1},
   };
   size_t total = 0;
@@ -75,7 +75,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 87u);
+  EXPECT_EQ(total, 88u);
 }
 
 struct EnemyCensus {
@@ -100,7 +100,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
        {"enemy.bannerless_knight", "enemy.roadside.mutant_hatchling"},
        {5, 4, 3, 2}},
       {"courtyard", enemies_courtyard::add, 11, {}, {1, 0, 10, 0}},
-      {"bell floors", enemies_bell_floors::add, 11, {"enemy.ancient_red_dragon"}, {0, 0, 10, 0}},
+      {"bell floors", enemies_bell_floors::add, 11, {}, {0, 0, 11, 0}},
   };
   size_t total = 0;
   for (const EnemyCensus& family : families) {
@@ -128,7 +128,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 56u);
+  EXPECT_EQ(total, 57u);
 }
 
 // Names are two to four characters and no two definitions of these families,

@@ -215,6 +215,51 @@ TEST(DragonActions, TheBreathAndTheRendLeaveWhatTheirHitsCarry) {
   }
 }
 
+// The devouring charges for one enemy action. Twelve landed direct hits
+// break it (evaded, periodic and additional ones do not count): the living
+// dragon claws once, and the devouring cools down. Unbroken, it claws,
+// breathes ten times its MP and strikes a fifth of the target's HP maximum.
+TEST(DragonActions, TheDevouringChargesAndBreaksOnTheTwelfthHit) {
+  const Id devouring("enemy_action.consume_all");
+  struct Case {
+    const char* name;
+    int landed;
+    int missed;
+    std::vector<double> answer;  // to the last hit
+    std::vector<double> next;    // the next enemy action
+    bool cooling;
+  };
+  const Case cases[] = {
+      {"unbroken", 0, 0, {}, {400, 1000, 2000}, true},
+      {"eleven hits", 11, 3, {}, {400, 1000, 2000}, true},
+      {"twelve hits", 12, 0, {400}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentHarness h;
+    h.enemy_actions = {devouring, ContentHarness::WAIT};
+    h.player_stats.set("hp_max", 10000);
+    h.enemy_stats.set("evade_chance", 0.0);
+    h.battle();
+    h.spin();  // the charge starts
+    EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{});
+    EXPECT_EQ(h.engine().state.battle.enemy_intent, devouring);
+    for (int i = 0; i < c.missed; ++i) {
+      h.attack(PLAYER, ENEMY, sure_attack(1, "periodic"));
+      h.attack(PLAYER, ENEMY, sure_attack(1, "additional"));
+    }
+    std::vector<double> answer;
+    for (int i = 0; i < c.landed; ++i) {
+      h.attack(PLAYER, ENEMY, sure_attack(1));
+      answer = h.hits_on(PLAYER);
+    }
+    EXPECT_EQ(whole(answer), c.answer);
+    h.spin();
+    EXPECT_EQ(whole(h.hits_on(PLAYER)), c.next);
+    EXPECT_EQ(h.engine().state.battle.enemy_intent != devouring, c.cooling);
+  }
+}
+
 struct EliteTestBeast : CharacterDefinition {
   bool is_beast(const ContentInstance&) const override { return true; }
 };
