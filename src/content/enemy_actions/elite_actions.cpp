@@ -52,7 +52,7 @@ constexpr ActionRow ROWS[] = {
        ProgressAccumulation counted = c.accumulate_progress(Id("hits"), 1.0, s.n.b.value());
        EffectList effects = std::move(counted.effects);
        for (int64_t i = 0; i < counted.count(); ++i) {
-         AttackRequest reprisal(s.n.a(c), PHYSICAL);
+         AttackRequest reprisal(AttackRequest::clamp_amount(s.n.a(c)), PHYSICAL);
          reprisal.as_additional(Id("blood_reprisal"));
          reprisal.can_lifesteal = true;
          effects.push_back(RuleEffect::damage(reprisal, c.actor_id, fact.subject.actor_id()));
