@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/action_windup.h"
 #include "content/kit/enemy_row.h"
 #include "model/contexts/action_context.h"
 #include "model/definitions/content_texts.h"
@@ -125,6 +126,48 @@ TEST(ActionRow, DerivedTermsReadStatsOnly) {
   EXPECT_EQ(hidden.describe_content(), std::vector<std::string>{"减伤+80%ATK。"});
   EXPECT_EQ(RowAction(odd, &texts).validate(),
             Messages{"A derived term of action.test.odd reads more than stats: amount"});
+}
+
+// A step repeats by the count its hook takes from the execution, none for 0
+// and never more than an execution may strike; a repeated step may still be
+// critical though it cannot be evaded.
+constexpr ActionRow VOLLEY = {
+    .id = "action.test.volley",
+    .steps = {attack(PHYSICAL, stat::ATK * 1.0)
+                  .keyed("hit")
+                  .never_evaded()
+                  .repeated([](const ActionRow&, const ActionContext& c) -> int64_t {
+                    return static_cast<int64_t>(c.target_mp);
+                  })}};
+
+TEST(ActionRow, AStepRepeatsByItsCountWithinTheBound) {
+  const ContentTexts texts = row_texts("## action.test.volley | 齐射\n每发{hit}。\n");
+  RowAction action(VOLLEY, &texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  for (const auto& [asked, made] : {std::pair<double, size_t>{0, 0}, {3, 3}, {1e6, 128}}) {
+    ActionContext context;
+    context.target_mp = asked;
+    EXPECT_EQ(action.steps(context).size(), made) << asked;
+  }
+}
+
+// A wind-up makes the action listen while slotted, show the charge counter
+// and offer the hits that break it to its text.
+TEST(ActionRow, AWindupIsHandedToTheEngineWithItsNumbers) {
+  constexpr ActionRow charged = {.id = "action.test.charged",
+                                 .windup = {.ticks = 1, .hits = num(5)},
+                                 .steps = {attack(PHYSICAL, stat::ATK * 2.0).keyed("hit")}};
+  const ContentTexts bare = row_texts("## action.test.charged | 蓄力\n造成{hit}。\n");
+  EXPECT_EQ(RowAction(charged, &bare).validate(),
+            Messages{"r.md:1: the text of action.test.charged does not show {hits}"});
+  const ContentTexts texts =
+      row_texts("## action.test.charged | 蓄力\n蓄力，被命中{hits}次打断，之后造成{hit}。\n");
+  RowAction action(charged, &texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  ASSERT_NE(action.windup, nullptr);
+  EXPECT_EQ(action.windup->required_hits, 5);
+  EXPECT_TRUE(action.listens_while_slotted);
+  EXPECT_TRUE(RowAction::hooks_of(charged).react);
 }
 
 // Its picture is named by its id, its icon by its rank, unless the row names them.

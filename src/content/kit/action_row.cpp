@@ -1,7 +1,9 @@
 #include "content/kit/action_row.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "battle/action_windup.h"
 #include "content/kit/hook_helpers.h"
 #include "content/kit/row_support.h"
 #include "model/contexts/action_context.h"
@@ -141,6 +143,17 @@ double initial_balance(Id resource, const ActionContext& c) {
   return c.exact_gold;
 }
 
+std::shared_ptr<const ActionWindup> windup_of(const ActionRow& row) {
+  const WindupRow& w = row.windup;
+  const ActionRow* r = &row;
+  ActionWindup::InterruptEffects interrupted = nullptr;
+  if (w.interrupted) interrupted = [r](const RuleContext& c) { return r->windup.interrupted(*r, c); };
+  auto rule = std::make_shared<ActionWindup>(w.clock, w.ticks, w.share.set() ? w.share.value() : 1.0,
+                                             std::move(interrupted));
+  if (w.hits.set()) rule->requiring_hits(count_of(w.hits.value(), 1, INT64_MAX));
+  return rule;
+}
+
 }  // namespace
 
 RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row) {
@@ -171,6 +184,11 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
                                                  id.str(), std::string(row_.counter.key)));
   }
 
+  if (row_.windup.ticks > 0) {
+    set_windup(windup_of(row_));
+    if (row_.windup.hits.set()) text_.step("hits", row_.windup.hits, false);
+    if (row_.windup.share.set()) text_.step("share", row_.windup.share, false);
+  }
   text_.numbers(row_.n);
   if (!row_.cost.resource.empty()) text_.step("cost", row_.cost.share, false);
   if (!row_.priced.resource.empty())
@@ -198,7 +216,9 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
 }
 
 DefinitionTable::Hooks RowAction::hooks_of(const ActionRow& row) {
-  return {.before = row.before != nullptr, .on_acquired = false, .react = row.react != nullptr};
+  return {.before = row.before != nullptr,
+          .on_acquired = false,
+          .react = row.react != nullptr || row.windup.ticks > 0};
 }
 
 std::vector<std::string> RowAction::validate() const {
@@ -227,7 +247,12 @@ CostPlan RowAction::costs(const ActionContext& context) const {
 ActionSteps RowAction::steps(const ActionContext& context) const {
   ActionSteps out;
   out.reserve(row_.steps.size());
-  for (const StepRow& step : row_.steps) out.push_back(make_step(row_, step, !offered_before(row_, step)));
+  for (const StepRow& step : row_.steps) {
+    const int64_t runs =
+        step.repeat_count ? std::clamp<int64_t>(step.repeat_count(row_, context), 0, MOST_STEP_REPEATS) : 1;
+    for (int64_t run = 0; run < runs; ++run)
+      out.push_back(make_step(row_, step, run == 0 && !offered_before(row_, step)));
+  }
   if (row_.build) {
     ActionSteps more = row_.build(row_, context);
     out.insert(out.end(), more.begin(), more.end());

@@ -45,6 +45,8 @@ enum class Who : uint8_t { TARGET, SELF };
 
 struct ActionRow;
 struct StepRow;
+// More runs of one step than an execution may strike are never made.
+inline constexpr int64_t MOST_STEP_REPEATS = 128;
 namespace action_hooks {
 // Steps after the row's own, for what data cannot say (checks, branches).
 using Build = ActionSteps (*)(const ActionRow& row, const ActionContext& context);
@@ -59,6 +61,10 @@ using Effects = EffectList (*)(const ActionRow& row, const ActionContext& contex
 using Adjust = void (*)(const ActionRow& row, const ActionContext& context, AttackRequest& request);
 // Runs once the attack step has resolved, hit or miss.
 using After = EffectList (*)(const ActionRow& row, const ActionContext& context, const AttackResult& result);
+// How many times a step runs in this execution, counted when it starts.
+using Times = int64_t (*)(const ActionRow& row, const ActionContext& context);
+// What a broken wind-up does while its owner lives.
+using Interrupted = EffectList (*)(const ActionRow& row, const RuleContext& context);
 }  // namespace action_hooks
 
 struct StepRow {
@@ -68,6 +74,7 @@ struct StepRow {
   AttackRequest::DamageType damage_type = AttackRequest::DamageType::PHYSICAL;
   Name key{};  // the attack's result key, the effect key; the text's placeholder
   bool sure = false;
+  bool unevadable = false;
   bool scaled_by_power = false;
   bool normal_attack = false;
   Name resource{};
@@ -84,10 +91,10 @@ struct StepRow {
   action_hooks::After after = nullptr;
   List<TermRow, 2> terms{};  // terms of this attack alone; the text shows each by its target
   Name shown{};              // the text's placeholder for the step's number, when not its key
-  bool unevadable = false;
   bool uncritical = false;
   bool drains = false;       // a resource step that drains the recipient for the actor
   double drain_ratio = 1.0;  // the share of a drain the actor regains
+  action_hooks::Times repeat_count = nullptr;  // how often the step runs, counted when it starts
 
   constexpr StepRow keyed(Name step_key) const {
     StepRow copy = *this;
@@ -98,6 +105,12 @@ struct StepRow {
   constexpr StepRow sure_hit() const {
     StepRow copy = *this;
     copy.sure = true;
+    return copy;
+  }
+  // Not evaded, but it may be critical.
+  constexpr StepRow never_evaded() const {
+    StepRow copy = *this;
+    copy.unevadable = true;
     return copy;
   }
   // Multiplied by the actor's action power.
@@ -152,12 +165,6 @@ struct StepRow {
     copy.shown = placeholder;
     return copy;
   }
-  // No evasion roll (a sure hit that may still be critical).
-  constexpr StepRow never_evaded() const {
-    StepRow copy = *this;
-    copy.unevadable = true;
-    return copy;
-  }
   // No critical roll (an attack that may still be evaded).
   constexpr StepRow never_critical() const {
     StepRow copy = *this;
@@ -168,6 +175,13 @@ struct StepRow {
   constexpr StepRow then(action_hooks::After hook) const {
     StepRow copy = *this;
     copy.after = hook;
+    return copy;
+  }
+  // The step runs as many times in a row as the hook counts (at most
+  // MOST_STEP_REPEATS, none for 0); the first records the result.
+  constexpr StepRow repeated(action_hooks::Times hook) const {
+    StepRow copy = *this;
+    copy.repeat_count = hook;
     return copy;
   }
 };
@@ -220,6 +234,18 @@ constexpr CounterRow growth_counter(Stat stat) {
   return CounterRow{CounterRow::Kind::ACCUMULATED, stat.text};
 }
 
+// A charge before the strike: the first execution only starts it, the next
+// of the clock strikes. Enough direct hits that land (hits), or else a share
+// of the owner's HP maximum lost while it charges (share), breaks it; the
+// text shows them as {hits} or {share}.
+struct WindupRow {
+  Clock clock = Clock::ENEMY_ACTION;
+  int64_t ticks = 0;  // none without
+  Formula share{};
+  Formula hits{};
+  action_hooks::Interrupted interrupted = nullptr;
+};
+
 // A cost of a share of what the actor holds of a resource when the execution
 // starts ("hp", "mp"); the text shows it as {cost}.
 struct CostShare {
@@ -257,6 +283,7 @@ struct ActionRow {
   Name icon{};
   Name sound_profile{};
   CounterRow counter{};
+  WindupRow windup{};
   List<StepRow, 4> steps{};
   List<TermRow, 3> terms{};
   List<TermRow, 3> grows{};
