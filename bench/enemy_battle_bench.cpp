@@ -22,17 +22,15 @@
 #include <memory>
 #include <vector>
 
-#include "content/content_catalog.h"
+#include "bench_shipped.h"
 #include "content/kit/action_row.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
-#include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
 #include "platform/files.h"
 #include "platform/resource_root.h"
-#include "platform/value_json.h"
 
 namespace wf {
 namespace {
@@ -82,16 +80,7 @@ const StatMap PLAYER_STATS = {{"mp_max", 3000},         {"armor", 150},         
 // The shipped catalog, as the game makes it, with the bench's player and loadout.
 const ContentRegistry& enemy_battle_content() {
   static ContentRegistry registry = [] {
-    std::string text;
-    read_text_file(resource_path("content/catalog.json"), text);
-    const Dict catalog = parse_json(text).value.as_dict();
-    ContentTexts texts;
-    std::vector<std::string> problems;
-    for (const Value& path : catalog.at("texts").as_array()) texts.read(path.as_string(), problems);
-    DefinitionTable table;
-    register_content(table);
-    std::vector<std::unique_ptr<ContentDefinition>> list;
-    for (const std::string& name : table.names()) list.push_back(table.make(name, &texts));
+    std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
     for (const ActionRow& row : LOADOUT)
       list.push_back(DefinitionTable::make_row<content::RowAction>(row, nullptr));
     auto hero = std::make_unique<CharacterDefinition>();

@@ -1,5 +1,7 @@
 #include "content/content_catalog.h"
 
+#include "content/actions/actions.h"
+#include "content/actions/combat_actions.h"
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/statuses/statuses.h"
@@ -12,6 +14,8 @@ void register_content(DefinitionTable& table) {
   content::register_statuses(table);
   content::register_enemy_actions(table);
   content::register_enemies(table);
+  content::register_combat_actions(table);
+  content::register_actions(table);
 }
 
 }  // namespace wf

@@ -1,6 +1,7 @@
 #include "engine/action_grant_sync.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "content/kit/names.h"
@@ -99,10 +100,16 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
   Grants grants;
   std::vector<Id> fixed;
   bool locks_fixed = false;
+  // One context rebound to each source of an owner: what a fresh one would hold, for less.
+  std::optional<ContentContext> bound;
   for (const BuildSnapshot::Source& source : prepared.input.active_sources) {
     const ContentDefinition& definition = *source.definition;
     if (definition.kind == ContentDefinition::Kind::ACTION) continue;
-    ContentContext context(*source.instance, build, &fresh.progress_reads);
+    if (bound && bound->actor_id == source.instance->owner_id)
+      bound->rebind(*source.instance);
+    else
+      bound.emplace(*source.instance, build, &fresh.progress_reads);
+    const ContentContext& context = *bound;
     const auto* character = player && definition.kind == ContentDefinition::Kind::CHARACTER
                                 ? registry.cast<CharacterDefinition>(definition)
                                 : nullptr;

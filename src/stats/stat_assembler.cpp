@@ -63,9 +63,10 @@ Id family_of(ContentDefinition::Kind kind) {
 
 // Statuses spent by a rule act through adjustments while reserved, never
 // through the build.
-bool consumed_status(const ContentDefinition& definition) {
+bool consumed_status(const ContentRegistry& registry, const ContentDefinition& definition) {
   if (definition.kind != ContentDefinition::Kind::STATUS) return false;
-  const auto* status = dynamic_cast<const StatusDefinition*>(&definition);
+  // The registry's kept cast: asked for every source of every assembly.
+  const auto* status = registry.cast<StatusDefinition>(definition);
   return status && status->consume != StatusDefinition::Consume::NEVER;
 }
 
@@ -203,7 +204,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   sources.reserve(input.active_sources.size());
   for (const BuildSnapshot::Source& active : input.active_sources) {
     const ContentDefinition& definition = *active.definition;
-    if (consumed_status(definition)) continue;
+    if (consumed_status(registry, definition)) continue;
     if (definition.affects_numerical_scale) {
       const ContentContext context(*active.instance, build, tracking.progress_reads);
       source_scale = Numeric::product(source_scale, definition.numerical_scale_factor(context));

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/action_windup.h"
 #include "content/kit/enemy_row.h"
+#include "model/contexts/action_context.h"
 #include "model/definitions/content_texts.h"
 
 namespace wf::content {
@@ -126,7 +128,86 @@ TEST(ActionRow, DerivedTermsReadStatsOnly) {
             Messages{"A derived term of action.test.odd reads more than stats: amount"});
 }
 
+// A step repeats by the count its hook takes from the execution, none for 0
+// and never more than an execution may strike; a repeated step may still be
+// critical though it cannot be evaded.
+constexpr ActionRow VOLLEY = {
+    .id = "action.test.volley",
+    .steps = {attack(PHYSICAL, stat::ATK * 1.0)
+                  .keyed("hit")
+                  .never_evaded()
+                  .repeated([](const ActionRow&, const ActionContext& c) -> int64_t {
+                    return static_cast<int64_t>(c.target_mp);
+                  })}};
+
+TEST(ActionRow, AStepRepeatsByItsCountWithinTheBound) {
+  const ContentTexts texts = row_texts("## action.test.volley | 齐射\n每发{hit}。\n");
+  RowAction action(VOLLEY, &texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  for (const auto& [asked, made] : {std::pair<double, size_t>{0, 0}, {3, 3}, {1e6, 128}}) {
+    ActionContext context;
+    context.target_mp = asked;
+    EXPECT_EQ(action.steps(context).size(), made) << asked;
+  }
+}
+
+// A wind-up makes the action listen while slotted, show the charge counter
+// and offer the hits that break it to its text.
+TEST(ActionRow, AWindupIsHandedToTheEngineWithItsNumbers) {
+  constexpr ActionRow charged = {.id = "action.test.charged",
+                                 .windup = {.ticks = 1, .hits = num(5)},
+                                 .steps = {attack(PHYSICAL, stat::ATK * 2.0).keyed("hit")}};
+  const ContentTexts bare = row_texts("## action.test.charged | 蓄力\n造成{hit}。\n");
+  EXPECT_EQ(RowAction(charged, &bare).validate(),
+            Messages{"r.md:1: the text of action.test.charged does not show {hits}"});
+  const ContentTexts texts =
+      row_texts("## action.test.charged | 蓄力\n蓄力，被命中{hits}次打断，之后造成{hit}。\n");
+  RowAction action(charged, &texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  ASSERT_NE(action.windup, nullptr);
+  EXPECT_EQ(action.windup->required_hits, 5);
+  EXPECT_TRUE(action.listens_while_slotted);
+  EXPECT_TRUE(RowAction::hooks_of(charged).react);
+}
+
 // Its picture is named by its id, its icon by its rank, unless the row names them.
+// An amount times a quantity of the context shows the product it computes,
+// with the formula in parentheses when it has several parts; a step the
+// build repeats runs as often as the row's count says.
+TEST(ActionRow, AnAmountTimesAQuantityShowsWhatItComputes) {
+  constexpr ActionRow gap = {
+      .id = "action.test.gap",
+      .features = {"fixed_block"},
+      .steps = {attack(MAGICAL, target(stat::HP_MAX) * 0.01).keyed("hit").times_quantity(quantity::LEVEL_GAP),
+                attack(PHYSICAL, stat::ATK * 8.0 + stat::STRENGTH * 1.0)
+                    .keyed("shot")
+                    .times_quantity(quantity::TRIGGER_MULTIPLIER)},
+      .n = {.a = num(3)},
+      .build = [](const ActionRow& s, const ActionContext&) { return repeat_step(s, 1, s.n.a); }};
+  const ContentTexts texts = row_texts("## action.test.gap | 差距\n造成{hit}。\n再开{a}枪，每枪{shot}。\n");
+  RowAction action(gap, &texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  EXPECT_EQ(action.action_features, std::vector<Id>{Id("fixed_block")});
+  EXPECT_EQ(
+      action.describe_content(),
+      (std::vector<std::string>{"造成1%目标HP上限×等级差。", "再开3枪，每枪(800%ATK+100%力量)×连发倍数。"}));
+
+  ActionContext c;
+  c.actor_stats = {{Id("atk"), 10.0}, {Id("strength"), 20.0}};
+  c.target_stats = {{Id("hp_max"), 1000.0}};
+  c.actor_level = 1;
+  c.target_level = 4;
+  c.trigger_multiplier = 4;
+  std::vector<std::string> shown;
+  for (const DescriptionLine& line : action.description_lines) shown.push_back(line.render(&c));
+  EXPECT_EQ(shown, (std::vector<std::string>{"造成30(1%目标HP上限×等级差)。",
+                                             "再开3枪，每枪400((800%ATK+100%力量)×连发倍数)。"}));
+  const ActionSteps steps = action.steps(c);
+  ASSERT_EQ(steps.size(), 4u);  // the two of the row, the second twice more
+  EXPECT_EQ(steps[0]->attack_request(c).amount, 30);
+  EXPECT_EQ(steps[3]->attack_request(c).amount, 400);
+}
+
 TEST(EnemyRow, PictureAndIconComeFromTheIdAndTheRank) {
   struct Case {
     EnemyRow row;

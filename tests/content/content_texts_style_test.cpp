@@ -58,7 +58,8 @@ TEST(ContentTextStyle, NoTextUsesAWordTheGlossaryAvoids) {
   for (const std::string& file : files) {
     std::string text;
     ASSERT_EQ(read_text_file(resource_path(file), text), Err::OK) << file;
-    for (const std::string& word : avoided) EXPECT_EQ(text.find(word), std::string::npos) << file << ": " << word;
+    for (const std::string& word : avoided)
+      EXPECT_EQ(text.find(word), std::string::npos) << file << ": " << word;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "content/kit/terms.h"
 #include "model/contexts/content_context.h"
 #include "model/records/content_instance.h"
+#include "model/contexts/action_context.h"
 
 namespace wf::content {
 namespace {
@@ -113,6 +114,24 @@ TEST(Formula, SharesOfAMaximumAreNeverNaN) {
   for (const Case& c : {Case{50, 100, 0.5}, Case{0, 0, 0}, Case{5, 0, 0}, Case{5, -1, 0}, Case{INF, INF, 1},
                         Case{INF, 100, INF}, Case{NaN, 100, INF}, Case{50, INF, 0}})
     EXPECT_EQ(share_of(c.value, c.maximum), c.share) << c.value << " of " << c.maximum;
+}
+
+// The owner's level over both levels: one half, not 0/0, at two levels of 0.
+TEST(Formula, LevelsShareWithoutDividingByZero) {
+  struct Case {
+    int64_t own, other;
+    double share, gap;
+  };
+  for (const Case& c :
+       {Case{1, 1, 0.5, 0}, Case{3, 1, 0.75, 2}, Case{0, 0, 0.5, 0}, Case{0, 5, 0, 5}, Case{5, 0, 1, 5}}) {
+    ActionContext context;
+    context.actor_level = c.own;
+    context.target_level = c.other;
+    const ActionInputs inputs(context);
+    EXPECT_EQ((quantity::LEVEL_SHARE * 100.0).evaluate(inputs), 100 * c.share) << c.own << "/" << c.other;
+    EXPECT_EQ((quantity::LEVEL_GAP * 1.0).evaluate(inputs), c.gap) << c.own << "/" << c.other;
+  }
+  EXPECT_EQ((quantity::LEVEL_SHARE * 100.0).text(), "100×等级占比");
 }
 
 TEST(Formula, CountsFromRealsAreClampedBeforeTheCast) {

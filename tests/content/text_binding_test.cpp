@@ -36,9 +36,10 @@ TEST(TextBinding, TheRowsNumbersFillTheText) {
   RowStatus status(BOUND_ROW, &texts);
   EXPECT_EQ(status.validate(), Messages{});
   EXPECT_EQ(status.display_name, "试炼");
-  EXPECT_EQ(status.describe_content(),
-            (std::vector<std::string>{"护甲变为原来的70%，ATK+若干，持续3转。", "命中时造成150%ATK的伤害，并施加灼烧。"}));
-  EXPECT_EQ(status.describe_progress(Dict{{"amount", -12.0}}).front(), "护甲变为原来的70%，ATK+12，持续3转。");
+  EXPECT_EQ(status.describe_content(), (std::vector<std::string>{"护甲变为原来的70%，ATK+若干，持续3转。",
+                                                                 "命中时造成150%ATK的伤害，并施加灼烧。"}));
+  EXPECT_EQ(status.describe_progress(Dict{{"amount", -12.0}}).front(),
+            "护甲变为原来的70%，ATK+12，持续3转。");
   // A named definition is a reference the catalog checks.
   EXPECT_EQ(status.references, std::vector<Id>{"status.test.other"});
 }
@@ -119,8 +120,8 @@ TEST(TextBinding, ASwitchNeedNotBeShown) {
 // A variant runs its base's row: the same numbers under its own id, name and icon.
 TEST(TextBinding, AVariantKeepsItsBasesRowUnderItsOwnText) {
   constexpr StatusRow copy = variant(BOUND_ROW, "status.test.copy", "flame");
-  const ContentTexts texts = texts_of(
-      "## status.test.copy | 仿制\n护甲变为原来的{armor}，ATK+{amount}，造成{a}。\n");
+  const ContentTexts texts =
+      texts_of("## status.test.copy | 仿制\n护甲变为原来的{armor}，ATK+{amount}，造成{a}。\n");
   RowStatus status(copy, &texts);
   EXPECT_EQ(status.validate(), Messages{});
   EXPECT_EQ(status.id, Id("status.test.copy"));
@@ -132,14 +133,16 @@ TEST(TextBinding, AVariantKeepsItsBasesRowUnderItsOwnText) {
 // An item's stat lines come from its terms, ahead of its text; its shop
 // fields from the ladder, with the row's own values first.
 TEST(TextBinding, EquipmentShowsItsTermsAndTakesItsShopFields) {
-  constexpr EquipmentRow sword = {.id = "item.test.sword",
-                                  .quality = Grade::B,
-                                  .terms = {flat(stat::STRENGTH, 100), increase(stat::HP_MAX, 0.2, pool::ATTRIBUTE)},
-                                  .shop = {.price = 120.0, .stock = 2}};
+  constexpr EquipmentRow sword = {
+      .id = "item.test.sword",
+      .quality = Grade::B,
+      .terms = {flat(stat::STRENGTH, 100), increase(stat::HP_MAX, 0.2, pool::ATTRIBUTE)},
+      .shop = {.price = 120.0, .stock = 2}};
   const ContentTexts texts = texts_of("## item.test.sword | 试剑\n挥动时嗡嗡作响。\n");
   RowEquipment item(sword, &texts);
   EXPECT_EQ(item.validate(), Messages{});
-  EXPECT_EQ(item.describe_content(), (std::vector<std::string>{"力量+100", "HP上限+20%", "挥动时嗡嗡作响。"}));
+  EXPECT_EQ(item.describe_content(),
+            (std::vector<std::string>{"力量+100", "HP上限+20%", "挥动时嗡嗡作响。"}));
   EXPECT_EQ(item.shop_price, std::optional<double>(120));
   EXPECT_EQ(item.sale_price, ladder_step(ContentDefinition::Kind::EQUIPMENT, Grade::B).sale);
   EXPECT_EQ(item.shop_stock, 2);

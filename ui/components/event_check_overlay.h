@@ -32,7 +32,7 @@ class EventCheckOverlay : public ui::Control {
  public:
   static constexpr double DRAW_PAUSE = 0.85;
   static constexpr double CLOSING_PAUSE = 0.12;
-  static constexpr ui::Vec2 FRAME_SIZE{460, 560};
+  static constexpr ui::Vec2 FRAME_SIZE{460, 510};
 
   EventCheckOverlay();
 

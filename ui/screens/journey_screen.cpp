@@ -451,6 +451,8 @@ void JourneyScreen::release_presentation() {
   changed(held);
   navigation->set_presentation_busy(false);
   battle_->end_presentation();
+  // So that the next spin is a key press away.
+  if (battle_->is_visible_in_tree()) navigation->grab_focus(battle_->spin_button());
 }
 
 void JourneyScreen::on_reported(Id operation, Err error, const std::string& details) {

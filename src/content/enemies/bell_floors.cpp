@@ -83,6 +83,14 @@ constexpr EnemyRow ROWS[] = {
      .passives = {"enemy_action.barbed_armor", "enemy_action.abyssal_might", "enemy_action.deadly_strike",
                   "enemy_action.bloodthirst"},
      .experience = 0},
+    // enemy.bell_lich: the edict cools for four actions, the discharges fill them
+    {.id = "enemy.bell_lich",
+     .rank = ELITE,
+     .level = 58,
+     .stats = enemy_stats(36500000, 2900000, 720000, 150, 1.5),
+     .actions = {"enemy_action.death_edict", "enemy_action.arcane_discharge"},
+     .passives = {"enemy_action.ward_skin", "enemy_action.bloodthirst", "enemy_action.lich_ritual"},
+     .experience = 0},
     // enemy.bell_pit_fiend
     {.id = "enemy.bell_pit_fiend",
      .rank = ELITE,
@@ -90,6 +98,15 @@ constexpr EnemyRow ROWS[] = {
      .stats = enemy_stats(89000000, 10700000, 3250000, 165, 1.5),
      .actions = {"enemy_action.flame_breath", "enemy_action.sweeping_blows", "enemy_action.engulf"},
      .passives = {"enemy_action.ward_skin", "enemy_action.predatory_frenzy", "enemy_action.enrage"},
+     .experience = 0},
+    // enemy.ancient_red_dragon: its charge makes the devouring its intent twice
+    {.id = "enemy.ancient_red_dragon",
+     .rank = ELITE,
+     .level = 74,
+     .stats = enemy_stats(1000000000, 715000000, 192000000, 240, 1.5),
+     .actions = {"enemy_action.consume_all", "enemy_action.sweeping_blows", "enemy_action.engulf"},
+     .passives = {"enemy_action.ancient_scales", "enemy_action.regeneration", "enemy_action.enrage",
+                  "enemy_action.dragon_fury", "enemy_action.cataclysm"},
      .experience = 0},
 };
 

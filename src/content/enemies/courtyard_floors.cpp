@@ -85,6 +85,15 @@ constexpr EnemyRow ROWS[] = {
      .passives = {"enemy_action.ward_skin", "enemy_action.predatory_frenzy", "enemy_action.thick_hide",
                   "enemy_action.enrage"},
      .experience = 0},
+    // enemy.bell_red_dragon
+    {.id = "enemy.bell_red_dragon",
+     .rank = ELITE,
+     .level = 66,
+     .stats = enemy_stats(205000000, 47500000, 11800000, 180, 1.5),
+     .actions = {"enemy_action.flame_breath", "enemy_action.sweeping_blows", "enemy_action.engulf"},
+     .passives = {"enemy_action.regeneration", "enemy_action.predatory_frenzy", "enemy_action.thick_hide",
+                  "enemy_action.deadly_strike", "enemy_action.cataclysm"},
+     .experience = 0},
     // enemy.bell_balor
     {.id = "enemy.bell_balor",
      .rank = ELITE,

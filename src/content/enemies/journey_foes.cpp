@@ -102,6 +102,25 @@ constexpr EnemyRow ROWS[] = {
      .passives = {"enemy_action.ward_skin"},
      .gold = 550,
      .experience = 20},
+    // enemy.void_stalker
+    {.id = "enemy.void_stalker",
+     .rank = Rank::STRONG,
+     .level = 54,
+     .stats = enemy_stats(300000, 18000, 9000, 65, 1.5),
+     .actions = {"enemy_action.mage_hunt"},
+     .passives = {"enemy_action.deadly_strike"},
+     .gold = 750,
+     .experience = 26},
+    // enemy.vampire_lord
+    {.id = "enemy.vampire_lord",
+     .rank = Rank::ELITE,
+     .level = 56,
+     .stats = enemy_stats(850000, 60000, 18000, 120, 1.5),
+     .actions = {"enemy_action.sweeping_blows", "enemy_action.shadow_bolt"},
+     .passives = {"enemy_action.blood_reprisal", "enemy_action.bloodthirst", "enemy_action.enrage",
+                  "enemy_action.predatory_frenzy"},
+     .gold = 3000,
+     .experience = 54},
     // enemy.abyss_champion
     {.id = "enemy.abyss_champion",
      .rank = Rank::ELITE,
@@ -164,6 +183,15 @@ constexpr EnemyRow ROWS[] = {
      .passives = {"enemy_action.veteran_drill", "enemy_action.war_fervor", "enemy_action.bloodthirst"},
      .gold = 800,
      .experience = 36},
+    // enemy.faceless_god
+    {.id = "enemy.faceless_god",
+     .rank = Rank::ELITE,
+     .level = 68,
+     .stats = enemy_stats(20000000, 400000, 80000, 180, 1.5),
+     .actions = {"enemy_action.judgment", "enemy_action.sweeping_blows", "enemy_action.crushing_blow"},
+     .passives = {"enemy_action.divine_veil", "enemy_action.relentless_assault"},
+     .gold = 12000,
+     .experience = 130},
 };
 
 }  // namespace

@@ -9,6 +9,9 @@ void register_enemy_actions(DefinitionTable& table) {
   enemy_actions_growth::add(table);
   enemy_actions_variants::add(table);
   enemy_actions_journey::add(table);
+  enemy_actions_elite::add(table);
+  enemy_actions_dragons::add(table);
+  enemy_actions_hunter::add(table);
 }
 
 }  // namespace wf::content

@@ -5,8 +5,13 @@
 
 #include <string_view>
 
+#include "content/kit/vocabulary.h"
+#include "model/records/rule_effect.h"
+
 namespace wf {
 class DefinitionTable;
+class GameFact;
+class RuleContext;
 }  // namespace wf
 
 namespace wf::content {
@@ -24,6 +29,10 @@ const ActionRow& row(std::string_view id);
 namespace enemy_actions_passives {
 void add(DefinitionTable& table);
 const ActionRow& row(std::string_view id);
+// The react hook of the burns that grow at each of the owner's turn ends:
+// a share of the living opponent's HP maximum, a at first and b more each
+// time (progress "triggers"), as additional true damage under the key.
+EffectList growing_burn(const ActionRow& row, const GameFact& fact, const RuleContext& context, Name key);
 }  // namespace enemy_actions_passives
 // The common actions of the early enemies and their first variants.
 namespace enemy_actions_common {
@@ -40,6 +49,18 @@ void add(DefinitionTable& table);
 }
 // The actions of single journey enemies.
 namespace enemy_actions_journey {
+void add(DefinitionTable& table);
+}
+// The actions of single elites and bosses of the road and the courtyard.
+namespace enemy_actions_elite {
+void add(DefinitionTable& table);
+}
+// The dragons' and the wyvern's actions.
+namespace enemy_actions_dragons {
+void add(DefinitionTable& table);
+}
+// The wasteland hunter's shots, noose and hunt.
+namespace enemy_actions_hunter {
 void add(DefinitionTable& table);
 }
 

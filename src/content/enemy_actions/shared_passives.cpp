@@ -72,13 +72,7 @@ constexpr ActionRow ROWS[] = {
      .n = {.a = pct(2), .b = pct(2)},
      .facts = TURN_END_FACTS,
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
-       if (!turn_end_of_owner(fact, c) || !alive_in(c, c.opponent_id)) return {};
-       const double burned = progress_real(c, "triggers");
-       const double ratio = Numeric::sum(s.n.a.value(), Numeric::product(s.n.b.value(), burned));
-       const double amount = Numeric::product(c.opponent_stats->get("hp_max", 0.0), ratio);
-       return {
-           RuleEffect::progress(c.source_uid, "triggers", count_of(Numeric::sum(burned, 1.0), 0, INT64_MAX)),
-           additional_damage(c, c.opponent_id, amount, DamageType::TRUE_DAMAGE, "doom_flame")};
+       return growing_burn(s, fact, c, "doom_flame");
      }},
     // enemy_action.relentless_assault: every a-th end adds one more strike to each attack
     {.id = "enemy_action.relentless_assault",
@@ -160,6 +154,15 @@ constexpr ActionRow ROWS[] = {
 };
 
 }  // namespace
+
+EffectList growing_burn(const ActionRow& s, const GameFact& fact, const RuleContext& c, Name key) {
+  if (!turn_end_of_owner(fact, c) || !alive_in(c, c.opponent_id)) return {};
+  const double burned = progress_real(c, "triggers");
+  const double ratio = Numeric::sum(s.n.a.value(), Numeric::product(s.n.b.value(), burned));
+  const double amount = Numeric::product(c.opponent_stats->get("hp_max", 0.0), ratio);
+  return {RuleEffect::progress(c.source_uid, "triggers", count_of(Numeric::sum(burned, 1.0), 0, INT64_MAX)),
+          additional_damage(c, c.opponent_id, amount, DamageType::TRUE_DAMAGE, key)};
+}
 
 void add(DefinitionTable& table) {
   add_rows(table, ROWS);

@@ -1,5 +1,9 @@
 #include "content/kit/action_row.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "battle/action_windup.h"
 #include "content/kit/hook_helpers.h"
 #include "content/kit/row_support.h"
 #include "model/contexts/action_context.h"
@@ -17,7 +21,8 @@ namespace {
 
 // The step's number against the context, with the action power when it scales.
 double step_amount(const StepRow& step, const ActionContext& c) {
-  const double value = step.amount.evaluate(ActionInputs(c));
+  double value = step.amount.evaluate(ActionInputs(c));
+  if (!step.times.empty()) value = Numeric::product(value, ActionInputs(c).quantity(step.times));
   return step.scaled_by_power ? c.scaled(value) : value;
 }
 
@@ -48,6 +53,16 @@ AttackResult::After after_attack(const ActionRow& row, const StepRow& step) {
   };
 }
 
+// A parameter shown under the placeholder of an earlier one with the same
+// formula (two blocks raised by one amount) shows that one number.
+bool shares_placeholder(const StepRow& step, size_t index) {
+  const ParamValue& param = step.params[index];
+  if (param.shown.empty()) return false;
+  for (size_t i = 0; i < index; ++i)
+    if (step.params[i].shown == param.shown && step.params[i].value == param.value) return true;
+  return false;
+}
+
 // A step repeated as it stands (the same key and number) shows one number.
 bool offered_before(const ActionRow& row, const StepRow& step) {
   for (const StepRow& earlier : row.steps) {
@@ -71,7 +86,10 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
               request.can_evade = false;
               request.can_crit = false;
             }
+            if (s->unevadable) request.can_evade = false;
+            if (s->uncritical) request.can_crit = false;
             request.counts_as_normal_attack = s->normal_attack;
+            for (const TermRow& term : s->terms) request.modifiers.push_back(term.make(ActionInputs(c)));
             if (s->adjust) s->adjust(*r, c, request);
             return request;
           },
@@ -86,6 +104,11 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
         if (s->fill) return ResourceRequest::fill(s->resource.id(), recipient(*s, c));
         ResourceRequest request(step_amount(*s, c), s->resource.id(), recipient(*s, c));
         if (s->lose) request.operation = ResourceRequest::Operation::LOSE;
+        if (s->drains) {
+          request.operation = ResourceRequest::Operation::DRAIN;
+          request.drain_ratio = s->drain_ratio;
+        }
+        if (!s->reason.empty()) request.reason = s->reason.id();
         return request;
       });
     case StepRow::Kind::GOLD:
@@ -120,6 +143,17 @@ double initial_balance(Id resource, const ActionContext& c) {
   return c.exact_gold;
 }
 
+std::shared_ptr<const ActionWindup> windup_of(const ActionRow& row) {
+  const WindupRow& w = row.windup;
+  const ActionRow* r = &row;
+  ActionWindup::InterruptEffects interrupted = nullptr;
+  if (w.interrupted) interrupted = [r](const RuleContext& c) { return r->windup.interrupted(*r, c); };
+  auto rule = std::make_shared<ActionWindup>(w.clock, w.ticks, w.share.set() ? w.share.value() : 1.0,
+                                             std::move(interrupted));
+  if (w.hits.set()) rule->requiring_hits(count_of(w.hits.value(), 1, INT64_MAX));
+  return rule;
+}
+
 }  // namespace
 
 RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row) {
@@ -130,10 +164,12 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
   weight = row_.weight;
   mp_cost = row_.mp;
   cooldown_turns = row_.cooldown;
+  cooldown_per_round = row_.cooldown_per_round;
   normal_attack = row_.normal_attack;
   reads_shields = row_.reads_shields;
   listens_while_slotted = row_.listens_while_slotted;
   possession_disabled = row_.possession_disabled;
+  for (Name feature : row_.features) action_features.push_back(feature.id());
   sound_profile = row_.sound_profile.id();
   if (row_.counter.kind == CounterRow::Kind::PROGRESS) {
     const int64_t maximum =
@@ -148,16 +184,29 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
                                                  id.str(), std::string(row_.counter.key)));
   }
 
+  if (row_.windup.ticks > 0) {
+    set_windup(windup_of(row_));
+    if (row_.windup.hits.set()) text_.step("hits", row_.windup.hits, false);
+    if (row_.windup.share.set()) text_.step("share", row_.windup.share, false);
+  }
   text_.numbers(row_.n);
   if (!row_.cost.resource.empty()) text_.step("cost", row_.cost.share, false);
+  if (!row_.priced.resource.empty())
+    text_.step(row_.cost.resource.empty() ? "cost" : "price", row_.priced.amount, false);
   for (const StepRow& step : row_.steps) {
     if (step.kind == StepRow::Kind::STATUS || !step.status.empty())
       typed_references.push_back({step.status.id(), TypedReference::Kind::STATUS});
-    for (const ParamValue& param : step.params) text_.step(param.name.text, param.value, false, true);
+    for (size_t i = 0; i < step.params.size(); ++i) {
+      const ParamValue& param = step.params[i];
+      if (shares_placeholder(step, i)) continue;
+      text_.step(param.shown.empty() ? param.name.text : param.shown.text, param.value, false, true);
+    }
     const bool numbered = step.kind == StepRow::Kind::ATTACK || step.kind == StepRow::Kind::GOLD ||
                           (step.kind == StepRow::Kind::RESOURCE && !step.fill);
-    if (numbered && !step.key.empty() && !offered_before(row_, step))
-      text_.step(step.key.text, step.amount, step.scaled_by_power);
+    if (offered_before(row_, step)) continue;
+    const Name shown = step.shown.empty() ? step.key : step.shown;
+    if (numbered && !shown.empty()) text_.step(shown.text, step.amount, step.scaled_by_power, false, step.times);
+    for (const TermRow& term : step.terms) text_.term(term);
   }
   for (const auto* list : {&row_.terms, &row_.grows})
     for (const TermRow& term : *list) text_.term(term);
@@ -167,7 +216,9 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
 }
 
 DefinitionTable::Hooks RowAction::hooks_of(const ActionRow& row) {
-  return {.before = row.before != nullptr, .on_acquired = false, .react = row.react != nullptr};
+  return {.before = row.before != nullptr,
+          .on_acquired = false,
+          .react = row.react != nullptr || row.windup.ticks > 0};
 }
 
 std::vector<std::string> RowAction::validate() const {
@@ -188,13 +239,20 @@ CostPlan RowAction::costs(const ActionContext& context) const {
     const Id resource = row_.cost.resource.id();
     plan.add_fraction(resource, initial_balance(resource, context), row_.cost.share(context));
   }
+  if (!row_.priced.resource.empty())
+    plan.add(row_.priced.resource.id(), std::fmax(0.0, row_.priced.amount(context)));
   return plan;
 }
 
 ActionSteps RowAction::steps(const ActionContext& context) const {
   ActionSteps out;
   out.reserve(row_.steps.size());
-  for (const StepRow& step : row_.steps) out.push_back(make_step(row_, step, !offered_before(row_, step)));
+  for (const StepRow& step : row_.steps) {
+    const int64_t runs =
+        step.repeat_count ? std::clamp<int64_t>(step.repeat_count(row_, context), 0, MOST_STEP_REPEATS) : 1;
+    for (int64_t run = 0; run < runs; ++run)
+      out.push_back(make_step(row_, step, run == 0 && !offered_before(row_, step)));
+  }
   if (row_.build) {
     ActionSteps more = row_.build(row_, context);
     out.insert(out.end(), more.begin(), more.end());
@@ -241,6 +299,12 @@ std::vector<ValueModifier> RowAction::declared_terms() const {
 
 ActionStepPtr row_step(const ActionRow& row, size_t index) {
   return make_step(row, row.steps[index], false);
+}
+
+ActionSteps repeat_step(const ActionRow& row, size_t index, const Formula& count) {
+  ActionSteps more;
+  for (int64_t i = 1; i < count_of(count.value(), 1, 128); ++i) more.push_back(row_step(row, index));
+  return more;
 }
 
 EffectList grow_each_turn(const ActionRow& row, const GameFact& fact, const RuleContext& context) {

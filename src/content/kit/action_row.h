@@ -37,6 +37,7 @@ namespace wf::content {
 struct ParamValue {
   Name name{};
   Formula value{};
+  Name shown{};  // the text's placeholder, when not the name; equal formulas may share one
 };
 
 // Whom a status or resource step is for.
@@ -44,6 +45,8 @@ enum class Who : uint8_t { TARGET, SELF };
 
 struct ActionRow;
 struct StepRow;
+// More runs of one step than an execution may strike are never made.
+inline constexpr int64_t MOST_STEP_REPEATS = 128;
 namespace action_hooks {
 // Steps after the row's own, for what data cannot say (checks, branches).
 using Build = ActionSteps (*)(const ActionRow& row, const ActionContext& context);
@@ -58,6 +61,10 @@ using Effects = EffectList (*)(const ActionRow& row, const ActionContext& contex
 using Adjust = void (*)(const ActionRow& row, const ActionContext& context, AttackRequest& request);
 // Runs once the attack step has resolved, hit or miss.
 using After = EffectList (*)(const ActionRow& row, const ActionContext& context, const AttackResult& result);
+// How many times a step runs in this execution, counted when it starts.
+using Times = int64_t (*)(const ActionRow& row, const ActionContext& context);
+// What a broken wind-up does while its owner lives.
+using Interrupted = EffectList (*)(const ActionRow& row, const RuleContext& context);
 }  // namespace action_hooks
 
 struct StepRow {
@@ -67,11 +74,14 @@ struct StepRow {
   AttackRequest::DamageType damage_type = AttackRequest::DamageType::PHYSICAL;
   Name key{};  // the attack's result key, the effect key; the text's placeholder
   bool sure = false;
+  bool unevadable = false;
   bool scaled_by_power = false;
   bool normal_attack = false;
   Name resource{};
   bool lose = false;
-  bool fill = false;  // a resource step that refills the resource to its maximum
+  bool fill = false;         // a resource step that refills the resource to its maximum
+  Name reason{};             // a resource step's reason, when not the default
+  std::string_view times{};  // a quantity the amount is multiplied by
   Who who = Who::TARGET;
   StatusId status{};  // a status step's, or the status a hit leaves
   Name status_key{};  // an attack's effect key for the status a hit leaves
@@ -79,6 +89,12 @@ struct StepRow {
   action_hooks::Effects effects = nullptr;
   action_hooks::Adjust adjust = nullptr;
   action_hooks::After after = nullptr;
+  List<TermRow, 2> terms{};  // terms of this attack alone; the text shows each by its target
+  Name shown{};              // the text's placeholder for the step's number, when not its key
+  bool uncritical = false;
+  bool drains = false;       // a resource step that drains the recipient for the actor
+  double drain_ratio = 1.0;  // the share of a drain the actor regains
+  action_hooks::Times repeat_count = nullptr;  // how often the step runs, counted when it starts
 
   constexpr StepRow keyed(Name step_key) const {
     StepRow copy = *this;
@@ -89,6 +105,12 @@ struct StepRow {
   constexpr StepRow sure_hit() const {
     StepRow copy = *this;
     copy.sure = true;
+    return copy;
+  }
+  // Not evaded, but it may be critical.
+  constexpr StepRow never_evaded() const {
+    StepRow copy = *this;
+    copy.unevadable = true;
     return copy;
   }
   // Multiplied by the actor's action power.
@@ -113,15 +135,53 @@ struct StepRow {
     copy.params = values;
     return copy;
   }
+  // The amount times a quantity of the context that no sum of parts can say
+  // (the level gap); the text writes it as "1%目标HP上限×等级差".
+  constexpr StepRow times_quantity(Quantity factor) const {
+    StepRow copy = *this;
+    copy.times = factor.text;
+    return copy;
+  }
+  // A resource step's change for a reason of its own ("fall").
+  constexpr StepRow because(Name why) const {
+    StepRow copy = *this;
+    copy.reason = why;
+    return copy;
+  }
   constexpr StepRow adjusted(action_hooks::Adjust hook) const {
     StepRow copy = *this;
     copy.adjust = hook;
+    return copy;
+  }
+  // A term that counts for this attack only (a request modifier).
+  constexpr StepRow with(TermRow term) const {
+    StepRow copy = *this;
+    copy.terms.push_back(term);
+    return copy;
+  }
+  // The text shows the step's number under another name than its key.
+  constexpr StepRow shown_as(Name placeholder) const {
+    StepRow copy = *this;
+    copy.shown = placeholder;
+    return copy;
+  }
+  // No critical roll (an attack that may still be evaded).
+  constexpr StepRow never_critical() const {
+    StepRow copy = *this;
+    copy.uncritical = true;
     return copy;
   }
   // After the attack and its on-hit status, the hook's effects.
   constexpr StepRow then(action_hooks::After hook) const {
     StepRow copy = *this;
     copy.after = hook;
+    return copy;
+  }
+  // The step runs as many times in a row as the hook counts (at most
+  // MOST_STEP_REPEATS, none for 0); the first records the result.
+  constexpr StepRow repeated(action_hooks::Times hook) const {
+    StepRow copy = *this;
+    copy.repeat_count = hook;
     return copy;
   }
 };
@@ -142,6 +202,15 @@ constexpr StepRow lose(Name resource, Formula amount, Who who = Who::SELF) {
 // Recovers all that is missing of the resource; its key names the result, no number.
 constexpr StepRow refill(Name resource, Name key, Who who = Who::SELF) {
   return StepRow{.kind = StepRow::Kind::RESOURCE, .key = key, .resource = resource, .fill = true, .who = who};
+}
+// Takes the resource from the target; the actor regains ratio of what it lost.
+constexpr StepRow drain(Name resource, Formula amount, double ratio = 1.0) {
+  return StepRow{.kind = StepRow::Kind::RESOURCE,
+                 .amount = amount,
+                 .resource = resource,
+                 .who = Who::TARGET,
+                 .drains = true,
+                 .drain_ratio = ratio};
 }
 constexpr StepRow gain_gold(Formula amount) {
   return StepRow{.kind = StepRow::Kind::GOLD, .amount = amount};
@@ -165,11 +234,30 @@ constexpr CounterRow growth_counter(Stat stat) {
   return CounterRow{CounterRow::Kind::ACCUMULATED, stat.text};
 }
 
+// A charge before the strike: the first execution only starts it, the next
+// of the clock strikes. Enough direct hits that land (hits), or else a share
+// of the owner's HP maximum lost while it charges (share), breaks it; the
+// text shows them as {hits} or {share}.
+struct WindupRow {
+  Clock clock = Clock::ENEMY_ACTION;
+  int64_t ticks = 0;  // none without
+  Formula share{};
+  Formula hits{};
+  action_hooks::Interrupted interrupted = nullptr;
+};
+
 // A cost of a share of what the actor holds of a resource when the execution
 // starts ("hp", "mp"); the text shows it as {cost}.
 struct CostShare {
   Name resource{};
   Formula share{};
+};
+
+// A cost computed from the action's context ("hp", stat::HP_MAX * 0.1),
+// beside the MP cost; the text shows it as {cost} (as {price} beside a share).
+struct CostAmount {
+  Name resource{};
+  Formula amount{};
 };
 
 struct ActionRow {
@@ -184,14 +272,18 @@ struct ActionRow {
   double weight = 1.0;
   double mp = 0.0;
   CostShare cost{};
+  CostAmount priced{};
   int64_t cooldown = 0;
+  bool cooldown_per_round = false;  // the cooldown ticks at round ends, not spins
   bool normal_attack = false;
   bool reads_shields = false;
   bool listens_while_slotted = false;
   bool possession_disabled = false;
+  List<Name, 2> features{};  // action features other content reads in the query ("fixed_block")
   Name icon{};
   Name sound_profile{};
   CounterRow counter{};
+  WindupRow windup{};
   List<StepRow, 4> steps{};
   List<TermRow, 3> terms{};
   List<TermRow, 3> grows{};
@@ -245,6 +337,9 @@ constexpr ActionRow variant(ActionRow base, ActionId id, Name icon = Name()) {
 // The row's step at index as an executable step, for build hooks that repeat
 // it; the copy records no result under the step's key.
 ActionStepPtr row_step(const ActionRow& row, size_t index);
+// The row's step at index made again, so that with the row's own it runs
+// count times in all (the count a number of the row, floored, 1 to 128).
+ActionSteps repeat_step(const ActionRow& row, size_t index, const Formula& count);
 
 // The facts of the two triggers of passives that act when their owner ends
 // something: its turn (an enemy action, or a player owner's chain), or its

@@ -5,6 +5,7 @@
 #include "model/contexts/action_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
+#include "model/records/action_results.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "presentation/number_format.h"
@@ -19,6 +20,13 @@ void list_overflow(size_t capacity) {
 }  // namespace detail
 
 namespace {
+
+// Levels are at least 0; two levels of 0 share evenly rather than give 0/0.
+double level_share(int64_t own, int64_t other) {
+  const double mine = std::fmax(0.0, static_cast<double>(own));
+  const double sum = mine + std::fmax(0.0, static_cast<double>(other));
+  return sum > 0 ? mine / sum : 0.5;
+}
 
 double default_of(Id target) {
   const CalculationTarget* entry = find_calculation_target(target.view());
@@ -36,7 +44,7 @@ std::string stat_label(std::string_view name) {
 
 // A part written as "2×label" rather than as a percent of it.
 bool counted(const FormulaPart& part) {
-  if (part.source == FormulaPart::Source::TAG) return true;
+  if (part.source == FormulaPart::Source::TAG || part.source == FormulaPart::Source::RESULT) return true;
   const detail::QuantityEntry* entry =
       part.source == FormulaPart::Source::QUANTITY ? detail::find_quantity(part.name) : nullptr;
   return entry && entry->count;
@@ -61,6 +69,8 @@ std::string label_of(const FormulaPart& part) {
       const detail::QuantityEntry* entry = detail::find_quantity(part.name);
       return std::string(entry ? entry->label : part.name);
     }
+    case FormulaPart::Source::RESULT:
+      return std::string(part.label);
     case FormulaPart::Source::PARAM:
       break;
   }
@@ -87,6 +97,9 @@ double FormulaInputs::tag(Id) const {
   return 0.0;
 }
 double FormulaInputs::quantity(std::string_view) const {
+  return 0.0;
+}
+double FormulaInputs::result(Id) const {
   return 0.0;
 }
 
@@ -150,7 +163,20 @@ double ActionInputs::quantity(std::string_view name) const {
   if (name == "paid_hp") return paid(context_.paid, "hp");
   if (name == "paid_mp") return paid(context_.paid, "mp");
   if (name == "level") return static_cast<double>(context_.actor_level);
+  if (name == "missing_mp_at_start")
+    return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.initial_mp));
+  if (name == "level_share") return level_share(context_.actor_level, context_.target_level);
+  if (name == "level_gap")
+    return std::fabs(static_cast<double>(context_.actor_level) - static_cast<double>(context_.target_level));
+  if (name == "trigger_multiplier") return Numeric::normalized(context_.trigger_multiplier);
+  if (name == "threshold_bonus") return stat(Id("action_threshold_bonus"));
   return 0.0;
+}
+
+double ActionInputs::result(Id key) const {
+  const ActionResults& results = *context_.results;
+  const auto& recorded = results.preview ? results.projected_resources : results.resource_results;
+  return recorded.contains(key) ? Numeric::normalized(results.resource(key).actual) : 0.0;
 }
 
 double Formula::evaluate(const FormulaInputs& inputs) const {
@@ -172,6 +198,9 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
         break;
       case FormulaPart::Source::QUANTITY:
         read = inputs.quantity(part.name);
+        break;
+      case FormulaPart::Source::RESULT:
+        read = inputs.result(Id(part.name));
         break;
     }
     // A part that takes away, by its coefficient or by what it reads (NaN

@@ -1,8 +1,9 @@
 // A number of a definition, written once: hooks evaluate it and descriptions
 // render it from the same value. A formula is a constant plus up to four parts,
 // each a coefficient of a stat of the owner or of its opponent, a parameter of
-// the instance's progress, a build tag count or a derived quantity (missing
-// HP, what the action paid, the owner's level):
+// the instance's progress, a build tag count, a derived quantity (missing
+// HP, what the action paid, the owner's level) or what an earlier step of the
+// action moved:
 //
 //   stat::ATK * 1.4 + stat::STRENGTH * 0.8   ->  "140%ATK+80%力量"
 //   pct(20)                                   ->  "20%"
@@ -38,9 +39,18 @@ struct QuantityEntry {
 };
 // Values that are not stats but that formulas read: their labels are the game's
 // terms. What an action paid reads the execution's payment (0 while it is priced).
-inline constexpr QuantityEntry QUANTITIES[] = {
-    {"missing_hp", "已损失HP"}, {"hp", "当前HP"},        {"mp", "当前MP"},       {"missing_mp", "已损失MP"},
-    {"paid_hp", "消耗的HP"},    {"paid_mp", "消耗的MP"}, {"level", "等级", true}};
+inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
+                                               {"hp", "当前HP"},
+                                               {"mp", "当前MP"},
+                                               {"missing_mp", "已损失MP"},
+                                               {"paid_hp", "消耗的HP"},
+                                               {"paid_mp", "消耗的MP"},
+                                               {"level", "等级", true},
+                                               {"missing_mp_at_start", "行动前已损失MP"},
+                                               {"level_share", "等级占比", true},
+                                               {"level_gap", "等级差", true},
+                                               {"trigger_multiplier", "连发倍数", true},
+                                               {"threshold_bonus", "迷失天赋数", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -64,7 +74,28 @@ inline constexpr Quantity MISSING_MP{"missing_mp"};
 inline constexpr Quantity PAID_HP{"paid_hp"};
 inline constexpr Quantity PAID_MP{"paid_mp"};
 inline constexpr Quantity LEVEL{"level"};
+// What an action's actor missed of its MP when the execution started, before paying.
+inline constexpr Quantity MISSING_MP_AT_START{"missing_mp_at_start"};
+// The owner's level over the sum of both levels (an action's actor and
+// target): one half when both are 0, never NaN.
+inline constexpr Quantity LEVEL_SHARE{"level_share"};
+// How far apart the two levels are, either way.
+inline constexpr Quantity LEVEL_GAP{"level_gap"};
+// The factor a triggered execution was given (1 for one of the wheel's own).
+inline constexpr Quantity TRIGGER_MULTIPLIER{"trigger_multiplier"};
+// The actor's action_threshold_bonus, the points its lost talents add to thresholds.
+inline constexpr Quantity THRESHOLD_BONUS{"threshold_bonus"};
 }  // namespace quantity
+
+// What a keyed resource step of the same execution moved (its projection in
+// a preview), written with the label the text shows for it; 0 before it ran.
+struct StepResult {
+  Name key;
+  std::string_view label;
+};
+constexpr StepResult moved(Name key, std::string_view label) {
+  return StepResult{key, label};
+}
 
 // A stat of the owner's opponent (the action's target, a hook's opponent).
 struct TargetStat {
@@ -83,6 +114,7 @@ class FormulaInputs {
   virtual double param(Id key) const;
   virtual double tag(Id tag) const;
   virtual double quantity(std::string_view name) const;
+  virtual double result(Id key) const;
   // Parameters are known (an instance is being described); otherwise a
   // description writes them as a word.
   virtual bool knows_params() const { return false; }
@@ -137,16 +169,18 @@ class ActionInputs : public ProgressInputs {
   double stat(Id target) const override;
   double target_stat(Id target) const override;
   double quantity(std::string_view name) const override;
+  double result(Id key) const override;
 
  private:
   const ActionContext& context_;
 };
 
 struct FormulaPart {
-  enum class Source : uint8_t { STAT, PARAM, TAG, QUANTITY, TARGET_STAT };
+  enum class Source : uint8_t { STAT, PARAM, TAG, QUANTITY, TARGET_STAT, RESULT };
   Source source = Source::STAT;
   std::string_view name{};
   double coefficient = 0.0;
+  std::string_view label{};  // a step result's
   friend constexpr bool operator==(const FormulaPart&, const FormulaPart&) = default;
 };
 
@@ -263,6 +297,9 @@ constexpr Formula operator*(Quantity quantity, double coefficient) {
 }
 constexpr Formula operator*(TargetStat stat, double coefficient) {
   return Formula::of({FormulaPart::Source::TARGET_STAT, stat.stat.text, coefficient});
+}
+constexpr Formula operator*(StepResult result, double coefficient) {
+  return Formula::of({FormulaPart::Source::RESULT, result.key.text, coefficient, result.label});
 }
 
 // The named numbers of a row, which its hooks read and its text shows as {a} to {f}.

@@ -83,6 +83,13 @@ DamageType damage_type_of(Id name) {
   return DamageType::PHYSICAL;
 }
 
+double bounded_share(double value, double maximum) {
+  const double v = Numeric::normalized(value);
+  const double m = Numeric::normalized(maximum);
+  if (m <= 0 || (std::isinf(v) && std::isinf(m))) return 0.0;
+  return std::clamp(Numeric::ratio(v, m), 0.0, 1.0);
+}
+
 EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key, Name delivery) {
   AttackRequest request(amount, type);
   request.is_attack = false;

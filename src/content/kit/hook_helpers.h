@@ -114,6 +114,10 @@ EffectRef count_up(const ContentContext& context, Name key, int64_t by = 1, int6
 // The share of a maximum a value is (HP of HP maximum): 0 of a maximum of 0 or
 // less, 1 for an infinite value of an infinite maximum, never NaN.
 double share_of(double value, double maximum);
+// The same share held to 0..1 for formulas that count it (the missing part
+// of HP): 0 of a maximum of 0 or less, 0 when both are infinite (no share
+// can be told), never NaN.
+double bounded_share(double value, double maximum);
 
 // Damage the status deals from its caster to its owner, outside any attack:
 // no evasion, no critical, not an attack, delivered as delivery with the key.

@@ -38,10 +38,12 @@ void TextBinding::term(const TermRow& term) {
   slots_.push_back({name, nullptr, &term, Formula::Show::NUMBER, !term.switch_only});
 }
 
-void TextBinding::step(std::string_view key, const Formula& formula, bool scaled, bool magnitude) {
+void TextBinding::step(std::string_view key, const Formula& formula, bool scaled, bool magnitude,
+                       std::string_view times) {
   Slot slot{std::string(key), &formula};
   slot.scaled = scaled;
   slot.magnitude = magnitude;
+  slot.times = times;
   slots_.push_back(std::move(slot));
 }
 
@@ -55,8 +57,17 @@ const TextBinding::Slot* TextBinding::find(std::string_view name) const {
   return nullptr;
 }
 
+std::string TextBinding::written(const Slot& slot) {
+  std::string text = slot.formula->text();
+  if (slot.times.empty()) return text;
+  const detail::QuantityEntry* factor = detail::find_quantity(slot.times);
+  const bool single = slot.formula->parts().size() + (slot.formula->constant() != 0) <= 1;
+  return (single ? text : "(" + text + ")") + "×" + std::string(factor ? factor->label : slot.times);
+}
+
 std::string TextBinding::render_slot(const Slot& slot, const FormulaInputs* inputs) const {
   if (slot.term) return slot.term->amount_text(inputs);
+  if (slot.formula && !slot.times.empty()) return written(slot);  // no context can give the product
   if (slot.formula && slot.magnitude && slot.formula->constant_only() && slot.formula->constant() < 0)
     return (-*slot.formula).text();
   if (slot.formula) return inputs ? slot.formula->text(*inputs) : slot.formula->text();
@@ -176,14 +187,16 @@ std::vector<DescriptionLine> TextBinding::action_lines() const {
       if (slot == nullptr || slot->formula == nullptr) continue;
       const Formula* formula = slot->formula;
       const bool scaled = slot->scaled;
-      auto evaluate = [formula, scaled](const ActionContext& c) {
-        const double value = formula->evaluate(ActionInputs(c));
+      const std::string_view times = slot->times;
+      auto evaluate = [formula, scaled, times](const ActionContext& c) {
+        double value = formula->evaluate(ActionInputs(c));
+        if (!times.empty()) value = Numeric::product(value, ActionInputs(c).quantity(times));
         return scaled ? c.scaled(value) : value;
       };
       if (scaled)
-        described.scaled_value(Id(placeholder.name), formula->text(), evaluate);
+        described.scaled_value(Id(placeholder.name), written(*slot), evaluate);
       else
-        described.value(Id(placeholder.name), formula->text(), evaluate);
+        described.value(Id(placeholder.name), written(*slot), evaluate);
     }
     out.push_back(std::move(described));
   }

@@ -33,7 +33,9 @@ class TextBinding {
   // A step's number, shown under its key; scaled by the actor's action power.
   // A magnitude shows a constant without its sign: the line says the direction
   // ("护甲降低{amount}" for an amount of -8).
-  void step(std::string_view key, const Formula& formula, bool scaled, bool magnitude = false);
+  // With times, the amount is multiplied by that quantity of the context.
+  void step(std::string_view key, const Formula& formula, bool scaled, bool magnitude = false,
+            std::string_view times = {});
   // Offered but not required: a number the text may show, such as a duration.
   void optional(std::string_view name, const Formula& formula);
 
@@ -58,7 +60,10 @@ class TextBinding {
     bool required = true;
     bool scaled = false;
     bool magnitude = false;
+    std::string_view times{};
   };
+  // The slot's formula written out, with the quantity it is multiplied by.
+  static std::string written(const Slot& slot);
   const Slot* find(std::string_view name) const;
   std::string render_slot(const Slot& slot, const FormulaInputs* inputs) const;
   std::string render_line(const std::string& line, const FormulaInputs* inputs) const;

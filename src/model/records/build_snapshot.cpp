@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "model/contexts/content_context.h"
 #include "model/definitions/content_registry.h"
@@ -133,8 +134,14 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
 
   // Contribution hooks see the counts so far: base tag counts, no loadout, no equipment.
   build.assembling_ = true;
+  // One context rebound to each source of an owner: what a fresh one would hold, for less.
+  std::optional<ContentContext> bound;
   for (const Source& source : input.active_sources) {
-    ContentContext context(*source.instance, snapshot, progress_reads);
+    if (bound && bound->actor_id == source.instance->owner_id)
+      bound->rebind(*source.instance);
+    else
+      bound.emplace(*source.instance, snapshot, progress_reads);
+    const ContentContext& context = *bound;
     for (TagContribution& contribution : source.definition->tag_contributions(context)) {
       auto it = std::find_if(build.tag_terms_.begin(), build.tag_terms_.end(),
                              [&](const auto& entry) { return entry.first == contribution.tag; });

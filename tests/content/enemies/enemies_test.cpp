@@ -3,6 +3,8 @@
 // place-holder, which has no actions of its own.
 #include <gtest/gtest.h>
 
+#include "model/definitions/action_definition.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/enemy_definition.h"
 #include "run/reward_grant.h"
 #include "support/content_harness.h"
@@ -70,8 +72,53 @@ TEST(Enemies, IntentsFollowTheListFromTheFirst) {
   }
 }
 
-// Every enemy fights a few turns against a sturdy player without failing,
-// its actions in list order.
+// Cooling actions give way to the first ready one of the list; with none
+// ready the enemy's action is empty.
+TEST(Enemies, CoolingActionsGiveWayToTheFirstReady) {
+  const Id miasma("enemy_action.black_miasma"), spores("enemy_action.spore_harvest");
+  const Id bastion("enemy_action.nest_bastion"), collapse("enemy_action.mountain_collapse");
+  const Id edict("enemy_action.death_edict"), discharge("enemy_action.arcane_discharge");
+  const Id blunderbuss("enemy_action.hunter_blunderbuss"), hounds("enemy_action.hunter_hounds"),
+      noose("enemy_action.hunter_noose");
+  const Id poison("enemy_action.dragon_miasma"), rend("enemy_action.dragon_rend"),
+      devour("enemy_action.dragon_devour");
+  const Id devouring("enemy_action.consume_all"), sweep("enemy_action.sweeping_blows"),
+      engulf("enemy_action.engulf");
+  struct Case {
+    const char* enemy;
+    std::vector<Id> intents;
+  };
+  const Case cases[] = {
+      {"enemy.ash_giant", {miasma, spores, miasma, miasma, miasma, spores, miasma}},
+      {"enemy.rock_giant", {bastion, collapse, Id(), bastion, collapse, Id(), bastion}},
+      {"enemy.bell_lich", {edict, discharge, discharge, discharge, discharge, discharge, edict}},
+      {"enemy.elder_wyvern", {poison, rend, devour, poison, rend, devour, poison}},
+      {"enemy.wasteland_hunter", {blunderbuss, hounds, noose, blunderbuss, hounds, noose, blunderbuss}},
+      {"enemy.ancient_red_dragon", {devouring, devouring, engulf, sweep, sweep, engulf, devouring}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.enemy);
+    ContentHarness h;
+    sturdy_player(h);
+    h.player_stats.set("mp_max", 1e15);
+    h.player_stats.set("hp_max", 1e300);
+    h.battle(c.enemy);
+    std::vector<std::string> used, expected;
+    for (Id id : intents_over(h, static_cast<int>(c.intents.size()))) used.push_back(id.str());
+    for (Id id : c.intents) expected.push_back(id.str());
+    EXPECT_EQ(used, expected);
+  }
+}
+
+bool any_cooldown(const ContentRegistry& registry, const EnemyDefinition& enemy) {
+  for (Id id : enemy.actions)
+    if (const auto* action = registry.find_as<ActionDefinition>(id); action && action->cooldown_turns > 0)
+      return true;
+  return false;
+}
+
+// Every enemy fights a few turns against a sturdy player without failing;
+// one without cooldowns goes through its actions in list order.
 TEST(Enemies, EveryEnemyFightsThroughItsList) {
   ContentHarness probe;
   probe.battle();
@@ -88,7 +135,9 @@ TEST(Enemies, EveryEnemyFightsThroughItsList) {
     h.battle(enemy->id);
     const int spins = static_cast<int>(std::max<size_t>(enemy->actions.size(), 1) * 2);
     const std::vector<Id> used = intents_over(h, spins);
-    for (int i = 0; i < spins; ++i) EXPECT_EQ(used[static_cast<size_t>(i)], enemy->action_in_turn(i)) << i;
+    if (!any_cooldown(h.engine().registry, *enemy)) {
+      for (int i = 0; i < spins; ++i) EXPECT_EQ(used[static_cast<size_t>(i)], enemy->action_in_turn(i)) << i;
+    }
     EXPECT_TRUE(h.engine().state.battle.is_active());
   }
 }
@@ -120,6 +169,14 @@ const Kill KILLS[] = {
     {"enemy.star_mite", 1100, 1890},
     {"enemy.astral_wisp", 1300, 2176},
     {"enemy.dread_knight", 800, 2340},
+    {"enemy.void_stalker", 750, 1404},
+    {"enemy.vampire_lord", 3000, 3024},
+    {"enemy.faceless_god", 12000, 8840},
+    {"enemy.ogre_chieftain", 450, 1080},
+    {"enemy.ash_giant", 1100, 1292},
+    {"enemy.rock_giant", 1800, 1764},
+    {"enemy.elder_wyvern", 3500, 2944},
+    {"enemy.wasteland_hunter", 8000, 5600},
     {"enemy.grave_goblin", 35, 90},
     {"enemy.iron_slime", 50, 168},
     {"enemy.thorn_goblin", 90, 320},
@@ -148,6 +205,9 @@ const Kill KILLS[] = {
     {"enemy.bell_fire_giant", 0, 0},
     {"enemy.bell_demon_knight", 0, 0},
     {"enemy.bell_pit_fiend", 0, 0},
+    {"enemy.bell_lich", 0, 0},
+    {"enemy.bell_red_dragon", 0, 0},
+    {"enemy.ancient_red_dragon", 0, 0},
 };
 
 TEST(Enemies, AKillGivesGoldThenExperience) {

@@ -40,6 +40,9 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"growth", enemy_actions_growth::add, 7, {}, 7, 0, 7, 0},
       {"variants", enemy_actions_variants::add, 12, {}, 3, 12, 3, 0},
       {"journey", enemy_actions_journey::add, 9, {}, 4, 0, 3, 0},
+      {"elite", enemy_actions_elite::add, 10, {}, 3, 0, 3, 0},
+      {"dragons", enemy_actions_dragons::add, 5, {}, 2, 0, 3, 0},
+      {"hunter", enemy_actions_hunter::add, 3, {}, 1, 0, 1, 1},
   };
   size_t total = 0;
   for (const ActionCensus& family : families) {
@@ -72,7 +75,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 70u);
+  EXPECT_EQ(total, 88u);
 }
 
 struct EnemyCensus {
@@ -89,21 +92,15 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
        enemies_journey::add,
        25,
        {"enemy.undead_soldier", "enemy.icebound_sailor", "enemy.roadside.frozen_captain",
-        "enemy.deep_water_elemental", "enemy.void_stalker", "enemy.vampire_lord", "enemy.faceless_god"},
-       {8, 9, 1, 0}},
+        "enemy.deep_water_elemental"},
+       {8, 10, 3, 0}},
       {"regions",
        enemies_regions::add,
        16,
-       {"enemy.bannerless_knight", "enemy.ogre_chieftain", "enemy.ash_giant",
-        "enemy.roadside.mutant_hatchling", "enemy.rock_giant", "enemy.elder_wyvern",
-        "enemy.wasteland_hunter"},
-       {5, 4, 0, 0}},
-      {"courtyard", enemies_courtyard::add, 11, {"enemy.bell_red_dragon"}, {1, 0, 9, 0}},
-      {"bell floors",
-       enemies_bell_floors::add,
-       11,
-       {"enemy.bell_lich", "enemy.ancient_red_dragon"},
-       {0, 0, 9, 0}},
+       {"enemy.bannerless_knight", "enemy.roadside.mutant_hatchling"},
+       {5, 4, 3, 2}},
+      {"courtyard", enemies_courtyard::add, 11, {}, {1, 0, 10, 0}},
+      {"bell floors", enemies_bell_floors::add, 11, {}, {0, 0, 11, 0}},
   };
   size_t total = 0;
   for (const EnemyCensus& family : families) {
@@ -131,7 +128,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 46u);
+  EXPECT_EQ(total, 57u);
 }
 
 // Names are two to four characters and no two definitions of these families,

@@ -9,6 +9,7 @@
 #include "engine/game_engine.h"
 #include "model/definitions/equipment_definition.h"
 #include "session/game_command.h"
+#include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 #include "support/effect_sweep.h"
 
@@ -20,9 +21,10 @@ using fixtures::ENEMY;
 using fixtures::PLAYER;
 
 TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
-  const char* const enemies[] = {"enemy.abyss_champion", "enemy.arcane_construct",
-                                 "enemy.blind_hydra",    "enemy.crystal_guardian",
-                                 "enemy.bridge_archer",  "enemy.bell_frost_giant"};
+  const char* const enemies[] = {
+      "enemy.abyss_champion", "enemy.arcane_construct", "enemy.blind_hydra",        "enemy.crystal_guardian",
+      "enemy.bridge_archer",  "enemy.bell_frost_giant", "enemy.ancient_red_dragon", "enemy.wasteland_hunter",
+      "enemy.vampire_lord",   "enemy.faceless_god"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
@@ -41,6 +43,28 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
     for (const std::string& problem : problems) listed += problem + "\n";
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << listed;
     std::printf("%s: %lld cases swept\n", enemy, static_cast<long long>(sweep.cases()));
+  }
+}
+
+// A checkpoint taken between any two commands of these battles, charges,
+// edicts, growth and values near the top of the reals included, loads to the
+// same bytes.
+TEST(EnemySweep, CheckpointsOfTheseBattlesRoundTrip) {
+  const char* const enemies[] = {"enemy.ancient_red_dragon", "enemy.bell_lich",    "enemy.wasteland_hunter",
+                                 "enemy.faceless_god",       "enemy.vampire_lord", "enemy.void_stalker",
+                                 "enemy.rock_giant",         "enemy.elder_wyvern", "enemy.bell_red_dragon"};
+  for (const char* enemy : enemies) {
+    SCOPED_TRACE(enemy);
+    ContentHarness h;
+    h.loadout = {ContentHarness::STRIKE};
+    h.player_stats.set("hp_max", 1e300);
+    h.player_stats.set("atk", 1e30);
+    h.battle(enemy);
+    EXPECT_TRUE(checkpoint_round_trips(h.engine()));
+    for (int i = 0; i < 6 && h.engine().state.battle.is_active(); ++i) {
+      h.spin();
+      EXPECT_TRUE(checkpoint_round_trips(h.engine())) << i;
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "components/event_check_overlay.h"
 #include "components/gameplay_feedback.h"
 #include "components/hit_illustration.h"
@@ -23,9 +25,11 @@
 #include "screens/journey_character_panel.h"
 #include "screens/journey_header_panel.h"
 #include "session/game_session.h"
+#include "shell/audio_director.h"
 #include "shell/session_modal_flow.h"
 #include "toolkit/box_container.h"
 #include "toolkit/button.h"
+#include "toolkit/input_event.h"
 #include "toolkit/label.h"
 #include "toolkit/progress_bar.h"
 
@@ -201,6 +205,33 @@ TEST_F(JourneyScreenTest, ALuckCheckGatesThePageUntilItHasClosedAndTheRestHasPla
   EXPECT_FALSE(nav().presentation_busy());
 }
 
+TEST_F(JourneyScreenTest, ANoticeIsLeftToTheNoticeModalWhileTheSoundsBesideItPlayWhenReached) {
+  auto cue = [](const char* id) { return Value(Array{Dict{{"cue", id}}}); };
+  std::vector<std::string> played;
+  nav().audio().played.connect([&](Id id, const std::string&, Id) { played.push_back(id.str()); });
+  // What had played when the layer reached each of the two.
+  std::vector<std::string> reached;
+  screen.feedback().event_started.connect([&](const Value& event) {
+    if (!fields::has(event, "marked")) return;  // not the session's own
+    const std::string kind = event["kind"].as_string();
+    const bool bell = std::count(played.begin(), played.end(), "journey.bronze_bell") > 0;
+    const bool reveal = std::count(played.begin(), played.end(), "ui.talent_reveal") > 0;
+    reached.push_back(kind + (bell ? " bell" : "") + (reveal ? " reveal" : ""));
+  });
+  // Behind a failed check, so the flow's modals wait for the end of the presentation.
+  advance({luck_check(false),
+           Dict{{"kind", "notice"},
+                {"text", "石门之后是一条暗道"},
+                {"sounds", cue("ui.talent_reveal")},
+                {"marked", true}},
+           Dict{{"kind", "sound"}, {"sounds", cue("journey.bronze_bell")}, {"marked", true}}});
+  ASSERT_GE(until_released(5), 0);
+  EXPECT_THAT(reached, ElementsAre("notice", "sound bell"));
+  rig.time.run(0.1);
+  EXPECT_TRUE(nav().has_modal(SessionModalFlow::NOTICE));
+  EXPECT_EQ(std::count(played.begin(), played.end(), "ui.talent_reveal"), 1);
+}
+
 TEST_F(JourneyScreenTest, ThePlayersDefeatClosesTheModalsBurnsThePageAndStaysUntilTheResult) {
   rig.show(BattleView{}.snapshot());
   rig.next_feedback = {wheel_event(JourneyRig::CUT, 0.3), damage_event("player", 40, 0, 50),
@@ -328,6 +359,28 @@ TEST_F(JourneyScreenTest, OnlyTheAutoButtonTakesPressesDuringAPresentation) {
   EXPECT_TRUE(screen.presenting());
   EXPECT_FALSE(screen.blocker().is_visible());
   rig.session().replay_mode = false;
+}
+
+TEST_F(JourneyScreenTest, AtTheReleaseTheAcceptKeySpinsAgainWhileTheBattleGoesOn) {
+  auto accept = [&] {
+    ui::InputEvent key;
+    key.kind = ui::InputEvent::Kind::KEY;
+    key.action = "accept";
+    key.pressed = true;
+    rig.window.loop->input().dispatch(key);
+  };
+  rig.show(BattleView{}.snapshot());
+  // The first move's wheel after a confirmed duel, its snapshot still in battle.
+  rig.session().feedback_ready.emit(Array{wheel_event(JourneyRig::CUT, 0.5)});
+  rig.show(BattleView{}.snapshot());
+  EXPECT_FALSE(screen.battle().spin_button().has_focus());
+  accept();  // swallowed while it plays
+  EXPECT_THAT(rig.take_commands(), IsEmpty());
+  ASSERT_GE(until_released(), 0);
+  EXPECT_TRUE(screen.battle().spin_button().has_focus());
+  accept();
+  EXPECT_THAT(rig.take_commands(), ElementsAre("spin"));
+  rig.settle();
 }
 
 TEST_F(JourneyScreenTest, ARivalDuelWaitingForItsStartIsConfirmedNotSpun) {

@@ -1,0 +1,32 @@
+// The shipped catalog's definitions, made as the game makes them, with the
+// texts content/catalog.json names: benchmarks add their own and commit.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/content_catalog.h"
+#include "model/definitions/content_texts.h"
+#include "model/definitions/definition_table.h"
+#include "platform/files.h"
+#include "platform/resource_root.h"
+#include "platform/value_json.h"
+
+namespace wf::bench {
+
+inline std::vector<std::unique_ptr<ContentDefinition>> shipped_definitions() {
+  std::string text;
+  read_text_file(resource_path("content/catalog.json"), text);
+  const Dict catalog = parse_json(text).value.as_dict();
+  ContentTexts texts;
+  std::vector<std::string> problems;
+  for (const Value& path : catalog.at("texts").as_array()) texts.read(path.as_string(), problems);
+  DefinitionTable table;
+  register_content(table);
+  std::vector<std::unique_ptr<ContentDefinition>> list;
+  for (const std::string& name : table.names()) list.push_back(table.make(name, &texts));
+  return list;
+}
+
+}  // namespace wf::bench

@@ -1,0 +1,127 @@
+// Spins a second with six actions of the combat series on the wheel (costs
+// computed from the mana pool, an auxiliary that refunds defence actions, a
+// completion that returns mana and one that reads the first strike) beside
+// the fixture's loadout of six plain two-step actions, in the same engine over
+// the shipped catalog, against the corrupt worm: a battle that ends starts
+// again, its start left out of the time. The real loadout should stay within 30 % of the fixture's rate.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "content/content_catalog.h"
+#include "content/kit/action_row.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/content_texts.h"
+#include "model/definitions/definition_table.h"
+#include "platform/files.h"
+#include "platform/resource_root.h"
+#include "platform/value_json.h"
+
+namespace wf {
+namespace {
+
+using content::ActionRow;
+using content::attack;
+using content::gain_gold;
+namespace stat = content::stat;
+using enum AttackRequest::DamageType;
+
+// The fixture's spun action: an attack and an effects step, no cooldown.
+constexpr ActionRow spun(const char* id) {
+  return {.id = id, .steps = {attack(PHYSICAL, stat::ATK * 1.0), gain_gold(content::num(1))}};
+}
+constexpr ActionRow FIXTURE_ROWS[] = {spun("bench.spun.0"), spun("bench.spun.1"), spun("bench.spun.2"),
+                                      spun("bench.spun.3"), spun("bench.spun.4"), spun("bench.spun.5")};
+
+const std::vector<Id>& fixture_loadout() {
+  static const std::vector<Id> ids = [] {
+    std::vector<Id> made;
+    for (const ActionRow& row : FIXTURE_ROWS) made.push_back(row.id.id());
+    return made;
+  }();
+  return ids;
+}
+const std::vector<Id> COMBAT_LOADOUT = {Id("CB019"), Id("CB023"), Id("CB025"),
+                                        Id("CB003"), Id("CB010"), Id("CB005")};
+
+// Mana enough to pay every cost each spin, so no landing idles for want of it.
+const StatMap PLAYER_STATS = {{"hp_max", 1e15},      {"mp_max", 20000},    {"mp_regeneration", 2000},
+                              {"atk", 50},           {"intelligence", 5},  {"agility", 5},
+                              {"armor", 20},         {"crit_chance", 0.2}, {"roulette_capacity", 40}};
+
+const ContentRegistry& combat_spin_content() {
+  static ContentRegistry registry = [] {
+    std::string text;
+    read_text_file(resource_path("content/catalog.json"), text);
+    const Dict catalog = parse_json(text).value.as_dict();
+    ContentTexts texts;
+    std::vector<std::string> problems;
+    for (const Value& path : catalog.at("texts").as_array()) texts.read(path.as_string(), problems);
+    DefinitionTable table;
+    register_content(table);
+    std::vector<std::unique_ptr<ContentDefinition>> list;
+    for (const std::string& name : table.names()) list.push_back(table.make(name, &texts));
+    for (const ActionRow& row : FIXTURE_ROWS)
+      list.push_back(DefinitionTable::make_row<content::RowAction>(row, nullptr));
+    auto hero = std::make_unique<CharacterDefinition>();
+    hero->id = "bench.combat_hero";
+    hero->base_stats = PLAYER_STATS;
+    list.push_back(std::move(hero));
+    ContentRegistry made;
+    made.commit(std::move(list));
+    return made;
+  }();
+  return registry;
+}
+
+std::unique_ptr<GameEngine> engine_with(const std::vector<Id>& loadout) {
+  auto engine = std::make_unique<GameEngine>(combat_spin_content(), 29, EngineRules::standard());
+  engine->log = [](const std::string&) {};
+  GameState& state = engine->state;
+  state.character_id = "bench.combat_hero";
+  ActorState& player = state.player();
+  player.definition_id = "bench.combat_hero";
+  player.stats.base = PLAYER_STATS;
+  player.initialized = true;
+  state.instances.push_back(state.make_numbered(Id("bench.combat_hero"), Id("player")));
+  for (Id id : loadout) {
+    state.instances.push_back(state.make_numbered(id, Id("player")));
+    state.loadout.push_back(id);
+  }
+  engine->rebuild();
+  return engine;
+}
+
+void BM_CombatSpins(benchmark::State& state) {
+  const bool combat = state.range(0) == 1;
+  state.SetLabel(combat ? "combat series" : "fixture loadout");
+  std::unique_ptr<GameEngine> engine = engine_with(combat ? COMBAT_LOADOUT : fixture_loadout());
+  int64_t spins = 0;
+  for (auto _ : state) {
+    if (!engine->state.battle.is_active()) {
+      // A new battle is no spin: its start stays out of the figure.
+      state.PauseTiming();
+      ActorState& player = engine->state.player();
+      player.hp = player.stats.base.get("hp_max");
+      player.mp = player.stats.base.get("mp_max");
+      engine->state.battle.pending_rewards.clear();
+      if (engine->start_battle(Id("enemy.corrupt_worm")) != Err::OK) break;
+      while (engine->is_busy()) engine->pump(1 << 30);
+      state.ResumeTiming();
+    }
+    if (engine->spin() != Err::OK) break;
+    while (engine->is_busy()) engine->pump(1 << 30);
+    ++spins;
+  }
+  if (!engine->error_message.empty()) state.SkipWithError(engine->error_message.c_str());
+  state.SetItemsProcessed(spins);
+  state.counters["spins_per_second"] = benchmark::Counter(static_cast<double>(spins), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CombatSpins)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,105 @@
+// Every player action of these families previewed in a battle and then landed:
+// each figure its description computes is a number the landing made.
+#include <gtest/gtest.h>
+
+#include "support/action_preview_check.h"
+#include "support/content_harness.h"
+
+namespace wf {
+namespace {
+
+using fixtures::ContentHarness;
+using fixtures::ENEMY;
+using fixtures::PLAYER;
+
+TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
+  struct Case {
+    const char* action;
+    std::vector<double> unrecorded;  // figures no fact carries, tested on their own
+  };
+  const Case cases[] = {
+      {"A00", {}},
+      {"A01", {}},
+      {"A02", {}},
+      {"A03", {}},
+      {"A04", {}},
+      {"A05", {}},
+      {"A06", {}},
+      {"A07", {}},
+      {"A08", {}},
+      {"A09", {}},
+      {"A10", {}},
+      {"A12", {}},
+      {"A14", {}},
+      {"action.rabbit_bite", {}},
+      {"action.rabbit_tremble", {}},
+      {"action.rabbit_trip", {}},
+      {"action.white_rose", {}},
+      {"action.rabbit_flee", {}},
+      {"action.red_rose", {}},
+      {"action.heart_pistol", {}},
+      {"action.alice_bite", {}},
+      {"action.queen_verdict", {0.2}},
+      {"action.cookie_scepter", {}},
+      {"action.life_or_death", {}},
+      {"action.soul_impact", {}},
+      {"action.roadside.gale_cut", {}},
+      {"action.roadside.polar_shards", {}},
+      {"action.roadside.regicide", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    ContentHarness h;
+    h.player_stats = {{"hp_max", 1000}, {"mp_max", 1000},     {"atk", 100}, {"strength", 10},
+                      {"agility", 20},  {"intelligence", 30}, {"armor", 5}, {"roulette_capacity", 10}};
+    h.enemy_stats.set("hp_max", 1e9);
+    h.battle();
+    const fixtures::PreviewAndLanding seen = fixtures::preview_then_land(h, Id(c.action));
+    EXPECT_TRUE(fixtures::preview_agrees(seen, c.unrecorded));
+  }
+}
+
+// The evasion reply shows its price and its damage as it will pay and deal
+// them when an attack of the enemy is evaded.
+TEST(ActionPreviews, TheReplyShowsWhatItPaysAndDeals) {
+  ContentHarness h;
+  h.player_stats = {{"hp_max", 1000},     {"mp_max", 1000},    {"agility", 20},
+                    {"intelligence", 30}, {"evade_chance", 1}, {"roulette_capacity", 10}};
+  h.loadout = {ContentHarness::WAIT, "A11"};
+  h.battle();
+  const fixtures::PreviewAndLanding seen =
+      fixtures::preview_then(h, Id("A11"), [&h] { h.attack(ENEMY, PLAYER, AttackRequest(100)); });
+  EXPECT_EQ(seen.shown.size(), 2u);
+  EXPECT_TRUE(fixtures::preview_agrees(seen));
+}
+
+// The check reads only figures computed from the battle, a percent as a share,
+// and names what it shows but the landing never made.
+TEST(ActionPreviews, TheCheckReadsComputedFiguresAndNamesADrift) {
+  struct Case {
+    const char* line;
+    std::vector<double> shown;
+  };
+  const Case cases[] = {
+      {"造成120(400%智力)的魔法伤害。", {120}},
+      {"各+15，持续两转。", {}},
+      {"比例格挡+20%。", {}},
+      {"夺取12(10+1×迷失天赋数)%。", {0.12}},
+      {"先88.5(180%智力+3%MP上限)，再400((800%ATK+100%力量)×连发倍数)。", {88.5, 400}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fixtures::shown_numbers(c.line), c.shown) << c.line;
+
+  fixtures::PreviewAndLanding drifted;
+  drifted.lines = {"造成120(400%智力)的魔法伤害。"};
+  drifted.shown = {120, 0.12};
+  drifted.done = {119.4, 0.12};  // 119.4 shows as 119
+  EXPECT_FALSE(fixtures::preview_agrees(drifted));
+  EXPECT_TRUE(fixtures::preview_agrees(drifted, {120}));
+  drifted.done = {119.5, 0.12};
+  EXPECT_TRUE(fixtures::preview_agrees(drifted));
+  drifted.run_unchanged = false;  // a preview that rolled or wrote
+  EXPECT_FALSE(fixtures::preview_agrees(drifted));
+}
+
+}  // namespace
+}  // namespace wf

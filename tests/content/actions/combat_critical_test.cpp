@@ -1,0 +1,124 @@
+// The critical block of the combat series in battle: rewards for executions
+// without a critical, criticals traded away, and criticals turned into MP or
+// shorter cooldowns.
+#include <gtest/gtest.h>
+
+#include "support/combat_preview_check.h"
+#include "support/content_harness.h"
+
+namespace wf {
+namespace {
+
+using fixtures::attack_bases;
+using fixtures::ContentHarness;
+using fixtures::ENEMY;
+using fixtures::PLAYER;
+using fixtures::restored;
+
+// An attack action without a critical heals 20 + 5 % agility, one whose
+// attacks all missed too; a critical among several, or a magic action, not.
+TEST(CombatCritical, CB044HealsAfterAttacksWithoutACritical) {
+  struct Case {
+    const char* name;
+    const char* action;
+    double crit_chance;
+    double evade_chance;
+    bool heals;
+  };
+  const Case cases[] = {
+      {"plain attack", "CB001", 0, 0, true},
+      {"all missed", "CB016", 1, 1, true},
+      {"a critical", "CB016", 1, 0, false},
+      {"magic", "CB003", 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentHarness h;
+    h.player_stats.set("mp_max", 500);
+    h.player_stats.set("agility", 40);
+    h.player_stats.set("crit_chance", c.crit_chance);
+    h.enemy_stats.set("evade_chance", c.evade_chance);
+    h.loadout = {"CB044", c.action};
+    h.battle();
+    h.engine().state.player().hp = 100;
+    h.run({RuleEffect::execute_triggered(Id(c.action), PLAYER, ENEMY)});
+    EXPECT_NEAR(restored(h, PLAYER, Id("hp")), c.heals ? 20 + 0.05 * h.stat(PLAYER, "agility") : 0, 1e-9);
+  }
+}
+
+// Base cooldown 3: a blow without a critical leaves 1 spin after the landing's
+// own start (3 − 2); a critical keeps 3.
+TEST(CombatCritical, CB045ShortensItsOwnCooldownWithoutACritical) {
+  for (double crit_chance : {0.0, 1.0}) {
+    SCOPED_TRACE(crit_chance);
+    ContentHarness h;
+    h.player_stats.set("crit_chance", crit_chance);
+    h.loadout = {"CB045"};
+    h.battle();
+    h.spin();
+    EXPECT_EQ(h.engine().state.battle.cooldowns.get(Id("CB045")), crit_chance > 0 ? 3 : 1);
+  }
+}
+
+// CB046: 20 % less chance and a multiplier 1.0 higher for this attack; CB050
+// never crits and returns 8 % of its HP loss as MP.
+TEST(CombatCritical, CriticalsTradedForPowerOrMana) {
+  {
+    ContentHarness h;
+    h.player_stats.set("crit_chance", 0.2);
+    h.player_stats.set("crit_multiplier", 1.5);
+    h.loadout = {"CB046"};
+    h.battle();
+    h.spin();
+    EXPECT_FALSE(h.facts(GameFact::ATTACK_RESOLVED).front()->attack().critical());
+  }
+  {
+    ContentHarness h;
+    h.player_stats.set("crit_chance", 1.0);
+    h.player_stats.set("crit_multiplier", 1.5);
+    h.player_stats.set("agility", 100);
+    h.loadout = {"CB046"};
+    h.battle();
+    const double base = 1.4 * h.stat(PLAYER, "agility") + h.stat(PLAYER, "strength");
+    h.spin();
+    const FactRef resolved = h.facts(GameFact::ATTACK_RESOLVED).front();
+    EXPECT_TRUE(resolved->attack().critical());
+    EXPECT_NEAR(resolved->attack().base(), base, 1e-9);
+    EXPECT_NEAR(h.hits_on(ENEMY).front(), base * (h.stat(PLAYER, "crit_multiplier") + 1.0), 1e-6);
+  }
+  for (bool evaded : {false, true}) {
+    SCOPED_TRACE(evaded);
+    ContentHarness h;
+    h.player_stats.set("crit_chance", 1.0);
+    h.player_stats.set("mp_max", 500);
+    h.player_stats.set("agility", 100);
+    if (evaded) h.enemy_stats.set("evade_chance", 1.0);
+    h.loadout = {"CB050"};
+    h.battle();
+    h.spin();
+    const FactRef resolved = h.facts(GameFact::ATTACK_RESOLVED).front();
+    EXPECT_FALSE(resolved->attack().critical());
+    EXPECT_NEAR(restored(h, PLAYER, Id("mp")), 0.08 * resolved->attack().hp_loss(), 1e-9);
+  }
+}
+
+// Each critical of an attack or magic action shortens every other attack and
+// magic action of the loadout by 2; the critical action itself and defence
+// actions keep theirs; without an entry nothing happens.
+TEST(CombatCritical, CB052ShortensTheOtherCooldownsAtEachCritical) {
+  ContentHarness h;
+  h.player_stats.set("roulette_capacity", 30);
+  h.player_stats.set("crit_chance", 1.0);
+  h.loadout = {"CB052", "CB001", "CB014", "CB003", "CB005"};
+  h.battle();
+  for (const char* id : {"CB014", "CB003", "CB005"}) h.run({RuleEffect::change_cooldown(Id(id), 5)});
+  h.run({RuleEffect::execute_triggered("CB001", PLAYER, ENEMY)});
+  const CountMap& cooldowns = h.engine().state.battle.cooldowns;
+  EXPECT_EQ(cooldowns.get(Id("CB014")), 3);
+  EXPECT_EQ(cooldowns.get(Id("CB003")), 3);
+  EXPECT_EQ(cooldowns.get(Id("CB005")), 5);
+  EXPECT_FALSE(cooldowns.contains(Id("CB001")));
+}
+
+}  // namespace
+}  // namespace wf
