@@ -2,6 +2,7 @@
 // value of another type reads as empty, zero or false.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,16 @@ inline const Value& at(const Dict& dict, const char* key) {
 inline std::string text(const Dict& dict, const char* key) {
   const Value& value = at(dict, key);
   return value.is_string() ? value.as_string() : std::string();
+}
+
+inline bool flag(const Dict& dict, const char* key) {
+  const Value& value = at(dict, key);
+  return value.is_bool() && value.as_bool();
+}
+
+// The flag at an index of an array of flags; false past its end.
+inline bool flag_at(const Array& flags, size_t index) {
+  return index < flags.size() && flags[index].is_bool() && flags[index].as_bool();
 }
 
 inline double real(const Dict& dict, const char* key, double fallback = 0) {

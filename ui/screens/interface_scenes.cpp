@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "modals/activity_log_modal.h"
+#include "modals/draw_modal.h"
 #include "modals/gameplay_notice.h"
 #include "modals/journey_menu.h"
 #include "modals/save_browser.h"
 #include "modals/settings_modal.h"
+#include "modals/talent_replacement_modal.h"
 #include "screens/characters_screen.h"
 #include "screens/replays_screen.h"
 #include "screens/start_screen.h"
@@ -34,6 +36,8 @@ void install_interface_scenes(ScreenNavigator& navigator) {
   add<JourneyMenu>(scenes, JourneyMenu::SCENE);
   add<ActivityLogModal>(scenes, ActivityLogModal::SCENE);
   add<GameplayNoticeModal>(scenes, GameplayNoticeModal::SCENE);
+  scenes.add(DrawPanel::SCENE, &DrawPanel::make_scene);
+  scenes.add(TalentReplacementPanel::SCENE, &TalentReplacementPanel::make_scene);
   navigator.screens = {{"start", ScreenPaths::START},
                        {"characters", ScreenPaths::CHARACTERS},
                        {"replays", ScreenPaths::REPLAYS},

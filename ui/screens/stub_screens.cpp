@@ -21,7 +21,6 @@ void register_stub_scenes(SceneLibrary& scenes) {
     scenes.add(std::string(path), [name] { return std::make_unique<StubModal>(name); });
   };
   modal(SessionModalFlow::REWARD, "RewardModal");
-  modal(SessionModalFlow::DRAW, "DrawModal");
   modal(SessionModalFlow::LOADOUT_REQUIRED, "LoadoutRequired");
   modal(SessionModalFlow::EQUIPMENT, "EquipmentRequired");
   modal(SessionModalFlow::RESULT, "RunResult");
