@@ -23,7 +23,6 @@ void register_stub_scenes(SceneLibrary& scenes) {
   modal(SessionModalFlow::REWARD, "RewardModal");
   modal(SessionModalFlow::LOADOUT_REQUIRED, "LoadoutRequired");
   modal(SessionModalFlow::EQUIPMENT, "EquipmentRequired");
-  modal(SessionModalFlow::RESULT, "RunResult");
   modal(ScreenNavigator::CONTENT_MODAL, "ContentModal");
 }
 
