@@ -32,6 +32,11 @@ int PageBar::clamp(int page, int pages) {
   return std::clamp(page, 0, std::max(1, pages) - 1);
 }
 
+PageBar::Span PageBar::span(int page, size_t per_page, size_t items) {
+  const size_t begin = std::min(items, size_t(std::max(0, page)) * per_page);
+  return {begin, std::min(items, begin + per_page)};
+}
+
 void PageBar::show(int page, int pages, bool busy) {
   pages_ = std::max(1, pages);
   page_ = clamp(page, pages_);

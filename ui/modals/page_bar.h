@@ -26,6 +26,12 @@ class PageBar : public ui::HBoxContainer {
   static int count(size_t items, size_t per_page);
   // The page clamped into 0 … pages − 1.
   static int clamp(int page, int pages);
+  // The positions [begin, end) of a page's items in a list of that many.
+  struct Span {
+    size_t begin;
+    size_t end;
+  };
+  static Span span(int page, size_t per_page, size_t items);
 
   // Shows the page of pages and enables the buttons for them.
   void show(int page, int pages, bool busy);

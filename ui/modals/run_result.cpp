@@ -313,9 +313,8 @@ void RunResultModal::show_build() {
   page_ = PageBar::clamp(page_, pages);
   build_count_->set_text(printf_format("%s  %d", kind_name, int64_t(entries.size())));
   if (entries.empty()) muted_label(*build_grid_, printf_format("未持有%s", kind_name));
-  for (size_t i = size_t(page_) * BUILD_PAGE_SIZE;
-       i < entries.size() && i < size_t(page_ + 1) * BUILD_PAGE_SIZE; ++i)
-    add_build_entry(*entries[i]);
+  const PageBar::Span shown = PageBar::span(page_, BUILD_PAGE_SIZE, entries.size());
+  for (size_t i = shown.begin; i < shown.end; ++i) add_build_entry(*entries[i]);
   pager_->show(page_, pages, false);
 }
 
@@ -360,8 +359,8 @@ void RunResultModal::show_history() {
   const int pages = PageBar::count(list.size(), HISTORY_PAGE_SIZE);
   page_ = PageBar::clamp(page_, pages);
   if (list.empty()) muted_label(*history_rows_, "本局尚无记录");
-  for (size_t i = size_t(page_) * HISTORY_PAGE_SIZE;
-       i < list.size() && i < size_t(page_ + 1) * HISTORY_PAGE_SIZE; ++i) {
+  const PageBar::Span shown = PageBar::span(page_, HISTORY_PAGE_SIZE, list.size());
+  for (size_t i = shown.begin; i < shown.end; ++i) {
     static const Dict NONE;
     const Dict& item = list[i].is_dict() ? list[i].as_dict() : NONE;
     auto* row = history_rows_->make_child<ui::HBoxContainer>("Row");

@@ -128,8 +128,8 @@ void TalentReplacementPanel::render() {
   page_ = PageBar::clamp(page_, pages_);
   ui::ImageIcons::clear(*talents_);
   auto group = std::make_shared<ui::ButtonGroup>();
-  for (size_t i = size_t(page_) * PAGE_SIZE; i < listed.size() && i < size_t(page_ + 1) * PAGE_SIZE; ++i)
-    add_talent(*listed[i], group);
+  const PageBar::Span shown = PageBar::span(page_, PAGE_SIZE, listed.size());
+  for (size_t i = shown.begin; i < shown.end; ++i) add_talent(*listed[i], group);
   pager_->set_visible(pages_ > 1);
   selection_->set_text(selected_uid_.empty() ? "选择要替换的天赋"
                                              : printf_format("替换「%s」", selected_name));

@@ -6,6 +6,7 @@
 #include "modals/draw_modal.h"
 #include "modals/gameplay_notice.h"
 #include "modals/journey_menu.h"
+#include "modals/reward_modal.h"
 #include "modals/run_result.h"
 #include "modals/save_browser.h"
 #include "modals/settings_modal.h"
@@ -39,6 +40,7 @@ void install_interface_scenes(ScreenNavigator& navigator) {
   add<GameplayNoticeModal>(scenes, GameplayNoticeModal::SCENE);
   add<RunResultModal>(scenes, RunResultModal::SCENE);
   scenes.add(DrawPanel::SCENE, &DrawPanel::make_scene);
+  scenes.add(RewardPanel::SCENE, &RewardPanel::make_scene);
   scenes.add(TalentReplacementPanel::SCENE, &TalentReplacementPanel::make_scene);
   navigator.screens = {{"start", ScreenPaths::START},
                        {"characters", ScreenPaths::CHARACTERS},

@@ -20,7 +20,6 @@ void register_stub_scenes(SceneLibrary& scenes) {
   auto modal = [&](std::string_view path, const char* name) {
     scenes.add(std::string(path), [name] { return std::make_unique<StubModal>(name); });
   };
-  modal(SessionModalFlow::REWARD, "RewardModal");
   modal(SessionModalFlow::LOADOUT_REQUIRED, "LoadoutRequired");
   modal(SessionModalFlow::EQUIPMENT, "EquipmentRequired");
   modal(ScreenNavigator::CONTENT_MODAL, "ContentModal");
