@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "modals/activity_log_modal.h"
+#include "modals/content_modal.h"
 #include "modals/draw_modal.h"
 #include "modals/gameplay_notice.h"
+#include "modals/item_target_modal.h"
 #include "modals/journey_menu.h"
 #include "modals/reward_modal.h"
 #include "modals/run_result.h"
@@ -41,6 +43,8 @@ void install_interface_scenes(ScreenNavigator& navigator) {
   add<RunResultModal>(scenes, RunResultModal::SCENE);
   scenes.add(DrawPanel::SCENE, &DrawPanel::make_scene);
   scenes.add(RewardPanel::SCENE, &RewardPanel::make_scene);
+  scenes.add(ContentPanel::SCENE, &ContentPanel::make_scene);
+  scenes.add(ItemTargetPanel::SCENE, &ItemTargetPanel::make_scene);
   scenes.add(TalentReplacementPanel::SCENE, &TalentReplacementPanel::make_scene);
   navigator.screens = {{"start", ScreenPaths::START},
                        {"characters", ScreenPaths::CHARACTERS},

@@ -22,7 +22,6 @@ void register_stub_scenes(SceneLibrary& scenes) {
   };
   modal(SessionModalFlow::LOADOUT_REQUIRED, "LoadoutRequired");
   modal(SessionModalFlow::EQUIPMENT, "EquipmentRequired");
-  modal(ScreenNavigator::CONTENT_MODAL, "ContentModal");
 }
 
 }  // namespace wf
