@@ -31,7 +31,7 @@ namespace {
 
 using Kind = ContentDefinition::Kind;
 
-constexpr ui::Vec2 FRAME_SIZE{760, 780};
+constexpr ui::Vec2 FRAME_SIZE{760, 700};
 constexpr float ICON_SIDE = 96;
 // As the draw shows a talent.
 constexpr ui::Vec2 CARD_SIZE{420, 600};
@@ -211,7 +211,6 @@ void ContentPanel::show_buttons(const Dict& details) {
   sell_->set_visible(!read_only && fields::flag(entry_, "can_sell"));
   sell_->set_text(printf_format("出售 %sG", JourneyDisplay::number(fields::real(entry_, "sale_price"))));
   discard_->set_visible(!read_only && owned_item);
-  discard_->set_text(discard_armed_ ? "确认丢弃" : "丢弃");
   buy_->set_visible(!read_only && !offer_.empty());
   buy_->set_text(printf_format("购买 %sG", JourneyDisplay::number(fields::real(offer_, "price"))));
   std::string state;
@@ -269,6 +268,7 @@ void ContentPanel::discard() {
     discard_armed_ = true;
     armed_quantity_ = fields::whole(entry_, "quantity");
     discard_->set_text("确认丢弃");
+    discard_->set_theme_type_variation("SealButton");
     return;
   }
   disarm();
@@ -278,6 +278,7 @@ void ContentPanel::discard() {
 void ContentPanel::disarm() {
   discard_armed_ = false;
   discard_->set_text("丢弃");
+  discard_->set_theme_type_variation("");
 }
 
 std::string ContentPanel::status_text(int64_t status) {
