@@ -5,9 +5,11 @@
 #include "modals/activity_log_modal.h"
 #include "modals/content_modal.h"
 #include "modals/draw_modal.h"
+#include "modals/equipment_required.h"
 #include "modals/gameplay_notice.h"
 #include "modals/item_target_modal.h"
 #include "modals/journey_menu.h"
+#include "modals/loadout_modal.h"
 #include "modals/reward_modal.h"
 #include "modals/run_result.h"
 #include "modals/save_browser.h"
@@ -45,6 +47,9 @@ void install_interface_scenes(ScreenNavigator& navigator) {
   scenes.add(RewardPanel::SCENE, &RewardPanel::make_scene);
   scenes.add(ContentPanel::SCENE, &ContentPanel::make_scene);
   scenes.add(ItemTargetPanel::SCENE, &ItemTargetPanel::make_scene);
+  scenes.add(LoadoutPanel::SCENE, &LoadoutPanel::make_scene);
+  scenes.add(LoadoutPanel::REQUIRED_SCENE, &LoadoutPanel::make_required_scene);
+  scenes.add(EquipmentRequiredPanel::SCENE, &EquipmentRequiredPanel::make_scene);
   scenes.add(TalentReplacementPanel::SCENE, &TalentReplacementPanel::make_scene);
   navigator.screens = {{"start", ScreenPaths::START},
                        {"characters", ScreenPaths::CHARACTERS},

@@ -1,7 +1,6 @@
-// Stand-ins for the screens and modals that are not built yet, each under its
-// real scene's path so the navigator and the modal flow run end to end: the
-// journey page is empty and the flow's modals a plain box that the cancel key
-// closes. Each stand-in goes when its real scene lands.
+// The stand-in for the journey page, which is not built yet, under its real
+// scene's path so the navigator and the modal flow run end to end: an empty
+// page. It goes when the real scene lands.
 #pragma once
 
 #include <string>
@@ -19,13 +18,7 @@ class StubScreen : public UIScreen {
   }
 };
 
-class StubModal : public UIScreen {
- public:
-  explicit StubModal(std::string name) : UIScreen(std::move(name)) {}
-  void draw(ui::Painter& painter) override;
-};
-
-// The stand-ins of the scenes not built yet.
+// The stand-in of the scenes not built yet.
 void register_stub_scenes(SceneLibrary& scenes);
 
 }  // namespace wf
