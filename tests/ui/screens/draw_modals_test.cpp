@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@
 #include "modals/page_bar.h"
 #include "modals/talent_replacement_modal.h"
 #include "model/definitions/content_definition.h"
+#include "rival/rival_simulator.h"
 #include "screens_rig.h"
 #include "session/game_session.h"
+#include "session/replay_player.h"
 #include "shell/panel_modal.h"
 #include "toolkit/box_container.h"
 #include "toolkit/button.h"
@@ -185,6 +188,80 @@ TEST_F(DrawSheet, ACandidateThatNeedsASlotFreedOpensTheReplacementInstead) {
   EXPECT_THAT(rig.modal_names(), ElementsAre("draw_modal", "talent_replacement_modal"));
   EXPECT_EQ(Value(rig.top_modal()->payload), Value(Dict{{"index", 2}, {"id", drawn_id(2)}}));
   EXPECT_FALSE(session->engine()->state.find_owned(Id("player"), Id(drawn_id(2)))) << "nothing sent yet";
+}
+
+// A rival that is never behind: its recorded run is whatever the test gives it.
+struct CaughtUpRival : RivalSimulator {
+  Err error() const override { return Err::OK; }
+  bool is_behind(const GameEngine&) const override { return false; }
+  void pump(GameEngine&, int64_t) override {}
+  void prepare(GameEngine&) override {}
+  Array take_news() override { return {}; }
+  Dict checkpoints() const override { return {}; }
+};
+
+struct RivalDraw : ::testing::Test {
+  ScreensRig rig{"draw_rival", [](fixtures::SessionRig& game) {
+                   drawn_talents(game);
+                   game.f.rules->seams.make_rival_simulator = [] {
+                     return std::make_shared<CaughtUpRival>();
+                   };
+                 }};
+  std::unique_ptr<ReplayPlayer> player;
+
+  // As the main scene does: the navigator lets go before the player goes.
+  ~RivalDraw() override {
+    if (rig.navigator) rig.navigator->detach();
+  }
+
+  // The rival's run stands at a round of three, its next command `next`.
+  DrawPanel* watch(const Dict& next) {
+    rig.start_journey();
+    GameSession& session = rig.game.session();
+    player = std::make_unique<ReplayPlayer>(session, rig.store.get(), "test", &rig.game.clock);
+    rig.navigator->attach_replays(*rig.store, *player);
+    GameEngine& engine = *session.engine();
+    engine.state.draw.candidates = {Id(drawn_id(0)), Id(drawn_id(1)), Id(drawn_id(2))};
+    engine.state.draw.chances = 4;
+    const Value drawing = session.checkpoint();
+    engine.state.draw.candidates.clear();
+    Dict& record = engine.state.rival;
+    record.set("checkpoint", drawing);
+    record.set("opening", drawing);
+    record.set("commands", Array{Dict{{"command", next}}});
+    rig.navigator->toggle_rival_view();
+    if (!rig.navigator->rival_view_open()) return nullptr;
+    rig.navigator->rival_replay()->restart();
+    for (int i = 0; i < 3; ++i) {
+      rig.game.run_frames();
+      rig.frame();
+    }
+    UIScreen* top = rig.top_modal();
+    return top ? dynamic_cast<DrawPanel*>(top->find("Center/Body")) : nullptr;
+  }
+  std::vector<bool> dimmed(const DrawPanel& panel) {
+    std::vector<bool> out;
+    for (TalentCard* card : panel.cards()) out.push_back(card->tint() == DrawPanel::DIMMED_COLOR);
+    return out;
+  }
+};
+
+TEST_F(RivalDraw, ShowsTheCardTheRivalWillTakeAndDimsTheOthers) {
+  DrawPanel* panel = watch(Dict{{"op", "select"}, {"args", Array{1}}});
+  ASSERT_NE(panel, nullptr);
+  const std::string rival = rig.navigator->rival_session()->rival_name();
+  EXPECT_EQ(panel->budget().text(), rival + "选择「远眺」");
+  EXPECT_THAT(dimmed(*panel), ElementsAre(true, false, true));
+  EXPECT_FALSE(panel->refresh_button().is_visible());
+  EXPECT_FALSE(panel->back_button().is_visible());
+  for (TalentCard* card : panel->cards()) EXPECT_TRUE(card->is_disabled()) << "the rival's to take";
+}
+
+TEST_F(RivalDraw, ARedrawNamesTheRivalAndDimsNothing) {
+  DrawPanel* panel = watch(Dict{{"op", "refresh"}, {"args", Array{}}});
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->budget().text(), rig.navigator->rival_session()->rival_name() + "重抽");
+  EXPECT_THAT(dimmed(*panel), ElementsAre(false, false, false));
 }
 
 TEST(RecipeLines, MarkTheSatisfiedTermsAndShowBracketsAsWritten) {
