@@ -3,20 +3,35 @@
 // chain decided by the continuation roll, enemy turns that claw or chill the
 // player, statuses that tick and expire, and one change of the enemy's form.
 // Each command is pumped in frames of 128 tasks, as the frame loop does.
+// Beside it, the same battles against a player who owns 50 or 200 talents,
+// each answering the DAMAGE phase with a term and holding one stat term: the
+// size of a late build (targets: 1,000 and 500 battles a second).
+//
+// The late-run battle does the same with the game's own statuses: a player
+// carrying twelve standing statuses and six timed ones of the bosses'
+// families against a boss whose every action puts one of its own on the
+// player or on itself. scripts/status_profile.sh prints the share of status
+// application and of status ticks in its profile.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "content/content_catalog.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/contexts/modifier_context.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/attack_request.h"
 #include "model/records/resource_request.h"
+#include "platform/printf_format.h"
+#include "platform/value.h"
 #include "run/reward_controller.h"
 
 namespace wf {
@@ -52,6 +67,26 @@ struct BenchTicking : StatusDefinition {
   EffectList on_tick(const RuleContext&) const override { return {bench_hp_loss(target, loss)}; }
 };
 
+// A talent of a late build: a small block whenever its owner's damage is
+// asked, and a stat term.
+struct BenchOwnedTalent : ContentDefinition {
+  BenchOwnedTalent() {
+    kind = Kind::TALENT;
+    drawable = false;  // a victory's draw offers none of them
+    listened_phases = {AdjustmentPhase::DAMAGE};
+  }
+  void before(AdjustmentPhase, const AdjustmentContext&, RuleAdjustments& out) const override {
+    static const Id block("physical_block_flat");
+    out.push_back(RuleAdjustment::term(ValueModifier::flat(block, 0.01)));
+  }
+  std::vector<ValueModifier> modifiers(const ModifierContext&) const override {
+    static const Id armor("armor");
+    return {ValueModifier::flat(armor, 0.01)};
+  }
+};
+
+constexpr int OWNED_TALENTS = 200;
+
 // Made through a definition table, as catalog content is, so that the engine
 // knows which hooks each class overrides.
 template <class T>
@@ -65,6 +100,7 @@ const ContentRegistry& battle_content() {
     table.add<BenchAttack>("BenchAttack");
     table.add<BenchTicking>("BenchTicking");
     table.add<EnemyDefinition>("EnemyDefinition");
+    table.add<BenchOwnedTalent>("BenchOwnedTalent");
     std::vector<std::unique_ptr<ContentDefinition>> list;
     auto attack = [&](Id id, double damage, Id status, Id target) {
       auto made = make<BenchAttack>(table, "BenchAttack");
@@ -101,6 +137,107 @@ const ContentRegistry& battle_content() {
     };
     enemy("bench.ogre", 120, {"bench.claw", "bench.howl"}, "bench.ogre.risen");
     enemy("bench.ogre.risen", 100, {"bench.howl", "bench.claw"}, Id());
+    for (int i = 0; i < OWNED_TALENTS; ++i) {
+      auto made = make<BenchOwnedTalent>(table, "BenchOwnedTalent");
+      made->id = Id(wf::printf_format("bench.talent.%03d", i));
+      made->display_name = made->id.str();
+      list.push_back(std::move(made));
+    }
+    ContentRegistry made;
+    made.commit(std::move(list));
+    return made;
+  }();
+  return registry;
+}
+
+// An attack of a fixed amount, then statuses applied with their parameters.
+struct BenchStatusAttack : ActionDefinition {
+  struct Applied {
+    Id status;
+    Id target;
+    Dict params;
+  };
+  double damage = 0;
+  std::vector<Applied> applied;
+  ActionSteps steps(const ActionContext&) const override {
+    ActionSteps steps{ActionStep::attack([amount = damage](const ActionContext&) {
+      AttackRequest request(amount, AttackRequest::DamageType::PHYSICAL);
+      request.can_evade = false;
+      return request;
+    })};
+    steps.push_back(ActionStep::effects([this](const ActionContext&) {
+      EffectList effects;
+      for (const Applied& status : applied)
+        effects.push_back(RuleEffect::status(status.status, status.target, id, status.params));
+      return effects;
+    }));
+    return steps;
+  }
+};
+
+using Applied = BenchStatusAttack::Applied;
+const Id BENCH_PLAYER("player"), BENCH_BOSS("enemy");
+
+// What the late-run player carries into the battle: twelve standing statuses
+// of the bosses' families and six timed ones.
+const std::vector<Applied>& late_run_statuses() {
+  static const std::vector<Applied> STATUSES = {
+      // standing: the battle long
+      {"status.death.health_cut", BENCH_PLAYER, {{"loss_log", -0.05}}},
+      {"status.death.frailty", BENCH_PLAYER, {{"stacks", 1.0}}},
+      {"status.death.cold_mana", BENCH_PLAYER, {}},
+      {"status.death.revival_limit", BENCH_PLAYER, {{"limit", int64_t{1}}}},
+      {"status.death.pressure", BENCH_PLAYER, {}},
+      {"status.death.drain_trait", BENCH_PLAYER, {{"stat", "strength"}, {"value", -10.0}}},
+      {"status.spade_mark", BENCH_PLAYER, {{"stacks", 2.0}}},
+      {"status.ingested_attack", BENCH_PLAYER, {{"stacks", 2.0}}},
+      {"status.ingested_guard", BENCH_PLAYER, {{"stacks", 1.0}}},
+      {"status.ingested_armor", BENCH_PLAYER, {{"stacks", 1.0}}},
+      {"status.enemy.duel_oath", BENCH_PLAYER, {}},
+      {"status.silver.broken_divinity", BENCH_PLAYER, {}},
+      // timed: by spins, chains and enemy actions
+      {"status.silver.mist_hidden", BENCH_PLAYER, {}},
+      {"status.silver.mist_curse", BENCH_PLAYER, {}},
+      {"status.death.lamp_lock", BENCH_PLAYER, {}},
+      {"status.hunter_mark", BENCH_PLAYER, {}},
+      {"status.ingestion_vulnerable", BENCH_PLAYER, {}},
+      {"status.enemy.death_edict", BENCH_PLAYER, {{"amount", 100.0}, {"remaining", int64_t{2}}}},
+  };
+  return STATUSES;
+}
+
+// The game's statuses, the late-run player's strike and the boss's four
+// actions, which put statuses on the player and on the boss itself.
+const ContentRegistry& late_run_content() {
+  static ContentRegistry registry = [] {
+    DefinitionTable table;
+    register_content(table);
+    table.add<BenchStatusAttack>("BenchStatusAttack");
+    table.add<EnemyDefinition>("EnemyDefinition");
+    std::vector<std::unique_ptr<ContentDefinition>> list;
+    for (const std::string& name : table.names())
+      if (name.starts_with("status.")) list.push_back(table.make(name));
+    auto attack = [&](Id id, double damage, std::vector<Applied> applied) {
+      auto made = make<BenchStatusAttack>(table, "BenchStatusAttack");
+      made->id = id;
+      made->display_name = id.str();
+      made->damage = damage;
+      made->applied = std::move(applied);
+      list.push_back(std::move(made));
+    };
+    attack("bench.late.strike", 1000, {});
+    // Each of the boss's actions puts on one status, as the bosses' own do.
+    attack("bench.boss.reaping", 50, {{"status.death.frailty", BENCH_PLAYER, {{"stacks", 1.0}}}});
+    attack("bench.boss.axis_shift", 50, {{"status.silver.mist_curse", BENCH_PLAYER, {}}});
+    attack("bench.boss.molt", 0, {{"status.enemy.glass_molt", BENCH_BOSS, {{"shield", 1000.0}}}});
+    attack("bench.boss.edict", 50,
+           {{"status.enemy.death_edict", BENCH_PLAYER, {{"amount", 100.0}, {"remaining", int64_t{2}}}}});
+    auto boss = make<EnemyDefinition>(table, "EnemyDefinition");
+    boss->id = Id("bench.boss");
+    boss->display_name = "bench.boss";
+    boss->base_stats = {{"hp_max", 17500}, {"mp_max", 10}, {"atk", 300}, {"armor", 50}};
+    boss->actions = {"bench.boss.reaping", "bench.boss.axis_shift", "bench.boss.molt", "bench.boss.edict"};
+    list.push_back(std::move(boss));
     ContentRegistry made;
     made.commit(std::move(list));
     return made;
@@ -112,26 +249,20 @@ void pump_frames(GameEngine& engine) {
   while (engine.is_busy()) engine.pump(128);
 }
 
-void BM_WholeBattles(benchmark::State& state) {
-  GameEngine engine(battle_content(), 11, EngineRules::standard());
-  ActorState& player = engine.state.player();
-  player.stats.base = {{"hp_max", 1e9}, {"mp_max", 100}, {"roulette_capacity", 10}};
-  player.hp = 1e9;
-  player.mp = 100;
-  player.initialized = true;
-  engine.state.instances.push_back(engine.state.make_numbered(Id("bench.strike"), Id("player")));
-  engine.state.loadout.push_back(Id("bench.strike"));
-  engine.rebuild();
-
+// Plays whole battles against the enemy until the benchmark stops; prepare
+// runs once each battle has begun.
+template <class Prepare>
+void play_battles(benchmark::State& state, GameEngine& engine, Id enemy, Prepare prepare) {
   int64_t battles = 0;
   int64_t spins = 0;
   int64_t rounds = 0;
   for (auto _ : state) {
-    if (engine.start_battle(Id("bench.ogre")) != Err::OK) {
+    if (engine.start_battle(enemy) != Err::OK) {
       state.SkipWithError("battle refused");
       break;
     }
     pump_frames(engine);
+    prepare(engine);
     while (engine.state.battle.is_active()) {
       if (engine.spin() != Err::OK) {
         state.SkipWithError(engine.error_message.empty() ? "spin refused" : engine.error_message.c_str());
@@ -157,7 +288,53 @@ void BM_WholeBattles(benchmark::State& state) {
   state.counters["rounds_per_battle"] =
       battles ? static_cast<double>(rounds) / static_cast<double>(battles) : 0.0;
 }
-BENCHMARK(BM_WholeBattles)->Unit(benchmark::kMicrosecond);
+
+// Whole battles against a player who owns state.range(0) of the talents.
+void BM_WholeBattles(benchmark::State& state) {
+  GameEngine engine(battle_content(), 11, EngineRules::standard());
+  ActorState& player = engine.state.player();
+  player.stats.base = {{"hp_max", 1e9}, {"mp_max", 100}, {"roulette_capacity", 10}};
+  player.hp = 1e9;
+  player.mp = 100;
+  player.initialized = true;
+  engine.state.instances.push_back(engine.state.make_numbered(Id("bench.strike"), Id("player")));
+  for (int i = 0; i < state.range(0); ++i)
+    engine.state.instances.push_back(
+        engine.state.make_numbered(Id(wf::printf_format("bench.talent.%03d", i)), Id("player")));
+  engine.state.loadout.push_back(Id("bench.strike"));
+  engine.rebuild();
+  play_battles(state, engine, Id("bench.ogre"), [](GameEngine&) {});
+}
+BENCHMARK(BM_WholeBattles)->Arg(0)->Arg(50)->Arg(OWNED_TALENTS)->Unit(benchmark::kMicrosecond);
+
+// The late-run player puts on what it carries as each battle begins.
+void BM_LateRunBattles(benchmark::State& state) {
+  GameEngine engine(late_run_content(), 11, EngineRules::standard());
+  ActorState& player = engine.state.player();
+  player.stats.base = {{"hp_max", 1e9}, {"mp_max", 400},   {"roulette_capacity", 10}, {"atk", 800},
+                       {"armor", 300},  {"strength", 120}, {"agility", 90},           {"evade_chance", 0.1}};
+  player.hp = 1e9;
+  player.mp = 400;
+  player.initialized = true;
+  engine.state.instances.push_back(engine.state.make_numbered(Id("bench.late.strike"), BENCH_PLAYER));
+  engine.state.loadout.push_back(Id("bench.late.strike"));
+  engine.rebuild();
+  EffectList carried;
+  for (const Applied& status : late_run_statuses()) {
+    EffectRef effect = RuleEffect::status(status.status, status.target, "late_run", status.params);
+    effect->caster_id = BENCH_BOSS;
+    carried.push_back(effect);
+  }
+  play_battles(state, engine, Id("bench.boss"), [&carried](GameEngine& battle) {
+    if (battle.start_command(Id("late_run")) != Err::OK) return;
+    // Fresh records each battle: an effect is a request the engine may fill in.
+    EffectList fresh;
+    for (const EffectRef& effect : carried) fresh.push_back(std::make_shared<RuleEffect>(*effect));
+    battle.push_task([&battle, fresh] { battle.enqueue(fresh); });
+    pump_frames(battle);
+  });
+}
+BENCHMARK(BM_LateRunBattles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

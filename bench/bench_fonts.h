@@ -1,5 +1,6 @@
-// The interface's fonts for the benchmarks, opened once; without them the
-// benchmark stops with the message naming the package.
+// The interface's fonts for the benchmarks, opened afresh for each one, so
+// that no benchmark or repetition inherits another's cached metrics; without
+// them the benchmark stops with the message naming the package.
 #pragma once
 
 #include <cstdio>
@@ -11,17 +12,14 @@
 
 namespace wf::ui::bench {
 
-inline FontLibrary& fonts() {
-  static std::unique_ptr<FontLibrary> library = [] {
-    std::string error;
-    auto opened = FontLibrary::open(FontLibrary::FAMILY, &error);
-    if (!opened) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      std::exit(1);
-    }
-    return opened;
-  }();
-  return *library;
+inline std::unique_ptr<FontLibrary> open_fonts() {
+  std::string error;
+  auto opened = FontLibrary::open(FontLibrary::FAMILY, &error);
+  if (!opened) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::exit(1);
+  }
+  return opened;
 }
 
 }  // namespace wf::ui::bench

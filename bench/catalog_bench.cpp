@@ -280,7 +280,7 @@ struct Generated {
 };
 
 void BM_CatalogLoad(benchmark::State& state) {
-  static Generated generated;
+  const Generated generated;
   for (auto _ : state) {
     ContentRegistry registry;
     std::vector<std::string> messages =

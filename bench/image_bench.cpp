@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -12,30 +13,35 @@
 
 namespace {
 
-std::string icon_root() {
-  namespace fs = std::filesystem;
-  static const std::string root = [] {
-    fs::path dir = fs::temp_directory_path() / "wf_image_bench";
-    fs::create_directories(dir / "assets/ui/icons");
+// A hundred icons in a directory of their own, removed with the fixture.
+struct IconRoot {
+  std::string dir;
+  IconRoot() {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "wf_image_bench-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+    fs::create_directories(fs::path(dir) / "assets/ui/icons");
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
     for (int i = 0; i < 100; ++i) {
       // A different pattern in each, so none compresses to nothing.
       auto* pixels = static_cast<uint32_t*>(surface->pixels);
       for (int p = 0; p < 64 * 64; ++p) pixels[p] = uint32_t(p * 2654435761u + i * 40503u) | 0xff000000u;
-      IMG_SavePNG(surface, (dir / ("assets/ui/icons/icon" + std::to_string(i) + ".png")).c_str());
+      IMG_SavePNG(surface, (fs::path(dir) / ("assets/ui/icons/icon" + std::to_string(i) + ".png")).c_str());
     }
     SDL_FreeSurface(surface);
-    return dir.string();
-  }();
-  return root;
-}
+  }
+  ~IconRoot() { std::filesystem::remove_all(dir); }
+  IconRoot(const IconRoot&) = delete;
+  IconRoot& operator=(const IconRoot&) = delete;
+};
 
 void BM_DecodeAndUpload100Icons(benchmark::State& state) {
   SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SDL_InitSubSystem(SDL_INIT_VIDEO);
   SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  wf::ResourceRootScope scope(icon_root());
+  const IconRoot root;
+  wf::ResourceRootScope scope(root.dir);
   std::vector<std::string> paths;
   for (int i = 0; i < 100; ++i) paths.push_back("assets/ui/icons/icon" + std::to_string(i) + ".png");
   {

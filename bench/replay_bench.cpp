@@ -114,18 +114,16 @@ struct ReplayBenchRig {
   }
 };
 
-ReplayBenchRig& shared_rig() {
-  static ReplayBenchRig rig;
-  return rig;
-}
-
+// Each benchmark records its own rig and tears it down when it ends, so no
+// repetition sees another's session, slots or anchors.
 void BM_ReplayVerify(benchmark::State& state) {
-  ReplayBenchRig& rig = shared_rig();
+  ReplayBenchRig rig;
   const Clock& clock = SteadyClock::instance();
   int64_t checksum_total = 0;
   int64_t steps = 0;
   int64_t total = 0;
-  rig.session->command_settled.connect([&](const Value&, const Value& checkpoint) {
+  // The probe lives as long as the counters it writes.
+  const auto probe = rig.session->command_settled.connect([&](const Value&, const Value& checkpoint) {
     const int64_t start = clock.now_usec();
     benchmark::DoNotOptimize(ReplayCodec::checksum(checkpoint));
     checksum_total += clock.now_usec() - start;
@@ -139,6 +137,7 @@ void BM_ReplayVerify(benchmark::State& state) {
     if (rig.player->position() != COMMANDS) state.SkipWithError(rig.player->message().c_str());
     rig.player->close();
   }
+  rig.session->command_settled.disconnect(probe);
   // The probe's own checksum is left out of the playback's time.
   const double played_usec = static_cast<double>(total - checksum_total);
   state.counters["commands_per_s"] = static_cast<double>(steps) / played_usec * 1e6;
@@ -147,7 +146,7 @@ void BM_ReplayVerify(benchmark::State& state) {
 BENCHMARK(BM_ReplayVerify)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_SeekFrom0To500(benchmark::State& state) {
-  ReplayBenchRig& rig = shared_rig();
+  ReplayBenchRig rig;
   const Clock& clock = SteadyClock::instance();
   int64_t worst = 0;
   int64_t slices = 0;
@@ -177,7 +176,7 @@ void BM_SeekFrom0To500(benchmark::State& state) {
 BENCHMARK(BM_SeekFrom0To500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PreviousFromRecentAnchor(benchmark::State& state) {
-  ReplayBenchRig& rig = shared_rig();
+  ReplayBenchRig rig;
   rig.player->open(rig.id);
   rig.seek(600);
   // Anchors 577 to 600 now stand; previous and step move between two of them.
@@ -201,7 +200,7 @@ bool count_area(const mi_heap_t*, const mi_heap_area_t* area, void*, size_t, voi
 }
 
 void BM_AnchorsMemoryAfterFullPlayback(benchmark::State& state) {
-  ReplayBenchRig& rig = shared_rig();
+  ReplayBenchRig rig;
   for (auto _ : state) {
     rig.player->open(rig.id);
     rig.play_to_end();

@@ -5,11 +5,18 @@
 // aside: encode, compress, digest), target at most 10 ms, beside (c) the whole
 // replacement with its syncs; (d) a slot save of a 5,000-frame run, which
 // reads the replay back: time and file size; (e) reading and verifying a
-// 10,000-frame recording for its continuation: frames per second.
+// 10,000-frame recording for its continuation: frames per second; (f) the
+// late-run settle of an engine with 200, 2,000 or 20,000 instances and that
+// rival record: after a small command, the checkpoint captured, its canonical
+// encoding and SHA-256, as every recorded command pays (target: at most
+// 300 us with 2,000 instances).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "bench_content.h"
+#include "engine/game_engine.h"
+#include "platform/clock.h"
 #include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/printf_format.h"
@@ -60,17 +67,22 @@ Value run_record(int instances, int statuses, int history) {
       {"journey", Dict{{"region_id", "region.hills"}, {"location_id", "glade"}, {"phase", 1}}}});
 }
 
+// The rival's record of a late run: 3,000 commands and its nested checkpoint.
+Dict rival_record() {
+  Array commands;
+  for (int i = 0; i < 3000; ++i) commands.push_back(Dict{{"op", "spin"}, {"args", Array{i}}});
+  return Dict{{"seed", 11},
+              {"duel", false},
+              {"target", 40},
+              {"commands", std::move(commands)},
+              {"checkpoint", Dict{{"run", run_record(300, 10, 80)}}},
+              {"recent", Array{}}};
+}
+
 const Value& late_checkpoint() {
   static const Value checkpoint = [] {
     Value run = run_record(600, 40, 160);
-    Array commands;
-    for (int i = 0; i < 3000; ++i) commands.push_back(Dict{{"op", "spin"}, {"args", Array{i}}});
-    run.as_dict().set("rival", Dict{{"seed", 11},
-                                    {"duel", false},
-                                    {"target", 40},
-                                    {"commands", std::move(commands)},
-                                    {"checkpoint", Dict{{"run", run_record(300, 10, 80)}}},
-                                    {"recent", Array{}}});
+    run.as_dict().set("rival", rival_record());
     return Value(
         Dict{{"schema_version", 41}, {"content_revision", 54}, {"rng", "1234567"}, {"run", std::move(run)}});
   }();
@@ -153,6 +165,62 @@ void BM_ReadAndVerify10000Frames(benchmark::State& state) {
       static_cast<double>(FRAMES) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadAndVerify10000Frames)->Unit(benchmark::kMillisecond);
+
+const ContentRegistry& settle_content() {
+  static ContentRegistry registry = bench::talents_and_characters(200, 1);
+  return registry;
+}
+
+void BM_LateRunSettle(benchmark::State& state) {
+  GameEngine engine(settle_content(), 7);
+  GameState& run = engine.state;
+  run.character_id = Id("character.00");
+  ActorState& player = run.player();
+  player.stats.base = {{"hp_max", 1e9}, {"mp_max", 40}, {"atk", 25}};
+  player.hp = 1e9;
+  player.initialized = true;
+  const int64_t count = state.range(0);
+  for (int64_t i = 0; i < count; ++i) {
+    InstanceRef talent =
+        run.make_numbered(Id(wf::printf_format("talent.%03d", static_cast<int>(i % 200))), Id("player"));
+    talent->progress.set("count", i);
+    run.instances.push_back(std::move(talent));
+  }
+  run.rival = rival_record();
+  engine.rebuild();
+
+  const Clock& clock = SteadyClock::instance();
+  int64_t capture_total = 0;
+  int64_t checksum_total = 0;
+  int64_t step = 0;
+  for (auto _ : state) {
+    // A small command: a step, a hit point and one instance's progress.
+    engine.start_command(Id("advance"));
+    engine.push_task([&engine, &step] {
+      GameState& now = engine.state;
+      ++now.completed_steps;
+      now.player().hp -= 1;
+      ContentInstance& touched = *now.instances[static_cast<size_t>(step++) % now.instances.size()];
+      touched.progress.set("count", touched.progress.at("count").as_int() + 1);
+    });
+    while (engine.is_busy()) engine.pump();
+    const int64_t start = clock.now_usec();
+    const Value checkpoint = engine.capture_checkpoint();
+    const int64_t captured = clock.now_usec();
+    benchmark::DoNotOptimize(ReplayCodec::checksum(checkpoint));
+    capture_total += captured - start;
+    checksum_total += clock.now_usec() - captured;
+  }
+  if (!engine.error_message.empty()) state.SkipWithError(engine.error_message.c_str());
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["settle_us"] = static_cast<double>(capture_total + checksum_total) / iterations;
+  state.counters["capture_us"] = static_cast<double>(capture_total) / iterations;
+  state.counters["checksum_us"] = static_cast<double>(checksum_total) / iterations;
+  Bytes bytes;
+  engine.encode_checkpoint(bytes);
+  state.counters["encoded_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_LateRunSettle)->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

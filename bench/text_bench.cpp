@@ -45,14 +45,15 @@ std::string chinese_page(size_t characters) {
   return encode_utf8(page);
 }
 
-using bench::fonts;
+using bench::open_fonts;
 
 void BM_LayoutPageCold(benchmark::State& state) {
   const std::string page = chinese_page(2000);
-  TextEngine engine(fonts());
+  const auto fonts = open_fonts();
+  TextEngine engine(*fonts);
   for (auto _ : state) {
     engine.clear_cache();
-    fonts().clear_metrics();
+    fonts->clear_metrics();
     benchmark::DoNotOptimize(engine.layout(page, BODY, LINE_WIDTH));
   }
   state.counters["lines"] = double(engine.layout(page, BODY, LINE_WIDTH)->lines.size());
@@ -63,7 +64,8 @@ BENCHMARK(BM_LayoutPageCold)->Unit(benchmark::kMicrosecond);
 // journey page costs once the interface has been running.
 void BM_LayoutNewPageWarmMetrics(benchmark::State& state) {
   const std::string page = chinese_page(2000);
-  TextEngine engine(fonts());
+  const auto fonts = open_fonts();
+  TextEngine engine(*fonts);
   engine.layout(page, BODY, LINE_WIDTH);
   for (auto _ : state) {
     engine.clear_cache();
@@ -74,7 +76,8 @@ BENCHMARK(BM_LayoutNewPageWarmMetrics)->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutPageCached(benchmark::State& state) {
   const std::string page = chinese_page(2000);
-  TextEngine engine(fonts());
+  const auto fonts = open_fonts();
+  TextEngine engine(*fonts);
   engine.layout(page, BODY, LINE_WIDTH);
   for (auto _ : state) benchmark::DoNotOptimize(engine.layout(page, BODY, LINE_WIDTH));
 }
@@ -92,7 +95,8 @@ void BM_DrawLaidOutPage(benchmark::State& state) {
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 1600);
   SDL_SetRenderTarget(renderer, target);
   {
-    TextEngine engine(fonts());
+    const auto fonts = open_fonts();
+    TextEngine engine(*fonts);
     TextRenderer text(renderer);
     auto page = engine.layout(chinese_page(2000), BODY, LINE_WIDTH);
     text.draw(*page, 0, 0);
@@ -137,19 +141,20 @@ constexpr float WINDOW_SCALE = 1.2f;  // a 1920x1080 window
 template <bool WARM>
 void BM_FirstDisplayOfANewPage(benchmark::State& state) {
   CanvasTarget canvas;
+  const auto fonts = open_fonts();
   {
-    TextEngine engine(fonts());
+    TextEngine engine(*fonts);
     DrawCaches caches(canvas.renderer);
     Painter painter(caches);
     painter.set_transform({{0, 0}, WINDOW_SCALE});
-    if (WARM) caches.text().warm(fonts(), BODY.scaled(WINDOW_SCALE), common_characters());
+    if (WARM) caches.text().warm(*fonts, BODY.scaled(WINDOW_SCALE), common_characters());
     uint32_t seed = 0;
     size_t rasterised = 0;
     for (auto _ : state) {
       if (!WARM) {
         state.PauseTiming();
         caches.text().clear();
-        fonts().clear_metrics();
+        fonts->clear_metrics();
         state.ResumeTiming();
       }
       const size_t before = caches.text().rasterised();
@@ -174,10 +179,11 @@ BENCHMARK(BM_FirstDisplayOfANewPage<false>)
 // The start-up warming: every common character at the body size and scale.
 void BM_WarmCommonGlyphs(benchmark::State& state) {
   CanvasTarget canvas;
+  const auto fonts = open_fonts();
   TextRenderer text(canvas.renderer);
   for (auto _ : state) {
     text.clear();
-    benchmark::DoNotOptimize(text.warm(fonts(), BODY.scaled(WINDOW_SCALE), common_characters()));
+    benchmark::DoNotOptimize(text.warm(*fonts, BODY.scaled(WINDOW_SCALE), common_characters()));
   }
   state.counters["characters"] = double(common_characters().size());
 }

@@ -84,7 +84,7 @@ struct BusyBoard : Control {
   std::vector<std::shared_ptr<const TextLayout>> labels;
 };
 
-using bench::fonts;
+using bench::open_fonts;
 
 void BM_HeadlessFrame(benchmark::State& state) {
   WindowOptions options;
@@ -102,7 +102,8 @@ void BM_HeadlessFrame(benchmark::State& state) {
     return;
   }
   // The board refers to the text renderer: the tree goes first.
-  TextEngine engine(fonts());
+  const auto fonts = open_fonts();
+  TextEngine engine(*fonts);
   SceneTree tree;
   window->attach(tree);
   SDL_Texture* icon = icon_texture(window->renderer());

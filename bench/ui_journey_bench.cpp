@@ -173,7 +173,8 @@ void BM_JourneyFrameWithModal(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  TextEngine engine(bench::fonts());
+  const auto fonts = bench::open_fonts();
+  TextEngine engine(*fonts);
   SDL_Texture* icon = icon_texture(window->renderer());
   {
     SceneTree tree;

@@ -3,7 +3,10 @@
 // the two bosses, to completion; after every command the checkpoint is
 // captured, encoded and hashed with SHA-256, as a recorded run pays. Prints
 // ms per run and us per command (target: at most 100 us per command on
-// average). The policy's own time is measured apart and left out.
+// average). The policy's own time is measured apart and left out. Beside it,
+// the same run carrying 200, 2,000 or 20,000 more items from its start: the
+// cost per command should not grow with what the player carries (target:
+// 20,000 within twice the cost of 200).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +17,7 @@
 #include "engine/game_engine.h"
 #include "fixtures/content_fixture.h"
 #include "fixtures/fixture_whole_run.h"
+#include "model/definitions/consumable_definition.h"
 #include "run/journey_state.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
@@ -22,24 +26,45 @@ namespace wf {
 namespace {
 
 constexpr int64_t SEED = 23;
+const Id PEBBLE("item.bench.pebble");
 
 const ContentRegistry& whole_run_content() {
   static fixtures::ContentFixture* content = [] {
     auto* made = new fixtures::ContentFixture();
     fixtures::add_whole_run_fixtures(*made);
+    // A plain keepsake: carried, never used, sold or worn.
+    auto& pebble = made->define<ConsumableDefinition>(PEBBLE);
+    pebble.display_name = "石子";
+    pebble.stackable = false;
     return made;
   }();
   return content->registry();
 }
 
-// The commands of the run, found once by the policy.
-std::vector<Value> whole_run_script(const CommandTable& table) {
+// Gives the player that many more pebbles, each a carried item of its own,
+// and the room for them; once the start has settled.
+void carry_pebbles(GameEngine& engine, int64_t count) {
+  if (count == 0) return;
+  GameState& run = engine.state;
+  StatMap& base = run.player().stats.base;
+  base.set(Id("inventory_slots"), base.get(Id("inventory_slots")) + static_cast<double>(count));
+  for (int64_t i = 0; i < count; ++i) {
+    InstanceRef pebble = run.make_numbered(PEBBLE, Id("player"));
+    run.item_order.push_back(pebble->uid);
+    run.instances.push_back(std::move(pebble));
+  }
+  engine.rebuild();
+}
+
+// The commands of the run, found once by the policy, carrying that many pebbles.
+std::vector<Value> whole_run_script(const CommandTable& table, int64_t carried) {
   GameEngine engine(whole_run_content(), SEED);
   fixtures::WholeRunPlayer player;
   std::vector<Value> script{GameCommand::make("start", {fixtures::WHOLE_WALKER})};
   for (int i = 0; i < 300; ++i) {
     if (GameCommand::execute(engine, script.back(), table).error != Err::OK) return {};
     while (engine.is_busy()) engine.pump();
+    if (i == 0) carry_pebbles(engine, carried);
     if (RunController::is_finished(engine)) break;
     script.push_back(player.next_command(engine));
   }
@@ -49,17 +74,19 @@ std::vector<Value> whole_run_script(const CommandTable& table) {
 
 void BM_WholeRunWithCheckpoints(benchmark::State& state) {
   const std::shared_ptr<CommandTable> table = CommandTable::standard();
-  const std::vector<Value> script = whole_run_script(*table);
+  const bool with_checkpoints = state.range(0) != 0;
+  const int64_t carried = state.range(1);
+  const std::vector<Value> script = whole_run_script(*table, carried);
   if (script.empty()) {
     state.SkipWithError("the scripted run did not complete");
     return;
   }
-  const bool with_checkpoints = state.range(0) != 0;
   int64_t commands = 0;
   const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
     GameEngine engine(whole_run_content(), SEED);
     Bytes bytes;
+    bool first = true;
     for (const Value& command : script) {
       const bool accepted = with_checkpoints ? bench::play_recorded(engine, command, *table, bytes)
                                              : GameCommand::execute(engine, command, *table).error == Err::OK;
@@ -68,6 +95,8 @@ void BM_WholeRunWithCheckpoints(benchmark::State& state) {
         state.SkipWithError("a command was refused");
         return;
       }
+      if (first) carry_pebbles(engine, carried);
+      first = false;
       ++commands;
     }
     if (engine.state.journey.phase != JourneyState::Phase::COMPLETE) {
@@ -80,8 +109,13 @@ void BM_WholeRunWithCheckpoints(benchmark::State& state) {
   state.counters["commands_per_run"] = static_cast<double>(script.size());
   state.counters["us_per_command"] = commands ? elapsed_us / static_cast<double>(commands) : 0.0;
 }
-// 1: the recorded run's cost; 0: the same commands without the checkpoints, for comparison.
-BENCHMARK(BM_WholeRunWithCheckpoints)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// First 1: the recorded run's cost; 0: the same commands without the
+// checkpoints, for comparison. Second: the pebbles carried.
+BENCHMARK(BM_WholeRunWithCheckpoints)
+    ->ArgNames({"checkpoints", "carried"})
+    ->ArgsProduct({{1, 0}, {0, 200, 2000}})
+    ->Args({0, 20000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wf

@@ -24,6 +24,7 @@
 #include "model/records/luck_result.h"
 #include "model/records/payment_record.h"
 #include "platform/check.h"
+#include "platform/printf_format.h"
 #include "platform/record.h"
 #include "run/inventory_rules.h"
 #include "stats/resource_resolver.h"
@@ -337,10 +338,15 @@ ExecutionRef ActionExecutor::start(GameEngine& engine, Id id, Id actor_id, Id ta
     return frame;
   }
   const ActionDefinition& definition = definition_of(engine, id);
-  WF_CHECK(definition.category != ActionDefinition::Category::AUXILIARY, "An auxiliary action cannot run: %s",
-           id.str());
+  // Content may name an action that cannot run for this actor (a passive, or
+  // one whose instance was removed): the use passes, as a prevented one does.
+  InstanceRef owned = engine.state.find_owned(actor_id, id);
+  if (definition.category == ActionDefinition::Category::AUXILIARY || owned == nullptr) {
+    engine.pass_over(wf::printf_format("An action that cannot run: %s / %s", actor_id.str(), id.str()));
+    execution.failure_reason = PREVENTED;
+    return frame;
+  }
   execution.definition = &definition;
-  InstanceRef owned = engine.owned_action(actor_id, id);
 
   auto own_cause = std::make_shared<RuleEffect>();
   own_cause->kind = RuleEffect::Kind::EXECUTE_ACTION;

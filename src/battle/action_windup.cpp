@@ -24,8 +24,7 @@ double real_at(const Dict& record, const char* key) {
 // Readers take whole numbers from ints or reals alike: a record read back
 // with reals still works.
 int64_t whole_at(const Dict& record, const char* key) {
-  double value = real_at(record, key);
-  return std::isfinite(value) ? static_cast<int64_t>(value) : 0;
+  return Numeric::whole(real_at(record, key));
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ void settle_rival_duel(GameEngine& engine) {
   std::erase_if(engine.state.instances, [&engine](const InstanceRef& instance) {
     return instance->owner_id == ENEMY && engine.registry.find_as<ItemDefinition>(instance->definition_id);
   });
+  engine.state.renew_holdings(ENEMY);
   engine.rebuild();
 }
 

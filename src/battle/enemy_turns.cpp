@@ -1,6 +1,7 @@
 #include "battle/enemy_turns.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,7 @@
 #include "model/contexts/rule_context.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/records/game_fact.h"
-#include "platform/check.h"
+#include "platform/printf_format.h"
 
 namespace wf {
 namespace {
@@ -48,9 +49,12 @@ InstanceRef definition_instance(const GameEngine& engine) {
 }
 
 // The default choice is made without the context snapshot that an enemy of
-// its own kind may read.
+// its own kind may read. It takes the actor's actions in turn: a copied pool
+// replaces them.
 Id chosen_action(GameEngine& engine, const EnemyDefinition& definition, const ContentInstance& instance) {
-  if (definition.default_hooks()) return definition.action_for_progress(instance.progress);
+  if (definition.default_hooks())
+    return EnemyDefinition::in_turn(engine.state.actor(ENEMY).actions,
+                                    EnemyDefinition::actions_used(instance.progress));
   return definition.choose_action(engine.context(instance));
 }
 
@@ -101,7 +105,14 @@ void EnemyTurns::update_enemy_intent(GameEngine& engine) {
       candidate = id;
       break;
     }
-  if (!candidate.empty() && battle.enemy_cooldowns.get(candidate) > 0) {
+  // A choice the enemy cannot use (one it no longer holds after its pool was
+  // copied) gives way as one on cooldown does.
+  const bool held =
+      candidate.empty() || std::find(actions.begin(), actions.end(), candidate) != actions.end();
+  if (!held)
+    engine.pass_over(wf::printf_format("An enemy intent outside its actions: %s / %s", definition->id.str(),
+                                       candidate.str()));
+  if (!candidate.empty() && (!held || battle.enemy_cooldowns.get(candidate) > 0)) {
     candidate = Id();
     for (Id id : actions)
       if (battle.enemy_cooldowns.get(id) <= 0) {
@@ -109,8 +120,6 @@ void EnemyTurns::update_enemy_intent(GameEngine& engine) {
         break;
       }
   }
-  WF_CHECK(candidate.empty() || std::find(actions.begin(), actions.end(), candidate) != actions.end(),
-           "Enemy intent must be one of its active actions");
   battle.enemy_intent = candidate;
 }
 
@@ -149,8 +158,8 @@ void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
   battle.enemy_actions += 1;
   Id action = battle.enemy_intent;
   if (const InstanceRef instance = definition_instance(engine)) {
-    const Value* used = instance->progress.find(ACTIONS_USED);
-    instance->progress.set(ACTIONS_USED, (used && used->is_number() ? used->as_int() : 0) + 1);
+    const int64_t used = EnemyDefinition::actions_used(instance->progress);
+    instance->progress.set(ACTIONS_USED, used < std::numeric_limits<int64_t>::max() ? used + 1 : used);
   }
   auto cause = std::make_shared<RuleEffect>();
   const bool rival = duel(engine);

@@ -24,6 +24,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/contains.h"
+#include "platform/printf_format.h"
 #include "platform/record.h"
 #include "run/item_use.h"
 #include "stats/attribute_transfer.h"
@@ -113,15 +114,18 @@ Id pick_largest_action(GameEngine& engine, Id actor_id) {
   return draw_one(engine, largest);
 }
 
-void scale_shield_budgets(GameEngine& engine, EffectInstance& status, const StatusDefinition& definition) {
+// Scales the budgets that one application brings, before they join any
+// instance: a layer added to an accumulating shield is scaled once, and the
+// layers already held are not scaled again. A layer without a budget brings
+// nothing to scale.
+void scale_shield_budgets(GameEngine& engine, EffectInstance& layer, const StatusDefinition& definition) {
   static const Id FACTOR("shield_generation_factor");
-  const double factor = engine.state.actor(status.owner_id).stats.value(FACTOR);
+  const double factor = engine.state.actor(layer.owner_id).stats.value(FACTOR);
   if (factor == 1.0) return;
-  const ContentContext context(status, engine.build(status.owner_id));
+  const ContentContext context(layer, engine.build(layer.owner_id));
   for (const RuleAdjustment& budget : definition.shield_budgets(context)) {
-    Value* held = status.progress.find(budget.budget_key);
-    WF_CHECK(held != nullptr && held->is_number(), "Shield budget missing from progress: %s / %s",
-             definition.id.str(), budget.budget_key.str());
+    Value* held = layer.progress.find(budget.budget_key);
+    if (held == nullptr || !held->is_number()) continue;
     double scaled = Numeric::product(held->as_real(), factor);
     if (budget.kind == AdjustmentKind::HIT_BARRIER) scaled = std::floor(scaled);
     *held = scaled;
@@ -150,7 +154,6 @@ void announce_applied(GameEngine& engine, const EffectInstance& status, const St
 void complete_application(GameEngine& engine, EffectInstance& status, const StatusDefinition& definition,
                           const EffectRef& request) {
   const StatMap before = AttributeTransfer::drop_baseline(engine, engine.state.actor(status.owner_id));
-  scale_shield_budgets(engine, status, definition);
   engine.rebuild();
   announce_applied(engine, status, &definition, request);
   AttributeTransfer::announce_drop(engine, status.owner_id, before, request);
@@ -181,6 +184,8 @@ bool in_list(const ActorState& holder, const EffectInstance& status) {
 EffectList periodic_effects(GameEngine& engine, const EffectInstance& status,
                             const StatusDefinition& definition, Id actor_id,
                             const std::vector<std::string>& ancestry) {
+  // Most statuses never act on a tick: their context would be made for nothing.
+  if (!definition.periodic) return {};
   EffectList effects = definition.on_tick(engine.context(status));
   GameEngine::assign_origin(effects, status.uid, actor_id, ancestry);
   return effects;
@@ -269,6 +274,9 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
   fresh.charges = request->count;
   fresh.progress = request->parameters;
   for (const ValueModifier& term : caster_terms) fresh.accumulate(term);
+  fresh.owner_id = target_id;
+  fresh.definition_id = definition.id;
+  scale_shield_budgets(engine, fresh, definition);
 
   for (const StatusRef& existing : target.effects) {
     if (!definition.stacks_onto(*existing, request->source_uid, request->entry_key)) continue;
@@ -453,8 +461,11 @@ bool StatusRules::sync(GameEngine& engine) {
       if (!definition) return false;
       if (!definition->depletion_key.empty()) {
         const Value* left = status->progress.find(definition->depletion_key);
-        WF_CHECK(left != nullptr && left->is_number(), "Depletion key missing from progress: %s / %s",
-                 definition->id.str(), definition->depletion_key.str());
+        if (left == nullptr || !left->is_number()) {
+          engine.pass_over(wf::printf_format("A status applied without its %s: %s",
+                                             definition->depletion_key.str(), definition->id.str()));
+          return true;
+        }
         if (left->as_real() <= 0) return true;
       }
       return status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE &&

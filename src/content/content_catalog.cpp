@@ -1,5 +1,7 @@
 #include "content/content_catalog.h"
 
+#include "content/enemies/enemies.h"
+#include "content/enemy_actions/enemy_actions.h"
 #include "content/statuses/statuses.h"
 #include "model/definitions/definition_table.h"
 
@@ -8,6 +10,8 @@ namespace wf {
 // One call per content folder, in the order the folders land.
 void register_content(DefinitionTable& table) {
   content::register_statuses(table);
+  content::register_enemy_actions(table);
+  content::register_enemies(table);
 }
 
 }  // namespace wf

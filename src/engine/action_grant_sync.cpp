@@ -74,7 +74,7 @@ bool ActionGrantSync::sync(GameEngine& engine) {
       continue;
     }
     // Taken in place: the pass keeps the inputs with empty read containers.
-    Pass& pass = pass_.emplace_back(engine.state, actor_id);
+    Pass& pass = pass_.emplace_back(engine.state, actor_id, engine.registry);
     BuildInputs fresh = pass.inputs;
     if (sync_actor(engine, actor_id, fresh, pass)) changed = true;
     if (held == captured_.end())
@@ -141,6 +141,7 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
     if (!contains(loose_actions, id)) loose_actions.push_back(id);
   }
   bool changed = remove_loose(state, actor, player, loose, loose_actions);
+  if (changed) state.renew_holdings(actor_id);
 
   const bool fixed_new = std::any_of(fixed.begin(), fixed.end(), [&](Id id) {
     return std::any_of(grants.begin(), grants.end(), [&](const auto& e) { return e.first == id; });
@@ -150,6 +151,7 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
     instance->permanent_action = false;
     instance->action_sources = std::move(sources);
     state.instances.push_back(std::move(instance));
+    state.renew_holdings(actor_id);
     changed = true;
     if (player) continue;
     const auto* action = registry.find_as<ActionDefinition>(id);

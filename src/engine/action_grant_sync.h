@@ -17,6 +17,7 @@
 
 namespace wf {
 
+class ContentRegistry;
 class GameEngine;
 class GameState;
 
@@ -33,7 +34,8 @@ class ActionGrantSync {
   // What the last sync took of an actor it synced, valid while the run has not
   // changed since: its fresh inputs with empty read containers and its build.
   struct Pass {
-    Pass(const GameState& state, Id actor) : actor_id(actor), inputs(state, actor) {}
+    Pass(const GameState& state, Id actor, const ContentRegistry& registry)
+        : actor_id(actor), inputs(state, actor, &registry) {}
     Id actor_id;
     BuildInputs inputs;
     std::optional<PreparedBuild> build;

@@ -1,15 +1,26 @@
 #include "engine/build_inputs.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "content/kit/names.h"
 #include "engine/game_state.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/status_definition.h"
+#include "platform/check.h"
 #include "stats/stat_sheet.h"
 
 namespace wf {
 namespace {
 
 using names::PLAYER;
+
+// An auxiliary action is a source only in battle, when it is slotted.
+bool acts_in_battle_only(const ContentRegistry& registry, const ContentInstance& instance) {
+  const auto* action = registry.find_as<ActionDefinition>(instance.definition_id);
+  return action && action->category == ActionDefinition::Category::AUXILIARY;
+}
 
 // Keeps the words fed.
 class WordRecorder : public WordFeed<WordRecorder> {
@@ -21,11 +32,12 @@ class WordRecorder : public WordFeed<WordRecorder> {
   std::vector<uint64_t>& words_;
 };
 
-// Compares the words fed with kept ones, in order.
+// Compares the words fed with kept ones, in order: all of them, or the first count.
 class WordChecker : public WordFeed<WordChecker> {
  public:
-  explicit WordChecker(const std::vector<uint64_t>& words)
-      : at_(words.data()), end_(words.data() + words.size()) {}
+  explicit WordChecker(const std::vector<uint64_t>& words) : WordChecker(words, words.size()) {}
+  WordChecker(const std::vector<uint64_t>& words, size_t count)
+      : at_(words.data()), end_(words.data() + count) {}
   [[gnu::always_inline]] void add_word(uint64_t word) {
     if (at_ == end_) {
       longer_ = true;
@@ -115,11 +127,10 @@ template <class Sink>
   if (growth) add_print(sink, growth_print(instance.item_growth));
 }
 
-// The rest of the sources: what the actor's sources read of the run.
+// The rest of the sources: what the actor's sources read of the run, but the item order.
 template <class Sources>
 [[gnu::always_inline]] inline void feed_run(const GameState& state, const ActorState& actor,
                                             Sources& sources) {
-  add_strings(sources, state.item_order);
   add_dict(sources, state.luck_values);
   if (actor.id == PLAYER) {
     add_ids(sources, state.loadout);
@@ -133,15 +144,42 @@ template <class Sources>
   }
 }
 
-// Feeds what the assembly reads of the actor: the sources to one sink, the
-// attributes to another, and each source instance, in order, to visit.
+template <class Sources, class Attributes>
+constexpr bool feeds_sources = !std::is_same_v<Sources, NoWords>;
+template <class Sources, class Attributes>
+constexpr bool feeds_attributes = !std::is_same_v<Attributes, NoWords>;
+
+// One source: its words to the sinks, the instance to visit.
 template <class Sources, class Attributes, class Visit>
-void feed(const GameState& state, const ActorState& actor, Sources& sources, Attributes& attributes,
-          Visit&& visit) {
-  constexpr bool with_sources = !std::is_same_v<Sources, NoWords>;
-  constexpr bool with_attributes = !std::is_same_v<Attributes, NoWords>;
-  const bool battle = state.battle.is_active();
-  if constexpr (with_attributes) {
+[[gnu::always_inline]] inline void feed_source(Sources& sources, Attributes& attributes, Visit& visit,
+                                               const ContentInstance& instance, bool status) {
+  if constexpr (feeds_sources<Sources, Attributes>) add_source(sources, instance, status);
+  visit(instance);
+  if constexpr (feeds_attributes<Sources, Attributes>) {
+    // Equal sources pin the instances and their order, and a match compares
+    // both: a mark separates each instance's terms without its uid again.
+    attributes.add(uint64_t{0x1a57});
+    add_terms(attributes, instance.accumulated);
+  }
+}
+
+// A status the build cannot see: its class gives no build hook, and neither it
+// nor its definition carries a category or terms. Neither the assembly nor the
+// build snapshot nor the grant sync reads anything of it.
+bool unseen_by_build(const ContentRegistry* registry, const ContentInstance& status) {
+  if (!registry || !status.accumulated.empty()) return false;
+  const auto* definition = registry->find_as<StatusDefinition>(status.definition_id);
+  return definition && !definition->overrides_build_hooks() && definition->categories.empty() &&
+         !definition->affects_numerical_scale;
+}
+
+// Feeds what the assembly reads of the actor but its holdings: the sources
+// to one sink, the attributes to another, and each status the build can see,
+// in order, to visit.
+template <class Sources, class Attributes, class Visit>
+void feed_actor(const GameState& state, const ActorState& actor, const ContentRegistry* registry,
+                Sources& sources, Attributes& attributes, Visit&& visit) {
+  if constexpr (feeds_attributes<Sources, Attributes>) {
     // The calculation rules are the process-wide registry every sheet shares,
     // so their identity cannot change and is left out.
     attributes.add(actor.stats.numerical_scale);
@@ -150,47 +188,64 @@ void feed(const GameState& state, const ActorState& actor, Sources& sources, Att
     add_terms(attributes, actor.stats.permanent_modifiers());
     add_ids(attributes, actor.baked_attributes);
   }
-
-  if constexpr (with_sources) {
+  if constexpr (feeds_sources<Sources, Attributes>) {
     sources.add(actor.definition_id).add(actor.body_id);
     add_ids(sources, actor.actions);
     add_ids(sources, actor.passive_actions);
-    sources.add(state.level).add(actor.level_offset).add(battle);
+    // Whether a battle is on counts only for an actor with a source that acts
+    // only in battle: kept beside the words (see battle_matters_).
+    sources.add(state.level).add(actor.level_offset);
   }
-  auto add = [&](const ContentInstance& instance, bool status) {
-    if constexpr (with_sources) add_source(sources, instance, status);
-    visit(instance);
-    if constexpr (with_attributes) {
-      // Equal sources pin the instances and their order, and a match compares
-      // both: a mark separates each instance's terms without its uid again.
-      attributes.add(uint64_t{0x1a57});
-      add_terms(attributes, instance.accumulated);
-    }
-  };
+  for (const StatusRef& status : actor.effects)
+    if (!unseen_by_build(registry, *status)) feed_source(sources, attributes, visit, *status, true);
+  if constexpr (feeds_sources<Sources, Attributes>) {
+    sources.add(uint64_t{0x57a7});  // statuses end
+    feed_run(state, actor, sources);
+  }
+}
+
+// The rest: the actor's owned instances, in order, and the item order.
+template <class Sources, class Attributes, class Visit>
+void feed_holdings(const GameState& state, const ActorState& actor, Sources& sources, Attributes& attributes,
+                   Visit&& visit) {
   for (const InstanceRef& instance : state.instances)
     if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id)
-      add(*instance, false);
-  if constexpr (with_sources) sources.add(uint64_t{0x57a7});  // owned instances end, statuses follow
-  for (const StatusRef& status : actor.effects) add(*status, true);
-  if constexpr (with_sources) feed_run(state, actor, sources);
+      feed_source(sources, attributes, visit, *instance, false);
+  if constexpr (feeds_sources<Sources, Attributes>) add_strings(sources, state.item_order);
+}
+
+template <class Sources, class Attributes, class Visit>
+void feed(const GameState& state, const ActorState& actor, const ContentRegistry* registry, Sources& sources,
+          Attributes& attributes, Visit&& visit) {
+  feed_actor(state, actor, registry, sources, attributes, visit);
+  feed_holdings(state, actor, sources, attributes, visit);
 }
 
 // Whether the progress kept of the read sources is what they hold now, the
 // sources visited in order.
 class ProgressCheck {
  public:
-  explicit ProgressCheck(const std::vector<std::pair<std::string, Fingerprint>>& kept) : kept_(kept) {}
+  // With owned, the instances of the kept entries from first_owned on are
+  // gathered there, in order, as they are paired.
+  explicit ProgressCheck(const std::vector<std::pair<std::string, Fingerprint>>& kept, size_t first_owned = 0,
+                         std::vector<const ContentInstance*>* owned = nullptr)
+      : kept_(kept), first_owned_(first_owned), owned_(owned) {}
   void operator()(const ContentInstance& source) {
     // Equal sources mean the same sources in the same order, and the kept
     // progress follows that order: one walk pairs them.
     if (next_ == kept_.size() || kept_[next_].first != source.uid) return;
     if (!(Fingerprint().add(source.progress) == kept_[next_].second)) same_ = false;
+    if (owned_ && next_ >= first_owned_) owned_->push_back(&source);
     ++next_;
   }
   bool same() const { return same_ && next_ == kept_.size(); }
+  // The same, when only the first count sources were visited.
+  bool same_through(size_t count) const { return same_ && next_ == count; }
 
  private:
   const std::vector<std::pair<std::string, Fingerprint>>& kept_;
+  size_t first_owned_;
+  std::vector<const ContentInstance*>* owned_;
   size_t next_ = 0;
   bool same_ = true;
 };
@@ -256,7 +311,8 @@ bool history_holds(const std::shared_ptr<const RunHistory>& kept, const GameStat
 
 }  // namespace
 
-BuildInputs::BuildInputs(const GameState& state, Id actor_id) {
+BuildInputs::BuildInputs(const GameState& state, Id actor_id, const ContentRegistry* registry)
+    : registry_(registry) {
   std::vector<uint64_t> source_list;
   take(state, actor_id, source_list);
   sources = std::make_shared<const std::vector<uint64_t>>(std::move(source_list));
@@ -278,8 +334,14 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
                      actor->baked_attributes.size());
   WordRecorder source_words(source_list);
   WordRecorder attribute_words(attributes);
-  feed(state, *actor, source_words, attribute_words,
-       [this](const ContentInstance& instance) { sources_.push_back(&instance); });
+  auto visit = [this](const ContentInstance& instance) { sources_.push_back(&instance); };
+  holdings_ = state.holdings_of(actor_id);
+  battle_ = state.battle.is_active();
+  feed_actor(state, *actor, registry_, source_words, attribute_words, visit);
+  source_split_ = source_list.size();
+  attribute_split_ = attributes.size();
+  status_sources_ = sources_.size();
+  feed_holdings(state, *actor, source_words, attribute_words, visit);
   resources = {actor->hp, actor->mp, actor->gold};
 }
 
@@ -289,15 +351,40 @@ Dict BuildInputs::resource_dict() const {
 
 void BuildInputs::keep_read_progress() {
   progress.clear();
+  status_progress_ = 0;
+  owned_read_.clear();
   if (!progress_reads.empty())
-    for (const ContentInstance* source : sources_)
-      if (progress_reads.contains(source->uid))
-        progress.emplace_back(source->uid, Fingerprint().add(source->progress));
+    for (size_t i = 0; i < sources_.size(); ++i) {
+      const ContentInstance* source = sources_[i];
+      if (!progress_reads.contains(source->uid)) continue;
+      progress.emplace_back(source->uid, Fingerprint().add(source->progress));
+      if (i < status_sources_)
+        ++status_progress_;
+      else
+        owned_read_.push_back(source);
+    }
   sources_.clear();
 }
 
+bool BuildInputs::owned_progress_holds() const {
+  for (size_t i = 0; i < owned_read_.size(); ++i)
+    if (!(Fingerprint().add(owned_read_[i]->progress) == progress[status_progress_ + i].second)) return false;
+  return true;
+}
+
+// Asked only when the battle began or ended since: the actor's owned instances
+// are those the words were taken of.
+bool BuildInputs::battle_counts(const GameState& state, const ActorState& actor) const {
+  if (!registry_) return true;
+  for (const InstanceRef& instance : state.instances)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id &&
+        acts_in_battle_only(*registry_, *instance))
+      return true;
+  return false;
+}
+
 bool BuildInputs::same_sources(const BuildInputs& other) const {
-  if (!same_words(sources, other.sources)) return false;
+  if (!same_words(sources, other.sources) || battle_ != other.battle_) return false;
   if (history_ == other.history_) return true;
   return history_ && other.history_ && history_->same_bits(*other.history_);
 }
@@ -322,38 +409,101 @@ bool BuildInputs::matches(const BuildInputs& previous) const {
 
 bool BuildInputs::sources_hold(const GameState& state, Id actor_id) const {
   const ActorState* actor = state.find_actor(actor_id);
-  if (!actor) return BuildInputs(state, actor_id).matches_sources(*this);
-  WordChecker source_words(*sources);
-  NoWords no_attributes;
-  ProgressCheck progress_check(progress);
-  feed(state, *actor, source_words, no_attributes, progress_check);
-  return source_words.same() && progress_check.same() && history_holds(history_, state, *actor);
+  if (!actor) return BuildInputs(state, actor_id, registry_).matches_sources(*this);
+  return check(state, *actor, true, false);
 }
 
 bool BuildInputs::holds(const GameState& state, Id actor_id) const {
   const ActorState* actor = state.find_actor(actor_id);
-  if (!actor) return BuildInputs(state, actor_id).matches(*this);
+  if (!actor) return BuildInputs(state, actor_id, registry_).matches(*this);
   if (actor->stats.serial.value() != stats_serial) return false;
-  WordChecker source_words(*sources);
-  WordChecker attribute_words(attributes);
-  ProgressCheck progress_check(progress);
-  feed(state, *actor, source_words, attribute_words, progress_check);
-  return source_words.same() && attribute_words.same() && progress_check.same() &&
-         history_holds(history_, state, *actor) &&
-         resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold});
+  return resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold}) &&
+         check(state, *actor, true, true);
 }
 
 bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const BuildInputs& checked) const {
   if (!same_sources(checked)) return holds(state, actor_id);
   const ActorState* actor = state.find_actor(actor_id);
-  if (!actor) return BuildInputs(state, actor_id).matches(*this);
+  if (!actor) return BuildInputs(state, actor_id, registry_).matches(*this);
   if (actor->stats.serial.value() != stats_serial) return false;
-  NoWords no_sources;
-  WordChecker attribute_words(attributes);
+  return resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold}) &&
+         check(state, *actor, false, true);
+}
+
+bool BuildInputs::check(const GameState& state, const ActorState& actor, bool with_sources,
+                        bool with_attributes) const {
+  const bool same = check_words(state, actor, with_sources, with_attributes);
+  // A battle begun or ended since counts only for an actor with a source of
+  // battle; the words found equal, its owned instances are those of then.
+  if (!same || !with_sources || battle_ == state.battle.is_active()) return same;
+  if (battle_counts(state, actor)) return false;
+  battle_ = state.battle.is_active();
+  return true;
+}
+
+bool BuildInputs::check_words(const GameState& state, const ActorState& actor, bool with_sources,
+                              bool with_attributes) const {
+  if (holdings_ != state.holdings_of(actor.id)) {
+    // Sources that changed settle it: the attributes need no walk.
+    if (with_sources && !with_attributes && !walk_sources(state, actor)) return false;
+    std::vector<const ContentInstance*> owned;
+    const Walked walked = walk(state, actor, &owned);
+    // Found as they were in everything the number stands for: the new number
+    // names them, and the read instances are those now in place.
+    if (walked.sources && walked.attributes && walked.progress) {
+      holdings_ = state.holdings_of(actor.id);
+      owned_read_ = std::move(owned);
+    }
+    return walked.progress && (!with_sources || walked.sources) && (!with_attributes || walked.attributes);
+  }
+  bool same = with_sources ? compare(state, actor, WordChecker(*sources, source_split_), with_attributes)
+                           : compare(state, actor, NoWords(), with_attributes);
+  same = same && owned_progress_holds();
+  if (GameState::verify_holdings) {
+    const Walked walked = walk(state, actor, nullptr);
+    WF_CHECK(same == (walked.progress && (!with_sources || walked.sources) &&
+                      (!with_attributes || walked.attributes)),
+             "The holdings of %s changed under an unchanged holdings number", actor.id.str());
+  }
+  return same;
+}
+
+// The part of the words before the holdings, statuses' progress with it.
+template <class Sources>
+bool BuildInputs::compare(const GameState& state, const ActorState& actor, Sources source_words,
+                          bool with_attributes) const {
   ProgressCheck progress_check(progress);
-  feed(state, *actor, no_sources, attribute_words, progress_check);
-  return attribute_words.same() && progress_check.same() &&
-         resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold});
+  bool same = true;
+  if (with_attributes) {
+    WordChecker attribute_words(attributes, attribute_split_);
+    feed_actor(state, actor, registry_, source_words, attribute_words, progress_check);
+    same = attribute_words.same();
+  } else {
+    NoWords no_attributes;
+    feed_actor(state, actor, registry_, source_words, no_attributes, progress_check);
+  }
+  if constexpr (!std::is_same_v<Sources, NoWords>)
+    same = same && source_words.same() && history_holds(history_, state, actor);
+  return same && progress_check.same_through(status_progress_);
+}
+
+bool BuildInputs::walk_sources(const GameState& state, const ActorState& actor) const {
+  ProgressCheck progress_check(progress);
+  WordChecker source_words(*sources);
+  NoWords none;
+  feed(state, actor, registry_, source_words, none, progress_check);
+  return source_words.same() && progress_check.same() && history_holds(history_, state, actor);
+}
+
+BuildInputs::Walked BuildInputs::walk(const GameState& state, const ActorState& actor,
+                                      std::vector<const ContentInstance*>* owned) const {
+  ProgressCheck progress_check(progress, status_progress_, owned);
+  WordChecker source_words(*sources);
+  WordChecker attribute_words(attributes);
+  feed(state, actor, registry_, source_words, attribute_words, progress_check);
+  return {.sources = source_words.same() && history_holds(history_, state, actor),
+          .attributes = attribute_words.same(),
+          .progress = progress_check.same()};
 }
 
 }  // namespace wf

@@ -8,7 +8,9 @@
 // it word by word against their own, so nothing is taken while it matches.
 // Object identity is by serial number. Progress is hashed only for the
 // instances a computation read, once, when it is kept, and for those only
-// when compared.
+// when compared. The words of the holdings (the actor's owned instances and
+// the item order) come last: while the run's holdings number is the one they
+// were taken at, a check compares only the words before them.
 #pragma once
 
 #include <array>
@@ -26,15 +28,20 @@
 
 namespace wf {
 
+class ActorState;
 class ContentInstance;
+class ContentRegistry;
 class GameState;
 class RunHistory;
 class StatSheet;
 
 class BuildInputs {
  public:
-  // The fingerprint of the actor now, with empty read containers.
-  BuildInputs(const GameState& state, Id actor_id);
+  // The fingerprint of the actor now, with empty read containers. With the
+  // registry, statuses the build cannot see (no build hook, category or terms
+  // of their own) are left out, so their coming and going changes nothing;
+  // the registry must outlive these inputs.
+  BuildInputs(const GameState& state, Id actor_id, const ContentRegistry* registry = nullptr);
 
   // The sources are unchanged since previous was taken, as far as its
   // computation looked (its progress reads).
@@ -77,10 +84,47 @@ class BuildInputs {
 
  private:
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
-  // The same source words and history.
+  // The same source words, history and battle.
   bool same_sources(const BuildInputs& other) const;
+  // The actor owns a source that acts only in battle (an auxiliary action);
+  // always without the registry.
+  bool battle_counts(const GameState& state, const ActorState& actor) const;
+  // The kept progress of the owned sources read, checked in place.
+  bool owned_progress_holds() const;
+  // Whether the run still reads as these inputs, as far as the sources and
+  // the attributes go (as asked): while the holdings number is the one these
+  // were taken or last checked at, only the words before the holdings.
+  bool check(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes) const;
+  bool check_words(const GameState& state, const ActorState& actor, bool with_sources,
+                   bool with_attributes) const;
+  template <class Sources>
+  bool compare(const GameState& state, const ActorState& actor, Sources source_words,
+               bool with_attributes) const;
+  // Every word; owned, when given, gathers the read owned instances.
+  struct Walked {
+    bool sources, attributes, progress;
+  };
+  bool walk_sources(const GameState& state, const ActorState& actor) const;
+  Walked walk(const GameState& state, const ActorState& actor,
+              std::vector<const ContentInstance*>* owned) const;
 
+  const ContentRegistry* registry_ = nullptr;
   std::vector<const ContentInstance*> sources_;  // as taken; cleared once the progress is kept
+  // The run's holdings number when these were taken or last found to hold,
+  // and where the words of the holdings begin.
+  mutable uint64_t holdings_ = 0;
+  // Whether a battle was on when these were taken or last found to hold: it
+  // is no word, for it counts only for an actor that owns a source acting
+  // only in battle (an auxiliary action).
+  mutable bool battle_ = false;
+  size_t source_split_ = 0;
+  size_t attribute_split_ = 0;
+  size_t status_sources_ = 0;  // of sources_, the statuses, which come first
+  // Of the kept progress: how many entries are of statuses (those come
+  // first), and the owned instances of the rest, which stay in place while
+  // the holdings are unchanged.
+  size_t status_progress_ = 0;
+  mutable std::vector<const ContentInstance*> owned_read_;
   // The player's run history as taken, compared in place; none for another actor.
   std::shared_ptr<const RunHistory> history_;
 };

@@ -15,6 +15,7 @@
 #include "model/definitions/status_definition.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/effect_instance.h"
+#include "platform/check.h"
 #include "platform/contains.h"
 #include "run/inventory_rules.h"
 #include "run/run_controller.h"
@@ -325,15 +326,26 @@ bool ContextSnapshot::SheetPart::matches(const StatSheet& sheet) const {
 }
 
 bool ContextSnapshot::InstancePart::matches(const GameState& state) const {
-  if (key.size() != state.instances.size() || actions.size() != state.actors.size()) return false;
+  if (actions.size() != state.actors.size()) return false;
+  if (holdings != state.holdings_number()) {
+    if (!key_holds(state)) return false;
+  } else {
+    WF_CHECK(!GameState::verify_holdings || key_holds(state),
+             "The instances changed under an unchanged holdings number");
+  }
+  for (size_t i = 0; i < actions.size(); ++i)
+    if (actions[i].first != state.actors[i]->id) return false;
+  return true;
+}
+
+bool ContextSnapshot::InstancePart::key_holds(const GameState& state) const {
+  if (key.size() != state.instances.size()) return false;
   for (size_t i = 0; i < key.size(); ++i) {
     const ContentInstance& instance = *state.instances[i];
     if (!(key[i] == InstanceKey{instance.serial.value(), instance.definition_id, instance.owner_id,
                                 static_cast<uint8_t>(instance.location)}))
       return false;
   }
-  for (size_t i = 0; i < actions.size(); ++i)
-    if (actions[i].first != state.actors[i]->id) return false;
   return true;
 }
 
@@ -414,6 +426,7 @@ std::shared_ptr<const ContextSnapshot::InstancePart> ContextSnapshot::make_insta
     const GameEngine& engine) {
   const GameState& state = engine.state;
   auto part = std::make_shared<InstancePart>();
+  part->holdings = state.holdings_number();
   part->key.reserve(state.instances.size());
   for (const auto& actor : state.actors) part->actions.push_back({actor->id, {}});
   for (const InstanceRef& instance : state.instances) {

@@ -120,6 +120,7 @@ class ContextSnapshot {
     friend bool operator==(const InstanceKey&, const InstanceKey&) = default;
   };
   struct InstancePart {
+    uint64_t holdings = 0;  // the run's holdings number the key was taken at
     std::vector<InstanceKey> key;
     // Per actor, in actor order: its owned action instances in instance order.
     std::vector<std::pair<Id, std::vector<const ActionDefinition*>>> actions;
@@ -127,6 +128,7 @@ class ContextSnapshot {
 
     // Whether state has the instances and the actors this part was made from.
     bool matches(const GameState& state) const;
+    bool key_holds(const GameState& state) const;
   };
   // One actor's action entries, keyed on its action definitions and the wheel
   // and cooldown of each action.

@@ -615,6 +615,8 @@ void GameEngine::set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> bui
 }
 
 void GameEngine::rebuild(Id source_id) {
+  // Outside a command the run may have been set up by hand.
+  if (!busy_) state.renew_holdings();
   for (;;) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();
@@ -641,7 +643,7 @@ void GameEngine::rebuild(Id source_id) {
     }
     if (!same) {
       std::optional<BuildInputs> own;
-      BuildInputs& fresh = pass ? pass->inputs : own.emplace(state, actor.id);
+      BuildInputs& fresh = pass ? pass->inputs : own.emplace(state, actor.id, &registry);
       PreparedBuild* prepared = pass && pass->build ? &*pass->build : nullptr;
       set_build(actor.id, assemble(*this, actor.id, fresh, prepared));
       fresh.keep_read_progress();

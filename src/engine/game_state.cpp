@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "model/values/numeric.h"
@@ -63,6 +65,76 @@ GameState::GameState() {
   actors.push_back(std::make_unique<ActorState>(Id("player")));
 }
 
+uint64_t GameState::holdings_of(Id owner) const {
+  const uint64_t* own = owner_holdings_.find(owner);
+  return own ? *own : holdings_.value();
+}
+
+void GameState::renew_holdings(Id owner) {
+  holdings_.renew();
+  if (!owner.empty()) return owner_holdings_.renew(owner);
+  // Every owner's, those gone among them, and a number of its own for each actor.
+  owner_holdings_.renew_all();
+  for (const auto& actor : actors)
+    if (!owner_holdings_.find(actor->id)) owner_holdings_.renew(actor->id);
+}
+
+const uint64_t* GameState::OwnerHoldings::find(Id owner) const {
+  for (const auto& [id, number] : owners_)
+    if (id == owner) return &number;
+  return nullptr;
+}
+
+void GameState::OwnerHoldings::renew_all() {
+  for (auto& [id, number] : owners_) number = ObjectSerial().value();
+}
+
+void GameState::OwnerHoldings::renew(Id owner) {
+  for (auto& [id, number] : owners_)
+    if (id == owner) {
+      number = ObjectSerial().value();
+      return;
+    }
+  owners_.emplace_back(owner, ObjectSerial().value());
+}
+
+// Each name gives a place in the instance list, which holds while the
+// holdings number does: a uid, an owner or a definition changed renews it.
+struct GameState::Lookup {
+  struct PairHash {
+    size_t operator()(const std::pair<Id, Id>& key) const {
+      return std::hash<Id>()(key.first) * 31 + std::hash<Id>()(key.second);
+    }
+  };
+  uint64_t holdings = 0;
+  std::unordered_map<std::string_view, size_t> by_uid;            // the first of each uid
+  std::unordered_map<std::pair<Id, Id>, size_t, PairHash> owned;  // first owned of owner, definition
+};
+
+void GameState::DropLookup::operator()(Lookup* lookup) const {
+  delete lookup;
+}
+
+const GameState::Lookup* GameState::lookup() const {
+  // A linear walk of a few instances beats hashing.
+  constexpr size_t INDEXED_FROM = 24;
+  if (instances.size() < INDEXED_FROM) return nullptr;
+  if (lookup_ && lookup_->holdings == holdings_number()) return lookup_.get();
+  if (!lookup_) lookup_.reset(new Lookup());
+  Lookup& made = *lookup_;
+  made.holdings = holdings_number();
+  made.by_uid.clear();
+  made.owned.clear();
+  made.by_uid.reserve(instances.size());
+  for (size_t i = 0; i < instances.size(); ++i) {
+    const ContentInstance& instance = *instances[i];
+    made.by_uid.emplace(instance.uid, i);
+    if (instance.location == ContentInstance::Location::OWNED)
+      made.owned.emplace(std::make_pair(instance.owner_id, instance.definition_id), i);
+  }
+  return &made;
+}
+
 std::vector<InstanceRef> GameState::owned_instances() const {
   std::vector<InstanceRef> owned;
   owned.reserve(instances.size());
@@ -71,9 +143,38 @@ std::vector<InstanceRef> GameState::owned_instances() const {
   return owned;
 }
 
-InstanceRef GameState::find_instance(const std::string& uid) const {
+namespace {
+
+const InstanceRef* scan_uid(const std::vector<InstanceRef>& instances, const std::string& uid) {
   for (const InstanceRef& instance : instances)
-    if (same_uid(instance->uid, uid)) return instance;
+    if (same_uid(instance->uid, uid)) return &instance;
+  return nullptr;
+}
+
+const InstanceRef* scan_owned(const std::vector<InstanceRef>& instances, Id actor_id, Id definition) {
+  for (const InstanceRef& instance : instances)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id &&
+        instance->definition_id == definition)
+      return &instance;
+  return nullptr;
+}
+
+}  // namespace
+
+InstanceRef GameState::find_instance(const std::string& uid) const {
+  const InstanceRef* held = nullptr;
+  if (const Lookup* index = lookup()) {
+    auto found = index->by_uid.find(uid);
+    if (found != index->by_uid.end() && found->second < instances.size()) held = &instances[found->second];
+    WF_CHECK(!verify_holdings || held == scan_uid(instances, uid),
+             "The instances changed under an unchanged holdings number");
+    // A writer that forgot the number finds the instance still.
+    if (held && (*held)->uid != uid) [[unlikely]]
+      held = scan_uid(instances, uid);
+  } else {
+    held = scan_uid(instances, uid);
+  }
+  if (held) return *held;
   for (const auto& actor : actors)
     for (const StatusRef& status : actor->effects)
       if (same_uid(status->uid, uid)) return status;
@@ -81,11 +182,19 @@ InstanceRef GameState::find_instance(const std::string& uid) const {
 }
 
 InstanceRef GameState::find_owned(Id actor_id, Id definition) const {
-  for (const InstanceRef& instance : instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id &&
-        instance->definition_id == definition)
-      return instance;
-  return nullptr;
+  const InstanceRef* held = nullptr;
+  if (const Lookup* index = lookup()) {
+    auto found = index->owned.find(std::make_pair(actor_id, definition));
+    if (found != index->owned.end() && found->second < instances.size()) held = &instances[found->second];
+    WF_CHECK(!verify_holdings || held == scan_owned(instances, actor_id, definition),
+             "The instances changed under an unchanged holdings number");
+    if (held && ((*held)->owner_id != actor_id || (*held)->definition_id != definition ||
+                 (*held)->location != ContentInstance::Location::OWNED)) [[unlikely]]
+      held = scan_owned(instances, actor_id, definition);
+  } else {
+    held = scan_owned(instances, actor_id, definition);
+  }
+  return held ? *held : nullptr;
 }
 
 std::string GameState::next_uid() {
@@ -128,6 +237,97 @@ void GameState::set_gold(double value) {
   player().gold = value;
 }
 
+// A shared record of each instance with a copy of the instance it was made
+// of. While the holdings number stands, an instance whose progress, quantity
+// and action sources are as they were writes the record it wrote last; after
+// a change of the holdings, each instance still there and equal in every
+// field does.
+struct GameState::Written {
+  struct Instance {
+    uint64_t serial;
+    ContentInstance made_of;
+    Value record;
+
+    explicit Instance(const ContentInstance& instance)
+        : serial(instance.serial.value()), made_of(instance.copy()), record(instance.to_record()) {
+      record.share();
+    }
+    // What the holdings number does not stand for.
+    bool same_beside_holdings(const ContentInstance& instance) const {
+      return made_of.quantity == instance.quantity && same_bits(made_of.progress, instance.progress) &&
+             made_of.action_sources == instance.action_sources;
+    }
+    bool same_record_fields(const ContentInstance& instance) const {
+      const ContentInstance& a = made_of;
+      const ContentInstance& b = instance;
+      if (!(a.location == b.location && a.uid == b.uid && a.definition_id == b.definition_id &&
+            a.order == b.order && a.owner_id == b.owner_id && a.equipped == b.equipped &&
+            a.permanent_action == b.permanent_action && same_bits(a.enhancement, b.enhancement) &&
+            same_bits(a.item_growth, b.item_growth) && a.accumulated.size() == b.accumulated.size() &&
+            same_beside_holdings(b)))
+        return false;
+      for (size_t i = 0; i < a.accumulated.size(); ++i)
+        if (!identical(a.accumulated[i].to_record(), b.accumulated[i].to_record())) return false;
+      return true;
+    }
+  };
+  uint64_t holdings = 0;
+  std::vector<Instance> instances;
+  Value list;  // shared: the records, in order
+};
+
+void GameState::DropWritten::operator()(Written* written) const {
+  delete written;
+}
+
+// A checkpoint after every command writes the run into a Value: the records
+// of the instances that did not change are the ones written before, shared,
+// so neither they nor their checksum bytes are made again.
+Value GameState::instance_records() const {
+  if (!written_) written_.reset(new Written());
+  Written& written = *written_;
+  bool changed = false;
+  if (written.holdings != holdings_number() || written.instances.size() != instances.size()) {
+    std::unordered_map<uint64_t, size_t> before;
+    before.reserve(written.instances.size());
+    for (size_t i = 0; i < written.instances.size(); ++i) before.emplace(written.instances[i].serial, i);
+    std::vector<Written::Instance> now;
+    now.reserve(instances.size());
+    for (const InstanceRef& instance : instances) {
+      auto kept = before.find(instance->serial.value());
+      if (kept != before.end() && written.instances[kept->second].same_record_fields(*instance)) {
+        now.push_back(std::move(written.instances[kept->second]));
+        before.erase(kept);  // taken: an instance listed twice is written afresh
+      } else {
+        now.emplace_back(*instance);
+      }
+    }
+    written.instances = std::move(now);
+    written.holdings = holdings_number();
+    changed = true;
+  } else {
+    for (size_t i = 0; i < instances.size(); ++i) {
+      const ContentInstance& instance = *instances[i];
+      Written::Instance& kept = written.instances[i];
+      if (kept.same_beside_holdings(instance)) {
+        WF_CHECK(!verify_holdings || identical(kept.record, instance.to_record()),
+                 "The instances changed under an unchanged holdings number");
+        continue;
+      }
+      kept = Written::Instance(instance);
+      changed = true;
+    }
+  }
+  if (changed || written.list.is_null()) {
+    Array list;
+    list.reserve(written.instances.size());
+    for (const Written::Instance& instance : written.instances) list.push_back(instance.record);
+    written.list = Value(std::move(list));
+    written.list.share();
+  }
+  return written.list;
+}
+
 Value GameState::to_record() const {
   ValueBuilder out;
   write(out);
@@ -145,10 +345,14 @@ void GameState::write(Out& out) const {
   out.array(actors.size());
   for (const auto& actor : actors) actor->write(out);
   out.end();
-  out.key("instances");
-  out.array(instances.size());
-  for (const InstanceRef& instance : instances) instance->write(out);
-  out.end();
+  if constexpr (std::is_same_v<Out, ValueBuilder>) {
+    out.field("instances", instance_records());
+  } else {
+    out.key("instances");
+    out.array(instances.size());
+    for (const InstanceRef& instance : instances) instance->write(out);
+    out.end();
+  }
   out.field("next_instance", next_instance);
   out.field("next_execution", next_execution);
   out.field("completed_steps", completed_steps);
@@ -180,7 +384,7 @@ void GameState::write(Out& out) const {
   out.field("level", level);
   out.field("experience", experience);
   out.field("total_experience", total_experience);
-  if (!rival.empty()) out.field("rival", rival);
+  if (!rival.empty()) out.field("rival", rival.value());
   if (rival_simulation) out.field("rival_simulation", true);
   out.end();
 }

@@ -19,6 +19,8 @@
 #include "model/values/game_clock.h"
 #include "platform/err.h"
 #include "platform/id.h"
+#include "platform/object_serial.h"
+#include "platform/shared_dict.h"
 #include "platform/value.h"
 #include "run/draw_state.h"
 #include "run/event_state.h"
@@ -118,8 +120,76 @@ class GameState {
   int64_t level = 1;
   double experience = 0.0;
   double total_experience = 0.0;
-  Dict rival;
+  // The rival's bookkeeping, its nested checkpoint among it: shared by every
+  // checkpoint of the run instead of copied into each.
+  SharedDict rival;
   bool rival_simulation = false;
+
+  // Numbers naming the holdings as they stand: the instance list, and of each
+  // instance what the rules index (uid, definition, order, owner, location,
+  // wear, growth, enhancement, accumulated terms), and the item order; not
+  // progress or quantities. The run's number changes with any of it; an
+  // actor's with its own instances (its owned ones, in their order) and with
+  // every change of the item order. An owner without a number of its own
+  // reads the run's. Numbers are unique in the process, so no two states
+  // share one. The engine's caches of what the holdings give compare a
+  // number instead of walking them. A rebuild asked while the engine is idle
+  // renews them all first: tests and tools set up runs by hand.
+  uint64_t holdings_number() const { return holdings_.value(); }
+  uint64_t holdings_of(Id owner) const;
+  // Every writer of the holdings calls this: with the owner whose instances
+  // changed (a change of owner names both), or with none for a change of the
+  // item order or of instances of no known owner, which renews every number.
+  void renew_holdings(Id owner = Id());
+  // While on (the tests turn it on), a cache that trusts an unchanged number
+  // also walks what it saved walking and fails on a difference, so that a
+  // writer who forgot to renew the number shows.
+  static inline bool verify_holdings = false;
+
+ private:
+  ObjectSerial holdings_;
+  // The owners' numbers; a copied or moved state takes fresh ones, as it does
+  // the run's.
+  class OwnerHoldings {
+   public:
+    OwnerHoldings() = default;
+    OwnerHoldings(const OwnerHoldings& other) : owners_(other.owners_) { renew_all(); }
+    OwnerHoldings(OwnerHoldings&& other) noexcept : owners_(other.owners_) { renew_all(); }
+    OwnerHoldings& operator=(const OwnerHoldings& other) {
+      owners_ = other.owners_;
+      renew_all();
+      return *this;
+    }
+    OwnerHoldings& operator=(OwnerHoldings&& other) noexcept {
+      owners_ = other.owners_;
+      renew_all();
+      return *this;
+    }
+    const uint64_t* find(Id owner) const;
+    void renew(Id owner);
+    void renew_all();
+
+   private:
+    std::vector<std::pair<Id, uint64_t>> owners_;  // numbers taken from ObjectSerial's count
+  };
+  OwnerHoldings owner_holdings_;
+  // The instance lookups by uid and by owner and definition, made again
+  // when the holdings number is no longer the one they were made at. Only
+  // runs of more than a few instances make one.
+  struct Lookup;
+  struct DropLookup {
+    void operator()(Lookup* lookup) const;
+  };
+  const Lookup* lookup() const;
+  mutable std::unique_ptr<Lookup, DropLookup> lookup_;
+  // The instances' records as the last write into a Value made them, each
+  // shared, and their list: see instance_records().
+  struct Written;
+  struct DropWritten {
+    void operator()(Written* written) const;
+  };
+  Value instance_records() const;
+  mutable std::unique_ptr<Written, DropWritten> written_;
 };
 
 }  // namespace wf

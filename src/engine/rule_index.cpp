@@ -9,6 +9,7 @@
 #include "model/definitions/content_registry.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/game_fact.h"
+#include "platform/check.h"
 #include "platform/contains.h"
 #include "platform/record.h"
 
@@ -25,6 +26,14 @@ const StatusDefinition* status_definition(const ContentRegistry& registry, const
 
 bool listens(const ContentDefinition& definition, Id kind) {
   return contains(definition.listened_facts, kind);
+}
+
+// Listening to nothing and suspending nothing, the status gives the index no
+// entry and takes none away.
+bool unseen_by_index(const ContentRegistry& registry, const ContentInstance& status) {
+  const ContentDefinition* definition = registry.find(status.definition_id);
+  return definition && definition->listened_phases.empty() && definition->listened_facts.empty() &&
+         !definition->overrides_build_hooks();
 }
 
 bool spent(const Dict* used, const std::string& uid) {
@@ -50,69 +59,89 @@ RuleIndex::InstancePart RuleIndex::instance_part(const ContentInstance& instance
           instance.equipped};
 }
 
-void RuleIndex::take_key(const GameState& state, ActivationKey& key) {
-  key.built = true;
-  key.battle_active = state.battle.is_active();
-  key.loadout = state.loadout;
+void RuleIndex::take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                         ActorKey& key) {
+  key.id = actor.id;
+  key.holdings = state.holdings_of(actor.id);
+  if (actor.id == PLAYER) key.loadout = state.loadout;
+  key.actions = actor.actions;
+  key.passive_actions = actor.passive_actions;
+  key.statuses.clear();
+  for (const StatusRef& status : actor.effects)
+    if (!unseen_by_index(registry, *status)) key.statuses.push_back(status->serial.value());
   key.instances.clear();
   for (const InstanceRef& instance : state.instances)
-    if (instance->location == ContentInstance::Location::OWNED)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id)
       key.instances.push_back(instance_part(*instance));
-  key.actors.resize(state.actors.size());
-  for (size_t i = 0; i < state.actors.size(); ++i) {
-    const ActorState& actor = *state.actors[i];
-    ActorPart& part = key.actors[i];
-    part.id = actor.id;
-    part.actions = actor.actions;
-    part.passive_actions = actor.passive_actions;
-    part.statuses.clear();
-    for (const StatusRef& status : actor.effects) part.statuses.push_back(status->serial.value());
-  }
+  key.battle_active = state.battle.is_active();
 }
 
-bool RuleIndex::key_holds(const GameState& state, const ActivationKey& key) {
-  if (!key.built || key.battle_active != state.battle.is_active() || key.loadout != state.loadout ||
-      key.actors.size() != state.actors.size())
-    return false;
+// Only these take part in battle alone: auxiliary actions, active while
+// slotted, and those that listen while slotted.
+bool RuleIndex::owns_battle_action(const GameState& state, const ContentRegistry& registry,
+                                   const ActorState& actor) {
+  for (const InstanceRef& instance : state.instances) {
+    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor.id) continue;
+    const auto* action = registry.find_as<ActionDefinition>(instance->definition_id);
+    if (action &&
+        (action->category == ActionDefinition::Category::AUXILIARY || action->listens_while_slotted))
+      return true;
+  }
+  return false;
+}
+
+bool RuleIndex::instances_hold(const GameState& state, const ActorState& actor, const ActorKey& key) {
   size_t next = 0;
   for (const InstanceRef& instance : state.instances) {
-    if (instance->location != ContentInstance::Location::OWNED) continue;
+    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor.id) continue;
     if (next == key.instances.size() || !(key.instances[next] == instance_part(*instance))) return false;
     ++next;
   }
-  if (next != key.instances.size()) return false;
-  for (size_t i = 0; i < state.actors.size(); ++i) {
-    const ActorState& actor = *state.actors[i];
-    const ActorPart& part = key.actors[i];
-    if (part.id != actor.id || part.actions != actor.actions ||
-        part.passive_actions != actor.passive_actions || part.statuses.size() != actor.effects.size())
-      return false;
-    for (size_t j = 0; j < actor.effects.size(); ++j)
-      if (part.statuses[j] != actor.effects[j]->serial.value()) return false;
+  return next == key.instances.size();
+}
+
+bool RuleIndex::key_holds(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                          ActorKey& key) {
+  if (key.id != actor.id || (actor.id == PLAYER && key.loadout != state.loadout) ||
+      key.actions != actor.actions || key.passive_actions != actor.passive_actions)
+    return false;
+  size_t next = 0;
+  for (const StatusRef& status : actor.effects) {
+    if (unseen_by_index(registry, *status)) continue;
+    if (next == key.statuses.size() || key.statuses[next] != status->serial.value()) return false;
+    ++next;
+  }
+  if (next != key.statuses.size()) return false;
+  if (key.holdings != state.holdings_of(actor.id)) {
+    if (!instances_hold(state, actor, key)) return false;
+    key.holdings = state.holdings_of(actor.id);  // walked and found the same: trusted from now on
+  } else {
+    WF_CHECK(!GameState::verify_holdings || instances_hold(state, actor, key),
+             "The instances changed under an unchanged holdings number");
+  }
+  // A battle begun or ended since: its instances found as they were, the
+  // actor's sources change only if it owns an action of battle.
+  if (key.battle_active != state.battle.is_active()) {
+    if (owns_battle_action(state, registry, actor)) return false;
+    key.battle_active = state.battle.is_active();
   }
   return true;
 }
 
-bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry) {
-  if (key_holds(state, activation_)) return false;
-  take_key(state, activation_);
-  ++revision_;
-  phases_.clear();
-  facts_.clear();
-
-  const bool battle = state.battle.is_active();
-  ActiveSources candidates;
-  for (const auto& actor : state.actors) {
-    const size_t start = candidates.size();
-    for (ActiveSource& source : ActiveSource::collect(state, registry, actor->id)) {
-      if (const StatusDefinition* status = status_definition(registry, source))
-        if (status->consume != Consume::NEVER && status->consume != Consume::NEXT_ITEM) continue;
-      candidates.push_back(std::move(source));
-    }
-    if (!battle) continue;
-    const std::vector<Id>& slotted = actor->id == PLAYER ? state.loadout : actor->actions;
+void RuleIndex::collect(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                        ActorSources& made) {
+  take_key(state, registry, actor, made.key);
+  ActiveSources& candidates = made.candidates;
+  candidates.clear();
+  for (ActiveSource& source : ActiveSource::collect(state, registry, actor.id)) {
+    if (const StatusDefinition* status = status_definition(registry, source))
+      if (status->consume != Consume::NEVER && status->consume != Consume::NEXT_ITEM) continue;
+    candidates.push_back(std::move(source));
+  }
+  if (state.battle.is_active()) {
+    const std::vector<Id>& slotted = actor.id == PLAYER ? state.loadout : actor.actions;
     for (const InstanceRef& instance : state.instances) {
-      if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor->id ||
+      if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor.id ||
           !contains(slotted, instance->definition_id))
         continue;
       const auto* action = registry.find_as<ActionDefinition>(instance->definition_id);
@@ -120,32 +149,95 @@ bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry)
           action->category != ActionDefinition::Category::AUXILIARY)
         candidates.push_back({instance, action});
     }
-    // Each actor's part sorted, then merged into the parts before it: a stable sort of the whole.
-    const auto part = candidates.begin() + static_cast<ptrdiff_t>(start);
-    if (!std::is_sorted(part, candidates.end(), ActiveSource::precedes))
-      std::stable_sort(part, candidates.end(), ActiveSource::precedes);
-    std::inplace_merge(candidates.begin(), part, candidates.end(), ActiveSource::precedes);
   }
+  if (!std::is_sorted(candidates.begin(), candidates.end(), ActiveSource::precedes))
+    std::stable_sort(candidates.begin(), candidates.end(), ActiveSource::precedes);
+  made.own = std::all_of(candidates.begin(), candidates.end(),
+                         [&](const ActiveSource& source) { return source.instance->owner_id == actor.id; });
+}
 
+void RuleIndex::fill_phases(Id actor, const ActiveSources& candidates, ActorPhases& made) {
+  made.actor = actor;
+  for (PhaseSources& list : made.phases) list.clear();
   for (const ActiveSource& source : candidates) {
-    const Id owner = source.instance->owner_id;
-    if (!source.definition->listened_phases.empty()) {
-      const PhaseSource asked{source, Id(source.instance->uid)};
-      auto entry = std::find_if(phases_.begin(), phases_.end(),
-                                [&](const ActorPhases& e) { return e.actor == owner; });
-      if (entry == phases_.end()) entry = phases_.insert(phases_.end(), ActorPhases{owner, {}});
-      for (Phase phase : source.definition->listened_phases) {
-        PhaseSources& list = entry->phases[static_cast<size_t>(phase)];
-        // A definition listing a phase twice is still asked once.
-        if (list.empty() || list.back().instance != source.instance) list.push_back(asked);
-      }
+    if (source.definition->listened_phases.empty() || source.instance->owner_id != actor) continue;
+    const PhaseSource asked{source, Id(source.instance->uid)};
+    for (Phase phase : source.definition->listened_phases) {
+      PhaseSources& list = made.phases[static_cast<size_t>(phase)];
+      // A definition listing a phase twice is still asked once.
+      if (list.empty() || list.back().instance != source.instance) list.push_back(asked);
     }
-    if (owner != PLAYER && !battle) continue;
+  }
+}
+
+void RuleIndex::make_phases(const std::vector<bool>& changed) {
+  const bool own = std::all_of(actors_.begin(), actors_.end(), [](const ActorSources& a) { return a.own; });
+  if (own) {
+    // Each actor's phases come of its own sources alone: an unchanged actor keeps its lists.
+    const bool keep = parallel_ && phases_.size() == actors_.size();
+    phases_.resize(actors_.size());
+    for (size_t i = 0; i < actors_.size(); ++i)
+      if (!keep || changed[i] || phases_[i].actor != actors_[i].key.id)
+        fill_phases(actors_[i].key.id, actors_[i].candidates, phases_[i]);
+    parallel_ = true;
+    return;
+  }
+  // Some source is held by an actor that does not own it: each owner's lists
+  // are made from every actor's sources, in instance order.
+  parallel_ = false;
+  std::vector<Id> owners;
+  for (const ActorSources& actor : actors_)
+    for (const ActiveSource& source : actor.candidates)
+      if (!source.definition->listened_phases.empty() && !contains(owners, source.instance->owner_id))
+        owners.push_back(source.instance->owner_id);
+  ActiveSources merged;
+  for (const ActorSources& actor : actors_) {
+    const size_t start = merged.size();
+    merged.insert(merged.end(), actor.candidates.begin(), actor.candidates.end());
+    std::inplace_merge(merged.begin(), merged.begin() + static_cast<ptrdiff_t>(start), merged.end(),
+                       ActiveSource::precedes);
+  }
+  phases_.resize(owners.size());
+  for (size_t i = 0; i < owners.size(); ++i) fill_phases(owners[i], merged, phases_[i]);
+}
+
+void RuleIndex::make_facts(bool battle) {
+  facts_.clear();
+  // The listeners of each actor, merged into those before it: a stable sort of the whole.
+  ActiveSources listening;
+  for (const ActorSources& actor : actors_) {
+    const size_t start = listening.size();
+    for (const ActiveSource& source : actor.candidates)
+      if (!source.definition->listened_facts.empty() && (battle || source.instance->owner_id == PLAYER))
+        listening.push_back(source);
+    std::inplace_merge(listening.begin(), listening.begin() + static_cast<ptrdiff_t>(start), listening.end(),
+                       ActiveSource::precedes);
+  }
+  for (const ActiveSource& source : listening)
     for (Id kind : source.definition->listened_facts) {
       ActiveSources& list = facts_[kind];
       if (list.empty() || list.back().instance != source.instance) list.push_back(source);
     }
+}
+
+bool RuleIndex::rebuild(const GameState& state, const ContentRegistry& registry) {
+  const bool battle = state.battle.is_active();
+  bool any = !built_ || battle != battle_active_ || actors_.size() != state.actors.size();
+  std::vector<bool> changed(state.actors.size(), false);
+  if (actors_.size() != state.actors.size()) actors_.resize(state.actors.size());
+  for (size_t i = 0; i < state.actors.size(); ++i) {
+    const ActorState& actor = *state.actors[i];
+    if (built_ && key_holds(state, registry, actor, actors_[i].key)) continue;
+    collect(state, registry, actor, actors_[i]);
+    changed[i] = true;
+    any = true;
   }
+  if (!any) return false;
+  built_ = true;
+  battle_active_ = battle;
+  ++revision_;
+  make_phases(changed);
+  make_facts(battle);
   return true;
 }
 

@@ -66,38 +66,65 @@ class RuleIndex {
     bool equipped;
     friend bool operator==(const InstancePart&, const InstancePart&) = default;
   };
-  struct ActorPart {
+  // Cheap fields and object identities of one actor's sources; progress and
+  // quantities are not part of it. Statuses the index cannot see (they listen
+  // to nothing and suspend nothing) are left out: they add no entry and
+  // remove none.
+  struct ActorKey {
     Id id;
+    // The actor's holdings number its instances were last seen at: while it
+    // holds, so do they.
+    uint64_t holdings = 0;
+    bool battle_active = false;  // counts only for an actor that owns an action of battle
+    std::vector<Id> loadout;     // the player's wheel; empty for any other actor
     std::vector<Id> actions;
     std::vector<Id> passive_actions;
     std::vector<uint64_t> statuses;
-    friend bool operator==(const ActorPart&, const ActorPart&) = default;
+    std::vector<InstancePart> instances;  // its owned ones
   };
-  // Cheap fields and object identities only; progress and quantities are not part of it.
-  struct ActivationKey {
-    bool built = false;
-    bool battle_active = false;
-    std::vector<Id> loadout;
-    std::vector<InstancePart> instances;
-    std::vector<ActorPart> actors;
-    friend bool operator==(const ActivationKey&, const ActivationKey&) = default;
+  // One actor's part of the index: what it was made from, its sources in
+  // instance order, and whether each is its own (a status names its owner).
+  struct ActorSources {
+    ActorKey key;
+    ActiveSources candidates;
+    bool own = true;
   };
   struct ActorPhases {
     Id actor;
     std::array<PhaseSources, RuleAdjustment::PHASE_COUNT> phases;
   };
 
-  static void take_key(const GameState& state, ActivationKey& key);
-  // Whether take_key would make key again, compared in place.
-  static bool key_holds(const GameState& state, const ActivationKey& key);
+  // Made in place, so that their lists keep their room.
+  static void take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                       ActorKey& key);
+  // Whether take_key would make key again, compared in place; a walk that
+  // finds the actor's instances as they were takes the new holdings number.
+  static bool key_holds(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                        ActorKey& key);
+  static bool instances_hold(const GameState& state, const ActorState& actor, const ActorKey& key);
+  static bool owns_battle_action(const GameState& state, const ContentRegistry& registry,
+                                 const ActorState& actor);
   static InstancePart instance_part(const ContentInstance& instance);
+  static void collect(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                      ActorSources& made);
+  // The phase lists of the owner's sources among candidates.
+  static void fill_phases(Id actor, const ActiveSources& candidates, ActorPhases& made);
+  // The phases of every actor from its own sources, or, when some source is
+  // not its holder's own, of every owner from the merged sources.
+  void make_phases(const std::vector<bool>& changed);
+  void make_facts(bool battle);
 
   static const PhaseSources NO_SOURCES;     // of an actor outside the index
   static const ActiveSources NO_LISTENERS;  // of a kind nobody listens to
 
+  std::vector<ActorSources> actors_;  // in actor order
+  bool built_ = false;
+  bool battle_active_ = false;
+  // Per actor in actor order while every source is its holder's own
+  // (parallel_), else per owner.
   std::vector<ActorPhases> phases_;
+  bool parallel_ = false;
   std::unordered_map<Id, ActiveSources> facts_;
-  ActivationKey activation_;
   uint64_t revision_ = 0;
 };
 

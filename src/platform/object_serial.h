@@ -1,7 +1,8 @@
 // A number that names one object for identity checks. A new object, a copy and
 // an assigned-to object each take a fresh number, so two equal numbers mean the
 // same object, unchanged as a whole since it was last put in place. Unlike an
-// address, a number is never reused once its object is gone.
+// address, a number is never reused once its object is gone. An object that
+// renews its number on every change names its state by it.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ class ObjectSerial {
   }
 
   uint64_t value() const { return value_; }
+  void renew() { value_ = next(); }
 
  private:
   static uint64_t next();

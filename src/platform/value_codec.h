@@ -67,6 +67,8 @@ class ValueWriter {
   void put(const std::string& text) { put(std::string_view(text)); }
   void put(const char* text) { put(std::string_view(text)); }
   void put(Id id) { put(std::string_view(id.str())); }
+  // Bytes that an earlier writer wrote for one whole value.
+  void encoded(std::span<const uint8_t> bytes) { raw(bytes.data(), bytes.size()); }
 
   // An entry holding plain items (ids, strings, numbers) as an array.
   template <class List>

@@ -11,6 +11,7 @@
 #include "model/definitions/item_definition.h"
 #include "model/records/value_modifier.h"
 #include "model/values/build_tags.h"
+#include "model/values/numeric.h"
 #include "platform/printf_format.h"
 #include "presentation/number_format.h"
 
@@ -57,7 +58,7 @@ double real(const Dict& dict, const char* key) {
 int64_t whole(const Dict& dict, const char* key, int64_t fallback = 0) {
   const Value& value = at(dict, key);
   if (value.is_int()) return value.as_int();
-  if (value.is_real() && std::isfinite(value.as_real())) return static_cast<int64_t>(value.as_real());
+  if (value.is_real() && std::isfinite(value.as_real())) return Numeric::whole(value.as_real());
   return fallback;
 }
 const Dict& dict(const Dict& parent, const char* key) {

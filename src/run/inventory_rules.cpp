@@ -1,7 +1,10 @@
 #include "run/inventory_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,51 @@ bool in_inventory(const ContentInstance& instance) {
   return instance.owner_id == PLAYER && instance.location == ContentInstance::Location::OWNED;
 }
 
+double count_used_space(const GameEngine& engine, const StatSheet& sheet) {
+  const GameState& state = engine.state;
+  // One pass over the instances gathers the carried items, each looked up
+  // once per uid of the item order; each kind of item is evaluated once.
+  std::unordered_map<std::string_view, const ItemDefinition*> carried;
+  for (const InstanceRef& instance : state.instances)
+    if (in_inventory(*instance))
+      if (const auto* item = engine.registry.find_as<ItemDefinition>(instance->definition_id))
+        carried.emplace(instance->uid, item);  // the first of a uid, as a search finds it
+  std::vector<std::pair<const ItemDefinition*, double>> spaces;
+  double used = 0;
+  for (const std::string& uid : state.item_order) {
+    auto found = carried.find(uid);
+    if (found == carried.end()) continue;
+    const ItemDefinition* item = found->second;
+    auto known =
+        std::find_if(spaces.begin(), spaces.end(), [&](const auto& entry) { return entry.first == item; });
+    if (known == spaces.end())
+      known = spaces.insert(spaces.end(), {item, InventoryRules::space_of(sheet, *item)});
+    used = Numeric::sum(used, known->second);
+  }
+  return used;
+}
+
+// The space last counted under each of a few sheets, keyed on all it read:
+// the run's holdings (the items and their order), the registry, and the
+// sheet's identity and reads. Holdings numbers and sheet serials are never
+// reused, so an entry can only ever match the state and sheet it was made of.
+struct CountedSpace {
+  uint64_t holdings = 0;
+  const ContentRegistry* registry = nullptr;
+  uint64_t sheet = 0;
+  StatSheet::ReadKey reads;
+  double used = 0;
+};
+
+const double* counted_space(const std::array<CountedSpace, 4>& counted, const GameEngine& engine,
+                            const StatSheet& sheet) {
+  for (const CountedSpace& entry : counted)
+    if (entry.holdings == engine.state.holdings_number() && entry.registry == &engine.registry &&
+        entry.sheet == sheet.serial.value() && sheet.same_reads(entry.reads))
+      return &entry.used;
+  return nullptr;
+}
+
 }  // namespace
 
 double InventoryRules::space_of(const StatSheet& stats, const ItemDefinition& item) {
@@ -46,25 +94,18 @@ double InventoryRules::used_space(const GameEngine& engine, const StatSheet* sta
   const GameState& state = engine.state;
   if (state.item_order.empty()) return 0.0;
   const StatSheet& sheet = stats ? *stats : state.player().stats;
-  // Every context snapshot asks this: one pass over the instances gathers the
-  // few carried items, and each kind of item is evaluated once, not per piece.
-  std::vector<std::pair<const ContentInstance*, const ItemDefinition*>> carried;
-  for (const InstanceRef& instance : state.instances)
-    if (in_inventory(*instance))
-      if (const auto* item = engine.registry.find_as<ItemDefinition>(instance->definition_id))
-        carried.emplace_back(instance.get(), item);
-  std::vector<std::pair<const ItemDefinition*, double>> spaces;
-  double used = 0;
-  for (const std::string& uid : state.item_order) {
-    auto found =
-        std::find_if(carried.begin(), carried.end(), [&](const auto& c) { return c.first->uid == uid; });
-    if (found == carried.end()) continue;
-    const ItemDefinition* item = found->second;
-    auto known =
-        std::find_if(spaces.begin(), spaces.end(), [&](const auto& entry) { return entry.first == item; });
-    if (known == spaces.end()) known = spaces.insert(spaces.end(), {item, space_of(sheet, *item)});
-    used = Numeric::sum(used, known->second);
+  // Every context snapshot asks this, mostly of a run whose items did not
+  // change since: the count is kept.
+  thread_local std::array<CountedSpace, 4> counted;
+  thread_local size_t next = 0;
+  if (const double* used = counted_space(counted, engine, sheet)) {
+    WF_CHECK(!GameState::verify_holdings || same_bits(*used, count_used_space(engine, sheet)),
+             "The items changed under an unchanged holdings number");
+    return *used;
   }
+  const double used = count_used_space(engine, sheet);
+  counted[next] = {state.holdings_number(), &engine.registry, sheet.serial.value(), sheet.read_key(), used};
+  next = (next + 1) % counted.size();
   return used;
 }
 

@@ -234,6 +234,7 @@ void ItemUseController::use_reward(GameEngine& engine, const std::string& reward
     instance->location = Location::CLAIMED;
     instance->progress = reward->parameters;
     state.instances.push_back(instance);
+    state.renew_holdings(PLAYER);
     reward->claimed_uid = instance->uid;
   }
   auto claim = std::make_shared<RuleEffect>();
@@ -300,6 +301,7 @@ void ItemUseController::begin_use(GameEngine& engine, const InstanceRef& instanc
     instance->quantity = 0;
     instance->location = Location::CONSUMING;
     std::erase(state.item_order, instance->uid);
+    state.renew_holdings();
     engine.rebuild();
   }
 

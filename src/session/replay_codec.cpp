@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/build_identity.h"
 #include "platform/digest.h"
@@ -17,22 +20,32 @@ constexpr std::array<std::string_view, 6> RIVAL_CATCH_UP_KEYS = {"target",   "op
                                                                  "commands", "recent",  "infinity_notice"};
 
 struct Entry {
-  std::string text;
+  const std::string* text;  // the key's text: an interned string's own, or one spelled out
   const Value* value;
 };
 
 // The entries of a dictionary in ascending order of their key texts, those
-// that skip says are left out.
+// that skip says are left out. String keys are read in place; integer keys
+// are spelled into spelled, which holds the texts as long as the entries.
 template <class Skip>
-std::vector<Entry> sorted_entries(const Dict& dict, Skip skip) {
+std::vector<Entry> sorted_entries(const Dict& dict, Skip skip, std::vector<std::string>& spelled) {
   std::vector<Entry> entries;
   entries.reserve(dict.size());
   for (const auto& [key, value] : dict) {
-    std::string text = key.text();
-    if (!skip(text)) entries.push_back({std::move(text), &value});
+    const std::string* text = nullptr;
+    if (key.is_string()) {
+      text = &key.as_string();
+    } else {
+      if (spelled.empty()) spelled.reserve(dict.size());
+      text = &spelled.emplace_back(key.text());
+    }
+    if (!skip(*text)) entries.push_back({text, &value});
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.text < b.text; });
+  auto before = [](const Entry& a, const Entry& b) { return *a.text < *b.text; };
+  // Records keep one key order, mostly not sorted; but a dictionary written
+  // sorted needs no sort.
+  if (!std::is_sorted(entries.begin(), entries.end(), before))
+    std::stable_sort(entries.begin(), entries.end(), before);
   return entries;
 }
 
@@ -45,18 +58,19 @@ void write_canonical(ValueWriter& out, const Value& value);
 template <class Skip>
 void write_dict(ValueWriter& out, const Dict& dict, Skip skip, const std::string* nested = nullptr,
                 void (*write_nested)(ValueWriter&, const Value&) = nullptr) {
-  const std::vector<Entry> entries = sorted_entries(dict, skip);
+  std::vector<std::string> spelled;
+  const std::vector<Entry> entries = sorted_entries(dict, skip, spelled);
   out.dict(entries.size());
   for (const Entry& entry : entries) {
-    out.key(entry.text);
-    if (nested != nullptr && entry.text == *nested)
+    out.key(*entry.text);
+    if (nested != nullptr && *entry.text == *nested)
       write_nested(out, *entry.value);
     else
       write_canonical(out, *entry.value);
   }
 }
 
-void write_canonical(ValueWriter& out, const Value& value) {
+void write_body(ValueWriter& out, const Value& value) {
   if (value.is_dict()) {
     write_dict(out, value.as_dict(), keep_all);
   } else if (value.is_array()) {
@@ -66,6 +80,72 @@ void write_canonical(ValueWriter& out, const Value& value) {
   } else {
     out.put(value);
   }
+}
+
+// The canonical bytes of shared bodies written by recent checksums, each with
+// a share of its body. A shared body never changes (a write first gives the
+// writer a private copy, and the share held here means it is never the last),
+// so its bytes are what writing it again would give: a checkpoint that shares
+// the unchanged parts of the one before costs a copy of their bytes.
+class WrittenBodies {
+ public:
+  const Bytes* find(const void* body) {
+    auto found = bodies_.find(body);
+    if (found == bodies_.end()) return nullptr;
+    found->second.pass = pass_;
+    return &found->second.bytes;
+  }
+  // The bytes as kept: they stay in place until the pass after next ends.
+  const Bytes& keep(const Value& value, const void* body, Bytes bytes) {
+    return bodies_.insert_or_assign(body, Written{value, std::move(bytes), pass_}).first->second.bytes;
+  }
+  // Ends a checksum: bodies that neither it nor the one before wrote are let go.
+  void end_pass() {
+    std::erase_if(bodies_, [this](const auto& entry) { return entry.second.pass + 1 < pass_; });
+    ++pass_;
+  }
+
+ private:
+  struct Written {
+    Value held;  // the share that keeps the body as it is
+    Bytes bytes;
+    uint64_t pass;
+  };
+  std::unordered_map<const void*, Written> bodies_;
+  uint64_t pass_ = 1;
+};
+
+thread_local WrittenBodies written_bodies;
+
+// The checksum's own writer, and the large written bodies it hashes where
+// they are kept instead of copying them in: each after the bytes written
+// before it.
+struct Splice {
+  size_t at;
+  const Bytes* bytes;
+};
+thread_local const ValueWriter* checksum_writer = nullptr;
+thread_local std::vector<Splice> splices;
+constexpr size_t SPLICED_FROM = 4096;
+
+void put_written(ValueWriter& out, const Bytes& bytes) {
+  if (&out == checksum_writer && bytes.size() >= SPLICED_FROM)
+    splices.push_back({out.size(), &bytes});
+  else
+    out.encoded(bytes);
+}
+
+void write_canonical(ValueWriter& out, const Value& value) {
+  if (!value.is_shared()) return write_body(out, value);
+  const void* body = value.is_dict() ? static_cast<const void*>(&value.as_dict())
+                                     : static_cast<const void*>(&value.as_array());
+  if (const Bytes* bytes = written_bodies.find(body)) return put_written(out, *bytes);
+  Bytes bytes;
+  {
+    ValueWriter own(bytes);
+    write_body(own, value);
+  }
+  put_written(out, written_bodies.keep(value, body, std::move(bytes)));
 }
 
 void write_rival(ValueWriter& out, const Value& rival) {
@@ -89,9 +169,10 @@ void write_run(ValueWriter& out, const Value& run) {
 Value ReplayCodec::canonical(const Value& value) {
   if (value.is_dict()) {
     Dict result;
-    const std::vector<Entry> entries = sorted_entries(value.as_dict(), keep_all);
+    std::vector<std::string> spelled;
+    const std::vector<Entry> entries = sorted_entries(value.as_dict(), keep_all, spelled);
     result.reserve(entries.size());
-    for (const Entry& entry : entries) result.append(entry.text, canonical(*entry.value));
+    for (const Entry& entry : entries) result.append(*entry.text, canonical(*entry.value));
     return Value(std::move(result));
   }
   if (value.is_array()) {
@@ -108,17 +189,30 @@ std::string ReplayCodec::checksum(const Value& checkpoint) {
   // rule describes is never built, and the skipped parts are never walked.
   thread_local size_t last_size = 0;
   Bytes bytes;
+  splices.clear();
   {
     ValueWriter out(bytes, last_size);
+    checksum_writer = &out;
     if (checkpoint.is_dict())
       write_dict(
           out, checkpoint.as_dict(), [](const std::string& key) { return key == "recording"; }, &RUN,
           write_run);
     else
       write_canonical(out, checkpoint);
+    checksum_writer = nullptr;
   }
   last_size = bytes.size();
-  return sha256_hex(std::span<const uint8_t>(bytes));
+  Sha256 digest;
+  size_t hashed = 0;
+  for (const Splice& splice : splices) {
+    digest.update(std::span<const uint8_t>(bytes.data() + hashed, splice.at - hashed));
+    digest.update(std::span<const uint8_t>(*splice.bytes));
+    hashed = splice.at;
+  }
+  digest.update(std::span<const uint8_t>(bytes.data() + hashed, bytes.size() - hashed));
+  // The spliced bytes are let go only after they are hashed.
+  written_bodies.end_pass();
+  return digest.finish_hex();
 }
 
 std::string ReplayCodec::build_identity() {

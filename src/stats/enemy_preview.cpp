@@ -40,6 +40,7 @@ GameState EnemyPreview::project(const GameState& source, const ContentRegistry& 
   owned.insert(owned.end(), definition->actions.begin(), definition->actions.end());
   owned.insert(owned.end(), definition->passive_actions.begin(), definition->passive_actions.end());
   for (Id id : owned) copy.instances.push_back(copy.make_numbered(id, ENEMY));
+  copy.renew_holdings();
 
   StatAssembler::rebuild(copy, registry, GameEngine::build_input(copy, registry, ENEMY));
   ActorState& assembled = copy.actor(ENEMY);

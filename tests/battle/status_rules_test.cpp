@@ -179,8 +179,10 @@ TEST_F(Statuses, ARestackHoldsTheCastersStatsOfTheLatestApplication) {
   expect_caster_record(12);
 }
 
+// Each layer is scaled once as it comes: 40 × 1.5, then 25 × 1.5 added, not
+// the sum scaled again.
 TEST_F(Statuses, ShieldBudgetsGrowWithTheGenerationFactor) {
-  for (const auto& [factor, first, second] : {std::tuple{1.0, 40.0, 65.0}, std::tuple{1.5, 60.0, 127.5}}) {
+  for (const auto& [factor, first, second] : {std::tuple{1.0, 40.0, 65.0}, std::tuple{1.5, 60.0, 97.5}}) {
     SCOPED_TRACE(factor);
     reset();
     ScriptedStatus& shield = f().status("S.shield");

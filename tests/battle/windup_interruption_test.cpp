@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,13 @@ TEST(WindupInterruptions, LossesOrDirectHitsBreakTheChargeOnce) {
     EXPECT_EQ(engine.state.battle.cooldowns.get("W"), c.broken ? 4 : 0);
     EXPECT_DOUBLE_EQ(engine.state.actor("enemy").hp, c.enemy_hp);
   }
+}
+
+// Counts read back as reals are clamped before they become integers.
+TEST(WindupInterruptions, AChargesCountsOutOfRangeAreClamped) {
+  EXPECT_EQ(ActionWindup::progress_text(Dict{{"required_hits", 1e300}, {"hits", 3.0}}), "3/9223372036854775807");
+  EXPECT_EQ(ActionWindup::progress_text(Dict{{"required_hits", 4.0}, {"hits", std::nan("")}}),
+            "9223372036854775807/4");
 }
 
 TEST(WindupInterruptions, TheEndOfABattleDropsTheChargeWithoutBreakingIt) {

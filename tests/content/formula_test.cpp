@@ -7,6 +7,8 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/terms.h"
+#include "model/contexts/content_context.h"
+#include "model/records/content_instance.h"
 
 namespace wf::content {
 namespace {
@@ -17,14 +19,23 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // An owner with these stats, HP and progress.
 struct FormulaTestInputs : FormulaInputs {
   std::map<std::string, double> stats;
+  std::map<std::string, double> target_stats;
   Dict progress;
   double hp = 0;
+  double paid_mp = 0;
+  double level = 1;
   double stat(Id target) const override {
     auto it = stats.find(target.str());
     return it == stats.end() ? FormulaInputs::stat(target) : it->second;
   }
+  double target_stat(Id target) const override {
+    auto it = target_stats.find(target.str());
+    return it == target_stats.end() ? FormulaInputs::target_stat(target) : it->second;
+  }
   double param(Id key) const override { return ProgressInputs(progress).param(key); }
   double quantity(std::string_view name) const override {
+    if (name == "paid_mp") return paid_mp;
+    if (name == "level") return level;
     return name == "missing_hp" ? Numeric::difference(stat(Id("hp_max")), hp) : 0.0;
   }
   bool knows_params() const override { return true; }
@@ -34,7 +45,10 @@ struct FormulaTestInputs : FormulaInputs {
 TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
   FormulaTestInputs owner;
   owner.stats = {{"atk", 100}, {"strength", 50}, {"intelligence", 30}, {"mp_max", 200}};
+  owner.target_stats = {{"hp_max", 1000}};
   owner.progress = Dict{{"amount", 30.0}};
+  owner.paid_mp = 60;
+  owner.level = 12;
   struct Case {
     Formula formula;
     const char* plain;
@@ -51,6 +65,10 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
       {param("amount"), "若干", "30", 30},
       {param("amount", 2.0) + stat::ATK * 0.1, "若干+10%ATK", "70(60+10%ATK)", 70},
       {Formula(), "0", "0", 0},  // unset: nothing a text may bind
+      {stat::ATK * 1.4 + target(stat::HP_MAX) * 0.03, "140%ATK+3%目标HP上限", "170(140%ATK+3%目标HP上限)",
+       170},
+      {stat::ATK * 1.5 + quantity::PAID_MP * 5.0, "150%ATK+500%消耗的MP", "450(150%ATK+500%消耗的MP)", 450},
+      {stat::ATK * 0.5 + quantity::LEVEL * 100.0, "50%ATK+100×等级", "1250(50%ATK+100×等级)", 1250},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.formula.text(), c.plain);
@@ -68,10 +86,13 @@ TEST(Formula, InfiniteStatsFollowTheNumericRules) {
   FormulaTestInputs owner;
   owner.stats = {{"hp_max", INF}, {"atk", INF}};
   owner.hp = INF;
-  EXPECT_EQ((stat::ATK * 0.0).evaluate(owner), 0.0);                // 0 × ∞
-  EXPECT_EQ((quantity::MISSING_HP * 0.15).evaluate(owner), 0.0);     // ∞ − ∞
-  EXPECT_EQ((num(5) + stat::ATK * 1.0).evaluate(owner), INF);        // a real infinity stays
+  EXPECT_EQ((stat::ATK * 0.0).evaluate(owner), 0.0);                    // 0 × ∞
+  EXPECT_EQ((quantity::MISSING_HP * 0.15).evaluate(owner), 0.0);        // ∞ − ∞
+  EXPECT_EQ((num(5) + stat::ATK * 1.0).evaluate(owner), INF);           // a real infinity stays
   EXPECT_EQ((stat::ATK * 1.0 - stat::ATK * 1.0).evaluate(owner), 0.0);  // ∞ − ∞
+  owner.stats["armor"] = -INF;
+  EXPECT_EQ((stat::ATK * 1.0 + stat::ARMOR * 1.0).evaluate(owner), 0.0);  // ∞ + (−∞), read from the stat
+  EXPECT_EQ((stat::ARMOR * 2.0).evaluate(owner), -INF);
   owner.progress = Dict{{"amount", NaN}};
   EXPECT_EQ(param("amount").evaluate(owner), INF);
 }
@@ -95,6 +116,35 @@ TEST(Formula, CountsFromRealsAreClampedBeforeTheCast) {
     EXPECT_EQ(count_of(c.value, -3, 128), c.count) << c.value;
 }
 
+// Counts that content grows one by one (hits, revivals) stop at the end of
+// the integers; a count stored as a real, or nothing, reads sensibly.
+TEST(Formula, ProgressCountsSaturateInsteadOfWrapping) {
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  struct Case {
+    Value stored;  // null: absent
+    int64_t read;
+    int64_t after;  // the count written back after one more
+  };
+  const Case cases[] = {{Value(), 0, 1},        {Value(int64_t{4}), 4, 5}, {Value(2.9), 2, 3},
+                        {Value(MAX), MAX, MAX}, {Value(1e300), MAX, MAX},  {Value("four"), 0, 1},
+                        {Value(NaN), MAX, MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.debug_text());
+    ContentInstance instance;
+    instance.uid = "i_count";
+    if (!c.stored.is_null()) instance.progress.set("hits", c.stored);
+    const ContentContext context(instance, nullptr);
+    EXPECT_EQ(progress_count(context, "hits"), c.read);
+    const EffectRef written = count_up(context, "hits");
+    EXPECT_EQ(written->target_uid, "i_count");
+    EXPECT_EQ(written->entry_key, Id("hits"));
+    EXPECT_EQ(written->entry_value, Value(c.after));
+  }
+  ContentInstance fresh;
+  EXPECT_EQ(progress_count(ContentContext(fresh, nullptr), "rounds", 3),
+            3);  // the caller's default when absent
+}
+
 TEST(Terms, LinesAndAmountsAsTheyAreShown) {
   struct Case {
     TermRow term;
@@ -113,10 +163,61 @@ TEST(Terms, LinesAndAmountsAsTheyAreShown) {
     EXPECT_EQ(c.term.line(), c.line);
     EXPECT_EQ(c.term.amount_text(), c.amount) << c.line;
   }
-  const ValueModifier made =
-      multiply(stat::DAMAGE, param("ratio")).keyed("weaken").when(scope::DIRECT).make(ProgressInputs(Dict{{"ratio", 0.5}}));
+  const ValueModifier made = multiply(stat::DAMAGE, param("ratio"))
+                                 .keyed("weaken")
+                                 .when(scope::DIRECT)
+                                 .make(ProgressInputs(Dict{{"ratio", 0.5}}));
   EXPECT_EQ(made, ValueModifier::multiply("damage", 0.5, "weaken").when(Query{{"delivery", "direct"}}));
   EXPECT_EQ(term_line(ValueModifier::pool_increase("mana_recovery", -0.5, "recovery")), "MP恢复量-50%");
+}
+
+// A carrier's entries are flat unless a shape names their target: then they
+// take its operation, pool and scope, with the entry as the amount and the
+// carrier's term key unless the shape has its own. Entries naming no stat are not terms.
+TEST(Terms, ProgressEntriesTakeTheShapeOfTheirTarget) {
+  const TermRow shapes[] = {increase(stat::DAMAGE_TAKEN, 0.0, pool::DAMAGE_TAKEN).when(scope::DIRECT),
+                            increase(stat::HEALING, 0.0, pool::RECOVERY).keyed("own")};
+  const Dict progress{
+      {"damage_taken", -0.3}, {"armor", 10.0}, {"healing", 0.6}, {"marker", 1.0}, {"evade_chance", "x"}};
+  const std::vector<ValueModifier> shaped = {
+      ValueModifier::pool_increase("damage_taken", -0.3, "damage_taken", "carried")
+          .when(Query{{"delivery", "direct"}}),
+      ValueModifier::flat("armor", 10, "carried"),
+      ValueModifier::pool_increase("healing", 0.6, "recovery", "own")};
+  EXPECT_EQ(entry_terms(progress, "carried", shapes), shaped);
+  const std::vector<ValueModifier> plain = {ValueModifier::flat("damage_taken", -0.3, "carried"),
+                                            ValueModifier::flat("armor", 10, "carried"),
+                                            ValueModifier::flat("healing", 0.6, "carried")};
+  EXPECT_EQ(entry_terms(progress, "carried"), plain);
+  EXPECT_EQ(term_line(shaped[0]), "承受伤害-30%");
+}
+
+// A scope may require a whole number (the first attack), kept an integer in the query.
+TEST(Terms, ScopesHoldTextsFlagsAndWholeNumbers) {
+  const Query query = query_of({scope::FIRST_ATTACK, scope::NORMAL_ATTACK, scope::MAGIC_ACTIONS});
+  EXPECT_EQ(query,
+            (Query{{"attack_index", int64_t{0}}, {"normal_attack", true}, {"action_category", "magic"}}));
+  ASSERT_NE(query.find(Id("attack_index")), nullptr);
+  EXPECT_TRUE(query.find(Id("attack_index"))->is_int());
+  const ValueModifier first =
+      multiply(stat::DAMAGE, 3.0).when(scope::equals("attack_index", 1)).make(FormulaInputs());
+  EXPECT_TRUE(first.matches(Query{{"attack_index", int64_t{1}}}));
+  EXPECT_FALSE(first.matches(Query{{"attack_index", int64_t{0}}}));
+  EXPECT_FALSE(first.matches(Query{}));
+}
+
+// A scope may ask for a whole number (an action's base cooldown), which a
+// boolean or a text would never match; a switch is a flat 1.
+TEST(Terms, WholeNumberScopesAndSwitches) {
+  const ValueModifier floor =
+      minimum(stat::ACTION_COOLDOWN_FLOOR, 1.0).when(scope::equals("base_cooldown", 0)).make(FormulaInputs());
+  EXPECT_EQ(floor,
+            ValueModifier::minimum("action_cooldown_floor", 1.0).when(Query{{"base_cooldown", int64_t{0}}}));
+  EXPECT_TRUE(floor.scope.get(Id("base_cooldown")).is_int());
+  // 0, not the flag false
+  EXPECT_NE(query_of({scope::equals("base_cooldown", 0)}), query_of({{"base_cooldown"}}));
+  EXPECT_EQ(switch_on(stat::HEALING_DISABLED).make(FormulaInputs()),
+            ValueModifier::flat("healing_disabled", 1.0));
 }
 
 }  // namespace

@@ -77,6 +77,20 @@ TEST(TextBinding, ATargetOfferedTwiceIsRefused) {
             Messages{"t.md:1: {armor} is offered twice by the row of status.test.twice"});
 }
 
+// A switch is said in words: the text need not show it as a number, but may.
+TEST(TextBinding, ASwitchNeedNotBeShown) {
+  constexpr StatusRow silence = {.id = "status.test.silence",
+                                 .terms = {switch_on(stat::HEALING_DISABLED), multiply(stat::HEALING, 0.5)}};
+  for (const char* line :
+       {"无法恢复HP，HP恢复量变为原来的{healing}。\n", "禁疗{healing_disabled}，{healing}。\n"}) {
+    const ContentTexts texts = texts_of(std::string("## status.test.silence | 寂静\n") + line);
+    EXPECT_EQ(RowStatus(silence, &texts).validate(), Messages{}) << line;
+  }
+  const ContentTexts texts = texts_of("## status.test.silence | 寂静\n无法恢复HP。\n");
+  EXPECT_EQ(RowStatus(silence, &texts).validate(),
+            Messages{"t.md:1: the text of status.test.silence does not show {healing}"});
+}
+
 // A variant runs its base's row: the same numbers under its own id, name and icon.
 TEST(TextBinding, AVariantKeepsItsBasesRowUnderItsOwnText) {
   constexpr StatusRow copy = variant(BOUND_ROW, "status.test.copy", "flame");

@@ -125,6 +125,21 @@ TEST_F(Pools, ACopiedPoolKeepsTheBestActionsAndEveryAuxiliaryOneWithFullResource
             (std::vector<Id>{"A.blade", "A.aux", "A.heal", "A.mana", "A.wait", "A.aid", "A.twin", "A.aux2"}));
 }
 
+// Equal scores keep instance order however many there are: a sort that
+// reorders ties would let a copied pool, and so a replay, drift.
+TEST_F(Pools, ACopiedPoolKeepsEqualScoresInInstanceOrder) {
+  std::vector<Id> owned;
+  for (int i = 0; i < 40; ++i) {
+    const Id id("A.tie" + std::to_string(i));
+    action(id, {strike(10, 0)});
+    owned.push_back(id);
+  }
+  GameEngine& engine = start(owned);
+  f.command({RuleEffect::copy_action_pool("player", "enemy", 40)});
+  EXPECT_EQ(engine.error_message, "");
+  EXPECT_EQ(engine.state.actor("enemy").actions, owned);
+}
+
 // An action the source holds twice is appended once.
 TEST_F(Pools, AppendingAddsTheBestActionsTheReceiverLacks) {
   GameEngine& engine = start({"A.blade", "A.mana", "A.aux", "A.heal", "A.heal"});

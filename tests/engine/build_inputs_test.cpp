@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/engine_fixture.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
+#include "model/definitions/status_definition.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -122,16 +126,41 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
       {"unread progress", [&](GameEngine&) { blade->progress.set("stacks", 3); }},
       {"read resource", [](GameEngine& e) { e.state.player().mp = 7; }},
       {"unread resource", [](GameEngine& e) { e.state.player().gold = 7; }},
-      {"equipment", [&](GameEngine&) { blade->equipped = true; }},
-      {"growth", [&](GameEngine&) { blade->item_growth.set("atk", 2.0); }},
-      {"enhancement", [&](GameEngine&) { blade->enhancement = 1.5; }},
-      {"accumulated term", [&](GameEngine&) { blade->accumulated.push_back(ValueModifier::flat("atk", 1)); }},
+      // Each change of the holdings renews their number, as every writer does.
+      {"equipment",
+       [&](GameEngine& e) {
+         blade->equipped = true;
+         e.state.renew_holdings();
+       }},
+      {"growth",
+       [&](GameEngine& e) {
+         blade->item_growth.set("atk", 2.0);
+         e.state.renew_holdings();
+       }},
+      {"enhancement",
+       [&](GameEngine& e) {
+         blade->enhancement = 1.5;
+         e.state.renew_holdings();
+       }},
+      {"accumulated term",
+       [&](GameEngine& e) {
+         blade->accumulated.push_back(ValueModifier::flat("atk", 1));
+         e.state.renew_holdings();
+       }},
       {"attribute", [](GameEngine& e) { e.state.player().stats.grow("atk", 1); }},
       {"history", [](GameEngine& e) { e.state.history.claim("k"); }},
       {"history bits", [](GameEngine& e) { e.state.history.purchase_spent = -0.0; }},
       {"loadout", [](GameEngine& e) { e.state.loadout = {"A1"}; }},
-      {"item order", [&](GameEngine& e) { e.state.item_order = {blade->uid}; }},
-      {"lost source", [&](GameEngine& e) { std::erase(e.state.instances, blade); }},
+      {"item order",
+       [&](GameEngine& e) {
+         e.state.item_order = {blade->uid};
+         e.state.renew_holdings();
+       }},
+      {"lost source",
+       [&](GameEngine& e) {
+         std::erase(e.state.instances, blade);
+         e.state.renew_holdings();
+       }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
@@ -148,6 +177,117 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
     EXPECT_EQ(fresh.matches(kept),
               std::string_view(name) == "nothing" || std::string_view(name).starts_with("unread"));
   }
+}
+
+// While the holdings number stands, kept inputs trust it and compare only the
+// actor's own part; a walk that finds the holdings unchanged under a new
+// number takes that number. Every test also walks the holdings behind each
+// trusted check, which catches a writer that forgot to renew the number.
+TEST_F(Inputs, AnUnchangedHoldingsNumberIsTrustedAndCheckedInTests) {
+  f.content.define<EquipmentDefinition>("I.blade");
+  GameEngine& engine = start();
+  InstanceRef blade = f.own("I.blade");
+  engine.rebuild();
+  const BuildInputs kept(engine.state, "player");
+  engine.state.renew_holdings();  // nothing changed
+  EXPECT_TRUE(kept.holds(engine.state, "player"));
+  blade->equipped = true;  // and the number left as it is
+  {
+    const testing_support::UncheckedHoldings unchecked;
+    EXPECT_TRUE(kept.sources_hold(engine.state, "player"));
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+  }
+  EXPECT_THROW(kept.sources_hold(engine.state, "player"), CheckFailure);
+  EXPECT_THROW(kept.holds(engine.state, "player"), CheckFailure);
+  engine.state.renew_holdings();
+  EXPECT_FALSE(kept.sources_hold(engine.state, "player"));
+  EXPECT_FALSE(kept.holds(engine.state, "player"));
+}
+
+// A battle beginning or ending counts only for an actor with a source that
+// acts only in battle: an auxiliary action, active while slotted.
+TEST_F(Inputs, ABattleCountsOnlyForAnActorWithASourceOfBattle) {
+  f.scripted("T.plain");
+  f.content.define<ActionDefinition>("A.aux").category = ActionDefinition::Category::AUXILIARY;
+  GameEngine& engine = start();
+  f.own("T.plain");
+  auto battle = [this](bool on) {
+    return [this, on](GameEngine& e) {
+      if (on)
+        f.start_battle();
+      else
+        e.state.battle = BattleState();
+    };
+  };
+  EXPECT_FALSE(reassembles(battle(true)));
+  EXPECT_FALSE(reassembles(battle(false)));
+  f.own("A.aux");
+  engine.state.loadout = {"A.aux"};
+  EXPECT_TRUE(reassembles(battle(true)));
+  EXPECT_TRUE(reassembles(battle(false)));
+}
+
+// The player's kept inputs stay trusted while only the enemy's instances change.
+TEST_F(Inputs, AnotherOwnersChangeLeavesTheTrustedNumberAlone) {
+  f.content.define<EquipmentDefinition>("I.blade");
+  GameEngine& engine = start();
+  f.add_enemy();
+  InstanceRef blade = f.own("I.blade");
+  engine.rebuild();
+  const BuildInputs kept(engine.state, "player");
+  f.own("I.blade", "enemy");  // renews the enemy's number
+  blade->equipped = true;     // and the player's left as it is
+  {
+    const testing_support::UncheckedHoldings unchecked;
+    EXPECT_TRUE(kept.sources_hold(engine.state, "player"));
+  }
+  EXPECT_THROW(kept.sources_hold(engine.state, "player"), CheckFailure);
+  engine.state.renew_holdings("player");
+  EXPECT_FALSE(kept.sources_hold(engine.state, "player"));
+}
+
+// Statuses of classes the definition table knows.
+struct Smoldering : StatusDefinition {
+  EffectList on_tick(const RuleContext&) const override { return {}; }
+};
+struct Bolstering : StatusDefinition {
+  std::vector<ValueModifier> modifiers(const ModifierContext&) const override {
+    return {ValueModifier::flat("atk", 5)};
+  }
+};
+
+// A status whose class gives the build nothing, with no category and no
+// terms of its own, comes and goes without a reassembly; any of those makes one.
+TEST_F(Inputs, OnlyStatusesTheBuildCanSeeRebuildIt) {
+  DefinitionTable table;
+  table.add<Smoldering>("Smoldering");
+  table.add<Bolstering>("Bolstering");
+  auto status = [&](const char* class_path, Id id, std::vector<Id> categories) {
+    std::unique_ptr<ContentDefinition> made = table.make(class_path);
+    auto& definition = static_cast<StatusDefinition&>(*made);
+    definition.id = id;
+    definition.display_name = id.str();
+    definition.categories = std::move(categories);
+    f.content.add(std::move(made));
+  };
+  status("Smoldering", "S.smolder", {});
+  status("Smoldering", "S.mark", {"debuff"});
+  status("Bolstering", "S.bolster", {});
+  GameEngine& engine = start();
+  auto apply = [&](Id id) { return [this, id](GameEngine&) { f.apply_status(id); }; };
+  auto clear = [](GameEngine& e) { e.state.player().effects.clear(); };
+  EXPECT_FALSE(reassembles(apply("S.smolder")));
+  EXPECT_FALSE(reassembles(clear));
+  EXPECT_TRUE(reassembles(apply("S.mark")));  // the build lists its category
+  EXPECT_TRUE(reassembles(clear));
+  EXPECT_TRUE(reassembles(apply("S.bolster")));
+  EXPECT_EQ(engine.state.player().stats.value("atk"), 5);
+  EXPECT_TRUE(reassembles(clear));
+  EXPECT_EQ(engine.state.player().stats.value("atk"), 0);
+  EXPECT_TRUE(reassembles([&](GameEngine&) {
+    f.apply_status("S.smolder")->accumulated.push_back(ValueModifier::flat("atk", 2));
+  }));
+  EXPECT_EQ(engine.state.player().stats.value("atk"), 2);
 }
 
 }  // namespace

@@ -130,6 +130,54 @@ TEST_F(Checkpoints, TheStoredFormKeepsItsBytes) {
   EXPECT_EQ(Bytes(written.begin() + 2, written.end()), tree);
 }
 
+// A capture takes from the capture before the records of the instances that
+// did not change, shared, and shares the rival's record with the run instead
+// of copying it; each record is what a fresh one would be.
+TEST_F(Checkpoints, ACaptureSharesWhatDidNotChange) {
+  GameEngine& engine = start();
+  GameState& state = engine.state;
+  InstanceRef counter = f.own("T1");
+  f.own("T.duel");
+  engine.rebuild();
+  state.rival = {{"checkpoint", Dict{{"run", Dict{{"completed_steps", 3}}}}}, {"commands", Array{1, 2}}};
+  auto records = [](const Value& checkpoint) -> const Value& { return checkpoint["run"]["instances"]; };
+  auto fresh = [&] {
+    Array made;
+    for (const InstanceRef& instance : state.instances) made.push_back(instance->to_record());
+    return Value(std::move(made));
+  };
+  const Value first = engine.capture_checkpoint();
+  EXPECT_EQ(&first["run"]["rival"].as_dict(), &state.rival.get());
+  const Value same = engine.capture_checkpoint();
+  EXPECT_EQ(&records(same).as_array(), &records(first).as_array());
+
+  using Edit = std::function<void()>;
+  const std::vector<std::pair<const char*, Edit>> edits = {
+      {"progress", [&] { counter->progress.set("count", 9); }},
+      {"quantity", [&] { counter->quantity = 3; }},
+      {"action sources", [&] { counter->action_sources = {"i00000001"}; }},
+      {"a new instance", [&] { f.own("A.new"); }},
+      {"a lost instance",
+       [&] {
+         std::erase(state.instances, counter);
+         state.renew_holdings();
+       }},
+  };
+  Value before = same;
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    edit();
+    const Value after = engine.capture_checkpoint();
+    EXPECT_TRUE(identical(records(after), fresh()));
+    EXPECT_NE(&records(after).as_array(), &records(before).as_array());
+    // The first instance did not change: its record is the one written before.
+    EXPECT_EQ(&records(after).as_array()[0].as_dict(), &records(before).as_array()[0].as_dict());
+    before = after;
+  }
+  state.instances.front()->equipped = true;  // and the holdings number left as it is
+  EXPECT_THROW(engine.capture_checkpoint(), CheckFailure);
+}
+
 TEST_F(Checkpoints, ABusyOrFailedEngineWritesAnEmptyRecord) {
   GameEngine& engine = start();
   Bytes before;

@@ -302,7 +302,11 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
          e.rebuild();
        }},
       {"a carried item", [&](GameEngine&) { carried = f.own("E.band"); }},
-      {"the item in the bags", [&](GameEngine& e) { e.state.item_order.push_back(carried->uid); }},
+      {"the item in the bags",
+       [&](GameEngine& e) {
+         e.state.item_order.push_back(carried->uid);
+         e.state.renew_holdings();
+       }},
       // Each actor's entry in turn kept as it was, then written again.
       {"the enemy's hit points", [](GameEngine& e) { e.state.actor(Id("enemy")).hp = 3; }},
       {"hit points again", [](GameEngine& e) { e.state.player().hp = 9; }},
@@ -329,12 +333,17 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
          e.state.find_instance(e.state.item_order.back())->enhancement = 0.5;
          e.rebuild();
        }},
-      {"a location", [&](GameEngine&) { talent->location = ContentInstance::Location::DORMANT; }},
+      {"a location",
+       [&](GameEngine& e) {
+         talent->location = ContentInstance::Location::DORMANT;
+         e.state.renew_holdings();
+       }},
       {"an action gone",
        [](GameEngine& e) {
          auto& all = e.state.instances;
          all.erase(std::find_if(all.begin(), all.end(),
                                 [](const InstanceRef& i) { return i->definition_id == Id("A.strike"); }));
+         e.state.renew_holdings();
        }},
   };
   // Once with every context dropped at once (the next snapshot may take the
@@ -452,6 +461,57 @@ TEST_F(Snapshots, TheLoadoutIsMeasuredAgainWhenTheBodyActionsChange) {
   EXPECT_EQ(engine.snapshot()->free_capacity(), whole);
 }
 
+// World contexts made while the run's records hold share them; a context made
+// after a change of one reads it anew, and the others stay shared.
+TEST_F(Snapshots, WorldContextsShareTheRecordsThatDidNotChange) {
+  GameEngine& engine = start();
+  GameState& state = engine.state;
+  auto flat = [](const WorldContext& c) {
+    return Value(Dict{{"stats", c.stats->to_record()},
+                      {"rates", c.rates->to_record()},
+                      {"journey", *c.journey},
+                      {"flags", *c.flags},
+                      {"offers", *c.offer_counts},
+                      {"resources", *c.actor_resources}});
+  };
+  WorldContext before = world_context(engine);
+  using Edit = std::function<void()>;
+  const std::vector<std::pair<const char*, Edit>> edits = {
+      {"nothing", [] {}},
+      {"a stat", [&] { state.player().stats.grow("atk", 2); }},
+      {"the journey", [&] { state.journey.completed_steps += 1; }},
+      {"a flag", [&] { state.events.flags.set("gate", 1); }},
+      {"a flag's value", [&] { state.events.flags.set("gate", 2); }},
+      {"an offer", [&] { state.events.offered.set("E1", 1); }},
+      {"hit points", [&] { state.player().hp = 0.0; }},
+      {"hit points of the other sign", [&] { state.player().hp = -0.0; }},
+  };
+  for (const auto& [name, edit] : edits) {
+    SCOPED_TRACE(name);
+    edit();
+    const WorldContext after = world_context(engine);
+    // What a context made from copies of the run now would hold.
+    WorldContext fresh;
+    fresh.stats = state.player().stats.snapshot();
+    fresh.rates = state.player().stats.base_rates();
+    fresh.journey = state.journey.current_record();
+    fresh.flags = state.events.flags;
+    fresh.offer_counts = state.events.offered;
+    Dict resources;
+    for (const auto& actor : state.actors)
+      resources.set(actor->id, Dict{{"gold", actor->gold}, {"hp", actor->hp}, {"mp", actor->mp}});
+    fresh.actor_resources = resources;
+    EXPECT_TRUE(same_bits(flat(after), flat(fresh)));
+    const std::string_view changed = name;
+    EXPECT_EQ(after.stats.same(before.stats), changed != "a stat");
+    EXPECT_EQ(after.journey.same(before.journey), changed != "the journey");
+    EXPECT_EQ(after.flags.same(before.flags), !changed.starts_with("a flag"));
+    EXPECT_EQ(after.offer_counts.same(before.offer_counts), changed != "an offer");
+    EXPECT_EQ(after.actor_resources.same(before.actor_resources), !changed.starts_with("hit points"));
+    before = after;
+  }
+}
+
 TEST_F(Snapshots, AWorldContextCarriesTheEventOnlyWhenGiven) {
   GameEngine& engine = start();
   InstanceRef source = f.own("T.home");
@@ -465,9 +525,9 @@ TEST_F(Snapshots, AWorldContextCarriesTheEventOnlyWhenGiven) {
   EXPECT_EQ(plain.source_uid, "");
   EXPECT_TRUE(plain.source_progress.empty());
   EXPECT_EQ(plain.stage, 2);
-  EXPECT_FALSE(plain.journey.contains("regions"));
-  EXPECT_EQ(plain.flags.at("gate"), Value(1));
-  EXPECT_EQ(plain.offer_counts.at("E1"), Value(2));
+  EXPECT_FALSE(plain.journey->contains("regions"));
+  EXPECT_EQ(plain.flags->at("gate"), Value(1));
+  EXPECT_EQ(plain.offer_counts->at("E1"), Value(2));
   EXPECT_EQ(plain.pending_merchant_requests, std::vector<Id>{"E.merchant"});
   EXPECT_EQ(plain.hp, 70);
   WorldEvent event{

@@ -4,6 +4,7 @@
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
+#include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 
 namespace wf {
@@ -225,6 +226,88 @@ TEST_F(Index, TheIndexRebuildsOnlyWhenItsKeyChanges) {
   engine.rebuild();
   EXPECT_EQ(engine.rule_index.revision(), revision);
   engine.state.instances[0] = std::make_shared<ContentInstance>(talent->copy());  // equal, but another object
+  engine.rebuild();
+  EXPECT_EQ(engine.rule_index.revision(), revision + 1);
+}
+
+// A rebuild makes again only the parts of the actors whose sources changed and
+// keeps the others' lists; it gives what a fresh index of the run gives, also
+// when a status is held by an actor that does not own it.
+TEST_F(Index, ARebuildMakesOnlyTheChangedActorsPartsAgain) {
+  f.scripted("T1", {GameFact::NOTICE}, {Phase::DAMAGE});
+  f.status("S1").listened_phases = {Phase::DAMAGE};
+  GameEngine& engine = start();
+  f.own("T1");
+  f.own("T1", "enemy");
+  f.start_battle();
+  engine.rebuild();
+  RuleIndex& index = engine.rule_index;
+  auto ids = [](const auto& sources) {
+    std::vector<std::string> made;
+    for (const auto& source : sources)
+      made.push_back(source.instance->uid + "/" + source.instance->owner_id.str());
+    return made;
+  };
+  auto as_fresh = [&] {
+    RuleIndex fresh;
+    fresh.rebuild(engine.state, engine.registry);
+    for (Id actor : {Id("player"), Id("enemy")}) {
+      EXPECT_EQ(ids(index.indexed(actor, Phase::DAMAGE)), ids(fresh.indexed(actor, Phase::DAMAGE)))
+          << actor.str();
+      ActiveSources scratch, fresh_scratch;
+      const GameFact notice(GameFact::NOTICE, Dict{{"actor_id", actor}});
+      EXPECT_EQ(ids(index.listeners(engine, notice, nullptr, scratch)),
+                ids(fresh.listeners(engine, notice, nullptr, fresh_scratch)));
+    }
+  };
+  const auto* kept = index.indexed("player", Phase::DAMAGE).data();
+  f.own("T1", "enemy");  // renews the enemy's number alone
+  EXPECT_TRUE(index.rebuild(engine.state, engine.registry));
+  EXPECT_EQ(index.indexed("player", Phase::DAMAGE).data(), kept);
+  EXPECT_EQ(index.indexed("enemy", Phase::DAMAGE).size(), 2u);
+  as_fresh();
+  engine.state.battle = BattleState();  // nobody owns an action of battle: the parts stay
+  EXPECT_TRUE(index.rebuild(engine.state, engine.registry));
+  EXPECT_EQ(index.indexed("player", Phase::DAMAGE).data(), kept);
+  as_fresh();
+  f.start_battle();
+  EXPECT_TRUE(index.rebuild(engine.state, engine.registry));
+  f.apply_status("S1", "enemy")->owner_id = Id("player");  // held by the enemy, owned by the player
+  EXPECT_TRUE(index.rebuild(engine.state, engine.registry));
+  EXPECT_EQ(index.indexed("player", Phase::DAMAGE).size(), 2u);
+  as_fresh();
+  engine.state.actor("enemy").effects.clear();
+  EXPECT_TRUE(index.rebuild(engine.state, engine.registry));
+  as_fresh();
+}
+
+struct QuietStatus : StatusDefinition {
+  EffectList on_tick(const RuleContext&) const override { return {}; }
+};
+
+// A status of a class the table knows that listens to nothing and suspends
+// nothing gives the index no entry: it comes and goes without a rebuild.
+TEST_F(Index, StatusesThatListenToNothingLeaveTheIndexAlone) {
+  DefinitionTable table;
+  table.add<QuietStatus>("QuietStatus");
+  for (const char* id : {"S.quiet", "S.hearing"}) {
+    std::unique_ptr<ContentDefinition> made = table.make("QuietStatus");
+    made->id = Id(id);
+    made->display_name = id;
+    if (made->id == Id("S.hearing")) made->listened_facts = {GameFact::NOTICE};
+    f.content.add(std::move(made));
+  }
+  GameEngine& engine = start();
+  engine.rebuild();
+  const uint64_t revision = engine.rule_index.revision();
+  f.apply_status("S.quiet");
+  engine.rebuild();
+  EXPECT_EQ(engine.rule_index.revision(), revision);
+  f.apply_status("S.hearing");
+  engine.rebuild();
+  EXPECT_EQ(engine.rule_index.revision(), revision + 1);
+  EXPECT_EQ(hear(GameFact::NOTICE), std::vector<std::string>{"S.hearing"});
+  engine.state.player().effects.erase(engine.state.player().effects.begin());  // the quiet one
   engine.rebuild();
   EXPECT_EQ(engine.rule_index.revision(), revision + 1);
 }

@@ -22,6 +22,7 @@ std::vector<std::string> keys(const Value& record) {
 InstanceRef add_instance(GameState& state, Id definition, Id owner = Id("player")) {
   InstanceRef instance = state.make_numbered(definition, owner);
   state.instances.push_back(instance);
+  state.renew_holdings();
   return instance;
 }
 
@@ -298,6 +299,60 @@ TEST(RunState, FindInstanceMatchesTheWholeUidOnly) {
   }
   for (const char* uid : {"c12345678", "b02345678", "a123456789", "i8", "", "sb12345679"})
     EXPECT_EQ(state.find_instance(uid), nullptr) << uid;
+}
+
+// Each owner's holdings number follows its own instances, the run's any change;
+// a change of the item order (or of no known owner) renews every number.
+TEST(RunState, EachOwnerHasAHoldingsNumberOfItsOwn) {
+  GameState state;
+  state.set_actor(ActorState(Id("enemy")));
+  state.renew_holdings();
+  const uint64_t player = state.holdings_of("player");
+  uint64_t enemy = state.holdings_of("enemy");
+  EXPECT_NE(player, enemy);
+  uint64_t run = state.holdings_number();
+  state.renew_holdings("enemy");
+  EXPECT_NE(state.holdings_number(), run);
+  EXPECT_EQ(state.holdings_of("player"), player);
+  EXPECT_NE(state.holdings_of("enemy"), enemy);
+  enemy = state.holdings_of("enemy");
+  run = state.holdings_number();
+  state.renew_holdings("rival");  // no actor: a number of its own all the same
+  EXPECT_EQ(state.holdings_of("enemy"), enemy);
+  const uint64_t rival = state.holdings_of("rival");
+  EXPECT_NE(rival, run);
+  state.renew_holdings();
+  for (const auto& [owner, before] : {std::pair{"player", player}, {"enemy", enemy}, {"rival", rival}})
+    EXPECT_NE(state.holdings_of(owner), before) << owner;
+  EXPECT_EQ(state.holdings_of("nobody"), state.holdings_number());  // reads the run's
+}
+
+// A run of many instances looks them up in an index made at each holdings
+// number: it follows every renewed change, and the tests' check catches a
+// change made under the old number.
+TEST(RunState, ManyInstancesAreFoundAsTheHoldingsStand) {
+  GameState state;
+  std::vector<InstanceRef> made;
+  for (int i = 0; i < 40; ++i)
+    made.push_back(add_instance(state, i % 2 ? Id("item.fixture.stone") : Id("item.fixture.gem"),
+                                i < 30 ? Id("player") : Id("enemy")));
+  add_status(state, "status.fixture.burn", Id("player"))->uid = "s1";
+  EXPECT_EQ(state.find_instance(made[17]->uid), made[17]);
+  EXPECT_EQ(state.find_instance("s1")->definition_id, Id("status.fixture.burn"));
+  EXPECT_EQ(state.find_instance("i99999999"), nullptr);
+  EXPECT_EQ(state.find_owned("player", "item.fixture.stone"), made[1]);
+  EXPECT_EQ(state.find_owned("enemy", "item.fixture.gem"), made[30]);
+
+  made[1]->location = ContentInstance::Location::DORMANT;
+  state.renew_holdings();
+  EXPECT_EQ(state.find_owned("player", "item.fixture.stone"), made[3]);
+  std::erase(state.instances, made[17]);
+  state.renew_holdings();
+  EXPECT_EQ(state.find_instance(made[17]->uid), nullptr);
+  EXPECT_EQ(state.find_instance(made[18]->uid), made[18]);
+
+  made[3]->owner_id = Id("enemy");  // and the number left as it is
+  EXPECT_THROW(state.find_owned("player", "item.fixture.stone"), CheckFailure);
 }
 
 }  // namespace wf

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "fixtures/fixture_actors.h"
 #include "fixtures/fixture_texts.h"
@@ -105,9 +106,30 @@ TEST(EnemyDefinition, ActionsTakeTurns) {
   std::vector<Id> turns;
   for (int64_t used = 0; used < 4; ++used) turns.push_back(goblin.action_in_turn(used));
   EXPECT_EQ(turns, (std::vector<Id>{"a", "b", "c", "a"}));
+  // With no actions (the rival's place-holder, a pool copied empty) the intent is empty.
   goblin.actions.clear();
-  EXPECT_EQ(check_message([&] { goblin.action_in_turn(0); }),
-            "Enemy has no actions to choose from: enemy.goblin");
+  EXPECT_EQ(goblin.action_in_turn(0), Id());
+  EXPECT_EQ(goblin.action_for_progress(Dict{{"actions_used", 7}}), Id());
+}
+
+// A count read back as a real is clamped before it becomes an integer: NaN
+// and infinities saturate instead of casting out of range.
+TEST(EnemyDefinition, ActionsUsedFromARealIsClampedFirst) {
+  Goblin goblin;
+  goblin.actions = {"a", "b", "c", "d"};
+  struct Case {
+    Value used;
+    Id action;
+  };
+  const Case cases[] = {
+      {Value(2.7), "c"},  // 2
+      {Value(1e300), "d"},  // the largest count, 2^63 - 1
+      {Value(std::numeric_limits<double>::quiet_NaN()), "d"},
+      {Value(std::numeric_limits<double>::infinity()), "d"},
+      {Value(-1e300), "a"},  // the smallest count, -2^63
+      {Value("seven"), "a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(goblin.action_for_progress(Dict{{"actions_used", c.used}}), c.action);
 }
 
 TEST(EnemyDefinition, ValidationAndReferences) {

@@ -6,6 +6,7 @@
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/status_definition.h"
 
 namespace wf {
 namespace {
@@ -47,6 +48,32 @@ DefinitionTable definition_hook_table() {
   table.add<GrantingOnAcquire>("GrantingOnAcquire");
   table.add<GrantingOnAcquireChild>("GrantingOnAcquireChild");
   return table;
+}
+
+struct Modifying : Talent {
+  std::vector<ValueModifier> modifiers(const ModifierContext&) const override { return {}; }
+};
+struct Ticking : StatusDefinition {
+  EffectList on_tick(const RuleContext&) const override { return {}; }
+};
+struct Suspending : StatusDefinition {
+  std::vector<std::string> suspended_uids(const Dict&) const override { return {}; }
+};
+static_assert(!overrides_build_hooks_v<Talent>);
+static_assert(!overrides_build_hooks_v<Proposing>);
+static_assert(overrides_build_hooks_v<Modifying>);
+static_assert(!overrides_build_hooks_v<StatusDefinition>);
+static_assert(!overrides_build_hooks_v<Ticking>);
+static_assert(overrides_build_hooks_v<Suspending>);
+
+TEST(ContentDefinition, BuildHookOverridesKnownOnlyFromTheTable) {
+  DefinitionTable table;
+  table.add<Ticking>("Ticking");
+  table.add<Modifying>("Modifying");
+  EXPECT_FALSE(table.make("Ticking")->overrides_build_hooks());
+  EXPECT_TRUE(table.make("Modifying")->overrides_build_hooks());
+  // Made by hand, the class is unknown: the build must ask it.
+  EXPECT_TRUE(Ticking().overrides_build_hooks());
 }
 
 TEST(ContentDefinition, AcquisitionHookOverrideKnownOnlyFromTheTable) {

@@ -267,7 +267,7 @@ TEST(MerchantEvent, IntroductionOncePerStage) {
   EXPECT_EQ(seen[0]->entry_value, Value(true));
   EXPECT_TRUE(event.node_entered("shop", at_gate).empty());
 
-  at_gate.flags.set("merchant_intro:merchant.M1:1", true);  // a second visit in the same stage
+  at_gate.flags = Dict{{"merchant_intro:merchant.M1:1", true}};  // a second visit in the same stage
   EXPECT_EQ(event.entry_node_for(at_gate), Id("shop"));
   WorldContext elsewhere{.stage = 1, .journey = Dict{{"location_title", "荒野"}}};
   EXPECT_EQ(event.entry_node_for(elsewhere), Id("shop"));

@@ -177,12 +177,15 @@ TEST(EventDefinition, OfferLimitCountsPendingMerchantSummons) {
   WorldContext context;
   EXPECT_TRUE(event.can_offer(context));
   event.offer_limit = 2;
-  context.offer_counts.set("E1", 1);
+  context.offer_counts = Dict{{"E1", 1}};
   EXPECT_TRUE(event.can_offer(context));
   context.pending_merchant_requests = {"E2", "E1"};
   EXPECT_FALSE(event.can_offer(context));
   context.pending_merchant_requests.clear();
-  context.offer_counts.set("E1", 2);
+  context.offer_counts = Dict{{"E1", 2}};
+  EXPECT_FALSE(event.can_offer(context));
+  // A count beyond the integers is clamped, not cast out of range.
+  context.offer_counts = Dict{{"E1", 1e300}};
   EXPECT_FALSE(event.can_offer(context));
   event.offer_limit = 0;
   EXPECT_TRUE(event.can_offer(context));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"
@@ -32,6 +33,17 @@ TEST(Numeric, ZeroWinsAndNanBecomesInfinity) {
   EXPECT_TRUE(Numeric::approximately_equal(1000000, 1000000.5));
   EXPECT_FALSE(Numeric::approximately_equal(0, 0.0001));
   EXPECT_TRUE(Numeric::approximately_equal(0, 0.000001));
+}
+
+TEST(Numeric, SaturatingAddStopsAtTheEndsOfTheIntegers) {
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
+  struct Case {
+    int64_t a, b, sum;
+  };
+  for (const Case& c : {Case{2, 3, 5}, Case{MAX, 1, MAX}, Case{MAX - 1, 1, MAX}, Case{MAX, MAX, MAX},
+                        Case{MIN, -1, MIN}, Case{MIN, MAX, -1}, Case{-5, 2, -3}})
+    EXPECT_EQ(Numeric::saturating_add(c.a, c.b), c.sum) << c.a << " + " << c.b;
 }
 
 TEST(ValueModifier, FactoriesNormalizeAndKeepPoolOnlyForIncrease) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/consumable_definition.h"
@@ -28,6 +30,7 @@ struct Inventory : ::testing::Test {
     InstanceRef item = f.own(id, owner);
     item->quantity = quantity;
     f.engine().state.item_order.push_back(item->uid);
+    f.engine().state.renew_holdings();
     return item;
   }
   const ItemDefinition& item(Id id) { return *f.engine().registry.find_as<ItemDefinition>(id); }
@@ -46,6 +49,7 @@ TEST_F(Inventory, SpaceStacksAndFreeSlots) {
 
   engine.state.instances.clear();
   engine.state.item_order.clear();
+  engine.state.renew_holdings();
   carry(POTION, 5);
   for (int i = 0; i < 5; ++i) carry(TONIC);
   carry(TONIC, 1, "enemy");                          // the rival's copies take none of the player's room
@@ -57,6 +61,28 @@ TEST_F(Inventory, SpaceStacksAndFreeSlots) {
   engine.state.player().stats.base.set("inventory_slots", 5);
   engine.rebuild();
   EXPECT_EQ(InventoryRules::free_slots(engine), 0);
+}
+
+// The used space is kept while the items and the sheet read as they did: a
+// new item, a renewed order or a changed sheet counts it again, and the tests'
+// check catches a change of the items made under the old holdings number.
+TEST_F(Inventory, TheUsedSpaceIsCountedAgainWhenItsItemsOrSheetChange) {
+  f.scripted("T.light").on_modifiers = [](const ModifierContext&) {
+    return std::vector<ValueModifier>{ValueModifier::flat("inventory_space", -0.5)};
+  };
+  GameEngine& engine = start(100);
+  for (int i = 0; i < 30; ++i) carry(TONIC);
+  EXPECT_EQ(InventoryRules::used_space(engine), 30);
+  carry(POTION, 3);
+  EXPECT_EQ(InventoryRules::used_space(engine), 31);
+  std::reverse(engine.state.item_order.begin(), engine.state.item_order.end());
+  engine.state.renew_holdings();
+  EXPECT_EQ(InventoryRules::used_space(engine), 31);
+  f.own("T.light");
+  engine.rebuild();
+  EXPECT_EQ(InventoryRules::used_space(engine), 15.5);
+  engine.state.item_order.pop_back();  // and the number left as it is
+  EXPECT_THROW(InventoryRules::used_space(engine), CheckFailure);
 }
 
 TEST_F(Inventory, ASpaceBelowZeroTakesNone) {

@@ -448,7 +448,9 @@ TEST_F(Session, EnemyItemsComeFromTheAdoptedRivalOrFromItsSavedRun) {
         instance(fixtures::PLATE, "enemy"), instance("item.rival.gone", "player")})
     saved.push_back(item.to_record());
   saved.push_back(Dict{{"definition_id", 7}});  // a record that does not read
-  state.rival.set("checkpoint", Dict{{"run", Dict{{"instances", std::move(saved)}}}});
+  Dict rival_record = state.rival.get();
+  rival_record.set("checkpoint", Dict{{"run", Dict{{"instances", std::move(saved)}}}});
+  state.rival = std::move(rival_record);
   const Value sword = entry(fixtures::SWORD, Kind::EQUIPMENT, true, 1, 2);
   const Value tonic = entry(fixtures::TONIC, Kind::CONSUMABLE, false, 1, 0);
   EXPECT_EQ(Value(s().enemy_items()),

@@ -257,6 +257,7 @@ TEST(SessionViewFailure, AHookRaisingInTheViewMakesTheSnapshotUnavailable) {
   rig.run_frames();
   rig.settle_bare([](GameEngine& engine) {
     engine.state.instances.push_back(engine.state.make_numbered(Id("T.preview.sour"), Id("player")));
+    engine.state.renew_holdings();
     engine.rebuild();
   });
   EXPECT_FALSE(is_unavailable_answer(s.snapshot()));

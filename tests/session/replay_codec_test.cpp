@@ -81,6 +81,47 @@ TEST(ReplayChecksum, IsTheDigestOfTheCanonicalFormsEncoding) {
   EXPECT_EQ(ReplayCodec::build_identity(), BUILD_IDENTITY);
 }
 
+// Shared bodies are written once and their bytes kept for the next sums, and
+// large ones hashed where they are kept: checkpoints that share parts, replace
+// them or drop them sum as their unshared copies do.
+TEST(ReplayChecksum, SharedPartsSumAsTheirUnsharedCopies) {
+  auto shared = [](Value value) {
+    value.share();
+    return value;
+  };
+  auto rows = [](int count, int seed) {
+    Array items;
+    for (int i = 0; i < count; ++i) items.push_back(Dict{{"z", i}, {"a", seed}});
+    return Value(std::move(items));
+  };
+  const Value small = shared(Value(Dict{{"b", 2}, {"a", 1}}));
+  const Value large = shared(rows(800, 1));  // more bytes than a copy is worth
+  Array records;
+  for (int i = 0; i < 20; ++i) records.push_back(shared(Value(Dict{{"uid", i}, {"count", i * 2}})));
+  auto checkpoint = [](const Value& part, const Value& list, const Array& records) {
+    Value run(Dict{{"part", part}, {"list", list}, {"records", Value(records)}, {"again", part}});
+    return Value(Dict{{"run", std::move(run)}, {"rng", "1"}});
+  };
+  const std::string first = ReplayCodec::checksum(checkpoint(small, large, records));
+  EXPECT_EQ(first, ReplayCodec::checksum(ReplayCodec::canonical(checkpoint(small, large, records))));
+  EXPECT_EQ(ReplayCodec::checksum(checkpoint(small, large, records)), first);
+
+  Array changed = records;
+  changed[7] = shared(Value(Dict{{"uid", 7}, {"count", 99}}));
+  const std::vector<std::pair<const char*, Value>> cases = {
+      {"a record replaced", checkpoint(small, large, changed)},
+      {"a large part replaced", checkpoint(small, shared(rows(800, 2)), records)},
+      {"a large part no longer shared", checkpoint(small, rows(800, 1), records)},
+      {"a part dropped", checkpoint(Value(), large, records)},
+  };
+  for (const auto& [name, value] : cases) {
+    SCOPED_TRACE(name);
+    const std::string sum = ReplayCodec::checksum(value);
+    EXPECT_EQ(sum, ReplayCodec::checksum(ReplayCodec::canonical(value)));
+    EXPECT_EQ(sum == first, std::string_view(name) == "a large part no longer shared");
+  }
+}
+
 void write_text(const std::string& path, const std::string& text) {
   ASSERT_EQ(make_directories(parent_directory(path)), Err::OK);
   std::ofstream(path, std::ios::binary) << text;

@@ -231,7 +231,8 @@ TEST_F(Replays, ReadsRefuseForeignCutAndCraftedFilesWithTheirCodes) {
   w->close();
   Bytes bytes;
   ASSERT_EQ(read_file(store.path(id), bytes), Err::OK);
-  bytes.resize(bytes.size() - 2);
+  ASSERT_GT(bytes.size(), 2u);
+  bytes.erase(bytes.end() - 2, bytes.end());
   std::ofstream(store.path(id), std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   Dict cut = store.read(id);

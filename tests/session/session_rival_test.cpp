@@ -171,10 +171,11 @@ TEST_F(SessionRival, TheWatchingSessionAndTheRivalDocument) {
   started();
   EXPECT_EQ(s().rival_session(), nullptr);  // no rival checkpoint
   Dict latest{{"run", Dict{{"character_id", "character.hero"}}}};
-  Dict& record = s().engine()->state.rival;
+  Dict record = s().engine()->state.rival;
   record.set("checkpoint", latest);
   record.set("commands", Array{Dict{{"command", Dict()}, {"checksum", "ab"}}});
   record.set("recent", Dict{{Key(2), "saved two"}, {Key(4), "saved four"}});
+  s().engine()->state.rival = record;
   fake->window = Dict{{Key(4), "window four"}, {Key(6), "window six"}};
 
   std::unique_ptr<GameSession> watching = s().rival_session();
@@ -188,6 +189,7 @@ TEST_F(SessionRival, TheWatchingSessionAndTheRivalDocument) {
   EXPECT_EQ(document["recent"],
             Value(Dict{{Key(2), "saved two"}, {Key(4), "window four"}, {Key(6), "window six"}}));
   record.set("opening", Dict{{"run", Dict()}});
+  s().engine()->state.rival = record;
   EXPECT_EQ(s().rival_recording()["opening"], Value(Dict{{"run", Dict()}}));
 
   rig.advance_tasks = 5;

@@ -23,7 +23,8 @@ constexpr ActionRow HARNESS_ACTIONS[] = {
     // harness.wait
     {.id = "harness.wait"},
     // harness.strike
-    {.id = "harness.strike", .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
+    {.id = "harness.strike",
+     .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
     // harness.swing
     {.id = "harness.swing", .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit")}},
     // harness.bolt
@@ -75,6 +76,7 @@ GameEngine& ContentHarness::battle(Id enemy, int64_t seed) {
     EnemyDefinition& foe = fixture_.content.define<EnemyDefinition>(FOE);
     foe.base_stats = enemy_stats;
     foe.actions = enemy_actions;
+    foe.passive_actions = enemy_passives;
   }
   fixture_.content.define<CharacterDefinition>(CHARACTER).base_stats = player_stats;
   GameEngine& engine = fixture_.start(seed);
@@ -90,6 +92,11 @@ GameEngine& ContentHarness::battle(Id enemy, int64_t seed) {
   command(GameCommand::make("battle", {enemy.str()}));
   EXPECT_TRUE(engine.state.battle.is_active());
   return engine;
+}
+
+void ContentHarness::next_battle(Id enemy) {
+  command(GameCommand::make("battle", {enemy.str()}));
+  EXPECT_TRUE(engine().state.battle.is_active());
 }
 
 void ContentHarness::command(const Value& command) {
@@ -130,6 +137,14 @@ void ContentHarness::land(Id action) {
 void ContentHarness::win() {
   run({RuleEffect::execute_life(ENEMY)});
   EXPECT_FALSE(engine().state.battle.is_active());
+}
+
+void ContentHarness::rematch() {
+  // The last battle's rewards are taken first: a battle waits for them.
+  if (!engine().state.battle.pending_rewards.empty()) command(GameCommand::make("claim_battle"));
+  if (!engine().state.rewards.empty()) command(GameCommand::make("rewards_done"));
+  command(GameCommand::make("battle", {FOE.str()}));
+  EXPECT_TRUE(engine().state.battle.is_active());
 }
 
 double ContentHarness::stat(Id actor, Id stat) const {
@@ -208,7 +223,8 @@ void RunHarness::play_until(const std::function<bool(const GameState&)>& reached
     command(player.next_command(engine()));
     if (testing::Test::HasFatalFailure()) return;
   }
-  ASSERT_TRUE(reached(engine().state)) << "the run did not reach the state in " << max_commands << " commands";
+  ASSERT_TRUE(reached(engine().state))
+      << "the run did not reach the state in " << max_commands << " commands";
 }
 
 }  // namespace wf::fixtures

@@ -55,11 +55,12 @@ class ContentHarness {
   ContentHarness();
 
   // Set before battle(): the player's chain ends after every spin.
-  StatMap player_stats = {{"hp_max", 1000}, {"mp_max", 100},         {"atk", 100},
+  StatMap player_stats = {{"hp_max", 1000}, {"mp_max", 100},           {"atk", 100},
                           {"armor", 0},     {"roulette_capacity", 10}, {"player_chain_limit", 1}};
   StatMap enemy_stats = {{"hp_max", 100000}, {"mp_max", 100}, {"atk", 100}, {"armor", 0}};
   std::vector<Id> loadout = {WAIT};
   std::vector<Id> enemy_actions = {WAIT};
+  std::vector<Id> enemy_passives = {};
 
   // Before battle(): more content, or rules of the fixture's own.
   EngineFixture& fixture() { return fixture_; }
@@ -68,6 +69,8 @@ class ContentHarness {
 
   // A battle against the enemy, begun by the "battle" command: READY, the player to spin.
   GameEngine& battle(Id enemy = FOE, int64_t seed = 1);
+  // After a battle has ended, another in the same run.
+  void next_battle(Id enemy);
 
   // Each runs to the end as one command.
   void apply(Id status, Id target, Dict params = {}, Id key = Id("harness"), Id caster = PLAYER,
@@ -80,6 +83,8 @@ class ContentHarness {
   void land(Id action);
   // The enemy dies and the battle ends in victory.
   void win();
+  // Another battle against the harness's enemy, once the last one has ended.
+  void rematch();
 
   GameEngine& engine() { return fixture_.engine(); }
   double stat(Id actor, Id stat) const;

@@ -1,17 +1,23 @@
 // An action as a row, for the player's actions and the enemies' alike: its
-// wheel fields, its steps as data where they are plain (an attack, a status,
-// a resource change, gold) and hooks for the rest. A step's number is shown
-// in the text under the step's key, so the description and the strike read
-// one formula:
+// wheel fields, its steps as data where they are plain (an attack, with what a
+// hit leaves; a status, a resource change, gold) and hooks for the rest. A
+// step's number is shown in the text under the step's key, so the description
+// and the strike read one formula:
 //
 //   constexpr ActionRow ROWS[] = {
 //       // A07
 //       {.id = "A07", .quality = Quality::SR, .capacity = 2, .weight = 2, .mp = 12, .cooldown = 2,
 //        .icon = "blades",
 //        .steps = {attack(DamageType::PHYSICAL, stat::ATK * 2.2 + stat::AGILITY * 0.5).keyed("hit").scaled(),
-//                  apply("status.action.bleeding", Who::TARGET, "bleeding", {{"amount", stat::ATK * 0.4}})}}};
+//                  apply("status.action.bleeding", Who::TARGET, "bleeding", {{"amount", stat::ATK *
+//                  0.4}})}}};
 //
 // with the text "造成{hit}的物理伤害，并施加{@status.action.bleeding}（每次{amount}）。".
+//
+// A passive (category AUXILIARY) states its standing terms in .terms, the terms
+// it gains at each trigger in .grows (its react hook accumulates them) and the
+// terms computed from its owner's stats in .derived; the text shows each by its
+// target's name.
 #pragma once
 
 #include <span>
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "content/kit/formula.h"
+#include "content/kit/terms.h"
 #include "content/kit/text_binding.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/definition_table.h"
@@ -35,19 +42,43 @@ struct ParamValue {
 // Whom a status or resource step is for.
 enum class Who : uint8_t { TARGET, SELF };
 
+struct ActionRow;
+struct StepRow;
+namespace action_hooks {
+// Steps after the row's own, for what data cannot say (checks, branches).
+using Build = ActionSteps (*)(const ActionRow& row, const ActionContext& context);
+using Costs = CostPlan (*)(const ActionRow& row, const ActionContext& context);
+using React = EffectList (*)(const ActionRow& row, const GameFact& fact, const RuleContext& context);
+using Before = void (*)(const ActionRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
+                        RuleAdjustments& out);
+using Modifiers = std::vector<ValueModifier> (*)(const ActionRow& row, const ModifierContext& context);
+// An effects step's effects.
+using Effects = EffectList (*)(const ActionRow& row, const ActionContext& context);
+// Changes an attack step's request before it is resolved.
+using Adjust = void (*)(const ActionRow& row, const ActionContext& context, AttackRequest& request);
+// Runs once the attack step has resolved, hit or miss.
+using After = EffectList (*)(const ActionRow& row, const ActionContext& context, const AttackResult& result);
+}  // namespace action_hooks
+
 struct StepRow {
-  enum class Kind : uint8_t { ATTACK, STATUS, RESOURCE, GOLD };
+  enum class Kind : uint8_t { ATTACK, STATUS, RESOURCE, GOLD, EFFECTS };
   Kind kind = Kind::ATTACK;
   Formula amount{};
   AttackRequest::DamageType damage_type = AttackRequest::DamageType::PHYSICAL;
   Name key{};  // the attack's result key, the effect key; the text's placeholder
   bool sure = false;
   bool scaled_by_power = false;
+  bool normal_attack = false;
   Name resource{};
   bool lose = false;
+  bool fill = false;  // a resource step that refills the resource to its maximum
   Who who = Who::TARGET;
-  StatusId status{};
+  StatusId status{};  // a status step's, or the status a hit leaves
+  Name status_key{};  // an attack's effect key for the status a hit leaves
   List<ParamValue, 3> params{};
+  action_hooks::Effects effects = nullptr;
+  action_hooks::Adjust adjust = nullptr;
+  action_hooks::After after = nullptr;
 
   constexpr StepRow keyed(Name step_key) const {
     StepRow copy = *this;
@@ -66,6 +97,33 @@ struct StepRow {
     copy.scaled_by_power = true;
     return copy;
   }
+  // The attack counts as a normal attack.
+  constexpr StepRow as_normal_attack() const {
+    StepRow copy = *this;
+    copy.normal_attack = true;
+    return copy;
+  }
+  // An attack that, when it hits, applies the status with the effect key.
+  constexpr StepRow on_hit(StatusId applied, Who whom, Name effect_key,
+                           List<ParamValue, 3> values = {}) const {
+    StepRow copy = *this;
+    copy.status = applied;
+    copy.who = whom;
+    copy.status_key = effect_key;
+    copy.params = values;
+    return copy;
+  }
+  constexpr StepRow adjusted(action_hooks::Adjust hook) const {
+    StepRow copy = *this;
+    copy.adjust = hook;
+    return copy;
+  }
+  // After the attack and its on-hit status, the hook's effects.
+  constexpr StepRow then(action_hooks::After hook) const {
+    StepRow copy = *this;
+    copy.after = hook;
+    return copy;
+  }
 };
 
 constexpr StepRow attack(AttackRequest::DamageType type, Formula amount) {
@@ -78,39 +136,66 @@ constexpr StepRow recover(Name resource, Formula amount, Who who = Who::SELF) {
   return StepRow{.kind = StepRow::Kind::RESOURCE, .amount = amount, .resource = resource, .who = who};
 }
 constexpr StepRow lose(Name resource, Formula amount, Who who = Who::SELF) {
-  return StepRow{.kind = StepRow::Kind::RESOURCE, .amount = amount, .resource = resource, .lose = true, .who = who};
+  return StepRow{
+      .kind = StepRow::Kind::RESOURCE, .amount = amount, .resource = resource, .lose = true, .who = who};
+}
+// Recovers all that is missing of the resource; its key names the result, no number.
+constexpr StepRow refill(Name resource, Name key, Who who = Who::SELF) {
+  return StepRow{.kind = StepRow::Kind::RESOURCE, .key = key, .resource = resource, .fill = true, .who = who};
 }
 constexpr StepRow gain_gold(Formula amount) {
   return StepRow{.kind = StepRow::Kind::GOLD, .amount = amount};
 }
+constexpr StepRow effects_step(action_hooks::Effects hook) {
+  return StepRow{.kind = StepRow::Kind::EFFECTS, .effects = hook};
+}
 
-struct ActionRow;
-namespace action_hooks {
-// Steps after the row's own, for what data cannot say (checks, branches).
-using Build = ActionSteps (*)(const ActionRow& row, const ActionContext& context);
-using Costs = CostPlan (*)(const ActionRow& row, const ActionContext& context);
-using React = EffectList (*)(const ActionRow& row, const GameFact& fact, const RuleContext& context);
-using Before = void (*)(const ActionRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
-                        RuleAdjustments& out);
-using Modifiers = std::vector<ValueModifier> (*)(const ActionRow& row, const ModifierContext& context);
-}  // namespace action_hooks
+// A counter the action shows on its slot.
+struct CounterRow {
+  enum class Kind : uint8_t { NONE, PROGRESS, ACCUMULATED };
+  Kind kind = Kind::NONE;
+  std::string_view key{};               // a progress key, or the stat of the accumulated terms
+  Formula Numbers::*maximum = nullptr;  // the row's number it counts toward, if any
+};
+constexpr CounterRow progress_counter(Name key, Formula Numbers::*maximum = nullptr) {
+  return CounterRow{CounterRow::Kind::PROGRESS, key.text, maximum};
+}
+// How often the action's .grows term on the stat has been gained.
+constexpr CounterRow growth_counter(Stat stat) {
+  return CounterRow{CounterRow::Kind::ACCUMULATED, stat.text};
+}
+
+// A cost of a share of what the actor holds of a resource when the execution
+// starts ("hp", "mp"); the text shows it as {cost}.
+struct CostShare {
+  Name resource{};
+  Formula share{};
+};
 
 struct ActionRow {
   using Category = ActionDefinition::Category;
   using Quality = ContentDefinition::Quality;
 
   ActionId id{};
+  ActionId base{};  // a variant's base, whose text lines it shows when it has none
   Quality quality = Quality::R;
   Category category = Category::ATTACK;
   int64_t capacity = 1;
   double weight = 1.0;
   double mp = 0.0;
+  CostShare cost{};
   int64_t cooldown = 0;
   bool normal_attack = false;
   bool reads_shields = false;
+  bool listens_while_slotted = false;
+  bool possession_disabled = false;
   Name icon{};
   Name sound_profile{};
+  CounterRow counter{};
   List<StepRow, 4> steps{};
+  List<TermRow, 3> terms{};
+  List<TermRow, 3> grows{};
+  List<TermRow, 2> derived{};
   Numbers n{};
   List<Fact, 4> facts{};
   List<Phase, 3> phases{};
@@ -128,6 +213,7 @@ using EnemyActionRow = ActionRow;
 class RowAction : public ActionDefinition {
  public:
   RowAction(const ActionRow& row, const ContentTexts* texts);
+  using RowClass = RowAction;
   static DefinitionTable::Hooks hooks_of(const ActionRow& row);
 
   const ActionRow& row() const { return row_; }
@@ -138,6 +224,8 @@ class RowAction : public ActionDefinition {
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
+  std::vector<ValueModifier> declared_terms() const override;
 
  private:
   ActionRow row_;
@@ -145,11 +233,32 @@ class RowAction : public ActionDefinition {
   std::vector<std::string> text_problems_;
 };
 
+// A copy of the base under another id and icon, showing the base's text lines
+// under its own name unless its own entry has lines.
 constexpr ActionRow variant(ActionRow base, ActionId id, Name icon = Name()) {
+  base.base = base.base.empty() ? base.id : base.base;
   base.id = id;
   if (!icon.empty()) base.icon = icon;
   return base;
 }
+
+// The row's step at index as an executable step, for build hooks that repeat
+// it; the copy records no result under the step's key.
+ActionStepPtr row_step(const ActionRow& row, size_t index);
+
+// The facts of the two triggers of passives that act when their owner ends
+// something: its turn (an enemy action, or a player owner's chain), or its
+// action (an enemy action, or an action a player owner finished).
+inline constexpr List<Fact, 4> TURN_END_FACTS = {fact::ENEMY_ACTION_ENDED, fact::PLAYER_CHAIN_ENDED};
+inline constexpr List<Fact, 4> ACTION_END_FACTS = {fact::ENEMY_ACTION_ENDED, fact::ACTION_FINISHED};
+// React hooks of growing passives: one more copy of the row's .grows at each
+// such end of the owner, in a battle, while it lives.
+EffectList grow_each_turn(const ActionRow& row, const GameFact& fact, const RuleContext& context);
+EffectList grow_each_action(const ActionRow& row, const GameFact& fact, const RuleContext& context);
+
+// The row of the id among a family's rows, for the variants of other files;
+// an id the family lacks is a programming error.
+const ActionRow& row_of(std::span<const ActionRow> rows, std::string_view id);
 
 void add_rows(DefinitionTable& table, std::span<const ActionRow> rows);
 

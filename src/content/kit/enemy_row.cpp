@@ -4,6 +4,23 @@
 
 namespace wf::content {
 
+namespace {
+
+// Plain enemies carry the battle mark; elites and bosses their own.
+constexpr const char* RANK_ICONS[] = {"special_battle", "special_battle", "elite", "boss"};
+
+std::string illustration_file(const EnemyRow& row) {
+  std::string stem(row.illustration.text);
+  if (stem.empty()) {
+    stem = row.id.text.starts_with("enemy.") ? row.id.text.substr(6) : row.id.text;
+    for (char& c : stem)
+      if (c == '.') c = '_';
+  }
+  return "assets/illustrations/enemies/" + stem + ".webp";
+}
+
+}  // namespace
+
 RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
   take_common_fields(row_, *this);
   rank = row_.rank;
@@ -19,9 +36,10 @@ RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
   possessable = row_.possessable;
   picks_best_action = row_.picks_best_action;
   defeat_milestone = row_.milestone.id();
-  if (!row_.illustration.empty())
-    illustration = "assets/illustrations/enemies/" + std::string(row_.illustration.text) + ".png";
+  if (row_.icon.empty()) icon_path = icon_file(RANK_ICONS[static_cast<size_t>(row_.rank)]);
+  illustration = illustration_file(row_);
   hit_sound = row_.hit_sound.id();
+  hit_sound_role = row_.hit_sound_role.id();
   death_sound = row_.death_sound.id();
   text_.numbers(row_.n);
   text_.bind(texts, *this, text_problems_);

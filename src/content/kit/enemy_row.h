@@ -2,6 +2,8 @@
 // passives, rewards, later forms and sounds; hooks for a boss's own order,
 // its battle set-up and end, and its mechanism lines. An enemy whose row has
 // none of those hooks runs as a plain enemy, with no contexts made for them.
+// Its picture is assets/illustrations/enemies/<id without "enemy.", dots as
+// "_">.webp unless the row names another; its icon is its rank's.
 //
 //   constexpr EnemyRow ROWS[] = {
 //       // enemy.bandit
@@ -24,6 +26,17 @@ struct StatValue {
   Stat stat{};
   double value = 0.0;
 };
+
+// The base stats most enemies list: HP and MP maxima, ATK, armour and the
+// critical multiplier; every other stat keeps its calculation default.
+constexpr List<StatValue, 16> enemy_stats(double hp_max, double mp_max, double atk, double armor,
+                                          double crit_multiplier) {
+  return {{stat::HP_MAX, hp_max},
+          {stat::MP_MAX, mp_max},
+          {stat::ATK, atk},
+          {stat::ARMOR, armor},
+          {stat::CRIT_MULTIPLIER, crit_multiplier}};
+}
 
 struct ItemCount {
   ItemId item{};
@@ -50,7 +63,7 @@ struct EnemyRow {
   int64_t level = 1;
   List<StatValue, 16> stats{};
   List<ActionId, 8> actions{};  // intent order
-  List<ActionId, 4> passives{};
+  List<ActionId, 6> passives{};
   double gold = 0.0;
   List<ItemCount, 4> drops{};
   double experience = 20.0;  // the coefficient: level x experience
@@ -59,9 +72,10 @@ struct EnemyRow {
   bool possessable = true;
   bool picks_best_action = false;
   Name milestone{};
-  Name icon{};
-  Name illustration{};  // a file under assets/illustrations/enemies/
+  Name icon{};          // empty: the rank's
+  Name illustration{};  // a file stem under assets/illustrations/enemies/; empty: from the id
   Name hit_sound{};
+  Name hit_sound_role{};
   Name death_sound = "combat.body_fall";
   Numbers n{};
   List<Fact, 4> facts{};
@@ -79,6 +93,7 @@ struct EnemyRow {
 class RowEnemy : public EnemyDefinition {
  public:
   RowEnemy(const EnemyRow& row, const ContentTexts* texts);
+  using RowClass = RowEnemy;
   static DefinitionTable::Hooks hooks_of(const EnemyRow& row);
 
   const EnemyRow& row() const { return row_; }

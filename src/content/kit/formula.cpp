@@ -29,12 +29,30 @@ double real_of(const Value* value) {
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
+std::string stat_label(std::string_view name) {
+  const CalculationTarget* entry = find_calculation_target(name);
+  return std::string(entry && !entry->label.empty() ? entry->label : name);
+}
+
+// A part written as "2×label" rather than as a percent of it.
+bool counted(const FormulaPart& part) {
+  if (part.source == FormulaPart::Source::TAG) return true;
+  const detail::QuantityEntry* entry =
+      part.source == FormulaPart::Source::QUANTITY ? detail::find_quantity(part.name) : nullptr;
+  return entry && entry->count;
+}
+
+double paid(const Dict& payment, const char* resource) {
+  const Value* value = payment.find(resource);
+  return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
+}
+
 std::string label_of(const FormulaPart& part) {
   switch (part.source) {
-    case FormulaPart::Source::STAT: {
-      const CalculationTarget* entry = find_calculation_target(part.name);
-      return std::string(entry && !entry->label.empty() ? entry->label : part.name);
-    }
+    case FormulaPart::Source::STAT:
+      return stat_label(part.name);
+    case FormulaPart::Source::TARGET_STAT:
+      return "目标" + stat_label(part.name);
     case FormulaPart::Source::TAG:
       for (const BuildTagEntry& entry : BUILD_TAG_TABLE)
         if (entry.id == part.name) return std::string(entry.label);
@@ -59,6 +77,9 @@ std::string constant_text(double value, Formula::Show show) {
 double FormulaInputs::stat(Id target) const {
   return default_of(target);
 }
+double FormulaInputs::target_stat(Id target) const {
+  return default_of(target);
+}
 double FormulaInputs::param(Id) const {
   return 0.0;
 }
@@ -78,6 +99,9 @@ RuleInputs::RuleInputs(const RuleContext& context) : ProgressInputs(context.prog
 double RuleInputs::stat(Id target) const {
   return context_.stats->get(target, default_of(target));
 }
+double RuleInputs::target_stat(Id target) const {
+  return context_.opponent_stats->get(target, default_of(target));
+}
 double RuleInputs::tag(Id tag) const {
   return context_.tag_counts ? static_cast<double>(context_.tag_counts->get(tag)) : 0.0;
 }
@@ -86,6 +110,7 @@ double RuleInputs::quantity(std::string_view name) const {
   if (name == "mp") return context_.mp;
   if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp));
   if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp));
+  if (name == "level") return static_cast<double>(context_.level);
   return 0.0;
 }
 
@@ -112,11 +137,19 @@ ActionInputs::ActionInputs(const ActionContext& context)
 double ActionInputs::stat(Id target) const {
   return context_.actor_stats.get(target, default_of(target));
 }
+double ActionInputs::target_stat(Id target) const {
+  return context_.target_stats.get(target, default_of(target));
+}
 double ActionInputs::quantity(std::string_view name) const {
   if (name == "hp") return context_.current_hp;
   if (name == "mp") return context_.current_mp;
-  if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.current_hp));
-  if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.current_mp));
+  if (name == "missing_hp")
+    return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.current_hp));
+  if (name == "missing_mp")
+    return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.current_mp));
+  if (name == "paid_hp") return paid(context_.paid, "hp");
+  if (name == "paid_mp") return paid(context_.paid, "mp");
+  if (name == "level") return static_cast<double>(context_.actor_level);
   return 0.0;
 }
 
@@ -128,6 +161,9 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
       case FormulaPart::Source::STAT:
         read = inputs.stat(Id(part.name));
         break;
+      case FormulaPart::Source::TARGET_STAT:
+        read = inputs.target_stat(Id(part.name));
+        break;
       case FormulaPart::Source::PARAM:
         read = inputs.param(Id(part.name));
         break;
@@ -138,11 +174,13 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
         read = inputs.quantity(part.name);
         break;
     }
-    // A part taken away is a difference, so ∞ − ∞ is 0 as everywhere else.
-    if (part.coefficient < 0)
-      total = Numeric::difference(total, Numeric::product(-part.coefficient, read));
+    // A part that takes away, by its coefficient or by what it reads (NaN
+    // reading as +∞), is a difference, so ∞ − ∞ is 0 as everywhere else.
+    const double signed_part = Numeric::product(part.coefficient, Numeric::normalized(read));
+    if (signed_part < 0)
+      total = Numeric::difference(total, -signed_part);
     else
-      total = Numeric::sum(total, Numeric::product(part.coefficient, read));
+      total = Numeric::sum(total, signed_part);
   }
   return total;
 }
@@ -179,7 +217,7 @@ std::string Formula::written(const FormulaInputs* inputs) const {
       } else {
         join(constant_text(Numeric::product(part.coefficient, inputs->param(Id(part.name))), show_));
       }
-    } else if (part.source == FormulaPart::Source::TAG) {
+    } else if (counted(part)) {
       join(NumberFormat::factor(part.coefficient) + "×" + label_of(part));
     } else {
       join(NumberFormat::factor(Numeric::product(part.coefficient, 100.0)) + "%" + label_of(part));
@@ -194,7 +232,8 @@ std::string Formula::text() const {
 
 std::string Formula::text(const FormulaInputs& inputs) const {
   bool only_params = true;
-  for (const FormulaPart& part : parts_) only_params = only_params && part.source == FormulaPart::Source::PARAM;
+  for (const FormulaPart& part : parts_)
+    only_params = only_params && part.source == FormulaPart::Source::PARAM;
   if (only_params) {
     if (!parts_.empty() && !inputs.knows_params()) return std::string(UNKNOWN_AMOUNT);
     return constant_text(evaluate(inputs), show_);

@@ -1,11 +1,13 @@
 // A number of a definition, written once: hooks evaluate it and descriptions
 // render it from the same value. A formula is a constant plus up to four parts,
-// each a coefficient of a stat of the owner, a parameter of the instance's
-// progress, a build tag count or a derived quantity (missing HP):
+// each a coefficient of a stat of the owner or of its opponent, a parameter of
+// the instance's progress, a build tag count or a derived quantity (missing
+// HP, what the action paid, the owner's level):
 //
 //   stat::ATK * 1.4 + stat::STRENGTH * 0.8   ->  "140%ATK+80%力量"
 //   pct(20)                                   ->  "20%"
 //   num(10) + stat::MP_MAX * 0.01             ->  "10+1%MP上限", with a context "12(10+1%MP上限)"
+//   target(stat::HP_MAX) * 0.03               ->  "3%目标HP上限"
 //
 // Evaluation goes through the numeric helpers, so 0 × ∞ is 0 and ∞ − ∞ is 0,
 // never NaN.
@@ -31,10 +33,13 @@ void not_a_quantity();
 struct QuantityEntry {
   std::string_view id;
   std::string_view label;
+  bool count = false;  // written "100×等级", not as a percent
 };
-// Values that are not stats but that formulas read: their labels are the game's terms.
+// Values that are not stats but that formulas read: their labels are the game's
+// terms. What an action paid reads the execution's payment (0 while it is priced).
 inline constexpr QuantityEntry QUANTITIES[] = {
-    {"missing_hp", "已损失HP"}, {"hp", "当前HP"}, {"mp", "当前MP"}, {"missing_mp", "已损失MP"}};
+    {"missing_hp", "已损失HP"}, {"hp", "当前HP"},        {"mp", "当前MP"},       {"missing_mp", "已损失MP"},
+    {"paid_hp", "消耗的HP"},    {"paid_mp", "消耗的MP"}, {"level", "等级", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -55,13 +60,25 @@ inline constexpr Quantity MISSING_HP{"missing_hp"};
 inline constexpr Quantity HP{"hp"};
 inline constexpr Quantity MP{"mp"};
 inline constexpr Quantity MISSING_MP{"missing_mp"};
+inline constexpr Quantity PAID_HP{"paid_hp"};
+inline constexpr Quantity PAID_MP{"paid_mp"};
+inline constexpr Quantity LEVEL{"level"};
 }  // namespace quantity
+
+// A stat of the owner's opponent (the action's target, a hook's opponent).
+struct TargetStat {
+  Stat stat;
+};
+constexpr TargetStat target(Stat stat) {
+  return TargetStat{stat};
+}
 
 // What a formula reads; every read defaults to 0 (a stat to its target's default).
 class FormulaInputs {
  public:
   virtual ~FormulaInputs() = default;
   virtual double stat(Id target) const;
+  virtual double target_stat(Id target) const;
   virtual double param(Id key) const;
   virtual double tag(Id tag) const;
   virtual double quantity(std::string_view name) const;
@@ -90,6 +107,7 @@ class RuleInputs : public ProgressInputs {
   bool knows_stats() const override { return true; }
   explicit RuleInputs(const RuleContext& context);
   double stat(Id target) const override;
+  double target_stat(Id target) const override;
   double tag(Id tag) const override;
   double quantity(std::string_view name) const override;
 
@@ -116,6 +134,7 @@ class ActionInputs : public ProgressInputs {
   bool knows_stats() const override { return true; }
   explicit ActionInputs(const ActionContext& context);
   double stat(Id target) const override;
+  double target_stat(Id target) const override;
   double quantity(std::string_view name) const override;
 
  private:
@@ -123,10 +142,11 @@ class ActionInputs : public ProgressInputs {
 };
 
 struct FormulaPart {
-  enum class Source : uint8_t { STAT, PARAM, TAG, QUANTITY };
+  enum class Source : uint8_t { STAT, PARAM, TAG, QUANTITY, TARGET_STAT };
   Source source = Source::STAT;
   std::string_view name{};
   double coefficient = 0.0;
+  friend constexpr bool operator==(const FormulaPart&, const FormulaPart&) = default;
 };
 
 class Formula {
@@ -148,7 +168,9 @@ class Formula {
   constexpr Show show() const { return show_; }
   constexpr const List<FormulaPart, 4>& parts() const { return parts_; }
   // The only part is a parameter: what the applier passed, as it stands.
-  constexpr bool is_param() const { return constant_ == 0 && parts_.size() == 1 && parts_[0].source == FormulaPart::Source::PARAM; }
+  constexpr bool is_param() const {
+    return constant_ == 0 && parts_.size() == 1 && parts_[0].source == FormulaPart::Source::PARAM;
+  }
 
   constexpr Formula as_percent() const {
     Formula copy = *this;
@@ -173,6 +195,16 @@ class Formula {
     return a;
   }
   friend constexpr Formula operator-(const Formula& a, const Formula& b) { return a + -b; }
+
+  // The same number written the same way.
+  friend constexpr bool operator==(const Formula& a, const Formula& b) {
+    if (a.constant_ != b.constant_ || a.show_ != b.show_ || a.set_ != b.set_ ||
+        a.parts_.size() != b.parts_.size())
+      return false;
+    for (size_t i = 0; i < a.parts_.size(); ++i)
+      if (!(a.parts_[i] == b.parts_[i])) return false;
+    return true;
+  }
 
   double evaluate(const FormulaInputs& inputs) const;
   double operator()(const RuleContext& context) const;
@@ -217,6 +249,9 @@ constexpr Formula operator*(Tag tag, double coefficient) {
 }
 constexpr Formula operator*(Quantity quantity, double coefficient) {
   return Formula::of({FormulaPart::Source::QUANTITY, quantity.text, coefficient});
+}
+constexpr Formula operator*(TargetStat stat, double coefficient) {
+  return Formula::of({FormulaPart::Source::TARGET_STAT, stat.stat.text, coefficient});
 }
 
 // The named numbers of a row, which its hooks read and its text shows as {a} to {d}.

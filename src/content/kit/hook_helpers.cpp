@@ -1,20 +1,69 @@
 #include "content/kit/hook_helpers.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "model/values/numeric.h"
 
 namespace wf::content {
+
+bool prices(const AdjustmentContext& context, Name resource) {
+  static const Id RESOURCE("resource");
+  const Value* priced = context.query().find(RESOURCE);
+  return priced != nullptr && priced->is_string() && priced->as_string() == resource.text;
+}
 
 double progress_real(const ContentContext& context, Name key) {
   const Value* value = context.progress().find(key.id());
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
+bool alive_in(const RuleContext& context, Id actor) {
+  const Value* entry = context.actors->find(actor);
+  const Value* alive = entry && entry->is_dict() ? entry->as_dict().find("alive") : nullptr;
+  if (alive && alive->is_bool()) return alive->as_bool();
+  return actor == context.actor_id && context.hp > 0;
+}
+
+bool is_beast(const RuleContext& context, Id actor) {
+  const Value* entry = context.actors->find(actor);
+  const Value* beast = entry && entry->is_dict() ? entry->as_dict().find("beast") : nullptr;
+  return beast != nullptr && beast->is_bool() && beast->as_bool();
+}
+
+bool turn_end_of_owner(const GameFact& fact, const RuleContext& context) {
+  const bool turn = fact.kind == GameFact::ENEMY_ACTION_ENDED || fact.kind == GameFact::PLAYER_CHAIN_ENDED;
+  return turn && context.battle_active && fact.subject.is_from(context.actor_id) && owner_alive(context);
+}
+
+bool action_end_of_owner(const GameFact& fact, const RuleContext& context) {
+  return fact.is_turn_end() && fact.subject.is_from(context.actor_id);
+}
+
+void cancel_named_action(const StatusRow&, AdjustmentPhase, const AdjustmentContext& context,
+                         RuleAdjustments& out) {
+  const Value* named = context.progress().find(names::ACTION_ID);
+  if (named != nullptr && named->is_string() && !named->as_string().empty() &&
+      named->as_id() == context.subject().action_id())
+    out.push_back(RuleAdjustment::cancel_action());
+}
+
 int64_t count_of(double value, int64_t minimum, int64_t maximum) {
-  const double clamped = std::clamp(Numeric::normalized(value), static_cast<double>(minimum),
-                                    static_cast<double>(maximum));
+  const double clamped =
+      std::clamp(Numeric::normalized(value), static_cast<double>(minimum), static_cast<double>(maximum));
   return Numeric::whole(clamped);
+}
+
+int64_t progress_count(const ContentContext& context, Name key, int64_t absent) {
+  const Value* value = context.progress().find(key.id());
+  if (value == nullptr || !value->is_number()) return absent;
+  if (value->is_int()) return value->as_int();
+  return count_of(value->as_real(), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+}
+
+EffectRef count_up(const ContentContext& context, Name key, int64_t by, int64_t absent) {
+  return RuleEffect::progress(context.source_uid, key.id(),
+                              Numeric::saturating_add(progress_count(context, key, absent), by));
 }
 
 double share_of(double value, double maximum) {

@@ -21,6 +21,8 @@
 
 namespace wf::content {
 
+struct StatusRow;
+
 using DamageType = AttackRequest::DamageType;
 
 // The fact's attack was made by another actor against the hook's owner.
@@ -32,6 +34,44 @@ inline bool attacked_by_other(const GameFact& fact, const ContentContext& contex
 inline bool aimed_at_owner(const AdjustmentContext& context) {
   return context.subject().is_to(context.actor_id);
 }
+
+// A query's damage is dealt by the hook's owner, directly (not a counter,
+// periodic or additional damage).
+inline bool direct_from_owner(const AdjustmentContext& context) {
+  return context.subject().is_from(context.actor_id) && context.subject().is_direct();
+}
+
+// The actor lives by its entry in the context (the owner by its HP when the
+// entry says nothing).
+bool alive_in(const RuleContext& context, Id actor);
+inline bool owner_alive(const RuleContext& context) {
+  return alive_in(context, context.actor_id);
+}
+// The actor's entry in the context says it is in beast form.
+bool is_beast(const RuleContext& context, Id actor);
+
+// One of the owner's turns ended in a battle while it lives: its enemy
+// action, or its chain of spins.
+bool turn_end_of_owner(const GameFact& fact, const RuleContext& context);
+// One of the owner's actions ended: its enemy action, or an action it
+// finished as the player (an idle spin finishes none).
+bool action_end_of_owner(const GameFact& fact, const RuleContext& context);
+
+// One more copy of each term on the hook's own instance.
+template <size_t N>
+EffectList accumulate_terms(const RuleContext& context, const List<TermRow, N>& terms) {
+  EffectList effects;
+  for (const TermRow& term : terms)
+    effects.push_back(RuleEffect::accumulate(context.source_uid, term.make(RuleInputs(context))));
+  return effects;
+}
+
+// A cost query prices this resource ("hp", "mp", "gold").
+bool prices(const AdjustmentContext& context, Name resource);
+// A status's ACTION_PERMISSIONS hook that cancels the action its progress
+// names under "action_id" (the locks on one action).
+void cancel_named_action(const StatusRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
+                         RuleAdjustments& out);
 
 // The owner's current value of a stat.
 inline double stat_of(const RuleContext& context, Stat stat) {
@@ -50,6 +90,13 @@ double progress_real(const ContentContext& context, Name key);
 // as +∞ (as every rule reads it), so it clamps to the maximum.
 int64_t count_of(double value, int64_t minimum, int64_t maximum);
 
+// A whole-number progress count (hits, revivals, rounds left): absent when
+// missing or not a number; a real is clamped into the integers.
+int64_t progress_count(const ContentContext& context, Name key, int64_t absent = 0);
+// The progress effect that adds by to that count, saturating at the ends of
+// the integers rather than wrapping.
+EffectRef count_up(const ContentContext& context, Name key, int64_t by = 1, int64_t absent = 0);
+
 // The share of a maximum a value is (HP of HP maximum): 0 of a maximum of 0 or
 // less, 1 for an infinite value of an infinite maximum, never NaN.
 double share_of(double value, double maximum);
@@ -67,6 +114,5 @@ EffectRef counter_damage(const RuleContext& context, Id target, double amount, D
 
 // A recovery of the resource ("hp", "mp") for the owner.
 EffectRef recover(const RuleContext& context, Name resource, double amount);
-
 
 }  // namespace wf::content

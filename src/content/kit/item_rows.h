@@ -78,6 +78,7 @@ struct EquipmentRow {
 class RowEquipment : public EquipmentDefinition {
  public:
   RowEquipment(const EquipmentRow& row, const ContentTexts* texts);
+  using RowClass = RowEquipment;
   static DefinitionTable::Hooks hooks_of(const EquipmentRow& row);
 
   std::vector<std::string> validate() const override;

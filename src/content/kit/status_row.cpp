@@ -1,10 +1,14 @@
 #include "content/kit/status_row.h"
 
+#include <optional>
+
 #include "content/kit/row_support.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
+#include "model/values/numeric.h"
 #include "platform/printf_format.h"
+#include "stats/attribute_exchange.h"
 
 namespace wf::content {
 
@@ -27,7 +31,9 @@ RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts) : row_(row
   scope = query_of(row_.scope);
   for (Name key : row_.accumulated_keys) accumulated_keys.push_back(key.id());
   depletion_key = row_.depletion_key.id();
+  periodic = row_.tick != nullptr;
 
+  prepared_ = make_terms(row_.terms, FormulaInputs());
   duration_text_ = num(static_cast<double>(row_.duration));
   text_.optional("duration", duration_text_);
   text_.numbers(row_.n);
@@ -37,7 +43,11 @@ RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts) : row_(row
 }
 
 DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
-  return {.before = row.before != nullptr, .on_acquired = false, .react = row.react != nullptr};
+  // Only modifiers() reaches a build, and it gives nothing without terms.
+  return {.before = row.before != nullptr,
+          .on_acquired = false,
+          .react = row.react != nullptr,
+          .build_hooks = !row.terms.empty() || row.from_progress.on || row.modifiers != nullptr};
 }
 
 std::vector<std::string> RowStatus::validate() const {
@@ -57,10 +67,16 @@ std::vector<std::string> RowStatus::validate() const {
 }
 
 std::vector<ValueModifier> RowStatus::modifiers(const ModifierContext& context) const {
-  std::vector<ValueModifier> out;
-  if (!row_.terms.empty()) out = make_terms(row_.terms, ModifierInputs(context));
+  std::vector<ValueModifier> out = prepared_;
+  std::optional<ModifierInputs> inputs;  // made once, and only for a term that reads the owner
+  for (size_t i = 0; i < out.size(); ++i) {
+    const Formula& amount = row_.terms[i].amount;
+    if (amount.constant_only()) continue;
+    if (!inputs) inputs.emplace(context);
+    out[i].amount = Numeric::normalized(amount.evaluate(*inputs));
+  }
   if (row_.from_progress.on) {
-    std::vector<ValueModifier> entries = entry_terms(context.progress(), row_.from_progress.key);
+    std::vector<ValueModifier> entries = entry_terms(context.progress(), row_.from_progress.key, shapes());
     out.insert(out.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
   }
   if (row_.modifiers) {
@@ -86,8 +102,18 @@ RuleAdjustments RowStatus::shield_budgets(const ContentContext& context) const {
   return row_.shield_budgets ? row_.shield_budgets(row_, context) : RuleAdjustments();
 }
 
+std::vector<Id> RowStatus::action_grants(const ContentContext& context) const {
+  return row_.grants ? row_.grants(row_, context) : std::vector<Id>();
+}
+
+std::vector<AttributeExchange> RowStatus::attribute_exchanges(const ModifierContext&) const {
+  std::vector<AttributeExchange> out;
+  for (const StatSwap& swap : row_.swaps) out.emplace_back(swap.left.id(), swap.right.id());
+  return out;
+}
+
 std::vector<ValueModifier> RowStatus::declared_terms() const {
-  return make_terms(row_.terms, FormulaInputs());
+  return prepared_;
 }
 
 std::vector<std::string> RowStatus::describe_progress(const Dict& progress) const {
@@ -95,7 +121,8 @@ std::vector<std::string> RowStatus::describe_progress(const Dict& progress) cons
   std::vector<std::string> lines = text_.render(&inputs);
   // Whatever the applier passed, as the stat lines it gives.
   if (row_.from_progress.on)
-    for (const ValueModifier& term : entry_terms(progress, row_.from_progress.key)) lines.push_back(term_line(term));
+    for (const ValueModifier& term : entry_terms(progress, row_.from_progress.key, shapes()))
+      lines.push_back(term_line(term));
   return lines;
 }
 

@@ -40,15 +40,31 @@ constexpr ParamRow percent_param(const char* key) {
   return ParamRow(key, Formula::Show::PERCENT);
 }
 
-// One flat term per numeric progress entry that names a stat, with this term
-// key: the guards, whose appliers pass whichever blocks they give.
+// One term per numeric progress entry that names a stat, with this term key:
+// the guards and carriers, whose appliers pass whichever stats they change.
+// An entry is flat unless one of the shapes names its target; it then takes
+// that shape's operation, pool and scope.
+//
+//   progress_terms().shaped(increase(stat::HEALING, 0.0, pool::RECOVERY))
 struct ProgressTerms {
   bool on = false;
   Name key{};
+  List<TermRow, 2> shapes{};
+  constexpr ProgressTerms shaped(TermRow shape) const {
+    ProgressTerms copy = *this;
+    copy.shapes.push_back(shape);
+    return copy;
+  }
 };
 constexpr ProgressTerms progress_terms(Name key = Name()) {
   return ProgressTerms{true, key};
 }
+
+// Two stats whose final values the owner's build swaps.
+struct StatSwap {
+  Stat left{};
+  Stat right{};
+};
 
 struct StatusRow;
 namespace status_hooks {
@@ -58,6 +74,7 @@ using Before = void (*)(const StatusRow& row, AdjustmentPhase phase, const Adjus
                         RuleAdjustments& out);
 using React = EffectList (*)(const StatusRow& row, const GameFact& fact, const RuleContext& context);
 using Budgets = RuleAdjustments (*)(const StatusRow& row, const ContentContext& context);
+using Grants = std::vector<Id> (*)(const StatusRow& row, const ContentContext& context);
 }  // namespace status_hooks
 
 struct StatusRow {
@@ -84,20 +101,23 @@ struct StatusRow {
   List<ParamRow, 4> params{};
   List<TermRow, 4> terms{};  // standing terms, from the row or the parameters
   ProgressTerms from_progress{};
+  List<StatSwap, 1> swaps{};
   Numbers n{};
-  List<Fact, 4> facts{};
-  List<Phase, 3> phases{};
+  List<Fact, 6> facts{};
+  List<Phase, 4> phases{};
   List<Ref, 4> references{};
   status_hooks::Tick tick = nullptr;
   status_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
   status_hooks::Before before = nullptr;
   status_hooks::React react = nullptr;
   status_hooks::Budgets shield_budgets = nullptr;
+  status_hooks::Grants grants = nullptr;  // actions the owner holds while the status lasts
 };
 
 class RowStatus : public StatusDefinition {
  public:
   RowStatus(const StatusRow& row, const ContentTexts* texts);
+  using RowClass = RowStatus;
   static DefinitionTable::Hooks hooks_of(const StatusRow& row);
 
   const StatusRow& row() const { return row_; }
@@ -106,13 +126,23 @@ class RowStatus : public StatusDefinition {
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
-  EffectList on_tick(const RuleContext& context) const override;
+  // Final: the row's tick is the only one, so a tick skips a row without one.
+  EffectList on_tick(const RuleContext& context) const final;
   RuleAdjustments shield_budgets(const ContentContext& context) const override;
+  std::vector<Id> action_grants(const ContentContext& context) const override;
+  std::vector<AttributeExchange> attribute_exchanges(const ModifierContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;
   std::vector<std::string> describe_progress(const Dict& progress) const override;
 
  private:
+  std::span<const TermRow> shapes() const {
+    return {row_.from_progress.shapes.begin(), row_.from_progress.shapes.size()};
+  }
+
   StatusRow row_;
+  // The row's terms made once, so that a rebuild interns no names; the
+  // amounts of formulas with parts are filled in for each owner.
+  std::vector<ValueModifier> prepared_;
   Formula duration_text_;  // {duration}, which a text may show
   TextBinding text_;
   std::vector<std::string> text_problems_;

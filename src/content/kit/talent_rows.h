@@ -70,6 +70,7 @@ struct TalentRow {
 class RowTalent : public ContentDefinition {
  public:
   RowTalent(const TalentRow& row, const ContentTexts* texts);
+  using RowClass = RowTalent;
   static DefinitionTable::Hooks hooks_of(const TalentRow& row);
 
   const TalentRow& row() const { return row_; }

@@ -75,13 +75,23 @@ std::string TermRow::line(const FormulaInputs* inputs) const {
   return term_line(make(inputs ? *inputs : FormulaInputs()));
 }
 
-std::vector<ValueModifier> entry_terms(const Dict& progress, Name term_key) {
+std::vector<ValueModifier> entry_terms(const Dict& progress, Name term_key, std::span<const TermRow> shapes) {
   std::vector<ValueModifier> out;
   for (const auto& [key, value] : progress) {
     if (!key.is_string() || !value.is_number()) continue;
     // An entry that names no stat is someone else's bookkeeping, not a term.
     if (find_calculation_target(key.as_string()) == nullptr) continue;
-    out.push_back(ValueModifier::flat(key.as_id(), value.as_real(), term_key.id()));
+    const TermRow* shape = nullptr;
+    for (const TermRow& candidate : shapes)
+      if (candidate.target.text == key.as_string()) shape = &candidate;
+    if (shape == nullptr) {
+      out.push_back(ValueModifier::flat(key.as_id(), value.as_real(), term_key.id()));
+      continue;
+    }
+    TermRow shaped = *shape;
+    shaped.amount = num(value.as_real());
+    if (shaped.key.empty()) shaped.key = term_key;
+    out.push_back(shaped.make(FormulaInputs()));
   }
   return out;
 }

@@ -7,6 +7,8 @@
 //   multiply(stat::DAMAGE, param("ratio")).keyed("spell_weaken").when(scope::DIRECT)
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,15 +26,29 @@ void pool_not_of_target();
 struct ScopeEntry {
   Name key{};
   std::string_view text{};  // a text value, or
-  bool flag = false;      // a boolean, when text is empty
-  Value value() const { return text.empty() ? Value(flag) : Value(text); }
+  bool flag = false;        // a boolean, when text is empty and no number is set
+  bool whole = false;       // the value is the whole number below
+  int64_t number = 0;
+  Value value() const {
+    if (whole) return Value(number);
+    return text.empty() ? Value(flag) : Value(text);
+  }
 };
 using Scope = List<ScopeEntry, 3>;
 Query query_of(const Scope& scope);
 
 namespace scope {
+// A key that holds a whole number: equals("base_cooldown", 0), an attack's index.
+constexpr ScopeEntry equals(Name key, int64_t number) {
+  return ScopeEntry{.key = key, .whole = true, .number = number};
+}
 inline constexpr ScopeEntry DIRECT{"delivery", "direct"};
+inline constexpr ScopeEntry PERIODIC{"delivery", "periodic"};
 inline constexpr ScopeEntry ATTACK_ACTIONS{"action_category", "attack"};
+inline constexpr ScopeEntry MAGIC_ACTIONS{"action_category", "magic"};
+inline constexpr ScopeEntry DEFENSE_ACTIONS{"action_category", "defense"};
+inline constexpr ScopeEntry NORMAL_ATTACK{"normal_attack", {}, true};
+inline constexpr ScopeEntry FIRST_ATTACK = equals("attack_index", 0);
 inline constexpr ScopeEntry PHYSICAL{"damage_type", "physical"};
 inline constexpr ScopeEntry MAGICAL{"damage_type", "magical"};
 }  // namespace scope
@@ -45,6 +61,7 @@ struct TermRow {
   Pool pool{};
   Name key{};
   Scope scope{};
+  bool switch_only = false;  // a switch (flat 1): the text says what it does, with no number
 
   constexpr TermRow keyed(Name term_key) const {
     TermRow copy = *this;
@@ -94,9 +111,19 @@ constexpr TermRow minimum(Stat target, double amount) {
 constexpr TermRow override_to(Stat target, double amount) {
   return TermRow{target, TermRow::Operation::OVERRIDE, num(amount)};
 }
+// Turns on a target that rules read as on or off (healing_disabled): flat 1,
+// which a description need not show as a number.
+constexpr TermRow switch_on(Stat target) {
+  TermRow term = flat(target, 1.0);
+  term.switch_only = true;
+  return term;
+}
 
-// One flat term per numeric entry of progress whose key names a stat, in entry order.
-std::vector<ValueModifier> entry_terms(const Dict& progress, Name term_key = Name());
+// One term per numeric entry of progress whose key names a stat, in entry
+// order: flat, unless a shape of that target gives its operation, pool and
+// scope (and its key, when it has one), with the entry as the amount.
+std::vector<ValueModifier> entry_terms(const Dict& progress, Name term_key = Name(),
+                                       std::span<const TermRow> shapes = {});
 // "物理固定格挡+20": a made term as a details line shows it.
 std::string term_line(const ValueModifier& term);
 

@@ -26,12 +26,14 @@ void TextBinding::param(std::string_view name, Formula::Show show) {
 void TextBinding::term(const TermRow& term) {
   // A term of a parameter shows as that parameter.
   if (term.amount.is_param()) return;
-  slots_.push_back({std::string(term.target.text), nullptr, &term});
+  // A switch is said in words; the text may still name it.
+  slots_.push_back({std::string(term.target.text), nullptr, &term, Formula::Show::NUMBER, !term.switch_only});
 }
 
-void TextBinding::step(std::string_view key, const Formula& formula, bool scaled) {
+void TextBinding::step(std::string_view key, const Formula& formula, bool scaled, bool magnitude) {
   Slot slot{std::string(key), &formula};
   slot.scaled = scaled;
+  slot.magnitude = magnitude;
   slots_.push_back(std::move(slot));
 }
 
@@ -47,6 +49,8 @@ const TextBinding::Slot* TextBinding::find(std::string_view name) const {
 
 std::string TextBinding::render_slot(const Slot& slot, const FormulaInputs* inputs) const {
   if (slot.term) return slot.term->amount_text(inputs);
+  if (slot.formula && slot.magnitude && slot.formula->constant_only() && slot.formula->constant() < 0)
+    return (-*slot.formula).text();
   if (slot.formula) return inputs ? slot.formula->text(*inputs) : slot.formula->text();
   // A parameter: its magnitude, the line says which way it goes.
   if (inputs == nullptr || !inputs->knows_params()) return std::string(UNKNOWN_AMOUNT);
@@ -73,21 +77,25 @@ std::string TextBinding::render_line(const std::string& line, const FormulaInput
 }
 
 void TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,
-                       std::vector<std::string>& problems) {
+                       std::vector<std::string>& problems, Id lines_from) {
   const std::string& id = definition.id.str();
   const TextEntry* entry = texts ? texts->find(definition.id) : nullptr;
   if (entry == nullptr) {
     problems.push_back(wf::printf_format("no text entry for %s", id));
     return;
   }
+  const TextEntry* lines = entry;
+  if (entry->lines.empty() && !lines_from.empty())
+    if (const TextEntry* base = texts->find(lines_from)) lines = base;
   for (size_t i = 0; i < slots_.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (slots_[j].name == slots_[i].name)
         problems.push_back(wf::printf_format("%s: {%s} is offered twice by the row of %s",
-                                             ContentTexts::where(entry->file, entry->line), slots_[i].name, id));
+                                             ContentTexts::where(entry->file, entry->line), slots_[i].name,
+                                             id));
   std::vector<std::string> used;
-  for (const TextLine& line : entry->lines) {
-    const std::string where = ContentTexts::where(entry->file, line.line);
+  for (const TextLine& line : lines->lines) {
+    const std::string where = ContentTexts::where(lines->file, line.line);
     const std::vector<TextPlaceholder> placeholders = ContentTexts::placeholders(line.text);
     // A leading "1. " numbers the line; it is no number of the row.
     size_t at = line.text.find_first_not_of("0123456789");
@@ -95,8 +103,8 @@ void TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,
     for (size_t i = 0; i <= placeholders.size(); ++i) {
       const size_t until = i < placeholders.size() ? placeholders[i].begin : line.text.size();
       if (line.text.find_first_of("0123456789", at) < until) {
-        problems.push_back(wf::printf_format("%s: a number written in the text of %s; bind it from the row",
-                                             where, id));
+        problems.push_back(
+            wf::printf_format("%s: a number written in the text of %s; bind it from the row", where, id));
         break;
       }
       if (i < placeholders.size()) at = placeholders[i].end;
@@ -125,7 +133,7 @@ void TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,
   for (const Slot& slot : slots_)
     if (slot.required && !contains(used, slot.name))
       problems.push_back(wf::printf_format("%s: the text of %s does not show {%s}",
-                                           ContentTexts::where(entry->file, entry->line), id, slot.name));
+                                           ContentTexts::where(lines->file, lines->line), id, slot.name));
   definition.display_name = entry->name;
   definition.description_text = render(nullptr);
 }
@@ -135,7 +143,8 @@ std::string TextBinding::named_line(const std::string& line) const {
   size_t at = 0;
   for (const TextPlaceholder& placeholder : ContentTexts::placeholders(line)) {
     const Slot* slot = placeholder.reference() ? nullptr : find(placeholder.name);
-    const bool fixed = slot && (slot->formula == nullptr || (slot->formula->constant_only() && !slot->scaled));
+    const bool fixed =
+        slot && (slot->formula == nullptr || (slot->formula->constant_only() && !slot->scaled));
     if (!placeholder.reference() && !fixed) continue;
     out.append(line, at, placeholder.begin - at);
     at = placeholder.end;

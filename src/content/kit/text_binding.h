@@ -31,13 +31,17 @@ class TextBinding {
   void param(std::string_view name, Formula::Show show);
   void term(const TermRow& term);
   // A step's number, shown under its key; scaled by the actor's action power.
-  void step(std::string_view key, const Formula& formula, bool scaled);
+  // A magnitude shows a constant without its sign: the line says the direction
+  // ("护甲降低{amount}" for an amount of -8).
+  void step(std::string_view key, const Formula& formula, bool scaled, bool magnitude = false);
   // Offered but not required: a number the text may show, such as a duration.
   void optional(std::string_view name, const Formula& formula);
 
   // Reads the entry of definition.id into its display name, description and
-  // references; every problem (with file and line) is appended.
-  void bind(const ContentTexts* texts, ContentDefinition& definition, std::vector<std::string>& problems);
+  // references; every problem (with file and line) is appended. An entry
+  // without lines takes those of lines_from (a variant's base), when given.
+  void bind(const ContentTexts* texts, ContentDefinition& definition, std::vector<std::string>& problems,
+            Id lines_from = Id());
   // The description again, with what the inputs know (the parameters of an
   // applied status, the stats of its owner).
   std::vector<std::string> render(const FormulaInputs* inputs) const;
@@ -53,6 +57,7 @@ class TextBinding {
     Formula::Show show = Formula::Show::NUMBER;  // parameters only
     bool required = true;
     bool scaled = false;
+    bool magnitude = false;
   };
   const Slot* find(std::string_view name) const;
   std::string render_slot(const Slot& slot, const FormulaInputs* inputs) const;

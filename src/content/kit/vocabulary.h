@@ -57,7 +57,21 @@ inline constexpr std::string_view STATUS_CATEGORIES[] = {
     "poison",
     "wound",
     "vulnerable",
-    "solar_overheat"};
+    "solar_overheat",
+    "negative",
+    "temporary_debuff",
+    "curse",
+    "control",
+    "action_authorization",
+    // the bosses' own
+    "cost",
+    "death_edict",
+    "duel_oath",
+    "exposed",
+    "ingestion",
+    "preparation",
+    "stance",
+    "unshielded"};
 
 template <size_t N>
 constexpr bool listed(const std::string_view (&table)[N], std::string_view name) {
@@ -241,6 +255,8 @@ inline constexpr Stat FINAL_DAMAGE_REDUCTION{"final_damage_reduction"};
 inline constexpr Stat DAMAGE_CAP_FLAT{"damage_cap_flat"};
 inline constexpr Stat DAMAGE_CAP_RATIO{"damage_cap_ratio"};
 inline constexpr Stat DAMAGE{"damage"};
+// The primary attributes, in their order.
+inline constexpr Stat PRIMARY[] = {STRENGTH, AGILITY, INTELLIGENCE};
 }  // namespace stat
 
 namespace pool {
@@ -344,6 +360,19 @@ inline constexpr Category POISON{"poison"};
 inline constexpr Category WOUND{"wound"};
 inline constexpr Category VULNERABLE{"vulnerable"};
 inline constexpr Category SOLAR_OVERHEAT{"solar_overheat"};
+inline constexpr Category NEGATIVE{"negative"};
+inline constexpr Category TEMPORARY_DEBUFF{"temporary_debuff"};
+inline constexpr Category CURSE{"curse"};
+inline constexpr Category CONTROL{"control"};
+inline constexpr Category ACTION_AUTHORIZATION{"action_authorization"};
+inline constexpr Category COST{"cost"};
+inline constexpr Category DEATH_EDICT{"death_edict"};
+inline constexpr Category DUEL_OATH{"duel_oath"};
+inline constexpr Category EXPOSED{"exposed"};
+inline constexpr Category INGESTION{"ingestion"};
+inline constexpr Category PREPARATION{"preparation"};
+inline constexpr Category STANCE{"stance"};
+inline constexpr Category UNSHIELDED{"unshielded"};
 }  // namespace category
 
 // The two actors of a battle.

@@ -3,11 +3,12 @@
 // read and spend "remaining"; the statuses only name their budget.
 #include "content/kit/hook_helpers.h"
 #include "content/kit/status_row.h"
+#include "content/statuses/shields.h"
 #include "content/statuses/statuses.h"
 
-namespace wf::content::statuses_common {
+namespace wf::content {
 
-namespace {
+namespace shields {
 
 // The attacker's DAMAGE phase is asked too: its own shields offer nothing there.
 void offer_when_aimed(const StatusRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
@@ -15,26 +16,25 @@ void offer_when_aimed(const StatusRow& s, Phase, const AdjustmentContext& c, Rul
   for (RuleAdjustment& budget : s.shield_budgets(s, c)) out.push_back(std::move(budget));
 }
 
-// A budget of "remaining" that the damage pipeline reads and draws down.
-constexpr StatusRow shield(StatusId id, status_hooks::Budgets budgets) {
-  return {.id = id,
-          .categories = {category::POSITIVE, category::SHIELD},
-          .depletion_key = "remaining",
-          .params = {"remaining"},
-          .phases = {phase::DAMAGE},
-          .before = offer_when_aimed,
-          .shield_budgets = budgets};
+RuleAdjustments damage_budget(const StatusRow&, const ContentContext&) {
+  return RuleAdjustments{RuleAdjustment::shield("remaining")};
 }
+
+RuleAdjustments barrier_budget(const StatusRow&, const ContentContext&) {
+  return RuleAdjustments{RuleAdjustment::shield("remaining", true)};
+}
+
+}  // namespace shields
+
+namespace statuses_common {
+
+namespace {
 
 constexpr StatusRow ROWS[] = {
     // status.common.damage_shield
-    shield("status.common.damage_shield",
-           [](const StatusRow&, const ContentContext&) { return RuleAdjustments{RuleAdjustment::shield("remaining")}; }),
+    shields::DAMAGE_SHIELD,
     // status.common.hit_barrier: each stopped instance spends one, whatever its size
-    shield("status.common.hit_barrier",
-           [](const StatusRow&, const ContentContext&) {
-             return RuleAdjustments{RuleAdjustment::shield("remaining", true)};
-           }),
+    shields::shield("status.common.hit_barrier", shields::barrier_budget),
     // status.common.critical_guarantee
     {.id = "status.common.critical_guarantee",
      .clock = clock::RUN,
@@ -44,10 +44,10 @@ constexpr StatusRow ROWS[] = {
      .params = {"remaining"},
      .phases = {phase::ATTACK, phase::RECOVERY},
      // Only the owner's own attacks and recoveries.
-     .before = [](const StatusRow&, Phase, const AdjustmentContext& c,
-                  RuleAdjustments& out) {
-       if (c.subject().actor_id() == c.actor_id) out.push_back(RuleAdjustment::budget_crit("remaining"));
-     }},
+     .before =
+         [](const StatusRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (c.subject().actor_id() == c.actor_id) out.push_back(RuleAdjustment::budget_crit("remaining"));
+         }},
 };
 
 }  // namespace
@@ -56,4 +56,6 @@ void add(DefinitionTable& table) {
   add_rows(table, ROWS);
 }
 
-}  // namespace wf::content::statuses_common
+}  // namespace statuses_common
+
+}  // namespace wf::content

@@ -17,12 +17,6 @@ bool direct_hit_on_owner(const GameFact& fact, const RuleContext& c) {
   return fact.subject.is_to(c.actor_id) && fact.subject.is_direct() && attack.hit() && !attack.cancelled();
 }
 
-bool owner_alive(const RuleContext& c) {
-  const Value* entry = c.actors->find(c.actor_id);
-  const Value* alive = entry && entry->is_dict() ? entry->as_dict().find("alive") : nullptr;
-  return alive && alive->is_bool() ? alive->as_bool() : c.hp > 0;
-}
-
 constexpr StatusRow ROWS[] = {
     // status.enemy.poison
     {.id = "status.enemy.poison",

@@ -25,7 +25,7 @@ void BattleEventDefinition::encounter(Id enemy, std::string text) {
 }
 
 bool BattleEventDefinition::eligible(const WorldContext& context) const {
-  const Value* steps = context.journey.find("completed_steps");
+  const Value* steps = context.journey->find("completed_steps");
   double completed = steps != nullptr && steps->is_number() ? steps->as_real() : 0.0;
   return completed >= static_cast<double>(minimum_steps);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "model/definitions/journey_cycle.h"
@@ -25,6 +26,7 @@ class ContentInstance;
 class GameFact;
 class ModifierContext;
 class RuleContext;
+class StatusDefinition;
 class TagContribution;
 class ValueModifier;
 struct AttributeExchange;
@@ -136,6 +138,11 @@ class ContentDefinition {
   bool overrides_on_acquired() const { return overrides_on_acquired_; }
   // Whether react() may return anything, set like overrides_before().
   bool overrides_react() const { return overrides_react_; }
+  // Whether the class may give a build anything: it overrides a hook that the
+  // stat assembly, the build snapshot or the grant sync asks (a status's
+  // suspensions among them). Also set by the definition table; a definition
+  // made elsewhere counts as overriding.
+  bool overrides_build_hooks() const { return overrides_build_hooks_; }
 
   bool listens_to_phase(AdjustmentPhase phase) const;
   bool observes_phase(AdjustmentPhase phase) const;
@@ -145,6 +152,7 @@ class ContentDefinition {
   bool overrides_before_ = false;
   bool overrides_on_acquired_ = true;
   bool overrides_react_ = false;
+  bool overrides_build_hooks_ = true;
 };
 
 const char* quality_name(ContentDefinition::Quality quality);  // "UR+" for UR_PLUS
@@ -153,6 +161,20 @@ const char* kind_name(ContentDefinition::Kind kind);           // lower case: "t
 namespace detail {
 template <class C, class R, class... A>
 C declaring_class(R (C::*)(A...) const);
+// Whether the member is declared by a class below Base.
+template <class Base, class M>
+constexpr bool declared_below(M) {
+  using Declaring = decltype(declaring_class(std::declval<M>()));
+  return std::is_base_of_v<Base, Declaring> && !std::is_same_v<Declaring, Base>;
+}
+template <class T, class Base>
+constexpr bool overrides_suspension() {
+  using Floor = std::conditional_t<std::is_base_of_v<StatusDefinition, Base>, Base, StatusDefinition>;
+  if constexpr (requires { &T::suspended_uids; })
+    return declared_below<Floor>(&T::suspended_uids);
+  else
+    return false;
+}
 }  // namespace detail
 
 // Classes whose react() is a base behaviour rather than content's own (an
@@ -170,5 +192,20 @@ inline constexpr bool overrides_on_acquired_v =
     !std::is_same_v<decltype(detail::declaring_class(&T::on_acquired)), ContentDefinition>;
 template <class T>
 inline constexpr bool overrides_react_v = !base_react<decltype(detail::declaring_class(&T::react))>::value;
+// Base: the class whose own hooks are already answered for (a row class's).
+template <class T, class Base = ContentDefinition>
+inline constexpr bool overrides_build_hooks_v =
+    detail::declared_below<Base>(&T::suppressed_levels) ||
+    detail::declared_below<Base>(&T::modifiers) ||
+    detail::declared_below<Base>(&T::numerical_scale_factor) ||
+    detail::declared_below<Base>(&T::scale_exempt_stats) ||
+    detail::declared_below<Base>(&T::conversions) ||
+    detail::declared_below<Base>(&T::equipment_scales) ||
+    detail::declared_below<Base>(&T::early_conversions) ||
+    detail::declared_below<Base>(&T::tag_contributions) ||
+    detail::declared_below<Base>(&T::luck_fluctuations) ||
+    detail::declared_below<Base>(&T::action_grants) ||
+    detail::declared_below<Base>(&T::unequipped_carries) ||
+    detail::declared_below<Base>(&T::attribute_exchanges) || detail::overrides_suspension<T, Base>();
 
 }  // namespace wf

@@ -20,18 +20,36 @@ class ContentTexts;
 class DefinitionTable {
  public:
   // Which base hooks a definition overrides. A class knows it at compile time;
-  // a row class answers for each row (static Hooks hooks_of(const Row&)).
+  // a row class answers for each row (static Hooks hooks_of(const Row&), and
+  // names itself as RowClass so that its subclasses' own hooks still count).
   struct Hooks {
     bool before = false;
     bool on_acquired = false;
     bool react = false;
+    // A hook the stat assembly, the build snapshot or the grant sync asks;
+    // unknown counts as overriding.
+    bool build_hooks = true;
+
+    constexpr Hooks operator|(const Hooks& other) const {
+      return {before || other.before, on_acquired || other.on_acquired, react || other.react,
+              build_hooks || other.build_hooks};
+    }
   };
   // texts: the catalog's text files, or null where there are none.
   using Constructor = std::function<std::unique_ptr<ContentDefinition>(const ContentTexts* texts)>;
 
+  // What T declares itself, beneath Base: a subclass of a row class keeps
+  // the hooks it adds to those its row answers for.
+  template <class T, class Base>
+  static constexpr Hooks hooks_below() {
+    return Hooks{detail::declared_below<Base>(&T::before), detail::declared_below<Base>(&T::on_acquired),
+                 detail::declared_below<Base>(&T::react), overrides_build_hooks_v<T, Base>};
+  }
+
   template <class T>
   static constexpr Hooks class_hooks() {
-    return Hooks{overrides_before_v<T>, overrides_on_acquired_v<T>, overrides_react_v<T>};
+    return Hooks{overrides_before_v<T>, overrides_on_acquired_v<T>, overrides_react_v<T>,
+                 overrides_build_hooks_v<T>};
   }
 
   template <class T>
@@ -48,7 +66,7 @@ class DefinitionTable {
   void add(std::string class_path, Row row) {
     static_assert(std::is_base_of_v<ContentDefinition, T>);
     Hooks hooks = class_hooks<T>();
-    if constexpr (requires { T::hooks_of(row); }) hooks = T::hooks_of(row);
+    if constexpr (requires { T::hooks_of(row); }) hooks = T::hooks_of(row) | hooks_below<T, typename T::RowClass>();
     add_constructor(
         std::move(class_path),
         [row = std::move(row)](const ContentTexts* texts) {

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "model/contexts/context_reads.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/printf_format.h"
 
@@ -25,13 +26,14 @@ bool EnemyDefinition::default_hooks() const {
   return typeid(*this) == typeid(EnemyDefinition);
 }
 
-Id EnemyDefinition::action_for_progress(const Dict& progress) const {
+int64_t EnemyDefinition::actions_used(const Dict& progress) {
   const Value* used = progress.find("actions_used");
-  int64_t count = 0;
-  if (used != nullptr && used->is_int()) count = used->as_int();
-  if (used != nullptr && used->is_real() && std::isfinite(used->as_real()))
-    count = static_cast<int64_t>(used->as_real());
-  return action_in_turn(count);
+  if (used == nullptr || !used->is_number()) return 0;
+  return used->is_int() ? used->as_int() : Numeric::whole(used->as_real());
+}
+
+Id EnemyDefinition::action_for_progress(const Dict& progress) const {
+  return action_in_turn(actions_used(progress));
 }
 
 EffectList EnemyDefinition::prepare_battle(const RuleContext&) const {
@@ -48,7 +50,11 @@ EffectList EnemyDefinition::defeated(const WorldContext&) const {
 }
 
 Id EnemyDefinition::action_in_turn(int64_t actions_used) const {
-  WF_CHECK(!actions.empty(), "Enemy has no actions to choose from: %s", id.str());
+  return in_turn(actions, actions_used);
+}
+
+Id EnemyDefinition::in_turn(const std::vector<Id>& actions, int64_t actions_used) {
+  if (actions.empty()) return Id();
   int64_t n = static_cast<int64_t>(actions.size());
   return actions[static_cast<size_t>((actions_used % n + n) % n)];
 }

@@ -60,10 +60,15 @@ class EnemyDefinition : public ActorDefinition {
   std::vector<Id> referenced_ids() const override;
 
   // The entry of actions at actions_used modulo their number; an enemy without
-  // actions is a programming error.
+  // actions (the rival's place-holder, a pool copied empty) names none.
   Id action_in_turn(int64_t actions_used) const;
+  // The same over a list of actions (the enemy actor's, which a copied pool replaces).
+  static Id in_turn(const std::vector<Id>& actions, int64_t actions_used);
   // What the default choose_action picks from the definition instance's progress.
   Id action_for_progress(const Dict& progress) const;
+  // The progress "actions_used" as a count: 0 when absent, a real clamped
+  // before it becomes an integer (NaN counting as +infinity).
+  static int64_t actions_used(const Dict& progress);
   // An enemy of this very class, not of a kind of its own, has the default
   // hooks: its choice reads the progress alone, its battle hooks add nothing
   // and its defeat gives the kill rewards, so the engine may skip making a

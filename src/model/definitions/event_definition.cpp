@@ -5,6 +5,7 @@
 
 #include "model/contexts/world_context.h"
 #include "model/values/calculation_rules.h"
+#include "model/values/numeric.h"
 #include "platform/contains.h"
 #include "platform/printf_format.h"
 
@@ -24,7 +25,7 @@ EventDefinition::EventDefinition() {
 
 bool EventDefinition::available_in(const WorldContext& context) const {
   if (!location_ids.empty()) {
-    const Value* location = context.journey.find("location_id");
+    const Value* location = context.journey->find("location_id");
     if (location == nullptr || !location->is_string() || !contains(location_ids, location->as_id()))
       return false;
   }
@@ -34,8 +35,8 @@ bool EventDefinition::available_in(const WorldContext& context) const {
 bool EventDefinition::can_offer(const WorldContext& context) const {
   if (offer_limit == 0) return true;
   int64_t offered = 0;
-  if (const Value* count = context.offer_counts.find(id); count != nullptr && count->is_number())
-    offered = static_cast<int64_t>(count->as_real());
+  if (const Value* count = context.offer_counts->find(id); count != nullptr && count->is_number())
+    offered = count->is_int() ? count->as_int() : Numeric::whole(count->as_real());
   offered +=
       std::count(context.pending_merchant_requests.begin(), context.pending_merchant_requests.end(), id);
   return offered < offer_limit;

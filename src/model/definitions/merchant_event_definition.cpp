@@ -44,9 +44,9 @@ void MerchantEventDefinition::load_merchant_manuscript(const std::string& path, 
 }
 
 Id MerchantEventDefinition::entry_node_for(const WorldContext& context) const {
-  if (context.flags.contains(seen_key(context.stage))) return SHOP;
+  if (context.flags->contains(seen_key(context.stage))) return SHOP;
   auto stage = introductions.find(context.stage);
-  const Value* title = context.journey.find("location_title");
+  const Value* title = context.journey->find("location_title");
   if (stage == introductions.end() || title == nullptr || !title->is_string()) return SHOP;
   auto page = stage->second.find(title->as_string());
   return page != stage->second.end() ? page->second : SHOP;

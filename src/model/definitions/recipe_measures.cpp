@@ -7,7 +7,7 @@ namespace wf {
 
 RecipeMeasures RecipeMeasures::of(const WorldContext& context) {
   WF_CHECK(context.build != nullptr, "Recipe conditions need the player's build");
-  return RecipeMeasures{*context.build, context.stats, context.gold};
+  return RecipeMeasures{*context.build, *context.stats, context.gold};
 }
 
 }  // namespace wf

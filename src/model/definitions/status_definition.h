@@ -51,6 +51,7 @@ class StatusDefinition : public ContentDefinition {
   Query scope;                       // query key -> required value
   std::vector<Id> accumulated_keys;  // progress keys an ACCUMULATE re-application sums
   Id depletion_key;                  // removed once this progress number is at most 0
+  bool periodic = true;              // false: on_tick returns nothing, and a tick makes no context for it
 
   // Uids of the owner's content instances that stop being active sources while
   // this status sits on the owner.

@@ -42,6 +42,14 @@ struct Numeric {
     if (truncated <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(truncated);
   }
+  // a + b held within the integers: a count that content grows without bound
+  // stops at the largest (or smallest) integer instead of wrapping around.
+  static int64_t saturating_add(int64_t a, int64_t b) {
+    int64_t total = 0;
+    if (__builtin_add_overflow(a, b, &total))
+      return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return total;
+  }
   // Equal, or closer than TOLERANCE x |first| (at least TOLERANCE). Equal
   // infinities are equal; an infinity is never near a finite value.
   static bool approximately_equal(double first, double second) {

@@ -17,6 +17,7 @@ struct Census {
   size_t react;
   size_t tick;
   size_t standing_terms;  // statuses with row terms or terms from progress
+  size_t icons = 0;       // statuses with an icon of their own, not their categories
 };
 
 TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
@@ -26,6 +27,18 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"weakening", statuses_weakening::add, 7, 0, 0, 2, 5},
       {"enemy", statuses_enemy::add, 4, 1, 1, 2, 1},
       {"boss", statuses_boss::add, 4, 1, 0, 0, 3},
+      {"preparation", statuses_preparation::add, 16, 14, 4, 0, 0},
+      {"action buffs", statuses_action_buffs::add, 5, 1, 0, 0, 3},
+      {"equipment", statuses_equipment::add, 11, 2, 0, 1, 8},
+      {"story", statuses_story::add, 7, 3, 3, 0, 2, 4},
+      {"character", statuses_character::add, 3, 3, 2, 0, 0, 3},
+      {"consumable", statuses_consumable::add, 16, 1, 0, 1, 14},
+      {"mechanism", statuses_mechanism::add, 7, 3, 0, 0, 2},
+      {"death", statuses_death::add, 12, 4, 0, 0, 9, 12},
+      {"silver", statuses_silver::add, 5, 1, 0, 0, 3},
+      {"spade_hunter", statuses_spade_hunter::add, 6, 5, 1, 0, 2, 6},
+      {"ingestion", statuses_ingestion::add, 4, 0, 0, 0, 1},
+      {"elite", statuses_elite::add, 7, 5, 1, 1, 2},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -33,7 +46,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
     DefinitionTable table;
     family.add(table);
     EXPECT_EQ(table.size(), family.statuses);
-    Census found{family.family, family.add, table.size(), 0, 0, 0, 0};
+    Census found{family.family, family.add, table.size(), 0, 0, 0, 0, 0};
     for (const std::string& name : table.names()) {
       std::unique_ptr<ContentDefinition> made = table.make(name, &fixtures::shipped_texts());
       const auto* status = dynamic_cast<const RowStatus*>(made.get());
@@ -44,18 +57,19 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       found.react += status->overrides_react();
       found.tick += status->row().tick != nullptr;
       found.standing_terms += !status->row().terms.empty() || status->row().from_progress.on;
-      EXPECT_TRUE(status->icon_path.empty()) << name;  // their icons come from the categories
+      found.icons += !status->icon_path.empty();
     }
     EXPECT_EQ(found.before, family.before);
     EXPECT_EQ(found.react, family.react);
     EXPECT_EQ(found.tick, family.tick);
     EXPECT_EQ(found.standing_terms, family.standing_terms);
+    EXPECT_EQ(found.icons, family.icons);
     total += table.size();
   }
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 31u);
+  EXPECT_EQ(total, 130u);
 }
 
 }  // namespace

@@ -91,10 +91,11 @@ struct Replays : ::testing::Test {
   }
   // The player's run as the rival's latest checkpoint, so the mirror view can open.
   void give_rival_a_run(Value latest = Value(), Value opening = Value()) {
-    Dict& record = session.engine()->state.rival;
+    Dict record = session.engine()->state.rival.get();
     record.set("checkpoint", latest.is_null() ? session.checkpoint() : latest);
     if (!opening.is_null()) record.set("opening", opening);
     record.set("commands", Array{});
+    session.engine()->state.rival = std::move(record);
   }
 };
 

@@ -1,0 +1,12 @@
+#include "content/enemies/enemies.h"
+
+namespace wf::content {
+
+void register_enemies(DefinitionTable& table) {
+  enemies_journey::add(table);
+  enemies_regions::add(table);
+  enemies_courtyard::add(table);
+  enemies_bell_floors::add(table);
+}
+
+}  // namespace wf::content

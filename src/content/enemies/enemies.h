@@ -1,0 +1,33 @@
+// The enemies, one file per group of encounters, each with one registration
+// function; register_enemies calls them all. An enemy of these groups is data
+// only: its actions in intent order, its passives, its rewards and sounds.
+#pragma once
+
+namespace wf {
+class DefinitionTable;
+}  // namespace wf
+
+namespace wf::content {
+
+// The ordinary enemies of the journey's battle events, region by region.
+namespace enemies_journey {
+void add(DefinitionTable& table);
+}
+// The enemies of the first three regions' own battle events, and the rival's
+// place-holder in every duel.
+namespace enemies_regions {
+void add(DefinitionTable& table);
+}
+// The courtyard's floor enemies that share the journey's actions, from the
+// clockwork puppet of the first floor up.
+namespace enemies_courtyard {
+void add(DefinitionTable& table);
+}
+// The courtyard's bell floors of common actions.
+namespace enemies_bell_floors {
+void add(DefinitionTable& table);
+}
+
+void register_enemies(DefinitionTable& table);
+
+}  // namespace wf::content

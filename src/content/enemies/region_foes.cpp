@@ -1,0 +1,98 @@
+// The enemies of the first three regions' own battle events, and the rival's
+// place-holder, whose fields the rival's build replaces when a duel is set
+// up: its HP and MP of one keep the enemy rules satisfied, and it offers no
+// body and no rewards.
+#include "content/enemies/enemies.h"
+#include "content/kit/enemy_row.h"
+
+namespace wf::content::enemies_regions {
+
+namespace {
+
+using Rank = EnemyRow::Rank;
+
+constexpr EnemyRow ROWS[] = {
+    // enemy.grave_goblin
+    {.id = "enemy.grave_goblin",
+     .level = 2,
+     .stats = enemy_stats(180, 40, 22, 0, 1.5),
+     .actions = {"enemy_action.poison_cut"},
+     .gold = 35,
+     .experience = 45},
+    // enemy.iron_slime
+    {.id = "enemy.iron_slime",
+     .rank = Rank::STRONG,
+     .level = 6,
+     .stats = enemy_stats(450, 30, 30, 8, 1.5),
+     .actions = {"enemy_action.acid_spit", "enemy_action.engulf"},
+     .passives = {"enemy_action.gel_body", "enemy_action.thick_hide"},
+     .gold = 50,
+     .experience = 28,
+     .hit_sound = "combat.metal_block",
+     .death_sound = "combat.heavy_impact"},
+    // enemy.thorn_goblin
+    {.id = "enemy.thorn_goblin",
+     .level = 16,
+     .stats = enemy_stats(3500, 200, 350, 12, 1.5),
+     .actions = {"enemy_action.poison_cut"},
+     .gold = 90,
+     .experience = 20},
+    // enemy.basalt_gargoyle
+    {.id = "enemy.basalt_gargoyle",
+     .level = 32,
+     .stats = enemy_stats(25000, 3500, 2000, 40, 1.5),
+     .actions = {"enemy_action.stone_fist", "enemy_action.harden_shell"},
+     .passives = {"enemy_action.thorn_body", "enemy_action.thick_hide"},
+     .gold = 230,
+     .experience = 16},
+    // enemy.mountain_drake
+    {.id = "enemy.mountain_drake",
+     .rank = Rank::STRONG,
+     .level = 34,
+     .stats = enemy_stats(85000, 12000, 4500, 55, 1.5),
+     .actions = {"enemy_action.sweeping_blows", "enemy_action.flame_breath", "enemy_action.engulf"},
+     .passives = {"enemy_action.enrage"},
+     .gold = 350,
+     .experience = 20},
+    // enemy.nest_drake
+    {.id = "enemy.nest_drake",
+     .level = 39,
+     .stats = enemy_stats(45000, 3000, 2200, 35, 1.5),
+     .actions = {"enemy_action.sweeping_blows", "enemy_action.acid_spit"},
+     .passives = {"enemy_action.thick_hide"},
+     .gold = 500,
+     .experience = 27},
+    // enemy.crystal_guardian
+    {.id = "enemy.crystal_guardian",
+     .rank = Rank::STRONG,
+     .level = 40,
+     .stats = enemy_stats(180000, 14000, 5500, 60, 1.5),
+     .actions = {"enemy_action.sweeping_blows", "enemy_action.armor_breaker"},
+     .passives = {"enemy_action.crystal_barrier"},
+     .gold = 1000,
+     .experience = 30,
+     .hit_sound = "combat.metal_block"},
+    // enemy.blind_hydra
+    {.id = "enemy.blind_hydra",
+     .rank = Rank::STRONG,
+     .level = 43,
+     .stats = enemy_stats(95000, 7000, 3200, 50, 1.5),
+     .actions = {"enemy_action.hydra_feast", "enemy_action.engulf", "enemy_action.acid_spit"},
+     .passives = {"enemy_action.regeneration", "enemy_action.thick_hide"},
+     .gold = 650,
+     .experience = 30},
+    // enemy.rival_traveler
+    {.id = "enemy.rival_traveler",
+     .stats = {{stat::HP_MAX, 1}, {stat::MP_MAX, 1}},
+     .experience = 0,
+     .possessable = false,
+     .icon = "portrait"},
+};
+
+}  // namespace
+
+void add(DefinitionTable& table) {
+  add_rows(table, ROWS);
+}
+
+}  // namespace wf::content::enemies_regions

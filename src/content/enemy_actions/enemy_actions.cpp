@@ -1,0 +1,14 @@
+#include "content/enemy_actions/enemy_actions.h"
+
+namespace wf::content {
+
+void register_enemy_actions(DefinitionTable& table) {
+  enemy_actions_attacks::add(table);
+  enemy_actions_passives::add(table);
+  enemy_actions_common::add(table);
+  enemy_actions_growth::add(table);
+  enemy_actions_variants::add(table);
+  enemy_actions_journey::add(table);
+}
+
+}  // namespace wf::content

@@ -1,0 +1,36 @@
+// A dictionary kept in one shared body: a copy of it, and a record made of it,
+// takes a share of the body instead of copying it, which suits a large record
+// that is copied far more often than it is written. It is written by replacing
+// it whole; take() hands the dictionary out, moved when nobody else holds it.
+#pragma once
+
+#include <initializer_list>
+#include <utility>
+
+#include "platform/value.h"
+
+namespace wf {
+
+class SharedDict {
+ public:
+  SharedDict() = default;
+  SharedDict(Dict dict) : value_(std::move(dict)) { value_.share(); }  // NOLINT
+  SharedDict(std::initializer_list<Dict::Entry> entries) : SharedDict(Dict(entries)) {}
+
+  const Dict& get() const { return value_.is_null() ? EMPTY : value_.as_dict(); }
+  operator const Dict&() const { return get(); }  // NOLINT
+  bool empty() const { return get().empty(); }
+  // The dictionary as a value that shares the body.
+  Value value() const { return value_.is_null() ? Value(Dict()) : value_; }
+  // The dictionary, this left empty.
+  Dict take() {
+    Value taken = std::exchange(value_, Value());
+    return taken.is_null() ? Dict() : std::move(taken.as_dict());
+  }
+
+ private:
+  static inline const Dict EMPTY;
+  Value value_;  // null or a shared dictionary
+};
+
+}  // namespace wf

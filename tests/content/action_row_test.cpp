@@ -1,0 +1,162 @@
+// The action and enemy rows of the kit: what a row offers its text, what a
+// variant takes from its base, the counters and terms a passive states, and
+// the fields an enemy takes from its id and rank.
+#include "content/kit/action_row.h"
+
+#include <gtest/gtest.h>
+
+#include "content/kit/enemy_row.h"
+#include "model/definitions/content_texts.h"
+
+namespace wf::content {
+namespace {
+
+using Messages = std::vector<std::string>;
+using enum AttackRequest::DamageType;
+
+ContentTexts row_texts(const std::string& text) {
+  ContentTexts texts;
+  Messages problems;
+  texts.parse(text, "r.md", problems);
+  EXPECT_EQ(problems, Messages{});
+  return texts;
+}
+
+// Two equal strikes, a hit that breaks armour by 8, and a cost of a share of MP.
+constexpr ActionRow STRIKES = {
+    .id = "action.test.strikes",
+    .cost = {.resource = "mp", .share = pct(60)},
+    .steps = {attack(PHYSICAL, stat::ATK * 0.6).keyed("hit"),
+              attack(PHYSICAL, stat::ATK * 0.6)
+                  .keyed("hit")
+                  .on_hit("status.test.broken", Who::TARGET, "broken", {{"amount", num(-8)}})}};
+
+TEST(ActionRow, ARepeatedStepShowsOneNumberAndAParameterItsSize) {
+  const ContentTexts texts = row_texts(
+      "## action.test.strikes | 两击\n"
+      "消耗{cost}当前MP。\n"
+      "连打两下，每下{hit}；命中时护甲降低{amount}。\n");
+  RowAction action(STRIKES, &texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  EXPECT_EQ(action.describe_content(),
+            (std::vector<std::string>{"消耗60%当前MP。", "连打两下，每下60%ATK；命中时护甲降低8。"}));
+  // The status a hit leaves is a typed reference.
+  ASSERT_EQ(action.typed_references.size(), 1u);
+  EXPECT_EQ(action.typed_references.front().id, Id("status.test.broken"));
+}
+
+TEST(ActionRow, TwoDifferentNumbersUnderOneKeyAreRefused) {
+  constexpr ActionRow uneven = {.id = "action.test.uneven",
+                                .steps = {attack(PHYSICAL, stat::ATK * 0.6).keyed("hit"),
+                                          attack(PHYSICAL, stat::ATK * 0.7).keyed("hit")}};
+  const ContentTexts texts = row_texts("## action.test.uneven | 不齐\n造成{hit}。\n");
+  EXPECT_EQ(RowAction(uneven, &texts).validate(),
+            Messages{"r.md:1: {hit} is offered twice by the row of action.test.uneven"});
+}
+
+// A variant without lines of its own shows its base's under its own name; with
+// lines it shows its own, bound to the same numbers.
+TEST(ActionRow, AVariantShowsItsBasesLinesUnlessItHasItsOwn) {
+  constexpr ActionRow copy = variant(STRIKES, "action.test.copy", "blades");
+  constexpr ActionRow told = variant(STRIKES, "action.test.told");
+  const ContentTexts texts = row_texts(
+      "## action.test.strikes | 两击\n"
+      "消耗{cost}当前MP；每下{hit}，护甲降低{amount}。\n"
+      "## action.test.copy | 双刃\n"
+      "## action.test.told | 讲述\n"
+      "耗{cost}MP，打{hit}，破甲{amount}。\n");
+  RowAction plain(copy, &texts);
+  EXPECT_EQ(plain.validate(), Messages{});
+  EXPECT_EQ(plain.display_name, "双刃");
+  EXPECT_EQ(plain.icon_path, "assets/ui/icons/blades.png");
+  EXPECT_EQ(plain.describe_content(), std::vector<std::string>{"消耗60%当前MP；每下60%ATK，护甲降低8。"});
+  RowAction own(told, &texts);
+  EXPECT_EQ(own.validate(), Messages{});
+  EXPECT_EQ(own.describe_content(), std::vector<std::string>{"耗60%MP，打60%ATK，破甲8。"});
+}
+
+// A growth counter counts the row's growing term in its own steps; a counter
+// toward a number of the row shows that number as its maximum.
+TEST(ActionRow, CountersReadTheRowsOwnNumbers) {
+  constexpr ActionRow growing = {.id = "action.test.growing",
+                                 .category = ActionRow::Category::AUXILIARY,
+                                 .counter = growth_counter(stat::ATK),
+                                 .grows = {increase(stat::ATK, 0.3, pool::ATTRIBUTE).keyed("growing")}};
+  constexpr ActionRow counting = {.id = "action.test.counting",
+                                  .category = ActionRow::Category::AUXILIARY,
+                                  .counter = progress_counter("renewal", &Numbers::a),
+                                  .n = {.a = num(3)}};
+  constexpr ActionRow miscounted = {.id = "action.test.miscounted",
+                                    .category = ActionRow::Category::AUXILIARY,
+                                    .counter = growth_counter(stat::ARMOR),
+                                    .grows = {increase(stat::ATK, 0.3, pool::ATTRIBUTE)}};
+  const ContentTexts texts = row_texts(
+      "## action.test.growing | 渐强\nATK提高{atk}。\n"
+      "## action.test.counting | 计数\n每{a}次。\n"
+      "## action.test.miscounted | 错数\nATK提高{atk}。\n");
+  RowAction grows(growing, &texts);
+  ASSERT_TRUE(grows.counter.has_value());
+  EXPECT_EQ(grows.counter->kind, ActionCounter::Kind::ACCUMULATED);
+  EXPECT_DOUBLE_EQ(grows.counter->step, 0.3);
+  // The growing terms are declared, so the catalog checks them.
+  EXPECT_EQ(grows.declared_terms(),
+            std::vector<ValueModifier>{ValueModifier::pool_increase("atk", 0.3, "attribute", "growing")});
+  RowAction counts(counting, &texts);
+  ASSERT_TRUE(counts.counter.has_value());
+  EXPECT_EQ(counts.counter->threshold, 3);
+  EXPECT_EQ(RowAction(miscounted, &texts).validate(),
+            Messages{"The counter of action.test.miscounted counts no constant term it grows: armor"});
+}
+
+// A derived term is a conversion of the owner's computed stats, so it may read stats only.
+TEST(ActionRow, DerivedTermsReadStatsOnly) {
+  constexpr ActionRow hide = {.id = "action.test.hide",
+                              .category = ActionRow::Category::AUXILIARY,
+                              .derived = {flat(stat::FINAL_DAMAGE_REDUCTION, stat::ATK * 0.8)}};
+  constexpr ActionRow odd = {.id = "action.test.odd",
+                             .category = ActionRow::Category::AUXILIARY,
+                             .derived = {flat(stat::FINAL_DAMAGE_REDUCTION, param("amount"))}};
+  const ContentTexts texts = row_texts(
+      "## action.test.hide | 硬皮\n减伤+{final_damage_reduction}。\n"
+      "## action.test.odd | 怪皮\n减伤。\n");
+  RowAction hidden(hide, &texts);
+  EXPECT_EQ(hidden.validate(), Messages{});
+  EXPECT_EQ(hidden.describe_content(), std::vector<std::string>{"减伤+80%ATK。"});
+  EXPECT_EQ(RowAction(odd, &texts).validate(),
+            Messages{"A derived term of action.test.odd reads more than stats: amount"});
+}
+
+// Its picture is named by its id, its icon by its rank, unless the row names them.
+TEST(EnemyRow, PictureAndIconComeFromTheIdAndTheRank) {
+  struct Case {
+    EnemyRow row;
+    const char* illustration;
+    const char* icon;
+  };
+  const Case cases[] = {
+      {{.id = "enemy.test.imp", .stats = {{stat::MP_MAX, 1}}},
+       "assets/illustrations/enemies/test_imp.webp",
+       "assets/ui/icons/special_battle.png"},
+      {{.id = "enemy.test.lord", .rank = EnemyRow::Rank::ELITE, .stats = {{stat::MP_MAX, 1}}},
+       "assets/illustrations/enemies/test_lord.webp",
+       "assets/ui/icons/elite.png"},
+      {{.id = "enemy.test.king",
+        .rank = EnemyRow::Rank::BOSS,
+        .stats = {{stat::MP_MAX, 1}},
+        .icon = "portrait",
+        .illustration = "crown",
+        .hit_sound = "journey.object_contact",
+        .hit_sound_role = "wood"},
+       "assets/illustrations/enemies/crown.webp",
+       "assets/ui/icons/portrait.png"},
+  };
+  for (const Case& c : cases) {
+    const RowEnemy enemy(c.row, nullptr);
+    EXPECT_EQ(enemy.illustration, c.illustration);
+    EXPECT_EQ(enemy.icon_path, c.icon);
+  }
+  EXPECT_EQ(RowEnemy(cases[2].row, nullptr).hit_sound_role, Id("wood"));
+}
+
+}  // namespace
+}  // namespace wf::content
