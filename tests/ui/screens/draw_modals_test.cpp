@@ -225,10 +225,11 @@ struct RivalDraw : ::testing::Test {
     engine.state.draw.chances = 4;
     const Value drawing = session.checkpoint();
     engine.state.draw.candidates.clear();
-    Dict& record = engine.state.rival;
+    Dict record = engine.state.rival.get();
     record.set("checkpoint", drawing);
     record.set("opening", drawing);
     record.set("commands", Array{Dict{{"command", next}}});
+    engine.state.rival = std::move(record);
     rig.navigator->toggle_rival_view();
     if (!rig.navigator->rival_view_open()) return nullptr;
     rig.navigator->rival_replay()->restart();
