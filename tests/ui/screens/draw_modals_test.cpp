@@ -159,8 +159,9 @@ TEST_F(DrawSheet, TakingACandidateSettlesAndTheEmptyRowClosesTheModal) {
   rig.game.settle_bare([](GameEngine& engine) { engine.state.player().stats.grow(Id("talent_slots"), 4); });
   show_round(3);
   ASSERT_NE(panel(), nullptr);
+  const Value snapshot = session->snapshot();
   const Array& replacement =
-      session->snapshot().as_dict().find("draw")->as_dict().find("replacement_required")->as_array();
+      snapshot.as_dict().find("draw")->as_dict().find("replacement_required")->as_array();
   ASSERT_FALSE(replacement[1].as_bool());
   rig.click(*panel()->cards()[1]);
   rig.game.run_frames();
