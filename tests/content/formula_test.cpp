@@ -33,6 +33,11 @@ struct FormulaTestInputs : FormulaInputs {
     return it == target_stats.end() ? FormulaInputs::target_stat(target) : it->second;
   }
   double param(Id key) const override { return ProgressInputs(progress).param(key); }
+  double tag(Id tag) const override {
+    static const std::map<std::string, double> counts = {{"artifact", 3}, {"evasion", 2}, {"guard", 1}};
+    auto it = counts.find(tag.str());
+    return it == counts.end() ? 0.0 : it->second;
+  }
   double quantity(std::string_view name) const override {
     if (name == "paid_mp") return paid_mp;
     if (name == "level") return level;
@@ -69,6 +74,10 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
        170},
       {stat::ATK * 1.5 + quantity::PAID_MP * 5.0, "150%ATK+500%消耗的MP", "450(150%ATK+500%消耗的MP)", 450},
       {stat::ATK * 0.5 + quantity::LEVEL * 100.0, "50%ATK+100×等级", "1250(50%ATK+100×等级)", 1250},
+      // Tag counts in the formula's own unit.
+      {pct(40) + tag::ARTIFACT * 0.03, "40%+3%×器物天赋数", "49%(40%+3%×器物天赋数)", 0.49},
+      {num(10) + tag::EVASION * 1.0, "10+闪避天赋数", "12(10+闪避天赋数)", 12},
+      {tag::GUARD * 2.0, "2×守护天赋数", "2(2×守护天赋数)", 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.formula.text(), c.plain);
@@ -158,6 +167,11 @@ TEST(Terms, LinesAndAmountsAsTheyAreShown) {
       {increase(stat::HP_MAX, 0.2, pool::ATTRIBUTE), "HP上限+20%", "20%"},
       {multiply(stat::ARMOR, 0.25), "护甲×0.25", "25%"},
       {minimum(stat::ATK, 5), "ATK≥5", "5"},
+      // A formula that only takes away is named by its magnitude.
+      {increase(stat::DAMAGE_TAKEN, (tag::TRAVEL * -0.05).as_percent(), pool::DAMAGE_TAKEN), "承受伤害+0%",
+       "5%×旅行天赋数"},
+      {flat(stat::ARMOR, num(-2) - stat::STRENGTH * 0.1), "护甲-2", "2+10%力量"},
+      {flat(stat::ARMOR, num(2) - stat::STRENGTH * 0.1), "护甲+2", "2-10%力量"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.term.line(), c.line);

@@ -77,6 +77,31 @@ TEST(TextBinding, ATargetOfferedTwiceIsRefused) {
             Messages{"t.md:1: {armor} is offered twice by the row of status.test.twice"});
 }
 
+// Terms that read alike share one name, by their target or by the name the row
+// gives them; the six numbers of a row all bind.
+TEST(TextBinding, TermsThatReadAlikeShareOneName) {
+  constexpr StatusRow shared = {
+      .id = "status.test.shared",
+      .terms = {increase(stat::STRENGTH, 0.4, pool::ATTRIBUTE).shown_as("each"),
+                increase(stat::AGILITY, 0.4, pool::ATTRIBUTE).shown_as("each"),
+                increase(stat::DAMAGE, 0.05, pool::DAMAGE_TYPE).when(scope::PHYSICAL),
+                increase(stat::DAMAGE, 0.05, pool::DAMAGE_TYPE).when(scope::MAGICAL)},
+      .n = {.e = num(3), .f = pct(60)}};
+  const ContentTexts texts =
+      texts_of("## status.test.shared | 同调\n力量与敏捷各提高{each}，伤害提高{damage}，{e}与{f}。\n");
+  RowStatus status(shared, &texts);
+  EXPECT_EQ(status.validate(), Messages{});
+  EXPECT_EQ(status.describe_content().front(), "力量与敏捷各提高40%，伤害提高5%，3与60%。");
+  EXPECT_EQ(status.declared_terms().size(), 4u);
+
+  constexpr StatusRow unlike = {
+      .id = "status.test.unlike",
+      .terms = {flat(stat::STRENGTH, 4).shown_as("each"), flat(stat::AGILITY, 5).shown_as("each")}};
+  const ContentTexts unlike_texts = texts_of("## status.test.unlike | 异调\n各+{each}。\n");
+  EXPECT_EQ(RowStatus(unlike, &unlike_texts).validate(),
+            Messages{"t.md:1: {each} is offered twice by the row of status.test.unlike"});
+}
+
 // A switch is said in words: the text need not show it as a number, but may.
 TEST(TextBinding, ASwitchNeedNotBeShown) {
   constexpr StatusRow silence = {.id = "status.test.silence",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fixtures/content_fixture.h"
 #include "model/contexts/content_context.h"
 #include "support/check_message.h"
@@ -89,6 +91,25 @@ TEST(BuildSnapshot, ContributionsResolveOnTopOfTheBaseCounts) {
   EXPECT_EQ(build->tag_counts.get("evasion"), 0);
   EXPECT_EQ(build->base_tag_counts, (CountMap{{"travel", 3}, {"magic", 2}, {"guard", 1}}));
   EXPECT_EQ(build->tag_quality_count("guard", Quality::SSR), 1);  // contributions do not count
+}
+
+// Counts that content lets grow (one more per evasion, per stack) stay at the
+// largest count instead of wrapping round to a negative one.
+TEST(BuildSnapshot, ContributedCountsSaturate) {
+  constexpr int64_t MOST = std::numeric_limits<int64_t>::max();
+  auto most = [](const std::vector<std::pair<Id, int64_t>>&) { return 1e300; };
+  ContentFixture content;
+  content.talent(
+      {.id = "T1",
+       .tags = {"evasion"},
+       .contributions = {TagContribution("evasion", MOST), TagContribution("evasion", MOST),
+                         TagContribution("lost", -MOST), TagContribution("lost", -MOST),
+                         TagContribution::conversion("critical", {}, most), TagContribution("critical", 1)}});
+  content.own("T1");
+  auto build = content.build();
+  EXPECT_EQ(build->tag_counts.get("evasion"), MOST);
+  EXPECT_EQ(build->tag_counts.get("lost"), std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(build->tag_counts.get("critical"), MOST);
 }
 
 TEST(BuildSnapshot, ContributionHooksSeeTheBuildSoFarAndRecordProgressReads) {

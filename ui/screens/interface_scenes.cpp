@@ -16,9 +16,9 @@
 #include "modals/settings_modal.h"
 #include "modals/talent_replacement_modal.h"
 #include "screens/characters_screen.h"
+#include "screens/journey_screen.h"
 #include "screens/replays_screen.h"
 #include "screens/start_screen.h"
-#include "screens/stub_screens.h"
 #include "shell/screen_navigator.h"
 
 namespace wf {
@@ -33,10 +33,11 @@ void add(SceneLibrary& scenes, const char* path) {
 
 void install_interface_scenes(ScreenNavigator& navigator) {
   SceneLibrary& scenes = navigator.scenes;
-  register_stub_scenes(scenes);
+  register_journey_scene(scenes);
   add<StartScreen>(scenes, ScreenPaths::START);
   add<CharactersScreen>(scenes, ScreenPaths::CHARACTERS);
   add<ReplaysScreen>(scenes, ScreenPaths::REPLAYS);
+  register_journey_scene(scenes);
   add<SaveBrowser>(scenes, SaveBrowser::SCENE);
   add<SettingsModal>(scenes, SettingsModal::SCENE);
   add<JourneyMenu>(scenes, JourneyMenu::SCENE);

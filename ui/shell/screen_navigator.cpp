@@ -276,6 +276,10 @@ void ScreenNavigator::remove_modal(UIScreen* modal) {
   schedule_flow();
 }
 
+void ScreenNavigator::grab_focus(ui::Control& control) {
+  if (loop_) loop_->input().grab_focus(&control);
+}
+
 void ScreenNavigator::close_modal() {
   WF_CHECK(!stack_.empty(), "close_modal: no modal is open");
   remove_modal(stack_.back().modal.get());
@@ -393,7 +397,7 @@ void ScreenNavigator::settings_write_failed(Err error) {
   // A slider moving over a full disk fails at every step: one alert stands for them.
   if (settings_alert_) return;
   settings_alert_ = alert("设置", "无法保存设置：" + std::string(err_player_text(error)) +
-                                       "\n更改只在这次游戏中有效，下次启动时不会保留。")
+                                      "\n更改只在这次游戏中有效，下次启动时不会保留。")
                         .ref<ui::MessageBox>();
 }
 

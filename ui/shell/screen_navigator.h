@@ -80,6 +80,8 @@ class ScreenNavigator : public ui::Control {
 
   // The frame loop whose input, focus and timers the shell uses (null: none).
   void use_loop(ui::FrameLoop* loop);
+  // Gives the control the keyboard focus; nothing without a loop.
+  void grab_focus(ui::Control& control);
 
   // Once, at start-up: keeps both, listens to them and opens the first page.
   void initialize(GameSession& session, SaveSlots& saves);

@@ -39,6 +39,25 @@ void DrawCaches::clear() {
   gradients_.clear();
   tints_.clear();
   text_.clear();
+  for (auto& [key, texture] : streaming_) SDL_DestroyTexture(texture);
+  streaming_.clear();
+}
+
+SDL_Texture* DrawCaches::streaming(const std::string& key, int w, int h) {
+  auto it = streaming_.find(key);
+  if (it != streaming_.end()) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(it->second, nullptr, nullptr, &tw, &th);
+    if (tw == w && th == h) return it->second;
+    SDL_DestroyTexture(it->second);
+    streaming_.erase(it);
+  }
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!texture) return nullptr;
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  streaming_.emplace(key, texture);
+  return texture;
 }
 
 DrawCaches::Kept DrawCaches::keep(const std::string& key, const Maker& make, std::shared_ptr<const void> hold,

@@ -1,9 +1,10 @@
 // What the painter keeps between frames for one renderer: gradient strips, tinted
-// copies, glyphs, and textures made on the CPU (rasterised vector pictures,
-// composed text, resampled and shaded copies of pictures, the strips translucent
-// fills are blended from). Entries are found by their content, so what is drawn
-// again in the next frame costs one copy; once the textures pass their budget,
-// those not used in the current frame go, least recently used first.
+// copies, glyphs, streaming textures written anew every frame, and textures
+// made on the CPU (rasterised vector pictures, composed text, resampled and
+// shaded copies of pictures, the strips translucent fills are blended from).
+// Entries are found by their content, so what is drawn again in the next
+// frame costs one copy; once the textures pass their budget, those not used
+// in the current frame go, least recently used first.
 #pragma once
 
 #include <SDL.h>
@@ -37,6 +38,10 @@ class DrawCaches {
   GradientCache& gradients() { return gradients_; }
   TintCache& tints() { return tints_; }
   TextRenderer& text() { return text_; }
+  // A streaming ARGB8888 texture of w×h kept under `key`, for a picture made
+  // anew every frame (a turning disc): written and shown again each frame
+  // instead of a new texture each time. Null when none can be made.
+  SDL_Texture* streaming(const std::string& key, int w, int h);
 
   struct Kept {
     SDL_Texture* texture = nullptr;
@@ -90,6 +95,7 @@ class DrawCaches {
   GradientCache gradients_;
   TintCache tints_;
   TextRenderer text_;
+  std::map<std::string, SDL_Texture*> streaming_;
   std::unordered_map<std::string, Entry> kept_;
   std::unordered_map<const void*, Pixels> pixels_;
   std::map<std::pair<int, int>, std::vector<uint8_t>> noise_;

@@ -217,6 +217,13 @@ std::string Formula::written(const FormulaInputs* inputs) const {
       } else {
         join(constant_text(Numeric::product(part.coefficient, inputs->param(Id(part.name))), show_));
       }
+    } else if (part.source == FormulaPart::Source::TAG) {
+      // A count of talents, each worth the coefficient in the formula's own unit.
+      const std::string count = label_of(part) + "天赋数";
+      if (show_ == Show::NUMBER && std::fabs(part.coefficient) == 1.0)
+        join(part.coefficient < 0 ? "-" + count : count);
+      else
+        join(constant_text(part.coefficient, show_) + "×" + count);
     } else if (counted(part)) {
       join(NumberFormat::factor(part.coefficient) + "×" + label_of(part));
     } else {
@@ -239,7 +246,10 @@ std::string Formula::text(const FormulaInputs& inputs) const {
     return constant_text(evaluate(inputs), show_);
   }
   if (!inputs.knows_stats()) return written(&inputs);
-  return NumberFormat::number(evaluate(inputs)) + "(" + written(&inputs) + ")";
+  const double value = evaluate(inputs);
+  const std::string figure =
+      show_ == Show::PERCENT ? constant_text(value, show_) : NumberFormat::number(value);
+  return figure + "(" + written(&inputs) + ")";
 }
 
 }  // namespace wf::content

@@ -8,6 +8,7 @@
 //   pct(20)                                   ->  "20%"
 //   num(10) + stat::MP_MAX * 0.01             ->  "10+1%MP上限", with a context "12(10+1%MP上限)"
 //   target(stat::HP_MAX) * 0.03               ->  "3%目标HP上限"
+//   pct(40) + tag::ARTIFACT * 0.03            ->  "40%+3%×器物天赋数"
 //
 // Evaluation goes through the numeric helpers, so 0 × ∞ is 0 and ∞ − ∞ is 0,
 // never NaN.
@@ -171,6 +172,16 @@ class Formula {
   constexpr bool is_param() const {
     return constant_ == 0 && parts_.size() == 1 && parts_[0].source == FormulaPart::Source::PARAM;
   }
+  // Nothing in it adds: a description shows the magnitude of a formula that only takes away.
+  constexpr bool never_positive() const {
+    bool negative = constant_ < 0;
+    if (constant_ > 0) return false;
+    for (const FormulaPart& part : parts_) {
+      if (part.coefficient > 0) return false;
+      negative = negative || part.coefficient < 0;
+    }
+    return negative;
+  }
 
   constexpr Formula as_percent() const {
     Formula copy = *this;
@@ -254,9 +265,9 @@ constexpr Formula operator*(TargetStat stat, double coefficient) {
   return Formula::of({FormulaPart::Source::TARGET_STAT, stat.stat.text, coefficient});
 }
 
-// The named numbers of a row, which its hooks read and its text shows as {a} to {d}.
+// The named numbers of a row, which its hooks read and its text shows as {a} to {f}.
 struct Numbers {
-  Formula a{}, b{}, c{}, d{};
+  Formula a{}, b{}, c{}, d{}, e{}, f{};
 };
 
 }  // namespace wf::content

@@ -40,6 +40,11 @@ bool action_end_of_owner(const GameFact& fact, const RuleContext& context) {
   return fact.is_turn_end() && fact.subject.is_from(context.actor_id);
 }
 
+bool progress_flag(const ContentContext& context, Name key) {
+  const Value* value = context.progress().find(key.id());
+  return value != nullptr && value->is_bool() && value->as_bool();
+}
+
 void cancel_named_action(const StatusRow&, AdjustmentPhase, const AdjustmentContext& context,
                          RuleAdjustments& out) {
   const Value* named = context.progress().find(names::ACTION_ID);
@@ -70,6 +75,12 @@ double share_of(double value, double maximum) {
   // A NaN maximum is +∞ by the rules, and nothing is a share of nothing.
   if (Numeric::normalized(maximum) <= 0) return 0.0;
   return Numeric::ratio(Numeric::normalized(value), Numeric::normalized(maximum));
+}
+
+DamageType damage_type_of(Id name) {
+  for (DamageType type : {DamageType::MAGICAL, DamageType::TRUE_DAMAGE})
+    if (AttackRequest::type_name(type) == name) return type;
+  return DamageType::PHYSICAL;
 }
 
 EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key, Name delivery) {

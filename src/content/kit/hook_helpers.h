@@ -66,6 +66,18 @@ EffectList accumulate_terms(const RuleContext& context, const List<TermRow, N>& 
   return effects;
 }
 
+// The query is about the first attack of its execution.
+inline bool first_attack(const AdjustmentContext& context) {
+  return context.subject().attack_index() == 0;
+}
+
+// The owner's count of a build tag at the time the hook runs.
+inline double tag_count(const ContentContext& context, Tag tag) {
+  return context.tag_counts ? static_cast<double>(context.tag_counts->get(tag.id())) : 0.0;
+}
+
+// The damage type a fact or query names ("physical", "magical", "true"); physical otherwise.
+DamageType damage_type_of(Id name);
 // A cost query prices this resource ("hp", "mp", "gold").
 bool prices(const AdjustmentContext& context, Name resource);
 // A status's ACTION_PERMISSIONS hook that cancels the action its progress
@@ -85,6 +97,8 @@ inline RuleAdjustment term_for(const RuleContext& context, const TermRow& term) 
 
 // A real progress value, 0 when absent or not a number.
 double progress_real(const ContentContext& context, Name key);
+// A progress switch: true only when the key holds true.
+bool progress_flag(const ContentContext& context, Name key);
 
 // A count from a real number, clamped in double before the cast: NaN counts
 // as +∞ (as every rule reads it), so it clamps to the maximum.

@@ -102,6 +102,14 @@ RuleAdjustments RowStatus::shield_budgets(const ContentContext& context) const {
   return row_.shield_budgets ? row_.shield_budgets(row_, context) : RuleAdjustments();
 }
 
+bool RowStatus::applies(const Query& query) const {
+  return row_.applies ? row_.applies(row_, query) : StatusDefinition::applies(query);
+}
+
+std::vector<TagContribution> RowStatus::tag_contributions(const ContentContext& context) const {
+  return row_.tags ? row_.tags(row_, context) : std::vector<TagContribution>();
+}
+
 std::vector<Id> RowStatus::action_grants(const ContentContext& context) const {
   return row_.grants ? row_.grants(row_, context) : std::vector<Id>();
 }

@@ -25,6 +25,7 @@
 #include "content/kit/text_binding.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/status_definition.h"
+#include "model/values/build_tags.h"
 
 namespace wf::content {
 
@@ -74,6 +75,10 @@ using Before = void (*)(const StatusRow& row, AdjustmentPhase phase, const Adjus
                         RuleAdjustments& out);
 using React = EffectList (*)(const StatusRow& row, const GameFact& fact, const RuleContext& context);
 using Budgets = RuleAdjustments (*)(const StatusRow& row, const ContentContext& context);
+// Whether the status takes part in a question: in place of the scope test, for
+// a status whose phases answer only some of what its scope lets reserve it.
+using Applies = bool (*)(const StatusRow& row, const Query& query);
+using Tags = std::vector<TagContribution> (*)(const StatusRow& row, const ContentContext& context);
 using Grants = std::vector<Id> (*)(const StatusRow& row, const ContentContext& context);
 }  // namespace status_hooks
 
@@ -111,6 +116,8 @@ struct StatusRow {
   status_hooks::Before before = nullptr;
   status_hooks::React react = nullptr;
   status_hooks::Budgets shield_budgets = nullptr;
+  status_hooks::Applies applies = nullptr;
+  status_hooks::Tags tags = nullptr;      // what the status adds to its owner's build tags
   status_hooks::Grants grants = nullptr;  // actions the owner holds while the status lasts
 };
 
@@ -129,6 +136,8 @@ class RowStatus : public StatusDefinition {
   // Final: the row's tick is the only one, so a tick skips a row without one.
   EffectList on_tick(const RuleContext& context) const final;
   RuleAdjustments shield_budgets(const ContentContext& context) const override;
+  bool applies(const Query& query) const override;
+  std::vector<TagContribution> tag_contributions(const ContentContext& context) const override;
   std::vector<Id> action_grants(const ContentContext& context) const override;
   std::vector<AttributeExchange> attribute_exchanges(const ModifierContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;

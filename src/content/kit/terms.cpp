@@ -60,7 +60,10 @@ ValueModifier TermRow::make(const FormulaInputs& inputs) const {
 
 std::string TermRow::amount_text(const FormulaInputs* inputs) const {
   if (amount.is_param() && (inputs == nullptr || !inputs->knows_params())) return std::string(UNKNOWN_AMOUNT);
-  if (!amount.constant_only() && !amount.is_param()) return inputs ? amount.text(*inputs) : amount.text();
+  if (!amount.constant_only() && !amount.is_param()) {
+    const Formula shown = amount.never_positive() ? -amount : amount;
+    return inputs ? shown.text(*inputs) : shown.text();
+  }
   const double value = inputs ? amount.evaluate(*inputs) : amount.constant();
   switch (operation) {
     case Operation::INCREASE:

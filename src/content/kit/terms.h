@@ -46,6 +46,9 @@ inline constexpr ScopeEntry DIRECT{"delivery", "direct"};
 inline constexpr ScopeEntry PERIODIC{"delivery", "periodic"};
 inline constexpr ScopeEntry ATTACK_ACTIONS{"action_category", "attack"};
 inline constexpr ScopeEntry MAGIC_ACTIONS{"action_category", "magic"};
+inline constexpr ScopeEntry NORMAL_ATTACK_EFFECTS{"normal_attack_effects", "", true};
+inline constexpr ScopeEntry ATTACKS{"is_attack", "", true};
+inline constexpr ScopeEntry CONSUMABLES{"reason", "consumable"};
 inline constexpr ScopeEntry DEFENSE_ACTIONS{"action_category", "defense"};
 inline constexpr ScopeEntry NORMAL_ATTACK{"normal_attack", {}, true};
 inline constexpr ScopeEntry FIRST_ATTACK = equals("attack_index", 0);
@@ -61,6 +64,7 @@ struct TermRow {
   Pool pool{};
   Name key{};
   Scope scope{};
+  Name slot{};               // the name the text shows it by, when not its target's
   bool switch_only = false;  // a switch (flat 1): the text says what it does, with no number
 
   constexpr TermRow keyed(Name term_key) const {
@@ -73,13 +77,20 @@ struct TermRow {
     copy.scope.push_back(entry);
     return copy;
   }
+  // Shown as {name}: terms of several targets that read alike share one name.
+  constexpr TermRow shown_as(Name name) const {
+    TermRow copy = *this;
+    copy.slot = name;
+    return copy;
+  }
 
   // The term for an owner; inputs give the parameters and stats.
   ValueModifier make(const FormulaInputs& inputs) const;
   // "护甲+10", "HP上限+20%", "ATK×1.5": the line an item or a details panel shows.
   std::string line(const FormulaInputs* inputs = nullptr) const;
   // The amount alone, as a description names it: a magnitude (the text says
-  // the direction), in percent for ratio targets, increases and factors.
+  // the direction), in percent for ratio targets, increases and factors; a
+  // formula that only takes away is shown negated.
   std::string amount_text(const FormulaInputs* inputs = nullptr) const;
 };
 

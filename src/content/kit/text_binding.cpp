@@ -13,8 +13,9 @@
 namespace wf::content {
 
 void TextBinding::numbers(const Numbers& numbers) {
-  const std::pair<const char*, const Formula*> named[] = {
-      {"a", &numbers.a}, {"b", &numbers.b}, {"c", &numbers.c}, {"d", &numbers.d}};
+  const std::pair<const char*, const Formula*> named[] = {{"a", &numbers.a}, {"b", &numbers.b},
+                                                          {"c", &numbers.c}, {"d", &numbers.d},
+                                                          {"e", &numbers.e}, {"f", &numbers.f}};
   for (const auto& [name, formula] : named)
     if (formula->set()) slots_.push_back({name, formula});
 }
@@ -26,8 +27,15 @@ void TextBinding::param(std::string_view name, Formula::Show show) {
 void TextBinding::term(const TermRow& term) {
   // A term of a parameter shows as that parameter.
   if (term.amount.is_param()) return;
+  const std::string name(term.slot.empty() ? term.target.text : term.slot.text);
+  // Terms that read alike under one name are one number of the text ("各+{each}");
+  // any other second offer of the name is refused at binding.
+  const Slot* held = find(name);
+  if (held && held->term && held->term->amount_text() == term.amount_text() &&
+      held->term->operation == term.operation)
+    return;
   // A switch is said in words; the text may still name it.
-  slots_.push_back({std::string(term.target.text), nullptr, &term, Formula::Show::NUMBER, !term.switch_only});
+  slots_.push_back({name, nullptr, &term, Formula::Show::NUMBER, !term.switch_only});
 }
 
 void TextBinding::step(std::string_view key, const Formula& formula, bool scaled, bool magnitude) {

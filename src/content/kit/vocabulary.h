@@ -63,6 +63,10 @@ inline constexpr std::string_view STATUS_CATEGORIES[] = {
     "curse",
     "control",
     "action_authorization",
+    // given and taken away again by one talent
+    "event_medicine",
+    "awake_197",
+    "dragon_wait",
     // the bosses' own
     "cost",
     "death_edict",
@@ -373,6 +377,10 @@ inline constexpr Category INGESTION{"ingestion"};
 inline constexpr Category PREPARATION{"preparation"};
 inline constexpr Category STANCE{"stance"};
 inline constexpr Category UNSHIELDED{"unshielded"};
+// Statuses that one talent gives and takes away again by category.
+inline constexpr Category EVENT_MEDICINE{"event_medicine"};
+inline constexpr Category AWAKE_197{"awake_197"};
+inline constexpr Category DRAGON_WAIT{"dragon_wait"};
 }  // namespace category
 
 // The two actors of a battle.

@@ -18,15 +18,6 @@ bool prepared_has(const AdjustmentContext& c, const char* key) {
   return value != nullptr && value->is_number();
 }
 
-bool prepared_flag(const AdjustmentContext& c, const char* key) {
-  const Value* value = c.progress().find(Id(key));
-  return value != nullptr && value->is_bool() && value->as_bool();
-}
-
-bool first_attack(const AdjustmentContext& c) {
-  return c.subject().attack_index() == 0;
-}
-
 bool attack_or_magic(Id category) {
   return category == Id("attack") || category == Id("magic");
 }
@@ -45,17 +36,17 @@ void prepared_bonus(const StatusRow& s, Phase phase, const AdjustmentContext& c,
   switch (phase) {
     case Phase::COST:
       if (!prices(c, "mp")) return;
-      if (prepared_flag(c, "free_mp")) out.push_back(RuleAdjustment::free_resource(names::MP));
+      if (progress_flag(c, "free_mp")) out.push_back(RuleAdjustment::free_resource(names::MP));
       if (prepared_has(c, "mp_cost")) out.push_back(term_for(c, PREPARED_MP));
       return;
     case Phase::COOLDOWN:
-      if (prepared_flag(c, "reset_cd")) out.push_back(term_for(c, PREPARED_RESET));
+      if (progress_flag(c, "reset_cd")) out.push_back(term_for(c, PREPARED_RESET));
       if (prepared_has(c, "cooldown")) out.push_back(term_for(c, PREPARED_COOLDOWN));
       return;
     case Phase::ATTACK:
-      if (prepared_flag(c, "hit")) out.push_back(RuleAdjustment::guarantee(false));
+      if (progress_flag(c, "hit")) out.push_back(RuleAdjustment::guarantee(false));
       if (!first_attack(c) && s.consume != Consume::FIRST_HIT) return;
-      if (prepared_flag(c, "crit")) out.push_back(RuleAdjustment::guarantee(true));
+      if (progress_flag(c, "crit")) out.push_back(RuleAdjustment::guarantee(true));
       if (prepared_has(c, "damage")) out.push_back(term_for(c, PREPARED_DAMAGE));
       if (prepared_has(c, "crit_multiplier")) out.push_back(term_for(c, PREPARED_CRIT_MULTIPLIER));
       return;

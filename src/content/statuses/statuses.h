@@ -29,6 +29,26 @@ namespace statuses_boss {
 void add(DefinitionTable& table);
 }
 
+// What the travel, knowledge, trade, artifact and luck talents give.
+namespace statuses_talent_travel {
+void add(DefinitionTable& table);
+}
+// What the martial and critical talents give.
+namespace statuses_talent_martial {
+void add(DefinitionTable& table);
+}
+// What the magic talents give.
+namespace statuses_talent_magic {
+void add(DefinitionTable& table);
+}
+// What the rotation and echo talents give.
+namespace statuses_talent_echo {
+void add(DefinitionTable& table);
+}
+// What the guard, blood and evasion talents give.
+namespace statuses_talent_guard {
+void add(DefinitionTable& table);
+}
 // Preparations that carry a bonus to a later execution of their owner.
 namespace statuses_preparation {
 void add(DefinitionTable& table);

@@ -207,13 +207,13 @@ int64_t BuildSnapshot::resolve_tag(Id tag) {
     // tag_terms_ is complete before resolution starts, so the reference stays valid.
     for (const TagContribution& contribution : terms->second) {
       if (!contribution.formula) {
-        total += contribution.amount;
+        total = Numeric::saturating_add(total, contribution.amount);
         continue;
       }
       std::vector<std::pair<Id, int64_t>> counts;
       counts.reserve(contribution.inputs.size());
       for (Id input : contribution.inputs) counts.emplace_back(input, resolve_tag(input));
-      total += truncated(contribution.formula(counts));
+      total = Numeric::saturating_add(total, truncated(contribution.formula(counts)));
     }
   }
   tag_counts.set(tag, total);

@@ -1,11 +1,9 @@
 // The statuses of the whole game, against the shipped catalog: every status
 // that any definition names must exist, and every status id the game's
-// content names is listed here. Until every family has landed, the list of
-// those still missing is printed; WF_FULL_CENSUS=1 makes it a failure.
+// content names is listed here and registered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,8 +146,7 @@ TEST(StatusCatalogCensus, EveryRegisteredStatusIsListedAndHasItsText) {
   }
 }
 
-// Fails only with WF_FULL_CENSUS=1, once every family has landed; otherwise
-// it lists what is still missing.
+// A status of the game left unwritten fails here, with the list of those missing.
 TEST(StatusCatalogCensus, EveryStatusOfTheGameIsRegistered) {
   const std::vector<std::string> registered = registered_statuses();
   std::string missing;
@@ -157,13 +154,6 @@ TEST(StatusCatalogCensus, EveryStatusOfTheGameIsRegistered) {
   for (std::string_view id : GAME_STATUSES)
     if (std::find(registered.begin(), registered.end(), id) == registered.end())
       missing += std::string(count++ % 4 == 0 ? "\n  " : " ") + std::string(id);
-  const char* full = std::getenv("WF_FULL_CENSUS");
-  if (full == nullptr || std::string_view(full) != "1") {
-    if (count > 0)
-      GTEST_SKIP() << count << " of " << std::size(GAME_STATUSES)
-                   << " statuses not registered yet:" << missing;
-    return;
-  }
   EXPECT_EQ(count, 0u) << "not registered:" << missing;
 }
 

@@ -39,6 +39,11 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
       {"spade_hunter", statuses_spade_hunter::add, 6, 5, 1, 0, 2, 6},
       {"ingestion", statuses_ingestion::add, 4, 0, 0, 0, 1},
       {"elite", statuses_elite::add, 7, 5, 1, 1, 2},
+      {"talent_travel", statuses_talent_travel::add, 12, 2, 0, 0, 10},
+      {"talent_martial", statuses_talent_martial::add, 7, 2, 1, 0, 4},
+      {"talent_magic", statuses_talent_magic::add, 11, 5, 3, 0, 3},
+      {"talent_echo", statuses_talent_echo::add, 14, 7, 2, 0, 5},
+      {"talent_guard", statuses_talent_guard::add, 13, 7, 0, 1, 4},
   };
   size_t total = 0;
   for (const Census& family : families) {
@@ -69,7 +74,7 @@ TEST(StatusCensus, EachFamilyHoldsItsStatusesAndHooks) {
   DefinitionTable all;
   register_statuses(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 130u);
+  EXPECT_EQ(total, 187u);
 }
 
 }  // namespace

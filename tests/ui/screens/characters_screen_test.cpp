@@ -215,7 +215,8 @@ TEST_F(CharactersPage, BeginStartsARunSeededNowAndOpensTheJourneyOnItsFirstSnaps
   rig.game.run_frames();
   rig.frame();
   EXPECT_EQ(rig.page_name(), "JourneyScreen");
-  EXPECT_EQ(rig.game.session().changed.connection_count(), listeners) << "the one-shot handler is gone";
+  // The journey page follows the session itself; the one-shot handler is gone.
+  EXPECT_EQ(rig.game.session().changed.connection_count(), listeners + 1);
 }
 
 TEST_F(CharactersPage, LeavingBeforeTheFirstSnapshotLetsTheRunStartWithoutOpeningTheJourney) {
