@@ -25,7 +25,8 @@ TEST(CombatBlood, CB035TurnsTheHpPaidIntoMana) {
     bool free;
     double mana;  // -1: refused
   };
-  for (const Case& c : {Case{"paid", 500, false, 10}, Case{"free", 500, true, 0}, Case{"at one HP", 1, false, -1}}) {
+  for (const Case& c :
+       {Case{"paid", 500, false, 10}, Case{"free", 500, true, 0}, Case{"at one HP", 1, false, -1}}) {
     SCOPED_TRACE(c.name);
     ContentHarness h;
     h.loadout = {"CB035"};
@@ -56,13 +57,10 @@ TEST(CombatBlood, LifestealGrowsWithTheMissingLife) {
     double base;  // the attack amount at ATK 100
   };
   const Case cases[] = {
-      {"CB036", 1000, 0.08, 350},
-      {"CB036", 500, 0.08, 350 + 0.06 * 500},
-      {"CB039", 1000, 0.20, 600 + 40},
-      {"CB039", 901, 0.20, 600 + 0.04 * 901},  // below a tenth missing
-      {"CB039", 900, 0.22, 600 + 36},          // exactly a tenth
-      {"CB039", 500, 0.30, 600 + 20},
-      {"CB039", 50, 0.38, 600 + 2},
+      {"CB036", 1000, 0.08, 350},      {"CB036", 500, 0.08, 350 + 0.06 * 500},
+      {"CB039", 1000, 0.20, 600 + 40}, {"CB039", 901, 0.20, 600 + 0.04 * 901},  // below a tenth missing
+      {"CB039", 900, 0.22, 600 + 36},                                           // exactly a tenth
+      {"CB039", 500, 0.30, 600 + 20},  {"CB039", 50, 0.38, 600 + 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " at " + std::to_string(c.hp));

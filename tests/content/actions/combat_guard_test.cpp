@@ -71,13 +71,14 @@ TEST(CombatGuard, BlowsGrowWithBlockAndArmour) {
     double (*base)(const ContentHarness& h, double physical_block, double magical_block);
   };
   const Case cases[] = {
-      {"CB029", [](const ContentHarness& h, double pb, double) {
-         return 2 * h.stat(PLAYER, "atk") + 3 * h.stat(PLAYER, "strength") + 14 * pb;
-       }},
-      {"CB031", [](const ContentHarness& h, double, double) {
+      {"CB029", [](const ContentHarness& h, double pb,
+                   double) { return 2 * h.stat(PLAYER, "atk") + 3 * h.stat(PLAYER, "strength") + 14 * pb; }},
+      {"CB031",
+       [](const ContentHarness& h, double, double) {
          return 2.5 * h.stat(PLAYER, "atk") + 0.12 * h.stat(PLAYER, "hp_max") + 16 * h.stat(PLAYER, "armor");
        }},
-      {"CB034", [](const ContentHarness& h, double pb, double mb) {
+      {"CB034",
+       [](const ContentHarness& h, double pb, double mb) {
          return 12 * h.stat(PLAYER, "atk") + 60 * h.stat(PLAYER, "armor") + 20 * (pb + mb);
        }},
   };

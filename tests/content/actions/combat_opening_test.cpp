@@ -9,10 +9,10 @@
 namespace wf {
 namespace {
 
+using fixtures::attack_bases;
 using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
-using fixtures::attack_bases;
 using fixtures::restored;
 using fixtures::set_combat_stats;
 using fixtures::spin_action;
@@ -29,13 +29,17 @@ TEST(CombatOpening, EachStrikesAsItsRowSays) {
       {"CB003", [&](const ContentHarness& h) { return std::vector<double>{5 * s(h, "intelligence")}; }},
       // 2 % of the HP at capture, paid and thrice added.
       {"CB007",
-       [&](const ContentHarness& h) { return std::vector<double>{1.8 * s(h, "atk") + 3 * 0.02 * h.hp(PLAYER)}; }},
+       [&](const ContentHarness& h) {
+         return std::vector<double>{1.8 * s(h, "atk") + 3 * 0.02 * h.hp(PLAYER)};
+       }},
       {"CB008",
        [&](const ContentHarness& h) {
          return std::vector<double>{3 * s(h, "intelligence") + 8 * 0.1 * s(h, "hp_max")};
        }},
       {"CB009",
-       [&](const ContentHarness& h) { return std::vector<double>{1.8 * s(h, "atk") + 0.8 * s(h, "agility")}; }},
+       [&](const ContentHarness& h) {
+         return std::vector<double>{1.8 * s(h, "atk") + 0.8 * s(h, "agility")};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -154,7 +158,8 @@ TEST(CombatOpening, CB009RefundsUnlessCritical) {
     double evade_chance;
     bool refunded;
   };
-  for (const Case& c : {Case{"plain", 0, 0, true}, Case{"evaded", 1, 1, true}, Case{"critical", 1, 0, false}}) {
+  for (const Case& c :
+       {Case{"plain", 0, 0, true}, Case{"evaded", 1, 1, true}, Case{"critical", 1, 0, false}}) {
     SCOPED_TRACE(c.name);
     ContentHarness h;
     h.loadout = {"CB009"};
