@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "support/combat_preview_check.h"
 #include "support/content_harness.h"
@@ -156,8 +157,19 @@ TEST(CombatCritical, CB047GivesManaForTheNextCritical) {
 }
 
 // Two direct magic attacks without a critical leave one preparation; the next
-// attack action pays half its MP and spends it.
+// attack action pays half its MP and spends it. A critical one, or an attack
+// action's, leaves none.
 TEST(CombatCritical, CB048ReadiesACheaperHeavierAttack) {
+  for (const auto& [action, crit_chance] : {std::pair{"CB003", 1.0}, std::pair{"CB001", 0.0}}) {
+    ContentHarness h;
+    set_combat_stats(h);
+    h.player_stats.set("crit_chance", crit_chance);
+    h.player_stats.set("roulette_capacity", 20);
+    h.loadout = {"CB048", action};
+    h.battle();
+    h.run({RuleEffect::execute_triggered(Id(action), PLAYER, ENEMY)});
+    EXPECT_EQ(h.status(PLAYER, "status.action.prep_attack"), nullptr) << action;
+  }
   ContentHarness h;
   set_combat_stats(h);
   h.player_stats.set("roulette_capacity", 20);
