@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "components/paint_layer.h"
 #include "presentation/number_format.h"
 #include "shell/screen_navigator.h"
 #include "toolkit/fit_label.h"
@@ -20,19 +21,6 @@ using ui::Vec2;
 constexpr Color SHADE = Color{16, 14, 10, 140};
 constexpr float MARKER_SIZE = 18;
 
-// A part of a slot that only draws: it lets the pointer through.
-class SlotLayer : public ui::Control {
- public:
-  using Paint = std::function<void(Painter&, Vec2)>;
-  SlotLayer(std::string name, Paint paint) : Control(std::move(name)), paint_(std::move(paint)) {
-    set_mouse_filter(ui::MouseFilter::IGNORE);
-  }
-  void draw(Painter& painter) override { paint_(painter, size()); }
-
- private:
-  Paint paint_;
-};
-
 ui::FitLabel* count_label(ui::Control& slot, const char* name, const char* style) {
   auto* label = slot.make_child<ui::FitLabel>("", name);
   label->set_theme_type_variation(style);
@@ -42,23 +30,23 @@ ui::FitLabel* count_label(ui::Control& slot, const char* name, const char* style
 }  // namespace
 
 IconSlot::IconSlot(std::string name) : Button({}, std::move(name)) {
-  art_ = make_child<SlotLayer>("Art", [this](Painter& p, Vec2 size) {
+  art_ = make_child<PaintLayer>("Art", [this](Painter& p, Vec2 size) {
     if (!texture_) return;
     ui::TextureDraw how = current_art();
     how.inset = 0;
     p.texture(texture_, {0, 0, size.x, size.y}, how);
   });
-  shade_ = make_child<SlotLayer>("UnavailableShade", [](Painter& p, Vec2 size) {
+  shade_ = make_child<PaintLayer>("UnavailableShade", [](Painter& p, Vec2 size) {
     p.fill_rect({0, 0, size.x, size.y}, SHADE);
   });
   shade_->set_visible(false);
-  relief_ = make_child<SlotLayer>("Relief", [](Painter& p, Vec2 size) {
+  relief_ = make_child<PaintLayer>("Relief", [](Painter& p, Vec2 size) {
     // A seal's double rim, pressed into the paper.
     p.frame({3, 3, size.x - 6, size.y - 6}, ui::palette::SEAL.with_alpha(200), 2);
     p.frame({7, 7, size.x - 14, size.y - 14}, ui::palette::SEAL.with_alpha(110), 1);
   });
   relief_->set_visible(false);
-  marker_ = make_child<SlotLayer>("Marker", [](Painter& p, Vec2 size) {
+  marker_ = make_child<PaintLayer>("Marker", [](Painter& p, Vec2 size) {
     const Vec2 corner[] = {{0, 0}, {size.x, 0}, {size.x, size.y}};
     p.polygon(corner, ui::palette::QUALITY_UR);
   });
@@ -141,7 +129,7 @@ void IconSlot::use_counter_style(bool passive) {
   counter_style_ = true;
   count_->set_theme_type_variation("SlotCounter");
   if (passive && !find("PassiveFrame")) {
-    auto* frame = make_child<SlotLayer>("PassiveFrame", [](Painter& p, Vec2 size) {
+    auto* frame = make_child<PaintLayer>("PassiveFrame", [](Painter& p, Vec2 size) {
       p.frame({0, 0, size.x, size.y}, PASSIVE_FRAME_COLOR, 3);
     });
     move_child(frame, size_t(std::find_if(children().begin(), children().end(),
@@ -200,14 +188,14 @@ SDL_Texture* IconSlot::picture_of(ScreenNavigator* navigation, const Dict& detai
 }
 
 EnemyActionSlot::EnemyActionSlot(std::string name) : IconSlot(std::move(name)) {
-  cooldown_shade_ = make_child<SlotLayer>("CooldownShade", [](Painter& p, Vec2 size) {
+  cooldown_shade_ = make_child<PaintLayer>("CooldownShade", [](Painter& p, Vec2 size) {
     p.radial_shade({0, 0, size.x, size.y}, 1, SHADE_COLOR);
   });
   cooldown_shade_->set_visible(false);
   cooldown_label_ = count_label(*this, "Cooldown", "SlotCounter");
   cooldown_label_->set_horizontal_alignment(ui::HAlign::CENTER);
   cooldown_label_->set_visible(false);
-  intent_ = make_child<SlotLayer>("Intent", [](Painter& p, Vec2 size) {
+  intent_ = make_child<PaintLayer>("Intent", [](Painter& p, Vec2 size) {
     // A seal-red rim and a notch pointing down into the slot: what comes next.
     p.frame({0, 0, size.x, size.y}, ui::palette::SEAL, 3);
     const Vec2 notch[] = {{size.x / 2 - 7, 0}, {size.x / 2 + 7, 0}, {size.x / 2, 8}};

@@ -4,6 +4,7 @@
 // reference lives in the record, so a temporary record is refused.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,11 @@ inline std::string text(const Dict& dict, const char* key) {
 inline std::string text(const Value& record, const char* key) {
   const Value& value = part(record, key);
   return value.is_string() ? value.as_string() : std::string();
+}
+
+// The flag at an index of an array of flags; false past its end.
+inline bool flag_at(const Array& flags, size_t index) {
+  return index < flags.size() && flags[index].is_bool() && flags[index].as_bool();
 }
 
 inline double real(const Dict& dict, const char* key, double fallback = 0) {

@@ -15,6 +15,7 @@ class VBoxContainer;
 
 namespace wf {
 
+class PanelModal;
 class UIScreen;
 
 struct ModalSheet {
@@ -23,6 +24,11 @@ struct ModalSheet {
   static ModalSheet add_to(UIScreen& modal, ui::Vec2 size, std::string title);
   // Removes the modal after the current frame, so a handler inside it may ask.
   static void close_later(UIScreen& modal);
+  // The same look for a panel modal: the veil, and "Center/Frame" (of that size,
+  // centred) under its own title and close button at the top and its message
+  // and busy mark at the foot. Returns the rectangle left for the body, which
+  // goes under "Center".
+  static ui::Rect frame_panel(PanelModal& modal, ui::Vec2 size);
 
   ui::PanelContainer* frame = nullptr;
   ui::Label* title = nullptr;

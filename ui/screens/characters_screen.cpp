@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include "components/icon_slot.h"
 #include "model/definitions/content_definition.h"
 #include "presentation/journey_display.h"
 #include "screens/characters/attribute_row.h"
 #include "screens/entry_fields.h"
 #include "screens/page_layout.h"
 #include "screens/scene_picture.h"
-#include "components/icon_slot.h"
 #include "session/game_session.h"
 #include "shell/screen_navigator.h"
 #include "toolkit/box_container.h"

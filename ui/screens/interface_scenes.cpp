@@ -3,15 +3,22 @@
 #include <memory>
 
 #include "modals/activity_log_modal.h"
+#include "modals/content_modal.h"
+#include "modals/draw_modal.h"
+#include "modals/equipment_required.h"
 #include "modals/gameplay_notice.h"
+#include "modals/item_target_modal.h"
 #include "modals/journey_menu.h"
+#include "modals/loadout_modal.h"
+#include "modals/reward_modal.h"
+#include "modals/run_result.h"
 #include "modals/save_browser.h"
 #include "modals/settings_modal.h"
+#include "modals/talent_replacement_modal.h"
 #include "screens/characters_screen.h"
 #include "screens/journey_screen.h"
 #include "screens/replays_screen.h"
 #include "screens/start_screen.h"
-#include "screens/stub_screens.h"
 #include "shell/screen_navigator.h"
 
 namespace wf {
@@ -26,7 +33,6 @@ void add(SceneLibrary& scenes, const char* path) {
 
 void install_interface_scenes(ScreenNavigator& navigator) {
   SceneLibrary& scenes = navigator.scenes;
-  register_stub_scenes(scenes);
   register_journey_scene(scenes);
   add<StartScreen>(scenes, ScreenPaths::START);
   add<CharactersScreen>(scenes, ScreenPaths::CHARACTERS);
@@ -37,6 +43,15 @@ void install_interface_scenes(ScreenNavigator& navigator) {
   add<JourneyMenu>(scenes, JourneyMenu::SCENE);
   add<ActivityLogModal>(scenes, ActivityLogModal::SCENE);
   add<GameplayNoticeModal>(scenes, GameplayNoticeModal::SCENE);
+  add<RunResultModal>(scenes, RunResultModal::SCENE);
+  scenes.add(DrawPanel::SCENE, &DrawPanel::make_scene);
+  scenes.add(RewardPanel::SCENE, &RewardPanel::make_scene);
+  scenes.add(ContentPanel::SCENE, &ContentPanel::make_scene);
+  scenes.add(ItemTargetPanel::SCENE, &ItemTargetPanel::make_scene);
+  scenes.add(LoadoutPanel::SCENE, &LoadoutPanel::make_scene);
+  scenes.add(LoadoutPanel::REQUIRED_SCENE, &LoadoutPanel::make_required_scene);
+  scenes.add(EquipmentRequiredPanel::SCENE, &EquipmentRequiredPanel::make_scene);
+  scenes.add(TalentReplacementPanel::SCENE, &TalentReplacementPanel::make_scene);
   navigator.screens = {{"start", ScreenPaths::START},
                        {"characters", ScreenPaths::CHARACTERS},
                        {"replays", ScreenPaths::REPLAYS},

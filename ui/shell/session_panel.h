@@ -36,7 +36,8 @@ class SessionPanel : public ui::Control {
   // Initializes, follows the session's snapshots and busy changes, and
   // applies the current snapshot at once.
   void bind(GameSession& session, ScreenNavigator& navigation);
-  void unbind();
+  // Overrides let go of what their initialize took, then call the base.
+  virtual void unbind();
   bool is_bound() const { return bound_ != nullptr; }
   // Overrides call the base first, then wire their controls.
   virtual void initialize(GameSession& session, ScreenNavigator& navigation);

@@ -94,6 +94,15 @@ void Painter::fill_rect(const Rect& r, Color color) {
   SDL_RenderFillRectF(renderer_, &dst);
 }
 
+void Painter::multiply_rect(const Rect& r, Color color) {
+  const Rect at = transform_.apply(r);
+  if (r.empty() || !finite_rect(at)) return;
+  const SDL_FRect dst{at.x, at.y, at.w, at.h};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_MOD);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, 255);
+  SDL_RenderFillRectF(renderer_, &dst);
+}
+
 void Painter::line(Vec2 a, Vec2 b, Color color, float width) {
   Vec2 d = b - a;
   float length = std::sqrt(d.x * d.x + d.y * d.y);

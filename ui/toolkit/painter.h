@@ -59,6 +59,9 @@ class Painter {
 
   // Filled rectangle; an alpha below 255 blends over what is there.
   void fill_rect(const Rect& r, Color color);
+  // What is already drawn under the rectangle, multiplied by the colour: a
+  // tint laid over finished drawing (its alpha is not used).
+  void multiply_rect(const Rect& r, Color color);
   // A line `width` pixels wide, centred on the segment; slanted lines are antialiased.
   void line(Vec2 a, Vec2 b, Color color, float width = 1);
   // A frame drawn inside the rectangle's edge.

@@ -18,14 +18,36 @@ RichTextLabel::RichTextLabel(std::string markup, std::string name)
 void RichTextLabel::set_text(std::string markup) {
   if (markup == markup_) return;
   markup_ = std::move(markup);
-  queue_redraw();
+  content_changed();
 }
 
 void RichTextLabel::set_font_size(std::optional<int> size) {
   if (size) size = std::max(1, *size);
   if (size == font_size_) return;
   font_size_ = size;
+  content_changed();
+}
+
+void RichTextLabel::set_fit_content_height(bool on) {
+  if (on == fit_height_) return;
+  fit_height_ = on;
+  update_minimum_size();
+}
+
+Vec2 RichTextLabel::content_minimum_size() const {
+  return fit_height_ ? Vec2{0, float(content_height())} : Vec2{};
+}
+
+void RichTextLabel::content_changed() {
   queue_redraw();
+  if (fit_height_) update_minimum_size();
+}
+
+void RichTextLabel::on_resized() {
+  // Only a new width wraps the text anew.
+  if (!fit_height_ || size().x == measured_width_) return;
+  measured_width_ = size().x;
+  update_minimum_size();
 }
 
 int RichTextLabel::font_size() const {

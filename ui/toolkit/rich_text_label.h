@@ -27,14 +27,25 @@ class RichTextLabel : public Control {
   FontKey font_key() const;
   // The height of the content laid out at the box's width.
   int content_height() const;
+  // The box asks containers for that height at least: it grows with its text
+  // at the width it is given.
+  void set_fit_content_height(bool on);
+  Vec2 content_minimum_size() const override;
   std::shared_ptr<const TextLayout> layout() const;
 
   std::string_view theme_type() const override { return "RichTextLabel"; }
   void draw(Painter& painter) override;
 
+ protected:
+  void on_resized() override;
+
  private:
+  void content_changed();
+
   std::string markup_;
   std::optional<int> font_size_;
+  bool fit_height_ = false;
+  float measured_width_ = -1;
 };
 
 // Fits by lowering the font size one step at a time from `default_font_size`

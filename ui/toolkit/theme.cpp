@@ -78,6 +78,28 @@ void fill_game_widgets(Theme& t) {
   t.set_base("StatCard", "PanelContainer");
   t.set_style("StatCard", "panel", card);
 
+  // The chosen one of a row of choices: inked in.
+  t.set_base("InkButton", "Button");
+  set_styles(t, "InkButton",
+             {{"normal", plate(INK_SOFT, INK)},
+              {"hover", plate(Color::rgb(0x5e543e), INK)},
+              {"pressed", plate(INK_SOFT, INK)}});
+  set_colors(
+      t, "InkButton",
+      {{"font_color", LIGHT_TEXT}, {"font_hover_color", LIGHT_TEXT}, {"font_pressed_color", LIGHT_TEXT}});
+  // The printed face of a talent card.
+  StyleBox print = plate(Color::rgb(0xf6f0df), INK_SOFT, 2);
+  print.corner_cut = 10;
+  print.content = {18, 16, 18, 16};
+  print.shadow = INK.with_alpha(70);
+  print.shadow_offset = {0, 5};
+  t.set_base("TalentPrint", "PanelContainer");
+  t.set_style("TalentPrint", "panel", print);
+  print.border = INK;
+  print.shadow = INK.with_alpha(95);
+  print.shadow_offset = {0, 12};
+  t.set_style("TalentPrint", "panel_lifted", print);
+
   StyleBox bar = plate(PAPER, INK, 2);
   bar.corner_cut = 6;
   bar.content = {16, 8, 16, 8};

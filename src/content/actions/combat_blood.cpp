@@ -42,6 +42,17 @@ constexpr ActionRow ROWS[] = {
      .steps = {attack(PHYSICAL, stat::ATK * 3.5 + quantity::MISSING_HP * 0.06)
                    .keyed("damage")
                    .with(flat(stat::PHYSICAL_LIFESTEAL, pct(8)))}},
+    // CB037: the raised recovery already counts for its own heal
+    {.id = "CB037",
+     .quality = Quality::SR,
+     .category = Category::DEFENSE,
+     .capacity = 3,
+     .weight = 2,
+     .mp = 24,
+     .cooldown = 2,
+     .icon = "hourglass",
+     .steps = {apply("status.action.cb037", Who::SELF, "blood_recovery"),
+               recover("hp", stat::HP_MAX * 0.04).keyed("blood_restore").shown_as("healing")}},
     // CB038: every HP payment of the owner returns a share as MP
     {.id = "CB038",
      .quality = Quality::SSR,
@@ -72,12 +83,29 @@ constexpr ActionRow ROWS[] = {
                      const double missing = std::fmax(0.0, Numeric::difference(maximum, c.current_hp));
                      // Steps of c counted by its inverse: a tenth is 10 whole, never 9.999.
                      const double per_step = 1.0 / s.n.c.value();
-                     const double steps = std::floor(Numeric::product(bounded_share(missing, maximum), per_step));
+                     const double steps =
+                         std::floor(Numeric::product(bounded_share(missing, maximum), per_step));
                      const double tenths = static_cast<double>(count_of(steps, 0, 1000));
-                     const double lifesteal = Numeric::sum(s.n.a.value(), Numeric::product(s.n.b.value(), tenths));
+                     const double lifesteal =
+                         Numeric::sum(s.n.a.value(), Numeric::product(s.n.b.value(), tenths));
                      request.modifiers.push_back(ValueModifier::flat("physical_lifesteal", lifesteal));
                    })},
      .n = {.a = pct(20), .b = pct(2), .c = pct(10)}},
+    // CB040: heals from the HP missing; the next attack action's first attack crits
+    {.id = "CB040",
+     .quality = Quality::SSR,
+     .category = Category::TRICK,
+     .capacity = 4,
+     .weight = 2,
+     .mp = 60,
+     .cooldown = 3,
+     .icon = "hourglass",
+     .steps = {recover("hp", quantity::MISSING_HP * 0.2).keyed("healing"),
+               effects_step([](const ActionRow&, const ActionContext& c) {
+                 return EffectList{RuleEffect::status(StatusId("status.action.prep_attack"), c.actor_id,
+                                                      Id("blood_critical"), Dict{{"crit", true}})};
+               })},
+     .references = {StatusId("status.action.prep_attack")}},
     // CB041: lifesteal of HP pays a share in MP, even when it restored nothing
     {.id = "CB041",
      .quality = Quality::UR,
@@ -89,7 +117,8 @@ constexpr ActionRow ROWS[] = {
      .facts = {fact::RESOURCE_RECOVERED},
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        const ResourceFactView& recovery = fact.resource_result();
-       if (!fact.subject.is_to(c.actor_id) || recovery.resource() != Id("hp") || recovery.reason() != Id("lifesteal"))
+       if (!fact.subject.is_to(c.actor_id) || recovery.resource() != Id("hp") ||
+           recovery.reason() != Id("lifesteal"))
          return {};
        return {recover(c, "mp", Numeric::product(recovery.actual(), s.n.a.value()))};
      }},
@@ -105,6 +134,23 @@ constexpr ActionRow ROWS[] = {
      .sound_profile = "heavy",
      .steps = {attack(PHYSICAL, stat::ATK * 8.0 + stat::HP_MAX * 0.5).keyed("damage").as_normal_attack(),
                recover("hp", quantity::MISSING_HP * 0.25).keyed("healing")}},
+    // CB043: healing beyond the maximum becomes the next attack action's
+    // damage, worth 0 when nothing overflowed
+    {.id = "CB043",
+     .quality = Quality::UR_PLUS,
+     .category = Category::DEFENSE,
+     .capacity = 6,
+     .weight = 2,
+     .priced = {.resource = "mp", .amount = stat::MP_MAX * 0.15},
+     .cooldown = 6,
+     .icon = "hourglass",
+     .steps = {recover("hp", stat::HP_MAX * 0.3).keyed("recovery"),
+               effects_step([](const ActionRow&, const ActionContext& c) {
+                 const double overflow = Numeric::normalized(c.results->resource(Id("recovery")).overflow);
+                 return EffectList{RuleEffect::status(StatusId("status.action.cb043"), c.actor_id,
+                                                      Id("overheal"), Dict{{"damage", overflow}})};
+               })},
+     .references = {StatusId("status.action.cb043")}},
 };
 
 }  // namespace

@@ -43,7 +43,8 @@ constexpr ActionRow ROWS[] = {
      .icon = "blades",
      .steps = {attack(PHYSICAL, stat::ATK * 3.2 + stat::AGILITY * 3.0)
                    .keyed("damage")
-                   .then([](const ActionRow& s, const ActionContext&, const AttackResult& result) -> EffectList {
+                   .then([](const ActionRow& s, const ActionContext&,
+                            const AttackResult& result) -> EffectList {
                      if (result.critical) return {};
                      return {RuleEffect::reduce_cooldown(s.id.id(), count_of(s.n.a.value(), 0, 1000))};
                    })},
@@ -62,6 +63,65 @@ constexpr ActionRow ROWS[] = {
                    .keyed("damage")
                    .with(flat(stat::CRIT_CHANCE, pct(-20)))
                    .with(flat(stat::CRIT_MULTIPLIER, pct(100)))}},
+    // CB047: a heal, and MP back when the next attack or magic action's first attack crits
+    {.id = "CB047",
+     .quality = Quality::SR,
+     .category = Category::TRICK,
+     .capacity = 3,
+     .weight = 2,
+     .mp = 22,
+     .cooldown = 2,
+     .icon = "hourglass",
+     .steps = {recover("hp", num(80) + stat::AGILITY * 0.5).keyed("healing"),
+               effects_step([](const ActionRow&, const ActionContext& c) {
+                 return EffectList{RuleEffect::status(StatusId("status.action.prep_any"), c.actor_id,
+                                                      Id("insight_heal"), Dict{{"mana_on_crit", true}})};
+               })},
+     .references = {StatusId("status.action.prep_any")}},
+    // CB048: a direct magic attack without a critical readies a cheaper,
+    // heavier attack action; the latest one holds
+    {.id = "CB048",
+     .quality = Quality::SSR,
+     .category = Category::AUXILIARY,
+     .capacity = 4,
+     .weight = 2,
+     .icon = "hourglass",
+     .n = {.a = pct(50), .b = pct(80)},
+     .facts = {fact::ATTACK_RESOLVED},
+     .references = {StatusId("status.action.prep_attack")},
+     .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
+       if (!fact.subject.is_from(c.actor_id) || fact.subject.category() != Id("magic") ||
+           !fact.subject.is_direct() || fact.subject.critical())
+         return {};
+       return {RuleEffect::status(StatusId("status.action.prep_attack"), c.actor_id, Id("hidden_blade"),
+                                  Dict{{"mp_cost", -s.n.a.value()}, {"crit_multiplier", s.n.b.value()}})};
+     }},
+    // CB049: a sure, uncritical blow that grows with the critical multiplier;
+    // a hit exposes the target to the next magic action
+    {.id = "CB049",
+     .quality = Quality::SSR,
+     .capacity = 5,
+     .weight = 2,
+     .mp = 75,
+     .cooldown = 4,
+     .icon = "hourglass",
+     .steps = {attack(PHYSICAL, stat::ATK * 5.0)
+                   .keyed("damage")
+                   .never_evaded()
+                   .never_critical()
+                   .adjusted([](const ActionRow& s, const ActionContext& c, AttackRequest& request) {
+                     const double keen =
+                         Numeric::product(s.n.a(c), c.actor_stats.get("crit_multiplier", 0.0));
+                     request.amount = AttackRequest::clamp_amount(Numeric::sum(request.amount, keen));
+                   })
+                   .then([](const ActionRow& s, const ActionContext& c,
+                            const AttackResult& result) -> EffectList {
+                     if (!result.hit) return {};
+                     return {RuleEffect::status(StatusId("status.action.prep_magic"), c.actor_id,
+                                                Id("expose"), Dict{{"damage_increase", s.n.b.value()}})};
+                   })},
+     .n = {.a = stat::AGILITY * 2.0, .b = pct(50)},
+     .references = {StatusId("status.action.prep_magic")}},
     // CB050: no critical; a share of the HP loss returns as MP
     {.id = "CB050",
      .quality = Quality::UR,
@@ -79,6 +139,26 @@ constexpr ActionRow ROWS[] = {
                      return EffectList{RuleEffect::resource_change(ResourceRequest(mana, "mp", c.actor_id))};
                    })},
      .n = {.a = pct(8)}},
+    // CB051: a recovery that can crit; a critical one resets the next attack action's cooldown
+    {.id = "CB051",
+     .quality = Quality::UR,
+     .category = Category::DEFENSE,
+     .capacity = 5,
+     .weight = 2,
+     .mp = 140,
+     .cooldown = 5,
+     .icon = "hourglass",
+     .steps = {recover("hp", stat::HP_MAX * 0.1 + stat::AGILITY * 3.0)
+                   .keyed("miracle")
+                   .shown_as("healing")
+                   .can_crit(),
+               // A preview rolls nothing: it shows no preparation.
+               effects_step([](const ActionRow&, const ActionContext& c) -> EffectList {
+                 if (c.results->preview || !c.results->resource(Id("miracle")).critical) return {};
+                 return {RuleEffect::status(StatusId("status.action.prep_attack"), c.actor_id,
+                                            Id("miracle_reset"), Dict{{"reset_cd", true}})};
+               })},
+     .references = {StatusId("status.action.prep_attack")}},
     // CB052: each critical of an attack or magic action shortens the others
     {.id = "CB052",
      .quality = Quality::UR_PLUS,
@@ -89,7 +169,8 @@ constexpr ActionRow ROWS[] = {
      .n = {.a = num(2)},
      .facts = {fact::CRITICAL_RESOLVED},
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
-       if (!fact.subject.is_from(c.actor_id) || !fact.subject.critical() || !attack_or_magic(fact.subject.category()))
+       if (!fact.subject.is_from(c.actor_id) || !fact.subject.critical() ||
+           !attack_or_magic(fact.subject.category()))
          return {};
        EffectList effects;
        const int64_t spins = count_of(s.n.a.value(), 0, 1000);

@@ -53,6 +53,18 @@ constexpr ActionRow ROWS[] = {
      .icon = "blades",
      .steps = {attack(MAGICAL, stat::ATK * 2.0 + stat::STRENGTH * 3.0 + stat::PHYSICAL_BLOCK_FLAT * 14.0)
                    .keyed("damage")}},
+    // CB030: a heal from the HP missing and armour; the next defence cools down sooner
+    {.id = "CB030",
+     .quality = Quality::SSR,
+     .category = Category::TRICK,
+     .capacity = 4,
+     .weight = 2,
+     .mp = 45,
+     .cooldown = 3,
+     .icon = "hourglass",
+     .steps =
+         {recover("hp", quantity::MISSING_HP * 0.15 + stat::ARMOR * 5.0).keyed("healing").shown_as("value"),
+          apply("status.action.next_defense", Who::SELF, "next_defense", {{"cooldown", num(-2)}})}},
     // CB031: a sure blow that heals a tenth of its full loss, overkill included
     {.id = "CB031",
      .quality = Quality::SSR,
@@ -80,8 +92,26 @@ constexpr ActionRow ROWS[] = {
      .features = {"fixed_block"},
      .icon = "hourglass",
      .sound_profile = "arcane",
-     .steps = {apply("status.action.guard", Who::SELF, "seal",
-                     {{"physical_block_flat", SEAL_BLOCK, "block"}, {"magical_block_flat", SEAL_BLOCK, "block"}})}},
+     .steps = {apply(
+         "status.action.guard", Who::SELF, "seal",
+         {{"physical_block_flat", SEAL_BLOCK, "block"}, {"magical_block_flat", SEAL_BLOCK, "block"}})}},
+    // CB033: a direct hit taken makes the next defence free and guards by a
+    // share of what it took; the latest hit holds
+    {.id = "CB033",
+     .quality = Quality::UR,
+     .category = Category::AUXILIARY,
+     .capacity = 5,
+     .weight = 2,
+     .icon = "hourglass",
+     .n = {.a = pct(30)},
+     .facts = {fact::DAMAGE_DEALT},
+     .references = {StatusId("status.action.cb033")},
+     .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
+       if (!attacked_by_other(fact, c) || !fact.subject.is_direct()) return {};
+       const double block = Numeric::product(fact.attack().hp_loss(), s.n.a.value());
+       return {RuleEffect::status(StatusId("status.action.cb033"), c.actor_id, Id("unyielding"),
+                                  Dict{{"block", block}})};
+     }},
     // CB034: a critical heals twice the HP paid
     {.id = "CB034",
      .quality = Quality::UR_PLUS,
@@ -95,7 +125,8 @@ constexpr ActionRow ROWS[] = {
      .steps = {attack(PHYSICAL, stat::ATK * 12.0 + stat::ARMOR * 60.0 + stat::PHYSICAL_BLOCK_FLAT * 20.0 +
                                     stat::MAGICAL_BLOCK_FLAT * 20.0)
                    .keyed("damage")
-                   .then([](const ActionRow& s, const ActionContext& c, const AttackResult& result) -> EffectList {
+                   .then([](const ActionRow& s, const ActionContext& c,
+                            const AttackResult& result) -> EffectList {
                      if (!result.critical) return {};
                      return {heal(c, (quantity::PAID_HP * s.n.a.value())(c))};
                    })},

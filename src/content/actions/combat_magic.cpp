@@ -24,7 +24,8 @@ constexpr ActionRow ROWS[] = {
      .cooldown = 1,
      .icon = "staff",
      .sound_profile = "arcane",
-     .steps = {attack(MAGICAL, stat::INTELLIGENCE * 4.0 + quantity::PAID_MP * 3.0).keyed("value").never_evaded()}},
+     .steps =
+         {attack(MAGICAL, stat::INTELLIGENCE * 4.0 + quantity::PAID_MP * 3.0).keyed("value").never_evaded()}},
     // CB020: no cooldown at all
     {.id = "CB020",
      .quality = Quality::SR,
@@ -66,12 +67,14 @@ constexpr ActionRow ROWS[] = {
      .weight = 3,
      .cooldown = 2,
      .icon = "staff",
-     .steps = {attack(MAGICAL, stat::INTELLIGENCE * 16.0 + quantity::MISSING_MP_AT_START * 2.0).keyed("value")},
+     .steps =
+         {attack(MAGICAL, stat::INTELLIGENCE * 16.0 + quantity::MISSING_MP_AT_START * 2.0).keyed("value")},
      .n = {.a = num(180)},
-     .costs = [](const ActionRow& s, const ActionContext& c) {
-       const double share = bounded_share(c.initial_mp, c.actor_stats.get("mp_max", 0.0));
-       return CostPlan().add("mp", Numeric::product(s.n.a.value(), share));
-     }},
+     .costs =
+         [](const ActionRow& s, const ActionContext& c) {
+           const double share = bounded_share(c.initial_mp, c.actor_stats.get("mp_max", 0.0));
+           return CostPlan().add("mp", Numeric::product(s.n.a.value(), share));
+         }},
     // CB024: a landing during its cooldown pays a little MP back
     {.id = "CB024",
      .quality = Quality::SSR,
@@ -116,9 +119,10 @@ constexpr ActionRow ROWS[] = {
      .cost = {.resource = "mp", .share = pct(40)},
      .cooldown = 10,
      .icon = "staff",
-     .steps = {drain("mp", stat::INTELLIGENCE * 8.0, 0.0).keyed("dusk_drain").shown_as("drain"),
-               attack(MAGICAL, stat::INTELLIGENCE * 80.0 + moved("dusk_drain", "失去的MP") * 8.0).keyed("value"),
-               apply("status.action.mana_suppression", Who::TARGET, "mana_suppression", {{"amount", pct(-75)}})}},
+     .steps =
+         {drain("mp", stat::INTELLIGENCE * 8.0, 0.0).keyed("dusk_drain").shown_as("drain"),
+          attack(MAGICAL, stat::INTELLIGENCE * 80.0 + moved("dusk_drain", "失去的MP") * 8.0).keyed("value"),
+          apply("status.action.mana_suppression", Who::TARGET, "mana_suppression", {{"amount", pct(-75)}})}},
 };
 
 }  // namespace

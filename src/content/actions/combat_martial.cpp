@@ -30,6 +30,11 @@ struct Longest {
   }
 };
 
+EffectRef next_normal_bonus(Id actor, double damage) {
+  return RuleEffect::status(StatusId("status.action.next_normal"), actor, Id("next_normal"),
+                            Dict{{"damage", Numeric::normalized(damage)}});
+}
+
 constexpr ActionRow ROWS[] = {
     // CB011: a sure hit that gouges through fixed block
     {.id = "CB011",
@@ -42,6 +47,17 @@ constexpr ActionRow ROWS[] = {
                    .keyed("value")
                    .never_evaded()
                    .with(flat(stat::PHYSICAL_PENETRATION_FLAT, 8.0).keyed("gouge"))}},
+    // CB012: the next attack action costs half and cools down sooner
+    {.id = "CB012",
+     .quality = Quality::SR,
+     .category = Category::TRICK,
+     .capacity = 2,
+     .weight = 2,
+     .mp = 12,
+     .cooldown = 2,
+     .icon = "hourglass",
+     .steps = {apply("status.action.next_attack", Who::SELF, "next_attack",
+                     {{"mp_cost", pct(-50)}, {"cooldown", num(-2)}})}},
     // CB013: a hit turns the actor's flat penetration into MP
     {.id = "CB013",
      .quality = Quality::SR,
@@ -52,7 +68,8 @@ constexpr ActionRow ROWS[] = {
      .icon = "blades",
      .steps = {attack(PHYSICAL, stat::ATK * 2.8 + stat::AGILITY * 1.0)
                    .keyed("value")
-                   .then([](const ActionRow& s, const ActionContext& c, const AttackResult& result) -> EffectList {
+                   .then([](const ActionRow& s, const ActionContext& c,
+                            const AttackResult& result) -> EffectList {
                      if (!result.hit) return {};
                      return {RuleEffect::resource_change(ResourceRequest(s.n.a(c), "mp", c.actor_id))};
                    })},
@@ -67,7 +84,8 @@ constexpr ActionRow ROWS[] = {
      .icon = "blades",
      .steps = {attack(PHYSICAL, stat::ATK * 7.0 + stat::PHYSICAL_PENETRATION_FLAT * 40.0)
                    .keyed("value")
-                   .on_hit("status.action.broken_armor", Who::TARGET, "broken_armor", {{"amount", num(-20)}})}},
+                   .on_hit("status.action.broken_armor", Who::TARGET, "broken_armor",
+                           {{"amount", num(-20)}})}},
     // CB015: every attack with normal-attack effects shortens the longest
     // cooldown among the other attack actions
     {.id = "CB015",
@@ -98,18 +116,52 @@ constexpr ActionRow ROWS[] = {
      .steps = {attack(PHYSICAL, stat::ATK * 4.0 + stat::STRENGTH * 1.0).keyed("value"),
                attack(PHYSICAL, stat::ATK * 4.0 + stat::STRENGTH * 1.0)
                    .keyed("value")
-                   .then([](const ActionRow&, const ActionContext& c, const AttackResult& result) -> EffectList {
+                   .then([](const ActionRow&, const ActionContext& c,
+                            const AttackResult& result) -> EffectList {
                      if (!result.hit) return {};
                      Longest longest;
                      for (const Dict& entry : c.loadout) {
                        const Value* category = entry.find("category");
                        const Value* id = entry.find("id");
-                       if (category == nullptr || id == nullptr || category->as_id() != Id("defense")) continue;
+                       if (category == nullptr || id == nullptr || category->as_id() != Id("defense"))
+                         continue;
                        longest.offer(id->as_id(), remaining(c.cooldowns, id->as_id()));
                      }
                      if (longest.action.empty()) return {};
-                     return {RuleEffect::reduce_cooldown(longest.action, count_of(longest.spins, 0, INT64_MAX))};
+                     return {
+                         RuleEffect::reduce_cooldown(longest.action, count_of(longest.spins, 0, INT64_MAX))};
                    })}},
+    // CB017: every defence action readies a heavier next normal attack
+    {.id = "CB017",
+     .quality = Quality::UR,
+     .category = Category::AUXILIARY,
+     .capacity = 5,
+     .weight = 2,
+     .icon = "scrolls",
+     .n = {.a = stat::ATK * 4.0},
+     .facts = {fact::ACTION_USED},
+     .references = {StatusId("status.action.next_normal")},
+     .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
+       if (!fact.subject.is_from(c.actor_id) || fact.subject.category() != Id("defense")) return {};
+       return {next_normal_bonus(c.actor_id, s.n.a(c))};
+     }},
+    // CB018: its full HP loss, overkill included, waits for the next normal attack
+    {.id = "CB018",
+     .quality = Quality::UR_PLUS,
+     .capacity = 7,
+     .weight = 2,
+     .mp = 260,
+     .cooldown = 7,
+     .icon = "blades",
+     .steps = {attack(PHYSICAL, stat::ATK * 12.0 + stat::PHYSICAL_PENETRATION_FLAT * 60.0)
+                   .keyed("value")
+                   .with(flat(stat::PHYSICAL_PENETRATION_RATIO, pct(40)).keyed("regicide"))
+                   .then([](const ActionRow&, const ActionContext& c,
+                            const AttackResult& result) -> EffectList {
+                     if (!result.hit) return {};
+                     return {next_normal_bonus(c.actor_id, result.hp_loss)};
+                   })},
+     .references = {StatusId("status.action.next_normal")}},
 };
 
 }  // namespace

@@ -22,6 +22,12 @@ EffectRef recover_for(const ActionContext& c, Name resource, double amount) {
   return RuleEffect::resource_change(ResourceRequest(amount, resource.id(), c.actor_id));
 }
 
+constexpr StepRow CB002_HIT =
+    attack(PHYSICAL, stat::ATK * 4.0 + stat::AGILITY * 0.8)
+        .keyed("value")
+        .as_normal_attack()
+        .on_hit("status.action.penetration_stack", Who::SELF, "penetration", {{"amount", num(20)}});
+
 constexpr Formula CB010_DAMAGE = stat::AGILITY * 2.0 + stat::STRENGTH * 1.0;
 
 constexpr ActionRow ROWS[] = {
@@ -34,6 +40,16 @@ constexpr ActionRow ROWS[] = {
      .normal_attack = true,
      .icon = "blades",
      .steps = {attack(PHYSICAL, stat::ATK * 1.8).keyed("value").as_normal_attack()}},
+    // CB002: every hit pierces further for the rest of the battle
+    {.id = "CB002",
+     .quality = Quality::UR_PLUS,
+     .capacity = 7,
+     .weight = 2,
+     .mp = 220,
+     .cooldown = 6,
+     .normal_attack = true,
+     .icon = "blades",
+     .steps = {CB002_HIT, CB002_HIT, CB002_HIT}},
     // CB003: a share of the damage done returns as MP, hit or miss
     {.id = "CB003",
      .category = Category::MAGIC,
@@ -48,6 +64,19 @@ constexpr ActionRow ROWS[] = {
                      return EffectList{recover_for(c, "mp", Numeric::product(result.hp_loss, s.n.a.value()))};
                    })},
      .n = {.a = pct(5)}},
+    // CB004: half the MP missing after its own payment, and six times what
+    // came back on the next magic action's first attack
+    {.id = "CB004",
+     .quality = Quality::UR_PLUS,
+     .category = Category::TRICK,
+     .capacity = 6,
+     .weight = 2,
+     .mp = 200,
+     .cooldown = 6,
+     .icon = "hourglass",
+     .steps = {recover("mp", quantity::MISSING_MP * 0.5).keyed("ether_recovery").shown_as("value"),
+               apply("status.action.next_magic", Who::SELF, "next_magic",
+                     {{"damage", moved("ether_recovery", "本次恢复的MP") * 6.0}, {"mp_cost", pct(100)}})}},
     // CB005
     {.id = "CB005",
      .category = Category::DEFENSE,
@@ -99,7 +128,8 @@ constexpr ActionRow ROWS[] = {
      .icon = "blades",
      .steps = {attack(PHYSICAL, stat::ATK * 1.8 + stat::AGILITY * 0.8)
                    .keyed("damage")
-                   .then([](const ActionRow&, const ActionContext& c, const AttackResult& result) -> EffectList {
+                   .then([](const ActionRow&, const ActionContext& c,
+                            const AttackResult& result) -> EffectList {
                      if (result.critical) return {};
                      return {recover_for(c, "mp", paid_of(c, "mp"))};
                    })}},
@@ -119,7 +149,8 @@ constexpr ActionRow ROWS[] = {
                    .adjusted([](const ActionRow& s, const ActionContext& c, AttackRequest& request) {
                      const bool critical = !c.results->preview && c.results->attack("first").critical;
                      if (critical)
-                       request.amount = AttackRequest::clamp_amount(Numeric::product(request.amount, s.n.a.value()));
+                       request.amount =
+                           AttackRequest::clamp_amount(Numeric::product(request.amount, s.n.a.value()));
                      else
                        request.guaranteed_critical = true;
                    })},

@@ -72,6 +72,18 @@ bool offered_before(const ActionRow& row, const StepRow& step) {
   return false;
 }
 
+// A parameter repeated as it stands by an earlier step (each of three hits
+// leaving the same status) shows one number.
+bool param_offered_before(const ActionRow& row, const StepRow& step, size_t index) {
+  const ParamValue& param = step.params[index];
+  for (const StepRow& earlier : row.steps) {
+    if (&earlier == &step) return false;
+    for (const ParamValue& other : earlier.params)
+      if (other.name == param.name && other.shown == param.shown && other.value == param.value) return true;
+  }
+  return false;
+}
+
 // The step refers to the row the definition holds, which lives as long as it.
 // Only the first of repeated attacks records its result under the key.
 ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records) {
@@ -104,6 +116,7 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
         if (s->fill) return ResourceRequest::fill(s->resource.id(), recipient(*s, c));
         ResourceRequest request(step_amount(*s, c), s->resource.id(), recipient(*s, c));
         if (s->lose) request.operation = ResourceRequest::Operation::LOSE;
+        request.can_crit = s->crits;
         if (s->drains) {
           request.operation = ResourceRequest::Operation::DRAIN;
           request.drain_ratio = s->drain_ratio;
@@ -198,7 +211,7 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
       typed_references.push_back({step.status.id(), TypedReference::Kind::STATUS});
     for (size_t i = 0; i < step.params.size(); ++i) {
       const ParamValue& param = step.params[i];
-      if (shares_placeholder(step, i)) continue;
+      if (shares_placeholder(step, i) || param_offered_before(row_, step, i)) continue;
       text_.step(param.shown.empty() ? param.name.text : param.shown.text, param.value, false, true);
     }
     const bool numbered = step.kind == StepRow::Kind::ATTACK || step.kind == StepRow::Kind::GOLD ||

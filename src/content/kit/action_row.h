@@ -92,6 +92,7 @@ struct StepRow {
   List<TermRow, 2> terms{};  // terms of this attack alone; the text shows each by its target
   Name shown{};              // the text's placeholder for the step's number, when not its key
   bool uncritical = false;
+  bool crits = false;        // a resource step that can crit by the actor's critical stats
   bool drains = false;       // a resource step that drains the recipient for the actor
   double drain_ratio = 1.0;  // the share of a drain the actor regains
   action_hooks::Times repeat_count = nullptr;  // how often the step runs, counted when it starts
@@ -169,6 +170,12 @@ struct StepRow {
   constexpr StepRow never_critical() const {
     StepRow copy = *this;
     copy.uncritical = true;
+    return copy;
+  }
+  // A recovery that can crit by the actor's critical chance and multiplier.
+  constexpr StepRow can_crit() const {
+    StepRow copy = *this;
+    copy.crits = true;
     return copy;
   }
   // After the attack and its on-hit status, the hook's effects.

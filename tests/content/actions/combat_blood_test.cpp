@@ -3,6 +3,10 @@
 // auxiliaries that turn HP payments and lifesteal into MP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 #include "support/combat_preview_check.h"
 #include "support/content_harness.h"
 
@@ -14,6 +18,7 @@ using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
 using fixtures::restored;
+using fixtures::set_combat_stats;
 using fixtures::spin_action;
 
 // What was really paid in HP comes back as MP: nothing in a free execution,
@@ -25,7 +30,8 @@ TEST(CombatBlood, CB035TurnsTheHpPaidIntoMana) {
     bool free;
     double mana;  // -1: refused
   };
-  for (const Case& c : {Case{"paid", 500, false, 10}, Case{"free", 500, true, 0}, Case{"at one HP", 1, false, -1}}) {
+  for (const Case& c :
+       {Case{"paid", 500, false, 10}, Case{"free", 500, true, 0}, Case{"at one HP", 1, false, -1}}) {
     SCOPED_TRACE(c.name);
     ContentHarness h;
     h.loadout = {"CB035"};
@@ -56,13 +62,10 @@ TEST(CombatBlood, LifestealGrowsWithTheMissingLife) {
     double base;  // the attack amount at ATK 100
   };
   const Case cases[] = {
-      {"CB036", 1000, 0.08, 350},
-      {"CB036", 500, 0.08, 350 + 0.06 * 500},
-      {"CB039", 1000, 0.20, 600 + 40},
-      {"CB039", 901, 0.20, 600 + 0.04 * 901},  // below a tenth missing
-      {"CB039", 900, 0.22, 600 + 36},          // exactly a tenth
-      {"CB039", 500, 0.30, 600 + 20},
-      {"CB039", 50, 0.38, 600 + 2},
+      {"CB036", 1000, 0.08, 350},      {"CB036", 500, 0.08, 350 + 0.06 * 500},
+      {"CB039", 1000, 0.20, 600 + 40}, {"CB039", 901, 0.20, 600 + 0.04 * 901},  // below a tenth missing
+      {"CB039", 900, 0.22, 600 + 36},                                           // exactly a tenth
+      {"CB039", 500, 0.30, 600 + 20},  {"CB039", 50, 0.38, 600 + 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " at " + std::to_string(c.hp));
@@ -133,6 +136,55 @@ TEST(CombatBlood, AuxiliariesOffTheWheelHearNothing) {
   h.engine().state.player().mp = 0;
   h.spin();
   EXPECT_EQ(restored(h, PLAYER, Id("mp")), 0);
+}
+
+// CB037's own recovery of 4 % of hp_max already gets its +40 %.
+TEST(CombatBlood, CB037RaisesItsOwnRecovery) {
+  ContentHarness h;
+  h.player_stats.set("mp_max", 500);
+  spin_action(h, Id("CB037"), 100);
+  EXPECT_NEAR(restored(h, PLAYER, Id("hp")), 0.04 * 1000 * 1.4, 1e-9);
+}
+
+// The next attack action takes what CB040 and CB043 prepared, not the magic
+// action before it: CB040's sure critical, CB043's overflow (0 at low HP) as
+// flat damage of the first attack.
+TEST(CombatBlood, PreparationsWaitForTheNextAttackAction) {
+  struct Case {
+    const char* action;
+    bool full;
+  };
+  for (const Case& c :
+       {Case{"CB040", false}, Case{"CB040", true}, Case{"CB043", true}, Case{"CB043", false}}) {
+    SCOPED_TRACE(std::string(c.action) + (c.full ? " at full HP" : ""));
+    ContentHarness h;
+    set_combat_stats(h);
+    h.player_stats.set("mp_max", 1000);
+    h.player_stats.set("roulette_capacity", 20);
+    h.loadout = {c.action, "CB003", "CB001"};
+    h.battle();
+    const double maximum = h.stat(PLAYER, "hp_max");
+    const double hp = c.full ? maximum : 100;
+    h.engine().state.player().hp = hp;
+    h.run({RuleEffect::execute_triggered(Id(c.action), PLAYER, ENEMY)});
+    const bool critical = Id(c.action) == Id("CB040");
+    const double recovery = critical ? 0.2 * (maximum - hp) : 0.3 * maximum;
+    const double healed = std::min(recovery, maximum - hp);
+    EXPECT_NEAR(restored(h, PLAYER, Id("hp")), healed, 1e-9);
+    if (!critical) {
+      const std::map<std::string, double> paid{{"mp", 0.15 * h.stat(PLAYER, "mp_max")}};
+      EXPECT_EQ(fixtures::executed_figures(h, Id("CB043")).paid, paid);
+    }
+    h.run({RuleEffect::execute_triggered("CB003", PLAYER, ENEMY)});
+    EXPECT_FALSE(h.facts(GameFact::ATTACK_RESOLVED).front()->attack().critical());
+    h.run({RuleEffect::execute_triggered("CB001", PLAYER, ENEMY)});
+    EXPECT_EQ(h.facts(GameFact::ATTACK_RESOLVED).front()->attack().critical(), critical);
+    if (!critical) {
+      EXPECT_NEAR(h.hits_on(ENEMY).front(), 1.8 * h.stat(PLAYER, "atk") + recovery - healed, 1e-9);
+    }
+    EXPECT_EQ(h.status(PLAYER, "status.action.prep_attack"), nullptr);
+    EXPECT_EQ(h.status(PLAYER, "status.action.cb043"), nullptr);
+  }
 }
 
 }  // namespace

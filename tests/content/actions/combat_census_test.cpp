@@ -26,12 +26,12 @@ struct CombatBlock {
 
 TEST(CombatCensus, EachBlockHoldsItsActions) {
   const CombatBlock blocks[] = {
-      {"opening", combat_opening::add, {5, 0, 0, 0, 3}, {3, 3, 2, 0, 0}, 2, 1},
-      {"martial", combat_martial::add, {1, 1, 2, 1, 0}, {4, 0, 0, 0, 1}, 0, 0},
+      {"opening", combat_opening::add, {5, 0, 0, 0, 5}, {4, 3, 2, 1, 0}, 2, 2},
+      {"martial", combat_martial::add, {1, 2, 2, 2, 1}, {5, 0, 0, 1, 2}, 0, 0},
       {"magic", combat_magic::add, {1, 3, 2, 1, 1}, {0, 6, 1, 0, 1}, 6, 0},
-      {"guard", combat_guard::add, {1, 2, 1, 1, 1}, {3, 0, 3, 0, 0}, 2, 0},
-      {"blood", combat_blood::add, {1, 1, 2, 2, 0}, {3, 0, 0, 1, 2}, 1, 1},
-      {"critical", combat_critical::add, {1, 2, 0, 1, 1}, {1, 2, 0, 0, 2}, 0, 0},
+      {"guard", combat_guard::add, {1, 2, 2, 2, 1}, {3, 0, 3, 1, 1}, 2, 0},
+      {"blood", combat_blood::add, {1, 2, 3, 2, 1}, {3, 0, 2, 2, 2}, 2, 1},
+      {"critical", combat_critical::add, {1, 3, 2, 2, 1}, {2, 2, 1, 1, 3}, 0, 0},
   };
   size_t total = 0;
   for (const CombatBlock& block : blocks) {
@@ -66,7 +66,7 @@ TEST(CombatCensus, EachBlockHoldsItsActions) {
   DefinitionTable all;
   register_combat_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 38u);
+  EXPECT_EQ(total, 52u);
 }
 
 }  // namespace

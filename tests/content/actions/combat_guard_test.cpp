@@ -71,13 +71,14 @@ TEST(CombatGuard, BlowsGrowWithBlockAndArmour) {
     double (*base)(const ContentHarness& h, double physical_block, double magical_block);
   };
   const Case cases[] = {
-      {"CB029", [](const ContentHarness& h, double pb, double) {
-         return 2 * h.stat(PLAYER, "atk") + 3 * h.stat(PLAYER, "strength") + 14 * pb;
-       }},
-      {"CB031", [](const ContentHarness& h, double, double) {
+      {"CB029", [](const ContentHarness& h, double pb,
+                   double) { return 2 * h.stat(PLAYER, "atk") + 3 * h.stat(PLAYER, "strength") + 14 * pb; }},
+      {"CB031",
+       [](const ContentHarness& h, double, double) {
          return 2.5 * h.stat(PLAYER, "atk") + 0.12 * h.stat(PLAYER, "hp_max") + 16 * h.stat(PLAYER, "armor");
        }},
-      {"CB034", [](const ContentHarness& h, double pb, double mb) {
+      {"CB034",
+       [](const ContentHarness& h, double pb, double mb) {
          return 12 * h.stat(PLAYER, "atk") + 60 * h.stat(PLAYER, "armor") + 20 * (pb + mb);
        }},
   };
@@ -148,6 +149,50 @@ TEST(CombatGuard, CB034PaysLifeAndACriticalGivesItBackTwice) {
     EXPECT_NEAR(paid.at("mp").as_real(), 240, 1e-9);
     EXPECT_NEAR(restored(h, PLAYER, Id("hp")), c.healed, 1e-9);
   }
+}
+
+// A heal of 15 % of the HP missing plus 5 × armour; the next defence action
+// (not an attack between) starts its cooldown 2 shorter.
+TEST(CombatGuard, CB030HealsAndHastensTheNextDefence) {
+  ContentHarness h;
+  set_combat_stats(h);
+  h.battle();
+  h.engine().state.player().hp = 600;
+  h.land("CB030");
+  h.spin();
+  const double missing = h.stat(PLAYER, "hp_max") - 600;
+  EXPECT_NEAR(restored(h, PLAYER, Id("hp")), 0.15 * missing + 5 * h.stat(PLAYER, "armor"), 1e-9);
+  h.land("CB001");
+  h.spin();
+  ASSERT_NE(h.status(PLAYER, "status.action.next_defense"), nullptr);
+  h.land("CB006");
+  h.spin();
+  EXPECT_EQ(h.engine().state.battle.cooldowns.get(Id("CB006")), 4);
+  EXPECT_EQ(h.status(PLAYER, "status.action.next_defense"), nullptr);
+}
+
+// A direct hit taken (not a periodic one) readies a free next defence action
+// that also guards by 30 % of the latest hit's HP loss.
+TEST(CombatGuard, CB033MakesTheNextDefenceFreeAndGuarded) {
+  ContentHarness h;
+  set_combat_stats(h);
+  h.player_stats.set("roulette_capacity", 20);
+  h.loadout = {"CB033", "CB027"};
+  h.battle();
+  h.attack(ENEMY, PLAYER, fixtures::sure_attack(50, "periodic"));
+  EXPECT_EQ(h.status(PLAYER, "status.action.cb033"), nullptr);
+  h.attack(ENEMY, PLAYER, fixtures::sure_attack(200));
+  h.attack(ENEMY, PLAYER, fixtures::sure_attack(100));
+  const double latest = h.hits_on(PLAYER).front();
+  ASSERT_EQ(h.statuses(PLAYER, "status.action.cb033").size(), 1u);
+  h.run({RuleEffect::execute_triggered("CB027", PLAYER, ENEMY)});
+  EXPECT_TRUE(fixtures::executed_figures(h, Id("CB027")).paid.empty());
+  EXPECT_EQ(h.status(PLAYER, "status.action.cb033"), nullptr);
+  double unyielding = -1;
+  for (const EffectInstance* guard : h.statuses(PLAYER, "status.action.guard"))
+    if (guard->effect_key == Id("unyielding_block"))
+      unyielding = guard->progress.at("physical_block_flat").as_real();
+  EXPECT_DOUBLE_EQ(unyielding, 0.3 * latest);
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ TEST(CombatMagic, DrainsTakeWhatThereIs) {
     if (std::string(c.action) == "CB026") {
       EXPECT_NEAR(attack_bases(h).front(), 80 * intelligence + 8 * drained, 1e-9);
       ASSERT_NE(h.status(ENEMY, "status.action.mana_suppression"), nullptr);
-      EXPECT_DOUBLE_EQ(h.status(ENEMY, "status.action.mana_suppression")->progress.at("amount").as_real(), -0.75);
+      EXPECT_DOUBLE_EQ(h.status(ENEMY, "status.action.mana_suppression")->progress.at("amount").as_real(),
+                       -0.75);
     }
   }
 }

@@ -164,5 +164,50 @@ TEST(CombatMartial, CB016ResetsTheLongestDefenceCooldown) {
   }
 }
 
+// The next attack action (not a magic one) pays half its MP and starts a
+// cooldown 2 shorter; the spent status is gone.
+TEST(CombatMartial, CB012HastensTheNextAttackAction) {
+  ContentHarness h;
+  set_combat_stats(h);
+  h.battle();
+  h.land("CB012");
+  h.spin();
+  ASSERT_NE(h.status(PLAYER, "status.action.next_attack"), nullptr);
+  h.land("CB003");
+  h.spin();
+  EXPECT_EQ(fixtures::executed_figures(h, Id("CB003")).paid, (std::map<std::string, double>{{"mp", 55}}));
+  ASSERT_NE(h.status(PLAYER, "status.action.next_attack"), nullptr);
+  h.land("CB014");
+  h.spin();
+  EXPECT_EQ(fixtures::executed_figures(h, Id("CB014")).paid, (std::map<std::string, double>{{"mp", 30}}));
+  EXPECT_EQ(h.engine().state.battle.cooldowns.get(Id("CB014")), 2);
+  EXPECT_EQ(h.status(PLAYER, "status.action.next_attack"), nullptr);
+}
+
+// Two defence actions leave CB017's 4 × atk once; a CB018 hit leaves its full
+// HP loss beside it; the next normal attack's first hit takes both, and its
+// own execution spends neither.
+TEST(CombatMartial, NormalAttackBonusesFromDefenceAndRegicide) {
+  ContentHarness h;
+  set_combat_stats(h);
+  h.player_stats.set("mp_max", 1000);
+  h.player_stats.set("roulette_capacity", 30);
+  h.player_stats.set("physical_penetration_flat", 2);
+  h.loadout = {"CB017", "CB005", "CB018", "CB001"};
+  h.battle();
+  const double atk = h.stat(PLAYER, "atk");
+  for (int i = 0; i < 2; ++i) h.run({RuleEffect::execute_triggered("CB005", PLAYER, ENEMY)});
+  ASSERT_EQ(h.statuses(PLAYER, "status.action.next_normal").size(), 1u);
+  EXPECT_DOUBLE_EQ(h.status(PLAYER, "status.action.next_normal")->progress.at("damage").as_real(), 4 * atk);
+  h.run({RuleEffect::execute_triggered("CB018", PLAYER, ENEMY)});
+  EXPECT_EQ(attack_bases(h),
+            std::vector<double>{12 * atk + 60 * h.stat(PLAYER, "physical_penetration_flat")});
+  const FactRef regicide = h.facts(GameFact::ATTACK_RESOLVED).front();
+  ASSERT_EQ(h.statuses(PLAYER, "status.action.next_normal").size(), 2u);
+  h.run({RuleEffect::execute_triggered("CB001", PLAYER, ENEMY)});
+  EXPECT_EQ(h.hits_on(ENEMY), std::vector<double>{1.8 * atk + 4 * atk + regicide->attack().hp_loss()});
+  EXPECT_TRUE(h.statuses(PLAYER, "status.action.next_normal").empty());
+}
+
 }  // namespace
 }  // namespace wf

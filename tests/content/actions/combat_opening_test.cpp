@@ -9,10 +9,10 @@
 namespace wf {
 namespace {
 
+using fixtures::attack_bases;
 using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
-using fixtures::attack_bases;
 using fixtures::restored;
 using fixtures::set_combat_stats;
 using fixtures::spin_action;
@@ -29,13 +29,17 @@ TEST(CombatOpening, EachStrikesAsItsRowSays) {
       {"CB003", [&](const ContentHarness& h) { return std::vector<double>{5 * s(h, "intelligence")}; }},
       // 2 % of the HP at capture, paid and thrice added.
       {"CB007",
-       [&](const ContentHarness& h) { return std::vector<double>{1.8 * s(h, "atk") + 3 * 0.02 * h.hp(PLAYER)}; }},
+       [&](const ContentHarness& h) {
+         return std::vector<double>{1.8 * s(h, "atk") + 3 * 0.02 * h.hp(PLAYER)};
+       }},
       {"CB008",
        [&](const ContentHarness& h) {
          return std::vector<double>{3 * s(h, "intelligence") + 8 * 0.1 * s(h, "hp_max")};
        }},
       {"CB009",
-       [&](const ContentHarness& h) { return std::vector<double>{1.8 * s(h, "atk") + 0.8 * s(h, "agility")}; }},
+       [&](const ContentHarness& h) {
+         return std::vector<double>{1.8 * s(h, "atk") + 0.8 * s(h, "agility")};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -154,7 +158,8 @@ TEST(CombatOpening, CB009RefundsUnlessCritical) {
     double evade_chance;
     bool refunded;
   };
-  for (const Case& c : {Case{"plain", 0, 0, true}, Case{"evaded", 1, 1, true}, Case{"critical", 1, 0, false}}) {
+  for (const Case& c :
+       {Case{"plain", 0, 0, true}, Case{"evaded", 1, 1, true}, Case{"critical", 1, 0, false}}) {
     SCOPED_TRACE(c.name);
     ContentHarness h;
     h.loadout = {"CB009"};
@@ -235,6 +240,64 @@ TEST(CombatOpening, AnInvertedLandingSwapsTheRecipients) {
   h.spin();
   EXPECT_EQ(restored(h, PLAYER, Id("hp")), 0);
   EXPECT_NEAR(restored(h, ENEMY, Id("hp")), 50, 1e-9);
+}
+
+// Three normal-attack hits; each one that hits stacks 20 flat penetration,
+// which the later hits of the same execution already use; a miss stacks none.
+TEST(CombatOpening, CB002StacksPenetrationHitByHit) {
+  for (bool evaded : {false, true}) {
+    SCOPED_TRACE(evaded);
+    ContentHarness h;
+    set_combat_stats(h);
+    h.enemy_stats.set("physical_block_flat", 100);
+    if (evaded) h.enemy_stats.set("evade_chance", 1.0);
+    h.player_stats.set("mp_max", 500);
+    h.loadout = {"CB002"};
+    h.battle();
+    const double base = 4 * h.stat(PLAYER, "atk") + 0.8 * h.stat(PLAYER, "agility");
+    const double own = h.stat(PLAYER, "physical_penetration_flat");
+    h.spin();
+    EXPECT_EQ(attack_bases(h), (std::vector<double>{base, base, base}));
+    const EffectInstance* stack = h.status(PLAYER, "status.action.penetration_stack");
+    if (evaded) {
+      EXPECT_EQ(stack, nullptr);
+      continue;
+    }
+    ASSERT_NE(stack, nullptr);
+    EXPECT_DOUBLE_EQ(stack->progress.at("amount").as_real(), 60);
+    EXPECT_DOUBLE_EQ(h.stat(PLAYER, "physical_penetration_flat"), own + 60);
+    std::vector<double> blocked;
+    for (const FactRef& fact : h.facts(GameFact::ATTACK_RESOLVED)) {
+      EXPECT_TRUE(fact->subject.normal_attack());
+      blocked.push_back(fact->attack().blocked_flat());
+    }
+    EXPECT_EQ(blocked, (std::vector<double>{100 - own, 80 - own, 60 - own}));
+  }
+}
+
+// Half the MP missing after its own payment comes back; six times that waits
+// on the next magic action's first attack, whose MP cost doubles. A trick in
+// between leaves it waiting.
+TEST(CombatOpening, CB004PrimesTheNextMagicAction) {
+  ContentHarness h;
+  set_combat_stats(h);
+  h.player_stats.set("mp_max", 1000);
+  h.player_stats.set("roulette_capacity", 20);
+  h.loadout = {"CB004", "CB012", "CB003"};
+  h.battle();
+  h.engine().state.player().mp = h.stat(PLAYER, "mp_max");
+  h.run({RuleEffect::execute_triggered("CB004", PLAYER, ENEMY)});
+  EXPECT_NEAR(restored(h, PLAYER, Id("mp")), 100, 1e-9);
+  const EffectInstance* primed = h.status(PLAYER, "status.action.next_magic");
+  ASSERT_NE(primed, nullptr);
+  EXPECT_DOUBLE_EQ(primed->progress.at("damage").as_real(), 600);
+  EXPECT_DOUBLE_EQ(primed->progress.at("mp_cost").as_real(), 1);
+  h.run({RuleEffect::execute_triggered("CB012", PLAYER, ENEMY)});
+  ASSERT_NE(h.status(PLAYER, "status.action.next_magic"), nullptr);
+  h.run({RuleEffect::execute_triggered("CB003", PLAYER, ENEMY)});
+  EXPECT_EQ(fixtures::executed_figures(h, Id("CB003")).paid, (std::map<std::string, double>{{"mp", 110}}));
+  EXPECT_EQ(h.hits_on(ENEMY), std::vector<double>{5 * h.stat(PLAYER, "intelligence") + 600});
+  EXPECT_EQ(h.status(PLAYER, "status.action.next_magic"), nullptr);
 }
 
 }  // namespace

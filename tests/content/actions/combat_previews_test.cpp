@@ -14,12 +14,13 @@ using fixtures::PLAYER;
 
 TEST(CombatPreviews, EachPreviewMatchesItsExecution) {
   const char* const actions[] = {
-      "CB001", "CB003", "CB005", "CB006", "CB007", "CB008", "CB009", "CB010",  // opening pairs
-      "CB011", "CB013", "CB014", "CB016",                                      // martial
-      "CB019", "CB020", "CB021", "CB022", "CB023", "CB024", "CB026",           // magic
-      "CB027", "CB028", "CB029", "CB031", "CB032", "CB034",                    // guard
-      "CB035", "CB036", "CB039", "CB042",                                      // blood
-      "CB045", "CB046", "CB050",                                               // critical
+      "CB001", "CB002", "CB003", "CB004", "CB005", "CB006", "CB007",
+      "CB008", "CB009", "CB010",                                      // opening pairs
+      "CB011", "CB012", "CB013", "CB014", "CB016", "CB018",           // martial
+      "CB019", "CB020", "CB021", "CB022", "CB023", "CB024", "CB026",  // magic
+      "CB027", "CB028", "CB029", "CB030", "CB031", "CB032", "CB034",  // guard
+      "CB035", "CB036", "CB037", "CB039", "CB040", "CB042", "CB043",  // blood
+      "CB045", "CB046", "CB047", "CB049", "CB050", "CB051",           // critical
   };
   for (const char* action : actions) {
     SCOPED_TRACE(action);

@@ -47,8 +47,14 @@ TEST(CombatSweep, EachActionStandsEdgeStats) {
   const double inf = std::numeric_limits<double>::infinity();
   const StatMap edges[] = {
       {{"hp_max", 1}, {"mp_max", 0}, {"atk", 0}},
-      {{"hp_max", inf}, {"mp_max", inf}, {"atk", inf}, {"intelligence", inf}, {"agility", inf},
-       {"armor", inf}, {"physical_block_flat", inf}, {"physical_penetration_flat", inf}},
+      {{"hp_max", inf},
+       {"mp_max", inf},
+       {"atk", inf},
+       {"intelligence", inf},
+       {"agility", inf},
+       {"armor", inf},
+       {"physical_block_flat", inf},
+       {"physical_penetration_flat", inf}},
   };
   DefinitionTable table;
   content::register_combat_actions(table);

@@ -1,14 +1,35 @@
 #include "screens_rig.h"
 
+#include <fstream>
+
+#include "presentation/audio_catalog.h"
 #include "screens/interface_scenes.h"
+#include "toolkit/input_event.h"
 #include "toolkit/label.h"
 #include "toolkit/message_box.h"
-#include "toolkit/input_event.h"
 
 namespace wf::screens_testing {
+namespace {
+
+// The shell's catalog, and a short tone for every other sound the program
+// names: the real scenes play them.
+void write_catalog(const std::string& root) {
+  const std::string shell = shell_testing::ShellRig::CATALOG;
+  std::string catalog = shell.substr(0, shell.rfind(']'));
+  for (const auto& [id, role] : AudioCatalog::program_cues()) {
+    if (shell.find("\"" + id.str() + "\"") != std::string::npos) continue;
+    catalog += R"(, {"id": ")" + id.str() +
+               R"(", "loop": false, "group": "ui", "variants": [{"path": "assets/coins.wav", "role": ")" +
+               role.str() + R"("}]})";
+  }
+  std::ofstream(root + "/assets/audio/catalog.json") << catalog << "]}";
+}
+
+}  // namespace
 
 ScreensRig::ScreensRig(const std::string& name, const std::function<void(fixtures::SessionRig&)>& content)
     : ShellRig(name, content) {
+  write_catalog(root);
   text = std::make_unique<ui::TextEngine>(ui::testing::shared_fonts());
   theme = ui::Theme::make_default(text.get());
   window.canvas().set_theme(theme);
