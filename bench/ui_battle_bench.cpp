@@ -22,7 +22,7 @@
 #include "fixtures/fixture_whole_run.h"
 #include "platform/clock.h"
 #include "screens/interface_scenes.h"
-#include "screens/journey_panel_stand_ins.h"
+#include "screens/journey_battle_panel.h"
 #include "screens/journey_screen.h"
 #include "shell/screen_navigator.h"
 #include "support/session_harness.h"

@@ -59,11 +59,18 @@ TEST(EventDefinition, Validation) {
          e.start().allow_leave = true;
          e.start().merchant_id = "M1";
        },
-       {"Event node exceeds six options: E1"}},
+       // The fifth choice stands where the shop's restock goes.
+       {"Event node exceeds six options: E1", "Invalid event choice slot: E1 / e"}},
       {"slot 5 with leave",
        [](Event& e) {
          e.start().allow_leave = true;
          e.first().slot = 5;
+       },
+       {"Invalid event choice slot: E1 / a"}},
+      {"slot 4 on a shop's page, where its restock goes",
+       [](Event& e) {
+         e.start().merchant_id = "M1";
+         e.first().slot = 4;
        },
        {"Invalid event choice slot: E1 / a"}},
       {"slots by position beside an explicit one",

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "toolkit/painter.h"
 
@@ -96,10 +97,25 @@ void HitIllustration::draw(ui::Painter& painter) {
   SDL_Texture* texture = picture_;
   int w = 0, h = 0;
   if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  if (cover_) {
+    const float fit = std::max(size().x / float(w), size().y / float(h));
+    const ui::Rect source{std::floor((float(w) - size().x / fit) / 2),
+                          std::floor((float(h) - size().y / fit) / 2), std::floor(size().x / fit),
+                          std::floor(size().y / fit)};
+    how.source = &source;
+    painter.texture(texture, {0, 0, size().x, size().y}, how);
+    return;
+  }
   // Whole and centred, in its own proportions.
   const float fit = std::min(size().x / float(w), size().y / float(h));
   const ui::Vec2 shown{float(w) * fit, float(h) * fit};
   painter.texture(texture, {(size().x - shown.x) / 2, (size().y - shown.y) / 2, shown.x, shown.y}, how);
+}
+
+void HitIllustration::set_cover(bool on) {
+  if (cover_ == on) return;
+  cover_ = on;
+  queue_redraw();
 }
 
 }  // namespace wf

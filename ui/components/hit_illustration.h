@@ -26,6 +26,9 @@ class HitIllustration : public ui::Control {
   // Not owned: the navigator's pictures; none shows nothing.
   void set_picture(SDL_Texture* picture);
   SDL_Texture* picture() const { return picture_; }
+  // Filling the control and cut to it, or (the default) whole and centred.
+  void set_cover(bool on);
+  bool covers() const { return cover_; }
 
   void present_hit(ui::PresentationClock* clock, bool critical);
   void clear_hit();
@@ -58,6 +61,7 @@ class HitIllustration : public ui::Control {
   float hit_amount_ = 0;
   float burn_progress_ = 0;
   float image_aspect_ = 1;
+  bool cover_ = false;
   ui::WeakRef<ui::Tween> hit_;
   ui::WeakRef<ui::Tween> defeat_;
   PresentationTweens tweens_;

@@ -15,7 +15,13 @@
 #include "components/talents_panel.h"
 #include "platform/printf_format.h"
 #include "presentation/journey_display.h"
-#include "screens/journey_panel_stand_ins.h"
+#include "screens/journey_action_dock.h"
+#include "screens/journey_actions_panel.h"
+#include "screens/journey_battle_panel.h"
+#include "screens/journey_character_panel.h"
+#include "screens/journey_event_panel.h"
+#include "screens/journey_exploration_panel.h"
+#include "screens/journey_header_panel.h"
 #include "session/game_session.h"
 #include "shell/audio_director.h"
 #include "shell/scene_library.h"
@@ -59,23 +65,6 @@ class PaperBackground : public ui::Control {
   bool mirror_ = false;
 };
 
-bool shown_event(const Dict& s) {
-  const Value& event = fields::part(fields::part(s, "events"), "current");
-  const bool open = event.is_dict() && !event.as_dict().empty();
-  const Value& offer = fields::part(s, "body_offer");
-  return (offer.is_dict() && !offer.as_dict().empty()) || JourneyDisplay::courtyard_previewing(s) ||
-         JourneyDisplay::battle_pending(s) ||
-         (open && !JourneyDisplay::battle_running(s) && !JourneyDisplay::merchant_open(s));
-}
-
-bool shown_exploration(const Dict& s) {
-  const Value& event = fields::part(fields::part(s, "events"), "current");
-  const Value& offer = fields::part(s, "body_offer");
-  return !(offer.is_dict() && !offer.as_dict().empty()) && !(event.is_dict() && !event.as_dict().empty()) &&
-         !JourneyDisplay::battle_running(s) && !JourneyDisplay::battle_pending(s) &&
-         !JourneyDisplay::courtyard_previewing(s);
-}
-
 bool counts_as_defeat(Id kind) {
   return kind == Id("enemy_defeated") || kind == Id("player_defeated") || kind == Id("enemy_revived");
 }
@@ -108,13 +97,11 @@ void JourneyScreen::build() {
   body_->set_rect({360, 252, 880, 584});
   // The order in which they are initialized and handed every snapshot.
   character_ = place(panels_, *this, std::make_unique<CharacterPanel>(), &character);
-  place(panels_, *this, std::make_unique<PlainPanel>("Actions"), &actions);
+  place(panels_, *this, std::make_unique<ActionsPanel>(), &actions);
   place(panels_, *this, std::make_unique<AttributesPanel>(), &attributes);
   header_ = place(panels_, *this, std::make_unique<HeaderPanel>(), &header);
-  place(panels_, *body_, std::make_unique<PlainPanel>("Exploration", shown_exploration))
-      ->set_custom_minimum_size({0, 150});
-  place(panels_, *body_, std::make_unique<PlainPanel>("Event", shown_event))
-      ->set_custom_minimum_size({0, 300});
+  place(panels_, *body_, std::make_unique<ExplorationPanel>());
+  place(panels_, *body_, std::make_unique<EventPanel>());
   place(panels_, *body_, std::make_unique<MerchantPanel>());
   battle_ = place(panels_, *body_, std::make_unique<BattlePanel>());
   dock_ = place(panels_, *body_, std::make_unique<ActionDockPanel>());

@@ -104,8 +104,9 @@ std::vector<std::string> EventDefinition::validate() const {
         errors.push_back(
             wf::printf_format("Missing event failure node: %s / %s", event, choice.failure_node.str()));
       int64_t slot = choice.slot == -1 ? static_cast<int64_t>(index) : choice.slot;
+      // Leaving takes the last slot and a shop's restock the one before it.
       if (slot < 0 || slot >= MAX_OPTIONS || used_slots.count(slot) > 0 ||
-          (slot == MAX_OPTIONS - 1 && node->allow_leave))
+          (slot == MAX_OPTIONS - 1 && node->allow_leave) || (slot == MAX_OPTIONS - 2 && !node->merchant_id.empty()))
         errors.push_back(wf::printf_format("Invalid event choice slot: %s / %s", event, choice_id));
       used_slots.insert(slot);
       if (choice.opening_draw && (choice.advances_journey || fights))

@@ -10,7 +10,7 @@
 #include "components/gameplay_feedback.h"
 #include "components/wheel_view.h"
 #include "journey_rig.h"
-#include "screens/journey_panel_stand_ins.h"
+#include "screens/journey_battle_panel.h"
 #include "screens/journey_screen.h"
 #include "toolkit/button.h"
 #include "toolkit/canvas_window.h"
@@ -24,15 +24,6 @@ using journey_testing::journey_snapshot;
 using journey_testing::JourneyRig;
 using journey_testing::text_event;
 using journey_testing::wheel_event;
-
-// Drawn as it stands, without a frame's processing moving anything on.
-void expect_golden(JourneyRig& rig, const std::string& name) {
-  rig.window.window->render(rig.window.tree);
-  SDL_Surface* frame = rig.window.window->read_canvas();
-  ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(ui::testing::compare_with_golden(frame, name), "");
-  SDL_FreeSurface(frame);
-}
 
 TEST(JourneyGolden, ABattleFrameWithItsWheelAndAChanceCheckOverIt) {
   JourneyRig rig("journey_golden");
@@ -73,10 +64,10 @@ TEST(JourneyGolden, ABattleFrameWithItsWheelAndAChanceCheckOverIt) {
   ASSERT_GE(rig.time.until([&] { return !screen.battle().wheel().is_spinning(); }, 5), 0);
   // The critical hit's number entering over the enemy, the action's name rising.
   rig.time.run(0.22);
-  expect_golden(rig, "journey_battle_landed");
+  journey_testing::expect_golden(rig.window, "journey_battle_landed");
   ASSERT_GE(rig.time.until([&] { return screen.check().is_visible(); }, 5), 0);
   rig.time.run(0.3);
-  expect_golden(rig, "journey_battle_check");
+  journey_testing::expect_golden(rig.window, "journey_battle_check");
 }
 
 // An open event with its choices in the dock, as a story step shows it.
@@ -118,7 +109,7 @@ TEST(JourneyGolden, AnEventPageStampsTheLuckCheckOfAChoiceOverItsChoices) {
   ASSERT_TRUE(screen.presenting());
   ASSERT_GE(rig.time.until([&] { return screen.check().wheel().has_landing(); }, 5), 0);
   rig.time.run(0.18);
-  expect_golden(rig, "journey_event_check");
+  journey_testing::expect_golden(rig.window, "journey_event_check");
 }
 
 }  // namespace

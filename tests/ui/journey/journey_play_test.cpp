@@ -11,13 +11,17 @@
 #include "components/event_check_overlay.h"
 #include "components/gameplay_feedback.h"
 #include "components/hit_illustration.h"
+#include "components/icon_slot.h"
 #include "components/player_defeat_overlay.h"
 #include "components/record_fields.h"
 #include "components/wheel_view.h"
 #include "fixtures/content_fixture.h"
 #include "fixtures/fixture_whole_run.h"
 #include "journey_rig.h"
-#include "screens/journey_panel_stand_ins.h"
+#include "screens/journey_action_dock.h"
+#include "screens/journey_battle_panel.h"
+#include "screens/journey_character_panel.h"
+#include "screens/journey_header_panel.h"
 #include "screens/journey_screen.h"
 #include "shell/session_modal_flow.h"
 #include "support/session_harness.h"
@@ -53,7 +57,7 @@ struct WholeRunThroughThePage : ::testing::Test {
     ADD_FAILURE() << "the page never came to rest";
   }
   static bool usable(const ui::Button& button) {
-    return button.is_visible_in_tree() && !button.is_disabled_in_tree() && !button.text().empty();
+    return button.is_visible_in_tree() && !button.is_disabled_in_tree();
   }
   // What a player would press next: the battle's Spin, else the dock's loot, a
   // pending enemy, the boss, the advance, then the first choice or entry.
@@ -67,6 +71,13 @@ struct WholeRunThroughThePage : ::testing::Test {
     for (int i = 0; i < ActionDockPanel::SLOTS; ++i)
       if (usable(dock.slot(i))) return &dock.slot(i);
     return nullptr;
+  }
+
+  // What a dock slot offers, by its details text.
+  std::string dock_text(const ui::Button& slot) const {
+    for (int i = 0; i < ActionDockPanel::SLOTS; ++i)
+      if (&screen->dock().slot(i) == &slot) return screen->dock().slot_text(i);
+    return slot.text();
   }
 
   struct Played {
@@ -115,7 +126,7 @@ struct WholeRunThroughThePage : ::testing::Test {
         ADD_FAILURE() << "nothing to press at turn " << turn;
         break;
       }
-      ++run.pressed[next->name() == "Spin" ? "spin" : next->text()];
+      ++run.pressed[next->name() == "Spin" ? "spin" : dock_text(*next)];
       EXPECT_TRUE(journey_testing::click(window, *next));
       let_it_play();
       EXPECT_FALSE(screen->message().is_visible()) << screen->message().text();

@@ -1,5 +1,6 @@
 #include "journey_rig.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "presentation/audio_catalog.h"
 #include "screens/interface_scenes.h"
 #include "screens/journey_screen.h"
+#include "toolkit/canvas_window.h"
 #include "toolkit/control.h"
 #include "toolkit/input_event.h"
 
@@ -138,6 +140,10 @@ JourneyRig::JourneyRig(const std::string& name) : root(ui::testing::scratch_dire
   wolf.actions = {Id(BITE)};
   wolf.display_name = "灰狼";
   wolf.illustration = "assets/illustrations/enemies/dire_wolf.webp";
+  auto& crow = game.f.content.define<EnemyDefinition>(Id(CROW));
+  crow.display_name = "寒鸦";
+  crow.illustration = "assets/illustrations/enemies/astral_wisp.webp";
+  game.f.content.define<EnemyDefinition>(Id(RIVAL)).display_name = "残镜旅人";
   for (const char* op : {"spin", "confirm", "escape"}) {
     game.table->set_handler(Id(op), [this, op](GameEngine& engine, const Array&) {
       if (Err err = engine.start_command(Id(op)); err != Err::OK) return CommandResult{err, ""};
@@ -178,6 +184,14 @@ void remove_navigator(ui::testing::ThemedWindow& window, ScreenNavigator* naviga
   if (!navigator) return;
   navigator->detach();
   window.canvas().remove_child(navigator).reset();
+}
+
+void expect_golden(ui::testing::ThemedWindow& window, const std::string& name) {
+  window.window->render(window.tree);
+  SDL_Surface* frame = window.window->read_canvas();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(ui::testing::compare_with_golden(frame, name), "");
+  SDL_FreeSurface(frame);
 }
 
 bool click(ui::testing::ThemedWindow& window, const ui::Control& control) {

@@ -33,6 +33,9 @@ void write_program_sounds(const std::string& root);
 ScreenNavigator& add_navigator(ui::testing::ThemedWindow& window, const std::string& root,
                                GameSession& session, SaveSlots& slots);
 void remove_navigator(ui::testing::ThemedWindow& window, ScreenNavigator* navigator);
+// The frame drawn as it stands, without a frame's processing moving anything
+// on, compared with the golden image of that name.
+void expect_golden(ui::testing::ThemedWindow& window, const std::string& name);
 // A left click at the control's centre, through the input dispatcher.
 bool click(ui::testing::ThemedWindow& window, const ui::Control& control);
 
@@ -81,6 +84,8 @@ class JourneyRig {
   static constexpr const char* JAB = "action.rig.jab";
   static constexpr const char* WOLF = "enemy.rig.wolf";
   static constexpr const char* BITE = "action.rig.bite";  // the wolf's
+  static constexpr const char* CROW = "enemy.rig.crow";
+  static constexpr const char* RIVAL = "enemy.rival_traveler";
 
   explicit JourneyRig(const std::string& name = "journey");
   ~JourneyRig();

@@ -1,0 +1,44 @@
+#include "screens/journey_exploration_panel.h"
+
+#include <algorithm>
+
+#include "components/record_fields.h"
+#include "presentation/journey_display.h"
+#include "presentation/narrative_markup.h"
+#include "presentation/number_format.h"
+#include "screens/journey_panel_parts.h"
+#include "session/game_session.h"
+#include "toolkit/rich_text_label.h"
+
+namespace wf {
+
+ExplorationPanel::ExplorationPanel() : SessionPanel("Exploration") {
+  set_custom_minimum_size({0, 150});
+  text_ = make_child<ui::RichTextLabel>("", "Text");
+  text_->set_rect({24, 16, 832, 200});
+  text_->set_mouse_filter(ui::MouseFilter::IGNORE);
+}
+
+bool ExplorationPanel::shown_for(const Dict& s) {
+  return !journey_parts::filled(fields::part(s, "body_offer")) &&
+         !journey_parts::filled(journey_parts::current_event(s)) && !JourneyDisplay::battle_running(s) &&
+         !JourneyDisplay::battle_pending(s) && !JourneyDisplay::courtyard_previewing(s);
+}
+
+void ExplorationPanel::on_resized() {
+  SessionPanel::on_resized();
+  text_->set_rect({24, 16, std::max(0.f, size().x - 48), std::max(0.f, size().y - 24)});
+}
+
+void ExplorationPanel::render() {
+  const bool shown = shown_for(current);
+  set_visible(shown);
+  if (!shown) return;
+  const Value& summary = fields::part(fields::part(current, "battle"), "reward_summary");
+  std::string body = fields::text(fields::part(current, "journey"), "location_text");
+  if (summary.is_dict() && fields::flag(summary, "pending"))
+    body = RewardSummaryText::compose("", summary.as_dict(), *session);
+  text_->set_text(NarrativeMarkup::format(NumberFormat::compact_text(body)));
+}
+
+}  // namespace wf
