@@ -64,6 +64,16 @@ constexpr ActionRow ROWS[] = {
        return EffectList{RuleEffect::actor_departure(c.actor_id, true, s.n.a(c))};
      })},
      .n = {.a = pct(100)}},
+    // action.rabbit_frenzy: the next attack action strikes far harder
+    {.id = "action.rabbit_frenzy",
+     .category = Category::TRICK,
+     .icon = "blood",
+     .steps = {apply("status.rabbit_frenzy", Who::SELF, "rabbit_frenzy")}},
+    // action.rabbit_snicker: the opponent's damage comes to nothing for three rounds
+    {.id = "action.rabbit_snicker",
+     .category = Category::DEFENSE,
+     .icon = "moon",
+     .steps = {apply("status.rabbit_snicker", Who::SELF, "rabbit_snicker")}},
     // action.red_rose: a flat chance, each use, of a lost talent in the next draw
     {.id = "action.red_rose",
      .category = Category::TRICK,
@@ -113,6 +123,11 @@ constexpr ActionRow ROWS[] = {
        return EffectList{RuleEffect::transfer_attributes(c.target_id, c.actor_id, share)};
      })},
      .n = {.a = num(10) + quantity::THRESHOLD_BONUS * 1.0}},
+    // action.mirror_self: the opponent's next action turned back on it
+    {.id = "action.mirror_self",
+     .category = Category::DEFENSE,
+     .icon = "shield",
+     .steps = {apply("status.mirror_self", Who::SELF, "mirror_self")}},
     // action.queen_verdict: below the threshold, the target's life is taken
     {.id = "action.queen_verdict",
      .quality = Quality::UR,

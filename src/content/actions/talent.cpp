@@ -147,6 +147,21 @@ constexpr ActionRow ROWS[] = {
                    .adjusted([](const ActionRow&, const ActionContext&, AttackRequest& request) {
                      request.guaranteed_critical = true;
                    })}},
+    // A13: the chain goes on; the mana paid waits for the next spell
+    {.id = "A13",
+     .quality = Quality::UR,
+     .category = Category::TRICK,
+     .capacity = 5,
+     .weight = 2,
+     .cooldown = 5,
+     .icon = "hourglass",
+     .steps = {effects_step([](const ActionRow& s, const ActionContext&) {
+                 return EffectList{RuleEffect::guarantee_spins(count_of(s.n.c.value(), 0, 1000))};
+               }),
+               apply("status.action.prep_magic", Who::SELF, "sequel",
+                     {{"damage", quantity::PAID_MP * 8.0, "preparation"}})},
+     .n = {.a = num(80), .b = pct(20), .c = num(2)},
+     .costs = mp_plan},
     // A14: every spell on the wheel cools faster; the life paid comes back as mana
     {.id = "A14",
      .quality = Quality::SSR,

@@ -12,6 +12,15 @@ namespace {
 using Rank = EnemyRow::Rank;
 
 constexpr EnemyRow ROWS[] = {
+    // enemy.undead_soldier: its guard cools three actions, so every fourth is the guard
+    {.id = "enemy.undead_soldier",
+     .rank = Rank::STRONG,
+     .level = 4,
+     .stats = enemy_stats(380, 60, 35, 6, 1.5),
+     .actions = {"enemy_action.death_guard", "A01"},
+     .passives = {"enemy_action.veteran_drill"},
+     .gold = 55,
+     .experience = 35},
     // enemy.cave_leech
     {.id = "enemy.cave_leech",
      .level = 7,
@@ -27,6 +36,14 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.pinning_shot"},
      .gold = 95,
      .experience = 28},
+    // enemy.icebound_sailor: the anchor, then strikes while it cools
+    {.id = "enemy.icebound_sailor",
+     .level = 19,
+     .stats = enemy_stats(3200, 200, 220, 10, 1.5),
+     .actions = {"enemy_action.sinking_anchor", "A01"},
+     .passives = {"enemy_action.veteran_drill"},
+     .gold = 100,
+     .experience = 20},
     // enemy.dire_wolf
     {.id = "enemy.dire_wolf",
      .rank = Rank::STRONG,

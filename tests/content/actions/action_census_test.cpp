@@ -1,8 +1,7 @@
 // The player's actions each family file must hold, against the counts their
 // descriptions give: qualities, categories, computed costs, auxiliaries and
 // hooks. A definition forgotten or a field left at its default is found here
-// rather than in play; the ones that wait for statuses of other families are
-// listed by id.
+// rather than in play.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -36,7 +35,6 @@ struct ActionFamily {
   const char* name;
   void (*add)(DefinitionTable&);
   size_t stated;
-  std::vector<Id> waiting;  // on statuses no family holds yet
   ActionTally tally;
 };
 
@@ -55,7 +53,6 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
       {"basic",
        actions_basic::add,
        4,
-       {},
        {.qualities = {{ActionQuality::R, 4}},
         .categories = {{ActionCategory::ATTACK, 1},
                        {ActionCategory::MAGIC, 1},
@@ -66,31 +63,29 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
       {"talent",
        actions_talent::add,
        11,
-       {"A13"},
-       {.qualities = {{ActionQuality::SR, 3}, {ActionQuality::SSR, 5}, {ActionQuality::UR, 2}},
+       {.qualities = {{ActionQuality::SR, 3}, {ActionQuality::SSR, 5}, {ActionQuality::UR, 3}},
         .categories = {{ActionCategory::ATTACK, 4},
                        {ActionCategory::MAGIC, 2},
                        {ActionCategory::DEFENSE, 2},
-                       {ActionCategory::TRICK, 1},
+                       {ActionCategory::TRICK, 2},
                        {ActionCategory::AUXILIARY, 1}},
-        .computed_costs = 5,
+        .computed_costs = 6,
         .react = 1,
         .fixed_block = 1}},
       {"rabbit",
        actions_rabbit::add,
        14,
-       {"action.rabbit_frenzy", "action.rabbit_snicker", "action.mirror_self"},
-       {.qualities = {{ActionQuality::R, 6}, {ActionQuality::UR, 5}},
+       {.qualities = {{ActionQuality::R, 9}, {ActionQuality::UR, 5}},
         .categories = {{ActionCategory::ATTACK, 2},
                        {ActionCategory::MAGIC, 1},
-                       {ActionCategory::TRICK, 7},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 8},
                        {ActionCategory::AUXILIARY, 1}},
         .react = 1,
         .per_round = 1}},
       {"character",
        actions_character::add,
        6,
-       {},
        {.qualities =
             {{ActionQuality::R, 2}, {ActionQuality::SR, 2}, {ActionQuality::SSR, 1}, {ActionQuality::UR, 1}},
         .categories = {{ActionCategory::ATTACK, 3},
@@ -104,7 +99,7 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
     SCOPED_TRACE(family.name);
     DefinitionTable table;
     family.add(table);
-    EXPECT_EQ(table.size() + family.waiting.size(), family.stated);
+    EXPECT_EQ(table.size(), family.stated);
     ActionTally found;
     for (const std::string& name : table.names()) {
       std::unique_ptr<ContentDefinition> made = table.make(name, &fixtures::shipped_texts());
@@ -126,14 +121,13 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
       found.normal_attacks += action->normal_attack;
       found.per_round += action->cooldown_per_round;
     }
-    for (Id id : family.waiting) EXPECT_FALSE(table.contains(id.str())) << id.str();
     EXPECT_EQ(found, family.tally);
     total += table.size();
   }
   DefinitionTable all;
   register_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 31u);
+  EXPECT_EQ(total, 35u);
 }
 
 }  // namespace

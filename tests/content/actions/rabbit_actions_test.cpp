@@ -1,5 +1,7 @@
 // The white rabbit's actions in battle: the bite by action power, the fall and
-// the flight, the glove's spins, the pistol's chain of shots and executions,
+// the flight, the frenzy kept for an attack, the snicker and the mirror
+// against the enemy's strike, the glove's spins, the pistol's chain of shots
+// and executions,
 // the bite that takes a share of the enemy, the verdict's threshold and the
 // scepter's level gap.
 #include <gtest/gtest.h>
@@ -62,6 +64,48 @@ TEST(RabbitActions, TheFlightEndsTheBattleAsAnEscape) {
   h.spin();
   EXPECT_FALSE(h.engine().state.battle.is_active());
   EXPECT_EQ(h.engine().state.battle.outcome, BattleOutcome::ESCAPED);
+}
+
+// The frenzy waits through a trick for the next attack action, whose bite
+// then strikes a hundredfold and spends it.
+TEST(RabbitActions, TheFrenzyWaitsForTheNextAttack) {
+  ContentHarness h;
+  h.enemy_stats.set("hp_max", 1e9);
+  h.battle();
+  h.land("action.rabbit_frenzy");
+  h.spin();
+  h.land("action.rabbit_tremble");
+  h.spin();
+  EXPECT_NE(h.status(PLAYER, "status.rabbit_frenzy"), nullptr);
+  h.land("action.rabbit_bite");
+  h.spin();
+  EXPECT_EQ(h.hits_on(ENEMY), std::vector<double>{10000});
+  EXPECT_EQ(h.status(PLAYER, "status.rabbit_frenzy"), nullptr);
+}
+
+// Against the enemy's strike of 100 the snicker takes nothing and stays for
+// the rounds to come; the mirror takes nothing, turns the strike back as
+// true damage and breaks.
+TEST(RabbitActions, TheSnickerAndTheMirrorMeetTheEnemysStrike) {
+  struct Case {
+    const char* action;
+    const char* status;
+    double enemy_lost;
+    bool stays;
+  };
+  const Case cases[] = {{"action.rabbit_snicker", "status.rabbit_snicker", 0, true},
+                        {"action.mirror_self", "status.mirror_self", 100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    ContentHarness h;
+    h.enemy_actions = {ContentHarness::STRIKE};
+    h.battle();
+    h.land(c.action);
+    h.spin();
+    EXPECT_EQ(h.hp_lost(PLAYER), 0);
+    EXPECT_EQ(h.hp_lost(ENEMY), c.enemy_lost);
+    EXPECT_EQ(h.status(PLAYER, c.status) != nullptr, c.stays);
+  }
 }
 
 // The glove spins three times as the battle starts, unless the chain's limit

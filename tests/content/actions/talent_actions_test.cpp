@@ -1,7 +1,8 @@
 // The talents' actions in battle: the amounts of each attack at given stats,
 // the computed costs (paid, refused, and what a damage formula reads of them),
 // what a thrust leaves on a hit, the guards' answers to the enemy's strikes,
-// the evasion reply's filters, and the cooldown cut for spells.
+// the evasion reply's filters, the chain extension with its prepared spell,
+// and the cooldown cut for spells.
 #include <gtest/gtest.h>
 
 #include "content/actions/landing_facts.h"
@@ -173,6 +174,49 @@ TEST(TalentActions, TheReplyAnswersAnEvadedDirectAttack) {
     EXPECT_EQ(h.hp_lost(ENEMY), c.enemy_lost);
     EXPECT_EQ(landing::paid(h, PLAYER, Id("mp")).back(), c.enemy_lost > 0 ? 23 : 0);
   }
+}
+
+// The extension pays 80 MP and 20% of the MP held, keeps the chain going for
+// two more spins within the chain's limit, and leaves eight times the MP paid
+// for the next spell's first attack; a free use leaves nothing.
+TEST(TalentActions, TheExtensionGoesOnAndPreparesTheNextSpell) {
+  struct Case {
+    double chain_limit;
+    size_t spins;
+  };
+  for (const Case& c : {Case{0, 3}, Case{2, 2}}) {
+    SCOPED_TRACE(c.chain_limit);
+    ContentHarness h;
+    h.player_stats = talent_stats();
+    h.player_stats.set("player_chain_limit", c.chain_limit);
+    h.battle();
+    h.engine().combat_rules.continuation_chance = 0;
+    h.land("A13");
+    h.engine().state.player().mp = 1000;
+    size_t spins = 0;
+    do {
+      h.spin();
+      ++spins;
+    } while (h.facts(GameFact::PLAYER_CHAIN_ENDED).empty() && spins < 10);
+    EXPECT_EQ(spins, c.spins);
+  }
+
+  ContentHarness h;
+  h.player_stats = talent_stats();
+  h.enemy_stats.set("hp_max", 1e9);
+  h.battle();
+  h.land("A13");
+  h.engine().state.player().mp = 1000;
+  h.spin();
+  EXPECT_EQ(landing::paid(h, PLAYER, Id("mp")), std::vector<double>{280});
+  EXPECT_EQ(landing::progress_of(h.status(PLAYER, "status.action.prep_magic"), Id("damage")), 8 * 280);
+  h.land("A03");
+  h.spin();
+  EXPECT_EQ(h.hits_on(ENEMY), std::vector<double>{150 + 8 * 280});
+  EXPECT_EQ(h.status(PLAYER, "status.action.prep_magic"), nullptr);
+
+  h.run({RuleEffect::execute_triggered_free(Id("A13"), PLAYER, ENEMY)});
+  EXPECT_EQ(landing::progress_of(h.status(PLAYER, "status.action.prep_magic"), Id("damage")), 0);
 }
 
 // The turn of spells: each magic action of the wheel cools two spins faster,

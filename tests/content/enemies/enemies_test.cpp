@@ -84,6 +84,7 @@ TEST(Enemies, CoolingActionsGiveWayToTheFirstReady) {
       devour("enemy_action.dragon_devour");
   const Id devouring("enemy_action.consume_all"), sweep("enemy_action.sweeping_blows"),
       engulf("enemy_action.engulf");
+  const Id guard("enemy_action.death_guard"), anchor("enemy_action.sinking_anchor"), strike("A01");
   struct Case {
     const char* enemy;
     std::vector<Id> intents;
@@ -95,6 +96,8 @@ TEST(Enemies, CoolingActionsGiveWayToTheFirstReady) {
       {"enemy.elder_wyvern", {poison, rend, devour, poison, rend, devour, poison}},
       {"enemy.wasteland_hunter", {blunderbuss, hounds, noose, blunderbuss, hounds, noose, blunderbuss}},
       {"enemy.ancient_red_dragon", {devouring, devouring, engulf, sweep, sweep, engulf, devouring}},
+      {"enemy.undead_soldier", {guard, strike, strike, strike, guard, strike, strike, strike, guard}},
+      {"enemy.icebound_sailor", {anchor, strike, strike, strike, anchor, strike, strike, strike, anchor}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.enemy);
@@ -153,6 +156,8 @@ struct Kill {
 const Kill KILLS[] = {
     {"enemy.cave_leech", 45, 133},
     {"enemy.bridge_archer", 95, 252},
+    {"enemy.undead_soldier", 55, 140},
+    {"enemy.icebound_sailor", 100, 380},
     {"enemy.dire_wolf", 140, 480},
     {"enemy.orc_raider", 150, 504},
     {"enemy.bronze_watcher", 180, 600},

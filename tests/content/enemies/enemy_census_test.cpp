@@ -91,9 +91,8 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
       {"journey",
        enemies_journey::add,
        25,
-       {"enemy.undead_soldier", "enemy.icebound_sailor", "enemy.roadside.frozen_captain",
-        "enemy.deep_water_elemental"},
-       {8, 10, 3, 0}},
+       {"enemy.roadside.frozen_captain", "enemy.deep_water_elemental"},
+       {9, 11, 3, 0}},
       {"regions",
        enemies_regions::add,
        16,
@@ -128,7 +127,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 57u);
+  EXPECT_EQ(total, 59u);
 }
 
 // Names are two to four characters and no two definitions of these families,
