@@ -54,6 +54,29 @@ std::vector<Id> categories_of(const ContentRegistry& registry, const ActorState&
   return categories;
 }
 
+// Whether list (null for none) is what categories_of() gives for the actor,
+// compared as the statuses are walked, with nothing made.
+bool lists_categories_of(const std::vector<Id>* list, const ContentRegistry& registry,
+                         const ActorState& actor) {
+  const size_t size = list ? list->size() : 0;
+  size_t matched = 0;
+  for (const StatusRef& status : actor.effects) {
+    const auto* definition = registry.find_as<StatusDefinition>(status->definition_id);
+    if (!definition) continue;
+    for (Id category : definition->categories) {
+      if (matched < size && (*list)[matched] == category) {
+        ++matched;
+        continue;
+      }
+      // Else it must be one listed already.
+      if (!list) return false;
+      const auto seen = list->begin() + static_cast<ptrdiff_t>(matched);
+      if (std::find(list->begin(), seen, category) == seen) return false;
+    }
+  }
+  return matched == size;
+}
+
 bool has_debuff(const std::vector<Id>& categories) {
   static const Id DEBUFF("debuff"), PERIODIC_DAMAGE("periodic_damage");
   return contains(categories, DEBUFF) || contains(categories, PERIODIC_DAMAGE);
@@ -93,13 +116,6 @@ bool same_values(const Dict& a, const Dict& b) {
     }
   }
   return true;
-}
-
-// Whether two lists (null for none) hold the same ids in the same order.
-bool same_ids(const std::vector<Id>* a, const std::vector<Id>* b) {
-  if (a == b) return true;
-  if (!a || !b) return (a ? a->empty() : true) && (b ? b->empty() : true);
-  return *a == *b;
 }
 
 // Whether ids (null for none) are the definitions of the statuses, in order.
@@ -314,15 +330,16 @@ void ContextSnapshot::ActorPart::read(const GameEngine& engine, const ActorState
     for (const StatusRef& status : actor.effects) ids->push_back(status->definition_id);
     status_definitions = std::move(ids);
     std::vector<Id> categories = categories_of(registry, actor);
+    const std::vector<Id>* was = old ? old->status_categories.get() : nullptr;
+    categories_changed = !old || (was ? *was != categories : !categories.empty());
     has_debuff = wf::has_debuff(categories);
-    categories_changed = !old || !same_ids(&categories, old->status_categories.get());
     // Unchanged categories keep the list the entry was made from.
     if (categories_changed)
       status_categories = std::make_shared<const std::vector<Id>>(std::move(categories));
     else if (old != this)
       status_categories = old->status_categories;
   } else {
-    categories_changed = !old || !same_ids(nullptr, old->status_categories.get());
+    categories_changed = !old || (old->status_categories && !old->status_categories->empty());
     status_definitions.reset();
     status_categories.reset();
     has_debuff = false;
@@ -351,10 +368,9 @@ bool ContextSnapshot::ActorPart::reads_as(const GameEngine& engine, const ActorS
   if (beast != (actor.id == PLAYER && RunController::beast(engine))) return false;
   // As read() takes them: kept for the same status definitions, else read
   // again; has_debuff follows from the categories.
-  if (!same_definitions(status_definitions.get(), actor.effects)) {
-    const std::vector<Id> categories = categories_of(engine.registry, actor);
-    if (!same_ids(&categories, status_categories.get())) return false;
-  }
+  if (!same_definitions(status_definitions.get(), actor.effects) &&
+      !lists_categories_of(status_categories.get(), engine.registry, actor))
+    return false;
   if (actor.id == ENEMY) {
     if (battle_revivals != 0) return false;
     if (definition_id == actor.definition_id) return true;
