@@ -32,7 +32,7 @@ const Id CAPACITY("roulette_capacity");
 const Id STATS("stats"), RATES("rates"), ALIVE("alive"), LEVEL("level"), BEAST("beast"), ACTIONS("actions"),
     PENDING_DAMAGE("pending_damage"), HAS_DEBUFF("has_debuff"), ORIGINAL_LEVEL("original_level"),
     BATTLE_REVIVALS("battle_revivals"), BODY_LEVEL("body_level"), BODY_STATS("body_stats"),
-    EQUIPMENT("equipment"), BASE_STATS("base_stats");
+    EQUIPMENT("equipment"), BASE_STATS("base_stats"), STATUS_CATEGORIES("status_categories");
 using names::GOLD, names::HP, names::MP;
 
 // The stats of an actor the run does not have.
@@ -43,15 +43,49 @@ bool travel_talent(const ContentDefinition* definition) {
          contains(definition->tags, TRAVEL);
 }
 
-bool has_debuff(const ContentRegistry& registry, const ActorState& actor) {
+// The categories of the actor's statuses, each once, in the order the
+// statuses and their definitions list them.
+std::vector<Id> categories_of(const ContentRegistry& registry, const ActorState& actor) {
+  std::vector<Id> categories;
+  for (const StatusRef& status : actor.effects)
+    if (const auto* definition = registry.find_as<StatusDefinition>(status->definition_id))
+      for (Id category : definition->categories)
+        if (!contains(categories, category)) categories.push_back(category);
+  return categories;
+}
+
+// Whether list (null for none) is what categories_of() gives for the actor,
+// compared as the statuses are walked, with nothing made.
+bool lists_categories_of(const std::vector<Id>* list, const ContentRegistry& registry,
+                         const ActorState& actor) {
+  const size_t size = list ? list->size() : 0;
+  size_t matched = 0;
   for (const StatusRef& status : actor.effects) {
     const auto* definition = registry.find_as<StatusDefinition>(status->definition_id);
-    static const Id DEBUFF("debuff"), PERIODIC_DAMAGE("periodic_damage");
-    if (definition &&
-        (contains(definition->categories, DEBUFF) || contains(definition->categories, PERIODIC_DAMAGE)))
-      return true;
+    if (!definition) continue;
+    for (Id category : definition->categories) {
+      if (matched < size && (*list)[matched] == category) {
+        ++matched;
+        continue;
+      }
+      // Else it must be one listed already.
+      if (!list) return false;
+      const auto seen = list->begin() + static_cast<ptrdiff_t>(matched);
+      if (std::find(list->begin(), seen, category) == seen) return false;
+    }
   }
-  return false;
+  return matched == size;
+}
+
+bool has_debuff(const std::vector<Id>& categories) {
+  static const Id DEBUFF("debuff"), PERIODIC_DAMAGE("periodic_damage");
+  return contains(categories, DEBUFF) || contains(categories, PERIODIC_DAMAGE);
+}
+
+Array category_list(const std::vector<Id>* categories) {
+  Array list;
+  if (categories) list.assign(categories->begin(), categories->end());
+  return list;
 }
 
 // A dictionary's keys are distinct and each already holds its interned id:
@@ -164,6 +198,7 @@ Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorS
   entry.append(BODY_STATS, body ? body->base_stats.to_record() : Value(Dict()));
   entry.append(EQUIPMENT, std::move(equipment));
   entry.append(BASE_STATS, record(BASE_STATS, values.originals));
+  entry.append(STATUS_CATEGORIES, category_list(part.status_categories.get()));
   write_scalars(entry, part);
   return entry;
 }
@@ -237,6 +272,19 @@ void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part, const Sc
     put(11, BATTLE_REVIVALS, &ActorPart::battle_revivals);
 }
 
+void ContextSnapshot::write_categories(Dict& entry, const ActorPart& part) {
+  constexpr size_t PLACE = 16;
+  Array list = category_list(part.status_categories.get());
+  if (PLACE < entry.size()) {
+    auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(PLACE));
+    if (held == Key(STATUS_CATEGORIES)) {
+      slot = std::move(list);
+      return;
+    }
+  }
+  entry.set(STATUS_CATEGORIES, std::move(list));
+}
+
 bool ContextSnapshot::ActorPart::same_shape(const ActorPart& other) const {
   return id == other.id && sheet->values == other.sheet->values && actions == other.actions &&
          same_equipment(build.get(), other.build.get()) && body_id == other.body_id;
@@ -269,9 +317,11 @@ void ContextSnapshot::ActorPart::read(const GameEngine& engine, const ActorState
   beast = actor.id == PLAYER && RunController::beast(engine);
   pending_damage = pending;
   // The registry an engine runs on never changes: the same definitions give the same answers.
+  categories_changed = false;
   if (old && same_definitions(old->status_definitions.get(), actor.effects)) {
     if (old != this) {
       status_definitions = old->status_definitions;
+      status_categories = old->status_categories;
       has_debuff = old->has_debuff;
     }
   } else if (!actor.effects.empty()) {
@@ -279,9 +329,19 @@ void ContextSnapshot::ActorPart::read(const GameEngine& engine, const ActorState
     ids->reserve(actor.effects.size());
     for (const StatusRef& status : actor.effects) ids->push_back(status->definition_id);
     status_definitions = std::move(ids);
-    has_debuff = wf::has_debuff(registry, actor);
+    std::vector<Id> categories = categories_of(registry, actor);
+    const std::vector<Id>* was = old ? old->status_categories.get() : nullptr;
+    categories_changed = !old || (was ? *was != categories : !categories.empty());
+    has_debuff = wf::has_debuff(categories);
+    // Unchanged categories keep the list the entry was made from.
+    if (categories_changed)
+      status_categories = std::make_shared<const std::vector<Id>>(std::move(categories));
+    else if (old != this)
+      status_categories = old->status_categories;
   } else {
+    categories_changed = !old || (old->status_categories && !old->status_categories->empty());
     status_definitions.reset();
+    status_categories.reset();
     has_debuff = false;
   }
   if (actor.id == ENEMY) {
@@ -306,11 +366,11 @@ bool ContextSnapshot::ActorPart::reads_as(const GameEngine& engine, const ActorS
   const BuildSnapshot* now = engine.find_build(actor.id);
   if ((now ? now->level : 1) != level || !same_equipment(now, build.get())) return false;
   if (beast != (actor.id == PLAYER && RunController::beast(engine))) return false;
-  // As read() takes them: kept for the same status definitions, else read again.
-  const bool debuff = same_definitions(status_definitions.get(), actor.effects) ? has_debuff
-                      : actor.effects.empty()                                   ? false
-                                              : wf::has_debuff(engine.registry, actor);
-  if (debuff != has_debuff) return false;
+  // As read() takes them: kept for the same status definitions, else read
+  // again; has_debuff follows from the categories.
+  if (!same_definitions(status_definitions.get(), actor.effects) &&
+      !lists_categories_of(status_categories.get(), engine.registry, actor))
+    return false;
   if (actor.id == ENEMY) {
     if (battle_revivals != 0) return false;
     if (definition_id == actor.definition_id) return true;
@@ -544,7 +604,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     part.read(engine, actor, pending[index], old);
     part.values_kept = old && part.sheet->values == old->sheet->values;
     part.shape_kept = old && part.same_shape(*old);
-    part.entry_reused = part.shape_kept && part.same_scalars(*old);
+    part.entry_reused = part.shape_kept && part.same_scalars(*old) && !part.categories_changed;
     // An entry not reused is written below from this part.
     part.exact_scalars = !part.entry_reused || (old->exact_scalars && part.same_scalar_bits(*old));
     if (!part.entry_reused) same = false;
@@ -578,7 +638,10 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
         continue;
       }
       Value entry = donated ? std::move(*donated->find(part.id)) : *prior;
-      if (!part.entry_reused) write_scalars(entry.as_dict(), part, old->exact_scalars ? old : nullptr);
+      if (!part.entry_reused) {
+        write_scalars(entry.as_dict(), part, old->exact_scalars ? old : nullptr);
+        if (part.categories_changed) write_categories(entry.as_dict(), part);
+      }
       entries.append(part.id, std::move(entry));
     }
     actor_entries_ = Frozen<Dict>(std::move(entries));
@@ -595,8 +658,10 @@ void ContextSnapshot::patch_entry(Value& entry, const ContentRegistry& registry,
                                   const ActorPart& part, const Scalars* written) {
   if (!part.shape_kept)
     entry = actor_entry(registry, actor, part, nullptr, part.values_kept ? &entry : nullptr);
-  else if (!part.entry_reused)
+  else if (!part.entry_reused) {
     write_scalars(entry.as_dict(), part, written);
+    if (part.categories_changed) write_categories(entry.as_dict(), part);
+  }
 }
 
 bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot* previous,
@@ -698,7 +763,7 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
     part.read(engine, actor, pending[index], &part);
     part.values_kept = values_kept;
     part.shape_kept = values_kept && actions_kept && equipment_kept && part.body_id == was_body;
-    part.entry_reused = part.shape_kept && part.same_scalars(was);
+    part.entry_reused = part.shape_kept && part.same_scalars(was) && !part.categories_changed;
     part.exact_scalars = !part.entry_reused || (was_exact && part.same_scalar_bits(was));
     patch_entry((entries.begin() + static_cast<ptrdiff_t>(index))->second, engine.registry, actor, part,
                 was_exact ? &was : nullptr);

@@ -164,9 +164,13 @@ class ContextSnapshot {
     std::shared_ptr<const ActionPart> actions;
     std::shared_ptr<const BuildSnapshot> build;
     Id body_id;
-    // What has_debuff and original_level were read from: the definitions of
+    // What has_debuff, the status categories and original_level were read from: the definitions of
     // the actor's statuses (null for none) and the actor's own definition.
     std::shared_ptr<const std::vector<Id>> status_definitions;
+    // The categories of those statuses, each once (null for none), and
+    // whether read() found them changed from old's.
+    std::shared_ptr<const std::vector<Id>> status_categories;
+    bool categories_changed = false;
     Id definition_id;
     bool entry_reused = false;  // its entry of `actors` is the previous snapshot's
     bool values_kept = false;   // its sheet values are those of the previous snapshot's part
@@ -219,6 +223,8 @@ class ContextSnapshot {
   // The scalars of part into entry; with written, the scalars the entry
   // holds exactly, only those that differ from them.
   static void write_scalars(Dict& entry, const ActorPart& part, const Scalars* written = nullptr);
+  // The part's status categories into entry.
+  static void write_categories(Dict& entry, const ActorPart& part);
   const ActorPart* find(Id actor_id) const;
   // Whether this snapshot's parts and entries are, place by place, those of
   // the actors of state, each actor once.

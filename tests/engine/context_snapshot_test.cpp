@@ -76,7 +76,8 @@ struct Snapshots : ::testing::Test {
     f.content.define<EquipmentDefinition>("E.band");  // no stats: wearing it changes only the build
     ScriptedStatus& hex = f.status("S.hex");
     hex.categories = {"debuff"};
-    f.status("S.glow");
+    f.status("S.glow").categories = {"warmth"};
+    f.status("S.oath").categories = {"oath", "warmth"};
   }
   GameEngine& start() {
     GameEngine& engine = f.start();
@@ -245,6 +246,24 @@ TEST_F(Snapshots, AStatusSeesItsCasterAsCastOrAsItIsNow) {
   EXPECT_EQ(first->get("atk"), 4);
 }
 
+// Hooks ask an actor's entry whether it holds a status of a category.
+TEST_F(Snapshots, AnEntryListsTheCategoriesOfItsStatusesOnce) {
+  GameEngine& engine = start();
+  auto categories = [&engine] {
+    return engine.snapshot()->actor_entries().at("player")["status_categories"];
+  };
+  EXPECT_EQ(categories(), Value(Array{}));
+  f.apply_status("S.hex");
+  f.apply_status("S.oath");
+  StatusRef glow = f.apply_status("S.glow");
+  EXPECT_EQ(categories(), Value(Array{"debuff", "oath", "warmth"}));
+  std::erase_if(engine.state.player().effects,
+                [](const StatusRef& status) { return status->definition_id == Id("S.oath"); });
+  EXPECT_EQ(categories(), Value(Array{"debuff", "warmth"}));
+  f.apply_status("S.oath");
+  EXPECT_EQ(categories(), Value(Array{"debuff", "warmth", "oath"}));
+}
+
 // A reused snapshot must give every context what a fresh one gives.
 TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
   GameEngine& engine = start();
@@ -279,6 +298,9 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
       {"a status of another kind in its place",
        [](GameEngine& e) { e.state.player().effects.back()->definition_id = Id("S.glow"); }},
       {"a debuff beside it", [&](GameEngine&) { f.apply_status("S.hex"); }},
+      // Only the categories change: the debuff stays.
+      {"a category more", [&](GameEngine&) { f.apply_status("S.oath"); }},
+      {"that status gone", [](GameEngine& e) { e.state.player().effects.pop_back(); }},
       {"the statuses gone", [](GameEngine& e) { e.state.player().effects.clear(); }},
       {"the same statuses again",
        [&](GameEngine&) {
@@ -286,6 +308,7 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
          f.apply_status("S.hex");
        }},
       {"an enemy", [&](GameEngine&) { f.add_enemy("enemy.imp"); }},
+      {"a status on the enemy", [&](GameEngine&) { f.apply_status("S.oath", "enemy"); }},
       {"the enemy's kind",
        [](GameEngine& e) { e.state.actor(Id("enemy")).definition_id = Id("enemy.ogre"); }},
       {"the enemy's body", [](GameEngine& e) { e.state.actor(Id("enemy")).body_id = Id("enemy.ogre"); }},

@@ -1,6 +1,7 @@
 // The enemies, one file per group of encounters, each with one registration
-// function; register_enemies calls them all. An enemy of these groups is data
-// only: its actions in intent order, its passives, its rewards and sounds.
+// function; register_enemies calls them all. An enemy of these groups is data:
+// its actions in intent order, its passives, its rewards and sounds; the few
+// that choose their next action themselves carry that choice as a hook.
 #pragma once
 
 namespace wf {

@@ -4,6 +4,7 @@
 // body and no rewards.
 #include "content/enemies/enemies.h"
 #include "content/kit/enemy_row.h"
+#include "content/kit/hook_helpers.h"
 
 namespace wf::content::enemies_regions {
 
@@ -30,6 +31,20 @@ constexpr EnemyRow ROWS[] = {
      .experience = 28,
      .hit_sound = "combat.metal_block",
      .death_sound = "combat.heavy_impact"},
+    // enemy.bannerless_knight: the oath first, the flurry while the oath is on it
+    {.id = "enemy.bannerless_knight",
+     .rank = Rank::ELITE,
+     .level = 10,
+     .stats = enemy_stats(3200, 400, 220, 18, 1.5),
+     .actions = {"enemy_action.duel_oath", "enemy_action.dueling_flurry"},
+     .passives = {"enemy_action.barbed_armor", "enemy_action.deadly_strike"},
+     .gold = 160,
+     .experience = 40,
+     .hit_sound = "combat.metal_block",
+     .death_sound = "combat.heavy_impact",
+     .choose = [](const EnemyRow& row, const RuleContext& c) -> Id {
+       return row.actions[holds_status_category(c, c.actor_id, category::DUEL_OATH) ? 1 : 0].id();
+     }},
     // enemy.thorn_goblin
     {.id = "enemy.thorn_goblin",
      .level = 16,

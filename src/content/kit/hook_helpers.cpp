@@ -31,6 +31,17 @@ bool is_beast(const RuleContext& context, Id actor) {
   return beast != nullptr && beast->is_bool() && beast->as_bool();
 }
 
+bool holds_status_category(const RuleContext& context, Id actor, Category category) {
+  static const Id STATUS_CATEGORIES("status_categories");
+  const Value* entry = context.actors->find(actor);
+  const Value* listed = entry && entry->is_dict() ? entry->as_dict().find(STATUS_CATEGORIES) : nullptr;
+  if (!listed || !listed->is_array()) return false;
+  const Id wanted = category.id();
+  for (const Value& held : listed->as_array())
+    if (held.is_string() && held.as_id() == wanted) return true;
+  return false;
+}
+
 bool turn_end_of_owner(const GameFact& fact, const RuleContext& context) {
   const bool turn = fact.kind == GameFact::ENEMY_ACTION_ENDED || fact.kind == GameFact::PLAYER_CHAIN_ENDED;
   return turn && context.battle_active && fact.subject.is_from(context.actor_id) && owner_alive(context);

@@ -6,6 +6,7 @@
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/enemy_definition.h"
+#include "model/records/rule_effect.h"
 #include "run/reward_grant.h"
 #include "support/content_harness.h"
 
@@ -70,6 +71,24 @@ TEST(Enemies, IntentsFollowTheListFromTheFirst) {
     EXPECT_EQ(h.engine().state.battle.enemy_intent, c.intents.front());
     EXPECT_EQ(intents_over(h, 4), c.intents);
   }
+}
+
+// The knight swears its oath first and attacks while the oath is on it: a
+// cleansed oath is sworn again, within the same battle.
+TEST(Enemies, TheKnightSwearsItsOathWhileItHasNone) {
+  const Id oath("enemy_action.duel_oath"), flurry("enemy_action.dueling_flurry");
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.bannerless_knight");
+  EXPECT_EQ(h.engine().state.battle.enemy_intent, oath);
+  EXPECT_EQ(intents_over(h, 3), (std::vector<Id>{oath, flurry, flurry}));
+  EXPECT_NE(h.status(ENEMY, "status.enemy.duel_oath"), nullptr);
+  EXPECT_EQ(h.hits_on(PLAYER).size(), 3u);  // the flurry's three strikes
+
+  h.run({RuleEffect::cleanse(ENEMY, "duel_oath")});
+  ASSERT_EQ(h.status(ENEMY, "status.enemy.duel_oath"), nullptr);
+  EXPECT_EQ(intents_over(h, 3), (std::vector<Id>{oath, flurry, flurry}));
+  EXPECT_EQ(h.engine().state.battle.enemy_intent, flurry);
 }
 
 // Cooling actions give way to the first ready one of the list; with none
@@ -138,7 +157,7 @@ TEST(Enemies, EveryEnemyFightsThroughItsList) {
     h.battle(enemy->id);
     const int spins = static_cast<int>(std::max<size_t>(enemy->actions.size(), 1) * 2);
     const std::vector<Id> used = intents_over(h, spins);
-    if (!any_cooldown(h.engine().registry, *enemy)) {
+    if (enemy->default_hooks() && !any_cooldown(h.engine().registry, *enemy)) {
       for (int i = 0; i < spins; ++i) EXPECT_EQ(used[static_cast<size_t>(i)], enemy->action_in_turn(i)) << i;
     }
     EXPECT_TRUE(h.engine().state.battle.is_active());
@@ -184,6 +203,7 @@ const Kill KILLS[] = {
     {"enemy.wasteland_hunter", 8000, 5600},
     {"enemy.grave_goblin", 35, 90},
     {"enemy.iron_slime", 50, 168},
+    {"enemy.bannerless_knight", 160, 400},
     {"enemy.thorn_goblin", 90, 320},
     {"enemy.basalt_gargoyle", 230, 512},
     {"enemy.mountain_drake", 350, 680},

@@ -13,6 +13,7 @@
 #include "content/kit/enemy_row.h"
 #include "fixtures/fixture_texts.h"
 #include "model/definitions/content_registry.h"
+#include "platform/contains.h"
 #include "platform/files.h"
 #include "platform/resource_root.h"
 
@@ -84,6 +85,7 @@ struct EnemyCensus {
   size_t stated;
   std::vector<Id> waiting;  // on actions, items or statuses of other families
   size_t ranks[EnemyDefinition::RANK_COUNT];
+  std::vector<Id> choosing{};  // those that choose their actions by a hook of their own
 };
 
 TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
@@ -96,8 +98,9 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
       {"regions",
        enemies_regions::add,
        16,
-       {"enemy.bannerless_knight", "enemy.roadside.mutant_hatchling"},
-       {5, 4, 3, 2}},
+       {"enemy.roadside.mutant_hatchling"},
+       {5, 4, 4, 2},
+       {"enemy.bannerless_knight"}},
       {"courtyard", enemies_courtyard::add, 11, {}, {1, 0, 10, 0}},
       {"bell floors", enemies_bell_floors::add, 11, {}, {0, 0, 11, 0}},
   };
@@ -114,7 +117,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
       ASSERT_NE(enemy, nullptr) << name;
       EXPECT_EQ(enemy->validate(), std::vector<std::string>{}) << name;
       EXPECT_EQ(enemy->id, Id(name));
-      EXPECT_TRUE(enemy->default_hooks()) << name;  // data only
+      EXPECT_EQ(enemy->default_hooks(), !contains(family.choosing, enemy->id)) << name;
       EXPECT_FALSE(enemy->overrides_react() || enemy->overrides_before()) << name;
       EXPECT_TRUE(file_exists(resource_path(enemy->illustration))) << name << ": " << enemy->illustration;
       ++ranks[static_cast<size_t>(enemy->rank)];
@@ -127,7 +130,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 59u);
+  EXPECT_EQ(total, 60u);
 }
 
 // Names are two to four characters and no two definitions of these families,

@@ -1,7 +1,8 @@
 // Nothing content can reach ends a run against these enemies: every effect
 // kind with edge parameters, in battles against enemies whose passives and
-// actions react the most, between turns and in the middle of a spin, and an
-// enemy whose pool was copied empty.
+// actions react the most (and the knight, whose choice reads its statuses),
+// between turns and in the middle of a spin, and an enemy whose pool was
+// copied empty.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,7 +25,7 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
   const char* const enemies[] = {
       "enemy.abyss_champion", "enemy.arcane_construct", "enemy.blind_hydra",        "enemy.crystal_guardian",
       "enemy.bridge_archer",  "enemy.bell_frost_giant", "enemy.ancient_red_dragon", "enemy.wasteland_hunter",
-      "enemy.vampire_lord",   "enemy.faceless_god"};
+      "enemy.vampire_lord",   "enemy.faceless_god",     "enemy.bannerless_knight"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
