@@ -3,10 +3,14 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "content/content_catalog.h"
+#include "content/kit/action_row.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
 #include "platform/files.h"
@@ -27,6 +31,21 @@ inline std::vector<std::unique_ptr<ContentDefinition>> shipped_definitions() {
   std::vector<std::unique_ptr<ContentDefinition>> list;
   for (const std::string& name : table.names()) list.push_back(table.make(name, &texts));
   return list;
+}
+
+// The shipped catalog with a benchmark's own action rows and its player character.
+inline ContentRegistry shipped_with(std::span<const content::ActionRow> rows, const char* hero_id,
+                                    const StatMap& hero_stats) {
+  std::vector<std::unique_ptr<ContentDefinition>> list = shipped_definitions();
+  for (const content::ActionRow& row : rows)
+    list.push_back(DefinitionTable::make_row<content::RowAction>(row, nullptr));
+  auto hero = std::make_unique<CharacterDefinition>();
+  hero->id = hero_id;
+  hero->base_stats = hero_stats;
+  list.push_back(std::move(hero));
+  ContentRegistry made;
+  made.commit(std::move(list));
+  return made;
 }
 
 }  // namespace wf::bench

@@ -9,17 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "content/content_catalog.h"
+#include "bench_shipped.h"
 #include "content/kit/action_row.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
-#include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
-#include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
-#include "platform/files.h"
-#include "platform/resource_root.h"
-#include "platform/value_json.h"
 
 namespace wf {
 namespace {
@@ -54,27 +49,7 @@ const StatMap PLAYER_STATS = {{"hp_max", 1e15},      {"mp_max", 20000},    {"mp_
                               {"armor", 20},         {"crit_chance", 0.2}, {"roulette_capacity", 40}};
 
 const ContentRegistry& combat_spin_content() {
-  static ContentRegistry registry = [] {
-    std::string text;
-    read_text_file(resource_path("content/catalog.json"), text);
-    const Dict catalog = parse_json(text).value.as_dict();
-    ContentTexts texts;
-    std::vector<std::string> problems;
-    for (const Value& path : catalog.at("texts").as_array()) texts.read(path.as_string(), problems);
-    DefinitionTable table;
-    register_content(table);
-    std::vector<std::unique_ptr<ContentDefinition>> list;
-    for (const std::string& name : table.names()) list.push_back(table.make(name, &texts));
-    for (const ActionRow& row : FIXTURE_ROWS)
-      list.push_back(DefinitionTable::make_row<content::RowAction>(row, nullptr));
-    auto hero = std::make_unique<CharacterDefinition>();
-    hero->id = "bench.combat_hero";
-    hero->base_stats = PLAYER_STATS;
-    list.push_back(std::move(hero));
-    ContentRegistry made;
-    made.commit(std::move(list));
-    return made;
-  }();
+  static const ContentRegistry registry = bench::shipped_with(FIXTURE_ROWS, "bench.combat_hero", PLAYER_STATS);
   return registry;
 }
 

@@ -26,11 +26,8 @@
 #include "content/kit/action_row.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
-#include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
-#include "platform/files.h"
-#include "platform/resource_root.h"
 
 namespace wf {
 namespace {
@@ -79,18 +76,7 @@ const StatMap PLAYER_STATS = {{"mp_max", 3000},         {"armor", 150},         
 
 // The shipped catalog, as the game makes it, with the bench's player and loadout.
 const ContentRegistry& enemy_battle_content() {
-  static ContentRegistry registry = [] {
-    std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
-    for (const ActionRow& row : LOADOUT)
-      list.push_back(DefinitionTable::make_row<content::RowAction>(row, nullptr));
-    auto hero = std::make_unique<CharacterDefinition>();
-    hero->id = "bench.hero";
-    hero->base_stats = PLAYER_STATS;
-    list.push_back(std::move(hero));
-    ContentRegistry made;
-    made.commit(std::move(list));
-    return made;
-  }();
+  static const ContentRegistry registry = bench::shipped_with(LOADOUT, "bench.hero", PLAYER_STATS);
   return registry;
 }
 
