@@ -25,6 +25,7 @@
 #include "model/definitions/merchant_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/definitions/region_location.h"
+#include "presentation/audio_catalog.h"
 #include "presentation/sound_cue.h"
 
 namespace wf {
@@ -132,35 +133,9 @@ TEST(AudioCatalog, EveryCueHasItsGroupAndItsFiles) {
 
 TEST(AudioCatalog, HoldsTheCuesTheProgramPlays) {
   std::map<std::string, CatalogCue> cues = catalog_cues(read_asset_json(AUDIO_CATALOG));
-  const std::vector<std::string> program_cues = {"ui.confirm",
-                                                 "ui.coins",
-                                                 "ui.item_pickup",
-                                                 "ui.level_up",
-                                                 "ui.page_turn",
-                                                 "ui.talent_combine",
-                                                 "ui.talent_reveal",
-                                                 "journey.bronze_bell",
-                                                 "journey.drink",
-                                                 "journey.footstep_dirt",
-                                                 "journey.footstep_stone",
-                                                 "journey.footstep_water",
-                                                 "journey.metal_latch",
-                                                 "journey.object_contact",
-                                                 "combat.arrow",
-                                                 "combat.battle_horn",
-                                                 "combat.blade_hit",
-                                                 "combat.body_fall",
-                                                 "combat.heavy_impact",
-                                                 "combat.hurt",
-                                                 "combat.metal_block",
-                                                 "combat.weapon_swing",
-                                                 "magic.charge",
-                                                 "magic.fire",
-                                                 "magic.ice",
-                                                 "magic.lightning",
-                                                 "magic.portal",
-                                                 "magic.restore"};
-  for (const std::string& id : program_cues) {
+  // The program's own list, so a cue it adds is checked here too.
+  for (const auto& [cue, role] : AudioCatalog::program_cues()) {
+    const std::string id = cue.str();
     ASSERT_TRUE(cues.contains(id)) << id;
     EXPECT_FALSE(cues[id].loop) << id;
   }
