@@ -85,6 +85,7 @@ GameEngine& ContentHarness::battle(Id enemy, int64_t seed) {
   player.definition_id = CHARACTER;
   fixture_.own(CHARACTER);
   for (Id action : loadout) fixture_.own(action);
+  for (Id item : equipment) fixture_.own(item)->equipped = true;
   engine.state.loadout = loadout;
   EngineFixture::stand(player, player_stats.get("hp_max"), player_stats.get("mp_max"));
   player.stats.base = player_stats;
@@ -132,6 +133,13 @@ void ContentHarness::land(Id action) {
   if (!state.find_owned(PLAYER, action)) fixture_.own(action);
   state.loadout = {action};
   engine().rebuild();
+}
+
+std::string ContentHarness::equip(Id item, Id owner) {
+  InstanceRef worn = fixture_.own(item, owner);
+  worn->equipped = true;
+  engine().rebuild();
+  return worn->uid;
 }
 
 void ContentHarness::win() {
