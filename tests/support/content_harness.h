@@ -63,7 +63,7 @@ class ContentHarness {
   std::vector<Id> enemy_passives = {};
   std::vector<Id> equipment = {};  // worn by the player from the start
 
-  // The player puts on a piece of equipment now; returns its uid.
+  // The actor wears a piece of equipment from now on, in battle too; returns its uid.
   std::string equip(Id item, Id owner = PLAYER);
 
   // Before battle(): more content, or rules of the fixture's own.

@@ -17,12 +17,13 @@
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/item_definition.h"
+#include "platform/resource_root.h"
 
 namespace wf {
 namespace {
 
 using Grade = ItemQuality;
-using Category = ItemCategory;
+
 
 const ContentRegistry& catalog() {
   static ContentRegistry* registry = [] {
@@ -67,7 +68,7 @@ struct Family {
   std::function<bool(const std::string&)> member;
   size_t count;
   std::map<Grade, size_t> grades;
-  std::map<Category, size_t> categories;
+  std::map<ItemCategory, size_t> categories;
   bool pending = false;
 };
 
@@ -75,19 +76,19 @@ const std::vector<Family>& families() {
   static const std::vector<Family> all = {
       {"GC", [](const std::string& id) { return numbered_series(id, "GC"); }, 25,
        {{Grade::D, 5}, {Grade::C, 5}, {Grade::B, 5}, {Grade::A, 5}, {Grade::S, 5}},
-       {{Category::WEAPON, 9}, {Category::ARMOR, 7}, {Category::ACCESSORY, 9}}},
+       {{ItemCategory::WEAPON, 9}, {ItemCategory::ARMOR, 7}, {ItemCategory::ACCESSORY, 9}}},
       {"GR", [](const std::string& id) { return numbered_series(id, "GR"); }, 21,
        {{Grade::D, 4}, {Grade::C, 4}, {Grade::B, 4}, {Grade::A, 4}, {Grade::S, 5}},
-       {{Category::WEAPON, 9}, {Category::ARMOR, 6}, {Category::ACCESSORY, 6}}, true},
+       {{ItemCategory::WEAPON, 9}, {ItemCategory::ARMOR, 6}, {ItemCategory::ACCESSORY, 6}}, true},
       {"GW", [](const std::string& id) { return numbered_series(id, "GW"); }, 20,
        {{Grade::D, 4}, {Grade::C, 4}, {Grade::B, 4}, {Grade::A, 4}, {Grade::S, 4}},
-       {{Category::WEAPON, 7}, {Category::ARMOR, 5}, {Category::ACCESSORY, 8}}, true},
+       {{ItemCategory::WEAPON, 7}, {ItemCategory::ARMOR, 5}, {ItemCategory::ACCESSORY, 8}}, true},
       {"GUA GUD GUW",
        [](const std::string& id) {
          return numbered_series(id, "GUA") || numbered_series(id, "GUD") || numbered_series(id, "GUW");
        },
        30, {{Grade::D, 6}, {Grade::C, 6}, {Grade::B, 6}, {Grade::A, 6}, {Grade::S, 6}},
-       {{Category::WEAPON, 10}, {Category::ARMOR, 10}, {Category::ACCESSORY, 10}}, true},
+       {{ItemCategory::WEAPON, 10}, {ItemCategory::ARMOR, 10}, {ItemCategory::ACCESSORY, 10}}, true},
   };
   return all;
 }
@@ -107,7 +108,7 @@ TEST(ItemCatalogAudit, FamiliesHoldTheirCountsGradesAndCategories) {
     if (family.pending && items.empty()) continue;
     EXPECT_EQ(items.size(), family.count);
     EXPECT_EQ(count_by<Grade>(items, [](const ItemDefinition& i) { return i.item_quality; }), family.grades);
-    EXPECT_EQ(count_by<Category>(items, [](const ItemDefinition& i) { return i.category; }), family.categories);
+    EXPECT_EQ(count_by<ItemCategory>(items, [](const ItemDefinition& i) { return i.category; }), family.categories);
   }
 }
 
@@ -125,8 +126,8 @@ TEST(ItemCatalogAudit, SeriesEquipmentFollowsItsLadder) {
     EXPECT_EQ(item->shop_stage, step.stage);
     EXPECT_EQ(item->shop_minimum_spent, step.spent);
     ASSERT_TRUE(item->shop_price.has_value());
-    const std::vector<double>& prices = item->category == Category::WEAPON  ? step.weapon
-                                        : item->category == Category::ARMOR ? step.armor
+    const std::vector<double>& prices = item->category == ItemCategory::WEAPON  ? step.weapon
+                                        : item->category == ItemCategory::ARMOR ? step.armor
                                                                             : step.accessory;
     EXPECT_NE(std::find(prices.begin(), prices.end(), *item->shop_price), prices.end()) << *item->shop_price;
     EXPECT_TRUE(item->randomly_granted);
@@ -157,7 +158,7 @@ TEST(ItemCatalogAudit, LinesAreNumberedAndIconsExist) {
       EXPECT_EQ(lines[i].find('='), std::string::npos) << lines[i];
     }
     EXPECT_TRUE(item->icon_path.starts_with("assets/ui/icons/")) << item->icon_path;
-    EXPECT_TRUE(std::filesystem::exists(item->icon_path)) << item->icon_path;
+    EXPECT_TRUE(std::filesystem::exists(resource_path(item->icon_path))) << item->icon_path;
   }
 }
 
