@@ -4,6 +4,7 @@
 #include "content/actions/combat_actions.h"
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
+#include "content/items/items.h"
 #include "content/statuses/statuses.h"
 #include "model/definitions/definition_table.h"
 
@@ -16,6 +17,7 @@ void register_content(DefinitionTable& table) {
   content::register_enemies(table);
   content::register_combat_actions(table);
   content::register_actions(table);
+  content::register_items(table);
 }
 
 }  // namespace wf

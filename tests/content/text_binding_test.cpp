@@ -142,9 +142,9 @@ TEST(TextBinding, EquipmentShowsItsTermsAndTakesItsShopFields) {
   RowEquipment item(sword, &texts);
   EXPECT_EQ(item.validate(), Messages{});
   EXPECT_EQ(item.describe_content(),
-            (std::vector<std::string>{"力量+100", "HP上限+20%", "挥动时嗡嗡作响。"}));
+            (std::vector<std::string>{"1. 力量+100", "2. HP上限+20%", "3. 挥动时嗡嗡作响。"}));
   EXPECT_EQ(item.shop_price, std::optional<double>(120));
-  EXPECT_EQ(item.sale_price, ladder_step(ContentDefinition::Kind::EQUIPMENT, Grade::B).sale);
+  EXPECT_EQ(item.sale_price, std::optional<double>(30));
   EXPECT_EQ(item.shop_stock, 2);
   EXPECT_EQ(item.stat_modifiers.size(), 2u);
 }

@@ -139,17 +139,6 @@ const TermRow* grown_term(const ActionRow& row, std::string_view stat) {
   return nullptr;
 }
 
-// A derived term's formula reads the owner's computed stats.
-class ReaderInputs : public FormulaInputs {
- public:
-  explicit ReaderInputs(const StatReader& reader) : reader_(reader) {}
-  double stat(Id target) const override { return reader_.value(target); }
-  bool knows_stats() const override { return true; }
-
- private:
-  const StatReader& reader_;
-};
-
 double initial_balance(Id resource, const ActionContext& c) {
   if (resource == names::HP) return c.initial_hp;
   if (resource == names::MP) return c.initial_mp;
@@ -292,15 +281,7 @@ std::vector<ValueModifier> RowAction::modifiers(const ModifierContext& context) 
 }
 
 std::vector<AttributeConversion> RowAction::conversions(const ModifierContext&) const {
-  std::vector<AttributeConversion> out;
-  for (const TermRow& term : row_.derived) {
-    std::vector<Id> inputs;
-    for (const FormulaPart& part : term.amount.parts()) inputs.emplace_back(part.name);
-    const TermRow* t = &term;
-    out.emplace_back(term.make(FormulaInputs()), std::move(inputs),
-                     [t](const StatReader& reader) { return t->amount.evaluate(ReaderInputs(reader)); });
-  }
-  return out;
+  return derived_conversions({row_.derived.begin(), row_.derived.size()});
 }
 
 std::vector<ValueModifier> RowAction::declared_terms() const {

@@ -1,24 +1,57 @@
 #include "content/kit/item_rows.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include "content/kit/row_support.h"
+#include "model/values/attribute_conversion.h"
+#include "model/values/calculation_targets.h"
 
 namespace wf::content {
 
 namespace {
 
-using Kind = ContentDefinition::Kind;
+using Step = LadderStep;
 
-// Filled by the item rules; until then no grade lists anything by itself.
-constexpr LadderStep EQUIPMENT_LADDER[ITEM_QUALITY_COUNT] = {};
-constexpr LadderStep CONSUMABLE_LADDER[ITEM_QUALITY_COUNT] = {};
+// Per grade D, C, B, A, S; a price here is the family's one price for the grade.
+constexpr Step LADDERS[][ITEM_QUALITY_COUNT] = {
+    // NONE
+    {},
+    // SERIES_EQUIPMENT
+    {{.stock = 1, .stage = 1}, {.stock = 1, .stage = 2}, {.stock = 1, .stage = 3}, {.stage = 4, .spent = 5000},
+     {.stage = 6, .spent = 20000}},
+    // MECHANISM_EQUIPMENT
+    {{}, {}, {.price = 4800, .stock = 1, .stage = 2}, {.price = 16000, .stock = 1, .stage = 3}, {.price = 45000}},
+    // ROADSIDE_EQUIPMENT: never in a shop, bought back by grade
+    {{.sale = 80}, {.sale = 300}, {.sale = 1200}, {.sale = 4500}, {.sale = 12000}},
+    // POTIONS
+    {{.stock = 4, .stage = 1}, {.stock = 3, .stage = 2}, {.stock = 3, .stage = 3}, {.stage = 4, .spent = 5000},
+     {.stage = 6, .spent = 20000}},
+    // GROWTH
+    {{.price = 100, .stock = 1, .stage = 1, .spent = 60}, {.stock = 1, .stage = 2, .spent = 300},
+     {.stock = 1, .stage = 3}, {.price = 3500, .stage = 4, .spent = 6000}, {.price = 12000, .stage = 6, .spent = 25000}},
+    // MECHANISM_CONSUMABLES
+    {{}, {.stock = 1, .stage = 2}, {.stock = 1, .stage = 3}, {}, {.price = 45000}},
+    // ROADSIDE_CONSUMABLES
+    {{}, {}, {.sale = 1000}, {.sale = 4000}, {.sale = 10000}},
+    // SCROLLS
+    {{.price = 120, .sale = 30, .stock = 1, .stage = 1},
+     {.price = 600, .sale = 150, .stock = 1, .stage = 2},
+     {.price = 1800, .sale = 450, .stock = 1, .stage = 3},
+     {.price = 7200, .sale = 1800, .stage = 4},
+     {}},
+};
+static_assert(std::size(LADDERS) == static_cast<size_t>(Ladder::SCROLLS) + 1, "one ladder per family");
 
-void take_shop(const ShopRow& shop, Kind kind, Grade grade, ItemDefinition& item) {
-  const LadderStep& step = ladder_step(kind, grade);
+void take_shop(const ShopRow& shop, Ladder ladder, Grade grade, ItemDefinition& item) {
+  const LadderStep& step = ladder_step(ladder, grade);
   item.item_quality = grade;
   item.shop_price = shop.price ? shop.price : step.price;
-  item.sale_price = shop.sale ? shop.sale : step.sale;
+  item.sale_price = sale_price_of(shop, ladder, grade);
   item.shop_stock = shop.stock.value_or(step.stock);
   item.shop_stage = shop.stage.value_or(step.stage);
+  item.shop_minimum_spent = shop.spent.value_or(step.spent);
 }
 
 template <size_t N>
@@ -27,29 +60,101 @@ void take_groups(const List<Name, N>& groups, ItemDefinition& item) {
   for (Name group : groups) item.item_groups.push_back(group.id());
 }
 
+// Cost targets read as what an action spends, not as a fee.
+std::string item_label(const ValueModifier& term) {
+  if (term.target == Id("mp_cost")) return "MP消耗";
+  if (term.target == Id("hp_cost")) return "HP消耗";
+  const CalculationTarget* entry = find_calculation_target(term.target.view());
+  return std::string(entry && !entry->label.empty() ? entry->label : term.target.view());
+}
+
+bool joins_line(const TermRow& term) {
+  using Operation = TermRow::Operation;
+  return term.scope.empty() && (term.operation == Operation::ADD || term.operation == Operation::INCREASE);
+}
+
+// A scoped action-category line drops the label's own "行动": "魔法行动的权重".
+std::string scoped_label(const TermRow& row, const ValueModifier& term) {
+  std::string label = item_label(term);
+  const std::string words = scope_words(row.scope);
+  if (words.ends_with("的") && label.starts_with("行动")) label.erase(0, std::string_view("行动").size());
+  return words + label;
+}
+
 }  // namespace
 
-const LadderStep& ladder_step(ContentDefinition::Kind kind, Grade grade) {
-  const size_t index = static_cast<size_t>(grade);
-  return kind == Kind::EQUIPMENT ? EQUIPMENT_LADDER[index] : CONSUMABLE_LADDER[index];
+const LadderStep& ladder_step(Ladder ladder, Grade grade) {
+  return LADDERS[static_cast<size_t>(ladder)][static_cast<size_t>(grade)];
+}
+
+std::optional<double> sale_price_of(const ShopRow& shop, Ladder ladder, Grade grade) {
+  if (shop.unsellable) return std::nullopt;
+  if (shop.sale) return shop.sale;
+  const LadderStep& step = ladder_step(ladder, grade);
+  if (step.sale) return step.sale;
+  const std::optional<double> price = shop.price ? shop.price : step.price;
+  if (!price) return std::nullopt;
+  return std::floor(*price / 4.0);
+}
+
+std::vector<std::string> item_lines(std::span<const TermRow> terms, const std::vector<std::string>& text) {
+  struct Line {
+    Id target;  // empty for a scoped term, which joins no other
+    std::string label;
+    std::string flat, increase, other;
+  };
+  std::vector<Line> lines;
+  for (const TermRow& row : terms) {
+    const ValueModifier term = row.make(FormulaInputs());
+    if (joins_line(row)) {
+      auto same = std::find_if(lines.begin(), lines.end(), [&](const Line& line) { return line.target == term.target; });
+      if (same == lines.end()) same = lines.insert(lines.end(), Line{term.target, item_label(term), {}, {}, {}});
+      std::string& part = row.operation == TermRow::Operation::ADD ? same->flat : same->increase;
+      part += (part.empty() ? "" : "，") + term_amount(term);
+      continue;
+    }
+    lines.push_back(Line{Id(), scoped_label(row, term), {}, {}, term_amount(term)});
+  }
+  std::vector<std::string> out;
+  auto number = [&out](const std::string& line) {
+    out.push_back(std::to_string(out.size() + 1) + ". " + line);
+  };
+  // Neighbouring stats that gain the same flat amount read as one line:
+  // "力量、敏捷、智力各+300".
+  auto plain = [](const Line& line) { return !line.target.empty() && line.increase.empty(); };
+  for (size_t i = 0; i < lines.size();) {
+    size_t end = i + 1;
+    while (plain(lines[i]) && end < lines.size() && plain(lines[end]) && lines[end].flat == lines[i].flat) ++end;
+    if (end - i > 1) {
+      std::string labels = lines[i].label;
+      for (size_t j = i + 1; j < end; ++j) labels += "、" + lines[j].label;
+      number(labels + "各" + lines[i].flat);
+      i = end;
+      continue;
+    }
+    const Line& line = lines[i++];
+    std::string amounts = line.flat;
+    if (!line.increase.empty()) amounts += (amounts.empty() ? "" : "，") + line.increase;
+    number(line.label + amounts + line.other);
+  }
+  for (const std::string& line : text) number(line);
+  return out;
 }
 
 RowEquipment::RowEquipment(const EquipmentRow& row, const ContentTexts* texts) : row_(row) {
   take_common_fields(row_, *this);
   category = row_.category;
-  take_shop(row_.shop, Kind::EQUIPMENT, row_.quality, *this);
+  take_shop(row_.shop, row_.ladder, row_.quality, *this);
   stat_modifiers = make_terms(row_.terms, FormulaInputs());
   active_when_carried = row_.carried;
   randomly_granted = row_.random_grant;
   randomly_sold = row_.random_sale;
   take_groups(row_.groups, *this);
   text_.numbers(row_.n);
+  for (const TermRow& term : row_.derived) text_.term(term);
   text_.bind(texts, *this, text_problems_);
   // The stat lines come from the terms, ahead of what the text adds.
-  std::vector<std::string> lines;
-  for (const TermRow& term : row_.terms) lines.push_back(term.line());
-  lines.insert(lines.end(), description_text.begin(), description_text.end());
-  description_text = std::move(lines);
+  description_text = item_lines({row_.terms.begin(), row_.terms.size()}, description_text);
 }
 
 DefinitionTable::Hooks RowEquipment::hooks_of(const EquipmentRow& row) {
@@ -74,9 +179,13 @@ void RowEquipment::before(AdjustmentPhase phase, const AdjustmentContext& contex
   if (row_.before) row_.before(row_, phase, context, out);
 }
 
+std::vector<AttributeConversion> RowEquipment::conversions(const ModifierContext&) const {
+  return derived_conversions({row_.derived.begin(), row_.derived.size()});
+}
+
 RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts) : row_(row) {
   take_common_fields(row_, *this);
-  take_shop(row_.shop, Kind::CONSUMABLE, row_.quality, *this);
+  take_shop(row_.shop, row_.ladder, row_.quality, *this);
   stackable = row_.stackable;
   target = row_.target;
   use_on_claim = row_.on_claim;
@@ -86,11 +195,13 @@ RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts
   for (Name resource : row_.recovers) recovery_resources.push_back(resource.id());
   cooldown_turns = row_.cooldown;
   use_sound = row_.use_sound.id();
+  use_sound_role = row_.use_sound_role.id();
   randomly_granted = row_.random_grant;
   randomly_sold = row_.random_sale;
   take_groups(row_.groups, *this);
   text_.numbers(row_.n);
   text_.bind(texts, *this, text_problems_);
+  description_text = item_lines({}, description_text);
 }
 
 std::vector<std::string> RowConsumable::validate() const {
@@ -109,10 +220,11 @@ bool RowConsumable::use_available(const RuleContext& context) const {
 
 RowScroll::RowScroll(const ScrollRow& row, const ContentTexts* texts) : row_(row) {
   take_common_fields(row_, *this);
-  take_shop(row_.shop, Kind::CONSUMABLE, row_.quality, *this);
+  take_shop(row_.shop, row_.ladder, row_.quality, *this);
   learned_action = row_.teaches.id();
   typed_references.push_back({learned_action, TypedReference::Kind::ACTION});
   text_.bind(texts, *this, text_problems_);
+  description_text = item_lines({}, description_text);
 }
 
 std::vector<std::string> RowScroll::validate() const {
@@ -121,16 +233,28 @@ std::vector<std::string> RowScroll::validate() const {
   return errors;
 }
 
-void add_rows(DefinitionTable& table, std::span<const EquipmentRow> rows) {
-  for (const EquipmentRow& row : rows) table.add<RowEquipment>(std::string(row.id.text), row);
+namespace {
+
+template <class Row, class Item>
+void add_family(DefinitionTable& table, std::span<const Row> rows, Ladder ladder) {
+  for (Row row : rows) {
+    if (row.ladder == Ladder::NONE) row.ladder = ladder;
+    table.add<Item>(std::string(row.id.text), row);
+  }
 }
 
-void add_rows(DefinitionTable& table, std::span<const ConsumableRow> rows) {
-  for (const ConsumableRow& row : rows) table.add<RowConsumable>(std::string(row.id.text), row);
+}  // namespace
+
+void add_rows(DefinitionTable& table, std::span<const EquipmentRow> rows, Ladder ladder) {
+  add_family<EquipmentRow, RowEquipment>(table, rows, ladder);
+}
+
+void add_rows(DefinitionTable& table, std::span<const ConsumableRow> rows, Ladder ladder) {
+  add_family<ConsumableRow, RowConsumable>(table, rows, ladder);
 }
 
 void add_rows(DefinitionTable& table, std::span<const ScrollRow> rows) {
-  for (const ScrollRow& row : rows) table.add<RowScroll>(std::string(row.id.text), row);
+  add_family<ScrollRow, RowScroll>(table, rows, Ladder::SCROLLS);
 }
 
 }  // namespace wf::content

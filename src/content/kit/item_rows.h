@@ -26,16 +26,29 @@ namespace wf::content {
 
 using Grade = ItemQuality;
 
-// What a shop asks for an item of one grade, until a row says otherwise.
+// The shop ladders: what a family's items of one grade are stocked with, until
+// a row says otherwise. Prices that vary inside a grade are the row's; a sale
+// price the ladder does not give is a quarter of the price, floored.
+enum class Ladder : uint8_t {
+  NONE,  // fixtures and items whose rows state every shop field
+  SERIES_EQUIPMENT,
+  MECHANISM_EQUIPMENT,
+  ROADSIDE_EQUIPMENT,
+  POTIONS,  // potions and battle consumables
+  GROWTH,
+  MECHANISM_CONSUMABLES,
+  ROADSIDE_CONSUMABLES,
+  SCROLLS,
+};
+
 struct LadderStep {
   std::optional<double> price{};
   std::optional<double> sale{};
   int64_t stock = 0;
   int64_t stage = 1;
+  double spent = 0;  // the run's purchases before a shelf lists it
 };
-// The ladder of equipment or consumables (scrolls share the consumables'). The
-// item rules fill the steps; an empty step lists nothing in shops.
-const LadderStep& ladder_step(ContentDefinition::Kind kind, Grade grade);
+const LadderStep& ladder_step(Ladder ladder, Grade grade);
 
 // The shop fields a row may set against its ladder.
 struct ShopRow {
@@ -43,7 +56,13 @@ struct ShopRow {
   std::optional<double> sale{};
   std::optional<int64_t> stock{};
   std::optional<int64_t> stage{};
+  std::optional<double> spent{};
+  bool unsellable = false;  // priced, yet no one buys it back
 };
+
+// The sale price of an item: the row's, the ladder's, or a quarter of the
+// price, floored; none when unsellable or unpriced.
+std::optional<double> sale_price_of(const ShopRow& shop, Ladder ladder, Grade grade);
 
 struct EquipmentRow;
 namespace equipment_hooks {
@@ -60,9 +79,11 @@ struct EquipmentRow {
   Grade quality = Grade::D;
   Category category = Category::WEAPON;
   Name icon{};
-  List<TermRow, 8> terms{};
+  List<TermRow, 12> terms{};
+  List<TermRow, 1> derived{};  // amounts the stat assembly computes from the stats they name
   bool carried = false;  // an active source while carried, not only while worn
   ShopRow shop{};
+  Ladder ladder = Ladder::NONE;  // set for a whole family by add_rows
   bool random_grant = true;
   bool random_sale = true;
   List<Name, 3> groups{};
@@ -85,6 +106,7 @@ class RowEquipment : public EquipmentDefinition {
   EffectList on_acquired(const RuleContext& context) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
+  std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
 
  private:
   EquipmentRow row_;
@@ -113,7 +135,9 @@ struct ConsumableRow {
   List<Name, 2> recovers{};  // "hp", "mp"
   int64_t cooldown = 0;
   Name use_sound = "journey.drink";
+  Name use_sound_role{};
   ShopRow shop{};
+  Ladder ladder = Ladder::NONE;  // set for a whole family by add_rows
   bool random_grant = true;
   bool random_sale = true;
   List<Name, 3> groups = {"supplies"};
@@ -145,6 +169,7 @@ struct ScrollRow {
   ActionId teaches{};
   Name icon = "scrolls";
   ShopRow shop{};
+  Ladder ladder = Ladder::SCROLLS;
   List<Fact, 1> facts{};
   List<Phase, 1> phases{};
   List<Ref, 2> references{};
@@ -161,8 +186,14 @@ class RowScroll : public ScrollDefinition {
   std::vector<std::string> text_problems_;
 };
 
-void add_rows(DefinitionTable& table, std::span<const EquipmentRow> rows);
-void add_rows(DefinitionTable& table, std::span<const ConsumableRow> rows);
+// A family's rows, each on the family's ladder unless it names its own.
+void add_rows(DefinitionTable& table, std::span<const EquipmentRow> rows, Ladder ladder = Ladder::NONE);
+void add_rows(DefinitionTable& table, std::span<const ConsumableRow> rows, Ladder ladder = Ladder::NONE);
 void add_rows(DefinitionTable& table, std::span<const ScrollRow> rows);
+
+// An item's description: its stat lines (one per stat, a flat amount and an
+// increase of the same stat sharing one; a scoped term on a line of its own),
+// then its text's lines, numbered from "1. ".
+std::vector<std::string> item_lines(std::span<const TermRow> terms, const std::vector<std::string>& text);
 
 }  // namespace wf::content

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/contexts/stat_reader.h"
+#include "model/values/attribute_conversion.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "presentation/number_format.h"
@@ -21,7 +23,30 @@ std::string percent(double ratio) {
   return NumberFormat::factor(Numeric::product(ratio, 100.0)) + "%";
 }
 
+// A derived term's formula reads the owner's computed stats.
+class ReaderInputs : public FormulaInputs {
+ public:
+  explicit ReaderInputs(const StatReader& reader) : reader_(reader) {}
+  double stat(Id target) const override { return reader_.value(target); }
+  bool knows_stats() const override { return true; }
+
+ private:
+  const StatReader& reader_;
+};
+
 }  // namespace
+
+std::vector<AttributeConversion> derived_conversions(std::span<const TermRow> derived) {
+  std::vector<AttributeConversion> out;
+  for (const TermRow& term : derived) {
+    std::vector<Id> inputs;
+    for (const FormulaPart& part : term.amount.parts()) inputs.emplace_back(part.name);
+    const TermRow* t = &term;
+    out.emplace_back(term.make(FormulaInputs()), std::move(inputs),
+                     [t](const StatReader& reader) { return t->amount.evaluate(ReaderInputs(reader)); });
+  }
+  return out;
+}
 
 Query query_of(const Scope& scope) {
   Query query;
@@ -99,16 +124,80 @@ std::vector<ValueModifier> entry_terms(const Dict& progress, Name term_key, std:
   return out;
 }
 
-std::string term_line(const ValueModifier& term) {
+std::string term_amount(const ValueModifier& term) {
   using Operation = ValueModifier::Operation;
   const CalculationTarget* entry = find_calculation_target(term.target.view());
-  const std::string label(entry && !entry->label.empty() ? entry->label : term.target.view());
-  if (term.operation == Operation::FACTOR) return label + "×" + NumberFormat::factor(term.amount);
   const bool ratio = (entry && entry->ratio) || term.operation == Operation::INCREASE;
-  auto shown = [ratio](double value) { return ratio ? percent(value) : NumberFormat::factor(value); };
-  if (term.operation == Operation::OVERRIDE) return label + "=" + shown(term.amount);
-  if (term.operation == Operation::MINIMUM) return label + "≥" + shown(term.amount);
-  return label + (term.amount < 0 ? "-" : "+") + shown(std::fabs(term.amount));
+  std::string sign = term.amount < 0 ? "-" : "+";
+  double shown = std::fabs(term.amount);
+  if (term.operation == Operation::FACTOR) {
+    sign = "×";
+    shown = term.amount;
+  } else if (term.operation == Operation::OVERRIDE || term.operation == Operation::MINIMUM) {
+    sign = term.operation == Operation::OVERRIDE ? "=" : "≥";
+    shown = term.amount;
+  }
+  const bool as_percent = ratio && term.operation != Operation::FACTOR;
+  sign += as_percent ? percent(shown) : NumberFormat::factor(shown);
+  return sign;
+}
+
+std::string term_line(const ValueModifier& term) {
+  const CalculationTarget* entry = find_calculation_target(term.target.view());
+  const std::string label(entry && !entry->label.empty() ? entry->label : term.target.view());
+  return label + term_amount(term);
+}
+
+namespace {
+
+// Where the words go: before the action category ("消耗HP的攻击行动"), as the
+// category ("攻击行动的"), or right before the label ("魔法伤害").
+enum class Place { BEFORE, CATEGORY, LABEL };
+struct ScopeWord {
+  std::string_view key;
+  std::string_view value;  // empty: the flag
+  bool flag;
+  Place place;
+  std::string_view words;
+};
+constexpr ScopeWord SCOPE_WORDS[] = {
+    {"action_category", "attack", false, Place::CATEGORY, "攻击行动"},
+    {"action_category", "magic", false, Place::CATEGORY, "魔法行动"},
+    {"action_category", "defense", false, Place::CATEGORY, "防御行动"},
+    {"action_category", "trick", false, Place::CATEGORY, "技巧行动"},
+    {"action_category", "auxiliary", false, Place::CATEGORY, "辅助行动"},
+    {"normal_attack", "", false, Place::BEFORE, "普通攻击以外的"},
+    {"has_hp_cost", "", true, Place::BEFORE, "消耗HP的"},
+    {"damage_type", "physical", false, Place::LABEL, "物理"},
+    {"damage_type", "magical", false, Place::LABEL, "魔法"},
+    {"delivery", "direct", false, Place::LABEL, "直接攻击"},
+    {"normal_attack", "", true, Place::LABEL, "普通攻击"},
+    {"normal_attack_effects", "", true, Place::LABEL, "普通攻击"},
+};
+
+const ScopeWord* word_of(const ScopeEntry& entry) {
+  if (entry.whole) return nullptr;
+  for (const ScopeWord& word : SCOPE_WORDS)
+    if (word.key == entry.key.text && word.value == entry.text && (!word.value.empty() || word.flag == entry.flag))
+      return &word;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string scope_words(const Scope& scope) {
+  std::string before, category, label, unknown;
+  for (const ScopeEntry& entry : scope) {
+    const ScopeWord* word = word_of(entry);
+    if (word == nullptr) {
+      unknown += std::string(entry.key.text) + "=" + entry.value().debug_text() + " ";
+      continue;
+    }
+    std::string& part = word->place == Place::BEFORE ? before : word->place == Place::CATEGORY ? category : label;
+    part += word->words;
+  }
+  if (!category.empty()) category += "的";
+  return unknown + before + category + label;
 }
 
 }  // namespace wf::content

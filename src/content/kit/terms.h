@@ -16,6 +16,10 @@
 #include "model/records/query.h"
 #include "model/records/value_modifier.h"
 
+namespace wf {
+class AttributeConversion;
+}  // namespace wf
+
 namespace wf::content {
 
 namespace detail {
@@ -51,6 +55,8 @@ inline constexpr ScopeEntry ATTACKS{"is_attack", "", true};
 inline constexpr ScopeEntry CONSUMABLES{"reason", "consumable"};
 inline constexpr ScopeEntry DEFENSE_ACTIONS{"action_category", "defense"};
 inline constexpr ScopeEntry NORMAL_ATTACK{"normal_attack", {}, true};
+inline constexpr ScopeEntry NOT_NORMAL_ATTACK{"normal_attack", {}, false};
+inline constexpr ScopeEntry HP_COSTING{"has_hp_cost", {}, true};
 inline constexpr ScopeEntry FIRST_ATTACK = equals("attack_index", 0);
 inline constexpr ScopeEntry PHYSICAL{"damage_type", "physical"};
 inline constexpr ScopeEntry MAGICAL{"damage_type", "magical"};
@@ -137,6 +143,15 @@ std::vector<ValueModifier> entry_terms(const Dict& progress, Name term_key = Nam
                                        std::span<const TermRow> shapes = {});
 // "物理固定格挡+20": a made term as a details line shows it.
 std::string term_line(const ValueModifier& term);
+// The part after the label: "+20", "-15%", "×1.5", "=0", "≥1".
+std::string term_amount(const ValueModifier& term);
+// The words a line puts before a scoped term's label: "普通攻击", "魔法",
+// "攻击行动的"; empty for no scope. A key without words shows as key=value.
+std::string scope_words(const Scope& scope);
+
+// Derived terms as conversions: each amount computed by the stat assembly
+// from the stats its formula names. The rows must outlive the conversions.
+std::vector<AttributeConversion> derived_conversions(std::span<const TermRow> derived);
 
 // Every term of a list, made for the owner.
 template <size_t N>

@@ -1,0 +1,9 @@
+#include "content/items/items.h"
+
+namespace wf::content {
+
+void register_items(DefinitionTable& table) {
+  items_series_gc::add(table);
+}
+
+}  // namespace wf::content

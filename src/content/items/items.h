@@ -1,0 +1,20 @@
+// The items, one file per family, each with one registration function;
+// register_items calls them all. Prices, stock and stages come from the
+// family's ladder; a row states only its own price and what differs.
+#pragma once
+
+namespace wf {
+class DefinitionTable;
+}  // namespace wf
+
+namespace wf::content {
+
+// The GC series: five sets of D to S, around strength, magic, guard, blood
+// and criticals.
+namespace items_series_gc {
+void add(DefinitionTable& table);
+}
+
+void register_items(DefinitionTable& table);
+
+}  // namespace wf::content
