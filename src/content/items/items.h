@@ -15,6 +15,12 @@ namespace items_series_gc {
 void add(DefinitionTable& table);
 }
 
+// The GR series: four sets of five around evasion, the wheel, idle spins and
+// growth, and one S blade that turns HP paid into block.
+namespace items_series_gr {
+void add(DefinitionTable& table);
+}
+
 void register_items(DefinitionTable& table);
 
 }  // namespace wf::content

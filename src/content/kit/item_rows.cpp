@@ -7,6 +7,7 @@
 #include "content/kit/row_support.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/calculation_targets.h"
+#include "model/values/numeric.h"
 
 namespace wf::content {
 
@@ -101,41 +102,47 @@ std::vector<std::string> item_lines(std::span<const TermRow> terms, const std::v
   struct Line {
     Id target;  // empty for a scoped term, which joins no other
     std::string label;
-    std::string flat, increase, other;
+    std::optional<ValueModifier> flat;  // the stat's flat terms, summed: they all apply
+    std::string flat_text, increase, other;
   };
   std::vector<Line> lines;
   for (const TermRow& row : terms) {
     const ValueModifier term = row.make(FormulaInputs());
-    if (joins_line(row)) {
-      auto same = std::find_if(lines.begin(), lines.end(), [&](const Line& line) { return line.target == term.target; });
-      if (same == lines.end()) same = lines.insert(lines.end(), Line{term.target, item_label(term), {}, {}, {}});
-      std::string& part = row.operation == TermRow::Operation::ADD ? same->flat : same->increase;
-      part += (part.empty() ? "" : "，") + term_amount(term);
+    if (!joins_line(row)) {
+      lines.push_back(Line{Id(), scoped_label(row, term), std::nullopt, {}, {}, term_amount(term)});
       continue;
     }
-    lines.push_back(Line{Id(), scoped_label(row, term), {}, {}, term_amount(term)});
+    auto same = std::find_if(lines.begin(), lines.end(), [&](const Line& line) { return line.target == term.target; });
+    if (same == lines.end()) same = lines.insert(lines.end(), Line{term.target, item_label(term), std::nullopt, {}, {}, {}});
+    if (row.operation == TermRow::Operation::ADD) {
+      if (same->flat)
+        same->flat->amount = Numeric::sum(same->flat->amount, term.amount);
+      else
+        same->flat = term;
+      same->flat_text = term_amount(*same->flat);
+    } else {
+      same->increase += (same->increase.empty() ? "" : "，") + term_amount(term);
+    }
   }
   std::vector<std::string> out;
   auto number = [&out](const std::string& line) {
     out.push_back(std::to_string(out.size() + 1) + ". " + line);
   };
-  // Neighbouring stats that gain the same flat amount read as one line:
+  // Neighbouring stats that gain the same amounts read as one line:
   // "力量、敏捷、智力各+300".
-  auto plain = [](const Line& line) { return !line.target.empty() && line.increase.empty(); };
+  auto amounts = [](const Line& line) {
+    if (line.increase.empty()) return line.flat_text;
+    return line.flat_text.empty() ? line.increase : line.flat_text + "，" + line.increase;
+  };
   for (size_t i = 0; i < lines.size();) {
     size_t end = i + 1;
-    while (plain(lines[i]) && end < lines.size() && plain(lines[end]) && lines[end].flat == lines[i].flat) ++end;
-    if (end - i > 1) {
-      std::string labels = lines[i].label;
-      for (size_t j = i + 1; j < end; ++j) labels += "、" + lines[j].label;
-      number(labels + "各" + lines[i].flat);
-      i = end;
-      continue;
-    }
-    const Line& line = lines[i++];
-    std::string amounts = line.flat;
-    if (!line.increase.empty()) amounts += (amounts.empty() ? "" : "，") + line.increase;
-    number(line.label + amounts + line.other);
+    const bool joins = !lines[i].target.empty();
+    while (joins && end < lines.size() && !lines[end].target.empty() && amounts(lines[end]) == amounts(lines[i]))
+      ++end;
+    std::string labels = lines[i].label;
+    for (size_t j = i + 1; j < end; ++j) labels += "、" + lines[j].label;
+    number(labels + (end - i > 1 ? "各" : "") + amounts(lines[i]) + lines[i].other);
+    i = end;
   }
   for (const std::string& line : text) number(line);
   return out;
@@ -179,8 +186,17 @@ void RowEquipment::before(AdjustmentPhase phase, const AdjustmentContext& contex
   if (row_.before) row_.before(row_, phase, context, out);
 }
 
-std::vector<AttributeConversion> RowEquipment::conversions(const ModifierContext&) const {
-  return derived_conversions({row_.derived.begin(), row_.derived.size()});
+std::vector<AttributeConversion> RowEquipment::conversions(const ModifierContext& context) const {
+  std::vector<AttributeConversion> out = derived_conversions({row_.derived.begin(), row_.derived.size()});
+  if (row_.convert) {
+    std::vector<AttributeConversion> more = row_.convert(row_, context);
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+  return out;
+}
+
+std::vector<ValueModifier> RowEquipment::modifiers(const ModifierContext& context) const {
+  return row_.modifiers ? row_.modifiers(row_, context) : std::vector<ValueModifier>();
 }
 
 RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts) : row_(row) {

@@ -70,6 +70,10 @@ using Acquired = EffectList (*)(const EquipmentRow& row, const RuleContext& cont
 using React = EffectList (*)(const EquipmentRow& row, const GameFact& fact, const RuleContext& context);
 using Before = void (*)(const EquipmentRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
+// Terms the piece computes at each rebuild from its owner's build (its loadout).
+using Modifiers = std::vector<ValueModifier> (*)(const EquipmentRow& row, const ModifierContext& context);
+// Derived terms whose formula needs more than a formula value can say.
+using Convert = std::vector<AttributeConversion> (*)(const EquipmentRow& row, const ModifierContext& context);
 }  // namespace equipment_hooks
 
 struct EquipmentRow {
@@ -79,7 +83,7 @@ struct EquipmentRow {
   Grade quality = Grade::D;
   Category category = Category::WEAPON;
   Name icon{};
-  List<TermRow, 12> terms{};
+  List<TermRow, 14> terms{};
   List<TermRow, 1> derived{};  // amounts the stat assembly computes from the stats they name
   bool carried = false;  // an active source while carried, not only while worn
   ShopRow shop{};
@@ -94,6 +98,8 @@ struct EquipmentRow {
   equipment_hooks::Acquired acquired = nullptr;
   equipment_hooks::React react = nullptr;
   equipment_hooks::Before before = nullptr;
+  equipment_hooks::Modifiers modifiers = nullptr;
+  equipment_hooks::Convert convert = nullptr;
 };
 
 class RowEquipment : public EquipmentDefinition {
@@ -107,6 +113,7 @@ class RowEquipment : public EquipmentDefinition {
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
+  std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
 
  private:
   EquipmentRow row_;

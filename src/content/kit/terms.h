@@ -54,6 +54,7 @@ inline constexpr ScopeEntry NORMAL_ATTACK_EFFECTS{"normal_attack_effects", "", t
 inline constexpr ScopeEntry ATTACKS{"is_attack", "", true};
 inline constexpr ScopeEntry CONSUMABLES{"reason", "consumable"};
 inline constexpr ScopeEntry DEFENSE_ACTIONS{"action_category", "defense"};
+inline constexpr ScopeEntry TRICK_ACTIONS{"action_category", "trick"};
 inline constexpr ScopeEntry NORMAL_ATTACK{"normal_attack", {}, true};
 inline constexpr ScopeEntry NOT_NORMAL_ATTACK{"normal_attack", {}, false};
 inline constexpr ScopeEntry HP_COSTING{"has_hp_cost", {}, true};

@@ -79,7 +79,7 @@ const std::vector<Family>& families() {
        {{ItemCategory::WEAPON, 9}, {ItemCategory::ARMOR, 7}, {ItemCategory::ACCESSORY, 9}}},
       {"GR", [](const std::string& id) { return numbered_series(id, "GR"); }, 21,
        {{Grade::D, 4}, {Grade::C, 4}, {Grade::B, 4}, {Grade::A, 4}, {Grade::S, 5}},
-       {{ItemCategory::WEAPON, 9}, {ItemCategory::ARMOR, 6}, {ItemCategory::ACCESSORY, 6}}, true},
+       {{ItemCategory::WEAPON, 9}, {ItemCategory::ARMOR, 6}, {ItemCategory::ACCESSORY, 6}}},
       {"GW", [](const std::string& id) { return numbered_series(id, "GW"); }, 20,
        {{Grade::D, 4}, {Grade::C, 4}, {Grade::B, 4}, {Grade::A, 4}, {Grade::S, 4}},
        {{ItemCategory::WEAPON, 7}, {ItemCategory::ARMOR, 5}, {ItemCategory::ACCESSORY, 8}}, true},

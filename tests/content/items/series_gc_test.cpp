@@ -6,91 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "content/kit/action_row.h"
+#include "content/items/worn_items.h"
 #include "fixtures/fixture_texts.h"
 #include "model/records/game_fact.h"
-#include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using content::ActionRow;
-using content::attack;
-using content::num;
 using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
 using fixtures::sure_attack;
-using DamageType = AttackRequest::DamageType;
-using ActionCategory = ActionRow::Category;
-namespace stat = content::stat;
-
-// The actions the wearer uses: sure hits unless they may be critical.
-constexpr ActionRow TEST_ACTIONS[] = {
-    // test.attack
-    {.id = "test.attack", .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
-    // test.attack_crit
-    {.id = "test.attack_crit", .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit")}},
-    // test.normal
-    {.id = "test.normal",
-     .normal_attack = true,
-     .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("first").never_evaded().as_normal_attack(),
-               attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("second").never_evaded().as_normal_attack()}},
-    // test.magic
-    {.id = "test.magic",
-     .category = ActionCategory::MAGIC,
-     .mp = 40,
-     .steps = {attack(DamageType::MAGICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
-    // test.magic_crit
-    {.id = "test.magic_crit",
-     .category = ActionCategory::MAGIC,
-     .steps = {attack(DamageType::MAGICAL, stat::ATK * 1.0).keyed("hit")}},
-    // test.attack_paid: may be critical
-    {.id = "test.attack_paid",
-     .mp = 40,
-     .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").never_evaded()}},
-    // test.defend
-    {.id = "test.defend", .category = ActionCategory::DEFENSE},
-    // test.blood: pays HP beside its MP
-    {.id = "test.blood",
-     .mp = 40,
-     .priced = {.resource = "hp", .amount = num(100)},
-     .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
-};
-
-// A battle with the player wearing the items, its HP and MP as given.
-struct Worn {
-  ContentHarness h;
-  explicit Worn(std::vector<Id> items, StatMap extra = {}, double hp = 500, double mp = 60) {
-    for (const ActionRow& row : TEST_ACTIONS) h.fixture().content.add(fixtures::fixture_row<content::RowAction>(row));
-    h.player_stats.set("player_chain_limit", 0);  // each spin says whether the chain goes on
-    for (const auto& [stat, value] : extra) h.player_stats.set(stat, value);
-    h.equipment = std::move(items);
-    h.battle();
-    h.engine().state.player().hp = hp;
-    h.engine().state.player().mp = mp;
-  }
-  // The player's next spin lands on the action; the enemy's turn follows
-  // unless the chain goes on (so statuses of one enemy action are still there).
-  void use(Id action, bool chain_goes_on = false) {
-    h.land(action);
-    BattleState& battle = h.engine().state.battle;
-    battle.guaranteed_spins = chain_goes_on ? 1 : 0;
-    battle.end_chain_requested = !chain_goes_on;
-    h.spin();
-  }
-  // What the last command's recoveries of the resource gave the player, as asked.
-  double asked(const char* resource) const {
-    double sum = 0;
-    for (const FactRef& fact : h.facts(GameFact::RESOURCE_RECOVERED)) {
-      const ResourceFactView& got = fact->resource_result();
-      if (got.is_to(PLAYER) && got.resource() == Id(resource) && got.reason() == Id("recovery"))
-        sum += got.requested();
-    }
-    return sum;
-  }
-  const EffectInstance* status(Id actor, const char* id) const { return h.status(actor, Id(id)); }
-};
+using items_test::Worn;
+using items_test::add_test_actions;
 
 double missing(const Worn& w, const char* resource, double current) {
   return w.h.stat(PLAYER, resource) - current;
@@ -211,7 +139,7 @@ TEST(SeriesGc, HooksAreWrittenForWhoeverWearsThem) {
   EXPECT_DOUBLE_EQ(guard->progress.at("physical_block_flat").as_real(), 12);
 
   ContentHarness h;
-  for (const ActionRow& row : TEST_ACTIONS) h.fixture().content.add(fixtures::fixture_row<content::RowAction>(row));
+  add_test_actions(h);
   h.enemy_actions = {ContentHarness::STRIKE};
   h.battle();
   h.equip(Id("GC003"), ENEMY);
@@ -254,7 +182,7 @@ TEST(SeriesGc, CostsOfMagicAndBlood) {
 TEST(SeriesGc, PaidManaPierces) {
   auto dealt = [](double block) {
     ContentHarness h;
-    for (const ActionRow& row : TEST_ACTIONS) h.fixture().content.add(fixtures::fixture_row<content::RowAction>(row));
+    add_test_actions(h);
     h.enemy_stats.set("magical_block_flat", block);
     h.equipment = {Id("GC009")};
     h.battle();
@@ -330,7 +258,7 @@ TEST(SeriesGc, StolenLifeFeedsMore) {
 // of HP lost to attacks; the growth stays with the instance.
 TEST(SeriesGc, PaidBloodGrowsTheArmour) {
   ContentHarness h;
-  for (const ActionRow& row : TEST_ACTIONS) h.fixture().content.add(fixtures::fixture_row<content::RowAction>(row));
+  add_test_actions(h);
   h.battle();
   h.engine().state.player().mp = 100;
   const std::string uid = h.equip(Id("GC020"));
