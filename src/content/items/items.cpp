@@ -5,6 +5,7 @@ namespace wf::content {
 void register_items(DefinitionTable& table) {
   items_series_gc::add(table);
   items_series_gr::add(table);
+  items_series_gw::add(table);
 }
 
 }  // namespace wf::content

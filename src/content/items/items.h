@@ -21,6 +21,11 @@ namespace items_series_gr {
 void add(DefinitionTable& table);
 }
 
+// The GW series: travel, gold and trade, consumables and luck.
+namespace items_series_gw {
+void add(DefinitionTable& table);
+}
+
 void register_items(DefinitionTable& table);
 
 }  // namespace wf::content

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/contexts/stat_reader.h"
+#include "model/definitions/content_definition.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/numeric.h"
 #include "platform/check.h"
@@ -155,11 +156,13 @@ namespace {
 enum class Place { BEFORE, CATEGORY, LABEL };
 struct ScopeWord {
   std::string_view key;
-  std::string_view value;  // empty: the flag
+  std::string_view value;  // empty: the flag, or the whole number
   bool flag;
   Place place;
   std::string_view words;
+  int64_t number = -1;
 };
+constexpr int64_t CONSUMABLE_KIND = static_cast<int64_t>(ContentDefinition::Kind::CONSUMABLE);
 constexpr ScopeWord SCOPE_WORDS[] = {
     {"action_category", "attack", false, Place::CATEGORY, "攻击行动"},
     {"action_category", "magic", false, Place::CATEGORY, "魔法行动"},
@@ -173,12 +176,22 @@ constexpr ScopeWord SCOPE_WORDS[] = {
     {"delivery", "direct", false, Place::LABEL, "直接攻击"},
     {"normal_attack", "", true, Place::LABEL, "普通攻击"},
     {"normal_attack_effects", "", true, Place::LABEL, "普通攻击"},
+    {"delivery", "periodic", false, Place::LABEL, "持续伤害的"},
+    {"noncombat", "", true, Place::BEFORE, "战斗外"},
+    {"reason", "event", false, Place::BEFORE, "事件中"},
+    {"reason", "consumable", false, Place::BEFORE, "消耗品的"},
+    {"resource", "hp", false, Place::LABEL, "HP"},
+    {"item_kind", "", false, Place::BEFORE, "消耗品的", CONSUMABLE_KIND},
 };
 
 const ScopeWord* word_of(const ScopeEntry& entry) {
-  if (entry.whole) return nullptr;
+  if (entry.whole) {
+    for (const ScopeWord& word : SCOPE_WORDS)
+      if (word.key == entry.key.text && word.number >= 0 && word.number == entry.number) return &word;
+    return nullptr;
+  }
   for (const ScopeWord& word : SCOPE_WORDS)
-    if (word.key == entry.key.text && word.value == entry.text && (!word.value.empty() || word.flag == entry.flag))
+    if (word.number < 0 && word.key == entry.key.text && word.value == entry.text && (!word.value.empty() || word.flag == entry.flag))
       return &word;
   return nullptr;
 }

@@ -82,7 +82,7 @@ const std::vector<Family>& families() {
        {{ItemCategory::WEAPON, 9}, {ItemCategory::ARMOR, 6}, {ItemCategory::ACCESSORY, 6}}},
       {"GW", [](const std::string& id) { return numbered_series(id, "GW"); }, 20,
        {{Grade::D, 4}, {Grade::C, 4}, {Grade::B, 4}, {Grade::A, 4}, {Grade::S, 4}},
-       {{ItemCategory::WEAPON, 7}, {ItemCategory::ARMOR, 5}, {ItemCategory::ACCESSORY, 8}}, true},
+       {{ItemCategory::WEAPON, 7}, {ItemCategory::ARMOR, 5}, {ItemCategory::ACCESSORY, 8}}},
       {"GUA GUD GUW",
        [](const std::string& id) {
          return numbered_series(id, "GUA") || numbered_series(id, "GUD") || numbered_series(id, "GUW");

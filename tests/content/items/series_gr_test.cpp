@@ -15,6 +15,7 @@ using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
 using fixtures::sure_attack;
+using items_test::data_of;
 using items_test::Worn;
 
 // An attack of 100 that may be evaded.
@@ -22,10 +23,6 @@ AttackRequest evadable(double amount = 100) {
   AttackRequest request = sure_attack(amount);
   request.can_evade = true;
   return request;
-}
-
-double data_of(const EffectInstance* status, const char* entry) {
-  return status ? status->progress.at(entry).as_real() : -1;
 }
 
 // Evasions of another's direct attacks: GR001 readies a reply, GR005 softens

@@ -33,6 +33,10 @@ inline constexpr ActionRow TEST_ACTIONS[] = {
      .normal_attack = true,
      .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("first").never_evaded().as_normal_attack(),
                attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("second").never_evaded().as_normal_attack()}},
+    // test.normal_swing: a normal attack that may be evaded
+    {.id = "test.normal_swing",
+     .normal_attack = true,
+     .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").as_normal_attack()}},
     // test.magic
     {.id = "test.magic",
      .category = ActionCategory::MAGIC,
@@ -49,6 +53,10 @@ inline constexpr ActionRow TEST_ACTIONS[] = {
     // test.cooldown: waits a spin after each use
     {.id = "test.cooldown",
      .cooldown = 1,
+     .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
+    // test.slow: waits three spins after each use
+    {.id = "test.slow",
+     .cooldown = 3,
      .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
     // test.defend
     {.id = "test.defend", .category = ActionCategory::DEFENSE},
@@ -97,5 +105,10 @@ struct Worn {
   }
   const EffectInstance* status(Id actor, const char* id) const { return h.status(actor, Id(id)); }
 };
+
+// A number the status carries, or -1 when there is no status.
+inline double data_of(const EffectInstance* status, const char* entry) {
+  return status ? status->progress.at(entry).as_real() : -1;
+}
 
 }  // namespace wf::items_test
