@@ -232,6 +232,14 @@ struct CounterRow {
   Kind kind = Kind::NONE;
   std::string_view key{};               // a progress key, or the stat of the accumulated terms
   Formula Numbers::*maximum = nullptr;  // the row's number it counts toward, if any
+  std::string_view source{};            // the owned definition whose progress it reads; empty: the action's
+
+  // Reads the progress of the owner's instance of another definition (its enemy).
+  constexpr CounterRow from(Name definition) const {
+    CounterRow copy = *this;
+    copy.source = definition.text;
+    return copy;
+  }
 };
 constexpr CounterRow progress_counter(Name key, Formula Numbers::*maximum = nullptr) {
   return CounterRow{CounterRow::Kind::PROGRESS, key.text, maximum};
