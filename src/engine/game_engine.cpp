@@ -380,8 +380,7 @@ void GameEngine::publish_all(const std::vector<FactRef>& facts, const EffectRef&
 void GameEngine::push_delivery(FactRef fact_ref, const InstanceRef& source, const EffectRef& cause,
                                const ExecutionRef& execution) {
   GameFact& fact = *fact_ref;
-  // Content follows up on what an execution broke or brought back.
-  if (execution && (fact.kind == GameFact::REVIVED || fact.kind == GameFact::SHIELD_BROKEN)) {
+  if (execution && fact.kind == GameFact::REVIVED) {
     const ExecutionFrame frame = read_execution(execution);
     fact.data.set("action_id", frame.action_id);
     fact.data.set("execution_id", frame.id);
