@@ -20,15 +20,11 @@ using enum AttackRequest::DamageType;
 
 constexpr Formula FLOOD = stat::ATK * 1.75 + quantity::PENDING_DAMAGE * 0.05;
 
-int64_t repeats(const ActionRow& s, const ActionContext&) {
-  return count_of(s.n.a.value(), 1, MOST_STEP_REPEATS);
-}
-
 constexpr ActionRow ROWS[] = {
     // enemy_action.hourglass_cut: the cooldown each hit adds is the hourglass's
     {.id = "enemy_action.hourglass_cut",
      .icon = "hourglass",
-     .steps = {attack(PHYSICAL, stat::ATK * 0.6).keyed("hit").repeated(repeats)},
+     .steps = {attack(PHYSICAL, stat::ATK * 0.6).keyed("hit").repeated(times_of_a)},
      .n = {.a = num(3), .b = num(1)}},
     // enemy_action.death_sand_flood: the pool read once, then emptied
     {.id = "enemy_action.death_sand_flood",
@@ -74,7 +70,7 @@ constexpr ActionRow ROWS[] = {
                      return {RuleEffect::status("status.death.health_cut", c.target_id, "burn_hp",
                                                 {{"loss_log", std::log1p(-s.n.b.value())}})};
                    })
-                   .repeated(repeats)},
+                   .repeated(times_of_a)},
      .n = {.a = num(2), .b = pct(3)},
      .references = {StatusId("status.death.health_cut")}},
     // enemy_action.death_black_lamp: a: the share of the largest attribute its hit steals (the lantern's theft)

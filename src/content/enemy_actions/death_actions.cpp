@@ -38,10 +38,6 @@ void ignore_shields(const ActionRow&, const ActionContext&, AttackRequest& reque
   request.ignore_shields = true;
 }
 
-int64_t repeats(const ActionRow& s, const ActionContext&) {
-  return count_of(s.n.a.value(), 1, MOST_STEP_REPEATS);
-}
-
 constexpr ActionRow ROWS[] = {
     // enemy_action.pale_reaping: a cut of the HP maximum, then one blessing taken away
     {.id = "enemy_action.pale_reaping",
@@ -55,7 +51,7 @@ constexpr ActionRow ROWS[] = {
                                                 {{"loss_log", std::log1p(-s.n.b.value())}}),
                              RuleEffect::cleanse(c.target_id, POSITIVE, count_of(s.n.c.value(), 0, 64), BUFF)};
                    })
-                   .repeated(repeats)},
+                   .repeated(times_of_a)},
      .n = {.a = num(2), .b = pct(10), .c = num(1)},
      .references = {StatusId("status.death.health_cut")}},
     // enemy_action.death_sever_soul
@@ -102,7 +98,7 @@ constexpr ActionRow ROWS[] = {
                    .keyed("hit")
                    .never_evaded()
                    .with(flat(stat::CRIT_CHANCE, 1.0))
-                   .repeated(repeats)},
+                   .repeated(times_of_a)},
      .n = {.a = num(4)}},
     // enemy_action.death_domain: a: the cap of one hit; b: the growth of each tenth lost
     {.id = "enemy_action.death_domain",
@@ -157,7 +153,7 @@ constexpr ActionRow ROWS[] = {
                      return {RuleEffect::status("status.death.health_cut", c.target_id, "bloodline",
                                                 {{"loss_log", std::log(Numeric::ratio(hp, maximum))}})};
                    })
-                   .repeated(repeats)},
+                   .repeated(times_of_a)},
      .n = {.a = num(4), .b = pct(45)},
      .references = {StatusId("status.death.health_cut")}},
     // enemy_action.death_shears_execute

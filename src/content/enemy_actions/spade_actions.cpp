@@ -69,7 +69,8 @@ constexpr ActionRow ROWS[] = {
     // enemy_action.spade_cleave
     {.id = "enemy_action.spade_cleave",
      .icon = "blades",
-     .steps = {attack(PHYSICAL, CLEAVE).keyed("hit").scaled(), attack(PHYSICAL, CLEAVE).keyed("hit").scaled()}},
+     .steps = {attack(PHYSICAL, CLEAVE).keyed("hit").scaled().repeated(times_of_a)},
+     .n = {.a = num(2)}},
     // enemy_action.spade_thrust: the guard first, so the thrust's round is guarded
     {.id = "enemy_action.spade_thrust",
      .cooldown = 1,
@@ -103,9 +104,7 @@ constexpr ActionRow ROWS[] = {
      .steps = {attack(PHYSICAL, stat::ATK * 3.5 + stat::STRENGTH * 1.0 + quantity::TARGET_MISSING_HP * 0.15)
                    .keyed("hit")
                    .scaled()
-                   .repeated([](const ActionRow& s, const ActionContext&) -> int64_t {
-                     return count_of(s.n.a.value(), 1, MOST_STEP_REPEATS);
-                   })},
+                   .repeated(times_of_a)},
      .n = {.a = num(4)}},
     // enemy_action.spade_rank: the knight's lives, read from the knight
     {.id = "enemy_action.spade_rank",

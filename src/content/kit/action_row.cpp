@@ -315,6 +315,10 @@ ActionStepPtr row_step(const ActionRow& row, size_t index) {
   return make_step(row, row.steps[index], false);
 }
 
+int64_t times_of_a(const ActionRow& row, const ActionContext&) {
+  return count_of(row.n.a.value(), 1, MOST_STEP_REPEATS);
+}
+
 ActionSteps repeat_step(const ActionRow& row, size_t index, const Formula& count) {
   ActionSteps more;
   for (int64_t i = 1; i < count_of(count.value(), 1, 128); ++i) more.push_back(row_step(row, index));

@@ -349,6 +349,10 @@ constexpr ActionRow variant(ActionRow base, ActionId id, Name icon = Name()) {
   return base;
 }
 
+// A step's repeat count that is the row's number a (floored, 1 to 128), so
+// the text shows how often the step strikes: .repeated(times_of_a).
+int64_t times_of_a(const ActionRow& row, const ActionContext& context);
+
 // The row's step at index as an executable step, for build hooks that repeat
 // it; the copy records no result under the step's key.
 ActionStepPtr row_step(const ActionRow& row, size_t index);

@@ -195,6 +195,28 @@ TEST(DeathActions, ExecutionsTakeATargetLeftBelowTheirShare) {
   }
 }
 
+// Each severing hit silences the target and seals one of its loadout
+// actions, never one already sealed; auxiliary actions are never sealed.
+TEST(DeathActions, TheSeverSoulSealsADifferentActionEachTime) {
+  for (bool eligible : {true, false}) {
+    SCOPED_TRACE(eligible);
+    ContentHarness h;
+    h.loadout = eligible ? std::vector<Id>{ContentHarness::STRIKE, ContentHarness::BOLT}
+                         : std::vector<Id>{ContentHarness::IDLE};
+    h.player_stats.set("hp_max", 1e9);
+    h.enemy_actions = {ContentHarness::WAIT, "enemy_action.death_sever_soul"};  // owned, not yet used
+    h.battle();
+    for (int hit = 0; hit < 2; ++hit)
+      h.run({RuleEffect::execute_triggered_free("enemy_action.death_sever_soul", ENEMY, PLAYER)});
+    EXPECT_EQ(h.statuses(PLAYER, "status.death.dead_silence").size(), 1u);
+    const std::vector<const EffectInstance*> seals = h.statuses(PLAYER, "status.death.seal_action");
+    ASSERT_EQ(seals.size(), eligible ? 2u : 0u);
+    if (eligible) {
+      EXPECT_NE(seals[0]->progress.at("action_id"), seals[1]->progress.at("action_id"));
+    }
+  }
+}
+
 // ---- The shears -----------------------------------------------------------
 
 // Every finished action doubles its numerical attributes, HP and MP and its
@@ -213,6 +235,46 @@ TEST(DeathShears, EachFinishedActionDoublesItButNotItsBlock) {
   EXPECT_DOUBLE_EQ(h.stat(ENEMY, "physical_block_ratio"), 0.45);
   EXPECT_DOUBLE_EQ(h.stat(ENEMY, "magical_block_ratio"), 0.45);
   EXPECT_NE(h.status(PLAYER, "status.death.pressure"), nullptr);
+}
+
+// Grown past the reals, it goes on and saves: its values are infinite, its
+// damage factor too, and a checkpoint of the battle loads to the same bytes.
+TEST(DeathShears, GrownPastTheRealsItStillPlaysAndSaves) {
+  ContentHarness h;
+  endless(h);
+  h.battle("enemy.death_shears");
+  h.engine().state.actor(ENEMY).stats.numerical_scale = 1e308;
+  set_progress(h, "enemy.death_shears", "damage_factor", 1e308);
+  h.engine().rebuild();
+  for (int i = 0; i < 3; ++i) {
+    h.spin();
+    ASSERT_TRUE(h.engine().state.battle.is_active()) << i;
+    EXPECT_TRUE(checkpoint_round_trips(h.engine())) << i;
+  }
+  EXPECT_EQ(h.stat(ENEMY, "atk"), INF);
+  EXPECT_EQ(progress_of(h, "enemy.death_shears", "damage_factor"), INF);
+  EXPECT_DOUBLE_EQ(h.stat(ENEMY, "physical_block_ratio"), 0.45);
+}
+
+// A damage fact with no HP maximum counts as no share lost, not as an
+// endless one that would strike back.
+TEST(DeathShears, ALossOfNoMaximumCountsAsNone) {
+  ContentHarness h;
+  h.battle("enemy.death_shears");
+  const ContentDefinition* shears = h.engine().registry.find(Id("enemy.death_shears"));
+  ContentInstance instance;
+  instance.owner_id = ENEMY;
+  Rng generator(1);
+  RuleContext context(instance, nullptr, StatMap(), generator);
+  context.hp = 1;
+  context.opponent_id = PLAYER;
+  const GameFact fact(GameFact::DAMAGE_DEALT, Dict{{"actor_id", "player"},
+                                                    {"target_id", "enemy"},
+                                                    {"effective_hp_loss", 10.0},
+                                                    {"target_hp_max", 0.0}});
+  const EffectList effects = shears->react(fact, context);
+  ASSERT_EQ(effects.size(), 1u);
+  EXPECT_EQ(effects[0]->kind, RuleEffect::Kind::SET_PROGRESS);
 }
 
 // Each fifth of its HP maximum lost strikes back once, for free and without
@@ -336,6 +398,25 @@ TEST(DeathHourglass, EveryFifthRoundAddsAnAction) {
   }
   EXPECT_EQ(progress_of(h, "enemy.death_hourglass", "extra_actions"), 2);
   EXPECT_EQ(h.stat(ENEMY, "turn_action_count"), 3);
+}
+
+// A cut adds a spin of cooldown to one of the target's wheel actions that is
+// not auxiliary; a stolen turn needs a cooling wheel action, auxiliary ones
+// included, or a debuff.
+TEST(DeathHourglass, ItsCutsAddCooldownAndItsThiefNeedsACoolingAction) {
+  ContentHarness h;
+  endless(h);
+  h.loadout = {ContentHarness::IDLE, ContentHarness::STRIKE};
+  h.battle("enemy.death_hourglass");
+  h.spin();  // three cuts, each on the strike
+  EXPECT_EQ(h.engine().state.battle.cooldowns.get(ContentHarness::STRIKE), 3);
+  for (bool cooling : {false, true}) {
+    SCOPED_TRACE(cooling);
+    h.engine().state.battle.cooldowns = {};
+    if (cooling) h.engine().state.battle.cooldowns.set(ContentHarness::IDLE, 2);
+    h.run({RuleEffect::execute_triggered_free("enemy_action.death_steal_turn", ENEMY, PLAYER)});
+    EXPECT_EQ(h.status(PLAYER, "status.death.skip_turn") != nullptr, cooling);
+  }
 }
 
 // ---- The lantern ----------------------------------------------------------

@@ -237,6 +237,10 @@ const Kill KILLS[] = {
     {"enemy.bell_lich", 0, 0},
     {"enemy.bell_red_dragon", 0, 0},
     {"enemy.ancient_red_dragon", 0, 0},
+    {"enemy.death", 0, 0},
+    {"enemy.death_shears", 0, 0},
+    {"enemy.death_hourglass", 0, 0},
+    {"enemy.death_lantern", 0, 0},
 };
 
 TEST(Enemies, AKillGivesGoldThenExperience) {

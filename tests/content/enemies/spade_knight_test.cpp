@@ -65,6 +65,11 @@ TEST(SpadeKnight, EachDeathButTheLastPromotesIt) {
   EXPECT_FALSE(owns(h, "enemy_action.spade_double_strike"));
   double hp_max = h.stat(ENEMY, "hp_max");
   EXPECT_EQ(hp_max, 1e30);
+  // The rank's counter shows the knight's lives.
+  const auto* rank_action = h.engine().registry.find_as<ActionDefinition>(Id("enemy_action.spade_rank"));
+  ASSERT_TRUE(rank_action && rank_action->counter.has_value());
+  const ActionCounter* rank_counter = &*rank_action->counter;
+  EXPECT_EQ(rank_counter->source_id, KNIGHT);
   for (const Rank& rank : ranks) {
     SCOPED_TRACE(rank.phase);
     h.apply("status.death.frailty", ENEMY, {{"stacks", 1.0}});
@@ -72,6 +77,7 @@ TEST(SpadeKnight, EachDeathButTheLastPromotesIt) {
     ASSERT_TRUE(h.engine().state.battle.is_active());
     EXPECT_EQ(knight_count(h, "phase"), rank.phase);
     EXPECT_EQ(knight_count(h, "lives_left"), rank.lives);
+    EXPECT_EQ(rank_counter->read(*h.engine().state.find_owned(ENEMY, KNIGHT)), std::to_string(rank.lives));
     hp_max *= 100;
     EXPECT_DOUBLE_EQ(h.stat(ENEMY, "hp_max"), hp_max);
     EXPECT_DOUBLE_EQ(h.hp(ENEMY), hp_max);
