@@ -124,6 +124,26 @@ TEST(SpadeKnight, LoweredAttributesAreRaisedToTenTimesTheOpponents) {
   EXPECT_DOUBLE_EQ(h.stat(ENEMY, "strength"), 10 * h.stat(PLAYER, "strength"));  // what it gave, too
 }
 
+// Only a loss of a numerical stat is answered, not a gain or a loss elsewhere.
+TEST(SpadeKnight, OnlyALostNumericalStatIsAnswered) {
+  struct Case {
+    const char* stat;
+    double amount;
+    bool answered;
+  };
+  for (const Case& c : {Case{"atk", -1, true}, Case{"atk", 1, false}, Case{"gold_income", -1, false}}) {
+    SCOPED_TRACE(testing::Message() << c.stat << " " << c.amount);
+    ContentHarness h;
+    sturdy(h);
+    h.player_stats.set("atk", 1e12);
+    h.battle(KNIGHT);
+    auto gained = std::make_shared<GameFact>(
+        GameFact::STAT_GAINED, Dict{{"actor_id", "enemy"}, {"stat", c.stat}, {"amount", c.amount}});
+    h.run({RuleEffect::publish(gained)});
+    EXPECT_EQ(h.stat(ENEMY, "atk") == 10 * h.stat(PLAYER, "atk"), c.answered);
+  }
+}
+
 // Its order is its five own actions, then the active actions it owns beyond
 // them (the copies) in their order; an auxiliary one or a doubled one is not
 // listed again.
