@@ -195,6 +195,20 @@ TEST(DeathActions, ExecutionsTakeATargetLeftBelowTheirShare) {
   }
 }
 
+// Each reaping strike that leaves the target alive cuts its HP maximum by a
+// tenth and takes one of its blessings away.
+TEST(DeathActions, ThePaleReapingCutsAndTakesABlessingPerStrike) {
+  ContentHarness h;
+  h.enemy_actions = {"enemy_action.pale_reaping"};
+  h.enemy_stats.set("atk", 0);
+  h.battle();
+  for (const char* key : {"first", "second", "third"})
+    h.apply("status.action.frost_armor", PLAYER, {{"amount", 0.0}}, Id(key), PLAYER, std::string("armor_") + key);
+  h.spin();
+  EXPECT_DOUBLE_EQ(h.stat(PLAYER, "hp_max"), 1000 * 0.9 * 0.9);
+  EXPECT_EQ(h.statuses(PLAYER, "status.action.frost_armor").size(), 1u);
+}
+
 // Each severing hit silences the target and seals one of its loadout
 // actions, never one already sealed; auxiliary actions are never sealed.
 TEST(DeathActions, TheSeverSoulSealsADifferentActionEachTime) {
@@ -312,31 +326,6 @@ TEST(DeathShears, FromRoundSixItActsTwice) {
   EXPECT_EQ(progress_of(h, "enemy.death_shears", "extra_actions"), 1);
 }
 
-// Its damage is tenfold against an opponent without a body or in one below
-// level 46.
-TEST(DeathShears, ItsDamageIsTenfoldAgainstLowBodies) {
-  struct Case {
-    const char* body;
-    double factor;
-  };
-  double plain = 0;
-  for (const Case& c : {Case{"enemy.body_46", 1}, Case{"enemy.body_45", 10}, Case{"", 10}}) {
-    SCOPED_TRACE(c.body);
-    ContentHarness h;
-    endless(h);
-    h.fixture().content.define<EnemyDefinition>("enemy.body_46").level = 46;
-    h.fixture().content.define<EnemyDefinition>("enemy.body_45").level = 45;
-    h.battle("enemy.death_shears");
-    h.engine().state.actor(PLAYER).body_id = Id(c.body);
-    h.engine().rebuild();
-    h.spin();
-    const std::vector<double> hits = h.hits_on(PLAYER);
-    ASSERT_EQ(hits.size(), 1u);
-    if (c.factor == 1) plain = hits.front();
-    EXPECT_NEAR(hits.front(), plain * c.factor, 1e-6 * plain);
-  }
-}
-
 // The frenzy sets the HP maximum to the HP a strike leaves below 45%.
 TEST(DeathShears, TheFrenzyCutsTheMaximumToWhatIsLeft) {
   for (double hp : {10000.0, 4000.0}) {
@@ -416,6 +405,35 @@ TEST(DeathHourglass, ItsCutsAddCooldownAndItsThiefNeedsACoolingAction) {
     if (cooling) h.engine().state.battle.cooldowns.set(ContentHarness::IDLE, 2);
     h.run({RuleEffect::execute_triggered_free("enemy_action.death_steal_turn", ENEMY, PLAYER)});
     EXPECT_EQ(h.status(PLAYER, "status.death.skip_turn") != nullptr, cooling);
+  }
+}
+
+// The shears deal ten times their damage to an opponent without a body or
+// in one below level 46, the hourglass three times below level 25.
+TEST(DeathAvatars, TheirDamageGrowsAgainstLowBodies) {
+  struct Case {
+    const char* enemy;
+    const char* body;
+    double factor;
+  };
+  const Case cases[] = {{"enemy.death_shears", "enemy.body_46", 1}, {"enemy.death_shears", "enemy.body_45", 10},
+                        {"enemy.death_shears", "", 10},             {"enemy.death_hourglass", "enemy.body_25", 1},
+                        {"enemy.death_hourglass", "enemy.body_24", 3}, {"enemy.death_hourglass", "", 3}};
+  double plain = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.enemy << " " << c.body);
+    ContentHarness h;
+    endless(h);
+    for (int64_t level : {24, 25, 45, 46})
+      h.fixture().content.define<EnemyDefinition>("enemy.body_" + std::to_string(level)).level = level;
+    h.battle(c.enemy);
+    h.engine().state.actor(PLAYER).body_id = Id(c.body);
+    h.engine().rebuild();
+    h.spin();
+    const std::vector<double> hits = h.hits_on(PLAYER);
+    ASSERT_FALSE(hits.empty());
+    if (c.factor == 1) plain = hits.front();
+    EXPECT_NEAR(hits.front(), plain * c.factor, 1e-6 * plain);
   }
 }
 
