@@ -177,6 +177,7 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
     const int64_t maximum =
         row_.counter.maximum ? count_of((row_.n.*row_.counter.maximum).value(), 0, INT64_MAX) : 0;
     counter = ActionCounter::progress(Id(row_.counter.key), maximum);
+    if (!row_.counter.source.empty()) counter->from_source(Id(row_.counter.source));
   } else if (row_.counter.kind == CounterRow::Kind::ACCUMULATED) {
     const TermRow* grown = grown_term(row_, row_.counter.key);
     if (grown && grown->amount.constant_only() && grown->amount.constant() > 0)
@@ -293,6 +294,10 @@ std::vector<ValueModifier> RowAction::declared_terms() const {
 
 ActionStepPtr row_step(const ActionRow& row, size_t index) {
   return make_step(row, row.steps[index], false);
+}
+
+int64_t times_of_a(const ActionRow& row, const ActionContext&) {
+  return count_of(row.n.a.value(), 1, MOST_STEP_REPEATS);
 }
 
 ActionSteps repeat_step(const ActionRow& row, size_t index, const Formula& count) {

@@ -232,6 +232,14 @@ struct CounterRow {
   Kind kind = Kind::NONE;
   std::string_view key{};               // a progress key, or the stat of the accumulated terms
   Formula Numbers::*maximum = nullptr;  // the row's number it counts toward, if any
+  std::string_view source{};            // the owned definition whose progress it reads; empty: the action's
+
+  // Reads the progress of the owner's instance of another definition (its enemy).
+  constexpr CounterRow from(Name definition) const {
+    CounterRow copy = *this;
+    copy.source = definition.text;
+    return copy;
+  }
 };
 constexpr CounterRow progress_counter(Name key, Formula Numbers::*maximum = nullptr) {
   return CounterRow{CounterRow::Kind::PROGRESS, key.text, maximum};
@@ -340,6 +348,10 @@ constexpr ActionRow variant(ActionRow base, ActionId id, Name icon = Name()) {
   if (!icon.empty()) base.icon = icon;
   return base;
 }
+
+// A step's repeat count that is the row's number a (floored, 1 to 128), so
+// the text shows how often the step strikes: .repeated(times_of_a).
+int64_t times_of_a(const ActionRow& row, const ActionContext& context);
 
 // The row's step at index as an executable step, for build hooks that repeat
 // it; the copy records no result under the step's key.

@@ -50,7 +50,9 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"level_share", "等级占比", true},
                                                {"level_gap", "等级差", true},
                                                {"trigger_multiplier", "连发倍数", true},
-                                               {"threshold_bonus", "迷失天赋数", true}};
+                                               {"threshold_bonus", "迷失天赋数", true},
+                                               {"target_missing_hp", "目标已损失HP"},
+                                               {"pending_damage", "自身待结算伤害"}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -85,6 +87,10 @@ inline constexpr Quantity LEVEL_GAP{"level_gap"};
 inline constexpr Quantity TRIGGER_MULTIPLIER{"trigger_multiplier"};
 // The actor's action_threshold_bonus, the points its lost talents add to thresholds.
 inline constexpr Quantity THRESHOLD_BONUS{"threshold_bonus"};
+// What the action's target misses of its HP maximum, read before each step.
+inline constexpr Quantity TARGET_MISSING_HP{"target_missing_hp"};
+// The damage debts against the actor when the execution began, not read again.
+inline constexpr Quantity PENDING_DAMAGE{"pending_damage"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in
