@@ -89,8 +89,9 @@ constexpr ActionRow ROWS[] = {
      .steps = {effects_step([](const ActionRow& s, const ActionContext& c) {
        double block = s.n.a(c);
        if (c.previous_spin_idle) block = Numeric::sum(block, s.n.b(c));
-       return EffectList{RuleEffect::status(Id("status.action.guard"), c.actor_id, Id("guard"),
-                                            Dict{{"physical_block_flat", block}, {"magical_block_flat", block}})};
+       return EffectList{
+           RuleEffect::status(Id("status.action.guard"), c.actor_id, Id("guard"),
+                              Dict{{"physical_block_flat", block}, {"magical_block_flat", block}})};
      })},
      .n = {.a = num(50) + stat::HP_MAX * 0.01, .b = quantity::MISSING_HP * 0.05},
      .references = {StatusId("status.action.guard")}},

@@ -46,8 +46,9 @@ constexpr ActionRow ROWS[] = {
      .cooldown = 2,
      .icon = "hourglass",
      .steps = {recover("hp", stat::HP_MAX * 0.15).keyed("healing"),
-               apply("status.action.ratio_guard", Who::SELF, "life_wall",
-                     {{"physical_block_ratio", pct(30), "ratio"}, {"magical_block_ratio", pct(30), "ratio"}})}},
+               apply(
+                   "status.action.ratio_guard", Who::SELF, "life_wall",
+                   {{"physical_block_ratio", pct(30), "ratio"}, {"magical_block_ratio", pct(30), "ratio"}})}},
     // RT041: experience gain turns into magic penetration
     {.id = "RT041",
      .quality = Quality::SR,
@@ -63,8 +64,8 @@ constexpr ActionRow ROWS[] = {
                    .adjusted([](const ActionRow& s, const ActionContext& c, AttackRequest& request) {
                      const double gain = c.stat_increases.get(stat::EXPERIENCE.id(), 0.0);
                      const double per_share = Numeric::product(s.n.a.value(), PERCENT_PER_SHARE);
-                     request.modifiers.push_back(
-                         ValueModifier::flat(stat::MAGICAL_PENETRATION_FLAT.id(), Numeric::product(gain, per_share)));
+                     request.modifiers.push_back(ValueModifier::flat(stat::MAGICAL_PENETRATION_FLAT.id(),
+                                                                     Numeric::product(gain, per_share)));
                    })},
      .n = {.a = num(0.1)}},
     // RT042: it cannot miss, and pierces part of the armour
@@ -112,7 +113,8 @@ constexpr ActionRow ROWS[] = {
                    .keyed("damage")
                    .then([](const ActionRow& s, const ActionContext& c, const AttackResult& result) {
                      const double amount = Numeric::product(result.hp_loss, s.n.a.value());
-                     return EffectList{RuleEffect::resource_change(ResourceRequest(amount, Id("hp"), c.actor_id))};
+                     return EffectList{
+                         RuleEffect::resource_change(ResourceRequest(amount, Id("hp"), c.actor_id))};
                    })},
      .n = {.a = pct(5)}},
     // RT046: every use in a battle adds to a block that lasts the battle
@@ -126,7 +128,8 @@ constexpr ActionRow ROWS[] = {
      .features = {"fixed_block"},
      .icon = "hourglass",
      .steps = {recover("hp", quantity::MISSING_HP * 0.4).keyed("healing"),
-               apply("status.action.rt046", Who::SELF, "forged_armor", {{"amount", stat::HP_MAX * 0.15, "block"}})}},
+               apply("status.action.rt046", Who::SELF, "forged_armor",
+                     {{"amount", stat::HP_MAX * 0.15, "block"}})}},
     // RT047: a normal attack whose lifesteal comes back as MP while it is slotted
     {.id = "RT047",
      .quality = Quality::UR_PLUS,
@@ -142,12 +145,13 @@ constexpr ActionRow ROWS[] = {
                    .as_normal_attack()
                    .with(flat(stat::PHYSICAL_LIFESTEAL, pct(15)))},
      .phases = {phase::LIFESTEAL},
-     .before = [](const ActionRow& s, AdjustmentPhase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (phase != phase::LIFESTEAL || c.subject().action_id() != s.id.id() ||
-           c.subject().damage_type() != Id("physical"))
-         return;
-       out.push_back(RuleAdjustment::redirect_lifesteal(Id("mp")));
-     }},
+     .before =
+         [](const ActionRow& s, AdjustmentPhase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (phase != phase::LIFESTEAL || c.subject().action_id() != s.id.id() ||
+               c.subject().damage_type() != Id("physical"))
+             return;
+           out.push_back(RuleAdjustment::redirect_lifesteal(Id("mp")));
+         }},
 };
 
 }  // namespace

@@ -133,7 +133,8 @@ constexpr ActionRow ROWS[] = {
                    .keyed("damage")
                    .then([](const ActionRow& s, const ActionContext& c, const AttackResult& result) {
                      const double amount = Numeric::product(result.blocked, s.n.a.value());
-                     return EffectList{RuleEffect::resource_change(ResourceRequest(amount, Id("hp"), c.actor_id))};
+                     return EffectList{
+                         RuleEffect::resource_change(ResourceRequest(amount, Id("hp"), c.actor_id))};
                    })},
      .n = {.a = pct(30)}},
     // RT056: the HP it has just paid already counts as lost for its heal

@@ -49,8 +49,8 @@ void expect_no_effect_ends_a_run(const char* series, std::vector<Id> loadout) {
 }
 
 TEST(CombatSweep, NoEffectEndsARunAmidTheSeries) {
-  expect_no_effect_ends_a_run(
-      "combat series", {"CB015", "CB025", "CB038", "CB041", "CB044", "CB052", "CB023", "CB026", "CB034", "CB010"});
+  expect_no_effect_ends_a_run("combat series", {"CB015", "CB025", "CB038", "CB041", "CB044", "CB052", "CB023",
+                                                "CB026", "CB034", "CB010"});
 }
 
 // Stats of nothing and of infinity: each action of the block executes or
@@ -93,8 +93,8 @@ TEST(CombatSweep, EachActionStandsEdgeStats) {
 // The rotation series' idle spins, sage and wounds: their auxiliaries and
 // computed costs amid every effect kind, and each action at edge stats.
 TEST(RotationSweep, NoEffectEndsARunAmidIdleSageAndWounds) {
-  expect_no_effect_ends_a_run("rotation series", {"RT029", "RT034", "RT043", "RT052", "RT057", "RT047", "RT035",
-                                                  "RT037", "RT050", "RT054"});
+  expect_no_effect_ends_a_run("rotation series", {"RT029", "RT034", "RT043", "RT052", "RT057", "RT047",
+                                                  "RT035", "RT037", "RT050", "RT054"});
 }
 
 TEST(RotationSweep, EachActionStandsEdgeStats) {

@@ -86,7 +86,8 @@ TEST(RotationIdle, AuxiliariesIgnoreOtherIdleLandings) {
     h.battle();
     if (!slotted) h.fixture().own("RT034");
     if (slotted) {
-      auto fact = std::make_shared<GameFact>(GameFact::IDLED, Dict{{"actor_id", ENEMY}, {"reason", "cooldown"}});
+      auto fact =
+          std::make_shared<GameFact>(GameFact::IDLED, Dict{{"actor_id", ENEMY}, {"reason", "cooldown"}});
       h.run({RuleEffect::publish(fact)});
     } else {
       h.spin();
@@ -148,7 +149,8 @@ TEST(RotationIdle, RT035PaysLifeForManaAndCooldowns) {
     bool idle;
     bool free;
   };
-  for (const Case& c : {Case{"first", false, false}, Case{"after idle", true, false}, Case{"free", true, true}}) {
+  for (const Case& c :
+       {Case{"first", false, false}, Case{"after idle", true, false}, Case{"free", true, true}}) {
     SCOPED_TRACE(c.name);
     ContentHarness h;
     set_combat_stats(h);

@@ -83,7 +83,8 @@ TEST(RotationSage, RT041PiercesByExperienceGain) {
     h.enemy_stats.set("magical_block_flat", 3.5);
     h.enemy_stats.set("mp_max", 1000);
     h.fixture().scripted("test.scholar").on_modifiers = [gain](const ModifierContext&) {
-      return std::vector<ValueModifier>{ValueModifier::pool_increase(Id("experience"), gain, Id("attribute"))};
+      return std::vector<ValueModifier>{
+          ValueModifier::pool_increase(Id("experience"), gain, Id("attribute"))};
     };
     fight(h, {Id("RT041"), Id("test.scholar")});
     h.engine().rebuild();
@@ -215,7 +216,8 @@ TEST(RotationSage, RT047StealsManaWhileSlotted) {
     bool slotted;
     double mp;  // before the stroke's own cost is paid back
   };
-  for (const Case& c : {Case{"slotted", true, 400}, Case{"full", true, 1e9}, Case{"off the wheel", false, 400}}) {
+  for (const Case& c :
+       {Case{"slotted", true, 400}, Case{"full", true, 1e9}, Case{"off the wheel", false, 400}}) {
     SCOPED_TRACE(c.name);
     ContentHarness h;
     fight(h, {Id("RT047")});
@@ -226,8 +228,10 @@ TEST(RotationSage, RT047StealsManaWhileSlotted) {
     h.engine().state.player().hp = 100;
     h.engine().state.player().mp = std::min(c.mp, h.stat(PLAYER, "mp_max"));
     const bool full = c.mp > h.stat(PLAYER, "mp_max");
-    if (full) h.run({RuleEffect::execute_triggered_free(Id("RT047"), PLAYER, ENEMY)});
-    else execute(h, Id("RT047"));
+    if (full)
+      h.run({RuleEffect::execute_triggered_free(Id("RT047"), PLAYER, ENEMY)});
+    else
+      execute(h, Id("RT047"));
     const double stolen = 0.15 * h.facts(GameFact::ATTACK_RESOLVED).front()->attack().hp_loss();
     EXPECT_DOUBLE_EQ(restored(h, PLAYER, Id("hp")), c.slotted ? 0 : stolen);
     EXPECT_DOUBLE_EQ(restored(h, PLAYER, Id("mp")), c.slotted && !full ? stolen : 0);

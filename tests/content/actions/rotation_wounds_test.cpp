@@ -20,9 +20,9 @@ using fixtures::ENEMY;
 using fixtures::PLAYER;
 using fixtures::restored;
 using fixtures::set_combat_stats;
+using fixtures::sure_attack;
 using rotation_battle::execute;
 using rotation_battle::fight;
-using fixtures::sure_attack;
 
 // HP shares of the HP held, and RT050's MP share of the MP held beside its
 // 15: what cannot be paid idles, a free execution pays nothing.
@@ -36,11 +36,11 @@ TEST(RotationWounds, CostsAreSharesOfWhatTheActorHolds) {
     double paid;  // -1: cannot be paid
   };
   const Case cases[] = {
-      {"RT049", 500, 100, false, "hp", 15},  {"RT055", 500, 100, false, "hp", 40},
-      {"RT056", 500, 100, false, "hp", 25},  {"RT049", 1, 100, false, "hp", -1},
-      {"RT055", 1, 100, false, "hp", -1},    {"RT056", 1, 100, false, "hp", -1},
-      {"RT056", 500, 100, true, "hp", 0},    {"RT050", 500, 100, false, "mp", 20},
-      {"RT050", 500, 0, false, "mp", -1},    {"RT050", 500, 14, false, "mp", -1},
+      {"RT049", 500, 100, false, "hp", 15}, {"RT055", 500, 100, false, "hp", 40},
+      {"RT056", 500, 100, false, "hp", 25}, {"RT049", 1, 100, false, "hp", -1},
+      {"RT055", 1, 100, false, "hp", -1},   {"RT056", 1, 100, false, "hp", -1},
+      {"RT056", 500, 100, true, "hp", 0},   {"RT050", 500, 100, false, "mp", 20},
+      {"RT050", 500, 0, false, "mp", -1},   {"RT050", 500, 14, false, "mp", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " at " + std::to_string(c.hp) + " HP, " + std::to_string(c.mp) +
@@ -117,10 +117,8 @@ TEST(RotationWounds, RT052HealsAfterDirectHitsTaken) {
     double healed;
   };
   const Hit hits[] = {
-      {"direct", 1000, true, "direct", 0.4 * 300},
-      {"to one HP", 301, true, "direct", 0.4 * 300},
-      {"overkill", 200, true, "direct", 0},
-      {"periodic", 1000, true, "periodic", 0},
+      {"direct", 1000, true, "direct", 0.4 * 300}, {"to one HP", 301, true, "direct", 0.4 * 300},
+      {"overkill", 200, true, "direct", 0},        {"periodic", 1000, true, "periodic", 0},
       {"own", 1000, false, "direct", 0},
   };
   for (const Hit& c : hits) {
@@ -143,7 +141,8 @@ TEST(RotationWounds, RT054CoolsTheAttackActionsAndHeals) {
     ContentHarness h;
     h.loadout = attacks ? std::vector<Id>{"RT054", "RT051", "RT055", "RT049"} : std::vector<Id>{"RT054"};
     fight(h);
-    if (attacks) h.run({RuleEffect::change_cooldown(Id("RT051"), 1), RuleEffect::change_cooldown(Id("RT049"), 3)});
+    if (attacks)
+      h.run({RuleEffect::change_cooldown(Id("RT051"), 1), RuleEffect::change_cooldown(Id("RT049"), 3)});
     h.engine().state.player().hp = 200;
     execute(h, Id("RT054"));
     EXPECT_DOUBLE_EQ(restored(h, PLAYER, Id("hp")), 0.15 * (h.stat(PLAYER, "hp_max") - 200));
