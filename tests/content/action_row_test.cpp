@@ -208,6 +208,17 @@ TEST(ActionRow, AnAmountTimesAQuantityShowsWhatItComputes) {
   EXPECT_EQ(steps[3]->attack_request(c).amount, 400);
 }
 
+// The slotted actions of one category in loadout order; entries without an
+// id or category text are passed over.
+TEST(ActionRow, SlottedActionsOfACategoryKeepTheLoadoutOrder) {
+  ActionContext context;
+  context.loadout = {Dict{{"id", "B"}, {"category", "attack"}}, Dict{{"id", "A"}, {"category", "magic"}},
+                     Dict{{"category", "attack"}}, Dict{{"id", "C"}, {"category", "attack"}},
+                     Dict{{"id", "D"}, {"category", 1}}};
+  EXPECT_EQ(slotted_of_category(context, Id("attack")), (std::vector<Id>{Id("B"), Id("C")}));
+  EXPECT_EQ(slotted_of_category(context, Id("defense")), std::vector<Id>{});
+}
+
 TEST(EnemyRow, PictureAndIconComeFromTheIdAndTheRank) {
   struct Case {
     EnemyRow row;

@@ -306,6 +306,17 @@ ActionSteps repeat_step(const ActionRow& row, size_t index, const Formula& count
   return more;
 }
 
+std::vector<Id> slotted_of_category(const ActionContext& context, Id category) {
+  std::vector<Id> ids;
+  for (const Dict& entry : context.loadout) {
+    const Value* kind = entry.find(Id("category"));
+    const Value* id = entry.find(Id("id"));
+    if (kind && kind->is_string() && kind->as_id() == category && id && id->is_string())
+      ids.push_back(id->as_id());
+  }
+  return ids;
+}
+
 EffectList grow_each_turn(const ActionRow& row, const GameFact& fact, const RuleContext& context) {
   if (!turn_end_of_owner(fact, context)) return {};
   return accumulate_terms(context, row.grows);

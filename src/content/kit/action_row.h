@@ -360,6 +360,10 @@ ActionStepPtr row_step(const ActionRow& row, size_t index);
 // count times in all (the count a number of the row, floored, 1 to 128).
 ActionSteps repeat_step(const ActionRow& row, size_t index, const Formula& count);
 
+// The ids of the actor's slotted actions of one category ("attack"), in
+// loadout order, as the context last read them.
+std::vector<Id> slotted_of_category(const ActionContext& context, Id category);
+
 // The facts of the two triggers of passives that act when their owner ends
 // something: its turn (an enemy action, or a player owner's chain), or its
 // action (an enemy action, or an action a player owner finished).

@@ -93,6 +93,53 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
                        {ActionCategory::TRICK, 1},
                        {ActionCategory::AUXILIARY, 1}},
         .before = 1}},
+      {"rotation idle spins",
+       rotation_idle::add,
+       9,
+       {.qualities = {{ActionQuality::R, 1},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 2},
+                      {ActionQuality::UR, 2},
+                      {ActionQuality::UR_PLUS, 1}},
+        .categories = {{ActionCategory::ATTACK, 1},
+                       {ActionCategory::MAGIC, 2},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 2},
+                       {ActionCategory::AUXILIARY, 2}},
+        .computed_costs = 2,
+        .react = 2}},
+      {"rotation sage",
+       rotation_sage::add,
+       10,
+       {.qualities = {{ActionQuality::R, 1},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 2},
+                      {ActionQuality::UR_PLUS, 1}},
+        .categories = {{ActionCategory::ATTACK, 3},
+                       {ActionCategory::MAGIC, 2},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 2},
+                       {ActionCategory::AUXILIARY, 1}},
+        .computed_costs = 2,
+        .before = 1,
+        .fixed_block = 1,
+        .normal_attacks = 2}},
+      {"rotation wounds",
+       rotation_wounds::add,
+       10,
+       {.qualities = {{ActionQuality::R, 1},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 2},
+                      {ActionQuality::UR_PLUS, 1}},
+        .categories = {{ActionCategory::ATTACK, 2},
+                       {ActionCategory::MAGIC, 2},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 2},
+                       {ActionCategory::AUXILIARY, 2}},
+        .computed_costs = 4,
+        .react = 2}},
   };
   size_t total = 0;
   for (const ActionFamily& family : families) {
@@ -107,14 +154,20 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
       ASSERT_NE(action, nullptr) << name;
       EXPECT_EQ(action->validate(), std::vector<std::string>{}) << name;
       EXPECT_TRUE(file_exists(resource_path(action->icon_path))) << name << ": " << action->icon_path;
-      // Whoever listens while slotted listens for something.
+      // Whoever listens while slotted listens for something; an auxiliary
+      // may instead stand by its terms alone.
       const bool listens = !action->listened_facts.empty() || !action->listened_phases.empty();
-      if (action->listens_while_slotted || action->category == ActionCategory::AUXILIARY) {
+      const bool stands = !action->row().terms.empty() || !action->row().derived.empty();
+      if (action->listens_while_slotted) {
         EXPECT_TRUE(listens) << name;
+      }
+      if (action->category == ActionCategory::AUXILIARY) {
+        EXPECT_TRUE(listens || stands) << name;
       }
       ++found.qualities[action->quality];
       ++found.categories[action->category];
-      found.computed_costs += action->row().costs != nullptr || !action->row().cost.resource.empty();
+      found.computed_costs += action->row().costs != nullptr || !action->row().cost.resource.empty() ||
+                              !action->row().priced.resource.empty();
       found.react += action->overrides_react();
       found.before += action->overrides_before();
       for (Id feature : action->action_features) found.fixed_block += feature == Id("fixed_block");
@@ -127,7 +180,7 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
   DefinitionTable all;
   register_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 35u);
+  EXPECT_EQ(total, 64u);
 }
 
 }  // namespace

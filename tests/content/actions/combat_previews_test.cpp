@@ -21,6 +21,11 @@ TEST(CombatPreviews, EachPreviewMatchesItsExecution) {
       "CB027", "CB028", "CB029", "CB030", "CB031", "CB032", "CB034",  // guard
       "CB035", "CB036", "CB037", "CB039", "CB040", "CB042", "CB043",  // blood
       "CB045", "CB046", "CB047", "CB049", "CB050", "CB051",           // critical
+      "RT030", "RT031", "RT032", "RT033", "RT035", "RT036", "RT037",  // rotation idle spins
+      "RT038", "RT039", "RT040", "RT041", "RT042", "RT044", "RT045",  // rotation sage
+      "RT046", "RT047",                                               // rotation sage
+      "RT048", "RT049", "RT050", "RT051", "RT053", "RT054", "RT055",  // rotation wounds
+      "RT056",                                                        // rotation wounds
   };
   for (const char* action : actions) {
     SCOPED_TRACE(action);

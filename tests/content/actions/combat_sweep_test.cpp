@@ -5,7 +5,11 @@
 
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "content/actions/actions.h"
 #include "content/actions/combat_actions.h"
 #include "engine/game_engine.h"
 #include "model/definitions/definition_table.h"
@@ -21,29 +25,37 @@ using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
 
-TEST(CombatSweep, NoEffectEndsARunAmidTheSeries) {
+// Every effect kind swept from a battle with the loadout on the wheel,
+// between turns and in a spin.
+void expect_no_effect_ends_a_run(const char* series, std::vector<Id> loadout) {
   ContentHarness h;
   // The catalog holds no items yet: one that may be granted at random.
   h.fixture().content.define<EquipmentDefinition>("item.sweep.combat_blade").randomly_granted = true;
   h.player_stats.set("roulette_capacity", 60);
   h.player_stats.set("mp_max", 5000);
   h.player_stats.set("hp_max", 1e15);
-  h.loadout = {"CB015", "CB025", "CB038", "CB041", "CB044", "CB052", "CB023", "CB026", "CB034", "CB010"};
+  h.loadout = std::move(loadout);
   h.battle();
   h.spin();
   EffectSweep sweep(h.engine().registry, h.fixture().rules);
   const Value checkpoint = h.engine().capture_checkpoint();
-  sweep.add_state("combat series between turns", checkpoint);
-  sweep.add_state("combat series in a spin", checkpoint, GameCommand::make("spin"), 0.5);
+  sweep.add_state(std::string(series) + " between turns", checkpoint);
+  sweep.add_state(std::string(series) + " in a spin", checkpoint, GameCommand::make("spin"), 0.5);
   const std::vector<std::string> problems = sweep.run();
   std::string listed;
   for (const std::string& problem : problems) listed += problem + "\n";
   EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << listed;
-  std::printf("combat series: %lld cases swept\n", static_cast<long long>(sweep.cases()));
+  std::printf("%s: %lld cases swept\n", series, static_cast<long long>(sweep.cases()));
 }
 
-// Stats of nothing and of infinity: each action executes or idles, never fails.
-TEST(CombatSweep, EachActionStandsEdgeStats) {
+TEST(CombatSweep, NoEffectEndsARunAmidTheSeries) {
+  expect_no_effect_ends_a_run("combat series", {"CB015", "CB025", "CB038", "CB041", "CB044", "CB052", "CB023",
+                                                "CB026", "CB034", "CB010"});
+}
+
+// Stats of nothing and of infinity: each action of the block executes or
+// idles, never fails.
+void expect_each_action_stands_edge_stats(void (*add)(DefinitionTable&)) {
   const double inf = std::numeric_limits<double>::infinity();
   const StatMap edges[] = {
       {{"hp_max", 1}, {"mp_max", 0}, {"atk", 0}},
@@ -57,7 +69,7 @@ TEST(CombatSweep, EachActionStandsEdgeStats) {
        {"physical_penetration_flat", inf}},
   };
   DefinitionTable table;
-  content::register_combat_actions(table);
+  add(table);
   for (const StatMap& edge : edges) {
     for (const std::string& id : table.names()) {
       SCOPED_TRACE(id);
@@ -72,6 +84,22 @@ TEST(CombatSweep, EachActionStandsEdgeStats) {
       EXPECT_FALSE(h.engine().is_failed());
     }
   }
+}
+
+TEST(CombatSweep, EachActionStandsEdgeStats) {
+  expect_each_action_stands_edge_stats(content::register_combat_actions);
+}
+
+// The rotation series' idle spins, sage and wounds: their auxiliaries and
+// computed costs amid every effect kind, and each action at edge stats.
+TEST(RotationSweep, NoEffectEndsARunAmidIdleSageAndWounds) {
+  expect_no_effect_ends_a_run("rotation series", {"RT029", "RT034", "RT043", "RT052", "RT057", "RT047",
+                                                  "RT035", "RT037", "RT050", "RT054"});
+}
+
+TEST(RotationSweep, EachActionStandsEdgeStats) {
+  for (auto add : {content::rotation_idle::add, content::rotation_sage::add, content::rotation_wounds::add})
+    expect_each_action_stands_edge_stats(add);
 }
 
 }  // namespace
