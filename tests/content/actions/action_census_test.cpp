@@ -7,6 +7,7 @@
 #include <map>
 
 #include "content/actions/actions.h"
+#include "content/actions/wd_actions.h"
 #include "content/kit/action_row.h"
 #include "fixtures/fixture_texts.h"
 #include "model/definitions/definition_table.h"
@@ -93,6 +94,37 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
                        {ActionCategory::TRICK, 1},
                        {ActionCategory::AUXILIARY, 1}},
         .before = 1}},
+      {"wd equipment",
+       wd_equipment::add,
+       12,
+       {.qualities = {{ActionQuality::R, 2},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 2},
+                      {ActionQuality::UR_PLUS, 2}},
+        .categories = {{ActionCategory::ATTACK, 3},
+                       {ActionCategory::MAGIC, 2},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 2},
+                       {ActionCategory::AUXILIARY, 3}},
+        .computed_costs = 1,
+        .react = 3}},
+      {"wd luck",
+       wd_luck::add,
+       12,
+       {.qualities = {{ActionQuality::R, 2},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 2},
+                      {ActionQuality::UR_PLUS, 2}},
+        .categories = {{ActionCategory::ATTACK, 3},
+                       {ActionCategory::MAGIC, 3},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 1},
+                       {ActionCategory::AUXILIARY, 3}},
+        .react = 2,
+        .before = 1,
+        .normal_attacks = 2}},
   };
   size_t total = 0;
   for (const ActionFamily& family : families) {
@@ -114,7 +146,8 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
       }
       ++found.qualities[action->quality];
       ++found.categories[action->category];
-      found.computed_costs += action->row().costs != nullptr || !action->row().cost.resource.empty();
+      found.computed_costs += action->row().costs != nullptr || !action->row().cost.resource.empty() ||
+                              !action->row().priced.resource.empty();
       found.react += action->overrides_react();
       found.before += action->overrides_before();
       for (Id feature : action->action_features) found.fixed_block += feature == Id("fixed_block");
@@ -126,8 +159,9 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
   }
   DefinitionTable all;
   register_actions(all);
+  register_wd_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 35u);
+  EXPECT_EQ(total, 59u);
 }
 
 }  // namespace

@@ -50,6 +50,24 @@ TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
       {"action.roadside.gale_cut", {}},
       {"action.roadside.polar_shards", {}},
       {"action.roadside.regicide", {}},
+      {"WD025", {}},
+      {"WD026", {}},
+      {"WD027", {}},
+      {"WD028", {}},
+      {"WD030", {}},
+      {"WD031", {}},
+      {"WD032", {}},
+      {"WD033", {}},
+      {"WD035", {}},
+      {"WD037", {}},
+      {"WD038", {}},
+      {"WD039", {}},
+      {"WD040", {124}},  // the bonus per point of negative luck, as shown
+      {"WD042", {}},
+      {"WD043", {}},
+      {"WD045", {}},
+      {"WD046", {}},
+      {"WD048", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);

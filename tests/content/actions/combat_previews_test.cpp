@@ -21,6 +21,10 @@ TEST(CombatPreviews, EachPreviewMatchesItsExecution) {
       "CB027", "CB028", "CB029", "CB030", "CB031", "CB032", "CB034",  // guard
       "CB035", "CB036", "CB037", "CB039", "CB040", "CB042", "CB043",  // blood
       "CB045", "CB046", "CB047", "CB049", "CB050", "CB051",           // critical
+      "WD025", "WD026", "WD027", "WD028", "WD030", "WD031", "WD032",
+      "WD033", "WD035",  // wd equipment
+      // WD luck: the attacks of a check's branch wait for its roll, which a preview never makes.
+      "WD038", "WD039", "WD040", "WD042", "WD043", "WD046",
   };
   for (const char* action : actions) {
     SCOPED_TRACE(action);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "content/actions/combat_actions.h"
+#include "content/actions/wd_actions.h"
 #include "engine/game_engine.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
@@ -21,25 +22,39 @@ using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
 
-TEST(CombatSweep, NoEffectEndsARunAmidTheSeries) {
+// Every effect kind amid the loadout, between turns and in a spin; the
+// catalog holds no items yet, so the item is one that may be granted at random.
+void expect_no_effect_ends_a_run(const char* series, Id item, std::vector<Id> loadout) {
   ContentHarness h;
-  // The catalog holds no items yet: one that may be granted at random.
-  h.fixture().content.define<EquipmentDefinition>("item.sweep.combat_blade").randomly_granted = true;
+  h.fixture().content.define<EquipmentDefinition>(item).randomly_granted = true;
   h.player_stats.set("roulette_capacity", 60);
   h.player_stats.set("mp_max", 5000);
   h.player_stats.set("hp_max", 1e15);
-  h.loadout = {"CB015", "CB025", "CB038", "CB041", "CB044", "CB052", "CB023", "CB026", "CB034", "CB010"};
+  h.loadout = std::move(loadout);
   h.battle();
   h.spin();
   EffectSweep sweep(h.engine().registry, h.fixture().rules);
   const Value checkpoint = h.engine().capture_checkpoint();
-  sweep.add_state("combat series between turns", checkpoint);
-  sweep.add_state("combat series in a spin", checkpoint, GameCommand::make("spin"), 0.5);
+  sweep.add_state(std::string(series) + " between turns", checkpoint);
+  sweep.add_state(std::string(series) + " in a spin", checkpoint, GameCommand::make("spin"), 0.5);
   const std::vector<std::string> problems = sweep.run();
   std::string listed;
   for (const std::string& problem : problems) listed += problem + "\n";
   EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << listed;
-  std::printf("combat series: %lld cases swept\n", static_cast<long long>(sweep.cases()));
+  std::printf("%s: %lld cases swept\n", series, static_cast<long long>(sweep.cases()));
+}
+
+TEST(CombatSweep, NoEffectEndsARunAmidTheSeries) {
+  expect_no_effect_ends_a_run(
+      "combat series", Id("item.sweep.combat_blade"),
+      {"CB015", "CB025", "CB038", "CB041", "CB044", "CB052", "CB023", "CB026", "CB034", "CB010"});
+}
+
+// The WD series' auxiliaries, its computed cost and its luck checks on the wheel.
+TEST(CombatSweep, NoEffectEndsARunAmidTheWdSeries) {
+  expect_no_effect_ends_a_run(
+      "wd series", Id("item.sweep.wd_blade"),
+      {"WD029", "WD034", "WD036", "WD041", "WD044", "WD047", "WD027", "WD048", "WD046", "WD035"});
 }
 
 // Stats of nothing and of infinity: each action executes or idles, never fails.
@@ -55,9 +70,11 @@ TEST(CombatSweep, EachActionStandsEdgeStats) {
        {"armor", inf},
        {"physical_block_flat", inf},
        {"physical_penetration_flat", inf}},
+      {{"luck", -inf}, {"mp_max", inf}},
   };
   DefinitionTable table;
   content::register_combat_actions(table);
+  content::register_wd_actions(table);
   for (const StatMap& edge : edges) {
     for (const std::string& id : table.names()) {
       SCOPED_TRACE(id);
