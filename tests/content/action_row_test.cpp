@@ -228,6 +228,12 @@ TEST(ActionRow, ALuckCheckTakesItsBranchesFromTheNextSteps) {
   RowAction action(GAMBLE, &texts);
   EXPECT_EQ(action.validate(), Messages{});
   EXPECT_EQ(action.describe_content(), Messages{"30%成功造成200%ATK，失败回复5再造成100%ATK。"});
+  constexpr ActionRow short_of_steps = {.id = "action.test.short",
+                                        .steps = {luck_check("gamble", pct(30), 1, 1)}};
+  const ContentTexts short_texts = row_texts("## action.test.short | 短缺\n{gamble}。\n");
+  EXPECT_EQ(RowAction(short_of_steps, &short_texts).validate(),
+            Messages{"A luck check of action.test.short has branches beyond its steps"});
+
   ActionContext c;
   c.actor_stats = {{Id("atk"), 10.0}};
   for (const auto& [runs, keys] :
@@ -245,7 +251,8 @@ TEST(ActionRow, ALuckCheckTakesItsBranchesFromTheNextSteps) {
       EXPECT_EQ(check.on_success[0]->attack_request(c).amount, 20);
       ASSERT_EQ(check.on_failure.size(), 2u);
       EXPECT_EQ(check.on_failure[0]->kind, ActionStep::Kind::RESOURCE);
-      EXPECT_EQ(check.on_failure[0]->result_key, runs > 1 ? Id("refund_" + std::to_string(i + 1)) : Id("refund"));
+      EXPECT_EQ(check.on_failure[0]->result_key,
+                runs > 1 ? Id("refund_" + std::to_string(i + 1)) : Id("refund"));
       EXPECT_EQ(check.on_failure[1]->attack_request(c).amount, 10);
     }
   }

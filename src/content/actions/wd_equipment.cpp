@@ -29,7 +29,8 @@ constexpr ActionRow ROWS[] = {
      .mp = 6,
      .cooldown = 1,
      .icon = "blades",
-     .steps = {attack(PHYSICAL, stat::ATK * 1.3 + quantity::EQUIPMENT_ATK * 0.4).keyed("damage").never_evaded()}},
+     .steps =
+         {attack(PHYSICAL, stat::ATK * 1.3 + quantity::EQUIPMENT_ATK * 0.4).keyed("damage").never_evaded()}},
     // WD026: the guard stands even at 0, without armour from equipment
     {.id = "WD026",
      .category = Category::DEFENSE,

@@ -22,8 +22,8 @@ void raised(const ActionRow& row, const ActionContext&, AttackRequest& request) 
 // A luck check of the hook's owner in battle, with its outcome.
 bool own_check(const GameFact& fact, const RuleContext& c, bool success) {
   const Value* succeeded = fact.data.find("success");
-  return c.battle_active && fact.subject.is_from(c.actor_id) && succeeded != nullptr && succeeded->is_bool() &&
-         succeeded->as_bool() == success;
+  return c.battle_active && fact.subject.is_from(c.actor_id) && succeeded != nullptr &&
+         succeeded->is_bool() && succeeded->as_bool() == success;
 }
 
 int64_t count_a(const ActionRow& row, const ActionContext&) {
@@ -109,7 +109,8 @@ constexpr ActionRow ROWS[] = {
      .facts = {fact::LUCK_CHECKED},
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!own_check(fact, c, false)) return {};
-       return {RuleEffect::resource_change(ResourceRequest::fraction_of_max(s.n.a.value(), "mp", c.actor_id))};
+       return {
+           RuleEffect::resource_change(ResourceRequest::fraction_of_max(s.n.a.value(), "mp", c.actor_id))};
      }},
     // WD042: a success takes two spins off the cooldown it started
     {.id = "WD042",
@@ -123,7 +124,8 @@ constexpr ActionRow ROWS[] = {
      .steps = {attack(MAGICAL, stat::STRENGTH * 1.8 + stat::INTELLIGENCE * 1.0).keyed("damage"),
                luck_check("astrology", pct(35), 1).shown_as("chance"),
                effects_step([](const ActionRow& s, const ActionContext&) {
-                 return EffectList{RuleEffect::reduce_cooldown(s.id.id(), count_of(s.n.a.value(), 0, INT64_MAX))};
+                 return EffectList{
+                     RuleEffect::reduce_cooldown(s.id.id(), count_of(s.n.a.value(), 0, INT64_MAX))};
                })},
      .n = {.a = num(2)}},
     // WD043: less direct damage taken on a success, both blocks from armour on a failure
@@ -136,7 +138,8 @@ constexpr ActionRow ROWS[] = {
      .cooldown = 3,
      .icon = "shield",
      .steps = {luck_check("two_sides", pct(30), 1, 1).shown_as("chance"),
-               apply("status.equipment.temporary", Who::SELF, "two_sides", {{"damage_taken", pct(-35), "taken"}}),
+               apply("status.equipment.temporary", Who::SELF, "two_sides",
+                     {{"damage_taken", pct(-35), "taken"}}),
                apply("status.action.guard", Who::SELF, "two_sides",
                      {{"physical_block_flat", stat::ARMOR * 2.0, "block"},
                       {"magical_block_flat", stat::ARMOR * 2.0, "block"}})}},
@@ -192,12 +195,14 @@ constexpr ActionRow ROWS[] = {
      .icon = "ring",
      .n = {.a = pct(20), .b = stat::MP_MAX * 0.05},
      .phases = {phase::DAMAGE},
-     .before = [](const ActionRow& s, AdjustmentPhase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (phase != AdjustmentPhase::DAMAGE || !c.battle_active || !aimed_at_owner(c) || !c.subject().is_direct())
-         return;
-       if (c.luck_check(Numeric::product(s.n.a.value(), 100.0), Id("death_missed")))
-         out.push_back(RuleAdjustment::paid_immunity(Id("mp"), s.n.b(c)));
-     }},
+     .before =
+         [](const ActionRow& s, AdjustmentPhase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (phase != AdjustmentPhase::DAMAGE || !c.battle_active || !aimed_at_owner(c) ||
+               !c.subject().is_direct())
+             return;
+           if (c.luck_check(Numeric::product(s.n.a.value(), 100.0), Id("death_missed")))
+             out.push_back(RuleAdjustment::paid_immunity(Id("mp"), s.n.b(c)));
+         }},
     // WD048: three checks, each followed by its hit; a failure refunds first
     {.id = "WD048",
      .quality = Quality::UR_PLUS,
@@ -209,8 +214,7 @@ constexpr ActionRow ROWS[] = {
      .icon = "staff",
      .steps = {luck_check("winner", pct(30), 1, 2).shown_as("chance").repeated(count_c),
                attack(PHYSICAL, WINNER).keyed("damage").adjusted(raised),
-               recover("mp", stat::MP_MAX * 0.05).keyed("refund"),
-               attack(PHYSICAL, WINNER).keyed("damage")},
+               recover("mp", stat::MP_MAX * 0.05).keyed("refund"), attack(PHYSICAL, WINNER).keyed("damage")},
      .n = {.a = num(2), .c = num(3)}},
 };
 

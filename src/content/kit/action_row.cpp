@@ -130,7 +130,7 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
     case StepRow::Kind::EFFECTS:
       return ActionStep::effects([r, s](const ActionContext& c) { return s->effects(*r, c); });
     case StepRow::Kind::LUCKY:
-      break;  // made with its branches by made_steps
+      break;  // made with its branches by check_step
   }
   return nullptr;
 }
@@ -307,6 +307,12 @@ DefinitionTable::Hooks RowAction::hooks_of(const ActionRow& row) {
 std::vector<std::string> RowAction::validate() const {
   std::vector<std::string> errors = ActionDefinition::validate();
   errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
+  for (size_t i = 0; i < row_.steps.size(); ++i) {
+    const StepRow& step = row_.steps[i];
+    if (step.kind == StepRow::Kind::LUCKY &&
+        i + 1 + step.success_steps + step.failure_steps > row_.steps.size())
+      errors.push_back(wf::printf_format("A luck check of %s has branches beyond its steps", id.str()));
+  }
   for (const TermRow& term : row_.derived)
     for (const FormulaPart& part : term.amount.parts())
       if (part.source != FormulaPart::Source::STAT)
@@ -376,6 +382,8 @@ std::vector<ValueModifier> RowAction::declared_terms() const {
 }
 
 ActionStepPtr row_step(const ActionRow& row, size_t index) {
+  WF_CHECK(row.steps[index].kind != StepRow::Kind::LUCKY, "A luck check of %s is made with its branches",
+           std::string(row.id.text));
   return make_step(row, row.steps[index], false);
 }
 

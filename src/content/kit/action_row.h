@@ -357,7 +357,7 @@ constexpr ActionRow variant(ActionRow base, ActionId id, Name icon = Name()) {
 }
 
 // The row's step at index as an executable step, for build hooks that repeat
-// it; the copy records no result under the step's key.
+// it; the copy records no result under the step's key. Not a luck check.
 ActionStepPtr row_step(const ActionRow& row, size_t index);
 // The row's step at index made again, so that with the row's own it runs
 // count times in all (the count a number of the row, floored, 1 to 128).

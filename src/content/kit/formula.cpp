@@ -129,7 +129,8 @@ double RuleInputs::tag(Id tag) const {
   return context_.tag_counts ? static_cast<double>(context_.tag_counts->get(tag)) : 0.0;
 }
 double RuleInputs::quantity(std::string_view name) const {
-  if (const Id stat = equipment_stat(name); !stat.empty()) return context_.family_value(stat, Id("equipment"));
+  if (const Id stat = equipment_stat(name); !stat.empty())
+    return context_.family_value(stat, Id("equipment"));
   if (name == "negative_luck") return negative_luck(stat(Id("luck")));
   if (name == "free_inventory_slots") return static_cast<double>(context_.free_inventory_slots);
   if (name == "hp") return context_.hp;

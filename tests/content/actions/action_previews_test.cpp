@@ -59,7 +59,6 @@ TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
       {"WD032", {}},
       {"WD033", {}},
       {"WD035", {}},
-      {"WD037", {}},
       {"WD038", {}},
       {"WD039", {}},
       {"WD040", {124}},  // the bonus per point of negative luck, as shown
@@ -67,7 +66,7 @@ TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
       {"WD043", {}},
       {"WD045", {}},
       {"WD046", {}},
-      {"WD048", {}},
+      // WD037 and WD048 show a hit whose size their roll decides.
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);

@@ -31,7 +31,8 @@ constexpr double KIT_ATK = 50, KIT_ARMOR = 10, KIT_STRENGTH = 6, KIT_AGILITY = 8
 void define_items(ContentHarness& h) {
   auto& kit = h.fixture().content.define<EquipmentDefinition>(KIT);
   kit.stat_modifiers = {ValueModifier::flat("atk", KIT_ATK), ValueModifier::flat("armor", KIT_ARMOR),
-                        ValueModifier::flat("strength", KIT_STRENGTH), ValueModifier::flat("agility", KIT_AGILITY),
+                        ValueModifier::flat("strength", KIT_STRENGTH),
+                        ValueModifier::flat("agility", KIT_AGILITY),
                         ValueModifier::flat("mp_max", KIT_MP_MAX)};
   h.fixture().content.define<EquipmentDefinition>(RING);
   h.fixture().content.define<ConsumableDefinition>(POTION);
@@ -72,10 +73,13 @@ TEST(WdEquipment, AttacksReadWhatTheEquipmentAdds) {
     size_t hits;
   };
   const Case cases[] = {
-      {"WD025", [](const ContentHarness& h, double e) { return 1.3 * h.stat(PLAYER, "atk") + 0.4 * KIT_ATK * e; }, 1},
+      {"WD025",
+       [](const ContentHarness& h, double e) { return 1.3 * h.stat(PLAYER, "atk") + 0.4 * KIT_ATK * e; }, 1},
       {"WD030",
-       [](const ContentHarness& h, double e) { return 2.4 * h.stat(PLAYER, "atk") + 2 * KIT_STRENGTH * e; }, 2},
-      {"WD033", [](const ContentHarness& h, double e) { return 7 * h.stat(PLAYER, "atk") + 5 * KIT_AGILITY * e; }, 1},
+       [](const ContentHarness& h, double e) { return 2.4 * h.stat(PLAYER, "atk") + 2 * KIT_STRENGTH * e; },
+       2},
+      {"WD033",
+       [](const ContentHarness& h, double e) { return 7 * h.stat(PLAYER, "atk") + 5 * KIT_AGILITY * e; }, 1},
   };
   for (const Case& c : cases) {
     for (double worn : {0.0, 1.0, 2.0}) {  // none, the kit, the kit under the burst
@@ -233,7 +237,8 @@ TEST(WdEquipment, TextsShowTheEquipmentParts) {
   h.battle();
   const auto* wd031 = h.engine().registry.find_as<ActionDefinition>(Id("WD031"));
   ASSERT_NE(wd031, nullptr);
-  EXPECT_EQ(wd031->description_lines.front().render(), "魔法比例格挡提高10%+4%×已装备件数，持续到下一次敌方行动结束。");
+  EXPECT_EQ(wd031->description_lines.front().render(),
+            "魔法比例格挡提高10%+4%×已装备件数，持续到下一次敌方行动结束。");
   const auto* wd025 = h.engine().registry.find_as<ActionDefinition>(Id("WD025"));
   EXPECT_EQ(wd025->description_lines.front().render(), "造成130%ATK+40%装备ATK的物理伤害，不能闪避。");
 }

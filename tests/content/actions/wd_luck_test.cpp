@@ -176,6 +176,11 @@ TEST(WdLuck, BranchesActOnTheCooldownAndTheCostOfTheirExecution) {
   h.spin();
   EXPECT_NEAR(restored(h, PLAYER, Id("mp")), 120, 1e-9);
   EXPECT_NEAR(attack_bases(h).front(), 10 * h.stat(PLAYER, "intelligence"), 1e-9);
+  // A free execution paid nothing and refunds nothing.
+  h.engine().state.player().mp = 1000;
+  h.run({RuleEffect::execute_triggered_free("WD039", PLAYER, ENEMY)});
+  ASSERT_EQ(own_checks(h).size(), 1u);
+  EXPECT_DOUBLE_EQ(restored(h, PLAYER, Id("mp")), 0);
 }
 
 // WD046's success guarantees two more spins of the chain; a failure none.
@@ -246,7 +251,8 @@ TEST(WdLuck, WD047BuysOffDirectHits) {
     double mp;
     bool bought;
   };
-  const Case cases[] = {{"paid", SURE, 500, true}, {"too poor", SURE, 50, false}, {"unlucky", NEVER, 500, false}};
+  const Case cases[] = {
+      {"paid", SURE, 500, true}, {"too poor", SURE, 50, false}, {"unlucky", NEVER, 500, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ContentHarness h;
@@ -260,8 +266,23 @@ TEST(WdLuck, WD047BuysOffDirectHits) {
   }
 }
 
+// A hit that an earlier protection already brought to 0 costs WD047 no MP;
+// its check still counts for WD044.
+TEST(WdLuck, WD047SpendsNothingOnAHitAlreadyStopped) {
+  ContentHarness h;
+  start(h, {Id("WD047"), Id("WD044")}, SURE);
+  h.engine().state.player().hp = 500;
+  h.apply("status.action.guard", PLAYER, {{"physical_block_flat", 1000.0}});
+  const double mp = h.mp(PLAYER);
+  h.attack(ENEMY, PLAYER, fixtures::sure_attack(200));
+  EXPECT_DOUBLE_EQ(h.hp_lost(PLAYER), 0);
+  EXPECT_DOUBLE_EQ(h.mp(PLAYER), mp);
+  ASSERT_EQ(own_checks(h).size(), 1u);
+  EXPECT_NEAR(restored(h, PLAYER, Id("hp")), 0.3 * h.stat(PLAYER, "intelligence"), 1e-9);
+}
+
 // A preview makes no roll and publishes nothing: the generator and the facts
-// are as they were, and only the steps before a check are projected.
+// are as they were.
 TEST(WdLuck, PreviewsRollNothingAndPublishNothing) {
   for (const char* action : {"WD037", "WD039", "WD042", "WD043", "WD045", "WD046", "WD048"}) {
     SCOPED_TRACE(action);
