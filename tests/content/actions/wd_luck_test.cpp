@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "battle/action_preview.h"
+#include "content/actions/wd_actions.h"
+#include "fixtures/fixture_texts.h"
+#include "model/contexts/adjustment_context.h"
+#include "model/definitions/definition_table.h"
 #include "support/combat_preview_check.h"
 #include "support/content_harness.h"
 
@@ -279,6 +283,41 @@ TEST(WdLuck, WD047SpendsNothingOnAHitAlreadyStopped) {
   EXPECT_DOUBLE_EQ(h.mp(PLAYER), mp);
   ASSERT_EQ(own_checks(h).size(), 1u);
   EXPECT_NEAR(restored(h, PLAYER, Id("hp")), 0.3 * h.stat(PLAYER, "intelligence"), 1e-9);
+}
+
+// Asked in a preview, WD047 rolls nothing, raises no fact and buys nothing;
+// asked for real, the same query makes its check.
+TEST(WdLuck, WD047InAPreviewRollsNothingAndBuysNothing) {
+  DefinitionTable table;
+  content::wd_luck::add(table);
+  const std::unique_ptr<ContentDefinition> made = table.make("WD047", &fixtures::shipped_texts());
+  ContentInstance instance;
+  instance.uid = "i00000001";
+  instance.definition_id = Id("WD047");
+  instance.owner_id = PLAYER;
+  Rng rng(7);
+  const Rng before = rng;
+  AdjustmentContext c(instance, nullptr, StatMap{{"mp_max", 1000}}, rng,
+                      Query{{"actor_id", "enemy"}, {"target_id", "player"}, {"delivery", "direct"}}, 200);
+  c.battle_active = true;
+  int rolls = 0;
+  c.luck_check_hook = [&rolls](double percent, Id) {
+    ++rolls;
+    LuckResult result;
+    result.success = true;
+    result.probability = result.single_probability = percent;
+    return result;
+  };
+  for (bool preview : {true, false}) {
+    SCOPED_TRACE(preview);
+    c.preview = preview;
+    RuleAdjustments out;
+    made->before(AdjustmentPhase::DAMAGE, c, out);
+    EXPECT_EQ(out.size(), preview ? 0u : 1u);
+    EXPECT_EQ(rolls, preview ? 0 : 1);
+    EXPECT_EQ(c.pending_facts().size(), preview ? 0u : 1u);
+  }
+  EXPECT_EQ(rng, before);
 }
 
 // A preview makes no roll and publishes nothing: the generator and the facts
