@@ -219,6 +219,56 @@ TEST(ActionRow, SlottedActionsOfACategoryKeepTheLoadoutOrder) {
   EXPECT_EQ(slotted_of_category(context, Id("defense")), std::vector<Id>{});
 }
 
+// A luck check takes the row's next steps as its branches, success first;
+// its base percent is shown under its own name. Repeated, each check numbers
+// its key and its branch's resource keys by its run.
+constexpr ActionRow GAMBLE = {
+    .id = "action.test.gamble",
+    .steps = {luck_check("gamble", pct(30), 1, 2)
+                  .shown_as("chance")
+                  .repeated([](const ActionRow&, const ActionContext& c) -> int64_t {
+                    return static_cast<int64_t>(c.target_mp);
+                  }),
+              attack(PHYSICAL, stat::ATK * 2.0).keyed("hit"),
+              recover("mp", num(5)).keyed("refund"),
+              attack(PHYSICAL, stat::ATK * 1.0).keyed("graze")}};
+
+TEST(ActionRow, ALuckCheckTakesItsBranchesFromTheNextSteps) {
+  const ContentTexts texts =
+      row_texts("## action.test.gamble | 豪赌\n{chance}成功造成{hit}，失败回复{refund}再造成{graze}。\n");
+  RowAction action(GAMBLE, &texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  EXPECT_EQ(action.describe_content(), Messages{"30%成功造成200%ATK，失败回复5再造成100%ATK。"});
+  constexpr ActionRow short_of_steps = {.id = "action.test.short",
+                                        .steps = {luck_check("gamble", pct(30), 1, 1)}};
+  const ContentTexts short_texts = row_texts("## action.test.short | 短缺\n{gamble}。\n");
+  EXPECT_EQ(RowAction(short_of_steps, &short_texts).validate(),
+            Messages{"A luck check of action.test.short has branches beyond its steps"});
+
+  ActionContext c;
+  c.actor_stats = {{Id("atk"), 10.0}};
+  for (const auto& [runs, keys] :
+       {std::pair<double, std::vector<Id>>{1, {Id("gamble")}}, {2, {Id("gamble_1"), Id("gamble_2")}}}) {
+    SCOPED_TRACE(runs);
+    c.target_mp = runs;
+    const ActionSteps steps = action.steps(c);
+    ASSERT_EQ(steps.size(), keys.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const ActionStep& check = *steps[i];
+      ASSERT_EQ(check.kind, ActionStep::Kind::LUCKY);
+      EXPECT_EQ(check.result_key, keys[i]);
+      EXPECT_DOUBLE_EQ(check.luck_percent(c), 30);
+      ASSERT_EQ(check.on_success.size(), 1u);
+      EXPECT_EQ(check.on_success[0]->attack_request(c).amount, 20);
+      ASSERT_EQ(check.on_failure.size(), 2u);
+      EXPECT_EQ(check.on_failure[0]->kind, ActionStep::Kind::RESOURCE);
+      EXPECT_EQ(check.on_failure[0]->result_key,
+                runs > 1 ? Id("refund_" + std::to_string(i + 1)) : Id("refund"));
+      EXPECT_EQ(check.on_failure[1]->attack_request(c).amount, 10);
+    }
+  }
+}
+
 TEST(EnemyRow, PictureAndIconComeFromTheIdAndTheRank) {
   struct Case {
     EnemyRow row;

@@ -134,6 +134,27 @@ TEST(Formula, LevelsShareWithoutDividingByZero) {
   EXPECT_EQ((quantity::LEVEL_SHARE * 100.0).text(), "100×等级占比");
 }
 
+// What the equipment adds, the items worn, the free bag slots and the luck
+// below 0, as an action context holds them; a count in a percent formula is
+// written as a percent per unit.
+TEST(Formula, KitQuantitiesReadTheActionContext) {
+  ActionContext context;
+  context.equipment = {{Id("atk"), 40.0}};
+  context.equipped_counts = {{0, 2}, {2, 1}};
+  context.free_inventory_slots = 4;
+  for (const auto& [luck, below] : {std::pair{-3.0, 3.0}, {0.0, 0.0}, {5.0, 0.0}}) {
+    context.actor_stats = {{Id("luck"), luck}};
+    const ActionInputs inputs(context);
+    EXPECT_EQ((quantity::NEGATIVE_LUCK * 10.0).evaluate(inputs), 10 * below) << luck;
+    EXPECT_EQ((quantity::EQUIPMENT_ATK * 0.5 + quantity::EQUIPMENT_ARMOR * 2.0).evaluate(inputs), 20);
+    EXPECT_EQ((num(30) + quantity::FREE_INVENTORY_SLOTS * 30.0).evaluate(inputs), 150);
+    EXPECT_DOUBLE_EQ((pct(10) + quantity::EQUIPPED_ITEMS * 0.04).evaluate(inputs), 0.22);
+  }
+  EXPECT_EQ((pct(10) + quantity::EQUIPPED_ITEMS * 0.04).text(), "10%+4%×已装备件数");
+  EXPECT_EQ((num(20) + quantity::NEGATIVE_LUCK * 10.0).text(), "20+10×负幸运");
+  EXPECT_EQ((stat::ATK * 1.3 + quantity::EQUIPMENT_ATK * 0.4).text(), "130%ATK+40%装备ATK");
+}
+
 TEST(Formula, CountsFromRealsAreClampedBeforeTheCast) {
   struct Case {
     double value;

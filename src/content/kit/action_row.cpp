@@ -129,8 +129,77 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
           [s](const ActionContext& c) { return EffectList{RuleEffect::gold(step_amount(*s, c))}; });
     case StepRow::Kind::EFFECTS:
       return ActionStep::effects([r, s](const ActionContext& c) { return s->effects(*r, c); });
+    case StepRow::Kind::LUCKY:
+      break;  // made with its branches by check_step
   }
   return nullptr;
+}
+
+int64_t runs_of(const ActionRow& row, const StepRow& step, const ActionContext& c) {
+  return step.repeat_count ? std::clamp<int64_t>(step.repeat_count(row, c), 0, MOST_STEP_REPEATS) : 1;
+}
+
+// A repeated check's key and its branch's resource keys, numbered by the run.
+Id numbered(Name key, int64_t run) {
+  return Id(std::string(key.text) + "_" + std::to_string(run + 1));
+}
+
+// Where the step and, for a check, its branches end among the row's steps.
+size_t step_end(const ActionRow& row, size_t index) {
+  const StepRow& step = row.steps[index];
+  if (step.kind != StepRow::Kind::LUCKY) return index + 1;
+  size_t end = index + 1;
+  for (size_t taken = 0; taken < size_t{step.success_steps} + step.failure_steps && end < row.steps.size();
+       ++taken)
+    end = step_end(row, end);
+  return end;
+}
+
+void append_steps(const ActionRow& row, size_t first, size_t end, const ActionContext& c, int64_t check_run,
+                  ActionSteps& out);
+
+// The branch of a check: the given count of the row's steps from first.
+ActionSteps branch_of(const ActionRow& row, size_t& first, size_t count, const ActionContext& c,
+                      int64_t check_run) {
+  size_t end = first;
+  for (size_t taken = 0; taken < count && end < row.steps.size(); ++taken) end = step_end(row, end);
+  ActionSteps branch;
+  append_steps(row, first, end, c, check_run, branch);
+  first = end;
+  return branch;
+}
+
+ActionStepPtr check_step(const ActionRow& row, size_t index, const ActionContext& c, int64_t run,
+                         bool repeated) {
+  const StepRow* s = &row.steps[index];
+  const int64_t numbered_run = repeated ? run : -1;
+  size_t first = index + 1;
+  ActionSteps success = branch_of(row, first, s->success_steps, c, numbered_run);
+  ActionSteps failure = branch_of(row, first, s->failure_steps, c, numbered_run);
+  return ActionStep::luck_check(
+      repeated ? numbered(s->key, run) : s->key.id(),
+      [s](const ActionContext& context) { return Numeric::product(s->amount(context), 100.0); },
+      std::move(success), std::move(failure));
+}
+
+// The row's steps from first to end as they run in this execution: each as
+// often as it repeats, a check with its branches.
+void append_steps(const ActionRow& row, size_t first, size_t end, const ActionContext& c, int64_t check_run,
+                  ActionSteps& out) {
+  for (size_t index = first; index < end; index = step_end(row, index)) {
+    const StepRow& step = row.steps[index];
+    const int64_t runs = runs_of(row, step, c);
+    for (int64_t run = 0; run < runs; ++run) {
+      if (step.kind == StepRow::Kind::LUCKY) {
+        out.push_back(check_step(row, index, c, run, runs > 1));
+        continue;
+      }
+      ActionStepPtr made = make_step(row, step, run == 0 && check_run <= 0 && !offered_before(row, step));
+      if (check_run >= 0 && step.kind == StepRow::Kind::RESOURCE && !step.key.empty())
+        made->result_key = numbered(step.key, check_run);
+      out.push_back(std::move(made));
+    }
+  }
 }
 
 const TermRow* grown_term(const ActionRow& row, std::string_view stat) {
@@ -205,6 +274,7 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
       text_.step(param.shown.empty() ? param.name.text : param.shown.text, param.value, false, true);
     }
     const bool numbered = step.kind == StepRow::Kind::ATTACK || step.kind == StepRow::Kind::GOLD ||
+                          step.kind == StepRow::Kind::LUCKY ||
                           (step.kind == StepRow::Kind::RESOURCE && !step.fill);
     if (offered_before(row_, step)) continue;
     const Name shown = step.shown.empty() ? step.key : step.shown;
@@ -227,6 +297,12 @@ DefinitionTable::Hooks RowAction::hooks_of(const ActionRow& row) {
 std::vector<std::string> RowAction::validate() const {
   std::vector<std::string> errors = ActionDefinition::validate();
   errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
+  for (size_t i = 0; i < row_.steps.size(); ++i) {
+    const StepRow& step = row_.steps[i];
+    if (step.kind == StepRow::Kind::LUCKY &&
+        i + 1 + step.success_steps + step.failure_steps > row_.steps.size())
+      errors.push_back(wf::printf_format("A luck check of %s has branches beyond its steps", id.str()));
+  }
   for (const TermRow& term : row_.derived)
     for (const FormulaPart& part : term.amount.parts())
       if (part.source != FormulaPart::Source::STAT)
@@ -250,12 +326,7 @@ CostPlan RowAction::costs(const ActionContext& context) const {
 ActionSteps RowAction::steps(const ActionContext& context) const {
   ActionSteps out;
   out.reserve(row_.steps.size());
-  for (const StepRow& step : row_.steps) {
-    const int64_t runs =
-        step.repeat_count ? std::clamp<int64_t>(step.repeat_count(row_, context), 0, MOST_STEP_REPEATS) : 1;
-    for (int64_t run = 0; run < runs; ++run)
-      out.push_back(make_step(row_, step, run == 0 && !offered_before(row_, step)));
-  }
+  append_steps(row_, 0, row_.steps.size(), context, -1, out);
   if (row_.build) {
     ActionSteps more = row_.build(row_, context);
     out.insert(out.end(), more.begin(), more.end());
@@ -293,6 +364,8 @@ std::vector<ValueModifier> RowAction::declared_terms() const {
 }
 
 ActionStepPtr row_step(const ActionRow& row, size_t index) {
+  WF_CHECK(row.steps[index].kind != StepRow::Kind::LUCKY, "A luck check of %s is made with its branches",
+           std::string(row.id.text));
   return make_step(row, row.steps[index], false);
 }
 

@@ -68,7 +68,7 @@ using Interrupted = EffectList (*)(const ActionRow& row, const RuleContext& cont
 }  // namespace action_hooks
 
 struct StepRow {
-  enum class Kind : uint8_t { ATTACK, STATUS, RESOURCE, GOLD, EFFECTS };
+  enum class Kind : uint8_t { ATTACK, STATUS, RESOURCE, GOLD, EFFECTS, LUCKY };
   Kind kind = Kind::ATTACK;
   Formula amount{};
   AttackRequest::DamageType damage_type = AttackRequest::DamageType::PHYSICAL;
@@ -96,6 +96,9 @@ struct StepRow {
   bool drains = false;       // a resource step that drains the recipient for the actor
   double drain_ratio = 1.0;  // the share of a drain the actor regains
   action_hooks::Times repeat_count = nullptr;  // how often the step runs, counted when it starts
+  // A luck check's branches: the row's next steps, first those of a success, then those of a failure.
+  uint8_t success_steps = 0;
+  uint8_t failure_steps = 0;
 
   constexpr StepRow keyed(Name step_key) const {
     StepRow copy = *this;
@@ -224,6 +227,18 @@ constexpr StepRow gain_gold(Formula amount) {
 }
 constexpr StepRow effects_step(action_hooks::Effects hook) {
   return StepRow{.kind = StepRow::Kind::EFFECTS, .effects = hook};
+}
+// A luck check of the actor with the base percent (pct(40)) under the key;
+// the row's next success steps run when it succeeds, the failure steps after
+// them when it fails. Its percent is shown under the key (shown_as renames it).
+// Repeated, each check is its own and numbers its key and its branch's resource
+// keys by its run ("winner_1", "refund_1", then "winner_2", ...).
+constexpr StepRow luck_check(Name key, Formula base_percent, uint8_t success, uint8_t failure = 0) {
+  return StepRow{.kind = StepRow::Kind::LUCKY,
+                 .amount = base_percent,
+                 .key = key,
+                 .success_steps = success,
+                 .failure_steps = failure};
 }
 
 // A counter the action shows on its slot.
@@ -354,7 +369,7 @@ constexpr ActionRow variant(ActionRow base, ActionId id, Name icon = Name()) {
 int64_t times_of_a(const ActionRow& row, const ActionContext& context);
 
 // The row's step at index as an executable step, for build hooks that repeat
-// it; the copy records no result under the step's key.
+// it; the copy records no result under the step's key. Not a luck check.
 ActionStepPtr row_step(const ActionRow& row, size_t index);
 // The row's step at index made again, so that with the row's own it runs
 // count times in all (the count a number of the row, floored, 1 to 128).

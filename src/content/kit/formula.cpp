@@ -37,6 +37,16 @@ double real_of(const Value* value) {
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
+// The stat an equipment quantity reads ("equipment_atk" reads "atk"); none for the others.
+Id equipment_stat(std::string_view name) {
+  constexpr std::string_view PREFIX = "equipment_";
+  return name.starts_with(PREFIX) ? Id(name.substr(PREFIX.size())) : Id();
+}
+
+double negative_luck(double luck) {
+  return luck < 0 ? Numeric::normalized(-luck) : 0.0;
+}
+
 std::string stat_label(std::string_view name) {
   const CalculationTarget* entry = find_calculation_target(name);
   return std::string(entry && !entry->label.empty() ? entry->label : name);
@@ -119,6 +129,10 @@ double RuleInputs::tag(Id tag) const {
   return context_.tag_counts ? static_cast<double>(context_.tag_counts->get(tag)) : 0.0;
 }
 double RuleInputs::quantity(std::string_view name) const {
+  if (const Id stat = equipment_stat(name); !stat.empty())
+    return context_.family_value(stat, Id("equipment"));
+  if (name == "negative_luck") return negative_luck(stat(Id("luck")));
+  if (name == "free_inventory_slots") return static_cast<double>(context_.free_inventory_slots);
   if (name == "hp") return context_.hp;
   if (name == "mp") return context_.mp;
   if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp));
@@ -154,6 +168,10 @@ double ActionInputs::target_stat(Id target) const {
   return context_.target_stats.get(target, default_of(target));
 }
 double ActionInputs::quantity(std::string_view name) const {
+  if (const Id stat = equipment_stat(name); !stat.empty()) return context_.equipment.get(stat, 0.0);
+  if (name == "negative_luck") return negative_luck(stat(Id("luck")));
+  if (name == "free_inventory_slots") return static_cast<double>(context_.free_inventory_slots);
+  if (name == "equipped_items") return static_cast<double>(context_.equipped_total());
   if (name == "hp") return context_.current_hp;
   if (name == "mp") return context_.current_mp;
   if (name == "missing_hp")
@@ -257,7 +275,11 @@ std::string Formula::written(const FormulaInputs* inputs) const {
       else
         join(constant_text(part.coefficient, show_) + "×" + count);
     } else if (counted(part)) {
-      join(NumberFormat::factor(part.coefficient) + "×" + label_of(part));
+      // A count in a percent formula is worth a percent per unit ("4%×已装备件数").
+      const std::string each = show_ == Show::PERCENT && part.source == FormulaPart::Source::QUANTITY
+                                   ? constant_text(part.coefficient, show_)
+                                   : NumberFormat::factor(part.coefficient);
+      join(each + "×" + label_of(part));
     } else {
       join(NumberFormat::factor(Numeric::product(part.coefficient, 100.0)) + "%" + label_of(part));
     }

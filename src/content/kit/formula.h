@@ -52,7 +52,17 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"trigger_multiplier", "连发倍数", true},
                                                {"threshold_bonus", "迷失天赋数", true},
                                                {"target_missing_hp", "目标已损失HP"},
-                                               {"pending_damage", "自身待结算伤害"}};
+                                               {"pending_damage", "自身待结算伤害"},
+                                               {"equipment_strength", "装备力量"},
+                                               {"equipment_agility", "装备敏捷"},
+                                               {"equipment_intelligence", "装备智力"},
+                                               {"equipment_atk", "装备ATK"},
+                                               {"equipment_armor", "装备护甲"},
+                                               {"equipment_hp_max", "装备HP上限"},
+                                               {"equipment_mp_max", "装备MP上限"},
+                                               {"free_inventory_slots", "背包空格数", true},
+                                               {"equipped_items", "已装备件数", true},
+                                               {"negative_luck", "负幸运", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -91,6 +101,21 @@ inline constexpr Quantity THRESHOLD_BONUS{"threshold_bonus"};
 inline constexpr Quantity TARGET_MISSING_HP{"target_missing_hp"};
 // The damage debts against the actor when the execution began, not read again.
 inline constexpr Quantity PENDING_DAMAGE{"pending_damage"};
+// What the owner's equipment adds to a stat: its unconditional flat terms,
+// amplified and enhanced (a hook reads the owner's equipment family of the stat).
+inline constexpr Quantity EQUIPMENT_STRENGTH{"equipment_strength"};
+inline constexpr Quantity EQUIPMENT_AGILITY{"equipment_agility"};
+inline constexpr Quantity EQUIPMENT_INTELLIGENCE{"equipment_intelligence"};
+inline constexpr Quantity EQUIPMENT_ATK{"equipment_atk"};
+inline constexpr Quantity EQUIPMENT_ARMOR{"equipment_armor"};
+inline constexpr Quantity EQUIPMENT_HP_MAX{"equipment_hp_max"};
+inline constexpr Quantity EQUIPMENT_MP_MAX{"equipment_mp_max"};
+// The player's free inventory slots.
+inline constexpr Quantity FREE_INVENTORY_SLOTS{"free_inventory_slots"};
+// Items the actor has equipped, of every category.
+inline constexpr Quantity EQUIPPED_ITEMS{"equipped_items"};
+// How far the actor's luck is below 0; 0 at 0 or above.
+inline constexpr Quantity NEGATIVE_LUCK{"negative_luck"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in

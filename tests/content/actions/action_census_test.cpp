@@ -7,6 +7,7 @@
 #include <map>
 
 #include "content/actions/actions.h"
+#include "content/actions/wd_actions.h"
 #include "content/kit/action_row.h"
 #include "fixtures/fixture_texts.h"
 #include "model/definitions/definition_table.h"
@@ -140,6 +141,37 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
                        {ActionCategory::AUXILIARY, 2}},
         .computed_costs = 4,
         .react = 2}},
+      {"wd equipment",
+       wd_equipment::add,
+       12,
+       {.qualities = {{ActionQuality::R, 2},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 2},
+                      {ActionQuality::UR_PLUS, 2}},
+        .categories = {{ActionCategory::ATTACK, 3},
+                       {ActionCategory::MAGIC, 2},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 2},
+                       {ActionCategory::AUXILIARY, 3}},
+        .computed_costs = 1,
+        .react = 3}},
+      {"wd luck",
+       wd_luck::add,
+       12,
+       {.qualities = {{ActionQuality::R, 2},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 2},
+                      {ActionQuality::UR_PLUS, 2}},
+        .categories = {{ActionCategory::ATTACK, 3},
+                       {ActionCategory::MAGIC, 3},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 1},
+                       {ActionCategory::AUXILIARY, 3}},
+        .react = 2,
+        .before = 1,
+        .normal_attacks = 2}},
   };
   size_t total = 0;
   for (const ActionFamily& family : families) {
@@ -179,8 +211,9 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
   }
   DefinitionTable all;
   register_actions(all);
+  register_wd_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 64u);
+  EXPECT_EQ(total, 88u);
 }
 
 }  // namespace

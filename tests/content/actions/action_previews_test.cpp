@@ -74,6 +74,23 @@ TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
       {"RT054", {}},
       {"RT055", {}},
       {"RT056", {}},
+      {"WD025", {}},
+      {"WD026", {}},
+      {"WD027", {}},
+      {"WD028", {}},
+      {"WD030", {}},
+      {"WD031", {}},
+      {"WD032", {}},
+      {"WD033", {}},
+      {"WD035", {}},
+      {"WD038", {}},
+      {"WD039", {}},
+      {"WD040", {124}},  // the bonus per point of negative luck, as shown
+      {"WD042", {}},
+      {"WD043", {}},
+      {"WD045", {}},
+      {"WD046", {}},
+      // WD037 and WD048 show a hit whose size their roll decides.
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);

@@ -26,6 +26,10 @@ TEST(CombatPreviews, EachPreviewMatchesItsExecution) {
       "RT046", "RT047",                                               // rotation sage
       "RT048", "RT049", "RT050", "RT051", "RT053", "RT054", "RT055",  // rotation wounds
       "RT056",                                                        // rotation wounds
+      "WD025", "WD026", "WD027", "WD028", "WD030", "WD031", "WD032",
+      "WD033", "WD035",  // wd equipment
+      // WD luck: the attacks of a check's branch wait for its roll, which a preview never makes.
+      "WD038", "WD039", "WD040", "WD042", "WD043", "WD046",
   };
   for (const char* action : actions) {
     SCOPED_TRACE(action);

@@ -11,6 +11,7 @@
 
 #include "content/actions/actions.h"
 #include "content/actions/combat_actions.h"
+#include "content/actions/wd_actions.h"
 #include "engine/game_engine.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
@@ -67,6 +68,7 @@ void expect_each_action_stands_edge_stats(void (*add)(DefinitionTable&)) {
        {"armor", inf},
        {"physical_block_flat", inf},
        {"physical_penetration_flat", inf}},
+      {{"luck", -inf}, {"mp_max", inf}},
   };
   DefinitionTable table;
   add(table);
@@ -100,6 +102,16 @@ TEST(RotationSweep, NoEffectEndsARunAmidIdleSageAndWounds) {
 TEST(RotationSweep, EachActionStandsEdgeStats) {
   for (auto add : {content::rotation_idle::add, content::rotation_sage::add, content::rotation_wounds::add})
     expect_each_action_stands_edge_stats(add);
+}
+
+// The WD series' auxiliaries, its computed cost and its luck checks on the wheel.
+TEST(WdSweep, NoEffectEndsARunAmidTheWdSeries) {
+  expect_no_effect_ends_a_run("wd series", {"WD029", "WD034", "WD036", "WD041", "WD044", "WD047", "WD027", "WD048",
+                                            "WD046", "WD035"});
+}
+
+TEST(WdSweep, EachActionStandsEdgeStats) {
+  expect_each_action_stands_edge_stats(content::register_wd_actions);
 }
 
 }  // namespace
