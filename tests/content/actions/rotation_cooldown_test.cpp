@@ -324,6 +324,36 @@ TEST(RotationCooldown, RT028TradesMagicCooldownsForAStrike) {
   }
 }
 
+// Owned but off the wheel, the auxiliaries hear nothing.
+TEST(RotationCooldown, AuxiliariesActOnlyWhileSlotted) {
+  for (bool slotted : {true, false}) {
+    SCOPED_TRACE(slotted);
+    ContentHarness h;
+    std::vector<Id> loadout = {"RT025", "RT024"};
+    if (slotted) loadout.insert(loadout.end(), {"RT023", "RT027"});
+    battle_with(h, loadout);
+    if (!slotted) {
+      h.fixture().own("RT023");
+      h.fixture().own("RT027");
+    }
+    h.run({RuleEffect::change_cooldown("RT024", 4)});
+    execute(h, "RT025");
+    EXPECT_EQ(h.statuses(PLAYER, "status.action.prep_magic").size(), slotted ? 1u : 0u);
+    EXPECT_EQ(cooldown_of(h, "RT024"), slotted ? 2 : 4);
+  }
+}
+
+// On an inverted landing the recovery and the preparation go to the
+// opponent; the cooldowns change on the player's table all the same.
+TEST(RotationCooldown, AnInvertedLandingKeepsTheTables) {
+  ContentHarness h;
+  battle_with(h, {"RT028", "RT024"});
+  h.run({RuleEffect::execute_triggered("RT028", PLAYER, ENEMY, true)});
+  EXPECT_EQ(cooldown_of(h, "RT024"), 2);
+  EXPECT_EQ(h.status(PLAYER, "status.action.prep_attack"), nullptr);
+  EXPECT_NE(h.status(ENEMY, "status.action.prep_attack"), nullptr);
+}
+
 // The tables the actions name, whoever executes them: RT026's cuts and
 // RT028's additions go to the player's table, RT025's cut to its executor's.
 // An enemy of the harness has no loadout of its own, so its executions are
