@@ -1,4 +1,4 @@
-// Every action of the combat series that executes: its preview in battle
+// Every action of the combat and rotation series that executes: its preview in battle
 // shows the costs it then pays, the amounts its attacks then have and what
 // its keyed resource steps then move; nothing the run rolls is in the preview.
 #include <gtest/gtest.h>
@@ -21,6 +21,10 @@ TEST(CombatPreviews, EachPreviewMatchesItsExecution) {
       "CB027", "CB028", "CB029", "CB030", "CB031", "CB032", "CB034",  // guard
       "CB035", "CB036", "CB037", "CB039", "CB040", "CB042", "CB043",  // blood
       "CB045", "CB046", "CB047", "CB049", "CB050", "CB051",           // critical
+      "RT001", "RT002", "RT003", "RT004", "RT005", "RT007", "RT008",
+      "RT009", "RT010",                                               // rotation opening pairs
+      "RT011", "RT012", "RT013", "RT015", "RT016", "RT018",           // rotation evasion
+      "RT020", "RT021", "RT022", "RT024", "RT025", "RT026", "RT028",  // rotation cooldowns
   };
   for (const char* action : actions) {
     SCOPED_TRACE(action);
