@@ -269,6 +269,43 @@ TEST(ActionRow, ALuckCheckTakesItsBranchesFromTheNextSteps) {
   }
 }
 
+// A status step whose hook picks its parameters, a hook's number shown under
+// a key of its own, and a strike whose line reads the frame a preview keeps
+// for it.
+TEST(ActionRow, StepsNameTheirOwnParametersFiguresAndFrames) {
+  constexpr ActionRow raise = {
+      .id = "action.test.raise",
+      .steps = {apply("status.test.raised", Who::SELF, "raised")
+                    .params_by([](const ActionRow&, const ActionContext& c) {
+                      Dict picked;
+                      if (c.actor_stats.get(Id("atk")) < 50) picked.set(Id("atk"), 50.0);
+                      return picked;
+                    }),
+                attack(PHYSICAL, stat::ATK * 2.0).keyed("strike").shown_as("damage").in_frame(),
+                effects_step([](const ActionRow&, const ActionContext&) { return EffectList{}; })
+                    .showing("mend", stat::ATK * 0.1)}};
+  const ContentTexts texts = row_texts("## action.test.raise | 拔高\n造成{damage}。\n回复{mend}。\n");
+  RowAction action(raise, &texts);
+  ASSERT_EQ(action.validate(), Messages{});
+  ASSERT_EQ(action.description_lines.size(), 2u);
+  EXPECT_EQ(action.description_lines[0].frame_key, Id("strike"));
+  EXPECT_TRUE(action.description_lines[1].frame_key.empty());
+  EXPECT_EQ(action.describe_content(), (std::vector<std::string>{"造成200%ATK。", "回复10%ATK。"}));
+
+  ActionContext c;
+  c.actor_id = Id("player");
+  for (double atk : {10.0, 80.0}) {
+    c.actor_stats = {{Id("atk"), atk}};
+    const ActionSteps steps = action.steps(c);
+    ASSERT_EQ(steps.size(), 3u);
+    const EffectList applied = steps[0]->build_effects(c);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied.front()->parameters.contains(Id("atk")), atk < 50) << atk;
+    EXPECT_EQ(steps[1]->result_key, Id("strike"));
+  }
+  EXPECT_DOUBLE_EQ(raise.steps[2].figure(c), 8);
+}
+
 TEST(EnemyRow, PictureAndIconComeFromTheIdAndTheRank) {
   struct Case {
     EnemyRow row;

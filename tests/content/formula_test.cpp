@@ -42,6 +42,7 @@ struct FormulaTestInputs : FormulaInputs {
   double quantity(std::string_view name) const override {
     if (name == "paid_mp") return paid_mp;
     if (name == "level") return level;
+    if (name == "free_capacity") return 9;
     return name == "missing_hp" ? Numeric::difference(stat(Id("hp_max")), hp) : 0.0;
   }
   bool knows_params() const override { return true; }
@@ -50,7 +51,7 @@ struct FormulaTestInputs : FormulaInputs {
 
 TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
   FormulaTestInputs owner;
-  owner.stats = {{"atk", 100}, {"strength", 50}, {"intelligence", 30}, {"mp_max", 200}};
+  owner.stats = {{"atk", 100}, {"strength", 50}, {"intelligence", 30}, {"mp_max", 200}, {"agility", 20}};
   owner.target_stats = {{"hp_max", 1000}};
   owner.progress = Dict{{"amount", 30.0}};
   owner.paid_mp = 60;
@@ -79,6 +80,11 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
       {pct(40) + tag::ARTIFACT * 0.03, "40%+3%×器物天赋数", "49%(40%+3%×器物天赋数)", 0.49},
       {num(10) + tag::EVASION * 1.0, "10+闪避天赋数", "12(10+闪避天赋数)", 12},
       {tag::GUARD * 2.0, "2×守护天赋数", "2(2×守护天赋数)", 2},
+      // A part counted per unit of a quantity; the constant is not.
+      {stat::ATK * 1.8 + (stat::AGILITY * 0.1).per(quantity::FREE_CAPACITY), "180%ATK+10%敏捷×空闲容量",
+       "198(180%ATK+10%敏捷×空闲容量)", 198},
+      {(num(5) + quantity::LEVEL * 2.0).per(quantity::FREE_CAPACITY), "5+2×等级×空闲容量",
+       "221(5+2×等级×空闲容量)", 221},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.formula.text(), c.plain);
@@ -88,6 +94,21 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
   // Parameters known but stats not (an applied status described): the formula, filled in.
   ProgressInputs applied(owner.progress);
   EXPECT_EQ((param("amount") + stat::ATK * 0.1).text(applied), "30+10%ATK");
+}
+
+// What the wheel leaves and weighs, read from an action's context.
+TEST(Formula, WheelQuantitiesReadTheActionContext) {
+  ActionContext c;
+  c.free_capacity = 4;
+  c.action_weight = 3;
+  for (const char* category : {"attack", "magic", "attack"})
+    c.loadout.push_back(Dict{{"id", Id("X")}, {"category", Id(category)}});
+  const ActionInputs inputs(c);
+  EXPECT_EQ(inputs.quantity(quantity::FREE_CAPACITY.text), 4);
+  EXPECT_EQ(inputs.quantity(quantity::WHEEL_WEIGHT.text), 3);
+  EXPECT_EQ(inputs.quantity(quantity::SLOTTED_CATEGORIES.text), 2);
+  c.free_capacity = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(ActionInputs(c).quantity(quantity::FREE_CAPACITY.text), INF);
 }
 
 // Infinite stats go through the numeric rules: nothing becomes NaN, so

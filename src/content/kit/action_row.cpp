@@ -30,8 +30,9 @@ Id recipient(const StepRow& step, const ActionContext& c) {
   return step.who == Who::SELF ? c.actor_id : c.target_id;
 }
 
-EffectRef status_of(const StepRow& step, Id key, const ActionContext& c) {
+EffectRef status_of(const ActionRow& row, const StepRow& step, Id key, const ActionContext& c) {
   Dict data;
+  if (step.params_hook) data = step.params_hook(row, c);
   for (const ParamValue& param : step.params)
     data.set(param.name.id(), param.value.evaluate(ActionInputs(c)));
   return RuleEffect::status(step.status.id(), recipient(step, c), key, std::move(data));
@@ -44,7 +45,7 @@ AttackResult::After after_attack(const ActionRow& row, const StepRow& step) {
   const StepRow* s = &step;
   return [r, s](ActionContext& c, const AttackResult& result) {
     EffectList effects;
-    if (!s->status.empty() && result.hit) effects.push_back(status_of(*s, s->status_key.id(), c));
+    if (!s->status.empty() && result.hit) effects.push_back(status_of(*r, *s, s->status_key.id(), c));
     if (s->after) {
       EffectList more = s->after(*r, c, result);
       effects.insert(effects.end(), more.begin(), more.end());
@@ -109,7 +110,7 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
       return s->key.empty() || !records ? made : made->keyed(s->key.id());
     }
     case StepRow::Kind::STATUS:
-      return ActionStep::status([s](const ActionContext& c) { return status_of(*s, s->key.id(), c); },
+      return ActionStep::status([r, s](const ActionContext& c) { return status_of(*r, *s, s->key.id(), c); },
                                 s->status.id());
     case StepRow::Kind::RESOURCE:
       return ActionStep::resource(s->key.id(), [s](const ActionContext& c) {
@@ -278,7 +279,10 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
                           (step.kind == StepRow::Kind::RESOURCE && !step.fill);
     if (offered_before(row_, step)) continue;
     const Name shown = step.shown.empty() ? step.key : step.shown;
-    if (numbered && !shown.empty()) text_.step(shown.text, step.amount, step.scaled_by_power, false, step.times);
+    if (numbered && !shown.empty())
+      text_.step(shown.text, step.amount, step.scaled_by_power, false, step.times,
+                 step.framed ? step.key.text : std::string_view());
+    if (!step.figure_key.empty()) text_.step(step.figure_key.text, step.figure, false);
     for (const TermRow& term : step.terms) text_.term(term);
   }
   for (const auto* list : {&row_.terms, &row_.grows})

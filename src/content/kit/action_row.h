@@ -63,6 +63,8 @@ using Adjust = void (*)(const ActionRow& row, const ActionContext& context, Atta
 using After = EffectList (*)(const ActionRow& row, const ActionContext& context, const AttackResult& result);
 // How many times a step runs in this execution, counted when it starts.
 using Times = int64_t (*)(const ActionRow& row, const ActionContext& context);
+// A status step's parameters, when which ones it passes depends on the context.
+using Params = Dict (*)(const ActionRow& row, const ActionContext& context);
 // What a broken wind-up does while its owner lives.
 using Interrupted = EffectList (*)(const ActionRow& row, const RuleContext& context);
 }  // namespace action_hooks
@@ -99,6 +101,12 @@ struct StepRow {
   // A luck check's branches: the row's next steps, first those of a success, then those of a failure.
   uint8_t success_steps = 0;
   uint8_t failure_steps = 0;
+
+  action_hooks::Params params_hook = nullptr;  // a status step's parameters, instead of .params
+  bool framed = false;  // a preview renders the attack's number in the attack's own frame
+  // A number the step's hooks read, shown in the text under figure_key.
+  Name figure_key{};
+  Formula figure{};
 
   constexpr StepRow keyed(Name step_key) const {
     StepRow copy = *this;
@@ -185,6 +193,30 @@ struct StepRow {
   constexpr StepRow then(action_hooks::After hook) const {
     StepRow copy = *this;
     copy.after = hook;
+    return copy;
+  }
+  // A status step whose parameters the hook makes from the context. Like
+  // every status step, it reads the actor's stats as they are without that
+  // status (so a recast does not feed on its own bonus).
+  constexpr StepRow params_by(action_hooks::Params hook) const {
+    StepRow copy = *this;
+    copy.params_hook = hook;
+    return copy;
+  }
+  // A preview shows the attack's number as the attack will see it, after the
+  // earlier status and resource steps (attributes a status step raised); the
+  // step needs a key.
+  constexpr StepRow in_frame() const {
+    StepRow copy = *this;
+    copy.framed = true;
+    return copy;
+  }
+  // A number the step's hooks read from step.figure (a heal after a miss),
+  // shown in the text under key.
+  constexpr StepRow showing(Name key, Formula number) const {
+    StepRow copy = *this;
+    copy.figure_key = key;
+    copy.figure = number;
     return copy;
   }
   // The step runs as many times in a row as the hook counts (at most

@@ -1,5 +1,6 @@
 #include "content/kit/formula.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/contexts/action_context.h"
@@ -26,6 +27,17 @@ double level_share(int64_t own, int64_t other) {
   const double mine = std::fmax(0.0, static_cast<double>(own));
   const double sum = mine + std::fmax(0.0, static_cast<double>(other));
   return sum > 0 ? mine / sum : 0.5;
+}
+
+double slotted_categories(const std::vector<Dict>& loadout) {
+  std::vector<Id> seen;
+  for (const Dict& entry : loadout) {
+    const Value* category = entry.find(Id("category"));
+    if (category == nullptr || !category->is_string()) continue;
+    if (std::find(seen.begin(), seen.end(), category->as_id()) == seen.end())
+      seen.push_back(category->as_id());
+  }
+  return static_cast<double>(seen.size());
 }
 
 double default_of(Id target) {
@@ -191,6 +203,9 @@ double ActionInputs::quantity(std::string_view name) const {
   if (name == "target_missing_hp")
     return std::fmax(0.0, Numeric::difference(target_stat(Id("hp_max")), context_.target_current_hp));
   if (name == "pending_damage") return Numeric::normalized(context_.pending_damage);
+  if (name == "free_capacity") return Numeric::normalized(context_.free_capacity);
+  if (name == "wheel_weight") return Numeric::normalized(context_.action_weight);
+  if (name == "slotted_categories") return slotted_categories(context_.loadout);
   return 0.0;
 }
 
@@ -224,6 +239,7 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
         read = inputs.result(Id(part.name));
         break;
     }
+    if (!part.per.empty()) read = Numeric::product(Numeric::normalized(read), inputs.quantity(part.per));
     // A part that takes away, by its coefficient or by what it reads (NaN
     // reading as +∞), is a difference, so ∞ − ∞ is 0 as everywhere else.
     const double signed_part = Numeric::product(part.coefficient, Numeric::normalized(read));
@@ -259,6 +275,11 @@ std::string Formula::written(const FormulaInputs* inputs) const {
     if (!out.empty() && !piece.starts_with('-')) out += '+';
     out += piece;
   };
+  auto per = [](const FormulaPart& part) {
+    if (part.per.empty()) return std::string();
+    const detail::QuantityEntry* entry = detail::find_quantity(part.per);
+    return "×" + std::string(entry ? entry->label : part.per);
+  };
   if (constant_ != 0 || parts_.empty()) join(constant_text(constant_, show_));
   for (const FormulaPart& part : parts_) {
     if (part.source == FormulaPart::Source::PARAM) {
@@ -279,9 +300,10 @@ std::string Formula::written(const FormulaInputs* inputs) const {
       const std::string each = show_ == Show::PERCENT && part.source == FormulaPart::Source::QUANTITY
                                    ? constant_text(part.coefficient, show_)
                                    : NumberFormat::factor(part.coefficient);
-      join(each + "×" + label_of(part));
+      join(each + "×" + label_of(part) + per(part));
     } else {
-      join(NumberFormat::factor(Numeric::product(part.coefficient, 100.0)) + "%" + label_of(part));
+      join(NumberFormat::factor(Numeric::product(part.coefficient, 100.0)) + "%" + label_of(part) +
+           per(part));
     }
   }
   return out;

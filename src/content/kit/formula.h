@@ -62,7 +62,10 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"equipment_mp_max", "装备MP上限"},
                                                {"free_inventory_slots", "背包空格数", true},
                                                {"equipped_items", "已装备件数", true},
-                                               {"negative_luck", "负幸运", true}};
+                                               {"negative_luck", "负幸运", true},
+                                               {"free_capacity", "空闲容量", true},
+                                               {"wheel_weight", "行动权重", true},
+                                               {"slotted_categories", "行动类别数", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -116,6 +119,13 @@ inline constexpr Quantity FREE_INVENTORY_SLOTS{"free_inventory_slots"};
 inline constexpr Quantity EQUIPPED_ITEMS{"equipped_items"};
 // How far the actor's luck is below 0; 0 at 0 or above.
 inline constexpr Quantity NEGATIVE_LUCK{"negative_luck"};
+// The player's wheel capacity the loadout leaves unused, as the execution
+// started (0 for any other actor).
+inline constexpr Quantity FREE_CAPACITY{"free_capacity"};
+// The executing action's wheel weight, clamped as the wheel reads it.
+inline constexpr Quantity WHEEL_WEIGHT{"wheel_weight"};
+// How many distinct categories the actor's loadout holds, as the step starts.
+inline constexpr Quantity SLOTTED_CATEGORIES{"slotted_categories"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in
@@ -212,6 +222,7 @@ struct FormulaPart {
   std::string_view name{};
   double coefficient = 0.0;
   std::string_view label{};  // a step result's
+  std::string_view per{};    // a quantity the part is multiplied by ("per point of free capacity")
   friend constexpr bool operator==(const FormulaPart&, const FormulaPart&) = default;
 };
 
@@ -248,6 +259,18 @@ class Formula {
     return negative;
   }
 
+  // Each part counted once per unit of the quantity: (stat::AGILITY * 0.1).per(quantity::FREE_CAPACITY)
+  // is "10%敏捷×空闲容量". The constant stays as it is.
+  constexpr Formula per(Quantity factor) const {
+    Formula copy = *this;
+    List<FormulaPart, 4> multiplied;
+    for (FormulaPart part : copy.parts_) {
+      part.per = factor.text;
+      multiplied.push_back(part);
+    }
+    copy.parts_ = multiplied;
+    return copy;
+  }
   constexpr Formula as_percent() const {
     Formula copy = *this;
     copy.show_ = Show::PERCENT;

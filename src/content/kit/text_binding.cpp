@@ -39,11 +39,12 @@ void TextBinding::term(const TermRow& term) {
 }
 
 void TextBinding::step(std::string_view key, const Formula& formula, bool scaled, bool magnitude,
-                       std::string_view times) {
+                       std::string_view times, std::string_view frame) {
   Slot slot{std::string(key), &formula};
   slot.scaled = scaled;
   slot.magnitude = magnitude;
   slot.times = times;
+  slot.frame = frame;
   slots_.push_back(std::move(slot));
 }
 
@@ -197,6 +198,7 @@ std::vector<DescriptionLine> TextBinding::action_lines() const {
         described.scaled_value(Id(placeholder.name), written(*slot), evaluate);
       else
         described.value(Id(placeholder.name), written(*slot), evaluate);
+      if (!slot->frame.empty()) described.for_result(Id(slot->frame));
     }
     out.push_back(std::move(described));
   }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "content/actions/actions.h"
+#include "content/actions/rotation_actions.h"
 #include "content/actions/wd_actions.h"
 #include "content/kit/action_row.h"
 #include "fixtures/fixture_texts.h"
@@ -172,6 +173,46 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
         .react = 2,
         .before = 1,
         .normal_attacks = 2}},
+      {"rotation opening",
+       rotation_opening::add,
+       10,
+       {.qualities = {{ActionQuality::R, 5}, {ActionQuality::UR_PLUS, 5}},
+        .categories = {{ActionCategory::ATTACK, 4},
+                       {ActionCategory::MAGIC, 3},
+                       {ActionCategory::DEFENSE, 1},
+                       {ActionCategory::TRICK, 1},
+                       {ActionCategory::AUXILIARY, 1}},
+        .computed_costs = 4,
+        .react = 2}},
+      {"rotation evasion",
+       rotation_evasion::add,
+       9,
+       {.qualities = {{ActionQuality::R, 1},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 1},
+                      {ActionQuality::UR_PLUS, 1}},
+        .categories = {{ActionCategory::ATTACK, 2},
+                       {ActionCategory::MAGIC, 2},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::AUXILIARY, 3}},
+        .react = 4,
+        .fixed_block = 1}},
+      {"rotation cooldown",
+       rotation_cooldown::add,
+       9,
+       {.qualities = {{ActionQuality::R, 1},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 1},
+                      {ActionQuality::UR_PLUS, 1}},
+        .categories = {{ActionCategory::ATTACK, 2},
+                       {ActionCategory::MAGIC, 1},
+                       {ActionCategory::DEFENSE, 1},
+                       {ActionCategory::TRICK, 3},
+                       {ActionCategory::AUXILIARY, 2}},
+        .react = 2,
+        .fixed_block = 1}},
   };
   size_t total = 0;
   for (const ActionFamily& family : families) {
@@ -212,8 +253,9 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
   DefinitionTable all;
   register_actions(all);
   register_wd_actions(all);
+  register_rotation_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 88u);
+  EXPECT_EQ(total, 116u);
 }
 
 }  // namespace

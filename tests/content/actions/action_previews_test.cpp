@@ -91,6 +91,28 @@ TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
       {"WD045", {}},
       {"WD046", {}},
       // WD037 and WD048 show a hit whose size their roll decides.
+      {"RT001", {}},
+      {"RT002", {}},
+      {"RT003", {}},
+      {"RT004", {104}},  // per spin cleared; none cools here
+      {"RT005", {33}},   // the heal after an idle landing
+      {"RT007", {}},
+      {"RT008", {}},
+      {"RT009", {}},
+      {"RT010", {}},
+      {"RT011", {}},
+      {"RT012", {}},
+      {"RT013", {44}},  // the heal after a miss
+      {"RT015", {}},
+      {"RT016", {}},
+      {"RT018", {}},
+      {"RT020", {}},
+      {"RT021", {}},
+      {"RT022", {}},
+      {"RT024", {}},
+      {"RT025", {}},
+      {"RT026", {}},
+      {"RT028", {30}},  // per spin added; no magic action is slotted
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);

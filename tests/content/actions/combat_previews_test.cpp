@@ -1,4 +1,4 @@
-// Every action of the combat series that executes: its preview in battle
+// Every action of the combat and rotation series that executes: its preview in battle
 // shows the costs it then pays, the amounts its attacks then have and what
 // its keyed resource steps then move; nothing the run rolls is in the preview.
 #include <gtest/gtest.h>
@@ -30,6 +30,10 @@ TEST(CombatPreviews, EachPreviewMatchesItsExecution) {
       "WD033", "WD035",  // wd equipment
       // WD luck: the attacks of a check's branch wait for its roll, which a preview never makes.
       "WD038", "WD039", "WD040", "WD042", "WD043", "WD046",
+      "RT001", "RT002", "RT003", "RT004", "RT005", "RT007", "RT008",
+      "RT009", "RT010",                                               // rotation opening pairs
+      "RT011", "RT012", "RT013", "RT015", "RT016", "RT018",           // rotation evasion
+      "RT020", "RT021", "RT022", "RT024", "RT025", "RT026", "RT028",  // rotation cooldowns
   };
   for (const char* action : actions) {
     SCOPED_TRACE(action);

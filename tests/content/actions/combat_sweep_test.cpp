@@ -11,6 +11,7 @@
 
 #include "content/actions/actions.h"
 #include "content/actions/combat_actions.h"
+#include "content/actions/rotation_actions.h"
 #include "content/actions/wd_actions.h"
 #include "engine/game_engine.h"
 #include "model/definitions/definition_table.h"
@@ -100,8 +101,15 @@ TEST(RotationSweep, NoEffectEndsARunAmidIdleSageAndWounds) {
 }
 
 TEST(RotationSweep, EachActionStandsEdgeStats) {
-  for (auto add : {content::rotation_idle::add, content::rotation_sage::add, content::rotation_wounds::add})
+  for (auto add : {content::rotation_idle::add, content::rotation_sage::add, content::rotation_wounds::add,
+                   content::register_rotation_actions})
     expect_each_action_stands_edge_stats(add);
+}
+
+// The rotation series' listeners and preparers of its opening, evasion and cooldown blocks on one wheel.
+TEST(RotationSweep, NoEffectEndsARunAmidOpeningEvasionAndCooldowns) {
+  expect_no_effect_ends_a_run("rotation opening", {"RT006", "RT014", "RT017", "RT019", "RT023", "RT027", "RT002",
+                                                   "RT015", "RT004", "RT008"});
 }
 
 // The WD series' auxiliaries, its computed cost and its luck checks on the wheel.
