@@ -2,6 +2,7 @@
 
 #include "content/actions/actions.h"
 #include "content/actions/combat_actions.h"
+#include "content/actions/spell_actions.h"
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/statuses/statuses.h"
@@ -16,6 +17,7 @@ void register_content(DefinitionTable& table) {
   content::register_enemies(table);
   content::register_combat_actions(table);
   content::register_actions(table);
+  content::register_spell_actions(table);
 }
 
 }  // namespace wf

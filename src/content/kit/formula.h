@@ -50,7 +50,9 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"level_share", "等级占比", true},
                                                {"level_gap", "等级差", true},
                                                {"trigger_multiplier", "连发倍数", true},
-                                               {"threshold_bonus", "迷失天赋数", true}};
+                                               {"threshold_bonus", "迷失天赋数", true},
+                                               {"initial_mp", "行动前MP"},
+                                               {"target_hp", "目标当前HP"}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -85,6 +87,10 @@ inline constexpr Quantity LEVEL_GAP{"level_gap"};
 inline constexpr Quantity TRIGGER_MULTIPLIER{"trigger_multiplier"};
 // The actor's action_threshold_bonus, the points its lost talents add to thresholds.
 inline constexpr Quantity THRESHOLD_BONUS{"threshold_bonus"};
+// The actor's MP when the execution started, before its costs were paid.
+inline constexpr Quantity INITIAL_MP{"initial_mp"};
+// The target's HP when the execution started, before any reaction to the payment.
+inline constexpr Quantity TARGET_HP{"target_hp"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in

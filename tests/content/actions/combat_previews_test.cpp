@@ -21,6 +21,10 @@ TEST(CombatPreviews, EachPreviewMatchesItsExecution) {
       "CB027", "CB028", "CB029", "CB030", "CB031", "CB032", "CB034",  // guard
       "CB035", "CB036", "CB037", "CB039", "CB040", "CB042", "CB043",  // blood
       "CB045", "CB046", "CB047", "CB049", "CB050", "CB051",           // critical
+      "SP001", "SP002", "SP003", "SP004", "SP005", "SP006", "SP007",
+      "SP010", "SP011",                                               // first spells
+      "SP012", "SP013", "SP014", "SP015", "SP016", "SP017", "SP018",
+      "SP019", "SP020", "SP021", "SP022",                             // second spells
   };
   for (const char* action : actions) {
     SCOPED_TRACE(action);

@@ -1,12 +1,13 @@
-// Nothing content can reach ends a run while the combat series stands on the
-// wheel: every effect kind with edge parameters amid a loadout of its
-// auxiliaries and computed costs, and each action executed at edge stats.
+// Nothing content can reach ends a run while the combat or the spell series
+// stands on the wheel: every effect kind with edge parameters amid a loadout
+// of its auxiliaries and computed costs, and each action executed at edge stats.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <limits>
 
 #include "content/actions/combat_actions.h"
+#include "content/actions/spell_actions.h"
 #include "engine/game_engine.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
@@ -21,25 +22,38 @@ using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
 
-TEST(CombatSweep, NoEffectEndsARunAmidTheSeries) {
+// Every effect kind between turns and amid a spin, with the loadout on the wheel.
+void sweep_amid(const char* name, const std::vector<Id>& loadout) {
   ContentHarness h;
   // The catalog holds no items yet: one that may be granted at random.
   h.fixture().content.define<EquipmentDefinition>("item.sweep.combat_blade").randomly_granted = true;
   h.player_stats.set("roulette_capacity", 60);
   h.player_stats.set("mp_max", 5000);
   h.player_stats.set("hp_max", 1e15);
-  h.loadout = {"CB015", "CB025", "CB038", "CB041", "CB044", "CB052", "CB023", "CB026", "CB034", "CB010"};
+  h.loadout = loadout;
   h.battle();
   h.spin();
   EffectSweep sweep(h.engine().registry, h.fixture().rules);
   const Value checkpoint = h.engine().capture_checkpoint();
-  sweep.add_state("combat series between turns", checkpoint);
-  sweep.add_state("combat series in a spin", checkpoint, GameCommand::make("spin"), 0.5);
+  sweep.add_state(std::string(name) + " between turns", checkpoint);
+  sweep.add_state(std::string(name) + " in a spin", checkpoint, GameCommand::make("spin"), 0.5);
   const std::vector<std::string> problems = sweep.run();
   std::string listed;
   for (const std::string& problem : problems) listed += problem + "\n";
   EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << listed;
-  std::printf("combat series: %lld cases swept\n", static_cast<long long>(sweep.cases()));
+  std::printf("%s: %lld cases swept\n", name, static_cast<long long>(sweep.cases()));
+}
+
+TEST(CombatSweep, NoEffectEndsARunAmidTheSeries) {
+  sweep_amid("combat series",
+             {"CB015", "CB025", "CB038", "CB041", "CB044", "CB052", "CB023", "CB026", "CB034", "CB010"});
+}
+
+// The spells' auxiliaries, their heaviest computed costs, the statuses they
+// leave, the preparation and the rewind. (SP017 would pay so much of this
+// life that its blow ends the battle before the sweep.)
+TEST(CombatSweep, NoEffectEndsARunAmidTheSpells) {
+  sweep_amid("spell series", {"SP008", "SP009", "SP016", "SP020", "SP013", "SP022", "SP005", "SP019"});
 }
 
 // Stats of nothing and of infinity: each action executes or idles, never fails.
@@ -58,6 +72,7 @@ TEST(CombatSweep, EachActionStandsEdgeStats) {
   };
   DefinitionTable table;
   content::register_combat_actions(table);
+  content::register_spell_actions(table);
   for (const StatMap& edge : edges) {
     for (const std::string& id : table.names()) {
       SCOPED_TRACE(id);

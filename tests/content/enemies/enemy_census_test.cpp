@@ -20,7 +20,7 @@
 namespace wf::content {
 namespace {
 
-using Category = ActionDefinition::Category;
+using ActionCategory = ActionDefinition::Category;
 
 struct ActionCensus {
   const char* family;
@@ -61,7 +61,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       EXPECT_TRUE(name.starts_with("enemy_action.")) << name;
       EXPECT_EQ(action->quality, ContentDefinition::Quality::R) << name;
       EXPECT_TRUE(file_exists(resource_path(action->icon_path))) << name << ": " << action->icon_path;
-      found.passives += action->category == Category::AUXILIARY;
+      found.passives += action->category == ActionCategory::AUXILIARY;
       found.variants += !action->row().base.empty();
       found.react += action->overrides_react();
       found.before += action->overrides_before();
