@@ -233,7 +233,8 @@ TEST(ActionRow, AHooksNumberShowsUnderTheTextsName) {
   const ContentTexts texts = row_texts("## action.test.aura | 光环\n消耗{b}MP，造成{value}。\n");
   EXPECT_EQ(RowAction(aura, &texts).describe_content(), Messages{"消耗20MP，造成250%智力。"});
 
-  constexpr ActionRow unset = {.id = "action.test.unset", .named = {{.number = &Numbers::c, .shown = "value"}}};
+  constexpr ActionRow unset = {.id = "action.test.unset",
+                               .named = {{.number = &Numbers::c, .shown = "value"}}};
   const ContentTexts none = row_texts("## action.test.unset | 空名\n什么也不做。\n");
   EXPECT_EQ(RowAction(unset, &none).validate(),
             Messages{"action.test.unset shows a number it does not set as {value}"});

@@ -66,7 +66,8 @@ constexpr ActionRow ROWS[] = {
      .mp = 80,
      .icon = "staff",
      .sound_profile = "lightning",
-     .steps = {attack(MAGICAL, stat::INTELLIGENCE * 4.0 + stat::AGILITY * 2.5).keyed("value").never_evaded()}},
+     .steps =
+         {attack(MAGICAL, stat::INTELLIGENCE * 4.0 + stat::AGILITY * 2.5).keyed("value").never_evaded()}},
     // SP004
     {.id = "SP004",
      .quality = Quality::SR,
@@ -85,8 +86,9 @@ constexpr ActionRow ROWS[] = {
      .priced = {.resource = "mp", .amount = num(80) + stat::MP_MAX * 0.05},
      .cooldown = 1,
      .icon = "staff",
-     .steps = {lose("mp", stat::INTELLIGENCE * 2.0, Who::TARGET).keyed("mana_burn").because("mana_burn"),
-               attack(MAGICAL, stat::INTELLIGENCE * 6.0 + moved("mana_burn", "失去的MP") * 6.0).keyed("value")}},
+     .steps =
+         {lose("mp", stat::INTELLIGENCE * 2.0, Who::TARGET).keyed("mana_burn").because("mana_burn"),
+          attack(MAGICAL, stat::INTELLIGENCE * 6.0 + moved("mana_burn", "失去的MP") * 6.0).keyed("value")}},
     // SP006
     {.id = "SP006",
      .quality = Quality::SSR,

@@ -111,8 +111,8 @@ TEST(ActionPreviews, TheSpellAuxiliariesShowWhatTheyPayAndDeal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     ContentHarness h;
-    h.player_stats = {{"hp_max", 1000}, {"mp_max", 1000}, {"atk", 100}, {"intelligence", 30},
-                      {"roulette_capacity", 10}};
+    h.player_stats = {
+        {"hp_max", 1000}, {"mp_max", 1000}, {"atk", 100}, {"intelligence", 30}, {"roulette_capacity", 10}};
     h.loadout = {Id(c.action), "CB001"};
     h.battle();
     h.land(Id(c.action));

@@ -33,7 +33,8 @@ double regenerated_mp(const ContentHarness& h) {
   double total = 0;
   for (const FactRef& fact : h.facts(GameFact::RESOURCE_RECOVERED)) {
     const ResourceFactView& view = fact->resource_result();
-    if (fact->subject.is_to(PLAYER) && view.resource() == Id("mp") && view.reason() == Id("spin_regeneration"))
+    if (fact->subject.is_to(PLAYER) && view.resource() == Id("mp") &&
+        view.reason() == Id("spin_regeneration"))
       total += view.actual();
   }
   return total;
@@ -167,7 +168,8 @@ TEST(SpellFirst, TheLastWeakeningHoldsForTheNextEnemyActionOnly) {
     const char* second;
     double ratio;
   };
-  for (const Case& c : {Case{"SP006", "SP002", 0.8}, Case{"SP002", "SP002", 0.8}, Case{"SP002", "SP006", 0.5}}) {
+  for (const Case& c :
+       {Case{"SP006", "SP002", 0.8}, Case{"SP002", "SP002", 0.8}, Case{"SP002", "SP006", 0.5}}) {
     SCOPED_TRACE(std::string(c.first) + " then " + c.second);
     ContentHarness h;
     h.player_stats.set("mp_max", 1000);

@@ -166,7 +166,8 @@ TEST(SpellSecond, SP020FrostArmourRefreshesWithTheLatestAmount) {
   // The blocks intelligence itself gives are taken away again.
   h.engine().state.player().stats.base.set("intelligence", 50);
   h.engine().rebuild();
-  const double raised[] = {h.stat(PLAYER, "physical_block_flat") - 60, h.stat(PLAYER, "magical_block_flat") - 60};
+  const double raised[] = {h.stat(PLAYER, "physical_block_flat") - 60,
+                           h.stat(PLAYER, "magical_block_flat") - 60};
   h.engine().state.player().mp = h.stat(PLAYER, "mp_max");
   h.run({RuleEffect::change_cooldown("SP020", -100)});
   h.spin();
@@ -226,7 +227,8 @@ TEST(SpellSecond, SP022RewindsTheOtherCooldowns) {
   EXPECT_EQ(cooldowns.get(Id("SP022")), 4);
   EXPECT_NEAR(restored(h, PLAYER, Id("mp")), 0.1 * h.stat(PLAYER, "mp_max"), 1e-9);
   bool ended = false;
-  for (const FactRef& fact : h.facts(GameFact::COOLDOWN_ENDED)) ended = ended || fact->subject.action_id() == Id("SP021");
+  for (const FactRef& fact : h.facts(GameFact::COOLDOWN_ENDED))
+    ended = ended || fact->subject.action_id() == Id("SP021");
   EXPECT_TRUE(ended);
 
   // At full MP (a free execution pays nothing) it recovers nothing; nothing
@@ -248,8 +250,8 @@ TEST(SpellSecond, MultiHitSpellsStopAtTheKill) {
     double hit;  // each hit's amount at intelligence 20, agility 30
     size_t kill;
   };
-  for (const Case& c : {Case{"SP012", 1.5 * 20 + 2 * 30, 3}, Case{"SP021", 2 * 20 + 3 * 30, 3},
-                        Case{"SP001", 2 * 20, 1}}) {
+  for (const Case& c :
+       {Case{"SP012", 1.5 * 20 + 2 * 30, 3}, Case{"SP021", 2 * 20 + 3 * 30, 3}, Case{"SP001", 2 * 20, 1}}) {
     SCOPED_TRACE(c.action);
     ContentHarness h;
     set_combat_stats(h);
