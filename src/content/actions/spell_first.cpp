@@ -26,11 +26,8 @@ EffectList paid_magic(const ActionRow& s, double price, Id target, Name key) {
   auto plan = std::make_shared<CostPlan>();
   plan->add(Id("mp"), price);
   const ActionRow* row = &s;
-  const Id key_id = key.id();
-  return {RuleEffect::pay_then(plan, [row, target, key_id](RuleContext& paid, const PaymentRecord&) {
-    AttackRequest request(row->n.a(paid), MAGICAL);
-    request.as_additional(key_id);
-    return EffectList{RuleEffect::damage(request, paid.actor_id, target)};
+  return {RuleEffect::pay_then(plan, [row, target, key](RuleContext& paid, const PaymentRecord&) {
+    return EffectList{additional_damage(paid, target, row->n.a(paid), MAGICAL, key)};
   })};
 }
 
