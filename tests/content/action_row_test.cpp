@@ -306,6 +306,48 @@ TEST(ActionRow, StepsNameTheirOwnParametersFiguresAndFrames) {
   EXPECT_DOUBLE_EQ(raise.steps[2].figure(c), 8);
 }
 
+// A hook's number shows under the text's own name, not as {a}; naming a
+// number the row does not set is a problem of the row. The quantities of the
+// execution's start read the MP and the target's HP before anything was paid.
+TEST(ActionRow, AHooksNumberShowsUnderTheTextsName) {
+  constexpr ActionRow aura = {.id = "action.test.aura",
+                              .category = ActionRow::Category::AUXILIARY,
+                              .n = {.a = stat::INTELLIGENCE * 2.5, .b = num(20)},
+                              .named = {{.number = &Numbers::a, .shown = "value"}}};
+  struct Case {
+    const char* text;
+    Messages problems;
+  };
+  const Case cases[] = {
+      {"消耗{b}MP，造成{value}。\n", {}},
+      {"消耗{b}MP，造成{a}。\n",
+       {"r.md:2: {a} is not bound by the row of action.test.aura",
+        "r.md:1: the text of action.test.aura does not show {value}"}},
+  };
+  for (const Case& c : cases) {
+    const ContentTexts texts = row_texts(std::string("## action.test.aura | 光环\n") + c.text);
+    EXPECT_EQ(RowAction(aura, &texts).validate(), c.problems) << c.text;
+  }
+  const ContentTexts texts = row_texts("## action.test.aura | 光环\n消耗{b}MP，造成{value}。\n");
+  EXPECT_EQ(RowAction(aura, &texts).describe_content(), Messages{"消耗20MP，造成250%智力。"});
+
+  constexpr ActionRow unset = {.id = "action.test.unset",
+                               .named = {{.number = &Numbers::c, .shown = "value"}}};
+  const ContentTexts none = row_texts("## action.test.unset | 空名\n什么也不做。\n");
+  EXPECT_EQ(RowAction(unset, &none).validate(),
+            Messages{"action.test.unset shows a number it does not set as {value}"});
+
+  ActionContext c;
+  c.initial_mp = 35;
+  c.current_mp = 0;
+  c.target_hp = 5000;
+  c.target_current_hp = 10;
+  const ActionInputs inputs(c);
+  EXPECT_EQ((quantity::INITIAL_MP * 0.3).evaluate(inputs), 10.5);
+  EXPECT_EQ((quantity::TARGET_HP * 0.08).evaluate(inputs), 400);
+  EXPECT_EQ((quantity::INITIAL_MP * 0.3 + quantity::TARGET_HP * 0.08).text(), "30%行动前MP+8%目标当前HP");
+}
+
 TEST(EnemyRow, PictureAndIconComeFromTheIdAndTheRank) {
   struct Case {
     EnemyRow row;

@@ -263,6 +263,10 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
     if (row_.windup.share.set()) text_.step("share", row_.windup.share, false);
   }
   text_.numbers(row_.n);
+  for (const NumberShown& named : row_.named)
+    if (named.number == nullptr || !text_.rename_number(row_.n, named.number, named.shown.text))
+      text_problems_.push_back(wf::printf_format("%s shows a number it does not set as {%s}", id.str(),
+                                                 std::string(named.shown.text)));
   if (!row_.cost.resource.empty()) text_.step("cost", row_.cost.share, false);
   if (!row_.priced.resource.empty())
     text_.step(row_.cost.resource.empty() ? "cost" : "price", row_.priced.amount, false);

@@ -322,6 +322,13 @@ struct CostAmount {
   Formula amount{};
 };
 
+// One of the row's numbers, which a hook reads, shown under a name of the
+// text's own: {.number = &Numbers::a, .shown = "value"} binds {value}, not {a}.
+struct NumberShown {
+  Formula Numbers::*number = nullptr;
+  Name shown{};
+};
+
 struct ActionRow {
   using Category = ActionDefinition::Category;
   using Quality = ContentDefinition::Quality;
@@ -351,6 +358,7 @@ struct ActionRow {
   List<TermRow, 3> grows{};
   List<TermRow, 2> derived{};
   Numbers n{};
+  List<NumberShown, 2> named{};
   List<Fact, 4> facts{};
   List<Phase, 3> phases{};
   List<Ref, 4> references{};

@@ -206,6 +206,8 @@ double ActionInputs::quantity(std::string_view name) const {
   if (name == "free_capacity") return Numeric::normalized(context_.free_capacity);
   if (name == "wheel_weight") return Numeric::normalized(context_.action_weight);
   if (name == "slotted_categories") return slotted_categories(context_.loadout);
+  if (name == "initial_mp") return Numeric::normalized(context_.initial_mp);
+  if (name == "target_hp") return Numeric::normalized(context_.target_hp);
   return 0.0;
 }
 

@@ -65,7 +65,9 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"negative_luck", "负幸运", true},
                                                {"free_capacity", "空闲容量", true},
                                                {"wheel_weight", "行动权重", true},
-                                               {"slotted_categories", "行动类别数", true}};
+                                               {"slotted_categories", "行动类别数", true},
+                                               {"initial_mp", "行动前MP"},
+                                               {"target_hp", "目标当前HP"}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -126,6 +128,10 @@ inline constexpr Quantity FREE_CAPACITY{"free_capacity"};
 inline constexpr Quantity WHEEL_WEIGHT{"wheel_weight"};
 // How many distinct categories the actor's loadout holds, as the step starts.
 inline constexpr Quantity SLOTTED_CATEGORIES{"slotted_categories"};
+// The actor's MP when the execution started, before its costs were paid.
+inline constexpr Quantity INITIAL_MP{"initial_mp"};
+// The target's HP when the execution started, before any reaction to the payment.
+inline constexpr Quantity TARGET_HP{"target_hp"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in

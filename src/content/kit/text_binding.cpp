@@ -20,6 +20,15 @@ void TextBinding::numbers(const Numbers& numbers) {
     if (formula->set()) slots_.push_back({name, formula});
 }
 
+bool TextBinding::rename_number(const Numbers& numbers, Formula Numbers::*number, std::string_view name) {
+  for (Slot& slot : slots_)
+    if (slot.formula == &(numbers.*number)) {
+      slot.name = std::string(name);
+      return true;
+    }
+  return false;
+}
+
 void TextBinding::param(std::string_view name, Formula::Show show) {
   slots_.push_back({std::string(name), nullptr, nullptr, show});
 }

@@ -28,6 +28,9 @@ class TextBinding {
   // What the row offers. The formulas and terms must outlive the binding
   // (the row the definition holds).
   void numbers(const Numbers& numbers);
+  // One of those numbers shown under a name of the text's own ({value}
+  // rather than {a}); false when the number is not set.
+  bool rename_number(const Numbers& numbers, Formula Numbers::*number, std::string_view name);
   void param(std::string_view name, Formula::Show show);
   void term(const TermRow& term);
   // A step's number, shown under its key; scaled by the actor's action power.

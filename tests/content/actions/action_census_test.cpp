@@ -1,16 +1,21 @@
 // The player's actions each family file must hold, against the counts their
 // descriptions give: qualities, categories, computed costs, auxiliaries and
 // hooks. A definition forgotten or a field left at its default is found here
-// rather than in play.
+// rather than in play. Beside them, the whole list of the player's actions by
+// id, held against the shipped catalog.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
+#include <set>
 
 #include "content/actions/actions.h"
 #include "content/actions/rotation_actions.h"
 #include "content/actions/wd_actions.h"
+#include "content/content_catalog.h"
 #include "content/kit/action_row.h"
 #include "fixtures/fixture_texts.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "platform/files.h"
 #include "platform/resource_root.h"
@@ -256,6 +261,82 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
   register_rotation_actions(all);
   EXPECT_EQ(all.size(), total);
   EXPECT_EQ(total, 116u);
+}
+
+// Every player action of the game: the basic and talent actions and the four
+// series by their numbers, and the actions of characters, events, the road and
+// a scroll by name. Characters, scrolls, events, items, saves and replays name
+// no player action outside this list.
+struct ActionSeries {
+  const char* prefix;
+  int first, last;
+  int digits;
+};
+constexpr ActionSeries PLAYER_SERIES[] = {
+    {"A", 0, 14, 2}, {"CB", 1, 52, 3}, {"RT", 1, 57, 3}, {"WD", 1, 48, 3}, {"SP", 1, 22, 3},
+};
+const char* const NAMED_PLAYER_ACTIONS[] = {
+    "action.alice_bite",        "action.cookie_scepter",
+    "action.heart_pistol",      "action.life_or_death",
+    "action.mana_shield",       "action.mirror_self",
+    "action.queen_verdict",     "action.rabbit_bite",
+    "action.rabbit_flee",       "action.rabbit_frenzy",
+    "action.rabbit_snicker",    "action.rabbit_tremble",
+    "action.rabbit_trip",       "action.red_rose",
+    "action.roadside.gale_cut", "action.roadside.polar_shards",
+    "action.roadside.regicide", "action.soul_impact",
+    "action.white_glove",       "action.white_rose",
+};
+
+// PENDING: blocks of the list written on other branches and not merged yet.
+// Each block leaves this table when it lands; the census then holds it to
+// the catalog like the rest. Empty once every series stands.
+constexpr ActionSeries PENDING_PLAYER_ACTIONS[] = {
+    {"WD", 1, 12, 3},   // travel
+    {"WD", 13, 24, 3},  // gold
+};
+
+template <size_t N>
+std::set<std::string> ids_of(const ActionSeries (&table)[N]) {
+  std::set<std::string> ids;
+  for (const ActionSeries& series : table)
+    for (int number = series.first; number <= series.last; ++number) {
+      char id[16];
+      std::snprintf(id, sizeof id, "%s%0*d", series.prefix, series.digits, number);
+      ids.insert(id);
+    }
+  return ids;
+}
+
+TEST(ActionCensus, TheCatalogHoldsEveryPlayerActionAndNoOther) {
+  std::set<std::string> expected = ids_of(PLAYER_SERIES);
+  expected.insert(std::begin(NAMED_PLAYER_ACTIONS), std::end(NAMED_PLAYER_ACTIONS));
+  ASSERT_EQ(expected.size(), 214u);
+  const std::set<std::string> pending = ids_of(PENDING_PLAYER_ACTIONS);
+  for (const std::string& id : pending)
+    EXPECT_TRUE(expected.contains(id)) << id << " is pending but no action";
+
+  DefinitionTable table;
+  register_content(table);
+  ContentRegistry registry;
+  ASSERT_EQ(registry.load_manifest("content/catalog.json", table), std::vector<std::string>{});
+  for (const std::string& id : expected) {
+    const auto* action = registry.find_as<ActionDefinition>(Id(id));
+    if (pending.contains(id)) {
+      EXPECT_EQ(registry.find(Id(id)), nullptr) << id << " stands: take its block off PENDING_PLAYER_ACTIONS";
+      continue;
+    }
+    if (action == nullptr) {
+      ADD_FAILURE() << id << " is missing from the catalog";
+      continue;
+    }
+    EXPECT_FALSE(action->display_name.empty()) << id;
+  }
+  // Enemy actions aside, every action of the catalog is one of the list.
+  for (Id id : registry.ids())
+    if (registry.find_as<ActionDefinition>(id) != nullptr && !id.str().starts_with("enemy_action.")) {
+      EXPECT_TRUE(expected.contains(id.str())) << id.str() << " is no player action of the list";
+    }
 }
 
 }  // namespace

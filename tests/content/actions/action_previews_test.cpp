@@ -113,6 +113,26 @@ TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
       {"RT025", {}},
       {"RT026", {}},
       {"RT028", {30}},  // per spin added; no magic action is slotted
+      {"SP001", {}},
+      {"SP002", {}},
+      {"SP003", {}},
+      {"SP004", {}},
+      {"SP005", {}},
+      {"SP006", {}},
+      {"SP007", {}},
+      {"SP010", {}},
+      {"SP011", {}},
+      {"SP012", {}},
+      {"SP013", {}},
+      {"SP014", {}},
+      {"SP015", {}},
+      {"SP016", {}},
+      {"SP017", {}},
+      {"SP018", {}},
+      {"SP019", {}},
+      {"SP020", {}},
+      {"SP021", {}},
+      {"SP022", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -138,6 +158,31 @@ TEST(ActionPreviews, TheReplyShowsWhatItPaysAndDeals) {
       fixtures::preview_then(h, Id("A11"), [&h] { h.attack(ENEMY, PLAYER, AttackRequest(100)); });
   EXPECT_EQ(seen.shown.size(), 2u);
   EXPECT_TRUE(fixtures::preview_agrees(seen));
+}
+
+// The spells' auxiliaries show what they pay and deal as they then pay and
+// deal them: the blade on a normal attack's hit, the aura at a spin's end.
+TEST(ActionPreviews, TheSpellAuxiliariesShowWhatTheyPayAndDeal) {
+  struct Case {
+    const char* action;
+    void (*act)(ContentHarness& h);
+  };
+  const Case cases[] = {
+      {"SP008", [](ContentHarness& h) { h.run({RuleEffect::execute_triggered("CB001", PLAYER, ENEMY)}); }},
+      {"SP009", [](ContentHarness& h) { h.spin(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    ContentHarness h;
+    h.player_stats = {
+        {"hp_max", 1000}, {"mp_max", 1000}, {"atk", 100}, {"intelligence", 30}, {"roulette_capacity", 10}};
+    h.loadout = {Id(c.action), "CB001"};
+    h.battle();
+    h.land(Id(c.action));
+    const fixtures::PreviewAndLanding seen = fixtures::preview_then(h, Id(c.action), [&] { c.act(h); });
+    EXPECT_FALSE(seen.shown.empty());
+    EXPECT_TRUE(fixtures::preview_agrees(seen));
+  }
 }
 
 // The check reads only figures computed from the battle, a percent as a share,

@@ -34,6 +34,10 @@ TEST(CombatPreviews, EachPreviewMatchesItsExecution) {
       "RT009", "RT010",                                               // rotation opening pairs
       "RT011", "RT012", "RT013", "RT015", "RT016", "RT018",           // rotation evasion
       "RT020", "RT021", "RT022", "RT024", "RT025", "RT026", "RT028",  // rotation cooldowns
+      "SP001", "SP002", "SP003", "SP004", "SP005", "SP006", "SP007",
+      "SP010", "SP011",                                               // first spells
+      "SP012", "SP013", "SP014", "SP015", "SP016", "SP017", "SP018",
+      "SP019", "SP020", "SP021", "SP022",                             // second spells
   };
   for (const char* action : actions) {
     SCOPED_TRACE(action);

@@ -12,6 +12,7 @@
 #include "content/actions/actions.h"
 #include "content/actions/combat_actions.h"
 #include "content/actions/rotation_actions.h"
+#include "content/actions/spell_actions.h"
 #include "content/actions/wd_actions.h"
 #include "engine/game_engine.h"
 #include "model/definitions/definition_table.h"
@@ -120,6 +121,17 @@ TEST(WdSweep, NoEffectEndsARunAmidTheWdSeries) {
 
 TEST(WdSweep, EachActionStandsEdgeStats) {
   expect_each_action_stands_edge_stats(content::register_wd_actions);
+}
+
+// The spells' auxiliaries, their heaviest computed costs, the statuses they
+// leave, the preparation and the rewind. (SP017 would pay so much of this
+// life that its blow ends the battle before the sweep.)
+TEST(SpellSweep, NoEffectEndsARunAmidTheSpells) {
+  expect_no_effect_ends_a_run("spell series", {"SP008", "SP009", "SP016", "SP020", "SP013", "SP022", "SP005", "SP019"});
+}
+
+TEST(SpellSweep, EachActionStandsEdgeStats) {
+  expect_each_action_stands_edge_stats(content::register_spell_actions);
 }
 
 }  // namespace

@@ -56,6 +56,13 @@ inline void expect_strike_bases(fixtures::ContentHarness& h, Id action, const St
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(landed[i], expected[i], 1e-9) << i;
 }
 
+// All the actor's payments took of the resource.
+inline double paid_in_all(const fixtures::ContentHarness& h, Id actor, Id resource) {
+  double total = 0;
+  for (double amount : paid(h, actor, resource)) total += amount;
+  return total;
+}
+
 // A number of an instance's progress, 0 when absent.
 inline double progress_of(const EffectInstance* instance, Id key) {
   const Value* value = instance ? instance->progress.find(key) : nullptr;
