@@ -24,6 +24,8 @@ struct FormulaTestInputs : FormulaInputs {
   Dict progress;
   double hp = 0;
   double paid_mp = 0;
+  double paid_gold = 0;
+  double gold = 0;
   double level = 1;
   double stat(Id target) const override {
     auto it = stats.find(target.str());
@@ -41,6 +43,8 @@ struct FormulaTestInputs : FormulaInputs {
   }
   double quantity(std::string_view name) const override {
     if (name == "paid_mp") return paid_mp;
+    if (name == "paid_gold") return paid_gold;
+    if (name == "gold") return gold;
     if (name == "level") return level;
     return name == "missing_hp" ? Numeric::difference(stat(Id("hp_max")), hp) : 0.0;
   }
@@ -50,10 +54,13 @@ struct FormulaTestInputs : FormulaInputs {
 
 TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
   FormulaTestInputs owner;
-  owner.stats = {{"atk", 100}, {"strength", 50}, {"intelligence", 30}, {"mp_max", 200}};
+  owner.stats = {
+      {"atk", 100}, {"strength", 50}, {"intelligence", 30}, {"mp_max", 200}, {"purchase_discount", 0.15}};
   owner.target_stats = {{"hp_max", 1000}};
   owner.progress = Dict{{"amount", 30.0}};
   owner.paid_mp = 60;
+  owner.paid_gold = 10;
+  owner.gold = 200;
   owner.level = 12;
   struct Case {
     Formula formula;
@@ -79,6 +86,13 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
       {pct(40) + tag::ARTIFACT * 0.03, "40%+3%×器物天赋数", "49%(40%+3%×器物天赋数)", 0.49},
       {num(10) + tag::EVASION * 1.0, "10+闪避天赋数", "12(10+闪避天赋数)", 12},
       {tag::GUARD * 2.0, "2×守护天赋数", "2(2×守护天赋数)", 2},
+      // A sum times a quantity, written part by part.
+      {stat::ATK * 1.9 + (num(10) + stat::ATK * 0.05).times(quantity::PAID_GOLD),
+       "190%ATK+10×消耗的金币+5%ATK×消耗的金币", "340(190%ATK+10×消耗的金币+5%ATK×消耗的金币)", 340},
+      // A ratio stat is a percent already; a factor finer than hundredths is one.
+      {num(20) + stat::PURCHASE_DISCOUNT * 200.0, "20+200×购买折扣", "50(20+200×购买折扣)", 50},
+      {num(40) + quantity::GOLD * 0.015, "40+1.5%金币", "43(40+1.5%金币)", 43},
+      {quantity::GOLD * 10.0, "10×金币", "2000(10×金币)", 2000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.formula.text(), c.plain);
@@ -105,6 +119,7 @@ TEST(Formula, InfiniteStatsFollowTheNumericRules) {
   EXPECT_EQ((stat::ARMOR * 2.0).evaluate(owner), -INF);
   owner.progress = Dict{{"amount", NaN}};
   EXPECT_EQ(param("amount").evaluate(owner), INF);
+  EXPECT_EQ((stat::ATK * 0.05).times(quantity::PAID_GOLD).evaluate(owner), 0.0);  // ∞ × nothing paid
 }
 
 TEST(Formula, SharesOfAMaximumAreNeverNaN) {

@@ -7,6 +7,8 @@ void register_actions(DefinitionTable& table) {
   actions_talent::add(table);
   actions_rabbit::add(table);
   actions_character::add(table);
+  wd_travel::add(table);
+  wd_gold::add(table);
 }
 
 }  // namespace wf::content

@@ -26,6 +26,15 @@ namespace actions_character {
 void add(DefinitionTable& table);
 }
 
+// The WD series' travel block: the journey's steps as strength, moving strikes, rest.
+namespace wd_travel {
+void add(DefinitionTable& table);
+}
+// The WD series' gold block: gold paid, held or spent as guard; the purchase discount.
+namespace wd_gold {
+void add(DefinitionTable& table);
+}
+
 void register_actions(DefinitionTable& table);
 
 }  // namespace wf::content

@@ -42,9 +42,14 @@ std::string stat_label(std::string_view name) {
   return std::string(entry && !entry->label.empty() ? entry->label : name);
 }
 
-// A part written as "2×label" rather than as a percent of it.
+// A part written as "2×label" rather than as a percent of it. A ratio stat is
+// a percent already: "200×购买折扣", not "20000%购买折扣".
 bool counted(const FormulaPart& part) {
   if (part.source == FormulaPart::Source::TAG || part.source == FormulaPart::Source::RESULT) return true;
+  if (part.source == FormulaPart::Source::STAT || part.source == FormulaPart::Source::TARGET_STAT) {
+    const CalculationTarget* target = find_calculation_target(part.name);
+    return target != nullptr && target->ratio;
+  }
   const detail::QuantityEntry* entry =
       part.source == FormulaPart::Source::QUANTITY ? detail::find_quantity(part.name) : nullptr;
   return entry && entry->count;
@@ -75,6 +80,18 @@ std::string label_of(const FormulaPart& part) {
       break;
   }
   return std::string(part.name);
+}
+
+// A factor shows two decimals; a finer one (0.015×金币) is written as a percent.
+bool shows_in_hundredths(double coefficient) {
+  const double hundredths = coefficient * 100.0;
+  return std::fabs(hundredths - std::round(hundredths)) < 1e-9;
+}
+
+std::string factor_text(const FormulaPart& part) {
+  if (part.by.empty()) return {};
+  const detail::QuantityEntry* entry = detail::find_quantity(part.by);
+  return "×" + std::string(entry ? entry->label : part.by);
 }
 
 std::string constant_text(double value, Formula::Show show) {
@@ -124,6 +141,8 @@ double RuleInputs::quantity(std::string_view name) const {
   if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp));
   if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp));
   if (name == "level") return static_cast<double>(context_.level);
+  if (name == "completed_steps") return static_cast<double>(context_.completed_steps);
+  if (name == "gold" || name == "exact_gold") return Numeric::normalized(context_.gold);
   return 0.0;
 }
 
@@ -170,6 +189,10 @@ double ActionInputs::quantity(std::string_view name) const {
     return std::fabs(static_cast<double>(context_.actor_level) - static_cast<double>(context_.target_level));
   if (name == "trigger_multiplier") return Numeric::normalized(context_.trigger_multiplier);
   if (name == "threshold_bonus") return stat(Id("action_threshold_bonus"));
+  if (name == "completed_steps") return static_cast<double>(context_.completed_steps);
+  if (name == "gold") return Numeric::normalized(context_.gold);
+  if (name == "exact_gold") return Numeric::normalized(context_.exact_gold);
+  if (name == "paid_gold") return paid(context_.paid, "gold");
   return 0.0;
 }
 
@@ -203,6 +226,7 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
         read = inputs.result(Id(part.name));
         break;
     }
+    if (!part.by.empty()) read = Numeric::product(Numeric::normalized(read), inputs.quantity(part.by));
     // A part that takes away, by its coefficient or by what it reads (NaN
     // reading as +∞), is a difference, so ∞ − ∞ is 0 as everywhere else.
     const double signed_part = Numeric::product(part.coefficient, Numeric::normalized(read));
@@ -253,10 +277,11 @@ std::string Formula::written(const FormulaInputs* inputs) const {
         join(part.coefficient < 0 ? "-" + count : count);
       else
         join(constant_text(part.coefficient, show_) + "×" + count);
-    } else if (counted(part)) {
-      join(NumberFormat::factor(part.coefficient) + "×" + label_of(part));
+    } else if (counted(part) && shows_in_hundredths(part.coefficient)) {
+      join(NumberFormat::factor(part.coefficient) + "×" + label_of(part) + factor_text(part));
     } else {
-      join(NumberFormat::factor(Numeric::product(part.coefficient, 100.0)) + "%" + label_of(part));
+      join(NumberFormat::factor(Numeric::product(part.coefficient, 100.0)) + "%" + label_of(part) +
+           factor_text(part));
     }
   }
   return out;

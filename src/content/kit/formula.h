@@ -50,7 +50,11 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"level_share", "等级占比", true},
                                                {"level_gap", "等级差", true},
                                                {"trigger_multiplier", "连发倍数", true},
-                                               {"threshold_bonus", "迷失天赋数", true}};
+                                               {"threshold_bonus", "迷失天赋数", true},
+                                               {"completed_steps", "已走步数", true},
+                                               {"gold", "金币", true},
+                                               {"exact_gold", "行动前金币", true},
+                                               {"paid_gold", "消耗的金币", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -85,6 +89,13 @@ inline constexpr Quantity LEVEL_GAP{"level_gap"};
 inline constexpr Quantity TRIGGER_MULTIPLIER{"trigger_multiplier"};
 // The actor's action_threshold_bonus, the points its lost talents add to thresholds.
 inline constexpr Quantity THRESHOLD_BONUS{"threshold_bonus"};
+// The run's count of journey steps taken, never reset between regions.
+inline constexpr Quantity COMPLETED_STEPS{"completed_steps"};
+// The gold held, down to a whole number (a hook's reading is exact).
+inline constexpr Quantity GOLD{"gold"};
+// The gold held exactly when the execution started, before it paid.
+inline constexpr Quantity EXACT_GOLD{"exact_gold"};
+inline constexpr Quantity PAID_GOLD{"paid_gold"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in
@@ -181,6 +192,7 @@ struct FormulaPart {
   std::string_view name{};
   double coefficient = 0.0;
   std::string_view label{};  // a step result's
+  std::string_view by{};     // a quantity the part is multiplied by, if any
   friend constexpr bool operator==(const FormulaPart&, const FormulaPart&) = default;
 };
 
@@ -221,6 +233,19 @@ class Formula {
     Formula copy = *this;
     copy.show_ = Show::PERCENT;
     return copy;
+  }
+  // Every part and the constant multiplied by a quantity ("(10+5%ATK)×消耗的金币"
+  // is written "10×消耗的金币+5%ATK×消耗的金币"); a part takes one such factor.
+  constexpr Formula times(Quantity factor) const {
+    Formula made(0.0, Show::NUMBER);
+    made.set_ = set_;
+    if (constant_ != 0) made.parts_.push_back({FormulaPart::Source::QUANTITY, factor.text, constant_});
+    for (FormulaPart part : parts_) {
+      if (!part.by.empty()) detail::not_a_quantity();
+      part.by = factor.text;
+      made.parts_.push_back(part);
+    }
+    return made;
   }
   friend constexpr Formula operator+(Formula a, const Formula& b) {
     if (a.constant_ == 0 && b.constant_ != 0) a.show_ = b.show_;

@@ -50,7 +50,8 @@ inline bool owner_alive(const RuleContext& context) {
 // The actor's entry in the context says it is in beast form.
 bool is_beast(const RuleContext& context, Id actor);
 // The actor's entry in the context lists a status of this category on it.
-bool holds_status_category(const RuleContext& context, Id actor, Category category);
+// Qualified: a test unity batch may hold a file-local alias of this name.
+bool holds_status_category(const RuleContext& context, Id actor, content::Category category);
 
 // One of the owner's turns ended in a battle while it lives: its enemy
 // action, or its chain of spins.

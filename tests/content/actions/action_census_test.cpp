@@ -93,6 +93,39 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
                        {ActionCategory::TRICK, 1},
                        {ActionCategory::AUXILIARY, 1}},
         .before = 1}},
+      {"wd travel",
+       wd_travel::add,
+       12,
+       {.qualities = {{ActionQuality::R, 2},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 2},
+                      {ActionQuality::UR_PLUS, 2}},
+        .categories = {{ActionCategory::ATTACK, 4},
+                       {ActionCategory::MAGIC, 1},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 3},
+                       {ActionCategory::AUXILIARY, 2}},
+        .computed_costs = 1,
+        .react = 2,
+        .normal_attacks = 1}},
+      // Fixed gold costs are priced amounts, which this count leaves out.
+      {"wd gold",
+       wd_gold::add,
+       12,
+       {.qualities = {{ActionQuality::R, 2},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 2},
+                      {ActionQuality::UR_PLUS, 2}},
+        .categories = {{ActionCategory::ATTACK, 4},
+                       {ActionCategory::MAGIC, 2},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 1},
+                       {ActionCategory::AUXILIARY, 3}},
+        .computed_costs = 3,
+        .react = 2,
+        .before = 1}},
   };
   size_t total = 0;
   for (const ActionFamily& family : families) {
@@ -127,7 +160,7 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
   DefinitionTable all;
   register_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 35u);
+  EXPECT_EQ(total, 59u);
 }
 
 }  // namespace

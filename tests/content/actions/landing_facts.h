@@ -34,6 +34,13 @@ inline std::vector<double> paid(const fixtures::ContentHarness& h, Id actor, Id 
   return amounts;
 }
 
+// All the actor's payments took of the resource.
+inline double paid_total(const fixtures::ContentHarness& h, Id actor, Id resource) {
+  double total = 0;
+  for (double amount : paid(h, actor, resource)) total += amount;
+  return total;
+}
+
 // A number of an instance's progress, 0 when absent.
 inline double progress_of(const EffectInstance* instance, Id key) {
   const Value* value = instance ? instance->progress.find(key) : nullptr;
