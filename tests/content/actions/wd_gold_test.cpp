@@ -194,6 +194,20 @@ TEST(WdGold, GoldHeldAndTheDiscount) {
     ASSERT_EQ(h.hits_on(ENEMY).size(), 1u);
     EXPECT_NEAR(h.hits_on(ENEMY).front(), base - 30 + 300 * discount, 1e-9);
   }
+  // WD024's penetration keeps growing beyond a full discount, which it is free at.
+  ContentHarness h;
+  set_combat_stats(h);
+  h.player_stats.set("purchase_discount", 1.5);
+  h.enemy_stats.set("physical_block_flat", 400);
+  h.loadout = {"WD024"};
+  h.battle();
+  ASSERT_EQ(h.stat(PLAYER, "purchase_discount"), 1.5);
+  gold_of(h) = 10;
+  h.spin();
+  EXPECT_EQ(gold_of(h), 10);
+  ASSERT_EQ(h.hits_on(ENEMY).size(), 1u);
+  const double own = h.stat(PLAYER, "physical_penetration_flat");
+  EXPECT_NEAR(h.hits_on(ENEMY).front(), attack_bases(h).front() - 400 + 300 + own, 1e-9);
 }
 
 // WD017 heals by the exact gold at the start of every attack action, a miss
