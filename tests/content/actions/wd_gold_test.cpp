@@ -102,7 +102,8 @@ TEST(WdGold, ShortOfTheCostNothingIsPaid) {
     h.engine().state.player().mp = c.mp;
     h.spin();
     EXPECT_EQ(idle_reason(h), Id("insufficient_resources"));
-    const Value* unpaid = h.facts(GameFact::IDLED).front()->data.find("unpaid_resources");
+    const std::vector<FactRef> idled = h.facts(GameFact::IDLED);
+    const Value* unpaid = idled.front()->data.find("unpaid_resources");
     ASSERT_TRUE(unpaid && unpaid->is_array());
     EXPECT_EQ(unpaid->as_array(), Array{Value(c.unpaid)});
     EXPECT_EQ(gold_of(h), c.gold);
