@@ -178,8 +178,26 @@ TEST(WdTravel, WD007ShieldsWhatOverflows) {
   }
 }
 
-// WD009's second cut cannot be evaded after the first was; otherwise it can.
+// WD009's second cut cannot be evaded after the first was, and after a hit
+// it still can: over many seeds at even odds both show.
 TEST(WdTravel, WD009AnswersAnEvadedCut) {
+  int second_evaded_after_a_hit = 0;
+  for (int64_t seed = 1; seed <= 40; ++seed) {
+    ContentHarness h;
+    set_combat_stats(h);
+    h.enemy_stats.set("evade_chance", 0.5);
+    h.loadout = {"WD009"};
+    h.battle(ContentHarness::FOE, seed);
+    h.spin();
+    const std::vector<FactRef> resolved = h.facts(GameFact::ATTACK_RESOLVED);
+    ASSERT_EQ(resolved.size(), 2u);
+    if (resolved[0]->attack().evaded()) {
+      EXPECT_FALSE(resolved[1]->attack().evaded()) << seed;
+    }
+    second_evaded_after_a_hit += !resolved[0]->attack().evaded() && resolved[1]->attack().evaded();
+  }
+  EXPECT_GT(second_evaded_after_a_hit, 0);
+
   for (double evade : {0.0, 1.0}) {
     SCOPED_TRACE(evade);
     ContentHarness h;
