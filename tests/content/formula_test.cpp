@@ -24,6 +24,8 @@ struct FormulaTestInputs : FormulaInputs {
   Dict progress;
   double hp = 0;
   double paid_mp = 0;
+  double paid_gold = 0;
+  double gold = 0;
   double level = 1;
   double stat(Id target) const override {
     auto it = stats.find(target.str());
@@ -41,6 +43,8 @@ struct FormulaTestInputs : FormulaInputs {
   }
   double quantity(std::string_view name) const override {
     if (name == "paid_mp") return paid_mp;
+    if (name == "paid_gold") return paid_gold;
+    if (name == "gold") return gold;
     if (name == "level") return level;
     if (name == "free_capacity") return 9;
     return name == "missing_hp" ? Numeric::difference(stat(Id("hp_max")), hp) : 0.0;
@@ -51,10 +55,13 @@ struct FormulaTestInputs : FormulaInputs {
 
 TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
   FormulaTestInputs owner;
-  owner.stats = {{"atk", 100}, {"strength", 50}, {"intelligence", 30}, {"mp_max", 200}, {"agility", 20}};
+  owner.stats = {{"atk", 100},      {"strength", 50}, {"intelligence", 30},
+                 {"mp_max", 200},   {"agility", 20},  {"purchase_discount", 0.15}};
   owner.target_stats = {{"hp_max", 1000}};
   owner.progress = Dict{{"amount", 30.0}};
   owner.paid_mp = 60;
+  owner.paid_gold = 10;
+  owner.gold = 200;
   owner.level = 12;
   struct Case {
     Formula formula;
@@ -85,6 +92,13 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
        "198(180%ATK+10%敏捷×空闲容量)", 198},
       {(num(5) + quantity::LEVEL * 2.0).per(quantity::FREE_CAPACITY), "5+2×等级×空闲容量",
        "221(5+2×等级×空闲容量)", 221},
+      // A sum times a quantity, written part by part.
+      {stat::ATK * 1.9 + (num(10) + stat::ATK * 0.05).times(quantity::PAID_GOLD),
+       "190%ATK+10×消耗的金币+5%ATK×消耗的金币", "340(190%ATK+10×消耗的金币+5%ATK×消耗的金币)", 340},
+      // A ratio stat is a percent already; a factor finer than hundredths is one.
+      {num(20) + stat::PURCHASE_DISCOUNT * 200.0, "20+200×购买折扣", "50(20+200×购买折扣)", 50},
+      {num(40) + quantity::GOLD * 0.015, "40+1.5%金币", "43(40+1.5%金币)", 43},
+      {quantity::GOLD * 10.0, "10×金币", "2000(10×金币)", 2000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.formula.text(), c.plain);
@@ -126,6 +140,7 @@ TEST(Formula, InfiniteStatsFollowTheNumericRules) {
   EXPECT_EQ((stat::ARMOR * 2.0).evaluate(owner), -INF);
   owner.progress = Dict{{"amount", NaN}};
   EXPECT_EQ(param("amount").evaluate(owner), INF);
+  EXPECT_EQ((stat::ATK * 0.05).times(quantity::PAID_GOLD).evaluate(owner), 0.0);  // ∞ × nothing paid
 }
 
 TEST(Formula, SharesOfAMaximumAreNeverNaN) {

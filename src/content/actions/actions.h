@@ -38,6 +38,7 @@ namespace rotation_wounds {
 void add(DefinitionTable& table);
 }
 
+
 void register_actions(DefinitionTable& table);
 
 }  // namespace wf::content

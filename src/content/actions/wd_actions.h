@@ -8,6 +8,14 @@ class DefinitionTable;
 
 namespace wf::content {
 
+// The travel block: the journey's steps as strength, moving strikes, rest.
+namespace wd_travel {
+void add(DefinitionTable& table);
+}
+// The gold block: gold paid, held or spent as guard; the purchase discount.
+namespace wd_gold {
+void add(DefinitionTable& table);
+}
 // The travelling kit: what the equipment adds, the items worn, the free
 // bag slots, and consumables used in battle.
 namespace wd_equipment {

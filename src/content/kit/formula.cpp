@@ -64,9 +64,14 @@ std::string stat_label(std::string_view name) {
   return std::string(entry && !entry->label.empty() ? entry->label : name);
 }
 
-// A part written as "2×label" rather than as a percent of it.
+// A part written as "2×label" rather than as a percent of it. A ratio stat is
+// a percent already: "200×购买折扣", not "20000%购买折扣".
 bool counted(const FormulaPart& part) {
   if (part.source == FormulaPart::Source::TAG || part.source == FormulaPart::Source::RESULT) return true;
+  if (part.source == FormulaPart::Source::STAT || part.source == FormulaPart::Source::TARGET_STAT) {
+    const CalculationTarget* target = find_calculation_target(part.name);
+    return target != nullptr && target->ratio;
+  }
   const detail::QuantityEntry* entry =
       part.source == FormulaPart::Source::QUANTITY ? detail::find_quantity(part.name) : nullptr;
   return entry && entry->count;
@@ -98,6 +103,13 @@ std::string label_of(const FormulaPart& part) {
   }
   return std::string(part.name);
 }
+
+// A factor shows two decimals; a finer one (0.015×金币) is written as a percent.
+bool shows_in_hundredths(double coefficient) {
+  const double hundredths = coefficient * 100.0;
+  return std::fabs(hundredths - std::round(hundredths)) < 1e-9;
+}
+
 
 std::string constant_text(double value, Formula::Show show) {
   if (show == Formula::Show::PERCENT) return NumberFormat::factor(Numeric::product(value, 100.0)) + "%";
@@ -150,6 +162,8 @@ double RuleInputs::quantity(std::string_view name) const {
   if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp));
   if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp));
   if (name == "level") return static_cast<double>(context_.level);
+  if (name == "completed_steps") return static_cast<double>(context_.completed_steps);
+  if (name == "gold" || name == "exact_gold") return Numeric::normalized(context_.gold);
   return 0.0;
 }
 
@@ -208,6 +222,10 @@ double ActionInputs::quantity(std::string_view name) const {
   if (name == "slotted_categories") return slotted_categories(context_.loadout);
   if (name == "initial_mp") return Numeric::normalized(context_.initial_mp);
   if (name == "target_hp") return Numeric::normalized(context_.target_hp);
+  if (name == "completed_steps") return static_cast<double>(context_.completed_steps);
+  if (name == "gold") return Numeric::normalized(context_.gold);
+  if (name == "exact_gold") return Numeric::normalized(context_.exact_gold);
+  if (name == "paid_gold") return paid(context_.paid, "gold");
   return 0.0;
 }
 
@@ -297,7 +315,7 @@ std::string Formula::written(const FormulaInputs* inputs) const {
         join(part.coefficient < 0 ? "-" + count : count);
       else
         join(constant_text(part.coefficient, show_) + "×" + count);
-    } else if (counted(part)) {
+    } else if (counted(part) && shows_in_hundredths(part.coefficient)) {
       // A count in a percent formula is worth a percent per unit ("4%×已装备件数").
       const std::string each = show_ == Show::PERCENT && part.source == FormulaPart::Source::QUANTITY
                                    ? constant_text(part.coefficient, show_)

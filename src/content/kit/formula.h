@@ -67,7 +67,11 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"wheel_weight", "行动权重", true},
                                                {"slotted_categories", "行动类别数", true},
                                                {"initial_mp", "行动前MP"},
-                                               {"target_hp", "目标当前HP"}};
+                                               {"target_hp", "目标当前HP"},
+                                               {"completed_steps", "已走步数", true},
+                                               {"gold", "金币", true},
+                                               {"exact_gold", "行动前金币", true},
+                                               {"paid_gold", "消耗的金币", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -132,6 +136,13 @@ inline constexpr Quantity SLOTTED_CATEGORIES{"slotted_categories"};
 inline constexpr Quantity INITIAL_MP{"initial_mp"};
 // The target's HP when the execution started, before any reaction to the payment.
 inline constexpr Quantity TARGET_HP{"target_hp"};
+// The run's count of journey steps taken, never reset between regions.
+inline constexpr Quantity COMPLETED_STEPS{"completed_steps"};
+// The gold held, down to a whole number (a hook's reading is exact).
+inline constexpr Quantity GOLD{"gold"};
+// The gold held exactly when the execution started, before it paid.
+inline constexpr Quantity EXACT_GOLD{"exact_gold"};
+inline constexpr Quantity PAID_GOLD{"paid_gold"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in
@@ -281,6 +292,19 @@ class Formula {
     Formula copy = *this;
     copy.show_ = Show::PERCENT;
     return copy;
+  }
+  // Every part and the constant multiplied by a quantity ("(10+5%ATK)×消耗的金币"
+  // is written "10×消耗的金币+5%ATK×消耗的金币"); a part takes one such factor.
+  constexpr Formula times(Quantity factor) const {
+    Formula made(0.0, Show::NUMBER);
+    made.set_ = set_;
+    if (constant_ != 0) made.parts_.push_back({FormulaPart::Source::QUANTITY, factor.text, constant_});
+    for (FormulaPart part : parts_) {
+      if (!part.per.empty()) detail::not_a_quantity();
+      part.per = factor.text;
+      made.parts_.push_back(part);
+    }
+    return made;
   }
   friend constexpr Formula operator+(Formula a, const Formula& b) {
     if (a.constant_ == 0 && b.constant_ != 0) a.show_ = b.show_;

@@ -218,6 +218,38 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
                        {ActionCategory::AUXILIARY, 2}},
         .react = 2,
         .fixed_block = 1}},
+      {"wd travel",
+       wd_travel::add,
+       12,
+       {.qualities = {{ActionQuality::R, 2},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 2},
+                      {ActionQuality::UR_PLUS, 2}},
+        .categories = {{ActionCategory::ATTACK, 4},
+                       {ActionCategory::MAGIC, 1},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 3},
+                       {ActionCategory::AUXILIARY, 2}},
+        .computed_costs = 1,
+        .react = 2,
+        .normal_attacks = 1}},
+      {"wd gold",
+       wd_gold::add,
+       12,
+       {.qualities = {{ActionQuality::R, 2},
+                      {ActionQuality::SR, 3},
+                      {ActionQuality::SSR, 3},
+                      {ActionQuality::UR, 2},
+                      {ActionQuality::UR_PLUS, 2}},
+        .categories = {{ActionCategory::ATTACK, 4},
+                       {ActionCategory::MAGIC, 2},
+                       {ActionCategory::DEFENSE, 2},
+                       {ActionCategory::TRICK, 1},
+                       {ActionCategory::AUXILIARY, 3}},
+        .computed_costs = 6,
+        .react = 2,
+        .before = 1}},
   };
   size_t total = 0;
   for (const ActionFamily& family : families) {
@@ -260,7 +292,7 @@ TEST(ActionCensus, EachFamilyHoldsItsActions) {
   register_wd_actions(all);
   register_rotation_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 116u);
+  EXPECT_EQ(total, 140u);
 }
 
 // Every player action of the game: the basic and talent actions and the four
@@ -288,14 +320,6 @@ const char* const NAMED_PLAYER_ACTIONS[] = {
     "action.white_glove",       "action.white_rose",
 };
 
-// PENDING: blocks of the list written on other branches and not merged yet.
-// Each block leaves this table when it lands; the census then holds it to
-// the catalog like the rest. Empty once every series stands.
-constexpr ActionSeries PENDING_PLAYER_ACTIONS[] = {
-    {"WD", 1, 12, 3},   // travel
-    {"WD", 13, 24, 3},  // gold
-};
-
 template <size_t N>
 std::set<std::string> ids_of(const ActionSeries (&table)[N]) {
   std::set<std::string> ids;
@@ -312,9 +336,6 @@ TEST(ActionCensus, TheCatalogHoldsEveryPlayerActionAndNoOther) {
   std::set<std::string> expected = ids_of(PLAYER_SERIES);
   expected.insert(std::begin(NAMED_PLAYER_ACTIONS), std::end(NAMED_PLAYER_ACTIONS));
   ASSERT_EQ(expected.size(), 214u);
-  const std::set<std::string> pending = ids_of(PENDING_PLAYER_ACTIONS);
-  for (const std::string& id : pending)
-    EXPECT_TRUE(expected.contains(id)) << id << " is pending but no action";
 
   DefinitionTable table;
   register_content(table);
@@ -322,10 +343,6 @@ TEST(ActionCensus, TheCatalogHoldsEveryPlayerActionAndNoOther) {
   ASSERT_EQ(registry.load_manifest("content/catalog.json", table), std::vector<std::string>{});
   for (const std::string& id : expected) {
     const auto* action = registry.find_as<ActionDefinition>(Id(id));
-    if (pending.contains(id)) {
-      EXPECT_EQ(registry.find(Id(id)), nullptr) << id << " stands: take its block off PENDING_PLAYER_ACTIONS";
-      continue;
-    }
     if (action == nullptr) {
       ADD_FAILURE() << id << " is missing from the catalog";
       continue;

@@ -146,6 +146,28 @@ TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
   }
 }
 
+// The WD series' figures, with steps taken, fractions of gold and a discount:
+// each number its description computes is one the landing made.
+TEST(ActionPreviews, EachWdFigureShownIsOneTheLandingMade) {
+  const char* const actions[] = {"WD001", "WD002", "WD003", "WD004", "WD005", "WD006", "WD007",
+                                 "WD009", "WD010", "WD012", "WD013", "WD014", "WD015", "WD016",
+                                 "WD018", "WD019", "WD020", "WD022", "WD024"};
+  for (const char* action : actions) {
+    SCOPED_TRACE(action);
+    ContentHarness h;
+    h.player_stats = {{"hp_max", 1000},          {"mp_max", 1000},     {"atk", 100},
+                      {"agility", 20},           {"intelligence", 30}, {"roulette_capacity", 10},
+                      {"purchase_discount", 0.2}};
+    h.enemy_stats.set("hp_max", 1e9);
+    h.battle();
+    h.engine().state.completed_steps = 7;
+    h.engine().state.player().gold = 1234.5;
+    h.engine().state.player().mp = 500;
+    const fixtures::PreviewAndLanding seen = fixtures::preview_then_land(h, Id(action));
+    EXPECT_TRUE(fixtures::preview_agrees(seen));
+  }
+}
+
 // The evasion reply shows its price and its damage as it will pay and deal
 // them when an attack of the enemy is evaded.
 TEST(ActionPreviews, TheReplyShowsWhatItPaysAndDeals) {

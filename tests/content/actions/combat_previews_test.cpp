@@ -54,5 +54,28 @@ TEST(CombatPreviews, EachPreviewMatchesItsExecution) {
   }
 }
 
+// The WD series reads the journey's steps, the gold held and paid and the
+// purchase discount: with fractions of gold, the whole gold priced and the
+// exact gold paid show in the preview as the landing pays and deals them.
+TEST(WdPreviews, EachPreviewMatchesItsExecution) {
+  const char* const actions[] = {
+      "WD001", "WD002", "WD003", "WD004", "WD005", "WD006", "WD007", "WD009", "WD010", "WD012",  // travel
+      "WD013", "WD014", "WD015", "WD016", "WD018", "WD019", "WD020", "WD022", "WD024",           // gold
+  };
+  for (const char* action : actions) {
+    SCOPED_TRACE(action);
+    ContentHarness h;
+    fixtures::set_combat_stats(h);
+    h.player_stats.set("mp_max", 2000);
+    h.player_stats.set("purchase_discount", 0.2);
+    h.battle();
+    h.engine().state.completed_steps = 7;
+    h.engine().state.player().gold = 1234.5;
+    h.engine().state.player().hp = 0.5 * h.stat(PLAYER, "hp_max");
+    h.engine().state.player().mp = 0.8 * h.stat(PLAYER, "mp_max");
+    fixtures::expect_preview_matches_execution(h, Id(action));
+  }
+}
+
 }  // namespace
 }  // namespace wf
