@@ -4,6 +4,7 @@
 // the fixture's loadout of six plain two-step actions, in the same engine over
 // the shipped catalog, against the corrupt worm: a battle that ends starts
 // again, its start left out of the time. The real loadout should stay within 30 % of the fixture's rate.
+// A third loadout of the rotation series recasts statuses that still stand.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -42,6 +43,10 @@ const std::vector<Id>& fixture_loadout() {
 }
 const std::vector<Id> COMBAT_LOADOUT = {Id("CB019"), Id("CB023"), Id("CB025"),
                                         Id("CB003"), Id("CB010"), Id("CB005")};
+// Statuses recast while they stand: each such status step reads the stats
+// without its own status, on a copy of the run.
+const std::vector<Id> ROTATION_LOADOUT = {Id("RT008"), Id("RT016"), Id("RT001"),
+                                          Id("RT022"), Id("RT006"), Id("RT003")};
 
 // Mana enough to pay every cost each spin, so no landing idles for want of it.
 const StatMap PLAYER_STATS = {{"hp_max", 1e15},      {"mp_max", 20000},    {"mp_regeneration", 2000},
@@ -72,9 +77,10 @@ std::unique_ptr<GameEngine> engine_with(const std::vector<Id>& loadout) {
 }
 
 void BM_CombatSpins(benchmark::State& state) {
-  const bool combat = state.range(0) == 1;
-  state.SetLabel(combat ? "combat series" : "fixture loadout");
-  std::unique_ptr<GameEngine> engine = engine_with(combat ? COMBAT_LOADOUT : fixture_loadout());
+  const int64_t which = state.range(0);
+  state.SetLabel(which == 2 ? "rotation series" : which == 1 ? "combat series" : "fixture loadout");
+  std::unique_ptr<GameEngine> engine =
+      engine_with(which == 2 ? ROTATION_LOADOUT : which == 1 ? COMBAT_LOADOUT : fixture_loadout());
   int64_t spins = 0;
   for (auto _ : state) {
     if (!engine->state.battle.is_active()) {
@@ -96,7 +102,7 @@ void BM_CombatSpins(benchmark::State& state) {
   state.SetItemsProcessed(spins);
   state.counters["spins_per_second"] = benchmark::Counter(static_cast<double>(spins), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CombatSpins)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CombatSpins)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

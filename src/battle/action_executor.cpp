@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "battle/action_cooldowns.h"
@@ -19,6 +20,7 @@
 #include "engine/game_engine.h"
 #include "engine/luck_rules.h"
 #include "engine/outcome_scaling.h"
+#include "engine/state_copier.h"
 #include "model/definitions/action_definition.h"
 #include "model/records/cost_plan.h"
 #include "model/records/luck_result.h"
@@ -514,7 +516,7 @@ void ActionExecutor::advance(GameEngine& engine, const ExecutionRef& execution, 
     case StepKind::EFFECTS:
     case StepKind::STATUS:
     case StepKind::RESOURCE: {
-      EffectList effects = step->build_effects(context);
+      EffectList effects = step->build_effects(context, snapshot_without(engine, frame));
       OutcomeScaling::attach(effects, step->outcome_multiplier, step->outcome_success);
       return enqueue_effects(engine, execution, cause, effects);
     }
@@ -534,6 +536,33 @@ void ActionExecutor::run_after(GameEngine& engine, const ExecutionRef& execution
   EffectList effects = completed(context, *result);
   context.target_id = previous;
   enqueue_effects(engine, execution, cause, effects);
+}
+
+// The copy costs a state copy and a rebuild; only a status step that names
+// its status pays for it, and only while the actor holds an instance of it.
+ActionStep::SnapshotWithout ActionExecutor::snapshot_without(GameEngine& engine,
+                                                             const ActionExecution& execution) {
+  GameEngine* run = &engine;
+  const Id actor_id = execution.actor_id;
+  const ActionDefinition* definition = execution.definition
+                                           ? execution.definition
+                                           : engine.registry.find_as<ActionDefinition>(execution.action_id);
+  return [run, actor_id, definition](Id status_id) -> std::optional<StatMap> {
+    const auto& held = run->state.actor(actor_id).effects;
+    const auto of_status = [status_id](const StatusRef& status) {
+      return status->definition_id == status_id;
+    };
+    if (definition == nullptr || std::none_of(held.begin(), held.end(), of_status)) return std::nullopt;
+    GameEngine copy(run->registry, 1, run->shared_rules());
+    copy.projection_copy = true;
+    copy.state = StateCopier::copy(run->state);
+    copy.rng = run->rng;
+    copy.combat_rules = run->combat_rules;
+    std::erase_if(copy.state.actor(actor_id).effects, of_status);
+    copy.rebuild();
+    if (copy.is_failed()) return std::nullopt;
+    return copy.state.actor(actor_id).stats.snapshot(ActionMetrics::query(*definition, actor_id));
+  };
 }
 
 void register_execution_rules(EngineRules& rules) {

@@ -37,6 +37,10 @@ class ActionExecutor {
   static void run_after(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause,
                         const AttackResult::After& completed, const std::shared_ptr<AttackResult>& result);
   static bool source_valid(const GameEngine& engine, const ActionExecution& execution);
+  // What a status step reads in place of the actor's stats: those the actor
+  // would have without its instances of the status it applies, so that a
+  // recast does not feed on its own bonus.
+  static ActionStep::SnapshotWithout snapshot_without(GameEngine& engine, const ActionExecution& execution);
 };
 
 // Registers EXECUTE_ACTION.

@@ -42,7 +42,8 @@ void store_attack_frame(GameEngine& copy, const ExecutionRef& execution, const A
 void project_effects(GameEngine& copy, const ExecutionRef& execution, ActionContext& context,
                      const ActionStep& step) {
   const std::string source = "projection:" + execution->action_id.str();
-  for (const EffectRef& effect : step.build_effects(context)) {
+  for (const EffectRef& effect :
+       step.build_effects(context, ActionExecutor::snapshot_without(copy, *execution))) {
     effect->execution = execution;
     if (effect->kind == RuleEffect::Kind::APPLY_STATUS) {
       GameEngine::assign_origin({effect}, source, execution->actor_id, {});

@@ -2,6 +2,9 @@
 
 #include "content/actions/actions.h"
 #include "content/actions/combat_actions.h"
+#include "content/actions/wd_actions.h"
+#include "content/actions/rotation_actions.h"
+#include "content/actions/spell_actions.h"
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/items/items.h"
@@ -18,6 +21,9 @@ void register_content(DefinitionTable& table) {
   content::register_combat_actions(table);
   content::register_actions(table);
   content::register_items(table);
+  content::register_wd_actions(table);
+  content::register_rotation_actions(table);
+  content::register_spell_actions(table);
 }
 
 }  // namespace wf

@@ -10,6 +10,7 @@
 #include "battle/action_windup.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/status_definition.h"
 #include "model/records/cost_plan.h"
 #include "support/checkpoint_check.h"
 #include "support/fact_log.h"
@@ -237,6 +238,41 @@ TEST(Executions, StepsSeeTheLoadoutOfTheBuildAtTheirTime) {
   b.f.engine().rebuild();
   b.execute();
   EXPECT_EQ(seen, (std::vector<size_t>{1, 1, 2}));
+}
+
+// A status that raises its holder's atk by 50.
+struct ExecutorTestMight : StatusDefinition {
+  std::vector<ValueModifier> modifiers(const ModifierContext&) const override {
+    return {ValueModifier::flat("atk", 50)};
+  }
+};
+
+// A status step that names its status reads the actor's stats without the
+// instance it holds, so a recast does not feed on its own bonus; the step
+// after it, and a step that names none, read the stats as they are.
+TEST(Executions, AStatusStepReadsTheStatsWithoutItsOwnStatus) {
+  Battle b;
+  b.f.content.define<ExecutorTestMight>("S.might");
+  ScriptedAction& a = b.action();
+  std::vector<double> seen;
+  a.on_steps = [&seen](const ActionContext&) {
+    auto might = [&seen](const ActionContext& c) {
+      seen.push_back(c.actor_stats.get("atk"));
+      return RuleEffect::status("S.might", c.actor_id, "might");
+    };
+    auto look = [&seen](const ActionContext& c) {
+      seen.push_back(c.actor_stats.get("atk"));
+      return RuleEffect::status("S.might", c.actor_id, "other");
+    };
+    return ActionSteps{ActionStep::status(might, "S.might"), ActionStep::status(look)};
+  };
+  b.start();
+  b.actor("player").stats.base.set("atk", 10);
+  b.f.engine().rebuild();
+  b.execute();
+  b.execute();
+  EXPECT_EQ(seen, (std::vector<double>{10, 60, 10, 110}));
+  EXPECT_EQ(b.actor("player").stats.snapshot().get("atk"), 110);
 }
 
 TEST(Executions, StepsSeeTheFreeBagSlotsAtStartAndAtTheirTime) {

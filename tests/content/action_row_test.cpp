@@ -208,6 +208,146 @@ TEST(ActionRow, AnAmountTimesAQuantityShowsWhatItComputes) {
   EXPECT_EQ(steps[3]->attack_request(c).amount, 400);
 }
 
+// The slotted actions of one category in loadout order; entries without an
+// id or category text are passed over.
+TEST(ActionRow, SlottedActionsOfACategoryKeepTheLoadoutOrder) {
+  ActionContext context;
+  context.loadout = {Dict{{"id", "B"}, {"category", "attack"}}, Dict{{"id", "A"}, {"category", "magic"}},
+                     Dict{{"category", "attack"}}, Dict{{"id", "C"}, {"category", "attack"}},
+                     Dict{{"id", "D"}, {"category", 1}}};
+  EXPECT_EQ(slotted_of_category(context, Id("attack")), (std::vector<Id>{Id("B"), Id("C")}));
+  EXPECT_EQ(slotted_of_category(context, Id("defense")), std::vector<Id>{});
+}
+
+// A luck check takes the row's next steps as its branches, success first;
+// its base percent is shown under its own name. Repeated, each check numbers
+// its key and its branch's resource keys by its run.
+constexpr ActionRow GAMBLE = {
+    .id = "action.test.gamble",
+    .steps = {luck_check("gamble", pct(30), 1, 2)
+                  .shown_as("chance")
+                  .repeated([](const ActionRow&, const ActionContext& c) -> int64_t {
+                    return static_cast<int64_t>(c.target_mp);
+                  }),
+              attack(PHYSICAL, stat::ATK * 2.0).keyed("hit"),
+              recover("mp", num(5)).keyed("refund"),
+              attack(PHYSICAL, stat::ATK * 1.0).keyed("graze")}};
+
+TEST(ActionRow, ALuckCheckTakesItsBranchesFromTheNextSteps) {
+  const ContentTexts texts =
+      row_texts("## action.test.gamble | 豪赌\n{chance}成功造成{hit}，失败回复{refund}再造成{graze}。\n");
+  RowAction action(GAMBLE, &texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  EXPECT_EQ(action.describe_content(), Messages{"30%成功造成200%ATK，失败回复5再造成100%ATK。"});
+  constexpr ActionRow short_of_steps = {.id = "action.test.short",
+                                        .steps = {luck_check("gamble", pct(30), 1, 1)}};
+  const ContentTexts short_texts = row_texts("## action.test.short | 短缺\n{gamble}。\n");
+  EXPECT_EQ(RowAction(short_of_steps, &short_texts).validate(),
+            Messages{"A luck check of action.test.short has branches beyond its steps"});
+
+  ActionContext c;
+  c.actor_stats = {{Id("atk"), 10.0}};
+  for (const auto& [runs, keys] :
+       {std::pair<double, std::vector<Id>>{1, {Id("gamble")}}, {2, {Id("gamble_1"), Id("gamble_2")}}}) {
+    SCOPED_TRACE(runs);
+    c.target_mp = runs;
+    const ActionSteps steps = action.steps(c);
+    ASSERT_EQ(steps.size(), keys.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const ActionStep& check = *steps[i];
+      ASSERT_EQ(check.kind, ActionStep::Kind::LUCKY);
+      EXPECT_EQ(check.result_key, keys[i]);
+      EXPECT_DOUBLE_EQ(check.luck_percent(c), 30);
+      ASSERT_EQ(check.on_success.size(), 1u);
+      EXPECT_EQ(check.on_success[0]->attack_request(c).amount, 20);
+      ASSERT_EQ(check.on_failure.size(), 2u);
+      EXPECT_EQ(check.on_failure[0]->kind, ActionStep::Kind::RESOURCE);
+      EXPECT_EQ(check.on_failure[0]->result_key,
+                runs > 1 ? Id("refund_" + std::to_string(i + 1)) : Id("refund"));
+      EXPECT_EQ(check.on_failure[1]->attack_request(c).amount, 10);
+    }
+  }
+}
+
+// A status step whose hook picks its parameters, a hook's number shown under
+// a key of its own, and a strike whose line reads the frame a preview keeps
+// for it.
+TEST(ActionRow, StepsNameTheirOwnParametersFiguresAndFrames) {
+  constexpr ActionRow raise = {
+      .id = "action.test.raise",
+      .steps = {apply("status.test.raised", Who::SELF, "raised")
+                    .params_by([](const ActionRow&, const ActionContext& c) {
+                      Dict picked;
+                      if (c.actor_stats.get(Id("atk")) < 50) picked.set(Id("atk"), 50.0);
+                      return picked;
+                    }),
+                attack(PHYSICAL, stat::ATK * 2.0).keyed("strike").shown_as("damage").in_frame(),
+                effects_step([](const ActionRow&, const ActionContext&) { return EffectList{}; })
+                    .showing("mend", stat::ATK * 0.1)}};
+  const ContentTexts texts = row_texts("## action.test.raise | 拔高\n造成{damage}。\n回复{mend}。\n");
+  RowAction action(raise, &texts);
+  ASSERT_EQ(action.validate(), Messages{});
+  ASSERT_EQ(action.description_lines.size(), 2u);
+  EXPECT_EQ(action.description_lines[0].frame_key, Id("strike"));
+  EXPECT_TRUE(action.description_lines[1].frame_key.empty());
+  EXPECT_EQ(action.describe_content(), (std::vector<std::string>{"造成200%ATK。", "回复10%ATK。"}));
+
+  ActionContext c;
+  c.actor_id = Id("player");
+  for (double atk : {10.0, 80.0}) {
+    c.actor_stats = {{Id("atk"), atk}};
+    const ActionSteps steps = action.steps(c);
+    ASSERT_EQ(steps.size(), 3u);
+    const EffectList applied = steps[0]->build_effects(c);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied.front()->parameters.contains(Id("atk")), atk < 50) << atk;
+    EXPECT_EQ(steps[1]->result_key, Id("strike"));
+  }
+  EXPECT_DOUBLE_EQ(raise.steps[2].figure(c), 8);
+}
+
+// A hook's number shows under the text's own name, not as {a}; naming a
+// number the row does not set is a problem of the row. The quantities of the
+// execution's start read the MP and the target's HP before anything was paid.
+TEST(ActionRow, AHooksNumberShowsUnderTheTextsName) {
+  constexpr ActionRow aura = {.id = "action.test.aura",
+                              .category = ActionRow::Category::AUXILIARY,
+                              .n = {.a = stat::INTELLIGENCE * 2.5, .b = num(20)},
+                              .named = {{.number = &Numbers::a, .shown = "value"}}};
+  struct Case {
+    const char* text;
+    Messages problems;
+  };
+  const Case cases[] = {
+      {"消耗{b}MP，造成{value}。\n", {}},
+      {"消耗{b}MP，造成{a}。\n",
+       {"r.md:2: {a} is not bound by the row of action.test.aura",
+        "r.md:1: the text of action.test.aura does not show {value}"}},
+  };
+  for (const Case& c : cases) {
+    const ContentTexts texts = row_texts(std::string("## action.test.aura | 光环\n") + c.text);
+    EXPECT_EQ(RowAction(aura, &texts).validate(), c.problems) << c.text;
+  }
+  const ContentTexts texts = row_texts("## action.test.aura | 光环\n消耗{b}MP，造成{value}。\n");
+  EXPECT_EQ(RowAction(aura, &texts).describe_content(), Messages{"消耗20MP，造成250%智力。"});
+
+  constexpr ActionRow unset = {.id = "action.test.unset",
+                               .named = {{.number = &Numbers::c, .shown = "value"}}};
+  const ContentTexts none = row_texts("## action.test.unset | 空名\n什么也不做。\n");
+  EXPECT_EQ(RowAction(unset, &none).validate(),
+            Messages{"action.test.unset shows a number it does not set as {value}"});
+
+  ActionContext c;
+  c.initial_mp = 35;
+  c.current_mp = 0;
+  c.target_hp = 5000;
+  c.target_current_hp = 10;
+  const ActionInputs inputs(c);
+  EXPECT_EQ((quantity::INITIAL_MP * 0.3).evaluate(inputs), 10.5);
+  EXPECT_EQ((quantity::TARGET_HP * 0.08).evaluate(inputs), 400);
+  EXPECT_EQ((quantity::INITIAL_MP * 0.3 + quantity::TARGET_HP * 0.08).text(), "30%行动前MP+8%目标当前HP");
+}
+
 TEST(EnemyRow, PictureAndIconComeFromTheIdAndTheRank) {
   struct Case {
     EnemyRow row;

@@ -24,6 +24,8 @@ struct FormulaTestInputs : FormulaInputs {
   Dict progress;
   double hp = 0;
   double paid_mp = 0;
+  double paid_gold = 0;
+  double gold = 0;
   double level = 1;
   double stat(Id target) const override {
     auto it = stats.find(target.str());
@@ -41,7 +43,10 @@ struct FormulaTestInputs : FormulaInputs {
   }
   double quantity(std::string_view name) const override {
     if (name == "paid_mp") return paid_mp;
+    if (name == "paid_gold") return paid_gold;
+    if (name == "gold") return gold;
     if (name == "level") return level;
+    if (name == "free_capacity") return 9;
     return name == "missing_hp" ? Numeric::difference(stat(Id("hp_max")), hp) : 0.0;
   }
   bool knows_params() const override { return true; }
@@ -50,10 +55,13 @@ struct FormulaTestInputs : FormulaInputs {
 
 TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
   FormulaTestInputs owner;
-  owner.stats = {{"atk", 100}, {"strength", 50}, {"intelligence", 30}, {"mp_max", 200}};
+  owner.stats = {{"atk", 100},      {"strength", 50}, {"intelligence", 30},
+                 {"mp_max", 200},   {"agility", 20},  {"purchase_discount", 0.15}};
   owner.target_stats = {{"hp_max", 1000}};
   owner.progress = Dict{{"amount", 30.0}};
   owner.paid_mp = 60;
+  owner.paid_gold = 10;
+  owner.gold = 200;
   owner.level = 12;
   struct Case {
     Formula formula;
@@ -79,6 +87,18 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
       {pct(40) + tag::ARTIFACT * 0.03, "40%+3%×器物天赋数", "49%(40%+3%×器物天赋数)", 0.49},
       {num(10) + tag::EVASION * 1.0, "10+闪避天赋数", "12(10+闪避天赋数)", 12},
       {tag::GUARD * 2.0, "2×守护天赋数", "2(2×守护天赋数)", 2},
+      // A part counted per unit of a quantity; the constant is not.
+      {stat::ATK * 1.8 + (stat::AGILITY * 0.1).per(quantity::FREE_CAPACITY), "180%ATK+10%敏捷×空闲容量",
+       "198(180%ATK+10%敏捷×空闲容量)", 198},
+      {(num(5) + quantity::LEVEL * 2.0).per(quantity::FREE_CAPACITY), "5+2×等级×空闲容量",
+       "221(5+2×等级×空闲容量)", 221},
+      // A sum times a quantity, written part by part.
+      {stat::ATK * 1.9 + (num(10) + stat::ATK * 0.05).times(quantity::PAID_GOLD),
+       "190%ATK+10×消耗的金币+5%ATK×消耗的金币", "340(190%ATK+10×消耗的金币+5%ATK×消耗的金币)", 340},
+      // A ratio stat is a percent already; a factor finer than hundredths is one.
+      {num(20) + stat::PURCHASE_DISCOUNT * 200.0, "20+200×购买折扣", "50(20+200×购买折扣)", 50},
+      {num(40) + quantity::GOLD * 0.015, "40+1.5%金币", "43(40+1.5%金币)", 43},
+      {quantity::GOLD * 10.0, "10×金币", "2000(10×金币)", 2000},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.formula.text(), c.plain);
@@ -88,6 +108,21 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
   // Parameters known but stats not (an applied status described): the formula, filled in.
   ProgressInputs applied(owner.progress);
   EXPECT_EQ((param("amount") + stat::ATK * 0.1).text(applied), "30+10%ATK");
+}
+
+// What the wheel leaves and weighs, read from an action's context.
+TEST(Formula, WheelQuantitiesReadTheActionContext) {
+  ActionContext c;
+  c.free_capacity = 4;
+  c.action_weight = 3;
+  for (const char* category : {"attack", "magic", "attack"})
+    c.loadout.push_back(Dict{{"id", Id("X")}, {"category", Id(category)}});
+  const ActionInputs inputs(c);
+  EXPECT_EQ(inputs.quantity(quantity::FREE_CAPACITY.text), 4);
+  EXPECT_EQ(inputs.quantity(quantity::WHEEL_WEIGHT.text), 3);
+  EXPECT_EQ(inputs.quantity(quantity::SLOTTED_CATEGORIES.text), 2);
+  c.free_capacity = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(ActionInputs(c).quantity(quantity::FREE_CAPACITY.text), INF);
 }
 
 // Infinite stats go through the numeric rules: nothing becomes NaN, so
@@ -105,6 +140,7 @@ TEST(Formula, InfiniteStatsFollowTheNumericRules) {
   EXPECT_EQ((stat::ARMOR * 2.0).evaluate(owner), -INF);
   owner.progress = Dict{{"amount", NaN}};
   EXPECT_EQ(param("amount").evaluate(owner), INF);
+  EXPECT_EQ((stat::ATK * 0.05).times(quantity::PAID_GOLD).evaluate(owner), 0.0);  // ∞ × nothing paid
 }
 
 TEST(Formula, SharesOfAMaximumAreNeverNaN) {
@@ -132,6 +168,27 @@ TEST(Formula, LevelsShareWithoutDividingByZero) {
     EXPECT_EQ((quantity::LEVEL_GAP * 1.0).evaluate(inputs), c.gap) << c.own << "/" << c.other;
   }
   EXPECT_EQ((quantity::LEVEL_SHARE * 100.0).text(), "100×等级占比");
+}
+
+// What the equipment adds, the items worn, the free bag slots and the luck
+// below 0, as an action context holds them; a count in a percent formula is
+// written as a percent per unit.
+TEST(Formula, KitQuantitiesReadTheActionContext) {
+  ActionContext context;
+  context.equipment = {{Id("atk"), 40.0}};
+  context.equipped_counts = {{0, 2}, {2, 1}};
+  context.free_inventory_slots = 4;
+  for (const auto& [luck, below] : {std::pair{-3.0, 3.0}, {0.0, 0.0}, {5.0, 0.0}}) {
+    context.actor_stats = {{Id("luck"), luck}};
+    const ActionInputs inputs(context);
+    EXPECT_EQ((quantity::NEGATIVE_LUCK * 10.0).evaluate(inputs), 10 * below) << luck;
+    EXPECT_EQ((quantity::EQUIPMENT_ATK * 0.5 + quantity::EQUIPMENT_ARMOR * 2.0).evaluate(inputs), 20);
+    EXPECT_EQ((num(30) + quantity::FREE_INVENTORY_SLOTS * 30.0).evaluate(inputs), 150);
+    EXPECT_DOUBLE_EQ((pct(10) + quantity::EQUIPPED_ITEMS * 0.04).evaluate(inputs), 0.22);
+  }
+  EXPECT_EQ((pct(10) + quantity::EQUIPPED_ITEMS * 0.04).text(), "10%+4%×已装备件数");
+  EXPECT_EQ((num(20) + quantity::NEGATIVE_LUCK * 10.0).text(), "20+10×负幸运");
+  EXPECT_EQ((stat::ATK * 1.3 + quantity::EQUIPMENT_ATK * 0.4).text(), "130%ATK+40%装备ATK");
 }
 
 TEST(Formula, CountsFromRealsAreClampedBeforeTheCast) {

@@ -7,6 +7,8 @@ void register_enemies(DefinitionTable& table) {
   enemies_regions::add(table);
   enemies_courtyard::add(table);
   enemies_bell_floors::add(table);
+  enemies_spade::add(table);
+  enemies_death::add(table);
 }
 
 }  // namespace wf::content

@@ -29,6 +29,15 @@ namespace enemies_bell_floors {
 void add(DefinitionTable& table);
 }
 
+// The spade knight, who climbs five ranks through its deaths.
+namespace enemies_spade {
+void add(DefinitionTable& table);
+}
+// Death and its three avatars, the lantern, the hourglass and the shears.
+namespace enemies_death {
+void add(DefinitionTable& table);
+}
+
 void register_enemies(DefinitionTable& table);
 
 }  // namespace wf::content

@@ -12,6 +12,9 @@ void register_enemy_actions(DefinitionTable& table) {
   enemy_actions_elite::add(table);
   enemy_actions_dragons::add(table);
   enemy_actions_hunter::add(table);
+  enemy_actions_spade::add(table);
+  enemy_actions_death::add(table);
+  enemy_actions_avatars::add(table);
 }
 
 }  // namespace wf::content

@@ -64,6 +64,22 @@ namespace enemy_actions_hunter {
 void add(DefinitionTable& table);
 }
 
+// The spade knight's blows, guard and rank passives.
+namespace enemy_actions_spade {
+void add(DefinitionTable& table);
+}
+// Death's actions and passives, and its shears avatar's; the enemies read
+// the numbers their hookless passives state.
+namespace enemy_actions_death {
+void add(DefinitionTable& table);
+const ActionRow& row(std::string_view id);
+}  // namespace enemy_actions_death
+// The hourglass's and the lantern's actions and passives.
+namespace enemy_actions_avatars {
+void add(DefinitionTable& table);
+const ActionRow& row(std::string_view id);
+}  // namespace enemy_actions_avatars
+
 void register_enemy_actions(DefinitionTable& table);
 
 }  // namespace wf::content

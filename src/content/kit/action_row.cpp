@@ -30,8 +30,9 @@ Id recipient(const StepRow& step, const ActionContext& c) {
   return step.who == Who::SELF ? c.actor_id : c.target_id;
 }
 
-EffectRef status_of(const StepRow& step, Id key, const ActionContext& c) {
+EffectRef status_of(const ActionRow& row, const StepRow& step, Id key, const ActionContext& c) {
   Dict data;
+  if (step.params_hook) data = step.params_hook(row, c);
   for (const ParamValue& param : step.params)
     data.set(param.name.id(), param.value.evaluate(ActionInputs(c)));
   return RuleEffect::status(step.status.id(), recipient(step, c), key, std::move(data));
@@ -44,7 +45,7 @@ AttackResult::After after_attack(const ActionRow& row, const StepRow& step) {
   const StepRow* s = &step;
   return [r, s](ActionContext& c, const AttackResult& result) {
     EffectList effects;
-    if (!s->status.empty() && result.hit) effects.push_back(status_of(*s, s->status_key.id(), c));
+    if (!s->status.empty() && result.hit) effects.push_back(status_of(*r, *s, s->status_key.id(), c));
     if (s->after) {
       EffectList more = s->after(*r, c, result);
       effects.insert(effects.end(), more.begin(), more.end());
@@ -109,7 +110,7 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
       return s->key.empty() || !records ? made : made->keyed(s->key.id());
     }
     case StepRow::Kind::STATUS:
-      return ActionStep::status([s](const ActionContext& c) { return status_of(*s, s->key.id(), c); },
+      return ActionStep::status([r, s](const ActionContext& c) { return status_of(*r, *s, s->key.id(), c); },
                                 s->status.id());
     case StepRow::Kind::RESOURCE:
       return ActionStep::resource(s->key.id(), [s](const ActionContext& c) {
@@ -129,8 +130,77 @@ ActionStepPtr make_step(const ActionRow& row, const StepRow& step, bool records)
           [s](const ActionContext& c) { return EffectList{RuleEffect::gold(step_amount(*s, c))}; });
     case StepRow::Kind::EFFECTS:
       return ActionStep::effects([r, s](const ActionContext& c) { return s->effects(*r, c); });
+    case StepRow::Kind::LUCKY:
+      break;  // made with its branches by check_step
   }
   return nullptr;
+}
+
+int64_t runs_of(const ActionRow& row, const StepRow& step, const ActionContext& c) {
+  return step.repeat_count ? std::clamp<int64_t>(step.repeat_count(row, c), 0, MOST_STEP_REPEATS) : 1;
+}
+
+// A repeated check's key and its branch's resource keys, numbered by the run.
+Id numbered(Name key, int64_t run) {
+  return Id(std::string(key.text) + "_" + std::to_string(run + 1));
+}
+
+// Where the step and, for a check, its branches end among the row's steps.
+size_t step_end(const ActionRow& row, size_t index) {
+  const StepRow& step = row.steps[index];
+  if (step.kind != StepRow::Kind::LUCKY) return index + 1;
+  size_t end = index + 1;
+  for (size_t taken = 0; taken < size_t{step.success_steps} + step.failure_steps && end < row.steps.size();
+       ++taken)
+    end = step_end(row, end);
+  return end;
+}
+
+void append_steps(const ActionRow& row, size_t first, size_t end, const ActionContext& c, int64_t check_run,
+                  ActionSteps& out);
+
+// The branch of a check: the given count of the row's steps from first.
+ActionSteps branch_of(const ActionRow& row, size_t& first, size_t count, const ActionContext& c,
+                      int64_t check_run) {
+  size_t end = first;
+  for (size_t taken = 0; taken < count && end < row.steps.size(); ++taken) end = step_end(row, end);
+  ActionSteps branch;
+  append_steps(row, first, end, c, check_run, branch);
+  first = end;
+  return branch;
+}
+
+ActionStepPtr check_step(const ActionRow& row, size_t index, const ActionContext& c, int64_t run,
+                         bool repeated) {
+  const StepRow* s = &row.steps[index];
+  const int64_t numbered_run = repeated ? run : -1;
+  size_t first = index + 1;
+  ActionSteps success = branch_of(row, first, s->success_steps, c, numbered_run);
+  ActionSteps failure = branch_of(row, first, s->failure_steps, c, numbered_run);
+  return ActionStep::luck_check(
+      repeated ? numbered(s->key, run) : s->key.id(),
+      [s](const ActionContext& context) { return Numeric::product(s->amount(context), 100.0); },
+      std::move(success), std::move(failure));
+}
+
+// The row's steps from first to end as they run in this execution: each as
+// often as it repeats, a check with its branches.
+void append_steps(const ActionRow& row, size_t first, size_t end, const ActionContext& c, int64_t check_run,
+                  ActionSteps& out) {
+  for (size_t index = first; index < end; index = step_end(row, index)) {
+    const StepRow& step = row.steps[index];
+    const int64_t runs = runs_of(row, step, c);
+    for (int64_t run = 0; run < runs; ++run) {
+      if (step.kind == StepRow::Kind::LUCKY) {
+        out.push_back(check_step(row, index, c, run, runs > 1));
+        continue;
+      }
+      ActionStepPtr made = make_step(row, step, run == 0 && check_run <= 0 && !offered_before(row, step));
+      if (check_run >= 0 && step.kind == StepRow::Kind::RESOURCE && !step.key.empty())
+        made->result_key = numbered(step.key, check_run);
+      out.push_back(std::move(made));
+    }
+  }
 }
 
 const TermRow* grown_term(const ActionRow& row, std::string_view stat) {
@@ -177,6 +247,7 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
     const int64_t maximum =
         row_.counter.maximum ? count_of((row_.n.*row_.counter.maximum).value(), 0, INT64_MAX) : 0;
     counter = ActionCounter::progress(Id(row_.counter.key), maximum);
+    if (!row_.counter.source.empty()) counter->from_source(Id(row_.counter.source));
   } else if (row_.counter.kind == CounterRow::Kind::ACCUMULATED) {
     const TermRow* grown = grown_term(row_, row_.counter.key);
     if (grown && grown->amount.constant_only() && grown->amount.constant() > 0)
@@ -192,6 +263,10 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
     if (row_.windup.share.set()) text_.step("share", row_.windup.share, false);
   }
   text_.numbers(row_.n);
+  for (const NumberShown& named : row_.named)
+    if (named.number == nullptr || !text_.rename_number(row_.n, named.number, named.shown.text))
+      text_problems_.push_back(wf::printf_format("%s shows a number it does not set as {%s}", id.str(),
+                                                 std::string(named.shown.text)));
   if (!row_.cost.resource.empty()) text_.step("cost", row_.cost.share, false);
   if (!row_.priced.resource.empty())
     text_.step(row_.cost.resource.empty() ? "cost" : "price", row_.priced.amount, false);
@@ -204,10 +279,14 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
       text_.step(param.shown.empty() ? param.name.text : param.shown.text, param.value, false, true);
     }
     const bool numbered = step.kind == StepRow::Kind::ATTACK || step.kind == StepRow::Kind::GOLD ||
+                          step.kind == StepRow::Kind::LUCKY ||
                           (step.kind == StepRow::Kind::RESOURCE && !step.fill);
     if (offered_before(row_, step)) continue;
     const Name shown = step.shown.empty() ? step.key : step.shown;
-    if (numbered && !shown.empty()) text_.step(shown.text, step.amount, step.scaled_by_power, false, step.times);
+    if (numbered && !shown.empty())
+      text_.step(shown.text, step.amount, step.scaled_by_power, false, step.times,
+                 step.framed ? step.key.text : std::string_view());
+    if (!step.figure_key.empty()) text_.step(step.figure_key.text, step.figure, false);
     for (const TermRow& term : step.terms) text_.term(term);
   }
   for (const auto* list : {&row_.terms, &row_.grows})
@@ -226,6 +305,12 @@ DefinitionTable::Hooks RowAction::hooks_of(const ActionRow& row) {
 std::vector<std::string> RowAction::validate() const {
   std::vector<std::string> errors = ActionDefinition::validate();
   errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
+  for (size_t i = 0; i < row_.steps.size(); ++i) {
+    const StepRow& step = row_.steps[i];
+    if (step.kind == StepRow::Kind::LUCKY &&
+        i + 1 + step.success_steps + step.failure_steps > row_.steps.size())
+      errors.push_back(wf::printf_format("A luck check of %s has branches beyond its steps", id.str()));
+  }
   for (const TermRow& term : row_.derived)
     for (const FormulaPart& part : term.amount.parts())
       if (part.source != FormulaPart::Source::STAT)
@@ -249,12 +334,7 @@ CostPlan RowAction::costs(const ActionContext& context) const {
 ActionSteps RowAction::steps(const ActionContext& context) const {
   ActionSteps out;
   out.reserve(row_.steps.size());
-  for (const StepRow& step : row_.steps) {
-    const int64_t runs =
-        step.repeat_count ? std::clamp<int64_t>(step.repeat_count(row_, context), 0, MOST_STEP_REPEATS) : 1;
-    for (int64_t run = 0; run < runs; ++run)
-      out.push_back(make_step(row_, step, run == 0 && !offered_before(row_, step)));
-  }
+  append_steps(row_, 0, row_.steps.size(), context, -1, out);
   if (row_.build) {
     ActionSteps more = row_.build(row_, context);
     out.insert(out.end(), more.begin(), more.end());
@@ -292,13 +372,30 @@ std::vector<ValueModifier> RowAction::declared_terms() const {
 }
 
 ActionStepPtr row_step(const ActionRow& row, size_t index) {
+  WF_CHECK(row.steps[index].kind != StepRow::Kind::LUCKY, "A luck check of %s is made with its branches",
+           std::string(row.id.text));
   return make_step(row, row.steps[index], false);
+}
+
+int64_t times_of_a(const ActionRow& row, const ActionContext&) {
+  return count_of(row.n.a.value(), 1, MOST_STEP_REPEATS);
 }
 
 ActionSteps repeat_step(const ActionRow& row, size_t index, const Formula& count) {
   ActionSteps more;
   for (int64_t i = 1; i < count_of(count.value(), 1, 128); ++i) more.push_back(row_step(row, index));
   return more;
+}
+
+std::vector<Id> slotted_of_category(const ActionContext& context, Id category) {
+  std::vector<Id> ids;
+  for (const Dict& entry : context.loadout) {
+    const Value* kind = entry.find(Id("category"));
+    const Value* id = entry.find(Id("id"));
+    if (kind && kind->is_string() && kind->as_id() == category && id && id->is_string())
+      ids.push_back(id->as_id());
+  }
+  return ids;
 }
 
 EffectList grow_each_turn(const ActionRow& row, const GameFact& fact, const RuleContext& context) {

@@ -63,12 +63,14 @@ using Adjust = void (*)(const ActionRow& row, const ActionContext& context, Atta
 using After = EffectList (*)(const ActionRow& row, const ActionContext& context, const AttackResult& result);
 // How many times a step runs in this execution, counted when it starts.
 using Times = int64_t (*)(const ActionRow& row, const ActionContext& context);
+// A status step's parameters, when which ones it passes depends on the context.
+using Params = Dict (*)(const ActionRow& row, const ActionContext& context);
 // What a broken wind-up does while its owner lives.
 using Interrupted = EffectList (*)(const ActionRow& row, const RuleContext& context);
 }  // namespace action_hooks
 
 struct StepRow {
-  enum class Kind : uint8_t { ATTACK, STATUS, RESOURCE, GOLD, EFFECTS };
+  enum class Kind : uint8_t { ATTACK, STATUS, RESOURCE, GOLD, EFFECTS, LUCKY };
   Kind kind = Kind::ATTACK;
   Formula amount{};
   AttackRequest::DamageType damage_type = AttackRequest::DamageType::PHYSICAL;
@@ -96,6 +98,15 @@ struct StepRow {
   bool drains = false;       // a resource step that drains the recipient for the actor
   double drain_ratio = 1.0;  // the share of a drain the actor regains
   action_hooks::Times repeat_count = nullptr;  // how often the step runs, counted when it starts
+  // A luck check's branches: the row's next steps, first those of a success, then those of a failure.
+  uint8_t success_steps = 0;
+  uint8_t failure_steps = 0;
+
+  action_hooks::Params params_hook = nullptr;  // a status step's parameters, instead of .params
+  bool framed = false;  // a preview renders the attack's number in the attack's own frame
+  // A number the step's hooks read, shown in the text under figure_key.
+  Name figure_key{};
+  Formula figure{};
 
   constexpr StepRow keyed(Name step_key) const {
     StepRow copy = *this;
@@ -184,6 +195,30 @@ struct StepRow {
     copy.after = hook;
     return copy;
   }
+  // A status step whose parameters the hook makes from the context. Like
+  // every status step, it reads the actor's stats as they are without that
+  // status (so a recast does not feed on its own bonus).
+  constexpr StepRow params_by(action_hooks::Params hook) const {
+    StepRow copy = *this;
+    copy.params_hook = hook;
+    return copy;
+  }
+  // A preview shows the attack's number as the attack will see it, after the
+  // earlier status and resource steps (attributes a status step raised); the
+  // step needs a key.
+  constexpr StepRow in_frame() const {
+    StepRow copy = *this;
+    copy.framed = true;
+    return copy;
+  }
+  // A number the step's hooks read from step.figure (a heal after a miss),
+  // shown in the text under key.
+  constexpr StepRow showing(Name key, Formula number) const {
+    StepRow copy = *this;
+    copy.figure_key = key;
+    copy.figure = number;
+    return copy;
+  }
   // The step runs as many times in a row as the hook counts (at most
   // MOST_STEP_REPEATS, none for 0); the first records the result.
   constexpr StepRow repeated(action_hooks::Times hook) const {
@@ -225,6 +260,18 @@ constexpr StepRow gain_gold(Formula amount) {
 constexpr StepRow effects_step(action_hooks::Effects hook) {
   return StepRow{.kind = StepRow::Kind::EFFECTS, .effects = hook};
 }
+// A luck check of the actor with the base percent (pct(40)) under the key;
+// the row's next success steps run when it succeeds, the failure steps after
+// them when it fails. Its percent is shown under the key (shown_as renames it).
+// Repeated, each check is its own and numbers its key and its branch's resource
+// keys by its run ("winner_1", "refund_1", then "winner_2", ...).
+constexpr StepRow luck_check(Name key, Formula base_percent, uint8_t success, uint8_t failure = 0) {
+  return StepRow{.kind = StepRow::Kind::LUCKY,
+                 .amount = base_percent,
+                 .key = key,
+                 .success_steps = success,
+                 .failure_steps = failure};
+}
 
 // A counter the action shows on its slot.
 struct CounterRow {
@@ -232,6 +279,14 @@ struct CounterRow {
   Kind kind = Kind::NONE;
   std::string_view key{};               // a progress key, or the stat of the accumulated terms
   Formula Numbers::*maximum = nullptr;  // the row's number it counts toward, if any
+  std::string_view source{};            // the owned definition whose progress it reads; empty: the action's
+
+  // Reads the progress of the owner's instance of another definition (its enemy).
+  constexpr CounterRow from(Name definition) const {
+    CounterRow copy = *this;
+    copy.source = definition.text;
+    return copy;
+  }
 };
 constexpr CounterRow progress_counter(Name key, Formula Numbers::*maximum = nullptr) {
   return CounterRow{CounterRow::Kind::PROGRESS, key.text, maximum};
@@ -267,6 +322,13 @@ struct CostAmount {
   Formula amount{};
 };
 
+// One of the row's numbers, which a hook reads, shown under a name of the
+// text's own: {.number = &Numbers::a, .shown = "value"} binds {value}, not {a}.
+struct NumberShown {
+  Formula Numbers::*number = nullptr;
+  Name shown{};
+};
+
 struct ActionRow {
   using Category = ActionDefinition::Category;
   using Quality = ContentDefinition::Quality;
@@ -296,6 +358,7 @@ struct ActionRow {
   List<TermRow, 3> grows{};
   List<TermRow, 2> derived{};
   Numbers n{};
+  List<NumberShown, 2> named{};
   List<Fact, 4> facts{};
   List<Phase, 3> phases{};
   List<Ref, 4> references{};
@@ -341,12 +404,20 @@ constexpr ActionRow variant(ActionRow base, ActionId id, Name icon = Name()) {
   return base;
 }
 
+// A step's repeat count that is the row's number a (floored, 1 to 128), so
+// the text shows how often the step strikes: .repeated(times_of_a).
+int64_t times_of_a(const ActionRow& row, const ActionContext& context);
+
 // The row's step at index as an executable step, for build hooks that repeat
-// it; the copy records no result under the step's key.
+// it; the copy records no result under the step's key. Not a luck check.
 ActionStepPtr row_step(const ActionRow& row, size_t index);
 // The row's step at index made again, so that with the row's own it runs
 // count times in all (the count a number of the row, floored, 1 to 128).
 ActionSteps repeat_step(const ActionRow& row, size_t index, const Formula& count);
+
+// The ids of the actor's slotted actions of one category ("attack"), in
+// loadout order, as the context last read them.
+std::vector<Id> slotted_of_category(const ActionContext& context, Id category);
 
 // The facts of the two triggers of passives that act when their owner ends
 // something: its turn (an enemy action, or a player owner's chain), or its

@@ -41,12 +41,13 @@ RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
   hit_sound = row_.hit_sound.id();
   hit_sound_role = row_.hit_sound_role.id();
   death_sound = row_.death_sound.id();
+  affects_numerical_scale = !row_.scale_exempt.empty();
   text_.numbers(row_.n);
   text_.bind(texts, *this, text_problems_);
 }
 
 DefinitionTable::Hooks RowEnemy::hooks_of(const EnemyRow& row) {
-  return {.before = row.before != nullptr, .on_acquired = false, .react = row.react != nullptr};
+  return {.before = row.before != nullptr, .on_acquired = row.acquired != nullptr, .react = row.react != nullptr};
 }
 
 std::vector<std::string> RowEnemy::validate() const {
@@ -85,6 +86,20 @@ void RowEnemy::before(AdjustmentPhase phase, const AdjustmentContext& context, R
 
 std::vector<ValueModifier> RowEnemy::modifiers(const ModifierContext& context) const {
   return row_.modifiers ? row_.modifiers(row_, context) : std::vector<ValueModifier>();
+}
+
+EffectList RowEnemy::on_acquired(const RuleContext& context) const {
+  return row_.acquired ? row_.acquired(row_, context) : EffectList();
+}
+
+std::vector<Id> RowEnemy::action_grants(const ContentContext& context) const {
+  return row_.grants ? row_.grants(row_, context) : std::vector<Id>();
+}
+
+std::vector<Id> RowEnemy::scale_exempt_stats(const ContentContext&) const {
+  std::vector<Id> stats;
+  for (Stat stat : row_.scale_exempt) stats.push_back(stat.id());
+  return stats;
 }
 
 void add_rows(DefinitionTable& table, std::span<const EnemyRow> rows) {

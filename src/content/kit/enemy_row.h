@@ -53,6 +53,8 @@ using React = EffectList (*)(const EnemyRow& row, const GameFact& fact, const Ru
 using Before = void (*)(const EnemyRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
 using Modifiers = std::vector<ValueModifier> (*)(const EnemyRow& row, const ModifierContext& context);
+using Acquired = EffectList (*)(const EnemyRow& row, const RuleContext& context);
+using Grants = std::vector<Id> (*)(const EnemyRow& row, const ContentContext& context);
 }  // namespace enemy_hooks
 
 struct EnemyRow {
@@ -78,7 +80,7 @@ struct EnemyRow {
   Name hit_sound_role{};
   Name death_sound = "combat.body_fall";
   Numbers n{};
-  List<Fact, 4> facts{};
+  List<Fact, 6> facts{};
   List<Phase, 3> phases{};
   List<Ref, 4> references{};
   enemy_hooks::Choose choose = nullptr;
@@ -88,6 +90,12 @@ struct EnemyRow {
   enemy_hooks::React react = nullptr;
   enemy_hooks::Before before = nullptr;
   enemy_hooks::Modifiers modifiers = nullptr;
+  // Set once the battle acquires the enemy (its starting counters).
+  enemy_hooks::Acquired acquired = nullptr;
+  // Actions the enemy owns on top of its lists while they are named.
+  enemy_hooks::Grants grants = nullptr;
+  // Stats its numerical scale leaves alone.
+  List<Stat, 4> scale_exempt{};
 };
 
 class RowEnemy : public EnemyDefinition {
@@ -107,6 +115,9 @@ class RowEnemy : public EnemyDefinition {
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  EffectList on_acquired(const RuleContext& context) const override;
+  std::vector<Id> action_grants(const ContentContext& context) const override;
+  std::vector<Id> scale_exempt_stats(const ContentContext& context) const override;
 
  private:
   EnemyRow row_;

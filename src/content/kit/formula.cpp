@@ -1,5 +1,6 @@
 #include "content/kit/formula.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/contexts/action_context.h"
@@ -28,6 +29,17 @@ double level_share(int64_t own, int64_t other) {
   return sum > 0 ? mine / sum : 0.5;
 }
 
+double slotted_categories(const std::vector<Dict>& loadout) {
+  std::vector<Id> seen;
+  for (const Dict& entry : loadout) {
+    const Value* category = entry.find(Id("category"));
+    if (category == nullptr || !category->is_string()) continue;
+    if (std::find(seen.begin(), seen.end(), category->as_id()) == seen.end())
+      seen.push_back(category->as_id());
+  }
+  return static_cast<double>(seen.size());
+}
+
 double default_of(Id target) {
   const CalculationTarget* entry = find_calculation_target(target.view());
   return entry ? entry->default_value : 0.0;
@@ -37,14 +49,29 @@ double real_of(const Value* value) {
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
+// The stat an equipment quantity reads ("equipment_atk" reads "atk"); none for the others.
+Id equipment_stat(std::string_view name) {
+  constexpr std::string_view PREFIX = "equipment_";
+  return name.starts_with(PREFIX) ? Id(name.substr(PREFIX.size())) : Id();
+}
+
+double negative_luck(double luck) {
+  return luck < 0 ? Numeric::normalized(-luck) : 0.0;
+}
+
 std::string stat_label(std::string_view name) {
   const CalculationTarget* entry = find_calculation_target(name);
   return std::string(entry && !entry->label.empty() ? entry->label : name);
 }
 
-// A part written as "2×label" rather than as a percent of it.
+// A part written as "2×label" rather than as a percent of it. A ratio stat is
+// a percent already: "200×购买折扣", not "20000%购买折扣".
 bool counted(const FormulaPart& part) {
   if (part.source == FormulaPart::Source::TAG || part.source == FormulaPart::Source::RESULT) return true;
+  if (part.source == FormulaPart::Source::STAT || part.source == FormulaPart::Source::TARGET_STAT) {
+    const CalculationTarget* target = find_calculation_target(part.name);
+    return target != nullptr && target->ratio;
+  }
   const detail::QuantityEntry* entry =
       part.source == FormulaPart::Source::QUANTITY ? detail::find_quantity(part.name) : nullptr;
   return entry && entry->count;
@@ -76,6 +103,13 @@ std::string label_of(const FormulaPart& part) {
   }
   return std::string(part.name);
 }
+
+// A factor shows two decimals; a finer one (0.015×金币) is written as a percent.
+bool shows_in_hundredths(double coefficient) {
+  const double hundredths = coefficient * 100.0;
+  return std::fabs(hundredths - std::round(hundredths)) < 1e-9;
+}
+
 
 std::string constant_text(double value, Formula::Show show) {
   if (show == Formula::Show::PERCENT) return NumberFormat::factor(Numeric::product(value, 100.0)) + "%";
@@ -119,11 +153,17 @@ double RuleInputs::tag(Id tag) const {
   return context_.tag_counts ? static_cast<double>(context_.tag_counts->get(tag)) : 0.0;
 }
 double RuleInputs::quantity(std::string_view name) const {
+  if (const Id stat = equipment_stat(name); !stat.empty())
+    return context_.family_value(stat, Id("equipment"));
+  if (name == "negative_luck") return negative_luck(stat(Id("luck")));
+  if (name == "free_inventory_slots") return static_cast<double>(context_.free_inventory_slots);
   if (name == "hp") return context_.hp;
   if (name == "mp") return context_.mp;
   if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp));
   if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp));
   if (name == "level") return static_cast<double>(context_.level);
+  if (name == "completed_steps") return static_cast<double>(context_.completed_steps);
+  if (name == "gold" || name == "exact_gold") return Numeric::normalized(context_.gold);
   return 0.0;
 }
 
@@ -154,6 +194,10 @@ double ActionInputs::target_stat(Id target) const {
   return context_.target_stats.get(target, default_of(target));
 }
 double ActionInputs::quantity(std::string_view name) const {
+  if (const Id stat = equipment_stat(name); !stat.empty()) return context_.equipment.get(stat, 0.0);
+  if (name == "negative_luck") return negative_luck(stat(Id("luck")));
+  if (name == "free_inventory_slots") return static_cast<double>(context_.free_inventory_slots);
+  if (name == "equipped_items") return static_cast<double>(context_.equipped_total());
   if (name == "hp") return context_.current_hp;
   if (name == "mp") return context_.current_mp;
   if (name == "missing_hp")
@@ -170,6 +214,18 @@ double ActionInputs::quantity(std::string_view name) const {
     return std::fabs(static_cast<double>(context_.actor_level) - static_cast<double>(context_.target_level));
   if (name == "trigger_multiplier") return Numeric::normalized(context_.trigger_multiplier);
   if (name == "threshold_bonus") return stat(Id("action_threshold_bonus"));
+  if (name == "target_missing_hp")
+    return std::fmax(0.0, Numeric::difference(target_stat(Id("hp_max")), context_.target_current_hp));
+  if (name == "pending_damage") return Numeric::normalized(context_.pending_damage);
+  if (name == "free_capacity") return Numeric::normalized(context_.free_capacity);
+  if (name == "wheel_weight") return Numeric::normalized(context_.action_weight);
+  if (name == "slotted_categories") return slotted_categories(context_.loadout);
+  if (name == "initial_mp") return Numeric::normalized(context_.initial_mp);
+  if (name == "target_hp") return Numeric::normalized(context_.target_hp);
+  if (name == "completed_steps") return static_cast<double>(context_.completed_steps);
+  if (name == "gold") return Numeric::normalized(context_.gold);
+  if (name == "exact_gold") return Numeric::normalized(context_.exact_gold);
+  if (name == "paid_gold") return paid(context_.paid, "gold");
   return 0.0;
 }
 
@@ -203,6 +259,7 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
         read = inputs.result(Id(part.name));
         break;
     }
+    if (!part.per.empty()) read = Numeric::product(Numeric::normalized(read), inputs.quantity(part.per));
     // A part that takes away, by its coefficient or by what it reads (NaN
     // reading as +∞), is a difference, so ∞ − ∞ is 0 as everywhere else.
     const double signed_part = Numeric::product(part.coefficient, Numeric::normalized(read));
@@ -238,6 +295,11 @@ std::string Formula::written(const FormulaInputs* inputs) const {
     if (!out.empty() && !piece.starts_with('-')) out += '+';
     out += piece;
   };
+  auto per = [](const FormulaPart& part) {
+    if (part.per.empty()) return std::string();
+    const detail::QuantityEntry* entry = detail::find_quantity(part.per);
+    return "×" + std::string(entry ? entry->label : part.per);
+  };
   if (constant_ != 0 || parts_.empty()) join(constant_text(constant_, show_));
   for (const FormulaPart& part : parts_) {
     if (part.source == FormulaPart::Source::PARAM) {
@@ -253,10 +315,15 @@ std::string Formula::written(const FormulaInputs* inputs) const {
         join(part.coefficient < 0 ? "-" + count : count);
       else
         join(constant_text(part.coefficient, show_) + "×" + count);
-    } else if (counted(part)) {
-      join(NumberFormat::factor(part.coefficient) + "×" + label_of(part));
+    } else if (counted(part) && shows_in_hundredths(part.coefficient)) {
+      // A count in a percent formula is worth a percent per unit ("4%×已装备件数").
+      const std::string each = show_ == Show::PERCENT && part.source == FormulaPart::Source::QUANTITY
+                                   ? constant_text(part.coefficient, show_)
+                                   : NumberFormat::factor(part.coefficient);
+      join(each + "×" + label_of(part) + per(part));
     } else {
-      join(NumberFormat::factor(Numeric::product(part.coefficient, 100.0)) + "%" + label_of(part));
+      join(NumberFormat::factor(Numeric::product(part.coefficient, 100.0)) + "%" + label_of(part) +
+           per(part));
     }
   }
   return out;

@@ -50,7 +50,28 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"level_share", "等级占比", true},
                                                {"level_gap", "等级差", true},
                                                {"trigger_multiplier", "连发倍数", true},
-                                               {"threshold_bonus", "迷失天赋数", true}};
+                                               {"threshold_bonus", "迷失天赋数", true},
+                                               {"target_missing_hp", "目标已损失HP"},
+                                               {"pending_damage", "自身待结算伤害"},
+                                               {"equipment_strength", "装备力量"},
+                                               {"equipment_agility", "装备敏捷"},
+                                               {"equipment_intelligence", "装备智力"},
+                                               {"equipment_atk", "装备ATK"},
+                                               {"equipment_armor", "装备护甲"},
+                                               {"equipment_hp_max", "装备HP上限"},
+                                               {"equipment_mp_max", "装备MP上限"},
+                                               {"free_inventory_slots", "背包空格数", true},
+                                               {"equipped_items", "已装备件数", true},
+                                               {"negative_luck", "负幸运", true},
+                                               {"free_capacity", "空闲容量", true},
+                                               {"wheel_weight", "行动权重", true},
+                                               {"slotted_categories", "行动类别数", true},
+                                               {"initial_mp", "行动前MP"},
+                                               {"target_hp", "目标当前HP"},
+                                               {"completed_steps", "已走步数", true},
+                                               {"gold", "金币", true},
+                                               {"exact_gold", "行动前金币", true},
+                                               {"paid_gold", "消耗的金币", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -85,6 +106,43 @@ inline constexpr Quantity LEVEL_GAP{"level_gap"};
 inline constexpr Quantity TRIGGER_MULTIPLIER{"trigger_multiplier"};
 // The actor's action_threshold_bonus, the points its lost talents add to thresholds.
 inline constexpr Quantity THRESHOLD_BONUS{"threshold_bonus"};
+// What the action's target misses of its HP maximum, read before each step.
+inline constexpr Quantity TARGET_MISSING_HP{"target_missing_hp"};
+// The damage debts against the actor when the execution began, not read again.
+inline constexpr Quantity PENDING_DAMAGE{"pending_damage"};
+// What the owner's equipment adds to a stat: its unconditional flat terms,
+// amplified and enhanced (a hook reads the owner's equipment family of the stat).
+inline constexpr Quantity EQUIPMENT_STRENGTH{"equipment_strength"};
+inline constexpr Quantity EQUIPMENT_AGILITY{"equipment_agility"};
+inline constexpr Quantity EQUIPMENT_INTELLIGENCE{"equipment_intelligence"};
+inline constexpr Quantity EQUIPMENT_ATK{"equipment_atk"};
+inline constexpr Quantity EQUIPMENT_ARMOR{"equipment_armor"};
+inline constexpr Quantity EQUIPMENT_HP_MAX{"equipment_hp_max"};
+inline constexpr Quantity EQUIPMENT_MP_MAX{"equipment_mp_max"};
+// The player's free inventory slots.
+inline constexpr Quantity FREE_INVENTORY_SLOTS{"free_inventory_slots"};
+// Items the actor has equipped, of every category.
+inline constexpr Quantity EQUIPPED_ITEMS{"equipped_items"};
+// How far the actor's luck is below 0; 0 at 0 or above.
+inline constexpr Quantity NEGATIVE_LUCK{"negative_luck"};
+// The player's wheel capacity the loadout leaves unused, as the execution
+// started (0 for any other actor).
+inline constexpr Quantity FREE_CAPACITY{"free_capacity"};
+// The executing action's wheel weight, clamped as the wheel reads it.
+inline constexpr Quantity WHEEL_WEIGHT{"wheel_weight"};
+// How many distinct categories the actor's loadout holds, as the step starts.
+inline constexpr Quantity SLOTTED_CATEGORIES{"slotted_categories"};
+// The actor's MP when the execution started, before its costs were paid.
+inline constexpr Quantity INITIAL_MP{"initial_mp"};
+// The target's HP when the execution started, before any reaction to the payment.
+inline constexpr Quantity TARGET_HP{"target_hp"};
+// The run's count of journey steps taken, never reset between regions.
+inline constexpr Quantity COMPLETED_STEPS{"completed_steps"};
+// The gold held, down to a whole number (a hook's reading is exact).
+inline constexpr Quantity GOLD{"gold"};
+// The gold held exactly when the execution started, before it paid.
+inline constexpr Quantity EXACT_GOLD{"exact_gold"};
+inline constexpr Quantity PAID_GOLD{"paid_gold"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in
@@ -181,6 +239,7 @@ struct FormulaPart {
   std::string_view name{};
   double coefficient = 0.0;
   std::string_view label{};  // a step result's
+  std::string_view per{};    // a quantity the part is multiplied by ("per point of free capacity")
   friend constexpr bool operator==(const FormulaPart&, const FormulaPart&) = default;
 };
 
@@ -217,10 +276,35 @@ class Formula {
     return negative;
   }
 
+  // Each part counted once per unit of the quantity: (stat::AGILITY * 0.1).per(quantity::FREE_CAPACITY)
+  // is "10%敏捷×空闲容量". The constant stays as it is.
+  constexpr Formula per(Quantity factor) const {
+    Formula copy = *this;
+    List<FormulaPart, 4> multiplied;
+    for (FormulaPart part : copy.parts_) {
+      part.per = factor.text;
+      multiplied.push_back(part);
+    }
+    copy.parts_ = multiplied;
+    return copy;
+  }
   constexpr Formula as_percent() const {
     Formula copy = *this;
     copy.show_ = Show::PERCENT;
     return copy;
+  }
+  // Every part and the constant multiplied by a quantity ("(10+5%ATK)×消耗的金币"
+  // is written "10×消耗的金币+5%ATK×消耗的金币"); a part takes one such factor.
+  constexpr Formula times(Quantity factor) const {
+    Formula made(0.0, Show::NUMBER);
+    made.set_ = set_;
+    if (constant_ != 0) made.parts_.push_back({FormulaPart::Source::QUANTITY, factor.text, constant_});
+    for (FormulaPart part : parts_) {
+      if (!part.per.empty()) detail::not_a_quantity();
+      part.per = factor.text;
+      made.parts_.push_back(part);
+    }
+    return made;
   }
   friend constexpr Formula operator+(Formula a, const Formula& b) {
     if (a.constant_ == 0 && b.constant_ != 0) a.show_ = b.show_;

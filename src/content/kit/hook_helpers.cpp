@@ -1,8 +1,10 @@
 #include "content/kit/hook_helpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
+#include "model/records/payment_record.h"
 #include "model/values/numeric.h"
 
 namespace wf::content {
@@ -80,6 +82,28 @@ int64_t progress_count(const ContentContext& context, Name key, int64_t absent) 
 EffectRef count_up(const ContentContext& context, Name key, int64_t by, int64_t absent) {
   return RuleEffect::progress(context.source_uid, key.id(),
                               Numeric::saturating_add(progress_count(context, key, absent), by));
+}
+
+std::vector<SlottedAction> slotted_actions(const std::vector<Dict>& loadout) {
+  std::vector<SlottedAction> out;
+  out.reserve(loadout.size());
+  for (const Dict& entry : loadout) {
+    const Value* id = entry.find(Id("id"));
+    const Value* category = entry.find(Id("category"));
+    if (id && id->is_string() && category && category->is_string())
+      out.push_back({id->as_id(), category->as_id()});
+  }
+  return out;
+}
+
+double paid_amount(const PaymentRecord& payment, Name resource) {
+  const Value* value = payment.amounts.find(resource.id());
+  return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
+}
+
+double remaining_cooldown(const Dict& cooldowns, Id action) {
+  const Value* value = cooldowns.find(action);
+  return value != nullptr && value->is_number() ? std::fmax(0.0, Numeric::normalized(value->as_real())) : 0.0;
 }
 
 double share_of(double value, double maximum) {

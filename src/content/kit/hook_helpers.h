@@ -50,7 +50,8 @@ inline bool owner_alive(const RuleContext& context) {
 // The actor's entry in the context says it is in beast form.
 bool is_beast(const RuleContext& context, Id actor);
 // The actor's entry in the context lists a status of this category on it.
-bool holds_status_category(const RuleContext& context, Id actor, Category category);
+// Qualified: a test's own Category alias may share a unity batch with this header.
+bool holds_status_category(const RuleContext& context, Id actor, content::Category category);
 
 // One of the owner's turns ended in a battle while it lives: its enemy
 // action, or its chain of spins.
@@ -134,5 +135,17 @@ EffectRef counter_damage(const RuleContext& context, Id target, double amount, D
 
 // A recovery of the resource ("hp", "mp") for the owner.
 EffectRef recover(const RuleContext& context, Name resource, double amount);
+
+// An entry of an action context's loadout: the action's id and its lower-case
+// category ("attack"); entries without them are left out, in loadout order.
+struct SlottedAction {
+  Id id;
+  Id category;
+};
+std::vector<SlottedAction> slotted_actions(const std::vector<Dict>& loadout);
+// What a payment took of the resource ("mp"): 0 when it took none.
+double paid_amount(const PaymentRecord& payment, Name resource);
+// What is left of the action's cooldown in a cooldown table: 0 without an entry.
+double remaining_cooldown(const Dict& cooldowns, Id action);
 
 }  // namespace wf::content

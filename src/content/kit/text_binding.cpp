@@ -20,6 +20,15 @@ void TextBinding::numbers(const Numbers& numbers) {
     if (formula->set()) slots_.push_back({name, formula});
 }
 
+bool TextBinding::rename_number(const Numbers& numbers, Formula Numbers::*number, std::string_view name) {
+  for (Slot& slot : slots_)
+    if (slot.formula == &(numbers.*number)) {
+      slot.name = std::string(name);
+      return true;
+    }
+  return false;
+}
+
 void TextBinding::param(std::string_view name, Formula::Show show) {
   slots_.push_back({std::string(name), nullptr, nullptr, show});
 }
@@ -39,11 +48,12 @@ void TextBinding::term(const TermRow& term) {
 }
 
 void TextBinding::step(std::string_view key, const Formula& formula, bool scaled, bool magnitude,
-                       std::string_view times) {
+                       std::string_view times, std::string_view frame) {
   Slot slot{std::string(key), &formula};
   slot.scaled = scaled;
   slot.magnitude = magnitude;
   slot.times = times;
+  slot.frame = frame;
   slots_.push_back(std::move(slot));
 }
 
@@ -197,6 +207,7 @@ std::vector<DescriptionLine> TextBinding::action_lines() const {
         described.scaled_value(Id(placeholder.name), written(*slot), evaluate);
       else
         described.value(Id(placeholder.name), written(*slot), evaluate);
+      if (!slot->frame.empty()) described.for_result(Id(slot->frame));
     }
     out.push_back(std::move(described));
   }

@@ -28,14 +28,18 @@ class TextBinding {
   // What the row offers. The formulas and terms must outlive the binding
   // (the row the definition holds).
   void numbers(const Numbers& numbers);
+  // One of those numbers shown under a name of the text's own ({value}
+  // rather than {a}); false when the number is not set.
+  bool rename_number(const Numbers& numbers, Formula Numbers::*number, std::string_view name);
   void param(std::string_view name, Formula::Show show);
   void term(const TermRow& term);
   // A step's number, shown under its key; scaled by the actor's action power.
   // A magnitude shows a constant without its sign: the line says the direction
   // ("护甲降低{amount}" for an amount of -8).
   // With times, the amount is multiplied by that quantity of the context.
+  // With frame, a preview renders it against the frame of that keyed attack step.
   void step(std::string_view key, const Formula& formula, bool scaled, bool magnitude = false,
-            std::string_view times = {});
+            std::string_view times = {}, std::string_view frame = {});
   // Offered but not required: a number the text may show, such as a duration.
   void optional(std::string_view name, const Formula& formula);
 
@@ -61,6 +65,7 @@ class TextBinding {
     bool scaled = false;
     bool magnitude = false;
     std::string_view times{};
+    std::string_view frame{};
   };
   // The slot's formula written out, with the quantity it is multiplied by.
   static std::string written(const Slot& slot);

@@ -50,6 +50,89 @@ TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
       {"action.roadside.gale_cut", {}},
       {"action.roadside.polar_shards", {}},
       {"action.roadside.regicide", {}},
+      {"RT030", {}},
+      {"RT031", {}},
+      {"RT032", {5}},  // the extra block after an idle spin
+      {"RT033", {}},
+      {"RT035", {}},
+      {"RT036", {}},
+      {"RT037", {}},
+      {"RT038", {}},
+      {"RT039", {}},
+      {"RT040", {}},
+      {"RT041", {}},
+      {"RT042", {}},
+      {"RT044", {}},
+      {"RT045", {}},
+      {"RT046", {}},
+      {"RT047", {}},
+      {"RT048", {}},
+      {"RT049", {}},
+      {"RT050", {}},
+      {"RT051", {}},
+      {"RT053", {}},
+      {"RT054", {}},
+      {"RT055", {}},
+      {"RT056", {}},
+      {"WD025", {}},
+      {"WD026", {}},
+      {"WD027", {}},
+      {"WD028", {}},
+      {"WD030", {}},
+      {"WD031", {}},
+      {"WD032", {}},
+      {"WD033", {}},
+      {"WD035", {}},
+      {"WD038", {}},
+      {"WD039", {}},
+      {"WD040", {124}},  // the bonus per point of negative luck, as shown
+      {"WD042", {}},
+      {"WD043", {}},
+      {"WD045", {}},
+      {"WD046", {}},
+      // WD037 and WD048 show a hit whose size their roll decides.
+      {"RT001", {}},
+      {"RT002", {}},
+      {"RT003", {}},
+      {"RT004", {104}},  // per spin cleared; none cools here
+      {"RT005", {33}},   // the heal after an idle landing
+      {"RT007", {}},
+      {"RT008", {}},
+      {"RT009", {}},
+      {"RT010", {}},
+      {"RT011", {}},
+      {"RT012", {}},
+      {"RT013", {44}},  // the heal after a miss
+      {"RT015", {}},
+      {"RT016", {}},
+      {"RT018", {}},
+      {"RT020", {}},
+      {"RT021", {}},
+      {"RT022", {}},
+      {"RT024", {}},
+      {"RT025", {}},
+      {"RT026", {}},
+      {"RT028", {30}},  // per spin added; no magic action is slotted
+      {"SP001", {}},
+      {"SP002", {}},
+      {"SP003", {}},
+      {"SP004", {}},
+      {"SP005", {}},
+      {"SP006", {}},
+      {"SP007", {}},
+      {"SP010", {}},
+      {"SP011", {}},
+      {"SP012", {}},
+      {"SP013", {}},
+      {"SP014", {}},
+      {"SP015", {}},
+      {"SP016", {}},
+      {"SP017", {}},
+      {"SP018", {}},
+      {"SP019", {}},
+      {"SP020", {}},
+      {"SP021", {}},
+      {"SP022", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -60,6 +143,28 @@ TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
     h.battle();
     const fixtures::PreviewAndLanding seen = fixtures::preview_then_land(h, Id(c.action));
     EXPECT_TRUE(fixtures::preview_agrees(seen, c.unrecorded));
+  }
+}
+
+// The WD series' figures, with steps taken, fractions of gold and a discount:
+// each number its description computes is one the landing made.
+TEST(ActionPreviews, EachWdFigureShownIsOneTheLandingMade) {
+  const char* const actions[] = {"WD001", "WD002", "WD003", "WD004", "WD005", "WD006", "WD007",
+                                 "WD009", "WD010", "WD012", "WD013", "WD014", "WD015", "WD016",
+                                 "WD018", "WD019", "WD020", "WD022", "WD024"};
+  for (const char* action : actions) {
+    SCOPED_TRACE(action);
+    ContentHarness h;
+    h.player_stats = {{"hp_max", 1000},          {"mp_max", 1000},     {"atk", 100},
+                      {"agility", 20},           {"intelligence", 30}, {"roulette_capacity", 10},
+                      {"purchase_discount", 0.2}};
+    h.enemy_stats.set("hp_max", 1e9);
+    h.battle();
+    h.engine().state.completed_steps = 7;
+    h.engine().state.player().gold = 1234.5;
+    h.engine().state.player().mp = 500;
+    const fixtures::PreviewAndLanding seen = fixtures::preview_then_land(h, Id(action));
+    EXPECT_TRUE(fixtures::preview_agrees(seen));
   }
 }
 
@@ -75,6 +180,31 @@ TEST(ActionPreviews, TheReplyShowsWhatItPaysAndDeals) {
       fixtures::preview_then(h, Id("A11"), [&h] { h.attack(ENEMY, PLAYER, AttackRequest(100)); });
   EXPECT_EQ(seen.shown.size(), 2u);
   EXPECT_TRUE(fixtures::preview_agrees(seen));
+}
+
+// The spells' auxiliaries show what they pay and deal as they then pay and
+// deal them: the blade on a normal attack's hit, the aura at a spin's end.
+TEST(ActionPreviews, TheSpellAuxiliariesShowWhatTheyPayAndDeal) {
+  struct Case {
+    const char* action;
+    void (*act)(ContentHarness& h);
+  };
+  const Case cases[] = {
+      {"SP008", [](ContentHarness& h) { h.run({RuleEffect::execute_triggered("CB001", PLAYER, ENEMY)}); }},
+      {"SP009", [](ContentHarness& h) { h.spin(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    ContentHarness h;
+    h.player_stats = {
+        {"hp_max", 1000}, {"mp_max", 1000}, {"atk", 100}, {"intelligence", 30}, {"roulette_capacity", 10}};
+    h.loadout = {Id(c.action), "CB001"};
+    h.battle();
+    h.land(Id(c.action));
+    const fixtures::PreviewAndLanding seen = fixtures::preview_then(h, Id(c.action), [&] { c.act(h); });
+    EXPECT_FALSE(seen.shown.empty());
+    EXPECT_TRUE(fixtures::preview_agrees(seen));
+  }
 }
 
 // The check reads only figures computed from the battle, a percent as a share,

@@ -1,6 +1,9 @@
 // What a landing of the player's wheel did, read from the last command's facts.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <vector>
 
 #include "support/content_harness.h"
@@ -32,6 +35,32 @@ inline std::vector<double> paid(const fixtures::ContentHarness& h, Id actor, Id 
     amounts.push_back(amount && amount->is_number() ? amount->as_real() : 0.0);
   }
   return amounts;
+}
+
+// The player's stat in the battle as it stands.
+inline double player_stat(const fixtures::ContentHarness& h, const char* name) {
+  return h.stat(fixtures::PLAYER, Id(name));
+}
+
+// One spin with the action alone on the wheel of a harness the caller set up:
+// the attack bases it made against those that bases computes from the stats
+// the player has when the battle begins.
+using StrikeBases = std::function<std::vector<double>(const fixtures::ContentHarness&)>;
+inline void expect_strike_bases(fixtures::ContentHarness& h, Id action, const StrikeBases& bases) {
+  h.loadout = {action};
+  h.battle();
+  const std::vector<double> expected = bases(h);
+  h.spin();
+  const std::vector<double> landed = landed_attack_bases(h);
+  ASSERT_EQ(landed.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(landed[i], expected[i], 1e-9) << i;
+}
+
+// All the actor's payments took of the resource.
+inline double paid_in_all(const fixtures::ContentHarness& h, Id actor, Id resource) {
+  double total = 0;
+  for (double amount : paid(h, actor, resource)) total += amount;
+  return total;
 }
 
 // A number of an instance's progress, 0 when absent.

@@ -3,6 +3,8 @@
 // place-holder, which has no actions of its own.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/enemy_definition.h"
@@ -154,6 +156,8 @@ TEST(Enemies, EveryEnemyFightsThroughItsList) {
     SCOPED_TRACE(enemy->id.str());
     ContentHarness h;
     sturdy_player(h);
+    // Death's blows grow with the HP they take: only an endless HP outlasts them.
+    h.player_stats.set("hp_max", std::numeric_limits<double>::infinity());
     h.battle(enemy->id);
     const int spins = static_cast<int>(std::max<size_t>(enemy->actions.size(), 1) * 2);
     const std::vector<Id> used = intents_over(h, spins);
@@ -233,6 +237,10 @@ const Kill KILLS[] = {
     {"enemy.bell_lich", 0, 0},
     {"enemy.bell_red_dragon", 0, 0},
     {"enemy.ancient_red_dragon", 0, 0},
+    {"enemy.death", 0, 0},
+    {"enemy.death_shears", 0, 0},
+    {"enemy.death_hourglass", 0, 0},
+    {"enemy.death_lantern", 0, 0},
 };
 
 TEST(Enemies, AKillGivesGoldThenExperience) {

@@ -20,7 +20,7 @@
 namespace wf::content {
 namespace {
 
-using Category = ActionDefinition::Category;
+using ActionCategory = ActionDefinition::Category;  // apart from the kit's status categories
 
 struct ActionCensus {
   const char* family;
@@ -44,6 +44,9 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"elite", enemy_actions_elite::add, 10, {}, 3, 0, 3, 0},
       {"dragons", enemy_actions_dragons::add, 5, {}, 2, 0, 3, 0},
       {"hunter", enemy_actions_hunter::add, 3, {}, 1, 0, 1, 1},
+      {"spade", enemy_actions_spade::add, 12, {}, 7, 0, 3, 3},
+      {"death", enemy_actions_death::add, 16, {}, 8, 0, 0, 0},
+      {"avatars", enemy_actions_avatars::add, 12, {}, 6, 0, 1, 0},
   };
   size_t total = 0;
   for (const ActionCensus& family : families) {
@@ -61,7 +64,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       EXPECT_TRUE(name.starts_with("enemy_action.")) << name;
       EXPECT_EQ(action->quality, ContentDefinition::Quality::R) << name;
       EXPECT_TRUE(file_exists(resource_path(action->icon_path))) << name << ": " << action->icon_path;
-      found.passives += action->category == Category::AUXILIARY;
+      found.passives += action->category == ActionCategory::AUXILIARY;
       found.variants += !action->row().base.empty();
       found.react += action->overrides_react();
       found.before += action->overrides_before();
@@ -76,7 +79,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 88u);
+  EXPECT_EQ(total, 128u);
 }
 
 struct EnemyCensus {
@@ -85,7 +88,8 @@ struct EnemyCensus {
   size_t stated;
   std::vector<Id> waiting;  // on actions, items or statuses of other families
   size_t ranks[EnemyDefinition::RANK_COUNT];
-  std::vector<Id> choosing{};  // those that choose their actions by a hook of their own
+  std::vector<Id> choosing{};  // those that choose their actions, or set up their battle, by a hook of their own
+  std::vector<Id> reacting{};  // those whose own hooks react to facts or answer phases
 };
 
 TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
@@ -103,6 +107,14 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
        {"enemy.bannerless_knight"}},
       {"courtyard", enemies_courtyard::add, 11, {}, {1, 0, 10, 0}},
       {"bell floors", enemies_bell_floors::add, 11, {}, {0, 0, 11, 0}},
+      {"spade", enemies_spade::add, 1, {}, {0, 0, 0, 1}, {"enemy.spade_knight"}, {"enemy.spade_knight"}},
+      {"death",
+       enemies_death::add,
+       4,
+       {},
+       {0, 0, 0, 4},
+       {"enemy.death_shears", "enemy.death_lantern"},
+       {"enemy.death", "enemy.death_shears", "enemy.death_hourglass", "enemy.death_lantern"}},
   };
   size_t total = 0;
   for (const EnemyCensus& family : families) {
@@ -118,7 +130,8 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
       EXPECT_EQ(enemy->validate(), std::vector<std::string>{}) << name;
       EXPECT_EQ(enemy->id, Id(name));
       EXPECT_EQ(enemy->default_hooks(), !contains(family.choosing, enemy->id)) << name;
-      EXPECT_FALSE(enemy->overrides_react() || enemy->overrides_before()) << name;
+      EXPECT_EQ(enemy->overrides_react() || enemy->overrides_before(), contains(family.reacting, enemy->id))
+          << name;
       EXPECT_TRUE(file_exists(resource_path(enemy->illustration))) << name << ": " << enemy->illustration;
       ++ranks[static_cast<size_t>(enemy->rank)];
     }
@@ -130,7 +143,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 60u);
+  EXPECT_EQ(total, 65u);
 }
 
 // Names are two to four characters and no two definitions of these families,

@@ -25,14 +25,16 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
   const char* const enemies[] = {
       "enemy.abyss_champion", "enemy.arcane_construct", "enemy.blind_hydra",        "enemy.crystal_guardian",
       "enemy.bridge_archer",  "enemy.bell_frost_giant", "enemy.ancient_red_dragon", "enemy.wasteland_hunter",
-      "enemy.vampire_lord",   "enemy.faceless_god",     "enemy.bannerless_knight"};
+      "enemy.vampire_lord",   "enemy.faceless_god",     "enemy.bannerless_knight",
+      "enemy.spade_knight",   "enemy.death",            "enemy.death_shears",       "enemy.death_hourglass",
+      "enemy.death_lantern"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
     // The catalog holds no items yet: one that may be granted at random.
     h.fixture().content.define<EquipmentDefinition>("item.sweep.blade").randomly_granted = true;
     h.loadout = {ContentHarness::STRIKE};
-    h.player_stats.set("hp_max", 1e15);
+    h.player_stats.set("hp_max", 1e300);  // Death strikes for 10^23 and more
     h.battle(enemy);
     h.spin();
     EffectSweep sweep(h.engine().registry, h.fixture().rules);
@@ -53,7 +55,9 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
 TEST(EnemySweep, CheckpointsOfTheseBattlesRoundTrip) {
   const char* const enemies[] = {"enemy.ancient_red_dragon", "enemy.bell_lich",    "enemy.wasteland_hunter",
                                  "enemy.faceless_god",       "enemy.vampire_lord", "enemy.void_stalker",
-                                 "enemy.rock_giant",         "enemy.elder_wyvern", "enemy.bell_red_dragon"};
+                                 "enemy.rock_giant",         "enemy.elder_wyvern", "enemy.bell_red_dragon",
+                                 "enemy.spade_knight",       "enemy.death",        "enemy.death_shears",
+                                 "enemy.death_hourglass",    "enemy.death_lantern"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
