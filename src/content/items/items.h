@@ -26,6 +26,12 @@ namespace items_series_gw {
 void add(DefinitionTable& table);
 }
 
+// The GU series: accessories, armour and weapons around the loadout's
+// categories, alternation, the enemy's actions and recovery.
+namespace items_series_gu {
+void add(DefinitionTable& table);
+}
+
 void register_items(DefinitionTable& table);
 
 }  // namespace wf::content

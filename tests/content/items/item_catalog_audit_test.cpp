@@ -88,7 +88,7 @@ const std::vector<Family>& families() {
          return numbered_series(id, "GUA") || numbered_series(id, "GUD") || numbered_series(id, "GUW");
        },
        30, {{Grade::D, 6}, {Grade::C, 6}, {Grade::B, 6}, {Grade::A, 6}, {Grade::S, 6}},
-       {{ItemCategory::WEAPON, 10}, {ItemCategory::ARMOR, 10}, {ItemCategory::ACCESSORY, 10}}, true},
+       {{ItemCategory::WEAPON, 10}, {ItemCategory::ARMOR, 10}, {ItemCategory::ACCESSORY, 10}}},
   };
   return all;
 }
