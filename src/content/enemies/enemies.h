@@ -29,6 +29,12 @@ namespace enemies_bell_floors {
 void add(DefinitionTable& table);
 }
 
+// The elites of one-off battle events that each carry a mechanism of their
+// own, and the glass scorpion.
+namespace enemies_mechanisms {
+void add(DefinitionTable& table);
+}
+
 void register_enemies(DefinitionTable& table);
 
 }  // namespace wf::content

@@ -64,6 +64,12 @@ namespace enemy_actions_hunter {
 void add(DefinitionTable& table);
 }
 
+// The actions of the elites that carry a mechanism of their own, and the
+// glass scorpion's molt and sting.
+namespace enemy_actions_mechanisms {
+void add(DefinitionTable& table);
+}
+
 void register_enemy_actions(DefinitionTable& table);
 
 }  // namespace wf::content

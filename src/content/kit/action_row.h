@@ -228,13 +228,26 @@ constexpr StepRow effects_step(action_hooks::Effects hook) {
 
 // A counter the action shows on its slot.
 struct CounterRow {
-  enum class Kind : uint8_t { NONE, PROGRESS, ACCUMULATED };
+  enum class Kind : uint8_t { NONE, PROGRESS, ACCUMULATED, COLLECTION };
   Kind kind = Kind::NONE;
   std::string_view key{};               // a progress key, or the stat of the accumulated terms
   Formula Numbers::*maximum = nullptr;  // the row's number it counts toward, if any
+  EnemyId source{};                     // whose instance it reads, when not the action's own
+
+  // Reads the progress of the owner's instance of that enemy (a passive that
+  // shows its enemy's mechanism).
+  constexpr CounterRow of(EnemyId enemy) const {
+    CounterRow copy = *this;
+    copy.source = enemy;
+    return copy;
+  }
 };
 constexpr CounterRow progress_counter(Name key, Formula Numbers::*maximum = nullptr) {
   return CounterRow{CounterRow::Kind::PROGRESS, key.text, maximum};
+}
+// The length of a progress list.
+constexpr CounterRow collection_counter(Name key, Formula Numbers::*maximum) {
+  return CounterRow{CounterRow::Kind::COLLECTION, key.text, maximum};
 }
 // How often the action's .grows term on the stat has been gained.
 constexpr CounterRow growth_counter(Stat stat) {

@@ -44,6 +44,16 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"elite", enemy_actions_elite::add, 10, {}, 3, 0, 3, 0},
       {"dragons", enemy_actions_dragons::add, 5, {}, 2, 0, 3, 0},
       {"hunter", enemy_actions_hunter::add, 3, {}, 1, 0, 1, 1},
+      {"mechanisms",
+       enemy_actions_mechanisms::add,
+       28,
+       {"enemy_action.funeral_bells", "enemy_action.clock_bite", "enemy_action.borrowed_clockhands",
+        "enemy_action.devoured_weapon", "enemy_action.golden_hoard", "enemy_action.golden_breath",
+        "enemy_action.profaned_mirror", "enemy_action.sovereign_veil", "enemy_action.throne_power"},
+       10,
+       1,
+       1,
+       0},
   };
   size_t total = 0;
   for (const ActionCensus& family : families) {
@@ -76,7 +86,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 88u);
+  EXPECT_EQ(total, 107u);
 }
 
 struct EnemyCensus {
@@ -85,7 +95,9 @@ struct EnemyCensus {
   size_t stated;
   std::vector<Id> waiting;  // on actions, items or statuses of other families
   size_t ranks[EnemyDefinition::RANK_COUNT];
-  std::vector<Id> choosing{};  // those that choose their actions by a hook of their own
+  std::vector<Id> choosing{};  // those that choose their actions, or set up or end a battle, by a hook
+  size_t react = 0;            // those that answer facts
+  size_t before = 0;           // those that adjust phases
 };
 
 TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
@@ -103,6 +115,14 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
        {"enemy.bannerless_knight"}},
       {"courtyard", enemies_courtyard::add, 11, {}, {1, 0, 10, 0}},
       {"bell floors", enemies_bell_floors::add, 11, {}, {0, 0, 11, 0}},
+      {"mechanisms",
+       enemies_mechanisms::add,
+       16,
+       {"enemy.banshee", "enemy.clock_eater", "enemy.sword_devourer", "enemy.miser_dragon", "enemy.profanation"},
+       {0, 1, 10, 0},
+       {"enemy.greedy_grave", "enemy.candle_keeper", "enemy.panis", "enemy.discord"},
+       9,
+       4},
   };
   size_t total = 0;
   for (const EnemyCensus& family : families) {
@@ -111,6 +131,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
     family.add(table);
     EXPECT_EQ(table.size() + family.waiting.size(), family.stated);
     size_t ranks[EnemyDefinition::RANK_COUNT] = {};
+    size_t react = 0, before = 0;
     for (const std::string& name : table.names()) {
       std::unique_ptr<ContentDefinition> made = table.make(name, &fixtures::shipped_texts());
       const auto* enemy = dynamic_cast<const RowEnemy*>(made.get());
@@ -118,11 +139,14 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
       EXPECT_EQ(enemy->validate(), std::vector<std::string>{}) << name;
       EXPECT_EQ(enemy->id, Id(name));
       EXPECT_EQ(enemy->default_hooks(), !contains(family.choosing, enemy->id)) << name;
-      EXPECT_FALSE(enemy->overrides_react() || enemy->overrides_before()) << name;
+      react += enemy->overrides_react();
+      before += enemy->overrides_before();
       EXPECT_TRUE(file_exists(resource_path(enemy->illustration))) << name << ": " << enemy->illustration;
       ++ranks[static_cast<size_t>(enemy->rank)];
     }
     for (Id id : family.waiting) EXPECT_FALSE(table.contains(id.str())) << id.str();
+    EXPECT_EQ(react, family.react);
+    EXPECT_EQ(before, family.before);
     for (int rank = 0; rank < EnemyDefinition::RANK_COUNT; ++rank)
       EXPECT_EQ(ranks[rank], family.ranks[rank]) << EnemyDefinition::RANK_NAMES[static_cast<size_t>(rank)];
     total += table.size();
@@ -130,7 +154,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 60u);
+  EXPECT_EQ(total, 71u);
 }
 
 // Names are two to four characters and no two definitions of these families,

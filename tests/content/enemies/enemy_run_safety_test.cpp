@@ -25,7 +25,9 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
   const char* const enemies[] = {
       "enemy.abyss_champion", "enemy.arcane_construct", "enemy.blind_hydra",        "enemy.crystal_guardian",
       "enemy.bridge_archer",  "enemy.bell_frost_giant", "enemy.ancient_red_dragon", "enemy.wasteland_hunter",
-      "enemy.vampire_lord",   "enemy.faceless_god",     "enemy.bannerless_knight"};
+      "enemy.vampire_lord",   "enemy.faceless_god",     "enemy.bannerless_knight",
+      "enemy.corpse_stitcher", "enemy.life_borrower",   "enemy.curse_eater",        "enemy.candle_keeper",
+      "enemy.panis",          "enemy.discord",          "enemy.greedy_grave"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
@@ -53,7 +55,10 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
 TEST(EnemySweep, CheckpointsOfTheseBattlesRoundTrip) {
   const char* const enemies[] = {"enemy.ancient_red_dragon", "enemy.bell_lich",    "enemy.wasteland_hunter",
                                  "enemy.faceless_god",       "enemy.vampire_lord", "enemy.void_stalker",
-                                 "enemy.rock_giant",         "enemy.elder_wyvern", "enemy.bell_red_dragon"};
+                                 "enemy.rock_giant",         "enemy.elder_wyvern", "enemy.bell_red_dragon",
+                                 "enemy.life_borrower",      "enemy.corpse_stitcher", "enemy.candle_keeper",
+                                 "enemy.curse_eater",        "enemy.panis",         "enemy.discord",
+                                 "enemy.glass_scorpion",     "enemy.three_faced_idol"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;

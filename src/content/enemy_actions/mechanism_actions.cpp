@@ -1,0 +1,118 @@
+// The actions of the elites that each carry one mechanism of their own, and
+// of the glass scorpion. Most of their passives only tell the mechanism on
+// the enemy's panel: the enemy's own hooks carry it out, and the passive's
+// counter reads the enemy's progress.
+#include "content/enemy_actions/enemy_actions.h"
+#include "content/kit/action_row.h"
+#include "content/kit/hook_helpers.h"
+#include "model/contexts/action_context.h"
+
+namespace wf::content::enemy_actions_mechanisms {
+
+namespace {
+
+using Category = ActionRow::Category;
+using enum AttackRequest::DamageType;
+
+constexpr StatusId GLASS_MOLT = "status.enemy.glass_molt";
+constexpr StatusId MOLT_EXPOSED = "status.enemy.molt_exposed";
+
+// A passive without hooks whose text tells what its enemy does.
+// A possessed body lends none of those that need their enemy's own hooks.
+constexpr ActionRow told(ActionId id, Name icon, bool possession_disabled = true, CounterRow counter = {},
+                         Formula maximum = {}) {
+  return {.id = id,
+          .category = Category::AUXILIARY,
+          .possession_disabled = possession_disabled,
+          .icon = icon,
+          .counter = counter,
+          .n = {.a = maximum}};
+}
+
+constexpr ActionRow ROWS[] = {
+    // enemy_action.glass_ray
+    {.id = "enemy_action.glass_ray",
+     .category = Category::MAGIC,
+     .mp = 25,
+     .icon = "staff",
+     .steps = {attack(MAGICAL, stat::ATK * 1.5).keyed("value")}},
+    // enemy_action.glass_body
+    told("enemy_action.glass_body", "star", false),
+    // enemy_action.slumber: nothing to do
+    {.id = "enemy_action.slumber", .category = Category::DEFENSE, .icon = "shield"},
+    // enemy_action.grave_execution
+    {.id = "enemy_action.grave_execution",
+     .icon = "blades",
+     .steps = {attack(TRUE_DAMAGE, num(999999)).keyed("hit").sure_hit()}},
+    // enemy_action.grave_treasure
+    told("enemy_action.grave_treasure", "chest", false),
+    // enemy_action.stitched_arms
+    told("enemy_action.stitched_arms", "blood", false, progress_counter("arms").of("enemy.corpse_stitcher")),
+    // enemy_action.borrowed_life
+    {.id = "enemy_action.borrowed_life",
+     .icon = "blades",
+     .steps = {attack(TRUE_DAMAGE, stat::ATK * 1.0 + stat::HP_MAX * 0.05).keyed("value")}},
+    // enemy_action.life_on_credit
+    told("enemy_action.life_on_credit", "heart", false),
+    // enemy_action.curse_fang
+    {.id = "enemy_action.curse_fang", .icon = "blades", .steps = {attack(PHYSICAL, stat::ATK * 1.3).keyed("value")}},
+    // enemy_action.curse_ingestion
+    told("enemy_action.curse_ingestion", "book", false,
+         collection_counter("eaten", &Numbers::a).of("enemy.curse_eater"), num(4)),
+    // enemy_action.glass_molt: a shield refreshed rather than added; only its
+    // own shield breaking exposes the scorpion
+    {.id = "enemy_action.glass_molt",
+     .category = Category::DEFENSE,
+     .cooldown = 3,
+     .listens_while_slotted = true,
+     .icon = "shield",
+     .steps = {effects_step([](const ActionRow&, const ActionContext& c) {
+                 return EffectList{RuleEffect::cleanse(c.actor_id, category::DEBUFF.id())};
+               }),
+               apply(GLASS_MOLT, Who::SELF, "glass_molt", {{"shield", stat::HP_MAX * 0.2}})},
+     .facts = {fact::SHIELD_BROKEN},
+     .references = {GLASS_MOLT, MOLT_EXPOSED},
+     .react = [](const ActionRow&, const GameFact& fact, const RuleContext& c) -> EffectList {
+       const Value* shield = fact.data.find("shield_id");
+       if (!fact.subject.is_to(c.actor_id) || !shield || !shield->is_string() ||
+           Id(shield->as_string()) != GLASS_MOLT.id())
+         return {};
+       return {RuleEffect::status(MOLT_EXPOSED, c.actor_id, Id("molt_exposed"))};
+     }},
+    // enemy_action.candle_smite
+    {.id = "enemy_action.candle_smite",
+     .category = Category::MAGIC,
+     .mp = 40,
+     .icon = "fire",
+     .steps = {attack(MAGICAL, stat::ATK * 1.5).keyed("value")}},
+    // enemy_action.three_holy_candles
+    told("enemy_action.three_holy_candles", "fire"),
+    // enemy_action.threefold_judgment
+    {.id = "enemy_action.threefold_judgment",
+     .category = Category::MAGIC,
+     .mp = 40,
+     .icon = "staff",
+     .steps = {attack(MAGICAL, stat::ATK * 1.6).keyed("value")}},
+    // enemy_action.turning_faces
+    told("enemy_action.turning_faces", "shield"),
+    // enemy_action.fleeting_treasure
+    told("enemy_action.fleeting_treasure", "star", true,
+         progress_counter("actions_used", &Numbers::a).of("enemy.treasure_sprite"), num(3)),
+    // enemy_action.polluted_wheel
+    told("enemy_action.polluted_wheel", "blood"),
+    // enemy_action.discordant_pair
+    told("enemy_action.discordant_pair", "echo"),
+};
+
+}  // namespace
+
+void add(DefinitionTable& table) {
+  add_rows(table, ROWS);
+  const ActionRow variants[] = {
+      // enemy_action.venom_sting
+      variant(enemy_actions_attacks::row("enemy_action.poison_cut"), "enemy_action.venom_sting"),
+  };
+  add_rows(table, variants);
+}
+
+}  // namespace wf::content::enemy_actions_mechanisms

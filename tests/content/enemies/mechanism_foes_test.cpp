@@ -1,0 +1,356 @@
+// The elites that carry a mechanism of their own, and the glass scorpion, in
+// real battles: each mechanism walked through its states, with the lines the
+// enemy view shows and the counters of the passives that tell it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model/definitions/action_definition.h"
+#include "model/definitions/enemy_definition.h"
+#include "support/content_harness.h"
+
+namespace wf {
+namespace {
+
+using fixtures::ContentHarness;
+using fixtures::ENEMY;
+using fixtures::PLAYER;
+using fixtures::sure_attack;
+
+AttackRequest true_hit(double amount) {
+  AttackRequest request = sure_attack(amount);
+  request.damage_type = AttackRequest::DamageType::TRUE_DAMAGE;
+  return request;
+}
+
+// A player who outlasts these enemies for many turns.
+void sturdy_player(ContentHarness& h) {
+  h.player_stats.set("hp_max", 1e15);
+  h.player_stats.set("mp_max", 1e6);
+}
+
+std::vector<std::string> lines(ContentHarness& h) {
+  GameEngine& engine = h.engine();
+  const Id id = engine.state.actor(ENEMY).definition_id;
+  const auto* enemy = engine.registry.find_as<EnemyDefinition>(id);
+  EXPECT_NE(enemy, nullptr) << id.str();
+  return enemy->mechanism_state(engine.context(*engine.state.find_owned(ENEMY, id)));
+}
+
+std::string counter(ContentHarness& h, Id action) {
+  const auto* definition = h.engine().registry.find_as<ActionDefinition>(action);
+  EXPECT_TRUE(definition && definition->counter.has_value()) << action.str();
+  const InstanceRef source = h.engine().state.find_owned(ENEMY, definition->counter->source_id.empty()
+                                                                     ? action
+                                                                     : definition->counter->source_id);
+  EXPECT_NE(source, nullptr) << action.str();
+  return source ? definition->counter->read(*source) : "";
+}
+
+// The action the enemy started in each of the spins.
+std::vector<std::string> intents_over(ContentHarness& h, int spins) {
+  std::vector<std::string> started;
+  for (int i = 0; i < spins; ++i) {
+    h.spin();
+    const std::vector<FactRef> facts = h.facts(GameFact::ENEMY_ACTION_STARTED);
+    started.push_back(facts.empty() ? "-" : facts.front()->subject.action_id().str());
+  }
+  return started;
+}
+
+// Every hit takes one HP whatever its size; each of its actions ends two HP
+// back, never above its maximum of 12.
+TEST(MechanismFoes, TheGlassSaintLosesOneHpAHitAndMendsTwoAnAction) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.glass_saint");
+  for (double amount : {500.0, 1e30, 3.0}) h.attack(PLAYER, ENEMY, sure_attack(amount));
+  EXPECT_EQ(h.hp(ENEMY), 9);
+  std::vector<double> after;
+  for (int i = 0; i < 2; ++i) {
+    h.spin();
+    after.push_back(h.hp(ENEMY));
+  }
+  EXPECT_EQ(after, (std::vector<double>{11, 12}));
+}
+
+// Five actions of sleep whatever the rolls, then each one may be the
+// execution; the line counts the sleep down, then says it is awake.
+TEST(MechanismFoes, TheGreedyGraveSleepsFiveActionsThenMayExecute) {
+  for (int64_t seed : {1, 2, 3}) {
+    SCOPED_TRACE(seed);
+    ContentHarness h;
+    sturdy_player(h);
+    h.battle("enemy.greedy_grave", seed);
+    EXPECT_EQ(lines(h), std::vector<std::string>{"沉眠 0/5回合"});
+    const std::vector<std::string> first = intents_over(h, 5);
+    EXPECT_EQ(first, std::vector<std::string>(5, "enemy_action.slumber"));
+    EXPECT_EQ(h.hp_lost(PLAYER), 0);
+    EXPECT_EQ(lines(h), std::vector<std::string>{"墓门已苏醒"});
+    const std::vector<std::string> later = intents_over(h, 40);
+    const auto executions = std::count(later.begin(), later.end(), "enemy_action.grave_execution");
+    EXPECT_GT(executions, 4);
+    EXPECT_LT(executions, 28);
+  }
+}
+
+// Gold of floor(20 x log2(1 + HP lost)) for each hit that takes HP, nothing
+// for one that takes none.
+TEST(MechanismFoes, TheGreedyGravePaysGoldForEveryHitThatTakesHp) {
+  struct Case {
+    double loss;
+    double gold;
+  };
+  for (const Case& c : {Case{1, 20}, Case{2, 31}, Case{3, 40}, Case{1023, 200}, Case{0, 0}}) {
+    SCOPED_TRACE(c.loss);
+    ContentHarness h;
+    h.battle("enemy.greedy_grave");
+    const double before = h.engine().state.player().gold;
+    h.attack(PLAYER, ENEMY, true_hit(c.loss));
+    EXPECT_EQ(h.hp_lost(ENEMY), c.loss);
+    EXPECT_EQ(h.engine().state.player().gold - before, c.gold);
+  }
+}
+
+// An arm more after each action, one strike more per attack step for each;
+// every fifth of its HP maximum lost tears one off, never below none.
+TEST(MechanismFoes, TheCorpseStitcherGrowsArmsAndLosesThemToInjury) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.corpse_stitcher");
+  for (int i = 0; i < 4; ++i) h.spin();
+  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 4"});
+  h.spin();
+  EXPECT_EQ(h.hits_on(PLAYER).size(), 5u);
+  EXPECT_EQ(counter(h, "enemy_action.stitched_arms"), "5");
+
+  h.attack(PLAYER, ENEMY, true_hit(90000));  // 45% of 200000: two arms, 5% left over
+  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 3"});
+  h.attack(PLAYER, ENEMY, true_hit(30000));  // with the 10000 left over, one more
+  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 2"});
+  h.attack(PLAYER, ENEMY, true_hit(79999));  // a hair below two fifths: one
+  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 1"});
+  h.attack(PLAYER, ENEMY, true_hit(1));  // the hair: another, from what was left
+  h.attack(PLAYER, ENEMY, true_hit(80000));
+  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 0"});
+}
+
+// An enemy whose HP maximum is 0 has no fifth to lose: damage tears off no
+// arm and the run goes on.
+TEST(MechanismFoes, AStitcherWithoutAnHpMaximumTearsOffNothing) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.corpse_stitcher");
+  h.spin();
+  h.engine().state.actor(ENEMY).stats.grow_modifier(ValueModifier::override("hp_max", 0.0));
+  h.engine().rebuild();
+  ASSERT_EQ(h.stat(ENEMY, "hp_max"), 0);
+  h.attack(PLAYER, ENEMY, true_hit(100));
+  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 1"});
+}
+
+// A hit takes no HP when it lands; it is owed in the tick after the second
+// following action, after that action's recovery of a quarter of the maximum.
+TEST(MechanismFoes, TheLifeBorrowerPaysItsDebtsTwoActionsLater) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.life_borrower");
+  h.attack(PLAYER, ENEMY, true_hit(100000));
+  EXPECT_EQ(h.hp_lost(ENEMY), 0);
+  std::vector<double> hp;
+  for (int i = 0; i < 3; ++i) {
+    h.spin();
+    if (i == 0) h.attack(PLAYER, ENEMY, true_hit(100000));
+    hp.push_back(h.hp(ENEMY));
+  }
+  // The third action's recovery fills it before the second debt falls due.
+  EXPECT_EQ(hp, (std::vector<double>{550000, 450000, 450000}));
+}
+
+// Negative statuses of others are swallowed into a stack of the buff their
+// kind feeds; the fourth different one strips the buffs and leaves it open.
+TEST(MechanismFoes, TheCurseEaterSwallowsCursesIntoBuffs) {
+  const Id poison("status.enemy.poison"), stun("status.stunned"), corrosion("status.enemy.corrosion"),
+      frailty("status.death.frailty");
+  ContentHarness h;
+  h.battle("enemy.curse_eater");
+  for (int i = 0; i < 3; ++i) h.apply(poison, ENEMY, {{"amount", 10.0}}, "poison_cut");
+  EXPECT_EQ(h.status(ENEMY, poison), nullptr);
+  ASSERT_NE(h.status(ENEMY, "status.ingested_attack"), nullptr);
+  EXPECT_EQ(h.status(ENEMY, "status.ingested_attack")->progress.at("stacks").as_real(), 3);
+  EXPECT_EQ(lines(h), std::vector<std::string>{"已吞食1/4种诅咒"});
+  EXPECT_EQ(counter(h, "enemy_action.curse_ingestion"), "1/4");
+
+  h.apply(stun, ENEMY);
+  h.apply(corrosion, ENEMY, {{"amount", -6.0}});
+  EXPECT_NE(h.status(ENEMY, "status.ingested_guard"), nullptr);
+  EXPECT_NE(h.status(ENEMY, "status.ingested_armor"), nullptr);
+  EXPECT_EQ(lines(h), std::vector<std::string>{"已吞食3/4种诅咒"});
+
+  h.apply("status.action.cb037", ENEMY);  // not negative: it lands and is not counted
+  EXPECT_NE(h.status(ENEMY, "status.action.cb037"), nullptr);
+  EXPECT_EQ(lines(h), std::vector<std::string>{"已吞食3/4种诅咒"});
+
+  h.apply(frailty, ENEMY, {{"amount", 1.0}});
+  EXPECT_EQ(h.status(ENEMY, frailty), nullptr);
+  for (Id buff : {Id("status.ingested_attack"), Id("status.ingested_guard"), Id("status.ingested_armor")})
+    EXPECT_EQ(h.status(ENEMY, buff), nullptr) << buff.str();
+  EXPECT_NE(h.status(ENEMY, "status.ingestion_vulnerable"), nullptr);
+  EXPECT_EQ(lines(h), std::vector<std::string>{"已吞食0/4种诅咒"});
+}
+
+// The molt, then the sting while the molt cools; while the shield holds the
+// sting strikes twice and poisons once, and its breaking exposes the
+// scorpion to double damage until its next action ends.
+TEST(MechanismFoes, TheGlassScorpionMoltsStingsAndIsExposed) {
+  const Id poison("status.enemy.poison"), exposed("status.enemy.molt_exposed");
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.glass_scorpion");
+  h.apply(poison, ENEMY, {{"amount", 1.0}}, "poison_cut");
+  EXPECT_EQ(intents_over(h, 2), (std::vector<std::string>{"enemy_action.glass_molt", "enemy_action.venom_sting"}));
+  EXPECT_EQ(h.status(ENEMY, poison), nullptr);
+  EXPECT_EQ(h.hits_on(PLAYER).size(), 2u);
+  EXPECT_EQ(h.statuses(PLAYER, poison).size(), 1u);
+
+  h.attack(PLAYER, ENEMY, true_hit(999));  // the shield of 1000 holds
+  EXPECT_EQ(h.status(ENEMY, exposed), nullptr);
+  h.attack(PLAYER, ENEMY, true_hit(101));  // it breaks; the rest of the hit is as it was
+  EXPECT_EQ(h.hp_lost(ENEMY), 100);
+  EXPECT_NE(h.status(ENEMY, exposed), nullptr);
+  h.attack(PLAYER, ENEMY, true_hit(100));
+  EXPECT_EQ(h.hp_lost(ENEMY), 200);
+  EXPECT_EQ(intents_over(h, 3), (std::vector<std::string>{"enemy_action.venom_sting", "enemy_action.venom_sting",
+                                                          "enemy_action.glass_molt"}));
+}
+
+// While it cools the alternation falls back to the sting.
+TEST(MechanismFoes, TheGlassScorpionsMoltComesEveryFourthAction) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.glass_scorpion");
+  const std::string molt = "enemy_action.glass_molt", sting = "enemy_action.venom_sting";
+  EXPECT_EQ(intents_over(h, 9), (std::vector<std::string>{molt, sting, sting, sting, molt, sting, sting, sting, molt}));
+}
+
+// A hit of a quarter of its maximum after defence puts out every candle, even
+// when the shield takes it whole; the refill sets the shield, never adds to it.
+TEST(MechanismFoes, TheCandleKeepersCandlesGoOutToBigHits) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.candle_keeper");
+  EXPECT_EQ(lines(h), std::vector<std::string>{"白烛燃烧，银烛燃烧，赤烛燃烧"});
+  h.spin();
+  EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{180000});  // doubled by the red candle
+
+  h.attack(PLAYER, ENEMY, true_hit(1e6));  // a tenth: the white candle only
+  EXPECT_EQ(h.hp_lost(ENEMY), 0);
+  EXPECT_EQ(lines(h), std::vector<std::string>{"白烛熄灭，银烛燃烧，赤烛燃烧"});
+  h.attack(PLAYER, ENEMY, true_hit(1.5e6));  // a hair below the silver candle's 16%
+  EXPECT_EQ(h.hp_lost(ENEMY), 0);
+  h.attack(PLAYER, ENEMY, true_hit(1.5e6));  // the shield's last 1e6, then HP
+  EXPECT_EQ(h.hp_lost(ENEMY), 0.5e6);
+  h.spin();  // refilled to 3.5e6, no HP back
+  EXPECT_EQ(h.hp(ENEMY), 9.5e6);
+  h.attack(PLAYER, ENEMY, true_hit(3.4e6));
+  EXPECT_EQ(h.hp_lost(ENEMY), 0);
+  EXPECT_EQ(lines(h), std::vector<std::string>{"白烛熄灭，银烛熄灭，赤烛熄灭"});
+  h.attack(PLAYER, ENEMY, true_hit(100));  // no shield, no refill
+  EXPECT_EQ(h.hp_lost(ENEMY), 100);
+  h.spin();
+  EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{90000});
+  EXPECT_EQ(h.hp(ENEMY), 9.5e6 - 100);
+}
+
+// A quarter of the maximum in one hit puts out all three at once, even when
+// the shield takes the hit whole.
+TEST(MechanismFoes, OneHitOfAQuarterPutsOutEveryCandle) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.candle_keeper");
+  h.attack(PLAYER, ENEMY, true_hit(2.5e6));
+  EXPECT_EQ(h.hp_lost(ENEMY), 0);
+  EXPECT_EQ(lines(h), std::vector<std::string>{"白烛熄灭，银烛熄灭，赤烛熄灭"});
+  h.attack(PLAYER, ENEMY, true_hit(2.4e6 - 1));
+  EXPECT_EQ(h.hp_lost(ENEMY), 2.4e6 - 1);
+}
+
+// Nine tenths less of the present face's damage type only; the face turns
+// with each of its actions.
+TEST(MechanismFoes, TheThreeFacedIdolTurnsItsFaces) {
+  struct Face {
+    const char* line;
+    double true_damage;
+  };
+  const Face faces[] = {{"当前：石面  下次行动后：镜面", 1000},
+                        {"当前：镜面  下次行动后：空面", 1000},
+                        {"当前：空面  下次行动后：石面", 100},
+                        {"当前：石面  下次行动后：镜面", 1000}};
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.three_faced_idol");
+  std::vector<double> physical;
+  for (const Face& face : faces) {
+    SCOPED_TRACE(face.line);
+    EXPECT_EQ(lines(h), std::vector<std::string>{face.line});
+    h.attack(PLAYER, ENEMY, true_hit(1000));
+    EXPECT_NEAR(h.hp_lost(ENEMY), face.true_damage, 1e-6);
+    h.attack(PLAYER, ENEMY, sure_attack(1000));
+    physical.push_back(h.hp_lost(ENEMY));
+    h.spin();
+  }
+  EXPECT_NEAR(physical[0], physical[1] * 0.1, 1e-6);
+  EXPECT_EQ(physical[1], physical[2]);
+}
+
+// It leaves at the end of its third action, without rewards, even if the
+// player never acts.
+TEST(MechanismFoes, TheTreasureSpriteLeavesAfterThreeActions) {
+  ContentHarness h;
+  h.battle("enemy.treasure_sprite");
+  EXPECT_EQ(lines(h), std::vector<std::string>{"3回合后逃离"});
+  EXPECT_EQ(counter(h, "enemy_action.fleeting_treasure"), "0/3");
+  h.spin();
+  h.spin();
+  EXPECT_EQ(lines(h), std::vector<std::string>{"1回合后逃离"});
+  EXPECT_TRUE(h.engine().state.battle.is_active());
+  h.spin();
+  EXPECT_EQ(h.engine().state.battle.outcome, BattleOutcome::ENEMY_ESCAPED);
+  EXPECT_TRUE(h.engine().state.battle.pending_rewards.empty());
+}
+
+// An eighth of the wheel more is polluted at the start and after each of its
+// actions; the overlays stay for the battle.
+TEST(MechanismFoes, PanisPollutesAnEighthMoreOfTheWheelEachAction) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.panis");
+  std::vector<size_t> counts = {h.engine().state.battle.wheel_overlays.size()};
+  for (int i = 0; i < 3; ++i) {
+    h.spin();
+    counts.push_back(h.engine().state.battle.wheel_overlays.size());
+  }
+  EXPECT_EQ(counts, (std::vector<size_t>{1, 2, 3, 4}));
+  for (const Dict& overlay : h.engine().state.battle.wheel_overlays) {
+    EXPECT_EQ(overlay.at("coverage").as_real(), 0.125);
+    EXPECT_EQ(overlay.at("actor_id").as_id(), PLAYER);
+    const double start = overlay.at("start").as_real();
+    EXPECT_TRUE(start >= 0 && start < 1) << start;
+  }
+}
+
+// With one action on the wheel every spin draws it twice and is void: it
+// never executes, and each such spin sets its cooldown to 3 again.
+TEST(MechanismFoes, DiscordVoidsAPairOfOneAction) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.loadout = {ContentHarness::STRIKE};
+  h.battle("enemy.discord");
+  EXPECT_EQ(h.engine().state.battle.wheel_batch.draws, 2);
+  h.spin();
+  EXPECT_EQ(h.hp_lost(ENEMY), 0);
+  EXPECT_EQ(h.engine().state.battle.cooldowns.get(ContentHarness::STRIKE), 3);
+}
+
+}  // namespace
+}  // namespace wf
