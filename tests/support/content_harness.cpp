@@ -86,6 +86,11 @@ GameEngine& ContentHarness::battle(Id enemy, int64_t seed) {
   fixture_.own(CHARACTER);
   for (Id action : loadout) fixture_.own(action);
   engine.state.loadout = loadout;
+  for (Id item : worn) {
+    const InstanceRef owned = fixture_.own(item);
+    owned->equipped = true;
+    engine.state.item_order.push_back(owned->uid);
+  }
   EngineFixture::stand(player, player_stats.get("hp_max"), player_stats.get("mp_max"));
   player.stats.base = player_stats;
   engine.rebuild();

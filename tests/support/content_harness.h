@@ -61,6 +61,8 @@ class ContentHarness {
   std::vector<Id> loadout = {WAIT};
   std::vector<Id> enemy_actions = {WAIT};
   std::vector<Id> enemy_passives = {};
+  // Items the player owns and wears when the battle begins, in this order.
+  std::vector<Id> worn = {};
 
   // Before battle(): more content, or rules of the fixture's own.
   EngineFixture& fixture() { return fixture_; }

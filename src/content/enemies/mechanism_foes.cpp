@@ -9,6 +9,8 @@
 #include "content/enemies/enemies.h"
 #include "content/kit/enemy_row.h"
 #include "content/kit/hook_helpers.h"
+#include "model/contexts/world_context.h"
+#include "model/values/item_category.h"
 #include "platform/contains.h"
 #include "platform/printf_format.h"
 
@@ -371,10 +373,231 @@ constexpr EnemyRow ROWS[] = {
      }},
 };
 
+
+// The player's owned actions in instance order, from its entry in the context.
+const Array& owned_actions(const RuleContext& c) {
+  static const Array NONE;
+  const Value* entry = c.actors->find(c.opponent_id);
+  const Value* actions = entry && entry->is_dict() ? entry->as_dict().find(Id("actions")) : nullptr;
+  return actions && actions->is_array() ? actions->as_array() : NONE;
+}
+
+Id field_id(const Value& entry, Id key) {
+  const Value* field = entry.is_dict() ? entry.as_dict().find(key) : nullptr;
+  return field && field->is_string() ? field->as_id() : Id();
+}
+
+const Id ID("id"), CATEGORY("category"), COOLDOWN("cooldown"), NAME("name"), AUXILIARY("auxiliary");
+const Id MARKED("marked"), BELLS("bells"), HANDS("hands"), WEAPON("weapon"), HITS("hits"), RETURNED("returned");
+
+std::string progress_text(const ContentContext& c, Id key) {
+  const Value* value = c.progress().find(key);
+  return value && value->is_string() ? value->as_string() : std::string();
+}
+
+constexpr EnemyRow LATER_ROWS[] = {
+    // enemy.banshee: bells on up to three of the player's actions; each use
+    // rings one, the seventh strikes, and every 15% of its HP lost takes one back
+    {.id = "enemy.banshee",
+     .rank = Rank::ELITE,
+     .level = 58,
+     .stats = enemy_stats(4500000, 11000, 38000, 1200, 1.5),
+     .actions = {"enemy_action.glass_ray"},
+     .passives = {"enemy_action.funeral_bells"},
+     .gold = 15000,
+     .experience = 45,
+     .icon = "bell",
+     .n = {.a = num(3), .b = num(7), .c = num(3), .d = pct(50), .e = pct(15)},
+     .facts = {fact::ACTION_USED, fact::DAMAGE_DEALT},
+     .prepare = [](const EnemyRow& row, const RuleContext& c) -> EffectList {
+       std::vector<Id> candidates;
+       for (const Value& action : owned_actions(c))
+         if (field_id(action, CATEGORY) != AUXILIARY && !field_id(action, ID).empty())
+           candidates.push_back(field_id(action, ID));
+       const size_t draws = std::min(candidates.size(), static_cast<size_t>(count_of(row.n.a.value(), 0, 64)));
+       std::vector<Id> marked;
+       for (size_t i = 0; i < draws; ++i) {
+         const int64_t index = c.random_int(0, static_cast<int64_t>(candidates.size()) - 1);
+         marked.push_back(candidates[static_cast<size_t>(index)]);
+         candidates.erase(candidates.begin() + index);
+       }
+       if (marked.empty()) return {};
+       return {RuleEffect::progress(c.source_uid, MARKED, Array(marked.begin(), marked.end())),
+               RuleEffect::mark_actions(c.opponent_id, marked, Id("丧钟：使用此行动，钟声+1"))};
+     },
+     .state = [](const EnemyRow&, const RuleContext& c) -> std::vector<std::string> {
+       std::string line = printf_format("丧钟%d/7", progress_count(c, "bells"));
+       const Value* marked = c.progress().find(MARKED);
+       std::string names;
+       for (const Value& action : owned_actions(c)) {
+         if (!marked || !marked->is_array() || !contains(marked->as_array(), Value(field_id(action, ID).str())))
+           continue;
+         const Value* name = action.as_dict().find(NAME);
+         if (!names.empty()) names += "、";
+         names += name && name->is_string() ? name->as_string() : field_id(action, ID).str();
+       }
+       if (!names.empty()) line += "，标记行动：" + names;
+       return {line};
+     },
+     .react = [](const EnemyRow& row, const GameFact& fact, const RuleContext& c) -> EffectList {
+       if (fact.kind == GameFact::ACTION_USED && fact.subject.is_from(c.opponent_id)) {
+         const Value* marked = c.progress().find(MARKED);
+         if (!marked || !marked->is_array() || !contains(marked->as_array(), Value(fact.subject.action_id().str())))
+           return {};
+         const int64_t full = count_of(row.n.b.value(), 1, 1000);
+         const int64_t bells = progress_count(c, "bells") + 1;
+         EffectList effects = {RuleEffect::progress(c.source_uid, BELLS, bells % full)};
+         if (bells >= full) {
+           const double toll = Numeric::sum(Numeric::product(row.n.c.value(), stat_of(c, stat::ATK)),
+                                            Numeric::product(row.n.d.value(), c.opponent_stats->get("hp_max", 0.0)));
+           AttackRequest strike(AttackRequest::clamp_amount(toll), DamageType::TRUE_DAMAGE);
+           strike.as_additional(Id("funeral_bell"));
+           effects.push_back(RuleEffect::damage(strike, c.actor_id, c.opponent_id));
+         }
+         return effects;
+       }
+       if (fact.kind == GameFact::DAMAGE_DEALT && fact.subject.is_to(c.actor_id))
+         return injury_takes_back(c, fact, row.n.e.value(), "bells");
+       return {};
+     }},
+    // enemy.clock_eater: a hand for every cooldown of the player that ends,
+    // a strike more for each on its next action; beaten, it ends them all
+    {.id = "enemy.clock_eater",
+     .rank = Rank::ELITE,
+     .level = 34,
+     .stats = enemy_stats(100000, 1200, 2600, 160, 1.5),
+     .actions = {"enemy_action.clock_bite"},
+     .passives = {"enemy_action.borrowed_clockhands"},
+     .gold = 3200,
+     .experience = 40,
+     .icon = "hourglass",
+     .facts = {fact::COOLDOWN_ENDED, fact::ACTION_USED},
+     .phases = {phase::EXECUTION},
+     .finished = [](const EnemyRow&, const RuleContext& c, BattleOutcome outcome) -> EffectList {
+       if (outcome != BattleOutcome::VICTORY) return {};
+       EffectList effects;
+       for (const Value& action : owned_actions(c)) {
+         const Value* cooldown = action.is_dict() ? action.as_dict().find(COOLDOWN) : nullptr;
+         const int64_t left = cooldown && cooldown->is_number() ? count_of(cooldown->as_real(), 0, INT32_MAX) : 0;
+         if (left > 0) effects.push_back(RuleEffect::change_cooldown(field_id(action, ID), -left, c.opponent_id));
+       }
+       return effects;
+     },
+     .state = [](const EnemyRow&, const RuleContext& c) -> std::vector<std::string> {
+       return {printf_format("指针 %d", progress_count(c, "hands"))};
+     },
+     .react = [](const EnemyRow&, const GameFact& fact, const RuleContext& c) -> EffectList {
+       if (fact.kind == GameFact::COOLDOWN_ENDED && fact.subject.is_from(c.opponent_id)) return {count_up(c, "hands")};
+       if (fact.kind == GameFact::ACTION_USED && fact.subject.is_from(c.actor_id))
+         return {RuleEffect::progress(c.source_uid, HANDS, int64_t{0})};
+       return {};
+     },
+     .before = [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+       const int64_t hands = progress_count(c, "hands");
+       if (phase == phase::EXECUTION && c.subject().is_from(c.actor_id) && hands > 0)
+         out.push_back(RuleAdjustment::repeat_attack(std::min<int64_t>(hands, MOST_REPEATS)));
+     }},
+    // enemy.sword_devourer: swallows the player's first worn weapon for the
+    // battle and spits it out at the sixth hit; beaten, the weapon grows
+    {.id = "enemy.sword_devourer",
+     .rank = Rank::ELITE,
+     .level = 40,
+     .stats = enemy_stats(300000, 2600, 4000, 190, 1.5),
+     .actions = {"enemy_action.special_claw"},
+     .passives = {"enemy_action.devoured_weapon"},
+     .gold = 5200,
+     .experience = 40,
+     .icon = "weapon",
+     .n = {.a = num(6), .b = pct(20)},
+     .facts = {fact::ATTACK_RESOLVED},
+     .prepare = [](const EnemyRow&, const RuleContext& c) -> EffectList {
+       const Value* entry = c.actors->find(c.opponent_id);
+       const Value* equipment = entry && entry->is_dict() ? entry->as_dict().find(Id("equipment")) : nullptr;
+       if (!equipment || !equipment->is_array()) return {};
+       for (const Value& item : equipment->as_array()) {
+         if (!item.is_dict()) continue;
+         const Dict& fields = item.as_dict();
+         const Value* worn = fields.find(Id("equipped"));
+         const Value* kind = fields.find(CATEGORY);
+         const Value* uid = fields.find(Id("uid"));
+         if (!worn || !worn->is_bool() || !worn->as_bool() || !kind || !kind->is_int() || !uid || !uid->is_string())
+           continue;
+         if (kind->as_int() != static_cast<int64_t>(ItemCategory::WEAPON)) continue;
+         return {RuleEffect::progress(c.source_uid, WEAPON, uid->as_string()),
+                 RuleEffect::borrow_equipment(uid->as_string(), c.actor_id)};
+       }
+       return {};
+     },
+     .finished = [](const EnemyRow& row, const RuleContext& c, BattleOutcome outcome) -> EffectList {
+       const std::string weapon = progress_text(c, WEAPON);
+       if (outcome != BattleOutcome::VICTORY || weapon.empty()) return {};
+       return {RuleEffect::enhance_item(weapon, row.n.b.value())};
+     },
+     .state = [](const EnemyRow& row, const RuleContext& c) -> std::vector<std::string> {
+       if (progress_text(c, WEAPON).empty()) return {"没有吞下武器"};
+       if (progress_flag(c, "returned")) return {"武器已归还"};
+       const int64_t left = count_of(row.n.a.value(), 0, 1000) - progress_count(c, "hits");
+       return {printf_format("再受%d次攻击后吐出武器", std::max<int64_t>(0, left))};
+     },
+     .react = [](const EnemyRow& row, const GameFact& fact, const RuleContext& c) -> EffectList {
+       if (fact.kind != GameFact::ATTACK_RESOLVED || !fact.subject.is_to(c.actor_id) || !fact.attack().hit())
+         return {};
+       const std::string weapon = progress_text(c, WEAPON);
+       if (weapon.empty() || progress_flag(c, "returned")) return {};
+       const int64_t hits = progress_count(c, "hits") + 1;
+       EffectList effects = {RuleEffect::progress(c.source_uid, HITS, hits)};
+       if (static_cast<double>(hits) >= row.n.a.value()) {
+         effects.push_back(RuleEffect::progress(c.source_uid, RETURNED, true));
+         effects.push_back(RuleEffect::return_equipment(weapon));
+       }
+       return effects;
+     }},
+    // enemy.miser_dragon: a hoard of gold takes the damage, a tenth of it goes
+    // with each of its actions, and the victor takes what is left
+    {.id = "enemy.miser_dragon",
+     .rank = Rank::ELITE,
+     .level = 56,
+     .stats = enemy_stats(1800000, 10000, 24000, 1000, 1.5),
+     .actions = {"enemy_action.golden_breath", "enemy_action.special_claw"},
+     .passives = {"enemy_action.golden_hoard"},
+     .experience = 42,
+     .icon = "coin",
+     .n = {.a = num(3000000), .b = pct(10)},
+     .facts = {fact::ACTION_USED},
+     .phases = {phase::DAMAGE},
+     .prepare = [](const EnemyRow& row, const RuleContext& c) -> EffectList {
+       EffectRef hoard = RuleEffect::gold(row.n.a.value(), false, Id("hoard"));
+       hoard->actor_id = c.actor_id;
+       return {hoard};
+     },
+     .state = [](const EnemyRow&, const RuleContext& c) -> std::vector<std::string> {
+       return {printf_format("金币护盾 %.0fG", std::floor(std::fmax(0.0, c.gold)))};
+     },
+     .react = [](const EnemyRow& row, const GameFact& fact, const RuleContext& c) -> EffectList {
+       if (fact.kind != GameFact::ACTION_USED || !fact.subject.is_from(c.actor_id) || !(c.gold > 0)) return {};
+       ResourceRequest loss(Numeric::product(row.n.b.value(), c.gold), Id("gold"), c.actor_id);
+       loss.operation = ResourceRequest::Operation::LOSE;
+       EffectRef effect = RuleEffect::resource_change(loss);
+       effect->actor_id = c.actor_id;
+       return {effect};
+     },
+     .before = [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+       if (phase == phase::DAMAGE && aimed_at_owner(c)) out.push_back(RuleAdjustment::guard(Id("gold"), 1.0));
+     },
+     .defeated = [](const EnemyRow&, const WorldContext& world) -> EffectList {
+       const Value* enemy = world.actor_resources->find(Id("enemy"));
+       const Value* gold = enemy && enemy->is_dict() ? enemy->as_dict().find(Id("gold")) : nullptr;
+       const double left = gold && gold->is_number() ? Numeric::normalized(gold->as_real()) : 0.0;
+       if (!(left > 0)) return {};
+       return {RuleEffect::gold(left, false, Id("kill"))};
+     }},
+};
+
 }  // namespace
 
 void add(DefinitionTable& table) {
   add_rows(table, ROWS);
+  add_rows(table, LATER_ROWS);
 }
 
 }  // namespace wf::content::enemies_mechanisms

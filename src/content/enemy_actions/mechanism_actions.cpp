@@ -102,6 +102,24 @@ constexpr ActionRow ROWS[] = {
     told("enemy_action.polluted_wheel", "blood"),
     // enemy_action.discordant_pair
     told("enemy_action.discordant_pair", "echo"),
+    // enemy_action.funeral_bells
+    told("enemy_action.funeral_bells", "bell", true, progress_counter("bells", &Numbers::a).of("enemy.banshee"),
+         num(7)),
+    // enemy_action.clock_bite
+    {.id = "enemy_action.clock_bite", .icon = "blades", .steps = {attack(PHYSICAL, stat::ATK * 1.2).keyed("value")}},
+    // enemy_action.borrowed_clockhands
+    told("enemy_action.borrowed_clockhands", "hourglass", true, progress_counter("hands").of("enemy.clock_eater")),
+    // enemy_action.devoured_weapon
+    told("enemy_action.devoured_weapon", "weapon", true, progress_counter("hits", &Numbers::a).of("enemy.sword_devourer"),
+         num(6)),
+    // enemy_action.golden_hoard
+    told("enemy_action.golden_hoard", "coin"),
+    // enemy_action.golden_breath: the gold after the tenth its use costs
+    {.id = "enemy_action.golden_breath",
+     .category = Category::MAGIC,
+     .mp = 80,
+     .icon = "coin",
+     .steps = {attack(MAGICAL, stat::ATK * 2.0 + quantity::GOLD * 0.02).keyed("value")}},
 };
 
 }  // namespace

@@ -56,7 +56,7 @@ std::vector<std::string> RowEnemy::validate() const {
 }
 
 bool RowEnemy::default_hooks() const {
-  return row_.choose == nullptr && row_.prepare == nullptr && row_.finished == nullptr;
+  return row_.choose == nullptr && row_.prepare == nullptr && row_.finished == nullptr && row_.defeated == nullptr;
 }
 
 Id RowEnemy::choose_action(const RuleContext& context) const {
@@ -85,6 +85,13 @@ void RowEnemy::before(AdjustmentPhase phase, const AdjustmentContext& context, R
 
 std::vector<ValueModifier> RowEnemy::modifiers(const ModifierContext& context) const {
   return row_.modifiers ? row_.modifiers(row_, context) : std::vector<ValueModifier>();
+}
+
+EffectList RowEnemy::defeated(const WorldContext& context) const {
+  EffectList rewards = EnemyDefinition::defeated(context);
+  if (row_.defeated)
+    for (EffectRef& more : row_.defeated(row_, context)) rewards.push_back(std::move(more));
+  return rewards;
 }
 
 void add_rows(DefinitionTable& table, std::span<const EnemyRow> rows) {

@@ -53,6 +53,8 @@ using React = EffectList (*)(const EnemyRow& row, const GameFact& fact, const Ru
 using Before = void (*)(const EnemyRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
 using Modifiers = std::vector<ValueModifier> (*)(const EnemyRow& row, const ModifierContext& context);
+// The victory rewards after the kill rewards of the row (gold, experience, drops).
+using Defeated = EffectList (*)(const EnemyRow& row, const WorldContext& context);
 }  // namespace enemy_hooks
 
 struct EnemyRow {
@@ -88,6 +90,7 @@ struct EnemyRow {
   enemy_hooks::React react = nullptr;
   enemy_hooks::Before before = nullptr;
   enemy_hooks::Modifiers modifiers = nullptr;
+  enemy_hooks::Defeated defeated = nullptr;
 };
 
 class RowEnemy : public EnemyDefinition {
@@ -107,6 +110,7 @@ class RowEnemy : public EnemyDefinition {
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  EffectList defeated(const WorldContext& context) const override;
 
  private:
   EnemyRow row_;

@@ -124,6 +124,7 @@ double RuleInputs::quantity(std::string_view name) const {
   if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp));
   if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp));
   if (name == "level") return static_cast<double>(context_.level);
+  if (name == "gold") return context_.gold;
   return 0.0;
 }
 
@@ -170,6 +171,7 @@ double ActionInputs::quantity(std::string_view name) const {
     return std::fabs(static_cast<double>(context_.actor_level) - static_cast<double>(context_.target_level));
   if (name == "trigger_multiplier") return Numeric::normalized(context_.trigger_multiplier);
   if (name == "threshold_bonus") return stat(Id("action_threshold_bonus"));
+  if (name == "gold") return context_.gold;
   return 0.0;
 }
 

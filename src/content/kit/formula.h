@@ -50,7 +50,8 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"level_share", "等级占比", true},
                                                {"level_gap", "等级差", true},
                                                {"trigger_multiplier", "连发倍数", true},
-                                               {"threshold_bonus", "迷失天赋数", true}};
+                                               {"threshold_bonus", "迷失天赋数", true},
+                                               {"gold", "当前金币"}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -85,6 +86,8 @@ inline constexpr Quantity LEVEL_GAP{"level_gap"};
 inline constexpr Quantity TRIGGER_MULTIPLIER{"trigger_multiplier"};
 // The actor's action_threshold_bonus, the points its lost talents add to thresholds.
 inline constexpr Quantity THRESHOLD_BONUS{"threshold_bonus"};
+// The gold the actor holds (an enemy's hoard, or the player's purse), whole in an action.
+inline constexpr Quantity GOLD{"gold"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in

@@ -47,10 +47,8 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"mechanisms",
        enemy_actions_mechanisms::add,
        28,
-       {"enemy_action.funeral_bells", "enemy_action.clock_bite", "enemy_action.borrowed_clockhands",
-        "enemy_action.devoured_weapon", "enemy_action.golden_hoard", "enemy_action.golden_breath",
-        "enemy_action.profaned_mirror", "enemy_action.sovereign_veil", "enemy_action.throne_power"},
-       10,
+       {"enemy_action.profaned_mirror", "enemy_action.sovereign_veil", "enemy_action.throne_power"},
+       14,
        1,
        1,
        0},
@@ -86,7 +84,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 107u);
+  EXPECT_EQ(total, 113u);
 }
 
 struct EnemyCensus {
@@ -118,11 +116,12 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
       {"mechanisms",
        enemies_mechanisms::add,
        16,
-       {"enemy.banshee", "enemy.clock_eater", "enemy.sword_devourer", "enemy.miser_dragon", "enemy.profanation"},
-       {0, 1, 10, 0},
-       {"enemy.greedy_grave", "enemy.candle_keeper", "enemy.panis", "enemy.discord"},
-       9,
-       4},
+       {"enemy.profanation"},
+       {0, 1, 14, 0},
+       {"enemy.greedy_grave", "enemy.candle_keeper", "enemy.panis", "enemy.discord", "enemy.banshee",
+        "enemy.clock_eater", "enemy.sword_devourer", "enemy.miser_dragon"},
+       13,
+       6},
   };
   size_t total = 0;
   for (const EnemyCensus& family : families) {
@@ -154,7 +153,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 71u);
+  EXPECT_EQ(total, 75u);
 }
 
 // Names are two to four characters and no two definitions of these families,

@@ -27,7 +27,8 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
       "enemy.bridge_archer",  "enemy.bell_frost_giant", "enemy.ancient_red_dragon", "enemy.wasteland_hunter",
       "enemy.vampire_lord",   "enemy.faceless_god",     "enemy.bannerless_knight",
       "enemy.corpse_stitcher", "enemy.life_borrower",   "enemy.curse_eater",        "enemy.candle_keeper",
-      "enemy.panis",          "enemy.discord",          "enemy.greedy_grave"};
+      "enemy.panis",          "enemy.discord",          "enemy.greedy_grave",       "enemy.banshee",
+      "enemy.clock_eater",    "enemy.sword_devourer",   "enemy.miser_dragon"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
@@ -58,7 +59,8 @@ TEST(EnemySweep, CheckpointsOfTheseBattlesRoundTrip) {
                                  "enemy.rock_giant",         "enemy.elder_wyvern", "enemy.bell_red_dragon",
                                  "enemy.life_borrower",      "enemy.corpse_stitcher", "enemy.candle_keeper",
                                  "enemy.curse_eater",        "enemy.panis",         "enemy.discord",
-                                 "enemy.glass_scorpion",     "enemy.three_faced_idol"};
+                                 "enemy.glass_scorpion",     "enemy.three_faced_idol", "enemy.banshee",
+                                 "enemy.clock_eater",        "enemy.sword_devourer", "enemy.miser_dragon"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "model/definitions/action_definition.h"
+#include "fixtures/fixture_items.h"
 #include "model/definitions/enemy_definition.h"
 #include "support/content_harness.h"
 
@@ -350,6 +351,163 @@ TEST(MechanismFoes, DiscordVoidsAPairOfOneAction) {
   h.spin();
   EXPECT_EQ(h.hp_lost(ENEMY), 0);
   EXPECT_EQ(h.engine().state.battle.cooldowns.get(ContentHarness::STRIKE), 3);
+}
+
+std::string name_of(ContentHarness& h, Id id) {
+  return h.engine().registry.find(id)->display_name;
+}
+
+// Bells on both of the player's two actions; each use rings one, the seventh
+// strikes at once for 3 x its ATK + half the player's HP maximum, as true
+// damage, and starts again from none.
+TEST(MechanismFoes, TheBansheeRingsAtEveryUseOfAMarkedAction) {
+  ContentHarness h;
+  h.player_stats.set("hp_max", 1e7);
+  h.loadout = {ContentHarness::STRIKE, ContentHarness::BOLT};
+  h.battle("enemy.banshee");
+  const std::string marked = name_of(h, ContentHarness::STRIKE) + "、" + name_of(h, ContentHarness::BOLT);
+  EXPECT_EQ(lines(h), std::vector<std::string>{"丧钟0/7，标记行动：" + marked});
+  EXPECT_EQ(h.engine().state.battle.action_marks.at("player").as_dict().size(), 2u);
+  std::vector<std::string> rung;
+  for (int i = 0; i < 7; ++i) {
+    h.spin();
+    rung.push_back(counter(h, "enemy_action.funeral_bells"));
+  }
+  EXPECT_EQ(rung, (std::vector<std::string>{"1/7", "2/7", "3/7", "4/7", "5/7", "6/7", "0/7"}));
+  const std::vector<double> hits = h.hits_on(PLAYER);
+  EXPECT_NE(std::find(hits.begin(), hits.end(), 3 * 38000 + 0.5e7), hits.end());
+}
+
+// Every 15% of its HP maximum lost takes a bell back, never below none.
+TEST(MechanismFoes, TheBansheeLosesBellsToInjury) {
+  ContentHarness h;
+  h.player_stats.set("hp_max", 1e7);
+  h.loadout = {ContentHarness::STRIKE};
+  h.battle("enemy.banshee");
+  for (int i = 0; i < 2; ++i) h.spin();
+  h.attack(PLAYER, ENEMY, true_hit(675000));
+  EXPECT_EQ(counter(h, "enemy_action.funeral_bells"), "1/7");
+  h.attack(PLAYER, ENEMY, true_hit(3 * 675000));
+  EXPECT_EQ(counter(h, "enemy_action.funeral_bells"), "0/7");
+}
+
+// A player without an action that can carry a bell has none, and the banshee
+// never rings.
+TEST(MechanismFoes, TheBansheeMarksNothingOfAPlayerWithoutActions) {
+  ContentHarness h;
+  h.player_stats.set("hp_max", 1e7);
+  h.loadout = {ContentHarness::IDLE};
+  h.battle("enemy.banshee");
+  EXPECT_EQ(lines(h), std::vector<std::string>{"丧钟0/7"});
+  EXPECT_FALSE(h.engine().state.battle.action_marks.contains("player"));
+}
+
+// Three of the player's cooldowns ending before it acts give it three hands:
+// its bite strikes four times, and the hands are gone afterwards.
+TEST(MechanismFoes, TheClockEaterStrikesOnceMoreForEachEndedCooldown) {
+  const Id strike = ContentHarness::STRIKE, bolt = ContentHarness::BOLT, twice = ContentHarness::DOUBLE;
+  ContentHarness h;
+  sturdy_player(h);
+  h.loadout = {strike, bolt, twice};
+  h.battle("enemy.clock_eater");
+  h.run({RuleEffect::change_cooldown(strike, 2), RuleEffect::change_cooldown(bolt, 2),
+         RuleEffect::change_cooldown(twice, 2)});
+  h.run({RuleEffect::change_cooldown(strike, -2), RuleEffect::change_cooldown(bolt, -2),
+         RuleEffect::change_cooldown(twice, -2)});
+  EXPECT_EQ(lines(h), std::vector<std::string>{"指针 3"});
+  EXPECT_EQ(counter(h, "enemy_action.borrowed_clockhands"), "3");
+  h.spin();
+  EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>(4, 3120));
+  EXPECT_EQ(lines(h), std::vector<std::string>{"指针 0"});
+}
+
+// Beaten, it ends every cooldown of the player at once.
+TEST(MechanismFoes, TheBeatenClockEaterEndsThePlayersCooldowns) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.loadout = {ContentHarness::STRIKE, ContentHarness::BOLT};
+  h.battle("enemy.clock_eater");
+  h.run({RuleEffect::change_cooldown(ContentHarness::STRIKE, 3)});
+  h.win();
+  const std::vector<FactRef> ended = h.facts(GameFact::COOLDOWN_ENDED);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended.front()->subject.action_id(), ContentHarness::STRIKE);
+  EXPECT_EQ(ended.front()->cooldown().reason(), Id("adjustment"));
+}
+
+// It swallows the player's worn weapon, whose terms then count for it; the
+// sixth hit gives it back at once and later hits change nothing; beaten, it
+// leaves the weapon enhanced by 0.2.
+TEST(MechanismFoes, TheSwordDevourerSwallowsTheWeaponUntilTheSixthHit) {
+  ContentHarness h;
+  fixtures::add_item_fixtures(h.fixture().content);
+  sturdy_player(h);
+  h.player_stats.set("equipment_slots", 6);
+  h.worn = {fixtures::SWORD};
+  h.battle("enemy.sword_devourer");
+  const InstanceRef sword = h.engine().state.find_owned(ENEMY, fixtures::SWORD);
+  ASSERT_NE(sword, nullptr);
+  EXPECT_EQ(h.stat(ENEMY, "strength"), 100);  // the sword's terms count for it
+  EXPECT_EQ(h.hp(ENEMY), h.stat(ENEMY, "hp_max"));
+  EXPECT_EQ(lines(h), std::vector<std::string>{"再受6次攻击后吐出武器"});
+  for (int i = 0; i < 5; ++i) h.attack(PLAYER, ENEMY, sure_attack(10));
+  EXPECT_EQ(counter(h, "enemy_action.devoured_weapon"), "5/6");
+  EXPECT_EQ(sword->owner_id, ENEMY);
+  h.attack(PLAYER, ENEMY, sure_attack(10));
+  EXPECT_EQ(sword->owner_id, PLAYER);
+  EXPECT_TRUE(sword->equipped);
+  EXPECT_EQ(lines(h), std::vector<std::string>{"武器已归还"});
+  h.attack(PLAYER, ENEMY, sure_attack(10));
+  EXPECT_EQ(counter(h, "enemy_action.devoured_weapon"), "6/6");
+  h.win();
+  EXPECT_DOUBLE_EQ(sword->enhancement, 0.2);
+}
+
+// Without a worn weapon there is nothing to swallow, give back or enhance.
+TEST(MechanismFoes, TheSwordDevourerOfAnUnarmedPlayerTakesNothing) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.sword_devourer");
+  EXPECT_EQ(lines(h), std::vector<std::string>{"没有吞下武器"});
+  for (int i = 0; i < 6; ++i) h.attack(PLAYER, ENEMY, sure_attack(10));
+  EXPECT_EQ(counter(h, "enemy_action.devoured_weapon"), "0/6");
+  h.win();
+  EXPECT_TRUE(h.facts(GameFact::ITEM_STAT_GAINED).empty());
+}
+
+// Gold takes damage one for one until the hoard is spent; a tenth of it goes
+// with each action, before the breath counts the rest; the victor takes what
+// is left, and nothing of a hoard spent.
+TEST(MechanismFoes, TheMiserDragonsHoardTakesTheDamage) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.miser_dragon");
+  EXPECT_EQ(lines(h), std::vector<std::string>{"金币护盾 3000000G"});
+  h.spin();  // the breath: 2 x 24000 + 2% of the 2700000 left
+  EXPECT_EQ(lines(h), std::vector<std::string>{"金币护盾 2700000G"});
+  EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{48000 + 54000});
+  h.engine().state.actor(ENEMY).gold = 60;
+  h.attack(PLAYER, ENEMY, true_hit(100));
+  EXPECT_EQ(h.hp_lost(ENEMY), 40);
+  EXPECT_EQ(lines(h), std::vector<std::string>{"金币护盾 0G"});
+  h.attack(PLAYER, ENEMY, true_hit(100));
+  EXPECT_EQ(h.hp_lost(ENEMY), 100);
+}
+
+TEST(MechanismFoes, TheMiserDragonsVictorTakesWhatIsLeftOfTheHoard) {
+  for (double left : {1234.0, 0.0}) {
+    SCOPED_TRACE(left);
+    ContentHarness h;
+    sturdy_player(h);
+    h.battle("enemy.miser_dragon");
+    h.engine().state.actor(ENEMY).gold = left;
+    h.win();
+    double gold = 0;
+    for (const Dict& reward : h.engine().state.battle.pending_rewards)
+      if (reward.at("kind").as_int() == static_cast<int64_t>(RuleEffect::Kind::GOLD_GAIN))
+        gold += reward.at("amount").as_real();
+    EXPECT_EQ(gold, left);
+  }
 }
 
 }  // namespace
