@@ -8,6 +8,7 @@ void register_enemies(DefinitionTable& table) {
   enemies_courtyard::add(table);
   enemies_bell_floors::add(table);
   enemies_mechanisms::add(table);
+  enemies_region_bosses::add(table);
 }
 
 }  // namespace wf::content

@@ -35,6 +35,11 @@ namespace enemies_mechanisms {
 void add(DefinitionTable& table);
 }
 
+// The bosses of the old kingroad and the thornwild.
+namespace enemies_region_bosses {
+void add(DefinitionTable& table);
+}
+
 void register_enemies(DefinitionTable& table);
 
 }  // namespace wf::content

@@ -591,6 +591,33 @@ constexpr EnemyRow LATER_ROWS[] = {
        if (!(left > 0)) return {};
        return {RuleEffect::gold(left, false, Id("kill"))};
      }},
+    // enemy.profanation: a hundredfold copy of the player's attributes, and
+    // of its three best actions, whichever it can use best
+    {.id = "enemy.profanation",
+     .rank = Rank::ELITE,
+     .level = 80,
+     .stats = enemy_stats(1000, 1000, 10, 0, 1.5),
+     .actions = {"enemy_action.special_claw"},
+     .passives = {"enemy_action.profaned_mirror"},
+     .gold = 50000,
+     .experience = 45,
+     .picks_best_action = true,
+     .snapshot_from = "player",
+     .snapshot_factors = {{stat::STRENGTH, 100},
+                          {stat::AGILITY, 100},
+                          {stat::INTELLIGENCE, 100},
+                          {stat::ATK, 100},
+                          {stat::ARMOR, 100},
+                          {stat::PHYSICAL_BLOCK_FLAT, 100},
+                          {stat::MAGICAL_BLOCK_FLAT, 100},
+                          {stat::FINAL_DAMAGE_REDUCTION, 100},
+                          {stat::HP_MAX, 100},
+                          {stat::MP_MAX, 100}},
+     .icon = "eye",
+     .n = {.a = num(3)},
+     .prepare = [](const EnemyRow& row, const RuleContext& c) -> EffectList {
+       return {RuleEffect::copy_action_pool(c.opponent_id, c.actor_id, count_of(row.n.a.value(), 0, 64))};
+     }},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@ void register_enemy_actions(DefinitionTable& table) {
   enemy_actions_dragons::add(table);
   enemy_actions_hunter::add(table);
   enemy_actions_mechanisms::add(table);
+  enemy_actions_region_bosses::add(table);
 }
 
 }  // namespace wf::content

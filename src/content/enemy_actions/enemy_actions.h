@@ -70,6 +70,11 @@ namespace enemy_actions_mechanisms {
 void add(DefinitionTable& table);
 }
 
+// The wolf chieftain's sun engine and the bridge centurion's charge and sunder.
+namespace enemy_actions_region_bosses {
+void add(DefinitionTable& table);
+}
+
 void register_enemy_actions(DefinitionTable& table);
 
 }  // namespace wf::content

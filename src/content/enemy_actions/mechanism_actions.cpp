@@ -17,13 +17,12 @@ using enum AttackRequest::DamageType;
 constexpr StatusId GLASS_MOLT = "status.enemy.glass_molt";
 constexpr StatusId MOLT_EXPOSED = "status.enemy.molt_exposed";
 
-// A passive without hooks whose text tells what its enemy does.
-// A possessed body lends none of those that need their enemy's own hooks.
-constexpr ActionRow told(ActionId id, Name icon, bool possession_disabled = true, CounterRow counter = {},
-                         Formula maximum = {}) {
+// A passive without hooks whose text tells what its enemy does; a possessed
+// body lends none of them, since they need their enemy's own hooks.
+constexpr ActionRow told(ActionId id, Name icon, CounterRow counter = {}, Formula maximum = {}) {
   return {.id = id,
           .category = Category::AUXILIARY,
-          .possession_disabled = possession_disabled,
+          .possession_disabled = true,
           .icon = icon,
           .counter = counter,
           .n = {.a = maximum}};
@@ -37,27 +36,25 @@ constexpr ActionRow ROWS[] = {
      .icon = "staff",
      .steps = {attack(MAGICAL, stat::ATK * 1.5).keyed("value")}},
     // enemy_action.glass_body
-    told("enemy_action.glass_body", "star", false),
+    told("enemy_action.glass_body", "star"),
     // enemy_action.slumber: nothing to do
     {.id = "enemy_action.slumber", .category = Category::DEFENSE, .icon = "shield"},
     // enemy_action.grave_execution
-    {.id = "enemy_action.grave_execution",
-     .icon = "blades",
-     .steps = {attack(TRUE_DAMAGE, num(999999)).keyed("hit").sure_hit()}},
+    {.id = "enemy_action.grave_execution", .icon = "blood", .steps = {attack(TRUE_DAMAGE, num(999999)).sure_hit()}},
     // enemy_action.grave_treasure
-    told("enemy_action.grave_treasure", "chest", false),
+    told("enemy_action.grave_treasure", "chest"),
     // enemy_action.stitched_arms
-    told("enemy_action.stitched_arms", "blood", false, progress_counter("arms").of("enemy.corpse_stitcher")),
+    told("enemy_action.stitched_arms", "blood", progress_counter("arms").of("enemy.corpse_stitcher")),
     // enemy_action.borrowed_life
     {.id = "enemy_action.borrowed_life",
      .icon = "blades",
      .steps = {attack(TRUE_DAMAGE, stat::ATK * 1.0 + stat::HP_MAX * 0.05).keyed("value")}},
     // enemy_action.life_on_credit
-    told("enemy_action.life_on_credit", "heart", false),
+    told("enemy_action.life_on_credit", "heart"),
     // enemy_action.curse_fang
     {.id = "enemy_action.curse_fang", .icon = "blades", .steps = {attack(PHYSICAL, stat::ATK * 1.3).keyed("value")}},
     // enemy_action.curse_ingestion
-    told("enemy_action.curse_ingestion", "book", false,
+    told("enemy_action.curse_ingestion", "book",
          collection_counter("eaten", &Numbers::a).of("enemy.curse_eater"), num(4)),
     // enemy_action.glass_molt: a shield refreshed rather than added; only its
     // own shield breaking exposes the scorpion
@@ -96,22 +93,24 @@ constexpr ActionRow ROWS[] = {
     // enemy_action.turning_faces
     told("enemy_action.turning_faces", "shield"),
     // enemy_action.fleeting_treasure
-    told("enemy_action.fleeting_treasure", "star", true,
+    told("enemy_action.fleeting_treasure", "star",
          progress_counter("actions_used", &Numbers::a).of("enemy.treasure_sprite"), num(3)),
     // enemy_action.polluted_wheel
     told("enemy_action.polluted_wheel", "blood"),
     // enemy_action.discordant_pair
     told("enemy_action.discordant_pair", "echo"),
     // enemy_action.funeral_bells
-    told("enemy_action.funeral_bells", "bell", true, progress_counter("bells", &Numbers::a).of("enemy.banshee"),
+    told("enemy_action.funeral_bells", "bell", progress_counter("bells", &Numbers::a).of("enemy.banshee"),
          num(7)),
     // enemy_action.clock_bite
     {.id = "enemy_action.clock_bite", .icon = "blades", .steps = {attack(PHYSICAL, stat::ATK * 1.2).keyed("value")}},
     // enemy_action.borrowed_clockhands
-    told("enemy_action.borrowed_clockhands", "hourglass", true, progress_counter("hands").of("enemy.clock_eater")),
+    told("enemy_action.borrowed_clockhands", "hourglass", progress_counter("hands").of("enemy.clock_eater")),
     // enemy_action.devoured_weapon
-    told("enemy_action.devoured_weapon", "weapon", true, progress_counter("hits", &Numbers::a).of("enemy.sword_devourer"),
+    told("enemy_action.devoured_weapon", "weapon", progress_counter("hits", &Numbers::a).of("enemy.sword_devourer"),
          num(6)),
+    // enemy_action.profaned_mirror
+    told("enemy_action.profaned_mirror", "eye"),
     // enemy_action.golden_hoard
     told("enemy_action.golden_hoard", "coin"),
     // enemy_action.golden_breath: the gold after the tenth its use costs

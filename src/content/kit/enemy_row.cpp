@@ -35,6 +35,8 @@ RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
   encounter_id = row_.encounter.id();
   possessable = row_.possessable;
   picks_best_action = row_.picks_best_action;
+  snapshot_from = row_.snapshot_from.id();
+  for (const StatValue& entry : row_.snapshot_factors) snapshot_factors.set(entry.stat.id(), entry.value);
   defeat_milestone = row_.milestone.id();
   if (row_.icon.empty()) icon_path = icon_file(RANK_ICONS[static_cast<size_t>(row_.rank)]);
   illustration = illustration_file(row_);

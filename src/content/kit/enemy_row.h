@@ -73,6 +73,8 @@ struct EnemyRow {
   EnemyId encounter{};
   bool possessable = true;
   bool picks_best_action = false;
+  Name snapshot_from{};                  // an actor whose present stats become its base stats,
+  List<StatValue, 16> snapshot_factors{};  // each stat's times the factor, at setup
   Name milestone{};
   Name icon{};          // empty: the rank's
   Name illustration{};  // a file stem under assets/illustrations/enemies/; empty: from the id

@@ -47,11 +47,12 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"mechanisms",
        enemy_actions_mechanisms::add,
        28,
-       {"enemy_action.profaned_mirror", "enemy_action.sovereign_veil", "enemy_action.throne_power"},
-       14,
+       {"enemy_action.sovereign_veil", "enemy_action.throne_power"},
+       15,
        1,
        1,
        0},
+      {"region bosses", enemy_actions_region_bosses::add, 8, {}, 2, 0, 4, 1},
   };
   size_t total = 0;
   for (const ActionCensus& family : families) {
@@ -84,7 +85,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 113u);
+  EXPECT_EQ(total, 122u);
 }
 
 struct EnemyCensus {
@@ -116,12 +117,18 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
       {"mechanisms",
        enemies_mechanisms::add,
        16,
-       {"enemy.profanation"},
-       {0, 1, 14, 0},
+       {},
+       {0, 1, 15, 0},
        {"enemy.greedy_grave", "enemy.candle_keeper", "enemy.panis", "enemy.discord", "enemy.banshee",
-        "enemy.clock_eater", "enemy.sword_devourer", "enemy.miser_dragon"},
+        "enemy.clock_eater", "enemy.sword_devourer", "enemy.miser_dragon", "enemy.profanation"},
        13,
        6},
+      {"region bosses",
+       enemies_region_bosses::add,
+       2,
+       {},
+       {0, 0, 0, 2},
+       {"enemy.wolf_chieftain", "enemy.bridge_centurion"}},
   };
   size_t total = 0;
   for (const EnemyCensus& family : families) {
@@ -153,7 +160,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 75u);
+  EXPECT_EQ(total, 78u);
 }
 
 // Names are two to four characters and no two definitions of these families,

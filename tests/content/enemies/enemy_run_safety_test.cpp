@@ -28,7 +28,8 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
       "enemy.vampire_lord",   "enemy.faceless_god",     "enemy.bannerless_knight",
       "enemy.corpse_stitcher", "enemy.life_borrower",   "enemy.curse_eater",        "enemy.candle_keeper",
       "enemy.panis",          "enemy.discord",          "enemy.greedy_grave",       "enemy.banshee",
-      "enemy.clock_eater",    "enemy.sword_devourer",   "enemy.miser_dragon"};
+      "enemy.clock_eater",    "enemy.sword_devourer",   "enemy.miser_dragon",       "enemy.profanation",
+      "enemy.wolf_chieftain", "enemy.bridge_centurion"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
@@ -60,7 +61,8 @@ TEST(EnemySweep, CheckpointsOfTheseBattlesRoundTrip) {
                                  "enemy.life_borrower",      "enemy.corpse_stitcher", "enemy.candle_keeper",
                                  "enemy.curse_eater",        "enemy.panis",         "enemy.discord",
                                  "enemy.glass_scorpion",     "enemy.three_faced_idol", "enemy.banshee",
-                                 "enemy.clock_eater",        "enemy.sword_devourer", "enemy.miser_dragon"};
+                                 "enemy.clock_eater",        "enemy.sword_devourer", "enemy.miser_dragon",
+                                 "enemy.profanation",        "enemy.wolf_chieftain", "enemy.bridge_centurion"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;

@@ -3,12 +3,13 @@
 // enemy view shows and the counters of the passives that tell it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
-#include "model/definitions/action_definition.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/enemy_definition.h"
 #include "support/content_harness.h"
+#include "support/enemy_probe.h"
 
 namespace wf {
 namespace {
@@ -17,46 +18,12 @@ using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
 using fixtures::sure_attack;
-
-AttackRequest true_hit(double amount) {
-  AttackRequest request = sure_attack(amount);
-  request.damage_type = AttackRequest::DamageType::TRUE_DAMAGE;
-  return request;
-}
+using fixtures::true_attack;
 
 // A player who outlasts these enemies for many turns.
 void sturdy_player(ContentHarness& h) {
   h.player_stats.set("hp_max", 1e15);
   h.player_stats.set("mp_max", 1e6);
-}
-
-std::vector<std::string> lines(ContentHarness& h) {
-  GameEngine& engine = h.engine();
-  const Id id = engine.state.actor(ENEMY).definition_id;
-  const auto* enemy = engine.registry.find_as<EnemyDefinition>(id);
-  EXPECT_NE(enemy, nullptr) << id.str();
-  return enemy->mechanism_state(engine.context(*engine.state.find_owned(ENEMY, id)));
-}
-
-std::string counter(ContentHarness& h, Id action) {
-  const auto* definition = h.engine().registry.find_as<ActionDefinition>(action);
-  EXPECT_TRUE(definition && definition->counter.has_value()) << action.str();
-  const InstanceRef source = h.engine().state.find_owned(ENEMY, definition->counter->source_id.empty()
-                                                                     ? action
-                                                                     : definition->counter->source_id);
-  EXPECT_NE(source, nullptr) << action.str();
-  return source ? definition->counter->read(*source) : "";
-}
-
-// The action the enemy started in each of the spins.
-std::vector<std::string> intents_over(ContentHarness& h, int spins) {
-  std::vector<std::string> started;
-  for (int i = 0; i < spins; ++i) {
-    h.spin();
-    const std::vector<FactRef> facts = h.facts(GameFact::ENEMY_ACTION_STARTED);
-    started.push_back(facts.empty() ? "-" : facts.front()->subject.action_id().str());
-  }
-  return started;
 }
 
 // Every hit takes one HP whatever its size; each of its actions ends two HP
@@ -83,12 +50,12 @@ TEST(MechanismFoes, TheGreedyGraveSleepsFiveActionsThenMayExecute) {
     ContentHarness h;
     sturdy_player(h);
     h.battle("enemy.greedy_grave", seed);
-    EXPECT_EQ(lines(h), std::vector<std::string>{"沉眠 0/5回合"});
-    const std::vector<std::string> first = intents_over(h, 5);
+    EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"沉眠 0/5回合"});
+    const std::vector<std::string> first = fixtures::enemy_intents(h, 5);
     EXPECT_EQ(first, std::vector<std::string>(5, "enemy_action.slumber"));
     EXPECT_EQ(h.hp_lost(PLAYER), 0);
-    EXPECT_EQ(lines(h), std::vector<std::string>{"墓门已苏醒"});
-    const std::vector<std::string> later = intents_over(h, 40);
+    EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"墓门已苏醒"});
+    const std::vector<std::string> later = fixtures::enemy_intents(h, 40);
     const auto executions = std::count(later.begin(), later.end(), "enemy_action.grave_execution");
     EXPECT_GT(executions, 4);
     EXPECT_LT(executions, 28);
@@ -107,7 +74,7 @@ TEST(MechanismFoes, TheGreedyGravePaysGoldForEveryHitThatTakesHp) {
     ContentHarness h;
     h.battle("enemy.greedy_grave");
     const double before = h.engine().state.player().gold;
-    h.attack(PLAYER, ENEMY, true_hit(c.loss));
+    h.attack(PLAYER, ENEMY, true_attack(c.loss));
     EXPECT_EQ(h.hp_lost(ENEMY), c.loss);
     EXPECT_EQ(h.engine().state.player().gold - before, c.gold);
   }
@@ -120,20 +87,20 @@ TEST(MechanismFoes, TheCorpseStitcherGrowsArmsAndLosesThemToInjury) {
   sturdy_player(h);
   h.battle("enemy.corpse_stitcher");
   for (int i = 0; i < 4; ++i) h.spin();
-  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 4"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"额外手臂 4"});
   h.spin();
   EXPECT_EQ(h.hits_on(PLAYER).size(), 5u);
-  EXPECT_EQ(counter(h, "enemy_action.stitched_arms"), "5");
+  EXPECT_EQ(fixtures::enemy_counter(h, "enemy_action.stitched_arms"), "5");
 
-  h.attack(PLAYER, ENEMY, true_hit(90000));  // 45% of 200000: two arms, 5% left over
-  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 3"});
-  h.attack(PLAYER, ENEMY, true_hit(30000));  // with the 10000 left over, one more
-  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 2"});
-  h.attack(PLAYER, ENEMY, true_hit(79999));  // a hair below two fifths: one
-  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 1"});
-  h.attack(PLAYER, ENEMY, true_hit(1));  // the hair: another, from what was left
-  h.attack(PLAYER, ENEMY, true_hit(80000));
-  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 0"});
+  h.attack(PLAYER, ENEMY, true_attack(90000));  // 45% of 200000: two arms, 5% left over
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"额外手臂 3"});
+  h.attack(PLAYER, ENEMY, true_attack(30000));  // with the 10000 left over, one more
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"额外手臂 2"});
+  h.attack(PLAYER, ENEMY, true_attack(79999));  // a hair below two fifths: one
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"额外手臂 1"});
+  h.attack(PLAYER, ENEMY, true_attack(1));  // the hair: another, from what was left
+  h.attack(PLAYER, ENEMY, true_attack(80000));
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"额外手臂 0"});
 }
 
 // An enemy whose HP maximum is 0 has no fifth to lose: damage tears off no
@@ -146,8 +113,8 @@ TEST(MechanismFoes, AStitcherWithoutAnHpMaximumTearsOffNothing) {
   h.engine().state.actor(ENEMY).stats.grow_modifier(ValueModifier::override("hp_max", 0.0));
   h.engine().rebuild();
   ASSERT_EQ(h.stat(ENEMY, "hp_max"), 0);
-  h.attack(PLAYER, ENEMY, true_hit(100));
-  EXPECT_EQ(lines(h), std::vector<std::string>{"额外手臂 1"});
+  h.attack(PLAYER, ENEMY, true_attack(100));
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"额外手臂 1"});
 }
 
 // A hit takes no HP when it lands; it is owed in the tick after the second
@@ -156,12 +123,12 @@ TEST(MechanismFoes, TheLifeBorrowerPaysItsDebtsTwoActionsLater) {
   ContentHarness h;
   sturdy_player(h);
   h.battle("enemy.life_borrower");
-  h.attack(PLAYER, ENEMY, true_hit(100000));
+  h.attack(PLAYER, ENEMY, true_attack(100000));
   EXPECT_EQ(h.hp_lost(ENEMY), 0);
   std::vector<double> hp;
   for (int i = 0; i < 3; ++i) {
     h.spin();
-    if (i == 0) h.attack(PLAYER, ENEMY, true_hit(100000));
+    if (i == 0) h.attack(PLAYER, ENEMY, true_attack(100000));
     hp.push_back(h.hp(ENEMY));
   }
   // The third action's recovery fills it before the second debt falls due.
@@ -179,25 +146,25 @@ TEST(MechanismFoes, TheCurseEaterSwallowsCursesIntoBuffs) {
   EXPECT_EQ(h.status(ENEMY, poison), nullptr);
   ASSERT_NE(h.status(ENEMY, "status.ingested_attack"), nullptr);
   EXPECT_EQ(h.status(ENEMY, "status.ingested_attack")->progress.at("stacks").as_real(), 3);
-  EXPECT_EQ(lines(h), std::vector<std::string>{"已吞食1/4种诅咒"});
-  EXPECT_EQ(counter(h, "enemy_action.curse_ingestion"), "1/4");
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"已吞食1/4种诅咒"});
+  EXPECT_EQ(fixtures::enemy_counter(h, "enemy_action.curse_ingestion"), "1/4");
 
   h.apply(stun, ENEMY);
   h.apply(corrosion, ENEMY, {{"amount", -6.0}});
   EXPECT_NE(h.status(ENEMY, "status.ingested_guard"), nullptr);
   EXPECT_NE(h.status(ENEMY, "status.ingested_armor"), nullptr);
-  EXPECT_EQ(lines(h), std::vector<std::string>{"已吞食3/4种诅咒"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"已吞食3/4种诅咒"});
 
   h.apply("status.action.cb037", ENEMY);  // not negative: it lands and is not counted
   EXPECT_NE(h.status(ENEMY, "status.action.cb037"), nullptr);
-  EXPECT_EQ(lines(h), std::vector<std::string>{"已吞食3/4种诅咒"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"已吞食3/4种诅咒"});
 
   h.apply(frailty, ENEMY, {{"amount", 1.0}});
   EXPECT_EQ(h.status(ENEMY, frailty), nullptr);
   for (Id buff : {Id("status.ingested_attack"), Id("status.ingested_guard"), Id("status.ingested_armor")})
     EXPECT_EQ(h.status(ENEMY, buff), nullptr) << buff.str();
   EXPECT_NE(h.status(ENEMY, "status.ingestion_vulnerable"), nullptr);
-  EXPECT_EQ(lines(h), std::vector<std::string>{"已吞食0/4种诅咒"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"已吞食0/4种诅咒"});
 }
 
 // The molt, then the sting while the molt cools; while the shield holds the
@@ -209,19 +176,19 @@ TEST(MechanismFoes, TheGlassScorpionMoltsStingsAndIsExposed) {
   sturdy_player(h);
   h.battle("enemy.glass_scorpion");
   h.apply(poison, ENEMY, {{"amount", 1.0}}, "poison_cut");
-  EXPECT_EQ(intents_over(h, 2), (std::vector<std::string>{"enemy_action.glass_molt", "enemy_action.venom_sting"}));
+  EXPECT_EQ(fixtures::enemy_intents(h, 2), (std::vector<std::string>{"enemy_action.glass_molt", "enemy_action.venom_sting"}));
   EXPECT_EQ(h.status(ENEMY, poison), nullptr);
   EXPECT_EQ(h.hits_on(PLAYER).size(), 2u);
   EXPECT_EQ(h.statuses(PLAYER, poison).size(), 1u);
 
-  h.attack(PLAYER, ENEMY, true_hit(999));  // the shield of 1000 holds
+  h.attack(PLAYER, ENEMY, true_attack(999));  // the shield of 1000 holds
   EXPECT_EQ(h.status(ENEMY, exposed), nullptr);
-  h.attack(PLAYER, ENEMY, true_hit(101));  // it breaks; the rest of the hit is as it was
+  h.attack(PLAYER, ENEMY, true_attack(101));  // it breaks; the rest of the hit is as it was
   EXPECT_EQ(h.hp_lost(ENEMY), 100);
   EXPECT_NE(h.status(ENEMY, exposed), nullptr);
-  h.attack(PLAYER, ENEMY, true_hit(100));
+  h.attack(PLAYER, ENEMY, true_attack(100));
   EXPECT_EQ(h.hp_lost(ENEMY), 200);
-  EXPECT_EQ(intents_over(h, 3), (std::vector<std::string>{"enemy_action.venom_sting", "enemy_action.venom_sting",
+  EXPECT_EQ(fixtures::enemy_intents(h, 3), (std::vector<std::string>{"enemy_action.venom_sting", "enemy_action.venom_sting",
                                                           "enemy_action.glass_molt"}));
 }
 
@@ -231,7 +198,7 @@ TEST(MechanismFoes, TheGlassScorpionsMoltComesEveryFourthAction) {
   sturdy_player(h);
   h.battle("enemy.glass_scorpion");
   const std::string molt = "enemy_action.glass_molt", sting = "enemy_action.venom_sting";
-  EXPECT_EQ(intents_over(h, 9), (std::vector<std::string>{molt, sting, sting, sting, molt, sting, sting, sting, molt}));
+  EXPECT_EQ(fixtures::enemy_intents(h, 9), (std::vector<std::string>{molt, sting, sting, sting, molt, sting, sting, sting, molt}));
 }
 
 // A hit of a quarter of its maximum after defence puts out every candle, even
@@ -240,23 +207,23 @@ TEST(MechanismFoes, TheCandleKeepersCandlesGoOutToBigHits) {
   ContentHarness h;
   sturdy_player(h);
   h.battle("enemy.candle_keeper");
-  EXPECT_EQ(lines(h), std::vector<std::string>{"白烛燃烧，银烛燃烧，赤烛燃烧"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"白烛燃烧，银烛燃烧，赤烛燃烧"});
   h.spin();
   EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{180000});  // doubled by the red candle
 
-  h.attack(PLAYER, ENEMY, true_hit(1e6));  // a tenth: the white candle only
+  h.attack(PLAYER, ENEMY, true_attack(1e6));  // a tenth: the white candle only
   EXPECT_EQ(h.hp_lost(ENEMY), 0);
-  EXPECT_EQ(lines(h), std::vector<std::string>{"白烛熄灭，银烛燃烧，赤烛燃烧"});
-  h.attack(PLAYER, ENEMY, true_hit(1.5e6));  // a hair below the silver candle's 16%
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"白烛熄灭，银烛燃烧，赤烛燃烧"});
+  h.attack(PLAYER, ENEMY, true_attack(1.5e6));  // a hair below the silver candle's 16%
   EXPECT_EQ(h.hp_lost(ENEMY), 0);
-  h.attack(PLAYER, ENEMY, true_hit(1.5e6));  // the shield's last 1e6, then HP
+  h.attack(PLAYER, ENEMY, true_attack(1.5e6));  // the shield's last 1e6, then HP
   EXPECT_EQ(h.hp_lost(ENEMY), 0.5e6);
   h.spin();  // refilled to 3.5e6, no HP back
   EXPECT_EQ(h.hp(ENEMY), 9.5e6);
-  h.attack(PLAYER, ENEMY, true_hit(3.4e6));
+  h.attack(PLAYER, ENEMY, true_attack(3.4e6));
   EXPECT_EQ(h.hp_lost(ENEMY), 0);
-  EXPECT_EQ(lines(h), std::vector<std::string>{"白烛熄灭，银烛熄灭，赤烛熄灭"});
-  h.attack(PLAYER, ENEMY, true_hit(100));  // no shield, no refill
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"白烛熄灭，银烛熄灭，赤烛熄灭"});
+  h.attack(PLAYER, ENEMY, true_attack(100));  // no shield, no refill
   EXPECT_EQ(h.hp_lost(ENEMY), 100);
   h.spin();
   EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{90000});
@@ -269,10 +236,10 @@ TEST(MechanismFoes, OneHitOfAQuarterPutsOutEveryCandle) {
   ContentHarness h;
   sturdy_player(h);
   h.battle("enemy.candle_keeper");
-  h.attack(PLAYER, ENEMY, true_hit(2.5e6));
+  h.attack(PLAYER, ENEMY, true_attack(2.5e6));
   EXPECT_EQ(h.hp_lost(ENEMY), 0);
-  EXPECT_EQ(lines(h), std::vector<std::string>{"白烛熄灭，银烛熄灭，赤烛熄灭"});
-  h.attack(PLAYER, ENEMY, true_hit(2.4e6 - 1));
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"白烛熄灭，银烛熄灭，赤烛熄灭"});
+  h.attack(PLAYER, ENEMY, true_attack(2.4e6 - 1));
   EXPECT_EQ(h.hp_lost(ENEMY), 2.4e6 - 1);
 }
 
@@ -293,8 +260,8 @@ TEST(MechanismFoes, TheThreeFacedIdolTurnsItsFaces) {
   std::vector<double> physical;
   for (const Face& face : faces) {
     SCOPED_TRACE(face.line);
-    EXPECT_EQ(lines(h), std::vector<std::string>{face.line});
-    h.attack(PLAYER, ENEMY, true_hit(1000));
+    EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{face.line});
+    h.attack(PLAYER, ENEMY, true_attack(1000));
     EXPECT_NEAR(h.hp_lost(ENEMY), face.true_damage, 1e-6);
     h.attack(PLAYER, ENEMY, sure_attack(1000));
     physical.push_back(h.hp_lost(ENEMY));
@@ -309,11 +276,11 @@ TEST(MechanismFoes, TheThreeFacedIdolTurnsItsFaces) {
 TEST(MechanismFoes, TheTreasureSpriteLeavesAfterThreeActions) {
   ContentHarness h;
   h.battle("enemy.treasure_sprite");
-  EXPECT_EQ(lines(h), std::vector<std::string>{"3回合后逃离"});
-  EXPECT_EQ(counter(h, "enemy_action.fleeting_treasure"), "0/3");
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"3回合后逃离"});
+  EXPECT_EQ(fixtures::enemy_counter(h, "enemy_action.fleeting_treasure"), "0/3");
   h.spin();
   h.spin();
-  EXPECT_EQ(lines(h), std::vector<std::string>{"1回合后逃离"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"1回合后逃离"});
   EXPECT_TRUE(h.engine().state.battle.is_active());
   h.spin();
   EXPECT_EQ(h.engine().state.battle.outcome, BattleOutcome::ENEMY_ESCAPED);
@@ -366,12 +333,12 @@ TEST(MechanismFoes, TheBansheeRingsAtEveryUseOfAMarkedAction) {
   h.loadout = {ContentHarness::STRIKE, ContentHarness::BOLT};
   h.battle("enemy.banshee");
   const std::string marked = name_of(h, ContentHarness::STRIKE) + "、" + name_of(h, ContentHarness::BOLT);
-  EXPECT_EQ(lines(h), std::vector<std::string>{"丧钟0/7，标记行动：" + marked});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"丧钟0/7，标记行动：" + marked});
   EXPECT_EQ(h.engine().state.battle.action_marks.at("player").as_dict().size(), 2u);
   std::vector<std::string> rung;
   for (int i = 0; i < 7; ++i) {
     h.spin();
-    rung.push_back(counter(h, "enemy_action.funeral_bells"));
+    rung.push_back(fixtures::enemy_counter(h, "enemy_action.funeral_bells"));
   }
   EXPECT_EQ(rung, (std::vector<std::string>{"1/7", "2/7", "3/7", "4/7", "5/7", "6/7", "0/7"}));
   const std::vector<double> hits = h.hits_on(PLAYER);
@@ -385,10 +352,10 @@ TEST(MechanismFoes, TheBansheeLosesBellsToInjury) {
   h.loadout = {ContentHarness::STRIKE};
   h.battle("enemy.banshee");
   for (int i = 0; i < 2; ++i) h.spin();
-  h.attack(PLAYER, ENEMY, true_hit(675000));
-  EXPECT_EQ(counter(h, "enemy_action.funeral_bells"), "1/7");
-  h.attack(PLAYER, ENEMY, true_hit(3 * 675000));
-  EXPECT_EQ(counter(h, "enemy_action.funeral_bells"), "0/7");
+  h.attack(PLAYER, ENEMY, true_attack(675000));
+  EXPECT_EQ(fixtures::enemy_counter(h, "enemy_action.funeral_bells"), "1/7");
+  h.attack(PLAYER, ENEMY, true_attack(3 * 675000));
+  EXPECT_EQ(fixtures::enemy_counter(h, "enemy_action.funeral_bells"), "0/7");
 }
 
 // A player without an action that can carry a bell has none, and the banshee
@@ -398,7 +365,7 @@ TEST(MechanismFoes, TheBansheeMarksNothingOfAPlayerWithoutActions) {
   h.player_stats.set("hp_max", 1e7);
   h.loadout = {ContentHarness::IDLE};
   h.battle("enemy.banshee");
-  EXPECT_EQ(lines(h), std::vector<std::string>{"丧钟0/7"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"丧钟0/7"});
   EXPECT_FALSE(h.engine().state.battle.action_marks.contains("player"));
 }
 
@@ -414,11 +381,11 @@ TEST(MechanismFoes, TheClockEaterStrikesOnceMoreForEachEndedCooldown) {
          RuleEffect::change_cooldown(twice, 2)});
   h.run({RuleEffect::change_cooldown(strike, -2), RuleEffect::change_cooldown(bolt, -2),
          RuleEffect::change_cooldown(twice, -2)});
-  EXPECT_EQ(lines(h), std::vector<std::string>{"指针 3"});
-  EXPECT_EQ(counter(h, "enemy_action.borrowed_clockhands"), "3");
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"指针 3"});
+  EXPECT_EQ(fixtures::enemy_counter(h, "enemy_action.borrowed_clockhands"), "3");
   h.spin();
   EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>(4, 3120));
-  EXPECT_EQ(lines(h), std::vector<std::string>{"指针 0"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"指针 0"});
 }
 
 // Beaten, it ends every cooldown of the player at once.
@@ -449,16 +416,16 @@ TEST(MechanismFoes, TheSwordDevourerSwallowsTheWeaponUntilTheSixthHit) {
   ASSERT_NE(sword, nullptr);
   EXPECT_EQ(h.stat(ENEMY, "strength"), 100);  // the sword's terms count for it
   EXPECT_EQ(h.hp(ENEMY), h.stat(ENEMY, "hp_max"));
-  EXPECT_EQ(lines(h), std::vector<std::string>{"再受6次攻击后吐出武器"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"再受6次攻击后吐出武器"});
   for (int i = 0; i < 5; ++i) h.attack(PLAYER, ENEMY, sure_attack(10));
-  EXPECT_EQ(counter(h, "enemy_action.devoured_weapon"), "5/6");
+  EXPECT_EQ(fixtures::enemy_counter(h, "enemy_action.devoured_weapon"), "5/6");
   EXPECT_EQ(sword->owner_id, ENEMY);
   h.attack(PLAYER, ENEMY, sure_attack(10));
   EXPECT_EQ(sword->owner_id, PLAYER);
   EXPECT_TRUE(sword->equipped);
-  EXPECT_EQ(lines(h), std::vector<std::string>{"武器已归还"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"武器已归还"});
   h.attack(PLAYER, ENEMY, sure_attack(10));
-  EXPECT_EQ(counter(h, "enemy_action.devoured_weapon"), "6/6");
+  EXPECT_EQ(fixtures::enemy_counter(h, "enemy_action.devoured_weapon"), "6/6");
   h.win();
   EXPECT_DOUBLE_EQ(sword->enhancement, 0.2);
 }
@@ -468,9 +435,9 @@ TEST(MechanismFoes, TheSwordDevourerOfAnUnarmedPlayerTakesNothing) {
   ContentHarness h;
   sturdy_player(h);
   h.battle("enemy.sword_devourer");
-  EXPECT_EQ(lines(h), std::vector<std::string>{"没有吞下武器"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"没有吞下武器"});
   for (int i = 0; i < 6; ++i) h.attack(PLAYER, ENEMY, sure_attack(10));
-  EXPECT_EQ(counter(h, "enemy_action.devoured_weapon"), "0/6");
+  EXPECT_EQ(fixtures::enemy_counter(h, "enemy_action.devoured_weapon"), "0/6");
   h.win();
   EXPECT_TRUE(h.facts(GameFact::ITEM_STAT_GAINED).empty());
 }
@@ -482,15 +449,15 @@ TEST(MechanismFoes, TheMiserDragonsHoardTakesTheDamage) {
   ContentHarness h;
   sturdy_player(h);
   h.battle("enemy.miser_dragon");
-  EXPECT_EQ(lines(h), std::vector<std::string>{"金币护盾 3000000G"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"金币护盾 3000000G"});
   h.spin();  // the breath: 2 x 24000 + 2% of the 2700000 left
-  EXPECT_EQ(lines(h), std::vector<std::string>{"金币护盾 2700000G"});
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"金币护盾 2700000G"});
   EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{48000 + 54000});
   h.engine().state.actor(ENEMY).gold = 60;
-  h.attack(PLAYER, ENEMY, true_hit(100));
+  h.attack(PLAYER, ENEMY, true_attack(100));
   EXPECT_EQ(h.hp_lost(ENEMY), 40);
-  EXPECT_EQ(lines(h), std::vector<std::string>{"金币护盾 0G"});
-  h.attack(PLAYER, ENEMY, true_hit(100));
+  EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"金币护盾 0G"});
+  h.attack(PLAYER, ENEMY, true_attack(100));
   EXPECT_EQ(h.hp_lost(ENEMY), 100);
 }
 
@@ -508,6 +475,25 @@ TEST(MechanismFoes, TheMiserDragonsVictorTakesWhatIsLeftOfTheHoard) {
         gold += reward.at("amount").as_real();
     EXPECT_EQ(gold, left);
   }
+}
+
+// A hundredfold copy of the player's attributes, its critical multiplier its
+// own, and the player's actions instead of its claw.
+TEST(MechanismFoes, TheProfanationCopiesThePlayerAHundredfold) {
+  ContentHarness h;
+  h.player_stats.set("hp_max", 2000);
+  h.player_stats.set("atk", 30);
+  h.player_stats.set("crit_multiplier", 3.0);
+  h.loadout = {ContentHarness::STRIKE, ContentHarness::BOLT};
+  h.battle("enemy.profanation");
+  EXPECT_EQ(h.stat(ENEMY, "hp_max"), 200000);
+  EXPECT_EQ(h.hp(ENEMY), 200000);
+  EXPECT_EQ(h.stat(ENEMY, "atk"), 3000);
+  EXPECT_EQ(h.stat(ENEMY, "final_damage_reduction"), 0);
+  EXPECT_EQ(h.stat(ENEMY, "crit_multiplier"), 1.5);
+  const std::vector<Id>& actions = h.engine().state.actor(ENEMY).actions;
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), Id("enemy_action.special_claw")), 0);
+  EXPECT_EQ(actions.size(), 2u);
 }
 
 }  // namespace
