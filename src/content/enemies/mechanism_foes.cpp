@@ -80,6 +80,12 @@ struct Candle {
   Name out;
   Formula Numbers::*threshold;
 };
+// The silver candle's shield, while it burns and holds anything.
+RuleAdjustments silver_shield(const EnemyRow&, const ContentContext& c) {
+  if (progress_flag(c, "silver_out") || !(progress_real(c, "shield") > 0)) return {};
+  return {RuleAdjustment::shield(SHIELD_BUDGET)};
+}
+
 constexpr Candle CANDLES[] = {{"white_out", &Numbers::d}, {"silver_out", &Numbers::e}, {"red_out", &Numbers::f}};
 
 constexpr EnemyRow ROWS[] = {
@@ -279,16 +285,16 @@ constexpr EnemyRow ROWS[] = {
        }
        return effects;
      },
-     .before = [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (phase == phase::DAMAGE && aimed_at_owner(c) && !progress_flag(c, "silver_out") &&
-           progress_real(c, "shield") > 0)
-         out.push_back(RuleAdjustment::shield(SHIELD_BUDGET));
+     .before = [](const EnemyRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+       if (phase == phase::DAMAGE && aimed_at_owner(c))
+         for (RuleAdjustment& shield : silver_shield(row, c)) out.push_back(std::move(shield));
      },
      .modifiers = [](const EnemyRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        if (progress_flag(c, "red_out")) return {};
        return {ValueModifier::pool_increase(stat::DAMAGE.id(), row.n.c.value(), pool::DAMAGE_TYPE.id(),
                                             Id("red_candle"))};
-     }},
+     },
+     .shields = silver_shield},
     // enemy.three_faced_idol: nine tenths less of one damage type, turning
     // stone, mirror, void with each of its actions
     {.id = "enemy.three_faced_idol",

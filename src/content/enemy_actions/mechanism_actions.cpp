@@ -6,6 +6,8 @@
 #include "content/kit/action_row.h"
 #include "content/kit/hook_helpers.h"
 #include "model/contexts/action_context.h"
+#include "model/records/build_snapshot.h"
+#include "model/records/cost_plan.h"
 
 namespace wf::content::enemy_actions_mechanisms {
 
@@ -16,6 +18,8 @@ using enum AttackRequest::DamageType;
 
 constexpr StatusId GLASS_MOLT = "status.enemy.glass_molt";
 constexpr StatusId MOLT_EXPOSED = "status.enemy.molt_exposed";
+constexpr StatusId SILVER_EXPOSED = "status.silver.exposed";
+const Id DEPLETED("depleted"), SOVEREIGN_OPENING("sovereign_opening");
 
 // A passive without hooks whose text tells what its enemy does; a possessed
 // body lends none of them, since they need their enemy's own hooks.
@@ -109,6 +113,44 @@ constexpr ActionRow ROWS[] = {
     // enemy_action.devoured_weapon
     told("enemy_action.devoured_weapon", "weapon", progress_counter("hits", &Numbers::a).of("enemy.sword_devourer"),
          num(6)),
+    // enemy_action.sovereign_veil: open for one action after every third, and
+    // for good once paying or losing MP has left its owner with none
+    {.id = "enemy_action.sovereign_veil",
+     .category = Category::AUXILIARY,
+     .icon = "shield",
+     .counter = progress_counter("actions", &Numbers::a),
+     .n = {.a = num(3), .b = pct(90), .c = num(2)},
+     .facts = {fact::ENEMY_ACTION_ENDED, fact::ACTION_FINISHED, fact::COST_PAID, fact::RESOURCE_LOST},
+     .references = {SILVER_EXPOSED},
+     .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
+       if (!fact.is_turn_end()) {
+         if (c.mp <= 0 && fact.resource_spent(c.actor_id, Id("mp")) > 0)
+           return {RuleEffect::progress(c.source_uid, DEPLETED, true)};
+         return {};
+       }
+       if (!fact.subject.is_from(c.actor_id)) return {};
+       ProgressAccumulation counted = c.accumulate_progress(Id("actions"), 1.0, s.n.a.value());
+       EffectList effects = std::move(counted.effects);
+       if (counted.count() > 0) effects.push_back(RuleEffect::status(SILVER_EXPOSED, c.actor_id, SOVEREIGN_OPENING));
+       return effects;
+     },
+     .modifiers = [](const ActionRow& s, const ModifierContext& c) -> std::vector<ValueModifier> {
+       if (c.mp() <= 0 || progress_flag(c, "depleted") || c.build->has_status(category::EXPOSED.id()))
+         return {ValueModifier::multiply(stat::DAMAGE_TAKEN.id(), s.n.c.value(), SOVEREIGN_OPENING)};
+       return {ValueModifier::flat(stat::ABSOLUTE_DAMAGE_REDUCTION.id(), s.n.b.value(), Id("sovereign_veil"))};
+     }},
+    // enemy_action.throne_power: an extra execution is never doubled again
+    {.id = "enemy_action.throne_power",
+     .category = Category::AUXILIARY,
+     .icon = "star",
+     .n = {.a = stat::MP_MAX * 0.1},
+     .phases = {phase::EXECUTION},
+     .before = [](const ActionRow& s, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+       if (phase != phase::EXECUTION || !c.subject().is_from(c.actor_id) || c.subject().extra_execution()) return;
+       auto payment = std::make_shared<CostPlan>();
+       payment->add(Id("mp"), std::fmax(0.0, s.n.a(c)));
+       out.push_back(RuleAdjustment::repeat_execution(1, std::move(payment)));
+     }},
     // enemy_action.profaned_mirror
     told("enemy_action.profaned_mirror", "eye"),
     // enemy_action.golden_hoard

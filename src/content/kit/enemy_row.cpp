@@ -89,6 +89,10 @@ std::vector<ValueModifier> RowEnemy::modifiers(const ModifierContext& context) c
   return row_.modifiers ? row_.modifiers(row_, context) : std::vector<ValueModifier>();
 }
 
+RuleAdjustments RowEnemy::shield_budgets(const ContentContext& context) const {
+  return row_.shields ? row_.shields(row_, context) : RuleAdjustments();
+}
+
 EffectList RowEnemy::defeated(const WorldContext& context) const {
   EffectList rewards = EnemyDefinition::defeated(context);
   if (row_.defeated)

@@ -53,6 +53,9 @@ using React = EffectList (*)(const EnemyRow& row, const GameFact& fact, const Ru
 using Before = void (*)(const EnemyRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
 using Modifiers = std::vector<ValueModifier> (*)(const EnemyRow& row, const ModifierContext& context);
+// The shields its own sources hold (the budgets its DAMAGE proposals spend),
+// for the shield bar and for effects that scale or clear shields.
+using Shields = RuleAdjustments (*)(const EnemyRow& row, const ContentContext& context);
 // The victory rewards after the kill rewards of the row (gold, experience, drops).
 using Defeated = EffectList (*)(const EnemyRow& row, const WorldContext& context);
 }  // namespace enemy_hooks
@@ -92,6 +95,7 @@ struct EnemyRow {
   enemy_hooks::React react = nullptr;
   enemy_hooks::Before before = nullptr;
   enemy_hooks::Modifiers modifiers = nullptr;
+  enemy_hooks::Shields shields = nullptr;
   enemy_hooks::Defeated defeated = nullptr;
 };
 
@@ -112,6 +116,7 @@ class RowEnemy : public EnemyDefinition {
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  RuleAdjustments shield_budgets(const ContentContext& context) const override;
   EffectList defeated(const WorldContext& context) const override;
 
  private:

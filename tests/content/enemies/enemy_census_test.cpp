@@ -47,11 +47,11 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"mechanisms",
        enemy_actions_mechanisms::add,
        28,
-       {"enemy_action.sovereign_veil", "enemy_action.throne_power"},
-       15,
+       {},
+       17,
        1,
-       1,
-       0},
+       2,
+       1},
       {"region bosses", enemy_actions_region_bosses::add, 8, {}, 2, 0, 4, 1},
   };
   size_t total = 0;
@@ -85,7 +85,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 122u);
+  EXPECT_EQ(total, 124u);
 }
 
 struct EnemyCensus {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/pending_damage.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/enemy_definition.h"
 #include "support/content_harness.h"
@@ -231,14 +232,16 @@ TEST(MechanismFoes, TheCandleKeepersCandlesGoOutToBigHits) {
 }
 
 // A quarter of the maximum in one hit puts out all three at once, even when
-// the shield takes the hit whole.
+// the shield takes the hit whole; the shield shows on its bar until then.
 TEST(MechanismFoes, OneHitOfAQuarterPutsOutEveryCandle) {
   ContentHarness h;
   sturdy_player(h);
   h.battle("enemy.candle_keeper");
+  EXPECT_EQ(DamageProtection::shield_values(h.engine(), ENEMY).at("amount").as_real(), 3.5e6);
   h.attack(PLAYER, ENEMY, true_attack(2.5e6));
   EXPECT_EQ(h.hp_lost(ENEMY), 0);
   EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"白烛熄灭，银烛熄灭，赤烛熄灭"});
+  EXPECT_EQ(DamageProtection::shield_values(h.engine(), ENEMY).at("amount").as_real(), 0);
   h.attack(PLAYER, ENEMY, true_attack(2.4e6 - 1));
   EXPECT_EQ(h.hp_lost(ENEMY), 2.4e6 - 1);
 }
@@ -494,6 +497,58 @@ TEST(MechanismFoes, TheProfanationCopiesThePlayerAHundredfold) {
   const std::vector<Id>& actions = h.engine().state.actor(ENEMY).actions;
   EXPECT_EQ(std::count(actions.begin(), actions.end(), Id("enemy_action.special_claw")), 0);
   EXPECT_EQ(actions.size(), 2u);
+}
+
+// The silver colossus's veil, on the harness's enemy: nine tenths less of
+// every damage, down from the end of every third action to the end of the
+// next, when its damage taken is doubled.
+TEST(MechanismFoes, TheSovereignVeilOpensAfterEveryThirdAction) {
+  ContentHarness h;
+  h.enemy_passives = {"enemy_action.sovereign_veil"};
+  h.battle();
+  std::vector<double> taken;
+  std::vector<std::string> counted;
+  for (int action = 0; action < 5; ++action) {
+    counted.push_back(fixtures::enemy_counter(h, "enemy_action.sovereign_veil"));
+    h.attack(PLAYER, ENEMY, true_attack(1000));
+    taken.push_back(std::round(h.hp_lost(ENEMY)));
+    h.spin();
+  }
+  EXPECT_EQ(counted, (std::vector<std::string>{"0/3", "1/3", "2/3", "0/3", "1/3"}));
+  EXPECT_EQ(taken, (std::vector<double>{100, 100, 100, 2000, 100}));
+}
+
+// MP lost or paid down to none ends the veil for good; MP regained does not
+// raise it again.
+TEST(MechanismFoes, TheSovereignVeilEndsForGoodWithTheLastMp) {
+  ContentHarness h;
+  h.enemy_passives = {"enemy_action.sovereign_veil"};
+  h.battle();
+  ResourceRequest loss(100, Id("mp"), ENEMY);
+  loss.operation = ResourceRequest::Operation::LOSE;
+  h.run({RuleEffect::resource_change(loss)});
+  ASSERT_EQ(h.mp(ENEMY), 0);
+  h.run({RuleEffect::resource_change(ResourceRequest(100, Id("mp"), ENEMY))});
+  ASSERT_EQ(h.mp(ENEMY), 100);
+  h.attack(PLAYER, ENEMY, true_attack(1000));
+  EXPECT_EQ(h.hp_lost(ENEMY), 2000);
+}
+
+// Each of the owner's actions runs twice for a tenth of its MP maximum; below
+// that it runs once and pays nothing.
+TEST(MechanismFoes, TheThronePowerDoublesEachActionForMp) {
+  ContentHarness h;
+  h.enemy_actions = {ContentHarness::STRIKE};
+  h.enemy_passives = {"enemy_action.throne_power"};
+  h.enemy_stats.set("mp_max", 1000);
+  h.battle();
+  h.spin();
+  EXPECT_EQ(h.hits_on(PLAYER).size(), 2u);
+  EXPECT_EQ(h.mp(ENEMY), 900);
+  h.engine().state.actor(ENEMY).mp = 99;
+  h.spin();
+  EXPECT_EQ(h.hits_on(PLAYER).size(), 1u);
+  EXPECT_EQ(h.mp(ENEMY), 99);
 }
 
 }  // namespace
