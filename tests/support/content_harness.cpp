@@ -78,6 +78,12 @@ GameEngine& ContentHarness::battle(Id enemy, int64_t seed) {
     foe.actions = enemy_actions;
     foe.passive_actions = enemy_passives;
   }
+  // Room for what the player wears, unless the test says how much.
+  if (!equipment.empty()) {
+    const double worn = static_cast<double>(equipment.size());
+    if (!player_stats.contains(Id("inventory_slots"))) player_stats.set(Id("inventory_slots"), worn);
+    if (!player_stats.contains(Id("equipment_slots"))) player_stats.set(Id("equipment_slots"), worn);
+  }
   fixture_.content.define<CharacterDefinition>(CHARACTER).base_stats = player_stats;
   GameEngine& engine = fixture_.start(seed);
   engine.state.character_id = CHARACTER;
@@ -85,12 +91,12 @@ GameEngine& ContentHarness::battle(Id enemy, int64_t seed) {
   player.definition_id = CHARACTER;
   fixture_.own(CHARACTER);
   for (Id action : loadout) fixture_.own(action);
-  engine.state.loadout = loadout;
-  for (Id item : worn) {
-    const InstanceRef owned = fixture_.own(item);
-    owned->equipped = true;
-    engine.state.item_order.push_back(owned->uid);
+  for (Id item : equipment) {
+    InstanceRef worn = fixture_.own(item);
+    worn->equipped = true;
+    engine.state.item_order.push_back(worn->uid);
   }
+  engine.state.loadout = loadout;
   EngineFixture::stand(player, player_stats.get("hp_max"), player_stats.get("mp_max"));
   player.stats.base = player_stats;
   engine.rebuild();
@@ -137,6 +143,16 @@ void ContentHarness::land(Id action) {
   if (!state.find_owned(PLAYER, action)) fixture_.own(action);
   state.loadout = {action};
   engine().rebuild();
+}
+
+std::string ContentHarness::equip(Id item, Id owner) {
+  // Battles refuse equipment changes; a test may still dress an actor in one.
+  InstanceRef worn = fixture_.own(item, owner);
+  worn->equipped = true;
+  engine().state.item_order.push_back(worn->uid);
+  engine().state.renew_holdings(owner);
+  engine().rebuild();
+  return worn->uid;
 }
 
 void ContentHarness::win() {

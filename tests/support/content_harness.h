@@ -61,8 +61,10 @@ class ContentHarness {
   std::vector<Id> loadout = {WAIT};
   std::vector<Id> enemy_actions = {WAIT};
   std::vector<Id> enemy_passives = {};
-  // Items the player owns and wears when the battle begins, in this order.
-  std::vector<Id> worn = {};
+  std::vector<Id> equipment = {};  // worn by the player from the start
+
+  // The actor wears a piece of equipment from now on, in battle too; returns its uid.
+  std::string equip(Id item, Id owner = PLAYER);
 
   // Before battle(): more content, or rules of the fixture's own.
   EngineFixture& fixture() { return fixture_; }

@@ -20,8 +20,11 @@ namespace {
 
 using Rank = EnemyRow::Rank;
 
-const Id STATUS_CATEGORIES("status_categories"), ARMS("arms"), INJURY("injury"), EATEN("eaten"), FACE("face"), ACTIONS_USED("actions_used");
+const Id STATUS_CATEGORIES("status_categories"), INJURY("injury"), EATEN("eaten"), FACE("face");
 const Id SHIELD_BUDGET("shield"), AFTER_DEFENSE("after_defense"), DAMAGE_TYPE("damage_type");
+const Id ID("id"), CATEGORY("category"), COOLDOWN("cooldown"), NAME("name"), AUXILIARY("auxiliary");
+const Id MARKED("marked"), BELLS("bells"), HANDS("hands"), WEAPON("weapon"), HITS("hits"),
+    RETURNED("returned");
 
 // More strikes than an attack step may make are never asked for.
 constexpr int64_t MOST_REPEATS = 128;
@@ -86,7 +89,26 @@ RuleAdjustments silver_shield(const EnemyRow&, const ContentContext& c) {
   return {RuleAdjustment::shield(SHIELD_BUDGET)};
 }
 
-constexpr Candle CANDLES[] = {{"white_out", &Numbers::d}, {"silver_out", &Numbers::e}, {"red_out", &Numbers::f}};
+constexpr Candle CANDLES[] = {
+    {"white_out", &Numbers::d}, {"silver_out", &Numbers::e}, {"red_out", &Numbers::f}};
+
+// The player's owned actions in instance order, from its entry in the context.
+const Array& owned_actions(const RuleContext& c) {
+  static const Array NONE;
+  const Value* entry = c.actors->find(c.opponent_id);
+  const Value* actions = entry && entry->is_dict() ? entry->as_dict().find(Id("actions")) : nullptr;
+  return actions && actions->is_array() ? actions->as_array() : NONE;
+}
+
+Id field_id(const Value& entry, Id key) {
+  const Value* field = entry.is_dict() ? entry.as_dict().find(key) : nullptr;
+  return field && field->is_string() ? field->as_id() : Id();
+}
+
+std::string progress_text(const ContentContext& c, Id key) {
+  const Value* value = c.progress().find(key);
+  return value && value->is_string() ? value->as_string() : std::string();
+}
 
 constexpr EnemyRow ROWS[] = {
     // enemy.glass_saint: every hit takes one HP, every action ends two back
@@ -131,8 +153,8 @@ constexpr EnemyRow ROWS[] = {
        if (fact.kind != GameFact::ATTACK_RESOLVED || !fact.subject.is_to(c.actor_id)) return {};
        const double loss = fact.attack().hp_loss();
        if (!fact.attack().hit() || !(loss > 0)) return {};
-       EffectRef gold = RuleEffect::gold(std::floor(Numeric::product(row.n.c.value(), std::log2(1 + loss))), false,
-                                         Id("grave_treasure"));
+       EffectRef gold = RuleEffect::gold(std::floor(Numeric::product(row.n.c.value(), std::log2(1 + loss))),
+                                         false, Id("grave_treasure"));
        gold->actor_id = c.opponent_id;
        return {gold};
      }},
@@ -159,11 +181,12 @@ constexpr EnemyRow ROWS[] = {
          return injury_takes_back(c, fact, row.n.a.value(), "arms");
        return {};
      },
-     .before = [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       const int64_t arms = progress_count(c, "arms");
-       if (phase == phase::EXECUTION && c.subject().is_from(c.actor_id) && arms > 0)
-         out.push_back(RuleAdjustment::repeat_attack(std::min<int64_t>(arms, MOST_REPEATS)));
-     }},
+     .before =
+         [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           const int64_t arms = progress_count(c, "arms");
+           if (phase == phase::EXECUTION && c.subject().is_from(c.actor_id) && arms > 0)
+             out.push_back(RuleAdjustment::repeat_attack(std::min<int64_t>(arms, MOST_REPEATS)));
+         }},
     // enemy.life_borrower: every hit on it is owed two of its actions later;
     // the recovery of that action comes first
     {.id = "enemy.life_borrower",
@@ -182,10 +205,12 @@ constexpr EnemyRow ROWS[] = {
        if (!own_action_ended(fact, c)) return {};
        return {recover(c, "hp", Numeric::product(row.n.a.value(), stat_of(c, stat::HP_MAX)))};
      },
-     .before = [](const EnemyRow& row, Phase phase, const AdjustmentContext&, RuleAdjustments& out) {
-       if (phase == phase::DAMAGE)
-         out.push_back(RuleAdjustment::defer_damage(1.0, clock::ENEMY_ACTION, count_of(row.n.b.value(), 1, 100)));
-     }},
+     .before =
+         [](const EnemyRow& row, Phase phase, const AdjustmentContext&, RuleAdjustments& out) {
+           if (phase == phase::DAMAGE)
+             out.push_back(
+                 RuleAdjustment::defer_damage(1.0, clock::ENEMY_ACTION, count_of(row.n.b.value(), 1, 100)));
+         }},
     // enemy.curse_eater: negative statuses of others are swallowed into
     // buffs; the fourth different one strips them and leaves it open
     {.id = "enemy.curse_eater",
@@ -227,13 +252,14 @@ constexpr EnemyRow ROWS[] = {
        return {RuleEffect::progress(c.source_uid, EATEN, std::move(seen)),
                RuleEffect::status(buff, c.actor_id, Id("ingestion"), {{"stacks", 1.0}})};
      },
-     .before = [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (phase != phase::STATUS_RECEIVE || c.subject().is_from(c.actor_id)) return;
-       const Value& listed = c.query().get(STATUS_CATEGORIES);
-       if (lists(listed, category::DEBUFF) || lists(listed, category::TEMPORARY_DEBUFF) ||
-           lists(listed, category::NEGATIVE))
-         out.push_back(RuleAdjustment::absorb_status());
-     }},
+     .before =
+         [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (phase != phase::STATUS_RECEIVE || c.subject().is_from(c.actor_id)) return;
+           const Value& listed = c.query().get(STATUS_CATEGORIES);
+           if (lists(listed, category::DEBUFF) || lists(listed, category::TEMPORARY_DEBUFF) ||
+               lists(listed, category::NEGATIVE))
+             out.push_back(RuleAdjustment::absorb_status());
+         }},
     // enemy.glass_scorpion: the molt, then the sting while the molt cools
     {.id = "enemy.glass_scorpion",
      .rank = Rank::STRONG,
@@ -263,13 +289,15 @@ constexpr EnemyRow ROWS[] = {
      },
      .state = [](const EnemyRow&, const RuleContext& c) -> std::vector<std::string> {
        const auto shown = [&c](Name out) { return progress_flag(c, out) ? "熄灭" : "燃烧"; };
-       return {printf_format("白烛%s，银烛%s，赤烛%s", shown("white_out"), shown("silver_out"), shown("red_out"))};
+       return {printf_format("白烛%s，银烛%s，赤烛%s", shown("white_out"), shown("silver_out"),
+                             shown("red_out"))};
      },
      .react = [](const EnemyRow& row, const GameFact& fact, const RuleContext& c) -> EffectList {
        const double hp_max = stat_of(c, stat::HP_MAX);
        EffectList effects;
        if (own_action_ended(fact, c)) {
-         if (!progress_flag(c, "white_out")) effects.push_back(recover(c, "hp", Numeric::product(row.n.b.value(), hp_max)));
+         if (!progress_flag(c, "white_out"))
+           effects.push_back(recover(c, "hp", Numeric::product(row.n.b.value(), hp_max)));
          if (!progress_flag(c, "silver_out"))
            effects.push_back(
                RuleEffect::progress(c.source_uid, SHIELD_BUDGET, Numeric::product(row.n.a.value(), hp_max)));
@@ -279,16 +307,20 @@ constexpr EnemyRow ROWS[] = {
        const Value* after_defense = fact.data.find(AFTER_DEFENSE);
        const double dealt = after_defense && after_defense->is_number() ? after_defense->as_real() : 0.0;
        for (const Candle& candle : CANDLES) {
-         if (progress_flag(c, candle.out) || !(dealt >= Numeric::product((row.n.*candle.threshold).value(), hp_max))) continue;
+         if (progress_flag(c, candle.out) ||
+             !(dealt >= Numeric::product((row.n.*candle.threshold).value(), hp_max)))
+           continue;
          effects.push_back(RuleEffect::progress(c.source_uid, candle.out.id(), true));
-         if (candle.out == Name("silver_out")) effects.push_back(RuleEffect::progress(c.source_uid, SHIELD_BUDGET, 0.0));
+         if (candle.out == Name("silver_out"))
+           effects.push_back(RuleEffect::progress(c.source_uid, SHIELD_BUDGET, 0.0));
        }
        return effects;
      },
-     .before = [](const EnemyRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (phase == phase::DAMAGE && aimed_at_owner(c))
-         for (RuleAdjustment& shield : silver_shield(row, c)) out.push_back(std::move(shield));
-     },
+     .before =
+         [](const EnemyRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (phase == phase::DAMAGE && aimed_at_owner(c))
+             for (RuleAdjustment& shield : silver_shield(row, c)) out.push_back(std::move(shield));
+         },
      .modifiers = [](const EnemyRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        if (progress_flag(c, "red_out")) return {};
        return {ValueModifier::pool_increase(stat::DAMAGE.id(), row.n.c.value(), pool::DAMAGE_TYPE.id(),
@@ -375,33 +407,9 @@ constexpr EnemyRow ROWS[] = {
      .icon = "echo",
      .n = {.a = num(2), .b = num(3)},
      .prepare = [](const EnemyRow& row, const RuleContext&) -> EffectList {
-       return {RuleEffect::wheel_batch(count_of(row.n.a.value(), 1, 8), true, count_of(row.n.b.value(), 0, 100))};
+       return {
+           RuleEffect::wheel_batch(count_of(row.n.a.value(), 1, 8), true, count_of(row.n.b.value(), 0, 100))};
      }},
-};
-
-
-// The player's owned actions in instance order, from its entry in the context.
-const Array& owned_actions(const RuleContext& c) {
-  static const Array NONE;
-  const Value* entry = c.actors->find(c.opponent_id);
-  const Value* actions = entry && entry->is_dict() ? entry->as_dict().find(Id("actions")) : nullptr;
-  return actions && actions->is_array() ? actions->as_array() : NONE;
-}
-
-Id field_id(const Value& entry, Id key) {
-  const Value* field = entry.is_dict() ? entry.as_dict().find(key) : nullptr;
-  return field && field->is_string() ? field->as_id() : Id();
-}
-
-const Id ID("id"), CATEGORY("category"), COOLDOWN("cooldown"), NAME("name"), AUXILIARY("auxiliary");
-const Id MARKED("marked"), BELLS("bells"), HANDS("hands"), WEAPON("weapon"), HITS("hits"), RETURNED("returned");
-
-std::string progress_text(const ContentContext& c, Id key) {
-  const Value* value = c.progress().find(key);
-  return value && value->is_string() ? value->as_string() : std::string();
-}
-
-constexpr EnemyRow LATER_ROWS[] = {
     // enemy.banshee: bells on up to three of the player's actions; each use
     // rings one, the seventh strikes, and every 15% of its HP lost takes one back
     {.id = "enemy.banshee",
@@ -420,7 +428,8 @@ constexpr EnemyRow LATER_ROWS[] = {
        for (const Value& action : owned_actions(c))
          if (field_id(action, CATEGORY) != AUXILIARY && !field_id(action, ID).empty())
            candidates.push_back(field_id(action, ID));
-       const size_t draws = std::min(candidates.size(), static_cast<size_t>(count_of(row.n.a.value(), 0, 64)));
+       const size_t draws =
+           std::min(candidates.size(), static_cast<size_t>(count_of(row.n.a.value(), 0, 64)));
        std::vector<Id> marked;
        for (size_t i = 0; i < draws; ++i) {
          const int64_t index = c.random_int(0, static_cast<int64_t>(candidates.size()) - 1);
@@ -436,7 +445,8 @@ constexpr EnemyRow LATER_ROWS[] = {
        const Value* marked = c.progress().find(MARKED);
        std::string names;
        for (const Value& action : owned_actions(c)) {
-         if (!marked || !marked->is_array() || !contains(marked->as_array(), Value(field_id(action, ID).str())))
+         if (!marked || !marked->is_array() ||
+             !contains(marked->as_array(), Value(field_id(action, ID).str())))
            continue;
          const Value* name = action.as_dict().find(NAME);
          if (!names.empty()) names += "、";
@@ -448,14 +458,16 @@ constexpr EnemyRow LATER_ROWS[] = {
      .react = [](const EnemyRow& row, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (fact.kind == GameFact::ACTION_USED && fact.subject.is_from(c.opponent_id)) {
          const Value* marked = c.progress().find(MARKED);
-         if (!marked || !marked->is_array() || !contains(marked->as_array(), Value(fact.subject.action_id().str())))
+         if (!marked || !marked->is_array() ||
+             !contains(marked->as_array(), Value(fact.subject.action_id().str())))
            return {};
          const int64_t full = count_of(row.n.b.value(), 1, 1000);
          const int64_t bells = progress_count(c, "bells") + 1;
          EffectList effects = {RuleEffect::progress(c.source_uid, BELLS, bells % full)};
          if (bells >= full) {
-           const double toll = Numeric::sum(Numeric::product(row.n.c.value(), stat_of(c, stat::ATK)),
-                                            Numeric::product(row.n.d.value(), c.opponent_stats->get("hp_max", 0.0)));
+           const double toll =
+               Numeric::sum(Numeric::product(row.n.c.value(), stat_of(c, stat::ATK)),
+                            Numeric::product(row.n.d.value(), c.opponent_stats->get("hp_max", 0.0)));
            AttackRequest strike(AttackRequest::clamp_amount(toll), DamageType::TRUE_DAMAGE);
            strike.as_additional(Id("funeral_bell"));
            effects.push_back(RuleEffect::damage(strike, c.actor_id, c.opponent_id));
@@ -484,8 +496,10 @@ constexpr EnemyRow LATER_ROWS[] = {
        EffectList effects;
        for (const Value& action : owned_actions(c)) {
          const Value* cooldown = action.is_dict() ? action.as_dict().find(COOLDOWN) : nullptr;
-         const int64_t left = cooldown && cooldown->is_number() ? count_of(cooldown->as_real(), 0, INT32_MAX) : 0;
-         if (left > 0) effects.push_back(RuleEffect::change_cooldown(field_id(action, ID), -left, c.opponent_id));
+         const int64_t left =
+             cooldown && cooldown->is_number() ? count_of(cooldown->as_real(), 0, INT32_MAX) : 0;
+         if (left > 0)
+           effects.push_back(RuleEffect::change_cooldown(field_id(action, ID), -left, c.opponent_id));
        }
        return effects;
      },
@@ -493,16 +507,18 @@ constexpr EnemyRow LATER_ROWS[] = {
        return {printf_format("指针 %d", progress_count(c, "hands"))};
      },
      .react = [](const EnemyRow&, const GameFact& fact, const RuleContext& c) -> EffectList {
-       if (fact.kind == GameFact::COOLDOWN_ENDED && fact.subject.is_from(c.opponent_id)) return {count_up(c, "hands")};
+       if (fact.kind == GameFact::COOLDOWN_ENDED && fact.subject.is_from(c.opponent_id))
+         return {count_up(c, "hands")};
        if (fact.kind == GameFact::ACTION_USED && fact.subject.is_from(c.actor_id))
          return {RuleEffect::progress(c.source_uid, HANDS, int64_t{0})};
        return {};
      },
-     .before = [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       const int64_t hands = progress_count(c, "hands");
-       if (phase == phase::EXECUTION && c.subject().is_from(c.actor_id) && hands > 0)
-         out.push_back(RuleAdjustment::repeat_attack(std::min<int64_t>(hands, MOST_REPEATS)));
-     }},
+     .before =
+         [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           const int64_t hands = progress_count(c, "hands");
+           if (phase == phase::EXECUTION && c.subject().is_from(c.actor_id) && hands > 0)
+             out.push_back(RuleAdjustment::repeat_attack(std::min<int64_t>(hands, MOST_REPEATS)));
+         }},
     // enemy.sword_devourer: swallows the player's first worn weapon for the
     // battle and spits it out at the sixth hit; beaten, the weapon grows
     {.id = "enemy.sword_devourer",
@@ -526,7 +542,8 @@ constexpr EnemyRow LATER_ROWS[] = {
          const Value* worn = fields.find(Id("equipped"));
          const Value* kind = fields.find(CATEGORY);
          const Value* uid = fields.find(Id("uid"));
-         if (!worn || !worn->is_bool() || !worn->as_bool() || !kind || !kind->is_int() || !uid || !uid->is_string())
+         if (!worn || !worn->is_bool() || !worn->as_bool() || !kind || !kind->is_int() || !uid ||
+             !uid->is_string())
            continue;
          if (kind->as_int() != static_cast<int64_t>(ItemCategory::WEAPON)) continue;
          return {RuleEffect::progress(c.source_uid, WEAPON, uid->as_string()),
@@ -580,16 +597,19 @@ constexpr EnemyRow LATER_ROWS[] = {
        return {printf_format("金币护盾 %.0fG", std::floor(std::fmax(0.0, c.gold)))};
      },
      .react = [](const EnemyRow& row, const GameFact& fact, const RuleContext& c) -> EffectList {
-       if (fact.kind != GameFact::ACTION_USED || !fact.subject.is_from(c.actor_id) || !(c.gold > 0)) return {};
+       if (fact.kind != GameFact::ACTION_USED || !fact.subject.is_from(c.actor_id) || !(c.gold > 0))
+         return {};
        ResourceRequest loss(Numeric::product(row.n.b.value(), c.gold), Id("gold"), c.actor_id);
        loss.operation = ResourceRequest::Operation::LOSE;
        EffectRef effect = RuleEffect::resource_change(loss);
        effect->actor_id = c.actor_id;
        return {effect};
      },
-     .before = [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (phase == phase::DAMAGE && aimed_at_owner(c)) out.push_back(RuleAdjustment::guard(Id("gold"), 1.0));
-     },
+     .before =
+         [](const EnemyRow&, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (phase == phase::DAMAGE && aimed_at_owner(c))
+             out.push_back(RuleAdjustment::guard(Id("gold"), 1.0));
+         },
      .defeated = [](const EnemyRow&, const WorldContext& world) -> EffectList {
        const Value* enemy = world.actor_resources->find(Id("enemy"));
        const Value* gold = enemy && enemy->is_dict() ? enemy->as_dict().find(Id("gold")) : nullptr;
@@ -630,7 +650,6 @@ constexpr EnemyRow LATER_ROWS[] = {
 
 void add(DefinitionTable& table) {
   add_rows(table, ROWS);
-  add_rows(table, LATER_ROWS);
 }
 
 }  // namespace wf::content::enemies_mechanisms

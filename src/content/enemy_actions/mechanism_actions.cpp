@@ -44,7 +44,9 @@ constexpr ActionRow ROWS[] = {
     // enemy_action.slumber: nothing to do
     {.id = "enemy_action.slumber", .category = Category::DEFENSE, .icon = "shield"},
     // enemy_action.grave_execution
-    {.id = "enemy_action.grave_execution", .icon = "blood", .steps = {attack(TRUE_DAMAGE, num(999999)).sure_hit()}},
+    {.id = "enemy_action.grave_execution",
+     .icon = "blood",
+     .steps = {attack(TRUE_DAMAGE, num(999999)).sure_hit()}},
     // enemy_action.grave_treasure
     told("enemy_action.grave_treasure", "chest"),
     // enemy_action.stitched_arms
@@ -56,7 +58,9 @@ constexpr ActionRow ROWS[] = {
     // enemy_action.life_on_credit
     told("enemy_action.life_on_credit", "heart"),
     // enemy_action.curse_fang
-    {.id = "enemy_action.curse_fang", .icon = "blades", .steps = {attack(PHYSICAL, stat::ATK * 1.3).keyed("value")}},
+    {.id = "enemy_action.curse_fang",
+     .icon = "blades",
+     .steps = {attack(PHYSICAL, stat::ATK * 1.3).keyed("value")}},
     // enemy_action.curse_ingestion
     told("enemy_action.curse_ingestion", "book",
          collection_counter("eaten", &Numbers::a).of("enemy.curse_eater"), num(4)),
@@ -107,12 +111,14 @@ constexpr ActionRow ROWS[] = {
     told("enemy_action.funeral_bells", "bell", progress_counter("bells", &Numbers::a).of("enemy.banshee"),
          num(7)),
     // enemy_action.clock_bite
-    {.id = "enemy_action.clock_bite", .icon = "blades", .steps = {attack(PHYSICAL, stat::ATK * 1.2).keyed("value")}},
+    {.id = "enemy_action.clock_bite",
+     .icon = "blades",
+     .steps = {attack(PHYSICAL, stat::ATK * 1.2).keyed("value")}},
     // enemy_action.borrowed_clockhands
     told("enemy_action.borrowed_clockhands", "hourglass", progress_counter("hands").of("enemy.clock_eater")),
     // enemy_action.devoured_weapon
-    told("enemy_action.devoured_weapon", "weapon", progress_counter("hits", &Numbers::a).of("enemy.sword_devourer"),
-         num(6)),
+    told("enemy_action.devoured_weapon", "weapon",
+         progress_counter("hits", &Numbers::a).of("enemy.sword_devourer"), num(6)),
     // enemy_action.sovereign_veil: open for one action after every third, and
     // for good once paying or losing MP has left its owner with none
     {.id = "enemy_action.sovereign_veil",
@@ -131,13 +137,15 @@ constexpr ActionRow ROWS[] = {
        if (!fact.subject.is_from(c.actor_id)) return {};
        ProgressAccumulation counted = c.accumulate_progress(Id("actions"), 1.0, s.n.a.value());
        EffectList effects = std::move(counted.effects);
-       if (counted.count() > 0) effects.push_back(RuleEffect::status(SILVER_EXPOSED, c.actor_id, SOVEREIGN_OPENING));
+       if (counted.count() > 0)
+         effects.push_back(RuleEffect::status(SILVER_EXPOSED, c.actor_id, SOVEREIGN_OPENING));
        return effects;
      },
      .modifiers = [](const ActionRow& s, const ModifierContext& c) -> std::vector<ValueModifier> {
        if (c.mp() <= 0 || progress_flag(c, "depleted") || c.build->has_status(category::EXPOSED.id()))
          return {ValueModifier::multiply(stat::DAMAGE_TAKEN.id(), s.n.c.value(), SOVEREIGN_OPENING)};
-       return {ValueModifier::flat(stat::ABSOLUTE_DAMAGE_REDUCTION.id(), s.n.b.value(), Id("sovereign_veil"))};
+       return {
+           ValueModifier::flat(stat::ABSOLUTE_DAMAGE_REDUCTION.id(), s.n.b.value(), Id("sovereign_veil"))};
      }},
     // enemy_action.throne_power: an extra execution is never doubled again
     {.id = "enemy_action.throne_power",
@@ -145,12 +153,14 @@ constexpr ActionRow ROWS[] = {
      .icon = "star",
      .n = {.a = stat::MP_MAX * 0.1},
      .phases = {phase::EXECUTION},
-     .before = [](const ActionRow& s, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (phase != phase::EXECUTION || !c.subject().is_from(c.actor_id) || c.subject().extra_execution()) return;
-       auto payment = std::make_shared<CostPlan>();
-       payment->add(Id("mp"), std::fmax(0.0, s.n.a(c)));
-       out.push_back(RuleAdjustment::repeat_execution(1, std::move(payment)));
-     }},
+     .before =
+         [](const ActionRow& s, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (phase != phase::EXECUTION || !c.subject().is_from(c.actor_id) || c.subject().extra_execution())
+             return;
+           auto payment = std::make_shared<CostPlan>();
+           payment->add(Id("mp"), std::fmax(0.0, s.n.a(c)));
+           out.push_back(RuleAdjustment::repeat_execution(1, std::move(payment)));
+         }},
     // enemy_action.profaned_mirror
     told("enemy_action.profaned_mirror", "eye"),
     // enemy_action.golden_hoard

@@ -25,7 +25,8 @@ constexpr ActionRow ROWS[] = {
     // enemy_action.solar_wings
     {.id = "enemy_action.solar_wings",
      .icon = "flame",
-     .steps = {attack(PHYSICAL, stat::ATK * 0.6).keyed("damage"), attack(PHYSICAL, stat::ATK * 0.6).keyed("damage"),
+     .steps = {attack(PHYSICAL, stat::ATK * 0.6).keyed("damage"),
+               attack(PHYSICAL, stat::ATK * 0.6).keyed("damage"),
                attack(PHYSICAL, stat::ATK * 0.6).keyed("damage")}},
     // enemy_action.solar_beam: paid only when it strikes; overheated after a
     // strike and after a broken charge alike
@@ -58,13 +59,15 @@ constexpr ActionRow ROWS[] = {
      .facts = ACTION_END_FACTS,
      .phases = {phase::DAMAGE},
      .react = grow_each_action,
-     .before = [](const ActionRow& s, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (phase != phase::DAMAGE || !aimed_at_owner(c) || holds_status_category(c, c.actor_id, category::SOLAR_OVERHEAT))
-         return;
-       if (c.mp >= Numeric::product(s.n.b.value(), stat_of(c, stat::MP_MAX)))
-         out.push_back(RuleAdjustment::term(
-             ValueModifier::flat(stat::ABSOLUTE_DAMAGE_REDUCTION.id(), s.n.a.value(), Id("solar_core"))));
-     }},
+     .before =
+         [](const ActionRow& s, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (phase != phase::DAMAGE || !aimed_at_owner(c) ||
+               holds_status_category(c, c.actor_id, category::SOLAR_OVERHEAT))
+             return;
+           if (c.mp >= Numeric::product(s.n.b.value(), stat_of(c, stat::MP_MAX)))
+             out.push_back(RuleAdjustment::term(
+                 ValueModifier::flat(stat::ABSOLUTE_DAMAGE_REDUCTION.id(), s.n.a.value(), Id("solar_core"))));
+         }},
     // enemy_action.mounted_charge: a broken charge leaves it open to the next blow
     {.id = "enemy_action.mounted_charge",
      .cooldown = 3,
@@ -79,7 +82,8 @@ constexpr ActionRow ROWS[] = {
     // enemy_action.centurion_sweep
     {.id = "enemy_action.centurion_sweep",
      .icon = "blades",
-     .steps = {attack(PHYSICAL, stat::ATK * 0.9).keyed("damage"), attack(PHYSICAL, stat::ATK * 0.9).keyed("damage"),
+     .steps = {attack(PHYSICAL, stat::ATK * 0.9).keyed("damage"),
+               attack(PHYSICAL, stat::ATK * 0.9).keyed("damage"),
                attack(PHYSICAL, stat::ATK * 0.9).keyed("damage")}},
     // enemy_action.headless_march
     {.id = "enemy_action.headless_march",
@@ -96,7 +100,8 @@ constexpr ActionRow ROWS[] = {
      .sound_profile = "heavy",
      .steps = {attack(PHYSICAL, stat::ATK * 2.0)
                    .keyed("damage")
-                   .then([](const ActionRow& s, const ActionContext& c, const AttackResult& result) -> EffectList {
+                   .then([](const ActionRow& s, const ActionContext& c,
+                            const AttackResult& result) -> EffectList {
                      if (!result.hit) return {};
                      const double armor = std::fmax(0.0, c.target_stats.get("armor", 0.0));
                      return {RuleEffect::status(SHATTERED_ARMOR, c.target_id, Id("centurion_sunder"),

@@ -58,7 +58,8 @@ std::vector<std::string> RowEnemy::validate() const {
 }
 
 bool RowEnemy::default_hooks() const {
-  return row_.choose == nullptr && row_.prepare == nullptr && row_.finished == nullptr && row_.defeated == nullptr;
+  return row_.choose == nullptr && row_.prepare == nullptr && row_.finished == nullptr &&
+         row_.defeated == nullptr;
 }
 
 Id RowEnemy::choose_action(const RuleContext& context) const {

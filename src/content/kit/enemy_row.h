@@ -76,7 +76,7 @@ struct EnemyRow {
   EnemyId encounter{};
   bool possessable = true;
   bool picks_best_action = false;
-  Name snapshot_from{};                  // an actor whose present stats become its base stats,
+  Name snapshot_from{};                    // an actor whose present stats become its base stats,
   List<StatValue, 16> snapshot_factors{};  // each stat's times the factor, at setup
   Name milestone{};
   Name icon{};          // empty: the rank's

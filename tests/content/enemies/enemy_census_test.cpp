@@ -44,14 +44,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"elite", enemy_actions_elite::add, 10, {}, 3, 0, 3, 0},
       {"dragons", enemy_actions_dragons::add, 5, {}, 2, 0, 3, 0},
       {"hunter", enemy_actions_hunter::add, 3, {}, 1, 0, 1, 1},
-      {"mechanisms",
-       enemy_actions_mechanisms::add,
-       28,
-       {},
-       17,
-       1,
-       2,
-       1},
+      {"mechanisms", enemy_actions_mechanisms::add, 28, {}, 17, 1, 2, 1},
       {"region bosses", enemy_actions_region_bosses::add, 8, {}, 2, 0, 4, 1},
   };
   size_t total = 0;

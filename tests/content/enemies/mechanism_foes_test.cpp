@@ -177,7 +177,8 @@ TEST(MechanismFoes, TheGlassScorpionMoltsStingsAndIsExposed) {
   sturdy_player(h);
   h.battle("enemy.glass_scorpion");
   h.apply(poison, ENEMY, {{"amount", 1.0}}, "poison_cut");
-  EXPECT_EQ(fixtures::enemy_intents(h, 2), (std::vector<std::string>{"enemy_action.glass_molt", "enemy_action.venom_sting"}));
+  EXPECT_EQ(fixtures::enemy_intents(h, 2),
+            (std::vector<std::string>{"enemy_action.glass_molt", "enemy_action.venom_sting"}));
   EXPECT_EQ(h.status(ENEMY, poison), nullptr);
   EXPECT_EQ(h.hits_on(PLAYER).size(), 2u);
   EXPECT_EQ(h.statuses(PLAYER, poison).size(), 1u);
@@ -189,8 +190,9 @@ TEST(MechanismFoes, TheGlassScorpionMoltsStingsAndIsExposed) {
   EXPECT_NE(h.status(ENEMY, exposed), nullptr);
   h.attack(PLAYER, ENEMY, true_attack(100));
   EXPECT_EQ(h.hp_lost(ENEMY), 200);
-  EXPECT_EQ(fixtures::enemy_intents(h, 3), (std::vector<std::string>{"enemy_action.venom_sting", "enemy_action.venom_sting",
-                                                          "enemy_action.glass_molt"}));
+  EXPECT_EQ(fixtures::enemy_intents(h, 3),
+            (std::vector<std::string>{"enemy_action.venom_sting", "enemy_action.venom_sting",
+                                      "enemy_action.glass_molt"}));
 }
 
 // While it cools the alternation falls back to the sting.
@@ -199,7 +201,8 @@ TEST(MechanismFoes, TheGlassScorpionsMoltComesEveryFourthAction) {
   sturdy_player(h);
   h.battle("enemy.glass_scorpion");
   const std::string molt = "enemy_action.glass_molt", sting = "enemy_action.venom_sting";
-  EXPECT_EQ(fixtures::enemy_intents(h, 9), (std::vector<std::string>{molt, sting, sting, sting, molt, sting, sting, sting, molt}));
+  EXPECT_EQ(fixtures::enemy_intents(h, 9),
+            (std::vector<std::string>{molt, sting, sting, sting, molt, sting, sting, sting, molt}));
 }
 
 // A hit of a quarter of its maximum after defence puts out every candle, even
@@ -412,8 +415,7 @@ TEST(MechanismFoes, TheSwordDevourerSwallowsTheWeaponUntilTheSixthHit) {
   ContentHarness h;
   fixtures::add_item_fixtures(h.fixture().content);
   sturdy_player(h);
-  h.player_stats.set("equipment_slots", 6);
-  h.worn = {fixtures::SWORD};
+  h.equipment = {fixtures::SWORD};
   h.battle("enemy.sword_devourer");
   const InstanceRef sword = h.engine().state.find_owned(ENEMY, fixtures::SWORD);
   ASSERT_NE(sword, nullptr);

@@ -22,8 +22,8 @@ TEST(RegionBosses, EachGoesThroughItsFixedOrder) {
   };
   const Case cases[] = {
       {"enemy.wolf_chieftain",
-       {"solar_wings", "solar_beam", "solar_beam", "solar_recharge", "solar_wings", "solar_beam", "solar_beam",
-        "solar_recharge"}},
+       {"solar_wings", "solar_beam", "solar_beam", "solar_recharge", "solar_wings", "solar_beam",
+        "solar_beam", "solar_recharge"}},
       {"enemy.bridge_centurion",
        {"centurion_sunder", "centurion_sweep", "mounted_charge", "mounted_charge", "centurion_sunder",
         "centurion_sweep", "centurion_sweep", "mounted_charge"}},
@@ -48,8 +48,8 @@ TEST(RegionBosses, TheSolarCoreSheltersItsOwnerWhileItsMpLasts) {
     bool overheated;
     double taken;
   };
-  for (const Case& c : {Case{1999, false, 1000}, Case{2000, false, 750}, Case{8000, false, 750},
-                        Case{8000, true, 1500}}) {
+  for (const Case& c :
+       {Case{1999, false, 1000}, Case{2000, false, 750}, Case{8000, false, 750}, Case{8000, true, 1500}}) {
     SCOPED_TRACE(c.mp);
     ContentHarness h;
     h.enemy_stats.set("mp_max", 8000);
