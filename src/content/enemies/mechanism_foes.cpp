@@ -26,8 +26,8 @@ const Id ID("id"), CATEGORY("category"), COOLDOWN("cooldown"), NAME("name"), AUX
 const Id MARKED("marked"), BELLS("bells"), HANDS("hands"), WEAPON("weapon"), HITS("hits"),
     RETURNED("returned");
 
-// More strikes than an attack step may make are never asked for.
-constexpr int64_t MOST_REPEATS = 128;
+// An attack step strikes at most 128 times: the first and this many repeats.
+constexpr int64_t MOST_REPEATS = 127;
 
 constexpr List<StatValue, 16> with_stat(List<StatValue, 16> stats, Stat stat, double value) {
   stats.push_back({stat, value});

@@ -104,6 +104,17 @@ TEST(MechanismFoes, TheCorpseStitcherGrowsArmsAndLosesThemToInjury) {
   EXPECT_EQ(fixtures::mechanism_lines(h), std::vector<std::string>{"额外手臂 0"});
 }
 
+// However many arms it has grown, an attack step strikes at most 128 times.
+TEST(MechanismFoes, TheStitchersStrikesStopAtTheBound) {
+  ContentHarness h;
+  sturdy_player(h);
+  h.battle("enemy.corpse_stitcher");
+  const std::string uid = h.engine().state.find_owned(ENEMY, "enemy.corpse_stitcher")->uid;
+  h.run({RuleEffect::progress(uid, Id("arms"), int64_t{1} << 40)});
+  h.spin();
+  EXPECT_EQ(h.hits_on(PLAYER).size(), 128u);
+}
+
 // An enemy whose HP maximum is 0 has no fifth to lose: damage tears off no
 // arm and the run goes on.
 TEST(MechanismFoes, AStitcherWithoutAnHpMaximumTearsOffNothing) {
