@@ -111,7 +111,7 @@ TEST(ActionRow, CountersReadTheRowsOwnNumbers) {
   // A passive that tells its enemy's mechanism reads the enemy's instance.
   constexpr ActionRow told = {.id = "action.test.counting",
                               .category = ActionRow::Category::AUXILIARY,
-                              .counter = collection_counter("eaten", &Numbers::a).of("enemy.test.eater"),
+                              .counter = collection_counter("eaten", &Numbers::a).from("enemy.test.eater"),
                               .n = {.a = num(4)}};
   RowAction tells(told, &texts);
   ASSERT_TRUE(tells.counter.has_value());

@@ -50,7 +50,7 @@ constexpr ActionRow ROWS[] = {
     // enemy_action.grave_treasure
     told("enemy_action.grave_treasure", "chest"),
     // enemy_action.stitched_arms
-    told("enemy_action.stitched_arms", "blood", progress_counter("arms").of("enemy.corpse_stitcher")),
+    told("enemy_action.stitched_arms", "blood", progress_counter("arms").from("enemy.corpse_stitcher")),
     // enemy_action.borrowed_life
     {.id = "enemy_action.borrowed_life",
      .icon = "blades",
@@ -63,7 +63,7 @@ constexpr ActionRow ROWS[] = {
      .steps = {attack(PHYSICAL, stat::ATK * 1.3).keyed("value")}},
     // enemy_action.curse_ingestion
     told("enemy_action.curse_ingestion", "book",
-         collection_counter("eaten", &Numbers::a).of("enemy.curse_eater"), num(4)),
+         collection_counter("eaten", &Numbers::a).from("enemy.curse_eater"), num(4)),
     // enemy_action.glass_molt: a shield refreshed rather than added; only its
     // own shield breaking exposes the scorpion
     {.id = "enemy_action.glass_molt",
@@ -102,23 +102,23 @@ constexpr ActionRow ROWS[] = {
     told("enemy_action.turning_faces", "shield"),
     // enemy_action.fleeting_treasure
     told("enemy_action.fleeting_treasure", "star",
-         progress_counter("actions_used", &Numbers::a).of("enemy.treasure_sprite"), num(3)),
+         progress_counter("actions_used", &Numbers::a).from("enemy.treasure_sprite"), num(3)),
     // enemy_action.polluted_wheel
     told("enemy_action.polluted_wheel", "blood"),
     // enemy_action.discordant_pair
     told("enemy_action.discordant_pair", "echo"),
     // enemy_action.funeral_bells
-    told("enemy_action.funeral_bells", "bell", progress_counter("bells", &Numbers::a).of("enemy.banshee"),
+    told("enemy_action.funeral_bells", "bell", progress_counter("bells", &Numbers::a).from("enemy.banshee"),
          num(7)),
     // enemy_action.clock_bite
     {.id = "enemy_action.clock_bite",
      .icon = "blades",
      .steps = {attack(PHYSICAL, stat::ATK * 1.2).keyed("value")}},
     // enemy_action.borrowed_clockhands
-    told("enemy_action.borrowed_clockhands", "hourglass", progress_counter("hands").of("enemy.clock_eater")),
+    told("enemy_action.borrowed_clockhands", "hourglass", progress_counter("hands").from("enemy.clock_eater")),
     // enemy_action.devoured_weapon
     told("enemy_action.devoured_weapon", "weapon",
-         progress_counter("hits", &Numbers::a).of("enemy.sword_devourer"), num(6)),
+         progress_counter("hits", &Numbers::a).from("enemy.sword_devourer"), num(6)),
     // enemy_action.sovereign_veil: open for one action after every third, and
     // for good once paying or losing MP has left its owner with none
     {.id = "enemy_action.sovereign_veil",

@@ -188,8 +188,10 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
       row_.counter.maximum ? count_of((row_.n.*row_.counter.maximum).value(), 0, INT64_MAX) : 0;
   if (row_.counter.kind == CounterRow::Kind::PROGRESS) {
     counter = ActionCounter::progress(Id(row_.counter.key), maximum);
+    if (!row_.counter.source.empty()) counter->from_source(Id(row_.counter.source));
   } else if (row_.counter.kind == CounterRow::Kind::COLLECTION) {
     counter = ActionCounter::collection_size(Id(row_.counter.key), maximum);
+    if (!row_.counter.source.empty()) counter->from_source(Id(row_.counter.source));
   } else if (row_.counter.kind == CounterRow::Kind::ACCUMULATED) {
     const TermRow* grown = grown_term(row_, row_.counter.key);
     if (grown && grown->amount.constant_only() && grown->amount.constant() > 0)
@@ -198,8 +200,6 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
       text_problems_.push_back(wf::printf_format("The counter of %s counts no constant term it grows: %s",
                                                  id.str(), std::string(row_.counter.key)));
   }
-
-  if (counter && !row_.counter.source.empty()) counter->from_source(row_.counter.source.id());
 
   if (row_.windup.ticks > 0) {
     set_windup(windup_of(row_));

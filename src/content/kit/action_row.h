@@ -232,13 +232,12 @@ struct CounterRow {
   Kind kind = Kind::NONE;
   std::string_view key{};               // a progress key, or the stat of the accumulated terms
   Formula Numbers::*maximum = nullptr;  // the row's number it counts toward, if any
-  EnemyId source{};                     // whose instance it reads, when not the action's own
+  std::string_view source{};            // the owned definition whose progress it reads; empty: the action's
 
-  // Reads the progress of the owner's instance of that enemy (a passive that
-  // shows its enemy's mechanism).
-  constexpr CounterRow of(EnemyId enemy) const {
+  // Reads the progress of the owner's instance of another definition (its enemy).
+  constexpr CounterRow from(Name definition) const {
     CounterRow copy = *this;
-    copy.source = enemy;
+    copy.source = definition.text;
     return copy;
   }
 };
