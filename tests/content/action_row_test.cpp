@@ -8,6 +8,7 @@
 #include "battle/action_windup.h"
 #include "content/kit/enemy_row.h"
 #include "model/contexts/action_context.h"
+#include "model/contexts/world_context.h"
 #include "model/definitions/content_texts.h"
 
 namespace wf::content {
@@ -106,6 +107,18 @@ TEST(ActionRow, CountersReadTheRowsOwnNumbers) {
   RowAction counts(counting, &texts);
   ASSERT_TRUE(counts.counter.has_value());
   EXPECT_EQ(counts.counter->threshold, 3);
+  EXPECT_TRUE(counts.counter->source_id.empty());
+  // A passive that tells its enemy's mechanism reads the enemy's instance.
+  constexpr ActionRow told = {.id = "action.test.counting",
+                              .category = ActionRow::Category::AUXILIARY,
+                              .counter = collection_counter("eaten", &Numbers::a).from("enemy.test.eater"),
+                              .n = {.a = num(4)}};
+  RowAction tells(told, &texts);
+  ASSERT_TRUE(tells.counter.has_value());
+  EXPECT_EQ(tells.counter->kind, ActionCounter::Kind::COLLECTION_SIZE);
+  EXPECT_EQ(tells.counter->key, Id("eaten"));
+  EXPECT_EQ(tells.counter->threshold, 4);
+  EXPECT_EQ(tells.counter->source_id, Id("enemy.test.eater"));
   EXPECT_EQ(RowAction(miscounted, &texts).validate(),
             Messages{"The counter of action.test.miscounted counts no constant term it grows: armor"});
 }
@@ -377,6 +390,25 @@ TEST(EnemyRow, PictureAndIconComeFromTheIdAndTheRank) {
     EXPECT_EQ(enemy.icon_path, c.icon);
   }
   EXPECT_EQ(RowEnemy(cases[2].row, nullptr).hit_sound_role, Id("wood"));
+}
+
+// A row that copies another actor's stats names it and each stat's factor;
+// a row with its own defeat hook has no default hooks.
+TEST(EnemyRow, SnapshotFactorsAndDefeatHookReachTheDefinition) {
+  constexpr EnemyRow mirror = {.id = "enemy.test.mirror",
+                               .stats = {{stat::MP_MAX, 1}},
+                               .snapshot_from = "player",
+                               .snapshot_factors = {{stat::ATK, 100}, {stat::HP_MAX, 10}},
+                               .defeated = [](const EnemyRow&, const WorldContext&) -> EffectList {
+                                 return {RuleEffect::gold(7, false, Id("kill"))};
+                               }};
+  const RowEnemy enemy(mirror, nullptr);
+  EXPECT_EQ(enemy.snapshot_from, Id("player"));
+  EXPECT_EQ(enemy.snapshot_factors, (StatMap{{"atk", 100}, {"hp_max", 10}}));
+  EXPECT_FALSE(enemy.default_hooks());
+  const EffectList rewards = enemy.defeated(WorldContext());
+  ASSERT_FALSE(rewards.empty());
+  EXPECT_EQ(rewards.back()->amount, 7);  // after the kill rewards
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ void register_enemies(DefinitionTable& table) {
   enemies_bell_floors::add(table);
   enemies_spade::add(table);
   enemies_death::add(table);
+  enemies_mechanisms::add(table);
+  enemies_region_bosses::add(table);
 }
 
 }  // namespace wf::content

@@ -37,6 +37,16 @@ void add(DefinitionTable& table);
 namespace enemies_death {
 void add(DefinitionTable& table);
 }
+// The elites of one-off battle events that each carry a mechanism of their
+// own, and the glass scorpion.
+namespace enemies_mechanisms {
+void add(DefinitionTable& table);
+}
+
+// The bosses of the old kingroad and the thornwild.
+namespace enemies_region_bosses {
+void add(DefinitionTable& table);
+}
 
 void register_enemies(DefinitionTable& table);
 

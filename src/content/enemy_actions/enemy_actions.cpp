@@ -15,6 +15,8 @@ void register_enemy_actions(DefinitionTable& table) {
   enemy_actions_spade::add(table);
   enemy_actions_death::add(table);
   enemy_actions_avatars::add(table);
+  enemy_actions_mechanisms::add(table);
+  enemy_actions_region_bosses::add(table);
 }
 
 }  // namespace wf::content

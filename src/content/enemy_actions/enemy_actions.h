@@ -79,6 +79,16 @@ namespace enemy_actions_avatars {
 void add(DefinitionTable& table);
 const ActionRow& row(std::string_view id);
 }  // namespace enemy_actions_avatars
+// The actions of the elites that carry a mechanism of their own, and the
+// glass scorpion's molt and sting.
+namespace enemy_actions_mechanisms {
+void add(DefinitionTable& table);
+}
+
+// The wolf chieftain's sun engine and the bridge centurion's charge and sunder.
+namespace enemy_actions_region_bosses {
+void add(DefinitionTable& table);
+}
 
 void register_enemy_actions(DefinitionTable& table);
 

@@ -243,10 +243,13 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
   possession_disabled = row_.possession_disabled;
   for (Name feature : row_.features) action_features.push_back(feature.id());
   sound_profile = row_.sound_profile.id();
+  const int64_t maximum =
+      row_.counter.maximum ? count_of((row_.n.*row_.counter.maximum).value(), 0, INT64_MAX) : 0;
   if (row_.counter.kind == CounterRow::Kind::PROGRESS) {
-    const int64_t maximum =
-        row_.counter.maximum ? count_of((row_.n.*row_.counter.maximum).value(), 0, INT64_MAX) : 0;
     counter = ActionCounter::progress(Id(row_.counter.key), maximum);
+    if (!row_.counter.source.empty()) counter->from_source(Id(row_.counter.source));
+  } else if (row_.counter.kind == CounterRow::Kind::COLLECTION) {
+    counter = ActionCounter::collection_size(Id(row_.counter.key), maximum);
     if (!row_.counter.source.empty()) counter->from_source(Id(row_.counter.source));
   } else if (row_.counter.kind == CounterRow::Kind::ACCUMULATED) {
     const TermRow* grown = grown_term(row_, row_.counter.key);

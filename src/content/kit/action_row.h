@@ -275,7 +275,7 @@ constexpr StepRow luck_check(Name key, Formula base_percent, uint8_t success, ui
 
 // A counter the action shows on its slot.
 struct CounterRow {
-  enum class Kind : uint8_t { NONE, PROGRESS, ACCUMULATED };
+  enum class Kind : uint8_t { NONE, PROGRESS, ACCUMULATED, COLLECTION };
   Kind kind = Kind::NONE;
   std::string_view key{};               // a progress key, or the stat of the accumulated terms
   Formula Numbers::*maximum = nullptr;  // the row's number it counts toward, if any
@@ -290,6 +290,10 @@ struct CounterRow {
 };
 constexpr CounterRow progress_counter(Name key, Formula Numbers::*maximum = nullptr) {
   return CounterRow{CounterRow::Kind::PROGRESS, key.text, maximum};
+}
+// The length of a progress list.
+constexpr CounterRow collection_counter(Name key, Formula Numbers::*maximum) {
+  return CounterRow{CounterRow::Kind::COLLECTION, key.text, maximum};
 }
 // How often the action's .grows term on the stat has been gained.
 constexpr CounterRow growth_counter(Stat stat) {

@@ -35,6 +35,8 @@ RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
   encounter_id = row_.encounter.id();
   possessable = row_.possessable;
   picks_best_action = row_.picks_best_action;
+  snapshot_from = row_.snapshot_from.id();
+  for (const StatValue& entry : row_.snapshot_factors) snapshot_factors.set(entry.stat.id(), entry.value);
   defeat_milestone = row_.milestone.id();
   if (row_.icon.empty()) icon_path = icon_file(RANK_ICONS[static_cast<size_t>(row_.rank)]);
   illustration = illustration_file(row_);
@@ -57,7 +59,8 @@ std::vector<std::string> RowEnemy::validate() const {
 }
 
 bool RowEnemy::default_hooks() const {
-  return row_.choose == nullptr && row_.prepare == nullptr && row_.finished == nullptr;
+  return row_.choose == nullptr && row_.prepare == nullptr && row_.finished == nullptr &&
+         row_.defeated == nullptr;
 }
 
 Id RowEnemy::choose_action(const RuleContext& context) const {
@@ -100,6 +103,17 @@ std::vector<Id> RowEnemy::scale_exempt_stats(const ContentContext&) const {
   std::vector<Id> stats;
   for (Stat stat : row_.scale_exempt) stats.push_back(stat.id());
   return stats;
+}
+
+RuleAdjustments RowEnemy::shield_budgets(const ContentContext& context) const {
+  return row_.shields ? row_.shields(row_, context) : RuleAdjustments();
+}
+
+EffectList RowEnemy::defeated(const WorldContext& context) const {
+  EffectList rewards = EnemyDefinition::defeated(context);
+  if (row_.defeated)
+    for (EffectRef& more : row_.defeated(row_, context)) rewards.push_back(std::move(more));
+  return rewards;
 }
 
 void add_rows(DefinitionTable& table, std::span<const EnemyRow> rows) {

@@ -55,6 +55,11 @@ using Before = void (*)(const EnemyRow& row, AdjustmentPhase phase, const Adjust
 using Modifiers = std::vector<ValueModifier> (*)(const EnemyRow& row, const ModifierContext& context);
 using Acquired = EffectList (*)(const EnemyRow& row, const RuleContext& context);
 using Grants = std::vector<Id> (*)(const EnemyRow& row, const ContentContext& context);
+// The shields its own sources hold (the budgets its DAMAGE proposals spend),
+// for the shield bar and for effects that scale or clear shields.
+using Shields = RuleAdjustments (*)(const EnemyRow& row, const ContentContext& context);
+// The victory rewards after the kill rewards of the row (gold, experience, drops).
+using Defeated = EffectList (*)(const EnemyRow& row, const WorldContext& context);
 }  // namespace enemy_hooks
 
 struct EnemyRow {
@@ -73,6 +78,8 @@ struct EnemyRow {
   EnemyId encounter{};
   bool possessable = true;
   bool picks_best_action = false;
+  Name snapshot_from{};                    // an actor whose present stats become its base stats,
+  List<StatValue, 16> snapshot_factors{};  // each stat's times the factor, at setup
   Name milestone{};
   Name icon{};          // empty: the rank's
   Name illustration{};  // a file stem under assets/illustrations/enemies/; empty: from the id
@@ -96,6 +103,8 @@ struct EnemyRow {
   enemy_hooks::Grants grants = nullptr;
   // Stats its numerical scale leaves alone.
   List<Stat, 4> scale_exempt{};
+  enemy_hooks::Shields shields = nullptr;
+  enemy_hooks::Defeated defeated = nullptr;
 };
 
 class RowEnemy : public EnemyDefinition {
@@ -118,6 +127,8 @@ class RowEnemy : public EnemyDefinition {
   EffectList on_acquired(const RuleContext& context) const override;
   std::vector<Id> action_grants(const ContentContext& context) const override;
   std::vector<Id> scale_exempt_stats(const ContentContext& context) const override;
+  RuleAdjustments shield_budgets(const ContentContext& context) const override;
+  EffectList defeated(const WorldContext& context) const override;
 
  private:
   EnemyRow row_;

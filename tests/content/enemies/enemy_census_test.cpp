@@ -47,6 +47,8 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"spade", enemy_actions_spade::add, 12, {}, 7, 0, 3, 3},
       {"death", enemy_actions_death::add, 16, {}, 8, 0, 0, 0},
       {"avatars", enemy_actions_avatars::add, 12, {}, 6, 0, 1, 0},
+      {"mechanisms", enemy_actions_mechanisms::add, 28, {}, 17, 1, 2, 1},
+      {"region bosses", enemy_actions_region_bosses::add, 8, {}, 2, 0, 4, 1},
   };
   size_t total = 0;
   for (const ActionCensus& family : families) {
@@ -79,7 +81,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 128u);
+  EXPECT_EQ(total, 164u);
 }
 
 struct EnemyCensus {
@@ -115,6 +117,23 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
        {0, 0, 0, 4},
        {"enemy.death_shears", "enemy.death_lantern"},
        {"enemy.death", "enemy.death_shears", "enemy.death_hourglass", "enemy.death_lantern"}},
+      {"mechanisms",
+       enemies_mechanisms::add,
+       16,
+       {},
+       {0, 1, 15, 0},
+       {"enemy.greedy_grave", "enemy.candle_keeper", "enemy.panis", "enemy.discord", "enemy.banshee",
+        "enemy.clock_eater", "enemy.sword_devourer", "enemy.miser_dragon", "enemy.profanation"},
+       {"enemy.banshee", "enemy.candle_keeper", "enemy.clock_eater", "enemy.corpse_stitcher", "enemy.curse_eater",
+        "enemy.glass_saint", "enemy.greedy_grave", "enemy.life_borrower", "enemy.miser_dragon", "enemy.panis",
+        "enemy.sword_devourer", "enemy.three_faced_idol", "enemy.treasure_sprite"}},
+      {"region bosses",
+       enemies_region_bosses::add,
+       2,
+       {},
+       {0, 0, 0, 2},
+       {"enemy.wolf_chieftain", "enemy.bridge_centurion"},
+       {}},
   };
   size_t total = 0;
   for (const EnemyCensus& family : families) {
@@ -143,7 +162,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 65u);
+  EXPECT_EQ(total, 83u);
 }
 
 // Names are two to four characters and no two definitions of these families,

@@ -27,7 +27,11 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
       "enemy.bridge_archer",  "enemy.bell_frost_giant", "enemy.ancient_red_dragon", "enemy.wasteland_hunter",
       "enemy.vampire_lord",   "enemy.faceless_god",     "enemy.bannerless_knight",
       "enemy.spade_knight",   "enemy.death",            "enemy.death_shears",       "enemy.death_hourglass",
-      "enemy.death_lantern"};
+      "enemy.death_lantern",
+      "enemy.corpse_stitcher", "enemy.life_borrower",   "enemy.curse_eater",        "enemy.candle_keeper",
+      "enemy.panis",          "enemy.discord",          "enemy.greedy_grave",       "enemy.banshee",
+      "enemy.clock_eater",    "enemy.sword_devourer",   "enemy.miser_dragon",       "enemy.profanation",
+      "enemy.wolf_chieftain", "enemy.bridge_centurion"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
@@ -57,7 +61,12 @@ TEST(EnemySweep, CheckpointsOfTheseBattlesRoundTrip) {
                                  "enemy.faceless_god",       "enemy.vampire_lord", "enemy.void_stalker",
                                  "enemy.rock_giant",         "enemy.elder_wyvern", "enemy.bell_red_dragon",
                                  "enemy.spade_knight",       "enemy.death",        "enemy.death_shears",
-                                 "enemy.death_hourglass",    "enemy.death_lantern"};
+                                 "enemy.death_hourglass",    "enemy.death_lantern",
+                                 "enemy.life_borrower",      "enemy.corpse_stitcher", "enemy.candle_keeper",
+                                 "enemy.curse_eater",        "enemy.panis",         "enemy.discord",
+                                 "enemy.glass_scorpion",     "enemy.three_faced_idol", "enemy.banshee",
+                                 "enemy.clock_eater",        "enemy.sword_devourer", "enemy.miser_dragon",
+                                 "enemy.profanation",        "enemy.wolf_chieftain", "enemy.bridge_centurion"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;

@@ -1,0 +1,55 @@
+// The bosses of the old kingroad and the thornwild, each with a fixed order
+// of four actions in which a doubled entry serves a one-action wind-up: the
+// first starts it, the second releases it; an interrupted one cools down and
+// the second entry falls to the first action ready.
+#include "content/enemies/enemies.h"
+#include "content/kit/enemy_row.h"
+#include "content/kit/hook_helpers.h"
+
+namespace wf::content::enemies_region_bosses {
+
+namespace {
+
+using Rank = EnemyRow::Rank;
+
+constexpr size_t WOLF_ORDER[] = {0, 1, 1, 2};
+constexpr size_t CENTURION_ORDER[] = {2, 1, 0, 0};
+
+template <size_t N>
+Id in_order(const EnemyRow& row, const RuleContext& c, const size_t (&order)[N]) {
+  const int64_t used = std::max<int64_t>(0, progress_count(c, "actions_used"));
+  return row.actions[order[static_cast<size_t>(used % static_cast<int64_t>(N))]].id();
+}
+
+constexpr EnemyRow ROWS[] = {
+    // enemy.wolf_chieftain
+    {.id = "enemy.wolf_chieftain",
+     .rank = Rank::BOSS,
+     .level = 28,
+     .stats = enemy_stats(300000, 8000, 5000, 70, 1.5),
+     .actions = {"enemy_action.solar_wings", "enemy_action.solar_beam", "enemy_action.solar_recharge"},
+     .passives = {"enemy_action.solar_core", "enemy_action.mana_shell"},
+     .gold = 1200,
+     .experience = 60,
+     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_order(row, c, WOLF_ORDER); }},
+    // enemy.bridge_centurion: its hand, dropped on the road, waits for the item
+    {.id = "enemy.bridge_centurion",
+     .rank = Rank::BOSS,
+     .level = 12,
+     .stats = enemy_stats(12000, 600, 450, 40, 1.5),
+     .actions = {"enemy_action.mounted_charge", "enemy_action.centurion_sweep",
+                 "enemy_action.centurion_sunder"},
+     .passives = {"enemy_action.veteran_drill", "enemy_action.headless_march", "enemy_action.enrage"},
+     .gold = 350,
+     .experience = 58,
+     .hit_sound = "combat.metal_block",
+     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_order(row, c, CENTURION_ORDER); }},
+};
+
+}  // namespace
+
+void add(DefinitionTable& table) {
+  add_rows(table, ROWS);
+}
+
+}  // namespace wf::content::enemies_region_bosses
