@@ -7,6 +7,7 @@ void register_enemies(DefinitionTable& table) {
   enemies_regions::add(table);
   enemies_courtyard::add(table);
   enemies_bell_floors::add(table);
+  enemies_boss_lives::add(table);
 }
 
 }  // namespace wf::content

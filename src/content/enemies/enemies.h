@@ -29,6 +29,11 @@ namespace enemies_bell_floors {
 void add(DefinitionTable& table);
 }
 
+// The bosses that fight through several lives.
+namespace enemies_boss_lives {
+void add(DefinitionTable& table);
+}
+
 void register_enemies(DefinitionTable& table);
 
 }  // namespace wf::content

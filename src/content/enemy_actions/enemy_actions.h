@@ -64,6 +64,11 @@ namespace enemy_actions_hunter {
 void add(DefinitionTable& table);
 }
 
+// The white-night witch's strikes and the passives her lives unlock.
+namespace enemy_actions_witch {
+void add(DefinitionTable& table);
+}
+
 void register_enemy_actions(DefinitionTable& table);
 
 }  // namespace wf::content

@@ -188,6 +188,10 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
     const int64_t maximum =
         row_.counter.maximum ? count_of((row_.n.*row_.counter.maximum).value(), 0, INT64_MAX) : 0;
     counter = ActionCounter::progress(Id(row_.counter.key), maximum);
+    if (!row_.counter.source.empty()) {
+      counter->from_source(Id(row_.counter.source));
+      typed_references.push_back({Id(row_.counter.source), TypedReference::Kind::ENEMY});
+    }
   } else if (row_.counter.kind == CounterRow::Kind::ACCUMULATED) {
     const TermRow* grown = grown_term(row_, row_.counter.key);
     if (grown && grown->amount.constant_only() && grown->amount.constant() > 0)
@@ -203,6 +207,12 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
     if (row_.windup.share.set()) text_.step("share", row_.windup.share, false);
   }
   text_.numbers(row_.n);
+  for (const PoweredNumber& number : row_.powered) {
+    if (number.shown == PoweredNumber::Shown::FORMULA)
+      text_.step(number.key.text, number.base, true);
+    else
+      text_.powered(number.key.text, number.base, number.shown == PoweredNumber::Shown::COUNT);
+  }
   if (!row_.cost.resource.empty()) text_.step("cost", row_.cost.share, false);
   if (!row_.priced.resource.empty())
     text_.step(row_.cost.resource.empty() ? "cost" : "price", row_.priced.amount, false);
@@ -230,7 +240,7 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
 
 DefinitionTable::Hooks RowAction::hooks_of(const ActionRow& row) {
   return {.before = row.before != nullptr,
-          .on_acquired = false,
+          .on_acquired = row.acquired != nullptr,
           .react = row.react != nullptr || row.windup.ticks > 0};
 }
 
@@ -308,6 +318,19 @@ std::vector<ValueModifier> RowAction::declared_terms() const {
   std::vector<ValueModifier> grown = make_terms(row_.grows, FormulaInputs());
   out.insert(out.end(), grown.begin(), grown.end());
   return out;
+}
+
+double PoweredNumber::in(const ActionContext& context) const {
+  const double value = base.evaluate(ActionInputs(context));
+  return shown == Shown::COUNT ? static_cast<double>(context.scaled_count(value)) : context.scaled(value);
+}
+
+EffectList RowAction::on_acquired(const RuleContext& context) const {
+  return row_.acquired ? row_.acquired(row_, context) : EffectList();
+}
+
+RuleAdjustments RowAction::shield_budgets(const ContentContext& context) const {
+  return row_.shields ? row_.shields(row_, context) : RuleAdjustments();
 }
 
 ActionStepPtr row_step(const ActionRow& row, size_t index) {

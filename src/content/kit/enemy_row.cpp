@@ -28,6 +28,7 @@ RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
   for (const StatValue& entry : row_.stats) base_stats.set(entry.stat.id(), entry.value);
   for (ActionId action : row_.actions) actions.push_back(action.id());
   for (ActionId action : row_.passives) passive_actions.push_back(action.id());
+  for (ActionId action : row_.granted) granted_actions.push_back(action.id());
   reward_gold = row_.gold;
   for (const ItemCount& drop : row_.drops) reward_items.emplace_back(drop.item.id(), drop.count);
   experience_coefficient = row_.experience;
@@ -46,7 +47,7 @@ RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
 }
 
 DefinitionTable::Hooks RowEnemy::hooks_of(const EnemyRow& row) {
-  return {.before = row.before != nullptr, .on_acquired = false, .react = row.react != nullptr};
+  return {.before = row.before != nullptr, .on_acquired = row.acquired != nullptr, .react = row.react != nullptr};
 }
 
 std::vector<std::string> RowEnemy::validate() const {
@@ -56,7 +57,8 @@ std::vector<std::string> RowEnemy::validate() const {
 }
 
 bool RowEnemy::default_hooks() const {
-  return row_.choose == nullptr && row_.prepare == nullptr && row_.finished == nullptr;
+  return row_.choose == nullptr && row_.prepare == nullptr && row_.finished == nullptr &&
+         row_.acquired == nullptr;
 }
 
 Id RowEnemy::choose_action(const RuleContext& context) const {
@@ -85,6 +87,14 @@ void RowEnemy::before(AdjustmentPhase phase, const AdjustmentContext& context, R
 
 std::vector<ValueModifier> RowEnemy::modifiers(const ModifierContext& context) const {
   return row_.modifiers ? row_.modifiers(row_, context) : std::vector<ValueModifier>();
+}
+
+EffectList RowEnemy::on_acquired(const RuleContext& context) const {
+  return row_.acquired ? row_.acquired(row_, context) : EffectList();
+}
+
+std::vector<Id> RowEnemy::action_grants(const ContentContext& context) const {
+  return row_.grants ? row_.grants(row_, context) : std::vector<Id>();
 }
 
 void add_rows(DefinitionTable& table, std::span<const EnemyRow> rows) {

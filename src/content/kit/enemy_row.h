@@ -1,6 +1,7 @@
 // An enemy as a row: rank, level, base stats, actions in intent order,
 // passives, rewards, later forms and sounds; hooks for a boss's own order,
-// its battle set-up and end, and its mechanism lines. An enemy whose row has
+// its battle set-up and end, what it starts with, the passives it unlocks,
+// and its mechanism lines. An enemy whose row has
 // none of those hooks runs as a plain enemy, with no contexts made for them.
 // Its picture is assets/illustrations/enemies/<id without "enemy.", dots as
 // "_">.webp unless the row names another; its icon is its rank's.
@@ -53,6 +54,9 @@ using React = EffectList (*)(const EnemyRow& row, const GameFact& fact, const Ru
 using Before = void (*)(const EnemyRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
 using Modifiers = std::vector<ValueModifier> (*)(const EnemyRow& row, const ModifierContext& context);
+using Acquired = EffectList (*)(const EnemyRow& row, const RuleContext& context);
+// The passives it holds by now, from its .granted (a boss's later lives).
+using Grants = std::vector<Id> (*)(const EnemyRow& row, const ContentContext& context);
 }  // namespace enemy_hooks
 
 struct EnemyRow {
@@ -64,6 +68,7 @@ struct EnemyRow {
   List<StatValue, 16> stats{};
   List<ActionId, 8> actions{};  // intent order
   List<ActionId, 6> passives{};
+  List<ActionId, 6> granted{};  // unlocked by its grants hook, in this order
   double gold = 0.0;
   List<ItemCount, 4> drops{};
   double experience = 20.0;  // the coefficient: level x experience
@@ -88,6 +93,8 @@ struct EnemyRow {
   enemy_hooks::React react = nullptr;
   enemy_hooks::Before before = nullptr;
   enemy_hooks::Modifiers modifiers = nullptr;
+  enemy_hooks::Acquired acquired = nullptr;
+  enemy_hooks::Grants grants = nullptr;
 };
 
 class RowEnemy : public EnemyDefinition {
@@ -107,6 +114,8 @@ class RowEnemy : public EnemyDefinition {
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  EffectList on_acquired(const RuleContext& context) const override;
+  std::vector<Id> action_grants(const ContentContext& context) const override;
 
  private:
   EnemyRow row_;

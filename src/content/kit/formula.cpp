@@ -170,6 +170,8 @@ double ActionInputs::quantity(std::string_view name) const {
     return std::fabs(static_cast<double>(context_.actor_level) - static_cast<double>(context_.target_level));
   if (name == "trigger_multiplier") return Numeric::normalized(context_.trigger_multiplier);
   if (name == "threshold_bonus") return stat(Id("action_threshold_bonus"));
+  if (name == "target_missing_mp")
+    return std::fmax(0.0, Numeric::difference(target_stat(Id("mp_max")), context_.target_current_mp));
   return 0.0;
 }
 

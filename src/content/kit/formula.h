@@ -50,7 +50,8 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"level_share", "等级占比", true},
                                                {"level_gap", "等级差", true},
                                                {"trigger_multiplier", "连发倍数", true},
-                                               {"threshold_bonus", "迷失天赋数", true}};
+                                               {"threshold_bonus", "迷失天赋数", true},
+                                               {"target_missing_mp", "目标已损失MP"}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -85,6 +86,8 @@ inline constexpr Quantity LEVEL_GAP{"level_gap"};
 inline constexpr Quantity TRIGGER_MULTIPLIER{"trigger_multiplier"};
 // The actor's action_threshold_bonus, the points its lost talents add to thresholds.
 inline constexpr Quantity THRESHOLD_BONUS{"threshold_bonus"};
+// What an action's target misses of its MP (its MP maximum less its MP, at least 0).
+inline constexpr Quantity TARGET_MISSING_MP{"target_missing_mp"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in

@@ -44,6 +44,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"elite", enemy_actions_elite::add, 10, {}, 3, 0, 3, 0},
       {"dragons", enemy_actions_dragons::add, 5, {}, 2, 0, 3, 0},
       {"hunter", enemy_actions_hunter::add, 3, {}, 1, 0, 1, 1},
+      {"witch", enemy_actions_witch::add, 14, {}, 9, 0, 3, 1},
   };
   size_t total = 0;
   for (const ActionCensus& family : families) {
@@ -76,7 +77,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 88u);
+  EXPECT_EQ(total, 102u);
 }
 
 struct EnemyCensus {
@@ -86,6 +87,7 @@ struct EnemyCensus {
   std::vector<Id> waiting;  // on actions, items or statuses of other families
   size_t ranks[EnemyDefinition::RANK_COUNT];
   std::vector<Id> choosing{};  // those that choose their actions by a hook of their own
+  std::vector<Id> reacting{};  // those that carry their mechanism in hooks of their own
 };
 
 TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
@@ -103,6 +105,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
        {"enemy.bannerless_knight"}},
       {"courtyard", enemies_courtyard::add, 11, {}, {1, 0, 10, 0}},
       {"bell floors", enemies_bell_floors::add, 11, {}, {0, 0, 11, 0}},
+      {"boss lives", enemies_boss_lives::add, 1, {}, {0, 0, 0, 1}, {}, {"enemy.white_night_witch"}},
   };
   size_t total = 0;
   for (const EnemyCensus& family : families) {
@@ -117,8 +120,9 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
       ASSERT_NE(enemy, nullptr) << name;
       EXPECT_EQ(enemy->validate(), std::vector<std::string>{}) << name;
       EXPECT_EQ(enemy->id, Id(name));
-      EXPECT_EQ(enemy->default_hooks(), !contains(family.choosing, enemy->id)) << name;
-      EXPECT_FALSE(enemy->overrides_react() || enemy->overrides_before()) << name;
+      const bool reacting = contains(family.reacting, enemy->id);
+      EXPECT_EQ(enemy->default_hooks(), !contains(family.choosing, enemy->id) && !reacting) << name;
+      EXPECT_EQ(enemy->overrides_react() || enemy->overrides_before(), reacting) << name;
       EXPECT_TRUE(file_exists(resource_path(enemy->illustration))) << name << ": " << enemy->illustration;
       ++ranks[static_cast<size_t>(enemy->rank)];
     }
@@ -130,7 +134,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 60u);
+  EXPECT_EQ(total, 61u);
 }
 
 // Names are two to four characters and no two definitions of these families,

@@ -25,7 +25,8 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
   const char* const enemies[] = {
       "enemy.abyss_champion", "enemy.arcane_construct", "enemy.blind_hydra",        "enemy.crystal_guardian",
       "enemy.bridge_archer",  "enemy.bell_frost_giant", "enemy.ancient_red_dragon", "enemy.wasteland_hunter",
-      "enemy.vampire_lord",   "enemy.faceless_god",     "enemy.bannerless_knight"};
+      "enemy.vampire_lord",   "enemy.faceless_god",     "enemy.bannerless_knight",
+      "enemy.white_night_witch"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
@@ -53,7 +54,8 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
 TEST(EnemySweep, CheckpointsOfTheseBattlesRoundTrip) {
   const char* const enemies[] = {"enemy.ancient_red_dragon", "enemy.bell_lich",    "enemy.wasteland_hunter",
                                  "enemy.faceless_god",       "enemy.vampire_lord", "enemy.void_stalker",
-                                 "enemy.rock_giant",         "enemy.elder_wyvern", "enemy.bell_red_dragon"};
+                                 "enemy.rock_giant",         "enemy.elder_wyvern", "enemy.bell_red_dragon",
+                                 "enemy.white_night_witch"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
