@@ -45,19 +45,8 @@ const ContentRegistry& worst_turn_content() {
 }
 
 std::unique_ptr<GameEngine> hero_engine() {
-  auto engine = std::make_unique<GameEngine>(worst_turn_content(), 41, EngineRules::standard());
-  engine->log = [](const std::string&) {};
-  GameState& state = engine->state;
-  state.character_id = "bench.hero";
-  ActorState& player = state.player();
-  player.definition_id = "bench.hero";
-  player.stats.base = PLAYER_STATS;
-  player.initialized = true;
-  state.instances.push_back(state.make_numbered(Id("bench.hero"), PLAYER));
-  state.instances.push_back(state.make_numbered(Id("bench.wait"), PLAYER));
-  state.loadout.push_back(Id("bench.wait"));
-  engine->rebuild();
-  player.hp = INF;
+  auto engine = bench::hero_engine(worst_turn_content(), 41, Id("bench.hero"), PLAYER_STATS, {Id("bench.wait")});
+  engine->state.player().hp = INF;
   return engine;
 }
 
