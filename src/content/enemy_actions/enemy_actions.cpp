@@ -13,6 +13,7 @@ void register_enemy_actions(DefinitionTable& table) {
   enemy_actions_dragons::add(table);
   enemy_actions_hunter::add(table);
   enemy_actions_witch::add(table);
+  enemy_actions_silver::add(table);
 }
 
 }  // namespace wf::content

@@ -45,6 +45,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"dragons", enemy_actions_dragons::add, 5, {}, 2, 0, 3, 0},
       {"hunter", enemy_actions_hunter::add, 3, {}, 1, 0, 1, 1},
       {"witch", enemy_actions_witch::add, 14, {}, 9, 0, 3, 1},
+      {"silver", enemy_actions_silver::add, 16, {}, 7, 1, 10, 3},
   };
   size_t total = 0;
   for (const ActionCensus& family : families) {
@@ -77,7 +78,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 102u);
+  EXPECT_EQ(total, 118u);
 }
 
 struct EnemyCensus {
