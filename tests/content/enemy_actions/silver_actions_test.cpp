@@ -43,8 +43,9 @@ void mist_battle(ContentHarness& h) {
   h.battle();
 }
 
-// At exactly half its HP it awakens once: the stance, its shields gone,
-// its actions cooling two faster; above half, or a second time, nothing.
+// At exactly half its HP it awakens once: the stance, and its active
+// actions two cooler (one that had no cooldown gets an entry of 0); above
+// half, or a second time, nothing.
 TEST(SilverActions, TheDivinityBreaksOnceAtHalfHp) {
   struct Case {
     double blow;
@@ -53,13 +54,17 @@ TEST(SilverActions, TheDivinityBreaksOnceAtHalfHp) {
   for (const Case& c : {Case{50000, true}, Case{49999, false}}) {
     SCOPED_TRACE(c.blow);
     ContentHarness h;
+    h.enemy_actions = {ContentHarness::STRIKE};
     h.enemy_passives = {"enemy_action.broken_divinity"};
     h.battle();
+    const CountMap& cooldowns = h.engine().state.battle.enemy_cooldowns;
     h.attack(PLAYER, ENEMY, sure_attack(c.blow));
     EXPECT_EQ(h.statuses(ENEMY, "status.silver.broken_divinity").size(), c.awakened ? 1u : 0u);
+    EXPECT_EQ(cooldowns.contains(ContentHarness::STRIKE), c.awakened);
     h.attack(PLAYER, ENEMY, sure_attack(1000));
     EXPECT_EQ(h.statuses(ENEMY, "status.silver.broken_divinity").size(), 1u);
-    EXPECT_TRUE(h.facts(GameFact::STATUS_APPLIED).empty() == c.awakened);
+    EXPECT_EQ(h.facts(GameFact::STATUS_APPLIED).empty(), c.awakened);
+    EXPECT_EQ(cooldowns.get(ContentHarness::STRIKE), 0);
   }
 }
 
