@@ -105,6 +105,7 @@ TEST(WhiteNightWitch, SevenLivesGrowAndUnlockInOrder) {
   EXPECT_TRUE(h.facts(GameFact::REVIVED).empty());
   EXPECT_FALSE(h.engine().state.battle.is_active());
   EXPECT_EQ(witch_progress(h).at("lives_left").as_int(), 0);
+  EXPECT_EQ(counter_of(h, "enemy_action.seven_lives"), "0");
   EXPECT_EQ(witch_progress(h).at("lives_lost").as_int(), 6);
   const std::vector<Id>& milestones = h.engine().state.history.milestones;
   EXPECT_EQ(std::count(milestones.begin(), milestones.end(), Id("witch_defeated")), 1);
