@@ -4,13 +4,15 @@
 // shield; the mist's rings and their rebuilding, the zero-star broken by
 // five hits, the devouring of shields, the renewal, the echo of long
 // chains, the cuts, the siphon, the tide and the adaptation to one kind of
-// blow; and the mist entity's seven turns.
+// blow; the mist entity's seven turns; and the previews of these strikes and
+// the witch's, worn by the player.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "fixtures/mist_entity.h"
 #include "model/definitions/action_definition.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
@@ -308,6 +310,32 @@ TEST(SilverActions, TheMistEntityTakesItsSevenTurns) {
   const Id stars("enemy_action.stars_zero"), orbit("enemy_action.orbit_cut");
   EXPECT_EQ(started, (std::vector<Id>{orbit, "enemy_action.axis_shift", "enemy_action.mist_siphon",
                                       "enemy_action.mist_devour", "enemy_action.mist_tide", stars, stars, orbit}));
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+// Worn as body actions by the player: each preview shows what the landing
+// then strikes for, and rolls nothing (the sword rain counts no slash as
+// landed before it lands).
+TEST(SilverActions, PreviewsAgreeWithTheirLandingsAndRollNothing) {
+  const char* const actions[] = {"enemy_action.silver_sword_rain", "enemy_action.throne_verdict",
+                                 "enemy_action.orbit_cut",         "enemy_action.axis_shift",
+                                 "enemy_action.raven_blades",      "enemy_action.white_night_stars",
+                                 "enemy_action.witch_verdict"};
+  for (const char* action : actions) {
+    SCOPED_TRACE(action);
+    ContentHarness h;
+    h.player_stats.set("mp_max", 1e6);
+    h.player_stats.set("intelligence", 50);
+    h.battle();
+    const fixtures::PreviewAndLanding seen = fixtures::preview_then_land(h, Id(action));
+    EXPECT_TRUE(seen.run_unchanged);
+    EXPECT_TRUE(fixtures::preview_agrees(seen));
+  }
 }
 
 }  // namespace
