@@ -4,7 +4,10 @@
 //
 // Figures per case: turn_ms (one whole enemy turn), longest_task_us (the
 // longest single task, which must stay well under the pump's 4000 us frame;
-// of the quietest turn, and of any turn) and tasks (in the turn).
+// of the quietest turn, and of any turn) and tasks (in the turn). The task in
+// which the allocator first maps memory from the system takes milliseconds
+// more (MIMALLOC_RESERVE_OS_MEMORY=2GiB takes that away), which the figure of
+// any turn shows.
 //
 // Cases:
 // - the white-night witch in her seventh life at action power 64: 128 actions
