@@ -48,7 +48,8 @@ const ContentRegistry& worst_turn_content() {
 }
 
 std::unique_ptr<GameEngine> hero_engine() {
-  auto engine = bench::hero_engine(worst_turn_content(), 41, Id("bench.hero"), PLAYER_STATS, {Id("bench.wait")});
+  auto engine =
+      bench::hero_engine(worst_turn_content(), 41, Id("bench.hero"), PLAYER_STATS, {Id("bench.wait")});
   engine->state.player().hp = INF;
   return engine;
 }

@@ -31,7 +31,8 @@ constexpr EnemyRow ROWS[] = {
      .encounter = "enemy.abyss_lord",
      .choose = [](const EnemyRow& row, const RuleContext& c) -> Id {
        const int64_t used = EnemyDefinition::actions_used(c.progress());
-       return row.actions[MIST_TURNS[static_cast<size_t>(used % static_cast<int64_t>(MIST_TURNS.size()))]].id();
+       return row.actions[MIST_TURNS[static_cast<size_t>(used % static_cast<int64_t>(MIST_TURNS.size()))]]
+           .id();
      }},
 };
 

@@ -39,8 +39,9 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.raven_blades", "enemy_action.white_night_stars", "enemy_action.witch_verdict",
                  "enemy_action.mana_eclipse", "enemy_action.black_sun"},
      .passives = {"enemy_action.seven_lives", "enemy_action.seventh_tide", "enemy_action.witch_critical"},
-     .granted = {"enemy_action.witch_evasion", "enemy_action.witch_absolute", "enemy_action.odd_round_sanctuary",
-                 "enemy_action.double_turn", "enemy_action.inexhaustible_mana", "enemy_action.unbound_actions"},
+     .granted = {"enemy_action.witch_evasion", "enemy_action.witch_absolute",
+                 "enemy_action.odd_round_sanctuary", "enemy_action.double_turn",
+                 "enemy_action.inexhaustible_mana", "enemy_action.unbound_actions"},
      .experience = 0,
      .milestone = "witch_defeated",
      .n = {.a = num(7), .b = num(100), .c = num(100)},
@@ -51,15 +52,16 @@ constexpr EnemyRow ROWS[] = {
        if (fact.kind != GameFact::DIED || !fact.subject.is_from(c.actor_id) || owner_alive(c)) return {};
        return {RuleEffect::progress(c.source_uid, LIVES_LEFT.id(), 0)};
      },
-     .before = [](const EnemyRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (!c.subject().is_to(c.actor_id)) return;
-       const int64_t lives = count_of(row.n.a.value(), 1, 64);
-       const int64_t lost = lives_lost(row, c);
-       if (lost >= lives - 1) return;
-       out.push_back(RuleAdjustment::resurrect(false)
-                         .with_progress(LIVES_LOST.id(), lost + 1)
-                         .with_progress(LIVES_LEFT.id(), lives - 1 - lost));
-     },
+     .before =
+         [](const EnemyRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (!c.subject().is_to(c.actor_id)) return;
+           const int64_t lives = count_of(row.n.a.value(), 1, 64);
+           const int64_t lost = lives_lost(row, c);
+           if (lost >= lives - 1) return;
+           out.push_back(RuleAdjustment::resurrect(false)
+                             .with_progress(LIVES_LOST.id(), lost + 1)
+                             .with_progress(LIVES_LEFT.id(), lives - 1 - lost));
+         },
      .modifiers = [](const EnemyRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        const double factor = std::pow(row.n.b.value(), static_cast<double>(lives_lost(row, c)));
        std::vector<ValueModifier> out;

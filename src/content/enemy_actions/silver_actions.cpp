@@ -99,7 +99,8 @@ constexpr ActionRow ROWS[] = {
                 .interrupted = [](const ActionRow&, const RuleContext& c) -> EffectList {
                   return {RuleEffect::status("status.silver.exposed", c.actor_id, "interrupted_opening")};
                 }},
-     .steps = {attack(PHYSICAL, stat::ATK * 12.0 + target(stat::HP_MAX) * 0.2).keyed("damage").never_evaded()},
+     .steps =
+         {attack(PHYSICAL, stat::ATK * 12.0 + target(stat::HP_MAX) * 0.2).keyed("damage").never_evaded()},
      .references = {StatusId("status.silver.exposed")}},
     // enemy_action.silver_sword_rain: c slashes of a, each landed one adds b
     // physical penetration to the slashes after it
@@ -111,15 +112,14 @@ constexpr ActionRow ROWS[] = {
        ActionSteps steps;
        const ActionRow* row = &s;
        for (int64_t i = 0; i < count_of(s.n.c.value(), 0, MOST_STEP_REPEATS); ++i)
-         steps.push_back(ActionStep::attack([row, i](const ActionContext& c) {
-                           AttackRequest slash(AttackRequest::clamp_amount(row->n.a.evaluate(ActionInputs(c))),
-                                               PHYSICAL);
-                           const double pierce =
-                               Numeric::product(row->n.b.value(), static_cast<double>(slashes_hit(c, i)));
-                           slash.modifiers.push_back(
-                               ValueModifier::flat(stat::PHYSICAL_PENETRATION_RATIO.id(), pierce));
-                           return slash;
-                         })->keyed(slash_key(i)));
+         steps.push_back(
+             ActionStep::attack([row, i](const ActionContext& c) {
+               AttackRequest slash(AttackRequest::clamp_amount(row->n.a.evaluate(ActionInputs(c))), PHYSICAL);
+               const double pierce =
+                   Numeric::product(row->n.b.value(), static_cast<double>(slashes_hit(c, i)));
+               slash.modifiers.push_back(ValueModifier::flat(stat::PHYSICAL_PENETRATION_RATIO.id(), pierce));
+               return slash;
+             })->keyed(slash_key(i)));
        return steps;
      }},
     // enemy_action.throne_verdict: the shields first, then the blow
@@ -128,11 +128,13 @@ constexpr ActionRow ROWS[] = {
      .cooldown = 3,
      .icon = "star",
      .sound_profile = "heavy",
-     .steps = {attack(TRUE_DAMAGE, stat::ATK * 6.0).keyed("shield").adjusted(
-                   [](const ActionRow&, const ActionContext&, AttackRequest& request) {
-                     request = shield_breaker(request.amount, "throne_shatter");
-                   }),
-               attack(TRUE_DAMAGE, stat::ATK * 3.0 + target(stat::HP_MAX) * 0.12).keyed("damage").never_evaded()}},
+     .steps =
+         {attack(TRUE_DAMAGE, stat::ATK * 6.0)
+              .keyed("shield")
+              .adjusted([](const ActionRow&, const ActionContext&, AttackRequest& request) {
+                request = shield_breaker(request.amount, "throne_shatter");
+              }),
+          attack(TRUE_DAMAGE, stat::ATK * 3.0 + target(stat::HP_MAX) * 0.12).keyed("damage").never_evaded()}},
     // enemy_action.broken_divinity: once a battle, at a of its HP maximum or
     // less, it sheds what weakens it and its actions cool b faster
     {.id = "enemy_action.broken_divinity",
@@ -145,10 +147,10 @@ constexpr ActionRow ROWS[] = {
        if (!fact.subject.is_to(c.actor_id) || !owner_alive(c) || progress_flag(c, "awakened")) return {};
        if (c.hp > Numeric::product(stat_of(c, stat::HP_MAX), s.n.a.value())) return {};
        if (fact.kind == GameFact::RESOURCE_LOST && fact.resource_result().resource() != Id("hp")) return {};
-       EffectList effects = {RuleEffect::progress(c.source_uid, Id("awakened"), true),
-                             RuleEffect::clear_shields(c.actor_id), RuleEffect::cleanse(c.actor_id, "debuff"),
-                             RuleEffect::cleanse(c.actor_id, "periodic_damage"),
-                             RuleEffect::status("status.silver.broken_divinity", c.actor_id, "broken_divinity")};
+       EffectList effects = {
+           RuleEffect::progress(c.source_uid, Id("awakened"), true), RuleEffect::clear_shields(c.actor_id),
+           RuleEffect::cleanse(c.actor_id, "debuff"), RuleEffect::cleanse(c.actor_id, "periodic_damage"),
+           RuleEffect::status("status.silver.broken_divinity", c.actor_id, "broken_divinity")};
        const int64_t faster = count_of(s.n.b.value(), 0, 1'000'000);
        for (const Value& entry : c.actions.get()) {
          const Dict& action = entry.as_dict();
@@ -189,10 +191,11 @@ constexpr ActionRow ROWS[] = {
                RuleEffect::progress(c.source_uid, LOST_HP.id(), 0.0),
                RuleEffect::progress(c.source_uid, CHAIN_ACTIVE.id(), false)};
      },
-     .before = [](const ActionRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (!aimed_at_owner(c) || holds_status_category(c, c.actor_id, category::UNSHIELDED)) return;
-       for (RuleAdjustment& budget : reforged_shield(s, c)) out.push_back(std::move(budget));
-     },
+     .before =
+         [](const ActionRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (!aimed_at_owner(c) || holds_status_category(c, c.actor_id, category::UNSHIELDED)) return;
+           for (RuleAdjustment& budget : reforged_shield(s, c)) out.push_back(std::move(budget));
+         },
      .acquired = [](const ActionRow&, const RuleContext& c) -> EffectList {
        return {RuleEffect::progress(c.source_uid, SHIELD.id(), 0.0)};
      },
@@ -207,14 +210,15 @@ constexpr ActionRow ROWS[] = {
      .icon = "hourglass",
      .steps = {attack(MAGICAL, stat::ATK * 6.0)
                    .keyed("damage")
-                   .then([](const ActionRow& s, const ActionContext& c, const AttackResult& result) -> EffectList {
+                   .then([](const ActionRow& s, const ActionContext& c,
+                            const AttackResult& result) -> EffectList {
                      if (!result.hit || result.cancelled) return {};
-                     EffectList effects = {RuleEffect::status("status.silver.mist_curse", c.target_id, "axis_shift")};
+                     EffectList effects = {
+                         RuleEffect::status("status.silver.mist_curse", c.target_id, "axis_shift")};
                      const Value* last = c.source_progress.find("last_action");
                      if (last && last->is_string() && !last->as_string().empty() && c.target_id != c.actor_id)
-                       effects.push_back(RuleEffect::change_cooldown(Id(last->as_string()),
-                                                                     count_of(s.n.b.value(), 0, 1'000'000),
-                                                                     c.target_id));
+                       effects.push_back(RuleEffect::change_cooldown(
+                           Id(last->as_string()), count_of(s.n.b.value(), 0, 1'000'000), c.target_id));
                      return effects;
                    })},
      .n = {.b = num(2)},
@@ -237,7 +241,8 @@ constexpr ActionRow ROWS[] = {
                 .interrupted = [](const ActionRow&, const RuleContext& c) -> EffectList {
                   return {RuleEffect::clear_shields(c.actor_id)};
                 }},
-     .steps = {attack(TRUE_DAMAGE, stat::ATK * 16.0 + target(stat::HP_MAX) * 0.3).keyed("damage").never_evaded()}},
+     .steps =
+         {attack(TRUE_DAMAGE, stat::ATK * 16.0 + target(stat::HP_MAX) * 0.3).keyed("damage").never_evaded()}},
     // enemy_action.mist_rings: each ring stops one hit whole; with rings a
     // reduction, without them b and more ATK for each ring lost; c turn ends
     // without rings bring all three back and one more action a turn (at most d)
@@ -262,17 +267,21 @@ constexpr ActionRow ROWS[] = {
        }
        return effects;
      },
-     .before = [](const ActionRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (!aimed_at_owner(c)) return;
-       for (RuleAdjustment& budget : rings(s, c)) out.push_back(std::move(budget));
-       const double reduction = progress_real(c, REMAINING) > 0 ? s.n.a.value() : s.n.b.value();
-       out.push_back(RuleAdjustment::term(ValueModifier::flat(stat::ABSOLUTE_DAMAGE_REDUCTION.id(), reduction)));
-     },
+     .before =
+         [](const ActionRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (!aimed_at_owner(c)) return;
+           for (RuleAdjustment& budget : rings(s, c)) out.push_back(std::move(budget));
+           const double reduction = progress_real(c, REMAINING) > 0 ? s.n.a.value() : s.n.b.value();
+           out.push_back(
+               RuleAdjustment::term(ValueModifier::flat(stat::ABSOLUTE_DAMAGE_REDUCTION.id(), reduction)));
+         },
      .modifiers = [](const ActionRow& s, const ModifierContext& c) -> std::vector<ValueModifier> {
        const double lost = Numeric::difference(s.n.e.value(), std::fmax(0.0, progress_real(c, REMAINING)));
-       const double extra = static_cast<double>(std::min(progress_count(c, REBUILDS), count_of(s.n.d.value(), 0, 128)));
+       const double extra =
+           static_cast<double>(std::min(progress_count(c, REBUILDS), count_of(s.n.d.value(), 0, 128)));
        const Stat actions = c.actor_id == Id("player") ? stat::PLAYER_CHAIN_SPINS : stat::TURN_ACTION_COUNT;
-       return {ValueModifier::multiply(stat::ATK.id(), 1.0 + Numeric::product(lost, s.n.f.value()), "broken_rings"),
+       return {ValueModifier::multiply(stat::ATK.id(), 1.0 + Numeric::product(lost, s.n.f.value()),
+                                       "broken_rings"),
                ValueModifier::flat(actions.id(), extra)};
      },
      .acquired = [](const ActionRow& s, const RuleContext& c) -> EffectList {
@@ -292,7 +301,8 @@ constexpr ActionRow ROWS[] = {
                    .adjusted([](const ActionRow&, const ActionContext&, AttackRequest& request) {
                      request = shield_breaker(request.amount, "mist_devour");
                    })
-                   .then([](const ActionRow& s, const ActionContext& c, const AttackResult& result) -> EffectList {
+                   .then([](const ActionRow& s, const ActionContext& c,
+                            const AttackResult& result) -> EffectList {
                      if (!protected_by_shield(result)) return {};
                      return {RuleEffect::resource_change(
                          ResourceRequest::fraction_of_max(s.n.a.value(), Id("hp"), c.actor_id))};
@@ -312,13 +322,13 @@ constexpr ActionRow ROWS[] = {
        ProgressAccumulation counted = c.accumulate_progress(Id("actions"), 1.0, s.n.a.value());
        EffectList effects = std::move(counted.effects);
        if (counted.count() == 0) return effects;
-       for (EffectRef effect : {RuleEffect::cleanse(c.actor_id, "debuff"),
-                                RuleEffect::cleanse(c.actor_id, "periodic_damage"),
-                                RuleEffect::resource_change(
-                                    ResourceRequest::fraction_of_max(s.n.b.value(), Id("hp"), c.actor_id)),
-                                RuleEffect::resource_change(
-                                    ResourceRequest::fraction_of_max(s.n.c.value(), Id("mp"), c.actor_id)),
-                                RuleEffect::status("status.silver.mist_blessing", c.actor_id, "mist_renewal")})
+       for (EffectRef effect :
+            {RuleEffect::cleanse(c.actor_id, "debuff"), RuleEffect::cleanse(c.actor_id, "periodic_damage"),
+             RuleEffect::resource_change(
+                 ResourceRequest::fraction_of_max(s.n.b.value(), Id("hp"), c.actor_id)),
+             RuleEffect::resource_change(
+                 ResourceRequest::fraction_of_max(s.n.c.value(), Id("mp"), c.actor_id)),
+             RuleEffect::status("status.silver.mist_blessing", c.actor_id, "mist_renewal")})
          effects.push_back(std::move(effect));
        return effects;
      }},
@@ -339,7 +349,8 @@ constexpr ActionRow ROWS[] = {
      .mp = 20000,
      .cooldown = 1,
      .icon = "blades",
-     .steps = {attack(PHYSICAL, stat::ATK * 4.0).keyed("damage"), attack(MAGICAL, stat::ATK * 4.0).keyed("damage"),
+     .steps = {attack(PHYSICAL, stat::ATK * 4.0).keyed("damage"),
+               attack(MAGICAL, stat::ATK * 4.0).keyed("damage"),
                attack(TRUE_DAMAGE, stat::ATK * 4.0).keyed("damage").never_evaded()}},
     // enemy_action.mist_siphon: the target loses a share of its MP maximum, at
     // most what it has, and the mist regains what was lost
@@ -375,14 +386,16 @@ constexpr ActionRow ROWS[] = {
        if (progress_count(c, SAME_TYPE_HITS) >= count_of(s.n.a.value(), 1, 1'000'000)) return {};
        return {count_up(c, SAME_TYPE_HITS)};
      },
-     .before = [](const ActionRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (!aimed_at_owner(c) || !c.subject().is_direct()) return;
-       if (progress_count(c, SAME_TYPE_HITS) < count_of(s.n.a.value(), 1, 1'000'000)) return;
-       const Value* last = c.progress().find(LAST_TYPE.id());
-       if (!last || !last->is_string() || Id(last->as_string()) != type_name(c.subject().damage_type())) return;
-       out.push_back(RuleAdjustment::term(
-           ValueModifier::multiply(stat::DAMAGE_TAKEN.id(), s.n.b.value(), "mist_adaptation")));
-     }},
+     .before =
+         [](const ActionRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (!aimed_at_owner(c) || !c.subject().is_direct()) return;
+           if (progress_count(c, SAME_TYPE_HITS) < count_of(s.n.a.value(), 1, 1'000'000)) return;
+           const Value* last = c.progress().find(LAST_TYPE.id());
+           if (!last || !last->is_string() || Id(last->as_string()) != type_name(c.subject().damage_type()))
+             return;
+           out.push_back(RuleAdjustment::term(
+               ValueModifier::multiply(stat::DAMAGE_TAKEN.id(), s.n.b.value(), "mist_adaptation")));
+         }},
 };
 
 }  // namespace

@@ -88,7 +88,8 @@ constexpr ActionRow ROWS[] = {
      .powered = {powered_value("bonus", pct(100))},
      .facts = {fact::BATTLE_STARTED, fact::ACTION_FINISHED},
      .react = [](const ActionRow&, const GameFact& fact, const RuleContext& c) -> EffectList {
-       if (fact.kind == GameFact::BATTLE_STARTED) return {RuleEffect::progress(c.source_uid, ACTIONS.id(), 0)};
+       if (fact.kind == GameFact::BATTLE_STARTED)
+         return {RuleEffect::progress(c.source_uid, ACTIONS.id(), 0)};
        if (!c.battle_active || !fact.subject.is_from(c.actor_id)) return {};
        return {count_up(c, ACTIONS)};
      },
@@ -130,7 +131,8 @@ constexpr ActionRow ROWS[] = {
                    .keyed("damage")
                    .scaled()
                    .repeated(powered_hits)
-                   .then([](const ActionRow& s, const ActionContext& c, const AttackResult& result) -> EffectList {
+                   .then([](const ActionRow& s, const ActionContext& c,
+                            const AttackResult& result) -> EffectList {
                      if (!result.hit || result.cancelled) return {};
                      AttackRequest star(AttackRequest::clamp_amount(s.powered[1].in(c)), MAGICAL);
                      star.as_additional(Id("starfall_max_hp"));
@@ -142,13 +144,13 @@ constexpr ActionRow ROWS[] = {
      .category = Category::MAGIC,
      .cooldown = 2,
      .icon = "moon",
-     .steps = {lose("mp", target(stat::MP_MAX) * 0.2, Who::TARGET).keyed("mana_eclipse").scaled().shown_as("loss"),
-               attack(MAGICAL,
-                      stat::INTELLIGENCE * 6.0 + stat::ATK * 1.2 + quantity::TARGET_MISSING_MP * 3.0)
-                   .keyed("eclipse_damage")
-                   .never_evaded()
-                   .scaled()
-                   .shown_as("damage")}},
+     .steps =
+         {lose("mp", target(stat::MP_MAX) * 0.2, Who::TARGET).keyed("mana_eclipse").scaled().shown_as("loss"),
+          attack(MAGICAL, stat::INTELLIGENCE * 6.0 + stat::ATK * 1.2 + quantity::TARGET_MISSING_MP * 3.0)
+              .keyed("eclipse_damage")
+              .never_evaded()
+              .scaled()
+              .shown_as("damage")}},
     // enemy_action.seventh_tide: every a-th round end heals her by her MP
     // (all she misses while her mana is endless); her revivals keep the count
     {.id = "enemy_action.seventh_tide",
@@ -158,7 +160,8 @@ constexpr ActionRow ROWS[] = {
      .n = {.a = num(7)},
      .facts = {fact::BATTLE_STARTED, fact::BATTLE_ROUND_ENDED},
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
-       if (fact.kind == GameFact::BATTLE_STARTED) return {RuleEffect::progress(c.source_uid, ROUNDS.id(), 0.0)};
+       if (fact.kind == GameFact::BATTLE_STARTED)
+         return {RuleEffect::progress(c.source_uid, ROUNDS.id(), 0.0)};
        if (!counts_round_end(fact, c)) return {};
        ProgressAccumulation counted = c.accumulate_progress(ROUNDS.id(), 1.0, s.n.a.value());
        EffectList effects = std::move(counted.effects);
@@ -180,9 +183,10 @@ constexpr ActionRow ROWS[] = {
      .category = AUXILIARY,
      .icon = "shield",
      .phases = {phase::DAMAGE},
-     .before = [](const ActionRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (aimed_at_owner(c) && c.battle_round % 2 != 0) out.push_back(RuleAdjustment::immunity(1.0));
-     }},
+     .before =
+         [](const ActionRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (aimed_at_owner(c) && c.battle_round % 2 != 0) out.push_back(RuleAdjustment::immunity(1.0));
+         }},
     // enemy_action.double_turn: 2 x power - 1 more actions, the turn holds at most 128
     {.id = "enemy_action.double_turn",
      .category = AUXILIARY,

@@ -64,7 +64,7 @@ void face_the_witch(ContentHarness& h) {
 // milestone. Her DIED is followed by REVIVED, and lives_left is what the
 // revival wrote, not the 0 of a final death.
 TEST(WhiteNightWitch, SevenLivesGrowAndUnlockInOrder) {
-  const Id granted[] = {"enemy_action.witch_evasion",      "enemy_action.witch_absolute",
+  const Id granted[] = {"enemy_action.witch_evasion",       "enemy_action.witch_absolute",
                         "enemy_action.odd_round_sanctuary", "enemy_action.double_turn",
                         "enemy_action.inexhaustible_mana",  "enemy_action.unbound_actions"};
   ContentHarness h;
@@ -119,10 +119,11 @@ TEST(WhiteNightWitch, StrikesAndTurnsFollowTheActionPower) {
     double power;
     size_t hits;
   };
-  const Case cases[] = {{"enemy_action.raven_blades", 0.2, 1},     {"enemy_action.raven_blades", 1, 3},
-                        {"enemy_action.raven_blades", 100, 128},   {"enemy_action.black_sun", 1, 2},
-                        {"enemy_action.white_night_stars", 1, 4},  {"enemy_action.white_night_stars", 2, 8},
-                        {"enemy_action.white_night_stars", 64, 128}};
+  const Case cases[] = {
+      {"enemy_action.raven_blades", 0.2, 1},    {"enemy_action.raven_blades", 1, 3},
+      {"enemy_action.raven_blades", 100, 128},  {"enemy_action.raven_blades", INF, 128},
+      {"enemy_action.black_sun", 1, 2},         {"enemy_action.white_night_stars", 1, 4},
+      {"enemy_action.white_night_stars", 2, 8}, {"enemy_action.white_night_stars", 64, 128}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.action) + " at " + std::to_string(c.power));
     ContentHarness h;
@@ -140,7 +141,7 @@ TEST(WhiteNightWitch, StrikesAndTurnsFollowTheActionPower) {
     double power;
     size_t actions;
   };
-  for (const Turn& t : {Turn{1, 2}, Turn{2, 4}, Turn{64, 128}, Turn{1e6, 128}}) {
+  for (const Turn& t : {Turn{1, 2}, Turn{2, 4}, Turn{64, 128}, Turn{INF, 128}}) {
     SCOPED_TRACE(t.power);
     ContentHarness h;
     h.enemy_passives = {"enemy_action.double_turn"};

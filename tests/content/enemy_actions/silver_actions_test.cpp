@@ -224,8 +224,8 @@ TEST(SilverActions, TheEchoAnswersLongChains) {
     ContentHarness h;
     h.enemy_passives = {"enemy_action.mist_echo"};
     h.battle();
-    h.run({RuleEffect::publish(std::make_shared<GameFact>(
-        GameFact::PLAYER_CHAIN_ENDED, Dict{{"actor_id", "player"}, {"spins", spins}}))});
+    h.run({RuleEffect::publish(std::make_shared<GameFact>(GameFact::PLAYER_CHAIN_ENDED,
+                                                          Dict{{"actor_id", "player"}, {"spins", spins}}))});
     EXPECT_EQ(h.hits_on(PLAYER), spins >= 4 ? std::vector<double>{340} : std::vector<double>{});
   }
 }
@@ -305,11 +305,13 @@ TEST(SilverActions, TheMistEntityTakesItsSevenTurns) {
   std::vector<Id> started;
   for (int turn = 0; turn < 8; ++turn) {
     h.spin();
-    for (const FactRef& fact : h.facts(GameFact::ENEMY_ACTION_STARTED)) started.push_back(fact->subject.action_id());
+    for (const FactRef& fact : h.facts(GameFact::ENEMY_ACTION_STARTED))
+      started.push_back(fact->subject.action_id());
   }
   const Id stars("enemy_action.stars_zero"), orbit("enemy_action.orbit_cut");
-  EXPECT_EQ(started, (std::vector<Id>{orbit, "enemy_action.axis_shift", "enemy_action.mist_siphon",
-                                      "enemy_action.mist_devour", "enemy_action.mist_tide", stars, stars, orbit}));
+  EXPECT_EQ(started,
+            (std::vector<Id>{orbit, "enemy_action.axis_shift", "enemy_action.mist_siphon",
+                             "enemy_action.mist_devour", "enemy_action.mist_tide", stars, stars, orbit}));
 }
 
 }  // namespace
