@@ -9,6 +9,8 @@
 
 #include "content/content_catalog.h"
 #include "content/kit/action_row.h"
+#include "engine/engine_rules.h"
+#include "engine/game_engine.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/content_texts.h"
@@ -46,6 +48,27 @@ inline ContentRegistry shipped_with(std::span<const content::ActionRow> rows, co
   ContentRegistry made;
   made.commit(std::move(list));
   return made;
+}
+
+// A quiet engine over the registry whose player is the hero, with these base
+// stats, owning the loadout's actions in order; built once.
+inline std::unique_ptr<GameEngine> hero_engine(const ContentRegistry& registry, int64_t seed, Id hero,
+                                               const StatMap& stats, const std::vector<Id>& loadout) {
+  auto engine = std::make_unique<GameEngine>(registry, seed, EngineRules::standard());
+  engine->log = [](const std::string&) {};
+  GameState& state = engine->state;
+  state.character_id = hero;
+  ActorState& player = state.player();
+  player.definition_id = hero;
+  player.stats.base = stats;
+  player.initialized = true;
+  state.instances.push_back(state.make_numbered(hero, Id("player")));
+  for (Id id : loadout) {
+    state.instances.push_back(state.make_numbered(id, Id("player")));
+    state.loadout.push_back(id);
+  }
+  engine->rebuild();
+  return engine;
 }
 
 }  // namespace wf::bench

@@ -59,21 +59,7 @@ const ContentRegistry& combat_spin_content() {
 }
 
 std::unique_ptr<GameEngine> engine_with(const std::vector<Id>& loadout) {
-  auto engine = std::make_unique<GameEngine>(combat_spin_content(), 29, EngineRules::standard());
-  engine->log = [](const std::string&) {};
-  GameState& state = engine->state;
-  state.character_id = "bench.combat_hero";
-  ActorState& player = state.player();
-  player.definition_id = "bench.combat_hero";
-  player.stats.base = PLAYER_STATS;
-  player.initialized = true;
-  state.instances.push_back(state.make_numbered(Id("bench.combat_hero"), Id("player")));
-  for (Id id : loadout) {
-    state.instances.push_back(state.make_numbered(id, Id("player")));
-    state.loadout.push_back(id);
-  }
-  engine->rebuild();
-  return engine;
+  return bench::hero_engine(combat_spin_content(), 29, Id("bench.combat_hero"), PLAYER_STATS, loadout);
 }
 
 void BM_CombatSpins(benchmark::State& state) {

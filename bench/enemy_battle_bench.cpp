@@ -81,23 +81,12 @@ const ContentRegistry& enemy_battle_content() {
 }
 
 std::unique_ptr<GameEngine> mid_run_engine(const Foe& foe) {
-  auto engine = std::make_unique<GameEngine>(enemy_battle_content(), 23, EngineRules::standard());
-  engine->log = [](const std::string&) {};
-  GameState& state = engine->state;
-  state.character_id = "bench.hero";
-  ActorState& player = state.player();
-  player.definition_id = "bench.hero";
-  player.stats.base = PLAYER_STATS;
-  player.stats.base.set("atk", foe.atk);
-  player.stats.base.set("hp_max", foe.hp_max);
-  player.initialized = true;
-  state.instances.push_back(state.make_numbered(Id("bench.hero"), Id("player")));
-  for (const ActionRow& row : LOADOUT) {
-    state.instances.push_back(state.make_numbered(row.id.id(), Id("player")));
-    state.loadout.push_back(row.id.id());
-  }
-  engine->rebuild();
-  return engine;
+  StatMap stats = PLAYER_STATS;
+  stats.set("atk", foe.atk);
+  stats.set("hp_max", foe.hp_max);
+  std::vector<Id> loadout;
+  for (const ActionRow& row : LOADOUT) loadout.push_back(row.id.id());
+  return bench::hero_engine(enemy_battle_content(), 23, Id("bench.hero"), stats, loadout);
 }
 
 // Before each battle: the player whole again, the last battle's rewards given up.

@@ -1,4 +1,5 @@
-// The worst enemy turns of the shipped bosses, one small function per case:
+// The worst enemy turns of the shipped bosses (Death near its last tenths, the
+// shears after long growth, the witch at high action power), one small function per case:
 // a spin of a player who hits hard and lives on, then the boss's whole turn,
 // pumped one task at a time. Each prints the enemy turn in ms (from its first
 // action's start to the end of the command), the longest single task of the
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "bench_shipped.h"
@@ -156,6 +158,31 @@ void BM_ShearsAfterLongGrowth(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ShearsAfterLongGrowth)->Unit(benchmark::kMillisecond);
+
+// The white-night witch in her seventh life at action power 64: 128 actions
+// a turn (her double turn), 128 blades, stars or suns an action, against a
+// player whose HP no blow can end.
+void BM_WitchAtHighActionPower(benchmark::State& state) {
+  run_worst_turn(state, [] {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::unique_ptr<GameEngine> engine = boss_battle(Id("enemy.white_night_witch"), 100);
+    ActorState& player = engine->state.player();
+    player.stats.base.set("hp_max", inf);
+    player.hp = inf;
+    engine->state.battle.round_number = 2;  // an even round: her sanctuary lets the blows through
+    AttackRequest blow(std::numeric_limits<double>::max(), AttackRequest::DamageType::TRUE_DAMAGE);
+    blow.can_evade = false;
+    blow.can_crit = false;
+    for (int death = 0; death < 6 && engine->state.battle.is_active(); ++death) {
+      if (engine->begin({RuleEffect::damage(blow, PLAYER, ENEMY)}) != Err::OK) break;
+      while (engine->is_busy()) engine->pump(128);
+    }
+    engine->state.actor(ENEMY).stats.base.set("action_power", 64);
+    engine->rebuild();
+    return engine;
+  });
+}
+BENCHMARK(BM_WitchAtHighActionPower)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wf

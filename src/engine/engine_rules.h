@@ -15,15 +15,17 @@
 namespace wf {
 
 struct EngineRules {
-  // The tasks one command cycle may run. The largest command of the tests runs
-  // 62 (luck checks and level-ups); a thousand times that is far above real
-  // content, so a cycle past it is a reaction loop (two sources answering each
-  // other's facts) and fails instead of keeping the run busy frame after frame.
-  static constexpr int64_t MAX_CYCLE_TASKS = 62'000;
+  // The tasks one command cycle may run. The largest turn content can make is
+  // a boss's: 128 actions of 128 hits each, a few tasks a hit (the witch's
+  // worst turn runs about 70,000); room for 64 a hit is far above that, so a
+  // cycle past it is a reaction loop (two sources answering each other's
+  // facts) and fails instead of keeping the run busy frame after frame.
+  static constexpr int64_t MAX_CYCLE_TASKS = 128 * 128 * 64;
   // Every fact of a loop carries the ancestry of the one before it, so a loop
   // costs the square of its length in memory long before it reaches the task
-  // limit (15 GB at 62,000 tasks). The longest chain of the tests passes
-  // through 3 sources; a chain through a thousand times that is a loop too.
+  // limit (15 GB at 62,000 tasks); its chain is bounded on its own. The
+  // longest chain of the tests passes through 3 sources; a chain through a
+  // thousand times that is a loop too.
   static constexpr size_t MAX_CHAIN_LENGTH = 3'000;
 
   EngineRules();

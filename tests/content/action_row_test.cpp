@@ -361,6 +361,40 @@ TEST(ActionRow, AHooksNumberShowsUnderTheTextsName) {
   EXPECT_EQ((quantity::INITIAL_MP * 0.3 + quantity::TARGET_HP * 0.08).text(), "30%行动前MP+8%目标当前HP");
 }
 
+// Numbers that grow with the action power: a count held to 1..128, a value
+// (a percent shown as its hundredfold) and a formula shown as a scaled step's.
+TEST(ActionRow, PoweredNumbersFollowTheActionPower) {
+  constexpr ActionRow powered = {
+      .id = "action.test.powered",
+      .powered = {powered_count("hits", 3), powered_value("chance", pct(100))}};
+  constexpr ActionRow bonus = {.id = "action.test.bonus",
+                               .powered = {powered_formula("bonus", target(stat::HP_MAX) * 0.05)}};
+  const ContentTexts texts = row_texts(
+      "## action.test.powered | 增幅\n掷出{hits}片，暴击率+{chance}%。\n"
+      "## action.test.bonus | 追加\n再造成{bonus}。\n");
+  RowAction action(powered, &texts);
+  RowAction extra(bonus, &texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  EXPECT_EQ(extra.validate(), Messages{});
+  EXPECT_EQ(action.describe_content(), std::vector<std::string>{"掷出3片，暴击率+100%。"});
+  struct Case {
+    double power;
+    const char* line;
+    const char* bonus_line;
+  };
+  for (const Case& c : {Case{0.2, "掷出1片，暴击率+20%。", "再造成10((5%目标HP上限)×0.2)。"},
+                        Case{1, "掷出3片，暴击率+100%。", "再造成50(5%目标HP上限)。"},
+                        Case{100, "掷出128片，暴击率+10000%。", "再造成5000((5%目标HP上限)×100)。"}}) {
+    SCOPED_TRACE(c.power);
+    ActionContext context;
+    context.actor_stats = {{Id("action_power"), c.power}};
+    context.target_stats = {{Id("hp_max"), 1000.0}};
+    EXPECT_EQ(action.description_lines.at(0).render(&context), c.line);
+    EXPECT_EQ(extra.description_lines.at(0).render(&context), c.bonus_line);
+    EXPECT_EQ(action.row().powered[0].in(context), c.power == 100 ? 128 : c.power == 1 ? 3 : 1);
+  }
+}
+
 TEST(EnemyRow, PictureAndIconComeFromTheIdAndTheRank) {
   struct Case {
     EnemyRow row;

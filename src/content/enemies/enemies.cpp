@@ -11,6 +11,7 @@ void register_enemies(DefinitionTable& table) {
   enemies_death::add(table);
   enemies_mechanisms::add(table);
   enemies_region_bosses::add(table);
+  enemies_boss_lives::add(table);
 }
 
 }  // namespace wf::content

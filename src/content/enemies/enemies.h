@@ -48,6 +48,17 @@ namespace enemies_region_bosses {
 void add(DefinitionTable& table);
 }
 
+// The bosses that fight through several lives.
+namespace enemies_boss_lives {
+void add(DefinitionTable& table);
+}
+
+// The later forms of two-form encounters. Not registered yet: the mist
+// entity's encounter, the abyss lord, is not in the catalog.
+namespace enemies_boss_forms {
+void add(DefinitionTable& table);
+}
+
 void register_enemies(DefinitionTable& table);
 
 }  // namespace wf::content

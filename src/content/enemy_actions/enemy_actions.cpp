@@ -17,6 +17,8 @@ void register_enemy_actions(DefinitionTable& table) {
   enemy_actions_avatars::add(table);
   enemy_actions_mechanisms::add(table);
   enemy_actions_region_bosses::add(table);
+  enemy_actions_witch::add(table);
+  enemy_actions_silver::add(table);
 }
 
 }  // namespace wf::content

@@ -42,7 +42,8 @@ const ActionRow& row(std::string_view id);
 // Passives that heal or grow their owner at the end of each of its actions.
 namespace enemy_actions_growth {
 void add(DefinitionTable& table);
-}
+const ActionRow& row(std::string_view id);
+}  // namespace enemy_actions_growth
 // Shared actions under the names and icons of the enemies that use them.
 namespace enemy_actions_variants {
 void add(DefinitionTable& table);
@@ -87,6 +88,16 @@ void add(DefinitionTable& table);
 
 // The wolf chieftain's sun engine and the bridge centurion's charge and sunder.
 namespace enemy_actions_region_bosses {
+void add(DefinitionTable& table);
+}
+
+// The white-night witch's strikes and the passives her lives unlock.
+namespace enemy_actions_witch {
+void add(DefinitionTable& table);
+}
+
+// The abyss lord's silver actions and those of its mist form.
+namespace enemy_actions_silver {
 void add(DefinitionTable& table);
 }
 

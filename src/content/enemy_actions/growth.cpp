@@ -91,4 +91,8 @@ void add(DefinitionTable& table) {
   add_rows(table, ROWS);
 }
 
+const ActionRow& row(std::string_view id) {
+  return row_of(ROWS, id);
+}
+
 }  // namespace wf::content::enemy_actions_growth

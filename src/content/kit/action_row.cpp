@@ -247,7 +247,10 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
       row_.counter.maximum ? count_of((row_.n.*row_.counter.maximum).value(), 0, INT64_MAX) : 0;
   if (row_.counter.kind == CounterRow::Kind::PROGRESS) {
     counter = ActionCounter::progress(Id(row_.counter.key), maximum);
-    if (!row_.counter.source.empty()) counter->from_source(Id(row_.counter.source));
+    if (!row_.counter.source.empty()) {
+      counter->from_source(Id(row_.counter.source));
+      typed_references.push_back({Id(row_.counter.source), TypedReference::Kind::ENEMY});
+    }
   } else if (row_.counter.kind == CounterRow::Kind::COLLECTION) {
     counter = ActionCounter::collection_size(Id(row_.counter.key), maximum);
     if (!row_.counter.source.empty()) counter->from_source(Id(row_.counter.source));
@@ -270,6 +273,12 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
     if (named.number == nullptr || !text_.rename_number(row_.n, named.number, named.shown.text))
       text_problems_.push_back(wf::printf_format("%s shows a number it does not set as {%s}", id.str(),
                                                  std::string(named.shown.text)));
+  for (const PoweredNumber& number : row_.powered) {
+    if (number.shown == PoweredNumber::Shown::FORMULA)
+      text_.step(number.key.text, number.base, true);
+    else
+      text_.powered(number.key.text, number.base, number.shown == PoweredNumber::Shown::COUNT);
+  }
   if (!row_.cost.resource.empty()) text_.step("cost", row_.cost.share, false);
   if (!row_.priced.resource.empty())
     text_.step(row_.cost.resource.empty() ? "cost" : "price", row_.priced.amount, false);
@@ -301,7 +310,7 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
 
 DefinitionTable::Hooks RowAction::hooks_of(const ActionRow& row) {
   return {.before = row.before != nullptr,
-          .on_acquired = false,
+          .on_acquired = row.acquired != nullptr,
           .react = row.react != nullptr || row.windup.ticks > 0};
 }
 
@@ -372,6 +381,19 @@ std::vector<ValueModifier> RowAction::declared_terms() const {
   std::vector<ValueModifier> grown = make_terms(row_.grows, FormulaInputs());
   out.insert(out.end(), grown.begin(), grown.end());
   return out;
+}
+
+double PoweredNumber::in(const ActionContext& context) const {
+  const double value = base.evaluate(ActionInputs(context));
+  return shown == Shown::COUNT ? static_cast<double>(context.scaled_count(value)) : context.scaled(value);
+}
+
+EffectList RowAction::on_acquired(const RuleContext& context) const {
+  return row_.acquired ? row_.acquired(row_, context) : EffectList();
+}
+
+RuleAdjustments RowAction::shield_budgets(const ContentContext& context) const {
+  return row_.shields ? row_.shields(row_, context) : RuleAdjustments();
 }
 
 ActionStepPtr row_step(const ActionRow& row, size_t index) {

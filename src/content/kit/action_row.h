@@ -67,6 +67,10 @@ using Times = int64_t (*)(const ActionRow& row, const ActionContext& context);
 using Params = Dict (*)(const ActionRow& row, const ActionContext& context);
 // What a broken wind-up does while its owner lives.
 using Interrupted = EffectList (*)(const ActionRow& row, const RuleContext& context);
+// What the instance starts with when its owner acquires it.
+using Acquired = EffectList (*)(const ActionRow& row, const RuleContext& context);
+// The shield and hit-barrier budgets the instance holds for its owner.
+using Shields = RuleAdjustments (*)(const ActionRow& row, const ContentContext& context);
 }  // namespace action_hooks
 
 struct StepRow {
@@ -295,9 +299,36 @@ constexpr CounterRow progress_counter(Name key, Formula Numbers::*maximum = null
 constexpr CounterRow collection_counter(Name key, Formula Numbers::*maximum) {
   return CounterRow{CounterRow::Kind::COLLECTION, key.text, maximum};
 }
+
+// A progress count of another definition the owner holds (its enemy's).
+constexpr CounterRow progress_counter_of(EnemyId source, Name key) {
+  return CounterRow{CounterRow::Kind::PROGRESS, key.text, nullptr, source.text};
+}
 // How often the action's .grows term on the stat has been gained.
 constexpr CounterRow growth_counter(Stat stat) {
   return CounterRow{CounterRow::Kind::ACCUMULATED, stat.text};
+}
+
+// A number the text shows that grows with the actor's action power, under its
+// key: a value (100 -> 100 x power), a count (3 -> 3 x power, whole, 1 to
+// 128) or a formula a hook reads (shown as a scaled step's). A percent value
+// is shown as its hundredfold; the text writes the sign.
+struct PoweredNumber {
+  enum class Shown : uint8_t { VALUE, COUNT, FORMULA };
+  Name key{};
+  Formula base{};
+  Shown shown = Shown::VALUE;
+  // The number for the context: the base times the power, or the whole count.
+  double in(const ActionContext& context) const;
+};
+constexpr PoweredNumber powered_count(Name key, double base) {
+  return PoweredNumber{key, num(base), PoweredNumber::Shown::COUNT};
+}
+constexpr PoweredNumber powered_value(Name key, Formula base) {
+  return PoweredNumber{key, base, PoweredNumber::Shown::VALUE};
+}
+constexpr PoweredNumber powered_formula(Name key, Formula amount) {
+  return PoweredNumber{key, amount, PoweredNumber::Shown::FORMULA};
 }
 
 // A charge before the strike: the first execution only starts it, the next
@@ -361,6 +392,7 @@ struct ActionRow {
   List<TermRow, 3> terms{};
   List<TermRow, 3> grows{};
   List<TermRow, 2> derived{};
+  List<PoweredNumber, 2> powered{};
   Numbers n{};
   List<NumberShown, 2> named{};
   List<Fact, 4> facts{};
@@ -371,6 +403,8 @@ struct ActionRow {
   action_hooks::React react = nullptr;
   action_hooks::Before before = nullptr;
   action_hooks::Modifiers modifiers = nullptr;
+  action_hooks::Acquired acquired = nullptr;
+  action_hooks::Shields shields = nullptr;
 };
 
 // Enemies' actions are actions: the same row, with a name that says which.
@@ -392,6 +426,8 @@ class RowAction : public ActionDefinition {
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;
+  EffectList on_acquired(const RuleContext& context) const override;
+  RuleAdjustments shield_budgets(const ContentContext& context) const override;
 
  private:
   ActionRow row_;

@@ -28,6 +28,7 @@ RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
   for (const StatValue& entry : row_.stats) base_stats.set(entry.stat.id(), entry.value);
   for (ActionId action : row_.actions) actions.push_back(action.id());
   for (ActionId action : row_.passives) passive_actions.push_back(action.id());
+  for (ActionId action : row_.granted) granted_actions.push_back(action.id());
   reward_gold = row_.gold;
   for (const ItemCount& drop : row_.drops) reward_items.emplace_back(drop.item.id(), drop.count);
   experience_coefficient = row_.experience;
@@ -60,7 +61,7 @@ std::vector<std::string> RowEnemy::validate() const {
 
 bool RowEnemy::default_hooks() const {
   return row_.choose == nullptr && row_.prepare == nullptr && row_.finished == nullptr &&
-         row_.defeated == nullptr;
+         row_.defeated == nullptr && row_.acquired == nullptr;
 }
 
 Id RowEnemy::choose_action(const RuleContext& context) const {

@@ -1,6 +1,7 @@
 // An enemy as a row: rank, level, base stats, actions in intent order,
 // passives, rewards, later forms and sounds; hooks for a boss's own order,
-// its battle set-up and end, and its mechanism lines. An enemy whose row has
+// its battle set-up and end, what it starts with, the passives it unlocks,
+// and its mechanism lines. An enemy whose row has
 // none of those hooks runs as a plain enemy, with no contexts made for them.
 // Its picture is assets/illustrations/enemies/<id without "enemy.", dots as
 // "_">.webp unless the row names another; its icon is its rank's.
@@ -71,6 +72,7 @@ struct EnemyRow {
   List<StatValue, 16> stats{};
   List<ActionId, 8> actions{};  // intent order
   List<ActionId, 6> passives{};
+  List<ActionId, 6> granted{};  // unlocked by its grants hook, in this order
   double gold = 0.0;
   List<ItemCount, 4> drops{};
   double experience = 20.0;  // the coefficient: level x experience

@@ -226,6 +226,8 @@ double ActionInputs::quantity(std::string_view name) const {
   if (name == "gold") return Numeric::normalized(context_.gold);
   if (name == "exact_gold") return Numeric::normalized(context_.exact_gold);
   if (name == "paid_gold") return paid(context_.paid, "gold");
+  if (name == "target_missing_mp")
+    return std::fmax(0.0, Numeric::difference(target_stat(Id("mp_max")), context_.target_current_mp));
   return 0.0;
 }
 

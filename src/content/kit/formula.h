@@ -71,7 +71,8 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"completed_steps", "已走步数", true},
                                                {"gold", "金币", true},
                                                {"exact_gold", "行动前金币", true},
-                                               {"paid_gold", "消耗的金币", true}};
+                                               {"paid_gold", "消耗的金币", true},
+                                               {"target_missing_mp", "目标已损失MP"}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -143,6 +144,8 @@ inline constexpr Quantity GOLD{"gold"};
 // The gold held exactly when the execution started, before it paid.
 inline constexpr Quantity EXACT_GOLD{"exact_gold"};
 inline constexpr Quantity PAID_GOLD{"paid_gold"};
+// What an action's target misses of its MP (its MP maximum less its MP, at least 0).
+inline constexpr Quantity TARGET_MISSING_MP{"target_missing_mp"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in

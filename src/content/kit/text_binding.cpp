@@ -61,6 +61,18 @@ void TextBinding::optional(std::string_view name, const Formula& formula) {
   slots_.push_back({std::string(name), &formula, nullptr, Formula::Show::NUMBER, false});
 }
 
+void TextBinding::powered(std::string_view name, const Formula& base, bool count) {
+  Slot slot{std::string(name), &base};
+  slot.scaled = true;  // never fixed into the line: a context changes it
+  slot.power = count ? Slot::Power::COUNT : Slot::Power::VALUE;
+  slots_.push_back(std::move(slot));
+}
+
+double TextBinding::powered_base(const Slot& slot) {
+  const double base = slot.formula->value();
+  return slot.formula->show() == Formula::Show::PERCENT ? Numeric::product(base, 100.0) : base;
+}
+
 const TextBinding::Slot* TextBinding::find(std::string_view name) const {
   for (const Slot& slot : slots_)
     if (slot.name == name) return &slot;
@@ -76,6 +88,7 @@ std::string TextBinding::written(const Slot& slot) {
 }
 
 std::string TextBinding::render_slot(const Slot& slot, const FormulaInputs* inputs) const {
+  if (slot.power != Slot::Power::NONE) return DescriptionLine::one_decimal(powered_base(slot));
   if (slot.term) return slot.term->amount_text(inputs);
   if (slot.formula && !slot.times.empty()) return written(slot);  // no context can give the product
   if (slot.formula && slot.magnitude && slot.formula->constant_only() && slot.formula->constant() < 0)
@@ -195,6 +208,14 @@ std::vector<DescriptionLine> TextBinding::action_lines() const {
     for (const TextPlaceholder& placeholder : ContentTexts::placeholders(described.text)) {
       const Slot* slot = find(placeholder.name);
       if (slot == nullptr || slot->formula == nullptr) continue;
+      if (slot->power != Slot::Power::NONE) {
+        const double base = powered_base(*slot);
+        const bool count = slot->power == Slot::Power::COUNT;
+        described.number(Id(placeholder.name), base, [base, count](const ActionContext& c) {
+          return count ? static_cast<double>(c.scaled_count(base)) : c.scaled(base);
+        });
+        continue;
+      }
       const Formula* formula = slot->formula;
       const bool scaled = slot->scaled;
       const std::string_view times = slot->times;

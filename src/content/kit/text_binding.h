@@ -42,6 +42,10 @@ class TextBinding {
             std::string_view times = {}, std::string_view frame = {});
   // Offered but not required: a number the text may show, such as a duration.
   void optional(std::string_view name, const Formula& formula);
+  // A number that grows with the actor's action power: the base without a
+  // context (a percent as its hundredfold), with one the base times the power,
+  // or as a count that power (whole, 1 to 128).
+  void powered(std::string_view name, const Formula& base, bool count);
 
   // Reads the entry of definition.id into its display name, description and
   // references; every problem (with file and line) is appended. An entry
@@ -66,7 +70,10 @@ class TextBinding {
     bool magnitude = false;
     std::string_view times{};
     std::string_view frame{};
+    enum class Power : uint8_t { NONE, VALUE, COUNT };
+    Power power = Power::NONE;
   };
+  static double powered_base(const Slot& slot);
   // The slot's formula written out, with the quantity it is multiplied by.
   static std::string written(const Slot& slot);
   const Slot* find(std::string_view name) const;

@@ -49,6 +49,8 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
       {"avatars", enemy_actions_avatars::add, 12, {}, 6, 0, 1, 0},
       {"mechanisms", enemy_actions_mechanisms::add, 28, {}, 17, 1, 2, 1},
       {"region bosses", enemy_actions_region_bosses::add, 8, {}, 2, 0, 4, 1},
+      {"witch", enemy_actions_witch::add, 14, {}, 9, 0, 3, 1},
+      {"silver", enemy_actions_silver::add, 16, {}, 7, 1, 10, 3},
   };
   size_t total = 0;
   for (const ActionCensus& family : families) {
@@ -81,7 +83,7 @@ TEST(EnemyActionCensus, EachFamilyHoldsItsActionsAndHooks) {
   DefinitionTable all;
   register_enemy_actions(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 164u);
+  EXPECT_EQ(total, 194u);
 }
 
 struct EnemyCensus {
@@ -134,6 +136,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
        {0, 0, 0, 2},
        {"enemy.wolf_chieftain", "enemy.bridge_centurion"},
        {}},
+      {"boss lives", enemies_boss_lives::add, 1, {}, {0, 0, 0, 1}, {"enemy.white_night_witch"}, {"enemy.white_night_witch"}},
   };
   size_t total = 0;
   for (const EnemyCensus& family : families) {
@@ -162,7 +165,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 83u);
+  EXPECT_EQ(total, 84u);
 }
 
 // Names are two to four characters and no two definitions of these families,

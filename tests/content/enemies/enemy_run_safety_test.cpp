@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "fixtures/mist_entity.h"
 #include "engine/game_engine.h"
 #include "model/definitions/equipment_definition.h"
 #include "session/game_command.h"
@@ -31,7 +32,8 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
       "enemy.corpse_stitcher", "enemy.life_borrower",   "enemy.curse_eater",        "enemy.candle_keeper",
       "enemy.panis",          "enemy.discord",          "enemy.greedy_grave",       "enemy.banshee",
       "enemy.clock_eater",    "enemy.sword_devourer",   "enemy.miser_dragon",       "enemy.profanation",
-      "enemy.wolf_chieftain", "enemy.bridge_centurion"};
+      "enemy.wolf_chieftain", "enemy.bridge_centurion",
+      "enemy.white_night_witch"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
@@ -66,7 +68,8 @@ TEST(EnemySweep, CheckpointsOfTheseBattlesRoundTrip) {
                                  "enemy.curse_eater",        "enemy.panis",         "enemy.discord",
                                  "enemy.glass_scorpion",     "enemy.three_faced_idol", "enemy.banshee",
                                  "enemy.clock_eater",        "enemy.sword_devourer", "enemy.miser_dragon",
-                                 "enemy.profanation",        "enemy.wolf_chieftain", "enemy.bridge_centurion"};
+                                 "enemy.profanation",        "enemy.wolf_chieftain", "enemy.bridge_centurion",
+                                 "enemy.white_night_witch"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
     ContentHarness h;
@@ -80,6 +83,29 @@ TEST(EnemySweep, CheckpointsOfTheseBattlesRoundTrip) {
       EXPECT_TRUE(checkpoint_round_trips(h.engine())) << i;
     }
   }
+}
+
+// The mist entity, not in the catalog until its first form is: every effect
+// kind against it and its rings, and its checkpoints, between its turns.
+TEST(EnemySweep, NoEffectEndsARunAgainstTheMistEntity) {
+  ContentHarness h;
+  fixtures::add_mist_entity(h);
+  h.fixture().content.define<EquipmentDefinition>("item.sweep.blade").randomly_granted = true;
+  h.loadout = {ContentHarness::STRIKE};
+  h.player_stats.set("hp_max", 1e15);
+  h.battle("enemy.mist_entity");
+  for (int turn = 0; turn < 7; ++turn) {
+    h.spin();
+    EXPECT_TRUE(checkpoint_round_trips(h.engine())) << turn;
+  }
+  EffectSweep sweep(h.engine().registry, h.fixture().rules);
+  const Value checkpoint = h.engine().capture_checkpoint();
+  sweep.add_state("mist entity between turns", checkpoint);
+  sweep.add_state("mist entity in a spin", checkpoint, GameCommand::make("spin"), 0.5);
+  const std::vector<std::string> problems = sweep.run();
+  std::string listed;
+  for (const std::string& problem : problems) listed += problem + "\n";
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << listed;
 }
 
 // A pool copied empty leaves an enemy nothing to choose: its actions pass.
