@@ -12,6 +12,7 @@ void register_enemies(DefinitionTable& table) {
   enemies_mechanisms::add(table);
   enemies_region_bosses::add(table);
   enemies_boss_lives::add(table);
+  enemies_boss_forms::add(table);
 }
 
 }  // namespace wf::content

@@ -1,7 +1,8 @@
-// The bosses of the old kingroad and the thornwild, each with a fixed order
-// of four actions in which a doubled entry serves a one-action wind-up: the
-// first starts it, the second releases it; an interrupted one cools down and
-// the second entry falls to the first action ready.
+// The bosses of the old kingroad and the thornwild, and the abyss lord, each
+// with a fixed order of four actions in which a doubled entry serves a
+// one-action wind-up (the first starts it, the second releases it; an
+// interrupted one cools down and the second entry falls to the first action
+// ready) or, for the abyss lord, two rounds of falling stars.
 #include "content/enemies/enemies.h"
 #include "content/kit/enemy_row.h"
 #include "content/kit/hook_helpers.h"
@@ -14,6 +15,7 @@ using Rank = EnemyRow::Rank;
 
 constexpr size_t WOLF_ORDER[] = {0, 1, 1, 2};
 constexpr size_t CENTURION_ORDER[] = {2, 1, 0, 0};
+constexpr size_t ABYSS_LORD_ORDER[] = {0, 0, 1, 2};
 
 template <size_t N>
 Id in_order(const EnemyRow& row, const RuleContext& c, const size_t (&order)[N]) {
@@ -44,6 +46,18 @@ constexpr EnemyRow ROWS[] = {
      .experience = 58,
      .hit_sound = "combat.metal_block",
      .choose = [](const EnemyRow& row, const RuleContext& c) { return in_order(row, c, CENTURION_ORDER); }},
+    // enemy.abyss_lord: the silver colossus; the mist entity takes its place when it falls
+    {.id = "enemy.abyss_lord",
+     .rank = Rank::BOSS,
+     .level = 70,
+     .stats = enemy_stats(100000000, 1000000, 300000, 260, 1.5),
+     .actions = {"enemy_action.falling_stars", "enemy_action.silver_sword_rain", "enemy_action.throne_verdict"},
+     .passives = {"enemy_action.sovereign_veil", "enemy_action.silver_reforging", "enemy_action.throne_power",
+                  "enemy_action.broken_divinity"},
+     .gold = 8000,
+     .experience = 80,
+     .next_phase = "enemy.mist_entity",
+     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_order(row, c, ABYSS_LORD_ORDER); }},
 };
 
 }  // namespace

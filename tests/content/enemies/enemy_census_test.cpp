@@ -131,12 +131,13 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
         "enemy.sword_devourer", "enemy.three_faced_idol", "enemy.treasure_sprite"}},
       {"region bosses",
        enemies_region_bosses::add,
-       2,
+       3,
        {},
-       {0, 0, 0, 2},
-       {"enemy.wolf_chieftain", "enemy.bridge_centurion"},
+       {0, 0, 0, 3},
+       {"enemy.wolf_chieftain", "enemy.bridge_centurion", "enemy.abyss_lord"},
        {}},
       {"boss lives", enemies_boss_lives::add, 1, {}, {0, 0, 0, 1}, {"enemy.white_night_witch"}, {"enemy.white_night_witch"}},
+      {"boss forms", enemies_boss_forms::add, 1, {}, {0, 0, 0, 1}, {"enemy.mist_entity"}, {}},
   };
   size_t total = 0;
   for (const EnemyCensus& family : families) {
@@ -165,7 +166,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 84u);
+  EXPECT_EQ(total, 86u);
 }
 
 // Names are two to four characters and no two definitions of these families,

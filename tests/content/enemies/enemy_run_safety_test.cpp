@@ -7,7 +7,6 @@
 
 #include <cstdio>
 
-#include "fixtures/mist_entity.h"
 #include "engine/game_engine.h"
 #include "model/definitions/equipment_definition.h"
 #include "session/game_command.h"
@@ -32,7 +31,7 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
       "enemy.corpse_stitcher", "enemy.life_borrower",   "enemy.curse_eater",        "enemy.candle_keeper",
       "enemy.panis",          "enemy.discord",          "enemy.greedy_grave",       "enemy.banshee",
       "enemy.clock_eater",    "enemy.sword_devourer",   "enemy.miser_dragon",       "enemy.profanation",
-      "enemy.wolf_chieftain", "enemy.bridge_centurion",
+      "enemy.wolf_chieftain", "enemy.bridge_centurion", "enemy.abyss_lord",
       "enemy.white_night_witch"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
@@ -89,7 +88,6 @@ TEST(EnemySweep, CheckpointsOfTheseBattlesRoundTrip) {
 // kind against it and its rings, and its checkpoints, between its turns.
 TEST(EnemySweep, NoEffectEndsARunAgainstTheMistEntity) {
   ContentHarness h;
-  fixtures::add_mist_entity(h);
   h.fixture().content.define<EquipmentDefinition>("item.sweep.blade").randomly_granted = true;
   h.loadout = {ContentHarness::STRIKE};
   h.player_stats.set("hp_max", 1e15);

@@ -1,4 +1,4 @@
-// The wolf chieftain and the bridge centurion in battle: their fixed orders
+// The wolf chieftain, the bridge centurion and the abyss lord in battle: their fixed orders
 // with the wind-ups the doubled entries serve, the sun core's shelter and
 // growth, the march's growth and the sunder's share of the armour left.
 #include <gtest/gtest.h>
@@ -27,6 +27,8 @@ TEST(RegionBosses, EachGoesThroughItsFixedOrder) {
       {"enemy.bridge_centurion",
        {"centurion_sunder", "centurion_sweep", "mounted_charge", "mounted_charge", "centurion_sunder",
         "centurion_sweep", "centurion_sweep", "mounted_charge"}},
+      // the first cycle: later the stars' cooldown hands their turns on
+      {"enemy.abyss_lord", {"falling_stars", "falling_stars", "silver_sword_rain", "throne_verdict"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.enemy);
@@ -35,8 +37,21 @@ TEST(RegionBosses, EachGoesThroughItsFixedOrder) {
     h.battle(c.enemy);
     std::vector<std::string> expected;
     for (const std::string& action : c.order) expected.push_back("enemy_action." + action);
-    EXPECT_EQ(fixtures::enemy_intents(h, 8), expected);
+    EXPECT_EQ(fixtures::enemy_intents(h, static_cast<int>(expected.size())), expected);
   }
+}
+
+// The abyss lord falls and the mist entity rises in the same battle, standing
+// for it: the encounter is still the abyss lord's.
+TEST(RegionBosses, TheMistEntityTakesTheAbyssLordsPlace) {
+  ContentHarness h;
+  h.player_stats.set("hp_max", 1e15);
+  h.battle("enemy.abyss_lord");
+  h.run({RuleEffect::execute_life(ENEMY)});
+  ASSERT_TRUE(h.engine().state.battle.is_active());
+  EXPECT_EQ(h.engine().state.actor(ENEMY).definition_id, Id("enemy.mist_entity"));
+  h.win();
+  EXPECT_FALSE(h.engine().state.battle.is_active());
 }
 
 // A quarter less damage while its MP is at a quarter of the maximum or more

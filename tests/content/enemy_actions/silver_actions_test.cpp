@@ -10,7 +10,6 @@
 
 #include <cmath>
 
-#include "fixtures/mist_entity.h"
 #include "model/definitions/action_definition.h"
 #include "support/action_preview_check.h"
 #include "support/content_harness.h"
@@ -299,7 +298,6 @@ TEST(SilverActions, TheSiphonGivesBackWhatItTook) {
 // (the first slot charges it, the next round's releases it), then again.
 TEST(SilverActions, TheMistEntityTakesItsSevenTurns) {
   ContentHarness h;
-  fixtures::add_mist_entity(h);
   h.player_stats.set("hp_max", 1e12);
   h.battle("enemy.mist_entity");
   std::vector<Id> started;
