@@ -18,16 +18,12 @@ using fixtures::ENEMY;
 using fixtures::PLAYER;
 using fixtures::sure_attack;
 using items_test::data_of;
+using items_test::publish;
 using items_test::Worn;
 
 // Luck that makes every check of the wearer succeed, or fail.
 const StatMap LUCKY = {{"luck", 100}};
 const StatMap UNLUCKY = {{"luck", -100}};
-
-void publish(Worn& w, Id kind, Dict data = {}) {
-  data.set("actor_id", "player");
-  w.h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
-}
 
 double drained(const Worn& w) {
   double sum = 0;

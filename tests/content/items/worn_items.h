@@ -2,6 +2,7 @@
 // with the player dressed in them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ inline constexpr ActionRow TEST_ACTIONS[] = {
     {.id = "test.slow",
      .cooldown = 3,
      .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
+    // test.slow_swing: may be evaded, and waits three spins after each use
+    {.id = "test.slow_swing", .cooldown = 3, .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit")}},
+    // test.magic_slow
+    {.id = "test.magic_slow",
+     .category = ActionCategory::MAGIC,
+     .mp = 40,
+     .cooldown = 3,
+     .steps = {attack(DamageType::MAGICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
     // test.defend
     {.id = "test.defend", .category = ActionCategory::DEFENSE},
     // test.blood: pays HP beside its MP
@@ -105,6 +114,12 @@ struct Worn {
   }
   const EffectInstance* status(Id actor, const char* id) const { return h.status(actor, Id(id)); }
 };
+
+// A fact of the player's, as the engine would publish it, run as one command.
+inline void publish(Worn& w, Id kind, Dict data = {}) {
+  data.set("actor_id", "player");
+  w.h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
+}
 
 // A number the status carries, or -1 when there is no status.
 inline double data_of(const EffectInstance* status, const char* entry) {
