@@ -186,16 +186,7 @@ TEST(SeriesGu, AMissCoolsFasterForItsWearer) {
   w.use(Id("test.slow_swing"), true);
   EXPECT_EQ(w.h.engine().state.battle.cooldowns.get(Id("test.slow_swing")), 3 - 1);
 
-  ContentHarness h;
-  items_test::add_test_actions(h);
-  h.player_stats.set("player_chain_limit", 0);
-  h.enemy_stats.set("evade_chance", 1.0);
-  h.battle();
-  h.equip(Id("GUW006"), ENEMY);
-  h.land(Id("test.slow_swing"));
-  h.engine().state.battle.guaranteed_spins = 1;
-  h.spin();
-  EXPECT_EQ(h.engine().state.battle.cooldowns.get(Id("test.slow_swing")), 3);
+  EXPECT_EQ(items_test::player_cooldown_beside(Id("GUW006"), Id("test.slow_swing"), {{"evade_chance", 1.0}}), 3);
 }
 
 // GUW009 strikes back three times its strength when its wearer defends.

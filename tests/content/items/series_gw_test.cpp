@@ -74,15 +74,7 @@ TEST(SeriesGw, FirstAttackCoolsFaster) {
   EXPECT_EQ(w.h.engine().state.battle.cooldowns.get(Id("test.slow")), 3);
 
   // Worn by the enemy, it shortens nothing of the player's.
-  ContentHarness h;
-  items_test::add_test_actions(h);
-  h.player_stats.set("player_chain_limit", 0);
-  h.battle();
-  h.equip(Id("GW004"), ENEMY);
-  h.land(Id("test.slow"));
-  h.engine().state.battle.guaranteed_spins = 1;
-  h.spin();
-  EXPECT_EQ(h.engine().state.battle.cooldowns.get(Id("test.slow")), 3);
+  EXPECT_EQ(items_test::player_cooldown_beside(Id("GW004"), Id("test.slow")), 3);
 }
 
 // GW005 guards only the enemy's first action of each battle.

@@ -115,6 +115,22 @@ struct Worn {
   const EffectInstance* status(Id actor, const char* id) const { return h.status(actor, Id(id)); }
 };
 
+// The player's cooldown on the action after one landing on it, the chain
+// going on, while the enemy wears the item: a piece that shortens its owner's
+// cooldowns leaves the player's alone.
+inline int64_t player_cooldown_beside(Id worn_by_enemy, Id action, StatMap enemy_extra = {}) {
+  ContentHarness h;
+  add_test_actions(h);
+  h.player_stats.set("player_chain_limit", 0);
+  for (const auto& [stat, value] : enemy_extra) h.enemy_stats.set(stat, value);
+  h.battle();
+  h.equip(worn_by_enemy, ENEMY);
+  h.land(action);
+  h.engine().state.battle.guaranteed_spins = 1;
+  h.spin();
+  return h.engine().state.battle.cooldowns.get(action);
+}
+
 // A fact of the player's, as the engine would publish it, run as one command.
 inline void publish(Worn& w, Id kind, Dict data = {}) {
   data.set("actor_id", "player");
