@@ -7,9 +7,6 @@ void register_actions(DefinitionTable& table) {
   actions_talent::add(table);
   actions_rabbit::add(table);
   actions_character::add(table);
-  rotation_idle::add(table);
-  rotation_sage::add(table);
-  rotation_wounds::add(table);
 }
 
 }  // namespace wf::content

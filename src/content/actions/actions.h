@@ -25,18 +25,6 @@ void add(DefinitionTable& table);
 namespace actions_character {
 void add(DefinitionTable& table);
 }
-// The rotation series' idle spins: rewards for a landing that executed nothing.
-namespace rotation_idle {
-void add(DefinitionTable& table);
-}
-// The rotation series' sage block: sword and spell together.
-namespace rotation_sage {
-void add(DefinitionTable& table);
-}
-// The rotation series' wounds: HP paid, lost and healed.
-namespace rotation_wounds {
-void add(DefinitionTable& table);
-}
 
 
 void register_actions(DefinitionTable& table);

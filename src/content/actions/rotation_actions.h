@@ -24,6 +24,19 @@ namespace rotation_cooldown {
 void add(DefinitionTable& table);
 }
 
+// Idle spins: rewards for a landing that executed nothing.
+namespace rotation_idle {
+void add(DefinitionTable& table);
+}
+// The sage block: sword and spell together.
+namespace rotation_sage {
+void add(DefinitionTable& table);
+}
+// Wounds: HP paid, lost and healed.
+namespace rotation_wounds {
+void add(DefinitionTable& table);
+}
+
 void register_rotation_actions(DefinitionTable& table);
 
 }  // namespace wf::content

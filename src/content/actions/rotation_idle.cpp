@@ -1,7 +1,7 @@
 // The idle-spin block of the rotation series: two auxiliaries that answer
 // every idle landing of their owner, a battle-long guard that heals on them,
 // and actions that grow stronger when the landing before was idle.
-#include "content/actions/actions.h"
+#include "content/actions/rotation_actions.h"
 #include "content/kit/action_row.h"
 #include "content/kit/hook_helpers.h"
 #include "model/contexts/action_context.h"

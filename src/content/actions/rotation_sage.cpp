@@ -2,7 +2,7 @@
 // that count as normal attacks, magic paid with HP when MP runs short, magic
 // damage from MP maximum and experience gain, a tripled first magic hit, and
 // a great stroke whose lifesteal refills MP while it is slotted.
-#include "content/actions/actions.h"
+#include "content/actions/rotation_actions.h"
 #include "content/kit/action_row.h"
 #include "content/kit/hook_helpers.h"
 #include "model/contexts/action_context.h"

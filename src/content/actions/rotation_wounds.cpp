@@ -1,7 +1,7 @@
 // The wounds block of the rotation series: HP paid instead of MP, damage
 // that grows with the HP missing, heals after hits taken or blocked, and HP
 // traded for the damage of the next magic action.
-#include "content/actions/actions.h"
+#include "content/actions/rotation_actions.h"
 #include "content/kit/action_row.h"
 #include "content/kit/hook_helpers.h"
 #include "model/contexts/action_context.h"

@@ -109,9 +109,7 @@ TEST(RotationSweep, NoEffectEndsARunAmidIdleSageAndWounds) {
 }
 
 TEST(RotationSweep, EachActionStandsEdgeStats) {
-  for (auto add : {content::rotation_idle::add, content::rotation_sage::add, content::rotation_wounds::add,
-                   content::register_rotation_actions})
-    expect_each_action_stands_edge_stats(add);
+  expect_each_action_stands_edge_stats(content::register_rotation_actions);
 }
 
 // The rotation series' listeners and preparers of its opening, evasion and cooldown blocks on one wheel.
