@@ -3,6 +3,7 @@
 // growth, the march's growth and the sunder's share of the armour left.
 #include <gtest/gtest.h>
 
+#include "run/reward_grant.h"
 #include "support/content_harness.h"
 #include "support/enemy_probe.h"
 
@@ -52,6 +53,14 @@ TEST(RegionBosses, TheMistEntityTakesTheAbyssLordsPlace) {
   EXPECT_EQ(h.engine().state.actor(ENEMY).definition_id, Id("enemy.mist_entity"));
   h.win();
   EXPECT_FALSE(h.engine().state.battle.is_active());
+  // The rewards are the first form's: its gold, and its level times its coefficient.
+  std::vector<double> amounts;
+  for (const Dict& record : h.engine().state.battle.pending_rewards) {
+    EffectRef grant;
+    ASSERT_EQ(RewardGrant::unpack(record, grant), Err::OK);
+    amounts.push_back(grant->amount);
+  }
+  EXPECT_EQ(amounts, (std::vector<double>{8000, 70 * 80}));
 }
 
 // A quarter less damage while its MP is at a quarter of the maximum or more
