@@ -1,0 +1,76 @@
+// The three enemies whose kills give more than gold and experience: an item
+// drop, a random piece of loot and a potion, and the growth of the victor,
+// each after the kill's gold and experience.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/records/rule_effect.h"
+#include "run/reward_grant.h"
+#include "support/content_harness.h"
+
+namespace wf {
+namespace {
+
+using fixtures::ContentHarness;
+using Kind = RuleEffect::Kind;
+
+// A reward as a test reads it: its kind and what it names or counts.
+struct Reward {
+  Kind kind;
+  std::string what;  // the item or stat, empty for gold and experience
+  double amount;
+  friend bool operator==(const Reward&, const Reward&) = default;
+};
+
+void PrintTo(const Reward& r, std::ostream* out) {
+  *out << static_cast<int>(r.kind) << " " << r.what << " " << r.amount;
+}
+
+std::vector<Reward> kill_rewards(const char* enemy) {
+  ContentHarness h;
+  h.player_stats.set("hp_max", 1e15);
+  h.battle(enemy);
+  h.win();
+  std::vector<Reward> rewards;
+  for (const Dict& record : h.engine().state.battle.pending_rewards) {
+    EffectRef grant;
+    EXPECT_EQ(RewardGrant::unpack(record, grant), Err::OK);
+    if (!grant) continue;
+    const std::string what = grant->kind == Kind::GROW_STAT ? grant->stat.str() : grant->definition_id.str();
+    const double amount = grant->kind == Kind::ACQUIRE || grant->kind == Kind::RANDOM_ITEM
+                              ? static_cast<double>(grant->count)
+                              : grant->amount;
+    rewards.push_back({grant->kind, what, amount});
+  }
+  return rewards;
+}
+
+TEST(RoadsideFoes, KillsPayInTheirOrder) {
+  struct Case {
+    const char* enemy;
+    std::vector<Reward> rewards;
+  };
+  const Case cases[] = {
+      {"enemy.deep_water_elemental",
+       {{Kind::GOLD_GAIN, "", 650}, {Kind::EXPERIENCE, "", 44 * 28}, {Kind::ACQUIRE, "item.mechanism.aether_robe", 1}}},
+      {"enemy.roadside.frozen_captain",
+       {{Kind::GOLD_GAIN, "", 500}, {Kind::EXPERIENCE, "", 24 * 15}, {Kind::RANDOM_ITEM, "", 1},
+        {Kind::ACQUIRE, "P002", 1}}},
+      {"enemy.roadside.mutant_hatchling",
+       {{Kind::GOLD_GAIN, "", 1600},
+        {Kind::EXPERIENCE, "", 41 * 22},
+        {Kind::ACQUIRE, "item.mechanism.sleeping_dragon_fang", 1},
+        {Kind::ACQUIRE, "P028", 1},
+        {Kind::GROW_STAT, "strength", 300},
+        {Kind::GROW_STAT, "hp_max", 1800}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.enemy);
+    EXPECT_EQ(kill_rewards(c.enemy), c.rewards);
+  }
+}
+
+}  // namespace
+}  // namespace wf
