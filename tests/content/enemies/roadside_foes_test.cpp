@@ -1,12 +1,13 @@
-// The three enemies whose kills give more than gold and experience: an item
-// drop, a random piece of loot and a potion, and the growth of the victor,
-// each after the kill's gold and experience.
+// The enemies whose kills give more than gold and experience: an item drop,
+// a random piece of loot and a potion, the growth of the victor, the
+// centurion's hand; each after the kill's gold and experience.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "model/records/rule_effect.h"
+#include "run/journey_state.h"
 #include "run/reward_grant.h"
 #include "support/content_harness.h"
 
@@ -28,10 +29,11 @@ void PrintTo(const Reward& r, std::ostream* out) {
   *out << static_cast<int>(r.kind) << " " << r.what << " " << r.amount;
 }
 
-std::vector<Reward> kill_rewards(const char* enemy) {
+std::vector<Reward> kill_rewards(const char* enemy, JourneyState::Phase phase = JourneyState::Phase::INACTIVE) {
   ContentHarness h;
   h.player_stats.set("hp_max", 1e15);
   h.battle(enemy);
+  h.engine().state.journey.phase = phase;
   h.win();
   std::vector<Reward> rewards;
   for (const Dict& record : h.engine().state.battle.pending_rewards) {
@@ -70,6 +72,16 @@ TEST(RoadsideFoes, KillsPayInTheirOrder) {
     SCOPED_TRACE(c.enemy);
     EXPECT_EQ(kill_rewards(c.enemy), c.rewards);
   }
+}
+
+// The centurion beaten on the road drops its hand; beaten as the region's boss, none.
+TEST(RoadsideFoes, TheCenturionDropsItsHandOnTheRoadOnly) {
+  const Reward hand{Kind::ACQUIRE, "item.cursed_knight_hand", 1};
+  const std::vector<Reward> on_road = kill_rewards("enemy.bridge_centurion", JourneyState::Phase::TRAVEL);
+  ASSERT_EQ(on_road.size(), 3u);
+  EXPECT_EQ(on_road.back(), hand);
+  const std::vector<Reward> as_boss = kill_rewards("enemy.bridge_centurion", JourneyState::Phase::BOSS);
+  EXPECT_EQ(as_boss.size(), 2u);
 }
 
 }  // namespace
