@@ -32,6 +32,11 @@ namespace items_series_gu {
 void add(DefinitionTable& table);
 }
 
+// The scrolls, each teaching one action; the grade follows the action's quality.
+namespace items_scrolls {
+void add(DefinitionTable& table);
+}
+
 void register_items(DefinitionTable& table);
 
 }  // namespace wf::content

@@ -5,9 +5,11 @@
 #include <iterator>
 
 #include "content/kit/row_support.h"
+#include "model/definitions/content_texts.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/calculation_targets.h"
 #include "model/values/numeric.h"
+#include "platform/printf_format.h"
 
 namespace wf::content {
 
@@ -44,6 +46,10 @@ constexpr Step LADDERS[][ITEM_QUALITY_COUNT] = {
      {}},
 };
 static_assert(std::size(LADDERS) == static_cast<size_t>(Ladder::SCROLLS) + 1, "one ladder per family");
+
+// The words of a scroll that takes its texts from its action.
+constexpr std::string_view SCROLL_PREFIX = "scroll.";
+constexpr const char* SCROLL_WORD = "卷轴";
 
 void take_shop(const ShopRow& shop, Ladder ladder, Grade grade, ItemDefinition& item) {
   const LadderStep& step = ladder_step(ladder, grade);
@@ -236,11 +242,36 @@ bool RowConsumable::use_available(const RuleContext& context) const {
 
 RowScroll::RowScroll(const ScrollRow& row, const ContentTexts* texts) : row_(row) {
   take_common_fields(row_, *this);
+  if (row_.id.empty()) id = Id(std::string(SCROLL_PREFIX) + std::string(row_.teaches.text));
   take_shop(row_.shop, row_.ladder, row_.quality, *this);
   learned_action = row_.teaches.id();
   typed_references.push_back({learned_action, TypedReference::Kind::ACTION});
-  text_.bind(texts, *this, text_problems_);
+  take_texts(texts);
   description_text = item_lines({}, description_text);
+}
+
+void RowScroll::take_texts(const ContentTexts* texts) {
+  using Text = ScrollRow::Text;
+  const TextEntry* action = texts ? texts->find(learned_action) : nullptr;
+  const TextEntry* own = texts ? texts->find(id) : nullptr;
+  if (action == nullptr) {
+    text_problems_.push_back(wf::printf_format("no text entry for %s, the action %s teaches", learned_action.str(),
+                                               id.str()));
+    return;
+  }
+  const std::string named = action->name + SCROLL_WORD;
+  if (row_.text == Text::ACTION) {
+    if (own != nullptr)
+      text_problems_.push_back(wf::printf_format("%s: %s takes its texts from its action and has no entry of its own",
+                                                 ContentTexts::where(own->file, own->line), id.str()));
+    display_name = named;
+    description_text = {"习得「" + action->name + "」。"};
+    return;
+  }
+  text_.bind(texts, *this, text_problems_);
+  if (row_.text == Text::OWN_LINE && own != nullptr && display_name != named)
+    text_problems_.push_back(wf::printf_format("%s: %s is named after its action: %s",
+                                               ContentTexts::where(own->file, own->line), id.str(), named));
 }
 
 std::vector<std::string> RowScroll::validate() const {
@@ -270,7 +301,17 @@ void add_rows(DefinitionTable& table, std::span<const ConsumableRow> rows, Ladde
 }
 
 void add_rows(DefinitionTable& table, std::span<const ScrollRow> rows) {
-  add_family<ScrollRow, RowScroll>(table, rows, Ladder::SCROLLS);
+  for (const ScrollRow& row : rows) {
+    const std::string name = row.id.empty() ? std::string(SCROLL_PREFIX) + std::string(row.teaches.text)
+                                            : std::string(row.id.text);
+    table.add<RowScroll>(name, row);
+  }
+}
+
+void add_scrolls(DefinitionTable& table, Grade grade, std::span<const ActionId> taught) {
+  std::vector<ScrollRow> rows;
+  for (ActionId action : taught) rows.push_back({.quality = grade, .teaches = action});
+  add_rows(table, rows);
 }
 
 }  // namespace wf::content

@@ -171,9 +171,18 @@ class RowConsumable : public ConsumableDefinition {
 };
 
 struct ScrollRow {
-  ItemId id{};
+  // Where the scroll's texts come from. Most name the action they teach as the
+  // action's own text does, so a renamed action renames its scroll.
+  enum class Text : uint8_t {
+    ACTION,    // "<action>卷轴" and "1. 习得「<action>」。"; the scroll has no entry of its own
+    OWN_LINE,  // that name (its entry must say it too), with the line of its own entry
+    OWN,       // name and line of its own entry: it calls the action by another name
+  };
+
+  ItemId id{};  // empty: "scroll." and the action's id
   Grade quality = Grade::D;
   ActionId teaches{};
+  Text text = Text::ACTION;
   Name icon = "scrolls";
   ShopRow shop{};
   Ladder ladder = Ladder::SCROLLS;
@@ -188,6 +197,8 @@ class RowScroll : public ScrollDefinition {
   std::vector<std::string> validate() const override;
 
  private:
+  void take_texts(const ContentTexts* texts);
+
   ScrollRow row_;
   TextBinding text_;
   std::vector<std::string> text_problems_;
@@ -197,6 +208,8 @@ class RowScroll : public ScrollDefinition {
 void add_rows(DefinitionTable& table, std::span<const EquipmentRow> rows, Ladder ladder = Ladder::NONE);
 void add_rows(DefinitionTable& table, std::span<const ConsumableRow> rows, Ladder ladder = Ladder::NONE);
 void add_rows(DefinitionTable& table, std::span<const ScrollRow> rows);
+// The scrolls named after their action ("scroll.<action>"), one per action, all of one grade.
+void add_scrolls(DefinitionTable& table, Grade grade, std::span<const ActionId> taught);
 
 // An item's description: its stat lines (one per stat, a flat amount and an
 // increase of the same stat sharing one; a scoped term on a line of its own),

@@ -9,14 +9,17 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "content/content_catalog.h"
+#include "model/definitions/action_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/item_definition.h"
+#include "model/definitions/scroll_definition.h"
 #include "platform/resource_root.h"
 
 namespace wf {
@@ -89,6 +92,14 @@ const std::vector<Family>& families() {
        },
        30, {{Grade::D, 6}, {Grade::C, 6}, {Grade::B, 6}, {Grade::A, 6}, {Grade::S, 6}},
        {{ItemCategory::WEAPON, 10}, {ItemCategory::ARMOR, 10}, {ItemCategory::ACCESSORY, 10}}},
+      {"scrolls of the action series",
+       [](const std::string& id) { return id.starts_with("scroll.") && id != "scroll.mana_shield"; }, 127,
+       {{Grade::D, 29}, {Grade::C, 44}, {Grade::B, 51}, {Grade::A, 3}},
+       {{ItemCategory::CONSUMABLE, 127}}},
+      {"scroll.mana_shield", [](const std::string& id) { return id == "scroll.mana_shield"; }, 1,
+       {{Grade::B, 1}}, {{ItemCategory::CONSUMABLE, 1}}},
+      {"numbered scrolls", [](const std::string& id) { return numbered_series(id, "S"); }, 12,
+       {{Grade::D, 6}, {Grade::C, 6}}, {{ItemCategory::CONSUMABLE, 12}}},
   };
   return all;
 }
@@ -160,6 +171,108 @@ TEST(ItemCatalogAudit, LinesAreNumberedAndIconsExist) {
     EXPECT_TRUE(item->icon_path.starts_with("assets/ui/icons/")) << item->icon_path;
     EXPECT_TRUE(std::filesystem::exists(resource_path(item->icon_path))) << item->icon_path;
   }
+}
+
+// Scrolls: the grade and the whole shelf follow the quality of the action
+// taught, and the texts name that action.
+struct ScrollStep {
+  Grade grade;
+  double price, sale;
+  int64_t stock, stage;
+};
+const std::map<ContentDefinition::Quality, ScrollStep> SCROLL_LADDER = {
+    {ContentDefinition::Quality::R, {Grade::D, 120, 30, 1, 1}},
+    {ContentDefinition::Quality::SR, {Grade::C, 600, 150, 1, 2}},
+    {ContentDefinition::Quality::SSR, {Grade::B, 1800, 450, 1, 3}},
+    {ContentDefinition::Quality::UR, {Grade::A, 7200, 1800, 0, 4}},
+};
+
+std::vector<const ScrollDefinition*> scrolls() {
+  std::vector<const ScrollDefinition*> out;
+  for (Id id : catalog().ids())
+    if (const auto* scroll = catalog().find_as<ScrollDefinition>(id)) out.push_back(scroll);
+  return out;
+}
+
+TEST(ItemCatalogAudit, ScrollsFollowTheQualityOfTheActionTheyTeach) {
+  ASSERT_EQ(scrolls().size(), 140u);
+  for (const ScrollDefinition* scroll : scrolls()) {
+    SCOPED_TRACE(scroll->id.str());
+    const auto* action = catalog().find_as<ActionDefinition>(scroll->learned_action);
+    ASSERT_NE(action, nullptr) << scroll->learned_action.str();
+    auto step = SCROLL_LADDER.find(action->quality);
+    ASSERT_NE(step, SCROLL_LADDER.end()) << quality_name(action->quality);
+    EXPECT_EQ(scroll->item_quality, step->second.grade);
+    EXPECT_EQ(scroll->shop_price, std::optional<double>(step->second.price));
+    EXPECT_EQ(scroll->sale_price, std::optional<double>(step->second.sale));
+    EXPECT_EQ(scroll->shop_stock, step->second.stock);
+    EXPECT_EQ(scroll->shop_stage, step->second.stage);
+    EXPECT_EQ(scroll->shop_minimum_spent, 0);
+    EXPECT_TRUE(scroll->randomly_granted && scroll->randomly_sold && scroll->use_on_claim);
+    EXPECT_FALSE(scroll->usable_in_battle);
+    EXPECT_EQ(scroll->item_groups, std::vector<Id>{"scroll"});
+    EXPECT_EQ(scroll->icon_path, "assets/ui/icons/scrolls.png");
+    EXPECT_EQ(scroll->use_sound, Id("ui.page_turn"));
+    // S009 calls its action by another name; the rest say the action's own.
+    const std::string name = scroll->id == Id("S009") ? "秘能冲击" : action->display_name;
+    EXPECT_EQ(scroll->display_name, name + "卷轴");
+    const std::string line =
+        scroll->id == Id("scroll.mana_shield") ? "1. 习得" + name + "。" : "1. 习得「" + name + "」。";
+    EXPECT_EQ(scroll->description_text, std::vector<std::string>{line});
+  }
+}
+
+// The five action series: A00, CB001 and so on.
+std::string action_series(const std::string& id) {
+  for (const char* series : {"A", "CB", "RT", "SP", "WD"}) {
+    const size_t digits = std::string_view(series) == "A" ? 2 : 3;
+    if (id.size() == std::string_view(series).size() + digits && id.starts_with(series) &&
+        std::all_of(id.end() - static_cast<long>(digits), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return series;
+  }
+  return "";
+}
+
+TEST(ItemCatalogAudit, EveryActionBelowUrHasOneScrollAndCb020Two) {
+  std::map<Id, std::vector<std::string>> taught;  // action, its scrolls
+  std::map<std::string, size_t> named_by_series;
+  for (const ScrollDefinition* scroll : scrolls()) {
+    taught[scroll->learned_action].push_back(scroll->id.str());
+    const std::string& id = scroll->id.str();
+    if (id.starts_with("scroll.") && id != "scroll.mana_shield") {
+      EXPECT_EQ(id, "scroll." + scroll->learned_action.str());
+      ++named_by_series[action_series(scroll->learned_action.str())];
+    }
+  }
+  EXPECT_EQ(named_by_series, (std::map<std::string, size_t>{{"A", 7}, {"CB", 30}, {"RT", 39}, {"SP", 22}, {"WD", 29}}));
+  std::sort(taught[Id("CB020")].begin(), taught[Id("CB020")].end());
+  EXPECT_EQ(taught[Id("CB020")], (std::vector<std::string>{"S009", "scroll.CB020"}));
+  EXPECT_EQ(taught[Id("action.mana_shield")], std::vector<std::string>{"scroll.mana_shield"});
+  const std::set<std::string> without = {
+      "A06",   "A11",   "A13",   "CB002", "CB004", "CB006", "CB008", "CB010", "CB016", "CB017", "CB018", "CB025",
+      "CB026", "CB032", "CB033", "CB034", "CB041", "CB042", "CB043", "CB050", "CB051", "CB052", "RT002", "RT004",
+      "RT006", "RT008", "RT010", "RT018", "RT019", "RT027", "RT028", "RT035", "RT036", "RT037", "RT045", "RT046",
+      "RT047", "RT055", "RT056", "RT057", "WD009", "WD010", "WD011", "WD012", "WD021", "WD022", "WD023", "WD024",
+      "WD033", "WD034", "WD035", "WD036", "WD045", "WD046", "WD047", "WD048"};
+  ASSERT_EQ(without.size(), 56u);
+  std::set<std::string> found_without;
+  for (const ContentDefinition* entry : catalog().by_kind(ContentDefinition::Kind::ACTION)) {
+    const std::string& id = entry->id.str();
+    const size_t count = taught.contains(entry->id) ? taught[entry->id].size() : 0;
+    if (action_series(id).empty()) {
+      EXPECT_EQ(count, id == "action.mana_shield" ? 1u : 0u) << id;
+      continue;
+    }
+    using Quality = ContentDefinition::Quality;
+    if (count == 0) {
+      found_without.insert(id);
+      EXPECT_TRUE(entry->quality == Quality::UR || entry->quality == Quality::UR_PLUS) << id;
+    } else {
+      EXPECT_EQ(count, id == "CB020" ? 2u : 1u) << id;
+      EXPECT_LE(entry->quality, Quality::UR) << id;
+    }
+  }
+  EXPECT_EQ(found_without, without);
 }
 
 }  // namespace
