@@ -275,5 +275,14 @@ TEST(ItemCatalogAudit, EveryActionBelowUrHasOneScrollAndCb020Two) {
   EXPECT_EQ(found_without, without);
 }
 
+// No two items share a name, scrolls (named after their actions) included.
+TEST(ItemCatalogAudit, EachItemHasANameOfItsOwn) {
+  std::map<std::string, std::string> seen;
+  for (const ItemDefinition* item : items_where([](const std::string&) { return true; })) {
+    const auto [held, fresh] = seen.emplace(item->display_name, item->id.str());
+    EXPECT_TRUE(fresh) << item->id.str() << " and " << held->second << " are both " << item->display_name;
+  }
+}
+
 }  // namespace
 }  // namespace wf
