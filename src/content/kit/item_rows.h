@@ -186,7 +186,8 @@ EffectList recover_each(const ConsumableRow& row, const RuleContext& context);
 // Applies the row's status once, with its key, on its actor.
 EffectList apply_status(const ConsumableRow& row, const RuleContext& context);
 // Shortens the cooldown of each action of the user's wheel still cooling by
-// {a} spins; with no {a}, ends it.
+// {a} spins; with no {a}, ends it. It acts on the player's table: only the
+// player uses such bottles.
 EffectList cut_cooldowns(const ConsumableRow& row, const RuleContext& context);
 // The row's permanent growth, in order.
 EffectList grow(const ConsumableRow& row, const RuleContext& context);
@@ -197,7 +198,8 @@ constexpr ConsumableRow recovery(ItemId id, Grade quality, double price, Name ic
   return {.id = id, .quality = quality, .icon = icon, .recovers = recovers, .shop = {.price = price},
           .n = {.a = first, .b = second}, .used = recover_each};
 }
-// A bottle that applies its status with the key on the actor (the user when empty).
+// A battle bottle that applies its status with the key on the actor (the user
+// when empty; those aimed at the enemy name "enemy").
 constexpr ConsumableRow applying(ItemId id, Grade quality, double price, StatusId status, Name key,
                                  Name on = {}) {
   return {.id = id, .quality = quality, .icon = "vial", .outside_battle = false, .shop = {.price = price},

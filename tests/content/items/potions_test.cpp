@@ -74,6 +74,23 @@ TEST(Potions, RecoveryIsABasePlusAShareOfTheMaximum) {
   }
 }
 
+// The rival, fighting as the enemy, drinks its recovery potions for itself.
+TEST(Potions, RecoveryGoesToWhoeverDrinks) {
+  ContentHarness h;
+  wounded_battle(h);
+  GameEngine& engine = h.engine();
+  ActorState& enemy = engine.state.actor(ENEMY);
+  enemy.hp = 1;
+  const InstanceRef potion = h.fixture().own(Id("P011"), ENEMY);
+  engine.rebuild();
+  engine.state.battle.phase = BattleState::Phase::RESOLVING;
+  ASSERT_EQ(engine.start_command(), Err::OK);
+  engine.push_task([&] { EXPECT_EQ(ItemUseController::enemy_use(engine, potion->uid, nullptr), Err::OK); });
+  h.fixture().run();
+  EXPECT_EQ(enemy.hp, 1 + 600 + 8000);  // of its 100000
+  EXPECT_EQ(h.hp(PLAYER), 1);
+}
+
 // The base bonus joins the first recovery of its resource; a bottle that
 // recovers nothing heals by the bonus alone.
 TEST(Potions, BaseRecoveryBonusJoinsTheDose) {
