@@ -8,6 +8,8 @@ void register_items(DefinitionTable& table) {
   items_series_gw::add(table);
   items_series_gu::add(table);
   items_scrolls::add(table);
+  items_potions::add(table);
+  items_growth::add(table);
 }
 
 }  // namespace wf::content

@@ -37,6 +37,17 @@ namespace items_scrolls {
 void add(DefinitionTable& table);
 }
 
+// Potions that recover HP and MP, and battle consumables that apply a status,
+// cleanse, cut cooldowns or call a merchant.
+namespace items_potions {
+void add(DefinitionTable& table);
+}
+
+// Growth materials, used on claim for permanent gains.
+namespace items_growth {
+void add(DefinitionTable& table);
+}
+
 void register_items(DefinitionTable& table);
 
 }  // namespace wf::content

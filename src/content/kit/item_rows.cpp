@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
+#include "content/kit/hook_helpers.h"
 #include "content/kit/row_support.h"
 #include "model/definitions/content_texts.h"
+#include "model/records/build_snapshot.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/calculation_targets.h"
 #include "model/values/numeric.h"
@@ -222,6 +225,7 @@ RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts
   randomly_sold = row_.random_sale;
   take_groups(row_.groups, *this);
   text_.numbers(row_.n);
+  for (const TermRow& term : row_.grows) text_.term(term);
   text_.bind(texts, *this, text_problems_);
   description_text = item_lines({}, description_text);
 }
@@ -279,6 +283,51 @@ std::vector<std::string> RowScroll::validate() const {
   errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
   return errors;
 }
+
+namespace consumable {
+
+EffectList recover_each(const ConsumableRow& row, const RuleContext& context) {
+  const Formula* amounts[] = {&row.n.a, &row.n.b};
+  EffectList effects;
+  for (size_t i = 0; i < row.recovers.size() && i < std::size(amounts); ++i) {
+    ResourceRequest request((*amounts[i])(context), row.recovers[i].id(), context.actor_id);
+    request.reason = Id("consumable");
+    effects.push_back(RuleEffect::resource_change(request));
+  }
+  return effects;
+}
+
+EffectList apply_status(const ConsumableRow& row, const RuleContext& context) {
+  if (row.references.empty()) return {};
+  const Id on = row.status_on.empty() ? context.actor_id : row.status_on.id();
+  return {RuleEffect::status(row.references[0].id(), on, row.status_key.id())};
+}
+
+EffectList cut_cooldowns(const ConsumableRow& row, const RuleContext& context) {
+  EffectList effects;
+  if (!context.build) return effects;
+  for (const BuildSnapshot::LoadoutEntry& entry : context.build->loadout) {
+    const double remaining = remaining_cooldown(*context.cooldowns, entry.id);
+    if (remaining <= 0) continue;
+    const double cut = row.n.a.set() ? row.n.a(context) : remaining;
+    effects.push_back(RuleEffect::reduce_cooldown(entry.id, count_of(cut, 0, std::numeric_limits<int64_t>::max())));
+  }
+  return effects;
+}
+
+EffectList grow(const ConsumableRow& row, const RuleContext& context) {
+  EffectList effects;
+  const RuleInputs inputs(context);
+  for (const TermRow& term : row.grows) {
+    if (term.operation == TermRow::Operation::ADD)
+      effects.push_back(RuleEffect::grow(term.target.id(), term.amount.evaluate(inputs)));
+    else
+      effects.push_back(RuleEffect::grow_modifier(term.make(inputs)));
+  }
+  return effects;
+}
+
+}  // namespace consumable
 
 namespace {
 

@@ -152,6 +152,13 @@ struct ConsumableRow {
   List<Fact, 4> facts{};
   List<Phase, 3> phases{};
   List<Ref, 4> references{};
+  // The status a use applies (its first reference): the entry key, and the
+  // actor it goes on, the user when empty.
+  Name status_key{};
+  Name status_on{};
+  // What one use makes permanent: a flat term grows its stat, any other term
+  // is kept as it is. The text shows each amount by its stat ({strength}).
+  List<TermRow, 3> grows{};
   consumable_hooks::Used used = nullptr;
   consumable_hooks::Available available = nullptr;
 };
@@ -169,6 +176,43 @@ class RowConsumable : public ConsumableDefinition {
   TextBinding text_;
   std::vector<std::string> text_problems_;
 };
+
+// The shapes most consumables take, each number written once in the row.
+namespace consumable {
+
+// Recovers each resource of the row, in its order, by the row's numbers in the
+// same order ({a} the first, {b} the second).
+EffectList recover_each(const ConsumableRow& row, const RuleContext& context);
+// Applies the row's status once, with its key, on its actor.
+EffectList apply_status(const ConsumableRow& row, const RuleContext& context);
+// Shortens the cooldown of each action of the user's wheel still cooling by
+// {a} spins; with no {a}, ends it. It acts on the player's table: only the
+// player uses such bottles.
+EffectList cut_cooldowns(const ConsumableRow& row, const RuleContext& context);
+// The row's permanent growth, in order.
+EffectList grow(const ConsumableRow& row, const RuleContext& context);
+
+// A potion that recovers the resources by the amounts: hp and mp for two.
+constexpr ConsumableRow recovery(ItemId id, Grade quality, double price, Name icon, List<Name, 2> recovers,
+                                 Formula first, Formula second = {}) {
+  return {.id = id, .quality = quality, .icon = icon, .recovers = recovers, .shop = {.price = price},
+          .n = {.a = first, .b = second}, .used = recover_each};
+}
+// A battle bottle that applies its status with the key on the actor (the user
+// when empty; those aimed at the enemy name "enemy").
+constexpr ConsumableRow applying(ItemId id, Grade quality, double price, StatusId status, Name key,
+                                 Name on = {}) {
+  return {.id = id, .quality = quality, .icon = "vial", .outside_battle = false, .shop = {.price = price},
+          .references = {status}, .status_key = key, .status_on = on, .used = apply_status};
+}
+// A material used as soon as it is claimed, for permanent growth; the price
+// is the ladder's unless given.
+constexpr ConsumableRow growth(ItemId id, Grade quality, List<TermRow, 3> grows, std::optional<double> price = {}) {
+  return {.id = id, .quality = quality, .icon = "book", .on_claim = true, .shop = {.price = price},
+          .grows = grows, .used = consumable::grow};
+}
+
+}  // namespace consumable
 
 struct ScrollRow {
   // Where the scroll's texts come from. Most name the action they teach as the

@@ -15,6 +15,7 @@
 
 #include "content/content_catalog.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/consumable_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
@@ -49,6 +50,13 @@ std::vector<const ItemDefinition*> items_where(const std::function<bool(const st
 bool numbered_series(const std::string& id, std::string_view prefix) {
   return id.size() == prefix.size() + 3 && id.starts_with(prefix) &&
          std::all_of(id.begin() + static_cast<long>(prefix.size()), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// P001 to P051 by number.
+bool numbered_between(const std::string& id, std::string_view prefix, int first, int last) {
+  if (!numbered_series(id, prefix)) return false;
+  const int number = std::stoi(id.substr(prefix.size()));
+  return number >= first && number <= last;
 }
 
 // The series equipment's shelf by grade: stock, stage and spending; the
@@ -100,6 +108,15 @@ const std::vector<Family>& families() {
        {{Grade::B, 1}}, {{ItemCategory::CONSUMABLE, 1}}},
       {"numbered scrolls", [](const std::string& id) { return numbered_series(id, "S"); }, 12,
        {{Grade::D, 6}, {Grade::C, 6}}, {{ItemCategory::CONSUMABLE, 12}}},
+      {"potions", [](const std::string& id) { return numbered_between(id, "P", 1, 14); }, 14,
+       {{Grade::D, 2}, {Grade::C, 3}, {Grade::B, 3}, {Grade::A, 3}, {Grade::S, 3}},
+       {{ItemCategory::CONSUMABLE, 14}}},
+      {"battle consumables", [](const std::string& id) { return numbered_between(id, "P", 15, 36); }, 22,
+       {{Grade::D, 2}, {Grade::C, 3}, {Grade::B, 5}, {Grade::A, 8}, {Grade::S, 4}},
+       {{ItemCategory::CONSUMABLE, 22}}},
+      {"growth materials", [](const std::string& id) { return numbered_between(id, "P", 37, 51); }, 15,
+       {{Grade::D, 3}, {Grade::C, 3}, {Grade::B, 3}, {Grade::A, 3}, {Grade::S, 3}},
+       {{ItemCategory::CONSUMABLE, 15}}},
   };
   return all;
 }
@@ -281,6 +298,98 @@ TEST(ItemCatalogAudit, EachItemHasANameOfItsOwn) {
   for (const ItemDefinition* item : items_where([](const std::string&) { return true; })) {
     const auto [held, fresh] = seen.emplace(item->display_name, item->id.str());
     EXPECT_TRUE(fresh) << item->id.str() << " and " << held->second << " are both " << item->display_name;
+  }
+}
+
+// The consumables' shelves by grade: price range, stock, stage and the run's
+// purchases before a shelf lists them, with the rows that differ.
+struct ConsumableStep {
+  double lowest, highest;
+  int64_t stock, stage;
+  double spent;
+};
+const ConsumableStep POTION_LADDER[] = {
+    {30, 55, 4, 1, 0}, {110, 160, 3, 2, 0}, {320, 450, 3, 3, 0}, {900, 1600, 0, 4, 5000}, {2800, 4800, 0, 6, 20000}};
+const ConsumableStep GROWTH_LADDER[] = {
+    {100, 100, 1, 1, 60}, {350, 400, 1, 2, 300}, {900, 1500, 1, 3, 0}, {3500, 3500, 0, 4, 6000},
+    {12000, 12000, 0, 6, 25000}};
+
+bool potion_or_battle(const std::string& id) {
+  return numbered_between(id, "P", 1, 36);
+}
+bool growth_material(const std::string& id) {
+  return numbered_between(id, "P", 37, 51);
+}
+
+TEST(ItemCatalogAudit, ConsumablesFollowTheirLadders) {
+  const std::map<std::string, double> LOWER_SPENDING = {{"P026", 2500}, {"P033", 2500}, {"P034", 2500}};
+  for (const auto& [member, ladder] : {std::pair{&potion_or_battle, POTION_LADDER}, {&growth_material, GROWTH_LADDER}}) {
+    for (const ItemDefinition* item : items_where(member)) {
+      SCOPED_TRACE(item->id.str());
+      const ConsumableStep& step = ladder[static_cast<size_t>(item->item_quality)];
+      ASSERT_TRUE(item->shop_price.has_value());
+      EXPECT_GE(*item->shop_price, step.lowest);
+      EXPECT_LE(*item->shop_price, step.highest);
+      EXPECT_EQ(item->shop_stock, step.stock);
+      EXPECT_EQ(item->shop_stage, step.stage);
+      const auto lower = LOWER_SPENDING.find(item->id.str());
+      EXPECT_EQ(item->shop_minimum_spent, lower == LOWER_SPENDING.end() ? step.spent : lower->second);
+      EXPECT_EQ(item->sale_price, std::floor(*item->shop_price / 4));
+      EXPECT_EQ(item->item_groups, std::vector<Id>{Id("supplies")});
+    }
+  }
+}
+
+// Where each may be used, what it recovers, how it sounds, and its icon.
+TEST(ItemCatalogAudit, ConsumablesCarryTheirUseFields) {
+  auto ids = [](std::initializer_list<int> numbers) {
+    std::vector<std::string> out;
+    for (int n : numbers) out.push_back((n < 10 ? "P00" : "P0") + std::to_string(n));
+    return out;
+  };
+  auto range = [](int first, int last) {
+    std::vector<int> out;
+    for (int n = first; n <= last; ++n) out.push_back(n);
+    return out;
+  };
+  std::map<std::string, std::vector<Id>> recovers;
+  for (int n : range(1, 5)) recovers[ids({n})[0]] = {Id("hp")};
+  for (int n : range(6, 10)) recovers[ids({n})[0]] = {Id("mp")};
+  for (int n : range(11, 14)) recovers[ids({n})[0]] = {Id("hp"), Id("mp")};
+  recovers["P025"] = recovers["P031"] = {Id("hp")};
+  std::vector<std::string> battle_only = ids({15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 32, 34, 35, 36});
+  std::vector<std::string> wooden = ids({15, 18, 19, 24, 26, 29, 31, 32, 37, 38, 39, 40, 41, 42, 43, 45});
+  std::map<std::string, std::string> icons;
+  for (int n : range(1, 5)) icons[ids({n})[0]] = "vial_red.png";
+  for (int n : range(6, 10)) icons[ids({n})[0]] = "vial_blue.png";
+  for (const std::string& id : ids({25, 31, 32, 33})) icons[id] = "book.png";
+  for (int n : range(37, 51)) icons[ids({n})[0]] = "book.png";
+  auto has = [](const std::vector<std::string>& list, const std::string& id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  };
+  const std::vector<const ItemDefinition*> items =
+      items_where([](const std::string& id) { return numbered_between(id, "P", 1, 51); });
+  ASSERT_EQ(items.size(), 51u);
+  for (const ItemDefinition* item : items) {
+    const std::string id = item->id.str();
+    SCOPED_TRACE(id);
+    const auto* consumable = catalog().find_as<ConsumableDefinition>(item->id);
+    ASSERT_NE(consumable, nullptr);
+    const auto recovered = recovers.find(id);
+    EXPECT_EQ(consumable->recovery_resources, recovered == recovers.end() ? std::vector<Id>{} : recovered->second);
+    EXPECT_EQ(consumable->usable_outside_battle, !has(battle_only, id));
+    EXPECT_EQ(consumable->usable_in_battle, id != "P033");
+    EXPECT_EQ(consumable->use_on_claim, growth_material(id));
+    EXPECT_FALSE(consumable->passive);
+    EXPECT_EQ(consumable->target, ConsumableDefinition::Target::NONE);
+    EXPECT_EQ(consumable->use_sound, Id(has(wooden, id)   ? "journey.object_contact"
+                                        : id == "P033" ? "ui.page_turn"
+                                                       : "journey.drink"));
+    EXPECT_EQ(consumable->use_sound_role, has(wooden, id) ? Id("wood") : Id());
+    const auto icon = icons.find(id);
+    EXPECT_EQ(item->icon_path, "assets/ui/icons/" + (icon == icons.end() ? std::string("vial.png") : icon->second));
+    EXPECT_TRUE(item->randomly_granted);
+    EXPECT_TRUE(item->randomly_sold);
   }
 }
 
