@@ -32,6 +32,11 @@ namespace items_series_gu {
 void add(DefinitionTable& table);
 }
 
+// Mechanism weapons and armour: no plain stat terms, one special rule each.
+namespace items_mechanism_weapons {
+void add(DefinitionTable& table);
+}
+
 void register_items(DefinitionTable& table);
 
 }  // namespace wf::content
