@@ -48,6 +48,38 @@ struct Duel {
   }
 };
 
+// A battle with the owner wearing the item; both sides get the same stats.
+struct Dressed {
+  ContentHarness h;
+  Id owner, other;
+  Dressed(Id wearer, const char* item, const StatMap& stats = {},
+          std::vector<Id> enemy_actions = {ContentHarness::WAIT})
+      : owner(wearer), other(wearer == PLAYER ? ENEMY : PLAYER) {
+    add_test_actions(h);
+    h.player_stats.set("player_chain_limit", 0);  // each spin says whether the chain goes on
+    for (const auto& [stat, value] : stats) {
+      h.player_stats.set(stat, value);
+      h.enemy_stats.set(stat, value);
+    }
+    h.enemy_actions = std::move(enemy_actions);
+    if (owner == PLAYER) h.equipment = {Id(item)};
+    h.battle();
+    if (owner == ENEMY) h.equip(Id(item), ENEMY);
+  }
+  // The player's next spin lands on the action; the enemy's turn follows
+  // unless the chain goes on.
+  void use(Id action, bool chain_goes_on = false) {
+    h.land(action);
+    h.engine().state.battle.guaranteed_spins = chain_goes_on ? 1 : 0;
+    h.engine().state.battle.end_chain_requested = !chain_goes_on;
+    h.spin();
+  }
+  void stand(Id actor, double hp, double mp) {
+    h.engine().state.actor(actor).hp = hp;
+    h.engine().state.actor(actor).mp = mp;
+  }
+};
+
 const Dict& progress_of(ContentHarness& h, Id owner, const char* item) {
   return h.engine().state.find_owned(owner, Id(item))->progress;
 }
@@ -197,9 +229,10 @@ TEST(MechanismWeapons, OathbreakerStripsOneTemporaryBuff) {
   }
 }
 
-// Incoming damage as the armour reshapes it: periodic damage heals (profane
-// vestments), physical is defended as magical (moonsilver), half is owed for
-// later (dead man's shroud), MP pays a third first (aether robe).
+// Incoming damage as the armour reshapes it, for either wearer: periodic
+// damage heals (profane vestments), physical is defended as magical
+// (moonsilver), half is owed for later (dead man's shroud), MP pays a third
+// first (aether robe).
 TEST(MechanismWeapons, ArmourReshapesIncomingDamage) {
   struct Case {
     const char* item;
@@ -208,22 +241,88 @@ TEST(MechanismWeapons, ArmourReshapesIncomingDamage) {
     double amount, hp_change, mp_change;
   };
   using Type = AttackRequest::DamageType;
-  const StatMap blocks = {{"hp_max", 5000}, {"mp_max", 100}, {"physical_block_flat", 30}};
+  const StatMap blocks = {{"hp_max", 5000}, {"mp_max", 100}, {"physical_block_flat", 30}, {"magical_block_flat", 20}};
   for (const Case& c : {
-           Case{"item.mechanism.profane_vestments", "periodic", Type::MAGICAL, 100, +100, 0},
+           Case{"item.mechanism.profane_vestments", "periodic", Type::TRUE_DAMAGE, 100, +100, 0},
            Case{"item.mechanism.profane_vestments", "direct", Type::PHYSICAL, 100, -70, 0},
-           Case{"item.mechanism.moonsilver_mirror_armor", "direct", Type::PHYSICAL, 100, -100, 0},
+           Case{"item.mechanism.moonsilver_mirror_armor", "direct", Type::PHYSICAL, 100, -80, 0},
            Case{"item.mechanism.moonsilver_mirror_armor", "direct", Type::TRUE_DAMAGE, 100, -100, 0},
            Case{"item.mechanism.dead_mans_shroud", "direct", Type::PHYSICAL, 1030, -500, 0},
            Case{"item.mechanism.aether_robe", "direct", Type::PHYSICAL, 630, -300, -100},
        }) {
-    SCOPED_TRACE(std::string(c.item) + " " + c.delivery);
-    Worn w({Id(c.item)}, blocks, 3000, 100);
-    AttackRequest hit = sure_attack(c.amount, c.delivery);
-    hit.damage_type = c.type;
-    w.h.attack(ENEMY, PLAYER, hit);
-    EXPECT_DOUBLE_EQ(w.h.hp(PLAYER) - 3000, c.hp_change);
-    EXPECT_DOUBLE_EQ(w.h.mp(PLAYER) - 100, c.mp_change);
+    for (const Id owner : {PLAYER, ENEMY}) {
+      SCOPED_TRACE(std::string(c.item) + " " + c.delivery + " worn by " + owner.str());
+      Dressed d(owner, c.item, blocks);
+      d.stand(owner, 3000, 100);
+      AttackRequest hit = sure_attack(c.amount, c.delivery);
+      hit.damage_type = c.type;
+      d.h.attack(d.other, owner, hit);
+      EXPECT_DOUBLE_EQ(d.h.hp(owner) - 3000, c.hp_change);
+      EXPECT_DOUBLE_EQ(d.h.mp(owner) - 100, c.mp_change);
+    }
+  }
+}
+
+// Worn by the enemy, each reaction lands on the enemy's side: its own block,
+// shield, store and readiness, its attacker's rust and cooldown.
+TEST(MechanismWeapons, EnemyWearersActForThemselves) {
+  struct Case {
+    const char* item;
+    std::vector<Id> enemy_actions;
+    StatMap stats;
+    std::function<void(Dressed&)> act;
+    std::function<void(Dressed&)> check;
+  };
+  const auto struck = [](double amount) { return [amount](Dressed& d) { d.h.attack(PLAYER, ENEMY, sure_attack(amount)); }; };
+  const auto enemy_turn = [](Dressed& d) { d.use(ContentHarness::WAIT); };
+  const std::vector<Case> cases = {
+      {"item.mechanism.dragon_nest_mirror", {ContentHarness::WAIT}, {}, struck(400),
+       [](Dressed& d) { EXPECT_DOUBLE_EQ(data_of(d.h.status(ENEMY, Id("status.mechanism.battle_block")), "block"), 40); }},
+      {"item.mechanism.rust_king_armor", {ContentHarness::WAIT}, {}, struck(10),
+       [](Dressed& d) {
+         EXPECT_NEAR(data_of(d.h.status(PLAYER, Id("status.mechanism.rusted_armor")), "armor_reduction"), 0.05, 1e-12);
+       }},
+      {"item.mechanism.reverse_scale", {ContentHarness::WAIT}, {{"crit_chance", 1.0}},
+       [](Dressed& d) { d.use(ContentHarness::SWING, true); },
+       [](Dressed& d) { EXPECT_NE(d.h.status(ENEMY, Id("status.mechanism.next_attack_critical")), nullptr); }},
+      {"item.mechanism.martyr_vestment", {Id("test.blood")}, {}, enemy_turn,
+       [](Dressed& d) {
+         EXPECT_DOUBLE_EQ(data_of(d.h.status(ENEMY, Id("status.mechanism.accumulating_shield")), "remaining"), 300);
+       }},
+      {"item.mechanism.magebane_mace", {Id("test.normal_swing")}, {}, enemy_turn,
+       [](Dressed& d) { EXPECT_DOUBLE_EQ(d.h.mp(PLAYER), 95); }},
+      {"item.mechanism.cyclops_warhammer", {ContentHarness::DOUBLE}, {}, enemy_turn,
+       [](Dressed& d) { EXPECT_EQ(d.h.hits_on(PLAYER), std::vector<double>{200}); }},
+      {"item.mechanism.edgeless", {Id("test.normal")}, {}, enemy_turn,
+       [](Dressed& d) {
+         EXPECT_EQ(d.h.hits_on(PLAYER), (std::vector<double>{0, 0}));
+         EXPECT_DOUBLE_EQ(progress_of(d.h, ENEMY, "item.mechanism.edgeless").at("stored_normal_damage").as_real(), 200);
+       }},
+      {"item.mechanism.oathbreaker", {Id("test.normal_swing")}, {},
+       [](Dressed& d) {
+         // Each lasts two enemy actions: only the strip takes one away here.
+         d.h.apply("status.action.equipment_burst", PLAYER, {}, "one", PLAYER, "one");
+         d.h.apply("status.action.equipment_burst", PLAYER, {}, "two", PLAYER, "two");
+         d.use(ContentHarness::WAIT);
+       },
+       [](Dressed& d) { EXPECT_EQ(d.h.statuses(PLAYER, Id("status.action.equipment_burst")).size(), 1u); }},
+      {"item.mechanism.night_hunting_garb", {ContentHarness::WAIT}, {{"evade_chance", 1.0}},
+       [](Dressed& d) { d.use(ContentHarness::SWING, true); },
+       [](Dressed& d) {
+         EXPECT_EQ(d.h.engine().state.battle.cooldowns.get(ContentHarness::SWING), 2);
+         EXPECT_EQ(d.h.engine().state.battle.enemy_cooldowns.get(ContentHarness::SWING), 0);
+       }},
+      {"item.mechanism.kinglock_plate", {ContentHarness::WAIT}, {{"physical_block_flat", 30}}, [](Dressed&) {},
+       [](Dressed& d) {
+         EXPECT_DOUBLE_EQ(d.h.stat(ENEMY, "physical_block_flat"), 60);
+         EXPECT_DOUBLE_EQ(d.h.stat(PLAYER, "physical_block_flat"), 30);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Dressed d(ENEMY, c.item, c.stats, c.enemy_actions);
+    c.act(d);
+    c.check(d);
   }
 }
 
