@@ -368,16 +368,19 @@ TEST(MechanismWeapons, ReverseScaleAnswersCriticalHits) {
   }
 }
 
-// An evaded action waits two more on its user's table; an attack from no action changes nothing.
+// An evaded action waits two more on its user's table; one that hits, none.
 TEST(MechanismWeapons, NightHuntingGarbDelaysAnEvadedAction) {
-  ContentHarness h;
-  h.player_stats.set("evade_chance", 1.0);
-  h.enemy_actions = {ContentHarness::SWING};
-  h.equipment = {Id("item.mechanism.night_hunting_garb")};
-  h.battle();
-  h.spin();
-  EXPECT_EQ(h.engine().state.battle.enemy_cooldowns.get(ContentHarness::SWING), 2);
-  EXPECT_EQ(h.engine().state.battle.cooldowns.get(ContentHarness::SWING), 0);
+  for (const double evade : {1.0, 0.0}) {
+    SCOPED_TRACE(evade);
+    ContentHarness h;
+    h.player_stats.set("evade_chance", evade);
+    h.enemy_actions = {ContentHarness::SWING};
+    h.equipment = {Id("item.mechanism.night_hunting_garb")};
+    h.battle();
+    h.spin();
+    EXPECT_EQ(h.engine().state.battle.enemy_cooldowns.get(ContentHarness::SWING), evade > 0 ? 2 : 0);
+    EXPECT_EQ(h.engine().state.battle.cooldowns.get(ContentHarness::SWING), 0);
+  }
 }
 
 // The bearskin doubles temporary buffs its wearer's defense actions give it,
