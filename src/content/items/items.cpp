@@ -10,6 +10,7 @@ void register_items(DefinitionTable& table) {
   items_scrolls::add(table);
   items_potions::add(table);
   items_growth::add(table);
+  items_mechanism_weapons::add(table);
 }
 
 }  // namespace wf::content

@@ -48,6 +48,11 @@ namespace items_growth {
 void add(DefinitionTable& table);
 }
 
+// Mechanism weapons and armour: no plain stat terms, one special rule each.
+namespace items_mechanism_weapons {
+void add(DefinitionTable& table);
+}
+
 void register_items(DefinitionTable& table);
 
 }  // namespace wf::content

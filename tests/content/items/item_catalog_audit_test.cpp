@@ -117,6 +117,13 @@ const std::vector<Family>& families() {
       {"growth materials", [](const std::string& id) { return numbered_between(id, "P", 37, 51); }, 15,
        {{Grade::D, 3}, {Grade::C, 3}, {Grade::B, 3}, {Grade::A, 3}, {Grade::S, 3}},
        {{ItemCategory::CONSUMABLE, 15}}},
+      {"mechanism weapons and armour",
+       [](const std::string& id) {
+         const auto* item = id.starts_with("item.mechanism.") ? catalog().find_as<EquipmentDefinition>(Id(id)) : nullptr;
+         return item && item->category != ItemCategory::ACCESSORY;
+       },
+       19, {{Grade::B, 7}, {Grade::A, 10}, {Grade::S, 2}},
+       {{ItemCategory::WEAPON, 8}, {ItemCategory::ARMOR, 11}}},
   };
   return all;
 }
@@ -161,6 +168,38 @@ TEST(ItemCatalogAudit, SeriesEquipmentFollowsItsLadder) {
     EXPECT_TRUE(item->randomly_granted);
     EXPECT_TRUE(item->randomly_sold);
     EXPECT_TRUE(item->item_groups.empty());
+  }
+}
+
+bool mechanism_equipment(const std::string& id) {
+  return id.starts_with("item.mechanism.") && catalog().find_as<EquipmentDefinition>(Id(id)) != nullptr;
+}
+
+// The mechanism ladder by grade: price, stock and stage; only the aether robe
+// keeps off the shelves, listed by name alone.
+TEST(ItemCatalogAudit, MechanismEquipmentFollowsItsLadder) {
+  struct Step {
+    double price;
+    int64_t stock, stage;
+  };
+  const std::map<Grade, Step> ladder = {{Grade::B, {4800, 1, 2}}, {Grade::A, {16000, 1, 3}}, {Grade::S, {45000, 0, 1}}};
+  const std::vector<const ItemDefinition*> items = items_where(mechanism_equipment);
+  EXPECT_FALSE(items.empty());
+  for (const ItemDefinition* item : items) {
+    SCOPED_TRACE(item->id.str());
+    ASSERT_TRUE(ladder.contains(item->item_quality));
+    Step step = ladder.at(item->item_quality);
+    if (item->id == Id("item.mechanism.aether_robe")) step = {16000, 0, 1};
+    EXPECT_EQ(item->shop_price, step.price);
+    EXPECT_EQ(item->sale_price, std::floor(step.price / 4));
+    EXPECT_EQ(item->shop_stock, step.stock);
+    EXPECT_EQ(item->shop_stage, step.stage);
+    EXPECT_EQ(item->shop_minimum_spent, 0);
+    EXPECT_TRUE(item->randomly_granted);
+    EXPECT_TRUE(item->randomly_sold);
+    EXPECT_TRUE(item->item_groups.empty());
+    EXPECT_TRUE(static_cast<const EquipmentDefinition*>(item)->stat_modifiers.empty());
+    EXPECT_EQ(item->description_text.size(), 1u);
   }
 }
 
