@@ -7,6 +7,7 @@ void register_items(DefinitionTable& table) {
   items_series_gr::add(table);
   items_series_gw::add(table);
   items_series_gu::add(table);
+  items_mechanism_accessories::add(table);
 }
 
 }  // namespace wf::content

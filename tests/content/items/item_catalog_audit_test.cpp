@@ -48,6 +48,12 @@ bool numbered_series(const std::string& id, std::string_view prefix) {
          std::all_of(id.begin() + static_cast<long>(prefix.size()), id.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool mechanism_accessory(const std::string& id) {
+  if (!id.starts_with("item.mechanism.")) return false;
+  const auto* item = catalog().find_as<EquipmentDefinition>(Id(id));
+  return item && item->category == ItemCategory::ACCESSORY;
+}
+
 // The series equipment's shelf by grade: stock, stage and spending; the
 // price by grade and category.
 struct SeriesStep {
@@ -89,6 +95,8 @@ const std::vector<Family>& families() {
        },
        30, {{Grade::D, 6}, {Grade::C, 6}, {Grade::B, 6}, {Grade::A, 6}, {Grade::S, 6}},
        {{ItemCategory::WEAPON, 10}, {ItemCategory::ARMOR, 10}, {ItemCategory::ACCESSORY, 10}}},
+      {"mechanism accessories", mechanism_accessory, 19, {{Grade::B, 5}, {Grade::A, 10}, {Grade::S, 4}},
+       {{ItemCategory::ACCESSORY, 19}}},
   };
   return all;
 }
@@ -133,6 +141,29 @@ TEST(ItemCatalogAudit, SeriesEquipmentFollowsItsLadder) {
     EXPECT_TRUE(item->randomly_granted);
     EXPECT_TRUE(item->randomly_sold);
     EXPECT_TRUE(item->item_groups.empty());
+  }
+}
+
+// The mechanism ladder: B and A on one shelf from stages 2 and 3, S never
+// shelved; a quarter back on sale; no spending threshold, no stat terms.
+TEST(ItemCatalogAudit, MechanismAccessoriesFollowTheirLadder) {
+  struct Step {
+    double price;
+    int64_t stock, stage;
+  };
+  const std::map<Grade, Step> ladder = {{Grade::B, {4800, 1, 2}}, {Grade::A, {16000, 1, 3}}, {Grade::S, {45000, 0, 1}}};
+  for (const ItemDefinition* item : items_where(mechanism_accessory)) {
+    SCOPED_TRACE(item->id.str());
+    const Step& step = ladder.at(item->item_quality);
+    EXPECT_EQ(item->shop_price, step.price);
+    EXPECT_EQ(item->sale_price, std::floor(step.price / 4));
+    EXPECT_EQ(item->shop_stock, step.stock);
+    EXPECT_EQ(item->shop_stage, step.stage);
+    EXPECT_EQ(item->shop_minimum_spent, 0);
+    EXPECT_TRUE(item->randomly_granted);
+    EXPECT_TRUE(item->randomly_sold);
+    EXPECT_TRUE(static_cast<const EquipmentDefinition*>(item)->stat_modifiers.empty());
+    EXPECT_EQ(item->description_text.size(), 1u);
   }
 }
 
