@@ -252,7 +252,7 @@ TEST(MechanismAccessories, CaseCarriesTheSpareWeaponsAtk) {
 }
 
 // The thorn crown sends half of what its wearer blocked back as physical
-// damage; a blocked reflection comes back no more.
+// damage; a reflection blocked by another crown comes back no more.
 TEST(MechanismAccessories, ThornsReflectHalfOfTheBlock) {
   struct Case {
     bool enemy_wears;
@@ -263,6 +263,7 @@ TEST(MechanismAccessories, ThornsReflectHalfOfTheBlock) {
     ContentHarness h;
     h.battle();
     h.equip(Id("item.mechanism.thorn_crown"), c.wearer);
+    h.equip(Id("item.mechanism.thorn_crown"), c.attacker);  // blocks the reflection, sends nothing back
     h.engine().state.actor(c.wearer).stats.base.set(Id("physical_block_flat"), 200);
     h.engine().state.actor(c.attacker).stats.base.set(Id("physical_block_flat"), 1000);
     h.engine().rebuild();
@@ -305,8 +306,12 @@ TEST(MechanismAccessories, StoneShieldsTheOverflow) {
   w.h.engine().state.player().hp = max - 100;
   w.h.run({RuleEffect::resource_change(ResourceRequest(300, Id("hp"), PLAYER))});
   EXPECT_DOUBLE_EQ(items_test::data_of(w.status(PLAYER, "status.mechanism.accumulating_shield"), "remaining"), 200);
+  // The enemy is at full HP: all of its 300 overflow, none of it the wearer's.
   w.h.run({RuleEffect::resource_change(ResourceRequest(300, Id("hp"), ENEMY))});
-  EXPECT_EQ(w.h.statuses(ENEMY, Id("status.mechanism.accumulating_shield")).size(), 0u);
+  EXPECT_DOUBLE_EQ(items_test::data_of(w.status(PLAYER, "status.mechanism.accumulating_shield"), "remaining"), 200);
+  EXPECT_TRUE(w.h.statuses(ENEMY, Id("status.mechanism.accumulating_shield")).empty());
+  w.h.run({RuleEffect::resource_change(ResourceRequest(100, Id("mp"), PLAYER))});  // 60 MP overflow
+  EXPECT_DOUBLE_EQ(items_test::data_of(w.status(PLAYER, "status.mechanism.accumulating_shield"), "remaining"), 200);
 }
 
 // The earring enhances one worn piece per level its wearer gains, drawn only
@@ -347,6 +352,42 @@ TEST(MechanismAccessories, EyeCopiesTheOpponentsBuffs) {
   w.h.apply(burst, ENEMY, {}, Id("again"), ENEMY);
   EXPECT_EQ(w.h.statuses(PLAYER, burst).size(), mine + 1);
   EXPECT_EQ(w.h.statuses(ENEMY, burst).size(), theirs + 1);
+}
+
+// The helm: a spin that lands on a cooling action runs the normal attack
+// instead; one that lands on an auxiliary action still idles.
+TEST(MechanismAccessories, HelmSwingsWhenTheLandingCools) {
+  ContentHarness h;
+  items_test::add_test_actions(h);
+  h.loadout = {Id("test.normal"), SLOW};
+  h.player_stats.set("player_chain_limit", 0);
+  h.battle();
+  h.equip(Id("item.mechanism.blind_helm"));
+  BattleState& battle = h.engine().state.battle;
+  h.land(SLOW);
+  battle.guaranteed_spins = 1;
+  h.spin();
+  ASSERT_GT(battle.cooldowns.get(SLOW), 0);
+  battle.guaranteed_spins = 1;
+  h.spin();
+  EXPECT_EQ(h.hits_on(ENEMY).size(), 2u);  // the normal attack's two hits
+  h.land(ContentHarness::IDLE);
+  battle.guaranteed_spins = 1;
+  h.spin();
+  EXPECT_TRUE(h.hits_on(ENEMY).empty());
+}
+
+// The bell: the killed enemy performs its announced action once more.
+TEST(MechanismAccessories, BellLetsTheDeadStrikeOnceMore) {
+  for (const bool worn : {false, true}) {
+    SCOPED_TRACE(worn);
+    ContentHarness h;
+    h.enemy_actions = {ContentHarness::STRIKE};
+    h.battle();
+    if (worn) h.equip(Id("item.mechanism.funeral_silver_bell"));
+    h.win();
+    EXPECT_DOUBLE_EQ(h.hp_lost(PLAYER), worn ? h.stat(ENEMY, "atk") : 0);
+  }
 }
 
 // Phase answers that need no battle to show: each with the condition that
