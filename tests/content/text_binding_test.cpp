@@ -207,5 +207,24 @@ TEST(TextBinding, AScrollTakesItsTextsFromItsAction) {
   EXPECT_EQ(named.shop_stage, 3);
 }
 
+// Hook terms are no stat terms: the text names them, and it must.
+TEST(TextBinding, EquipmentHookTermsAreNamedByTheText) {
+  constexpr EquipmentRow gear = {
+      .id = "item.test.gear",
+      .category = ItemCategory::ACCESSORY,
+      .hook_terms = {override_to(stat::ACTION_WEIGHT, 0.0).keyed("quiet")},
+      .phases = {phase::RECOVERY},
+      .observed = {phase::RECOVERY}};
+  const ContentTexts named = texts_of("## item.test.gear | 静轮\n行动权重变为{action_weight}。\n");
+  RowEquipment item(gear, &named);
+  EXPECT_EQ(item.validate(), Messages{});
+  EXPECT_EQ(item.describe_content(), (std::vector<std::string>{"1. 行动权重变为0。"}));
+  EXPECT_TRUE(item.stat_modifiers.empty());
+  EXPECT_EQ(item.observed_phases, (std::vector<AdjustmentPhase>{AdjustmentPhase::RECOVERY}));
+
+  const ContentTexts silent = texts_of("## item.test.gear | 静轮\n行动权重变为零。\n");
+  EXPECT_NE(RowEquipment(gear, &silent).validate(), Messages{});
+}
+
 }  // namespace
 }  // namespace wf::content

@@ -11,6 +11,7 @@ void register_items(DefinitionTable& table) {
   items_potions::add(table);
   items_growth::add(table);
   items_mechanism_weapons::add(table);
+  items_mechanism_accessories::add(table);
 }
 
 }  // namespace wf::content

@@ -53,6 +53,11 @@ namespace items_mechanism_weapons {
 void add(DefinitionTable& table);
 }
 
+// The mechanism accessories: one rule each, no stat terms of their own.
+namespace items_mechanism_accessories {
+void add(DefinitionTable& table);
+}
+
 void register_items(DefinitionTable& table);
 
 }  // namespace wf::content

@@ -166,8 +166,10 @@ RowEquipment::RowEquipment(const EquipmentRow& row, const ContentTexts* texts) :
   randomly_granted = row_.random_grant;
   randomly_sold = row_.random_sale;
   take_groups(row_.groups, *this);
+  for (Phase phase : row_.observed) observed_phases.push_back(phase);
   text_.numbers(row_.n);
   for (const TermRow& term : row_.derived) text_.term(term);
+  for (const TermRow& term : row_.hook_terms) text_.term(term);
   text_.bind(texts, *this, text_problems_);
   // The stat lines come from the terms, ahead of what the text adds.
   description_text = item_lines({row_.terms.begin(), row_.terms.size()}, description_text);
@@ -205,7 +207,20 @@ std::vector<AttributeConversion> RowEquipment::conversions(const ModifierContext
 }
 
 std::vector<ValueModifier> RowEquipment::modifiers(const ModifierContext& context) const {
-  return row_.modifiers ? row_.modifiers(row_, context) : std::vector<ValueModifier>();
+  std::vector<ValueModifier> out = make_terms(row_.hook_terms, FormulaInputs());
+  if (row_.modifiers) {
+    std::vector<ValueModifier> more = row_.modifiers(row_, context);
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+  return out;
+}
+
+std::vector<AttributeConversion> RowEquipment::early_conversions(const ModifierContext& context) const {
+  return row_.early_convert ? row_.early_convert(row_, context) : std::vector<AttributeConversion>();
+}
+
+std::vector<UnequippedCarry> RowEquipment::unequipped_carries(const ModifierContext& context) const {
+  return row_.carries ? row_.carries(row_, context) : std::vector<UnequippedCarry>();
 }
 
 RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts) : row_(row) {

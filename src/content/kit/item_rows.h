@@ -21,6 +21,7 @@
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/scroll_definition.h"
+#include "model/definitions/unequipped_carry.h"
 
 namespace wf::content {
 
@@ -74,6 +75,8 @@ using Before = void (*)(const EquipmentRow& row, AdjustmentPhase phase, const Ad
 using Modifiers = std::vector<ValueModifier> (*)(const EquipmentRow& row, const ModifierContext& context);
 // Derived terms whose formula needs more than a formula value can say.
 using Convert = std::vector<AttributeConversion> (*)(const EquipmentRow& row, const ModifierContext& context);
+// Shares of the terms of owned pieces that are not worn.
+using Carries = std::vector<UnequippedCarry> (*)(const EquipmentRow& row, const ModifierContext& context);
 }  // namespace equipment_hooks
 
 struct EquipmentRow {
@@ -85,6 +88,10 @@ struct EquipmentRow {
   Name icon{};
   List<TermRow, 14> terms{};
   List<TermRow, 1> derived{};  // amounts the stat assembly computes from the stats they name
+  // Terms the piece gives through its modifiers hook rather than as its own
+  // stat terms: amplification and enhancement leave them alone, and the text
+  // names them ({action_weight}) instead of a stat line.
+  List<TermRow, 2> hook_terms{};
   bool carried = false;  // an active source while carried, not only while worn
   ShopRow shop{};
   Ladder ladder = Ladder::NONE;  // set for a whole family by add_rows
@@ -94,12 +101,16 @@ struct EquipmentRow {
   Numbers n{};
   List<Fact, 4> facts{};
   List<Phase, 3> phases{};
+  List<Phase, 1> observed{};  // of these, also asked when another actor's value passes them
   List<Ref, 4> references{};
   equipment_hooks::Acquired acquired = nullptr;
   equipment_hooks::React react = nullptr;
   equipment_hooks::Before before = nullptr;
   equipment_hooks::Modifiers modifiers = nullptr;
   equipment_hooks::Convert convert = nullptr;
+  // Resolved before the item terms are assembled, so they can scale them.
+  equipment_hooks::Convert early_convert = nullptr;
+  equipment_hooks::Carries carries = nullptr;
 };
 
 class RowEquipment : public EquipmentDefinition {
@@ -114,6 +125,8 @@ class RowEquipment : public EquipmentDefinition {
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  std::vector<AttributeConversion> early_conversions(const ModifierContext& context) const override;
+  std::vector<UnequippedCarry> unequipped_carries(const ModifierContext& context) const override;
 
  private:
   EquipmentRow row_;

@@ -59,6 +59,12 @@ bool numbered_between(const std::string& id, std::string_view prefix, int first,
   return number >= first && number <= last;
 }
 
+bool mechanism_accessory(const std::string& id) {
+  if (!id.starts_with("item.mechanism.")) return false;
+  const auto* item = catalog().find_as<EquipmentDefinition>(Id(id));
+  return item && item->category == ItemCategory::ACCESSORY;
+}
+
 // The series equipment's shelf by grade: stock, stage and spending; the
 // price by grade and category.
 struct SeriesStep {
@@ -124,6 +130,8 @@ const std::vector<Family>& families() {
        },
        19, {{Grade::B, 7}, {Grade::A, 10}, {Grade::S, 2}},
        {{ItemCategory::WEAPON, 8}, {ItemCategory::ARMOR, 11}}},
+      {"mechanism accessories", mechanism_accessory, 19, {{Grade::B, 5}, {Grade::A, 10}, {Grade::S, 4}},
+       {{ItemCategory::ACCESSORY, 19}}},
   };
   return all;
 }
