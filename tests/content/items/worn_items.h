@@ -72,6 +72,16 @@ inline void add_test_actions(ContentHarness& h) {
   for (const ActionRow& row : TEST_ACTIONS) h.fixture().content.add(fixtures::fixture_row<content::RowAction>(row));
 }
 
+// What the last command's recoveries of the resource gave the actor, as asked.
+inline double asked(const ContentHarness& h, Id actor, const char* resource) {
+  double sum = 0;
+  for (const FactRef& fact : h.facts(GameFact::RESOURCE_RECOVERED)) {
+    const ResourceFactView& got = fact->resource_result();
+    if (got.is_to(actor) && got.resource() == Id(resource) && got.reason() == Id("recovery")) sum += got.requested();
+  }
+  return sum;
+}
+
 // A battle with the player wearing the items, its HP and MP as given.
 struct Worn {
   ContentHarness h;
@@ -94,15 +104,7 @@ struct Worn {
     h.spin();
   }
   // What the last command's recoveries of the resource gave the player, as asked.
-  double asked(const char* resource) const {
-    double sum = 0;
-    for (const FactRef& fact : h.facts(GameFact::RESOURCE_RECOVERED)) {
-      const ResourceFactView& got = fact->resource_result();
-      if (got.is_to(PLAYER) && got.resource() == Id(resource) && got.reason() == Id("recovery"))
-        sum += got.requested();
-    }
-    return sum;
-  }
+  double asked(const char* resource) const { return items_test::asked(h, PLAYER, resource); }
   const EffectInstance* status(Id actor, const char* id) const { return h.status(actor, Id(id)); }
 };
 
