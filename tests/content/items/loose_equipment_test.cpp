@@ -180,6 +180,20 @@ TEST(LooseEquipment, EvasionAndCriticalsGiveMp) {
   EXPECT_DOUBLE_EQ(asked(h, PLAYER, "mp"), 0.02 * mp_max);
   h.attack(PLAYER, ENEMY, sure_attack(50));  // not critical
   EXPECT_DOUBLE_EQ(asked(h, PLAYER, "mp"), 0);
+
+  // Worn by the enemy, they answer the enemy's evasions and criticals only.
+  ContentHarness foe;
+  foe.enemy_stats.set("evade_chance", 1.0);
+  foe.enemy_stats.set("crit_chance", 1.0);
+  foe.player_stats.set("crit_chance", 1.0);
+  foe.battle();
+  foe.equip(Id("item.roadside.deer_boots"), ENEMY);
+  foe.equip(Id("item.roadside.ruby_greatsword"), ENEMY);
+  foe.attack(PLAYER, ENEMY, swing);  // evaded by the enemy
+  EXPECT_DOUBLE_EQ(asked(foe, ENEMY, "mp"), 0.03 * foe.stat(ENEMY, "mp_max"));
+  foe.attack(ENEMY, PLAYER, swing);  // a critical of the enemy's
+  EXPECT_DOUBLE_EQ(asked(foe, ENEMY, "mp"), 0.02 * foe.stat(ENEMY, "mp_max"));
+  EXPECT_DOUBLE_EQ(asked(foe, PLAYER, "mp"), 0);
 }
 
 // A starting piece sells for 5 though it has no price, the shoes for a

@@ -23,12 +23,18 @@ using fixtures::sure_attack;
 // A harness in battle with room in the inventory.
 struct Bag {
   ContentHarness h;
-  explicit Bag(std::vector<Id> worn = {}) {
+  // talents: owned from the start, the last one removable only by combination when told.
+  explicit Bag(std::vector<Id> worn = {}, std::vector<Id> talents = {}, bool last_fixed = false) {
     items_test::add_test_actions(h);
+    for (size_t i = 0; i < talents.size(); ++i)
+      if (fixtures::Scripted& talent = h.fixture().scripted(talents[i]); last_fixed && i + 1 == talents.size())
+        talent.removal_policy = ContentDefinition::RemovalPolicy::COMBINATION_ONLY;
     h.player_stats.set("inventory_slots", 10);
     h.player_stats.set("equipment_slots", 3);
     h.equipment = std::move(worn);
     h.battle();
+    for (Id talent : talents) h.fixture().own(talent);
+    h.engine().rebuild();
   }
   std::string hold(Id id, int64_t quantity = 1) {
     InstanceRef item = h.fixture().own(id);
@@ -77,6 +83,20 @@ TEST(MechanismConsumables, WhereTheyMayBeUsed) {
     EXPECT_EQ(b.available(b.h.engine().state.find_owned(PLAYER, Id(id))->uid), Err::UNAVAILABLE) << id;
   for (const char* id : ANYWHERE)
     EXPECT_EQ(b.available(b.h.engine().state.find_owned(PLAYER, Id(id))->uid), Err::OK) << id;
+}
+
+// The spring forgets one of the talents that may be removed and gives 3 draw
+// chances; a talent removable only by combination does not count.
+TEST(MechanismConsumables, TheSpringForgetsOneRemovableTalent) {
+  Bag fixed({}, {Id("T.fixed")}, true);
+  EXPECT_EQ(fixed.available(fixed.hold(Id("item.mechanism.forgetting_spring"))), Err::UNAVAILABLE);
+
+  Bag b({}, {Id("T.a"), Id("T.b"), Id("T.c"), Id("T.fixed")}, true);
+  const int64_t chances = b.h.engine().state.draw.chances;
+  ASSERT_EQ(b.use(b.hold(Id("item.mechanism.forgetting_spring"))), Err::OK);
+  EXPECT_EQ(b.owned(Id("T.a")) + b.owned(Id("T.b")) + b.owned(Id("T.c")), 2u);
+  EXPECT_EQ(b.owned(Id("T.fixed")), 1u);
+  EXPECT_EQ(b.h.engine().state.draw.chances, chances + 3);
 }
 
 // The watch sets level 1 and experience 0 and leaves every stat as it was.
@@ -153,6 +173,20 @@ TEST(MechanismConsumables, SwapsWithTheEnemy) {
   const EffectInstance* soul = b.h.status(PLAYER, Id("status.mechanism.soul_exchange"));
   ASSERT_NE(soul, nullptr);
   EXPECT_EQ(soul->effect_key, Id("soul_exchange"));
+}
+
+// Burnout runs the user's bleeding on the enemy at once, every tick left,
+// and removes it; without one the dose is still spent.
+TEST(MechanismConsumables, BurnoutRunsTheUsersBleedingAtOnce) {
+  Bag b;
+  b.h.apply(Id("status.consumable.p020"), ENEMY, {{"amount", 50.0}});
+  ASSERT_NE(b.h.status(ENEMY, Id("status.consumable.p020")), nullptr);
+  ASSERT_EQ(b.use(b.hold(Id("item.mechanism.burnout_potion"), 2)), Err::OK);
+  EXPECT_DOUBLE_EQ(b.h.hp_lost(ENEMY), 50 * 3);  // a fresh bleeding has its three ticks left
+  EXPECT_EQ(b.h.status(ENEMY, Id("status.consumable.p020")), nullptr);
+  ASSERT_EQ(b.use(b.h.engine().state.find_owned(PLAYER, Id("item.mechanism.burnout_potion"))->uid), Err::OK);
+  EXPECT_DOUBLE_EQ(b.h.hp_lost(ENEMY), 0);
+  EXPECT_EQ(b.owned(Id("item.mechanism.burnout_potion")), 0u);
 }
 
 // Growth and levels from the roadside gifts and the special ones, each
