@@ -1,8 +1,9 @@
 // Consumable rows: a passive one answers the phases it lists; any other
 // counts as overriding no phase hook, so it needs no phases.
+#include "content/kit/item_rows.h"
+
 #include <gtest/gtest.h>
 
-#include "content/kit/item_rows.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/records/content_instance.h"
 #include "model/records/rule_adjustment.h"

@@ -69,7 +69,9 @@ constexpr Row MECHANISM_ROWS[] = {
      .on_claim = true,
      .shop = {.price = 12000},
      .n = {.a = num(10)},
-     .used = [](const Row& r, const RuleContext&) -> EffectList { return {RuleEffect::grant_growth(count(r.n.a))}; }},
+     .used = [](const Row& r, const RuleContext&) -> EffectList {
+       return {RuleEffect::grant_growth(count(r.n.a))};
+     }},
     // item.mechanism.mana_siphon_bottle
     {.id = "item.mechanism.mana_siphon_bottle",
      .quality = Grade::C,
@@ -117,7 +119,9 @@ constexpr Row MECHANISM_ROWS[] = {
      .quality = Grade::S,
      .icon = "ring",
      .target = Target::EQUIPMENT,
-     .used = [](const Row&, const RuleContext& c) -> EffectList { return {RuleEffect::copy_item(c.item_target_uid)}; }},
+     .used = [](const Row&, const RuleContext& c) -> EffectList {
+       return {RuleEffect::copy_item(c.item_target_uid)};
+     }},
 };
 
 // Roadside gifts come only from the events that name them.
@@ -152,7 +156,9 @@ constexpr Row ROADSIDE_ROWS[] = {
      .use_sound = "magic.restore",
      .random_grant = false,
      .n = {.a = num(1)},
-     .used = [](const Row& r, const RuleContext&) -> EffectList { return {RuleEffect::change_level(count(r.n.a))}; }},
+     .used = [](const Row& r, const RuleContext&) -> EffectList {
+       return {RuleEffect::change_level(count(r.n.a))};
+     }},
     // item.roadside.star_core: the levels come first, so the fills reach the raised maxima
     {.id = "item.roadside.star_core",
      .quality = Grade::S,
@@ -172,9 +178,8 @@ constexpr Row SPECIAL_ROWS[] = {
      .icon = "ring",
      .passive = true,
      .phases = {phase::DEATH},
-     .before = [](const Row&, Phase, const AdjustmentContext&, RuleAdjustments& out) {
-       out.push_back(RuleAdjustment::resurrect());
-     }},
+     .before = [](const Row&, Phase, const AdjustmentContext&,
+                  RuleAdjustments& out) { out.push_back(RuleAdjustment::resurrect()); }},
     // item.special.sprite_gift
     {.id = "item.special.sprite_gift",
      .quality = Grade::A,
@@ -182,7 +187,9 @@ constexpr Row SPECIAL_ROWS[] = {
      .use_sound = "magic.restore",
      .random_grant = false,
      .n = {.a = num(2)},
-     .used = [](const Row& r, const RuleContext&) -> EffectList { return {RuleEffect::draw_chances(count(r.n.a))}; }},
+     .used = [](const Row& r, const RuleContext&) -> EffectList {
+       return {RuleEffect::draw_chances(count(r.n.a))};
+     }},
     // item.special.star_cup: sold only through the offers of a source
     {.id = "item.special.star_cup",
      .quality = Grade::S,

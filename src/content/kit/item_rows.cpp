@@ -221,7 +221,8 @@ RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts
 }
 
 DefinitionTable::Hooks RowConsumable::hooks_of(const ConsumableRow& row) {
-  return {.before = row.before != nullptr, .build_hooks = DefinitionTable::class_hooks<ConsumableDefinition>().build_hooks};
+  return {.before = row.before != nullptr,
+          .build_hooks = DefinitionTable::class_hooks<ConsumableDefinition>().build_hooks};
 }
 
 std::vector<std::string> RowConsumable::validate() const {

@@ -76,7 +76,14 @@ struct Family {
 
 // The families outside the series, told apart by id and, where ids share a
 // prefix, by kind.
-enum class Loose { NONE, STARTING_SPECIAL, ROADSIDE_EQUIPMENT, MECHANISM_CONSUMABLE, ROADSIDE_CONSUMABLE, SPECIAL_CONSUMABLE };
+enum class Loose {
+  NONE,
+  STARTING_SPECIAL,
+  ROADSIDE_EQUIPMENT,
+  MECHANISM_CONSUMABLE,
+  ROADSIDE_CONSUMABLE,
+  SPECIAL_CONSUMABLE
+};
 const std::vector<std::string> STARTING_ITEMS = {"item.apprentice_staff", "item.clockmaker_watch",
                                                  "item.living_armor_shell", "item.travel_iron_sword",
                                                  "item.travel_short_bow"};
@@ -106,8 +113,9 @@ const std::vector<Family>& families() {
        },
        30, {{Grade::D, 6}, {Grade::C, 6}, {Grade::B, 6}, {Grade::A, 6}, {Grade::S, 6}},
        {{ItemCategory::WEAPON, 10}, {ItemCategory::ARMOR, 10}, {ItemCategory::ACCESSORY, 10}}},
-      {"starting and special equipment", [](const std::string& id) { return loose_family(id) == Loose::STARTING_SPECIAL; },
-       7, {{Grade::D, 6}, {Grade::A, 1}},
+      {"starting and special equipment",
+       [](const std::string& id) { return loose_family(id) == Loose::STARTING_SPECIAL; }, 7,
+       {{Grade::D, 6}, {Grade::A, 1}},
        {{ItemCategory::WEAPON, 4}, {ItemCategory::ARMOR, 1}, {ItemCategory::ACCESSORY, 2}}},
       {"roadside equipment", [](const std::string& id) { return loose_family(id) == Loose::ROADSIDE_EQUIPMENT; }, 8,
        {{Grade::D, 1}, {Grade::C, 2}, {Grade::B, 3}, {Grade::A, 1}, {Grade::S, 1}},
@@ -198,7 +206,8 @@ TEST(ItemCatalogAudit, LooseFamiliesFollowTheirShopFields) {
   const std::map<Grade, double> ROADSIDE_EQUIPMENT_SALE = {
       {Grade::D, 80}, {Grade::C, 300}, {Grade::B, 1200}, {Grade::A, 4500}, {Grade::S, 12000}};
   const std::map<Grade, double> ROADSIDE_CONSUMABLE_SALE = {{Grade::B, 1000}, {Grade::A, 4000}, {Grade::S, 10000}};
-  for (const ItemDefinition* item : items_where([](const std::string& id) { return loose_family(id) != Loose::NONE; })) {
+  const auto loose = items_where([](const std::string& id) { return loose_family(id) != Loose::NONE; });
+  for (const ItemDefinition* item : loose) {
     SCOPED_TRACE(item->id.str());
     const Loose family = loose_family(item->id.str());
     EXPECT_EQ(item->shop_minimum_spent, 0);
@@ -292,7 +301,8 @@ TEST(ItemCatalogAudit, RandomGrantsPassOverTheItemsOfOneSource) {
   RandomItemRequest d_equipment;
   d_equipment.kind = ContentDefinition::Kind::EQUIPMENT;
   d_equipment.min_quality = d_equipment.max_quality = Grade::D;
-  for (const std::string& id : STARTING_ITEMS) EXPECT_TRUE(d_equipment.matches(*catalog().find_as<ItemDefinition>(Id(id)))) << id;
+  for (const std::string& id : STARTING_ITEMS)
+    EXPECT_TRUE(d_equipment.matches(*catalog().find_as<ItemDefinition>(Id(id)))) << id;
   EXPECT_TRUE(any.matches(*catalog().find_as<ItemDefinition>(Id("item.silver_cross"))));
 }
 

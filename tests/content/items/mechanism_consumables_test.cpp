@@ -27,7 +27,8 @@ struct Bag {
   explicit Bag(std::vector<Id> worn = {}, std::vector<Id> talents = {}, bool last_fixed = false) {
     items_test::add_test_actions(h);
     for (size_t i = 0; i < talents.size(); ++i)
-      if (fixtures::Scripted& talent = h.fixture().scripted(talents[i]); last_fixed && i + 1 == talents.size())
+      if (fixtures::Scripted& talent = h.fixture().scripted(talents[i]);
+          last_fixed && i + 1 == talents.size())
         talent.removal_policy = ContentDefinition::RemovalPolicy::COMBINATION_ONLY;
     h.player_stats.set("inventory_slots", 10);
     h.player_stats.set("equipment_slots", 3);
