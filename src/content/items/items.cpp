@@ -12,6 +12,8 @@ void register_items(DefinitionTable& table) {
   items_growth::add(table);
   items_mechanism_weapons::add(table);
   items_mechanism_accessories::add(table);
+  items_loose_equipment::add(table);
+  items_mechanism_consumables::add(table);
 }
 
 }  // namespace wf::content

@@ -58,6 +58,16 @@ namespace items_mechanism_accessories {
 void add(DefinitionTable& table);
 }
 
+// What characters start with, two special pieces and the roadside rewards.
+namespace items_loose_equipment {
+void add(DefinitionTable& table);
+}
+
+// Mechanism consumables, the roadside gifts and the special consumables.
+namespace items_mechanism_consumables {
+void add(DefinitionTable& table);
+}
+
 void register_items(DefinitionTable& table);
 
 }  // namespace wf::content

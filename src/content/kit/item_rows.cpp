@@ -245,6 +245,11 @@ RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts
   description_text = item_lines({}, description_text);
 }
 
+DefinitionTable::Hooks RowConsumable::hooks_of(const ConsumableRow& row) {
+  return {.before = row.before != nullptr,
+          .build_hooks = DefinitionTable::class_hooks<ConsumableDefinition>().build_hooks};
+}
+
 std::vector<std::string> RowConsumable::validate() const {
   std::vector<std::string> errors = ConsumableDefinition::validate();
   errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
@@ -257,6 +262,10 @@ EffectList RowConsumable::used(const RuleContext& context) const {
 
 bool RowConsumable::use_available(const RuleContext& context) const {
   return row_.available ? row_.available(row_, context) : ConsumableDefinition::use_available(context);
+}
+
+void RowConsumable::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {
+  if (row_.before) row_.before(row_, phase, context, out);
 }
 
 RowScroll::RowScroll(const ScrollRow& row, const ContentTexts* texts) : row_(row) {

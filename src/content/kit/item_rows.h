@@ -138,6 +138,9 @@ struct ConsumableRow;
 namespace consumable_hooks {
 using Used = EffectList (*)(const ConsumableRow& row, const RuleContext& context);
 using Available = bool (*)(const ConsumableRow& row, const RuleContext& context);
+// Only a passive consumable is asked: it is an active source while owned.
+using Before = void (*)(const ConsumableRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
+                        RuleAdjustments& out);
 }  // namespace consumable_hooks
 
 struct ConsumableRow {
@@ -174,15 +177,19 @@ struct ConsumableRow {
   List<TermRow, 3> grows{};
   consumable_hooks::Used used = nullptr;
   consumable_hooks::Available available = nullptr;
+  consumable_hooks::Before before = nullptr;
 };
 
 class RowConsumable : public ConsumableDefinition {
  public:
   RowConsumable(const ConsumableRow& row, const ContentTexts* texts);
+  using RowClass = RowConsumable;
+  static DefinitionTable::Hooks hooks_of(const ConsumableRow& row);
 
   std::vector<std::string> validate() const override;
   EffectList used(const RuleContext& context) const override;
   bool use_available(const RuleContext& context) const override;
+  void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
 
  private:
   ConsumableRow row_;

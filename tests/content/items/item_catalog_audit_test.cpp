@@ -18,9 +18,11 @@
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/consumable_definition.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/item_definition.h"
 #include "model/definitions/scroll_definition.h"
+#include "engine/random_item_request.h"
 #include "platform/resource_root.h"
 
 namespace wf {
@@ -89,6 +91,28 @@ struct Family {
   bool pending = false;
 };
 
+// The families outside the series, told apart by id and, where ids share a
+// prefix, by kind.
+enum class Loose {
+  NONE,
+  STARTING_SPECIAL,
+  ROADSIDE_EQUIPMENT,
+  MECHANISM_CONSUMABLE,
+  ROADSIDE_CONSUMABLE,
+  SPECIAL_CONSUMABLE
+};
+const std::vector<std::string> STARTING_ITEMS = {"item.apprentice_staff", "item.clockmaker_watch",
+                                                 "item.living_armor_shell", "item.travel_iron_sword",
+                                                 "item.travel_short_bow"};
+Loose loose_family(const std::string& id) {
+  const bool consumable = catalog().find_as<ConsumableDefinition>(Id(id)) != nullptr;
+  if (id.starts_with("item.roadside.")) return consumable ? Loose::ROADSIDE_CONSUMABLE : Loose::ROADSIDE_EQUIPMENT;
+  if (id.starts_with("item.mechanism.")) return consumable ? Loose::MECHANISM_CONSUMABLE : Loose::NONE;
+  if (id.starts_with("item.special.") || id == "item.silver_cross") return Loose::SPECIAL_CONSUMABLE;
+  if (id.starts_with("item.") && !consumable) return Loose::STARTING_SPECIAL;
+  return Loose::NONE;
+}
+
 const std::vector<Family>& families() {
   static const std::vector<Family> all = {
       {"GC", [](const std::string& id) { return numbered_series(id, "GC"); }, 25,
@@ -132,6 +156,19 @@ const std::vector<Family>& families() {
        {{ItemCategory::WEAPON, 8}, {ItemCategory::ARMOR, 11}}},
       {"mechanism accessories", mechanism_accessory, 19, {{Grade::B, 5}, {Grade::A, 10}, {Grade::S, 4}},
        {{ItemCategory::ACCESSORY, 19}}},
+      {"starting and special equipment",
+       [](const std::string& id) { return loose_family(id) == Loose::STARTING_SPECIAL; }, 7,
+       {{Grade::D, 6}, {Grade::A, 1}},
+       {{ItemCategory::WEAPON, 4}, {ItemCategory::ARMOR, 1}, {ItemCategory::ACCESSORY, 2}}},
+      {"roadside equipment", [](const std::string& id) { return loose_family(id) == Loose::ROADSIDE_EQUIPMENT; }, 8,
+       {{Grade::D, 1}, {Grade::C, 2}, {Grade::B, 3}, {Grade::A, 1}, {Grade::S, 1}},
+       {{ItemCategory::WEAPON, 1}, {ItemCategory::ARMOR, 1}, {ItemCategory::ACCESSORY, 6}}},
+      {"mechanism consumables", [](const std::string& id) { return loose_family(id) == Loose::MECHANISM_CONSUMABLE; },
+       10, {{Grade::C, 3}, {Grade::B, 3}, {Grade::A, 2}, {Grade::S, 2}}, {{ItemCategory::CONSUMABLE, 10}}},
+      {"roadside consumables", [](const std::string& id) { return loose_family(id) == Loose::ROADSIDE_CONSUMABLE; }, 4,
+       {{Grade::B, 1}, {Grade::A, 2}, {Grade::S, 1}}, {{ItemCategory::CONSUMABLE, 4}}},
+      {"special consumables", [](const std::string& id) { return loose_family(id) == Loose::SPECIAL_CONSUMABLE; }, 3,
+       {{Grade::D, 1}, {Grade::A, 1}, {Grade::S, 1}}, {{ItemCategory::CONSUMABLE, 3}}},
   };
   return all;
 }
@@ -438,6 +475,113 @@ TEST(ItemCatalogAudit, ConsumablesCarryTheirUseFields) {
     EXPECT_TRUE(item->randomly_granted);
     EXPECT_TRUE(item->randomly_sold);
   }
+}
+
+// The shop fields outside the series: no shelf for the starting items and
+// the roadside ones, which are bought back by grade; mechanism consumables on
+// their ladder; the cup priced but never bought back.
+TEST(ItemCatalogAudit, LooseFamiliesFollowTheirShopFields) {
+  const std::map<Grade, double> ROADSIDE_EQUIPMENT_SALE = {
+      {Grade::D, 80}, {Grade::C, 300}, {Grade::B, 1200}, {Grade::A, 4500}, {Grade::S, 12000}};
+  const std::map<Grade, double> ROADSIDE_CONSUMABLE_SALE = {{Grade::B, 1000}, {Grade::A, 4000}, {Grade::S, 10000}};
+  const auto loose = items_where([](const std::string& id) { return loose_family(id) != Loose::NONE; });
+  for (const ItemDefinition* item : loose) {
+    SCOPED_TRACE(item->id.str());
+    const Loose family = loose_family(item->id.str());
+    EXPECT_EQ(item->shop_minimum_spent, 0);
+    EXPECT_TRUE(item->item_groups.empty() == (item->kind == ContentDefinition::Kind::EQUIPMENT));
+    if (family == Loose::ROADSIDE_EQUIPMENT || family == Loose::ROADSIDE_CONSUMABLE) {
+      EXPECT_FALSE(item->shop_price.has_value());
+      const auto& sales = family == Loose::ROADSIDE_EQUIPMENT ? ROADSIDE_EQUIPMENT_SALE : ROADSIDE_CONSUMABLE_SALE;
+      EXPECT_EQ(item->sale_price, sales.at(item->item_quality));
+      EXPECT_FALSE(item->randomly_granted);
+    } else if (family == Loose::MECHANISM_CONSUMABLE) {
+      ASSERT_TRUE(item->shop_price.has_value());
+      const bool stocked = item->item_quality <= Grade::B;
+      EXPECT_EQ(item->shop_stock, stocked ? 1 : 0);
+      EXPECT_EQ(item->shop_stage, item->item_quality == Grade::C ? 2 : item->item_quality == Grade::B ? 3 : 1);
+      EXPECT_TRUE(item->randomly_granted);
+    }
+    if (std::find(STARTING_ITEMS.begin(), STARTING_ITEMS.end(), item->id.str()) != STARTING_ITEMS.end()) {
+      EXPECT_FALSE(item->shop_price.has_value());
+      EXPECT_EQ(item->sale_price, 5);
+      EXPECT_TRUE(item->randomly_granted);
+    }
+  }
+  struct Special {
+    const char* id;
+    std::optional<double> price, sale;
+    int64_t stock;
+    bool granted, sold;
+  };
+  const Special SPECIALS[] = {
+      {"item.lucky_grass_shoes", 200, 50, 1, true, true},
+      {"item.cursed_knight_hand", 16000, 4000, 0, false, true},
+      {"item.special.star_cup", 100000, std::nullopt, 0, false, false},
+      {"item.special.sprite_gift", std::nullopt, std::nullopt, 0, false, true},
+      {"item.silver_cross", std::nullopt, std::nullopt, 0, true, true},
+  };
+  for (const Special& special : SPECIALS) {
+    SCOPED_TRACE(special.id);
+    const auto* item = catalog().find_as<ItemDefinition>(Id(special.id));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shop_price, special.price);
+    EXPECT_EQ(item->sale_price, special.sale);
+    EXPECT_EQ(item->shop_stock, special.stock);
+    EXPECT_EQ(item->randomly_granted, special.granted);
+    EXPECT_EQ(item->randomly_sold, special.sold);
+  }
+}
+
+// The flags of the loose consumables: which are used on claim, which only in
+// battle, which take a piece of equipment, and the one passive.
+TEST(ItemCatalogAudit, LooseConsumablesCarryTheirFlags) {
+  const std::vector<std::string> ON_CLAIM = {"item.mechanism.lost_decade", "item.roadside.inheritance_crystal",
+                                             "item.special.star_cup"};
+  const std::vector<std::string> BATTLE_ONLY = {"item.mechanism.burnout_potion", "item.mechanism.mana_siphon_bottle",
+                                                "item.mechanism.scapegoat", "item.mechanism.soul_exchange",
+                                                "item.mechanism.time_sand"};
+  const std::vector<std::string> ON_EQUIPMENT = {"item.mechanism.gluttony_potion", "item.mechanism.world_tree_amber"};
+  auto in = [](const std::vector<std::string>& list, const std::string& id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  };
+  const auto consumables = items_where([](const std::string& id) {
+    const Loose family = loose_family(id);
+    return family == Loose::MECHANISM_CONSUMABLE || family == Loose::ROADSIDE_CONSUMABLE ||
+           family == Loose::SPECIAL_CONSUMABLE;
+  });
+  ASSERT_EQ(consumables.size(), 17u);
+  for (const ItemDefinition* item : consumables) {
+    const auto& consumable = static_cast<const ConsumableDefinition&>(*item);
+    const std::string id = item->id.str();
+    SCOPED_TRACE(id);
+    EXPECT_EQ(consumable.use_on_claim, in(ON_CLAIM, id));
+    EXPECT_EQ(consumable.usable_outside_battle, !in(BATTLE_ONLY, id));
+    EXPECT_TRUE(consumable.usable_in_battle);
+    EXPECT_EQ(consumable.target == ConsumableDefinition::Target::EQUIPMENT, in(ON_EQUIPMENT, id));
+    EXPECT_EQ(consumable.passive, id == "item.silver_cross");
+    const bool restores = id.starts_with("item.roadside.") || id == "item.special.sprite_gift";
+    EXPECT_EQ(consumable.use_sound, Id(restores ? "magic.restore" : "journey.drink"));
+  }
+}
+
+// Random grants never yield the roadside items, the cursed hand, the sprite's
+// gift or the cup; the starting items and the cross they may.
+TEST(ItemCatalogAudit, RandomGrantsPassOverTheItemsOfOneSource) {
+  RandomItemRequest any;
+  any.kinds = {ContentDefinition::Kind::EQUIPMENT, ContentDefinition::Kind::CONSUMABLE};
+  any.min_quality = Grade::D;
+  any.max_quality = Grade::S;
+  const char* NEVER[] = {"item.cursed_knight_hand", "item.special.sprite_gift", "item.special.star_cup"};
+  for (const char* id : NEVER) EXPECT_FALSE(any.matches(*catalog().find_as<ItemDefinition>(Id(id)))) << id;
+  for (const ItemDefinition* item : items_where([](const std::string& id) { return id.starts_with("item.roadside."); }))
+    EXPECT_FALSE(any.matches(*item)) << item->id.str();
+  RandomItemRequest d_equipment;
+  d_equipment.kind = ContentDefinition::Kind::EQUIPMENT;
+  d_equipment.min_quality = d_equipment.max_quality = Grade::D;
+  for (const std::string& id : STARTING_ITEMS)
+    EXPECT_TRUE(d_equipment.matches(*catalog().find_as<ItemDefinition>(Id(id)))) << id;
+  EXPECT_TRUE(any.matches(*catalog().find_as<ItemDefinition>(Id("item.silver_cross"))));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
 using fixtures::sure_attack;
+using items_test::publish;
 using items_test::Worn;
 using Kind = RuleAdjustment::Kind;
 
@@ -35,9 +36,6 @@ struct EnemyWears {
   }
 };
 
-void publish(ContentHarness& h, Id kind, Dict data) {
-  h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
-}
 
 double recovered(const ContentHarness& h, Id actor, const char* reason = nullptr) {
   double sum = 0;
