@@ -31,6 +31,8 @@ namespace {
 using names::GOLD;
 using names::PLAYER;
 
+constexpr const char* NO_MERCHANT_NEARBY = "附近没有能应召而来的商人。";
+
 const ItemDefinition& trade_item(const GameEngine& engine, Id id) {
   const auto* item = engine.registry.find_as<ItemDefinition>(id);
   WF_CHECK(item != nullptr, "Missing merchant item: %s", id.str());
@@ -355,15 +357,19 @@ void MerchantController::summon(GameEngine& engine, const EffectRef& effect) {
   if (random && random->is_bool() && random->as_bool()) {
     const auto* region = engine.registry.find_as<RegionDefinition>(engine.state.journey.region_id);
     // A region without a pool has no candidate: the summon comes to nothing,
-    // as it does when every candidate is used up.
-    if (!region) return;
-    const WorldContext world = world_context(engine);
+    // as it does when every candidate is used up, and the player hears so.
     std::vector<Id> candidates;
-    for (Id id : region->merchant_event_ids)
-      if (const auto* event = engine.registry.find_as<EventDefinition>(id);
-          event && event->can_offer(world) && event->available_in(world))
-        candidates.push_back(id);
-    if (candidates.empty()) return;
+    if (region) {
+      const WorldContext world = world_context(engine);
+      for (Id id : region->merchant_event_ids)
+        if (const auto* event = engine.registry.find_as<EventDefinition>(id);
+            event && event->can_offer(world) && event->available_in(world))
+          candidates.push_back(id);
+    }
+    if (candidates.empty()) {
+      engine.publish(std::make_shared<GameFact>(GameFact::NOTICE, Dict{{"text", NO_MERCHANT_NEARBY}}), effect);
+      return;
+    }
     event_id = candidates[engine.rng.random_index(candidates.size())];
   }
   if (!engine.registry.find(event_id))

@@ -149,5 +149,82 @@ TEST(TextBinding, EquipmentShowsItsTermsAndTakesItsShopFields) {
   EXPECT_EQ(item.stat_modifiers.size(), 2u);
 }
 
+// A scroll names its action as the action's text does; an exception says so
+// in its row and has an entry of its own, and nothing else may.
+TEST(TextBinding, AScrollTakesItsTextsFromItsAction) {
+  using Text = ScrollRow::Text;
+  struct Case {
+    ScrollRow row;
+    const char* own;  // the scroll's entry, if any
+    const char* name;
+    std::vector<std::string> lines;
+    Messages problems;
+  };
+  const char* action = "## action.test.bolt | 雷击\n";
+  const Case cases[] = {
+      {{.quality = Grade::C, .teaches = "action.test.bolt"}, "", "雷击卷轴", {"1. 习得「雷击」。"}, {}},
+      {{.teaches = "action.test.bolt"},
+       "## scroll.action.test.bolt | 雷击卷轴\n习得雷击。\n",
+       "雷击卷轴",
+       {"1. 习得「雷击」。"},
+       {"t.md:2: scroll.action.test.bolt takes its texts from its action and has no entry of its own"}},
+      {{.teaches = "action.test.bolt", .text = Text::OWN_LINE},
+       "## scroll.action.test.bolt | 雷击卷轴\n习得{@action.test.bolt}。\n",
+       "雷击卷轴",
+       {"1. 习得雷击。"},
+       {}},
+      {{.teaches = "action.test.bolt", .text = Text::OWN_LINE},
+       "## scroll.action.test.bolt | 雷鸣卷轴\n习得雷击。\n",
+       "雷鸣卷轴",
+       {"1. 习得雷击。"},
+       {"t.md:2: scroll.action.test.bolt is named after its action: 雷击卷轴"}},
+      {{.id = "S.test", .teaches = "action.test.bolt", .text = Text::OWN},
+       "## S.test | 惊雷卷轴\n习得「惊雷」。\n",
+       "惊雷卷轴",
+       {"1. 习得「惊雷」。"},
+       {}},
+      {{.teaches = "action.test.none"},
+       "",
+       "",
+       {},
+       {"Missing display name: scroll.action.test.none",
+        "no text entry for action.test.none, the action scroll.action.test.none teaches"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.own);
+    const ContentTexts texts = texts_of(std::string(action) + c.own);
+    RowScroll scroll(c.row, &texts);
+    Messages problems = scroll.validate();
+    EXPECT_EQ(problems, c.problems);
+    EXPECT_EQ(scroll.display_name, c.name);
+    EXPECT_EQ(scroll.describe_content(), c.lines);
+    EXPECT_EQ(scroll.learned_action, Id(c.row.teaches.text));
+  }
+  RowScroll named({.quality = Grade::B, .teaches = "action.test.bolt"}, nullptr);
+  EXPECT_EQ(named.id, Id("scroll.action.test.bolt"));
+  EXPECT_EQ(named.shop_price, std::optional<double>(1800));
+  EXPECT_EQ(named.sale_price, std::optional<double>(450));
+  EXPECT_EQ(named.shop_stage, 3);
+}
+
+// Hook terms are no stat terms: the text names them, and it must.
+TEST(TextBinding, EquipmentHookTermsAreNamedByTheText) {
+  constexpr EquipmentRow gear = {
+      .id = "item.test.gear",
+      .category = ItemCategory::ACCESSORY,
+      .hook_terms = {override_to(stat::ACTION_WEIGHT, 0.0).keyed("quiet")},
+      .phases = {phase::RECOVERY},
+      .observed = {phase::RECOVERY}};
+  const ContentTexts named = texts_of("## item.test.gear | 静轮\n行动权重变为{action_weight}。\n");
+  RowEquipment item(gear, &named);
+  EXPECT_EQ(item.validate(), Messages{});
+  EXPECT_EQ(item.describe_content(), (std::vector<std::string>{"1. 行动权重变为0。"}));
+  EXPECT_TRUE(item.stat_modifiers.empty());
+  EXPECT_EQ(item.observed_phases, (std::vector<AdjustmentPhase>{AdjustmentPhase::RECOVERY}));
+
+  const ContentTexts silent = texts_of("## item.test.gear | 静轮\n行动权重变为零。\n");
+  EXPECT_NE(RowEquipment(gear, &silent).validate(), Messages{});
+}
+
 }  // namespace
 }  // namespace wf::content

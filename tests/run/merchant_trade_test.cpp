@@ -358,14 +358,22 @@ TEST_F(Trade, AWaitingSummonLapsesWhenItsEventReachedTheLimitMeanwhile) {
   EXPECT_EQ(engine.state.events.instances.size(), 1u);
 }
 
-TEST_F(Trade, ARandomSummonWithoutAPoolDoesNothing) {
+// No pool, no region, or a pool whose events are all used up: the summon
+// comes to nothing, the run goes on, and the player is told.
+TEST_F(Trade, ARandomSummonWithoutACandidateDoesNothingAndSaysSo) {
+  market->offer_limit = 1;
   GameEngine& engine = start();
-  for (Id region : {Id("region.bare"), Id()}) {
+  for (Id region : {Id("region.bare"), Id(), Id("region.plain")}) {
+    SCOPED_TRACE(region.str());
     engine.state.journey.region_id = region;
+    if (region == Id("region.plain")) engine.state.events.offered.set("event.market", 1);
     const Value before = engine.capture_checkpoint();
     ASSERT_EQ(f.command({RuleEffect::summon_random_merchant()}), Err::OK);
     EXPECT_FALSE(engine.is_failed()) << engine.error_message;
     EXPECT_EQ(engine.capture_checkpoint(), before);
+    const std::vector<FactRef> notices = trade_facts({GameFact::NOTICE});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_FALSE(notices[0]->data.find("text")->as_string().empty());
   }
 }
 

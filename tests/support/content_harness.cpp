@@ -78,6 +78,13 @@ GameEngine& ContentHarness::battle(Id enemy, int64_t seed) {
     foe.actions = enemy_actions;
     foe.passive_actions = enemy_passives;
   }
+  GameEngine& engine = start(seed);
+  command(GameCommand::make("battle", {enemy.str()}));
+  EXPECT_TRUE(engine.state.battle.is_active());
+  return engine;
+}
+
+GameEngine& ContentHarness::start(int64_t seed) {
   // Room for what the player wears, unless the test says how much.
   if (!equipment.empty()) {
     const double worn = static_cast<double>(equipment.size());
@@ -100,8 +107,6 @@ GameEngine& ContentHarness::battle(Id enemy, int64_t seed) {
   EngineFixture::stand(player, player_stats.get("hp_max"), player_stats.get("mp_max"));
   player.stats.base = player_stats;
   engine.rebuild();
-  command(GameCommand::make("battle", {enemy.str()}));
-  EXPECT_TRUE(engine.state.battle.is_active());
   return engine;
 }
 

@@ -73,10 +73,13 @@ class ContentHarness {
 
   // A battle against the enemy, begun by the "battle" command: READY, the player to spin.
   GameEngine& battle(Id enemy = FOE, int64_t seed = 1);
+  // The run with the player dressed and standing, outside any battle.
+  GameEngine& start(int64_t seed = 1);
   // After a battle has ended, another in the same run.
   void next_battle(Id enemy);
 
   // Each runs to the end as one command.
+  void command(const Value& command);
   void apply(Id status, Id target, Dict params = {}, Id key = Id("harness"), Id caster = PLAYER,
              std::string source = "harness");
   void run(const EffectList& effects);
@@ -106,8 +109,6 @@ class ContentHarness {
   Array protections(Id actor) const;
 
  private:
-  void command(const Value& command);
-
   EngineFixture fixture_;
   std::shared_ptr<CommandTable> commands_;
 };

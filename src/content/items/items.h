@@ -32,6 +32,42 @@ namespace items_series_gu {
 void add(DefinitionTable& table);
 }
 
+// The scrolls, each teaching one action; the grade follows the action's quality.
+namespace items_scrolls {
+void add(DefinitionTable& table);
+}
+
+// Potions that recover HP and MP, and battle consumables that apply a status,
+// cleanse, cut cooldowns or call a merchant.
+namespace items_potions {
+void add(DefinitionTable& table);
+}
+
+// Growth materials, used on claim for permanent gains.
+namespace items_growth {
+void add(DefinitionTable& table);
+}
+
+// Mechanism weapons and armour: no plain stat terms, one special rule each.
+namespace items_mechanism_weapons {
+void add(DefinitionTable& table);
+}
+
+// The mechanism accessories: one rule each, no stat terms of their own.
+namespace items_mechanism_accessories {
+void add(DefinitionTable& table);
+}
+
+// What characters start with, two special pieces and the roadside rewards.
+namespace items_loose_equipment {
+void add(DefinitionTable& table);
+}
+
+// Mechanism consumables, the roadside gifts and the special consumables.
+namespace items_mechanism_consumables {
+void add(DefinitionTable& table);
+}
+
 void register_items(DefinitionTable& table);
 
 }  // namespace wf::content

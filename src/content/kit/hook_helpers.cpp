@@ -106,6 +106,36 @@ double remaining_cooldown(const Dict& cooldowns, Id action) {
   return value != nullptr && value->is_number() ? std::fmax(0.0, Numeric::normalized(value->as_real())) : 0.0;
 }
 
+std::vector<OwnedAction> owned_actions(const RuleContext& context, Id actor) {
+  static const Id ACTIONS("actions"), ID("id"), CATEGORY("category"), COOLDOWN("cooldown");
+  const Array* listed = nullptr;
+  if (actor == context.actor_id) {
+    listed = &context.actions.get();
+  } else {
+    const Value* entry = context.actors->find(actor);
+    const Value* actions = entry && entry->is_dict() ? entry->as_dict().find(ACTIONS) : nullptr;
+    if (actions && actions->is_array()) listed = &actions->as_array();
+  }
+  std::vector<OwnedAction> out;
+  if (!listed) return out;
+  for (const Value& entry : *listed) {
+    if (!entry.is_dict()) continue;
+    const Value* id = entry.as_dict().find(ID);
+    const Value* category = entry.as_dict().find(CATEGORY);
+    const Value* cooldown = entry.as_dict().find(COOLDOWN);
+    if (!id || !id->is_string() || id->as_string().empty()) continue;
+    out.push_back({id->as_id(), category && category->is_string() ? category->as_id() : Id(),
+                   cooldown && cooldown->is_number() ? count_of(cooldown->as_real(), 0, std::numeric_limits<int64_t>::max()) : 0});
+  }
+  return out;
+}
+
+double entry_real(const RuleContext& context, Id actor, Name key) {
+  const Value* entry = context.actors->find(actor);
+  const Value* value = entry && entry->is_dict() ? entry->as_dict().find(key.id()) : nullptr;
+  return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
+}
+
 double share_of(double value, double maximum) {
   // A NaN maximum is +∞ by the rules, and nothing is a share of nothing.
   if (Numeric::normalized(maximum) <= 0) return 0.0;

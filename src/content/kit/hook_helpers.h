@@ -148,4 +148,18 @@ double paid_amount(const PaymentRecord& payment, Name resource);
 // What is left of the action's cooldown in a cooldown table: 0 without an entry.
 double remaining_cooldown(const Dict& cooldowns, Id action);
 
+// An action an actor owns, as its context lists it: the id, the lower-case
+// category ("attack") and what is left of its cooldown.
+struct OwnedAction {
+  Id id;
+  Id category;
+  int64_t cooldown = 0;
+};
+// The actor's owned actions in its order: the owner's from the context's
+// actions, another's from its entry in the context; entries without an id
+// are left out.
+std::vector<OwnedAction> owned_actions(const RuleContext& context, Id actor);
+// A number of the actor's entry in the context ("hp", "mp"): 0 without one.
+double entry_real(const RuleContext& context, Id actor, Name key);
+
 }  // namespace wf::content

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
+#include "content/kit/hook_helpers.h"
 #include "content/kit/row_support.h"
+#include "model/definitions/content_texts.h"
+#include "model/records/build_snapshot.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/calculation_targets.h"
 #include "model/values/numeric.h"
+#include "platform/printf_format.h"
 
 namespace wf::content {
 
@@ -44,6 +49,10 @@ constexpr Step LADDERS[][ITEM_QUALITY_COUNT] = {
      {}},
 };
 static_assert(std::size(LADDERS) == static_cast<size_t>(Ladder::SCROLLS) + 1, "one ladder per family");
+
+// The words of a scroll that takes its texts from its action.
+constexpr std::string_view SCROLL_PREFIX = "scroll.";
+constexpr const char* SCROLL_WORD = "卷轴";
 
 void take_shop(const ShopRow& shop, Ladder ladder, Grade grade, ItemDefinition& item) {
   const LadderStep& step = ladder_step(ladder, grade);
@@ -157,8 +166,10 @@ RowEquipment::RowEquipment(const EquipmentRow& row, const ContentTexts* texts) :
   randomly_granted = row_.random_grant;
   randomly_sold = row_.random_sale;
   take_groups(row_.groups, *this);
+  for (Phase phase : row_.observed) observed_phases.push_back(phase);
   text_.numbers(row_.n);
   for (const TermRow& term : row_.derived) text_.term(term);
+  for (const TermRow& term : row_.hook_terms) text_.term(term);
   text_.bind(texts, *this, text_problems_);
   // The stat lines come from the terms, ahead of what the text adds.
   description_text = item_lines({row_.terms.begin(), row_.terms.size()}, description_text);
@@ -196,7 +207,20 @@ std::vector<AttributeConversion> RowEquipment::conversions(const ModifierContext
 }
 
 std::vector<ValueModifier> RowEquipment::modifiers(const ModifierContext& context) const {
-  return row_.modifiers ? row_.modifiers(row_, context) : std::vector<ValueModifier>();
+  std::vector<ValueModifier> out = make_terms(row_.hook_terms, FormulaInputs());
+  if (row_.modifiers) {
+    std::vector<ValueModifier> more = row_.modifiers(row_, context);
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+  return out;
+}
+
+std::vector<AttributeConversion> RowEquipment::early_conversions(const ModifierContext& context) const {
+  return row_.early_convert ? row_.early_convert(row_, context) : std::vector<AttributeConversion>();
+}
+
+std::vector<UnequippedCarry> RowEquipment::unequipped_carries(const ModifierContext& context) const {
+  return row_.carries ? row_.carries(row_, context) : std::vector<UnequippedCarry>();
 }
 
 RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts) : row_(row) {
@@ -216,8 +240,14 @@ RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts
   randomly_sold = row_.random_sale;
   take_groups(row_.groups, *this);
   text_.numbers(row_.n);
+  for (const TermRow& term : row_.grows) text_.term(term);
   text_.bind(texts, *this, text_problems_);
   description_text = item_lines({}, description_text);
+}
+
+DefinitionTable::Hooks RowConsumable::hooks_of(const ConsumableRow& row) {
+  return {.before = row.before != nullptr,
+          .build_hooks = DefinitionTable::class_hooks<ConsumableDefinition>().build_hooks};
 }
 
 std::vector<std::string> RowConsumable::validate() const {
@@ -234,13 +264,42 @@ bool RowConsumable::use_available(const RuleContext& context) const {
   return row_.available ? row_.available(row_, context) : ConsumableDefinition::use_available(context);
 }
 
+void RowConsumable::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {
+  if (row_.before) row_.before(row_, phase, context, out);
+}
+
 RowScroll::RowScroll(const ScrollRow& row, const ContentTexts* texts) : row_(row) {
   take_common_fields(row_, *this);
+  if (row_.id.empty()) id = Id(std::string(SCROLL_PREFIX) + std::string(row_.teaches.text));
   take_shop(row_.shop, row_.ladder, row_.quality, *this);
   learned_action = row_.teaches.id();
   typed_references.push_back({learned_action, TypedReference::Kind::ACTION});
-  text_.bind(texts, *this, text_problems_);
+  take_texts(texts);
   description_text = item_lines({}, description_text);
+}
+
+void RowScroll::take_texts(const ContentTexts* texts) {
+  using Text = ScrollRow::Text;
+  const TextEntry* action = texts ? texts->find(learned_action) : nullptr;
+  const TextEntry* own = texts ? texts->find(id) : nullptr;
+  if (action == nullptr) {
+    text_problems_.push_back(wf::printf_format("no text entry for %s, the action %s teaches", learned_action.str(),
+                                               id.str()));
+    return;
+  }
+  const std::string named = action->name + SCROLL_WORD;
+  if (row_.text == Text::ACTION) {
+    if (own != nullptr)
+      text_problems_.push_back(wf::printf_format("%s: %s takes its texts from its action and has no entry of its own",
+                                                 ContentTexts::where(own->file, own->line), id.str()));
+    display_name = named;
+    description_text = {"习得「" + action->name + "」。"};
+    return;
+  }
+  text_.bind(texts, *this, text_problems_);
+  if (row_.text == Text::OWN_LINE && own != nullptr && display_name != named)
+    text_problems_.push_back(wf::printf_format("%s: %s is named after its action: %s",
+                                               ContentTexts::where(own->file, own->line), id.str(), named));
 }
 
 std::vector<std::string> RowScroll::validate() const {
@@ -248,6 +307,51 @@ std::vector<std::string> RowScroll::validate() const {
   errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
   return errors;
 }
+
+namespace consumable {
+
+EffectList recover_each(const ConsumableRow& row, const RuleContext& context) {
+  const Formula* amounts[] = {&row.n.a, &row.n.b};
+  EffectList effects;
+  for (size_t i = 0; i < row.recovers.size() && i < std::size(amounts); ++i) {
+    ResourceRequest request((*amounts[i])(context), row.recovers[i].id(), context.actor_id);
+    request.reason = Id("consumable");
+    effects.push_back(RuleEffect::resource_change(request));
+  }
+  return effects;
+}
+
+EffectList apply_status(const ConsumableRow& row, const RuleContext& context) {
+  if (row.references.empty()) return {};
+  const Id on = row.status_on.empty() ? context.actor_id : row.status_on.id();
+  return {RuleEffect::status(row.references[0].id(), on, row.status_key.id())};
+}
+
+EffectList cut_cooldowns(const ConsumableRow& row, const RuleContext& context) {
+  EffectList effects;
+  if (!context.build) return effects;
+  for (const BuildSnapshot::LoadoutEntry& entry : context.build->loadout) {
+    const double remaining = remaining_cooldown(*context.cooldowns, entry.id);
+    if (remaining <= 0) continue;
+    const double cut = row.n.a.set() ? row.n.a(context) : remaining;
+    effects.push_back(RuleEffect::reduce_cooldown(entry.id, count_of(cut, 0, std::numeric_limits<int64_t>::max())));
+  }
+  return effects;
+}
+
+EffectList grow(const ConsumableRow& row, const RuleContext& context) {
+  EffectList effects;
+  const RuleInputs inputs(context);
+  for (const TermRow& term : row.grows) {
+    if (term.operation == TermRow::Operation::ADD)
+      effects.push_back(RuleEffect::grow(term.target.id(), term.amount.evaluate(inputs)));
+    else
+      effects.push_back(RuleEffect::grow_modifier(term.make(inputs)));
+  }
+  return effects;
+}
+
+}  // namespace consumable
 
 namespace {
 
@@ -270,7 +374,17 @@ void add_rows(DefinitionTable& table, std::span<const ConsumableRow> rows, Ladde
 }
 
 void add_rows(DefinitionTable& table, std::span<const ScrollRow> rows) {
-  add_family<ScrollRow, RowScroll>(table, rows, Ladder::SCROLLS);
+  for (const ScrollRow& row : rows) {
+    const std::string name = row.id.empty() ? std::string(SCROLL_PREFIX) + std::string(row.teaches.text)
+                                            : std::string(row.id.text);
+    table.add<RowScroll>(name, row);
+  }
+}
+
+void add_scrolls(DefinitionTable& table, Grade grade, std::span<const ActionId> taught) {
+  std::vector<ScrollRow> rows;
+  for (ActionId action : taught) rows.push_back({.quality = grade, .teaches = action});
+  add_rows(table, rows);
 }
 
 }  // namespace wf::content

@@ -21,6 +21,7 @@
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/scroll_definition.h"
+#include "model/definitions/unequipped_carry.h"
 
 namespace wf::content {
 
@@ -74,6 +75,8 @@ using Before = void (*)(const EquipmentRow& row, AdjustmentPhase phase, const Ad
 using Modifiers = std::vector<ValueModifier> (*)(const EquipmentRow& row, const ModifierContext& context);
 // Derived terms whose formula needs more than a formula value can say.
 using Convert = std::vector<AttributeConversion> (*)(const EquipmentRow& row, const ModifierContext& context);
+// Shares of the terms of owned pieces that are not worn.
+using Carries = std::vector<UnequippedCarry> (*)(const EquipmentRow& row, const ModifierContext& context);
 }  // namespace equipment_hooks
 
 struct EquipmentRow {
@@ -85,6 +88,10 @@ struct EquipmentRow {
   Name icon{};
   List<TermRow, 14> terms{};
   List<TermRow, 1> derived{};  // amounts the stat assembly computes from the stats they name
+  // Terms the piece gives through its modifiers hook rather than as its own
+  // stat terms: amplification and enhancement leave them alone, and the text
+  // names them ({action_weight}) instead of a stat line.
+  List<TermRow, 2> hook_terms{};
   bool carried = false;  // an active source while carried, not only while worn
   ShopRow shop{};
   Ladder ladder = Ladder::NONE;  // set for a whole family by add_rows
@@ -94,12 +101,16 @@ struct EquipmentRow {
   Numbers n{};
   List<Fact, 4> facts{};
   List<Phase, 3> phases{};
+  List<Phase, 1> observed{};  // of these, also asked when another actor's value passes them
   List<Ref, 4> references{};
   equipment_hooks::Acquired acquired = nullptr;
   equipment_hooks::React react = nullptr;
   equipment_hooks::Before before = nullptr;
   equipment_hooks::Modifiers modifiers = nullptr;
   equipment_hooks::Convert convert = nullptr;
+  // Resolved before the item terms are assembled, so they can scale them.
+  equipment_hooks::Convert early_convert = nullptr;
+  equipment_hooks::Carries carries = nullptr;
 };
 
 class RowEquipment : public EquipmentDefinition {
@@ -114,6 +125,8 @@ class RowEquipment : public EquipmentDefinition {
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  std::vector<AttributeConversion> early_conversions(const ModifierContext& context) const override;
+  std::vector<UnequippedCarry> unequipped_carries(const ModifierContext& context) const override;
 
  private:
   EquipmentRow row_;
@@ -125,6 +138,9 @@ struct ConsumableRow;
 namespace consumable_hooks {
 using Used = EffectList (*)(const ConsumableRow& row, const RuleContext& context);
 using Available = bool (*)(const ConsumableRow& row, const RuleContext& context);
+// Only a passive consumable is asked: it is an active source while owned.
+using Before = void (*)(const ConsumableRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
+                        RuleAdjustments& out);
 }  // namespace consumable_hooks
 
 struct ConsumableRow {
@@ -152,17 +168,28 @@ struct ConsumableRow {
   List<Fact, 4> facts{};
   List<Phase, 3> phases{};
   List<Ref, 4> references{};
+  // The status a use applies (its first reference): the entry key, and the
+  // actor it goes on, the user when empty.
+  Name status_key{};
+  Name status_on{};
+  // What one use makes permanent: a flat term grows its stat, any other term
+  // is kept as it is. The text shows each amount by its stat ({strength}).
+  List<TermRow, 3> grows{};
   consumable_hooks::Used used = nullptr;
   consumable_hooks::Available available = nullptr;
+  consumable_hooks::Before before = nullptr;
 };
 
 class RowConsumable : public ConsumableDefinition {
  public:
   RowConsumable(const ConsumableRow& row, const ContentTexts* texts);
+  using RowClass = RowConsumable;
+  static DefinitionTable::Hooks hooks_of(const ConsumableRow& row);
 
   std::vector<std::string> validate() const override;
   EffectList used(const RuleContext& context) const override;
   bool use_available(const RuleContext& context) const override;
+  void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
 
  private:
   ConsumableRow row_;
@@ -170,10 +197,56 @@ class RowConsumable : public ConsumableDefinition {
   std::vector<std::string> text_problems_;
 };
 
+// The shapes most consumables take, each number written once in the row.
+namespace consumable {
+
+// Recovers each resource of the row, in its order, by the row's numbers in the
+// same order ({a} the first, {b} the second).
+EffectList recover_each(const ConsumableRow& row, const RuleContext& context);
+// Applies the row's status once, with its key, on its actor.
+EffectList apply_status(const ConsumableRow& row, const RuleContext& context);
+// Shortens the cooldown of each action of the user's wheel still cooling by
+// {a} spins; with no {a}, ends it. It acts on the player's table: only the
+// player uses such bottles.
+EffectList cut_cooldowns(const ConsumableRow& row, const RuleContext& context);
+// The row's permanent growth, in order.
+EffectList grow(const ConsumableRow& row, const RuleContext& context);
+
+// A potion that recovers the resources by the amounts: hp and mp for two.
+constexpr ConsumableRow recovery(ItemId id, Grade quality, double price, Name icon, List<Name, 2> recovers,
+                                 Formula first, Formula second = {}) {
+  return {.id = id, .quality = quality, .icon = icon, .recovers = recovers, .shop = {.price = price},
+          .n = {.a = first, .b = second}, .used = recover_each};
+}
+// A battle bottle that applies its status with the key on the actor (the user
+// when empty; those aimed at the enemy name "enemy").
+constexpr ConsumableRow applying(ItemId id, Grade quality, double price, StatusId status, Name key,
+                                 Name on = {}) {
+  return {.id = id, .quality = quality, .icon = "vial", .outside_battle = false, .shop = {.price = price},
+          .references = {status}, .status_key = key, .status_on = on, .used = apply_status};
+}
+// A material used as soon as it is claimed, for permanent growth; the price
+// is the ladder's unless given.
+constexpr ConsumableRow growth(ItemId id, Grade quality, List<TermRow, 3> grows, std::optional<double> price = {}) {
+  return {.id = id, .quality = quality, .icon = "book", .on_claim = true, .shop = {.price = price},
+          .grows = grows, .used = consumable::grow};
+}
+
+}  // namespace consumable
+
 struct ScrollRow {
-  ItemId id{};
+  // Where the scroll's texts come from. Most name the action they teach as the
+  // action's own text does, so a renamed action renames its scroll.
+  enum class Text : uint8_t {
+    ACTION,    // "<action>卷轴" and "1. 习得「<action>」。"; the scroll has no entry of its own
+    OWN_LINE,  // that name (its entry must say it too), with the line of its own entry
+    OWN,       // name and line of its own entry: it calls the action by another name
+  };
+
+  ItemId id{};  // empty: "scroll." and the action's id
   Grade quality = Grade::D;
   ActionId teaches{};
+  Text text = Text::ACTION;
   Name icon = "scrolls";
   ShopRow shop{};
   Ladder ladder = Ladder::SCROLLS;
@@ -188,6 +261,8 @@ class RowScroll : public ScrollDefinition {
   std::vector<std::string> validate() const override;
 
  private:
+  void take_texts(const ContentTexts* texts);
+
   ScrollRow row_;
   TextBinding text_;
   std::vector<std::string> text_problems_;
@@ -197,6 +272,8 @@ class RowScroll : public ScrollDefinition {
 void add_rows(DefinitionTable& table, std::span<const EquipmentRow> rows, Ladder ladder = Ladder::NONE);
 void add_rows(DefinitionTable& table, std::span<const ConsumableRow> rows, Ladder ladder = Ladder::NONE);
 void add_rows(DefinitionTable& table, std::span<const ScrollRow> rows);
+// The scrolls named after their action ("scroll.<action>"), one per action, all of one grade.
+void add_scrolls(DefinitionTable& table, Grade grade, std::span<const ActionId> taught);
 
 // An item's description: its stat lines (one per stat, a flat amount and an
 // increase of the same stat sharing one; a scoped term on a line of its own),

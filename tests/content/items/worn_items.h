@@ -81,6 +81,16 @@ inline void add_test_actions(ContentHarness& h) {
   for (const ActionRow& row : TEST_ACTIONS) h.fixture().content.add(fixtures::fixture_row<content::RowAction>(row));
 }
 
+// What the last command's recoveries of the resource gave the actor, as asked.
+inline double asked(const ContentHarness& h, Id actor, const char* resource) {
+  double sum = 0;
+  for (const FactRef& fact : h.facts(GameFact::RESOURCE_RECOVERED)) {
+    const ResourceFactView& got = fact->resource_result();
+    if (got.is_to(actor) && got.resource() == Id(resource) && got.reason() == Id("recovery")) sum += got.requested();
+  }
+  return sum;
+}
+
 // A battle with the player wearing the items, its HP and MP as given.
 struct Worn {
   ContentHarness h;
@@ -103,15 +113,7 @@ struct Worn {
     h.spin();
   }
   // What the last command's recoveries of the resource gave the player, as asked.
-  double asked(const char* resource) const {
-    double sum = 0;
-    for (const FactRef& fact : h.facts(GameFact::RESOURCE_RECOVERED)) {
-      const ResourceFactView& got = fact->resource_result();
-      if (got.is_to(PLAYER) && got.resource() == Id(resource) && got.reason() == Id("recovery"))
-        sum += got.requested();
-    }
-    return sum;
-  }
+  double asked(const char* resource) const { return items_test::asked(h, PLAYER, resource); }
   const EffectInstance* status(Id actor, const char* id) const { return h.status(actor, Id(id)); }
 };
 
@@ -131,10 +133,14 @@ inline int64_t player_cooldown_beside(Id worn_by_enemy, Id action, StatMap enemy
   return h.engine().state.battle.cooldowns.get(action);
 }
 
-// A fact of the player's, as the engine would publish it, run as one command.
+// A fact as the engine would publish it, run as one command: the player's
+// unless the data names another actor.
+inline void publish(ContentHarness& h, Id kind, Dict data = {}) {
+  if (!data.find("actor_id")) data.set("actor_id", "player");
+  h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
+}
 inline void publish(Worn& w, Id kind, Dict data = {}) {
-  data.set("actor_id", "player");
-  w.h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
+  publish(w.h, kind, std::move(data));
 }
 
 // A number the status carries, or -1 when there is no status.
