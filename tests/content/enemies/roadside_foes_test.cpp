@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "model/definitions/content_registry.h"
+#include "model/definitions/equipment_definition.h"
 #include "model/records/rule_effect.h"
 #include "run/journey_state.h"
 #include "run/reward_grant.h"
@@ -57,9 +59,8 @@ TEST(RoadsideFoes, KillsPayInTheirOrder) {
   const Case cases[] = {
       {"enemy.deep_water_elemental",
        {{Kind::GOLD_GAIN, "", 650}, {Kind::EXPERIENCE, "", 44 * 28}, {Kind::ACQUIRE, "item.mechanism.aether_robe", 1}}},
-      {"enemy.roadside.frozen_captain",
-       {{Kind::GOLD_GAIN, "", 500}, {Kind::EXPERIENCE, "", 24 * 15}, {Kind::RANDOM_ITEM, "", 1},
-        {Kind::ACQUIRE, "P002", 1}}},
+      {"enemy.treasure_sprite",
+       {{Kind::GOLD_GAIN, "", 1200}, {Kind::EXPERIENCE, "", 10 * 30}, {Kind::ACQUIRE, "item.special.sprite_gift", 1}}},
       {"enemy.roadside.mutant_hatchling",
        {{Kind::GOLD_GAIN, "", 1600},
         {Kind::EXPERIENCE, "", 41 * 22},
@@ -72,6 +73,22 @@ TEST(RoadsideFoes, KillsPayInTheirOrder) {
     SCOPED_TRACE(c.enemy);
     EXPECT_EQ(kill_rewards(c.enemy), c.rewards);
   }
+}
+
+// The frozen captain's loot is drawn as the battle ends: one piece of
+// equipment of grade C to B, between its experience and its potion.
+TEST(RoadsideFoes, TheFrozenCaptainsLootIsCToBEquipment) {
+  const std::vector<Reward> rewards = kill_rewards("enemy.roadside.frozen_captain");
+  ASSERT_EQ(rewards.size(), 4u);
+  EXPECT_EQ(rewards[0], (Reward{Kind::GOLD_GAIN, "", 500}));
+  EXPECT_EQ(rewards[1], (Reward{Kind::EXPERIENCE, "", 24 * 15}));
+  EXPECT_EQ(rewards[3], (Reward{Kind::ACQUIRE, "P002", 1}));
+  ASSERT_EQ(rewards[2].kind, Kind::ACQUIRE);
+  ContentHarness h;
+  const auto* loot = h.fixture().content.registry().find_as<EquipmentDefinition>(Id(rewards[2].what));
+  ASSERT_NE(loot, nullptr) << rewards[2].what;
+  EXPECT_GE(loot->item_quality, ItemQuality::C);
+  EXPECT_LE(loot->item_quality, ItemQuality::B);
 }
 
 // The centurion beaten on the road drops its hand; beaten as the region's boss, none.
