@@ -4,6 +4,7 @@
 // regions' roadside-experience enemies, so they stay weak and rewarding.
 #include "content/enemies/enemies.h"
 #include "content/kit/enemy_row.h"
+#include "engine/random_item_request.h"
 
 namespace wf::content::enemies_journey {
 
@@ -148,6 +149,39 @@ constexpr EnemyRow ROWS[] = {
                   "enemy_action.enrage", "enemy_action.relentless_assault"},
      .gold = 2400,
      .experience = 52},
+    // enemy.deep_water_elemental
+    {.id = "enemy.deep_water_elemental",
+     .rank = Rank::STRONG,
+     .level = 44,
+     .stats = enemy_stats(85000, 1800, 2500, 40, 1.5),
+     .actions = {"enemy_action.tidal_burst", "enemy_action.mana_recharge"},
+     .passives = {"enemy_action.mana_shell"},
+     .gold = 650,
+     .drops = {{"item.mechanism.aether_robe", 1}},
+     .experience = 28},
+    // enemy.roadside.frozen_captain: besides the kill rewards, a C-to-B piece of equipment and a potion
+    {.id = "enemy.roadside.frozen_captain",
+     .rank = Rank::STRONG,
+     .level = 24,
+     .stats = {{stat::HP_MAX, 9500},
+               {stat::MP_MAX, 2000},
+               {stat::ATK, 520},
+               {stat::ARMOR, 38},
+               {stat::CRIT_MULTIPLIER, 1.6},
+               {stat::CRIT_CHANCE, 0.08}},
+     .actions = {"enemy_action.shield_thrust", "enemy_action.sweeping_blows"},
+     .passives = {"enemy_action.veteran_drill"},
+     .gold = 500,
+     .experience = 15,
+     .references = {ItemId("P002")},
+     .defeated = [](const EnemyRow&, const WorldContext&) -> EffectList {
+       auto request = std::make_shared<RandomItemRequest>();
+       request->min_quality = ItemQuality::C;
+       request->max_quality = ItemQuality::B;
+       EffectRef loot = RuleEffect::random_item(std::move(request));
+       loot->reason = Id("loot");
+       return {loot, RuleEffect::acquire_item(Id("P002"), 1)};
+     }},
     // enemy.slag_imp
     {.id = "enemy.slag_imp",
      .level = 59,

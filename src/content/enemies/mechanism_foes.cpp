@@ -362,6 +362,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.special_claw"},
      .passives = {"enemy_action.fleeting_treasure"},
      .gold = 1200,
+     .drops = {{"item.special.sprite_gift", 1}},
      .experience = 30,
      .icon = "star",
      .n = {.a = num(3)},

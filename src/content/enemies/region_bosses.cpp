@@ -6,6 +6,8 @@
 #include "content/enemies/enemies.h"
 #include "content/kit/enemy_row.h"
 #include "content/kit/hook_helpers.h"
+#include "model/contexts/world_context.h"
+#include "run/journey_state.h"
 
 namespace wf::content::enemies_region_bosses {
 
@@ -34,7 +36,7 @@ constexpr EnemyRow ROWS[] = {
      .gold = 1200,
      .experience = 60,
      .choose = [](const EnemyRow& row, const RuleContext& c) { return in_order(row, c, WOLF_ORDER); }},
-    // enemy.bridge_centurion: its hand, dropped on the road, waits for the item
+    // enemy.bridge_centurion: beaten on the road, not as the region's boss, it drops its hand
     {.id = "enemy.bridge_centurion",
      .rank = Rank::BOSS,
      .level = 12,
@@ -45,7 +47,14 @@ constexpr EnemyRow ROWS[] = {
      .gold = 350,
      .experience = 58,
      .hit_sound = "combat.metal_block",
-     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_order(row, c, CENTURION_ORDER); }},
+     .references = {ItemId("item.cursed_knight_hand")},
+     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_order(row, c, CENTURION_ORDER); },
+     .defeated = [](const EnemyRow&, const WorldContext& world) -> EffectList {
+       const Value* phase = world.journey.get().find("phase");
+       if (!phase || !phase->is_int() || phase->as_int() != static_cast<int64_t>(JourneyState::Phase::TRAVEL))
+         return {};
+       return {RuleEffect::acquire_item(Id("item.cursed_knight_hand"), 1)};
+     }},
     // enemy.abyss_lord: the silver colossus; the mist entity takes its place when it falls
     {.id = "enemy.abyss_lord",
      .rank = Rank::BOSS,

@@ -31,6 +31,20 @@ constexpr EnemyRow ROWS[] = {
      .experience = 28,
      .hit_sound = "combat.metal_block",
      .death_sound = "combat.heavy_impact"},
+    // enemy.roadside.mutant_hatchling: its defeat also grows the victor
+    {.id = "enemy.roadside.mutant_hatchling",
+     .rank = Rank::STRONG,
+     .level = 41,
+     .stats = enemy_stats(110000, 15000, 5500, 75, 1.5),
+     .actions = {"enemy_action.flame_breath", "enemy_action.engulf"},
+     .passives = {"enemy_action.enrage"},
+     .gold = 1600,
+     .drops = {{"item.mechanism.sleeping_dragon_fang", 1}, {"P028", 1}},
+     .experience = 22,
+     .n = {.a = num(300), .b = num(1800)},
+     .defeated = [](const EnemyRow& r, const WorldContext&) -> EffectList {
+       return {RuleEffect::grow(stat::STRENGTH.id(), r.n.a.value()), RuleEffect::grow(stat::HP_MAX.id(), r.n.b.value())};
+     }},
     // enemy.bannerless_knight: the oath first, the flurry while the oath is on it
     {.id = "enemy.bannerless_knight",
      .rank = Rank::ELITE,

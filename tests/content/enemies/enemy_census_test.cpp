@@ -101,14 +101,15 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
       {"journey",
        enemies_journey::add,
        25,
-       {"enemy.roadside.frozen_captain", "enemy.deep_water_elemental"},
-       {9, 11, 3, 0}},
+       {},
+       {9, 13, 3, 0},
+       {"enemy.roadside.frozen_captain"}},
       {"regions",
        enemies_regions::add,
        16,
-       {"enemy.roadside.mutant_hatchling"},
-       {5, 4, 4, 2},
-       {"enemy.bannerless_knight"}},
+       {},
+       {5, 5, 4, 2},
+       {"enemy.bannerless_knight", "enemy.roadside.mutant_hatchling"}},
       {"courtyard", enemies_courtyard::add, 11, {}, {1, 0, 10, 0}},
       {"bell floors", enemies_bell_floors::add, 11, {}, {0, 0, 11, 0}},
       {"spade", enemies_spade::add, 1, {}, {0, 0, 0, 1}, {"enemy.spade_knight"}, {"enemy.spade_knight"}},
@@ -166,7 +167,7 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   DefinitionTable all;
   register_enemies(all);
   EXPECT_EQ(all.size(), total);
-  EXPECT_EQ(total, 86u);
+  EXPECT_EQ(total, 89u);
 }
 
 // Names are two to four characters and no two definitions of these families,

@@ -31,7 +31,8 @@ TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
       "enemy.corpse_stitcher", "enemy.life_borrower",   "enemy.curse_eater",        "enemy.candle_keeper",
       "enemy.panis",          "enemy.discord",          "enemy.greedy_grave",       "enemy.banshee",
       "enemy.clock_eater",    "enemy.sword_devourer",   "enemy.miser_dragon",       "enemy.profanation",
-      "enemy.wolf_chieftain", "enemy.bridge_centurion", "enemy.abyss_lord",
+      "enemy.wolf_chieftain", "enemy.bridge_centurion", "enemy.abyss_lord", "enemy.deep_water_elemental",
+      "enemy.roadside.frozen_captain", "enemy.roadside.mutant_hatchling",
       "enemy.white_night_witch"};
   for (const char* enemy : enemies) {
     SCOPED_TRACE(enemy);
