@@ -584,5 +584,37 @@ TEST(ItemCatalogAudit, RandomGrantsPassOverTheItemsOfOneSource) {
   EXPECT_TRUE(any.matches(*catalog().find_as<ItemDefinition>(Id("item.silver_cross"))));
 }
 
+// The whole catalogue: 149 pieces of equipment, 68 consumables and 140 scrolls.
+TEST(ItemCatalogAudit, TheCatalogueHoldsEveryItem) {
+  size_t equipment = 0, consumables = 0, scrolls = 0;
+  for (const ItemDefinition* item : items_where([](const std::string&) { return true; })) {
+    if (item->kind == ContentDefinition::Kind::EQUIPMENT)
+      ++equipment;
+    else if (dynamic_cast<const ScrollDefinition*>(item))
+      ++scrolls;
+    else
+      ++consumables;
+  }
+  EXPECT_EQ(equipment, 149u);
+  EXPECT_EQ(consumables, 68u);
+  EXPECT_EQ(scrolls, 140u);
+}
+
+// Every item of the characters' starting kits, and how each arrives.
+TEST(ItemCatalogAudit, TheStartingKitsCanBeBuilt) {
+  struct Kit {
+    const char* item;
+    bool worn;
+  };
+  for (const Kit& kit : {Kit{"item.travel_iron_sword", true}, Kit{"item.apprentice_staff", true},
+                         Kit{"item.travel_short_bow", true}, Kit{"item.living_armor_shell", true},
+                         Kit{"item.clockmaker_watch", true}, Kit{"P006", false}, Kit{"P001", false}}) {
+    SCOPED_TRACE(kit.item);
+    const auto* item = catalog().find_as<ItemDefinition>(Id(kit.item));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->kind == ContentDefinition::Kind::EQUIPMENT, kit.worn);
+  }
+}
+
 }  // namespace
 }  // namespace wf
