@@ -251,10 +251,6 @@ const InstanceRef* scan_owned(const std::vector<InstanceRef>& instances, Id acto
   return nullptr;
 }
 
-}  // namespace
-
-namespace {
-
 // The item order resolved afresh, as the lookup would.
 std::vector<const ContentInstance*> resolve_order(const std::vector<InstanceRef>& instances,
                                                   const std::vector<std::string>& item_order) {
