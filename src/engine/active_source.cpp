@@ -55,10 +55,17 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
     std::vector<std::string> uids = definition->suspended_uids(status->progress);
     suspended.insert(suspended.end(), uids.begin(), uids.end());
   }
+  // Runs of one kind are common (a stack of finds, a set of actions): the
+  // last kind is looked up once.
+  Id last;
+  const ContentRegistry::Entry* entry = nullptr;
   for (const InstanceRef& instance : state.instances) {
     if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor_id) continue;
     if (!suspended.empty() && contains(suspended, instance->uid)) continue;
-    const ContentRegistry::Entry* entry = registry.find_entry(instance->definition_id);
+    if (last.empty() || instance->definition_id != last) {
+      last = instance->definition_id;
+      entry = registry.find_entry(last);
+    }
     if (entry && active(state, *actor, *instance, *entry))
       sources.push_back({instance, &entry->definition()});
   }

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
-#include <unordered_map>
 
 #include "battle/action_execution.h"
 #include "battle/battle_controller.h"
@@ -14,6 +13,7 @@
 #include "battle/reward_summary.h"
 #include "battle/status_rules.h"
 #include "content/kit/names.h"
+#include "engine/carried_items.h"
 #include "engine/chance.h"
 #include "engine/context_snapshot.h"
 #include "engine/effect_outcome.h"
@@ -732,12 +732,8 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
       input.unbodied_action = character->unbodied_action;
     input.unbodied_evasion = state.battle.encounter.unbodied_evasion;
   }
-  std::unordered_map<std::string_view, const ContentInstance*> by_uid;
   input.instances.reserve(state.instances.size());
-  for (const InstanceRef& instance : state.instances) {
-    input.instances.push_back(instance.get());
-    if (!state.item_order.empty()) by_uid.emplace(instance->uid, instance.get());
-  }
+  for (const InstanceRef& instance : state.instances) input.instances.push_back(instance.get());
   for (const ActiveSource& source : ActiveSource::collect(state, registry, actor_id))
     input.active_sources.push_back({source.instance.get(), source.definition});
   auto slot = [&](Id id) {
@@ -755,11 +751,10 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
     for (Id id : actor->actions) slot(id);
     for (Id id : actor->passive_actions) slot(id);
   }
-  for (const std::string& uid : state.item_order) {
-    auto found = by_uid.find(uid);
-    if (found == by_uid.end()) continue;
-    if (const auto* item = registry.find_as<ItemDefinition>(found->second->definition_id))
-      input.items.push_back({found->second, item->category});
+  if (!state.item_order.empty()) {
+    const CarriedItems::List carried = CarriedItems::of(state, registry);
+    input.items.reserve(carried->size());
+    for (const CarriedItems::Entry& entry : *carried) input.items.push_back({entry.instance, entry.item->category});
   }
   return input;
 }

@@ -1,8 +1,10 @@
 #include "engine/game_state.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <string_view>
 #include <type_traits>
@@ -100,16 +102,115 @@ void GameState::OwnerHoldings::renew(Id owner) {
 
 // Each name gives a place in the instance list, which holds while the
 // holdings number does: a uid, an owner or a definition changed renews it.
+// A new number makes again only what follows the longest start of the list
+// whose instances are as the lookup saw them: most changes append or drop
+// instances near the end, while what the run has long carried stands.
 struct GameState::Lookup {
   struct PairHash {
     size_t operator()(const std::pair<Id, Id>& key) const {
       return std::hash<Id>()(key.first) * 31 + std::hash<Id>()(key.second);
     }
   };
+  // An instance as the lookup saw it: what its places depend on. The uids
+  // the places are keyed on are these copies, which stand where they are
+  // while the instances may change or go.
+  struct Seen {
+    const ContentInstance* instance;
+    std::string uid;
+    Id owner;
+    Id definition;
+    ContentInstance::Location location;
+
+    explicit Seen(const ContentInstance& seen)
+        : instance(&seen),
+          uid(seen.uid),
+          owner(seen.owner_id),
+          definition(seen.definition_id),
+          location(seen.location) {}
+    bool same(const ContentInstance& now) const {
+      return instance == &now && owner == now.owner_id && definition == now.definition_id &&
+             location == now.location && same_uid(uid, now.uid);
+    }
+  };
   uint64_t holdings = 0;
+  size_t duplicates = 0;  // instances whose uid an earlier one has
+  std::deque<Seen> seen;  // the list as last indexed
   std::unordered_map<std::string_view, size_t> by_uid;            // the first of each uid
   std::unordered_map<std::pair<Id, Id>, size_t, PairHash> owned;  // first owned of owner, definition
+
+  // Of each uid of the item order, the place of the first instance of the
+  // list with it, or NONE; made again for what changed since it was made.
+  static constexpr size_t NONE = SIZE_MAX;
+  uint64_t ordered_holdings = 0;
+  size_t standing_since_ordered = 0;  // the instances unchanged since it was made
+  std::vector<std::string> order_seen;
+  std::vector<size_t> ordered_at;
+  std::vector<const ContentInstance*> ordered;
+
+  void index(const std::vector<InstanceRef>& instances);
+  void order(const std::vector<InstanceRef>& instances, const std::vector<std::string>& item_order);
+
+ private:
+  size_t standing(const std::vector<InstanceRef>& instances) const;
+  void drop_from(size_t start);
 };
+
+size_t GameState::Lookup::standing(const std::vector<InstanceRef>& instances) const {
+  const size_t common = std::min(seen.size(), instances.size());
+  size_t start = 0;
+  while (start < common && seen[start].same(*instances[start])) ++start;
+  return start;
+}
+
+// Forgets the places at and after start; an earlier instance of the same
+// name keeps its place, as the first.
+void GameState::Lookup::drop_from(size_t start) {
+  for (size_t i = seen.size(); i-- > start;) {
+    const Seen& gone = seen[i];
+    auto uid = by_uid.find(gone.uid);
+    if (uid != by_uid.end() && uid->second == i)
+      by_uid.erase(uid);
+    else
+      --duplicates;
+    if (gone.location == ContentInstance::Location::OWNED) {
+      auto owner = owned.find(std::make_pair(gone.owner, gone.definition));
+      if (owner != owned.end() && owner->second == i) owned.erase(owner);
+    }
+    seen.pop_back();
+  }
+}
+
+void GameState::Lookup::index(const std::vector<InstanceRef>& instances) {
+  const size_t start = standing(instances);
+  standing_since_ordered = std::min(standing_since_ordered, start);
+  drop_from(start);
+  by_uid.reserve(instances.size());
+  for (size_t i = start; i < instances.size(); ++i) {
+    const ContentInstance& instance = *instances[i];
+    const Seen& now = seen.emplace_back(instance);
+    if (!by_uid.emplace(now.uid, i).second) ++duplicates;
+    if (instance.location == ContentInstance::Location::OWNED)
+      owned.emplace(std::make_pair(instance.owner_id, instance.definition_id), i);
+  }
+}
+
+// An entry whose uid and instance stand keeps its place: an instance before
+// it unchanged, no new one can have come first.
+void GameState::Lookup::order(const std::vector<InstanceRef>& instances,
+                              const std::vector<std::string>& item_order) {
+  const size_t common = std::min(order_seen.size(), item_order.size());
+  order_seen.resize(item_order.size());
+  ordered_at.resize(item_order.size(), NONE);
+  ordered.resize(item_order.size());
+  for (size_t i = 0; i < item_order.size(); ++i) {
+    if (i < common && ordered_at[i] < standing_since_ordered && same_uid(order_seen[i], item_order[i])) continue;
+    order_seen[i] = item_order[i];
+    auto found = by_uid.find(item_order[i]);
+    ordered_at[i] = found == by_uid.end() ? NONE : found->second;
+    ordered[i] = found == by_uid.end() ? nullptr : instances[found->second].get();
+  }
+  standing_since_ordered = NONE;
+}
 
 void GameState::DropLookup::operator()(Lookup* lookup) const {
   delete lookup;
@@ -121,18 +222,9 @@ const GameState::Lookup* GameState::lookup() const {
   if (instances.size() < INDEXED_FROM) return nullptr;
   if (lookup_ && lookup_->holdings == holdings_number()) return lookup_.get();
   if (!lookup_) lookup_.reset(new Lookup());
-  Lookup& made = *lookup_;
-  made.holdings = holdings_number();
-  made.by_uid.clear();
-  made.owned.clear();
-  made.by_uid.reserve(instances.size());
-  for (size_t i = 0; i < instances.size(); ++i) {
-    const ContentInstance& instance = *instances[i];
-    made.by_uid.emplace(instance.uid, i);
-    if (instance.location == ContentInstance::Location::OWNED)
-      made.owned.emplace(std::make_pair(instance.owner_id, instance.definition_id), i);
-  }
-  return &made;
+  lookup_->holdings = holdings_number();
+  lookup_->index(instances);
+  return lookup_.get();
 }
 
 std::vector<InstanceRef> GameState::owned_instances() const {
@@ -159,9 +251,48 @@ const InstanceRef* scan_owned(const std::vector<InstanceRef>& instances, Id acto
   return nullptr;
 }
 
+// The item order resolved afresh, as the lookup would.
+std::vector<const ContentInstance*> resolve_order(const std::vector<InstanceRef>& instances,
+                                                  const std::vector<std::string>& item_order) {
+  std::unordered_map<std::string_view, const ContentInstance*> first;
+  for (const InstanceRef& instance : instances) first.emplace(instance->uid, instance.get());
+  std::vector<const ContentInstance*> ordered;
+  ordered.reserve(item_order.size());
+  for (const std::string& uid : item_order) {
+    auto found = first.find(uid);
+    ordered.push_back(found == first.end() ? nullptr : found->second);
+  }
+  return ordered;
+}
+
 }  // namespace
 
+std::vector<const ContentInstance*> GameState::ordered_items() const {
+  const Lookup* index = lookup();
+  if (!index) return resolve_order(instances, item_order);
+  if (index->ordered_holdings != holdings_number()) {
+    lookup_->order(instances, item_order);
+    lookup_->ordered_holdings = holdings_number();
+  }
+  WF_CHECK(!verify_holdings || index->ordered == resolve_order(instances, item_order),
+           "The items changed under an unchanged holdings number");
+  return index->ordered;
+}
+
+bool GameState::uids_unique() const {
+  const Lookup* index = lookup();
+  return index && index->duplicates == 0;
+}
+
 InstanceRef GameState::find_instance(const std::string& uid) const {
+  if (const InstanceRef* held = listed(uid)) return *held;
+  for (const auto& actor : actors)
+    for (const StatusRef& status : actor->effects)
+      if (same_uid(status->uid, uid)) return status;
+  return nullptr;
+}
+
+const InstanceRef* GameState::listed(const std::string& uid) const {
   const InstanceRef* held = nullptr;
   if (const Lookup* index = lookup()) {
     auto found = index->by_uid.find(uid);
@@ -174,11 +305,7 @@ InstanceRef GameState::find_instance(const std::string& uid) const {
   } else {
     held = scan_uid(instances, uid);
   }
-  if (held) return *held;
-  for (const auto& actor : actors)
-    for (const StatusRef& status : actor->effects)
-      if (same_uid(status->uid, uid)) return status;
-  return nullptr;
+  return held;
 }
 
 InstanceRef GameState::find_owned(Id actor_id, Id definition) const {

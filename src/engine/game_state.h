@@ -50,6 +50,12 @@ class GameState {
   std::vector<InstanceRef> owned_instances() const;
   // A content instance by uid, else an applied status of any actor; null when none.
   InstanceRef find_instance(const std::string& uid) const;
+  // Of each uid of the item order, the first instance of the list with it,
+  // else null; made again only for what changed since it was last asked.
+  std::vector<const ContentInstance*> ordered_items() const;
+  // True when no two instances of the list share a uid, as in every run the
+  // rules make; false also when it is not known cheaply (a short list).
+  bool uids_unique() const;
   // The first owned instance of the definition that the actor owns; null when none.
   InstanceRef find_owned(Id actor_id, Id definition) const;
   // "i%08d" of next_instance, which then grows by one. A creator sets the new
@@ -182,6 +188,8 @@ class GameState {
   };
   const Lookup* lookup() const;
   mutable std::unique_ptr<Lookup, DropLookup> lookup_;
+  // The first instance of the list with that uid; null when none.
+  const InstanceRef* listed(const std::string& uid) const;
   // The instances' records as the last write into a Value made them, each
   // shared, and their list: see instance_records().
   struct Written;

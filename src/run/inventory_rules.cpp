@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/kit/names.h"
+#include "engine/carried_items.h"
 #include "engine/game_engine.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/item_definition.h"
@@ -31,28 +32,46 @@ bool in_inventory(const ContentInstance& instance) {
   return instance.owner_id == PLAYER && instance.location == ContentInstance::Location::OWNED;
 }
 
+// The carried items of the item order, each kind evaluated once.
+class SpaceSum {
+ public:
+  explicit SpaceSum(const StatSheet& sheet) : sheet_(sheet) {}
+  void add(const ItemDefinition& item) {
+    auto known =
+        std::find_if(spaces_.begin(), spaces_.end(), [&](const auto& entry) { return entry.first == &item; });
+    if (known == spaces_.end()) known = spaces_.insert(spaces_.end(), {&item, InventoryRules::space_of(sheet_, item)});
+    used_ = Numeric::sum(used_, known->second);
+  }
+  double used() const { return used_; }
+
+ private:
+  const StatSheet& sheet_;
+  std::vector<std::pair<const ItemDefinition*, double>> spaces_;
+  double used_ = 0;
+};
+
 double count_used_space(const GameEngine& engine, const StatSheet& sheet) {
   const GameState& state = engine.state;
-  // One pass over the instances gathers the carried items, each looked up
-  // once per uid of the item order; each kind of item is evaluated once.
+  SpaceSum sum(sheet);
+  // With every uid once, the first instance of a uid is the first carried
+  // one whenever it is carried: the run's resolved item order serves.
+  if (state.uids_unique()) {
+    for (const CarriedItems::Entry& entry : *CarriedItems::of(state, engine.registry))
+      if (in_inventory(*entry.instance)) sum.add(*entry.item);
+    return sum.used();
+  }
+  // Otherwise one pass over the instances gathers the carried items, each
+  // looked up once per uid of the item order.
   std::unordered_map<std::string_view, const ItemDefinition*> carried;
   for (const InstanceRef& instance : state.instances)
     if (in_inventory(*instance))
       if (const auto* item = engine.registry.find_as<ItemDefinition>(instance->definition_id))
         carried.emplace(instance->uid, item);  // the first of a uid, as a search finds it
-  std::vector<std::pair<const ItemDefinition*, double>> spaces;
-  double used = 0;
   for (const std::string& uid : state.item_order) {
     auto found = carried.find(uid);
-    if (found == carried.end()) continue;
-    const ItemDefinition* item = found->second;
-    auto known =
-        std::find_if(spaces.begin(), spaces.end(), [&](const auto& entry) { return entry.first == item; });
-    if (known == spaces.end())
-      known = spaces.insert(spaces.end(), {item, InventoryRules::space_of(sheet, *item)});
-    used = Numeric::sum(used, known->second);
+    if (found != carried.end()) sum.add(*found->second);
   }
-  return used;
+  return sum.used();
 }
 
 // The space last counted under each of a few sheets, keyed on all it read:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "engine/state_copier.h"
@@ -353,6 +355,60 @@ TEST(RunState, ManyInstancesAreFoundAsTheHoldingsStand) {
 
   made[3]->owner_id = Id("enemy");  // and the number left as it is
   EXPECT_THROW(state.find_owned("player", "item.fixture.stone"), CheckFailure);
+}
+
+// The index made again from the first instance that changed: after each edit,
+// renewed, every uid, every owner's first of a definition and the resolved
+// item order read as a walk of the list finds them, an earlier instance of a
+// name keeping its place over a later one.
+TEST(RunState, TheIndexFollowsEditsAnywhereInTheList) {
+  GameState state;
+  std::vector<InstanceRef> made;
+  const std::vector<Id> definitions{Id("item.fixture.stone"), Id("item.fixture.gem"), Id("item.fixture.ore")};
+  for (int i = 0; i < 40; ++i) {
+    made.push_back(add_instance(state, definitions[i % 3], i < 30 ? Id("player") : Id("enemy")));
+    state.item_order.push_back(made.back()->uid);
+  }
+  using Edit = std::function<void(GameState&)>;
+  const std::vector<std::pair<const char*, Edit>> edits{
+      {"append", [&](GameState& s) { made.push_back(add_instance(s, definitions[0], Id("enemy"))); }},
+      {"drop the last", [](GameState& s) { s.instances.pop_back(); }},
+      {"drop one in the middle", [&](GameState& s) { std::erase(s.instances, made[20]); }},
+      {"an early one dormant", [&](GameState&) { made[0]->location = ContentInstance::Location::DORMANT; }},
+      {"and owned again", [&](GameState&) { made[0]->location = ContentInstance::Location::OWNED; }},
+      {"an early one changes owner", [&](GameState&) { made[2]->owner_id = Id("enemy"); }},
+      {"a later one takes an earlier uid", [&](GameState&) { made[35]->uid = made[4]->uid; }},
+      {"the earlier one goes", [&](GameState& s) { std::erase(s.instances, made[4]); }},
+      {"one in front", [&](GameState& s) { s.instances.insert(s.instances.begin(), made[20]); }},
+      {"the list reversed", [](GameState& s) { std::reverse(s.instances.begin(), s.instances.end()); }},
+      {"the order reversed", [](GameState& s) { std::reverse(s.item_order.begin(), s.item_order.end()); }},
+      {"an order entry of nothing", [](GameState& s) { s.item_order.insert(s.item_order.begin(), "i77777777"); }},
+      {"few instances left", [](GameState& s) { s.instances.resize(10); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    edit(state);
+    state.renew_holdings();
+    for (const InstanceRef& instance : made) {
+      auto first = std::find_if(state.instances.begin(), state.instances.end(),
+                                [&](const InstanceRef& held) { return held->uid == instance->uid; });
+      EXPECT_EQ(state.find_instance(instance->uid), first == state.instances.end() ? nullptr : *first) << name;
+    }
+    for (Id owner : {Id("player"), Id("enemy")})
+      for (Id definition : definitions) {
+        auto first = std::find_if(state.instances.begin(), state.instances.end(), [&](const InstanceRef& held) {
+          return held->owner_id == owner && held->definition_id == definition &&
+                 held->location == ContentInstance::Location::OWNED;
+        });
+        EXPECT_EQ(state.find_owned(owner, definition), first == state.instances.end() ? nullptr : *first)
+            << name << " " << owner.str() << " " << definition.str();
+      }
+    const std::vector<const ContentInstance*> ordered = state.ordered_items();
+    ASSERT_EQ(ordered.size(), state.item_order.size()) << name;
+    for (size_t i = 0; i < ordered.size(); ++i) {
+      const InstanceRef found = state.find_instance(state.item_order[i]);
+      EXPECT_EQ(ordered[i], found.get()) << name << " " << i;
+    }
+  }
 }
 
 }  // namespace wf

@@ -111,11 +111,17 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
     }
   }
 
+  // Runs of one kind are common: the last kind is looked up once.
+  Id last;
+  const ContentDefinition* definition = nullptr;
   for (const ContentInstance* instance : input.instances) {
     if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != input.actor_id)
       continue;
     build.id_counts.add(instance->definition_id, 1);
-    const ContentDefinition* definition = registry.find(instance->definition_id);
+    if (last.empty() || instance->definition_id != last) {
+      last = instance->definition_id;
+      definition = registry.find(last);
+    }
     if (!definition || definition->kind != ContentDefinition::Kind::TALENT) continue;
     if (definition->removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED)
       build.removable_talents.push_back(instance->uid);
@@ -156,11 +162,15 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
   build.loadout = input.loadout;
   for (LoadoutEntry& entry : build.loadout) entry.body_action = contains(build.body_actions, entry.id);
 
+  last = Id();
   for (const Item& item : input.items) {
     const ContentInstance& instance = *item.instance;
     if (instance.owner_id != input.actor_id || instance.location != ContentInstance::Location::OWNED)
       continue;
-    const ContentDefinition* definition = registry.find(instance.definition_id);
+    if (last.empty() || instance.definition_id != last) {
+      last = instance.definition_id;
+      definition = registry.find(last);
+    }
     if (!definition || definition->kind != ContentDefinition::Kind::EQUIPMENT) continue;
     EquipmentEntry entry{instance.uid, instance.definition_id, item.category, instance.equipped,
                          instance.enhancement};

@@ -1,0 +1,65 @@
+#include "engine/carried_items.h"
+
+#include <array>
+#include <cstdint>
+
+#include "engine/game_state.h"
+#include "model/records/content_instance.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/item_definition.h"
+#include "platform/check.h"
+
+namespace wf {
+namespace {
+
+std::vector<CarriedItems::Entry> resolve(const GameState& state, const ContentRegistry& registry) {
+  std::vector<CarriedItems::Entry> entries;
+  entries.reserve(state.item_order.size());
+  // Runs of one kind are common (stacks of the same find): the last kind is asked once.
+  Id last;
+  const ItemDefinition* last_item = nullptr;
+  for (const ContentInstance* instance : state.ordered_items()) {
+    if (!instance) continue;
+    if (last.empty() || instance->definition_id != last) {
+      last = instance->definition_id;
+      last_item = registry.find_as<ItemDefinition>(last);
+    }
+    if (last_item) entries.push_back({instance, last_item});
+  }
+  return entries;
+}
+
+bool same(const std::vector<CarriedItems::Entry>& a, const std::vector<CarriedItems::Entry>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].instance != b[i].instance || a[i].item != b[i].item) return false;
+  return true;
+}
+
+// Keyed on the holdings number, which no two states share and no state
+// reuses, and on the registry: an entry can only match what it was made of.
+struct Resolved {
+  uint64_t holdings = 0;
+  const ContentRegistry* registry = nullptr;
+  CarriedItems::List list;
+};
+
+}  // namespace
+
+CarriedItems::List CarriedItems::of(const GameState& state, const ContentRegistry& registry) {
+  thread_local std::array<Resolved, 4> resolved;
+  thread_local size_t next = 0;
+  const uint64_t holdings = state.holdings_number();
+  for (const Resolved& entry : resolved)
+    if (entry.holdings == holdings && entry.registry == &registry) {
+      WF_CHECK(!GameState::verify_holdings || same(*entry.list, resolve(state, registry)),
+               "The items changed under an unchanged holdings number");
+      return entry.list;
+    }
+  auto list = std::make_shared<const std::vector<Entry>>(resolve(state, registry));
+  resolved[next] = {holdings, &registry, list};
+  next = (next + 1) % resolved.size();
+  return list;
+}
+
+}  // namespace wf
