@@ -66,11 +66,6 @@ double stored(const ContentContext& c, Id key) {
   return value && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
-double fact_real(const GameFact& fact, const char* key) {
-  const Value* value = fact.data.find(key);
-  return value && value->is_number() ? value->as_real() : 0.0;
-}
-
 bool fact_flag(const GameFact& fact, const char* key) {
   const Value* value = fact.data.find(key);
   return value && value->is_bool() && value->as_bool();
@@ -238,7 +233,7 @@ constexpr Row ROWS[] = {
        const Id key = cooling_key(f.subject.action_id());
        if (f.kind == GameFact::ACTION_FINISHED) return {RuleEffect::progress(c.source_uid, key, 0.0)};
        if (!owns_attack_action(c, f.subject.action_id())) return {};
-       return {RuleEffect::progress(c.source_uid, key, Numeric::sum(stored(c, key), fact_real(f, "ticks")))};
+       return {RuleEffect::progress(c.source_uid, key, Numeric::sum(stored(c, key), real_in(f.data.get(), "ticks")))};
      },
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
        if (!c.subject().is_from(c.actor_id) || c.subject().category() != Id("attack")) return;

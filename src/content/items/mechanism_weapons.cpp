@@ -32,16 +32,6 @@ const T& pick(const RuleContext& c, const std::vector<T>& candidates) {
   return candidates[static_cast<size_t>(c.random_int(0, static_cast<int64_t>(candidates.size()) - 1))];
 }
 
-// The wearer's own attack that hit and carries normal-attack effects.
-bool own_normal_hit(const GameFact& f, const RuleContext& c) {
-  return f.subject.is_from(c.actor_id) && f.has_normal_attack_effects() && f.attack().hit();
-}
-
-// The status on the wearer, under the item's own key.
-EffectList on_owner(StatusId status, const RuleContext& c, Name key, Dict data = {}) {
-  return {RuleEffect::status(status, c.actor_id, key.id(), data)};
-}
-
 // Magebane's burn: what the mana loss actually took, dealt again as magic.
 EffectList burn_continuation(RuleContext& c, const ResourceResult& lost, Id target) {
   if (!(lost.actual > 0)) return {};
@@ -97,7 +87,7 @@ constexpr Row ROWS[] = {
        for (const OwnedAction& action : owned_actions(c, c.opponent_id))
          if (action.category != Id("auxiliary")) candidates.push_back(action.id);
        if (candidates.empty()) return {};
-       return on_owner(BORROWED_ACTION, c, "borrowed_action", {{"action_id", pick(c, candidates).str()}});
+       return status_on_owner(BORROWED_ACTION, c, "borrowed_action", {{"action_id", pick(c, candidates).str()}});
      }},
     // item.mechanism.witch_hunter_silver_sword: answers the opponent's magic with a
     // normal attack, paid as usual
@@ -173,7 +163,7 @@ constexpr Row ROWS[] = {
                                  ? (f.subject.is_to(c.actor_id) ? f.attack().hp_loss() : 0.0)
                                  : f.resource_spent(c.actor_id, Id("hp"));
        if (!(amount > 0)) return {};
-       return on_owner(BATTLE_BLOCK, c, "dragon_nest", {{"block", Numeric::product(amount, r.n.a.value())}});
+       return status_on_owner(BATTLE_BLOCK, c, "dragon_nest", {{"block", Numeric::product(amount, r.n.a.value())}});
      }},
     // item.mechanism.reverse_scale: a critical hit taken makes the next attack action critical
     {.id = "item.mechanism.reverse_scale",
@@ -184,7 +174,7 @@ constexpr Row ROWS[] = {
      .references = {NEXT_ATTACK_CRITICAL},
      .react = [](const Row&, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!f.subject.is_to(c.actor_id) || !f.attack().hit() || !f.subject.critical()) return {};
-       return on_owner(NEXT_ATTACK_CRITICAL, c, "reverse_scale");
+       return status_on_owner(NEXT_ATTACK_CRITICAL, c, "reverse_scale");
      }},
     // item.mechanism.night_hunting_garb: an evaded action cools longer on its user's table
     {.id = "item.mechanism.night_hunting_garb",
@@ -271,7 +261,7 @@ constexpr Row ROWS[] = {
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        const double paid = f.resource_spent(c.actor_id, Id("hp"));
        if (!c.battle_active || f.subject.category() != ATTACK || !(paid > 0)) return {};
-       return on_owner(ACCUMULATING_SHIELD, c, "martyr_shield", {{"remaining", Numeric::product(paid, r.n.a.value())}});
+       return status_on_owner(ACCUMULATING_SHIELD, c, "martyr_shield", {{"remaining", Numeric::product(paid, r.n.a.value())}});
      }},
     // item.mechanism.rust_king_armor: every hit on the wearer rusts the attacker's armour
     {.id = "item.mechanism.rust_king_armor",

@@ -26,29 +26,11 @@ constexpr StatusId BLEEDING = "status.equipment.bleeding";
 constexpr StatusId DEBUFF = "status.equipment.debuff";
 constexpr StatusId PREP_ATTACK_HIT = "status.action.prep_attack_hit";
 
-// The owner's own action of that category.
-bool own_action(const GameFact& fact, const RuleContext& c, const char* category) {
-  return fact.subject.is_from(c.actor_id) && fact.subject.category() == Id(category);
-}
-
-bool own_attack_action(const GameFact& fact, const RuleContext& c) {
-  return own_action(fact, c, "attack");
-}
-
 // HP the owner's physical lifesteal just gave it.
 bool physical_lifesteal_of_owner(const GameFact& fact, const RuleContext& c) {
   const ResourceFactView& got = fact.resource_result();
   return got.is_to(c.actor_id) && got.resource() == Id("hp") && got.reason() == Id("lifesteal") &&
          got.damage_type() == Id("physical") && got.actual() > 0;
-}
-
-double paid_mp(const Dict& paid) {
-  const Value* mp = paid.find("mp");
-  return mp && mp->is_number() ? mp->as_real() : 0.0;
-}
-
-EffectList on_owner(StatusId status, const RuleContext& c, Name key, Dict data = {}) {
-  return {RuleEffect::status(status, c.actor_id, key.id(), data)};
 }
 
 EffectList on_fact_target(StatusId status, const GameFact& fact, Name key, Dict data) {
@@ -79,8 +61,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {NEXT_NORMAL_COST},
      .react = [](const Row&, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_attack_action(f, c) || f.subject.normal_attack()) return {};
-       return on_owner(NEXT_NORMAL_COST, c, "normal_cost");
+       if (!own_action_of(f, c, "attack") || f.subject.normal_attack()) return {};
+       return status_on_owner(NEXT_NORMAL_COST, c, "normal_cost");
      }},
     // GC003: each attack action adds its block to what is already there
     {.id = "GC003",
@@ -95,8 +77,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {ATTACK_GUARD},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_attack_action(f, c)) return {};
-       return on_owner(ATTACK_GUARD, c, "attack_guard", {{"physical_block_flat", r.n.a.value()}});
+       if (!own_action_of(f, c, "attack")) return {};
+       return status_on_owner(ATTACK_GUARD, c, "attack_guard", {{"physical_block_flat", r.n.a.value()}});
      }},
     // GC004
     {.id = "GC004",
@@ -129,9 +111,9 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {NEXT_NORMAL},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_attack_action(f, c) || f.subject.normal_attack()) return {};
+       if (!own_action_of(f, c, "attack") || f.subject.normal_attack()) return {};
        const double damage = Numeric::product(r.n.a.value(), c.build->equipment_flat(stat::ATK.id(), c.source_uid));
-       return on_owner(NEXT_NORMAL, c, "next_normal", {{"damage", damage}});
+       return status_on_owner(NEXT_NORMAL, c, "next_normal", {{"damage", damage}});
      }},
     // GC006: the flag is cleared only when a battle starts
     {.id = "GC006",
@@ -144,7 +126,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::BATTLE_STARTED, fact::ACTION_USED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::BATTLE_STARTED) return {RuleEffect::progress(c.source_uid, Id("restored"), false)};
-       if (!own_action(f, c, "magic") || progress_flag(c, "restored")) return {};
+       if (!own_action_of(f, c, "magic") || progress_flag(c, "restored")) return {};
        return {RuleEffect::progress(c.source_uid, Id("restored"), true), recover(c, "mp", r.n.a.value())};
      }},
     // GC007
@@ -158,7 +140,7 @@ constexpr Row ROWS[] = {
      .n = {.a = num(60) + quantity::MISSING_HP * 0.02},
      .facts = {fact::ACTION_USED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "magic")) return {};
+       if (!own_action_of(f, c, "magic")) return {};
        return {recover(c, "hp", r.n.a(c))};
      }},
     // GC008
@@ -197,7 +179,7 @@ constexpr Row ROWS[] = {
          out.push_back(RuleAdjustment::term(ValueModifier::flat(stat::MP_COST.id(), r.n.a.value(), Id("extra_mana"))));
        if (p == phase::ATTACK)
          out.push_back(RuleAdjustment::term(ValueModifier::flat(
-             stat::MAGICAL_PENETRATION_FLAT.id(), Numeric::product(r.n.b.value(), paid_mp(c.paid.get())),
+             stat::MAGICAL_PENETRATION_FLAT.id(), Numeric::product(r.n.b.value(), real_in(c.paid.get(), "mp")),
              Id("paid_penetration"))));
      }},
     // GC010: used after the cost is paid, so the MP just spent counts as missing
@@ -214,7 +196,7 @@ constexpr Row ROWS[] = {
      .n = {.a = quantity::MISSING_MP * 0.15},
      .facts = {fact::ACTION_USED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "magic")) return {};
+       if (!own_action_of(f, c, "magic")) return {};
        return {recover(c, "mp", r.n.a(c))};
      }},
     // GC011
@@ -227,7 +209,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::BATTLE_STARTED},
      .references = {GUARD},
      .react = [](const Row& r, const GameFact&, const RuleContext& c) -> EffectList {
-       return on_owner(GUARD, c, "opening_guard", {{"physical_block_flat", r.n.a.value()}});
+       return status_on_owner(GUARD, c, "opening_guard", {{"physical_block_flat", r.n.a.value()}});
      }},
     // GC012
     {.id = "GC012",
@@ -239,7 +221,7 @@ constexpr Row ROWS[] = {
      .n = {.a = quantity::MISSING_HP * 0.03},
      .facts = {fact::ACTION_FINISHED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "defense")) return {};
+       if (!own_action_of(f, c, "defense")) return {};
        return {recover(c, "hp", r.n.a(c))};
      }},
     // GC013
@@ -287,7 +269,7 @@ constexpr Row ROWS[] = {
      .references = {FORTRESS},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::ACTION_USED)
-         return own_action(f, c, "defense") ? on_owner(FORTRESS, c, "fortress_armor") : EffectList();
+         return own_action_of(f, c, "defense") ? status_on_owner(FORTRESS, c, "fortress_armor") : EffectList();
        const AttackFactView& attack = f.attack();
        if (!attacked_by_other(f, c) || !attack.is_direct() || attack.blocked() <= 0) return {};
        return {recover(c, "hp", Numeric::product(r.n.a.value(), attack.blocked()))};
@@ -387,8 +369,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {TEMPORARY},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_attack_action(f, c) || f.action().criticals() != 0) return {};
-       return on_owner(TEMPORARY, c, "stitched_guard",
+       if (!own_action_of(f, c, "attack") || f.action().criticals() != 0) return {};
+       return status_on_owner(TEMPORARY, c, "stitched_guard",
                        {{"physical_block_ratio", r.n.a.value()}, {"magical_block_ratio", r.n.a.value()}});
      }},
     // GC023: once per critical; a second one refreshes the same bleeding
@@ -403,7 +385,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::CRITICAL_RESOLVED},
      .references = {BLEEDING},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_attack_action(f, c) || !f.subject.critical()) return {};
+       if (!own_action_of(f, c, "attack") || !f.subject.critical()) return {};
        return on_fact_target(BLEEDING, f, "hunter_bleeding", {{"amount", r.n.a(c)}});
      }},
     // GC024
@@ -420,7 +402,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::CRITICAL_RESOLVED},
      .references = {DEBUFF},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!(own_attack_action(f, c) || own_action(f, c, "magic")) || !f.subject.critical()) return {};
+       if (!(own_action_of(f, c, "attack") || own_action_of(f, c, "magic")) || !f.subject.critical()) return {};
        return on_fact_target(DEBUFF, f, "empty_crown",
                              {{"physical_block_flat", -r.n.a.value()}, {"magical_block_flat", -r.n.a.value()}});
      }},
@@ -438,9 +420,9 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {PREP_ATTACK_HIT},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_attack_action(f, c)) return {};
-       if (f.action().criticals() == 0) return on_owner(PREP_ATTACK_HIT, c, "missing_moon", {{"crit", true}});
-       return {recover(c, "mp", Numeric::product(r.n.a.value(), paid_mp(f.action().paid())))};
+       if (!own_action_of(f, c, "attack")) return {};
+       if (f.action().criticals() == 0) return status_on_owner(PREP_ATTACK_HIT, c, "missing_moon", {{"crit", true}});
+       return {recover(c, "mp", Numeric::product(r.n.a.value(), real_in(f.action().paid(), "mp")))};
      }},
 };
 

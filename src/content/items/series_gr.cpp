@@ -27,21 +27,13 @@ constexpr StatusId MOONLIGHT = "status.equipment.moonlight";
 constexpr StatusId GUARD_STACK = "status.action.guard_stack";
 
 // Another actor's direct attack on the owner.
-bool direct_on_owner(const GameFact& fact, const RuleContext& c) {
+bool direct_status_on_owner(const GameFact& fact, const RuleContext& c) {
   return attacked_by_other(fact, c) && fact.subject.is_direct();
-}
-
-bool own_attack_action(const GameFact& fact, const RuleContext& c) {
-  return fact.subject.is_from(c.actor_id) && fact.subject.category() == Id("attack");
 }
 
 // The owner's attack right after one of its spins that executed nothing.
 bool attack_after_idle(const AdjustmentContext& c) {
   return c.subject().is_from(c.actor_id) && c.subject().category() == Id("attack") && c.previous_spin_idle;
-}
-
-EffectList on_owner(StatusId status, const RuleContext& c, Name key, Dict data) {
-  return {RuleEffect::status(status, c.actor_id, key.id(), data)};
 }
 
 // Loadout entries of the owner's build that the test counts.
@@ -62,8 +54,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::ATTACK_RESOLVED},
      .references = {PREP_ATTACK},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!direct_on_owner(f, c) || !f.attack().evaded()) return {};
-       return on_owner(PREP_ATTACK, c, "swallow_reply", {{"damage", r.n.a(c)}});
+       if (!direct_status_on_owner(f, c) || !f.attack().evaded()) return {};
+       return status_on_owner(PREP_ATTACK, c, "swallow_reply", {{"damage", r.n.a(c)}});
      }},
     // GR002: a refresh keeps the armour at +10, it does not add up
     {.id = "GR002",
@@ -76,8 +68,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::DAMAGE_DEALT},
      .references = {CURRENT_ENEMY},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!direct_on_owner(f, c)) return {};
-       return on_owner(CURRENT_ENEMY, c, "swallow_armor", {{"armor", r.n.a.value()}});
+       if (!direct_status_on_owner(f, c)) return {};
+       return status_on_owner(CURRENT_ENEMY, c, "swallow_armor", {{"armor", r.n.a.value()}});
      }},
     // GR003: on the one who evaded the owner
     {.id = "GR003",
@@ -104,8 +96,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {PREP_ATTACK},
      .react = [](const Row&, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_attack_action(f, c) || f.action().hits() != 0) return {};
-       return on_owner(PREP_ATTACK, c, "silver_deer", {{"hit", true}});
+       if (!own_action_of(f, c, "attack") || f.action().hits() != 0) return {};
+       return status_on_owner(PREP_ATTACK, c, "silver_deer", {{"hit", true}});
      }},
     // GR005
     {.id = "GR005",
@@ -120,11 +112,11 @@ constexpr Row ROWS[] = {
      .facts = {fact::ATTACK_RESOLVED, fact::DAMAGE_DEALT},
      .references = {CURRENT_ENEMY},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!direct_on_owner(f, c)) return {};
+       if (!direct_status_on_owner(f, c)) return {};
        if (f.kind == GameFact::DAMAGE_DEALT)
          return {recover(c, "hp", Numeric::product(r.n.a.value(), f.attack().hp_loss()))};
        if (!f.attack().evaded()) return {};
-       return on_owner(CURRENT_ENEMY, c, "swan", {{"damage_taken", -r.n.b.value()}});
+       return status_on_owner(CURRENT_ENEMY, c, "swan", {{"damage_taken", -r.n.b.value()}});
      }},
     // GR006: the flag is set once the action is used, after its cost was paid
     {.id = "GR006",
@@ -137,7 +129,7 @@ constexpr Row ROWS[] = {
      .phases = {phase::COST},
      .react = [](const Row&, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::BATTLE_STARTED) return {RuleEffect::progress(c.source_uid, Id("used"), false)};
-       if (!own_attack_action(f, c)) return {};
+       if (!own_action_of(f, c, "attack")) return {};
        return {RuleEffect::progress(c.source_uid, Id("used"), true)};
      },
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
@@ -229,7 +221,7 @@ constexpr Row ROWS[] = {
      .references = {GUARD_STACK},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!f.subject.is_from(c.actor_id)) return {};
-       return on_owner(GUARD_STACK, c, "nightwatch", {{"magical_block_flat", r.n.a.value()}});
+       return status_on_owner(GUARD_STACK, c, "nightwatch", {{"magical_block_flat", r.n.a.value()}});
      }},
     // GR012
     {.id = "GR012",
@@ -295,7 +287,7 @@ constexpr Row ROWS[] = {
          return {RuleEffect::grow_item_stat(c.source_uid, stat::HP_MAX.id(), r.n.a.value()),
                  RuleEffect::grow_item_stat(c.source_uid, stat::ARMOR.id(), r.n.b.value())};
        }
-       if (!direct_on_owner(f, c) || f.attack().blocked() <= 0) return {};
+       if (!direct_status_on_owner(f, c) || f.attack().blocked() <= 0) return {};
        return {recover(c, "mp", Numeric::product(r.n.c.value(), f.attack().blocked()))};
      }},
     // GR016: once for each level gained, of what is missing then
@@ -389,7 +381,7 @@ constexpr Row ROWS[] = {
        if (!f.subject.is_from(c.actor_id) || f.subject.action_id().empty()) return {};
        const double block = Numeric::product(r.n.a.value(), f.resource_spent(c.actor_id, Id("hp")));
        if (!(block > 0)) return {};
-       return on_owner(GUARD_STACK, c, "absolution", {{"physical_block_flat", block}, {"magical_block_flat", block}});
+       return status_on_owner(GUARD_STACK, c, "absolution", {{"physical_block_flat", block}, {"magical_block_flat", block}});
      }},
 };
 

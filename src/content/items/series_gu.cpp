@@ -25,14 +25,6 @@ constexpr StatusId TWO_ACTIONS = "status.equipment.two_actions";
 constexpr StatusId PREP_ATTACK = "status.action.prep_attack";
 constexpr StatusId PREP_MAGIC = "status.action.prep_magic";
 
-bool own_action(const GameFact& fact, const RuleContext& c, const char* category) {
-  return fact.subject.is_from(c.actor_id) && fact.subject.category() == Id(category);
-}
-
-EffectList on_owner(StatusId status, const RuleContext& c, Name key, Dict data = {}) {
-  return {RuleEffect::status(status, c.actor_id, key.id(), data)};
-}
-
 EffectRef remember(const RuleContext& c, Name key, Value value) {
   return RuleEffect::progress(c.source_uid, key.id(), std::move(value));
 }
@@ -43,22 +35,9 @@ Id progress_name(const ContentContext& c, Name key) {
   return value && value->is_string() ? value->as_id() : Id();
 }
 
-double paid_mp(const Dict& paid) {
-  const Value* mp = paid.find("mp");
-  return mp && mp->is_number() ? mp->as_real() : 0.0;
-}
-
 bool query_flag(const AdjustmentContext& c, const char* key) {
   const Value& value = c.query().get(Id(key));
   return value.is_bool() && value.as_bool();
-}
-
-// A drain of the resource from the target that gives the wearer what was taken.
-EffectRef drain_from(const RuleContext& c, Id target, double amount) {
-  ResourceRequest drain(amount, Id("mp"), target);
-  drain.operation = ResourceRequest::Operation::DRAIN;
-  drain.actor_id = c.actor_id;
-  return RuleEffect::resource_change(drain);
 }
 
 bool attack_or_magic(Id category) {
@@ -191,7 +170,7 @@ constexpr Row ROWS[] = {
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        const ResourceFactView& got = f.resource_result();
        if (!got.is_to(c.actor_id) || got.resource() != Id("hp")) return {};
-       return on_owner(GUARD_STACK, c, "twin_bottle",
+       return status_on_owner(GUARD_STACK, c, "twin_bottle",
                        {{"physical_block_flat", Numeric::product(r.n.a.value(), got.actual())}});
      }},
     // GUA009: in battle only, before the item's doses take effect
@@ -225,8 +204,8 @@ constexpr Row ROWS[] = {
      .n = {.a = num(10)},
      .facts = {fact::ACTION_USED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "attack")) return {};
-       const double paid = paid_mp(f.action().paid());
+       if (!own_action_of(f, c, "attack")) return {};
+       const double paid = real_in(f.action().paid(), "mp");
        if (!(paid > 0)) return {};
        return {recover(c, "hp", Numeric::product(r.n.a.value(), paid))};
      }},
@@ -262,8 +241,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {TEMPORARY},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "magic")) return {};
-       return on_owner(TEMPORARY, c, "equipment_guard", {{"magical_block_ratio", r.n.a.value()}});
+       if (!own_action_of(f, c, "magic")) return {};
+       return status_on_owner(TEMPORARY, c, "equipment_guard", {{"magical_block_ratio", r.n.a.value()}});
      }},
     // GUD005
     {.id = "GUD005",
@@ -278,8 +257,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {TEMPORARY},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "defense")) return {};
-       return on_owner(TEMPORARY, c, "equipment_guard", {{"physical_block_flat", r.n.a.value()}});
+       if (!own_action_of(f, c, "defense")) return {};
+       return status_on_owner(TEMPORARY, c, "equipment_guard", {{"physical_block_flat", r.n.a.value()}});
      }},
     // GUD006
     {.id = "GUD006", .quality = Grade::B, .category = Category::ARMOR, .icon = "armor",
@@ -349,7 +328,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::BATTLE_STARTED},
      .references = {TWO_ACTIONS},
      .react = [](const Row& r, const GameFact&, const RuleContext& c) -> EffectList {
-       return on_owner(TWO_ACTIONS, c, "hundred_banners",
+       return status_on_owner(TWO_ACTIONS, c, "hundred_banners",
                        {{"physical_block_ratio", r.n.a.value()},
                         {"magical_block_ratio", r.n.a.value()},
                         {"healing", r.n.b.value()}});
@@ -368,7 +347,7 @@ constexpr Row ROWS[] = {
      .phases = {phase::COOLDOWN},
      .react = [](const Row&, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::BATTLE_STARTED) return {remember(c, "used", false)};
-       if (!own_action(f, c, "magic")) return {};
+       if (!own_action_of(f, c, "magic")) return {};
        return {remember(c, "used", true)};
      },
      .before = [](const Row& r, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
@@ -406,8 +385,8 @@ constexpr Row ROWS[] = {
      .n = {.a = num(10)},
      .facts = {fact::ATTACK_RESOLVED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "magic") || !f.attack().hit()) return {};
-       return {drain_from(c, f.subject.target_id(), r.n.a.value())};
+       if (!own_action_of(f, c, "magic") || !f.attack().hit()) return {};
+       return {drain_from(c, f.subject.target_id(), "mp", r.n.a.value())};
      }},
     // GUW005
     {.id = "GUW005",
@@ -421,8 +400,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_FINISHED},
      .references = {PREP_ATTACK},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "attack") || f.action().criticals() < 1) return {};
-       return on_owner(PREP_ATTACK, c, "chain_breaker", {{"mp_cost", -r.n.a.value()}});
+       if (!own_action_of(f, c, "attack") || f.action().criticals() < 1) return {};
+       return status_on_owner(PREP_ATTACK, c, "chain_breaker", {{"mp_cost", -r.n.a.value()}});
      }},
     // GUW006: shortens its wearer's own cooldown, whoever wears it
     {.id = "GUW006",
@@ -435,7 +414,7 @@ constexpr Row ROWS[] = {
      .n = {.a = num(1)},
      .facts = {fact::ACTION_FINISHED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "attack") || f.action().hits() != 0) return {};
+       if (!own_action_of(f, c, "attack") || f.action().hits() != 0) return {};
        return {RuleEffect::change_cooldown(f.subject.action_id(), -count_of(r.n.a.value(), 0, 1000), c.actor_id)};
      }},
     // GUW007: one fact per critical; refreshed, not added up
@@ -450,7 +429,7 @@ constexpr Row ROWS[] = {
      .facts = {fact::CRITICAL_RESOLVED},
      .references = {DEBUFF},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "attack") || !f.subject.critical()) return {};
+       if (!own_action_of(f, c, "attack") || !f.subject.critical()) return {};
        return {RuleEffect::status(DEBUFF, f.subject.target_id(), Id("kingslayer"), {{"armor", -r.n.a.value()}})};
      }},
     // GUW008
@@ -466,8 +445,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::ACTION_USED},
      .references = {PREP_MAGIC},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "attack")) return {};
-       return on_owner(PREP_MAGIC, c, "giant_codex", {{"mp_cost", -r.n.a.value()}});
+       if (!own_action_of(f, c, "attack")) return {};
+       return status_on_owner(PREP_MAGIC, c, "giant_codex", {{"mp_cost", -r.n.a.value()}});
      }},
     // GUW009
     {.id = "GUW009",
@@ -481,7 +460,7 @@ constexpr Row ROWS[] = {
      .n = {.a = stat::STRENGTH * 3.0},
      .facts = {fact::ACTION_USED},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_action(f, c, "defense")) return {};
+       if (!own_action_of(f, c, "defense")) return {};
        return {additional_damage(c, f.subject.target_id(), r.n.a(c), DamageType::PHYSICAL, "oathkeeper")};
      }},
     // GUW010: a magic action that cannot pay the raised price does not run
@@ -501,7 +480,7 @@ constexpr Row ROWS[] = {
          out.push_back(RuleAdjustment::term(ValueModifier::flat(stat::MP_COST.id(), r.n.a.value())));
        if (p == phase::ATTACK)
          out.push_back(RuleAdjustment::term(
-             ValueModifier::flat(stat::DAMAGE.id(), Numeric::product(r.n.b.value(), paid_mp(c.paid.get())))));
+             ValueModifier::flat(stat::DAMAGE.id(), Numeric::product(r.n.b.value(), real_in(c.paid.get(), "mp")))));
      }},
 };
 

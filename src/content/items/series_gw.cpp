@@ -24,15 +24,6 @@ constexpr StatusId NEXT_ATTACK_CRIT = "status.equipment.next_attack_crit";
 
 constexpr ScopeEntry CONSUMABLE_PURCHASES = scope::equals("item_kind", static_cast<int64_t>(ContentDefinition::Kind::CONSUMABLE));
 
-// A normal-attack hit of the wearer's that landed.
-bool own_normal_hit(const GameFact& fact, const RuleContext& c) {
-  return fact.subject.is_from(c.actor_id) && fact.has_normal_attack_effects() && fact.attack().hit();
-}
-
-EffectList on_owner(StatusId status, const RuleContext& c, Name key, Dict data = {}) {
-  return {RuleEffect::status(status, c.actor_id, key.id(), data)};
-}
-
 // A once-a-battle flag: cleared when a battle starts.
 EffectRef clear_flag(const RuleContext& c, Name key) {
   return RuleEffect::progress(c.source_uid, key.id(), false);
@@ -40,11 +31,6 @@ EffectRef clear_flag(const RuleContext& c, Name key) {
 
 double missing(const RuleContext& c, Quantity quantity) {
   return (quantity * 1.0)(c);
-}
-
-double real_in(const GameFact& fact, const char* key) {
-  const Value* value = fact.data.find(key);
-  return value && value->is_number() ? value->as_real() : 0.0;
 }
 
 constexpr Row ROWS[] = {
@@ -58,10 +44,8 @@ constexpr Row ROWS[] = {
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::BATTLE_STARTED) return {clear_flag(c, "drained")};
        if (!own_normal_hit(f, c) || progress_flag(c, "drained")) return {};
-       ResourceRequest drain(r.n.a.value(), Id("mp"), f.subject.target_id());
-       drain.operation = ResourceRequest::Operation::DRAIN;
-       drain.actor_id = c.actor_id;
-       return {RuleEffect::progress(c.source_uid, Id("drained"), true), RuleEffect::resource_change(drain)};
+       return {RuleEffect::progress(c.source_uid, Id("drained"), true),
+               drain_from(c, f.subject.target_id(), "mp", r.n.a.value())};
      }},
     // GW002
     {.id = "GW002",
@@ -149,7 +133,7 @@ constexpr Row ROWS[] = {
      .n = {.a = num(10)},
      .facts = {fact::ITEM_SOLD},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (real_in(f, "item_kind") != static_cast<double>(ContentDefinition::Kind::CONSUMABLE)) return {};
+       if (real_in(f.data.get(), "item_kind") != static_cast<double>(ContentDefinition::Kind::CONSUMABLE)) return {};
        return {recover(c, "mp", r.n.a.value())};
      }},
     // GW007: reading the gold makes the stats follow it
@@ -224,7 +208,7 @@ constexpr Row ROWS[] = {
      .references = {NEXT_NORMAL},
      .react = [](const Row& r, const GameFact&, const RuleContext& c) -> EffectList {
        const double damage = Numeric::product(r.n.a.value(), c.build->equipment_flat(stat::ATK.id(), c.source_uid));
-       return on_owner(NEXT_NORMAL, c, "medicine_staff", {{"damage", damage}});
+       return status_on_owner(NEXT_NORMAL, c, "medicine_staff", {{"damage", damage}});
      }},
     // GW012
     {.id = "GW012",
@@ -281,8 +265,8 @@ constexpr Row ROWS[] = {
      .references = {GUARD_STACK, PERIODIC_PROTECTION},
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!f.subject.is_from(c.actor_id) || !c.battle_active) return {};
-       const double block = Numeric::product(r.n.a.value(), real_in(f, "hp_recovered"));
-       EffectList effects = on_owner(GUARD_STACK, c, "holy_medicine",
+       const double block = Numeric::product(r.n.a.value(), real_in(f.data.get(), "hp_recovered"));
+       EffectList effects = status_on_owner(GUARD_STACK, c, "holy_medicine",
                                      {{"physical_block_flat", block}, {"magical_block_flat", block}});
        effects.push_back(RuleEffect::status(PERIODIC_PROTECTION, c.actor_id, Id("holy_medicine")));
        return effects;
@@ -299,7 +283,7 @@ constexpr Row ROWS[] = {
      .react = [](const Row& r, const GameFact& f, const RuleContext& c) -> EffectList {
        const Value* success = f.data.find("success");
        if (!f.subject.is_from(c.actor_id) || !success || !success->is_bool() || success->as_bool()) return {};
-       return on_owner(GUARD, c, "lucky_button", {{"physical_block_flat", r.n.a.value()}});
+       return status_on_owner(GUARD, c, "lucky_button", {{"physical_block_flat", r.n.a.value()}});
      }},
     // GW017: bad luck sharpens the next attack
     {.id = "GW017",
@@ -315,7 +299,7 @@ constexpr Row ROWS[] = {
        if (!f.subject.is_from(c.actor_id) || f.subject.category() != Id("attack") || f.action().criticals() != 0)
          return {};
        return {RuleEffect::luck_check(r.n.a.value(), Id("black_cat_lance"), {},
-                                      on_owner(NEXT_ATTACK_CRIT, c, "black_cat_lance"))};
+                                      status_on_owner(NEXT_ATTACK_CRIT, c, "black_cat_lance"))};
      }},
     // GW018: checked at every enemy action
     {.id = "GW018",
@@ -330,7 +314,7 @@ constexpr Row ROWS[] = {
      .references = {CURRENT_ENEMY},
      .react = [](const Row& r, const GameFact&, const RuleContext& c) -> EffectList {
        return {RuleEffect::luck_check(r.n.a.value(), Id("funeral_gown"),
-                                      on_owner(CURRENT_ENEMY, c, "funeral_gown", {{"damage_taken", -r.n.b.value()}}))};
+                                      status_on_owner(CURRENT_ENEMY, c, "funeral_gown", {{"damage_taken", -r.n.b.value()}}))};
      }},
     // GW019: a preview never doubles and checks nothing
     {.id = "GW019",

@@ -181,6 +181,18 @@ EffectRef counter_damage(const RuleContext& context, Id target, double amount, D
   return RuleEffect::damage(request, context.actor_id, target);
 }
 
+EffectRef drain_from(const RuleContext& context, Id target, Name resource, double amount) {
+  ResourceRequest drain(amount, resource.id(), target);
+  drain.operation = ResourceRequest::Operation::DRAIN;
+  drain.actor_id = context.actor_id;
+  return RuleEffect::resource_change(drain);
+}
+
+double real_in(const Dict& data, Name key) {
+  const Value* value = data.find(key.text);
+  return value && value->is_number() ? value->as_real() : 0.0;
+}
+
 EffectRef recover(const RuleContext& context, Name resource, double amount) {
   return RuleEffect::resource_change(ResourceRequest(amount, resource.id(), context.actor_id));
 }

@@ -135,6 +135,23 @@ EffectRef counter_damage(const RuleContext& context, Id target, double amount, D
 
 // A recovery of the resource ("hp", "mp") for the owner.
 EffectRef recover(const RuleContext& context, Name resource, double amount);
+// A drain of the resource from the target that gives the owner what it took.
+EffectRef drain_from(const RuleContext& context, Id target, Name resource, double amount);
+
+// The owner's own action of the category ("attack", "magic"), in a fact about an action.
+inline bool own_action_of(const GameFact& fact, const ContentContext& context, Name category) {
+  return fact.subject.is_from(context.actor_id) && fact.subject.category() == category.id();
+}
+// An attack of the owner's that hit and carries normal-attack effects.
+inline bool own_normal_hit(const GameFact& fact, const ContentContext& context) {
+  return fact.subject.is_from(context.actor_id) && fact.has_normal_attack_effects() && fact.attack().hit();
+}
+// The status on the hook's owner, under the key of the source that puts it on.
+inline EffectList status_on_owner(Id status, const RuleContext& context, Name key, Dict data = {}) {
+  return {RuleEffect::status(status, context.actor_id, key.id(), data)};
+}
+// A number a fact's data or a paid record holds under the key; 0 when absent.
+double real_in(const Dict& data, Name key);
 
 // An entry of an action context's loadout: the action's id and its lower-case
 // category ("attack"); entries without them are left out, in loadout order.
