@@ -97,7 +97,11 @@ std::vector<SlottedAction> slotted_actions(const std::vector<Dict>& loadout) {
 }
 
 double paid_amount(const PaymentRecord& payment, Name resource) {
-  const Value* value = payment.amounts.find(resource.id());
+  return paid_amount(payment.amounts, resource);
+}
+
+double paid_amount(const Dict& amounts, Name resource) {
+  const Value* value = amounts.find(resource.id());
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
@@ -183,6 +187,11 @@ EffectRef counter_damage(const RuleContext& context, Id target, double amount, D
 
 EffectRef recover(const RuleContext& context, Name resource, double amount) {
   return RuleEffect::resource_change(ResourceRequest(amount, resource.id(), context.actor_id));
+}
+
+EffectRef block_both(Id owner, Id status, Name key, double block) {
+  return RuleEffect::status(status, owner, key.id(),
+                            Dict{{"physical_block_flat", block}, {"magical_block_flat", block}});
 }
 
 }  // namespace wf::content

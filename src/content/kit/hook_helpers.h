@@ -135,6 +135,8 @@ EffectRef counter_damage(const RuleContext& context, Id target, double amount, D
 
 // A recovery of the resource ("hp", "mp") for the owner.
 EffectRef recover(const RuleContext& context, Name resource, double amount);
+// The status under key on owner that blocks block of both physical and magical damage.
+EffectRef block_both(Id owner, Id status, Name key, double block);
 
 // An entry of an action context's loadout: the action's id and its lower-case
 // category ("attack"); entries without them are left out, in loadout order.
@@ -145,6 +147,8 @@ struct SlottedAction {
 std::vector<SlottedAction> slotted_actions(const std::vector<Dict>& loadout);
 // What a payment took of the resource ("mp"): 0 when it took none.
 double paid_amount(const PaymentRecord& payment, Name resource);
+// The same from a table of paid amounts (an action's paid resources).
+double paid_amount(const Dict& amounts, Name resource);
 // What is left of the action's cooldown in a cooldown table: 0 without an entry.
 double remaining_cooldown(const Dict& cooldowns, Id action);
 
