@@ -13,11 +13,6 @@ using Category = ActionRow::Category;
 using Quality = ActionRow::Quality;
 using enum AttackRequest::DamageType;
 
-double paid_of(const ActionContext& c, Name resource) {
-  const Value* value = c.paid.find(resource.id());
-  return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
-}
-
 EffectRef recover_for(const ActionContext& c, Name resource, double amount) {
   return RuleEffect::resource_change(ResourceRequest(amount, resource.id(), c.actor_id));
 }
@@ -131,7 +126,7 @@ constexpr ActionRow ROWS[] = {
                    .then([](const ActionRow&, const ActionContext& c,
                             const AttackResult& result) -> EffectList {
                      if (result.critical) return {};
-                     return {recover_for(c, "mp", paid_of(c, "mp"))};
+                     return {recover_for(c, "mp", real_in(c.paid, "mp"))};
                    })}},
     // CB010: the second strike crits when the first did not, else strikes harder
     {.id = "CB010",

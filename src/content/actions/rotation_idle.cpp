@@ -89,9 +89,7 @@ constexpr ActionRow ROWS[] = {
      .steps = {effects_step([](const ActionRow& s, const ActionContext& c) {
        double block = s.n.a(c);
        if (c.previous_spin_idle) block = Numeric::sum(block, s.n.b(c));
-       return EffectList{
-           RuleEffect::status(Id("status.action.guard"), c.actor_id, Id("guard"),
-                              Dict{{"physical_block_flat", block}, {"magical_block_flat", block}})};
+       return EffectList{block_both(c.actor_id, Id("status.action.guard"), "guard", block)};
      })},
      .n = {.a = num(50) + stat::HP_MAX * 0.01, .b = quantity::MISSING_HP * 0.05},
      .references = {StatusId("status.action.guard")}},
@@ -121,9 +119,7 @@ constexpr ActionRow ROWS[] = {
      .references = {StatusId("status.action.guard_stack")},
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!owner_idled(fact, c)) return {};
-       const double block = s.n.a(c);
-       return {RuleEffect::status(Id("status.action.guard_stack"), c.actor_id, Id("guard"),
-                                  Dict{{"physical_block_flat", block}, {"magical_block_flat", block}})};
+       return {block_both(c.actor_id, Id("status.action.guard_stack"), "guard", s.n.a(c))};
      }},
     // RT035: the HP really paid comes back twice as MP; after an idle spin the magic actions cool
     {.id = "RT035",

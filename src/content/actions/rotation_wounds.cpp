@@ -16,11 +16,6 @@ using Category = ActionRow::Category;
 using Quality = ActionRow::Quality;
 using enum AttackRequest::DamageType;
 
-double paid_of(const Dict& paid, Id resource) {
-  const Value* amount = paid.find(resource);
-  return amount != nullptr && amount->is_number() ? Numeric::normalized(amount->as_real()) : 0.0;
-}
-
 // RT057 after an attack action of its owner: a share of the HP left is paid,
 // and what was paid waits as damage for the next magic action.
 EffectList blood_for_magic(const ActionRow& s, const RuleContext& c) {
@@ -29,7 +24,7 @@ EffectList blood_for_magic(const ActionRow& s, const RuleContext& c) {
   plan->add_fraction(Id("hp"), c.hp, s.n.a.value());
   const ActionRow* row = &s;
   return {RuleEffect::pay_then(plan, [row](RuleContext& paid, const PaymentRecord& record) {
-    const double damage = Numeric::product(paid_of(record.amounts, Id("hp")), row->n.b.value());
+    const double damage = Numeric::product(paid_amount(record, "hp"), row->n.b.value());
     return EffectList{RuleEffect::status(Id("status.action.prep_magic"), paid.actor_id, Id("blood_magic"),
                                          Dict{{"damage", damage}})};
   })};
@@ -168,7 +163,7 @@ constexpr ActionRow ROWS[] = {
        const Id category = fact.subject.category();
        if (category == Id("attack")) return blood_for_magic(s, c);
        if (category != Id("magic")) return {};
-       const double mana = paid_of(fact.action().paid(), Id("mp"));
+       const double mana = real_in(fact.action().paid(), "mp");
        return {recover(c, "hp", Numeric::product(mana, s.n.c.value()))};
      }},
 };

@@ -75,9 +75,7 @@ constexpr ActionRow ROWS[] = {
      .references = {StatusId("status.action.guard")},
      .react = [](const ActionRow& s, const GameFact& fact, const RuleContext& c) -> EffectList {
        if (!own_item_use(fact, c)) return {};
-       const double block = s.n.a(c);
-       return {RuleEffect::status(StatusId("status.action.guard"), c.actor_id, Id("guard"),
-                                  Dict{{"physical_block_flat", block}, {"magical_block_flat", block}})};
+       return {block_both(c.actor_id, StatusId("status.action.guard"), "guard", s.n.a(c))};
      }},
     // WD030
     {.id = "WD030",

@@ -97,8 +97,7 @@ std::vector<SlottedAction> slotted_actions(const std::vector<Dict>& loadout) {
 }
 
 double paid_amount(const PaymentRecord& payment, Name resource) {
-  const Value* value = payment.amounts.find(resource.id());
-  return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
+  return real_in(payment.amounts, resource);
 }
 
 double remaining_cooldown(const Dict& cooldowns, Id action) {
@@ -189,12 +188,17 @@ EffectRef drain_from(const RuleContext& context, Id target, Name resource, doubl
 }
 
 double real_in(const Dict& data, Name key) {
-  const Value* value = data.find(key.text);
-  return value && value->is_number() ? value->as_real() : 0.0;
+  const Value* value = data.find(key.id());
+  return value && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
 EffectRef recover(const RuleContext& context, Name resource, double amount) {
   return RuleEffect::resource_change(ResourceRequest(amount, resource.id(), context.actor_id));
+}
+
+EffectRef block_both(Id owner, Id status, Name key, double block) {
+  return RuleEffect::status(status, owner, key.id(),
+                            Dict{{"physical_block_flat", block}, {"magical_block_flat", block}});
 }
 
 }  // namespace wf::content

@@ -150,8 +150,11 @@ inline bool own_normal_hit(const GameFact& fact, const ContentContext& context) 
 inline EffectList status_on_owner(Id status, const RuleContext& context, Name key, Dict data = {}) {
   return {RuleEffect::status(status, context.actor_id, key.id(), data)};
 }
-// A number a fact's data or a paid record holds under the key; 0 when absent.
+// A number a fact's data or a table of paid amounts holds under the key; 0
+// when absent, NaN as +infinity.
 double real_in(const Dict& data, Name key);
+// The status under key on owner that blocks block of both physical and magical damage.
+EffectRef block_both(Id owner, Id status, Name key, double block);
 
 // An entry of an action context's loadout: the action's id and its lower-case
 // category ("attack"); entries without them are left out, in loadout order.
