@@ -540,19 +540,20 @@ void ActionExecutor::run_after(GameEngine& engine, const ExecutionRef& execution
 
 // The copy costs a state copy and a rebuild; only a status step that names
 // its status pays for it, and only while the actor holds an instance of it.
+// Made for every effects step: two pointers keep the function free of an
+// allocation, and the definition is looked up only when a status step asks.
 ActionStep::SnapshotWithout ActionExecutor::snapshot_without(GameEngine& engine,
                                                              const ActionExecution& execution) {
-  GameEngine* run = &engine;
-  const Id actor_id = execution.actor_id;
-  const ActionDefinition* definition = execution.definition
-                                           ? execution.definition
-                                           : engine.registry.find_as<ActionDefinition>(execution.action_id);
-  return [run, actor_id, definition](Id status_id) -> std::optional<StatMap> {
+  return [run = &engine, frame = &execution](Id status_id) -> std::optional<StatMap> {
+    const ActionDefinition* definition =
+        frame->definition ? frame->definition : run->registry.find_as<ActionDefinition>(frame->action_id);
+    if (definition == nullptr) return std::nullopt;
+    const Id actor_id = frame->actor_id;
     const auto& held = run->state.actor(actor_id).effects;
     const auto of_status = [status_id](const StatusRef& status) {
       return status->definition_id == status_id;
     };
-    if (definition == nullptr || std::none_of(held.begin(), held.end(), of_status)) return std::nullopt;
+    if (std::none_of(held.begin(), held.end(), of_status)) return std::nullopt;
     GameEngine copy(run->registry, 1, run->shared_rules());
     copy.projection_copy = true;
     copy.state = StateCopier::copy(run->state);

@@ -29,13 +29,6 @@ std::vector<CarriedItems::Entry> resolve(const GameState& state, const ContentRe
   return entries;
 }
 
-bool same(const std::vector<CarriedItems::Entry>& a, const std::vector<CarriedItems::Entry>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].instance != b[i].instance || a[i].item != b[i].item) return false;
-  return true;
-}
-
 // Keyed on the holdings number, which no two states share and no state
 // reuses, and on the registry: an entry can only match what it was made of.
 struct Resolved {
@@ -52,7 +45,7 @@ CarriedItems::List CarriedItems::of(const GameState& state, const ContentRegistr
   const uint64_t holdings = state.holdings_number();
   for (const Resolved& entry : resolved)
     if (entry.holdings == holdings && entry.registry == &registry) {
-      WF_CHECK(!GameState::verify_holdings || same(*entry.list, resolve(state, registry)),
+      WF_CHECK(!GameState::verify_holdings || *entry.list == resolve(state, registry),
                "The items changed under an unchanged holdings number");
       return entry.list;
     }

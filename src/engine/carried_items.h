@@ -20,6 +20,7 @@ class CarriedItems {
   struct Entry {
     const ContentInstance* instance;
     const ItemDefinition* item;
+    bool operator==(const Entry&) const = default;
   };
   using List = std::shared_ptr<const std::vector<Entry>>;
   // In item order; valid while the run's holdings number stands.
