@@ -8,6 +8,10 @@
 
 namespace wf::fixtures {
 
+void sturdy_player(ContentHarness& h) {
+  h.player_stats.set("hp_max", 1e15);
+}
+
 AttackRequest true_attack(double amount) {
   AttackRequest request = sure_attack(amount);
   request.damage_type = AttackRequest::DamageType::TRUE_DAMAGE;

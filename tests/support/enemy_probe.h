@@ -13,6 +13,8 @@ namespace wf::fixtures {
 
 class ContentHarness;
 
+// A player who outlasts any enemy for a few turns and never hurts it.
+void sturdy_player(ContentHarness& h);
 // A sure true-damage attack: no evasion, critical, armour or block.
 AttackRequest true_attack(double amount);
 // The enemy's mechanism-state lines now.

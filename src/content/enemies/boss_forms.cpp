@@ -5,7 +5,6 @@
 
 #include "content/enemies/enemies.h"
 #include "content/kit/enemy_row.h"
-#include "content/kit/hook_helpers.h"
 
 namespace wf::content::enemies_boss_forms {
 
@@ -29,11 +28,7 @@ constexpr EnemyRow ROWS[] = {
                   "enemy_action.mist_echo"},
      .experience = 0,
      .encounter = "enemy.abyss_lord",
-     .choose = [](const EnemyRow& row, const RuleContext& c) -> Id {
-       const int64_t used = EnemyDefinition::actions_used(c.progress());
-       return row.actions[MIST_TURNS[static_cast<size_t>(used % static_cast<int64_t>(MIST_TURNS.size()))]]
-           .id();
-     }},
+     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_fixed_order(row, c, MIST_TURNS); }},
 };
 
 }  // namespace

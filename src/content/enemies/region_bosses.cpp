@@ -5,7 +5,6 @@
 // ready) or, for the abyss lord, two rounds of falling stars.
 #include "content/enemies/enemies.h"
 #include "content/kit/enemy_row.h"
-#include "content/kit/hook_helpers.h"
 #include "model/contexts/world_context.h"
 #include "run/journey_state.h"
 
@@ -19,12 +18,6 @@ constexpr size_t WOLF_ORDER[] = {0, 1, 1, 2};
 constexpr size_t CENTURION_ORDER[] = {2, 1, 0, 0};
 constexpr size_t ABYSS_LORD_ORDER[] = {0, 0, 1, 2};
 
-template <size_t N>
-Id in_order(const EnemyRow& row, const RuleContext& c, const size_t (&order)[N]) {
-  const int64_t used = std::max<int64_t>(0, progress_count(c, "actions_used"));
-  return row.actions[order[static_cast<size_t>(used % static_cast<int64_t>(N))]].id();
-}
-
 constexpr EnemyRow ROWS[] = {
     // enemy.wolf_chieftain
     {.id = "enemy.wolf_chieftain",
@@ -35,7 +28,7 @@ constexpr EnemyRow ROWS[] = {
      .passives = {"enemy_action.solar_core", "enemy_action.mana_shell"},
      .gold = 1200,
      .experience = 60,
-     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_order(row, c, WOLF_ORDER); }},
+     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_fixed_order(row, c, WOLF_ORDER); }},
     // enemy.bridge_centurion: beaten on the road, not as the region's boss, it drops its hand
     {.id = "enemy.bridge_centurion",
      .rank = Rank::BOSS,
@@ -48,7 +41,7 @@ constexpr EnemyRow ROWS[] = {
      .experience = 58,
      .hit_sound = "combat.metal_block",
      .references = {ItemId("item.cursed_knight_hand")},
-     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_order(row, c, CENTURION_ORDER); },
+     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_fixed_order(row, c, CENTURION_ORDER); },
      .defeated = [](const EnemyRow&, const WorldContext& world) -> EffectList {
        const Value* phase = world.journey.get().find("phase");
        if (!phase || !phase->is_int() || phase->as_int() != static_cast<int64_t>(JourneyState::Phase::TRAVEL))
@@ -66,7 +59,7 @@ constexpr EnemyRow ROWS[] = {
      .gold = 8000,
      .experience = 80,
      .next_phase = "enemy.mist_entity",
-     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_order(row, c, ABYSS_LORD_ORDER); }},
+     .choose = [](const EnemyRow& row, const RuleContext& c) { return in_fixed_order(row, c, ABYSS_LORD_ORDER); }},
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "content/kit/enemy_row.h"
 
+#include <algorithm>
+
+#include "content/kit/hook_helpers.h"
 #include "content/kit/row_support.h"
 
 namespace wf::content {
@@ -119,6 +122,12 @@ EffectList RowEnemy::defeated(const WorldContext& context) const {
 
 void add_rows(DefinitionTable& table, std::span<const EnemyRow> rows) {
   for (const EnemyRow& row : rows) table.add<RowEnemy>(std::string(row.id.text), row);
+}
+
+Id in_fixed_order(const EnemyRow& row, const RuleContext& context, std::span<const size_t> order) {
+  if (order.empty()) return Id();
+  const int64_t used = std::max<int64_t>(0, progress_count(context, "actions_used"));
+  return row.actions[order[static_cast<size_t>(used % static_cast<int64_t>(order.size()))]].id();
 }
 
 }  // namespace wf::content

@@ -140,4 +140,9 @@ class RowEnemy : public EnemyDefinition {
 
 void add_rows(DefinitionTable& table, std::span<const EnemyRow> rows);
 
+// A boss's fixed order: the row's action at the turn's place in a repeating
+// list of action indices (a doubled index serves a wind-up). A count below
+// zero reads as the first turn.
+Id in_fixed_order(const EnemyRow& row, const RuleContext& context, std::span<const size_t> order);
+
 }  // namespace wf::content

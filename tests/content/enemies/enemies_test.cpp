@@ -11,6 +11,7 @@
 #include "model/records/rule_effect.h"
 #include "run/reward_grant.h"
 #include "support/content_harness.h"
+#include "support/enemy_probe.h"
 
 namespace wf {
 namespace {
@@ -18,11 +19,7 @@ namespace {
 using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
-
-// A player who outlasts any of these enemies for a few turns and never hurts them.
-void sturdy_player(ContentHarness& h) {
-  h.player_stats.set("hp_max", 1e15);
-}
+using fixtures::sturdy_player;
 
 // The actions the enemy started, one per spin.
 std::vector<Id> intents_over(ContentHarness& h, int spins) {

@@ -23,7 +23,7 @@ using fixtures::true_attack;
 
 // A player who outlasts these enemies for many turns.
 void outlasting_player(ContentHarness& h) {
-  h.player_stats.set("hp_max", 1e15);
+  fixtures::sturdy_player(h);
   h.player_stats.set("mp_max", 1e6);
 }
 

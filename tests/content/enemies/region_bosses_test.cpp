@@ -34,7 +34,7 @@ TEST(RegionBosses, EachGoesThroughItsFixedOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.enemy);
     ContentHarness h;
-    h.player_stats.set("hp_max", 1e15);
+    fixtures::sturdy_player(h);
     h.battle(c.enemy);
     std::vector<std::string> expected;
     for (const std::string& action : c.order) expected.push_back("enemy_action." + action);
@@ -46,7 +46,7 @@ TEST(RegionBosses, EachGoesThroughItsFixedOrder) {
 // for it: the encounter is still the abyss lord's.
 TEST(RegionBosses, TheMistEntityTakesTheAbyssLordsPlace) {
   ContentHarness h;
-  h.player_stats.set("hp_max", 1e15);
+  fixtures::sturdy_player(h);
   h.battle("enemy.abyss_lord");
   h.run({RuleEffect::execute_life(ENEMY)});
   ASSERT_TRUE(h.engine().state.battle.is_active());

@@ -13,12 +13,14 @@
 #include "model/definitions/action_definition.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
+#include "support/enemy_probe.h"
 
 namespace wf {
 namespace {
 
 using fixtures::ContentHarness;
 using fixtures::ENEMY;
+using fixtures::enemy_counter;
 using fixtures::PLAYER;
 using fixtures::sure_attack;
 
@@ -27,14 +29,6 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 
 const Dict& witch_progress(ContentHarness& h) {
   return h.engine().state.find_owned(ENEMY, WITCH)->progress;
-}
-
-// What the action's counter shows, read from its source's instance.
-std::string counter_of(ContentHarness& h, Id action) {
-  const auto* definition = h.engine().registry.find_as<ActionDefinition>(action);
-  EXPECT_TRUE(definition && definition->counter.has_value()) << action.str();
-  const Id source = definition->counter->source_id.empty() ? action : definition->counter->source_id;
-  return definition->counter->read(*h.engine().state.find_owned(ENEMY, source));
 }
 
 // Where the first fact of the kind stands among the last command's facts.
@@ -69,7 +63,7 @@ TEST(WhiteNightWitch, SevenLivesGrowAndUnlockInOrder) {
                         "enemy_action.inexhaustible_mana",  "enemy_action.unbound_actions"};
   ContentHarness h;
   face_the_witch(h);
-  EXPECT_EQ(counter_of(h, "enemy_action.seven_lives"), "7");
+  EXPECT_EQ(enemy_counter(h, "enemy_action.seven_lives"), "7");
   EXPECT_FALSE(witch_progress(h).contains("lives_lost"));
   // Her primaries add to her ATK and critical multiplier as anyone's do.
   const double first_atk = h.stat(ENEMY, "atk");
@@ -98,14 +92,14 @@ TEST(WhiteNightWitch, SevenLivesGrowAndUnlockInOrder) {
       ASSERT_EQ(h.facts(GameFact::REVIVED).size(), 1u);
       EXPECT_LT(first_of(h, GameFact::DIED), first_of(h, GameFact::REVIVED));
       EXPECT_EQ(witch_progress(h).at("lives_lost").as_int(), lost + 1);
-      EXPECT_EQ(counter_of(h, "enemy_action.seven_lives"), std::to_string(6 - lost));
+      EXPECT_EQ(enemy_counter(h, "enemy_action.seven_lives"), std::to_string(6 - lost));
       EXPECT_EQ(h.mp(ENEMY), h.stat(ENEMY, "mp_max"));
     }
   }
   EXPECT_TRUE(h.facts(GameFact::REVIVED).empty());
   EXPECT_FALSE(h.engine().state.battle.is_active());
   EXPECT_EQ(witch_progress(h).at("lives_left").as_int(), 0);
-  EXPECT_EQ(counter_of(h, "enemy_action.seven_lives"), "0");
+  EXPECT_EQ(enemy_counter(h, "enemy_action.seven_lives"), "0");
   EXPECT_EQ(witch_progress(h).at("lives_lost").as_int(), 6);
   const std::vector<Id>& milestones = h.engine().state.history.milestones;
   EXPECT_EQ(std::count(milestones.begin(), milestones.end(), Id("witch_defeated")), 1);
@@ -242,11 +236,11 @@ TEST(WhiteNightWitch, TheSeventhTideHealsFromHerMana) {
     h.battle();
     h.engine().state.actor(ENEMY).hp = 1000;
     for (int round = 1; round <= 6; ++round) h.spin();
-    EXPECT_EQ(counter_of(h, "enemy_action.seventh_tide"), "6/7");
+    EXPECT_EQ(enemy_counter(h, "enemy_action.seventh_tide"), "6/7");
     EXPECT_EQ(h.hp(ENEMY), 1000);
     h.spin();
     EXPECT_EQ(h.hp(ENEMY), endless ? 100000 : 1100);
-    EXPECT_EQ(counter_of(h, "enemy_action.seventh_tide"), "0/7");
+    EXPECT_EQ(enemy_counter(h, "enemy_action.seventh_tide"), "0/7");
   }
 }
 

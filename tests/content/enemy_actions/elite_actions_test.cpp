@@ -10,12 +10,14 @@
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "support/content_harness.h"
+#include "support/enemy_probe.h"
 
 namespace wf {
 namespace {
 
 using fixtures::ContentHarness;
 using fixtures::ENEMY;
+using fixtures::enemy_counter;
 using fixtures::PLAYER;
 using fixtures::sure_attack;
 
@@ -23,12 +25,6 @@ using fixtures::sure_attack;
 std::vector<double> whole(std::vector<double> hits) {
   for (double& hit : hits) hit = std::round(hit);
   return hits;
-}
-
-std::string elite_counter(ContentHarness& h, Id action) {
-  const auto* definition = h.engine().registry.find_as<ActionDefinition>(action);
-  EXPECT_TRUE(definition && definition->counter.has_value()) << action.str();
-  return definition->counter->read(*h.engine().state.find_owned(ENEMY, action));
 }
 
 // Three unevadable strikes against a target below a fifth of its MP maximum,
@@ -68,7 +64,7 @@ TEST(EliteActions, TheBloodReprisalAnswersEveryFourthBlow) {
   }
   EXPECT_EQ(answers, (std::vector<double>{0, 0, 0, 120, 0, 0, 0, 0}));
   EXPECT_EQ(h.hp(ENEMY), 100000 - 800 + 60);
-  EXPECT_EQ(elite_counter(h, "enemy_action.blood_reprisal"), "3/4");
+  EXPECT_EQ(enemy_counter(h, "enemy_action.blood_reprisal"), "3/4");
   h.attack(PLAYER, ENEMY, sure_attack(100));
   EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{120});
 }
@@ -152,7 +148,7 @@ TEST(EliteActions, TheLichFeastsAfterEachOfItsTurns) {
   EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{100});
   h.spin();
   EXPECT_EQ(h.hits_on(PLAYER), std::vector<double>{400});
-  EXPECT_EQ(elite_counter(h, "enemy_action.lich_ritual"), "3");
+  EXPECT_EQ(enemy_counter(h, "enemy_action.lich_ritual"), "3");
 }
 
 // After the k-th action the cataclysm burns 3k% of the opponent's HP maximum.
@@ -165,7 +161,7 @@ TEST(DragonActions, TheCataclysmBurnsMoreAfterEachAction) {
     ASSERT_EQ(h.hits_on(PLAYER), std::vector<double>{burn});
     EXPECT_EQ(h.facts(GameFact::DAMAGE_RESOLVED).back()->subject.delivery(), Id("additional"));
   }
-  EXPECT_EQ(elite_counter(h, "enemy_action.cataclysm"), "3");
+  EXPECT_EQ(enemy_counter(h, "enemy_action.cataclysm"), "3");
 }
 
 // Nine barriers stop the first nine hits whole; the tenth is cut by 80%.
