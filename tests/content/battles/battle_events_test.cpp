@@ -4,6 +4,7 @@
 // battle ends without a victory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -246,23 +247,32 @@ TEST(KingroadFights, OnlyEliteAndSpecialFightsMayBeLeft) {
   struct Case {
     const char* event;
     const char* location;
+    const char* enemy;  // the page's preview
     Err leave;
   };
-  const Case cases[] = {{"event.kingroad_goblin", "idle_s1_road", Err::UNAVAILABLE},
-                        {"event.kingroad_knight", "idle_s1_bridge", Err::OK},
-                        {"event.special.treasure_sprite", "idle_s1_river", Err::OK}};
+  const Case cases[] = {{"event.kingroad_goblin", "idle_s1_road", "enemy.grave_goblin", Err::UNAVAILABLE},
+                        {"event.kingroad_knight", "idle_s1_bridge", "enemy.bannerless_knight", Err::OK},
+                        {"event.special.treasure_sprite", "idle_s1_river", "enemy.treasure_sprite", Err::OK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.event);
     KingroadRun run;
     run.enter();
     run.stand_at(Id(c.location));
     ASSERT_EQ(run.open(Id(c.event)), Err::OK);
-    EXPECT_EQ(EventOffers::view(run.h.engine())["current"]["allow_leave"], Value(c.leave == Err::OK));
+    const Value current = EventOffers::view(run.h.engine())["current"];
+    EXPECT_EQ(current["allow_leave"], Value(c.leave == Err::OK));
+    EXPECT_EQ(current["enemy_id"], Value(c.enemy));
     ASSERT_EQ(run.command("leave"), c.leave);
     if (c.leave != Err::OK) continue;
-    EXPECT_TRUE(run.h.engine().state.events.active_uid.empty());
-    EXPECT_TRUE(run.h.engine().state.events.entry_selected);
+    GameEngine& engine = run.h.engine();
+    EXPECT_TRUE(engine.state.events.active_uid.empty());
+    EXPECT_TRUE(engine.state.events.entry_selected);
+    EXPECT_NE(std::find(engine.state.events.slots.begin(), engine.state.events.slots.end(), run.uid),
+              engine.state.events.slots.end());                    // it stays in its slot, unusable
     EXPECT_EQ(run.command("event", {run.uid}), Err::UNAVAILABLE);  // the entry is used
+    const bool special = std::string_view(c.event).starts_with("event.special.");
+    EXPECT_EQ(run.ever_offered(Id(c.event)), !special);
+    EXPECT_EQ(engine.state.events.find(run.uid), nullptr);  // the next advance removed it
   }
 }
 
