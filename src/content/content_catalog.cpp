@@ -5,6 +5,7 @@
 #include "content/actions/wd_actions.h"
 #include "content/actions/rotation_actions.h"
 #include "content/actions/spell_actions.h"
+#include "content/battles/battles.h"
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/items/items.h"
@@ -24,6 +25,7 @@ void register_content(DefinitionTable& table) {
   content::register_wd_actions(table);
   content::register_rotation_actions(table);
   content::register_spell_actions(table);
+  content::register_battles(table);
 }
 
 }  // namespace wf
