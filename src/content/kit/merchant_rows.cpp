@@ -80,9 +80,12 @@ RowMerchantEvent::RowMerchantEvent(const MerchantEventRow& row, const ContentTex
 
 std::vector<std::string> RowMerchantEvent::validate() const {
   std::vector<std::string> errors = MerchantEventDefinition::validate();
-  for (const auto& [stage, pages] : introductions)
-    for (const auto& [title, page] : pages)
-      if (!has_node(page)) errors.push_back("Missing merchant introduction: " + id.str() + " / " + page.str());
+  // An unread manuscript is reported alone, not as every page it lacks.
+  if (!manuscript_failed())
+    for (const auto& [stage, pages] : introductions)
+      for (const auto& [title, page] : pages)
+        if (!has_node(page))
+          errors.push_back("Missing merchant introduction: " + id.str() + " / " + page.str());
   return with_text_problems(std::move(errors), text_problems_);
 }
 

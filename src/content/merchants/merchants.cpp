@@ -17,8 +17,8 @@ using Grade = ItemQuality;
 // The same for the three ordinary merchants: the first title of each stage is
 // the default location title of that stage's region.
 constexpr IntroductionRow INTRODUCTIONS[] = {
-    {1, "雾隐旧王道", "s1_a"}, {1, "荧光暗河", "s1_b"},  {2, "永昼沙海", "s2_a"},   {2, "冻结的暴风海", "s2_b"},
-    {3, "翡翠龙骨林", "s3_a"}, {3, "幽暗深渊", "s3_b"},  {3, "腐化菌毯", "s3_b"},   {4, "灰烬叹息滩", "s4_a"},
+    {1, "雾隐旧王道", "s1_a"}, {1, "荧光暗河", "s1_b"}, {2, "永昼沙海", "s2_a"}, {2, "冻结的暴风海", "s2_b"},
+    {3, "翡翠龙骨林", "s3_a"}, {3, "幽暗深渊", "s3_b"}, {3, "腐化菌毯", "s3_b"}, {4, "灰烬叹息滩", "s4_a"},
     {4, "诸神锻炉", "s4_a"},   {4, "群星阶梯", "s4_b"},
 };
 
@@ -46,31 +46,56 @@ std::vector<MerchantOffer> mysterious_goods(const MerchantRow& row, const Mercha
 
 constexpr MerchantRow MERCHANTS[] = {
     // merchant.roadside: equipment of any group
-    {.id = "merchant.roadside", .portrait = "roadside", .refresh_cost = 100,
-     .pools = {{.kind = StockKind::EQUIPMENT, .slots = 6}}, .stage_weights = true},
+    {.id = "merchant.roadside",
+     .portrait = "roadside",
+     .refresh_cost = 100,
+     .pools = {{.kind = StockKind::EQUIPMENT, .slots = 6}},
+     .stage_weights = true},
     // merchant.apothecary: supplies, and one HP and one MP potion of the stage
-    {.id = "merchant.apothecary", .portrait = "apothecary", .refresh_cost = 100,
+    {.id = "merchant.apothecary",
+     .portrait = "apothecary",
+     .refresh_cost = 100,
      .pools = {{.kind = StockKind::CONSUMABLE, .slots = 6, .groups = {"supplies"}}},
      .stage_items = {{1, {"P001", "P006"}}, {2, {"P002", "P007"}}, {3, {"P003", "P008"}}},
      .stage_weights = true},
     // merchant.scrollwright: scrolls
-    {.id = "merchant.scrollwright", .portrait = "scrollwright", .refresh_cost = 100,
-     .pools = {{.kind = StockKind::CONSUMABLE, .slots = 6, .groups = {"scroll"}}}, .stage_weights = true},
+    {.id = "merchant.scrollwright",
+     .portrait = "scrollwright",
+     .refresh_cost = 100,
+     .pools = {{.kind = StockKind::CONSUMABLE, .slots = 6, .groups = {"scroll"}}},
+     .stage_weights = true},
     // merchant.mysterious: its own four offers
-    {.id = "merchant.mysterious", .portrait = "roadside",
-     .n = {.a = num(1000), .b = pct(40), .c = pct(60), .d = num(4)}, .inventory = mysterious_goods},
+    {.id = "merchant.mysterious",
+     .portrait = "roadside",
+     .n = {.a = num(1000), .b = pct(40), .c = pct(60), .d = num(4)},
+     .inventory = mysterious_goods},
 };
 
 constexpr MerchantEventRow EVENTS[] = {
-    {.id = "event.roadside_merchant", .merchant = "merchant.roadside", .icon = "wagon",
-     .manuscript = "roadside_merchant", .advance_probability = 0.06, .introductions = INTRODUCTIONS},
-    {.id = "event.apothecary", .merchant = "merchant.apothecary", .icon = "vial", .manuscript = "apothecary",
-     .advance_probability = 0.06, .introductions = INTRODUCTIONS},
-    {.id = "event.scrollwright", .merchant = "merchant.scrollwright", .icon = "scrolls",
-     .manuscript = "scrollwright", .advance_probability = 0.06, .introductions = INTRODUCTIONS},
+    {.id = "event.roadside_merchant",
+     .merchant = "merchant.roadside",
+     .icon = "wagon",
+     .manuscript = "roadside_merchant",
+     .advance_probability = 0.06,
+     .introductions = INTRODUCTIONS},
+    {.id = "event.apothecary",
+     .merchant = "merchant.apothecary",
+     .icon = "vial",
+     .manuscript = "apothecary",
+     .advance_probability = 0.06,
+     .introductions = INTRODUCTIONS},
+    {.id = "event.scrollwright",
+     .merchant = "merchant.scrollwright",
+     .icon = "scrolls",
+     .manuscript = "scrollwright",
+     .advance_probability = 0.06,
+     .introductions = INTRODUCTIONS},
     // Rare, and at most twice a run; no introductions: its one page is the shop.
-    {.id = "event.mysterious_merchant", .merchant = "merchant.mysterious", .icon = "coin",
-     .advance_probability = 0.001, .offer_limit = 2},
+    {.id = "event.mysterious_merchant",
+     .merchant = "merchant.mysterious",
+     .icon = "coin",
+     .advance_probability = 0.001,
+     .offer_limit = 2},
 };
 
 }  // namespace merchants

@@ -54,7 +54,8 @@ struct MerchantVisits : ::testing::Test {
     GameState& state = engine().state;
     // An introduction cannot be left: it is read through to the shop first.
     while (EventController::active(engine()) && page() != SHOP) {
-      const auto& event = *engine().registry.find_as<EventDefinition>(EventController::active(engine())->definition_id);
+      const auto& event =
+          *engine().registry.find_as<EventDefinition>(EventController::active(engine())->definition_id);
       choose(event.find_node(page())->choices.at(0)->id);
     }
     if (EventController::active(engine())) h.command(GameCommand::make("leave"));
@@ -187,7 +188,9 @@ TEST_F(MerchantVisits, OrdinaryShelvesDrawFromTheirPoolsByTheStageWeights) {
       std::set<Id> items;
       for (size_t i = 0; i < entries.size(); ++i) {
         items.insert(entries[i]->item_id);
-        if (i >= staged.size()) EXPECT_TRUE(drawable(item(entries[i]->item_id))) << entries[i]->item_id.str();
+        if (i >= staged.size()) {
+          EXPECT_TRUE(drawable(item(entries[i]->item_id))) << entries[i]->item_id.str();
+        }
       }
       EXPECT_EQ(items.size(), entries.size());  // never one item twice
       // Six drawn, unless the stage's candidates run out first.
@@ -266,6 +269,8 @@ TEST_F(MerchantVisits, TheMysteriousMerchantIsOfferedAtMostTwiceARun) {
   EXPECT_EQ(EventOffers::offer(engine(), MYSTERIOUS, false, true), "");
   // The ordinary merchants have no limit.
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(EventOffers::offer(engine(), ROADSIDE, false, true).empty());
+  // Nor is it a merchant entry: it takes the plain events' category.
+  EXPECT_EQ(engine().registry.find_as<EventDefinition>(MYSTERIOUS)->entry_category, Id("event"));
 }
 
 }  // namespace
