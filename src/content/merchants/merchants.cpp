@@ -44,27 +44,36 @@ std::vector<MerchantOffer> mysterious_goods(const MerchantRow& row, const Mercha
   return offers;
 }
 
+// The three ordinary merchants share their refresh price, the size of their
+// one pool and the stage quality table; their events, the chance to be met
+// after a step and the introductions.
+constexpr MerchantRow ordinary(Name id, Name portrait, StockKind kind, Name group = {}) {
+  StockPoolRow pool{.kind = kind, .slots = 6};
+  if (!group.empty()) pool.groups = {group};
+  return {.id = id, .portrait = portrait, .refresh_cost = 100, .pools = {pool}, .stage_weights = true};
+}
+
+constexpr MerchantEventRow ordinary_event(Name id, Name merchant, Name icon, Name manuscript) {
+  return {.id = id,
+          .merchant = merchant,
+          .icon = icon,
+          .manuscript = manuscript,
+          .advance_probability = 0.06,
+          .introductions = INTRODUCTIONS};
+}
+
+// The apothecary also keeps one HP and one MP potion of the stage.
+constexpr MerchantRow APOTHECARY = [] {
+  MerchantRow row = ordinary("merchant.apothecary", "apothecary", StockKind::CONSUMABLE, "supplies");
+  row.stage_items = {{1, {"P001", "P006"}}, {2, {"P002", "P007"}}, {3, {"P003", "P008"}}};
+  return row;
+}();
+
 constexpr MerchantRow MERCHANTS[] = {
-    // merchant.roadside: equipment of any group
-    {.id = "merchant.roadside",
-     .portrait = "roadside",
-     .refresh_cost = 100,
-     .pools = {{.kind = StockKind::EQUIPMENT, .slots = 6}},
-     .stage_weights = true},
-    // merchant.apothecary: supplies, and one HP and one MP potion of the stage
-    {.id = "merchant.apothecary",
-     .portrait = "apothecary",
-     .refresh_cost = 100,
-     .pools = {{.kind = StockKind::CONSUMABLE, .slots = 6, .groups = {"supplies"}}},
-     .stage_items = {{1, {"P001", "P006"}}, {2, {"P002", "P007"}}, {3, {"P003", "P008"}}},
-     .stage_weights = true},
-    // merchant.scrollwright: scrolls
-    {.id = "merchant.scrollwright",
-     .portrait = "scrollwright",
-     .refresh_cost = 100,
-     .pools = {{.kind = StockKind::CONSUMABLE, .slots = 6, .groups = {"scroll"}}},
-     .stage_weights = true},
-    // merchant.mysterious: its own four offers
+    ordinary("merchant.roadside", "roadside", StockKind::EQUIPMENT),
+    APOTHECARY,
+    ordinary("merchant.scrollwright", "scrollwright", StockKind::CONSUMABLE, "scroll"),
+    // merchant.mysterious: its own four offers, no pools, a free refresh
     {.id = "merchant.mysterious",
      .portrait = "roadside",
      .n = {.a = num(1000), .b = pct(40), .c = pct(60), .d = num(4)},
@@ -72,24 +81,9 @@ constexpr MerchantRow MERCHANTS[] = {
 };
 
 constexpr MerchantEventRow EVENTS[] = {
-    {.id = "event.roadside_merchant",
-     .merchant = "merchant.roadside",
-     .icon = "wagon",
-     .manuscript = "roadside_merchant",
-     .advance_probability = 0.06,
-     .introductions = INTRODUCTIONS},
-    {.id = "event.apothecary",
-     .merchant = "merchant.apothecary",
-     .icon = "vial",
-     .manuscript = "apothecary",
-     .advance_probability = 0.06,
-     .introductions = INTRODUCTIONS},
-    {.id = "event.scrollwright",
-     .merchant = "merchant.scrollwright",
-     .icon = "scrolls",
-     .manuscript = "scrollwright",
-     .advance_probability = 0.06,
-     .introductions = INTRODUCTIONS},
+    ordinary_event("event.roadside_merchant", "merchant.roadside", "wagon", "roadside_merchant"),
+    ordinary_event("event.apothecary", "merchant.apothecary", "vial", "apothecary"),
+    ordinary_event("event.scrollwright", "merchant.scrollwright", "scrolls", "scrollwright"),
     // Rare, and at most twice a run; no introductions: its one page is the shop.
     {.id = "event.mysterious_merchant",
      .merchant = "merchant.mysterious",
