@@ -9,6 +9,7 @@
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/items/items.h"
+#include "content/merchants/merchants.h"
 #include "content/statuses/statuses.h"
 #include "model/definitions/definition_table.h"
 
@@ -26,6 +27,7 @@ void register_content(DefinitionTable& table) {
   content::register_rotation_actions(table);
   content::register_spell_actions(table);
   content::register_battles(table);
+  content::register_merchants(table);
 }
 
 }  // namespace wf
