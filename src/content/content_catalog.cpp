@@ -9,6 +9,9 @@
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/items/items.h"
 #include "content/statuses/statuses.h"
+#include "content/courtyard/courtyard.h"
+#include "content/journey_events/journey_events.h"
+#include "content/prologue/prologue.h"
 #include "model/definitions/definition_table.h"
 
 namespace wf {
@@ -24,6 +27,9 @@ void register_content(DefinitionTable& table) {
   content::register_wd_actions(table);
   content::register_rotation_actions(table);
   content::register_spell_actions(table);
+  content::register_courtyard(table);
+  content::register_prologue(table);
+  content::register_journey_events(table);
 }
 
 }  // namespace wf
