@@ -19,13 +19,13 @@ namespace {
 
 // Floor n is fought against the n-th enemy.
 constexpr EnemyId FLOORS[] = {
-    "enemy.clockwork_puppet",  "enemy.iron_puppet",       "enemy.courtyard_sentinel",
+    "enemy.clockwork_puppet",      "enemy.iron_puppet",      "enemy.courtyard_sentinel",
     "enemy.courtyard_executioner", "enemy.courtyard_warden", "enemy.bell_troll",
-    "enemy.bell_gargoyle",     "enemy.bell_wyvern",       "enemy.bell_minotaur",
-    "enemy.bell_warlord",      "enemy.bell_basilisk",     "enemy.bell_chimera",
-    "enemy.bell_frost_giant",  "enemy.bell_fire_giant",   "enemy.bell_black_dragon",
-    "enemy.bell_demon_knight", "enemy.bell_lich",         "enemy.bell_pit_fiend",
-    "enemy.bell_red_dragon",   "enemy.bell_balor",        "enemy.ancient_red_dragon",
+    "enemy.bell_gargoyle",         "enemy.bell_wyvern",      "enemy.bell_minotaur",
+    "enemy.bell_warlord",          "enemy.bell_basilisk",    "enemy.bell_chimera",
+    "enemy.bell_frost_giant",      "enemy.bell_fire_giant",  "enemy.bell_black_dragon",
+    "enemy.bell_demon_knight",     "enemy.bell_lich",        "enemy.bell_pit_fiend",
+    "enemy.bell_red_dragon",       "enemy.bell_balor",       "enemy.ancient_red_dragon",
 };
 
 struct ScrollFloor {

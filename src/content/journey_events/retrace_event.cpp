@@ -31,7 +31,7 @@ constexpr int64_t BORDER_STEPS = 1;
 
 struct RetraceChoice {
   const char* key;
-  int64_t steps;               // 0: as many as the points and the route allow
+  int64_t steps;                // 0: as many as the points and the route allow
   const char* label = nullptr;  // unset: "回溯<steps>步"
 };
 constexpr RetraceChoice CHOICES[] = {
@@ -84,7 +84,8 @@ class RetraceEvent : public TextBound<EventDefinition> {
   static bool usable(const WorldContext& context, int64_t steps) {
     const int64_t amount = amount_for(context, steps);
     return whole(context.journey->find(Id("phase"))) == static_cast<int64_t>(JourneyState::Phase::TRAVEL) &&
-           amount > 0 && context.total_route_steps >= amount && return_points(context) >= amount * points_per_step();
+           amount > 0 && context.total_route_steps >= amount &&
+           return_points(context) >= amount * points_per_step();
   }
 
   static std::shared_ptr<CostPlan> cost(const WorldContext& context, int64_t steps) {
@@ -97,13 +98,14 @@ class RetraceEvent : public TextBound<EventDefinition> {
   std::string node_text(Id node, const WorldContext& context) const override {
     if (node != Id("start")) return EventDefinition::node_text(node, context);
     return printf_format(PAGE_FORMAT, return_points(context), whole(context.journey->find(Id("route_steps"))),
-                         static_cast<int64_t>(NUMBERS.a.constant()), static_cast<int64_t>(NUMBERS.b.constant()),
-                         BORDER_STEPS);
+                         static_cast<int64_t>(NUMBERS.a.constant()),
+                         static_cast<int64_t>(NUMBERS.b.constant()), BORDER_STEPS);
   }
 
   // The steps the points just paid walk back.
   EffectList choice_made(Id, Id, const WorldContext& context) const override {
-    if (context.event_progress_payment.empty() || !context.event_progress_payment.front().is_dict()) return {};
+    if (context.event_progress_payment.empty() || !context.event_progress_payment.front().is_dict())
+      return {};
     const int64_t paid = whole(context.event_progress_payment.front().as_dict().find(Id("amount")));
     if (paid <= 0) return {};
     return {RuleEffect::retrace_route(paid / points_per_step())};
@@ -111,7 +113,9 @@ class RetraceEvent : public TextBound<EventDefinition> {
 
  private:
   static EventChoiceRef retrace_choice(const RetraceChoice& row) {
-    EventChoiceRef choice = EventChoice::make(Id(row.key), row.label ? row.label : printf_format("回溯%d步", row.steps))->with_icon(HOURGLASS);
+    EventChoiceRef choice =
+        EventChoice::make(Id(row.key), row.label ? row.label : printf_format("回溯%d步", row.steps))
+            ->with_icon(HOURGLASS);
     choice->confirmation_required = true;
     const int64_t steps = row.steps;
     choice->requirement = [steps](const WorldContext& context) { return usable(context, steps); };

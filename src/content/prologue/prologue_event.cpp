@@ -24,15 +24,15 @@ constexpr EnemyId PUPPET = "enemy.clockwork_puppet";  // also the courtyard's fi
 constexpr ItemId SILVER_CROSS = "item.silver_cross";
 constexpr Name CROSS_FOUND = "cross_found";
 
-constexpr double CROSS_CHANCE = 0.1;     // of one wander into the mist
-constexpr double WANDER_HP_LOSS = 10;    // of a wander that finds nothing
-constexpr double FRUIT_STRENGTH = 5;     // grown for good by the red fruit
-constexpr int64_t BELL_ONLY = 0;         // courtyard progress: the bell, no floor
+constexpr double CROSS_CHANCE = 0.1;   // of one wander into the mist
+constexpr double WANDER_HP_LOSS = 10;  // of a wander that finds nothing
+constexpr double FRUIT_STRENGTH = 5;   // grown for good by the red fruit
+constexpr int64_t BELL_ONLY = 0;       // courtyard progress: the bell, no floor
 constexpr int64_t FIRST_FLOOR = 1;
 
 // Every page the script names, in the order the forward chain meets them.
-constexpr std::string_view PAGES[] = {"start",      "departure", "boundary", "black_door", "mist_return",
-                                      "mist_cross", "courtyard", "bell",     "shawl",      "stairs",
+constexpr std::string_view PAGES[] = {"start",      "departure", "boundary",    "black_door",  "mist_return",
+                                      "mist_cross", "courtyard", "bell",        "shawl",       "stairs",
                                       "fruit",      "lights",    "light_taken", "light_merged"};
 constexpr std::string_view MIST_PAGES[] = {"black_door", "mist_return", "mist_cross"};
 constexpr std::string_view ADVANCING_PAGES[] = {"departure", "boundary"};
@@ -159,8 +159,8 @@ class PrologueEvent : public TextBound<EventDefinition> {
     return choice;
   }
   static EventChoiceRef mist_door() {
-    EventChoiceRef choice = EventChoice::make("enter_door", "推开黑木门", "courtyard")
-                                ->with_icon("assets/ui/icons/tower.png");
+    EventChoiceRef choice =
+        EventChoice::make("enter_door", "推开黑木门", "courtyard")->with_icon("assets/ui/icons/tower.png");
     choice->slot = 0;
     return choice;
   }

@@ -14,7 +14,9 @@ namespace {
 using fixtures::WorldRun;
 
 struct UnknownCourtyard : ::testing::Test {
-  const CourtyardDefinition& courtyard() { return run.definition<CourtyardDefinition>(Id("courtyard.unknown")); }
+  const CourtyardDefinition& courtyard() {
+    return run.definition<CourtyardDefinition>(Id("courtyard.unknown"));
+  }
   WorldRun run;
 };
 
@@ -33,7 +35,8 @@ TEST_F(UnknownCourtyard, TwentyOneFloorsFromThePuppetToTheAncientDragon) {
 TEST_F(UnknownCourtyard, EveryFloorRaisesTheAttributesAndThreeFloorsGiveScrolls) {
   const CourtyardDefinition& tower = courtyard();
   const std::pair<int64_t, const char*> floors[] = {
-      {1, ""}, {14, ""}, {15, "scroll.SP007"}, {16, ""}, {17, "scroll.SP015"}, {19, "scroll.SP016"}, {21, ""}};
+      {1, ""}, {14, ""}, {15, "scroll.SP007"}, {16, ""}, {17, "scroll.SP015"}, {19, "scroll.SP016"},
+      {21, ""}};
   for (const auto& [floor, scroll] : floors) {
     const EffectList rewards = tower.cleared(floor, WorldContext{});
     ASSERT_EQ(rewards.size(), *scroll ? 4u : 3u) << floor;

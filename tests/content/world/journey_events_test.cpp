@@ -28,9 +28,7 @@ struct RetraceRun {
   void set_points(int64_t points) {
     run.harness.run({RuleEffect::progress(talent_uid, Id("return"), Value(points))});
   }
-  double points() {
-    return run.engine().state.find_instance(talent_uid)->progress.at("return").as_real();
-  }
+  double points() { return run.engine().state.find_instance(talent_uid)->progress.at("return").as_real(); }
   void open_retrace() {
     const std::string uid = run.engine().state.events.slots[0];
     ASSERT_FALSE(uid.empty());
@@ -120,9 +118,10 @@ TEST_F(Retrace, TheNextStepsEntryShowsWhatIsLeft) {
 TEST_F(Retrace, TheEntryShowsItsRuleAndFourConfirmedChoices) {
   const EventDefinition* retrace = &run.definition<EventDefinition>(Id("event.travel.return"));
   EXPECT_EQ(retrace->display_name, "回溯");
-  EXPECT_EQ(retrace->description_text,
-            std::vector<std::string>{"每回溯1步，消耗1点归途。阶段内回溯保留当前位置，退过阶段起点可返回上一阶段。"
-                                     "已经历的故事保留。"});
+  EXPECT_EQ(
+      retrace->description_text,
+      std::vector<std::string>{"每回溯1步，消耗1点归途。阶段内回溯保留当前位置，退过阶段起点可返回上一阶段。"
+                               "已经历的故事保留。"});
   EXPECT_EQ(retrace->entry_category, Id("retrace"));
   EXPECT_FALSE(retrace->counts_as_journey_experience);
   const EventNode* start = retrace->find_node(Id("start"));
@@ -150,8 +149,8 @@ TEST_F(SupplyChest, OnlyTheOldKingroadOffersIt) {
   const EventDefinition& definition = chest();
   EXPECT_EQ(definition.display_name, "远征军补给箱");
   EXPECT_TRUE(definition.location_ids.empty());
-  for (const auto& [region, eligible] : {std::pair{"region.old_kingroad", true}, std::pair{"region.thornwild", false},
-                                         std::pair{"", false}}) {
+  for (const auto& [region, eligible] :
+       {std::pair{"region.old_kingroad", true}, std::pair{"region.thornwild", false}, std::pair{"", false}}) {
     const WorldContext context{.journey = Frozen<Dict>(Dict{{"region_id", Id(region)}})};
     EXPECT_EQ(definition.available_in(context), eligible) << region;
   }

@@ -36,7 +36,8 @@ struct Prologue : ::testing::Test {
     EXPECT_EQ(run.engine().state.journey.region_id, WorldRun::PROLOGUE);
     run.choose("start");
     ASSERT_EQ(run.node(), Id("departure"));
-    for (const auto& [page, next] : {std::pair{"departure", "boundary"}, std::pair{"boundary", "black_door"}}) {
+    for (const auto& [page, next] :
+         {std::pair{"departure", "boundary"}, std::pair{"boundary", "black_door"}}) {
       const int64_t steps = run.engine().state.journey.completed_steps;
       run.choose(page);
       EXPECT_EQ(run.node(), Id(next));

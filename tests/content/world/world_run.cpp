@@ -40,8 +40,9 @@ RegionDefinition& add_road(ContentFixture& content, Id id, int64_t stage) {
 
 CharacterDefinition& add_character(ContentFixture& content, Id id, Id region) {
   auto& character = content.define<CharacterDefinition>(id);
-  character.base_stats = {{"hp_max", 1000}, {"mp_max", 20}, {"atk", 100},  {"strength", 100},
-                          {"agility", 100}, {"intelligence", 100}, {"roulette_capacity", 10}};
+  character.base_stats = {{"hp_max", 1000},         {"mp_max", 20},   {"atk", 100},
+                          {"strength", 100},        {"agility", 100}, {"intelligence", 100},
+                          {"roulette_capacity", 10}};
   character.starting_actions = {ContentHarness::STRIKE};
   character.starting_loadout = {ContentHarness::STRIKE};
   character.starting_region = region;
@@ -61,7 +62,8 @@ WorldRun::WorldRun() {
   CharacterDefinition& walker = world_run_parts::add_character(content, WALKER, PROLOGUE);
   walker.opening_event = Id("event.prologue");
   walker.courtyard_id = Id("courtyard.unknown");
-  walker.opening_talents = {std::begin(world_run_parts::OPENING_TALENTS), std::end(world_run_parts::OPENING_TALENTS)};
+  walker.opening_talents = {std::begin(world_run_parts::OPENING_TALENTS),
+                            std::end(world_run_parts::OPENING_TALENTS)};
   world_run_parts::add_road(content, KINGROAD, 1);
   world_run_parts::add_character(content, TRAVELLER, KINGROAD).courtyard_id = Id("courtyard.unknown");
 }
