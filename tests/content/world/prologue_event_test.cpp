@@ -105,9 +105,10 @@ TEST_F(Prologue, GivesTheBellTheFirstFightTheFirstFloorAndTheOpeningDraw) {
   ASSERT_EQ(run.node(), Id("fruit"));
   EXPECT_EQ(engine.state.courtyard.cleared_floor, 1);
   EXPECT_FALSE(engine.state.battle.pending_rewards.empty()) << "the first floor's reward waits to be claimed";
+  EXPECT_DOUBLE_EQ(engine.state.player().stats.value(Id("strength")), strength + 5);
   EXPECT_EQ(engine.state.player().stats.value(Id("agility")), agility);
   run.claim_rewards();
-  EXPECT_GT(engine.state.player().stats.value(Id("strength")), strength + 5);
+  EXPECT_DOUBLE_EQ(engine.state.player().stats.value(Id("strength")), (strength + 5) * 1.1);
   EXPECT_DOUBLE_EQ(engine.state.player().stats.value(Id("agility")), agility * 1.1);
 
   run.choose("fruit");
