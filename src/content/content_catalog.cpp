@@ -11,6 +11,9 @@
 #include "content/items/items.h"
 #include "content/merchants/merchants.h"
 #include "content/statuses/statuses.h"
+#include "content/courtyard/courtyard.h"
+#include "content/journey_events/journey_events.h"
+#include "content/prologue/prologue.h"
 #include "model/definitions/definition_table.h"
 
 namespace wf {
@@ -28,6 +31,9 @@ void register_content(DefinitionTable& table) {
   content::register_spell_actions(table);
   content::register_battles(table);
   content::register_merchants(table);
+  content::register_courtyard(table);
+  content::register_prologue(table);
+  content::register_journey_events(table);
 }
 
 }  // namespace wf
