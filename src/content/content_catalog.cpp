@@ -9,6 +9,7 @@
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/items/items.h"
 #include "content/statuses/statuses.h"
+#include "content/stories/stories.h"
 #include "model/definitions/definition_table.h"
 
 namespace wf {
@@ -24,6 +25,7 @@ void register_content(DefinitionTable& table) {
   content::register_wd_actions(table);
   content::register_rotation_actions(table);
   content::register_spell_actions(table);
+  content::register_stories(table);
 }
 
 }  // namespace wf
