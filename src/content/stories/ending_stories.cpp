@@ -57,6 +57,10 @@ const StoryRow ROWS[] = {
 
 }  // namespace
 
+const StoryRow& silver_chalice() {
+  return ROWS[0];
+}
+
 void add(DefinitionTable& table) {
   add_rows(table, ROWS);
 }

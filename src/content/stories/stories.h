@@ -9,6 +9,8 @@ class DefinitionTable;
 
 namespace wf::content {
 
+struct StoryRow;
+
 // The opening, milestone and boss stories of the four expedition regions.
 namespace stories_stages {
 void add(DefinitionTable& table);
@@ -16,6 +18,8 @@ void add(DefinitionTable& table);
 
 // The silver chalice with its three routes, and the spade corridor.
 namespace stories_endings {
+// The chalice's row, which a character's variant of it starts from.
+const StoryRow& silver_chalice();
 void add(DefinitionTable& table);
 }
 

@@ -103,6 +103,38 @@ TEST_F(EarlyBoss, ABossStoryEndsItsRegionAfterTheRewardsAreClaimed) {
   EXPECT_EQ(state.journey.region_id, Id(STORY_BEYOND));
 }
 
+// Every stage story without a fight reads to its end page by page, moving
+// only to locations of its region, and ends nothing.
+TEST(StageStories, ReadToTheirEndInTheirRegion) {
+  struct Case {
+    const char* story;
+    const char* region;
+  };
+  const Case cases[] = {
+      {"story.stage1.opening", "old_kingroad"},  {"story.stage1.step20", "old_kingroad"},
+      {"story.stage1.step30", "old_kingroad"},   {"story.stage2.opening", "thornwild"},
+      {"story.stage2.step10", "thornwild"},      {"story.stage2.step20", "thornwild"},
+      {"story.stage2.step30", "thornwild"},      {"story.stage3.opening", "ash_mountains"},
+      {"story.stage3.step10", "ash_mountains"},  {"story.stage3.step20", "ash_mountains"},
+      {"story.stage3.step30", "ash_mountains"},  {"story.stage3.step40", "ash_mountains"},
+      {"story.stage4.opening", "rift_border"},   {"story.stage4.step10", "rift_border"},
+      {"story.stage4.step20", "rift_border"},    {"story.stage4.step30", "rift_border"},
+  };
+  for (const Case& c : cases) {
+    fixtures::StoryRig rig;
+    rig.use_locations(("content/game/stories/regions/" + std::string(c.region) + "/locations.md").c_str());
+    rig.start();
+    rig.apply({RuleEffect::offer_event(Id(c.story))});
+    ASSERT_EQ(rig.story(), Id(c.story));
+    for (int page = 0; page < 10 && rig.story() == Id(c.story); ++page) {
+      ASSERT_EQ(rig.choose("continue"), Err::OK) << c.story << " " << rig.page().str();
+    }
+    EXPECT_EQ(rig.story(), Id()) << c.story;
+    EXPECT_EQ(rig.engine().state.journey.region_id, Id(STORY_ROAD)) << c.story;
+    EXPECT_EQ(rig.engine().state.journey.phase, Phase::TRAVEL) << c.story;
+  }
+}
+
 // An effect that offers a story opens it, as the journey does; while a
 // battle holds play the offer is passed over and the run goes on.
 TEST(OfferedStory, OpensAtOnceOrIsPassedOverDuringABattle) {
