@@ -60,7 +60,7 @@ void RowStory::rewire() {
     choice->enemy_escape_node = fight.enemy_escape.id();
     EventNode& page = node(fight.page.id());
     page.requires_victory = fight.requires_victory;
-    page.completion = fight.completion;
+    if (fight.completion != StoryCompletion::NONE) page.completion = fight.completion;
     for (const StoryChoice& beside : fight.besides) page.choices.push_back(made_choice(beside));
   }
   for (const StoryFinal& final_page : row_.finals) add_final_page(final_page.page.id(), final_page.completion);

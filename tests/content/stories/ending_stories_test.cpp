@@ -2,9 +2,7 @@
 // mist and the white rabbit's prologue, told in fixture regions.
 #include <gtest/gtest.h>
 
-#include "content/content_catalog.h"
 #include "content/stories/story_rig.h"
-#include "model/definitions/definition_table.h"
 #include "model/definitions/story_event_definition.h"
 
 namespace wf {
@@ -24,10 +22,7 @@ struct Chalice : fixtures::StoryRig {
     if (!spade) return;
     walker().next_region_overrides = {{Id(STORY_ROAD), Id(CORRIDOR)}};
     // The fixture's own corridor, until the real one is in the catalog.
-    DefinitionTable table;
-    register_content(table);
-    const std::vector<std::string> names = table.names();
-    if (std::find(names.begin(), names.end(), CORRIDOR) == names.end()) {
+    if (!fixtures::registered(CORRIDOR)) {
       auto& corridor = content().define<RegionDefinition>(CORRIDOR);
       corridor.flow = RegionDefinition::Flow::STORY;
       corridor.stage = 5;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "content/content_catalog.h"
 #include "model/definitions/courtyard_definition.h"
+#include "model/definitions/definition_table.h"
 #include "model/definitions/region_location.h"
 #include "run/event_controller.h"
 #include "session/game_command.h"
@@ -26,6 +28,15 @@ struct BeastWalker : CharacterDefinition {
 };
 
 }  // namespace
+
+bool registered(const char* id) {
+  static const std::vector<std::string> names = [] {
+    DefinitionTable table;
+    register_content(table);
+    return table.names();
+  }();
+  return std::find(names.begin(), names.end(), id) != names.end();
+}
 
 StoryRig::StoryRig(bool beast) : table_(CommandTable::standard()) {
   if (beast)

@@ -23,6 +23,9 @@ inline constexpr const char* STORY_ROAD = "region.story.road";  // stage 1, thre
 inline constexpr const char* STORY_BEYOND = "region.story.beyond";
 inline constexpr const char* STORY_COURTYARD = "courtyard.story.tower";  // one floor
 
+// The game registers a definition of this id.
+bool registered(const char* id);
+
 class StoryRig {
  public:
   // A beast walker is in beast form all the time, as the white rabbit can be.

@@ -5,6 +5,7 @@
 
 #include "content/stories/stories.h"
 #include "content/stories/story_rig.h"
+#include "fixtures/fixture_texts.h"
 #include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/merchant_definition.h"
@@ -18,24 +19,30 @@ using Phase = JourneyState::Phase;
 const Id STORY("story.white_night");
 constexpr const char* GIFTS[] = {"undying", "blood", "chains", "awakening", "fortune", "eternal"};
 
-std::unique_ptr<ContentDefinition> white_night() {
-  static const ContentTexts texts = [] {
+// Its text is held back with it; once registered it is the shipped one.
+const ContentTexts& white_night_texts() {
+  if (fixtures::shipped_texts().find(STORY)) return fixtures::shipped_texts();
+  static const ContentTexts held = [] {
     ContentTexts read;
     std::vector<std::string> problems;
     read.read("content/text/stories_held", problems);
     EXPECT_EQ(problems, std::vector<std::string>{});
     return read;
   }();
+  return held;
+}
+
+std::unique_ptr<ContentDefinition> white_night() {
   DefinitionTable table;
   content::stories_white_night::add(table);
-  return table.make(STORY.str(), &texts);
+  return table.make(STORY.str(), &white_night_texts());
 }
 
 struct WhiteNightRig : fixtures::StoryRig {
   WhiteNightRig() {
-    content().add(white_night());
+    if (!fixtures::registered(STORY.c_str())) content().add(white_night());
     for (const char* merchant : {"merchant.roadside", "merchant.apothecary", "merchant.scrollwright"})
-      content().define<MerchantDefinition>(merchant);
+      if (!fixtures::registered(merchant)) content().define<MerchantDefinition>(merchant);
     road().opening_story = STORY;
   }
   void read_to(const char* page) {
