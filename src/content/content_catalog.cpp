@@ -14,6 +14,7 @@
 #include "content/courtyard/courtyard.h"
 #include "content/journey_events/journey_events.h"
 #include "content/prologue/prologue.h"
+#include "content/stories/stories.h"
 #include "model/definitions/definition_table.h"
 
 namespace wf {
@@ -34,6 +35,7 @@ void register_content(DefinitionTable& table) {
   content::register_courtyard(table);
   content::register_prologue(table);
   content::register_journey_events(table);
+  content::register_stories(table);
 }
 
 }  // namespace wf
