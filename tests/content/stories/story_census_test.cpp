@@ -24,7 +24,7 @@ TEST(StoryCensus, EachFileHoldsItsStoriesAndOnlyTheReadyOnesAreRegistered) {
       {"stages", stories_stages::add, 20, false},
       {"endings", stories_endings::add, 2, false},
       {"white rabbit", stories_white_rabbit::add, 2, false},
-      {"white night", stories_white_night::add, 1, true},
+      {"white night", stories_white_night::add, 1, false},
   };
   DefinitionTable game;
   register_content(game);

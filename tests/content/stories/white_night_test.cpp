@@ -1,6 +1,5 @@
-// The white night, built from its row with the fixture's own traders until the
-// real merchants are in the catalog: six gifts, the traders of the fortune, and
-// the witch, whose defeat still ends the run completed.
+// The white night on the shipped catalog: six gifts, the traders of the
+// fortune, and the witch, whose defeat still ends the run completed.
 #include <gtest/gtest.h>
 
 #include "content/stories/stories.h"
@@ -8,7 +7,6 @@
 #include "fixtures/fixture_texts.h"
 #include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
-#include "model/definitions/merchant_definition.h"
 #include "model/definitions/story_event_definition.h"
 
 namespace wf {
@@ -19,30 +17,14 @@ using Phase = JourneyState::Phase;
 const Id STORY("story.white_night");
 constexpr const char* GIFTS[] = {"undying", "blood", "chains", "awakening", "fortune", "eternal"};
 
-// Its text is held back with it; once registered it is the shipped one.
-const ContentTexts& white_night_texts() {
-  if (fixtures::shipped_texts().find(STORY)) return fixtures::shipped_texts();
-  static const ContentTexts held = [] {
-    ContentTexts read;
-    std::vector<std::string> problems;
-    read.read("content/text/stories_held", problems);
-    EXPECT_EQ(problems, std::vector<std::string>{});
-    return read;
-  }();
-  return held;
-}
-
 std::unique_ptr<ContentDefinition> white_night() {
   DefinitionTable table;
   content::stories_white_night::add(table);
-  return table.make(STORY.str(), &white_night_texts());
+  return table.make(STORY.str(), &fixtures::shipped_texts());
 }
 
 struct WhiteNightRig : fixtures::StoryRig {
   WhiteNightRig() {
-    if (!fixtures::registered(STORY.c_str())) content().add(white_night());
-    for (const char* merchant : {"merchant.roadside", "merchant.apothecary", "merchant.scrollwright"})
-      if (!fixtures::registered(merchant)) content().define<MerchantDefinition>(merchant);
     road().opening_story = STORY;
   }
   void read_to(const char* page) {
