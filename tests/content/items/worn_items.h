@@ -91,6 +91,16 @@ inline double asked(const ContentHarness& h, Id actor, const char* resource) {
   return sum;
 }
 
+// The player's next spin lands on the action; the enemy's turn follows
+// unless the chain goes on (so statuses of one enemy action are still there).
+inline void use_on_wheel(ContentHarness& h, Id action, bool chain_goes_on = false) {
+  h.land(action);
+  BattleState& battle = h.engine().state.battle;
+  battle.guaranteed_spins = chain_goes_on ? 1 : 0;
+  battle.end_chain_requested = !chain_goes_on;
+  h.spin();
+}
+
 // A battle with the player wearing the items, its HP and MP as given.
 struct Worn {
   ContentHarness h;
@@ -103,15 +113,7 @@ struct Worn {
     h.engine().state.player().hp = hp;
     h.engine().state.player().mp = mp;
   }
-  // The player's next spin lands on the action; the enemy's turn follows
-  // unless the chain goes on (so statuses of one enemy action are still there).
-  void use(Id action, bool chain_goes_on = false) {
-    h.land(action);
-    BattleState& battle = h.engine().state.battle;
-    battle.guaranteed_spins = chain_goes_on ? 1 : 0;
-    battle.end_chain_requested = !chain_goes_on;
-    h.spin();
-  }
+  void use(Id action, bool chain_goes_on = false) { use_on_wheel(h, action, chain_goes_on); }
   // What the last command's recoveries of the resource gave the player, as asked.
   double asked(const char* resource) const { return items_test::asked(h, PLAYER, resource); }
   const EffectInstance* status(Id actor, const char* id) const { return h.status(actor, Id(id)); }
