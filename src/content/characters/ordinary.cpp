@@ -102,7 +102,8 @@ EffectList traveler_react(const Row& row, const GameFact& fact, const RuleContex
   if (fact.kind == GameFact::ADVANCED) return {RuleEffect::experience(row.n.a(context))};
   if (fact.kind != GameFact::STAGE_CLEARED) return {};
   const double room = row.n.b(context);
-  return {RuleEffect::grow(stat::INVENTORY_SLOTS.id(), room), RuleEffect::grow(stat::TALENT_SLOTS.id(), room)};
+  return {RuleEffect::grow(stat::INVENTORY_SLOTS.id(), room),
+          RuleEffect::grow(stat::TALENT_SLOTS.id(), room)};
 }
 
 // --- apprentice: mp with every own spin, mp_max from every kill ---
@@ -297,7 +298,7 @@ constexpr Row ROWS[] = {
      .actions = {"A01", "A02", "A00"},
      .loadout = {"A01", "A00"},
      .items = {{"item.living_armor_shell", 1, true}},
-     .derived = {flat(stat::ATK, stat::ARMOR * ATK_PER_ARMOR)},
+     .derived = {flat(stat::ATK, stat::ARMOR* ATK_PER_ARMOR)},
      .n = {.a = num(ATK_PER_ARMOR)},
      .phases = {Phase::EQUIPMENT},
      .before = living_armor_before},

@@ -28,7 +28,8 @@ RowCharacter::RowCharacter(const CharacterRow& row, const ContentTexts* texts) :
   for (const StatValue& entry : row_.stats) base_stats.set(entry.stat.id(), entry.value);
   for (ActionId action : row_.actions) starting_actions.push_back(action.id());
   for (ActionId action : row_.loadout) starting_loadout.push_back(action.id());
-  for (const StartingItemRow& item : row_.items) starting_items.emplace_back(item.item.id(), item.quantity, item.worn);
+  for (const StartingItemRow& item : row_.items)
+    starting_items.emplace_back(item.item.id(), item.quantity, item.worn);
   innate_modifiers = make_terms(row_.terms, FormulaInputs());
   starting_region = row_.region.id();
   opening_event = row_.opening_event.id();
@@ -47,13 +48,15 @@ void RowCharacter::take_lines(const std::string& where) {
   for (std::string& line : lines) {
     if (line.starts_with(MECHANISM_OPEN)) {
       if (line.find(MECHANISM_RULE) == std::string::npos)
-        text_problems_.push_back(wf::printf_format("%s: a mechanism line of %s lacks its label", where, id.str()));
+        text_problems_.push_back(
+            wf::printf_format("%s: a mechanism line of %s lacks its label", where, id.str()));
       mechanisms.push_back(line);
       description_text.push_back(std::move(line));
       lore_allowed = true;
     } else if (line.starts_with(LORE_OPEN)) {
       if (!lore_allowed || !line.ends_with(LORE_CLOSE))
-        text_problems_.push_back(wf::printf_format("%s: a lore line of %s follows no mechanism", where, id.str()));
+        text_problems_.push_back(
+            wf::printf_format("%s: a lore line of %s follows no mechanism", where, id.str()));
       else
         mechanisms.back() += "\n" + line;
       lore_allowed = false;
@@ -66,7 +69,8 @@ void RowCharacter::take_lines(const std::string& where) {
     }
   }
   if (mechanisms.empty() || background.empty())
-    text_problems_.push_back(wf::printf_format("%s: %s needs a background and mechanism lines", where, id.str()));
+    text_problems_.push_back(
+        wf::printf_format("%s: %s needs a background and mechanism lines", where, id.str()));
   if (unlock_milestone.empty() != unlock_description.empty())
     text_problems_.push_back(
         wf::printf_format("%s: %s shows an unlock text exactly when it has a milestone", where, id.str()));
@@ -86,7 +90,8 @@ EffectList RowCharacter::react(const GameFact& fact, const RuleContext& context)
   return row_.react ? row_.react(row_, fact, context) : EffectList();
 }
 
-void RowCharacter::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {
+void RowCharacter::before(AdjustmentPhase phase, const AdjustmentContext& context,
+                          RuleAdjustments& out) const {
   if (row_.before) row_.before(row_, phase, context, out);
 }
 

@@ -127,8 +127,8 @@ TEST(RangerMechanics, ACriticalRightAfterACriticalDoubles) {
     const char* sequence;
     std::vector<double> hits;
   };
-  for (const Case& t : {Case{"CCC", {150, 300, 300}}, Case{"CNC", {150, 100, 150}}, Case{"CMC", {150, 0, 150}},
-                        Case{"NCC", {100, 150, 300}}}) {
+  for (const Case& t : {Case{"CCC", {150, 300, 300}}, Case{"CNC", {150, 100, 150}},
+                        Case{"CMC", {150, 0, 150}}, Case{"NCC", {100, 150, 300}}}) {
     SCOPED_TRACE(t.sequence);
     EXPECT_EQ(ranger_hits(t.sequence), t.hits);
   }
@@ -244,7 +244,8 @@ struct ArmorAtRest {
     return carried->uid;
   }
   Err equip(const std::string& uid) {
-    const Err code = GameCommand::execute(h.engine(), GameCommand::make("equip", {uid, true}), *commands).error;
+    const Err code =
+        GameCommand::execute(h.engine(), GameCommand::make("equip", {uid, true}), *commands).error;
     h.fixture().run();
     return code;
   }
@@ -378,7 +379,8 @@ TEST(GamblerMechanics, LuckGrowsWithWinsMostWithLongShotsAndShrinksWithLosses) {
   }
   CharacterBattle other(GAMBLER);
   const double before = other.value("luck");
-  publish(other.h, GameFact::LUCK_CHECKED, {{"actor_id", "enemy"}, {"success", true}, {"single_probability", 10.0}});
+  publish(other.h, GameFact::LUCK_CHECKED,
+          {{"actor_id", "enemy"}, {"success", true}, {"single_probability", 10.0}});
   EXPECT_DOUBLE_EQ(other.value("luck"), before);
 }
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "content/characters/character_fixture.h"
+#include "content/content_catalog.h"
 #include "content/kit/character_rows.h"
 #include "model/contexts/modifier_context.h"
-#include "model/records/content_instance.h"
-#include "content/content_catalog.h"
 #include "model/definitions/content_registry.h"
+#include "model/records/content_instance.h"
 #include "platform/files.h"
 #include "platform/resource_root.h"
 #include "platform/value_json.h"
@@ -49,40 +49,103 @@ struct Roster {
 };
 
 const Roster ROSTER[] = {
-    {"character.traveler", "旅人", 10, "", "", "strength", 'T', {"A01", "A02", "A03", "A00"}, {"A01", "A00"},
+    {"character.traveler",
+     "旅人",
+     10,
+     "",
+     "",
+     "strength",
+     'T',
+     {"A01", "A02", "A03", "A00"},
+     {"A01", "A00"},
      {{"item.travel_iron_sword", 1, true}},
-     {"「行囊」：物品栏+2。", "「山路」：每次前进获得30经验。", "「远行」：每通关一个阶段，物品栏与天赋槽各+1。"}},
-    {"character.apprentice", "法师学徒", 20, "", "", "intelligence", 'A', {"A01", "A03", "CB003", "A00"},
-     {"A03", "A01", "A00"}, {{"item.apprentice_staff", 1, true}, {"P006", 2, false}},
+     {"「行囊」：物品栏+2。", "「山路」：每次前进获得30经验。",
+      "「远行」：每通关一个阶段，物品栏与天赋槽各+1。"}},
+    {"character.apprentice",
+     "法师学徒",
+     20,
+     "",
+     "",
+     "intelligence",
+     'A',
+     {"A01", "A03", "CB003", "A00"},
+     {"A03", "A01", "A00"},
+     {{"item.apprentice_staff", 1, true}, {"P006", 2, false}},
      {"「冥想」：每转恢复1%最大MP。", "「重咒」：MP消耗+100%，魔法伤害+100%。",
       "「余火」：击杀敌人时，最大MP永久增加敌人最大MP的1%。"}},
-    {"character.ranger", "游侠", 30, "", "", "agility", 'R', {"A01", "RT011", "RT001", "A00"},
-     {"A01", "RT011", "A00"}, {{"item.travel_short_bow", 1, true}, {"P001", 1, false}},
+    {"character.ranger",
+     "游侠",
+     30,
+     "",
+     "",
+     "agility",
+     'R',
+     {"A01", "RT011", "RT001", "A00"},
+     {"A01", "RT011", "A00"},
+     {{"item.travel_short_bow", 1, true}, {"P001", 1, false}},
      {"「林间脚步」：闪避率+15%。", "「猎物」：击杀敌人获得的金币与经验+50%。",
       "「追箭」：暴击后，下一次攻击若也暴击，伤害翻倍。"}},
-    {"character.ghoul", "食尸鬼", 40, "campaign_completed", "通关一次后解锁", "strength", 'T',
-     {"A01", "A02", "A03", "A00"}, {"A01", "A00"}, {{"item.travel_iron_sword", 1, true}},
+    {"character.ghoul",
+     "食尸鬼",
+     40,
+     "campaign_completed",
+     "通关一次后解锁",
+     "strength",
+     'T',
+     {"A01", "A02", "A03", "A00"},
+     {"A01", "A00"},
+     {{"item.travel_iron_sword", 1, true}},
      {"「旧骨头」：造成和受到的伤害各+100%。",
       "「余命」：HP降到0或以下时，本回合不会死亡。从下回合起，若HP仍为0或以下，再受伤就会死亡。",
       "「进食」：HP为0或以下时击败敌人，HP恢复至1。"}},
-    {"character.living_armor", "活铠", 50, "campaign_completed", "通关一次后解锁", "strength", 'T',
-     {"A01", "A02", "A00"}, {"A01", "A00"}, {{"item.living_armor_shell", 1, true}},
+    {"character.living_armor",
+     "活铠",
+     50,
+     "campaign_completed",
+     "通关一次后解锁",
+     "strength",
+     'T',
+     {"A01", "A02", "A00"},
+     {"A01", "A00"},
+     {{"item.living_armor_shell", 1, true}},
      {"「铁手」：无法装备武器。", "「撞门」：每点护甲额外提供1点ATK。",
       "「补甲」：装备护甲时吞噬它，永久获得其数值加成。特殊机制不继承。"}},
-    {"character.clockmaker", "钟表匠", 60, "campaign_completed", "通关一次后解锁", "intelligence", 'A',
-     {"A01", "A02", "A03", "A00"}, {"A03", "A02", "A01", "A00"},
+    {"character.clockmaker",
+     "钟表匠",
+     60,
+     "campaign_completed",
+     "通关一次后解锁",
+     "intelligence",
+     'A',
+     {"A01", "A02", "A03", "A00"},
+     {"A03", "A02", "A01", "A00"},
      {{"item.clockmaker_watch", 1, true}, {"P006", 2, false}},
      {"「上弦」：轮盘容量+2。",
       "「拨针」：转到冷却中的行动时，清除其冷却，本次不执行。该行动下次成功使用时连续执行两次，分别支付费用，"
       "结束后进入正常冷却。"}},
-    {"character.gambler", "赌徒", 70, "campaign_completed", "通关一次后解锁", "agility", 'R',
-     {"A01", "RT001", "A00", "action.life_or_death"}, {"A01", "A00"},
+    {"character.gambler",
+     "赌徒",
+     70,
+     "campaign_completed",
+     "通关一次后解锁",
+     "agility",
+     'R',
+     {"A01", "RT001", "A00", "action.life_or_death"},
+     {"A01", "A00"},
      {{"item.travel_iron_sword", 1, true}, {"P001", 1, false}},
      {"「手气」：幸运+3。", "「连掷」：每次幸运检定判定两次，两次都成功才算成功。",
       "「加注」：幸运检定成功时，幸运+1，奖励翻倍。失败时，幸运−1，惩罚翻倍。",
       "「冷门」：单次成功率低于50%的幸运检定成功时，额外获得7点幸运和一份原奖励。"}},
-    {"character.fate_usurper", "篡命者", 80, "witch_defeated", "击败白夜魔女后解锁", "", 'F',
-     {"A01", "A02", "A03", "A00"}, {"A01", "A00"}, {{"item.travel_iron_sword", 1, true}},
+    {"character.fate_usurper",
+     "篡命者",
+     80,
+     "witch_defeated",
+     "击败白夜魔女后解锁",
+     "",
+     'F',
+     {"A01", "A02", "A03", "A00"},
+     {"A01", "A00"},
+     {{"item.travel_iron_sword", 1, true}},
      {"「改写」：力量、敏捷、智力每点各提供1点ATK。", "「续页」：天赋槽∞。",
       "「第四条路」：抽取天赋时，候选增加至四张。"}},
 };
@@ -147,9 +210,11 @@ TEST(OrdinaryRoster, EachRowGivesTheRostersFieldsAndTexts) {
     }
     // Base stats: the shared column, and nothing beyond it.
     StatMap stats;
-    for (const auto& [stat, columns] : BASE_STATS) stats.set(Id(stat), columns[column_index(expected.column)]);
+    for (const auto& [stat, columns] : BASE_STATS)
+      stats.set(Id(stat), columns[column_index(expected.column)]);
     EXPECT_EQ(character->base_stats.size(), stats.size());
-    for (const auto& [stat, value] : stats) EXPECT_DOUBLE_EQ(character->base_stats.get(stat, -1), value) << stat.str();
+    for (const auto& [stat, value] : stats)
+      EXPECT_DOUBLE_EQ(character->base_stats.get(stat, -1), value) << stat.str();
   }
 }
 
@@ -186,11 +251,13 @@ TEST(OrdinaryRoster, InnateTermsAreTheRostersStatTerms) {
   const std::map<std::string, std::vector<ValueModifier>> expected = {
       {"character.traveler", {flat("inventory_slots", 2)}},
       {"character.apprentice",
-       {increase("mp_cost", 1.0, "cost"), scoped(increase("damage", 1.0, "damage_type"), "damage_type", "magical")}},
+       {increase("mp_cost", 1.0, "cost"),
+        scoped(increase("damage", 1.0, "damage_type"), "damage_type", "magical")}},
       {"character.ranger",
        {flat("evade_chance", 0.15), scoped(increase("gold_income", 0.5, "attribute"), "reason", "kill"),
         scoped(increase("experience", 0.5, "attribute"), "reason", "kill")}},
-      {"character.ghoul", {increase("damage", 1.0, "final_damage"), increase("damage_taken", 1.0, "damage_taken")}},
+      {"character.ghoul",
+       {increase("damage", 1.0, "final_damage"), increase("damage_taken", 1.0, "damage_taken")}},
       {"character.living_armor", {}},
       {"character.clockmaker", {flat("roulette_capacity", 2)}},
       {"character.gambler", {flat("luck", 3)}},
@@ -199,14 +266,16 @@ TEST(OrdinaryRoster, InnateTermsAreTheRostersStatTerms) {
   for (const auto& [id, terms] : expected) {
     const auto character = made_character(Id(id));
     EXPECT_EQ(character->innate_modifiers, terms) << id << ":\n" << records(character->innate_modifiers);
-    EXPECT_EQ(character->modifiers(ModifierContext(ContentInstance(), nullptr, StatMap(), 0, 0, 0)), terms) << id;
+    EXPECT_EQ(character->modifiers(ModifierContext(ContentInstance(), nullptr, StatMap(), 0, 0, 0)), terms)
+        << id;
   }
 }
 
 TEST(OrdinaryRoster, TheListRunsBySelectionOrder) {
   std::vector<const CharacterDefinition*> listed;
   const auto made = made_characters();
-  for (const auto& definition : made) listed.push_back(static_cast<const CharacterDefinition*>(definition.get()));
+  for (const auto& definition : made)
+    listed.push_back(static_cast<const CharacterDefinition*>(definition.get()));
   std::sort(listed.begin(), listed.end(),
             [](const auto* a, const auto* b) { return CharacterDefinition::listed_before(*a, *b); });
   std::vector<std::string> ids;
@@ -286,7 +355,8 @@ TEST(OrdinaryRoster, TheLivingArmorKeepsItsShellsStatsWithoutTheShell) {
   StartedRun traveler(Id("character.traveler"));
   const ActorState& player = armor.state().player();
   EXPECT_DOUBLE_EQ(player.stats.value(Id("armor")), traveler.state().player().stats.value(Id("armor")) + 8);
-  EXPECT_DOUBLE_EQ(player.stats.value(Id("hp_max")), traveler.state().player().stats.value(Id("hp_max")) + 20);
+  EXPECT_DOUBLE_EQ(player.stats.value(Id("hp_max")),
+                   traveler.state().player().stats.value(Id("hp_max")) + 20);
   EXPECT_DOUBLE_EQ(player.hp, player.stats.value(Id("hp_max")));
 }
 
@@ -302,7 +372,8 @@ TEST(OrdinaryRoster, TheReadyBlockLoadsWithTheShippedCatalog) {
   Dict& manifest = catalog.value.as_dict();
   Array& scripts = manifest.at("scripts").as_array();
   for (const Value& id : ids.value.as_array()) scripts.push_back(id);
-  for (const char* world : {"region.prologue", "courtyard.unknown", "event.prologue"}) scripts.push_back(Value(world));
+  for (const char* world : {"region.prologue", "courtyard.unknown", "event.prologue"})
+    scripts.push_back(Value(world));
   manifest.at("texts").as_array().push_back(Value("content/text/characters"));
 
   DefinitionTable table;

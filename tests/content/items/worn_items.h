@@ -13,12 +13,12 @@
 
 namespace wf::items_test {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
 using content::ActionRow;
 using content::attack;
 using content::num;
+using fixtures::ContentHarness;
+using fixtures::ENEMY;
+using fixtures::PLAYER;
 using DamageType = AttackRequest::DamageType;
 using ActionCategory = ActionRow::Category;
 namespace stat = content::stat;
@@ -32,8 +32,9 @@ inline constexpr ActionRow TEST_ACTIONS[] = {
     // test.normal
     {.id = "test.normal",
      .normal_attack = true,
-     .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("first").never_evaded().as_normal_attack(),
-               attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("second").never_evaded().as_normal_attack()}},
+     .steps =
+         {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("first").never_evaded().as_normal_attack(),
+          attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("second").never_evaded().as_normal_attack()}},
     // test.normal_swing: a normal attack that may be evaded
     {.id = "test.normal_swing",
      .normal_attack = true,
@@ -60,7 +61,9 @@ inline constexpr ActionRow TEST_ACTIONS[] = {
      .cooldown = 3,
      .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
     // test.slow_swing: may be evaded, and waits three spins after each use
-    {.id = "test.slow_swing", .cooldown = 3, .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit")}},
+    {.id = "test.slow_swing",
+     .cooldown = 3,
+     .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit")}},
     // test.magic_slow
     {.id = "test.magic_slow",
      .category = ActionCategory::MAGIC,
@@ -78,7 +81,8 @@ inline constexpr ActionRow TEST_ACTIONS[] = {
 
 // A harness of its own with the test actions, for battles Worn does not set up.
 inline void add_test_actions(ContentHarness& h) {
-  for (const ActionRow& row : TEST_ACTIONS) h.fixture().content.add(fixtures::fixture_row<content::RowAction>(row));
+  for (const ActionRow& row : TEST_ACTIONS)
+    h.fixture().content.add(fixtures::fixture_row<content::RowAction>(row));
 }
 
 // What the last command's recoveries of the resource gave the actor, as asked.
@@ -86,7 +90,8 @@ inline double asked(const ContentHarness& h, Id actor, const char* resource) {
   double sum = 0;
   for (const FactRef& fact : h.facts(GameFact::RESOURCE_RECOVERED)) {
     const ResourceFactView& got = fact->resource_result();
-    if (got.is_to(actor) && got.resource() == Id(resource) && got.reason() == Id("recovery")) sum += got.requested();
+    if (got.is_to(actor) && got.resource() == Id(resource) && got.reason() == Id("recovery"))
+      sum += got.requested();
   }
   return sum;
 }
