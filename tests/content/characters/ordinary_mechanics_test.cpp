@@ -323,6 +323,27 @@ TEST(ClockmakerMechanics, ALandingInCooldownWindsTheActionForTwoPaidRuns) {
   EXPECT_EQ(c.h.hits_on(ENEMY).size(), 2u);
 }
 
+// A source that would run another action on an idle landing is kept out.
+TEST(ClockmakerMechanics, NoOtherSourceTakesOverTheLandingInCooldown) {
+  auto substitute = [](ContentHarness& h) {
+    h.fixture().scripted("test.substitute", {}, {AdjustmentPhase::SPIN_RESULT}).on_before =
+        [](AdjustmentPhase, const AdjustmentContext&) {
+          return RuleAdjustments{RuleAdjustment::substitute_action(Id("test.attack"))};
+        };
+  };
+  for (bool clockmaker : {false, true}) {
+    SCOPED_TRACE(clockmaker ? "the clockmaker" : "without it");
+    CharacterBattle c(clockmaker ? CLOCKMAKER : TRAVELER, {{"mp_max", 500}}, ContentHarness::FOE, substitute);
+    c.h.fixture().own(Id("test.attack"));
+    c.h.fixture().own(Id("test.substitute"));
+    c.h.engine().rebuild();
+    c.player().mp = 500;
+    c.use(SLOW, true);
+    c.use(SLOW, true);
+    EXPECT_EQ(c.h.hits_on(ENEMY).size(), clockmaker ? 0u : 1u);
+  }
+}
+
 TEST(ClockmakerMechanics, WithoutTheSecondPaymentOnlyTheFirstRunHappens) {
   WoundClock c;
   const Id slow = SLOW;
