@@ -372,16 +372,20 @@ TEST(OrdinaryRoster, TheReadyBlockLoadsWithTheShippedCatalog) {
   Dict& manifest = catalog.value.as_dict();
   Array& scripts = manifest.at("scripts").as_array();
   for (const Value& id : ids.value.as_array()) scripts.push_back(id);
-  for (const char* world : {"region.prologue", "courtyard.unknown", "event.prologue"})
-    scripts.push_back(Value(world));
   manifest.at("texts").as_array().push_back(Value("content/text/characters"));
 
   DefinitionTable table;
   register_content(table);
   content::register_characters(table);
-  table.add<characters_test::PrologueRegion>("region.prologue");
-  table.add<characters_test::UnknownCourtyard>("courtyard.unknown");
-  table.add<characters_test::PrologueEvent>("event.prologue");
+  // The fixture's stand-ins only for what the game does not hold yet.
+  auto stand_in = [&](const char* id, auto add) {
+    if (table.contains(id)) return;
+    add();
+    scripts.push_back(Value(id));
+  };
+  stand_in("region.prologue", [&] { table.add<characters_test::PrologueRegion>("region.prologue"); });
+  stand_in("courtyard.unknown", [&] { table.add<characters_test::UnknownCourtyard>("courtyard.unknown"); });
+  stand_in("event.prologue", [&] { table.add<characters_test::PrologueEvent>("event.prologue"); });
   ContentRegistry registry;
   EXPECT_EQ(registry.load_manifest_text(to_json_text(catalog.value), "catalog.json", table),
             std::vector<std::string>());
