@@ -8,6 +8,7 @@
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/items/items.h"
+#include "content/roadside/roadside.h"
 #include "content/statuses/statuses.h"
 #include "model/definitions/definition_table.h"
 
@@ -24,6 +25,7 @@ void register_content(DefinitionTable& table) {
   content::register_wd_actions(table);
   content::register_rotation_actions(table);
   content::register_spell_actions(table);
+  content::register_roadside(table);
 }
 
 }  // namespace wf

@@ -1,0 +1,9 @@
+#include "content/roadside/roadside.h"
+
+namespace wf::content {
+
+void register_roadside(DefinitionTable& table) {
+  roadside_chapter_01::add(table);
+}
+
+}  // namespace wf::content
