@@ -12,6 +12,10 @@ namespace wf::content {
 namespace roadside_chapter_01 {
 void add(DefinitionTable& table);
 }
+// The thornwild's: the desert, the ice and the tower.
+namespace roadside_chapter_02 {
+void add(DefinitionTable& table);
+}
 
 void register_roadside(DefinitionTable& table);
 
