@@ -236,9 +236,9 @@ struct RoadsideRow {
   Name id{};
   Name manuscript{};  // under content/game/events/roadside/
   Name location{};
-  Name entry{};          // the manuscript's first page
-  Name option_page{};    // set: the entry page is an intro whose continue leads here
-  bool chest = false;    // a chest-like find: the chest entry and icon
+  Name entry{};        // the manuscript's first page
+  Name option_page{};  // set: the entry page is an intro whose continue leads here
+  bool chest = false;  // a chest-like find: the chest entry and icon
   RoadsideFight fight{};
   List<RoadsideOption, 3> options{};
   List<RoadsidePage, 4> outcomes{};

@@ -65,7 +65,8 @@ class RoadsideVisit {
   // One command through the table, run to its end when accepted.
   Err command(const char* op, Array args = {}) {
     const Err code =
-        GameCommand::execute(h.engine(), GameCommand::make(op, std::move(args)), *CommandTable::standard()).error;
+        GameCommand::execute(h.engine(), GameCommand::make(op, std::move(args)), *CommandTable::standard())
+            .error;
     if (code == Err::OK) h.fixture().run();
     EXPECT_EQ(h.engine().error_message, "");
     return code;

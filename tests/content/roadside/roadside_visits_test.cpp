@@ -17,9 +17,14 @@ namespace {
 
 struct Road {
   Road() {
-    visit.h.player_stats = {{"hp_max", 1000},         {"mp_max", 300},          {"atk", 100},
-                            {"armor", 100},           {"inventory_slots", 20},  {"equipment_slots", 4},
-                            {"roulette_capacity", 10}, {"player_chain_limit", 1}};
+    visit.h.player_stats = {{"hp_max", 1000},
+                            {"mp_max", 300},
+                            {"atk", 100},
+                            {"armor", 100},
+                            {"inventory_slots", 20},
+                            {"equipment_slots", 4},
+                            {"roulette_capacity", 10},
+                            {"player_chain_limit", 1}};
   }
   // The player's stat before open(); every luck check passes (1) or fails (-1).
   void set(const char* stat, double value) { visit.h.player_stats.set(Id(stat), value); }
@@ -53,7 +58,8 @@ struct RoadsideRoad : ::testing::Test, Road {};
 // The chance shown is the base plus luck in points, clamped: a 65% check is
 // certain from luck 35 and hopeless from luck -65.
 TEST_F(RoadsideRoad, ALuckChecksChanceAddsLuckInPointsWithinZeroToHundred) {
-  for (const auto& [luck, shown] : {std::pair{0.0, 65.0}, {34.0, 99.0}, {35.0, 100.0}, {-64.0, 1.0}, {-65.0, 0.0}}) {
+  for (const auto& [luck, shown] :
+       {std::pair{0.0, 65.0}, {34.0, 99.0}, {35.0, 100.0}, {-64.0, 1.0}, {-65.0, 0.0}}) {
     SCOPED_TRACE(luck);
     RoadsideVisit other;
     other.h.player_stats.set("luck", luck);
@@ -75,7 +81,8 @@ TEST_F(RoadsideRoad, TheWagonsCheckDecidesBetweenItsGoldAndItsFall) {
   EXPECT_LE(gold(), 180);
   const auto& wagon = static_cast<const RoadsideEventDefinition&>(visit.definition("event.roadside.wagon"));
   const std::string text = visit.current()["text"].as_string();
-  EXPECT_TRUE(text.ends_with("\n\n" + wagon.outcome_notes.at(Id("ev_wagon_res_a1")) + "\n\n获得60经验。")) << text;
+  EXPECT_TRUE(text.ends_with("\n\n" + wagon.outcome_notes.at(Id("ev_wagon_res_a1")) + "\n\n获得60经验。"))
+      << text;
   ASSERT_EQ(visit.choose("continue"), Err::OK);
   EXPECT_DOUBLE_EQ(experience_gained(), 60);
 
@@ -221,7 +228,8 @@ TEST_F(RoadsideRoad, TheBoxGrantsOneRandomEquipmentItemOfItsQuality) {
   EXPECT_DOUBLE_EQ(hp(), 1000 - 120);
   const std::vector<InstanceRef> owned = engine().state.owned_instances();
   ASSERT_EQ(owned.size(), before + 1);
-  const auto* granted = visit.h.fixture().content.registry().find_as<ItemDefinition>(owned.back()->definition_id);
+  const auto* granted =
+      visit.h.fixture().content.registry().find_as<ItemDefinition>(owned.back()->definition_id);
   ASSERT_NE(granted, nullptr);
   EXPECT_EQ(granted->kind, ContentDefinition::Kind::EQUIPMENT);
   EXPECT_EQ(granted->item_quality, ItemQuality::D);
