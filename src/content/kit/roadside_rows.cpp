@@ -332,6 +332,10 @@ EffectList RowRoadsideEvent::effects_of(const RoadsidePage& page, const WorldCon
   EffectList out;
   for (const RoadsideEffect& effect : page.effects)
     if (EffectRef made = BUILDERS[static_cast<size_t>(effect.kind)](effect, context)) out.push_back(made);
+  if (page.more) {
+    EffectList more = page.more(context);
+    out.insert(out.end(), more.begin(), more.end());
+  }
   return out;
 }
 

@@ -210,11 +210,17 @@ struct RoadsideOption {
   roadside_hooks::CostRule cost_rule = nullptr;       // replaces the fixed costs
 };
 
+namespace roadside_hooks {
+// Effects that only the context can tell (what the option cost), after the listed ones.
+using Effects = EffectList (*)(const WorldContext& context);
+}  // namespace roadside_hooks
+
 // A page entered by an option or a check, with its effects in the order they apply.
 struct RoadsidePage {
   Name page{};
   List<RoadsideEffect, 6> effects{};
   bool noted = true;  // the page has an outcome note in the text entry
+  roadside_hooks::Effects more = nullptr;
 };
 
 // An option's page that leads, by its continue, to a fight; a victory enters

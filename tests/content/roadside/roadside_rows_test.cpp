@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/roadside/roadside_visit.h"
+#include "model/contexts/world_context.h"
 #include "model/definitions/content_texts.h"
 #include "model/records/query.h"
 
@@ -29,12 +30,18 @@ constexpr RoadsideRow SAMPLE = {
                  .next = "ev_wagon_res_a1",
                  .failed = "ev_wagon_res_a2",
                  .check = luck(50)},
-                {.key = "option_2", .icon = "take_pouch", .next = "ev_wagon_res_b"}},
+                {.key = "option_2", .icon = "take_pouch", .next = "ev_wagon_res_b", .gold = 10}},
     .outcomes = {
         {"ev_wagon_res_a1", {balance_hp_mp(), fill_mp(), levels(-1)}},
         {"ev_wagon_res_a2", {lose_hp(10)}},
         {"ev_wagon_res_b",
-         {lose_random_equipment(), grow(increase(stat::ATK, 0.10, pool::ATTRIBUTE).when(scope::PHYSICAL))}}}};
+         {lose_random_equipment(), grow(increase(stat::ATK, 0.10, pool::ATTRIBUTE).when(scope::PHYSICAL))},
+         true,
+         // twice what the option cost, back
+         [](const WorldContext& c) {
+           const Value* paid = c.event_payment.find("gold");
+           return EffectList{RuleEffect::gold(paid ? 2 * paid->as_real() : 0.0, false)};
+         }}}};
 
 constexpr const char* SAMPLE_TEXT = R"(## event.test.roadside | 测试马车
 option_1：翻找
@@ -144,9 +151,10 @@ TEST(RoadsideRows, BalanceFillAndALostLevel) {
   EXPECT_DOUBLE_EQ(engine.state.experience, 0);
 }
 
-TEST(RoadsideRows, ALostEquipmentItemAndAScopedIncrease) {
+TEST(RoadsideRows, ALostEquipmentItemAScopedIncreaseAndWhatThePaymentGives) {
   SampleRoad road;
   GameEngine& engine = road.visit.open("event.test.roadside");
+  engine.state.player().gold = 15;
   const std::string sword = road.visit.h.equip("item.roadside.ruby_greatsword");
   const double atk = road.visit.stat("atk");
   ASSERT_EQ(road.visit.choose("option_2"), Err::OK);
@@ -158,6 +166,7 @@ TEST(RoadsideRows, ALostEquipmentItemAndAScopedIncrease) {
   const StatSheet& stats = engine.state.player().stats;
   EXPECT_NEAR(stats.snapshot(Query{{"damage_type", "physical"}}).get("atk"), unequipped * 1.1, 1e-9);
   EXPECT_NEAR(stats.snapshot(Query{{"damage_type", "magical"}}).get("atk"), unequipped, 1e-9);
+  EXPECT_DOUBLE_EQ(engine.state.gold(), 15 - 10 + 20);
 }
 
 }  // namespace
