@@ -105,8 +105,17 @@ const Builder BUILDERS[] = {
     [](const RoadsideEffect&, const WorldContext&) {
       return RuleEffect::remove_random(static_cast<int>(ContentDefinition::Kind::EQUIPMENT), {});
     },
+    // PAID_GROW
+    [](const RoadsideEffect& e, const WorldContext& c) {
+      const double amount = Numeric::product(e.term.amount.value(), paid_amount(c, e.resource));
+      if (e.term.operation == TermRow::Operation::ADD && e.term.scope.empty())
+        return RuleEffect::grow(e.term.target.id(), amount);
+      ValueModifier term = e.term.make(FormulaInputs());
+      term.amount = amount;
+      return RuleEffect::grow_modifier(term);
+    },
 };
-static_assert(std::size(BUILDERS) == static_cast<size_t>(RoadsideEffect::Kind::LOSE_EQUIPMENT) + 1);
+static_assert(std::size(BUILDERS) == static_cast<size_t>(RoadsideEffect::Kind::PAID_GROW) + 1);
 
 std::string slot_name(const RoadsideEffect& effect, std::string_view own) {
   return effect.slot.empty() ? std::string(own) : std::string(effect.slot.text);
@@ -341,6 +350,11 @@ EffectList RowRoadsideEvent::node_entered(Id node, const WorldContext& context) 
 std::string RowRoadsideEvent::node_text(Id node, const WorldContext& context) const {
   std::string text = RoadsideEventDefinition::node_text(node, context);
   return row_.text ? row_.text(row_, node, context, std::move(text)) : text;
+}
+
+double paid_amount(const WorldContext& context, Name resource) {
+  const Value* paid = context.event_payment.find(resource.id());
+  return paid && paid->is_number() ? paid->as_real() : 0.0;
 }
 
 void add_rows(DefinitionTable& table, std::span<const RoadsideRow> rows) {

@@ -62,6 +62,7 @@ struct RoadsideEffect {
     ENHANCE,         // {enhancement}: the equipped weapon's, 0.15 shown as 15% like its panel
     BALANCE,         // hp and mp to one fraction of their maxima
     LOSE_EQUIPMENT,  // one random removable equipment item
+    PAID_GROW,       // GROW, the term's amount per unit that the option paid of the resource
   };
   Kind kind = Kind::GOLD;
   Name resource{};  // "hp" or "mp"
@@ -173,6 +174,20 @@ constexpr RoadsideEffect balance_hp_mp() {
 constexpr RoadsideEffect lose_random_equipment() {
   return detail::roadside(RoadsideEffect::Kind::LOSE_EQUIPMENT);
 }
+
+// Effects that grow with what the option cost: an option whose cost rule takes
+// a varying amount turns the amount paid into its page's effects.
+//
+// "stat +P% per unit paid": the term's amount times the event's last payment of
+// the resource ("gold" or "mp"). Its number is not offered to a note; a page
+// that shows it computes it with paid_amount.
+constexpr RoadsideEffect grow_per_paid(TermRow term, Name resource) {
+  RoadsideEffect effect = detail::roadside(RoadsideEffect::Kind::PAID_GROW, resource);
+  effect.term = term;
+  return effect;
+}
+// What the event's last option paid of the resource; 0 when it paid none.
+double paid_amount(const WorldContext& context, Name resource);
 
 // A check on an option; unset: none.
 struct RoadsideCheck {
