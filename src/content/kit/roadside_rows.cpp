@@ -71,8 +71,8 @@ const Builder BUILDERS[] = {
     },
     // GOLD_RANGE
     [](const RoadsideEffect& e, const WorldContext&) {
-      return RuleEffect::gold_range(static_cast<int64_t>(e.amount.value()), static_cast<int64_t>(e.upto.value()),
-                                    Id("event"), true);
+      return RuleEffect::gold_range(static_cast<int64_t>(e.amount.value()),
+                                    static_cast<int64_t>(e.upto.value()), Id("event"), true);
     },
     // ITEM
     [](const RoadsideEffect& e, const WorldContext&) {
@@ -81,7 +81,9 @@ const Builder BUILDERS[] = {
     // LEARN
     [](const RoadsideEffect& e, const WorldContext&) { return RuleEffect::acquire(e.ref.id()); },
     // EQUIPMENT
-    [](const RoadsideEffect& e, const WorldContext&) { return RoadsideEventDefinition::equipment(e.quality); },
+    [](const RoadsideEffect& e, const WorldContext&) {
+      return RoadsideEventDefinition::equipment(e.quality);
+    },
     // LEVEL
     [](const RoadsideEffect& e, const WorldContext&) {
       return RuleEffect::change_level(static_cast<int64_t>(e.amount.value()));
@@ -100,22 +102,15 @@ const Builder BUILDERS[] = {
       return RoadsideEventDefinition::enhance_weapon(c, e.amount.value());
     },
     // BALANCE
-    [](const RoadsideEffect&, const WorldContext&) { return RuleEffect::balance_resources({names::HP, names::MP}); },
+    [](const RoadsideEffect&, const WorldContext&) {
+      return RuleEffect::balance_resources({names::HP, names::MP});
+    },
     // LOSE_EQUIPMENT
     [](const RoadsideEffect&, const WorldContext&) {
       return RuleEffect::remove_random(static_cast<int>(ContentDefinition::Kind::EQUIPMENT), {});
     },
-    // PAID_GROW
-    [](const RoadsideEffect& e, const WorldContext& c) {
-      const double amount = Numeric::product(e.term.amount.value(), paid_amount(c, e.resource));
-      if (e.term.operation == TermRow::Operation::ADD && e.term.scope.empty())
-        return RuleEffect::grow(e.term.target.id(), amount);
-      ValueModifier term = e.term.make(FormulaInputs());
-      term.amount = amount;
-      return RuleEffect::grow_modifier(term);
-    },
 };
-static_assert(std::size(BUILDERS) == static_cast<size_t>(RoadsideEffect::Kind::PAID_GROW) + 1);
+static_assert(std::size(BUILDERS) == static_cast<size_t>(RoadsideEffect::Kind::LOSE_EQUIPMENT) + 1);
 
 std::string slot_name(const RoadsideEffect& effect, std::string_view own) {
   return effect.slot.empty() ? std::string(own) : std::string(effect.slot.text);
@@ -207,7 +202,8 @@ RowRoadsideEvent::RowRoadsideEvent(const RoadsideRow& row, const ContentTexts* t
         lines.by_key[key].push_back(std::move(rest));
       else
         text_problems_.push_back(wf::printf_format("%s: a line of %s without its option or page key",
-                                                   ContentTexts::where(lines.entry->file, line.line), id.str()));
+                                                   ContentTexts::where(lines.entry->file, line.line),
+                                                   id.str()));
     }
   }
   if (row_.chest) {
@@ -251,9 +247,9 @@ void RowRoadsideEvent::build_options(const KeyedLines& lines, const ContentTexts
       check = option.check.kind == ChoiceCheck::Kind::ATTRIBUTE
                   ? ChoiceCheck::attribute(option.check.stat.id(), option.check.required)
                   : ChoiceCheck::luck_check(option.check.chance);
-    options.push_back(option_choice(option.key.id(), std::move(label), text_id(option.next),
-                                    text_id(option.failed), check)
-                          ->with_icon(choice_icon(option.icon)));
+    options.push_back(
+        option_choice(option.key.id(), std::move(label), text_id(option.next), text_id(option.failed), check)
+            ->with_icon(choice_icon(option.icon)));
   }
   const Id page = row_.option_page.empty() ? text_id(row_.entry) : text_id(row_.option_page);
   set_options(page, options);
@@ -288,7 +284,7 @@ void RowRoadsideEvent::build_fight() {
 
 void RowRoadsideEvent::bind_notes(const KeyedLines& lines, const ContentTexts* texts) {
   for (const RoadsidePage& page : row_.outcomes) {
-    node(text_id(page.page));  // a page the manuscript lacks is reported by validate()
+    node(text_id(page.page));  // notes a page the manuscript lacks, for validate()
     if (!page.noted || lines.entry == nullptr) continue;
     auto found = lines.by_key.find(std::string(page.page.text));
     if (found == lines.by_key.end()) {
@@ -329,9 +325,6 @@ std::vector<std::string> RowRoadsideEvent::validate() const {
   if (entry_node != text_id(row_.entry))
     errors.push_back(wf::printf_format("Roadside entry page is not the manuscript's first: %s / %s", id.str(),
                                        std::string(row_.entry.text)));
-  for (const RoadsidePage& page : row_.outcomes)
-    if (!has_node(text_id(page.page)))
-      errors.push_back(wf::printf_format("Missing event node: %s / %s", id.str(), std::string(page.page.text)));
   return errors;
 }
 
@@ -339,6 +332,10 @@ EffectList RowRoadsideEvent::effects_of(const RoadsidePage& page, const WorldCon
   EffectList out;
   for (const RoadsideEffect& effect : page.effects)
     if (EffectRef made = BUILDERS[static_cast<size_t>(effect.kind)](effect, context)) out.push_back(made);
+  if (page.more) {
+    EffectList more = page.more(context);
+    out.insert(out.end(), more.begin(), more.end());
+  }
   return out;
 }
 
@@ -350,11 +347,6 @@ EffectList RowRoadsideEvent::node_entered(Id node, const WorldContext& context) 
 std::string RowRoadsideEvent::node_text(Id node, const WorldContext& context) const {
   std::string text = RoadsideEventDefinition::node_text(node, context);
   return row_.text ? row_.text(row_, node, context, std::move(text)) : text;
-}
-
-double paid_amount(const WorldContext& context, Name resource) {
-  const Value* paid = context.event_payment.find(resource.id());
-  return paid && paid->is_number() ? paid->as_real() : 0.0;
 }
 
 void add_rows(DefinitionTable& table, std::span<const RoadsideRow> rows) {

@@ -62,7 +62,6 @@ struct RoadsideEffect {
     ENHANCE,         // {enhancement}: the equipped weapon's, 0.15 shown as 15% like its panel
     BALANCE,         // hp and mp to one fraction of their maxima
     LOSE_EQUIPMENT,  // one random removable equipment item
-    PAID_GROW,       // GROW, the term's amount per unit that the option paid of the resource
   };
   Kind kind = Kind::GOLD;
   Name resource{};  // "hp" or "mp"
@@ -175,20 +174,6 @@ constexpr RoadsideEffect lose_random_equipment() {
   return detail::roadside(RoadsideEffect::Kind::LOSE_EQUIPMENT);
 }
 
-// Effects that grow with what the option cost: an option whose cost rule takes
-// a varying amount turns the amount paid into its page's effects.
-//
-// "stat +P% per unit paid": the term's amount times the event's last payment of
-// the resource ("gold" or "mp"). Its number is not offered to a note; a page
-// that shows it computes it with paid_amount.
-constexpr RoadsideEffect grow_per_paid(TermRow term, Name resource) {
-  RoadsideEffect effect = detail::roadside(RoadsideEffect::Kind::PAID_GROW, resource);
-  effect.term = term;
-  return effect;
-}
-// What the event's last option paid of the resource; 0 when it paid none.
-double paid_amount(const WorldContext& context, Name resource);
-
 // A check on an option; unset: none.
 struct RoadsideCheck {
   ChoiceCheck::Kind kind = ChoiceCheck::Kind::LUCK;
@@ -225,11 +210,17 @@ struct RoadsideOption {
   roadside_hooks::CostRule cost_rule = nullptr;       // replaces the fixed costs
 };
 
+namespace roadside_hooks {
+// Effects that only the context can tell (what the option cost), after the listed ones.
+using Effects = EffectList (*)(const WorldContext& context);
+}  // namespace roadside_hooks
+
 // A page entered by an option or a check, with its effects in the order they apply.
 struct RoadsidePage {
   Name page{};
   List<RoadsideEffect, 6> effects{};
   bool noted = true;  // the page has an outcome note in the text entry
+  roadside_hooks::Effects more = nullptr;
 };
 
 // An option's page that leads, by its continue, to a fight; a victory enters
@@ -251,9 +242,9 @@ struct RoadsideRow {
   Name id{};
   Name manuscript{};  // under content/game/events/roadside/
   Name location{};
-  Name entry{};          // the manuscript's first page
-  Name option_page{};    // set: the entry page is an intro whose continue leads here
-  bool chest = false;    // a chest-like find: the chest entry and icon
+  Name entry{};        // the manuscript's first page
+  Name option_page{};  // set: the entry page is an intro whose continue leads here
+  bool chest = false;  // a chest-like find: the chest entry and icon
   RoadsideFight fight{};
   List<RoadsideOption, 3> options{};
   List<RoadsidePage, 4> outcomes{};

@@ -141,8 +141,9 @@ void TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,
   definition.description_text = render(nullptr);
 }
 
-void TextBinding::bind_lines(const ContentTexts* texts, const TextEntry& entry, const std::vector<TextLine>& lines,
-                             ContentDefinition& definition, std::vector<std::string>& problems) {
+void TextBinding::bind_lines(const ContentTexts* texts, const TextEntry& entry,
+                             const std::vector<TextLine>& lines, ContentDefinition& definition,
+                             std::vector<std::string>& problems) {
   const std::string& id = definition.id.str();
   for (size_t i = 0; i < slots_.size(); ++i)
     for (size_t j = 0; j < i; ++j)

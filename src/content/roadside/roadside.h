@@ -12,7 +12,10 @@ namespace wf::content {
 namespace roadside_chapter_01 {
 void add(DefinitionTable& table);
 }
-
+// The thornwild's: the desert, the ice and the tower.
+namespace roadside_chapter_02 {
+void add(DefinitionTable& table);
+}
 // The ash mountains': the dragon-bone forest, the abyss, the nest and the waterfall.
 namespace roadside_chapter_03 {
 void add(DefinitionTable& table);
