@@ -189,23 +189,8 @@ bool split_keyed(const TextLine& line, std::string& key, TextLine& rest) {
 
 RowRoadsideEvent::RowRoadsideEvent(const RoadsideRow& row, const ContentTexts* texts) : row_(row) {
   id = text_id(row_.id);
-  KeyedLines lines;
-  lines.entry = texts ? texts->find(id) : nullptr;
-  if (lines.entry == nullptr) {
-    text_problems_.push_back(wf::printf_format("no text entry for %s", id.str()));
-  } else {
-    display_name = lines.entry->name;
-    for (const TextLine& line : lines.entry->lines) {
-      std::string key;
-      TextLine rest;
-      if (split_keyed(line, key, rest))
-        lines.by_key[key].push_back(std::move(rest));
-      else
-        text_problems_.push_back(wf::printf_format("%s: a line of %s without its option or page key",
-                                                   ContentTexts::where(lines.entry->file, line.line),
-                                                   id.str()));
-    }
-  }
+  const KeyedLines lines = read_lines(texts);
+  if (lines.entry) display_name = lines.entry->name;
   if (row_.chest) {
     entry_category = Id("chest");
     icon_path = "assets/ui/icons/chest.png";
@@ -217,16 +202,40 @@ RowRoadsideEvent::RowRoadsideEvent(const RoadsideRow& row, const ContentTexts* t
   build_fight();
   bind_notes(lines, texts);
   gather_references();
-  if (lines.entry)
-    for (const auto& [key, keyed] : lines.by_key) {
-      const RoadsidePage* page = outcome(Id(key));
-      bool known = page != nullptr && page->noted;
-      for (const RoadsideOption& option : row_.options) known = known || option.key.text == key;
-      if (!known)
-        text_problems_.push_back(wf::printf_format("%s: %s has no option or noted page %s",
-                                                   ContentTexts::where(lines.entry->file, keyed.front().line),
-                                                   id.str(), key));
-    }
+  check_keys(lines);
+}
+
+RowRoadsideEvent::KeyedLines RowRoadsideEvent::read_lines(const ContentTexts* texts) {
+  KeyedLines lines;
+  lines.entry = texts ? texts->find(id) : nullptr;
+  if (lines.entry == nullptr) {
+    text_problems_.push_back(wf::printf_format("no text entry for %s", id.str()));
+    return lines;
+  }
+  for (const TextLine& line : lines.entry->lines) {
+    std::string key;
+    TextLine rest;
+    if (split_keyed(line, key, rest))
+      lines.by_key[key].push_back(std::move(rest));
+    else
+      text_problems_.push_back(wf::printf_format("%s: a line of %s without its option or page key",
+                                                 ContentTexts::where(lines.entry->file, line.line),
+                                                 id.str()));
+  }
+  return lines;
+}
+
+// A line whose key names no option and no noted page would never be shown.
+void RowRoadsideEvent::check_keys(const KeyedLines& lines) {
+  for (const auto& [key, keyed] : lines.by_key) {
+    const RoadsidePage* page = outcome(Id(key));
+    bool known = page != nullptr && page->noted;
+    for (const RoadsideOption& option : row_.options) known = known || option.key.text == key;
+    if (!known)
+      text_problems_.push_back(wf::printf_format("%s: %s has no option or noted page %s",
+                                                 ContentTexts::where(lines.entry->file, keyed.front().line),
+                                                 id.str(), key));
+  }
 }
 
 void RowRoadsideEvent::build_options(const KeyedLines& lines, const ContentTexts* texts) {

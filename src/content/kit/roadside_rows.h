@@ -268,6 +268,8 @@ class RowRoadsideEvent : public RoadsideEventDefinition {
  private:
   // The entry's keyed lines: key to its lines, in file order.
   struct KeyedLines;
+  KeyedLines read_lines(const ContentTexts* texts);
+  void check_keys(const KeyedLines& lines);
   void build_options(const KeyedLines& lines, const ContentTexts* texts);
   void build_fight();
   void bind_notes(const KeyedLines& lines, const ContentTexts* texts);
