@@ -383,5 +383,19 @@ TEST(RoadsideLateVisits, TheScalesBeamBalancesHpAndMp) {
   EXPECT_DOUBLE_EQ(t.visit.stat("agility"), agility + 700);
 }
 
+// Every option of every event of the late chapters, passed and failed, with
+// the mp their costs ask and the strength and ATK their thresholds ask.
+TEST(RoadsideLateVisits, EveryOptionOfEveryEventRunsToItsEnd) {
+  const std::vector<Id> events = roadside_events({"event.roadside.s3_", "event.roadside.s4_"});
+  EXPECT_EQ(events.size(), 27u);
+  for (Id event : events)
+    walk_every_option(event, [](Road& road, bool passed) {
+      road.set("hp_max", 10000);
+      road.set("mp_max", 5000);
+      road.set("strength", passed ? 2200 : 0);
+      road.set("atk", passed ? 6000 : 100);
+    });
+}
+
 }  // namespace
 }  // namespace wf::fixtures

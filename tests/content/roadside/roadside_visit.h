@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/definitions/event_definition.h"
 #include "model/definitions/region_definition.h"
@@ -50,7 +53,8 @@ class RoadsideVisit {
   // Starts the run in the event's chapter at its location and opens the event.
   GameEngine& open(Id event) {
     const int chapter = chapter_of(event);
-    const Id enemies[] = {FIRST_CHAPTER_ENEMY, SECOND_CHAPTER_ENEMY, THIRD_CHAPTER_ENEMY, FOURTH_CHAPTER_ENEMY};
+    const Id enemies[] = {FIRST_CHAPTER_ENEMY, SECOND_CHAPTER_ENEMY, THIRD_CHAPTER_ENEMY,
+                          FOURTH_CHAPTER_ENEMY};
     RegionDefinition& region = h.fixture().content.define<RegionDefinition>(REGION);
     region.roadside_experience_enemy_id = enemies[chapter - 1];
     region.boss_id = region.roadside_experience_enemy_id;
@@ -141,5 +145,56 @@ struct Road {
 
   RoadsideVisit visit;
 };
+
+// The registered roadside events named with one of the prefixes and none of
+// the exclusions, in id order.
+inline std::vector<Id> roadside_events(const std::vector<std::string>& prefixes,
+                                       const std::vector<std::string>& excluded = {}) {
+  Road census;
+  std::vector<Id> events;
+  for (Id id : census.visit.h.fixture().content.registry().ids()) {
+    auto named = [&id](const std::string& prefix) { return id.str().starts_with(prefix); };
+    if (std::any_of(prefixes.begin(), prefixes.end(), named) &&
+        std::none_of(excluded.begin(), excluded.end(), named))
+      events.push_back(id);
+  }
+  return events;
+}
+
+// Every option of the event, its checks passed and failed, with a weapon and
+// 5000 gold at hand: each page applies its effects without failing the run and
+// the event completes, or stands at its fight. prepare sets the road up before
+// the event opens, knowing whether the checks should pass (luck is set already).
+inline void walk_every_option(Id event, const std::function<void(Road&, bool passed)>& prepare) {
+  for (int sign : {1, -1})
+    for (size_t option = 0;; ++option) {
+      Road road;
+      road.luck(sign);
+      prepare(road, sign > 0);
+      road.visit.open(event);
+      road.visit.h.equip("item.roadside.ruby_greatsword");
+      road.engine().state.player().gold = 5000;
+      // An intro page leads to the options by its only choice.
+      if (road.visit.current()["choices"].as_array().size() == 1) {
+        ASSERT_EQ(road.visit.choose("continue"), Err::OK);
+      }
+      const Value view = road.visit.current();
+      const Array& choices = view["choices"].as_array();
+      if (option >= choices.size()) break;
+      const Id key = choices[option]["id"].as_id();
+      SCOPED_TRACE(event.str() + " " + key.str() + (sign > 0 ? " passed" : " failed"));
+      ASSERT_EQ(road.visit.choose(key), Err::OK);
+      bool fighting = false;
+      for (int page = 0; page < 3 && !road.visit.completed(); ++page) {
+        const Value at = road.visit.current();
+        const Id next = at["choices"].as_array().front()["id"].as_id();
+        fighting = next == Id("fight");
+        if (fighting) break;
+        ASSERT_EQ(road.visit.choose(next), Err::OK);
+      }
+      EXPECT_EQ(road.engine().error_message, "");
+      EXPECT_TRUE(road.visit.completed() || fighting);
+    }
+}
 
 }  // namespace wf::fixtures

@@ -340,44 +340,14 @@ TEST_F(RoadsideRoad, TheCabinsFightEndsOnItsFinalPage) {
 // at hand: each page applies its effects without failing the run and the
 // event completes (or stands at its fight).
 TEST(RoadsideRoads, EveryOptionOfEveryEventRunsToItsEnd) {
-  std::vector<Id> events;
-  {
-    Road census;
-    for (Id id : census.visit.h.fixture().content.registry().ids())
-      if (id.str().starts_with("event.roadside.") && !id.str().starts_with("event.roadside.s3_") &&
-          !id.str().starts_with("event.roadside.s4_"))
-        events.push_back(id);
-  }
+  const std::vector<Id> events =
+      roadside_events({"event.roadside."}, {"event.roadside.s3_", "event.roadside.s4_"});
   EXPECT_EQ(events.size(), 30u);
   for (Id event : events)
-    for (int sign : {1, -1})
-      for (size_t option = 0;; ++option) {
-        Road road;
-        road.luck(sign);
-        road.set("strength", 180 * (sign + 1) / 2);
-        road.set("agility", 180 * (sign + 1) / 2);
-        road.visit.open(event);
-        road.visit.h.equip("item.roadside.ruby_greatsword");
-        road.engine().state.player().gold = 5000;
-        // An intro page leads to the options by its only choice.
-        if (road.visit.current()["choices"].as_array().size() == 1) {
-          ASSERT_EQ(road.visit.choose("continue"), Err::OK);
-        }
-        const Value view = road.visit.current();
-        const Array& choices = view["choices"].as_array();
-        if (option >= choices.size()) break;
-        const Id key = choices[option]["id"].as_id();
-        SCOPED_TRACE(event.str() + " " + key.str() + (sign > 0 ? " passed" : " failed"));
-        ASSERT_EQ(road.visit.choose(key), Err::OK);
-        for (int page = 0; page < 3 && !road.visit.completed(); ++page) {
-          const Value at = road.visit.current();
-          const Id next = at["choices"].as_array().front()["id"].as_id();
-          if (next == Id("fight")) break;
-          ASSERT_EQ(road.visit.choose(next), Err::OK);
-        }
-        EXPECT_EQ(road.engine().error_message, "");
-        EXPECT_TRUE(road.visit.completed() || road.visit.page() == Id("ev_s2_cabin_melt"));
-      }
+    walk_every_option(event, [](Road& road, bool passed) {
+      road.set("strength", passed ? 180 : 0);
+      road.set("agility", passed ? 180 : 0);
+    });
 }
 
 }  // namespace
