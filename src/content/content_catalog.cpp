@@ -10,6 +10,7 @@
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/items/items.h"
 #include "content/statuses/statuses.h"
+#include "content/stories/stories.h"
 #include "model/definitions/definition_table.h"
 
 namespace wf {
@@ -26,6 +27,7 @@ void register_content(DefinitionTable& table) {
   content::register_rotation_actions(table);
   content::register_spell_actions(table);
   content::register_battles(table);
+  content::register_stories(table);
 }
 
 }  // namespace wf
