@@ -31,6 +31,8 @@ const StoryRow ROWS[] = {
     {.id = "story.arrogant_soul.prologue",
      .manuscript = WF_SOUL_MANUSCRIPT("prologue"),
      .completion = C::REGION,
+     .pages = {{.page = "opening_3",
+                .choices = {{.id = "choose_talent", .label = "选择初始天赋", .icon = "star", .opening_draw = true}}}},
      .fights = {{.page = "opening_2",
                  .enemy = "enemy.grave_goblin",
                  .next = "opening_3_intro",

@@ -21,6 +21,7 @@ EventChoiceRef RowStory::made_choice(const StoryChoice& choice) {
   EventChoiceRef made = continue_choice(choice.id.id(), std::string(choice.label), choice.next.id());
   made->slot = choice.slot;
   made->icon_path = icon_file(choice.icon);
+  made->opening_draw = choice.opening_draw;
   return made;
 }
 

@@ -38,6 +38,7 @@ struct StoryChoice {
   Name next{};  // empty: the choice completes the story
   int64_t slot = 4;
   Name icon = "forward";
+  bool opening_draw = false;  // opens the opening talent draw; the story completes after it
 };
 
 // A page whose choices are replaced, and what completing on it ends.
