@@ -129,6 +129,10 @@ TEST(SoulForm, TheRunStartsAsASoulAndTakesTheGoblinsBody) {
   EXPECT_DOUBLE_EQ(player.hp, h.stat(PLAYER, Id("hp_max")));
   EXPECT_GT(player.hp, 1.0);
   EXPECT_DOUBLE_EQ(h.stat(PLAYER, Id("roulette_capacity")), 3.0);
+  player.stats.numerical_scale = 2.0;
+  engine.rebuild();
+  EXPECT_DOUBLE_EQ(h.stat(PLAYER, Id("strength")), goblin.base_stats.get(Id("strength")) * 2.0)
+      << "a body scales";
 }
 
 // A harness battle fought by the soul on its own base stats: the run's
