@@ -5,7 +5,6 @@
 #include "battle/possession_controller.h"
 #include "content/arrogant_soul/arrogant_soul.h"
 #include "content/kit/hook_helpers.h"
-#include "content/kit/names.h"
 #include "content/kit/talent_rows.h"
 
 namespace wf::content::arrogant_soul_talent {
@@ -70,7 +69,7 @@ void body_rules(const Row& row, Phase phase, const AdjustmentContext& context, R
   if (phase == Phase::DAMAGE && challenges(context)) {
     out.push_back(RuleAdjustment::term(ValueModifier::pool_increase(
         stat::DAMAGE.id(), row.n.d(context), pool::FINAL_DAMAGE.id(), CHALLENGE_TERM.id())));
-  } else if (phase == Phase::DEATH && context.actor_id == names::PLAYER) {
+  } else if (phase == Phase::DEATH && aimed_at_owner(context)) {
     RuleAdjustment burst = RuleAdjustment::resurrect(false, 1.0, 0.0, false).with_priority(BODY_REVIVAL_PRIORITY);
     burst.edit_details().discard_body = true;
     out.push_back(std::move(burst));
