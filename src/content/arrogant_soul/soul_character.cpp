@@ -20,9 +20,11 @@ constexpr Stat FIXED_IN_SOUL_FORM[] = {stat::STRENGTH, stat::AGILITY, stat::INTE
 std::vector<ValueModifier> soul_modifiers(const Row& row, const ModifierContext& context) {
   std::vector<ValueModifier> out;
   if (in_soul_form(context)) {
-    for (Stat fixed : FIXED_IN_SOUL_FORM) out.push_back(ValueModifier::override(fixed.id(), row.n.a(context)));
+    for (Stat fixed : FIXED_IN_SOUL_FORM)
+      out.push_back(ValueModifier::override(fixed.id(), row.n.a(context)));
     const double encounter = context.build->encounter_evasion;
-    out.push_back(ValueModifier::override(stat::EVADE_CHANCE.id(), encounter >= 0 ? encounter : row.n.b(context)));
+    out.push_back(
+        ValueModifier::override(stat::EVADE_CHANCE.id(), encounter >= 0 ? encounter : row.n.b(context)));
     out.push_back(ValueModifier::minimum(stat::LIVE_HP_FLOOR.id(), row.n.a(context)));
     return out;
   }

@@ -21,7 +21,10 @@ constexpr StoryRow trial(Name id, std::string_view manuscript, Name page, EnemyI
   return {.id = id,
           .manuscript = manuscript,
           .completion = C::REGION,
-          .fights = {{.page = page, .enemy = incarnation, .next = won, .stage_boss = true,
+          .fights = {{.page = page,
+                      .enemy = incarnation,
+                      .next = won,
+                      .stage_boss = true,
                       .allow_forced_player_escape = false}}};
 }
 
@@ -32,7 +35,10 @@ const StoryRow ROWS[] = {
      .manuscript = WF_SOUL_MANUSCRIPT("prologue"),
      .completion = C::REGION,
      .pages = {{.page = "opening_3",
-                .choices = {{.id = "choose_talent", .label = "选择初始天赋", .icon = "star", .opening_draw = true}}}},
+                .choices = {{.id = "choose_talent",
+                             .label = "选择初始天赋",
+                             .icon = "star",
+                             .opening_draw = true}}}},
      .fights = {{.page = "opening_2",
                  .enemy = "enemy.grave_goblin",
                  .next = "opening_3_intro",
@@ -43,17 +49,22 @@ const StoryRow ROWS[] = {
                  .unbodied_evasion = 1.0,
                  .battle_picture = true}}},
     // story.arrogant_soul.trial1
-    trial("story.arrogant_soul.trial1", WF_SOUL_MANUSCRIPT("trial1"), "trial1_1", "enemy.death_lantern", "trial1_win"),
+    trial("story.arrogant_soul.trial1", WF_SOUL_MANUSCRIPT("trial1"), "trial1_1", "enemy.death_lantern",
+          "trial1_win"),
     // story.arrogant_soul.trial2
     trial("story.arrogant_soul.trial2", WF_SOUL_MANUSCRIPT("trial2"), "trial2_1", "enemy.death_hourglass",
           "trial2_win"),
     // story.arrogant_soul.trial3
-    trial("story.arrogant_soul.trial3", WF_SOUL_MANUSCRIPT("trial3"), "trial3_1", "enemy.death_shears", "trial3_win"),
+    trial("story.arrogant_soul.trial3", WF_SOUL_MANUSCRIPT("trial3"), "trial3_1", "enemy.death_shears",
+          "trial3_win"),
     // story.arrogant_soul.finale: winning leads to the end of the run.
     {.id = "story.arrogant_soul.finale",
      .manuscript = WF_SOUL_MANUSCRIPT("finale"),
      .pages = {{.page = "final_win_3", .choices = {FINISH}, .completion = C::RUN}},
-     .fights = {{.page = "final_2", .enemy = "enemy.death", .next = "final_win_1", .stage_boss = true,
+     .fights = {{.page = "final_2",
+                 .enemy = "enemy.death",
+                 .next = "final_win_1",
+                 .stage_boss = true,
                  .allow_forced_player_escape = false}}},
 };
 

@@ -24,9 +24,9 @@ constexpr Name SCORN_TERM = "scorn";
 constexpr Name AFFINITY_TERM = "body_affinity";
 constexpr Name CHALLENGE_TERM = "challenging_body";
 
-constexpr int64_t AFFINITY_CAP = 10;          // wins counted in one body
-constexpr double AFFINITY_STEP = 0.1;         // primaries per win
-constexpr double CHALLENGE_BONUS = 1.0;       // final damage against a higher level
+constexpr int64_t AFFINITY_CAP = 10;     // wins counted in one body
+constexpr double AFFINITY_STEP = 0.1;    // primaries per win
+constexpr double CHALLENGE_BONUS = 1.0;  // final damage against a higher level
 constexpr int64_t BODY_REVIVAL_PRIORITY = 20;
 
 double arrogance_of(const ContentContext& context) {
@@ -70,7 +70,8 @@ void body_rules(const Row& row, Phase phase, const AdjustmentContext& context, R
     out.push_back(RuleAdjustment::term(ValueModifier::pool_increase(
         stat::DAMAGE.id(), row.n.d(context), pool::FINAL_DAMAGE.id(), CHALLENGE_TERM.id())));
   } else if (phase == Phase::DEATH && aimed_at_owner(context)) {
-    RuleAdjustment burst = RuleAdjustment::resurrect(false, 1.0, 0.0, false).with_priority(BODY_REVIVAL_PRIORITY);
+    RuleAdjustment burst =
+        RuleAdjustment::resurrect(false, 1.0, 0.0, false).with_priority(BODY_REVIVAL_PRIORITY);
     burst.edit_details().discard_body = true;
     out.push_back(std::move(burst));
   }

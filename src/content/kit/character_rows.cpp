@@ -123,7 +123,8 @@ std::vector<ValueModifier> RowCharacter::modifiers(const ModifierContext& contex
 }
 
 std::vector<Id> RowCharacter::scale_exempt_stats(const ContentContext& context) const {
-  return row_.scale_exempt ? row_.scale_exempt(row_, context) : CharacterDefinition::scale_exempt_stats(context);
+  return row_.scale_exempt ? row_.scale_exempt(row_, context)
+                           : CharacterDefinition::scale_exempt_stats(context);
 }
 
 void add_rows(DefinitionTable& table, std::span<const CharacterRow> rows) {

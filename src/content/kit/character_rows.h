@@ -80,9 +80,9 @@ struct CharacterRow {
   // What only the uncommon characters set.
   int64_t level = 1;
   Name portrait{};
-  bool scaled = false;     // its own numerical scale is asked (the factor stays 1)
-  ActionId unbodied{};     // set: the character is a soul that possesses bodies
-  TalentId talent{};       // the character talent
+  bool scaled = false;  // its own numerical scale is asked (the factor stays 1)
+  ActionId unbodied{};  // set: the character is a soul that possesses bodies
+  TalentId talent{};    // the character talent
   List<TalentId, 3> opening_talents{};
   List<RegionLink, 1> boss_stories{};
   List<RegionLink, 1> next_regions{};

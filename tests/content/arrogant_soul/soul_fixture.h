@@ -6,10 +6,10 @@
 #include <string>
 
 #include "content/arrogant_soul/arrogant_soul.h"
+#include "fixtures/content_fixture.h"
 #include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
 #include "platform/check.h"
-#include "fixtures/content_fixture.h"
 
 namespace wf::soul_test {
 

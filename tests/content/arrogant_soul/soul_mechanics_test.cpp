@@ -49,18 +49,20 @@ TEST(SoulRoster, TheCharacterAndTalentCarryTheirFieldsAndTexts) {
   EXPECT_TRUE(soul.courtyard_id.empty());
   EXPECT_EQ(soul.character_talent, Id(TALENT));
   EXPECT_EQ(soul.opening_talents, (std::vector<Id>{Id(TALENT), Id(TALENT), Id(TALENT)}));
-  EXPECT_EQ(soul.boss_story_overrides,
-            (CharacterDefinition::IdMap{{Id("region.rift_border"), Id("story.arrogant_soul.silver_chalice")}}));
+  EXPECT_EQ(
+      soul.boss_story_overrides,
+      (CharacterDefinition::IdMap{{Id("region.rift_border"), Id("story.arrogant_soul.silver_chalice")}}));
   EXPECT_EQ(soul.next_region_overrides,
             (CharacterDefinition::IdMap{{Id("region.rift_border"), Id("region.death_realm")}}));
-  EXPECT_EQ(soul.region_clear_stories, (CharacterDefinition::IdMap{
-                                           {Id("region.old_kingroad"), Id("story.arrogant_soul.trial1")},
-                                           {Id("region.thornwild"), Id("story.arrogant_soul.trial2")},
-                                           {Id("region.ash_mountains"), Id("story.arrogant_soul.trial3")}}));
-  EXPECT_EQ(soul.mechanisms, (std::vector<std::string>{
-                                 "「灵魂」：灵魂形态三围和HP固定为1，闪避率90%，只能使用「灵魂冲击」。",
-                                 "「夺舍」：击杀敌人后，可换上它的躯体。继承原始属性与行动，并回满生命和法力。",
-                                 "「借壳」：躯体的原始等级越高，轮盘容量、天赋槽和物品槽越多。"}));
+  EXPECT_EQ(soul.region_clear_stories,
+            (CharacterDefinition::IdMap{{Id("region.old_kingroad"), Id("story.arrogant_soul.trial1")},
+                                        {Id("region.thornwild"), Id("story.arrogant_soul.trial2")},
+                                        {Id("region.ash_mountains"), Id("story.arrogant_soul.trial3")}}));
+  EXPECT_EQ(soul.mechanisms,
+            (std::vector<std::string>{
+                "「灵魂」：灵魂形态三围和HP固定为1，闪避率90%，只能使用「灵魂冲击」。",
+                "「夺舍」：击杀敌人后，可换上它的躯体。继承原始属性与行动，并回满生命和法力。",
+                "「借壳」：躯体的原始等级越高，轮盘容量、天赋槽和物品槽越多。"}));
   EXPECT_FALSE(soul.background.empty());
 
   const std::unique_ptr<ContentDefinition> talent = soul_test::made(TALENT);

@@ -48,7 +48,8 @@ TEST(SoulPrologue, TakesTheGoblinsBodyThenDrawsTheTalent) {
   ASSERT_EQ(rig.story(), Id("story.arrogant_soul.prologue"));
   EXPECT_EQ(rig.page(), Id("opening_1"));
   rig.read_to("opening_2");
-  EXPECT_TRUE(rig.definition("story.arrogant_soul.prologue").find_node(Id("opening_2"))->use_illustration_in_battle);
+  EXPECT_TRUE(
+      rig.definition("story.arrogant_soul.prologue").find_node(Id("opening_2"))->use_illustration_in_battle);
   ASSERT_EQ(rig.choose("fight"), Err::OK);
   EXPECT_EQ(rig.foe(), Id("enemy.grave_goblin"));
   const EncounterRules& rules = rig.rules();
@@ -85,7 +86,7 @@ TEST(SoulPrologue, TakesTheGoblinsBodyThenDrawsTheTalent) {
   EXPECT_EQ(state.journey.region_id, Id(STORY_BEYOND));
 }
 
-struct Trial {
+struct SoulTrial {
   const char* id;
   const char* fight;
   const char* death_form;
@@ -95,9 +96,10 @@ struct Trial {
 // Each trial: its gate, a stage-boss fight against one of Death's forms that
 // grants nothing and cannot be left, and the region finished after the win.
 TEST(SoulTrials, EachTrialIsWonAgainstAFormOfDeathAndFinishesTheRegion) {
-  for (const Trial& trial : {Trial{"story.arrogant_soul.trial1", "trial1_1", "enemy.death_lantern", "trial1_win"},
-                             Trial{"story.arrogant_soul.trial2", "trial2_1", "enemy.death_hourglass", "trial2_win"},
-                             Trial{"story.arrogant_soul.trial3", "trial3_1", "enemy.death_shears", "trial3_win"}}) {
+  for (const SoulTrial& trial :
+       {SoulTrial{"story.arrogant_soul.trial1", "trial1_1", "enemy.death_lantern", "trial1_win"},
+        SoulTrial{"story.arrogant_soul.trial2", "trial2_1", "enemy.death_hourglass", "trial2_win"},
+        SoulTrial{"story.arrogant_soul.trial3", "trial3_1", "enemy.death_shears", "trial3_win"}}) {
     SCOPED_TRACE(trial.id);
     SoulRig rig;
     rig.road().opening_story = Id(trial.id);
