@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "battle/possession_controller.h"
 #include "content/arrogant_soul/soul_fixture.h"
 #include "content/characters/character_fixture.h"
+#include "content/content_catalog.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/region_location.h"
 #include "model/records/content_instance.h"
+#include "platform/files.h"
+#include "platform/resource_root.h"
+#include "platform/value_json.h"
 #include "run/base_stat_defaults.h"
 #include "run/event_controller.h"
 #include "session/game_command.h"
@@ -80,6 +86,47 @@ TEST(SoulRoster, TheCharacterAndTalentCarryTheirFieldsAndTexts) {
   EXPECT_EQ(talent->description_text[1], controller[1]);
   EXPECT_EQ(talent->description_text[4], "5. 敌人等级高于当前躯体时，最终伤害 +100%。");
   EXPECT_EQ(talent->description_text[5], "6. 使用同一躯体每胜一场，三围增幅 +10%，最高 +100%，夺舍清零。");
+}
+
+// Stand-ins for the regions the character names, until the catalog holds them.
+constexpr const char* NAMED_REGIONS[] = {"region.prologue",      "region.old_kingroad", "region.thornwild",
+                                         "region.ash_mountains", "region.rift_border",  "region.death_realm"};
+template <size_t I>
+struct StandInRegion : RegionDefinition {
+  StandInRegion() {
+    id = Id(NAMED_REGIONS[I]);
+    display_name = "区域";
+    flow = Flow::STORY;
+    default_steps = 3;
+  }
+};
+template <size_t... I>
+void add_stand_ins(DefinitionTable& table, std::index_sequence<I...>) {
+  (table.add<StandInRegion<I>>(NAMED_REGIONS[I]), ...);
+}
+
+// The ready block wired as the regions' owner will wire it: the shipped
+// catalog with the block's ids and texts loads without a message.
+TEST(SoulRoster, TheReadyBlockLoadsWithTheShippedCatalog) {
+  std::string shipped, block;
+  ASSERT_EQ(read_text_file(resource_path("content/catalog.json"), shipped), Err::OK);
+  ASSERT_EQ(read_text_file(resource_path("content/arrogant_soul_catalog_block.json"), block), Err::OK);
+  JsonResult catalog = parse_json(shipped), ready = parse_json(block);
+  ASSERT_EQ(catalog.error, Err::OK);
+  ASSERT_EQ(ready.error, Err::OK);
+  Dict& manifest = catalog.value.as_dict();
+  for (const char* list : {"scripts", "texts"})
+    for (const Value& entry : ready.value[list].as_array()) manifest.at(list).as_array().push_back(entry);
+  for (const char* region : NAMED_REGIONS) manifest.at("scripts").as_array().push_back(Value(region));
+
+  DefinitionTable table;
+  register_content(table);
+  content::register_arrogant_soul_character(table);
+  add_stand_ins(table, std::make_index_sequence<std::size(NAMED_REGIONS)>());
+  ContentRegistry registry;
+  EXPECT_EQ(registry.load_manifest_text(to_json_text(catalog.value), "catalog.json", table),
+            std::vector<std::string>());
+  EXPECT_NE(registry.find_as<CharacterDefinition>(Id(SOUL)), nullptr);
 }
 
 // A real start: level 100, the soul strike alone, primaries and HP at 1 that
