@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/arrogant_soul/arrogant_soul.h"
+#include "content/stories/story_rig.h"
 #include "fixtures/content_fixture.h"
 #include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
@@ -34,10 +35,11 @@ inline std::unique_ptr<ContentDefinition> made(const char* id) {
   return table.make(id, &soul_texts());
 }
 
-// The talent, and the character unless the test brings a character of its own.
+// The talent, and the character unless the test brings a character of its
+// own; each only while the game does not register it itself.
 inline void add_soul(fixtures::ContentFixture& content, bool character = true) {
-  content.add(made(TALENT));
-  if (character) content.add(made(SOUL));
+  if (!fixtures::registered(TALENT)) content.add(made(TALENT));
+  if (character && !fixtures::registered(SOUL)) content.add(made(SOUL));
 }
 
 }  // namespace wf::soul_test

@@ -100,9 +100,15 @@ struct StandInRegion : RegionDefinition {
     default_steps = 3;
   }
 };
+// Each stand-in only where the game holds no region of that id yet.
 template <size_t... I>
-void add_stand_ins(DefinitionTable& table, std::index_sequence<I...>) {
-  (table.add<StandInRegion<I>>(NAMED_REGIONS[I]), ...);
+void add_stand_ins(DefinitionTable& table, Array& scripts, std::index_sequence<I...>) {
+  auto stand_in = [&](const char* id, auto add) {
+    if (table.contains(id)) return;
+    add();
+    scripts.push_back(Value(id));
+  };
+  (stand_in(NAMED_REGIONS[I], [&] { table.add<StandInRegion<I>>(NAMED_REGIONS[I]); }), ...);
 }
 
 // The ready block wired as the regions' owner will wire it: the shipped
@@ -117,12 +123,12 @@ TEST(SoulRoster, TheReadyBlockLoadsWithTheShippedCatalog) {
   Dict& manifest = catalog.value.as_dict();
   for (const char* list : {"scripts", "texts"})
     for (const Value& entry : ready.value[list].as_array()) manifest.at(list).as_array().push_back(entry);
-  for (const char* region : NAMED_REGIONS) manifest.at("scripts").as_array().push_back(Value(region));
 
   DefinitionTable table;
   register_content(table);
   content::register_arrogant_soul_character(table);
-  add_stand_ins(table, std::make_index_sequence<std::size(NAMED_REGIONS)>());
+  add_stand_ins(table, manifest.at("scripts").as_array(),
+                std::make_index_sequence<std::size(NAMED_REGIONS)>());
   ContentRegistry registry;
   EXPECT_EQ(registry.load_manifest_text(to_json_text(catalog.value), "catalog.json", table),
             std::vector<std::string>());
@@ -135,12 +141,14 @@ TEST(SoulRoster, TheReadyBlockLoadsWithTheShippedCatalog) {
 TEST(SoulForm, TheRunStartsAsASoulAndTakesTheGoblinsBody) {
   ContentHarness h;
   soul_test::add_soul(h.fixture().content);
-  auto prologue = std::make_unique<characters_test::PrologueRegion>();
-  std::string error;
-  prologue->locations = RegionLocation::read("content/game/stories/regions/prologue/locations.md", error);
-  ASSERT_EQ(error, "");
-  prologue->start_location = Id("idle_tavern");
-  h.fixture().content.add(std::move(prologue));
+  if (!fixtures::registered("region.prologue")) {
+    auto prologue = std::make_unique<characters_test::PrologueRegion>();
+    std::string error;
+    prologue->locations = RegionLocation::read("content/game/stories/regions/prologue/locations.md", error);
+    ASSERT_EQ(error, "");
+    prologue->start_location = Id("idle_tavern");
+    h.fixture().content.add(std::move(prologue));
+  }
   GameEngine& engine = h.fixture().start(3);
   h.command(GameCommand::make("start", {std::string(SOUL)}));
   GameState& state = engine.state;
