@@ -156,6 +156,8 @@ TEST(SoulForm, TheRunStartsAsASoulAndTakesTheGoblinsBody) {
   EXPECT_EQ(state.level, 100);
   EXPECT_TRUE(player.body_id.empty());
   EXPECT_EQ(state.loadout, std::vector<Id>{Id(SOUL_STRIKE)});
+  EXPECT_EQ(engine.registry.find(Id(SOUL_STRIKE))->display_name,
+            "灵魂冲击");  // as the mechanism line names it
   for (const char* fixed : {"strength", "agility", "intelligence", "hp_max"})
     EXPECT_DOUBLE_EQ(h.stat(PLAYER, Id(fixed)), 1.0) << fixed;
   EXPECT_DOUBLE_EQ(h.stat(PLAYER, Id("evade_chance")), 0.9);
