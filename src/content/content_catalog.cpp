@@ -5,6 +5,7 @@
 #include "content/actions/wd_actions.h"
 #include "content/actions/rotation_actions.h"
 #include "content/actions/spell_actions.h"
+#include "content/arrogant_soul/arrogant_soul.h"
 #include "content/battles/battles.h"
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
@@ -38,6 +39,8 @@ void register_content(DefinitionTable& table) {
   content::register_journey_events(table);
   content::register_stories(table);
   content::register_roadside(table);
+  content::register_stories(table);
+  content::register_arrogant_soul(table);
 }
 
 }  // namespace wf

@@ -34,6 +34,7 @@ RowCharacter::RowCharacter(const CharacterRow& row, const ContentTexts* texts) :
   starting_region = row_.region.id();
   opening_event = row_.opening_event.id();
   courtyard_id = row_.courtyard.id();
+  take_uncommon_fields();
   text_.numbers(row_.n);
   for (const TermRow& term : row_.terms) text_.term(term);
   text_.bind(texts, *this, text_problems_);
@@ -76,6 +77,19 @@ void RowCharacter::take_lines(const std::string& where) {
         wf::printf_format("%s: %s shows an unlock text exactly when it has a milestone", where, id.str()));
 }
 
+void RowCharacter::take_uncommon_fields() {
+  starting_level = row_.level;
+  if (!row_.portrait.empty()) portrait_path = std::string(row_.portrait.text);
+  affects_numerical_scale = row_.scaled;
+  unbodied_action = row_.unbodied.id();
+  possesses_bodies = !row_.unbodied.empty();
+  character_talent = row_.talent.id();
+  for (TalentId talent : row_.opening_talents) opening_talents.push_back(talent.id());
+  for (const RegionLink& link : row_.boss_stories) boss_story_overrides[link.region.id()] = link.to.id();
+  for (const RegionLink& link : row_.next_regions) next_region_overrides[link.region.id()] = link.to.id();
+  for (const RegionLink& link : row_.clear_stories) region_clear_stories[link.region.id()] = link.to.id();
+}
+
 DefinitionTable::Hooks RowCharacter::hooks_of(const CharacterRow& row) {
   return {.before = row.before != nullptr, .on_acquired = false, .react = row.react != nullptr};
 }
@@ -97,6 +111,20 @@ void RowCharacter::before(AdjustmentPhase phase, const AdjustmentContext& contex
 
 std::vector<AttributeConversion> RowCharacter::conversions(const ModifierContext&) const {
   return derived_conversions(std::span<const TermRow>(row_.derived.begin(), row_.derived.end()));
+}
+
+std::vector<ValueModifier> RowCharacter::modifiers(const ModifierContext& context) const {
+  std::vector<ValueModifier> out = CharacterDefinition::modifiers(context);
+  if (row_.modifiers) {
+    std::vector<ValueModifier> more = row_.modifiers(row_, context);
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+  return out;
+}
+
+std::vector<Id> RowCharacter::scale_exempt_stats(const ContentContext& context) const {
+  return row_.scale_exempt ? row_.scale_exempt(row_, context)
+                           : CharacterDefinition::scale_exempt_stats(context);
 }
 
 void add_rows(DefinitionTable& table, std::span<const CharacterRow> rows) {

@@ -41,12 +41,20 @@ namespace character_hooks {
 using React = EffectList (*)(const CharacterRow& row, const GameFact& fact, const RuleContext& context);
 using Before = void (*)(const CharacterRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
+using Modifiers = std::vector<ValueModifier> (*)(const CharacterRow& row, const ModifierContext& context);
+using ScaleExempt = std::vector<Id> (*)(const CharacterRow& row, const ContentContext& context);
 }  // namespace character_hooks
 
 // The roster's shared journey start: the prologue, its opening event and the courtyard.
 inline constexpr Name PROLOGUE_REGION = "region.prologue";
 inline constexpr Name PROLOGUE_EVENT = "event.prologue";
 inline constexpr Name UNKNOWN_COURTYARD = "courtyard.unknown";
+
+// A journey override: in region, this story (or region) instead of the usual one.
+struct RegionLink {
+  Name region{};
+  Name to{};
+};
 
 struct CharacterRow {
   Name id{};
@@ -69,6 +77,18 @@ struct CharacterRow {
   List<Ref, 4> references{};
   character_hooks::React react = nullptr;
   character_hooks::Before before = nullptr;
+  // What only the uncommon characters set.
+  int64_t level = 1;
+  Name portrait{};
+  bool scaled = false;  // its own numerical scale is asked (the factor stays 1)
+  ActionId unbodied{};  // set: the character is a soul that possesses bodies
+  TalentId talent{};    // the character talent
+  List<TalentId, 3> opening_talents{};
+  List<RegionLink, 1> boss_stories{};
+  List<RegionLink, 1> next_regions{};
+  List<RegionLink, 3> clear_stories{};
+  character_hooks::Modifiers modifiers = nullptr;  // beside the innate terms
+  character_hooks::ScaleExempt scale_exempt = nullptr;
 };
 
 class RowCharacter : public CharacterDefinition {
@@ -83,8 +103,11 @@ class RowCharacter : public CharacterDefinition {
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
+  std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  std::vector<Id> scale_exempt_stats(const ContentContext& context) const override;
 
  private:
+  void take_uncommon_fields();
   // Sorts the rendered lines into background, mechanisms and the unlock text.
   void take_lines(const std::string& file);
 

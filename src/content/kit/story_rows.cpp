@@ -21,6 +21,7 @@ EventChoiceRef RowStory::made_choice(const StoryChoice& choice) {
   EventChoiceRef made = continue_choice(choice.id.id(), std::string(choice.label), choice.next.id());
   made->slot = choice.slot;
   made->icon_path = icon_file(choice.icon);
+  made->opening_draw = choice.opening_draw;
   return made;
 }
 
@@ -39,10 +40,6 @@ EventNodeRef RowStory::copy_page(Id from) {
 }
 
 void RowStory::rewire() {
-  if (!row_.entry.empty()) {
-    entry_node = row_.entry.id();
-    if (!has_node(entry_node)) note_missing_node(entry_node);
-  }
   for (const StoryCopy& copy : row_.copies) nodes[copy.page.id()] = copy_page(copy.from.id());
   for (const StoryPage& page : row_.pages) {
     EventNode& target = node(page.page.id());
@@ -58,13 +55,22 @@ void RowStory::rewire() {
     if (fight.rewards_granted) choice->encounter.grant_rewards = true;
     choice->escape_node = fight.escape.id();
     choice->enemy_escape_node = fight.enemy_escape.id();
+    choice->encounter.requires_body_acceptance = fight.requires_body;
+    choice->encounter.opening_guaranteed_spins = fight.opening_spins;
+    choice->encounter.unbodied_evasion = fight.unbodied_evasion;
     EventNode& page = node(fight.page.id());
+    if (fight.battle_picture) page.use_illustration_in_battle = true;
     page.requires_victory = fight.requires_victory;
     if (fight.completion != StoryCompletion::NONE) page.completion = fight.completion;
     for (const StoryChoice& beside : fight.besides) page.choices.push_back(made_choice(beside));
   }
   for (const StoryFinal& final_page : row_.finals) add_final_page(final_page.page.id(), final_page.completion);
   if (row_.build) row_.build(*this);
+  // Checked last: the entry may be a page the row copies or adds.
+  if (!row_.entry.empty()) {
+    entry_node = row_.entry.id();
+    if (!has_node(entry_node)) note_missing_node(entry_node);
+  }
 }
 
 Id RowStory::entry_node_for(const WorldContext& context) const {

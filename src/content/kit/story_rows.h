@@ -38,6 +38,7 @@ struct StoryChoice {
   Name next{};  // empty: the choice completes the story
   int64_t slot = 4;
   Name icon = "forward";
+  bool opening_draw = false;  // opens the opening talent draw; the story completes after it
 };
 
 // A page whose choices are replaced, and what completing on it ends.
@@ -68,6 +69,13 @@ struct StoryFight {
   bool requires_victory = true;
   List<StoryChoice, 1> besides{};  // offered beside the fight (needs requires_victory false)
   StoryCompletion completion = StoryCompletion::NONE;
+  // For a soul's fights: the kill's body must be taken, spins the wheel is
+  // sure to land on at the start, the soul's evasion (below 0: not set), and
+  // the page's picture behind the battle.
+  bool requires_body = false;
+  int64_t opening_spins = 0;
+  double unbodied_evasion = -1.0;
+  bool battle_picture = false;
 };
 
 // A page without text that completes the story by itself.
