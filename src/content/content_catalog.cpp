@@ -39,7 +39,6 @@ void register_content(DefinitionTable& table) {
   content::register_journey_events(table);
   content::register_stories(table);
   content::register_roadside(table);
-  content::register_stories(table);
   content::register_arrogant_soul(table);
 }
 
