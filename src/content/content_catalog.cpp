@@ -5,10 +5,16 @@
 #include "content/actions/wd_actions.h"
 #include "content/actions/rotation_actions.h"
 #include "content/actions/spell_actions.h"
+#include "content/battles/battles.h"
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/items/items.h"
+#include "content/merchants/merchants.h"
 #include "content/statuses/statuses.h"
+#include "content/courtyard/courtyard.h"
+#include "content/journey_events/journey_events.h"
+#include "content/prologue/prologue.h"
+#include "content/stories/stories.h"
 #include "model/definitions/definition_table.h"
 
 namespace wf {
@@ -24,6 +30,12 @@ void register_content(DefinitionTable& table) {
   content::register_wd_actions(table);
   content::register_rotation_actions(table);
   content::register_spell_actions(table);
+  content::register_battles(table);
+  content::register_merchants(table);
+  content::register_courtyard(table);
+  content::register_prologue(table);
+  content::register_journey_events(table);
+  content::register_stories(table);
 }
 
 }  // namespace wf

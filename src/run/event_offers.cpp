@@ -366,9 +366,18 @@ Dict EventOffers::view(GameEngine& engine) {
 }
 
 void EventOffers::apply_offer_effect(GameEngine& engine, const EffectRef& effect) {
-  if (!engine.registry.find(effect->definition_id))
-    return engine.pass_over("An offer of an unknown event: " + effect->definition_id.str());
-  offer(engine, effect->definition_id);
+  const Id id = effect->definition_id;
+  if (!engine.registry.find(id)) return engine.pass_over("An offer of an unknown event: " + id.str());
+  // A story takes no slot and cannot wait in one: it opens at once, or is
+  // passed over while a battle, a reward, a draw or another event holds play.
+  const EventDefinition* definition = offer_definition(engine, id);
+  if (definition && !definition->occupies_entry) {
+    if (!EventController::can_interact(engine) || EventController::active(engine))
+      return engine.pass_over("A story offered while play is held: " + id.str());
+    offer(engine, id, true);
+    return;
+  }
+  offer(engine, id);
 }
 
 }  // namespace wf

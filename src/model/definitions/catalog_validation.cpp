@@ -351,9 +351,11 @@ void CatalogLoad::check_complete() {
 }
 
 // A text names no definition of the catalog: a misspelt or forgotten id.
+// Entries under "text." are phrases that content shares (one closing line
+// for many events): the content that reads one reports it missing.
 void CatalogLoad::check_texts() {
   for (const TextEntry& entry : texts_.entries())
-    if (!find(entry.id))
+    if (!find(entry.id) && !entry.id.str().starts_with("text."))
       add("%s: text for unknown id %s", ContentTexts::where(entry.file, entry.line), entry.id.str());
 }
 

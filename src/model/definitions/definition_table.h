@@ -55,8 +55,15 @@ class DefinitionTable {
   template <class T>
   void add(std::string class_path) {
     static_assert(std::is_base_of_v<ContentDefinition, T>);
+    // A class that takes the texts (its own name and lines) is made with them.
     add_constructor(
-        std::move(class_path), [](const ContentTexts*) { return std::unique_ptr<ContentDefinition>(new T()); },
+        std::move(class_path),
+        [](const ContentTexts* texts) {
+          if constexpr (std::is_constructible_v<T, const ContentTexts*>)
+            return std::unique_ptr<ContentDefinition>(new T(texts));
+          else
+            return std::unique_ptr<ContentDefinition>(new T());
+        },
         class_hooks<T>());
   }
 

@@ -170,8 +170,8 @@ TEST(EnemyCensus, EachFamilyHoldsItsEnemies) {
   EXPECT_EQ(total, 89u);
 }
 
-// Names are two to four characters and no two definitions of these families,
-// or a status, share one.
+// Names are two to four characters (an enemy's up to six, as "污染者帕尼斯")
+// and no two definitions of these families, or a status, share one.
 TEST(EnemyCensus, NamesAreShortAndOwn) {
   DefinitionTable table;
   register_content(table);
@@ -185,7 +185,7 @@ TEST(EnemyCensus, NamesAreShortAndOwn) {
     EXPECT_TRUE(seen.insert(name).second) << id.str() << ": " << name;
     if (id.str().starts_with("enemy")) {
       const size_t characters = name.size() / 3;  // the names are CJK, three bytes each
-      EXPECT_TRUE(name.size() % 3 == 0 && characters >= 2 && characters <= 4) << id.str() << ": " << name;
+      EXPECT_TRUE(name.size() % 3 == 0 && characters >= 2 && characters <= 6) << id.str() << ": " << name;
     }
   }
 }

@@ -1,0 +1,119 @@
+#include "content/kit/merchant_rows.h"
+
+#include "content/kit/row_support.h"
+#include "content/kit/text_binding.h"
+#include "model/records/stock_pool.h"
+
+namespace wf::content {
+
+namespace {
+
+const Id SHOP("shop");
+
+// Merchants and their events show a name and no description lines.
+void take_name(const ContentTexts* texts, ContentDefinition& definition, std::vector<std::string>& problems) {
+  TextBinding text;
+  text.bind(texts, definition, problems);
+}
+
+std::string portrait_file(Name key) {
+  return key.empty() ? std::string() : "assets/illustrations/merchants/" + std::string(key.text) + ".webp";
+}
+
+std::string manuscript_file(Name key) {
+  return "content/game/events/merchants/" + std::string(key.text) + ".md";
+}
+
+// What both kinds of event take from the row: they are offered per step by chance.
+void take_event_fields(const MerchantEventRow& row, EventDefinition& event) {
+  event.id = row.id.id();
+  event.icon_path = icon_file(row.icon);
+  event.appearance = EventDefinition::Appearance::PER_ADVANCE;
+  event.advance_probability = row.advance_probability;
+  event.offer_limit = row.offer_limit;
+}
+
+std::vector<std::string> with_text_problems(std::vector<std::string> errors,
+                                            const std::vector<std::string>& problems) {
+  errors.insert(errors.end(), problems.begin(), problems.end());
+  return errors;
+}
+
+}  // namespace
+
+RowMerchant::RowMerchant(const MerchantRow& row, const ContentTexts* texts) : row_(row) {
+  id = row_.id.id();
+  portrait_path = portrait_file(row_.portrait);
+  refresh_cost = row_.refresh_cost;
+  for (const StockPoolRow& pool : row_.pools) {
+    StockPool made{.kind = pool.kind, .slots = pool.slots};
+    for (Name group : pool.groups) made.item_groups.push_back(group.id());
+    stock_pools.push_back(std::move(made));
+  }
+  for (const StageItemsRow& stage : row_.stage_items) {
+    std::vector<Id>& items = stock_items_by_stage[stage.stage];
+    for (ItemId item : stage.items) {
+      items.push_back(item.id());
+      typed_references.push_back(Ref(item).typed());
+    }
+  }
+  if (row_.stage_weights) quality_weights_by_stage = StageQualityWeights::quality_weights();
+  take_name(texts, *this, text_problems_);
+}
+
+std::vector<MerchantOffer> RowMerchant::inventory(const MerchantContext& context) const {
+  return row_.inventory != nullptr ? row_.inventory(row_, context) : MerchantDefinition::inventory(context);
+}
+
+std::vector<std::string> RowMerchant::validate() const {
+  return with_text_problems(MerchantDefinition::validate(), text_problems_);
+}
+
+RowMerchantEvent::RowMerchantEvent(const MerchantEventRow& row, const ContentTexts* texts) {
+  take_event_fields(row, *this);
+  for (const IntroductionRow& introduction : row.introductions)
+    introductions[introduction.stage][std::string(introduction.title.text)] = introduction.page.id();
+  take_name(texts, *this, text_problems_);
+  // Last: the page chain names the event's icon and the heads of the introductions.
+  load_merchant_manuscript(manuscript_file(row.manuscript), row.merchant.id());
+}
+
+std::vector<std::string> RowMerchantEvent::validate() const {
+  std::vector<std::string> errors = MerchantEventDefinition::validate();
+  // An unread manuscript is reported alone, not as every page it lacks.
+  if (!manuscript_failed())
+    for (const auto& [stage, pages] : introductions)
+      for (const auto& [title, page] : pages)
+        if (!has_node(page))
+          errors.push_back("Missing merchant introduction: " + id.str() + " / " + page.str());
+  return with_text_problems(std::move(errors), text_problems_);
+}
+
+RowShopEvent::RowShopEvent(const MerchantEventRow& row, const ContentTexts* texts) {
+  take_event_fields(row, *this);
+  EventNodeRef shop = EventNode::make();
+  shop->merchant_id = row.merchant.id();
+  shop->allow_leave = true;
+  nodes[SHOP] = std::move(shop);
+  entry_node = SHOP;
+  take_name(texts, *this, text_problems_);
+}
+
+std::vector<std::string> RowShopEvent::validate() const {
+  return with_text_problems(EventDefinition::validate(), text_problems_);
+}
+
+void add_rows(DefinitionTable& table, std::span<const MerchantRow> rows) {
+  for (const MerchantRow& row : rows) table.add<RowMerchant>(std::string(row.id.text), row);
+}
+
+void add_rows(DefinitionTable& table, std::span<const MerchantEventRow> rows) {
+  for (const MerchantEventRow& row : rows) {
+    if (row.manuscript.empty())
+      table.add<RowShopEvent>(std::string(row.id.text), row);
+    else
+      table.add<RowMerchantEvent>(std::string(row.id.text), row);
+  }
+}
+
+}  // namespace wf::content
