@@ -13,12 +13,12 @@
 
 namespace wf::items_test {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
 using content::ActionRow;
 using content::attack;
 using content::num;
+using fixtures::ContentHarness;
+using fixtures::ENEMY;
+using fixtures::PLAYER;
 using DamageType = AttackRequest::DamageType;
 using ActionCategory = ActionRow::Category;
 namespace stat = content::stat;
@@ -32,8 +32,9 @@ inline constexpr ActionRow TEST_ACTIONS[] = {
     // test.normal
     {.id = "test.normal",
      .normal_attack = true,
-     .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("first").never_evaded().as_normal_attack(),
-               attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("second").never_evaded().as_normal_attack()}},
+     .steps =
+         {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("first").never_evaded().as_normal_attack(),
+          attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("second").never_evaded().as_normal_attack()}},
     // test.normal_swing: a normal attack that may be evaded
     {.id = "test.normal_swing",
      .normal_attack = true,
@@ -60,7 +61,9 @@ inline constexpr ActionRow TEST_ACTIONS[] = {
      .cooldown = 3,
      .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
     // test.slow_swing: may be evaded, and waits three spins after each use
-    {.id = "test.slow_swing", .cooldown = 3, .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit")}},
+    {.id = "test.slow_swing",
+     .cooldown = 3,
+     .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit")}},
     // test.magic_slow
     {.id = "test.magic_slow",
      .category = ActionCategory::MAGIC,
@@ -78,7 +81,8 @@ inline constexpr ActionRow TEST_ACTIONS[] = {
 
 // A harness of its own with the test actions, for battles Worn does not set up.
 inline void add_test_actions(ContentHarness& h) {
-  for (const ActionRow& row : TEST_ACTIONS) h.fixture().content.add(fixtures::fixture_row<content::RowAction>(row));
+  for (const ActionRow& row : TEST_ACTIONS)
+    h.fixture().content.add(fixtures::fixture_row<content::RowAction>(row));
 }
 
 // What the last command's recoveries of the resource gave the actor, as asked.
@@ -86,9 +90,20 @@ inline double asked(const ContentHarness& h, Id actor, const char* resource) {
   double sum = 0;
   for (const FactRef& fact : h.facts(GameFact::RESOURCE_RECOVERED)) {
     const ResourceFactView& got = fact->resource_result();
-    if (got.is_to(actor) && got.resource() == Id(resource) && got.reason() == Id("recovery")) sum += got.requested();
+    if (got.is_to(actor) && got.resource() == Id(resource) && got.reason() == Id("recovery"))
+      sum += got.requested();
   }
   return sum;
+}
+
+// The player's next spin lands on the action; the enemy's turn follows
+// unless the chain goes on (so statuses of one enemy action are still there).
+inline void use_on_wheel(ContentHarness& h, Id action, bool chain_goes_on = false) {
+  h.land(action);
+  BattleState& battle = h.engine().state.battle;
+  battle.guaranteed_spins = chain_goes_on ? 1 : 0;
+  battle.end_chain_requested = !chain_goes_on;
+  h.spin();
 }
 
 // A battle with the player wearing the items, its HP and MP as given.
@@ -103,15 +118,7 @@ struct Worn {
     h.engine().state.player().hp = hp;
     h.engine().state.player().mp = mp;
   }
-  // The player's next spin lands on the action; the enemy's turn follows
-  // unless the chain goes on (so statuses of one enemy action are still there).
-  void use(Id action, bool chain_goes_on = false) {
-    h.land(action);
-    BattleState& battle = h.engine().state.battle;
-    battle.guaranteed_spins = chain_goes_on ? 1 : 0;
-    battle.end_chain_requested = !chain_goes_on;
-    h.spin();
-  }
+  void use(Id action, bool chain_goes_on = false) { use_on_wheel(h, action, chain_goes_on); }
   // What the last command's recoveries of the resource gave the player, as asked.
   double asked(const char* resource) const { return items_test::asked(h, PLAYER, resource); }
   const EffectInstance* status(Id actor, const char* id) const { return h.status(actor, Id(id)); }

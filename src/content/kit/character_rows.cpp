@@ -1,0 +1,106 @@
+#include "content/kit/character_rows.h"
+
+#include "model/definitions/content_texts.h"
+#include "model/values/attribute_conversion.h"
+#include "platform/printf_format.h"
+
+namespace wf::content {
+
+namespace {
+
+constexpr std::string_view MECHANISM_OPEN = "「";
+constexpr std::string_view MECHANISM_RULE = "」：";
+constexpr std::string_view LORE_OPEN = "（";
+constexpr std::string_view LORE_CLOSE = "）";
+constexpr std::string_view UNLOCK = "解锁：";
+
+}  // namespace
+
+RowCharacter::RowCharacter(const CharacterRow& row, const ContentTexts* texts) : row_(row) {
+  id = row_.id.id();
+  for (Fact fact : row_.facts) listened_facts.push_back(fact.id());
+  for (Phase phase : row_.phases) listened_phases.push_back(phase);
+  for (const Ref& reference : row_.references) typed_references.push_back(reference.typed());
+  selection_order = row_.order;
+  unlock_milestone = row_.milestone.id();
+  primary_attribute = row_.primary.id();
+  for (const StatValue& entry : row_.yields) attribute_attack_yields.set(entry.stat.id(), entry.value);
+  for (const StatValue& entry : row_.stats) base_stats.set(entry.stat.id(), entry.value);
+  for (ActionId action : row_.actions) starting_actions.push_back(action.id());
+  for (ActionId action : row_.loadout) starting_loadout.push_back(action.id());
+  for (const StartingItemRow& item : row_.items)
+    starting_items.emplace_back(item.item.id(), item.quantity, item.worn);
+  innate_modifiers = make_terms(row_.terms, FormulaInputs());
+  starting_region = row_.region.id();
+  opening_event = row_.opening_event.id();
+  courtyard_id = row_.courtyard.id();
+  text_.numbers(row_.n);
+  for (const TermRow& term : row_.terms) text_.term(term);
+  text_.bind(texts, *this, text_problems_);
+  if (const TextEntry* entry = texts ? texts->find(id) : nullptr)
+    take_lines(ContentTexts::where(entry->file, entry->line));
+}
+
+void RowCharacter::take_lines(const std::string& where) {
+  std::vector<std::string> lines = std::move(description_text);
+  description_text.clear();
+  bool lore_allowed = false;
+  for (std::string& line : lines) {
+    if (line.starts_with(MECHANISM_OPEN)) {
+      if (line.find(MECHANISM_RULE) == std::string::npos)
+        text_problems_.push_back(
+            wf::printf_format("%s: a mechanism line of %s lacks its label", where, id.str()));
+      mechanisms.push_back(line);
+      description_text.push_back(std::move(line));
+      lore_allowed = true;
+    } else if (line.starts_with(LORE_OPEN)) {
+      if (!lore_allowed || !line.ends_with(LORE_CLOSE))
+        text_problems_.push_back(
+            wf::printf_format("%s: a lore line of %s follows no mechanism", where, id.str()));
+      else
+        mechanisms.back() += "\n" + line;
+      lore_allowed = false;
+    } else if (line.starts_with(UNLOCK)) {
+      unlock_description = line.substr(UNLOCK.size());
+      lore_allowed = false;
+    } else {
+      background += line;
+      lore_allowed = false;
+    }
+  }
+  if (mechanisms.empty() || background.empty())
+    text_problems_.push_back(
+        wf::printf_format("%s: %s needs a background and mechanism lines", where, id.str()));
+  if (unlock_milestone.empty() != unlock_description.empty())
+    text_problems_.push_back(
+        wf::printf_format("%s: %s shows an unlock text exactly when it has a milestone", where, id.str()));
+}
+
+DefinitionTable::Hooks RowCharacter::hooks_of(const CharacterRow& row) {
+  return {.before = row.before != nullptr, .on_acquired = false, .react = row.react != nullptr};
+}
+
+std::vector<std::string> RowCharacter::validate() const {
+  std::vector<std::string> errors = CharacterDefinition::validate();
+  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
+  return errors;
+}
+
+EffectList RowCharacter::react(const GameFact& fact, const RuleContext& context) const {
+  return row_.react ? row_.react(row_, fact, context) : EffectList();
+}
+
+void RowCharacter::before(AdjustmentPhase phase, const AdjustmentContext& context,
+                          RuleAdjustments& out) const {
+  if (row_.before) row_.before(row_, phase, context, out);
+}
+
+std::vector<AttributeConversion> RowCharacter::conversions(const ModifierContext&) const {
+  return derived_conversions(std::span<const TermRow>(row_.derived.begin(), row_.derived.end()));
+}
+
+void add_rows(DefinitionTable& table, std::span<const CharacterRow> rows) {
+  for (const CharacterRow& row : rows) table.add<RowCharacter>(std::string(row.id.text), row);
+}
+
+}  // namespace wf::content
