@@ -10,6 +10,7 @@
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/items/items.h"
 #include "content/merchants/merchants.h"
+#include "content/roadside/roadside.h"
 #include "content/statuses/statuses.h"
 #include "content/courtyard/courtyard.h"
 #include "content/journey_events/journey_events.h"
@@ -36,6 +37,7 @@ void register_content(DefinitionTable& table) {
   content::register_prologue(table);
   content::register_journey_events(table);
   content::register_stories(table);
+  content::register_roadside(table);
 }
 
 }  // namespace wf

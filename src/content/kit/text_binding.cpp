@@ -68,6 +68,12 @@ void TextBinding::powered(std::string_view name, const Formula& base, bool count
   slots_.push_back(std::move(slot));
 }
 
+void TextBinding::word(std::string_view name, std::string text) {
+  Slot slot{std::string(name)};
+  slot.word = std::move(text);
+  slots_.push_back(std::move(slot));
+}
+
 double TextBinding::powered_base(const Slot& slot) {
   const double base = slot.formula->value();
   return slot.formula->show() == Formula::Show::PERCENT ? Numeric::product(base, 100.0) : base;
@@ -88,6 +94,7 @@ std::string TextBinding::written(const Slot& slot) {
 }
 
 std::string TextBinding::render_slot(const Slot& slot, const FormulaInputs* inputs) const {
+  if (!slot.word.empty()) return slot.word;
   if (slot.power != Slot::Power::NONE) return DescriptionLine::one_decimal(powered_base(slot));
   if (slot.term) return slot.term->amount_text(inputs);
   if (slot.formula && !slot.times.empty()) return written(slot);  // no context can give the product
@@ -129,15 +136,24 @@ void TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,
   const TextEntry* lines = entry;
   if (entry->lines.empty() && !lines_from.empty())
     if (const TextEntry* base = texts->find(lines_from)) lines = base;
+  bind_lines(texts, *lines, lines->lines, definition, problems);
+  definition.display_name = entry->name;
+  definition.description_text = render(nullptr);
+}
+
+void TextBinding::bind_lines(const ContentTexts* texts, const TextEntry& entry,
+                             const std::vector<TextLine>& lines, ContentDefinition& definition,
+                             std::vector<std::string>& problems) {
+  const std::string& id = definition.id.str();
   for (size_t i = 0; i < slots_.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if (slots_[j].name == slots_[i].name)
         problems.push_back(wf::printf_format("%s: {%s} is offered twice by the row of %s",
-                                             ContentTexts::where(entry->file, entry->line), slots_[i].name,
+                                             ContentTexts::where(entry.file, entry.line), slots_[i].name,
                                              id));
   std::vector<std::string> used;
-  for (const TextLine& line : lines->lines) {
-    const std::string where = ContentTexts::where(lines->file, line.line);
+  for (const TextLine& line : lines) {
+    const std::string where = ContentTexts::where(entry.file, line.line);
     const std::vector<TextPlaceholder> placeholders = ContentTexts::placeholders(line.text);
     // A leading "1. " numbers the line; it is no number of the row.
     size_t at = line.text.find_first_not_of("0123456789");
@@ -175,9 +191,7 @@ void TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,
   for (const Slot& slot : slots_)
     if (slot.required && !contains(used, slot.name))
       problems.push_back(wf::printf_format("%s: the text of %s does not show {%s}",
-                                           ContentTexts::where(lines->file, lines->line), id, slot.name));
-  definition.display_name = entry->name;
-  definition.description_text = render(nullptr);
+                                           ContentTexts::where(entry.file, entry.line), id, slot.name));
 }
 
 std::string TextBinding::named_line(const std::string& line) const {

@@ -19,6 +19,8 @@
 namespace wf {
 class ContentDefinition;
 class ContentTexts;
+struct TextEntry;
+struct TextLine;
 }  // namespace wf
 
 namespace wf::content {
@@ -46,12 +48,18 @@ class TextBinding {
   // context (a percent as its hundredfold), with one the base times the power,
   // or as a count that power (whole, 1 to 128).
   void powered(std::string_view name, const Formula& base, bool count);
+  // A fixed word of the row (a quality letter), shown as it is.
+  void word(std::string_view name, std::string text);
 
   // Reads the entry of definition.id into its display name, description and
   // references; every problem (with file and line) is appended. An entry
   // without lines takes those of lines_from (a variant's base), when given.
   void bind(const ContentTexts* texts, ContentDefinition& definition, std::vector<std::string>& problems,
             Id lines_from = Id());
+  // Some lines of an entry that holds several texts of the definition (one
+  // per page of an event): checked and bound as bind does, the name untouched.
+  void bind_lines(const ContentTexts* texts, const TextEntry& entry, const std::vector<TextLine>& lines,
+                  ContentDefinition& definition, std::vector<std::string>& problems);
   // The description again, with what the inputs know (the parameters of an
   // applied status, the stats of its owner).
   std::vector<std::string> render(const FormulaInputs* inputs) const;
@@ -70,6 +78,7 @@ class TextBinding {
     bool magnitude = false;
     std::string_view times{};
     std::string_view frame{};
+    std::string word{};
     enum class Power : uint8_t { NONE, VALUE, COUNT };
     Power power = Power::NONE;
   };

@@ -1,0 +1,10 @@
+#include "content/roadside/roadside.h"
+
+namespace wf::content {
+
+void register_roadside(DefinitionTable& table) {
+  roadside_chapter_01::add(table);
+  roadside_chapter_02::add(table);
+}
+
+}  // namespace wf::content

@@ -1,0 +1,22 @@
+// The roadside events of the expedition chapters, one file per chapter, each
+// with one registration function; register_roadside calls them all.
+#pragma once
+
+namespace wf {
+class DefinitionTable;
+}  // namespace wf
+
+namespace wf::content {
+
+// The old kingroad's: the road, the river and the bridge.
+namespace roadside_chapter_01 {
+void add(DefinitionTable& table);
+}
+// The thornwild's: the desert, the ice and the tower.
+namespace roadside_chapter_02 {
+void add(DefinitionTable& table);
+}
+
+void register_roadside(DefinitionTable& table);
+
+}  // namespace wf::content
