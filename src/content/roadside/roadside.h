@@ -16,6 +16,14 @@ void add(DefinitionTable& table);
 namespace roadside_chapter_02 {
 void add(DefinitionTable& table);
 }
+// The ash mountains': the dragon-bone forest, the abyss, the nest and the waterfall.
+namespace roadside_chapter_03 {
+void add(DefinitionTable& table);
+}
+// The rift border's: the ash, the forge and the starry stairs.
+namespace roadside_chapter_04 {
+void add(DefinitionTable& table);
+}
 
 void register_roadside(DefinitionTable& table);
 

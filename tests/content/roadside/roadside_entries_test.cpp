@@ -1,9 +1,10 @@
-// Every roadside event of the first two chapters as the catalog makes it: its
+// Every roadside event as the catalog makes it: its
 // head, each option's icon, costs, requirement, check and pages, and each
 // page's effects, written out in the wording of the entries they were made
 // from; then what the rows promise beyond that (references, notes, labels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "content/content_catalog.h"
 #include "content/kit/roadside_rows.h"
+#include "content/roadside/roadside_entry_table.h"
 #include "fixtures/fixture_texts.h"
 #include "model/definitions/content_registry.h"
 #include "model/records/cost_plan.h"
@@ -22,14 +24,12 @@ namespace {
 using content::RoadsideEffect;
 using content::RowRoadsideEvent;
 
-struct Entry {
-  const char* id;
-  const char* head;
-  std::vector<std::string> options;
-};
+using Entry = fixtures::RoadsideEntry;
 
+// The first two chapters' here, the later ones' from their own file.
 const std::vector<Entry>& entries() {
-  static const std::vector<Entry> table = {
+  static const std::vector<Entry> table = [] {
+    std::vector<Entry> all = {
       {"event.roadside.wagon",
        "倾倒的税银马车; chapter_01/wagon.md; idle_s1_road; ev_wagon_p1",
        {"option_1 (icon search; luck check 65%) -> ev_wagon_res_a1 [note]: gold +100 to 180; ev_wagon_res_a2 "
@@ -193,6 +193,10 @@ const std::vector<Entry>& entries() {
         "equal to 30% of hp_max; gold +300 to 600; ev_s2_nest_fail [note]: lose hp equal to 15% of hp_max; "
         "gold +120",
         "option_2 (icon leave) -> completes the event at once"}}};
+    const std::vector<Entry>& late = fixtures::late_roadside_entries();
+    all.insert(all.end(), late.begin(), late.end());
+    return all;
+  }();
   return table;
 }
 
@@ -238,9 +242,17 @@ std::string effect_words(const RoadsideEffect& e) {
     case Kind::GROW: {
       const std::string target(e.term.target.text);
       const double value = e.term.amount.value();
-      if (e.term.operation == content::TermRow::Operation::INCREASE)
-        return target + " " + signed_number(value * 100, "%") + " (increase, pool " +
-               std::string(e.term.pool.text) + ")";
+      if (e.term.operation == content::TermRow::Operation::INCREASE) {
+        std::string out = target + " " + signed_number(value * 100, "%") + " (increase, pool " +
+                          std::string(e.term.pool.text) + ")";
+        // "damage_type" = "physical" reads "scoped to damage type physical".
+        for (const content::ScopeEntry& scope : e.term.scope) {
+          std::string key(scope.key.text);
+          std::replace(key.begin(), key.end(), '_', ' ');
+          out += ", scoped to " + key + " " + std::string(scope.text);
+        }
+        return out;
+      }
       return target + " " + signed_number(value) + " (grow)";
     }
     case Kind::GOLD:
@@ -278,7 +290,8 @@ std::string page_words(const RowRoadsideEvent& definition, Id page) {
     if (Id(row.page.text) == page) {
       for (const RoadsideEffect& effect : row.effects)
         out += (out.ends_with(": ") ? "" : "; ") + effect_words(effect);
-      if (row.effects.empty()) out += "no effects";
+      if (row.more) out += (out.ends_with(": ") ? "" : "; ") + std::string("effects of its own");
+      if (row.effects.empty() && !row.more) out += "no effects";
       return out;
     }
   return out + "no effects";
@@ -296,7 +309,12 @@ std::string option_words(const RowRoadsideEvent& definition, const EventChoice& 
   if (choice.costs)
     for (const auto& [resource, amount] : choice.costs->amounts.entries())
       out += "; costs " + number(amount.as_real()) + " " + std::string(resource.text());
-  if (choice.requirement) out += "; needs a weapon";
+  for (const content::RoadsideOption& option : definition.row().options)
+    if (Id(option.key.text) == choice.id) {
+      if (option.needs_weapon) out += "; needs a weapon";
+      if (option.requirement) out += "; a requirement of its own";
+      if (option.cost_rule) out += "; costs by its own rule";
+    }
   if (choice.check && choice.check->kind == ChoiceCheck::Kind::LUCK)
     out += "; luck check " + number(choice.check->probability * 100) + "%";
   if (choice.check && choice.check->kind == ChoiceCheck::Kind::ATTRIBUTE)

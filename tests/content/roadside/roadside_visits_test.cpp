@@ -15,44 +15,6 @@
 namespace wf::fixtures {
 namespace {
 
-struct Road {
-  Road() {
-    visit.h.player_stats = {{"hp_max", 1000},
-                            {"mp_max", 300},
-                            {"atk", 100},
-                            {"armor", 100},
-                            {"inventory_slots", 20},
-                            {"equipment_slots", 4},
-                            {"roulette_capacity", 10},
-                            {"player_chain_limit", 1}};
-  }
-  // The player's stat before open(); every luck check passes (1) or fails (-1).
-  void set(const char* stat, double value) { visit.h.player_stats.set(Id(stat), value); }
-  void luck(int sign) { set("luck", 100.0 * sign); }
-
-  GameEngine& engine() { return visit.h.engine(); }
-  double hp() { return visit.h.hp(PLAYER); }
-  double mp() { return visit.h.mp(PLAYER); }
-  double gold() { return engine().state.gold(); }
-  // Owned pieces of the item, over all its stacks.
-  int64_t held(Id item) {
-    int64_t count = 0;
-    for (const InstanceRef& instance : engine().state.owned_instances())
-      if (instance->definition_id == item) count += instance->quantity;
-    return count;
-  }
-  // Takes the option, then the page's continue, which completes the event.
-  void take(Id option, Id page) {
-    ASSERT_EQ(visit.choose(option), Err::OK);
-    ASSERT_EQ(visit.page(), page);
-    ASSERT_EQ(visit.choose("continue"), Err::OK);
-    EXPECT_TRUE(visit.completed());
-  }
-  double experience_gained() { return engine().state.total_experience; }
-
-  RoadsideVisit visit;
-};
-
 struct RoadsideRoad : ::testing::Test, Road {};
 
 // The chance shown is the base plus luck in points, clamped: a 65% check is
@@ -378,44 +340,14 @@ TEST_F(RoadsideRoad, TheCabinsFightEndsOnItsFinalPage) {
 // at hand: each page applies its effects without failing the run and the
 // event completes (or stands at its fight).
 TEST(RoadsideRoads, EveryOptionOfEveryEventRunsToItsEnd) {
-  std::vector<Id> events;
-  {
-    Road census;
-    for (Id id : census.visit.h.fixture().content.registry().ids())
-      if (id.str().starts_with("event.roadside.") && !id.str().starts_with("event.roadside.s3_") &&
-          !id.str().starts_with("event.roadside.s4_"))
-        events.push_back(id);
-  }
+  const std::vector<Id> events =
+      roadside_events({"event.roadside."}, {"event.roadside.s3_", "event.roadside.s4_"});
   EXPECT_EQ(events.size(), 30u);
   for (Id event : events)
-    for (int sign : {1, -1})
-      for (size_t option = 0;; ++option) {
-        Road road;
-        road.luck(sign);
-        road.set("strength", 180 * (sign + 1) / 2);
-        road.set("agility", 180 * (sign + 1) / 2);
-        road.visit.open(event);
-        road.visit.h.equip("item.roadside.ruby_greatsword");
-        road.engine().state.player().gold = 5000;
-        // An intro page leads to the options by its only choice.
-        if (road.visit.current()["choices"].as_array().size() == 1) {
-          ASSERT_EQ(road.visit.choose("continue"), Err::OK);
-        }
-        const Value view = road.visit.current();
-        const Array& choices = view["choices"].as_array();
-        if (option >= choices.size()) break;
-        const Id key = choices[option]["id"].as_id();
-        SCOPED_TRACE(event.str() + " " + key.str() + (sign > 0 ? " passed" : " failed"));
-        ASSERT_EQ(road.visit.choose(key), Err::OK);
-        for (int page = 0; page < 3 && !road.visit.completed(); ++page) {
-          const Value at = road.visit.current();
-          const Id next = at["choices"].as_array().front()["id"].as_id();
-          if (next == Id("fight")) break;
-          ASSERT_EQ(road.visit.choose(next), Err::OK);
-        }
-        EXPECT_EQ(road.engine().error_message, "");
-        EXPECT_TRUE(road.visit.completed() || road.visit.page() == Id("ev_s2_cabin_melt"));
-      }
+    walk_every_option(event, [](Road& road, bool passed) {
+      road.set("strength", passed ? 180 : 0);
+      road.set("agility", passed ? 180 : 0);
+    });
 }
 
 }  // namespace
