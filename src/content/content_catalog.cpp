@@ -6,10 +6,12 @@
 #include "content/actions/rotation_actions.h"
 #include "content/actions/spell_actions.h"
 #include "content/battles/battles.h"
+#include "content/characters/characters.h"
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/items/items.h"
 #include "content/merchants/merchants.h"
+#include "content/regions/regions.h"
 #include "content/roadside/roadside.h"
 #include "content/statuses/statuses.h"
 #include "content/courtyard/courtyard.h"
@@ -38,6 +40,8 @@ void register_content(DefinitionTable& table) {
   content::register_journey_events(table);
   content::register_stories(table);
   content::register_roadside(table);
+  content::register_regions(table);
+  content::register_characters(table);
 }
 
 }  // namespace wf

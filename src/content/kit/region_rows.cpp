@@ -34,7 +34,8 @@ RowRegion::RowRegion(const RegionRow& row, const ContentTexts* texts) : row_(row
   boss_id = row_.boss.id();
   roadside_experience_enemy_id = row_.roadside_experience_enemy.id();
   opening_story = row_.opening_story.id();
-  for (const Milestone& milestone : row_.milestone_stories) milestone_stories[milestone.step] = milestone.story.id();
+  for (const Milestone& milestone : row_.milestone_stories)
+    milestone_stories[milestone.step] = milestone.story.id();
   boss_story = row_.boss_story.id();
   for (Name event : row_.merchant_events) merchant_event_ids.push_back(event.id());
   for (Name event : row_.events) events.push_back(event.id());
@@ -45,8 +46,8 @@ RowRegion::RowRegion(const RegionRow& row, const ContentTexts* texts) : row_(row
   TextBinding text;
   text.bind(texts, *this, problems_);
   default_location_text = joined(description_text);
-  default_location_title = row_.default_location_title.empty() ? display_name
-                                                                : std::string(row_.default_location_title.text);
+  default_location_title =
+      row_.default_location_title.empty() ? display_name : std::string(row_.default_location_title.text);
   take_locations();
   take_ending();
 }
@@ -78,8 +79,7 @@ void RowRegion::take_ending() {
   auto page = [&](Name page_id) -> const ManuscriptPage* {
     if (page_id.empty()) return nullptr;
     const ManuscriptPage* found = manuscript.find(page_id.text);
-    if (!found)
-      problems_.push_back(missing_page(id, path, page_id.text));
+    if (!found) problems_.push_back(missing_page(id, path, page_id.text));
     return found;
   };
   if (const ManuscriptPage* scene = page(ending.scene); scene && row_.illustration.empty())

@@ -53,7 +53,8 @@ using RegionEvents = List<Name, REGION_EVENTS>;
 
 // The three ordinary merchants, every expedition's first entries and the
 // pool of every walked region's random merchant summons with the mysterious one.
-inline constexpr Name ORDINARY_MERCHANTS[] = {"event.roadside_merchant", "event.apothecary", "event.scrollwright"};
+inline constexpr Name ORDINARY_MERCHANTS[] = {"event.roadside_merchant", "event.apothecary",
+                                              "event.scrollwright"};
 inline constexpr Name MYSTERIOUS_MERCHANT = "event.mysterious_merchant";
 
 // An expedition's entries: the ordinary merchants, the region's own events in

@@ -32,17 +32,20 @@ constexpr RegionRow ROWS[] = {
      .boss = "enemy.bridge_centurion",
      .roadside_experience_enemy = "enemy.bridge_archer",
      .opening_story = "story.stage1.opening",
-     .milestone_stories = {{10, "story.stage1.step10"}, {20, "story.stage1.step20"}, {30, "story.stage1.step30"}},
+     .milestone_stories = {{10, "story.stage1.step10"},
+                           {20, "story.stage1.step20"},
+                           {30, "story.stage1.step30"}},
      .boss_story = "story.stage1.boss",
      .merchant_events = merchant_pool(true),
-     .events = expedition_events({"event.kingroad_goblin", "event.kingroad_soldier", "event.kingroad_slime",
-                                  "event.kingroad_knight", "event.kingroad_supplies", "event.roadside.wagon",
-                                  "event.roadside.statue", "event.roadside.boots", "event.roadside.smith",
-                                  "event.roadside.box", "event.roadside.mushroom", "event.roadside.barrel",
-                                  "event.roadside.water", "event.roadside.scholar", "event.roadside.pool",
-                                  "event.roadside.rack", "event.roadside.cage", "event.roadside.barricade",
-                                  "event.roadside.horn", "event.roadside.wind", "event.cave_leech",
-                                  "event.bridge_archer", "event.special.treasure_sprite"}),
+     .events = expedition_events(
+         {"event.kingroad_goblin", "event.kingroad_soldier",       "event.kingroad_slime",
+          "event.kingroad_knight", "event.kingroad_supplies",      "event.roadside.wagon",
+          "event.roadside.statue", "event.roadside.boots",         "event.roadside.smith",
+          "event.roadside.box",    "event.roadside.mushroom",      "event.roadside.barrel",
+          "event.roadside.water",  "event.roadside.scholar",       "event.roadside.pool",
+          "event.roadside.rack",   "event.roadside.cage",          "event.roadside.barricade",
+          "event.roadside.horn",   "event.roadside.wind",          "event.cave_leech",
+          "event.bridge_archer",   "event.special.treasure_sprite"}),
      .locations = "content/game/stories/regions/old_kingroad/locations.md",
      .start_location = "idle_s1_road",
      .illustration = "assets/illustrations/scenes/old_kingroad.webp",
@@ -56,18 +59,21 @@ constexpr RegionRow ROWS[] = {
      .boss = "enemy.wolf_chieftain",
      .roadside_experience_enemy = "enemy.bronze_watcher",
      .opening_story = "story.stage2.opening",
-     .milestone_stories = {{10, "story.stage2.step10"}, {20, "story.stage2.step20"}, {30, "story.stage2.step30"}},
+     .milestone_stories = {{10, "story.stage2.step10"},
+                           {20, "story.stage2.step20"},
+                           {30, "story.stage2.step30"}},
      .boss_story = "story.stage2.boss",
      .merchant_events = merchant_pool(true),
      .events = expedition_events(
-         {"event.thorn_goblin", "event.orc_raider", "event.dire_wolf", "event.ogre_chieftain",
-          "event.roadside.s2_oasis", "event.roadside.s2_sword", "event.roadside.s2_camel",
-          "event.roadside.s2_merchant", "event.roadside.s2_clam", "event.roadside.s2_cabin",
-          "event.roadside.s2_aurora", "event.roadside.s2_roe", "event.roadside.s2_astrolabe",
-          "event.roadside.s2_vortex", "event.roadside.s2_keeper", "event.roadside.s2_lens",
-          "event.roadside.s2_stairs", "event.roadside.s2_cabinet", "event.roadside.s2_nest", "event.glass_scorpion",
-          "event.brass_sentinel", "event.frozen_keeper", "event.icebound_sailor", "event.bronze_watcher",
-          "event.special.greedy_grave", "event.special.glass_saint"}),
+         {"event.thorn_goblin",          "event.orc_raider",           "event.dire_wolf",
+          "event.ogre_chieftain",        "event.roadside.s2_oasis",    "event.roadside.s2_sword",
+          "event.roadside.s2_camel",     "event.roadside.s2_merchant", "event.roadside.s2_clam",
+          "event.roadside.s2_cabin",     "event.roadside.s2_aurora",   "event.roadside.s2_roe",
+          "event.roadside.s2_astrolabe", "event.roadside.s2_vortex",   "event.roadside.s2_keeper",
+          "event.roadside.s2_lens",      "event.roadside.s2_stairs",   "event.roadside.s2_cabinet",
+          "event.roadside.s2_nest",      "event.glass_scorpion",       "event.brass_sentinel",
+          "event.frozen_keeper",         "event.icebound_sailor",      "event.bronze_watcher",
+          "event.special.greedy_grave",  "event.special.glass_saint"}),
      .locations = "content/game/stories/regions/thornwild/locations.md",
      .start_location = "idle_s2_desert",
      .illustration = "assets/illustrations/scenes/eternal_desert.webp"},
@@ -85,18 +91,22 @@ constexpr RegionRow ROWS[] = {
                            {35, "story.stage3.step40"}},
      .boss_story = "story.stage3.boss",
      .merchant_events = merchant_pool(true),
-     .events = expedition_events(
-         {"event.basalt_gargoyle",        "event.fire_elemental",         "event.mountain_drake",
-          "event.ash_giant",              "event.crystal_guardian",       "event.rock_giant",
-          "event.roadside.s3_flower",     "event.roadside.s3_swordsman",  "event.roadside.s3_resin",
-          "event.roadside.s3_tooth",      "event.roadside.s3_merchant",   "event.roadside.s3_egg",
-          "event.roadside.s3_bloodpool",  "event.roadside.s3_cocoon",     "event.roadside.s3_obelisk",
-          "event.roadside.s3_sac",        "event.roadside.s3_vein",       "event.roadside.s3_hoard",
-          "event.roadside.s3_waterfall",  "event.roadside.s3_coffin",     "event.blind_hydra",
-          "event.deep_water_elemental",   "event.corrupt_worm",           "event.nest_drake",
-          "event.blind_cave_fish",        "event.special.panis",          "event.special.discord",
-          "event.special.clock_eater",    "event.special.life_borrower",  "event.special.corpse_stitcher",
-          "event.special.sword_devourer"}),
+     .events = expedition_events({"event.basalt_gargoyle",       "event.fire_elemental",
+                                  "event.mountain_drake",        "event.ash_giant",
+                                  "event.crystal_guardian",      "event.rock_giant",
+                                  "event.roadside.s3_flower",    "event.roadside.s3_swordsman",
+                                  "event.roadside.s3_resin",     "event.roadside.s3_tooth",
+                                  "event.roadside.s3_merchant",  "event.roadside.s3_egg",
+                                  "event.roadside.s3_bloodpool", "event.roadside.s3_cocoon",
+                                  "event.roadside.s3_obelisk",   "event.roadside.s3_sac",
+                                  "event.roadside.s3_vein",      "event.roadside.s3_hoard",
+                                  "event.roadside.s3_waterfall", "event.roadside.s3_coffin",
+                                  "event.blind_hydra",           "event.deep_water_elemental",
+                                  "event.corrupt_worm",          "event.nest_drake",
+                                  "event.blind_cave_fish",       "event.special.panis",
+                                  "event.special.discord",       "event.special.clock_eater",
+                                  "event.special.life_borrower", "event.special.corpse_stitcher",
+                                  "event.special.sword_devourer"}),
      .locations = "content/game/stories/regions/ash_mountains/locations.md",
      .start_location = "idle_s3_forest",
      .illustration = "assets/illustrations/scenes/dragonbone_forest.webp"},
@@ -109,20 +119,41 @@ constexpr RegionRow ROWS[] = {
      .boss = "enemy.abyss_lord",
      .roadside_experience_enemy = "enemy.star_mite",
      .opening_story = "story.stage4.opening",
-     .milestone_stories = {{10, "story.stage4.step10"}, {20, "story.stage4.step20"}, {30, "story.stage4.step30"}},
+     .milestone_stories = {{10, "story.stage4.step10"},
+                           {20, "story.stage4.step20"},
+                           {30, "story.stage4.step30"}},
      .boss_story = "story.silver_chalice",
      .merchant_events = merchant_pool(true),
-     .events = expedition_events(
-         {"event.rift_imp",           "event.dread_knight",           "event.void_stalker",
-          "event.abyss_champion",     "event.vampire_lord",           "event.arcane_construct",
-          "event.faceless_god",       "event.roadside.s4_hand",       "event.roadside.s4_anvil",
-          "event.roadside.s4_chess",  "event.roadside.s4_statue",     "event.roadside.s4_valkyrie",
-          "event.roadside.s4_slag",   "event.roadside.s4_brokensword", "event.roadside.s4_meteor",
-          "event.roadside.s4_rift",   "event.roadside.s4_scale",      "event.roadside.s4_zero_g",
-          "event.roadside.s4_altar",  "event.roadside.s4_starlight",  "event.cinder_salamander",
-          "event.astral_wisp",        "event.slag_imp",               "event.star_mite",
-          "event.special.profanation", "event.special.miser_dragon",  "event.special.three_faced_idol",
-          "event.special.banshee",    "event.special.candle_keeper",  "event.special.curse_eater"}),
+     .events = expedition_events({"event.rift_imp",
+                                  "event.dread_knight",
+                                  "event.void_stalker",
+                                  "event.abyss_champion",
+                                  "event.vampire_lord",
+                                  "event.arcane_construct",
+                                  "event.faceless_god",
+                                  "event.roadside.s4_hand",
+                                  "event.roadside.s4_anvil",
+                                  "event.roadside.s4_chess",
+                                  "event.roadside.s4_statue",
+                                  "event.roadside.s4_valkyrie",
+                                  "event.roadside.s4_slag",
+                                  "event.roadside.s4_brokensword",
+                                  "event.roadside.s4_meteor",
+                                  "event.roadside.s4_rift",
+                                  "event.roadside.s4_scale",
+                                  "event.roadside.s4_zero_g",
+                                  "event.roadside.s4_altar",
+                                  "event.roadside.s4_starlight",
+                                  "event.cinder_salamander",
+                                  "event.astral_wisp",
+                                  "event.slag_imp",
+                                  "event.star_mite",
+                                  "event.special.profanation",
+                                  "event.special.miser_dragon",
+                                  "event.special.three_faced_idol",
+                                  "event.special.banshee",
+                                  "event.special.candle_keeper",
+                                  "event.special.curse_eater"}),
      .locations = "content/game/stories/regions/rift_border/locations.md",
      .start_location = "idle_s4_ash",
      .illustration = "assets/illustrations/scenes/ash_shore.webp"},
@@ -147,7 +178,10 @@ constexpr RegionRow ROWS[] = {
      .opening_story = "story.alice_end",
      .illustration = "assets/illustrations/scenes/spade_corridor.webp"},
 
-    // region.death_realm: the arrogant soul's ending, pictured by its finale.
+};
+
+// region.death_realm: the arrogant soul's ending, pictured by its finale.
+constexpr RegionRow DEATH_REALM[] = {
     {.id = "region.death_realm",
      .flow = Flow::STORY,
      .stage = 5,
@@ -162,12 +196,20 @@ constexpr RegionRow ROWS[] = {
 
 }  // namespace
 
+void add(DefinitionTable& table) {
+  add_rows(table, ROWS);
+}
+
+void add_death_realm(DefinitionTable& table) {
+  add_rows(table, DEATH_REALM);
+}
+
 }  // namespace wf::content::regions_chain
 
 namespace wf::content {
 
 void register_regions(DefinitionTable& table) {
-  add_rows(table, regions_chain::ROWS);
+  regions_chain::add(table);
 }
 
 }  // namespace wf::content

@@ -2,6 +2,8 @@
 // the endings, the expeditions' entry lists and merchant pools, the locations
 // with their footstep cues, the death realm's pictures from the finale, and
 // what a region row reports when a page it names is missing.
+#include "content/regions/regions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 
 #include "content/content_catalog.h"
 #include "content/kit/region_rows.h"
-#include "content/regions/regions.h"
 #include "fixtures/fixture_events.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/content_texts.h"
@@ -19,7 +20,7 @@
 #include "platform/resource_root.h"
 #include "run/event_manuscript.h"
 
-namespace wf {
+namespace wf::regions_test {
 namespace {
 
 using Flow = RegionDefinition::Flow;
@@ -31,33 +32,47 @@ const ContentTexts& region_texts() {
     ContentTexts read;
     std::vector<std::string> problems;
     read.read("content/text/regions", problems);
+    read.read("content/text/regions_held", problems);
     WF_CHECK(problems.empty(), "Region texts: %s", problems.front());
     return read;
   }();
   return texts;
 }
 
+// The registered regions and the one that waits for its story.
+void add_all_regions(DefinitionTable& table) {
+  content::register_regions(table);
+  content::regions_chain::add_death_realm(table);
+}
+
 std::unique_ptr<RegionDefinition> region(Id id) {
   DefinitionTable table;
-  content::register_regions(table);
+  add_all_regions(table);
   std::unique_ptr<ContentDefinition> made = table.make(id.str(), &region_texts());
   WF_CHECK(made != nullptr, "No region %s", id.str());
   return std::unique_ptr<RegionDefinition>(static_cast<RegionDefinition*>(made.release()));
 }
 
 const Id PROLOGUE("region.prologue");
-const Id EXPEDITIONS[] = {"region.old_kingroad", "region.thornwild", "region.ash_mountains", "region.rift_border"};
+const Id EXPEDITIONS[] = {"region.old_kingroad", "region.thornwild", "region.ash_mountains",
+                          "region.rift_border"};
 
-TEST(Regions, EachBuildsCleanlyWithItsPictures) {
+// All eight build cleanly; the game registers all but the death realm, whose
+// story is not in the catalog yet.
+TEST(Regions, EachBuildsCleanlyAndOnlyTheReadyOnesAreRegistered) {
   DefinitionTable table;
-  content::register_regions(table);
+  add_all_regions(table);
   ASSERT_EQ(table.size(), 8u);
+  DefinitionTable game;
+  register_content(game);
   for (const std::string& name : table.names()) {
     SCOPED_TRACE(name);
+    EXPECT_EQ(game.contains(name), name != "region.death_realm");
     std::unique_ptr<RegionDefinition> made = region(Id(name));
     EXPECT_EQ(made->validate(), std::vector<std::string>{});
     EXPECT_FALSE(made->display_name.empty());
-    for (const std::string* picture : {&made->illustration, &made->victory_illustration, &made->defeat_illustration})
+    for (const std::string* picture :
+         {&made->illustration, &made->victory_illustration, &made->defeat_illustration})
       if (!picture->empty()) {
         EXPECT_TRUE(file_exists(resource_path(*picture))) << *picture;
       }
@@ -132,8 +147,10 @@ TEST(Regions, EntryListsAndMerchantPools) {
   const std::vector<Id> ordinary = {"event.roadside_merchant", "event.apothecary", "event.scrollwright"};
   std::vector<Id> all = ordinary;
   all.push_back("event.mysterious_merchant");
-  const std::pair<Id, size_t> sizes[] = {
-      {"region.old_kingroad", 27}, {"region.thornwild", 30}, {"region.ash_mountains", 35}, {"region.rift_border", 34}};
+  const std::pair<Id, size_t> sizes[] = {{"region.old_kingroad", 27},
+                                         {"region.thornwild", 30},
+                                         {"region.ash_mountains", 35},
+                                         {"region.rift_border", 34}};
   for (const auto& [id, size] : sizes) {
     SCOPED_TRACE(id.str());
     std::unique_ptr<RegionDefinition> r = region(id);
@@ -150,8 +167,9 @@ TEST(Regions, EntryListsAndMerchantPools) {
   // The catalog checks every id a region names.
   std::unique_ptr<RegionDefinition> first = region("region.old_kingroad");
   std::vector<Id> referenced = first->referenced_ids();
-  for (Id id : {"enemy.bridge_centurion", "enemy.bridge_archer", "story.stage1.opening", "story.stage1.step30",
-                "story.stage1.boss", "event.special.treasure_sprite", "region.thornwild"})
+  for (Id id :
+       {"enemy.bridge_centurion", "enemy.bridge_archer", "story.stage1.opening", "story.stage1.step30",
+        "story.stage1.boss", "event.special.treasure_sprite", "region.thornwild"})
     EXPECT_NE(std::find(referenced.begin(), referenced.end(), id), referenced.end()) << id.str();
 }
 
@@ -169,13 +187,21 @@ TEST(Regions, LocationsAndTheirFootsteps) {
        {"idle_tavern", "idle_mist_road", "idle_black_door", "idle_courtyard", "idle_deep_mist"},
        "",
        "journey.footstep_dirt"},
-      {"region.old_kingroad", {"idle_s1_road", "idle_s1_river", "idle_s1_bridge"}, "idle_s1_road",
+      {"region.old_kingroad",
+       {"idle_s1_road", "idle_s1_river", "idle_s1_bridge"},
+       "idle_s1_road",
        "journey.footstep_stone"},
-      {"region.thornwild", {"idle_s2_desert", "idle_s2_ice", "idle_s2_tower"}, "idle_s2_desert",
+      {"region.thornwild",
+       {"idle_s2_desert", "idle_s2_ice", "idle_s2_tower"},
+       "idle_s2_desert",
        "journey.footstep_dirt"},
-      {"region.ash_mountains", {"idle_s3_forest", "idle_s3_abyss", "idle_s3_nest", "idle_s3_waterfall"},
-       "idle_s3_forest", "journey.footstep_dirt"},
-      {"region.rift_border", {"idle_s4_ash", "idle_s4_forge", "idle_s4_stairs"}, "idle_s4_ash",
+      {"region.ash_mountains",
+       {"idle_s3_forest", "idle_s3_abyss", "idle_s3_nest", "idle_s3_waterfall"},
+       "idle_s3_forest",
+       "journey.footstep_dirt"},
+      {"region.rift_border",
+       {"idle_s4_ash", "idle_s4_forge", "idle_s4_stairs"},
+       "idle_s4_ash",
        "journey.footstep_dirt"},
       {"region.white_night", {}, "", "journey.footstep_dirt"},
   };
@@ -255,11 +281,16 @@ TEST(RegionRows, MissingPagesAndFilesAreReported) {
   };
   const Case cases[] = {
       {"sound pages present",
-       {.id = "region.probe", .flow = Flow::STORY, .locations = locations.c_str(), .start_location = "gate",
+       {.id = "region.probe",
+        .flow = Flow::STORY,
+        .locations = locations.c_str(),
+        .start_location = "gate",
         .location_footsteps = {{"market", "journey.footstep_water"}}},
        {}},
       {"footstep on a missing page",
-       {.id = "region.probe", .flow = Flow::STORY, .locations = locations.c_str(),
+       {.id = "region.probe",
+        .flow = Flow::STORY,
+        .locations = locations.c_str(),
         .location_footsteps = {{"harbour", "journey.footstep_water"}}},
        {"Region names a page its manuscript lacks: region.probe / " + locations + " / harbour"}},
       {"start at a missing page",
@@ -269,8 +300,10 @@ TEST(RegionRows, MissingPagesAndFilesAreReported) {
        {.id = "region.probe", .flow = Flow::STORY, .locations = absent.c_str(), .start_location = "gate"},
        {"Cannot open event manuscript: " + absent}},
       {"an ending page missing",
-       {.id = "region.probe", .flow = Flow::STORY,
-        .ending = {.manuscript = locations.c_str(), .scene = "gate", .victory = "parade", .defeat = "market"}},
+       {.id = "region.probe",
+        .flow = Flow::STORY,
+        .ending =
+            {.manuscript = locations.c_str(), .scene = "gate", .victory = "parade", .defeat = "market"}},
        {"Region names a page its manuscript lacks: region.probe / " + locations + " / parade"}},
       {"no ending manuscript",
        {.id = "region.probe", .flow = Flow::STORY, .ending = {.manuscript = absent.c_str(), .scene = "gate"}},
@@ -294,4 +327,4 @@ TEST(RegionRows, MissingPagesAndFilesAreReported) {
 }
 
 }  // namespace
-}  // namespace wf
+}  // namespace wf::regions_test
