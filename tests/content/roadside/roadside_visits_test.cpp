@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/roadside/roadside_visit.h"
@@ -117,13 +118,35 @@ TEST_F(RoadsideRoad, TheHornsIncreasesMultiplyThroughTheAttributePool) {
   EXPECT_NEAR(visit.stat("armor"), 115, 1e-9);
 }
 
-TEST_F(RoadsideRoad, AnOptionsMpCostMustBePayable) {
-  visit.open("event.roadside.horn");
-  engine().state.player().mp = 24;
-  EXPECT_EQ(visit.option("option_1")["available"], Value(false));
-  EXPECT_EQ(visit.choose("option_1"), Err::NOT_ENOUGH);
-  EXPECT_EQ(visit.page(), Id("ev_horn_p1"));
-  EXPECT_DOUBLE_EQ(mp(), 24);
+// An option whose cost the player cannot pay is shown but refused, and nothing
+// is paid; one more coin or point of mp and it is taken.
+TEST(RoadsideRoads, AnOptionsCostMustBePayable) {
+  struct Case {
+    const char* event;
+    const char* resource;
+    double cost;
+  };
+  for (const Case& c : {Case{"event.roadside.horn", "mp", 25}, Case{"event.roadside.pool", "gold", 1},
+                        Case{"event.roadside.s2_cabinet", "mp", 220}}) {
+    SCOPED_TRACE(c.event);
+    Road road;
+    road.visit.open(c.event);
+    ActorState& player = road.engine().state.player();
+    double& balance = std::string_view(c.resource) == "mp" ? player.mp : player.gold;
+    const Id page = road.visit.page();
+    const Id option =
+        std::string_view(c.event) == "event.roadside.s2_cabinet" ? Id("option_2") : Id("option_1");
+    EXPECT_DOUBLE_EQ(road.visit.option(option)["costs"][c.resource].as_real(), c.cost);
+    balance = c.cost - 1;
+    EXPECT_EQ(road.visit.option(option)["available"], Value(false));
+    EXPECT_EQ(road.visit.choose(option), Err::NOT_ENOUGH);
+    EXPECT_EQ(road.visit.page(), page);
+    EXPECT_DOUBLE_EQ(balance, c.cost - 1);
+    balance = c.cost;
+    EXPECT_EQ(road.visit.option(option)["available"], Value(true));
+    ASSERT_EQ(road.visit.choose(option), Err::OK);
+    EXPECT_DOUBLE_EQ(c.resource == std::string_view("mp") ? road.mp() : road.gold(), 0);
+  }
 }
 
 // Recovery goes through the recovery rules and stops at the maximum; a full
