@@ -7,10 +7,12 @@
 #include "content/actions/spell_actions.h"
 #include "content/arrogant_soul/arrogant_soul.h"
 #include "content/battles/battles.h"
+#include "content/characters/characters.h"
 #include "content/enemies/enemies.h"
 #include "content/enemy_actions/enemy_actions.h"
 #include "content/items/items.h"
 #include "content/merchants/merchants.h"
+#include "content/regions/regions.h"
 #include "content/roadside/roadside.h"
 #include "content/statuses/statuses.h"
 #include "content/courtyard/courtyard.h"
@@ -40,6 +42,8 @@ void register_content(DefinitionTable& table) {
   content::register_stories(table);
   content::register_roadside(table);
   content::register_arrogant_soul(table);
+  content::register_regions(table);
+  content::register_characters(table);
 }
 
 }  // namespace wf

@@ -28,8 +28,7 @@ namespace stories_white_rabbit {
 void add(DefinitionTable& table);
 }
 
-// The white night: six gifts, three traders and the witch. Not registered
-// yet: its traders are merchants the catalog does not hold.
+// The white night: six gifts, three traders and the witch.
 namespace stories_white_night {
 void add(DefinitionTable& table);
 }

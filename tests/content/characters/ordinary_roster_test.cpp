@@ -360,36 +360,18 @@ TEST(OrdinaryRoster, TheLivingArmorKeepsItsShellsStatsWithoutTheShell) {
   EXPECT_DOUBLE_EQ(player.hp, player.stats.value(Id("hp_max")));
 }
 
-// The ready block wired as the lead will wire it: the shipped catalog with the
-// block's ids and the characters' texts, beside a prologue world of the fixture.
-TEST(OrdinaryRoster, TheReadyBlockLoadsWithTheShippedCatalog) {
-  std::string shipped, block;
-  ASSERT_EQ(read_text_file(resource_path("content/catalog.json"), shipped), Err::OK);
-  ASSERT_EQ(read_text_file(resource_path("content/characters_catalog_block.json"), block), Err::OK);
-  JsonResult catalog = parse_json(shipped), ids = parse_json(block);
-  ASSERT_EQ(catalog.error, Err::OK);
-  ASSERT_EQ(ids.error, Err::OK);
-  Dict& manifest = catalog.value.as_dict();
-  Array& scripts = manifest.at("scripts").as_array();
-  for (const Value& id : ids.value.as_array()) scripts.push_back(id);
-  manifest.at("texts").as_array().push_back(Value("content/text/characters"));
-
+// The roster is in the shipped catalog, beside the real prologue world.
+TEST(OrdinaryRoster, TheRosterLoadsWithTheShippedCatalog) {
   DefinitionTable table;
   register_content(table);
-  content::register_characters(table);
-  // The fixture's stand-ins only for what the game does not hold yet.
-  auto stand_in = [&](const char* id, auto add) {
-    if (table.contains(id)) return;
-    add();
-    scripts.push_back(Value(id));
-  };
-  stand_in("region.prologue", [&] { table.add<characters_test::PrologueRegion>("region.prologue"); });
-  stand_in("courtyard.unknown", [&] { table.add<characters_test::UnknownCourtyard>("courtyard.unknown"); });
-  stand_in("event.prologue", [&] { table.add<characters_test::PrologueEvent>("event.prologue"); });
   ContentRegistry registry;
-  EXPECT_EQ(registry.load_manifest_text(to_json_text(catalog.value), "catalog.json", table),
-            std::vector<std::string>());
-  EXPECT_EQ(ids.value.as_array().size(), std::size(ROSTER));
+  ASSERT_EQ(registry.load_manifest("content/catalog.json", table), std::vector<std::string>());
+  for (const auto& row : ROSTER) {
+    const auto* character = registry.find_as<CharacterDefinition>(Id(row.id));
+    ASSERT_NE(character, nullptr) << row.id;
+    EXPECT_EQ(character->starting_region, Id("region.prologue"));
+    EXPECT_EQ(character->opening_event, Id("event.prologue"));
+  }
 }
 
 }  // namespace

@@ -21,12 +21,6 @@ struct Chalice : fixtures::StoryRig {
     road().boss_story = Id("story.silver_chalice");
     if (!spade) return;
     walker().next_region_overrides = {{Id(STORY_ROAD), Id(CORRIDOR)}};
-    // The fixture's own corridor, until the real one is in the catalog.
-    if (!fixtures::registered(CORRIDOR)) {
-      auto& corridor = content().define<RegionDefinition>(CORRIDOR);
-      corridor.flow = RegionDefinition::Flow::STORY;
-      corridor.stage = 5;
-    }
   }
   // At the boss step, the courtyard cleared or not.
   void reach_boss(bool courtyard) {
@@ -111,7 +105,8 @@ TEST(SilverChalice, TheTrueRouteChallengesOrGoesHome) {
   }
 }
 
-// The spade route shows the normal pages' copies and ends the region on its won fight.
+// The spade route shows the normal pages' copies and ends the region on its
+// won fight: the corridor's own story opens.
 TEST(SilverChalice, TheSpadeRouteEndsTheRegionOnItsFight) {
   Chalice rig(true);
   rig.reach_boss(true);
@@ -129,8 +124,8 @@ TEST(SilverChalice, TheSpadeRouteEndsTheRegionOnItsFight) {
   ASSERT_EQ(rig.choose("fight"), Err::OK);
   EXPECT_FALSE(rig.engine().state.battle.encounter.grant_rewards);
   rig.end_fight(BattleOutcome::VICTORY);
-  EXPECT_EQ(rig.story(), Id());
   EXPECT_EQ(rig.engine().state.journey.region_id, Id(CORRIDOR));
+  EXPECT_EQ(rig.story(), Id("story.alice_end"));
 }
 
 // A departure of either side starts the knight's page again; winning ends the run.

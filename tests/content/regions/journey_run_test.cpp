@@ -1,0 +1,383 @@
+// Whole runs on the shipped catalog, through the session's commands as the
+// interface sends them: an ordinary character's prologue into the old
+// kingroad, the chain of regions with their stories and bosses at their route
+// steps, and a headless run to the end of the first region.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/content_catalog.h"
+#include "engine/game_engine.h"
+#include "engine/world_capture.h"
+#include "fixtures/content_fixture.h"
+#include "fixtures/fixture_texts.h"
+#include "model/definitions/character_definition.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/enemy_definition.h"
+#include "platform/resource_root.h"
+#include "presentation/audio_catalog.h"
+#include "run/event_instance.h"
+#include "run/event_offers.h"
+#include "run/merchant_controller.h"
+#include "run/reward_controller.h"
+#include "run/run_controller.h"
+#include "session/game_command.h"
+#include "support/random_play.h"
+#include "support/session_harness.h"
+#include "test_dir.h"
+
+namespace wf::journey_run_test {
+namespace {
+
+const Id TRAVELER("character.traveler");
+
+const ContentRegistry& shipped() {
+  static const auto registry = [] {
+    auto made = std::make_unique<ContentRegistry>();
+    DefinitionTable table;
+    register_content(table);
+    const std::vector<std::string> messages = made->load_manifest("content/catalog.json", table);
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    return made;
+  }();
+  return *registry;
+}
+
+// The shipped content with the traveler made strong enough to win every
+// fight at once and to heal in it, so that a walk reaches the late regions
+// in a few seconds.
+const ContentRegistry& with_sturdy_traveler() {
+  static fixtures::ContentFixture content;
+  static const bool made = [] {
+    DefinitionTable table;
+    register_content(table);
+    for (const std::string& name : table.names()) {
+      std::unique_ptr<ContentDefinition> definition = table.make(name, &fixtures::shipped_texts());
+      if (definition->id == TRAVELER) {
+        StatMap& stats = static_cast<CharacterDefinition&>(*definition).base_stats;
+        stats.set("hp_max", 1e12);
+        stats.set("atk", 1e12);
+        stats.set("armor", 1e6);
+        stats.set("hp_regeneration", 1e12);  // each spin heals what the road took
+      }
+      content.add(std::move(definition));
+    }
+    return true;
+  }();
+  (void)made;
+  return content.registry();
+}
+
+const Id RETRACE("event.travel.return");
+
+// How soon a walker takes an offered entry: a merchant (left at once) first,
+// then the fights, the roadside events (whose hp losses add up), the special
+// fights, and the retrace (which walks the route back) last.
+int entry_rank(Id event) {
+  const std::string& id = event.str();
+  if (id == "event.roadside_merchant" || id == "event.apothecary" || id == "event.scrollwright" ||
+      id == "event.mysterious_merchant")
+    return 0;
+  if (event == RETRACE) return 4;
+  if (id.starts_with("event.special.")) return 3;
+  return id.starts_with("event.roadside.") ? 2 : 1;
+}
+
+std::string entry_to_take(const GameEngine& engine) {
+  std::string best;
+  int best_rank = 5;
+  for (const std::string& uid : engine.state.events.slots) {
+    if (uid.empty() || uid == EventState::BOSS_ENTRY) continue;
+    const std::shared_ptr<EventInstance> instance = engine.state.events.find(uid);
+    if (!instance || !EventOffers::can_open(engine, *instance)) continue;
+    if (const int rank = entry_rank(instance->definition_id); rank < best_rank) {
+      best = uid;
+      best_rank = rank;
+    }
+  }
+  return best;
+}
+
+struct Policy {
+  bool draws = true;                   // false once a draw found no talent
+  std::vector<std::string> preferred;  // choices by id or icon, most wanted first
+  bool cautious = false;               // flees fights above its weight, and any when hurt; drinks its potions
+};
+
+bool above_weight(const GameEngine& engine, Id enemy) {
+  const auto* foe = engine.registry.find_as<EnemyDefinition>(enemy);
+  return foe && foe->rank != EnemyDefinition::Rank::WEAK;
+}
+
+bool hurt(const GameEngine& engine) {
+  const ActorState& player = engine.state.actor(Id("player"));
+  return player.hp < 0.4 * player.stats.value(Id("hp_max"));
+}
+
+const Id HEALING_POTIONS[] = {"P005", "P004", "P003", "P002", "P001"};
+
+// An owned potion that restores hp, the strongest first; empty when none.
+std::string healing_potion(const GameEngine& engine) {
+  for (Id potion : HEALING_POTIONS)
+    for (const InstanceRef& instance : engine.state.instances)
+      if (instance->definition_id == potion && instance->location == ContentInstance::Location::OWNED)
+        return instance->uid;
+  return "";
+}
+
+// What a player does next: whatever blocks play first (a draw, a battle, its
+// rewards), then the open event's choice (a preferred one if offered, else
+// the first; a merchant is left at once), a drawing chance while draws can
+// be made, the step's entry while one is offered, else a step.
+Value next_command(GameEngine& engine, const Policy& policy) {
+  const GameState& state = engine.state;
+  const std::vector<std::string>& preferred = policy.preferred;
+  if (state.draw.blocks_play()) return GameCommand::make("select", {0, ""});
+  if (!state.pending_battle.empty()) return GameCommand::make("confirm");
+  if (policy.cautious && hurt(engine) && !healing_potion(engine).empty() && state.events.active_uid.empty() &&
+      !state.battle.is_active())
+    return GameCommand::make("use", {healing_potion(engine), ""});
+  if (state.battle.is_active())
+    return GameCommand::make(
+        policy.cautious && (hurt(engine) || above_weight(engine, state.actor(Id("enemy")).definition_id))
+            ? "escape"
+            : "spin");
+  if (!state.battle.pending_rewards.empty()) return GameCommand::make("claim_battle");
+  if (RewardController::has_pending(engine)) return GameCommand::make("claim_all");
+  if (!state.events.active_uid.empty()) {
+    if (MerchantController::current(engine)) return GameCommand::make("leave");
+    const Value view = EventOffers::view(engine);
+    std::vector<const Value*> available;
+    for (const Value& choice : view["current"]["choices"].as_array())
+      if (choice["available"].as_bool()) available.push_back(&choice);
+    for (const std::string& wanted : preferred)
+      for (const Value* choice : available)
+        if ((*choice)["id"].as_string() == wanted || (*choice)["icon"].as_string() == wanted)
+          return GameCommand::make("choice", {(*choice)["id"].as_string()});
+    if (!available.empty()) return GameCommand::make("choice", {(*available.front())["id"].as_string()});
+    return GameCommand::make("leave");
+  }
+  if (policy.draws && state.draw.chances > 0) return GameCommand::make("draw");
+  if (EventOffers::entry_pending(engine)) return GameCommand::make("event", {entry_to_take(engine)});
+  return GameCommand::make("advance");
+}
+
+// One story or event the journey opened, where it stood.
+struct Opened {
+  Id region;
+  int64_t route_step = 0;
+  Id event;
+  friend bool operator==(const Opened&, const Opened&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Opened& opened) {
+  return out << opened.region.str() << "@" << opened.route_step << ":" << opened.event.str();
+}
+
+// A run played by next_command until stop says so or the run is over,
+// noting each event as it opens and each region as it is entered.
+struct Walk {
+  Walk(const ContentRegistry& registry, const std::string& directory) : h(registry, directory) {}
+
+  GameEngine& engine() { return *h.session.engine(); }
+
+  template <class Stop>
+  void until(Stop stop, int64_t max_commands) {
+    for (int64_t i = 0; i < max_commands && !RunController::is_finished(engine()) && !stop(engine()); ++i) {
+      Value command = next_command(engine(), policy);
+      // A fight that will not end (a foe that heals more than a hit takes) is fled.
+      spins = engine().state.battle.is_active() ? spins + 1 : 0;
+      if (spins > MAX_SPINS && spins % 2 == 0) command = GameCommand::make("escape");
+      Err err = h.perform(command);
+      if (err != Err::OK && GameCommand::op_of(command) == "advance")
+        err = h.perform(GameCommand::make("boss"));
+      if (err != Err::OK && GameCommand::op_of(command) == "escape")
+        err = h.perform(GameCommand::make("spin"));
+      // No room for what is left: it stays behind.
+      if (err == Err::NO_ROOM && GameCommand::op_of(command) == "claim_all")
+        err = h.perform(GameCommand::make("rewards_done"));
+      // No talent to draw from: the chances wait.
+      if (err == Err::NOT_FOUND && GameCommand::op_of(command) == "draw") {
+        policy.draws = false;
+        continue;
+      }
+      ASSERT_EQ(err, Err::OK) << command.debug_text();
+      ASSERT_EQ(h.failure(), "");
+      note();
+    }
+  }
+
+  void note() {
+    const GameState& state = engine().state;
+    if (regions.empty() || regions.back() != state.journey.region_id)
+      regions.push_back(state.journey.region_id);
+    const std::string& uid = state.events.active_uid;
+    if (uid.empty() || uid == last_uid) return;
+    last_uid = uid;
+    opened.push_back(
+        {state.journey.region_id, state.journey.route_steps, state.events.find(uid)->definition_id});
+  }
+
+  SessionHarness h;
+  std::vector<Id> regions;
+  std::vector<Opened> opened;
+  std::string last_uid;
+  Policy policy;
+  int64_t spins = 0;
+  static constexpr int64_t MAX_SPINS = 40;
+};
+
+bool in_region(const GameEngine& engine, Id region) {
+  return engine.state.journey.region_id == region;
+}
+
+TEST(JourneyRun, TheShippedCatalogLoadsWithItsSoundsAndNoMessage) {
+  AudioCatalog sounds;
+  ASSERT_EQ(sounds.load(), std::vector<std::string>{});
+  DefinitionTable table;
+  register_content(table);
+  ContentRegistry registry;
+  EXPECT_EQ(registry.load_manifest("content/catalog.json", table, default_resource_root(), &sounds),
+            std::vector<std::string>{});
+  for (Id id : {"region.prologue", "region.old_kingroad", "region.white_night", "character.traveler"})
+    EXPECT_NE(registry.find(id), nullptr) << id.str();
+}
+
+// The prologue event takes the journey's two prologue steps, hands over the
+// bell and the courtyard's first floor, and its completion enters the first
+// expedition at its start, whose opening story opens at once.
+TEST(JourneyRun, AnOrdinaryCharacterWalksThePrologueIntoTheOldKingroad) {
+  TestDir dir;
+  Walk walk(shipped(), dir.path());
+  ASSERT_EQ(walk.h.new_run(TRAVELER, 7), Err::OK);
+  walk.note();
+  const JourneyState& journey = walk.engine().state.journey;
+  EXPECT_EQ(journey.region_id, Id("region.prologue"));
+  EXPECT_EQ(journey.stage, 0);
+  // The region offers nothing beside its opening event.
+  for (const std::string& slot : walk.engine().state.events.slots)
+    EXPECT_TRUE(slot.empty() || slot == walk.engine().state.events.active_uid) << slot;
+  ASSERT_FALSE(walk.opened.empty());
+  EXPECT_EQ(walk.opened.front().event, Id("event.prologue"));
+
+  walk.until([](const GameEngine& e) { return in_region(e, Id("region.old_kingroad")); }, 200);
+  ASSERT_FALSE(testing::Test::HasFailure());
+  ASSERT_TRUE(in_region(walk.engine(), Id("region.old_kingroad")));
+  EXPECT_EQ(walk.regions, (std::vector<Id>{"region.prologue", "region.old_kingroad"}));
+  const GameState& state = walk.engine().state;
+  EXPECT_EQ(state.journey.stage, 1);
+  EXPECT_EQ(state.journey.default_steps, 40);
+  EXPECT_EQ(state.journey.remaining_steps, 40);
+  EXPECT_EQ(state.journey.route_steps, 0);
+  EXPECT_EQ(state.journey.location_id, Id("idle_s1_road"));
+  // Roadside experience starts at a fifth of the bridge archer's 252.
+  EXPECT_DOUBLE_EQ(world_context(walk.engine()).roadside_experience_base, 252 * 0.2);
+  EXPECT_TRUE(state.courtyard.bell_owned);
+  EXPECT_EQ(state.courtyard.cleared_floor, 1);  // the next floor is the second
+  EXPECT_EQ(walk.opened.back(), (Opened{"region.old_kingroad", 0, "story.stage1.opening"}));
+}
+
+// With every fight won at once, the journey runs region after region: each
+// opening story on entry, the milestones at their route steps (the third
+// region's last at 35), and the boss story when the steps run out; the
+// fourth region's boss story is the silver chalice.
+TEST(JourneyRun, RegionsFollowOneAnotherWithTheirStoriesAtTheirSteps) {
+  TestDir dir;
+  Walk walk(with_sturdy_traveler(), dir.path());
+  // The old kingroad's boss met early would end the region at once; roadside
+  // losses of hp could end the run.
+  walk.policy.preferred = {"flee", "assets/ui/icons/leave.png"};
+  ASSERT_EQ(walk.h.new_run(TRAVELER, 11), Err::OK);
+  walk.note();
+  auto at_the_chalice = [](const GameEngine& e) {
+    return in_region(e, Id("region.rift_border")) && e.state.journey.route_steps == 40 &&
+           !e.state.events.active_uid.empty();
+  };
+  walk.until(at_the_chalice, 3000);
+  ASSERT_FALSE(testing::Test::HasFailure());
+  EXPECT_EQ(walk.regions, (std::vector<Id>{"region.prologue", "region.old_kingroad", "region.thornwild",
+                                           "region.ash_mountains", "region.rift_border"}));
+  std::vector<Opened> stories;
+  for (const Opened& opened : walk.opened)
+    if (opened.event.str().starts_with("story.")) stories.push_back(opened);
+  const std::vector<Opened> expected = {
+      {"region.old_kingroad", 0, "story.stage1.opening"},
+      {"region.old_kingroad", 10, "story.stage1.step10"},
+      {"region.old_kingroad", 20, "story.stage1.step20"},
+      {"region.old_kingroad", 30, "story.stage1.step30"},
+      {"region.old_kingroad", 40, "story.stage1.boss"},
+      {"region.thornwild", 0, "story.stage2.opening"},
+      {"region.thornwild", 10, "story.stage2.step10"},
+      {"region.thornwild", 20, "story.stage2.step20"},
+      {"region.thornwild", 30, "story.stage2.step30"},
+      {"region.thornwild", 40, "story.stage2.boss"},
+      {"region.ash_mountains", 0, "story.stage3.opening"},
+      {"region.ash_mountains", 10, "story.stage3.step10"},
+      {"region.ash_mountains", 20, "story.stage3.step20"},
+      {"region.ash_mountains", 30, "story.stage3.step30"},
+      {"region.ash_mountains", 35, "story.stage3.step40"},
+      {"region.ash_mountains", 40, "story.stage3.boss"},
+      {"region.rift_border", 0, "story.stage4.opening"},
+      {"region.rift_border", 10, "story.stage4.step10"},
+      {"region.rift_border", 20, "story.stage4.step20"},
+      {"region.rift_border", 30, "story.stage4.step30"},
+      {"region.rift_border", 40, "story.silver_chalice"},
+  };
+  EXPECT_EQ(stories, expected);
+  // Without the courtyard completed, the chalice ends the journey in the fourth region.
+  walk.until([](const GameEngine&) { return false; }, 200);
+  EXPECT_TRUE(RunController::is_finished(walk.engine()));
+  EXPECT_EQ(walk.engine().state.journey.region_id, Id("region.rift_border"));
+  EXPECT_EQ(walk.engine().state.journey.phase, JourneyState::Phase::COMPLETE);
+}
+
+// An ordinary character, unaided and without talents to draw yet, walks the
+// first region to its end: it flees the fights above its weight, and any
+// when hurt, and drinks its potions. Of a few seeds at least one reaches the
+// boss story at the last step; a run never fails, and none ends before its
+// hp runs out.
+TEST(JourneyRun, AHeadlessRunReachesTheEndOfTheFirstRegion) {
+  int reached = 0;
+  for (int64_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TestDir dir;
+    Walk walk(shipped(), dir.path());
+    walk.policy.cautious = true;
+    walk.policy.preferred = {"flee", "assets/ui/icons/leave.png"};
+    ASSERT_EQ(walk.h.new_run(TRAVELER, seed), Err::OK);
+    walk.note();
+    walk.until([](const GameEngine& e) { return in_region(e, Id("region.thornwild")); }, 3000);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    const GameState& state = walk.engine().state;
+    const bool moved_on = in_region(walk.engine(), Id("region.thornwild"));
+    EXPECT_TRUE(moved_on || state.journey.phase == JourneyState::Phase::DEFEATED);
+    const Opened boss{"region.old_kingroad", 40, "story.stage1.boss"};
+    reached += moved_on || std::find(walk.opened.begin(), walk.opened.end(), boss) != walk.opened.end();
+  }
+  EXPECT_GT(reached, 0);
+}
+
+// The soak on the shipped catalog: every character open from the start, a
+// few seeds, with bad commands among the good; no run fails, every refused
+// command leaves its run as it was, and each recording plays back.
+TEST(JourneyRun, RandomPlayOfEveryCharacterKeepsEveryCheck) {
+  TestDir dir;
+  RandomPlay soak(shipped(), dir.path());
+  const std::vector<Id> characters = soak.characters();
+  EXPECT_FALSE(characters.empty());
+  int64_t accepted = 0;
+  for (Id character : characters)
+    for (int64_t seed : {1, 2, 3}) {
+      const RandomPlayReport report = soak.play(character, seed);
+      for (const std::string& problem : report.problems) ADD_FAILURE() << character.str() << ": " << problem;
+      accepted += report.accepted;
+    }
+  EXPECT_GT(accepted, 0);
+}
+
+}  // namespace
+}  // namespace wf::journey_run_test
