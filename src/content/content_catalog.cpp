@@ -44,6 +44,7 @@ void register_content(DefinitionTable& table) {
   content::register_arrogant_soul(table);
   content::register_regions(table);
   content::register_characters(table);
+  content::register_arrogant_soul_character(table);
 }
 
 }  // namespace wf

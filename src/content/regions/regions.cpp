@@ -198,9 +198,6 @@ constexpr RegionRow DEATH_REALM[] = {
 
 void add(DefinitionTable& table) {
   add_rows(table, ROWS);
-}
-
-void add_death_realm(DefinitionTable& table) {
   add_rows(table, DEATH_REALM);
 }
 

@@ -8,12 +8,9 @@ class DefinitionTable;
 
 namespace wf::content {
 
-// The prologue, the expeditions, the white night and the spade corridor.
+// The prologue, the expeditions and the three endings.
 namespace regions_chain {
 void add(DefinitionTable& table);
-// The arrogant soul's ending. Not registered yet: its story is not in the
-// catalog.
-void add_death_realm(DefinitionTable& table);
 }  // namespace regions_chain
 
 void register_regions(DefinitionTable& table);

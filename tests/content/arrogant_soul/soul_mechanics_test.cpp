@@ -88,51 +88,12 @@ TEST(SoulRoster, TheCharacterAndTalentCarryTheirFieldsAndTexts) {
   EXPECT_EQ(talent->description_text[5], "6. 使用同一躯体每胜一场，三围增幅 +10%，最高 +100%，夺舍清零。");
 }
 
-// Stand-ins for the regions the character names, until the catalog holds them.
-constexpr const char* NAMED_REGIONS[] = {"region.prologue",      "region.old_kingroad", "region.thornwild",
-                                         "region.ash_mountains", "region.rift_border",  "region.death_realm"};
-template <size_t I>
-struct StandInRegion : RegionDefinition {
-  StandInRegion() {
-    id = Id(NAMED_REGIONS[I]);
-    display_name = "区域";
-    flow = Flow::STORY;
-    default_steps = 3;
-  }
-};
-// Each stand-in only where the game holds no region of that id yet.
-template <size_t... I>
-void add_stand_ins(DefinitionTable& table, Array& scripts, std::index_sequence<I...>) {
-  auto stand_in = [&](const char* id, auto add) {
-    if (table.contains(id)) return;
-    add();
-    scripts.push_back(Value(id));
-  };
-  (stand_in(NAMED_REGIONS[I], [&] { table.add<StandInRegion<I>>(NAMED_REGIONS[I]); }), ...);
-}
-
-// The ready block wired as the regions' owner will wire it: the shipped
-// catalog with the block's ids and texts loads without a message.
-TEST(SoulRoster, TheReadyBlockLoadsWithTheShippedCatalog) {
-  std::string shipped, block;
-  ASSERT_EQ(read_text_file(resource_path("content/catalog.json"), shipped), Err::OK);
-  ASSERT_EQ(read_text_file(resource_path("content/arrogant_soul_catalog_block.json"), block), Err::OK);
-  JsonResult catalog = parse_json(shipped), ready = parse_json(block);
-  ASSERT_EQ(catalog.error, Err::OK);
-  ASSERT_EQ(ready.error, Err::OK);
-  Dict& manifest = catalog.value.as_dict();
-  for (const char* list : {"scripts", "texts"})
-    for (const Value& entry : ready.value[list].as_array()) manifest.at(list).as_array().push_back(entry);
-
+// The soul, its talent and its ending region are in the shipped catalog.
+TEST(SoulRoster, TheSoulAndItsEndingAreInTheShippedCatalog) {
   DefinitionTable table;
   register_content(table);
-  content::register_arrogant_soul_character(table);
-  add_stand_ins(table, manifest.at("scripts").as_array(),
-                std::make_index_sequence<std::size(NAMED_REGIONS)>());
-  ContentRegistry registry;
-  EXPECT_EQ(registry.load_manifest_text(to_json_text(catalog.value), "catalog.json", table),
-            std::vector<std::string>());
-  EXPECT_NE(registry.find_as<CharacterDefinition>(Id(SOUL)), nullptr);
+  for (const char* id : {SOUL, TALENT, "region.death_realm", "story.arrogant_soul.finale"})
+    EXPECT_TRUE(table.contains(id)) << id;
 }
 
 // A real start: level 100, the soul strike alone, primaries and HP at 1 that
@@ -141,14 +102,6 @@ TEST(SoulRoster, TheReadyBlockLoadsWithTheShippedCatalog) {
 TEST(SoulForm, TheRunStartsAsASoulAndTakesTheGoblinsBody) {
   ContentHarness h;
   soul_test::add_soul(h.fixture().content);
-  if (!fixtures::registered("region.prologue")) {
-    auto prologue = std::make_unique<characters_test::PrologueRegion>();
-    std::string error;
-    prologue->locations = RegionLocation::read("content/game/stories/regions/prologue/locations.md", error);
-    ASSERT_EQ(error, "");
-    prologue->start_location = Id("idle_tavern");
-    h.fixture().content.add(std::move(prologue));
-  }
   GameEngine& engine = h.fixture().start(3);
   h.command(GameCommand::make("start", {std::string(SOUL)}));
   GameState& state = engine.state;

@@ -32,17 +32,14 @@ const ContentTexts& region_texts() {
     ContentTexts read;
     std::vector<std::string> problems;
     read.read("content/text/regions", problems);
-    read.read("content/text/regions_held", problems);
     WF_CHECK(problems.empty(), "Region texts: %s", problems.front());
     return read;
   }();
   return texts;
 }
 
-// The registered regions and the one that waits for its story.
 void add_all_regions(DefinitionTable& table) {
   content::register_regions(table);
-  content::regions_chain::add_death_realm(table);
 }
 
 std::unique_ptr<RegionDefinition> region(Id id) {
@@ -57,9 +54,8 @@ const Id PROLOGUE("region.prologue");
 const Id EXPEDITIONS[] = {"region.old_kingroad", "region.thornwild", "region.ash_mountains",
                           "region.rift_border"};
 
-// All eight build cleanly; the game registers all but the death realm, whose
-// story is not in the catalog yet.
-TEST(Regions, EachBuildsCleanlyAndOnlyTheReadyOnesAreRegistered) {
+// All eight build cleanly, and the game registers them.
+TEST(Regions, EachBuildsCleanlyAndIsRegistered) {
   DefinitionTable table;
   add_all_regions(table);
   ASSERT_EQ(table.size(), 8u);
@@ -67,7 +63,7 @@ TEST(Regions, EachBuildsCleanlyAndOnlyTheReadyOnesAreRegistered) {
   register_content(game);
   for (const std::string& name : table.names()) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(game.contains(name), name != "region.death_realm");
+    EXPECT_TRUE(game.contains(name));
     std::unique_ptr<RegionDefinition> made = region(Id(name));
     EXPECT_EQ(made->validate(), std::vector<std::string>{});
     EXPECT_FALSE(made->display_name.empty());
