@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     if (report.finished && report.problems.empty()) {
       std::error_code error;
       fs::create_directories(data / "replays", error);
-      fs::copy(folder / "replays", data / "replays", fs::copy_options::overwrite_existing, error);
+      fs::copy(folder / "replays", data / "replays", fs::copy_options::overwrite_existing | fs::copy_options::recursive, error);
       fs::remove_all(scratch, error);
       if (error) {
         std::fprintf(stderr, "cannot copy the recording: %s\n", error.message().c_str());
