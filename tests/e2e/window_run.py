@@ -28,6 +28,7 @@ WIDTH, HEIGHT = 1600, 900  # the window's size, so screen points are the layout'
 START_NEW_RUN = (305, 385)
 CONTINUE, REPLAYS = (305, 431), (305, 630)  # once a run can be continued
 REPLAY_FIRST, REPLAY_PLAY = (525, 170), (1407, 809)
+PLAYBACK_PLAY = (371, 857)
 CHARACTER_FIRST = (235, 210)
 CHARACTER_START = (1390, 799)
 EVENT_SLOT = [(433, 621), (579, 621), (726, 621), (873, 621), (1020, 621), (1166, 621)]
@@ -42,6 +43,10 @@ WHEEL_RIM = (614, 280)  # the wheel's black rim under its pointer, page backgrou
 
 class Failed(Exception):
     pass
+
+
+def fail(why):
+    raise Failed(why)
 
 
 class Window:
@@ -200,7 +205,9 @@ def play(window):
     step(window, "replays", lambda: (window.click(JOURNEY_MENU, 0.5), window.click(MENU_HOME, 1.0),
                                      window.click(REPLAYS, 1.0), window.click(REPLAY_FIRST, 0.5)))
     step(window, "replay_opened", lambda: window.click(REPLAY_PLAY, 3.0))
-    step(window, "replay_played", lambda: time.sleep(8))
+    opened = window.frame()
+    step(window, "replay_played", lambda: (window.click(PLAYBACK_PLAY, 8.0), window.dismiss_notices()),
+         lambda: window.frame() != opened or fail("the replay did not move"))
 
 
 def main():
