@@ -45,10 +45,6 @@ class Failed(Exception):
     pass
 
 
-def fail(why):
-    raise Failed(why)
-
-
 class Window:
     def __init__(self, game, replay_tool, out):
         self.out = out
@@ -157,8 +153,12 @@ class Window:
 
 
 def step(window, name, action, check=None):
+    """One thing a player does; a press that changes nothing on the screen was lost."""
+    before = window.frame()
     try:
         action()
+        if before == window.frame():
+            raise Failed(f"{name}: nothing changed on the screen")
         if check:
             check()
     finally:
@@ -180,7 +180,7 @@ def win_by_spins(window):
 
 
 def play(window):
-    step(window, "start_screen", lambda: None)
+    window.shot("start_screen")
     step(window, "characters", lambda: window.click(START_NEW_RUN))
     step(window, "run_started", lambda: (window.click(CHARACTER_FIRST), window.click(CHARACTER_START, 3.0)),
          lambda: window.wait_for_file("saves/resume.save"))
@@ -205,9 +205,7 @@ def play(window):
     step(window, "replays", lambda: (window.click(JOURNEY_MENU, 0.5), window.click(MENU_HOME, 1.0),
                                      window.click(REPLAYS, 1.0), window.click(REPLAY_FIRST, 0.5)))
     step(window, "replay_opened", lambda: window.click(REPLAY_PLAY, 3.0))
-    opened = window.frame()
-    step(window, "replay_played", lambda: (window.click(PLAYBACK_PLAY, 8.0), window.dismiss_notices()),
-         lambda: window.frame() != opened or fail("the replay did not move"))
+    step(window, "replay_played", lambda: (window.click(PLAYBACK_PLAY, 8.0), window.dismiss_notices()))
 
 
 def main():
