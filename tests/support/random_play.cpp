@@ -380,7 +380,7 @@ RandomPlayReport RandomPlay::play(Id character, int64_t seed) {
     run.play();
   }
   std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  if (!options_.keep_files) std::filesystem::remove_all(folder, ignored);
   return report;
 }
 

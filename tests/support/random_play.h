@@ -37,9 +37,11 @@ class RandomPlay {
   struct Options {
     int64_t max_commands = 400;
     int64_t bad_one_in = 8;  // about one command in this many is a bad one
+    bool keep_files = false;  // leave the run's saves and recording in its folder
   };
 
-  // Each run records below directory, in a folder of its own removed afterwards.
+  // Each run records below directory, in a folder of its own ("<character>-<seed>",
+  // with "replays" and "saves"), removed afterwards unless the options keep it.
   RandomPlay(const ContentRegistry& registry, std::string directory);
   RandomPlay(const ContentRegistry& registry, std::string directory, Options options);
 

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Plays the game in a real X window, as a player would: synthetic clicks at the
+places the screens put their buttons, a screenshot after every step, and the
+player's files (autosave, slot save, replays) as the proof that each step took.
+
+    window_run.py GAME_BINARY FINISHED_REPLAY_TOOL OUTPUT_DIRECTORY
+
+The replays screen lists only runs that ended, and no run ends in a few clicks,
+so the tool first leaves one finished run's recording in the player's data.
+
+Exits 77 (skipped) when the X tools are missing, 1 on the first step that does
+not reach its expected state (its screenshot shows where it stood)."""
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from xwd_to_png import pixel, xwd_to_png
+
+SKIPPED = 77
+WIDTH, HEIGHT = 1600, 900  # the window's size, so screen points are the layout's own
+
+# Where the screens put what the run presses (layout points of a 1600x900 window).
+START_NEW_RUN = (305, 385)
+CONTINUE, REPLAYS = (305, 431), (305, 630)  # once a run can be continued
+REPLAY_FIRST, REPLAY_PLAY = (525, 170), (1407, 809)
+PLAYBACK_PLAY = (371, 857)
+CHARACTER_FIRST = (235, 210)
+CHARACTER_START = (1390, 799)
+EVENT_SLOT = [(433, 621), (579, 621), (726, 621), (873, 621), (1020, 621), (1166, 621)]
+SPIN = (479, 803)
+JOURNEY_MENU = (93, 858)
+MENU_SAVE, MENU_LOAD, MENU_HOME = (799, 400), (799, 468), (799, 603)
+BROWSER_SAVE, BROWSER_CLOSE = (1269, 787), (299, 787)
+CENTRE = (800, 450)
+PANEL_BACKGROUND = (1500, 860)
+WHEEL_RIM = (614, 280)  # the wheel's black rim under its pointer, page background outside battle
+
+
+class Failed(Exception):
+    pass
+
+
+class Window:
+    def __init__(self, game, replay_tool, out):
+        self.out = out
+        self.data = tempfile.mkdtemp(prefix="wf_window_run_")
+        self.shots = 0
+        subprocess.run([replay_tool, os.path.join(self.data, "wayfarer")], check=True, timeout=300)
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+                                      "-nolisten", "tcp"], pass_fds=[write], stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            self.display = ":" + pipe.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.display, XDG_DATA_HOME=self.data, SDL_AUDIODRIVER="dummy")
+        self.log = open(os.path.join(out, "game.log"), "w")
+        self.game = subprocess.Popen([game, "--size", f"{WIDTH}x{HEIGHT}"], env=self.env, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
+        self.window = self.xdotool("search", "--sync", "--name", "Wayfarer").split()[0]
+        self.settle()
+
+    def close(self):
+        for process in (self.game, self.xvfb):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        self.log.close()
+        shutil.rmtree(self.data, ignore_errors=True)
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, check=True, capture_output=True,
+                              text=True, timeout=30).stdout
+
+    def alive(self):
+        if self.game.poll() is not None:
+            raise Failed(f"the game ended with status {self.game.returncode}")
+
+    def settle(self, seconds=1.5):
+        """Waits at least the given time, then until two frames a beat apart agree
+        (an animation or a step's walk has finished), at most ten seconds more."""
+        time.sleep(seconds)
+        self.alive()
+        last = self.frame()
+        end = time.time() + 10
+        while time.time() < end:
+            time.sleep(0.3)
+            now = self.frame()
+            if now == last:
+                return
+            last = now
+        self.alive()
+
+    def frame(self):
+        return subprocess.run(["xwd", "-silent", "-id", self.window], env=self.env, check=True,
+                              capture_output=True, timeout=30).stdout
+
+    def shot(self, name):
+        self.shots += 1
+        path = os.path.join(self.out, f"{self.shots:02d}_{name}.png")
+        raw = os.path.join(self.data, "frame.xwd")
+        with open(raw, "wb") as file:
+            file.write(self.frame())
+        xwd_to_png(raw, path)
+        return path
+
+    def click(self, point, settle=1.0, presses=1):
+        if presses > 1:
+            self.click(point, 0.3, presses - 1)
+        x, y = point
+        # Moved first and pressed a beat later, as a hand does: a press that comes with
+        # the move lands before the button knows the pointer is over it.
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y))
+        time.sleep(0.2)
+        self.xdotool("click", "1")
+        self.settle(settle)
+
+    def hold(self, point, seconds):
+        x, y = point
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y), "mousedown", "1")
+        time.sleep(seconds)
+        self.xdotool("mouseup", "1")
+        self.settle()
+
+    def dimmed(self):
+        """A modal is open: the journey's right panel, beige when nothing covers it, is shaded."""
+        return sum(pixel(self.frame(), *PANEL_BACKGROUND)) < 3 * 170
+
+    def dismiss_notices(self):
+        for _ in range(4):
+            if not self.dimmed():
+                return
+            self.click(CENTRE, 0.3)
+        raise Failed("a modal stays open")
+
+    def file(self, pattern):
+        return glob.glob(os.path.join(self.data, "wayfarer", pattern))
+
+    def wait_for_file(self, pattern, seconds=20):
+        end = time.time() + seconds
+        while time.time() < end:
+            if self.file(pattern):
+                return
+            self.settle(0.25)
+        raise Failed(f"no file {pattern} after {seconds} s")
+
+
+def step(window, name, action, check=None):
+    """One thing a player does; a press that changes nothing on the screen was lost."""
+    before = window.frame()
+    try:
+        action()
+        if before == window.frame():
+            raise Failed(f"{name}: nothing changed on the screen")
+        if check:
+            check()
+    finally:
+        window.shot(name)
+    print(f"ok: {name}", flush=True)
+
+
+def in_battle(window):
+    return sum(pixel(window.frame(), *WHEEL_RIM)) < 3 * 80
+
+
+def win_by_spins(window):
+    """Spins while the wheel stands; the battle is won when the page comes back alive."""
+    for _ in range(60):
+        if not in_battle(window):
+            return
+        window.click(SPIN, 0.5)
+    raise Failed("the battle did not end in sixty spins")
+
+
+def play(window):
+    window.shot("start_screen")
+    step(window, "characters", lambda: window.click(START_NEW_RUN))
+    step(window, "run_started", lambda: (window.click(CHARACTER_FIRST), window.click(CHARACTER_START, 3.0)),
+         lambda: window.wait_for_file("saves/resume.save"))
+    window.dismiss_notices()
+    forward = EVENT_SLOT[4]
+    # A page of one choice takes it at a press; of several, the first press picks, the second takes.
+    for page, point, presses in (("departure", forward, 1), ("boundary", forward, 1), ("black_door", forward, 1),
+                                 ("courtyard", EVENT_SLOT[0], 2), ("bell", forward, 1), ("shawl", forward, 1),
+                                 ("fight", forward, 1)):
+        step(window, page, lambda: (window.click(point, 0.5, presses), window.dismiss_notices()))
+    step(window, "battle_won", lambda: win_by_spins(window))
+    step(window, "fruit", lambda: window.click(forward, 0.5))
+    step(window, "rewards", lambda: window.click(EVENT_SLOT[0], 0.5))
+    for page in ("lights", "light_taken", "light_merged", "first_region"):
+        step(window, page, lambda: (window.click(forward, 0.5), window.dismiss_notices()))
+    step(window, "journey_menu", lambda: window.click(JOURNEY_MENU, 0.5))
+    step(window, "save_browser", lambda: window.click(MENU_SAVE, 0.5))
+    step(window, "saved", lambda: window.click(BROWSER_SAVE, 0.5), lambda: window.wait_for_file("saves/slot-0.save"))
+    step(window, "browser_closed", lambda: window.click(BROWSER_CLOSE, 0.5))
+    step(window, "home", lambda: (window.dimmed() or window.click(JOURNEY_MENU, 0.5), window.click(MENU_HOME, 1.0)))
+    step(window, "continued", lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices()))
+    step(window, "replays", lambda: (window.click(JOURNEY_MENU, 0.5), window.click(MENU_HOME, 1.0),
+                                     window.click(REPLAYS, 1.0), window.click(REPLAY_FIRST, 0.5)))
+    step(window, "replay_opened", lambda: window.click(REPLAY_PLAY, 3.0))
+    step(window, "replay_played", lambda: (window.click(PLAYBACK_PLAY, 8.0), window.dismiss_notices()))
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    for tool in ("Xvfb", "xdotool", "xwd"):
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} is not installed")
+            return SKIPPED
+    game, replay_tool, out = (os.path.abspath(path) for path in sys.argv[1:4])
+    os.makedirs(out, exist_ok=True)
+    for old in glob.glob(os.path.join(out, "*.png")):
+        os.remove(old)
+    window = None
+    try:
+        window = Window(game, replay_tool, out)
+        play(window)
+    except (Failed, subprocess.SubprocessError) as failure:
+        print(f"failed: {failure}", flush=True)
+        return 1
+    finally:
+        if window:
+            window.close()
+    print(f"played in a real window; screenshots in {out}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
