@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,14 @@ struct Walk {
 
   void note() {
     const GameState& state = engine().state;
+    // The board never shows two entries of one icon, so at most one roadside event at a time.
+    std::set<std::string> icons;
+    for (const std::string& uid : state.events.slots) {
+      const std::shared_ptr<EventInstance> entry = uid.empty() ? nullptr : state.events.find(uid);
+      if (!entry) continue;
+      const std::string& icon = engine().registry.find(entry->definition_id)->icon_path;
+      EXPECT_TRUE(icons.insert(icon).second) << icon << " twice at route step " << state.journey.route_steps;
+    }
     if (regions.empty() || regions.back() != state.journey.region_id)
       regions.push_back(state.journey.region_id);
     const std::string& uid = state.events.active_uid;
