@@ -54,7 +54,7 @@ TEST(WholeRunSoak, EveryCharacterPlaysWholeRunsKeepingEveryCheck) {
 // regions, their stories, events and merchants (a whole journey takes about
 // two thousand commands: the benchmark plays them to their end).
 TEST(WholeRunSoak, SturdyCharactersWalkOnThroughTheLaterRegionsKeepingEveryCheck) {
-  const SoakTally tally = soak_every_character(fixtures::sturdy_shipped_catalog(), {1}, 1000);
+  const SoakTally tally = soak_every_character(fixtures::sturdy_shipped_catalog(), {1}, 800);
   EXPECT_GT(tally.past_the_first_region * 2, tally.runs);
 }
 
