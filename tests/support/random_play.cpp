@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "engine/game_engine.h"
+#include "model/definitions/character_definition.h"
 #include "model/definitions/content_definition.h"
+#include "model/definitions/content_registry.h"
 #include "platform/record.h"
 #include "platform/rng.h"
 #include "platform/value_codec.h"
@@ -277,21 +279,30 @@ class SoakRun {
  public:
   SoakRun(const ContentRegistry& registry, const std::string& directory, const RandomPlay::Options& options,
           RandomPlayReport& report)
-      : h_(registry, directory), options_(options), report_(report), rng_(report.seed ^ 0x5eed) {}
+      : h_(registry, directory), options_(options), report_(report), rng_(report.seed ^ 0x5eed) {
+    if (const auto* character = registry.find_as<CharacterDefinition>(report.character);
+        character && !character->unlock_milestone.empty())
+      h_.progress.unlock({character->unlock_milestone});
+  }
 
   void play() {
     if (Err err = h_.new_run(report_.character, report_.seed); err != Err::OK)
       return problem("the run does not start: " + std::string(err_text(err)));
     if (std::string failure = h_.failure(); !failure.empty()) return problem("the start failed: " + failure);
     checksum_ = h_.checksum();
+    bool going = true;
     while (report_.commands < options_.max_commands) {
       if (RunController::is_finished(*h_.session.engine())) {
         report_.finished = true;
         break;
       }
-      if (!step()) return;
+      if (!(going = step())) break;
     }
-    check_recording();
+    const GameEngine& engine = *h_.session.engine();
+    const ActorState* player = engine.state.find_actor(Id("player"));
+    report_.completed = engine.state.journey.phase == JourneyState::Phase::COMPLETE && player && player->alive;
+    report_.region = engine.state.journey.region_id;
+    if (going) check_recording();
   }
 
  private:
@@ -385,6 +396,14 @@ RandomPlayReport RandomPlay::play(Id character, int64_t seed) {
 }
 
 std::vector<Id> RandomPlay::characters() const {
+  return listed(true);
+}
+
+std::vector<Id> RandomPlay::every_character() const {
+  return listed(false);
+}
+
+std::vector<Id> RandomPlay::listed(bool unlocked_only) const {
   ManualClock clock;
   TimerQueue timers;
   GameSession::Setup setup;
@@ -394,7 +413,7 @@ std::vector<Id> RandomPlay::characters() const {
   session.initialize(registry_, nullptr);
   std::vector<Id> out;
   for (const Value& character : session.characters())
-    if (soak_flag(character, "unlocked")) out.push_back(Id(soak_text(character, "id")));
+    if (!unlocked_only || soak_flag(character, "unlocked")) out.push_back(Id(soak_text(character, "id")));
   return out;
 }
 

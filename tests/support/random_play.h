@@ -25,6 +25,8 @@ struct RandomPlayReport {
   int64_t accepted = 0;
   int64_t bad = 0;
   bool finished = false;  // the run ended within the command limit
+  bool completed = false;  // its journey came to its end, the player alive
+  Id region;               // where the run stood at its last command
   // Empty when every check held; each names the command and the last ones before it.
   std::vector<std::string> problems;
   // The command that took the most processor time from its sending to its settle.
@@ -45,11 +47,17 @@ class RandomPlay {
   RandomPlay(const ContentRegistry& registry, std::string directory);
   RandomPlay(const ContentRegistry& registry, std::string directory, Options options);
 
+  // A character behind a milestone is unlocked for its run in the harness's
+  // own progress, as reaching the milestone would.
   RandomPlayReport play(Id character, int64_t seed);
   // The catalog's selectable characters that need no milestone.
   std::vector<Id> characters() const;
+  // Every selectable character as the session lists them, locked ones too.
+  std::vector<Id> every_character() const;
 
  private:
+  std::vector<Id> listed(bool unlocked_only) const;
+
   const ContentRegistry& registry_;
   std::string directory_;
   Options options_;
