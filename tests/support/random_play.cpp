@@ -337,8 +337,14 @@ class SoakRun {
     }
     if (err != Err::OK) {
       if (h_.checksum() != checksum_) problem("a refused command changed the run");
+      // What the snapshot offers must be taken now and then, or the run is stuck.
+      if (!bad && ++refused_in_a_row_ > MAX_REFUSED_IN_A_ROW) {
+        problem("every offered command is refused");
+        return false;
+      }
       return true;
     }
+    if (!bad) refused_in_a_row_ = 0;
     ++report_.accepted;
     checksum_ = h_.checksum();
     checksums_.push_back(checksum_);
@@ -371,6 +377,8 @@ class SoakRun {
   std::string checksum_;                // of the run as it stands
   std::vector<std::string> checksums_;  // after each accepted command
   std::deque<std::string> recent_;
+  int64_t refused_in_a_row_ = 0;  // offered commands only
+  static constexpr int64_t MAX_REFUSED_IN_A_ROW = 100;
 };
 
 }  // namespace
