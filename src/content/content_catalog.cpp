@@ -18,6 +18,7 @@
 #include "content/journey_events/journey_events.h"
 #include "content/prologue/prologue.h"
 #include "content/stories/stories.h"
+#include "content/talents/talents.h"
 #include "model/definitions/definition_table.h"
 
 namespace wf {
@@ -42,6 +43,7 @@ void register_content(DefinitionTable& table) {
   content::register_roadside(table);
   content::register_regions(table);
   content::register_characters(table);
+  content::register_talents(table);
 }
 
 }  // namespace wf
