@@ -19,6 +19,7 @@
 #include "content/journey_events/journey_events.h"
 #include "content/prologue/prologue.h"
 #include "content/stories/stories.h"
+#include "content/talents/talents.h"
 #include "model/definitions/definition_table.h"
 
 namespace wf {
@@ -45,6 +46,7 @@ void register_content(DefinitionTable& table) {
   content::register_regions(table);
   content::register_characters(table);
   content::register_arrogant_soul_character(table);
+  content::register_talents(table);
 }
 
 }  // namespace wf

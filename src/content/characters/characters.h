@@ -16,6 +16,11 @@ namespace characters_ordinary {
 void add(DefinitionTable& table);
 }
 
+// The white rabbit: a beast of three memory goals that awakens as the red queen.
+namespace characters_white_rabbit {
+void add(DefinitionTable& table);
+}
+
 void register_characters(DefinitionTable& table);
 
 }  // namespace wf::content

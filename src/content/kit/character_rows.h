@@ -72,7 +72,7 @@ struct CharacterRow {
   Name region = PROLOGUE_REGION;
   Name opening_event = PROLOGUE_EVENT;
   Name courtyard = UNKNOWN_COURTYARD;
-  List<Fact, 4> facts{};
+  List<Fact, 8> facts{};
   List<Phase, 3> phases{};
   List<Ref, 4> references{};
   character_hooks::React react = nullptr;

@@ -20,11 +20,14 @@ RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts) : row_(row
   for (ActionId action : row_.grants) granted_actions.push_back(action.id());
   text_.numbers(row_.n);
   for (const TermRow& term : row_.terms) text_.term(term);
+  for (Name counter : row_.shown) text_.param(counter.text, Formula::Show::NUMBER);
   text_.bind(texts, *this, text_problems_);
+  if (!row_.shown.empty()) description_text = render(ProgressInputs(Dict()));
 }
 
 DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
-  return {.before = row.before != nullptr, .on_acquired = row.acquired != nullptr, .react = row.react != nullptr};
+  return {
+      .before = row.before != nullptr, .on_acquired = row.acquired != nullptr, .react = row.react != nullptr};
 }
 
 std::vector<std::string> RowTalent::validate() const {
@@ -69,6 +72,10 @@ RowGrowthTalent::RowGrowthTalent(const GrowthTalentRow& row, const ContentTexts*
   quality = row_.quality;
   for (Tag tag : row_.tags) tags.push_back(tag.id());
   growth_terms = make_terms(row_.terms, FormulaInputs());
+  acquisition_limit = row_.limit;
+  character_exclusive = row_.exclusive;
+  reselectable = row_.reselectable;
+  text_.numbers(row_.n);
   for (const TermRow& term : row_.terms) text_.term(term);
   text_.bind(texts, *this, text_problems_);
 }

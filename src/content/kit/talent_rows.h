@@ -61,6 +61,9 @@ struct TalentRow {
   List<Fact, 4> facts{};
   List<Phase, 3> phases{};
   List<Ref, 4> references{};
+  // Progress counters the lines show ({name}): of the character instance a
+  // description is made for, the plain description shows them at 0.
+  List<Name, 3> shown{};
   talent_hooks::Acquired acquired = nullptr;
   talent_hooks::React react = nullptr;
   talent_hooks::Before before = nullptr;
@@ -83,6 +86,10 @@ class RowTalent : public ContentDefinition {
   std::vector<TagContribution> tag_contributions(const ContentContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;
 
+ protected:
+  // The lines with the shown counters read from the inputs.
+  std::vector<std::string> render(const FormulaInputs& inputs) const { return text_.render(&inputs); }
+
  private:
   TalentRow row_;
   TextBinding text_;
@@ -98,6 +105,10 @@ struct GrowthTalentRow {
   List<Tag, 4> tags{};
   Name icon{};
   List<TermRow, 6> terms{};
+  Numbers n{};        // numbers the lines show beside the terms
+  int64_t limit = 1;  // acquisitions per run, 0: no limit
+  bool exclusive = false;
+  bool reselectable = false;
   List<Fact, 1> facts{};
   List<Phase, 1> phases{};
   List<Ref, 2> references{};

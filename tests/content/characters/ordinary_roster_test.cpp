@@ -282,6 +282,7 @@ TEST(OrdinaryRoster, TheListRunsBySelectionOrder) {
   for (const auto* character : listed) ids.push_back(character->id.str());
   std::vector<std::string> expected;
   for (const Roster& row : ROSTER) expected.push_back(row.id);
+  expected.push_back("character.white_rabbit");  // the one character beyond the ordinary eight
   EXPECT_EQ(ids, expected);
 }
 

@@ -1,0 +1,359 @@
+// The white rabbit: a frail beast that follows three memory goals and, with
+// all three met, awakens as the red queen. Its whole state is the character
+// instance's progress; every operation reads it, so a rebuild after a change
+// swaps the wheel, the terms and the draw rule at once.
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/characters/characters.h"
+#include "content/kit/character_rows.h"
+#include "content/kit/hook_helpers.h"
+#include "model/definitions/event_node.h"
+#include "run/event_manuscript.h"
+
+namespace wf::content::characters_white_rabbit {
+
+namespace {
+
+constexpr Name NOTICE = "talent.white_rabbit_notice";
+constexpr Name LOST_SOUL = "talent.lost_soul";
+constexpr Name HEART_CROWN_RECIPE = "recipe.heart_crown";
+constexpr int64_t GOAL_COUNT = 7;
+constexpr Name KILLS = "kills", ROSES = "roses", LOST = "lost", INJURY = "injury",
+               LEVEL_SAVE_STEP = "level_save_step", AWAKENED = "awakened";
+constexpr std::array<Name, 3> GOAL_KEYS = {KILLS, ROSES, LOST};
+
+constexpr Name BITE = "action.rabbit_bite", TREMBLE = "action.rabbit_tremble", TRIP = "action.rabbit_trip",
+               WHITE_ROSE = "action.white_rose", FLEE = "action.rabbit_flee", FRENZY = "action.rabbit_frenzy",
+               SNICKER = "action.rabbit_snicker", RED_ROSE = "action.red_rose",
+               WHITE_GLOVE = "action.white_glove";
+constexpr std::array<Name, 5> BEAST_ACTIONS = {BITE, TREMBLE, TRIP, WHITE_ROSE, FLEE};
+constexpr std::array<Name, 6> QUEEN_ACTIONS = {
+    WHITE_GLOVE,          "action.heart_pistol",  "action.alice_bite",
+    "action.mirror_self", "action.queen_verdict", "action.cookie_scepter"};
+struct Evolution {
+  Name from, to;
+};
+constexpr Evolution EVOLUTIONS[] = {
+    {BITE, "action.heart_pistol"},       {FRENZY, "action.queen_verdict"},
+    {SNICKER, "action.mirror_self"},     {WHITE_ROSE, "action.cookie_scepter"},
+    {RED_ROSE, "action.cookie_scepter"}, {FLEE, "action.alice_bite"}};
+
+constexpr const char* STAGE_NOTICES[] = {"满足条件，「发抖」进化为「疯狂」",
+                                         "满足条件，「摔一跤」变为「窃笑」",
+                                         "满足条件，觉醒为「红心女王-爱丽丝」"};
+constexpr const char* POOL_OPENED = "满足条件，开放全局天赋抽卡池，获得等同于角色等级的天赋点";
+constexpr const char* LEVEL_NOTICE = "「白兔」等级提升，开放「临时存档」";
+constexpr const char* LEVEL_NOTICE_DETAILS =
+    "白兔升级后，可在左下角「旅途菜单」→「存档」手动保存。\n\n前进后，本次存档机会关闭。";
+
+constexpr const char* QUEEN_NAME = "爱丽丝-红心女王";
+constexpr const char* QUEEN_PORTRAIT = "assets/illustrations/characters/alice_red_queen.webp";
+constexpr const char* PORTRAIT = "assets/illustrations/characters/white_rabbit.webp";
+constexpr const char* JOURNEY = "content/game/stories/characters/white_rabbit/journey.md";
+
+// The awakening raises luck to this and every other listed stat by the raise.
+constexpr double AWAKENED_LUCK = 33;
+constexpr double AWAKENING_RAISE = 1000;
+constexpr Stat RAISED_STATS[] = {stat::STRENGTH, stat::AGILITY, stat::INTELLIGENCE, stat::TECHNIQUE,
+                                 stat::HP_MAX,   stat::MP_MAX,  stat::ATK,          stat::ARMOR};
+constexpr double AWAKENING_SCALE = 2.0;
+
+// Beast: one slot of each kind; hp_max never below the floor.
+constexpr double HP_MAX_FLOOR = 1;
+constexpr double BEAST_INVENTORY = -5;
+// Awakened: the slots open.
+constexpr double QUEEN_TALENT_SLOTS = 31, QUEEN_EQUIPMENT_SLOTS = 11, QUEEN_INVENTORY_SLOTS = 6;
+constexpr TermRow BITE_WITHOUT_COOLDOWN =
+    override_to(stat::ACTION_COOLDOWN, 0).when(ScopeEntry{"action_id", BITE.text});
+constexpr TermRow GLOVE_NEVER_LANDED =
+    override_to(stat::ACTION_WEIGHT, 0).when(ScopeEntry{"action_id", WHITE_GLOVE.text});
+
+const Id ID("id"), ACTOR_ID("actor_id"), KILL("kill"), RESOURCE("resource"), PAID("paid"), HP("hp"),
+    TEXT("text"), AFTER_DRAW("after_draw"), REQUIRES_LEVEL_SAVE("requires_level_save"),
+    INITIAL_DETAILS("initial_details"), PREVIOUS_ACTION("previous_action_id"), ACTION("action_id"),
+    AFTER_OTHERS("after_other_notices");
+
+int64_t count_in(const Dict& progress, Name key) {
+  const Value* value = progress.find(key.id());
+  return value && value->is_number() ? static_cast<int64_t>(value->as_real()) : 0;
+}
+
+bool awakened(const Dict& progress) {
+  const Value* value = progress.find(AWAKENED.id());
+  return value && value->is_bool() && value->as_bool();
+}
+
+int completed_goals(const Dict& progress) {
+  int completed = 0;
+  for (Name key : GOAL_KEYS) completed += count_in(progress, key) >= GOAL_COUNT ? 1 : 0;
+  return completed;
+}
+
+std::vector<Id> beast_actions(const Dict& progress) {
+  std::vector<Id> actions;
+  for (Name action : BEAST_ACTIONS) actions.push_back(action.id());
+  const int completed = completed_goals(progress);
+  if (completed >= 1) actions[1] = FRENZY.id();
+  if (completed >= 2) actions[2] = SNICKER.id();
+  if (count_in(progress, ROSES) >= GOAL_COUNT) actions[3] = RED_ROSE.id();
+  return actions;
+}
+
+std::vector<Id> fixed_for(const Dict& progress) {
+  if (!awakened(progress)) return beast_actions(progress);
+  std::vector<Id> queen;
+  for (Name action : QUEEN_ACTIONS) queen.push_back(action.id());
+  return queen;
+}
+
+EffectRef notice(Dict data) {
+  return RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE, std::move(data)));
+}
+
+Id evolution_of(Id action) {
+  for (const Evolution& evolution : EVOLUTIONS)
+    if (evolution.from.id() == action) return evolution.to.id();
+  return Id();
+}
+
+// --- the memory goals ---
+
+void awaken(const RuleContext& context, EffectList& effects) {
+  effects.push_back(RuleEffect::progress(context.source_uid, AWAKENED.id(), true));
+  Dict bonus;
+  bonus.set(stat::LUCK.id(), AWAKENED_LUCK - stat_of(context, stat::LUCK));
+  for (Stat raised : RAISED_STATS) bonus.set(raised.id(), AWAKENING_RAISE);
+  effects.push_back(RuleEffect::scale_numerical_attributes(AWAKENING_SCALE, true, bonus));
+  effects.push_back(RuleEffect::resource_change(ResourceRequest::fill(HP, context.actor_id)));
+  effects.push_back(RuleEffect::resource_change(ResourceRequest::fill(Id("mp"), context.actor_id)));
+  effects.push_back(RuleEffect::draw_chances(context.level));
+  if (context.build->has(NOTICE.id())) effects.push_back(RuleEffect::reserve_recipe(HEART_CROWN_RECIPE.id()));
+}
+
+void awakening_notices(const Dict& progress_before, EffectList& effects) {
+  for (Id action : beast_actions(progress_before))
+    effects.push_back(notice(Dict{{PREVIOUS_ACTION, action}, {ACTION, evolution_of(action)}}));
+  effects.push_back(notice(Dict{{ACTION, WHITE_GLOVE.id()}}));
+  effects.push_back(notice(Dict{{TEXT, POOL_OPENED}, {AFTER_OTHERS, true}}));
+}
+
+EffectList count(const RuleContext& context, Name key) {
+  const Dict& progress = context.progress();
+  const int64_t value = count_in(progress, key) + 1;
+  if (key != LOST && value > GOAL_COUNT) return {};
+  EffectList effects{RuleEffect::progress(context.source_uid, key.id(), value)};
+  if (value != GOAL_COUNT) return effects;
+  Dict after = progress;
+  after.set(key.id(), value);
+  const int completed = completed_goals(after);
+  if (completed == 1 && context.battle_active) {
+    const double remaining = remaining_cooldown(*context.cooldowns, BITE.id());
+    if (remaining > 0)
+      effects.push_back(RuleEffect::reduce_cooldown(BITE.id(), count_of(remaining, 0, INT32_MAX)));
+  }
+  if (completed == 3) awaken(context, effects);
+  effects.push_back(notice(Dict{{TEXT, STAGE_NOTICES[completed - 1]}}));
+  if (completed == 3) awakening_notices(progress, effects);
+  return effects;
+}
+
+// --- wounds and the level save ---
+
+bool flag_in(const Dict& data, Id key) {
+  const Value* value = data.find(key);
+  return value && value->is_bool() && value->as_bool();
+}
+
+double real_of(const Dict& data, Id key) {
+  const Value* value = data.find(key);
+  return value && value->is_number() ? value->as_real() : 0.0;
+}
+
+// The hp the fact takes from the owner.
+double hp_taken(const GameFact& fact, const ContentContext& context) {
+  if (fact.kind == GameFact::COST_PAID) {
+    if (!fact.subject.is_from(context.actor_id)) return 0;
+    const Value* paid = fact.data.find(PAID);
+    return paid && paid->is_dict() ? real_of(paid->as_dict(), HP) : 0;
+  }
+  if (fact.kind == GameFact::RESOURCE_LOST)
+    return fact.subject.is_to(context.actor_id) && fact.resource_result().resource() == HP
+               ? fact.resource_result().actual()
+               : 0;
+  if (fact.kind == GameFact::DAMAGE_DEALT)
+    return fact.subject.is_to(context.actor_id) ? fact.attack().effective_hp_loss() : 0;
+  return 0;
+}
+
+// The first level-up of the run explains where the save is.
+const std::string& first_level_details() {
+  static const std::string text = std::string(LEVEL_NOTICE) + "\n\n" + LEVEL_NOTICE_DETAILS;
+  return text;
+}
+
+EffectList leveled(const RuleContext& context) {
+  Dict data{{TEXT, LEVEL_NOTICE}, {AFTER_DRAW, true}, {REQUIRES_LEVEL_SAVE, true}};
+  const int64_t step = progress_count(context, LEVEL_SAVE_STEP, -1);
+  if (step < 0) data.set(INITIAL_DETAILS, first_level_details());
+  EffectList effects;
+  if (step != context.completed_steps)
+    effects.push_back(
+        RuleEffect::progress(context.source_uid, LEVEL_SAVE_STEP.id(), context.completed_steps));
+  effects.push_back(notice(std::move(data)));
+  return effects;
+}
+
+bool names(const GameFact& fact, Name talent) {
+  const Value* id = fact.data.find(ID);
+  return id && id->is_string() && id->as_id() == talent.id();
+}
+
+EffectList lost_soul_taken(const RuleContext& context) {
+  ResourceRequest fill = ResourceRequest::fill(HP, context.actor_id);
+  fill.skip_adjustments = true;
+  return {RuleEffect::progress(context.source_uid, INJURY.id(), 0.0), RuleEffect::resource_change(fill)};
+}
+
+EffectList rabbit_react(const CharacterRow&, const GameFact& fact, const RuleContext& context) {
+  if (awakened(context.progress())) return {};
+  const Id kind = fact.kind;
+  const bool own = fact.subject.is_from(context.actor_id);
+  if (kind == GameFact::LEVELED) return own ? leveled(context) : EffectList();
+  if (kind == GameFact::BATTLE_ENDED) return flag_in(fact.data, KILL) ? count(context, KILLS) : EffectList();
+  if (kind == GameFact::ACTION_FINISHED)
+    return own && fact.subject.action_id() == WHITE_ROSE.id() ? count(context, ROSES) : EffectList();
+  if (kind == GameFact::ACQUIRED)
+    return own && names(fact, LOST_SOUL) ? lost_soul_taken(context) : EffectList();
+  if (kind == GameFact::TALENT_SELECTED) return names(fact, LOST_SOUL) ? count(context, LOST) : EffectList();
+  const double taken = hp_taken(fact, context);
+  if (!(taken > 0)) return {};
+  return {RuleEffect::progress(context.source_uid, INJURY.id(), progress_real(context, INJURY) + taken)};
+}
+
+constexpr CharacterRow ROW{
+    .id = "character.white_rabbit",
+    .order = 90,
+    .milestone = "witch_defeated",
+    .primary = stat::AGILITY,
+    .stats = {{stat::STRENGTH, 2},
+              {stat::AGILITY, 3},
+              {stat::INTELLIGENCE, 2},
+              {stat::TECHNIQUE, 2},
+              {stat::STRENGTH_GROWTH, 1.0},
+              {stat::AGILITY_GROWTH, 1.0},
+              {stat::INTELLIGENCE_GROWTH, 1.0},
+              {stat::HP_MAX, 45},
+              {stat::MP_MAX, 12},
+              {stat::ATK, 8},
+              {stat::ARMOR, 0},
+              {stat::HP_MAX_GROWTH, 6},
+              {stat::MP_MAX_GROWTH, 3},
+              {stat::ATK_GROWTH, 2},
+              {stat::CRIT_MULTIPLIER, 1.5},
+              {stat::ROULETTE_CAPACITY, 6},
+              {stat::TALENT_SLOTS, 1},
+              {stat::EQUIPMENT_SLOTS, 1}},
+    .loadout = {"action.rabbit_bite", "action.rabbit_tremble", "action.rabbit_trip", "action.white_rose",
+                "action.rabbit_flee"},
+    // The floor of hp_max and the one slot of each kind the mechanism lines name.
+    .n = {.a = num(HP_MAX_FLOOR), .b = num(1)},
+    .opening_event = "story.white_rabbit.prologue",
+    .courtyard = Name{},
+    .facts = {fact::DAMAGE_DEALT, fact::RESOURCE_LOST, fact::COST_PAID, fact::BATTLE_ENDED,
+              fact::ACTION_FINISHED, fact::ACQUIRED, fact::TALENT_SELECTED, fact::LEVELED},
+    .react = rabbit_react,
+};
+
+class WhiteRabbit : public RowCharacter {
+ public:
+  WhiteRabbit(const CharacterRow& row, const ContentTexts* texts) : RowCharacter(row, texts) {
+    portrait_path = PORTRAIT;
+    next_region_overrides[Id("region.rift_border")] = Id("region.spade_corridor");
+    opening_story_overrides[Id("region.ash_mountains")] = Id("event.hunter");
+    opening_talents.assign(3, NOTICE.id());
+    const Manuscript journey = EventManuscript::read(JOURNEY);
+    if (!journey.ok()) manuscript_error_ = journey.error;
+    for (auto& [key, node] : EventNode::from_manuscript(journey)) journey_nodes[key] = node;
+  }
+
+  std::string display_name_for(const ContentInstance& instance) const override {
+    return awakened(instance.progress) ? QUEEN_NAME : display_name;
+  }
+  std::string portrait_for(const ContentInstance& instance) const override {
+    return awakened(instance.progress) ? QUEEN_PORTRAIT : portrait_path;
+  }
+  const EventNode* journey_node(Id key, const ContentInstance& instance) const override {
+    return awakened(instance.progress) ? nullptr : CharacterDefinition::journey_node(key, instance);
+  }
+  bool can_draw_talent(const ContentDefinition& talent, const ContentInstance& instance) const override {
+    if (awakened(instance.progress)) return CharacterDefinition::can_draw_talent(talent, instance);
+    if (talent.id == LOST_SOUL.id()) return true;
+    return !talent.character_exclusive && talent.tags.empty() && !talent.occupies_talent_slot;
+  }
+  std::vector<Id> fixed_actions(const ContentContext& context) const override {
+    return fixed_for(context.progress());
+  }
+  std::vector<Id> action_grants(const ContentContext& context) const override {
+    return fixed_actions(context);
+  }
+  bool locks_fixed_actions(const ContentContext& context) const override {
+    return !awakened(context.progress());
+  }
+  bool can_save_after_level(const ContentInstance& instance, int64_t completed_steps) const override {
+    if (awakened(instance.progress)) return false;
+    const Value* step = instance.progress.find(LEVEL_SAVE_STEP.id());
+    return step && step->is_number() && static_cast<int64_t>(step->as_real()) == completed_steps;
+  }
+  bool is_beast(const ContentInstance& instance) const override { return !awakened(instance.progress); }
+
+  std::vector<TagContribution> tag_contributions(const ContentContext& context) const override {
+    const int64_t lost = count_in(context.progress(), LOST);
+    if (lost <= 0) return {};
+    return {TagContribution(tag::LOST.id(), lost)};
+  }
+
+  std::vector<ValueModifier> modifiers(const ModifierContext& context) const override {
+    const Dict& progress = context.progress();
+    std::vector<ValueModifier> terms;
+    if (!awakened(progress)) {
+      terms.push_back(ValueModifier::final_add(stat::HP_MAX.id(), -real_of(progress, INJURY.id())));
+      terms.push_back(ValueModifier::minimum(stat::HP_MAX.id(), HP_MAX_FLOOR));
+      terms.push_back(ValueModifier::flat(stat::INVENTORY_SLOTS.id(), BEAST_INVENTORY));
+    } else {
+      terms.push_back(ValueModifier::flat(stat::TALENT_SLOTS.id(), QUEEN_TALENT_SLOTS));
+      terms.push_back(ValueModifier::flat(stat::EQUIPMENT_SLOTS.id(), QUEEN_EQUIPMENT_SLOTS));
+      terms.push_back(ValueModifier::flat(stat::INVENTORY_SLOTS.id(), QUEEN_INVENTORY_SLOTS));
+      terms.push_back(ValueModifier::flat(stat::ACTION_THRESHOLD_BONUS.id(), tag_count(context, tag::LOST)));
+    }
+    if (completed_goals(progress) >= 1) terms.push_back(BITE_WITHOUT_COOLDOWN.make(FormulaInputs()));
+    if (awakened(progress)) terms.push_back(GLOVE_NEVER_LANDED.make(FormulaInputs()));
+    return terms;
+  }
+
+  std::vector<Id> referenced_ids() const override {
+    std::vector<Id> ids = RowCharacter::referenced_ids();
+    for (Name action : QUEEN_ACTIONS) ids.push_back(action.id());
+    for (Name id : {FRENZY, SNICKER, RED_ROSE, LOST_SOUL, HEART_CROWN_RECIPE}) ids.push_back(id.id());
+    return ids;
+  }
+
+  std::vector<std::string> validate() const override {
+    std::vector<std::string> errors = RowCharacter::validate();
+    if (!manuscript_error_.empty()) errors.push_back(manuscript_error_);
+    return errors;
+  }
+
+ private:
+  std::string manuscript_error_;
+};
+
+}  // namespace
+
+void add(DefinitionTable& table) {
+  table.add<WhiteRabbit>(std::string(ROW.id.text), ROW);
+}
+
+}  // namespace wf::content::characters_white_rabbit
