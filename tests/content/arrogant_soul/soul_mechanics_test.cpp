@@ -101,7 +101,6 @@ TEST(SoulRoster, TheSoulAndItsEndingAreInTheShippedCatalog) {
 // fight, whose goblin becomes the first body.
 TEST(SoulForm, TheRunStartsAsASoulAndTakesTheGoblinsBody) {
   ContentHarness h;
-  soul_test::add_soul(h.fixture().content);
   GameEngine& engine = h.fixture().start(3);
   h.command(GameCommand::make("start", {std::string(SOUL)}));
   GameState& state = engine.state;
@@ -158,7 +157,6 @@ struct SoulBattle {
   static Id level_body(int64_t level) { return Id("test.level_" + std::to_string(level)); }
 
   explicit SoulBattle(Id first = BODY, std::vector<int64_t> levels = {}) {
-    soul_test::add_soul(h.fixture().content);
     auto body = [&](Id id, int64_t level, double hp_max = 500) {
       auto& made = h.fixture().content.define<EnemyDefinition>(id);
       made.level = level;

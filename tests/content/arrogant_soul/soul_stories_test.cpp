@@ -17,7 +17,6 @@ using Phase = JourneyState::Phase;
 
 struct SoulRig : fixtures::StoryRig {
   SoulRig() {
-    soul_test::add_soul(content(), false);
     walker().possesses_bodies = true;
     walker().unbodied_action = Id(SOUL_STRIKE);
     walker().character_talent = Id(TALENT);

@@ -27,6 +27,7 @@
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
+#include "fixtures/shipped_catalog.h"
 #include "support/random_play.h"
 #include "support/session_harness.h"
 #include "test_dir.h"
@@ -36,42 +37,10 @@ namespace {
 
 const Id TRAVELER("character.traveler");
 
-const ContentRegistry& shipped() {
-  static const auto registry = [] {
-    auto made = std::make_unique<ContentRegistry>();
-    DefinitionTable table;
-    register_content(table);
-    const std::vector<std::string> messages = made->load_manifest("content/catalog.json", table);
-    EXPECT_EQ(messages, std::vector<std::string>{});
-    return made;
-  }();
-  return *registry;
-}
-
-// The shipped content with the traveler made strong enough to win every
-// fight at once and to heal in it, so that a walk reaches the late regions
-// in a few seconds.
-const ContentRegistry& with_sturdy_traveler() {
-  static fixtures::ContentFixture content;
-  static const bool made = [] {
-    DefinitionTable table;
-    register_content(table);
-    for (const std::string& name : table.names()) {
-      std::unique_ptr<ContentDefinition> definition = table.make(name, &fixtures::shipped_texts());
-      if (definition->id == TRAVELER) {
-        StatMap& stats = static_cast<CharacterDefinition&>(*definition).base_stats;
-        stats.set("hp_max", 1e12);
-        stats.set("atk", 1e12);
-        stats.set("armor", 1e6);
-        stats.set("hp_regeneration", 1e12);  // each spin heals what the road took
-      }
-      content.add(std::move(definition));
-    }
-    return true;
-  }();
-  (void)made;
-  return content.registry();
-}
+const ContentRegistry& shipped() { return fixtures::shipped_catalog(); }
+// Every character strong enough to win each fight at once and to heal in it,
+// so that a walk reaches the late regions in a few seconds.
+const ContentRegistry& with_sturdy_traveler() { return fixtures::sturdy_shipped_catalog(); }
 
 const Id RETRACE("event.travel.return");
 
