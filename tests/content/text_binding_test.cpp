@@ -4,6 +4,7 @@
 
 #include "content/kit/item_rows.h"
 #include "content/kit/status_row.h"
+#include "content/kit/text_bound.h"
 #include "model/definitions/content_texts.h"
 
 namespace wf::content {
@@ -224,6 +225,39 @@ TEST(TextBinding, EquipmentHookTermsAreNamedByTheText) {
 
   const ContentTexts silent = texts_of("## item.test.gear | 静轮\n行动权重变为零。\n");
   EXPECT_NE(RowEquipment(gear, &silent).validate(), Messages{});
+}
+
+// A definition made by a class of its own on the shared binder: its lines as
+// one text, and what its making notes after the binding's problems.
+class MadeProbe : public TextBound<ContentDefinition> {
+ public:
+  MadeProbe(Id made, const ContentTexts* texts) {
+    id = made;
+    binding().word("mark", "甲");
+    bind_texts(texts);
+    text = binding().joined();
+    entry_of(texts, Id("text.test.absent"));
+    note("a problem of its own");
+  }
+  std::string text;
+};
+
+TEST(TextBinding, AClassMadeDefinitionReportsItsBindingThenItsOwnProblems) {
+  const ContentTexts texts = texts_of(
+      "## probe.test.bound | 探针\n"
+      "第一行{mark}。\n"
+      "第二行{marc}。\n");
+  const MadeProbe bound(Id("probe.test.bound"), &texts);
+  EXPECT_EQ(bound.display_name, "探针");
+  EXPECT_EQ(bound.text, "第一行甲。\n第二行。");
+  EXPECT_EQ(bound.validate(), (Messages{"t.md:3: {marc} is not bound by the row of probe.test.bound",
+                                        "no text entry for text.test.absent", "a problem of its own"}));
+
+  const MadeProbe unnamed(Id("probe.test.unnamed"), &texts);
+  EXPECT_EQ(unnamed.text, "");
+  EXPECT_EQ(unnamed.validate(),
+            (Messages{"Missing display name: probe.test.unnamed", "no text entry for probe.test.unnamed",
+                      "no text entry for text.test.absent", "a problem of its own"}));
 }
 
 }  // namespace

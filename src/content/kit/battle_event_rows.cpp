@@ -10,29 +10,23 @@ namespace {
 
 constexpr const char* FIGHT_ICONS[] = {"blades", "elite", "special_battle"};
 
-// The one line of the entry, or empty with the problem noted.
-std::string single_line(const ContentTexts* texts, Id id, std::vector<std::string>& problems) {
-  const TextEntry* entry = texts ? texts->find(id) : nullptr;
-  if (entry == nullptr) {
-    problems.push_back(wf::printf_format("no text entry for %s", id.str()));
-    return {};
-  }
-  if (entry->lines.size() != 1) {
-    problems.push_back(wf::printf_format("%s: the text of %s must be one line",
-                                         ContentTexts::where(entry->file, entry->line), id.str()));
-    return entry->lines.empty() ? std::string() : entry->lines.front().text;
-  }
-  return entry->lines.front().text;
-}
-
 }  // namespace
+
+std::string RowBattleEvent::single_line(const ContentTexts* texts, Id of) {
+  const TextEntry* entry = entry_of(texts, of);
+  if (entry == nullptr) return {};
+  if (entry->lines.size() != 1)
+    note(wf::printf_format("%s: the text of %s must be one line",
+                           ContentTexts::where(entry->file, entry->line), of.str()));
+  return entry->lines.empty() ? std::string() : entry->lines.front().text;
+}
 
 RowBattleEvent::RowBattleEvent(const BattleEventRow& row, const ContentTexts* texts) {
   id = row.id.id();
   const bool special = row.fight == BattleEventRow::Fight::SPECIAL;
   if (special != row.id.text.starts_with(SPECIAL_BATTLE_PREFIX))
-    problems_.push_back(wf::printf_format("%s: a special fight's id, and only its, begins with %s", id.str(),
-                                          std::string(SPECIAL_BATTLE_PREFIX)));
+    note(wf::printf_format("%s: a special fight's id, and only its, begins with %s", id.str(),
+                           std::string(SPECIAL_BATTLE_PREFIX)));
   // Before encounter(): the fight choice copies the icon.
   icon_path = icon_file(FIGHT_ICONS[static_cast<size_t>(row.fight)]);
   if (special) {
@@ -42,23 +36,17 @@ RowBattleEvent::RowBattleEvent(const BattleEventRow& row, const ContentTexts* te
   location_ids = {row.location.id()};
   typed_references.push_back(Ref(row.enemy).typed());
 
-  encounter(row.enemy.id(), single_line(texts, id, problems_));
-  node(Id("victory")).text = single_line(texts, Id(BATTLE_VICTORY_TEXT), problems_);
+  encounter(row.enemy.id(), single_line(texts, id));
+  node(Id("victory")).text = single_line(texts, Id(BATTLE_VICTORY_TEXT));
 
   // The entry shows the enemy's name: the text's header must agree with the enemy's.
   const TextEntry* own = texts ? texts->find(id) : nullptr;
   const TextEntry* foe = texts ? texts->find(row.enemy.id()) : nullptr;
   if (own != nullptr) display_name = own->name;
   if (own != nullptr && foe != nullptr && own->name != foe->name)
-    problems_.push_back(wf::printf_format("%s: %s is named %s, but its enemy %s is %s",
-                                          ContentTexts::where(own->file, own->line), id.str(), own->name,
-                                          foe->id.str(), foe->name));
-}
-
-std::vector<std::string> RowBattleEvent::validate() const {
-  std::vector<std::string> errors = BattleEventDefinition::validate();
-  errors.insert(errors.end(), problems_.begin(), problems_.end());
-  return errors;
+    note(wf::printf_format("%s: %s is named %s, but its enemy %s is %s",
+                           ContentTexts::where(own->file, own->line), id.str(), own->name, foe->id.str(),
+                           foe->name));
 }
 
 void add_rows(DefinitionTable& table, std::span<const BattleEventRow> rows) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/text_bound.h"
 #include "content/kit/vocabulary.h"
 #include "model/definitions/battle_event_definition.h"
 #include "model/definitions/definition_table.h"
@@ -35,14 +36,13 @@ inline constexpr double SPECIAL_BATTLE_WEIGHT = 0.6;
 // A shared phrase of the texts, not a definition.
 inline constexpr const char* BATTLE_VICTORY_TEXT = "text.battle.victory";
 
-class RowBattleEvent : public BattleEventDefinition {
+class RowBattleEvent : public TextBound<BattleEventDefinition> {
  public:
   RowBattleEvent(const BattleEventRow& row, const ContentTexts* texts);
 
-  std::vector<std::string> validate() const override;
-
  private:
-  std::vector<std::string> problems_;
+  // The one line of the entry of id, or empty with the problem noted.
+  std::string single_line(const ContentTexts* texts, Id id);
 };
 
 void add_rows(DefinitionTable& table, std::span<const BattleEventRow> rows);

@@ -35,11 +35,9 @@ RowCharacter::RowCharacter(const CharacterRow& row, const ContentTexts* texts) :
   opening_event = row_.opening_event.id();
   courtyard_id = row_.courtyard.id();
   take_uncommon_fields();
-  text_.numbers(row_.n);
-  for (const TermRow& term : row_.terms) text_.term(term);
-  text_.bind(texts, *this, text_problems_);
-  if (const TextEntry* entry = texts ? texts->find(id) : nullptr)
-    take_lines(ContentTexts::where(entry->file, entry->line));
+  binding().numbers(row_.n);
+  for (const TermRow& term : row_.terms) binding().term(term);
+  if (const TextEntry* entry = bind_texts(texts)) take_lines(ContentTexts::where(entry->file, entry->line));
 }
 
 void RowCharacter::take_lines(const std::string& where) {
@@ -49,15 +47,13 @@ void RowCharacter::take_lines(const std::string& where) {
   for (std::string& line : lines) {
     if (line.starts_with(MECHANISM_OPEN)) {
       if (line.find(MECHANISM_RULE) == std::string::npos)
-        text_problems_.push_back(
-            wf::printf_format("%s: a mechanism line of %s lacks its label", where, id.str()));
+        note(wf::printf_format("%s: a mechanism line of %s lacks its label", where, id.str()));
       mechanisms.push_back(line);
       description_text.push_back(std::move(line));
       lore_allowed = true;
     } else if (line.starts_with(LORE_OPEN)) {
       if (!lore_allowed || !line.ends_with(LORE_CLOSE))
-        text_problems_.push_back(
-            wf::printf_format("%s: a lore line of %s follows no mechanism", where, id.str()));
+        note(wf::printf_format("%s: a lore line of %s follows no mechanism", where, id.str()));
       else
         mechanisms.back() += "\n" + line;
       lore_allowed = false;
@@ -70,11 +66,9 @@ void RowCharacter::take_lines(const std::string& where) {
     }
   }
   if (mechanisms.empty() || background.empty())
-    text_problems_.push_back(
-        wf::printf_format("%s: %s needs a background and mechanism lines", where, id.str()));
+    note(wf::printf_format("%s: %s needs a background and mechanism lines", where, id.str()));
   if (unlock_milestone.empty() != unlock_description.empty())
-    text_problems_.push_back(
-        wf::printf_format("%s: %s shows an unlock text exactly when it has a milestone", where, id.str()));
+    note(wf::printf_format("%s: %s shows an unlock text exactly when it has a milestone", where, id.str()));
 }
 
 void RowCharacter::take_uncommon_fields() {
@@ -92,12 +86,6 @@ void RowCharacter::take_uncommon_fields() {
 
 DefinitionTable::Hooks RowCharacter::hooks_of(const CharacterRow& row) {
   return {.before = row.before != nullptr, .on_acquired = false, .react = row.react != nullptr};
-}
-
-std::vector<std::string> RowCharacter::validate() const {
-  std::vector<std::string> errors = CharacterDefinition::validate();
-  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
-  return errors;
 }
 
 EffectList RowCharacter::react(const GameFact& fact, const RuleContext& context) const {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "content/kit/enemy_row.h"
+#include "content/kit/text_bound.h"
 #include "model/definitions/character_definition.h"
 
 namespace wf::content {
@@ -91,7 +92,7 @@ struct CharacterRow {
   character_hooks::ScaleExempt scale_exempt = nullptr;
 };
 
-class RowCharacter : public CharacterDefinition {
+class RowCharacter : public TextBound<CharacterDefinition> {
  public:
   RowCharacter(const CharacterRow& row, const ContentTexts* texts);
   using RowClass = RowCharacter;
@@ -99,7 +100,6 @@ class RowCharacter : public CharacterDefinition {
 
   const CharacterRow& row() const { return row_; }
 
-  std::vector<std::string> validate() const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
@@ -112,8 +112,6 @@ class RowCharacter : public CharacterDefinition {
   void take_lines(const std::string& file);
 
   CharacterRow row_;
-  TextBinding text_;
-  std::vector<std::string> text_problems_;
 };
 
 void add_rows(DefinitionTable& table, std::span<const CharacterRow> rows);

@@ -148,10 +148,8 @@ DamageType damage_type_of(Id name) {
 }
 
 double bounded_share(double value, double maximum) {
-  const double v = Numeric::normalized(value);
-  const double m = Numeric::normalized(maximum);
-  if (m <= 0 || (std::isinf(v) && std::isinf(m))) return 0.0;
-  return std::clamp(Numeric::ratio(v, m), 0.0, 1.0);
+  if (std::isinf(Numeric::normalized(value)) && std::isinf(Numeric::normalized(maximum))) return 0.0;
+  return std::clamp(share_of(value, maximum), 0.0, 1.0);
 }
 
 EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key, Name delivery) {

@@ -114,12 +114,16 @@ int64_t progress_count(const ContentContext& context, Name key, int64_t absent =
 // the integers rather than wrapping.
 EffectRef count_up(const ContentContext& context, Name key, int64_t by = 1, int64_t absent = 0);
 
-// The share of a maximum a value is (HP of HP maximum): 0 of a maximum of 0 or
-// less, 1 for an infinite value of an infinite maximum, never NaN.
+// Two shares of a maximum that part at two infinities, so neither serves the
+// other's callers. Both give 0 of a maximum of 0 or less and are never NaN.
+//
+// share_of: what a value is of its maximum, as it is (above 1, below 0): an
+// infinite value of an infinite maximum is all of it, 1 (the HP of an actor
+// at its infinite maximum is full; an infinite loss of it is the whole).
 double share_of(double value, double maximum);
-// The same share held to 0..1 for formulas that count it (the missing part
-// of HP): 0 of a maximum of 0 or less, 0 when both are infinite (no share
-// can be told), never NaN.
+// bounded_share: a share a formula counts with (the MP held, the HP missing),
+// held to 0..1; two infinities tell no share, 0 (an infinite missing part of
+// an infinite maximum counts for nothing).
 double bounded_share(double value, double maximum);
 
 // Damage the status deals from its caster to its owner, outside any attack:

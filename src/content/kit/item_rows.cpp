@@ -167,22 +167,16 @@ RowEquipment::RowEquipment(const EquipmentRow& row, const ContentTexts* texts) :
   randomly_sold = row_.random_sale;
   take_groups(row_.groups, *this);
   for (Phase phase : row_.observed) observed_phases.push_back(phase);
-  text_.numbers(row_.n);
-  for (const TermRow& term : row_.derived) text_.term(term);
-  for (const TermRow& term : row_.hook_terms) text_.term(term);
-  text_.bind(texts, *this, text_problems_);
+  binding().numbers(row_.n);
+  for (const TermRow& term : row_.derived) binding().term(term);
+  for (const TermRow& term : row_.hook_terms) binding().term(term);
+  bind_texts(texts);
   // The stat lines come from the terms, ahead of what the text adds.
   description_text = item_lines({row_.terms.begin(), row_.terms.size()}, description_text);
 }
 
 DefinitionTable::Hooks RowEquipment::hooks_of(const EquipmentRow& row) {
   return {.before = row.before != nullptr, .on_acquired = row.acquired != nullptr, .react = row.react != nullptr};
-}
-
-std::vector<std::string> RowEquipment::validate() const {
-  std::vector<std::string> errors = EquipmentDefinition::validate();
-  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
-  return errors;
 }
 
 EffectList RowEquipment::on_acquired(const RuleContext& context) const {
@@ -239,21 +233,15 @@ RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts
   randomly_granted = row_.random_grant;
   randomly_sold = row_.random_sale;
   take_groups(row_.groups, *this);
-  text_.numbers(row_.n);
-  for (const TermRow& term : row_.grows) text_.term(term);
-  text_.bind(texts, *this, text_problems_);
+  binding().numbers(row_.n);
+  for (const TermRow& term : row_.grows) binding().term(term);
+  bind_texts(texts);
   description_text = item_lines({}, description_text);
 }
 
 DefinitionTable::Hooks RowConsumable::hooks_of(const ConsumableRow& row) {
   return {.before = row.before != nullptr,
           .build_hooks = DefinitionTable::class_hooks<ConsumableDefinition>().build_hooks};
-}
-
-std::vector<std::string> RowConsumable::validate() const {
-  std::vector<std::string> errors = ConsumableDefinition::validate();
-  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
-  return errors;
 }
 
 EffectList RowConsumable::used(const RuleContext& context) const {
@@ -283,29 +271,22 @@ void RowScroll::take_texts(const ContentTexts* texts) {
   const TextEntry* action = texts ? texts->find(learned_action) : nullptr;
   const TextEntry* own = texts ? texts->find(id) : nullptr;
   if (action == nullptr) {
-    text_problems_.push_back(wf::printf_format("no text entry for %s, the action %s teaches", learned_action.str(),
-                                               id.str()));
+    note(wf::printf_format("no text entry for %s, the action %s teaches", learned_action.str(), id.str()));
     return;
   }
   const std::string named = action->name + SCROLL_WORD;
   if (row_.text == Text::ACTION) {
     if (own != nullptr)
-      text_problems_.push_back(wf::printf_format("%s: %s takes its texts from its action and has no entry of its own",
-                                                 ContentTexts::where(own->file, own->line), id.str()));
+      note(wf::printf_format("%s: %s takes its texts from its action and has no entry of its own",
+                             ContentTexts::where(own->file, own->line), id.str()));
     display_name = named;
     description_text = {"习得「" + action->name + "」。"};
     return;
   }
-  text_.bind(texts, *this, text_problems_);
+  bind_texts(texts);
   if (row_.text == Text::OWN_LINE && own != nullptr && display_name != named)
-    text_problems_.push_back(wf::printf_format("%s: %s is named after its action: %s",
-                                               ContentTexts::where(own->file, own->line), id.str(), named));
-}
-
-std::vector<std::string> RowScroll::validate() const {
-  std::vector<std::string> errors = ScrollDefinition::validate();
-  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
-  return errors;
+    note(wf::printf_format("%s: %s is named after its action: %s", ContentTexts::where(own->file, own->line),
+                           id.str(), named));
 }
 
 namespace consumable {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "content/kit/terms.h"
-#include "content/kit/text_binding.h"
+#include "content/kit/text_bound.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
@@ -113,13 +113,12 @@ struct EquipmentRow {
   equipment_hooks::Carries carries = nullptr;
 };
 
-class RowEquipment : public EquipmentDefinition {
+class RowEquipment : public TextBound<EquipmentDefinition> {
  public:
   RowEquipment(const EquipmentRow& row, const ContentTexts* texts);
   using RowClass = RowEquipment;
   static DefinitionTable::Hooks hooks_of(const EquipmentRow& row);
 
-  std::vector<std::string> validate() const override;
   EffectList on_acquired(const RuleContext& context) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
@@ -130,8 +129,6 @@ class RowEquipment : public EquipmentDefinition {
 
  private:
   EquipmentRow row_;
-  TextBinding text_;
-  std::vector<std::string> text_problems_;
 };
 
 struct ConsumableRow;
@@ -180,21 +177,18 @@ struct ConsumableRow {
   consumable_hooks::Before before = nullptr;
 };
 
-class RowConsumable : public ConsumableDefinition {
+class RowConsumable : public TextBound<ConsumableDefinition> {
  public:
   RowConsumable(const ConsumableRow& row, const ContentTexts* texts);
   using RowClass = RowConsumable;
   static DefinitionTable::Hooks hooks_of(const ConsumableRow& row);
 
-  std::vector<std::string> validate() const override;
   EffectList used(const RuleContext& context) const override;
   bool use_available(const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
 
  private:
   ConsumableRow row_;
-  TextBinding text_;
-  std::vector<std::string> text_problems_;
 };
 
 // The shapes most consumables take, each number written once in the row.
@@ -255,17 +249,14 @@ struct ScrollRow {
   List<Ref, 2> references{};
 };
 
-class RowScroll : public ScrollDefinition {
+class RowScroll : public TextBound<ScrollDefinition> {
  public:
   RowScroll(const ScrollRow& row, const ContentTexts* texts);
-  std::vector<std::string> validate() const override;
 
  private:
   void take_texts(const ContentTexts* texts);
 
   ScrollRow row_;
-  TextBinding text_;
-  std::vector<std::string> text_problems_;
 };
 
 // A family's rows, each on the family's ladder unless it names its own.

@@ -1,7 +1,6 @@
 #include "content/kit/merchant_rows.h"
 
 #include "content/kit/row_support.h"
-#include "content/kit/text_binding.h"
 #include "model/records/stock_pool.h"
 
 namespace wf::content {
@@ -9,12 +8,6 @@ namespace wf::content {
 namespace {
 
 const Id SHOP("shop");
-
-// Merchants and their events show a name and no description lines.
-void take_name(const ContentTexts* texts, ContentDefinition& definition, std::vector<std::string>& problems) {
-  TextBinding text;
-  text.bind(texts, definition, problems);
-}
 
 std::string portrait_file(Name key) {
   return key.empty() ? std::string() : "assets/illustrations/merchants/" + std::string(key.text) + ".webp";
@@ -31,12 +24,6 @@ void take_event_fields(const MerchantEventRow& row, EventDefinition& event) {
   event.appearance = EventDefinition::Appearance::PER_ADVANCE;
   event.advance_probability = row.advance_probability;
   event.offer_limit = row.offer_limit;
-}
-
-std::vector<std::string> with_text_problems(std::vector<std::string> errors,
-                                            const std::vector<std::string>& problems) {
-  errors.insert(errors.end(), problems.begin(), problems.end());
-  return errors;
 }
 
 }  // namespace
@@ -58,22 +45,19 @@ RowMerchant::RowMerchant(const MerchantRow& row, const ContentTexts* texts) : ro
     }
   }
   if (row_.stage_weights) quality_weights_by_stage = StageQualityWeights::quality_weights();
-  take_name(texts, *this, text_problems_);
+  // Merchants and their events show a name and no description lines.
+  bind_texts(texts);
 }
 
 std::vector<MerchantOffer> RowMerchant::inventory(const MerchantContext& context) const {
   return row_.inventory != nullptr ? row_.inventory(row_, context) : MerchantDefinition::inventory(context);
 }
 
-std::vector<std::string> RowMerchant::validate() const {
-  return with_text_problems(MerchantDefinition::validate(), text_problems_);
-}
-
 RowMerchantEvent::RowMerchantEvent(const MerchantEventRow& row, const ContentTexts* texts) {
   take_event_fields(row, *this);
   for (const IntroductionRow& introduction : row.introductions)
     introductions[introduction.stage][std::string(introduction.title.text)] = introduction.page.id();
-  take_name(texts, *this, text_problems_);
+  bind_texts(texts);
   // Last: the page chain names the event's icon and the heads of the introductions.
   load_merchant_manuscript(manuscript_file(row.manuscript), row.merchant.id());
 }
@@ -86,7 +70,7 @@ std::vector<std::string> RowMerchantEvent::validate() const {
       for (const auto& [title, page] : pages)
         if (!has_node(page))
           errors.push_back("Missing merchant introduction: " + id.str() + " / " + page.str());
-  return with_text_problems(std::move(errors), text_problems_);
+  return with_problems(std::move(errors));
 }
 
 RowShopEvent::RowShopEvent(const MerchantEventRow& row, const ContentTexts* texts) {
@@ -96,11 +80,7 @@ RowShopEvent::RowShopEvent(const MerchantEventRow& row, const ContentTexts* text
   shop->allow_leave = true;
   nodes[SHOP] = std::move(shop);
   entry_node = SHOP;
-  take_name(texts, *this, text_problems_);
-}
-
-std::vector<std::string> RowShopEvent::validate() const {
-  return with_text_problems(EventDefinition::validate(), text_problems_);
+  bind_texts(texts);
 }
 
 void add_rows(DefinitionTable& table, std::span<const MerchantRow> rows) {

@@ -21,6 +21,7 @@
 
 #include "content/kit/formula.h"
 #include "content/kit/list.h"
+#include "content/kit/text_bound.h"
 #include "content/kit/vocabulary.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/merchant_definition.h"
@@ -59,16 +60,14 @@ struct MerchantRow {
   merchant_hooks::Inventory inventory = nullptr;
 };
 
-class RowMerchant : public MerchantDefinition {
+class RowMerchant : public TextBound<MerchantDefinition> {
  public:
   RowMerchant(const MerchantRow& row, const ContentTexts* texts);
   std::vector<MerchantOffer> inventory(const MerchantContext& context) const override;
-  std::vector<std::string> validate() const override;
   const MerchantRow& row() const { return row_; }
 
  private:
   MerchantRow row_;
-  std::vector<std::string> text_problems_;
 };
 
 // One introduction: in the stage, at the location title, the page it opens with.
@@ -89,23 +88,16 @@ struct MerchantEventRow {
 };
 
 // A merchant event: the introduction pages of its manuscript, then the shop.
-class RowMerchantEvent : public MerchantEventDefinition {
+class RowMerchantEvent : public TextBound<MerchantEventDefinition> {
  public:
   RowMerchantEvent(const MerchantEventRow& row, const ContentTexts* texts);
   std::vector<std::string> validate() const override;
-
- private:
-  std::vector<std::string> text_problems_;
 };
 
 // A plain event whose one page is the merchant's shop.
-class RowShopEvent : public EventDefinition {
+class RowShopEvent : public TextBound<EventDefinition> {
  public:
   RowShopEvent(const MerchantEventRow& row, const ContentTexts* texts);
-  std::vector<std::string> validate() const override;
-
- private:
-  std::vector<std::string> text_problems_;
 };
 
 void add_rows(DefinitionTable& table, std::span<const MerchantRow> rows);

@@ -1,21 +1,11 @@
 #include "content/kit/region_rows.h"
 
-#include "content/kit/text_binding.h"
 #include "platform/printf_format.h"
 #include "run/event_manuscript.h"
 
 namespace wf::content {
 
 namespace {
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) {
-    if (!out.empty()) out += '\n';
-    out += line;
-  }
-  return out;
-}
 
 std::string missing_page(Id region, std::string_view manuscript, std::string_view page) {
   return wf::printf_format("Region names a page its manuscript lacks: %s / %s / %s", region.str(),
@@ -43,9 +33,8 @@ RowRegion::RowRegion(const RegionRow& row, const ContentTexts* texts) : row_(row
   if (!row_.footstep_sound.empty()) footstep_sound = row_.footstep_sound.id();
   start_location = row_.start_location.id();
 
-  TextBinding text;
-  text.bind(texts, *this, problems_);
-  default_location_text = joined(description_text);
+  bind_texts(texts);
+  default_location_text = binding().joined();
   default_location_title =
       row_.default_location_title.empty() ? display_name : std::string(row_.default_location_title.text);
   take_locations();
@@ -59,7 +48,7 @@ void RowRegion::take_locations() {
   auto named = [&](Name page) {
     auto it = locations.find(page.id());
     if (it != locations.end()) return it->second.get();
-    problems_.push_back(missing_page(id, row_.locations.text, page.text));
+    note(missing_page(id, row_.locations.text, page.text));
     return static_cast<RegionLocation*>(nullptr);
   };
   if (!row_.start_location.empty()) named(row_.start_location);
@@ -73,13 +62,13 @@ void RowRegion::take_ending() {
   const std::string path(ending.manuscript.text);
   Manuscript manuscript = EventManuscript::read(path);
   if (!manuscript.ok()) {
-    problems_.push_back(manuscript.error);
+    note(manuscript.error);
     return;
   }
   auto page = [&](Name page_id) -> const ManuscriptPage* {
     if (page_id.empty()) return nullptr;
     const ManuscriptPage* found = manuscript.find(page_id.text);
-    if (!found) problems_.push_back(missing_page(id, path, page_id.text));
+    if (!found) note(missing_page(id, path, page_id.text));
     return found;
   };
   if (const ManuscriptPage* scene = page(ending.scene); scene && row_.illustration.empty())
@@ -89,12 +78,6 @@ void RowRegion::take_ending() {
     defeat_illustration = defeat->illustration;
     defeat_text = defeat->text;
   }
-}
-
-std::vector<std::string> RowRegion::validate() const {
-  std::vector<std::string> errors = RegionDefinition::validate();
-  errors.insert(errors.end(), problems_.begin(), problems_.end());
-  return errors;
 }
 
 void add_rows(DefinitionTable& table, std::span<const RegionRow> rows) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "content/kit/list.h"
+#include "content/kit/text_bound.h"
 #include "content/kit/vocabulary.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/region_definition.h"
@@ -99,19 +100,17 @@ struct RegionRow {
   EndingPages ending{};
 };
 
-class RowRegion : public RegionDefinition {
+class RowRegion : public TextBound<RegionDefinition> {
  public:
   RowRegion(const RegionRow& row, const ContentTexts* texts);
 
   const RegionRow& row() const { return row_; }
-  std::vector<std::string> validate() const override;
 
  private:
   void take_locations();
   void take_ending();
 
   RegionRow row_;
-  std::vector<std::string> problems_;
 };
 
 void add_rows(DefinitionTable& table, std::span<const RegionRow> rows);

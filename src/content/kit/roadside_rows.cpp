@@ -152,12 +152,6 @@ void offer(const RoadsideEffect& effect, TextBinding& text) {
   }
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += (out.empty() ? "" : "\n") + line;
-  return out;
-}
-
 }  // namespace
 
 struct RowRoadsideEvent::KeyedLines {
@@ -207,20 +201,16 @@ RowRoadsideEvent::RowRoadsideEvent(const RoadsideRow& row, const ContentTexts* t
 
 RowRoadsideEvent::KeyedLines RowRoadsideEvent::read_lines(const ContentTexts* texts) {
   KeyedLines lines;
-  lines.entry = texts ? texts->find(id) : nullptr;
-  if (lines.entry == nullptr) {
-    text_problems_.push_back(wf::printf_format("no text entry for %s", id.str()));
-    return lines;
-  }
+  lines.entry = entry_of(texts, id);
+  if (lines.entry == nullptr) return lines;
   for (const TextLine& line : lines.entry->lines) {
     std::string key;
     TextLine rest;
     if (split_keyed(line, key, rest))
       lines.by_key[key].push_back(std::move(rest));
     else
-      text_problems_.push_back(wf::printf_format("%s: a line of %s without its option or page key",
-                                                 ContentTexts::where(lines.entry->file, line.line),
-                                                 id.str()));
+      note(wf::printf_format("%s: a line of %s without its option or page key",
+                             ContentTexts::where(lines.entry->file, line.line), id.str()));
   }
   return lines;
 }
@@ -232,9 +222,8 @@ void RowRoadsideEvent::check_keys(const KeyedLines& lines) {
     bool known = page != nullptr && page->noted;
     for (const RoadsideOption& option : row_.options) known = known || option.key.text == key;
     if (!known)
-      text_problems_.push_back(wf::printf_format("%s: %s has no option or noted page %s",
-                                                 ContentTexts::where(lines.entry->file, keyed.front().line),
-                                                 id.str(), key));
+      note(wf::printf_format("%s: %s has no option or noted page %s",
+                             ContentTexts::where(lines.entry->file, keyed.front().line), id.str(), key));
   }
 }
 
@@ -244,12 +233,11 @@ void RowRoadsideEvent::build_options(const KeyedLines& lines, const ContentTexts
     std::string label;
     if (auto found = lines.by_key.find(std::string(option.key.text)); found != lines.by_key.end()) {
       TextBinding text;
-      text.bind_lines(texts, *lines.entry, found->second, *this, text_problems_);
-      label = joined(text.render(nullptr));
+      label = bind_part(text, texts, *lines.entry, found->second);
     } else if (lines.entry) {
-      text_problems_.push_back(wf::printf_format("%s: %s has no label for %s",
-                                                 ContentTexts::where(lines.entry->file, lines.entry->line),
-                                                 id.str(), std::string(option.key.text)));
+      note(wf::printf_format("%s: %s has no label for %s",
+                             ContentTexts::where(lines.entry->file, lines.entry->line), id.str(),
+                             std::string(option.key.text)));
     }
     ChoiceCheckRef check;
     if (option.check.set)
@@ -297,15 +285,14 @@ void RowRoadsideEvent::bind_notes(const KeyedLines& lines, const ContentTexts* t
     if (!page.noted || lines.entry == nullptr) continue;
     auto found = lines.by_key.find(std::string(page.page.text));
     if (found == lines.by_key.end()) {
-      text_problems_.push_back(wf::printf_format("%s: %s has no outcome note for %s",
-                                                 ContentTexts::where(lines.entry->file, lines.entry->line),
-                                                 id.str(), std::string(page.page.text)));
+      note(wf::printf_format("%s: %s has no outcome note for %s",
+                             ContentTexts::where(lines.entry->file, lines.entry->line), id.str(),
+                             std::string(page.page.text)));
       continue;
     }
     TextBinding text;
     for (const RoadsideEffect& effect : page.effects) offer(effect, text);
-    text.bind_lines(texts, *lines.entry, found->second, *this, text_problems_);
-    outcome_notes[text_id(page.page)] = joined(text.render(nullptr));
+    outcome_notes[text_id(page.page)] = bind_part(text, texts, *lines.entry, found->second);
   }
 }
 
@@ -328,8 +315,7 @@ const RoadsidePage* RowRoadsideEvent::outcome(Id node) const {
 }
 
 std::vector<std::string> RowRoadsideEvent::validate() const {
-  std::vector<std::string> errors = RoadsideEventDefinition::validate();
-  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
+  std::vector<std::string> errors = TextBound::validate();
   if (manuscript_failed()) return errors;
   if (entry_node != text_id(row_.entry))
     errors.push_back(wf::printf_format("Roadside entry page is not the manuscript's first: %s / %s", id.str(),

@@ -34,7 +34,7 @@
 
 #include "content/kit/formula.h"
 #include "content/kit/terms.h"
-#include "content/kit/text_binding.h"
+#include "content/kit/text_bound.h"
 #include "model/definitions/choice_check.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/roadside_event_definition.h"
@@ -251,7 +251,7 @@ struct RoadsideRow {
   roadside_hooks::Text text = nullptr;
 };
 
-class RowRoadsideEvent : public RoadsideEventDefinition {
+class RowRoadsideEvent : public TextBound<RoadsideEventDefinition> {
  public:
   RowRoadsideEvent(const RoadsideRow& row, const ContentTexts* texts);
   using RowClass = RowRoadsideEvent;
@@ -277,7 +277,6 @@ class RowRoadsideEvent : public RoadsideEventDefinition {
   const RoadsidePage* outcome(Id node) const;
 
   RoadsideRow row_;
-  std::vector<std::string> text_problems_;
 };
 
 // Registers each row under its id, the catalog entry that names it.

@@ -8,7 +8,7 @@ RowStory::RowStory(const StoryRow& row, const ContentTexts* texts) : row_(row) {
   id = row_.id.id();
   for (const Ref& reference : row_.references) typed_references.push_back(reference.typed());
   // The final pages take the display name as their title: bind it first.
-  text_.bind(texts, *this, text_problems_);
+  bind_texts(texts);
   completion = row_.completion;
   show_battle_rewards = row_.show_battle_rewards;
   follow_up_event = row_.follow_up.id();
@@ -83,12 +83,6 @@ EffectList RowStory::choice_made(Id node, Id choice, const WorldContext& context
 
 EffectList RowStory::node_entered(Id node, const WorldContext& context) const {
   return row_.node_entered ? row_.node_entered(row_, node, context) : EffectList{};
-}
-
-std::vector<std::string> RowStory::validate() const {
-  std::vector<std::string> errors = StoryEventDefinition::validate();
-  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
-  return errors;
 }
 
 void add_rows(DefinitionTable& table, std::span<const StoryRow> rows) {

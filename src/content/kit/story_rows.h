@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "content/kit/list.h"
-#include "content/kit/text_binding.h"
+#include "content/kit/text_bound.h"
 #include "content/kit/vocabulary.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/story_event_definition.h"
@@ -102,7 +102,7 @@ struct StoryRow {
   story_hooks::Build build = nullptr;
 };
 
-class RowStory : public StoryEventDefinition {
+class RowStory : public TextBound<StoryEventDefinition> {
  public:
   RowStory(const StoryRow& row, const ContentTexts* texts);
 
@@ -116,14 +116,11 @@ class RowStory : public StoryEventDefinition {
   Id entry_node_for(const WorldContext& context) const override;
   EffectList choice_made(Id node, Id choice, const WorldContext& context) const override;
   EffectList node_entered(Id node, const WorldContext& context) const override;
-  std::vector<std::string> validate() const override;
 
  private:
   void rewire();
 
   StoryRow row_;
-  TextBinding text_;
-  std::vector<std::string> text_problems_;
 };
 
 void add_rows(DefinitionTable& table, std::span<const StoryRow> rows);

@@ -18,22 +18,16 @@ RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts) : row_(row
   removal_policy = row_.removal;
   for (TalentId product : row_.material_for) material_for.push_back(product.id());
   for (ActionId action : row_.grants) granted_actions.push_back(action.id());
-  text_.numbers(row_.n);
-  for (const TermRow& term : row_.terms) text_.term(term);
-  for (Name counter : row_.shown) text_.param(counter.text, Formula::Show::NUMBER);
-  text_.bind(texts, *this, text_problems_);
+  binding().numbers(row_.n);
+  for (const TermRow& term : row_.terms) binding().term(term);
+  for (Name counter : row_.shown) binding().param(counter.text, Formula::Show::NUMBER);
+  bind_texts(texts);
   if (!row_.shown.empty()) description_text = render(ProgressInputs(Dict()));
 }
 
 DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
   return {
       .before = row.before != nullptr, .on_acquired = row.acquired != nullptr, .react = row.react != nullptr};
-}
-
-std::vector<std::string> RowTalent::validate() const {
-  std::vector<std::string> errors = ContentDefinition::validate();
-  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
-  return errors;
 }
 
 EffectList RowTalent::on_acquired(const RuleContext& context) const {
@@ -75,15 +69,9 @@ RowGrowthTalent::RowGrowthTalent(const GrowthTalentRow& row, const ContentTexts*
   acquisition_limit = row_.limit;
   character_exclusive = row_.exclusive;
   reselectable = row_.reselectable;
-  text_.numbers(row_.n);
-  for (const TermRow& term : row_.terms) text_.term(term);
-  text_.bind(texts, *this, text_problems_);
-}
-
-std::vector<std::string> RowGrowthTalent::validate() const {
-  std::vector<std::string> errors = GrowthTalentDefinition::validate();
-  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
-  return errors;
+  binding().numbers(row_.n);
+  for (const TermRow& term : row_.terms) binding().term(term);
+  bind_texts(texts);
 }
 
 void add_rows(DefinitionTable& table, std::span<const TalentRow> rows) {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "content/kit/terms.h"
-#include "content/kit/text_binding.h"
+#include "content/kit/text_bound.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/growth_talent_definition.h"
 #include "model/values/build_tags.h"
@@ -70,7 +70,7 @@ struct TalentRow {
   talent_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
 };
 
-class RowTalent : public ContentDefinition {
+class RowTalent : public TextBound<ContentDefinition> {
  public:
   RowTalent(const TalentRow& row, const ContentTexts* texts);
   using RowClass = RowTalent;
@@ -78,7 +78,6 @@ class RowTalent : public ContentDefinition {
 
   const TalentRow& row() const { return row_; }
 
-  std::vector<std::string> validate() const override;
   EffectList on_acquired(const RuleContext& context) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
@@ -88,12 +87,10 @@ class RowTalent : public ContentDefinition {
 
  protected:
   // The lines with the shown counters read from the inputs.
-  std::vector<std::string> render(const FormulaInputs& inputs) const { return text_.render(&inputs); }
+  std::vector<std::string> render(const FormulaInputs& inputs) const { return binding().render(&inputs); }
 
  private:
   TalentRow row_;
-  TextBinding text_;
-  std::vector<std::string> text_problems_;
 };
 
 // A one-shot talent of growth terms.
@@ -114,15 +111,12 @@ struct GrowthTalentRow {
   List<Ref, 2> references{};
 };
 
-class RowGrowthTalent : public GrowthTalentDefinition {
+class RowGrowthTalent : public TextBound<GrowthTalentDefinition> {
  public:
   RowGrowthTalent(const GrowthTalentRow& row, const ContentTexts* texts);
-  std::vector<std::string> validate() const override;
 
  private:
   GrowthTalentRow row_;
-  TextBinding text_;
-  std::vector<std::string> text_problems_;
 };
 
 void add_rows(DefinitionTable& table, std::span<const TalentRow> rows);

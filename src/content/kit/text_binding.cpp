@@ -125,20 +125,23 @@ std::string TextBinding::render_line(const std::string& line, const FormulaInput
   return out;
 }
 
-void TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,
-                       std::vector<std::string>& problems, Id lines_from) {
-  const std::string& id = definition.id.str();
-  const TextEntry* entry = texts ? texts->find(definition.id) : nullptr;
-  if (entry == nullptr) {
-    problems.push_back(wf::printf_format("no text entry for %s", id));
-    return;
-  }
-  const TextEntry* lines = entry;
-  if (entry->lines.empty() && !lines_from.empty())
+const TextEntry* TextBinding::entry(const ContentTexts* texts, Id id, std::vector<std::string>& problems) {
+  const TextEntry* found = texts ? texts->find(id) : nullptr;
+  if (found == nullptr) problems.push_back(wf::printf_format("no text entry for %s", id.str()));
+  return found;
+}
+
+const TextEntry* TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,
+                                   std::vector<std::string>& problems, Id lines_from) {
+  const TextEntry* own = entry(texts, definition.id, problems);
+  if (own == nullptr) return nullptr;
+  const TextEntry* lines = own;
+  if (own->lines.empty() && !lines_from.empty())
     if (const TextEntry* base = texts->find(lines_from)) lines = base;
   bind_lines(texts, *lines, lines->lines, definition, problems);
-  definition.display_name = entry->name;
+  definition.display_name = own->name;
   definition.description_text = render(nullptr);
+  return own;
 }
 
 void TextBinding::bind_lines(const ContentTexts* texts, const TextEntry& entry,
@@ -253,6 +256,15 @@ std::vector<std::string> TextBinding::render(const FormulaInputs* inputs) const 
   std::vector<std::string> out;
   out.reserve(lines_.size());
   for (const std::string& line : lines_) out.push_back(render_line(line, inputs));
+  return out;
+}
+
+std::string TextBinding::joined() const {
+  std::string out;
+  for (const std::string& line : render(nullptr)) {
+    if (!out.empty()) out += '\n';
+    out += line;
+  }
   return out;
 }
 

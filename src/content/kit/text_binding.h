@@ -51,11 +51,14 @@ class TextBinding {
   // A fixed word of the row (a quality letter), shown as it is.
   void word(std::string_view name, std::string text);
 
+  // The entry of id, or null with the problem appended.
+  static const TextEntry* entry(const ContentTexts* texts, Id id, std::vector<std::string>& problems);
   // Reads the entry of definition.id into its display name, description and
   // references; every problem (with file and line) is appended. An entry
   // without lines takes those of lines_from (a variant's base), when given.
-  void bind(const ContentTexts* texts, ContentDefinition& definition, std::vector<std::string>& problems,
-            Id lines_from = Id());
+  // Gives the definition's own entry, null when it has none.
+  const TextEntry* bind(const ContentTexts* texts, ContentDefinition& definition,
+                        std::vector<std::string>& problems, Id lines_from = Id());
   // Some lines of an entry that holds several texts of the definition (one
   // per page of an event): checked and bound as bind does, the name untouched.
   void bind_lines(const ContentTexts* texts, const TextEntry& entry, const std::vector<TextLine>& lines,
@@ -63,6 +66,9 @@ class TextBinding {
   // The description again, with what the inputs know (the parameters of an
   // applied status, the stats of its owner).
   std::vector<std::string> render(const FormulaInputs* inputs) const;
+  // The plain description as one text, a line break between its lines (a
+  // page note, a location text).
+  std::string joined() const;
   // The lines as an action shows them: the formulas without a context, the
   // figures beside them with one.
   std::vector<DescriptionLine> action_lines() const;

@@ -1,8 +1,9 @@
-// A definition written as its own class (an event, a courtyard) rather than as
-// a row, that still takes its display name and description lines from the
-// texts: it declares its numbers on binding(), binds once in its constructor,
-// and validate() reports what the binding found wrong, so a missing entry or
-// an unbound placeholder stops the catalog load.
+// A definition made by a class (a row class of the kit, an event or a
+// courtyard of its own) that takes its display name and description lines
+// from the texts: it declares its numbers on binding(), binds once in its
+// constructor, and validate() reports what the binding found wrong, with
+// whatever else the making noted, so a missing entry or an unbound
+// placeholder stops the catalog load.
 #pragma once
 
 #include <string>
@@ -15,20 +16,37 @@ namespace wf::content {
 template <class Base>
 class TextBound : public Base {
  public:
-  std::vector<std::string> validate() const override {
-    std::vector<std::string> errors = Base::validate();
-    errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
-    return errors;
-  }
+  std::vector<std::string> validate() const override { return with_problems(Base::validate()); }
 
  protected:
   TextBinding& binding() { return text_; }
-  // After the id is set and the numbers are declared.
-  void bind_texts(const ContentTexts* texts) { text_.bind(texts, *this, text_problems_); }
+  const TextBinding& binding() const { return text_; }
+  // After the id is set and the numbers are declared. Gives the definition's
+  // own entry, null when it has none.
+  const TextEntry* bind_texts(const ContentTexts* texts) { return text_.bind(texts, *this, problems_); }
+  // The entry of id without binding it (a definition whose texts are not its
+  // description, a shared phrase); null, and noted, when there is none.
+  const TextEntry* entry_of(const ContentTexts* texts, Id id) {
+    return TextBinding::entry(texts, id, problems_);
+  }
+  // Some lines of an entry that holds several texts (one per key), bound by a
+  // binding of their own and given as one text.
+  std::string bind_part(TextBinding& part, const ContentTexts* texts, const TextEntry& entry,
+                        const std::vector<TextLine>& lines) {
+    part.bind_lines(texts, entry, lines, *this, problems_);
+    return part.joined();
+  }
+  // A problem of the making beside the binding's, reported in the order noted.
+  void note(std::string problem) { problems_.push_back(std::move(problem)); }
+  // The errors a subclass's own validate() found, followed by the noted ones.
+  std::vector<std::string> with_problems(std::vector<std::string> errors) const {
+    errors.insert(errors.end(), problems_.begin(), problems_.end());
+    return errors;
+  }
 
  private:
   TextBinding text_;
-  std::vector<std::string> text_problems_;
+  std::vector<std::string> problems_;
 };
 
 }  // namespace wf::content
