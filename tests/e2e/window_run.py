@@ -39,6 +39,7 @@ BROWSER_SAVE, BROWSER_CLOSE = (1269, 787), (299, 787)
 CENTRE = (800, 450)
 PANEL_BACKGROUND = (1500, 860)
 WHEEL_RIM = (614, 280)  # the wheel's black rim under its pointer, page background outside battle
+BARS = (16, 190, 332, 266)  # left, top, right, bottom of the character panel's HP and MP bars
 
 
 class Failed(Exception):
@@ -166,6 +167,15 @@ def step(window, name, action, check=None):
     print(f"ok: {name}", flush=True)
 
 
+def bars(window):
+    """The pixels of the HP and MP bars, with the pointer moved off the panels."""
+    window.xdotool("mousemove", "--window", window.window, *(str(v) for v in PANEL_BACKGROUND))
+    window.settle(0.5)
+    frame = window.frame()
+    left, top, right, bottom = BARS
+    return [pixel(frame, x, y) for y in range(top, bottom) for x in range(left, right)]
+
+
 def in_battle(window):
     return sum(pixel(window.frame(), *WHEEL_RIM)) < 3 * 80
 
@@ -196,12 +206,16 @@ def play(window):
     step(window, "rewards", lambda: window.click(EVENT_SLOT[0], 0.5))
     for page in ("lights", "light_taken", "light_merged", "first_region"):
         step(window, page, lambda: (window.click(forward, 0.5), window.dismiss_notices()))
+    saved_bars = bars(window)
     step(window, "journey_menu", lambda: window.click(JOURNEY_MENU, 0.5))
     step(window, "save_browser", lambda: window.click(MENU_SAVE, 0.5))
     step(window, "saved", lambda: window.click(BROWSER_SAVE, 0.5), lambda: window.wait_for_file("saves/slot-0.save"))
     step(window, "browser_closed", lambda: window.click(BROWSER_CLOSE, 0.5))
     step(window, "home", lambda: (window.dimmed() or window.click(JOURNEY_MENU, 0.5), window.click(MENU_HOME, 1.0)))
-    step(window, "continued", lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices()))
+    def same_bars():
+        if bars(window) != saved_bars:
+            raise Failed("the HP and MP bars after continuing differ from those before the save")
+    step(window, "continued", lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices()), same_bars)
     step(window, "replays", lambda: (window.click(JOURNEY_MENU, 0.5), window.click(MENU_HOME, 1.0),
                                      window.click(REPLAYS, 1.0), window.click(REPLAY_FIRST, 0.5)))
     step(window, "replay_opened", lambda: window.click(REPLAY_PLAY, 3.0))
