@@ -88,6 +88,9 @@ class ContentHarness {
   void spin();
   // The next spins land on the action: it becomes the whole loadout.
   void land(Id action);
+  // In battle: the player's chain goes on after every landing, so what a
+  // landing applied until the next enemy action still stands to be read.
+  void keep_chain_open();
   // The enemy dies and the battle ends in victory.
   void win();
   // Another battle against the harness's enemy, once the last one has ended.

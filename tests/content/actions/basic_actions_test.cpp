@@ -13,7 +13,7 @@ using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
 
-using landing::landed_attack_bases;
+using landing::attack_bases;
 using landing::idle_reason;
 
 // The rest recovers what is missing of its ten HP and five MP, no more.
@@ -61,7 +61,7 @@ TEST(BasicActions, StrikeIsANormalAttackAndTheMissileIsPaid) {
     h.land(c.action);
     h.engine().state.player().mp = c.mp;
     h.spin();
-    EXPECT_EQ(landed_attack_bases(h), c.bases);
+    EXPECT_EQ(attack_bases(h), c.bases);
     for (const FactRef& fact : h.facts(GameFact::ATTACK_RESOLVED))
       EXPECT_EQ(fact->subject.normal_attack(), c.normal_attack);
     EXPECT_EQ(landing::paid(h, PLAYER, Id("mp")), c.paid_mp);

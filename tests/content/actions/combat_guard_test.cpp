@@ -2,19 +2,20 @@
 // up, heals from what is missing, and blows paid with armour, block and life.
 #include <gtest/gtest.h>
 
-#include "support/combat_preview_check.h"
+#include "content/actions/landing_facts.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
 using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
-using fixtures::restored;
 using fixtures::set_combat_stats;
 using fixtures::spin_action;
+using landing::attack_bases;
+using landing::restored;
 
 void cast(ContentHarness& h, const char* action) {
   h.run({RuleEffect::execute_triggered(Id(action), PLAYER, ENEMY)});

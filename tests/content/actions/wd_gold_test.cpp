@@ -5,19 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "content/actions/landing_facts.h"
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
 using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
-using fixtures::restored;
 using fixtures::set_combat_stats;
+using landing::attack_bases;
 using landing::idle_reason;
+using landing::restored;
 
 double total_paid(const ContentHarness& h, const char* resource) {
   return landing::paid_in_all(h, PLAYER, Id(resource));

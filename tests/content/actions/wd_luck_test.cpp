@@ -9,17 +9,18 @@
 #include "fixtures/fixture_texts.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/definitions/definition_table.h"
-#include "support/combat_preview_check.h"
+#include "content/actions/landing_facts.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
 using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
-using fixtures::restored;
+using landing::attack_bases;
+using landing::restored;
 
 // Luck that makes every check of the block succeed, or fail.
 constexpr double SURE = 100, NEVER = -100;

@@ -4,26 +4,18 @@
 #include <gtest/gtest.h>
 
 #include "content/actions/landing_facts.h"
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
 using fixtures::ContentHarness;
 using fixtures::ENEMY;
 using fixtures::PLAYER;
-using fixtures::restored;
 using fixtures::set_combat_stats;
-
-// The player's chain stays open after a landing, so what the landing applied
-// until the next enemy action still stands when the test reads it.
-void keep_chain_open(ContentHarness& h) {
-  h.engine().combat_rules.continuation_chance = 1.0;
-  h.engine().state.player().stats.base.set("player_chain_limit", 0);
-  h.engine().rebuild();
-}
+using landing::attack_bases;
+using landing::restored;
 
 double paid_mp(const ContentHarness& h) {
   return landing::paid_in_all(h, PLAYER, Id("mp"));
@@ -59,7 +51,7 @@ TEST(WdTravel, JourneyStepsGrowTheTravelMembers) {
     set_combat_stats(h);
     h.loadout = {c.action};
     h.battle();
-    keep_chain_open(h);
+    h.keep_chain_open();
     h.engine().state.completed_steps = c.steps;
     h.engine().state.player().mp = c.mp;
     const double physical = h.stat(PLAYER, "physical_block_flat");
@@ -264,7 +256,7 @@ TEST(WdTravel, WD012BringsTheNextAttackBack) {
   h.player_stats.set("mp_max", 1000);
   h.loadout = {"WD012"};
   h.battle();
-  keep_chain_open(h);
+  h.keep_chain_open();
   h.engine().state.player().hp = 100;
   h.engine().state.player().mp = 150;
   h.spin();
