@@ -6,6 +6,7 @@
 
 #include "model/records/payment_record.h"
 #include "support/check_message.h"
+#include "support/round_trip.h"
 
 namespace wf {
 namespace {
@@ -113,11 +114,10 @@ TEST(PaymentRecord, FactKeepsDetailOrderAndAppendsTheRest) {
                {7, "seven"}, {"d8", 8},         {"d9", 9}};
   PaymentRecord payment("player", {{"mp", 3.0}}, details);
   for (FactRef fact : {payment.fact(), PaymentRecord(payment).fact()}) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : fact->data) keys.push_back(key.text());
-    EXPECT_EQ(keys, (std::vector<std::string>{"d0", "paid", "d1", "d2", "reason", "d3", "d4", "actor_id",
-                                              "d5", "d6", "7", "d8", "d9", "target_id", "balances_after",
-                                              "resource_maxima", "progress_paid", "cost_conversions"}));
+    EXPECT_EQ(keys_of(fact->data),
+              (std::vector<std::string>{"d0", "paid", "d1", "d2", "reason", "d3", "d4", "actor_id", "d5",
+                                        "d6", "7", "d8", "d9", "target_id", "balances_after",
+                                        "resource_maxima", "progress_paid", "cost_conversions"}));
     EXPECT_EQ(fact->data.at("paid"), Value(Dict{{"mp", 3.0}}));
     EXPECT_EQ(fact->data.at("reason"), Value("event"));
     EXPECT_EQ(fact->data.at("actor_id"), Value("player"));

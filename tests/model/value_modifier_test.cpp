@@ -112,9 +112,8 @@ TEST(ValueModifier, RecordRoundTripDropsSourceStampsKeepsScopeTypes) {
   term.source_family = "talent";
   EXPECT_TRUE(round_trips(term));
   Value record = term.to_record();
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : record.as_dict()) keys.push_back(key.text());
-  EXPECT_EQ(keys, (std::vector<std::string>{"target", "operation", "amount", "pool", "key", "scope"}));
+  EXPECT_EQ(keys_of(record),
+            (std::vector<std::string>{"target", "operation", "amount", "pool", "key", "scope"}));
   ValueModifier back;
   ASSERT_EQ(ValueModifier::from_record(record, back), Err::OK);
   EXPECT_TRUE(back.source_uid.empty());

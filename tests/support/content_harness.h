@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/names.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_sure_hit.h"
 #include "model/records/attack_request.h"
@@ -31,8 +32,9 @@ class CommandTable;
 
 namespace wf::fixtures {
 
-inline const Id PLAYER("player");
-inline const Id ENEMY("enemy");
+// The two actors, by the names the rules use.
+using names::ENEMY;
+using names::PLAYER;
 
 // An attack request that is never evaded or critical; delivered "direct" it is
 // an attack, otherwise ("periodic", "additional") it is not.

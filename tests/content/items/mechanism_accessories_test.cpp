@@ -18,10 +18,9 @@ using fixtures::ENEMY;
 using fixtures::PLAYER;
 using fixtures::sure_attack;
 using items_test::publish;
+using items_test::SLOW;
 using items_test::Worn;
 using Kind = RuleAdjustment::Kind;
-
-const Id SLOW("test.slow");
 
 // A battle in which the enemy wears the item and owns the test actions.
 struct EnemyWears {
