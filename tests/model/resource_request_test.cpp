@@ -11,7 +11,7 @@
 namespace wf {
 namespace {
 
-using Op = ResourceRequest::Operation;
+using RequestOp = ResourceRequest::Operation;
 
 TEST(ResourceRequest, ConstructionAndFactories) {
   EXPECT_EQ(ResourceRequest(-10, "hp").amount, 0);
@@ -19,9 +19,9 @@ TEST(ResourceRequest, ConstructionAndFactories) {
   ResourceRequest plain;
   EXPECT_EQ(plain.resource, Id("mp"));
   EXPECT_EQ(plain.target_id, Id("player"));
-  EXPECT_EQ(plain.operation, Op::RECOVER);
+  EXPECT_EQ(plain.operation, RequestOp::RECOVER);
   EXPECT_EQ(plain.reason, Id("recovery"));
-  EXPECT_EQ(static_cast<int>(Op::DRAIN), 2);  // stored ordinal
+  EXPECT_EQ(static_cast<int>(RequestOp::DRAIN), 2);  // stored ordinal
 
   ResourceRequest fill = ResourceRequest::fill("hp", "enemy");
   EXPECT_EQ(fill.amount, 0);
@@ -55,11 +55,11 @@ TEST(ResourceRequest, FactoryPreconditions) {
 
 TEST(ResourceRequest, DrainRecovery) {
   ResourceRequest drain(80, "hp", "enemy");
-  drain.operation = Op::DRAIN;
+  drain.operation = RequestOp::DRAIN;
   drain.by("player");
   drain.drain_ratio = 0.5;
   ResourceRequest back = drain.drain_recovery(50);
-  EXPECT_EQ(back.operation, Op::RECOVER);
+  EXPECT_EQ(back.operation, RequestOp::RECOVER);
   EXPECT_EQ(back.amount, 25);
   EXPECT_EQ(back.resource, Id("hp"));
   EXPECT_EQ(back.target_id, Id("player"));
