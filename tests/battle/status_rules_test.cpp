@@ -61,11 +61,7 @@ struct Statuses : ::testing::Test {
     return found;
   }
   // How many numbers the run's generator gave during act.
-  int64_t draws(const std::function<void()>& act) {
-    const Rng before = f().engine().rng;
-    act();
-    return fixtures::draws_between(before, f().engine().rng);
-  }
+  int64_t draws(const std::function<void()>& act) { return fixtures::draws_during(f().engine(), act); }
   std::unique_ptr<EngineFixture> fixture = std::make_unique<EngineFixture>();
 };
 

@@ -69,11 +69,7 @@ struct ResourceChanges : ::testing::Test {
     }
     return lines;
   }
-  int64_t draws(const std::function<void()>& work) {
-    const Rng before = f().engine().rng;
-    work();
-    return fixtures::draws_between(before, f().engine().rng);
-  }
+  int64_t draws(const std::function<void()>& work) { return fixtures::draws_during(f().engine(), work); }
   EngineFixture& f() { return *fixture; }
   void reset() { fixture = std::make_unique<EngineFixture>(); }
   std::unique_ptr<EngineFixture> fixture = std::make_unique<EngineFixture>();

@@ -135,3 +135,14 @@ class RunHarness {
 };
 
 }  // namespace wf::fixtures
+
+// What nearly every content test names, in one line at the top of its file:
+//   using namespace fixtures::harness;
+namespace wf::fixtures::harness {
+
+using fixtures::ContentHarness;
+using fixtures::ENEMY;
+using fixtures::PLAYER;
+using fixtures::sure_attack;
+
+}  // namespace wf::fixtures::harness

@@ -12,9 +12,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using landing::attack_bases;
 
 void set_enemy_level_offset(ContentHarness& h, int64_t offset) {

@@ -13,9 +13,7 @@
 namespace wf::rotation_evasion_test {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
 using landing::attack_bases;
 using landing::restored;

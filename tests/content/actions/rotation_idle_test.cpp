@@ -12,9 +12,7 @@
 namespace wf::rotation_idle_test {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
 using landing::attack_bases;
 using landing::progress_of;

@@ -10,9 +10,7 @@
 namespace wf::rotation_opening_test {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
 using fixtures::spin_action;
 using landing::attack_bases;

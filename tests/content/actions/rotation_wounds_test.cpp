@@ -14,11 +14,8 @@
 namespace wf::rotation_wounds_test {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
-using fixtures::sure_attack;
 using landing::attack_bases;
 using landing::restored;
 using rotation_battle::execute;

@@ -13,9 +13,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using landing::attack_bases;
 
 // Strength 10, agility 20 and intelligence 30 raise ATK to 130, the HP

@@ -15,10 +15,7 @@ namespace wf {
 namespace {
 
 using characters_test::CharacterBattle;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using items_test::publish;
 
 using content_ids::TRAVELER;

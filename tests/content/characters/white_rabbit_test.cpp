@@ -19,10 +19,7 @@ namespace wf::white_rabbit_test {
 namespace {
 
 using characters_test::CharacterBattle;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using items_test::publish;
 
 using content_ids::RABBIT_NOTICE;

@@ -19,11 +19,8 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
+using namespace fixtures::harness;
 using fixtures::enemy_counter;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
 
 const Id WITCH("enemy.white_night_witch");
 

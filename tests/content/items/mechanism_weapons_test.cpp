@@ -19,10 +19,7 @@ namespace {
 using content::ActionRow;
 using content::apply;
 using content_ids::DAMAGE_SHIELD;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using items_test::add_test_actions;
 using items_test::COOLING;
 using items_test::data_of;

@@ -16,9 +16,7 @@ namespace wf::items_test {
 using content::ActionRow;
 using content::attack;
 using content::num;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using DamageType = AttackRequest::DamageType;
 using ActionCategory = ActionRow::Category;
 namespace stat = content::stat;

@@ -8,10 +8,7 @@ namespace wf {
 namespace {
 
 using content_ids::DAMAGE_SHIELD;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 
 const Id BARRIER("status.common.hit_barrier");
 const Id GUARANTEE("status.common.critical_guarantee");

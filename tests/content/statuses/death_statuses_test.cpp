@@ -13,10 +13,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 
 const Id HEALTH_CUT("status.death.health_cut");
 const Id SEAL("status.death.seal_action");
