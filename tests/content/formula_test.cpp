@@ -7,9 +7,9 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/terms.h"
+#include "model/contexts/action_context.h"
 #include "model/contexts/content_context.h"
 #include "model/records/content_instance.h"
-#include "model/contexts/action_context.h"
 #include "model/values/numeric.h"
 
 namespace wf::content {
@@ -133,7 +133,7 @@ TEST(Formula, InfiniteStatsFollowTheNumericRules) {
   owner.hp = Numeric::INF;
   EXPECT_EQ((stat::ATK * 0.0).evaluate(owner), 0.0);                    // 0 × ∞
   EXPECT_EQ((quantity::MISSING_HP * 0.15).evaluate(owner), 0.0);        // ∞ − ∞
-  EXPECT_EQ((num(5) + stat::ATK * 1.0).evaluate(owner), Numeric::INF);           // a real infinity stays
+  EXPECT_EQ((num(5) + stat::ATK * 1.0).evaluate(owner), Numeric::INF);  // a real infinity stays
   EXPECT_EQ((stat::ATK * 1.0 - stat::ATK * 1.0).evaluate(owner), 0.0);  // ∞ − ∞
   owner.stats["armor"] = -Numeric::INF;
   EXPECT_EQ((stat::ATK * 1.0 + stat::ARMOR * 1.0).evaluate(owner), 0.0);  // ∞ + (−∞), read from the stat
@@ -147,8 +147,9 @@ TEST(Formula, SharesOfAMaximumAreNeverNaN) {
   struct Case {
     double value, maximum, share;
   };
-  for (const Case& c : {Case{50, 100, 0.5}, Case{0, 0, 0}, Case{5, 0, 0}, Case{5, -1, 0}, Case{Numeric::INF, Numeric::INF, 1},
-                        Case{Numeric::INF, 100, Numeric::INF}, Case{NaN, 100, Numeric::INF}, Case{50, Numeric::INF, 0}})
+  for (const Case& c :
+       {Case{50, 100, 0.5}, Case{0, 0, 0}, Case{5, 0, 0}, Case{5, -1, 0}, Case{Numeric::INF, Numeric::INF, 1},
+        Case{Numeric::INF, 100, Numeric::INF}, Case{NaN, 100, Numeric::INF}, Case{50, Numeric::INF, 0}})
     EXPECT_EQ(share_of(c.value, c.maximum), c.share) << c.value << " of " << c.maximum;
 }
 
@@ -196,8 +197,8 @@ TEST(Formula, CountsFromRealsAreClampedBeforeTheCast) {
     double value;
     int64_t count;
   };
-  for (const Case& c : {Case{2.7, 2}, Case{-1.5, -1}, Case{NaN, 128}, Case{Numeric::INF, 128}, Case{-Numeric::INF, -3},
-                        Case{1e300, 128}, Case{-1e300, -3}})
+  for (const Case& c : {Case{2.7, 2}, Case{-1.5, -1}, Case{NaN, 128}, Case{Numeric::INF, 128},
+                        Case{-Numeric::INF, -3}, Case{1e300, 128}, Case{-1e300, -3}})
     EXPECT_EQ(count_of(c.value, -3, 128), c.count) << c.value;
 }
 

@@ -16,7 +16,6 @@ using fixtures::EngineFixture;
 using Phase = RuleAdjustment::Phase;
 using Kind = RuleEffect::Kind;
 
-
 std::string number(const Value& value) {
   return value.debug_text();
 }
@@ -104,7 +103,8 @@ TEST_F(Levels, GainsRaiseOneLevelPerRequirementMet) {
       {"exactly the requirement", 100, false, false, 2, 0, 100},
       {"infinite experience gives one level", Numeric::INF, false, false, 2, Numeric::INF, Numeric::INF},
       {"a negative gain counts as nothing", -5, false, false, 1, 0, 0},
-      {"a gain that is no number counts as infinite", std::nan(""), false, false, 2, Numeric::INF, Numeric::INF},
+      {"a gain that is no number counts as infinite", std::nan(""), false, false, 2, Numeric::INF,
+       Numeric::INF},
       {"no requirement gives one level and keeps the experience", 50, true, false, 2, 50, 50},
       {"terms below nothing take no experience away", 50, false, true, 1, 0, 0},
   };

@@ -27,8 +27,9 @@ TEST(CostPlan, FractionOfNeverGoesNegativeAndZeroBeatsInfinity) {
   struct Case {
     double balance, fraction, expected;
   };
-  for (const Case& c : {Case{-50, 0.1, 0}, Case{Numeric::INF, 0, 0}, Case{200, 0.3, 60}, Case{NaN, 0.5, Numeric::INF},
-                        Case{100, NaN, Numeric::INF}, Case{0, Numeric::INF, 0}}) {
+  for (const Case& c :
+       {Case{-50, 0.1, 0}, Case{Numeric::INF, 0, 0}, Case{200, 0.3, 60}, Case{NaN, 0.5, Numeric::INF},
+        Case{100, NaN, Numeric::INF}, Case{0, Numeric::INF, 0}}) {
     EXPECT_EQ(CostPlan::fraction_of(c.balance, c.fraction), c.expected) << c.balance << " x " << c.fraction;
   }
   EXPECT_EQ(check_message([] { CostPlan::fraction_of(100, -0.1); }), "Negative cost fraction: -0.1");

@@ -18,7 +18,8 @@ using Answer = std::function<EffectList(Id key, int64_t count)>;
 
 // A content class whose cycle answer the test supplies.
 struct Cycling : ContentDefinition {
-  Cycling(DefinitionKind k, std::vector<Id> tag_list, std::vector<JourneyCycle> cycles, Answer reply = nullptr) {
+  Cycling(DefinitionKind k, std::vector<Id> tag_list, std::vector<JourneyCycle> cycles,
+          Answer reply = nullptr) {
     id = "T.cycle";
     display_name = "旅途";
     kind = k;

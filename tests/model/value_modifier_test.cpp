@@ -13,18 +13,23 @@
 namespace wf {
 namespace {
 
-
 TEST(Numeric, ZeroWinsAndNanBecomesInfinity) {
   struct Case {
     double got, want;
   };
   const Case cases[] = {
-      {Numeric::product(0, Numeric::INF), 0},      {Numeric::product(NAN, 0), 0},
-      {Numeric::product(Numeric::INF, -1), -Numeric::INF},  {Numeric::difference(Numeric::INF, Numeric::INF), 0},
-      {Numeric::difference(Numeric::INF, 5), Numeric::INF}, {Numeric::ratio(Numeric::INF, Numeric::INF), 1},
-      {Numeric::ratio(5, Numeric::INF), 0},        {Numeric::ratio(0, 0), Numeric::INF},
-      {Numeric::ratio(-Numeric::INF, Numeric::INF), Numeric::INF},   {Numeric::normalized(NAN), Numeric::INF},
-      {Numeric::normalized(-Numeric::INF), -Numeric::INF},  {Numeric::sum(Numeric::INF, -Numeric::INF), Numeric::INF},
+      {Numeric::product(0, Numeric::INF), 0},
+      {Numeric::product(NAN, 0), 0},
+      {Numeric::product(Numeric::INF, -1), -Numeric::INF},
+      {Numeric::difference(Numeric::INF, Numeric::INF), 0},
+      {Numeric::difference(Numeric::INF, 5), Numeric::INF},
+      {Numeric::ratio(Numeric::INF, Numeric::INF), 1},
+      {Numeric::ratio(5, Numeric::INF), 0},
+      {Numeric::ratio(0, 0), Numeric::INF},
+      {Numeric::ratio(-Numeric::INF, Numeric::INF), Numeric::INF},
+      {Numeric::normalized(NAN), Numeric::INF},
+      {Numeric::normalized(-Numeric::INF), -Numeric::INF},
+      {Numeric::sum(Numeric::INF, -Numeric::INF), Numeric::INF},
   };
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
   EXPECT_TRUE(Numeric::approximately_equal(Numeric::INF, Numeric::INF));

@@ -48,7 +48,8 @@ struct Display : ::testing::Test {
         {"action_category", 0}, {"effects", Array()}, {"possession_note", ""}};
     session.actions["action.slash"] = {{"capacity", 2},   {"weight", 3.0}, {"mp_cost", 0},
                                        {"costs", Dict()}, {"cooldown", 1}, {"category", 0}};
-    session.details["enemy.wolf"] = {{"id", "enemy.wolf"}, {"name", "狼"}, {"kind", ordinal(DefinitionKind::ENEMY)}};
+    session.details["enemy.wolf"] = {
+        {"id", "enemy.wolf"}, {"name", "狼"}, {"kind", ordinal(DefinitionKind::ENEMY)}};
     session.details["item.herb"] = {
         {"id", "item.herb"}, {"name", "草药"}, {"kind", ordinal(DefinitionKind::CONSUMABLE)}};
   }
@@ -101,8 +102,9 @@ TEST_F(Display, DetailsTexts) {
   EXPECT_EQ(JourneyDisplay::description(talent, session),
             "远行\nUR+  无归类\n前进时多走一步\n\n「甲」+「乙」\n本行动夺舍后无法发挥效果");
 
-  Dict scroll{{"id", "scroll.slash"}, {"name", "斩击卷轴"},           {"kind", ordinal(DefinitionKind::CONSUMABLE)},
-              {"item_quality", 2},    {"effects", Array{"学会斩击"}}, {"learned_action", "action.slash"}};
+  Dict scroll{
+      {"id", "scroll.slash"}, {"name", "斩击卷轴"},           {"kind", ordinal(DefinitionKind::CONSUMABLE)},
+      {"item_quality", 2},    {"effects", Array{"学会斩击"}}, {"learned_action", "action.slash"}};
   EXPECT_EQ(JourneyDisplay::item_description(scroll, {}, session),
             "斩击卷轴 B\n学会斩击\n斩击\n主动行动\n占量 2   权重 3   MP 0   冷却 1转\n造成100%攻击的伤害");
 

@@ -90,9 +90,27 @@ TEST(StatCalculator, EdgeCases) {
   const Case cases[] = {
       {"no terms", FlatStacking::SUM, attr, 7, {}, 7, 7},
       {"nan base", FlatStacking::SUM, attr, NAN, {}, Numeric::INF, Numeric::INF},
-      {"zero factor on infinity", FlatStacking::SUM, attr, Numeric::INF, {ValueModifier::multiply("x", 0, "k")}, Numeric::INF, 0},
-      {"zero final add is not added", FlatStacking::SUM, attr, Numeric::INF, {ValueModifier::final_add("x", 0)}, Numeric::INF, Numeric::INF},
-      {"inf plus -inf final add", FlatStacking::SUM, attr, Numeric::INF, {ValueModifier::final_add("x", -Numeric::INF)}, Numeric::INF, Numeric::INF},
+      {"zero factor on infinity",
+       FlatStacking::SUM,
+       attr,
+       Numeric::INF,
+       {ValueModifier::multiply("x", 0, "k")},
+       Numeric::INF,
+       0},
+      {"zero final add is not added",
+       FlatStacking::SUM,
+       attr,
+       Numeric::INF,
+       {ValueModifier::final_add("x", 0)},
+       Numeric::INF,
+       Numeric::INF},
+      {"inf plus -inf final add",
+       FlatStacking::SUM,
+       attr,
+       Numeric::INF,
+       {ValueModifier::final_add("x", -Numeric::INF)},
+       Numeric::INF,
+       Numeric::INF},
       {"remaining product", FlatStacking::REMAINING_PRODUCT, attr, 0.3, {add(0.5), add(0.5)}, 0.825, 0.825},
       {"remaining product clamps", FlatStacking::REMAINING_PRODUCT, attr, 1.5, {add(0.5)}, 1, 1},
       {"lowest positive", FlatStacking::LOWEST_POSITIVE, attr, 0, {add(0.6), add(0.4)}, 0.4, 0.4},
@@ -143,7 +161,8 @@ TEST(StatCalculator, EdgeCases) {
 TEST(StatCalculator, UntouchedMatchesTheFullCalculation) {
   const double bases[] = {0.0, -0.0, 2.5, -3.0, Numeric::INF, -Numeric::INF, std::nan("")};
   const std::vector<Id> pool_sets[] = {{}, {"attribute"}, {"damage_type", "damage_delivery", "final_damage"}};
-  for (FlatStacking rule : {FlatStacking::SUM, FlatStacking::REMAINING_PRODUCT, FlatStacking::LOWEST_POSITIVE})
+  for (FlatStacking rule :
+       {FlatStacking::SUM, FlatStacking::REMAINING_PRODUCT, FlatStacking::LOWEST_POSITIVE})
     for (const std::vector<Id>& pools : pool_sets)
       for (double base : bases) {
         const CalculationProfile p = profile(rule, pools);
@@ -211,7 +230,8 @@ TEST(CalculationReport, RecordKeysAndTerms) {
       ValueModifier::pool_increase("x", 0.25, "attribute", "bonus").when({{"delivery", "direct"}});
   term.source_uid = "i00000002";
   term.source_family = "talent";
-  Value record = StatCalculator::compute(2, {term, add(1)}, profile(FlatStacking::LOWEST_POSITIVE)).to_record();
+  Value record =
+      StatCalculator::compute(2, {term, add(1)}, profile(FlatStacking::LOWEST_POSITIVE)).to_record();
   std::vector<std::string> keys;
   for (const auto& [key, value] : record.as_dict()) keys.push_back(key.as_string());
   EXPECT_EQ(keys, (std::vector<std::string>{"base", "flat", "flat_stacking", "after_flat", "pools", "factors",

@@ -161,8 +161,13 @@ PreviewAndLanding preview_then(ContentHarness& h, Id action, const std::function
 }
 
 void set_combat_stats(ContentHarness& h) {
-  for (const auto& [stat, value] : StatMap{{"hp_max", 1000}, {"mp_max", 500}, {"atk", 100}, {"strength", 10},
-                                           {"agility", 30}, {"intelligence", 20}, {"armor", 10}})
+  for (const auto& [stat, value] : StatMap{{"hp_max", 1000},
+                                           {"mp_max", 500},
+                                           {"atk", 100},
+                                           {"strength", 10},
+                                           {"agility", 30},
+                                           {"intelligence", 20},
+                                           {"armor", 10}})
     h.player_stats.set(stat, value);
 }
 

@@ -77,6 +77,11 @@ inline double paid_in_all(const fixtures::ContentHarness& h, Id actor, Id resour
   return total;
 }
 
+// All the player's payments took of the resource.
+inline double player_paid(const fixtures::ContentHarness& h, Id resource) {
+  return paid_in_all(h, fixtures::PLAYER, resource);
+}
+
 // A number of an instance's progress, 0 when absent.
 inline double progress_of(const EffectInstance* instance, Id key) {
   const Value* value = instance ? instance->progress.find(key) : nullptr;

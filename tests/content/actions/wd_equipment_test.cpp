@@ -3,11 +3,11 @@
 // free bag slots, and the auxiliaries that answer consumables and magic.
 #include <gtest/gtest.h>
 
+#include "content/actions/landing_facts.h"
 #include "content/statuses/talent_sources.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/equipment_definition.h"
 #include "run/inventory_rules.h"
-#include "content/actions/landing_facts.h"
 #include "support/action_preview_check.h"
 #include "support/content_harness.h"
 

@@ -15,11 +15,8 @@ using namespace fixtures::harness;
 using fixtures::set_combat_stats;
 using landing::attack_bases;
 using landing::idle_reason;
+using landing::player_paid;
 using landing::restored;
-
-double total_paid(const ContentHarness& h, const char* resource) {
-  return landing::paid_in_all(h, PLAYER, Id(resource));
-}
 
 double& gold_of(ContentHarness& h) {
   return h.engine().state.player().gold;
@@ -66,7 +63,7 @@ TEST(WdGold, GoldCostsAndWhatTheyBuy) {
     const double stat = h.stat(PLAYER, std::string(c.action) == "WD016" ? "intelligence" : "atk");
     h.spin();
     EXPECT_EQ(idle_reason(h), Id());
-    EXPECT_NEAR(total_paid(h, "gold"), c.paid, 1e-9);
+    EXPECT_NEAR(player_paid(h, "gold"), c.paid, 1e-9);
     EXPECT_NEAR(gold_of(h), c.gold - c.paid, 1e-9);
     EXPECT_GE(gold_of(h), 0);
     ASSERT_EQ(attack_bases(h).size(), 1u);
@@ -155,8 +152,8 @@ TEST(WdGold, GoldHeldAndTheDiscount) {
     h.battle();
     gold_of(h) = 1000.7;
     h.spin();
-    EXPECT_NEAR(total_paid(h, "gold"), 30, 1e-9);
-    EXPECT_NEAR(total_paid(h, "mp"), 100, 1e-9);
+    EXPECT_NEAR(player_paid(h, "gold"), 30, 1e-9);
+    EXPECT_NEAR(player_paid(h, "mp"), 100, 1e-9);
     const EffectInstance* prepared = h.status(PLAYER, "status.action.prep_magic");
     ASSERT_NE(prepared, nullptr);
     EXPECT_NEAR(landing::progress_of(prepared, Id("damage")), 3 * h.stat(PLAYER, "intelligence") + 1500 * 30,

@@ -13,11 +13,8 @@ namespace {
 using namespace fixtures::harness;
 using fixtures::set_combat_stats;
 using landing::attack_bases;
+using landing::player_paid;
 using landing::restored;
-
-double paid_mp(const ContentHarness& h) {
-  return landing::paid_in_all(h, PLAYER, Id("mp"));
-}
 
 // A run that has just begun and one thirty steps on: the damage, the MP and
 // the blocks read the steps; WD010 blocks twice the MP it paid on top.
@@ -65,7 +62,7 @@ TEST(WdTravel, JourneyStepsGrowTheTravelMembers) {
     EXPECT_NEAR(restored(h, PLAYER, Id("mp")), c.recovered, 1e-9);
     EXPECT_NEAR(h.stat(PLAYER, "physical_block_flat") - physical, c.block, 1e-9);
     EXPECT_NEAR(h.stat(PLAYER, "magical_block_flat") - magical, c.block, 1e-9);
-    EXPECT_NEAR(paid_mp(h), c.paid, 1e-9);
+    EXPECT_NEAR(player_paid(h, "mp"), c.paid, 1e-9);
   }
 }
 
@@ -273,7 +270,7 @@ TEST(WdTravel, WD012BringsTheNextAttackBack) {
   h.engine().state.player().mp = 80;
   h.spin();
   EXPECT_EQ(h.facts(GameFact::ATTACK_RESOLVED).size(), 4u);  // two cuts, twice
-  EXPECT_NEAR(paid_mp(h), 80, 1e-9);                         // the repeat is free
+  EXPECT_NEAR(player_paid(h, "mp"), 80, 1e-9);               // the repeat is free
   EXPECT_EQ(h.status(PLAYER, returning), nullptr);
 }
 

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "content/content_catalog.h"
 #include "engine/game_engine.h"
+#include "fixtures/shipped_catalog.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
-#include "model/definitions/definition_table.h"
 #include "model/definitions/event_node.h"
 #include "run/event_instance.h"
 #include "run/event_offers.h"
@@ -26,17 +25,6 @@ namespace {
 using content_ids::RABBIT_NOTICE;
 using content_ids::WHITE_RABBIT;
 
-const ContentRegistry& shipped() {
-  static const auto registry = [] {
-    auto made = std::make_unique<ContentRegistry>();
-    DefinitionTable table;
-    register_content(table);
-    EXPECT_EQ(made->load_manifest("content/catalog.json", table), std::vector<std::string>{});
-    return made;
-  }();
-  return *registry;
-}
-
 // The choices of the open event's current page that can be taken.
 std::vector<std::string> available_choices(GameEngine& engine) {
   std::vector<std::string> ids;
@@ -48,7 +36,7 @@ std::vector<std::string> available_choices(GameEngine& engine) {
 
 TEST(WhiteRabbitRun, StartsAsABeastAndTakesItsNoticeInItsOwnPrologue) {
   TestDir dir;
-  SessionHarness h(shipped(), dir.path());
+  SessionHarness h(fixtures::shipped_catalog(), dir.path());
   EXPECT_EQ(h.new_run(WHITE_RABBIT, 7), Err::UNAVAILABLE);  // locked until the witch is beaten
   ASSERT_EQ(h.progress.unlock({Id("witch_defeated")}), Err::OK);
   ASSERT_EQ(h.new_run(WHITE_RABBIT, 7), Err::OK);

@@ -20,7 +20,6 @@ namespace {
 
 using namespace fixtures::harness;
 
-
 AttackRequest true_hit(double amount) {
   AttackRequest request = sure_attack(amount);
   request.damage_type = AttackRequest::DamageType::TRUE_DAMAGE;

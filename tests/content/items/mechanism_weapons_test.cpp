@@ -460,20 +460,39 @@ TEST(MechanismWeapons, FailedConditionsDrawNothing) {
   };
   const auto none = [](Duel&) {};
   const std::vector<Case> cases = {
-      {"ram, own break", "item.mechanism.siege_ram", {SLOW, COOLING}, {ContentHarness::WAIT}, break_shield(PLAYER, ENEMY),
+      {"ram, own break",
+       "item.mechanism.siege_ram",
+       {SLOW, COOLING},
+       {ContentHarness::WAIT},
+       break_shield(PLAYER, ENEMY),
        true},
-      {"ram, opponent's break", "item.mechanism.siege_ram", {SLOW, COOLING}, {ContentHarness::WAIT},
-       break_shield(ENEMY, PLAYER), false},
-      {"ram, nothing cooling", "item.mechanism.siege_ram", {SLOW, COOLING}, {ContentHarness::WAIT},
+      {"ram, opponent's break",
+       "item.mechanism.siege_ram",
+       {SLOW, COOLING},
+       {ContentHarness::WAIT},
+       break_shield(ENEMY, PLAYER),
+       false},
+      {"ram, nothing cooling",
+       "item.mechanism.siege_ram",
+       {SLOW, COOLING},
+       {ContentHarness::WAIT},
        [](Duel& d) {
          d.h.apply(DAMAGE_SHIELD, ENEMY, {{"remaining", 10.0}});
          d.h.attack(PLAYER, ENEMY, sure_attack(100));
        },
        false},
-      {"grimoire, actions to borrow", "item.mechanism.wordless_grimoire", {ContentHarness::WAIT},
-       {ContentHarness::IDLE, SLOW, COOLING}, none, true},
-      {"grimoire, auxiliary only", "item.mechanism.wordless_grimoire", {ContentHarness::WAIT}, {ContentHarness::IDLE},
-       none, false},
+      {"grimoire, actions to borrow",
+       "item.mechanism.wordless_grimoire",
+       {ContentHarness::WAIT},
+       {ContentHarness::IDLE, SLOW, COOLING},
+       none,
+       true},
+      {"grimoire, auxiliary only",
+       "item.mechanism.wordless_grimoire",
+       {ContentHarness::WAIT},
+       {ContentHarness::IDLE},
+       none,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

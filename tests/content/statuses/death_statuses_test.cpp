@@ -114,10 +114,11 @@ TEST(DeathStatuses, ColdManaDoublesManaAndFloorsTheCooldownOfFreeActions) {
 // of the revival, and the death past it ends the battle.
 TEST(DeathStatuses, TheRevivalLimitStopsRevivalsPastIt) {
   ContentHarness h;
-  h.fixture().scripted("test.phoenix", {}, {AdjustmentPhase::DEATH}).on_before = [](AdjustmentPhase, const AdjustmentContext& c) {
-    return c.subject().is_to(c.actor_id) ? RuleAdjustments{RuleAdjustment::resurrect(false, 0.5)}
-                                         : RuleAdjustments{};
-  };
+  h.fixture().scripted("test.phoenix", {}, {AdjustmentPhase::DEATH}).on_before =
+      [](AdjustmentPhase, const AdjustmentContext& c) {
+        return c.subject().is_to(c.actor_id) ? RuleAdjustments{RuleAdjustment::resurrect(false, 0.5)}
+                                             : RuleAdjustments{};
+      };
   h.battle();
   h.fixture().own("test.phoenix");
   h.engine().rebuild();

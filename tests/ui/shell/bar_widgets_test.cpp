@@ -111,12 +111,9 @@ TEST_F(Bars, AShieldBarShowsTheShieldAndTheBlockedHitsOrHides) {
     double ratio;
     const char* text;
   } cases[] = {
-      {0, 2, 200, true, 1, "可抵挡2次"},
-      {40, 0, 200, true, 0.2, "40"},
-      {40, 2, 200, true, 0.2, "40，可抵挡2次"},
-      {300, 0, 200, true, 1, "300"},  // scaled against the larger
-      {Numeric::INF, 0, 200, true, 1, "∞"},
-      {0, 0, 200, false, 0, ""},
+      {0, 2, 200, true, 1, "可抵挡2次"},        {40, 0, 200, true, 0.2, "40"},
+      {40, 2, 200, true, 0.2, "40，可抵挡2次"}, {300, 0, 200, true, 1, "300"},  // scaled against the larger
+      {Numeric::INF, 0, 200, true, 1, "∞"},     {0, 0, 200, false, 0, ""},
   };
   auto* shield = add(new ShieldBar(), {100, 100, 400, 26});
   rig.frame();
