@@ -15,7 +15,7 @@
 #include "toolkit/button.h"
 #include "toolkit/canvas_window.h"
 
-namespace wf::journey_golden_test {
+namespace wf {
 namespace {
 
 using journey_testing::BattleView;
@@ -113,4 +113,4 @@ TEST(JourneyGolden, AnEventPageStampsTheLuckCheckOfAChoiceOverItsChoices) {
 }
 
 }  // namespace
-}  // namespace wf::journey_golden_test
+}  // namespace wf

@@ -18,7 +18,7 @@
 #include "toolkit/label.h"
 #include "toolkit/message_box.h"
 
-namespace wf::screen_navigator_test {
+namespace wf {
 namespace {
 
 using shell_testing::ProbeScreen;
@@ -373,4 +373,4 @@ TEST(ScreenNavigator, TheReplayGateWaitsForPresentationsTheFlowAndNotices) {
 }
 
 }  // namespace
-}  // namespace wf::screen_navigator_test
+}  // namespace wf
