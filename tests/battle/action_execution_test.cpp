@@ -12,6 +12,7 @@
 #include "model/records/attack_request.h"
 #include "platform/value_codec.h"
 #include "support/check_message.h"
+#include "support/round_trip.h"
 
 namespace wf {
 namespace {
@@ -40,12 +41,6 @@ AttackRef attack(Id target, bool hit, double hp_loss) {
   result->hp_loss = hp_loss;
   result->effective_hp_loss = hp_loss;
   return result;
-}
-
-std::vector<std::string> keys_of(const Dict& dict) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : dict) keys.push_back(key.text());
-  return keys;
 }
 
 TEST(ActionInvocation, FactoriesAndOrdinals) {

@@ -15,7 +15,7 @@
 #include "support/checkpoint_check.h"
 #include "support/fact_log.h"
 
-namespace wf {
+namespace wf::action_executor_test {
 namespace {
 
 using fixtures::EngineFixture;
@@ -480,4 +480,4 @@ TEST(Cooldowns, OnlyCooldownsRunningBeforeALandingAndNotRestartedInItTick) {
 }
 
 }  // namespace
-}  // namespace wf
+}  // namespace wf::action_executor_test

@@ -11,12 +11,6 @@
 namespace wf {
 namespace {
 
-std::vector<std::string> keys_of(const Value& record) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : record.as_dict()) keys.push_back(key.text());
-  return keys;
-}
-
 const std::vector<std::string> FIXED_KEYS = {"phase",
                                              "outcome",
                                              "enemy_id",

@@ -11,6 +11,7 @@
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
 #include "support/check_message.h"
+#include "support/round_trip.h"
 
 namespace wf {
 namespace {
@@ -60,11 +61,7 @@ struct Statuses : ::testing::Test {
     return found;
   }
   // How many numbers the run's generator gave during act.
-  int64_t draws(const std::function<void()>& act) {
-    const Rng before = f().engine().rng;
-    act();
-    return fixtures::draws_between(before, f().engine().rng);
-  }
+  int64_t draws(const std::function<void()>& act) { return fixtures::draws_during(f().engine(), act); }
   std::unique_ptr<EngineFixture> fixture = std::make_unique<EngineFixture>();
 };
 
@@ -386,13 +383,12 @@ TEST_F(Statuses, AStatusOfAnExecutionIsAskedWithEachKeyOnce) {
     apply(effect);
     const std::vector<FactRef> absorbed = facts(GameFact::STATUS_ABSORBED);
     ASSERT_EQ(absorbed.size(), 1u);
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : absorbed[0]->data) keys.push_back(key.text());
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "actor_id", "target_id", "status_id", "clock_unit", "consume", "status_categories",
-                        "action_id", "action_category", "execution_id", "extra_execution", "action_origin",
-                        "normal_attack_effects", "has_hp_cost", "action_features", "normal_attack",
-                        "base_cooldown", "execution_damage_ratio", "extra_attacks"}));
+    EXPECT_EQ(keys_of(absorbed[0]->data),
+              (std::vector<std::string>{"actor_id", "target_id", "status_id", "clock_unit", "consume",
+                                        "status_categories", "action_id", "action_category", "execution_id",
+                                        "extra_execution", "action_origin", "normal_attack_effects",
+                                        "has_hp_cost", "action_features", "normal_attack", "base_cooldown",
+                                        "execution_damage_ratio", "extra_attacks"}));
     EXPECT_EQ(absorbed[0]->data.at("target_id"), Value("enemy"));
   }
 }

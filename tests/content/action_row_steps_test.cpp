@@ -14,9 +14,7 @@
 namespace wf::content {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 constexpr ActionRow STEP_ROWS[] = {
     // A heal shown as {value}, two blocks from one number, a drain that gives

@@ -6,9 +6,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 TEST(ContentHarness, ASpinLandsThePlayersActionThenTheEnemyActs) {
   ContentHarness h;

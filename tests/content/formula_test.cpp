@@ -7,14 +7,14 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/terms.h"
+#include "model/contexts/action_context.h"
 #include "model/contexts/content_context.h"
 #include "model/records/content_instance.h"
-#include "model/contexts/action_context.h"
+#include "model/values/numeric.h"
 
 namespace wf::content {
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // An owner with these stats, HP and progress.
@@ -122,24 +122,24 @@ TEST(Formula, WheelQuantitiesReadTheActionContext) {
   EXPECT_EQ(inputs.quantity(quantity::WHEEL_WEIGHT.text), 3);
   EXPECT_EQ(inputs.quantity(quantity::SLOTTED_CATEGORIES.text), 2);
   c.free_capacity = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(ActionInputs(c).quantity(quantity::FREE_CAPACITY.text), INF);
+  EXPECT_EQ(ActionInputs(c).quantity(quantity::FREE_CAPACITY.text), Numeric::INF);
 }
 
 // Infinite stats go through the numeric rules: nothing becomes NaN, so
 // nothing becomes a permanent infinity that was not one.
 TEST(Formula, InfiniteStatsFollowTheNumericRules) {
   FormulaTestInputs owner;
-  owner.stats = {{"hp_max", INF}, {"atk", INF}};
-  owner.hp = INF;
+  owner.stats = {{"hp_max", Numeric::INF}, {"atk", Numeric::INF}};
+  owner.hp = Numeric::INF;
   EXPECT_EQ((stat::ATK * 0.0).evaluate(owner), 0.0);                    // 0 × ∞
   EXPECT_EQ((quantity::MISSING_HP * 0.15).evaluate(owner), 0.0);        // ∞ − ∞
-  EXPECT_EQ((num(5) + stat::ATK * 1.0).evaluate(owner), INF);           // a real infinity stays
+  EXPECT_EQ((num(5) + stat::ATK * 1.0).evaluate(owner), Numeric::INF);  // a real infinity stays
   EXPECT_EQ((stat::ATK * 1.0 - stat::ATK * 1.0).evaluate(owner), 0.0);  // ∞ − ∞
-  owner.stats["armor"] = -INF;
+  owner.stats["armor"] = -Numeric::INF;
   EXPECT_EQ((stat::ATK * 1.0 + stat::ARMOR * 1.0).evaluate(owner), 0.0);  // ∞ + (−∞), read from the stat
-  EXPECT_EQ((stat::ARMOR * 2.0).evaluate(owner), -INF);
+  EXPECT_EQ((stat::ARMOR * 2.0).evaluate(owner), -Numeric::INF);
   owner.progress = Dict{{"amount", NaN}};
-  EXPECT_EQ(param("amount").evaluate(owner), INF);
+  EXPECT_EQ(param("amount").evaluate(owner), Numeric::INF);
   EXPECT_EQ((stat::ATK * 0.05).times(quantity::PAID_GOLD).evaluate(owner), 0.0);  // ∞ × nothing paid
 }
 
@@ -147,8 +147,9 @@ TEST(Formula, SharesOfAMaximumAreNeverNaN) {
   struct Case {
     double value, maximum, share;
   };
-  for (const Case& c : {Case{50, 100, 0.5}, Case{0, 0, 0}, Case{5, 0, 0}, Case{5, -1, 0}, Case{INF, INF, 1},
-                        Case{INF, 100, INF}, Case{NaN, 100, INF}, Case{50, INF, 0}})
+  for (const Case& c :
+       {Case{50, 100, 0.5}, Case{0, 0, 0}, Case{5, 0, 0}, Case{5, -1, 0}, Case{Numeric::INF, Numeric::INF, 1},
+        Case{Numeric::INF, 100, Numeric::INF}, Case{NaN, 100, Numeric::INF}, Case{50, Numeric::INF, 0}})
     EXPECT_EQ(share_of(c.value, c.maximum), c.share) << c.value << " of " << c.maximum;
 }
 
@@ -196,8 +197,8 @@ TEST(Formula, CountsFromRealsAreClampedBeforeTheCast) {
     double value;
     int64_t count;
   };
-  for (const Case& c : {Case{2.7, 2}, Case{-1.5, -1}, Case{NaN, 128}, Case{INF, 128}, Case{-INF, -3},
-                        Case{1e300, 128}, Case{-1e300, -3}})
+  for (const Case& c : {Case{2.7, 2}, Case{-1.5, -1}, Case{NaN, 128}, Case{Numeric::INF, 128},
+                        Case{-Numeric::INF, -3}, Case{1e300, 128}, Case{-1e300, -3}})
     EXPECT_EQ(count_of(c.value, -3, 128), c.count) << c.value;
 }
 

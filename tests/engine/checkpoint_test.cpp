@@ -10,6 +10,7 @@
 #include "platform/check.h"
 #include "platform/digest.h"
 #include "platform/value_codec.h"
+#include "support/round_trip.h"
 
 namespace wf {
 namespace {
@@ -60,10 +61,8 @@ struct Checkpoints : ::testing::Test {
 TEST_F(Checkpoints, OnlyAnIdleEngineWithoutErrorIsCaptured) {
   GameEngine& engine = start();
   Value checkpoint = engine.capture_checkpoint();
-  std::vector<std::string> names;
-  for (const auto& [key, value] : checkpoint.as_dict()) names.push_back(key.text());
-  EXPECT_EQ(names, (std::vector<std::string>{"schema_version", "content_revision", "rng_state",
-                                             "combat_rules", "run"}));
+  EXPECT_EQ(keys_of(checkpoint), (std::vector<std::string>{"schema_version", "content_revision", "rng_state",
+                                                           "combat_rules", "run"}));
   EXPECT_EQ(checkpoint["schema_version"], Value(41));
   EXPECT_EQ(checkpoint["content_revision"], Value(54));
   engine.start_command();

@@ -9,18 +9,13 @@
 #include "model/definitions/scroll_definition.h"
 #include "model/definitions/status_definition.h"
 #include "platform/check.h"
+#include "support/round_trip.h"
 
 namespace wf {
 namespace {
 
 using fixtures::EngineFixture;
 using Location = ContentInstance::Location;
-
-std::vector<std::string> keys_of(const Value& dict) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : dict.as_dict()) keys.push_back(key.text());
-  return keys;
-}
 
 const std::vector<std::string> OWNED_KEYS = {
     "uid",          "id",          "name",     "kind",     "quality",          "replaceable",

@@ -7,6 +7,7 @@
 
 #include "engine/level_curve.h"
 #include "fixtures/progression_fixture.h"
+#include "model/values/numeric.h"
 
 namespace wf {
 namespace {
@@ -14,8 +15,6 @@ namespace {
 using fixtures::EngineFixture;
 using Phase = RuleAdjustment::Phase;
 using Kind = RuleEffect::Kind;
-
-constexpr double INF = std::numeric_limits<double>::infinity();
 
 std::string number(const Value& value) {
   return value.debug_text();
@@ -102,9 +101,10 @@ TEST_F(Levels, GainsRaiseOneLevelPerRequirementMet) {
       {"past the first level", 250, false, false, 2, 150, 250},
       {"through two levels", 260, false, false, 3, 0, 260},
       {"exactly the requirement", 100, false, false, 2, 0, 100},
-      {"infinite experience gives one level", INF, false, false, 2, INF, INF},
+      {"infinite experience gives one level", Numeric::INF, false, false, 2, Numeric::INF, Numeric::INF},
       {"a negative gain counts as nothing", -5, false, false, 1, 0, 0},
-      {"a gain that is no number counts as infinite", std::nan(""), false, false, 2, INF, INF},
+      {"a gain that is no number counts as infinite", std::nan(""), false, false, 2, Numeric::INF,
+       Numeric::INF},
       {"no requirement gives one level and keeps the experience", 50, true, false, 2, 50, 50},
       {"terms below nothing take no experience away", 50, false, true, 1, 0, 0},
   };

@@ -24,12 +24,6 @@ using Kind = RuleEffect::Kind;
 
 const std::pair<double, double> LOW{0.0, 0.4}, HIGH{0.5, 1.0};
 
-std::vector<std::string> keys_of(const Dict& dict) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : dict) keys.push_back(key.text());
-  return keys;
-}
-
 // A run whose player has luck 10 and owns a source that answers the two luck
 // phases with the proposals a test sets, and a listener of luck checks.
 struct LuckChecks : ::testing::Test {

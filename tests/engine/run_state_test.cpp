@@ -15,12 +15,6 @@
 namespace wf {
 namespace {
 
-std::vector<std::string> keys(const Value& record) {
-  std::vector<std::string> names;
-  for (const auto& [key, value] : record.as_dict()) names.push_back(key.text());
-  return names;
-}
-
 InstanceRef add_instance(GameState& state, Id definition, Id owner = Id("player")) {
   InstanceRef instance = state.make_numbered(definition, owner);
   state.instances.push_back(instance);
@@ -90,39 +84,39 @@ TEST(RunState, UidsAndOrdersCountUpFromOne) {
 TEST(RunState, TheRecordListsItsKeysInOrderAndTheRivalOnlyWhenSet) {
   GameState state;
   Value record = state.to_record();
-  EXPECT_EQ(keys(record), (std::vector<std::string>{"pending_encounter",
-                                                    "scheduled_damage",
-                                                    "character_id",
-                                                    "actors",
-                                                    "instances",
-                                                    "next_instance",
-                                                    "next_execution",
-                                                    "completed_steps",
-                                                    "luck_values",
-                                                    "luck_outcome",
-                                                    "item_order",
-                                                    "item_ready_at",
-                                                    "history",
-                                                    "loadout",
-                                                    "clock",
-                                                    "battle",
-                                                    "pending_battle",
-                                                    "pending_battle_confirmed",
-                                                    "draw",
-                                                    "journey",
-                                                    "courtyard",
-                                                    "events",
-                                                    "merchants",
-                                                    "merchant_requests",
-                                                    "rewards",
-                                                    "recipe_reservations",
-                                                    "level",
-                                                    "experience",
-                                                    "total_experience"}));
+  EXPECT_EQ(keys_of(record), (std::vector<std::string>{"pending_encounter",
+                                                       "scheduled_damage",
+                                                       "character_id",
+                                                       "actors",
+                                                       "instances",
+                                                       "next_instance",
+                                                       "next_execution",
+                                                       "completed_steps",
+                                                       "luck_values",
+                                                       "luck_outcome",
+                                                       "item_order",
+                                                       "item_ready_at",
+                                                       "history",
+                                                       "loadout",
+                                                       "clock",
+                                                       "battle",
+                                                       "pending_battle",
+                                                       "pending_battle_confirmed",
+                                                       "draw",
+                                                       "journey",
+                                                       "courtyard",
+                                                       "events",
+                                                       "merchants",
+                                                       "merchant_requests",
+                                                       "rewards",
+                                                       "recipe_reservations",
+                                                       "level",
+                                                       "experience",
+                                                       "total_experience"}));
   EXPECT_FALSE(record.as_dict().contains("gold"));
   state.rival = {{"seed", "7"}};
   state.rival_simulation = true;
-  std::vector<std::string> names = keys(state.to_record());
+  std::vector<std::string> names = keys_of(state.to_record());
   ASSERT_EQ(names.size(), 31u);
   EXPECT_EQ(names[29], "rival");
   EXPECT_EQ(names[30], "rival_simulation");
@@ -185,12 +179,12 @@ TEST(RunState, MalformedRecordsAreRefusedAndLeaveTheTargetAlone) {
 
 TEST(ActorStateRecord, OptionalKeysAreWrittenOnlyWhenSet) {
   ActorState fresh;
-  EXPECT_EQ(keys(fresh.to_record()).size(), 13u);
+  EXPECT_EQ(keys_of(fresh.to_record()).size(), 13u);
   ActorState full(Id("enemy"));
   full.body_id = "enemy.b";
   full.build_character_id = "character.c";
   full.level_offset = -2;
-  std::vector<std::string> names = keys(full.to_record());
+  std::vector<std::string> names = keys_of(full.to_record());
   EXPECT_EQ(std::vector<std::string>(names.begin() + 13, names.end()),
             (std::vector<std::string>{"body_id", "build_character_id", "level_offset"}));
   ActorState back;

@@ -139,30 +139,28 @@ AttackResult sample_result() {
 
 TEST(AttackResult, RecordKeysInOrderAndRoundTrip) {
   Value record = sample_result().to_record();
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : record.as_dict()) keys.push_back(key.text());
-  EXPECT_EQ(keys, (std::vector<std::string>{"components",
-                                            "target_id",
-                                            "armor_reduction",
-                                            "immune",
-                                            "effective_hp_loss",
-                                            "index",
-                                            "hit",
-                                            "evaded",
-                                            "cancelled",
-                                            "critical",
-                                            "critical_count",
-                                            "critical_probabilities",
-                                            "base",
-                                            "after_defense",
-                                            "blocked",
-                                            "blocked_flat",
-                                            "blocked_ratio",
-                                            "hp_loss",
-                                            "prevented",
-                                            "protections",
-                                            "defense",
-                                            "calculation"}));
+  EXPECT_EQ(keys_of(record), (std::vector<std::string>{"components",
+                                                       "target_id",
+                                                       "armor_reduction",
+                                                       "immune",
+                                                       "effective_hp_loss",
+                                                       "index",
+                                                       "hit",
+                                                       "evaded",
+                                                       "cancelled",
+                                                       "critical",
+                                                       "critical_count",
+                                                       "critical_probabilities",
+                                                       "base",
+                                                       "after_defense",
+                                                       "blocked",
+                                                       "blocked_flat",
+                                                       "blocked_ratio",
+                                                       "hp_loss",
+                                                       "prevented",
+                                                       "protections",
+                                                       "defense",
+                                                       "calculation"}));
   EXPECT_EQ(record["critical_count"], Value(3));
   EXPECT_TRUE(round_trips(sample_result()));
   EXPECT_TRUE(round_trips(AttackResult{}));

@@ -9,8 +9,6 @@
 namespace wf {
 namespace {
 
-using Stacking = CalculationProfile::FlatStacking;
-
 TEST(CalculationRules, TargetsInRegistrationOrder) {
   const CalculationRules& rules = CalculationRules::standard();
   const std::vector<Id>& targets = rules.targets();
@@ -36,7 +34,7 @@ TEST(CalculationRules, TargetsInRegistrationOrder) {
 TEST(CalculationRules, ProfilesCarryTheirSettings) {
   const CalculationRules& rules = CalculationRules::standard();
   const CalculationProfile& cap = rules.profile("evade_probability_cap");
-  EXPECT_EQ(cap.flat_stacking, Stacking::LOWEST_POSITIVE);
+  EXPECT_EQ(cap.flat_stacking, FlatStacking::LOWEST_POSITIVE);
   EXPECT_EQ(cap.polarity, -1.0);
   EXPECT_TRUE(cap.is_ratio());
   const CalculationProfile& damage = rules.profile("damage");
@@ -49,20 +47,20 @@ TEST(CalculationRules, ProfilesCarryTheirSettings) {
 TEST(CalculationProfile, StackingRules) {
   CalculationProfile p("x", "", {});
   struct Case {
-    Stacking rule;
+    FlatStacking rule;
     double a, b, want;
   };
   const Case cases[] = {
-      {Stacking::SUM, Numeric::INF, -Numeric::INF, Numeric::INF},
-      {Stacking::REMAINING_PRODUCT, 0.5, 0.5, 0.75},
-      {Stacking::REMAINING_PRODUCT, 1.5, 0.2, 1},
-      {Stacking::REMAINING_PRODUCT, -0.5, 0.3, 0.3},
-      {Stacking::LOWEST_POSITIVE, 0, 0.8, 0.8},
-      {Stacking::LOWEST_POSITIVE, 0.6, 0.8, 0.6},
-      {Stacking::LOWEST_POSITIVE, 0.6, 0, 0.6},
-      {Stacking::LOWEST_POSITIVE, 0.6, -1, 0.6},
-      {Stacking::LOWEST_POSITIVE, -1, -2, 0},
-      {Stacking::LOWEST_POSITIVE, 1, 0.8, 0.8},  // evade cap default 1 with a term 0.8
+      {FlatStacking::SUM, Numeric::INF, -Numeric::INF, Numeric::INF},
+      {FlatStacking::REMAINING_PRODUCT, 0.5, 0.5, 0.75},
+      {FlatStacking::REMAINING_PRODUCT, 1.5, 0.2, 1},
+      {FlatStacking::REMAINING_PRODUCT, -0.5, 0.3, 0.3},
+      {FlatStacking::LOWEST_POSITIVE, 0, 0.8, 0.8},
+      {FlatStacking::LOWEST_POSITIVE, 0.6, 0.8, 0.6},
+      {FlatStacking::LOWEST_POSITIVE, 0.6, 0, 0.6},
+      {FlatStacking::LOWEST_POSITIVE, 0.6, -1, 0.6},
+      {FlatStacking::LOWEST_POSITIVE, -1, -2, 0},
+      {FlatStacking::LOWEST_POSITIVE, 1, 0.8, 0.8},  // evade cap default 1 with a term 0.8
   };
   for (const Case& c : cases) {
     p.stacking(c.rule);

@@ -11,14 +11,14 @@
 namespace wf {
 namespace {
 
-using Kind = ContentDefinition::Kind;
+using DefinitionKind = ContentDefinition::Kind;
 using Quality = ContentDefinition::Quality;
 
 struct Talent : ContentDefinition {
   Talent() {
     id = "T01";
     display_name = "试炼";
-    kind = Kind::TALENT;
+    kind = DefinitionKind::TALENT;
   }
 };
 
@@ -117,7 +117,7 @@ TEST(ContentDefinition, BaseValidationRulesInOrder) {
                                 "Duplicate journey cycle key:  / steps"}));
   EXPECT_EQ(validate_made(table, "Talent",
                           [](ContentDefinition& d) {
-                            d.kind = Kind::ACTION;
+                            d.kind = DefinitionKind::ACTION;
                             d.is_search_source = true;
                           }),
             std::vector<std::string>{"Search entry must be an R talent: T01"});
@@ -143,9 +143,9 @@ TEST(ContentDefinition, BaseHookBehaviour) {
   t.observed_phases = {AdjustmentPhase::DAMAGE, AdjustmentPhase::DEATH};
   EXPECT_TRUE(t.observes_phase(AdjustmentPhase::DAMAGE));
   EXPECT_FALSE(t.observes_phase(AdjustmentPhase::DEATH));  // observed but not listened: never asked
-  EXPECT_EQ(ContentDefinition().kind, Kind::CHARACTER);
+  EXPECT_EQ(ContentDefinition().kind, DefinitionKind::CHARACTER);
   EXPECT_STREQ(quality_name(Quality::UR_PLUS), "UR+");
-  EXPECT_EQ(static_cast<int>(Kind::COURTYARD), 12);  // stored ordinals
+  EXPECT_EQ(static_cast<int>(DefinitionKind::COURTYARD), 12);  // stored ordinals
   EXPECT_EQ(static_cast<int>(Quality::EX), 5);
 }
 
@@ -154,15 +154,15 @@ TEST(ContentRegistry, ListsInAscendingTextOrder) {
   for (const char* id : {"T2", "A1", "T10"}) {
     auto d = std::make_unique<Talent>();
     d->id = id;
-    if (id[0] == 'A') d->kind = Kind::ACTION;
+    if (id[0] == 'A') d->kind = DefinitionKind::ACTION;
     defs.push_back(std::move(d));
   }
   ContentRegistry registry;
   registry.commit(std::move(defs));
   EXPECT_EQ(registry.ids(), (std::vector<Id>{"A1", "T10", "T2"}));
-  ASSERT_EQ(registry.by_kind(Kind::TALENT).size(), 2u);
-  EXPECT_EQ(registry.by_kind(Kind::TALENT)[0]->id, Id("T10"));
-  EXPECT_TRUE(registry.by_kind(Kind::ENEMY).empty());
+  ASSERT_EQ(registry.by_kind(DefinitionKind::TALENT).size(), 2u);
+  EXPECT_EQ(registry.by_kind(DefinitionKind::TALENT)[0]->id, Id("T10"));
+  EXPECT_TRUE(registry.by_kind(DefinitionKind::ENEMY).empty());
   EXPECT_EQ(registry.find("nope"), nullptr);
   EXPECT_NE(registry.find_as<Talent>("T2"), nullptr);
 }
@@ -175,7 +175,7 @@ TEST(ContentRegistry, KeptCastsAnswerAsTheDynamicType) {
   action->id = "real_action";
   auto labelled = std::make_unique<Talent>();  // an action by kind only
   labelled->id = "labelled_action";
-  labelled->kind = Kind::ACTION;
+  labelled->kind = DefinitionKind::ACTION;
   auto character = std::make_unique<CharacterDefinition>();
   character->id = "hero";
   const ContentDefinition* action_at = action.get();

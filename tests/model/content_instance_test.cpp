@@ -68,9 +68,7 @@ TEST(ContentInstance, LocationOrdinalsAreStored) {
 TEST(ContentInstance, RecordKeysAndRoundTrip) {
   ContentInstance original = sample_instance();
   Value record = original.to_record();
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : record.as_dict()) keys.push_back(key.text());
-  EXPECT_EQ(keys,
+  EXPECT_EQ(keys_of(record),
             (std::vector<std::string>{"enhancement", "location", "uid", "definition_id", "order", "owner_id",
                                       "progress", "equipped", "quantity", "permanent_action",
                                       "action_sources", "item_growth", "accumulated"}));

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "model/values/numeric.h"
 #include "support/check_message.h"
 
 namespace wf {
 namespace {
 
-constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(CostPlan, AddSumsPerResourceInFirstAddedOrder) {
@@ -18,7 +18,7 @@ TEST(CostPlan, AddSumsPerResourceInFirstAddedOrder) {
   plan.add("gold", 5).add("mp", 30).add("mp", 12).add("hp", 0);
   EXPECT_TRUE(identical(Value(plan.amounts), Value(Dict{{"gold", 5.0}, {"mp", 42.0}, {"hp", 0.0}})));
   plan.add("gold", NaN);
-  EXPECT_EQ(plan.amounts.at("gold"), Value(INF));
+  EXPECT_EQ(plan.amounts.at("gold"), Value(Numeric::INF));
   EXPECT_EQ(check_message([&] { plan.add("mp", -1); }), "Negative cost of mp: -1");
   EXPECT_EQ(plan.amounts.at("mp"), Value(42.0));  // unchanged by the refused amount
 }
@@ -27,8 +27,9 @@ TEST(CostPlan, FractionOfNeverGoesNegativeAndZeroBeatsInfinity) {
   struct Case {
     double balance, fraction, expected;
   };
-  for (const Case& c : {Case{-50, 0.1, 0}, Case{INF, 0, 0}, Case{200, 0.3, 60}, Case{NaN, 0.5, INF},
-                        Case{100, NaN, INF}, Case{0, INF, 0}}) {
+  for (const Case& c :
+       {Case{-50, 0.1, 0}, Case{Numeric::INF, 0, 0}, Case{200, 0.3, 60}, Case{NaN, 0.5, Numeric::INF},
+        Case{100, NaN, Numeric::INF}, Case{0, Numeric::INF, 0}}) {
     EXPECT_EQ(CostPlan::fraction_of(c.balance, c.fraction), c.expected) << c.balance << " x " << c.fraction;
   }
   EXPECT_EQ(check_message([] { CostPlan::fraction_of(100, -0.1); }), "Negative cost fraction: -0.1");
@@ -47,7 +48,7 @@ TEST(CostPlan, ProgressCostsMergePerSourceAndKey) {
   EXPECT_EQ(plan.progress_costs[2].source_uid, "i00000002");
   EXPECT_TRUE(plan.amounts.empty());
 
-  for (double bad : {-1.0, INF, NaN})
+  for (double bad : {-1.0, Numeric::INF, NaN})
     EXPECT_NE(check_message([&] { plan.add_progress("i00000001", "charges", bad); }), "(no check failed)")
         << bad;
   EXPECT_EQ(plan.progress_costs[0].amount, 3);
@@ -63,7 +64,7 @@ TEST(ProgressCost, NeedsUidKeyAndFiniteNonNegativeAmount) {
             "Invalid progress cost: 'i00000001' / '' / 1");
   EXPECT_EQ(check_message([] { ProgressCost("i00000001", "charges", -2); }),
             "Invalid progress cost: 'i00000001' / 'charges' / -2");
-  EXPECT_EQ(check_message([] { ProgressCost("i00000001", "charges", INF); }),
+  EXPECT_EQ(check_message([] { ProgressCost("i00000001", "charges", Numeric::INF); }),
             "Invalid progress cost: 'i00000001' / 'charges' / inf");
   ProgressCost cost("i00000001", "charges", 0);
   EXPECT_EQ(cost.amount, 0);

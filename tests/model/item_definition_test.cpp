@@ -16,8 +16,6 @@
 namespace wf {
 namespace {
 
-using Category = ItemDefinition::Category;
-
 struct Herb : ConsumableDefinition {
   Herb() {
     id = "item.herb";
@@ -37,9 +35,9 @@ struct BattleScroll : ScrollDefinition {
 
 TEST(ItemDefinition, StoredOrdinalsAndNames) {
   EXPECT_EQ(static_cast<int>(ItemQuality::S), 4);
-  EXPECT_EQ(static_cast<int>(Category::ACCESSORY), 2);
-  EXPECT_EQ(static_cast<int>(Category::CONSUMABLE), 3);
-  static_assert(std::is_same_v<ItemCategory, Category>);
+  EXPECT_EQ(static_cast<int>(ItemCategory::ACCESSORY), 2);
+  EXPECT_EQ(static_cast<int>(ItemCategory::CONSUMABLE), 3);
+  static_assert(std::is_same_v<ItemCategory, ItemDefinition::Category>);
   static_assert(std::is_same_v<ItemQuality, ItemDefinition::ItemQuality>);
   EXPECT_STREQ(item_quality_name(ItemQuality::D), "D");
   EXPECT_STREQ(item_quality_name(ItemQuality::A), "A");
@@ -49,13 +47,13 @@ TEST(ItemDefinition, StoredOrdinalsAndNames) {
 TEST(ItemDefinition, EachBaseSetsItsDefaultsAndContentComesLast) {
   EquipmentDefinition sword;
   EXPECT_EQ(sword.kind, ContentDefinition::Kind::EQUIPMENT);
-  EXPECT_EQ(sword.category, Category::WEAPON);
+  EXPECT_EQ(sword.category, ItemCategory::WEAPON);
   EXPECT_FALSE(sword.stackable);
   EXPECT_TRUE(sword.item_groups.empty());
 
   Herb herb;
   EXPECT_EQ(herb.kind, ContentDefinition::Kind::CONSUMABLE);
-  EXPECT_EQ(herb.category, Category::CONSUMABLE);
+  EXPECT_EQ(herb.category, ItemCategory::CONSUMABLE);
   EXPECT_TRUE(herb.stackable);
   EXPECT_EQ(herb.item_groups, std::vector<Id>{"supplies"});
   EXPECT_EQ(herb.use_sound, Id("journey.drink"));

@@ -13,12 +13,13 @@
 namespace wf {
 namespace {
 
-using Kind = ContentDefinition::Kind;
+using DefinitionKind = ContentDefinition::Kind;
 using Answer = std::function<EffectList(Id key, int64_t count)>;
 
 // A content class whose cycle answer the test supplies.
 struct Cycling : ContentDefinition {
-  Cycling(Kind k, std::vector<Id> tag_list, std::vector<JourneyCycle> cycles, Answer reply = nullptr) {
+  Cycling(DefinitionKind k, std::vector<Id> tag_list, std::vector<JourneyCycle> cycles,
+          Answer reply = nullptr) {
     id = "T.cycle";
     display_name = "旅途";
     kind = k;
@@ -106,7 +107,7 @@ struct FakeHost : JourneyCycleHost {
   double progress(const std::string& uid, Id key) { return find(uid)->progress.at(key).as_real(); }
 };
 
-const Cycling SIX(Kind::TALENT, {"travel"}, {JourneyCycle("steps", 6)});
+const Cycling SIX(DefinitionKind::TALENT, {"travel"}, {JourneyCycle("steps", 6)});
 
 TEST(JourneyCycle, AnswersOncePerCompletedCycle) {
   FakeHost host;
@@ -120,7 +121,7 @@ TEST(JourneyCycle, AnswersOncePerCompletedCycle) {
 }
 
 TEST(JourneyCycle, LargeAdvancesCountEveryCycleAndKeepTheRemainder) {
-  Cycling three(Kind::TALENT, {"martial", "travel"}, {JourneyCycle("steps", 3)});
+  Cycling three(DefinitionKind::TALENT, {"martial", "travel"}, {JourneyCycle("steps", 3)});
   FakeHost host;
   host.instances = {{"i1", &three, "player", Dict{{"steps", 2}}}};
   host.advance(9, false, {"i0"});
@@ -140,7 +141,7 @@ TEST(JourneyCycle, LargeAdvancesCountEveryCycleAndKeepTheRemainder) {
 }
 
 TEST(JourneyCycle, CompleteCountsOneWithoutTouchingProgress) {
-  Cycling two(Kind::TALENT, {"travel"}, {JourneyCycle("steps", 6), JourneyCycle("camp", 2)});
+  Cycling two(DefinitionKind::TALENT, {"travel"}, {JourneyCycle("steps", 6), JourneyCycle("camp", 2)});
   FakeHost host;
   host.instances = {{"i1", &two, "player", Dict{{"steps", 4}}}, {"i2", &SIX}};
   host.advance(50, true);
@@ -150,9 +151,9 @@ TEST(JourneyCycle, CompleteCountsOneWithoutTouchingProgress) {
 }
 
 TEST(JourneyCycle, OnlyTravelTalentsCycle) {
-  Cycling untagged(Kind::TALENT, {"martial"}, {JourneyCycle("steps", 1)});
-  Cycling equipment(Kind::EQUIPMENT, {"travel"}, {JourneyCycle("steps", 1)});
-  Cycling status(Kind::STATUS, {"travel"}, {JourneyCycle("steps", 1)});
+  Cycling untagged(DefinitionKind::TALENT, {"martial"}, {JourneyCycle("steps", 1)});
+  Cycling equipment(DefinitionKind::EQUIPMENT, {"travel"}, {JourneyCycle("steps", 1)});
+  Cycling status(DefinitionKind::STATUS, {"travel"}, {JourneyCycle("steps", 1)});
   FakeHost host;
   host.instances = {{"i1", &untagged}, {"i2", &equipment}, {"i3", &status}, {"i4", &SIX, "enemy"}};
   host.advance(6);
@@ -161,14 +162,14 @@ TEST(JourneyCycle, OnlyTravelTalentsCycle) {
 }
 
 TEST(JourneyCycle, EachPeriodResolvesBeforeTheNext) {
-  Cycling killer(Kind::TALENT, {"travel"}, {JourneyCycle("steps", 1)},
+  Cycling killer(DefinitionKind::TALENT, {"travel"}, {JourneyCycle("steps", 1)},
                  [](Id, int64_t) { return EffectList{RuleEffect::execute_life("player")}; });
   FakeHost deadly;
   deadly.instances = {{"i1", &killer}, {"i2", &SIX}};
   deadly.advance(6, true);
   EXPECT_EQ(deadly.answers, std::vector<std::string>{"i1 steps x1"});  // the actor died: the walk stops
 
-  Cycling remover(Kind::TALENT, {"travel"}, {JourneyCycle("steps", 1)},
+  Cycling remover(DefinitionKind::TALENT, {"travel"}, {JourneyCycle("steps", 1)},
                   [](Id, int64_t) { return EffectList{RuleEffect::remove("i2")}; });
   FakeHost host;
   host.instances = {{"i1", &remover}, {"i2", &SIX}, {"i3", &SIX}};
@@ -180,7 +181,7 @@ TEST(GrowthTalent, GrowthThenRemoval) {
   GrowthTalentDefinition talent;
   talent.id = "T.growth";
   talent.display_name = "成长";
-  EXPECT_EQ(talent.kind, Kind::TALENT);
+  EXPECT_EQ(talent.kind, DefinitionKind::TALENT);
   EXPECT_EQ(talent.acquisition_limit, 1);
   EXPECT_FALSE(talent.occupies_talent_slot);
   EXPECT_EQ(talent.removal_policy, ContentDefinition::RemovalPolicy::UNRESTRICTED);

@@ -6,11 +6,12 @@
 
 #include "model/records/payment_record.h"
 #include "support/check_message.h"
+#include "support/round_trip.h"
 
 namespace wf {
 namespace {
 
-using Op = ResourceRequest::Operation;
+using RequestOp = ResourceRequest::Operation;
 
 TEST(ResourceRequest, ConstructionAndFactories) {
   EXPECT_EQ(ResourceRequest(-10, "hp").amount, 0);
@@ -18,9 +19,9 @@ TEST(ResourceRequest, ConstructionAndFactories) {
   ResourceRequest plain;
   EXPECT_EQ(plain.resource, Id("mp"));
   EXPECT_EQ(plain.target_id, Id("player"));
-  EXPECT_EQ(plain.operation, Op::RECOVER);
+  EXPECT_EQ(plain.operation, RequestOp::RECOVER);
   EXPECT_EQ(plain.reason, Id("recovery"));
-  EXPECT_EQ(static_cast<int>(Op::DRAIN), 2);  // stored ordinal
+  EXPECT_EQ(static_cast<int>(RequestOp::DRAIN), 2);  // stored ordinal
 
   ResourceRequest fill = ResourceRequest::fill("hp", "enemy");
   EXPECT_EQ(fill.amount, 0);
@@ -54,11 +55,11 @@ TEST(ResourceRequest, FactoryPreconditions) {
 
 TEST(ResourceRequest, DrainRecovery) {
   ResourceRequest drain(80, "hp", "enemy");
-  drain.operation = Op::DRAIN;
+  drain.operation = RequestOp::DRAIN;
   drain.by("player");
   drain.drain_ratio = 0.5;
   ResourceRequest back = drain.drain_recovery(50);
-  EXPECT_EQ(back.operation, Op::RECOVER);
+  EXPECT_EQ(back.operation, RequestOp::RECOVER);
   EXPECT_EQ(back.amount, 25);
   EXPECT_EQ(back.resource, Id("hp"));
   EXPECT_EQ(back.target_id, Id("player"));
@@ -113,11 +114,10 @@ TEST(PaymentRecord, FactKeepsDetailOrderAndAppendsTheRest) {
                {7, "seven"}, {"d8", 8},         {"d9", 9}};
   PaymentRecord payment("player", {{"mp", 3.0}}, details);
   for (FactRef fact : {payment.fact(), PaymentRecord(payment).fact()}) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : fact->data) keys.push_back(key.text());
-    EXPECT_EQ(keys, (std::vector<std::string>{"d0", "paid", "d1", "d2", "reason", "d3", "d4", "actor_id",
-                                              "d5", "d6", "7", "d8", "d9", "target_id", "balances_after",
-                                              "resource_maxima", "progress_paid", "cost_conversions"}));
+    EXPECT_EQ(keys_of(fact->data),
+              (std::vector<std::string>{"d0", "paid", "d1", "d2", "reason", "d3", "d4", "actor_id", "d5",
+                                        "d6", "7", "d8", "d9", "target_id", "balances_after",
+                                        "resource_maxima", "progress_paid", "cost_conversions"}));
     EXPECT_EQ(fact->data.at("paid"), Value(Dict{{"mp", 3.0}}));
     EXPECT_EQ(fact->data.at("reason"), Value("event"));
     EXPECT_EQ(fact->data.at("actor_id"), Value("player"));

@@ -13,23 +13,27 @@
 namespace wf {
 namespace {
 
-constexpr double INF = Numeric::INF;
-
 TEST(Numeric, ZeroWinsAndNanBecomesInfinity) {
   struct Case {
     double got, want;
   };
   const Case cases[] = {
-      {Numeric::product(0, INF), 0},      {Numeric::product(NAN, 0), 0},
-      {Numeric::product(INF, -1), -INF},  {Numeric::difference(INF, INF), 0},
-      {Numeric::difference(INF, 5), INF}, {Numeric::ratio(INF, INF), 1},
-      {Numeric::ratio(5, INF), 0},        {Numeric::ratio(0, 0), INF},
-      {Numeric::ratio(-INF, INF), INF},   {Numeric::normalized(NAN), INF},
-      {Numeric::normalized(-INF), -INF},  {Numeric::sum(INF, -INF), INF},
+      {Numeric::product(0, Numeric::INF), 0},
+      {Numeric::product(NAN, 0), 0},
+      {Numeric::product(Numeric::INF, -1), -Numeric::INF},
+      {Numeric::difference(Numeric::INF, Numeric::INF), 0},
+      {Numeric::difference(Numeric::INF, 5), Numeric::INF},
+      {Numeric::ratio(Numeric::INF, Numeric::INF), 1},
+      {Numeric::ratio(5, Numeric::INF), 0},
+      {Numeric::ratio(0, 0), Numeric::INF},
+      {Numeric::ratio(-Numeric::INF, Numeric::INF), Numeric::INF},
+      {Numeric::normalized(NAN), Numeric::INF},
+      {Numeric::normalized(-Numeric::INF), -Numeric::INF},
+      {Numeric::sum(Numeric::INF, -Numeric::INF), Numeric::INF},
   };
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(cases[i].got, cases[i].want) << "case " << i;
-  EXPECT_TRUE(Numeric::approximately_equal(INF, INF));
-  EXPECT_FALSE(Numeric::approximately_equal(INF, Numeric::MAX_FINITE));
+  EXPECT_TRUE(Numeric::approximately_equal(Numeric::INF, Numeric::INF));
+  EXPECT_FALSE(Numeric::approximately_equal(Numeric::INF, Numeric::MAX_FINITE));
   EXPECT_TRUE(Numeric::approximately_equal(1000000, 1000000.5));
   EXPECT_FALSE(Numeric::approximately_equal(0, 0.0001));
   EXPECT_TRUE(Numeric::approximately_equal(0, 0.000001));
@@ -47,7 +51,7 @@ TEST(Numeric, SaturatingAddStopsAtTheEndsOfTheIntegers) {
 }
 
 TEST(ValueModifier, FactoriesNormalizeAndKeepPoolOnlyForIncrease) {
-  EXPECT_EQ(ValueModifier::flat("atk", NAN).amount, INF);
+  EXPECT_EQ(ValueModifier::flat("atk", NAN).amount, Numeric::INF);
   ValueModifier inc = ValueModifier::pool_increase("hp_max", 0.35, CalculationRules::ATTRIBUTE, "hp");
   EXPECT_EQ(inc.operation, ValueModifier::Operation::INCREASE);
   EXPECT_EQ(inc.pool, CalculationRules::ATTRIBUTE);
@@ -81,7 +85,7 @@ TEST(ValueModifier, AccumulateByOperationAndStacking) {
     double want;
   };
   const Case cases[] = {
-      {ValueModifier::multiply("damage", 0, "k"), INF, "damage", 0},
+      {ValueModifier::multiply("damage", 0, "k"), Numeric::INF, "damage", 0},
       {ValueModifier::pool_increase("atk", 0.2, "attribute"), 0.15, "atk", 0.35},
       {ValueModifier::minimum("atk", 1), 3, "atk", 3},
       {ValueModifier::flat("absolute_damage_reduction", 0.5), 0.5, "absolute_damage_reduction", 0.75},
@@ -112,9 +116,8 @@ TEST(ValueModifier, RecordRoundTripDropsSourceStampsKeepsScopeTypes) {
   term.source_family = "talent";
   EXPECT_TRUE(round_trips(term));
   Value record = term.to_record();
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : record.as_dict()) keys.push_back(key.text());
-  EXPECT_EQ(keys, (std::vector<std::string>{"target", "operation", "amount", "pool", "key", "scope"}));
+  EXPECT_EQ(keys_of(record),
+            (std::vector<std::string>{"target", "operation", "amount", "pool", "key", "scope"}));
   ValueModifier back;
   ASSERT_EQ(ValueModifier::from_record(record, back), Err::OK);
   EXPECT_TRUE(back.source_uid.empty());

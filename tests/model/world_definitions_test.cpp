@@ -9,7 +9,7 @@
 #include "run/event_experience_rules.h"
 #include "run/merchant_context.h"
 
-namespace wf {
+namespace wf::world_definitions_test {
 namespace {
 
 using DefinitionKind = ContentDefinition::Kind;
@@ -219,4 +219,4 @@ TEST(WorldFixtures, RegisterAndValidate) {
 }
 
 }  // namespace
-}  // namespace wf
+}  // namespace wf::world_definitions_test

@@ -1,8 +1,9 @@
-#include "platform/value_json.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "platform/value_json.h"
+#include "support/round_trip.h"
 
 namespace wf {
 namespace {
@@ -11,9 +12,7 @@ TEST(Json, ReadsTypesAndKeepsKeyOrder) {
   JsonResult r = parse_json(R"({"z": 1, "a": 2.5, "m": [true, null, "文本"], "n": -3, "big": 1e3})");
   ASSERT_EQ(r.error, Err::OK) << r.message;
   const Dict& d = r.value.as_dict();
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : d) keys.push_back(key.text());
-  EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "m", "n", "big"}));
+  EXPECT_EQ(keys_of(d), (std::vector<std::string>{"z", "a", "m", "n", "big"}));
   EXPECT_TRUE(d.at("z").is_int());
   EXPECT_TRUE(d.at("a").is_real());
   EXPECT_TRUE(d.at("big").is_real());

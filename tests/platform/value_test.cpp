@@ -8,6 +8,7 @@
 #include "platform/fingerprint.h"
 #include "platform/value_codec.h"
 #include "platform/value_json.h"
+#include "support/round_trip.h"
 
 namespace wf {
 namespace {
@@ -124,9 +125,7 @@ TEST(Dict, KeepsInsertionOrderAndSeparatesIntegerKeys) {
   d.set(1, "int key");
   d.set("1", "string key");
   d.set("b", 3);  // replacing keeps the position
-  std::vector<std::string> order;
-  for (const auto& [key, value] : d) order.push_back(key.text());
-  EXPECT_EQ(order, (std::vector<std::string>{"b", "a", "1", "1"}));
+  EXPECT_EQ(keys_of(d), (std::vector<std::string>{"b", "a", "1", "1"}));
   EXPECT_EQ(d.at("b").as_int(), 3);
   EXPECT_EQ(d.at(1).as_string(), "int key");
   EXPECT_EQ(d.at("1").as_string(), "string key");
@@ -183,11 +182,6 @@ TEST(Dict, IndexAgreesWithLinearSearch) {
 // A written list that repeats a key reads as one set per entry: the key keeps
 // its first place and takes its last value, below and above the index size.
 TEST(Dict, ListWithARepeatedKeyKeepsFirstPlaceAndLastValue) {
-  auto keys_of = [](const Dict& d) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : d) keys.push_back(key.text());
-    return keys;
-  };
   const Dict distinct{{"a", 1}, {1, "one"}, {"1", Dict{{"x", "owned"}}}};
   EXPECT_EQ(keys_of(distinct), (std::vector<std::string>{"a", "1", "1"}));
   EXPECT_EQ(distinct.at("1").as_dict().at("x").as_string(), "owned");

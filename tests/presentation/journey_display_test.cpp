@@ -12,9 +12,9 @@
 namespace wf {
 namespace {
 
-using Kind = ContentDefinition::Kind;
+using DefinitionKind = ContentDefinition::Kind;
 
-int64_t ordinal(Kind kind) {
+int64_t ordinal(DefinitionKind kind) {
   return static_cast<int64_t>(kind);
 }
 
@@ -44,13 +44,14 @@ class FakeSession : public SessionQueries {
 struct Display : ::testing::Test {
   Display() {
     session.details["action.slash"] = {
-        {"id", "action.slash"}, {"name", "斩击"},     {"kind", ordinal(Kind::ACTION)},
+        {"id", "action.slash"}, {"name", "斩击"},     {"kind", ordinal(DefinitionKind::ACTION)},
         {"action_category", 0}, {"effects", Array()}, {"possession_note", ""}};
     session.actions["action.slash"] = {{"capacity", 2},   {"weight", 3.0}, {"mp_cost", 0},
                                        {"costs", Dict()}, {"cooldown", 1}, {"category", 0}};
-    session.details["enemy.wolf"] = {{"id", "enemy.wolf"}, {"name", "狼"}, {"kind", ordinal(Kind::ENEMY)}};
+    session.details["enemy.wolf"] = {
+        {"id", "enemy.wolf"}, {"name", "狼"}, {"kind", ordinal(DefinitionKind::ENEMY)}};
     session.details["item.herb"] = {
-        {"id", "item.herb"}, {"name", "草药"}, {"kind", ordinal(Kind::CONSUMABLE)}};
+        {"id", "item.herb"}, {"name", "草药"}, {"kind", ordinal(DefinitionKind::CONSUMABLE)}};
   }
   FakeSession session;
 };
@@ -75,12 +76,12 @@ TEST_F(Display, IconKeys) {
     const char* key;
   };
   const Case cases[] = {
-      {{{"icon", "assets/x.png"}, {"kind", ordinal(Kind::TALENT)}}, Source::PATH, "assets/x.png"},
-      {{{"kind", ordinal(Kind::ACTION)}, {"action_category", 4}}, Source::ICON, "leaf"},
-      {{{"kind", ordinal(Kind::EQUIPMENT)}}, Source::ITEM, "sword"},
-      {{{"kind", ordinal(Kind::TALENT)}, {"tags", Array{"luck"}}}, Source::ICON, "dice"},
-      {{{"kind", ordinal(Kind::TALENT)}, {"tags", Array{"lost", "luck"}}}, Source::ICON, "compass"},
-      {{{"kind", ordinal(Kind::TALENT)}}, Source::ICON, "compass"},
+      {{{"icon", "assets/x.png"}, {"kind", ordinal(DefinitionKind::TALENT)}}, Source::PATH, "assets/x.png"},
+      {{{"kind", ordinal(DefinitionKind::ACTION)}, {"action_category", 4}}, Source::ICON, "leaf"},
+      {{{"kind", ordinal(DefinitionKind::EQUIPMENT)}}, Source::ITEM, "sword"},
+      {{{"kind", ordinal(DefinitionKind::TALENT)}, {"tags", Array{"luck"}}}, Source::ICON, "dice"},
+      {{{"kind", ordinal(DefinitionKind::TALENT)}, {"tags", Array{"lost", "luck"}}}, Source::ICON, "compass"},
+      {{{"kind", ordinal(DefinitionKind::TALENT)}}, Source::ICON, "compass"},
   };
   for (const Case& c : cases) {
     JourneyDisplay::IconKey icon = JourneyDisplay::content_icon(c.details);
@@ -92,7 +93,7 @@ TEST_F(Display, IconKeys) {
 TEST_F(Display, DetailsTexts) {
   Dict talent{{"id", "talent.x"},
               {"name", "远行"},
-              {"kind", ordinal(Kind::TALENT)},
+              {"kind", ordinal(DefinitionKind::TALENT)},
               {"quality", static_cast<int64_t>(ContentDefinition::Quality::UR_PLUS)},
               {"tags", Array()},
               {"effects", Array{"前进时多走一步"}},
@@ -101,14 +102,15 @@ TEST_F(Display, DetailsTexts) {
   EXPECT_EQ(JourneyDisplay::description(talent, session),
             "远行\nUR+  无归类\n前进时多走一步\n\n「甲」+「乙」\n本行动夺舍后无法发挥效果");
 
-  Dict scroll{{"id", "scroll.slash"}, {"name", "斩击卷轴"},           {"kind", ordinal(Kind::CONSUMABLE)},
-              {"item_quality", 2},    {"effects", Array{"学会斩击"}}, {"learned_action", "action.slash"}};
+  Dict scroll{
+      {"id", "scroll.slash"}, {"name", "斩击卷轴"},           {"kind", ordinal(DefinitionKind::CONSUMABLE)},
+      {"item_quality", 2},    {"effects", Array{"学会斩击"}}, {"learned_action", "action.slash"}};
   EXPECT_EQ(JourneyDisplay::item_description(scroll, {}, session),
             "斩击卷轴 B\n学会斩击\n斩击\n主动行动\n占量 2   权重 3   MP 0   冷却 1转\n造成100%攻击的伤害");
 
   Dict armour{{"id", "item.mail"},
               {"name", "锁甲"},
-              {"kind", ordinal(Kind::EQUIPMENT)},
+              {"kind", ordinal(DefinitionKind::EQUIPMENT)},
               {"effects", Array{"护甲+5"}}};
   EXPECT_EQ(JourneyDisplay::item_effects(armour, {{"enhancement", 0.15}}),
             (std::vector<std::string>{"护甲+5", "此装备增幅+15%"}));

@@ -23,7 +23,7 @@
 #include "presentation/sound_cue.h"
 #include "support/check_message.h"
 
-namespace wf {
+namespace wf::presentation_events_test {
 namespace {
 
 using fixtures::EngineFixture;
@@ -447,4 +447,4 @@ TEST(FeedbackEvents, AttributeGains) {
 }
 
 }  // namespace
-}  // namespace wf
+}  // namespace wf::presentation_events_test

@@ -49,11 +49,7 @@ struct OfferBoard : ::testing::Test {
     }
     return ids;
   }
-  int64_t draws(const std::function<void()>& act) {
-    const Rng before = f.engine().rng;
-    act();
-    return fixtures::draws_between(before, f.engine().rng);
-  }
+  int64_t draws(const std::function<void()>& act) { return fixtures::draws_during(f.engine(), act); }
   fixtures::EngineFixture f;
 };
 

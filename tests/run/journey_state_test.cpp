@@ -8,15 +8,10 @@
 #include "platform/value_json.h"
 #include "run/run_history.h"
 #include "run/run_step.h"
+#include "support/round_trip.h"
 
 namespace wf {
 namespace {
-
-std::vector<std::string> keys_of(const Value& record) {
-  std::vector<std::string> names;
-  for (const auto& [key, value] : record.as_dict()) names.push_back(key.text());
-  return names;
-}
 
 TEST(Journey, TheRecordHoldsEveryKeyAndNeedsEveryKey) {
   JourneyState journey;

@@ -61,11 +61,7 @@ struct Merchants : ::testing::Test {
       items.push_back(entry.item_id);
     return items;
   }
-  int64_t draws(const std::function<void()>& act) {
-    const Rng before = f.engine().rng;
-    act();
-    return fixtures::draws_between(before, f.engine().rng);
-  }
+  int64_t draws(const std::function<void()>& act) { return fixtures::draws_during(f.engine(), act); }
   fixtures::EngineFixture f;
   // Content to edit before start().
   std::map<Id, EquipmentDefinition*> items;

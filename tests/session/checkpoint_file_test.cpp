@@ -8,6 +8,7 @@
 #include "platform/value_codec.h"
 #include "session/result_error.h"
 #include "support/memory_limit.h"
+#include "support/round_trip.h"
 #include "test_dir.h"
 
 namespace wf {
@@ -59,9 +60,7 @@ TEST(CheckpointFile, RoundTripKeepsTypesAndKeyOrder) {
   EXPECT_EQ(header.at("format").as_int(), 3);
   EXPECT_TRUE(identical(header.at("metadata"), Value(metadata_named("甲"))));
   EXPECT_EQ(header.at("raw_size").as_int(), static_cast<int64_t>(encode_value(Value(checkpoint)).size()));
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : read.at("checkpoint").as_dict()) keys.push_back(key.text());
-  EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "7", "bytes", "nested"}));
+  EXPECT_EQ(keys_of(read.at("checkpoint")), (std::vector<std::string>{"z", "a", "7", "bytes", "nested"}));
   EXPECT_TRUE(read.at("checkpoint")["a"].is_real());
 
   // An empty checkpoint still has a positive raw size.

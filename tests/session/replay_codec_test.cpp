@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/identity_digest.h"
 #include "platform/value_codec.h"
+#include "support/round_trip.h"
 #include "test_dir.h"
 
 namespace wf {
@@ -72,9 +73,7 @@ TEST(ReplayChecksum, IsTheDigestOfTheCanonicalFormsEncoding) {
   Value plain(
       Dict{{"b", Array{Dict{{"z", 1}, {"a", 2.5}}, Bytes{1, 2}}}, {"a", nullptr}, {10, true}, {2, "x"}});
   const Value canonical = ReplayCodec::canonical(plain);
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : canonical.as_dict()) keys.push_back(key.text());
-  EXPECT_EQ(keys, (std::vector<std::string>{"10", "2", "a", "b"}));
+  EXPECT_EQ(keys_of(canonical), (std::vector<std::string>{"10", "2", "a", "b"}));
   EXPECT_TRUE(canonical.as_dict().begin()->first.is_string());
   EXPECT_EQ(ReplayCodec::checksum(plain), sha256_hex(std::span<const uint8_t>(encode_value(canonical))));
   EXPECT_EQ(ReplayCodec::checksum(Value(Dict{})).size(), 64u);

@@ -18,7 +18,7 @@ namespace {
 
 using fixtures::EngineFixture;
 using Phase = RuleAdjustment::Phase;
-using Operation = ResourceRequest::Operation;
+using RequestOp = ResourceRequest::Operation;
 
 // A player at 950 of 1000 hit points and 30 of 100 mana, an enemy at 500 of
 // 500 and 20 of 50; setup() edits the stats and balances before the rebuild.
@@ -69,17 +69,13 @@ struct ResourceChanges : ::testing::Test {
     }
     return lines;
   }
-  int64_t draws(const std::function<void()>& work) {
-    const Rng before = f().engine().rng;
-    work();
-    return fixtures::draws_between(before, f().engine().rng);
-  }
+  int64_t draws(const std::function<void()>& work) { return fixtures::draws_during(f().engine(), work); }
   EngineFixture& f() { return *fixture; }
   void reset() { fixture = std::make_unique<EngineFixture>(); }
   std::unique_ptr<EngineFixture> fixture = std::make_unique<EngineFixture>();
 };
 
-ResourceRequest loss(double amount, Id resource, Id target, Operation operation = Operation::LOSE) {
+ResourceRequest loss(double amount, Id resource, Id target, RequestOp operation = RequestOp::LOSE) {
   ResourceRequest request(amount, resource, target);
   request.operation = operation;
   return request;
@@ -143,7 +139,7 @@ TEST_F(ResourceChanges, AChangeIsWorkedOutAppliedAndPublished) {
 
 TEST_F(ResourceChanges, ADrainGivesWhatItTookToTheCasterAfterTheLossAndItsReactions) {
   start();
-  act(RuleEffect::resource_change(loss(30, "mp", "enemy", Operation::DRAIN)));
+  act(RuleEffect::resource_change(loss(30, "mp", "enemy", RequestOp::DRAIN)));
   EXPECT_EQ(resource_log(),
             (std::vector<std::string>{"resource_lost enemy 20", "resource_recovered player 20"}));
   EXPECT_EQ(facts(GameFact::RESOURCE_RECOVERED)[0]->data.at("reason").as_string(), "drain");
@@ -270,7 +266,7 @@ TEST_F(ResourceChanges, AProjectedDrainChangesBothBalancesSilently) {
   auto preview = std::make_shared<ActionExecution>();
   preview->preview = true;
   preview->input = std::make_shared<ActionContext>();
-  ResourceRequest drain = loss(30, "mp", "enemy", Operation::DRAIN);
+  ResourceRequest drain = loss(30, "mp", "enemy", RequestOp::DRAIN);
   drain.actor_id = "player";
   const size_t before = engine.facts().size();
   const ResourceResult result = ResourceRules::project(engine, drain, preview);

@@ -15,7 +15,7 @@
 #include "model/definitions/unequipped_carry.h"
 #include "stats/luck_fluctuation.h"
 
-namespace wf {
+namespace wf::stat_assembler_test {
 namespace {
 
 using fixtures::EngineFixture;
@@ -363,4 +363,4 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
 }
 
 }  // namespace
-}  // namespace wf
+}  // namespace wf::stat_assembler_test

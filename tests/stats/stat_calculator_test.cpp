@@ -5,17 +5,16 @@
 #include <cmath>
 
 #include "model/values/calculation_rules.h"
+#include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/value_codec.h"
 
 namespace wf {
 namespace {
 
-constexpr double INF = Numeric::INF;
-using Stacking = CalculationProfile::FlatStacking;
 using Terms = std::vector<ValueModifier>;
 
-CalculationProfile profile(Stacking rule, std::vector<Id> pools = {"attribute"}) {
+CalculationProfile profile(FlatStacking rule, std::vector<Id> pools = {"attribute"}) {
   return CalculationProfile("x", "", std::move(pools)).stacking(rule);
 }
 
@@ -33,7 +32,7 @@ TEST(StatCalculator, UnchangedPoolEntriesRecordAsFreshOnes) {
   auto pool_entry = [](Id pool, double increase, double multiplier) {
     return Value(Dict{{"pool", pool}, {"increase", increase}, {"multiplier", multiplier}});
   };
-  CalculationProfile two = profile(Stacking::SUM, {"attribute", "growth"});
+  CalculationProfile two = profile(FlatStacking::SUM, {"attribute", "growth"});
   CalculationReport r = StatCalculator::compute(10, {inc(0.5, "growth")}, two);
   ASSERT_EQ(r.pools.size(), 2u);
   EXPECT_TRUE(identical(r.pools[0], pool_entry("attribute", 0.0, 1.0)));
@@ -52,7 +51,7 @@ TEST(StatCalculator, WorkedExample) {
                  ValueModifier::final_add("x", 1),
                  ValueModifier::minimum("x", 50)};
   terms[3].source_uid = "i00000007";
-  CalculationReport r = StatCalculator::compute(10, terms, profile(Stacking::SUM));
+  CalculationReport r = StatCalculator::compute(10, terms, profile(FlatStacking::SUM));
   EXPECT_EQ(r.base, 10);
   EXPECT_EQ(r.after_flat, 15);
   EXPECT_EQ(r.flat_total, 5);
@@ -68,9 +67,9 @@ TEST(StatCalculator, WorkedExample) {
   EXPECT_EQ(r.increase("growth"), 0);
   // Without the minimum the chain shows each stage: 15 x 1.5 x 2 + 1.
   terms.pop_back();
-  EXPECT_EQ(StatCalculator::compute(10, terms, profile(Stacking::SUM)).result, 46);
+  EXPECT_EQ(StatCalculator::compute(10, terms, profile(FlatStacking::SUM)).result, 46);
 
-  CalculationReport plain = StatCalculator::compute(10, terms, profile(Stacking::SUM), false);
+  CalculationReport plain = StatCalculator::compute(10, terms, profile(FlatStacking::SUM), false);
   EXPECT_EQ(plain.result, 46);
   EXPECT_TRUE(plain.terms.empty());
   EXPECT_TRUE(plain.pools.empty());
@@ -81,7 +80,7 @@ TEST(StatCalculator, WorkedExample) {
 TEST(StatCalculator, EdgeCases) {
   struct Case {
     const char* name;
-    Stacking rule;
+    FlatStacking rule;
     std::vector<Id> pools;
     double base;
     Terms terms;
@@ -89,42 +88,60 @@ TEST(StatCalculator, EdgeCases) {
   };
   const std::vector<Id> attr = {"attribute"};
   const Case cases[] = {
-      {"no terms", Stacking::SUM, attr, 7, {}, 7, 7},
-      {"nan base", Stacking::SUM, attr, NAN, {}, INF, INF},
-      {"zero factor on infinity", Stacking::SUM, attr, INF, {ValueModifier::multiply("x", 0, "k")}, INF, 0},
-      {"zero final add is not added", Stacking::SUM, attr, INF, {ValueModifier::final_add("x", 0)}, INF, INF},
-      {"inf plus -inf final add", Stacking::SUM, attr, INF, {ValueModifier::final_add("x", -INF)}, INF, INF},
-      {"remaining product", Stacking::REMAINING_PRODUCT, attr, 0.3, {add(0.5), add(0.5)}, 0.825, 0.825},
-      {"remaining product clamps", Stacking::REMAINING_PRODUCT, attr, 1.5, {add(0.5)}, 1, 1},
-      {"lowest positive", Stacking::LOWEST_POSITIVE, attr, 0, {add(0.6), add(0.4)}, 0.4, 0.4},
-      {"lowest positive ignores negative", Stacking::LOWEST_POSITIVE, attr, 1.0, {add(-0.2)}, 1.0, 1.0},
-      {"lowest positive from negative", Stacking::LOWEST_POSITIVE, attr, -5, {add(-1)}, 0, 0},
-      {"lowest positive no terms", Stacking::LOWEST_POSITIVE, attr, -5, {}, -5, -5},
-      {"pools multiply", Stacking::SUM, {"attribute", "growth"}, 1, {inc(0.5), inc(1.0, "growth")}, 1, 3},
-      {"one pool adds", Stacking::SUM, attr, 1, {inc(0.5), inc(0.5)}, 1, 2},
+      {"no terms", FlatStacking::SUM, attr, 7, {}, 7, 7},
+      {"nan base", FlatStacking::SUM, attr, NAN, {}, Numeric::INF, Numeric::INF},
+      {"zero factor on infinity",
+       FlatStacking::SUM,
+       attr,
+       Numeric::INF,
+       {ValueModifier::multiply("x", 0, "k")},
+       Numeric::INF,
+       0},
+      {"zero final add is not added",
+       FlatStacking::SUM,
+       attr,
+       Numeric::INF,
+       {ValueModifier::final_add("x", 0)},
+       Numeric::INF,
+       Numeric::INF},
+      {"inf plus -inf final add",
+       FlatStacking::SUM,
+       attr,
+       Numeric::INF,
+       {ValueModifier::final_add("x", -Numeric::INF)},
+       Numeric::INF,
+       Numeric::INF},
+      {"remaining product", FlatStacking::REMAINING_PRODUCT, attr, 0.3, {add(0.5), add(0.5)}, 0.825, 0.825},
+      {"remaining product clamps", FlatStacking::REMAINING_PRODUCT, attr, 1.5, {add(0.5)}, 1, 1},
+      {"lowest positive", FlatStacking::LOWEST_POSITIVE, attr, 0, {add(0.6), add(0.4)}, 0.4, 0.4},
+      {"lowest positive ignores negative", FlatStacking::LOWEST_POSITIVE, attr, 1.0, {add(-0.2)}, 1.0, 1.0},
+      {"lowest positive from negative", FlatStacking::LOWEST_POSITIVE, attr, -5, {add(-1)}, 0, 0},
+      {"lowest positive no terms", FlatStacking::LOWEST_POSITIVE, attr, -5, {}, -5, -5},
+      {"pools multiply", FlatStacking::SUM, {"attribute", "growth"}, 1, {inc(0.5), inc(1.0, "growth")}, 1, 3},
+      {"one pool adds", FlatStacking::SUM, attr, 1, {inc(0.5), inc(0.5)}, 1, 2},
       {"minimum after final add",
-       Stacking::SUM,
+       FlatStacking::SUM,
        attr,
        1,
        {ValueModifier::minimum("x", 5), ValueModifier::final_add("x", 3)},
        1,
        5},
       {"override below minimum",
-       Stacking::SUM,
+       FlatStacking::SUM,
        attr,
        1,
        {ValueModifier::minimum("x", 5), ValueModifier::override("x", 2)},
        1,
        2},
       {"equal overrides",
-       Stacking::SUM,
+       FlatStacking::SUM,
        attr,
        1,
        {ValueModifier::override("x", 0.3), ValueModifier::override("x", 0.3)},
        1,
        0.3},
       {"overrides within tolerance",
-       Stacking::SUM,
+       FlatStacking::SUM,
        attr,
        1,
        {ValueModifier::override("x", 1000), ValueModifier::override("x", 1000.001)},
@@ -137,14 +154,15 @@ TEST(StatCalculator, EdgeCases) {
     EXPECT_TRUE(r.result == c.result || std::fabs(r.result - c.result) < 1e-12) << c.name << ": " << r.result;
   }
   // Remaining product shows each fold: 0.3 then 0.65 then 0.825.
-  EXPECT_NEAR(StatCalculator::compute(0.3, {add(0.5)}, profile(Stacking::REMAINING_PRODUCT)).result, 0.65,
+  EXPECT_NEAR(StatCalculator::compute(0.3, {add(0.5)}, profile(FlatStacking::REMAINING_PRODUCT)).result, 0.65,
               1e-12);
 }
 
 TEST(StatCalculator, UntouchedMatchesTheFullCalculation) {
-  const double bases[] = {0.0, -0.0, 2.5, -3.0, INF, -INF, std::nan("")};
+  const double bases[] = {0.0, -0.0, 2.5, -3.0, Numeric::INF, -Numeric::INF, std::nan("")};
   const std::vector<Id> pool_sets[] = {{}, {"attribute"}, {"damage_type", "damage_delivery", "final_damage"}};
-  for (Stacking rule : {Stacking::SUM, Stacking::REMAINING_PRODUCT, Stacking::LOWEST_POSITIVE})
+  for (FlatStacking rule :
+       {FlatStacking::SUM, FlatStacking::REMAINING_PRODUCT, FlatStacking::LOWEST_POSITIVE})
     for (const std::vector<Id>& pools : pool_sets)
       for (double base : bases) {
         const CalculationProfile p = profile(rule, pools);
@@ -175,7 +193,7 @@ TEST(StatCalculator, ProgrammingErrors) {
   };
   for (const Case& c : cases) {
     try {
-      StatCalculator::compute(1, c.terms, profile(Stacking::SUM, c.pools));
+      StatCalculator::compute(1, c.terms, profile(FlatStacking::SUM, c.pools));
       ADD_FAILURE() << c.message << " not raised";
     } catch (const CheckFailure& failure) {
       EXPECT_STREQ(failure.what(), c.message);
@@ -184,7 +202,7 @@ TEST(StatCalculator, ProgrammingErrors) {
 }
 
 TEST(CalculationReport, ScaleAndRecalculate) {
-  CalculationProfile p = profile(Stacking::SUM);
+  CalculationProfile p = profile(FlatStacking::SUM);
   CalculationReport r = StatCalculator::compute(4, {add(6)}, p);
   r.scaled(2);
   EXPECT_EQ(r.result, 20);
@@ -212,7 +230,8 @@ TEST(CalculationReport, RecordKeysAndTerms) {
       ValueModifier::pool_increase("x", 0.25, "attribute", "bonus").when({{"delivery", "direct"}});
   term.source_uid = "i00000002";
   term.source_family = "talent";
-  Value record = StatCalculator::compute(2, {term, add(1)}, profile(Stacking::LOWEST_POSITIVE)).to_record();
+  Value record =
+      StatCalculator::compute(2, {term, add(1)}, profile(FlatStacking::LOWEST_POSITIVE)).to_record();
   std::vector<std::string> keys;
   for (const auto& [key, value] : record.as_dict()) keys.push_back(key.as_string());
   EXPECT_EQ(keys, (std::vector<std::string>{"base", "flat", "flat_stacking", "after_flat", "pools", "factors",

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "battle/action_execution.h"
 #include "battle/action_preview.h"
 #include "engine/game_engine.h"
+#include "model/contexts/action_context.h"
+#include "model/definitions/action_definition.h"
 #include "presentation/number_format.h"
 #include "support/content_harness.h"
 
@@ -51,6 +54,52 @@ std::vector<double> landing_numbers(const ContentHarness& h) {
   return done;
 }
 
+bool used(const ContentHarness& h, Id action) {
+  for (const FactRef& fact : h.facts(GameFact::ACTION_USED))
+    if (fact->subject.is_from(PLAYER) && fact->subject.action_id() == action) return true;
+  return false;
+}
+
+// The preview as the run stands, then act, then what the last command did.
+PreviewAndLanding capture(ContentHarness& h, Id action, const std::function<void()>& act) {
+  PreviewAndLanding seen;
+  GameEngine& engine = h.engine();
+  Bytes before, after;
+  engine.encode_checkpoint(before);
+  seen.lines = ActionPreview::effects(engine, action);
+  seen.previewed = previewed_figures(engine, action);
+  engine.encode_checkpoint(after);
+  seen.run_unchanged = before == after;
+  for (const std::string& line : seen.lines)
+    for (double number : shown_numbers(line)) seen.shown.push_back(number);
+  act();
+  seen.done = landing_numbers(h);
+  seen.executed = executed_figures(h, action);
+  seen.action_used = used(h, action);
+  return seen;
+}
+
+// A keyed attack is built in the frame the preview captured for it, after the
+// earlier steps were projected; the others in the preview's own context.
+const ActionContext& frame_of(const ActionExecution& preview, const ActionStep& step) {
+  const auto& frames = preview.input->results->frames;
+  const auto found = step.result_key.empty() ? frames.end() : frames.find(step.result_key);
+  return found != frames.end() ? *found->second : *preview.input;
+}
+
+void expect_same(const std::map<std::string, double>& previewed, const std::map<std::string, double>& done,
+                 const char* what) {
+  for (const auto& [key, amount] : done) {
+    const auto found = previewed.find(key);
+    const double shown = found == previewed.end() ? 0.0 : found->second;
+    EXPECT_DOUBLE_EQ(shown, amount) << what << " " << key;
+  }
+  for (const auto& [key, amount] : previewed)
+    if (!done.contains(key)) {
+      EXPECT_DOUBLE_EQ(amount, 0.0) << what << " " << key << " never happened";
+    }
+}
+
 }  // namespace
 
 std::vector<double> shown_numbers(const std::string& line) {
@@ -81,21 +130,8 @@ PreviewAndLanding preview_then_land(ContentHarness& h, Id action) {
 }
 
 PreviewAndLanding preview_then(ContentHarness& h, Id action, const std::function<void()>& act) {
-  PreviewAndLanding seen;
-  GameEngine& engine = h.engine();
-  engine.combat_rules.continuation_chance = 1.0;
-  engine.state.player().stats.base.set("player_chain_limit", 0);
-  engine.rebuild();
-  Bytes before, after;
-  engine.encode_checkpoint(before);
-  seen.lines = ActionPreview::effects(engine, action);
-  engine.encode_checkpoint(after);
-  seen.run_unchanged = before == after;
-  for (const std::string& line : seen.lines)
-    for (double number : shown_numbers(line)) seen.shown.push_back(number);
-  act();
-  seen.done = landing_numbers(h);
-  return seen;
+  h.keep_chain_open();
+  return capture(h, action, act);
 }
 
 ::testing::AssertionResult preview_agrees(const PreviewAndLanding& seen,
@@ -122,6 +158,77 @@ PreviewAndLanding preview_then(ContentHarness& h, Id action, const std::function
   for (double number : seen.done) done += " " + std::to_string(number);
   return ::testing::AssertionFailure()
          << "shown but not done:" << missing << "\npreview:" << lines << "\ndone:" << done;
+}
+
+void set_combat_stats(ContentHarness& h) {
+  for (const auto& [stat, value] : StatMap{{"hp_max", 1000},
+                                           {"mp_max", 500},
+                                           {"atk", 100},
+                                           {"strength", 10},
+                                           {"agility", 30},
+                                           {"intelligence", 20},
+                                           {"armor", 10}})
+    h.player_stats.set(stat, value);
+}
+
+void spin_action(ContentHarness& h, Id action, double hp) {
+  h.loadout = {action};
+  h.battle();
+  if (hp >= 0) h.engine().state.player().hp = hp;
+  h.spin();
+}
+
+ActionFigures previewed_figures(GameEngine& engine, Id action) {
+  ActionFigures figures;
+  const std::shared_ptr<ActionExecution> preview = ActionPreview::preview(engine, action);
+  const ActionDefinition* definition = engine.registry.find_as<ActionDefinition>(action);
+  if (preview == nullptr || definition == nullptr) return figures;
+  for (const auto& [resource, amount] : preview->paid)
+    if (amount.as_real() != 0) figures.paid[std::string(resource.text())] = amount.as_real();
+  for (const ActionStepPtr& step : definition->steps(*preview->input)) {
+    if (step->kind == ActionStep::Kind::ATTACK) {
+      figures.attacks.push_back(step->attack_request(frame_of(*preview, *step)).amount);
+    } else if (step->kind == ActionStep::Kind::RESOURCE && !step->result_key.empty()) {
+      const ActionResults& results = *preview->input->results;
+      if (results.projected_resources.contains(step->result_key))
+        figures.resources[step->result_key.str()] = results.resource(step->result_key).actual;
+    }
+  }
+  return figures;
+}
+
+ActionFigures executed_figures(const ContentHarness& h, Id action) {
+  ActionFigures figures;
+  for (const FactRef& fact : h.facts(GameFact::COST_PAID)) {
+    if (!fact->subject.is_from(PLAYER) || fact->subject.action_id() != action) continue;
+    for (const auto& [resource, amount] : fact->data.at("paid").as_dict())
+      if (amount.as_real() != 0) figures.paid[std::string(resource.text())] = amount.as_real();
+  }
+  for (const FactRef& fact : h.facts(GameFact::ATTACK_RESOLVED))
+    if (fact->subject.is_from(PLAYER) && fact->subject.action_id() == action)
+      figures.attacks.push_back(fact->attack().base());
+  for (Id kind : {GameFact::RESOURCE_RECOVERED, GameFact::RESOURCE_LOST})
+    for (const FactRef& fact : h.facts(kind)) {
+      const std::string key = fact->subject.effect_key().str();
+      if (key.empty() || fact->resource_result().reason() == Id("drain")) continue;
+      if (!figures.resources.contains(key)) figures.resources[key] = fact->resource_result().actual();
+    }
+  return figures;
+}
+
+void expect_preview_matches_execution(ContentHarness& h, Id action) {
+  h.land(action);
+  const PreviewAndLanding seen = capture(h, action, [&h] { h.spin(); });
+  ASSERT_TRUE(seen.action_used) << "the action did not execute";
+  EXPECT_TRUE(seen.run_unchanged) << "the preview changed the run";
+  expect_same(seen.previewed.paid, seen.executed.paid, "cost");
+  EXPECT_EQ(seen.previewed.attacks, seen.executed.attacks) << "attack amounts";
+  // Only the keyed steps of the action itself are projected; facts of other
+  // keys (a completion's recovery) have no preview.
+  std::map<std::string, double> keyed;
+  for (const auto& [key, amount] : seen.executed.resources)
+    if (seen.previewed.resources.contains(key)) keyed[key] = amount;
+  expect_same(seen.previewed.resources, keyed, "resource step");
 }
 
 }  // namespace wf::fixtures

@@ -1,33 +1,54 @@
-// Whether an action's preview says what its landing then does. The preview's
-// lines are read against the battle as it stands; the action then lands on the
-// player's wheel and every number the execution recorded is gathered: each
-// attack's base amount, each recovery or loss asked for, the costs paid, the
-// odds of a chance and the parameters of each status it applied. The preview
-// agrees when every figure it computed is among them (rounded as it rounds)
-// and asking for it changed nothing of the run, its generator included.
+// Whether a player action's preview says what its landing then does. The
+// preview is read against the battle as it stands, then the action lands and
+// the last command's facts are read back, two ways:
+// - its lines: every figure they computed ("120(400%智力)") is among the
+//   numbers the landing recorded (each attack's base amount, each recovery or
+//   loss asked for, the costs paid, the odds of a chance, the parameters of
+//   each status it applied), rounded as the preview rounds;
+// - its figures: the priced costs are what was paid, each attack's amount as
+//   built is its amount as resolved, and each keyed resource step moves what
+//   was projected. Nothing random may differ between the two, so such a test
+//   fights without evasion or criticals (set_combat_stats).
+// Either way, asking for the preview changed nothing of the run, its generator
+// included.
 //
 //   ContentHarness h;
 //   h.battle();
 //   EXPECT_TRUE(preview_agrees(preview_then_land(h, Id("A03"))));
+//   expect_preview_matches_execution(h, Id("CB001"));
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/id.h"
 
+namespace wf {
+class GameEngine;
+}
+
 namespace wf::fixtures {
 
 class ContentHarness;
 
+struct ActionFigures {
+  std::map<std::string, double> paid;       // resource to amount
+  std::vector<double> attacks;              // each attack's amount before defences
+  std::map<std::string, double> resources;  // a keyed resource step's actual amount
+};
+
 struct PreviewAndLanding {
   std::vector<std::string> lines;  // the preview's description
   std::vector<double> shown;       // the numbers it shows, formulas left out
-  std::vector<double> done;        // the numbers the landing recorded
+  ActionFigures previewed;         // the figures the preview computed
   bool run_unchanged = true;       // the preview left the run's checkpoint as it was: nothing rolled
+  std::vector<double> done;        // the numbers the landing recorded
+  ActionFigures executed;          // the figures of the action's own execution
+  bool action_used = false;        // the player's action executed at all
 };
 
 // The harness must be in a battle, the player to spin. The player's chain is
@@ -45,5 +66,22 @@ std::vector<double> shown_numbers(const std::string& line);
 // and not crossed), passed over.
 ::testing::AssertionResult preview_agrees(const PreviewAndLanding& seen,
                                           const std::vector<double>& unrecorded = {});
+
+// The series' tests fight with these: the player has every attribute the
+// formulas read, the enemy neither armour nor block, and nobody evades or crits.
+void set_combat_stats(ContentHarness& h);
+
+// A battle with the action as the whole loadout, the player's HP set to hp
+// (left full when negative), and one spin.
+void spin_action(ContentHarness& h, Id action, double hp = -1);
+
+// The figures of a preview of the player's action.
+ActionFigures previewed_figures(GameEngine& engine, Id action);
+// The figures of the last command's execution of the player's action.
+ActionFigures executed_figures(const ContentHarness& h, Id action);
+
+// Previews the action, lands on it once (the chain as the harness set it) and
+// expects the same figures.
+void expect_preview_matches_execution(ContentHarness& h, Id action);
 
 }  // namespace wf::fixtures

@@ -150,6 +150,12 @@ void ContentHarness::land(Id action) {
   engine().rebuild();
 }
 
+void ContentHarness::keep_chain_open() {
+  engine().combat_rules.continuation_chance = 1.0;
+  engine().state.player().stats.base.set("player_chain_limit", 0);
+  engine().rebuild();
+}
+
 std::string ContentHarness::equip(Id item, Id owner) {
   // Battles refuse equipment changes; a test may still dress an actor in one.
   InstanceRef worn = fixture_.own(item, owner);

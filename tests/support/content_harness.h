@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/names.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_sure_hit.h"
 #include "model/records/attack_request.h"
@@ -31,8 +32,9 @@ class CommandTable;
 
 namespace wf::fixtures {
 
-inline const Id PLAYER("player");
-inline const Id ENEMY("enemy");
+// The two actors, by the names the rules use.
+using names::ENEMY;
+using names::PLAYER;
 
 // An attack request that is never evaded or critical; delivered "direct" it is
 // an attack, otherwise ("periodic", "additional") it is not.
@@ -88,6 +90,9 @@ class ContentHarness {
   void spin();
   // The next spins land on the action: it becomes the whole loadout.
   void land(Id action);
+  // In battle: the player's chain goes on after every landing, so what a
+  // landing applied until the next enemy action still stands to be read.
+  void keep_chain_open();
   // The enemy dies and the battle ends in victory.
   void win();
   // Another battle against the harness's enemy, once the last one has ended.
@@ -130,3 +135,14 @@ class RunHarness {
 };
 
 }  // namespace wf::fixtures
+
+// What nearly every content test names, in one line at the top of its file:
+//   using namespace fixtures::harness;
+namespace wf::fixtures::harness {
+
+using fixtures::ContentHarness;
+using fixtures::ENEMY;
+using fixtures::PLAYER;
+using fixtures::sure_attack;
+
+}  // namespace wf::fixtures::harness

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "content/kit/names.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "engine/random_item_request.h"
@@ -38,8 +39,6 @@ using Op = ResourceRequest::Operation;
 using DefKind = ContentDefinition::Kind;
 using Uid = SweepCase::Uid;
 
-const Id SWEEP_PLAYER("player");
-const Id SWEEP_ENEMY("enemy");
 const Id SWEEP_UNKNOWN("sweep.unknown");
 const char* const SWEEP_GONE = "i99999990";  // a uid no live instance has
 constexpr int SWEEP_FRAMES = 100000;
@@ -441,11 +440,11 @@ const std::vector<SweepEdge>& EffectSweep::edges() {
 // What a maker reads.
 
 Id SweepCase::actor() const {
-  return edge_.enemy_actor ? SWEEP_ENEMY : SWEEP_PLAYER;
+  return edge_.enemy_actor ? names::ENEMY : names::PLAYER;
 }
 
 Id SweepCase::target() const {
-  return edge_.enemy_actor ? SWEEP_PLAYER : SWEEP_ENEMY;
+  return edge_.enemy_actor ? names::PLAYER : names::ENEMY;
 }
 
 Id SweepCase::id(ContentDefinition::Kind kind, const Fits& fits) const {

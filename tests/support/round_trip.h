@@ -1,9 +1,12 @@
 // The shared round-trip check for records: record -> Value -> encoding -> Value
 // -> record must give the same bytes, so capture -> load -> capture keeps its
-// checksum.
+// checksum. And a record's keys in their order, for tests that pin its layout.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/value_codec.h"
 
@@ -24,6 +27,16 @@ template <class T>
     return ::testing::AssertionFailure() << "bytes differ:\n  first  " << record.debug_text() << "\n  second "
                                          << back.to_record().debug_text();
   return ::testing::AssertionSuccess();
+}
+
+inline std::vector<std::string> keys_of(const Dict& dict) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : dict) keys.push_back(key.text());
+  return keys;
+}
+
+inline std::vector<std::string> keys_of(const Value& record) {
+  return keys_of(record.as_dict());
 }
 
 }  // namespace wf

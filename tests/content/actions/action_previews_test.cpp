@@ -8,9 +8,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 TEST(ActionPreviews, EachFigureShownIsOneTheLandingMade) {
   struct Case {

@@ -9,11 +9,9 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
-using landing::landed_attack_bases;
+using landing::attack_bases;
 using landing::idle_reason;
 
 // The rest recovers what is missing of its ten HP and five MP, no more.
@@ -61,7 +59,7 @@ TEST(BasicActions, StrikeIsANormalAttackAndTheMissileIsPaid) {
     h.land(c.action);
     h.engine().state.player().mp = c.mp;
     h.spin();
-    EXPECT_EQ(landed_attack_bases(h), c.bases);
+    EXPECT_EQ(attack_bases(h), c.bases);
     for (const FactRef& fact : h.facts(GameFact::ATTACK_RESOLVED))
       EXPECT_EQ(fact->subject.normal_attack(), c.normal_attack);
     EXPECT_EQ(landing::paid(h, PLAYER, Id("mp")), c.paid_mp);

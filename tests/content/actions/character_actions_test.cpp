@@ -8,10 +8,8 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using landing::landed_attack_bases;
+using namespace fixtures::harness;
+using landing::attack_bases;
 
 double chance_percent(const ContentHarness& h) {
   const std::vector<FactRef> checked = h.facts(GameFact::CHANCE_CHECKED);
@@ -146,7 +144,7 @@ TEST(CharacterActions, TheRoadsideStrikesHitAsOftenAsTheySay) {
     h.engine().state.player().mp = 1000;
     h.land(c.action);
     h.spin();
-    EXPECT_EQ(landed_attack_bases(h), c.bases);
+    EXPECT_EQ(attack_bases(h), c.bases);
     EXPECT_EQ(landing::paid(h, PLAYER, Id("mp")).front(), c.paid_mp);
   }
 }

@@ -7,19 +7,18 @@
 #include <map>
 #include <string>
 
-#include "support/combat_preview_check.h"
+#include "content/actions/landing_facts.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
 using fixtures::spin_action;
+using landing::attack_bases;
+using landing::restored;
 
 // What was really paid in HP comes back as MP: nothing in a free execution,
 // and at 1 HP the cost cannot be paid.

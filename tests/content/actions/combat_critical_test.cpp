@@ -6,18 +6,17 @@
 #include <string>
 #include <utility>
 
-#include "support/combat_preview_check.h"
+#include "content/actions/landing_facts.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
+using landing::attack_bases;
+using landing::restored;
 
 // An attack action without a critical heals 20 + 5 % agility, one whose
 // attacks all missed too; a critical among several, or a magic action, not.

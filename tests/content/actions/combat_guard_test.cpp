@@ -2,23 +2,20 @@
 // up, heals from what is missing, and blows paid with armour, block and life.
 #include <gtest/gtest.h>
 
-#include "support/combat_preview_check.h"
+#include "content/actions/landing_facts.h"
+#include "content/actions/rotation_battle.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
 using fixtures::spin_action;
-
-void cast(ContentHarness& h, const char* action) {
-  h.run({RuleEffect::execute_triggered(Id(action), PLAYER, ENEMY)});
-}
+using landing::attack_bases;
+using landing::restored;
+using rotation_battle::execute;
 
 // One guard per action and key: CB027 twice is one guard, CB027 and CB021
 // stand side by side; CB032 guards both blocks from the MP it paid.
@@ -46,7 +43,7 @@ TEST(CombatGuard, GuardsRefreshWithinAnActionAndAddUpAcross) {
     h.engine().state.player().mp = c.mp;
     const double physical = h.stat(PLAYER, "physical_block_flat");
     const double magical = h.stat(PLAYER, "magical_block_flat");
-    for (const char* action : c.casts) cast(h, action);
+    for (const char* action : c.casts) execute(h, action);
     EXPECT_NEAR(h.stat(PLAYER, "physical_block_flat") - physical, c.physical, 1e-9);
     EXPECT_NEAR(h.stat(PLAYER, "magical_block_flat") - magical, c.magical, 1e-9);
   }

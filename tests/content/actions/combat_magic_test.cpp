@@ -3,18 +3,17 @@
 // pay MP back.
 #include <gtest/gtest.h>
 
-#include "support/combat_preview_check.h"
+#include "content/actions/landing_facts.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
+using landing::attack_bases;
+using landing::restored;
 
 double paid_mp_of(const ContentHarness& h) {
   for (const FactRef& fact : h.facts(GameFact::COST_PAID))

@@ -2,18 +2,17 @@
 // and turned into MP or damage, the armour break, and the two cooldown hooks.
 #include <gtest/gtest.h>
 
-#include "support/combat_preview_check.h"
+#include "content/actions/landing_facts.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
+using landing::attack_bases;
+using landing::restored;
 
 // The gouge is a sure hit that takes 8 more off the target's fixed block for
 // this hit alone.

@@ -3,19 +3,18 @@
 // the costs of life that cannot be paid.
 #include <gtest/gtest.h>
 
-#include "support/combat_preview_check.h"
+#include "content/actions/landing_facts.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
 using fixtures::spin_action;
+using landing::attack_bases;
+using landing::restored;
 
 // Each attack as its row says, read from the stats the player really has.
 TEST(CombatOpening, EachStrikesAsItsRowSays) {

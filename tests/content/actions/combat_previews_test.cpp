@@ -3,7 +3,7 @@
 // its keyed resource steps then move; nothing the run rolls is in the preview.
 #include <gtest/gtest.h>
 
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {

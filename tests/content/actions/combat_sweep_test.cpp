@@ -24,9 +24,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 // Every effect kind swept at the battle as it stands, between turns and in a spin.
 void expect_clean_sweep(ContentHarness& h, const std::string& label) {

@@ -10,11 +10,25 @@
 
 namespace wf::landing {
 
-// Each attack's base amount, before any defence.
-inline std::vector<double> landed_attack_bases(const fixtures::ContentHarness& h) {
+// The player's attacks: each one's base amount, before any defence (what its
+// formula gave), in order.
+inline std::vector<double> attack_bases(const fixtures::ContentHarness& h) {
   std::vector<double> bases;
-  for (const FactRef& fact : h.facts(GameFact::ATTACK_RESOLVED)) bases.push_back(fact->attack().base());
+  for (const FactRef& fact : h.facts(GameFact::ATTACK_RESOLVED))
+    if (fact->subject.is_from(fixtures::PLAYER)) bases.push_back(fact->attack().base());
   return bases;
+}
+
+// What the last command restored of the resource to the actor, the spin's
+// regeneration left out.
+inline double restored(const fixtures::ContentHarness& h, Id actor, Id resource) {
+  double total = 0;
+  for (const FactRef& fact : h.facts(GameFact::RESOURCE_RECOVERED)) {
+    const ResourceFactView& view = fact->resource_result();
+    if (fact->subject.is_to(actor) && view.resource() == resource && view.reason() != Id("spin_regeneration"))
+      total += view.actual();
+  }
+  return total;
 }
 
 // The reason of the first idle landing, none when nothing idled.
@@ -51,7 +65,7 @@ inline void expect_strike_bases(fixtures::ContentHarness& h, Id action, const St
   h.battle();
   const std::vector<double> expected = bases(h);
   h.spin();
-  const std::vector<double> landed = landed_attack_bases(h);
+  const std::vector<double> landed = attack_bases(h);
   ASSERT_EQ(landed.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(landed[i], expected[i], 1e-9) << i;
 }
@@ -61,6 +75,11 @@ inline double paid_in_all(const fixtures::ContentHarness& h, Id actor, Id resour
   double total = 0;
   for (double amount : paid(h, actor, resource)) total += amount;
   return total;
+}
+
+// All the player's payments took of the resource.
+inline double player_paid(const fixtures::ContentHarness& h, Id resource) {
+  return paid_in_all(h, fixtures::PLAYER, resource);
 }
 
 // A number of an instance's progress, 0 when absent.

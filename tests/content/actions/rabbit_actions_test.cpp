@@ -12,10 +12,8 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using landing::landed_attack_bases;
+using namespace fixtures::harness;
+using landing::attack_bases;
 
 void set_enemy_level_offset(ContentHarness& h, int64_t offset) {
   h.engine().state.actor(ENEMY).level_offset = offset;
@@ -28,7 +26,7 @@ TEST(RabbitActions, TheBiteScalesWithActionPower) {
   h.battle();
   h.land("action.rabbit_bite");
   h.spin();
-  EXPECT_EQ(landed_attack_bases(h), std::vector<double>{200});
+  EXPECT_EQ(attack_bases(h), std::vector<double>{200});
 }
 
 // The fall takes 5% of the HP maximum for good reason "fall" and ends the
@@ -136,7 +134,7 @@ TEST(RabbitActions, ThePistolLowersLevelsAndExecutesAtTheLast) {
   h.battle();
   h.land("action.heart_pistol");
   h.spin();
-  EXPECT_EQ(landed_attack_bases(h).front(), 800);
+  EXPECT_EQ(attack_bases(h).front(), 800);
   EXPECT_FALSE(h.engine().state.actor(ENEMY).alive);
 
   for (int64_t seed = 1; seed <= 4; ++seed) {
@@ -147,7 +145,7 @@ TEST(RabbitActions, ThePistolLowersLevelsAndExecutesAtTheLast) {
     set_enemy_level_offset(far, 9);  // level 10
     far.land("action.heart_pistol");
     far.spin();
-    const std::vector<double> shots = landed_attack_bases(far);
+    const std::vector<double> shots = attack_bases(far);
     ASSERT_FALSE(shots.empty());
     for (size_t i = 1; i < shots.size(); ++i) EXPECT_EQ(shots[i], 2 * shots[i - 1]);
     EXPECT_EQ(far.engine().state.actor(ENEMY).level_offset, 9 - static_cast<int64_t>(shots.size()));
@@ -216,7 +214,7 @@ TEST(RabbitActions, TheScepterStrikesByTheLevelGap) {
     h.engine().state.player().mp = c.mp;
     h.land("action.cookie_scepter");
     h.spin();
-    EXPECT_EQ(landed_attack_bases(h), c.bases);
+    EXPECT_EQ(attack_bases(h), c.bases);
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf::rotation_battle {

@@ -7,18 +7,16 @@
 #include "content/kit/status_row.h"
 #include "fixtures/fixture_texts.h"
 #include "landing_facts.h"
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf::rotation_evasion_test {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
+using landing::attack_bases;
+using landing::restored;
 
 double stat(const ContentHarness& h, const char* name) {
   return landing::player_stat(h, name);

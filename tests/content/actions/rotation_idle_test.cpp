@@ -6,27 +6,17 @@
 #include <string>
 
 #include "landing_facts.h"
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf::rotation_idle_test {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
+using landing::attack_bases;
 using landing::progress_of;
-
-// Keeps the player's chain going after each landing: what a landing applied
-// until the end of the next enemy action is still there to be read.
-void keep_chain_open(ContentHarness& h) {
-  h.engine().state.player().stats.base.set("player_chain_limit", 0);
-  h.engine().combat_rules.continuation_chance = 1.0;
-  h.engine().rebuild();
-}
+using landing::restored;
 
 // A battle at 500 HP and 400 MP whose first landing, when idle_before, is an
 // idle one on the harness's auxiliary, followed by the enemy's turn and a new
@@ -39,7 +29,7 @@ void land_after(ContentHarness& h, Id action, bool idle_before) {
   if (idle_before) h.spin();
   h.engine().state.player().hp = 500;
   h.engine().state.player().mp = 400;
-  keep_chain_open(h);
+  h.keep_chain_open();
   h.land(action);
   h.spin();
 }
@@ -55,7 +45,7 @@ TEST(RotationIdle, AuxiliariesAnswerEachIdleLandingOfTheirOwner) {
   ContentHarness h;
   h.loadout = {"RT029", "RT034"};
   h.battle();
-  keep_chain_open(h);
+  h.keep_chain_open();
   const double share = 0.01 * h.stat(PLAYER, "hp_max");
   for (int landing = 1; landing <= 3; ++landing) {
     SCOPED_TRACE(landing);

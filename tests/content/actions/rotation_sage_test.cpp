@@ -9,18 +9,16 @@
 
 #include "landing_facts.h"
 #include "rotation_battle.h"
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf::rotation_sage_test {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
+using landing::attack_bases;
+using landing::restored;
 using rotation_battle::execute;
 using rotation_battle::fight;
 

@@ -4,21 +4,16 @@
 #include <gtest/gtest.h>
 
 #include "content/actions/landing_facts.h"
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
-
-double paid_mp(const ContentHarness& h) {
-  return landing::paid_in_all(h, PLAYER, Id("mp"));
-}
+using landing::attack_bases;
+using landing::player_paid;
 
 // The HP the enemy lost to damage of this effect key in the last command.
 double dealt_under(const ContentHarness& h, const char* key) {
@@ -73,7 +68,7 @@ TEST(SpellFirst, EachSpellStrikesAndPaysAsItsRowSays) {
     h.battle();
     h.engine().state.player().mp = c.mp;
     h.spin();
-    EXPECT_NEAR(paid_mp(h), c.cost(h.stat(PLAYER, "mp_max")), 1e-9);
+    EXPECT_NEAR(player_paid(h, "mp"), c.cost(h.stat(PLAYER, "mp_max")), 1e-9);
     const std::vector<double> bases = attack_bases(h);
     ASSERT_EQ(bases.size(), c.hits.size());
     for (size_t k = 0; k < bases.size(); ++k) EXPECT_NEAR(bases[k], c.hits[k], 1e-9);
@@ -103,7 +98,7 @@ TEST(SpellFirst, SP005BurnsNoMoreThanTheTargetHolds) {
     h.engine().state.player().mp = 1000;
     h.engine().state.actor(ENEMY).mp = c.enemy_mp;
     h.spin();
-    EXPECT_NEAR(paid_mp(h), 130, 1e-9);
+    EXPECT_NEAR(player_paid(h, "mp"), 130, 1e-9);
     EXPECT_EQ(h.mp(ENEMY) >= 0, true);
     ASSERT_EQ(attack_bases(h).size(), 1u);
     EXPECT_NEAR(attack_bases(h).front(), 600 + 6 * c.burned, 1e-9);

@@ -5,22 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "content/actions/landing_facts.h"
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
-
-double paid_of(const ContentHarness& h, const char* resource) {
-  return landing::paid_in_all(h, PLAYER, Id(resource));
-}
+using landing::attack_bases;
+using landing::player_paid;
+using landing::restored;
 
 // A battle with the player's MP maximum at exactly max (intelligence adds to
 // it) and full MP.
@@ -61,7 +56,7 @@ TEST(SpellSecond, EachSpellStrikesAndPaysAsItsRowSays) {
     h.loadout = {c.action};
     battle_at(h, 4000);
     h.spin();
-    EXPECT_NEAR(paid_of(h, "mp"), c.mp_cost, 1e-9);
+    EXPECT_NEAR(player_paid(h, "mp"), c.mp_cost, 1e-9);
     const std::vector<double> bases = attack_bases(h);
     ASSERT_EQ(bases.size(), c.hits.size());
     const double armor = h.stat(PLAYER, "armor");
@@ -100,12 +95,12 @@ TEST(SpellSecond, SP017PaysLifeIntoTheBlow) {
     if (!c.executes) {
       ASSERT_EQ(h.facts(GameFact::IDLED).size(), 1u);
       EXPECT_EQ(h.facts(GameFact::IDLED).front()->data.at("reason").as_id(), Id("insufficient_resources"));
-      EXPECT_EQ(paid_of(h, "hp"), 0);
+      EXPECT_EQ(player_paid(h, "hp"), 0);
       EXPECT_TRUE(attack_bases(h).empty());
       continue;
     }
-    EXPECT_NEAR(paid_of(h, "hp"), c.paid_hp, 1e-9);
-    EXPECT_NEAR(paid_of(h, "mp"), c.free ? 0 : 90, 1e-9);
+    EXPECT_NEAR(player_paid(h, "hp"), c.paid_hp, 1e-9);
+    EXPECT_NEAR(player_paid(h, "mp"), c.free ? 0 : 90, 1e-9);
     ASSERT_EQ(attack_bases(h).size(), 1u);
     EXPECT_NEAR(attack_bases(h).front(), 8 * 20 + 5 * 10 + 2 * c.paid_hp, 1e-9);
   }

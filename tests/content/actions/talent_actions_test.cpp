@@ -13,10 +13,8 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using landing::landed_attack_bases;
+using namespace fixtures::harness;
+using landing::attack_bases;
 
 // Strength 10, agility 20 and intelligence 30 raise ATK to 130, the HP
 // maximum to 1100, the MP maximum to 1150 and armour to 2.
@@ -53,7 +51,7 @@ TEST(TalentActions, EachAttackDealsItsFormulaAtTheActorsStats) {
     h.engine().state.player().hp = c.hp;
     h.engine().state.player().mp = c.mp;
     h.spin();
-    EXPECT_EQ(landed_attack_bases(h), c.bases);
+    EXPECT_EQ(attack_bases(h), c.bases);
     EXPECT_EQ(landing::paid(h, PLAYER, Id("mp")), c.paid_mp);
     EXPECT_EQ(landing::paid(h, PLAYER, Id("hp")), c.paid_hp);
     EXPECT_EQ(landing::idle_reason(h), c.bases.empty() ? Id("insufficient_resources") : Id());
@@ -88,7 +86,7 @@ TEST(TalentActions, DamageFollowsTheAmountActuallyPaid) {
     h.engine().state.player().hp = 1000;
     h.engine().state.player().mp = 1000;
     h.spin();
-    EXPECT_EQ(landed_attack_bases(h), std::vector<double>{c.base});
+    EXPECT_EQ(attack_bases(h), std::vector<double>{c.base});
   }
 }
 

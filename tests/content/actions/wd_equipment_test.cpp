@@ -3,21 +3,20 @@
 // free bag slots, and the auxiliaries that answer consumables and magic.
 #include <gtest/gtest.h>
 
+#include "content/actions/landing_facts.h"
 #include "content/statuses/talent_sources.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/equipment_definition.h"
 #include "run/inventory_rules.h"
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
+using landing::attack_bases;
+using landing::restored;
 
 const Id KIT("test.kit");
 const Id RING("test.ring");

@@ -5,23 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "content/actions/landing_facts.h"
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
+using landing::attack_bases;
 using landing::idle_reason;
-
-double total_paid(const ContentHarness& h, const char* resource) {
-  return landing::paid_in_all(h, PLAYER, Id(resource));
-}
+using landing::player_paid;
+using landing::restored;
 
 double& gold_of(ContentHarness& h) {
   return h.engine().state.player().gold;
@@ -68,7 +63,7 @@ TEST(WdGold, GoldCostsAndWhatTheyBuy) {
     const double stat = h.stat(PLAYER, std::string(c.action) == "WD016" ? "intelligence" : "atk");
     h.spin();
     EXPECT_EQ(idle_reason(h), Id());
-    EXPECT_NEAR(total_paid(h, "gold"), c.paid, 1e-9);
+    EXPECT_NEAR(player_paid(h, "gold"), c.paid, 1e-9);
     EXPECT_NEAR(gold_of(h), c.gold - c.paid, 1e-9);
     EXPECT_GE(gold_of(h), 0);
     ASSERT_EQ(attack_bases(h).size(), 1u);
@@ -157,8 +152,8 @@ TEST(WdGold, GoldHeldAndTheDiscount) {
     h.battle();
     gold_of(h) = 1000.7;
     h.spin();
-    EXPECT_NEAR(total_paid(h, "gold"), 30, 1e-9);
-    EXPECT_NEAR(total_paid(h, "mp"), 100, 1e-9);
+    EXPECT_NEAR(player_paid(h, "gold"), 30, 1e-9);
+    EXPECT_NEAR(player_paid(h, "mp"), 100, 1e-9);
     const EffectInstance* prepared = h.status(PLAYER, "status.action.prep_magic");
     ASSERT_NE(prepared, nullptr);
     EXPECT_NEAR(landing::progress_of(prepared, Id("damage")), 3 * h.stat(PLAYER, "intelligence") + 1500 * 30,

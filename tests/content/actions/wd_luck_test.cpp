@@ -5,21 +5,22 @@
 #include <gtest/gtest.h>
 
 #include "battle/action_preview.h"
+#include "content/actions/landing_facts.h"
+#include "content/actions/rotation_battle.h"
 #include "content/actions/wd_actions.h"
 #include "fixtures/fixture_texts.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/definitions/definition_table.h"
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
+using landing::attack_bases;
+using landing::restored;
+using rotation_battle::execute;
 
 // Luck that makes every check of the block succeed, or fail.
 constexpr double SURE = 100, NEVER = -100;
@@ -31,10 +32,6 @@ void start(ContentHarness& h, std::vector<Id> loadout, double luck) {
   h.player_stats.set("roulette_capacity", 40);
   h.loadout = std::move(loadout);
   h.battle();
-}
-
-void cast(ContentHarness& h, const char* action) {
-  h.run({RuleEffect::execute_triggered(Id(action), PLAYER, ENEMY)});
 }
 
 std::vector<FactRef> own_checks(const ContentHarness& h) {
@@ -83,7 +80,7 @@ TEST(WdLuck, NegativeLuckFeedsTheGuardAndTheBlow) {
     start(h, {Id("WD038"), Id("WD040")}, c.luck);
     const double block = h.stat(PLAYER, "physical_block_flat");
     const double atk = h.stat(PLAYER, "atk");
-    cast(h, "WD038");
+    execute(h, "WD038");
     EXPECT_NEAR(h.stat(PLAYER, "physical_block_flat") - block, c.guard, 1e-9);
     h.land(Id("WD040"));
     h.spin();
@@ -193,7 +190,7 @@ TEST(WdLuck, WD046WinsMoreSpins) {
     SCOPED_TRACE(luck);
     ContentHarness h;
     start(h, {Id("WD046")}, luck);
-    cast(h, "WD046");
+    execute(h, "WD046");
     EXPECT_EQ(h.engine().state.battle.guaranteed_spins, spins);
   }
 }
@@ -204,7 +201,7 @@ TEST(WdLuck, WD042StopsItsCooldownAtZero) {
   ContentHarness h;
   start(h, {Id("WD042")}, SURE);
   h.engine().state.battle.cooldowns.set(Id("WD042"), 1);
-  cast(h, "WD042");
+  execute(h, "WD042");
   EXPECT_EQ(h.engine().state.battle.cooldowns.get(Id("WD042")), 0);
   EXPECT_EQ(h.facts(GameFact::COOLDOWN_ENDED).size(), 1u);
 }
@@ -234,7 +231,7 @@ TEST(WdLuck, AuxiliariesFeedOnTheOwnersChecks) {
     h.engine().state.player().hp = 500;
     h.engine().state.player().mp = 300;
     const double refunds = c.luck < 0 ? 3 * 0.05 * h.stat(PLAYER, "mp_max") : 0;
-    cast(h, "WD048");
+    execute(h, "WD048");
     EXPECT_NEAR(restored(h, PLAYER, Id("mp")), c.mp * h.stat(PLAYER, "mp_max") + refunds, 1e-9);
     EXPECT_NEAR(restored(h, PLAYER, Id("hp")), c.hp * h.stat(PLAYER, "intelligence"), 1e-9);
   }

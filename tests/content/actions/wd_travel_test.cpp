@@ -4,30 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "content/actions/landing_facts.h"
-#include "support/combat_preview_check.h"
+#include "support/action_preview_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::attack_bases;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::restored;
+using namespace fixtures::harness;
 using fixtures::set_combat_stats;
-
-// The player's chain stays open after a landing, so what the landing applied
-// until the next enemy action still stands when the test reads it.
-void keep_chain_open(ContentHarness& h) {
-  h.engine().combat_rules.continuation_chance = 1.0;
-  h.engine().state.player().stats.base.set("player_chain_limit", 0);
-  h.engine().rebuild();
-}
-
-double paid_mp(const ContentHarness& h) {
-  return landing::paid_in_all(h, PLAYER, Id("mp"));
-}
+using landing::attack_bases;
+using landing::player_paid;
+using landing::restored;
 
 // A run that has just begun and one thirty steps on: the damage, the MP and
 // the blocks read the steps; WD010 blocks twice the MP it paid on top.
@@ -59,7 +46,7 @@ TEST(WdTravel, JourneyStepsGrowTheTravelMembers) {
     set_combat_stats(h);
     h.loadout = {c.action};
     h.battle();
-    keep_chain_open(h);
+    h.keep_chain_open();
     h.engine().state.completed_steps = c.steps;
     h.engine().state.player().mp = c.mp;
     const double physical = h.stat(PLAYER, "physical_block_flat");
@@ -75,7 +62,7 @@ TEST(WdTravel, JourneyStepsGrowTheTravelMembers) {
     EXPECT_NEAR(restored(h, PLAYER, Id("mp")), c.recovered, 1e-9);
     EXPECT_NEAR(h.stat(PLAYER, "physical_block_flat") - physical, c.block, 1e-9);
     EXPECT_NEAR(h.stat(PLAYER, "magical_block_flat") - magical, c.block, 1e-9);
-    EXPECT_NEAR(paid_mp(h), c.paid, 1e-9);
+    EXPECT_NEAR(player_paid(h, "mp"), c.paid, 1e-9);
   }
 }
 
@@ -264,7 +251,7 @@ TEST(WdTravel, WD012BringsTheNextAttackBack) {
   h.player_stats.set("mp_max", 1000);
   h.loadout = {"WD012"};
   h.battle();
-  keep_chain_open(h);
+  h.keep_chain_open();
   h.engine().state.player().hp = 100;
   h.engine().state.player().mp = 150;
   h.spin();
@@ -283,7 +270,7 @@ TEST(WdTravel, WD012BringsTheNextAttackBack) {
   h.engine().state.player().mp = 80;
   h.spin();
   EXPECT_EQ(h.facts(GameFact::ATTACK_RESOLVED).size(), 4u);  // two cuts, twice
-  EXPECT_NEAR(paid_mp(h), 80, 1e-9);                         // the repeat is free
+  EXPECT_NEAR(player_paid(h, "mp"), 80, 1e-9);               // the repeat is free
   EXPECT_EQ(h.status(PLAYER, returning), nullptr);
 }
 

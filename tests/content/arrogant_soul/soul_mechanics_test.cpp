@@ -25,9 +25,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using soul_test::SOUL;
 using soul_test::SOUL_STRIKE;
 using soul_test::TALENT;

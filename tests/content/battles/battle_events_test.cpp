@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "content/content_catalog.h"
 #include "content/kit/battle_event_rows.h"
+#include "fixtures/shipped_catalog.h"
 #include "model/definitions/battle_event_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/content_texts.h"
-#include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/definitions/region_location.h"
@@ -33,18 +32,6 @@ namespace {
 using fixtures::ContentHarness;
 using Rank = EnemyDefinition::Rank;
 
-const ContentRegistry& shipped() {
-  static const ContentRegistry* registry = [] {
-    auto* loaded = new ContentRegistry();
-    DefinitionTable table;
-    register_content(table);
-    const std::vector<std::string> messages = loaded->load_manifest("content/catalog.json", table);
-    EXPECT_EQ(messages, std::vector<std::string>{});
-    return loaded;
-  }();
-  return *registry;
-}
-
 std::vector<const BattleEventDefinition*> battle_events(const ContentRegistry& registry) {
   std::vector<const BattleEventDefinition*> found;
   for (Id id : registry.ids())
@@ -58,7 +45,7 @@ const char* const ICONS[] = {"assets/ui/icons/blades.png", "assets/ui/icons/elit
 // Each event's icon follows from its enemy's rank and whether it is special;
 // its one location belongs to one expedition region, whose counts are fixed.
 TEST(BattleEvents, EachShowsItsEnemyAtOneLocationWithTheIconOfItsFight) {
-  const ContentRegistry& registry = shipped();
+  const ContentRegistry& registry = fixtures::shipped_catalog();
   std::map<Id, std::string> region_of;  // location -> region folder
   for (const char* region : {"old_kingroad", "thornwild", "ash_mountains", "rift_border"}) {
     std::string error;

@@ -20,9 +20,7 @@
 
 namespace wf::characters_test {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 // The characters' texts, read once.
 inline const ContentTexts& character_texts() {

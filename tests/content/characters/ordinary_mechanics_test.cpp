@@ -9,20 +9,20 @@
 #include "engine/luck_rules.h"
 #include "model/definitions/enemy_definition.h"
 #include "session/game_command.h"
+#include "support/content_ids.h"
 
 namespace wf {
 namespace {
 
 using characters_test::CharacterBattle;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using items_test::publish;
 
-const Id TRAVELER("character.traveler"), APPRENTICE("character.apprentice"), RANGER("character.ranger"),
-    GHOUL("character.ghoul"), LIVING_ARMOR("character.living_armor"), CLOCKMAKER("character.clockmaker"),
-    GAMBLER("character.gambler"), FATE_USURPER("character.fate_usurper");
+using content_ids::TRAVELER;
+
+const Id APPRENTICE("character.apprentice"), RANGER("character.ranger"), GHOUL("character.ghoul"),
+    LIVING_ARMOR("character.living_armor"), CLOCKMAKER("character.clockmaker"), GAMBLER("character.gambler"),
+    FATE_USURPER("character.fate_usurper");
 
 // What the last command's recoveries of the resource with that reason gave the actor.
 double recovered(const ContentHarness& h, Id actor, const char* resource, const char* reason) {
@@ -288,22 +288,22 @@ TEST(LivingArmorMechanics, EveryPointOfArmourIsAPointOfAtk) {
 
 // --- clockmaker ---
 
-const Id SLOW("test.magic_slow");  // 40 MP, three spins of cooldown
+const Id MAGIC_SLOW("test.magic_slow");  // 40 MP, three spins of cooldown
 
 // The clockmaker with 500 MP, its slow spell used once and wound by a landing
 // in its cooldown; the chain goes on throughout.
 struct WoundClock : CharacterBattle {
   WoundClock() : CharacterBattle(CLOCKMAKER, {{"mp_max", 500}}) {
     player().mp = 500;
-    use(SLOW, true);
-    use(SLOW, true);
+    use(MAGIC_SLOW, true);
+    use(MAGIC_SLOW, true);
   }
 };
 
 TEST(ClockmakerMechanics, ALandingInCooldownWindsTheActionForTwoPaidRuns) {
   CharacterBattle c(CLOCKMAKER, {{"mp_max", 500}});
   c.player().mp = 500;
-  const Id slow = SLOW;
+  const Id slow = MAGIC_SLOW;
   c.use(slow, true);
   EXPECT_EQ(c.h.hits_on(ENEMY).size(), 1u);
   EXPECT_GT(c.h.engine().state.battle.cooldowns.get(slow), 0);
@@ -338,15 +338,15 @@ TEST(ClockmakerMechanics, NoOtherSourceTakesOverTheLandingInCooldown) {
     c.h.fixture().own(Id("test.substitute"));
     c.h.engine().rebuild();
     c.player().mp = 500;
-    c.use(SLOW, true);
-    c.use(SLOW, true);
+    c.use(MAGIC_SLOW, true);
+    c.use(MAGIC_SLOW, true);
     EXPECT_EQ(c.h.hits_on(ENEMY).size(), clockmaker ? 0u : 1u);
   }
 }
 
 TEST(ClockmakerMechanics, WithoutTheSecondPaymentOnlyTheFirstRunHappens) {
   WoundClock c;
-  const Id slow = SLOW;
+  const Id slow = MAGIC_SLOW;
   c.player().mp = 50;
   c.use(slow, true);
   EXPECT_EQ(c.h.hits_on(ENEMY).size(), 1u);
@@ -357,7 +357,7 @@ TEST(ClockmakerMechanics, WithoutTheSecondPaymentOnlyTheFirstRunHappens) {
 // A landing that fails to pay keeps the mark for the next successful use.
 TEST(ClockmakerMechanics, AFailedAttemptKeepsTheMarkTheBattleEndDropsIt) {
   WoundClock c;
-  const Id slow = SLOW;
+  const Id slow = MAGIC_SLOW;
   c.player().mp = 0;
   c.use(slow, true);
   EXPECT_TRUE(c.h.hits_on(ENEMY).empty());

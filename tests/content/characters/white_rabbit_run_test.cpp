@@ -7,33 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "content/content_catalog.h"
 #include "engine/game_engine.h"
+#include "fixtures/shipped_catalog.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
-#include "model/definitions/definition_table.h"
 #include "model/definitions/event_node.h"
 #include "run/event_instance.h"
 #include "run/event_offers.h"
 #include "session/game_command.h"
+#include "support/content_ids.h"
 #include "support/session_harness.h"
 #include "test_dir.h"
 
 namespace wf::white_rabbit_run_test {
 namespace {
 
-const Id RABBIT("character.white_rabbit"), NOTICE("talent.white_rabbit_notice");
-
-const ContentRegistry& shipped() {
-  static const auto registry = [] {
-    auto made = std::make_unique<ContentRegistry>();
-    DefinitionTable table;
-    register_content(table);
-    EXPECT_EQ(made->load_manifest("content/catalog.json", table), std::vector<std::string>{});
-    return made;
-  }();
-  return *registry;
-}
+using content_ids::RABBIT_NOTICE;
+using content_ids::WHITE_RABBIT;
 
 // The choices of the open event's current page that can be taken.
 std::vector<std::string> available_choices(GameEngine& engine) {
@@ -46,10 +36,10 @@ std::vector<std::string> available_choices(GameEngine& engine) {
 
 TEST(WhiteRabbitRun, StartsAsABeastAndTakesItsNoticeInItsOwnPrologue) {
   TestDir dir;
-  SessionHarness h(shipped(), dir.path());
-  EXPECT_EQ(h.new_run(RABBIT, 7), Err::UNAVAILABLE);  // locked until the witch is beaten
+  SessionHarness h(fixtures::shipped_catalog(), dir.path());
+  EXPECT_EQ(h.new_run(WHITE_RABBIT, 7), Err::UNAVAILABLE);  // locked until the witch is beaten
   ASSERT_EQ(h.progress.unlock({Id("witch_defeated")}), Err::OK);
-  ASSERT_EQ(h.new_run(RABBIT, 7), Err::OK);
+  ASSERT_EQ(h.new_run(WHITE_RABBIT, 7), Err::OK);
   GameEngine& engine = *h.session.engine();
   const ActorState& player = engine.state.player();
   // The roster's 45 and 12, with what its few attribute points add, all full.
@@ -73,17 +63,17 @@ TEST(WhiteRabbitRun, StartsAsABeastAndTakesItsNoticeInItsOwnPrologue) {
     ASSERT_EQ(h.perform(GameCommand::make("choice", {choices.front()})), Err::OK);
   }
   ASSERT_TRUE(engine.state.draw.blocks_play());
-  EXPECT_EQ(engine.state.draw.candidates, (std::vector<Id>{NOTICE, NOTICE, NOTICE}));
+  EXPECT_EQ(engine.state.draw.candidates, (std::vector<Id>{RABBIT_NOTICE, RABBIT_NOTICE, RABBIT_NOTICE}));
   ASSERT_EQ(h.perform(GameCommand::make("select", {0, ""})), Err::OK);
-  EXPECT_TRUE(engine.build(Id("player"))->has(NOTICE));
+  EXPECT_TRUE(engine.build(Id("player"))->has(RABBIT_NOTICE));
 
   // The notice's details read the rabbit's own counters.
-  const Dict details = h.session.content_details(NOTICE);
+  const Dict details = h.session.content_details(RABBIT_NOTICE);
   const Array& lines = details.at(Id("effects")).as_array();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_TRUE(lines[1].as_string().ends_with("[0/7]")) << lines[1].as_string();
   EXPECT_TRUE(lines[3].as_string().ends_with("[迷失：0/7]")) << lines[3].as_string();
-  EXPECT_EQ(h.session.content_details(RABBIT).at(Id("name")).as_string(), "白兔");
+  EXPECT_EQ(h.session.content_details(WHITE_RABBIT).at(Id("name")).as_string(), "白兔");
 
   // On into the old kingroad, whose opening story the beast reads in its own words.
   for (int page = 0; page < 12 && engine.state.journey.region_id != Id("region.old_kingroad"); ++page) {
@@ -94,7 +84,7 @@ TEST(WhiteRabbitRun, StartsAsABeastAndTakesItsNoticeInItsOwnPrologue) {
   ASSERT_EQ(engine.state.journey.region_id, Id("region.old_kingroad"));
   const auto opened = engine.state.events.find(engine.state.events.active_uid);
   ASSERT_NE(opened, nullptr);
-  const auto* rabbit = engine.registry.find_as<CharacterDefinition>(RABBIT);
+  const auto* rabbit = engine.registry.find_as<CharacterDefinition>(WHITE_RABBIT);
   const auto page = rabbit->journey_nodes.find(Id(opened->definition_id.str() + "/" + opened->node.str()));
   ASSERT_NE(page, rabbit->journey_nodes.end()) << opened->definition_id.str() << "/" << opened->node.str();
   EXPECT_EQ(EventOffers::view(engine)["current"]["text"].as_string(), page->second->text);

@@ -13,19 +13,19 @@
 #include "model/definitions/content_registry.h"
 #include "model/definitions/recipe_definition.h"
 #include "model/records/content_instance.h"
+#include "support/content_ids.h"
 
 namespace wf::white_rabbit_test {
 namespace {
 
 using characters_test::CharacterBattle;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using items_test::publish;
 
-const Id RABBIT("character.white_rabbit"), NOTICE("talent.white_rabbit_notice"),
-    LOST_SOUL("talent.lost_soul"), CROWN("talent.heart_crown"), RECIPE("recipe.heart_crown");
+using content_ids::RABBIT_NOTICE;
+using content_ids::WHITE_RABBIT;
+
+const Id LOST_SOUL("talent.lost_soul"), CROWN("talent.heart_crown"), RECIPE("recipe.heart_crown");
 const Id BITE("action.rabbit_bite"), TREMBLE("action.rabbit_tremble"), TRIP("action.rabbit_trip"),
     WHITE_ROSE("action.white_rose"), FLEE("action.rabbit_flee"), FRENZY("action.rabbit_frenzy"),
     SNICKER("action.rabbit_snicker"), RED_ROSE("action.red_rose");
@@ -36,7 +36,8 @@ const std::vector<Id> QUEEN = {Id("action.white_glove"),   Id("action.heart_pist
 
 // A battle with the rabbit as the player's character, its base stats the roster's.
 struct RabbitBattle : CharacterBattle {
-  explicit RabbitBattle(StatMap extra = {}) : CharacterBattle(RABBIT, with_rabbit_stats(std::move(extra))) {}
+  explicit RabbitBattle(StatMap extra = {})
+      : CharacterBattle(WHITE_RABBIT, with_rabbit_stats(std::move(extra))) {}
   static StatMap with_rabbit_stats(StatMap extra) {
     StatMap stats = {{"hp_max", 45},         {"mp_max", 12},         {"talent_slots", 1},
                      {"equipment_slots", 1}, {"inventory_slots", 6}, {"luck", 0}};
@@ -45,7 +46,7 @@ struct RabbitBattle : CharacterBattle {
   }
   ContentInstance& rabbit() {
     for (const InstanceRef& instance : h.engine().state.instances)
-      if (instance->definition_id == RABBIT) return *instance;
+      if (instance->definition_id == WHITE_RABBIT) return *instance;
     throw std::logic_error("no rabbit");
   }
   const Dict& progress() { return rabbit().progress; }
@@ -76,7 +77,7 @@ struct RabbitBattle : CharacterBattle {
                        GameFact::TALENT_SELECTED, Dict{{"id", LOST_SOUL}, {"actor_id", PLAYER}}))});
   }
   const CharacterDefinition& definition() {
-    return *h.engine().registry.find_as<CharacterDefinition>(RABBIT);
+    return *h.engine().registry.find_as<CharacterDefinition>(WHITE_RABBIT);
   }
   int64_t lost_count() { return h.engine().build(PLAYER)->tag_counts.get(Id("lost")); }
   bool owns(Id id) { return h.engine().build(PLAYER)->has(id); }
@@ -91,7 +92,7 @@ struct RabbitBattle : CharacterBattle {
 };
 
 TEST(WhiteRabbit, TheRosterRowAndItsTexts) {
-  const auto made = characters_test::made_character(RABBIT);
+  const auto made = characters_test::made_character(WHITE_RABBIT);
   const CharacterDefinition& rabbit = *made;
   EXPECT_EQ(rabbit.validate(), std::vector<std::string>());
   EXPECT_EQ(rabbit.display_name, "白兔");
@@ -107,7 +108,7 @@ TEST(WhiteRabbit, TheRosterRowAndItsTexts) {
   EXPECT_EQ(rabbit.starting_region, Id("region.prologue"));
   EXPECT_EQ(rabbit.opening_event, Id("story.white_rabbit.prologue"));
   EXPECT_TRUE(rabbit.courtyard_id.empty());
-  EXPECT_EQ(rabbit.opening_talents, (std::vector<Id>{NOTICE, NOTICE, NOTICE}));
+  EXPECT_EQ(rabbit.opening_talents, (std::vector<Id>{RABBIT_NOTICE, RABBIT_NOTICE, RABBIT_NOTICE}));
   EXPECT_EQ(rabbit.next_region_overrides,
             (CharacterDefinition::IdMap{{Id("region.rift_border"), Id("region.spade_corridor")}}));
   EXPECT_EQ(rabbit.opening_story_overrides,
@@ -251,7 +252,7 @@ TEST(WhiteRabbit, TheThirdGoalAwakensTheQueen) {
   for (double luck : {0.0, 2.0}) {
     SCOPED_TRACE(luck);
     RabbitBattle c({{"luck", luck}});
-    c.run_as_player({RuleEffect::acquire(NOTICE)});
+    c.run_as_player({RuleEffect::acquire(RABBIT_NOTICE)});
     c.h.engine().state.loadout.push_back(ContentHarness::WAIT);
     c.h.attack(ENEMY, PLAYER, sure_attack(5));
     c.set_progress({{Id("kills"), 7}, {Id("roses"), 7}, {Id("lost"), 6}});
@@ -271,7 +272,7 @@ TEST(WhiteRabbit, TheThirdGoalAwakensTheQueen) {
     EXPECT_EQ(c.wheel(), QUEEN);
     EXPECT_EQ(c.h.engine().state.draw.chances - chances, c.h.engine().state.level);
     // The notice became the crown within the battle.
-    EXPECT_FALSE(c.owns(NOTICE));
+    EXPECT_FALSE(c.owns(RABBIT_NOTICE));
     EXPECT_TRUE(c.owns(CROWN));
     EXPECT_EQ(c.notice_texts(),
               (std::vector<std::string>{"满足条件，觉醒为「红心女王-爱丽丝」", "→action.heart_pistol",
@@ -318,7 +319,7 @@ TEST(WhiteRabbit, ALevelUpOpensASaveUntilTheNextStep) {
 
 TEST(WhiteRabbitNotice, ShowsTheRabbitsGoalsUpToSeven) {
   RabbitBattle c;
-  const ContentDefinition& notice = *c.h.engine().registry.find(NOTICE);
+  const ContentDefinition& notice = *c.h.engine().registry.find(RABBIT_NOTICE);
   const auto plain = notice.describe_instance(nullptr);
   ASSERT_EQ(plain.size(), 4u);
   EXPECT_NE(plain[0].find('\n'), std::string::npos);
@@ -334,7 +335,7 @@ TEST(WhiteRabbitNotice, ShowsTheRabbitsGoalsUpToSeven) {
 
 TEST(HeartCrown, CountsSevenAndGrowsWithEveryBossVictory) {
   RabbitBattle c;
-  c.run_as_player({RuleEffect::acquire(NOTICE)});
+  c.run_as_player({RuleEffect::acquire(RABBIT_NOTICE)});
   c.set_progress({{Id("lost"), 7}});
   EXPECT_EQ(c.lost_count(), 7);
   c.h.engine().state.recipe_reservations.push_back(RECIPE);
@@ -369,16 +370,16 @@ TEST(HeartCrownRecipe, TurnsTheNoticeIntoTheCrownOnlyForTheGlove) {
   const auto* recipe = c.h.engine().registry.find_as<RecipeDefinition>(RECIPE);
   ASSERT_NE(recipe, nullptr);
   EXPECT_EQ(recipe->display_name, "红心王冠");
-  EXPECT_EQ(recipe->materials, std::vector<Id>{NOTICE});
+  EXPECT_EQ(recipe->materials, std::vector<Id>{RABBIT_NOTICE});
   EXPECT_EQ(recipe->product_id, CROWN);
   EXPECT_TRUE(recipe->in_battle);
   EXPECT_FALSE(recipe->hinted);
   EXPECT_FALSE(recipe->reservation_required);
   // Without the glove the notice stays, reserved or not.
-  c.run_as_player({RuleEffect::acquire(NOTICE)});
+  c.run_as_player({RuleEffect::acquire(RABBIT_NOTICE)});
   c.h.engine().state.recipe_reservations.push_back(RECIPE);
   c.run_as_player({RuleEffect::acquire(Id("A00"))});
-  EXPECT_TRUE(c.owns(NOTICE));
+  EXPECT_TRUE(c.owns(RABBIT_NOTICE));
   EXPECT_FALSE(c.owns(CROWN));
 }
 

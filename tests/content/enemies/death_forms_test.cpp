@@ -11,18 +11,14 @@
 #include "battle/damage_debt.h"
 #include "engine/game_engine.h"
 #include "model/definitions/enemy_definition.h"
+#include "model/values/numeric.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
-
-constexpr double INF = std::numeric_limits<double>::infinity();
+using namespace fixtures::harness;
 
 AttackRequest true_hit(double amount) {
   AttackRequest request = sure_attack(amount);
@@ -44,7 +40,7 @@ void set_progress(ContentHarness& h, const char* enemy, const char* key, Value v
 
 // A player nothing of these battles kills in a few turns, who only waits.
 void endless(ContentHarness& h) {
-  h.player_stats.set("hp_max", INF);
+  h.player_stats.set("hp_max", Numeric::INF);
   h.loadout = {ContentHarness::WAIT};
 }
 
@@ -265,8 +261,8 @@ TEST(DeathShears, GrownPastTheRealsItStillPlaysAndSaves) {
     ASSERT_TRUE(h.engine().state.battle.is_active()) << i;
     EXPECT_TRUE(checkpoint_round_trips(h.engine())) << i;
   }
-  EXPECT_EQ(h.stat(ENEMY, "atk"), INF);
-  EXPECT_EQ(progress_of(h, "enemy.death_shears", "damage_factor"), INF);
+  EXPECT_EQ(h.stat(ENEMY, "atk"), Numeric::INF);
+  EXPECT_EQ(progress_of(h, "enemy.death_shears", "damage_factor"), Numeric::INF);
   EXPECT_DOUBLE_EQ(h.stat(ENEMY, "physical_block_ratio"), 0.45);
 }
 

@@ -16,9 +16,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using fixtures::sturdy_player;
 
 // The actions the enemy started, one per spin.

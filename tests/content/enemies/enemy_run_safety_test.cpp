@@ -17,9 +17,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 TEST(EnemySweep, NoEffectEndsARunAgainstTheseEnemies) {
   const char* const enemies[] = {

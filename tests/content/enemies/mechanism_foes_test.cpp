@@ -15,10 +15,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using fixtures::true_attack;
 
 // A player who outlasts these enemies for many turns.

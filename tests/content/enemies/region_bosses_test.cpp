@@ -10,9 +10,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using fixtures::true_attack;
 
 // Four entries a cycle; a cooling charge gives its entry to the first ready action.

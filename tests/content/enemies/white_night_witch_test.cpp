@@ -11,6 +11,7 @@
 
 #include "engine/game_engine.h"
 #include "model/definitions/action_definition.h"
+#include "model/values/numeric.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 #include "support/enemy_probe.h"
@@ -18,14 +19,10 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
+using namespace fixtures::harness;
 using fixtures::enemy_counter;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
 
 const Id WITCH("enemy.white_night_witch");
-constexpr double INF = std::numeric_limits<double>::infinity();
 
 const Dict& witch_progress(ContentHarness& h) {
   return h.engine().state.find_owned(ENEMY, WITCH)->progress;
@@ -115,7 +112,7 @@ TEST(WhiteNightWitch, StrikesAndTurnsFollowTheActionPower) {
   };
   const Case cases[] = {
       {"enemy_action.raven_blades", 0.2, 1},    {"enemy_action.raven_blades", 1, 3},
-      {"enemy_action.raven_blades", 100, 128},  {"enemy_action.raven_blades", INF, 128},
+      {"enemy_action.raven_blades", 100, 128},  {"enemy_action.raven_blades", Numeric::INF, 128},
       {"enemy_action.black_sun", 1, 2},         {"enemy_action.white_night_stars", 1, 4},
       {"enemy_action.white_night_stars", 2, 8}, {"enemy_action.white_night_stars", 64, 128}};
   for (const Case& c : cases) {
@@ -123,7 +120,7 @@ TEST(WhiteNightWitch, StrikesAndTurnsFollowTheActionPower) {
     ContentHarness h;
     h.enemy_actions = {c.action};
     h.enemy_stats.set("action_power", c.power);
-    h.player_stats.set("hp_max", INF);
+    h.player_stats.set("hp_max", Numeric::INF);
     h.battle();
     h.spin();
     size_t direct = 0;
@@ -135,7 +132,7 @@ TEST(WhiteNightWitch, StrikesAndTurnsFollowTheActionPower) {
     double power;
     size_t actions;
   };
-  for (const Turn& t : {Turn{1, 2}, Turn{2, 4}, Turn{64, 128}, Turn{INF, 128}}) {
+  for (const Turn& t : {Turn{1, 2}, Turn{2, 4}, Turn{64, 128}, Turn{Numeric::INF, 128}}) {
     SCOPED_TRACE(t.power);
     ContentHarness h;
     h.enemy_passives = {"enemy_action.double_turn"};
@@ -297,7 +294,7 @@ TEST(WhiteNightWitch, UnboundActionsDoubleEveryThirdRound) {
 TEST(WhiteNightWitch, CheckpointsAtHugeAndInfiniteValuesRoundTrip) {
   ContentHarness h;
   face_the_witch(h);
-  h.engine().state.actor(PLAYER).hp = INF;
+  h.engine().state.actor(PLAYER).hp = Numeric::INF;
   for (int death = 0; death < 6; ++death) h.attack(PLAYER, ENEMY, lethal_blow());
   ASSERT_TRUE(h.engine().state.battle.is_active());
   EXPECT_TRUE(checkpoint_round_trips(h.engine()));
@@ -322,7 +319,7 @@ TEST(WhiteNightWitch, HerWorstTurnRunsBladeByBlade) {
   h.enemy_actions = {"enemy_action.raven_blades"};
   h.enemy_passives = {"enemy_action.double_turn"};
   h.enemy_stats.set("action_power", 64);
-  h.player_stats.set("hp_max", INF);
+  h.player_stats.set("hp_max", Numeric::INF);
   GameEngine& engine = h.battle();
   int64_t blades = 0, most_in_a_task = 0, in_task = 0, tasks = 0;
   const auto counting = engine.fact_published.connect([&](const FactRef& fact) {

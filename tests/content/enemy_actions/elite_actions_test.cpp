@@ -15,11 +15,8 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
+using namespace fixtures::harness;
 using fixtures::enemy_counter;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
 
 // Damage of whole points, as the hits of these tests are.
 std::vector<double> whole(std::vector<double> hits) {

@@ -9,9 +9,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 const ContentInstance& enemy_instance(ContentHarness& h, Id action) {
   const InstanceRef instance = h.engine().state.find_owned(ENEMY, action);

@@ -8,9 +8,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 // The enemy's ATK is 100 and the player's HP maximum 1000, with no armour,
 // evasion or blocks: each strike shows its formula plainly.

@@ -10,9 +10,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 // The trial comes only with a hit; the hounds' panic whatever the bite does,
 // and the bite follows the owner's action power.

@@ -17,10 +17,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 
 std::vector<double> rounded_hits(std::vector<double> hits) {
   for (double& hit : hits) hit = std::round(hit);

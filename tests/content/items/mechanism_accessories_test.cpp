@@ -13,15 +13,11 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using items_test::publish;
+using items_test::SLOW;
 using items_test::Worn;
-using Kind = RuleAdjustment::Kind;
-
-const Id SLOW("test.slow");
+using AdjustmentKind = RuleAdjustment::Kind;
 
 // A battle in which the enemy wears the item and owns the test actions.
 struct EnemyWears {
@@ -48,8 +44,8 @@ double recovered(const ContentHarness& h, Id actor, const char* reason = nullptr
 }
 
 // The kinds the actor's sources propose for the phase and query.
-std::vector<Kind> proposed(ContentHarness& h, Id actor, AdjustmentPhase phase, Query query) {
-  std::vector<Kind> kinds;
+std::vector<AdjustmentKind> proposed(ContentHarness& h, Id actor, AdjustmentPhase phase, Query query) {
+  std::vector<AdjustmentKind> kinds;
   for (const RuleAdjustment& proposal : h.engine().before(actor, phase, query, 0.0)) kinds.push_back(proposal.kind);
   return kinds;
 }
@@ -398,27 +394,49 @@ TEST(MechanismAccessories, PhaseAnswers) {
     const char* item;
     Phase phase;
     Query query;
-    std::vector<Kind> expected;
+    std::vector<AdjustmentKind> expected;
   };
   const Case cases[] = {
-      {"item.mechanism.merchants_seal", Phase::TRADE_PRICE, {{"remaining_stock", 1}}, {Kind::FREE_RESOURCE}},
+      {"item.mechanism.merchants_seal",
+       Phase::TRADE_PRICE,
+       {{"remaining_stock", 1}},
+       {AdjustmentKind::FREE_RESOURCE}},
       {"item.mechanism.merchants_seal", Phase::TRADE_PRICE, {{"remaining_stock", 2}}, {}},
       {"item.mechanism.merchants_seal", Phase::TRADE_PRICE, {{"remaining_stock", -1}}, {}},
-      {"item.mechanism.watchmans_lantern", Phase::STATUS_RETENTION, {{"status_categories", temporary}},
-       {Kind::RETAIN_STATUS}},
+      {"item.mechanism.watchmans_lantern",
+       Phase::STATUS_RETENTION,
+       {{"status_categories", temporary}},
+       {AdjustmentKind::RETAIN_STATUS}},
       {"item.mechanism.watchmans_lantern", Phase::STATUS_RETENTION, {{"status_categories", lasting}}, {}},
-      {"item.mechanism.blackthorn_ring", Phase::ATTACK, {{"actor_id", "player"}, {"delivery", "periodic"}},
-       {Kind::ALLOW_CRIT}},
+      {"item.mechanism.blackthorn_ring",
+       Phase::ATTACK,
+       {{"actor_id", "player"}, {"delivery", "periodic"}},
+       {AdjustmentKind::ALLOW_CRIT}},
       {"item.mechanism.blackthorn_ring", Phase::ATTACK, {{"actor_id", "player"}, {"delivery", "direct"}}, {}},
-      {"item.mechanism.blackthorn_ring", Phase::ATTACK, {{"actor_id", "enemy"}, {"delivery", "periodic"}}, {}},
-      {"item.mechanism.funeral_silver_bell", Phase::BATTLE_END, {{"winner", "player"}, {"defeated_actor", "enemy"}},
-       {Kind::DEATH_ACTION}},
-      {"item.mechanism.funeral_silver_bell", Phase::BATTLE_END, {{"winner", "enemy"}, {"defeated_actor", "player"}},
+      {"item.mechanism.blackthorn_ring",
+       Phase::ATTACK,
+       {{"actor_id", "enemy"}, {"delivery", "periodic"}},
        {}},
-      {"item.mechanism.alchemical_heart", Phase::COST_CONVERSION, {{"actor_id", "player"}, {"reason", "action"}},
-       {Kind::CONVERT_COST}},
-      {"item.mechanism.alchemical_heart", Phase::COST_CONVERSION, {{"actor_id", "enemy"}, {"reason", "action"}}, {}},
-      {"item.mechanism.blind_helm", Phase::SPIN_RESULT, {{"reason", "cooldown"}}, {Kind::SUBSTITUTE_ACTION}},
+      {"item.mechanism.funeral_silver_bell",
+       Phase::BATTLE_END,
+       {{"winner", "player"}, {"defeated_actor", "enemy"}},
+       {AdjustmentKind::DEATH_ACTION}},
+      {"item.mechanism.funeral_silver_bell",
+       Phase::BATTLE_END,
+       {{"winner", "enemy"}, {"defeated_actor", "player"}},
+       {}},
+      {"item.mechanism.alchemical_heart",
+       Phase::COST_CONVERSION,
+       {{"actor_id", "player"}, {"reason", "action"}},
+       {AdjustmentKind::CONVERT_COST}},
+      {"item.mechanism.alchemical_heart",
+       Phase::COST_CONVERSION,
+       {{"actor_id", "enemy"}, {"reason", "action"}},
+       {}},
+      {"item.mechanism.blind_helm",
+       Phase::SPIN_RESULT,
+       {{"reason", "cooldown"}},
+       {AdjustmentKind::SUBSTITUTE_ACTION}},
       {"item.mechanism.blind_helm", Phase::SPIN_RESULT, {{"reason", "auxiliary"}}, {}},
   };
   for (const Case& c : cases) {

@@ -11,25 +11,22 @@
 #include "content/items/worn_items.h"
 #include "content/kit/action_row.h"
 #include "model/records/game_fact.h"
+#include "support/content_ids.h"
 
 namespace wf {
 namespace {
 
 using content::ActionRow;
 using content::apply;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using content_ids::DAMAGE_SHIELD;
+using namespace fixtures::harness;
 using items_test::add_test_actions;
+using items_test::COOLING;
 using items_test::data_of;
+using items_test::SLOW;
 using items_test::Worn;
 using ActionCategory = ActionRow::Category;
 using Who = content::Who;
-
-const Id SHIELD("status.common.damage_shield");
-const Id SLOW_ACTION("test.slow");
-const Id COOLING("test.cooldown");
 
 // A harness with the test actions, dressed before or after its battle begins.
 struct Duel {
@@ -114,30 +111,30 @@ TEST(MechanismWeapons, EdgelessStoresNormalHitsForTheNextAttackAction) {
 // The ram drains shields at twice the rate, and breaking one clears exactly one
 // cooling attack action of its wearer's own table.
 TEST(MechanismWeapons, SiegeRamBreaksShieldsAndClearsOneOwnCooldown) {
-  Duel d({Id("item.mechanism.siege_ram")}, {SLOW_ACTION, COOLING, ContentHarness::WAIT});
-  d.battle().cooldowns.set(SLOW_ACTION, 3);
+  Duel d({Id("item.mechanism.siege_ram")}, {SLOW, COOLING, ContentHarness::WAIT});
+  d.battle().cooldowns.set(SLOW, 3);
   d.battle().cooldowns.set(COOLING, 1);
-  d.h.apply(SHIELD, ENEMY, {{"remaining", 150.0}});
+  d.h.apply(DAMAGE_SHIELD, ENEMY, {{"remaining", 150.0}});
   d.h.attack(PLAYER, ENEMY, sure_attack(100));
   EXPECT_DOUBLE_EQ(d.h.hp_lost(ENEMY), 100 - 150 / 2.0);
-  const int64_t slow = d.battle().cooldowns.get(SLOW_ACTION), cooling = d.battle().cooldowns.get(COOLING);
+  const int64_t slow = d.battle().cooldowns.get(SLOW), cooling = d.battle().cooldowns.get(COOLING);
   EXPECT_TRUE((slow == 0 && cooling == 1) || (slow == 3 && cooling == 0)) << slow << " " << cooling;
 
   // Worn by the enemy: its own table is cleared, the player's keeps its cooldown.
-  Duel e({}, {SLOW_ACTION}, {SLOW_ACTION, ContentHarness::WAIT});
+  Duel e({}, {SLOW}, {SLOW, ContentHarness::WAIT});
   e.h.equip(Id("item.mechanism.siege_ram"), ENEMY);
-  e.battle().cooldowns.set(SLOW_ACTION, 3);
-  e.battle().enemy_cooldowns.set(SLOW_ACTION, 3);
-  e.h.apply(SHIELD, PLAYER, {{"remaining", 50.0}});
+  e.battle().cooldowns.set(SLOW, 3);
+  e.battle().enemy_cooldowns.set(SLOW, 3);
+  e.h.apply(DAMAGE_SHIELD, PLAYER, {{"remaining", 50.0}});
   e.h.attack(ENEMY, PLAYER, sure_attack(100));
-  EXPECT_EQ(e.battle().enemy_cooldowns.get(SLOW_ACTION), 0);
-  EXPECT_EQ(e.battle().cooldowns.get(SLOW_ACTION), 3);
+  EXPECT_EQ(e.battle().enemy_cooldowns.get(SLOW), 0);
+  EXPECT_EQ(e.battle().cooldowns.get(SLOW), 3);
 }
 
 // The grimoire borrows one of the opponent's non-auxiliary actions; against
 // auxiliary actions alone it borrows nothing.
 TEST(MechanismWeapons, WordlessGrimoireBorrowsAnOpponentAction) {
-  Duel d({Id("item.mechanism.wordless_grimoire")}, {ContentHarness::WAIT}, {ContentHarness::IDLE, SLOW_ACTION});
+  Duel d({Id("item.mechanism.wordless_grimoire")}, {ContentHarness::WAIT}, {ContentHarness::IDLE, SLOW});
   const EffectInstance* borrowed = d.h.status(PLAYER, Id("status.mechanism.borrowed_action"));
   ASSERT_NE(borrowed, nullptr);
   EXPECT_EQ(borrowed->progress.at("action_id").as_string(), "test.slow");
@@ -455,28 +452,47 @@ TEST(MechanismWeapons, FailedConditionsDrawNothing) {
   };
   const auto break_shield = [](Id attacker, Id owner) {
     return [attacker, owner](Duel& d) {
-      d.battle().cooldowns.set(SLOW_ACTION, 3);
+      d.battle().cooldowns.set(SLOW, 3);
       d.battle().cooldowns.set(COOLING, 1);
-      d.h.apply(SHIELD, owner, {{"remaining", 10.0}});
+      d.h.apply(DAMAGE_SHIELD, owner, {{"remaining", 10.0}});
       d.h.attack(attacker, owner, sure_attack(100));
     };
   };
   const auto none = [](Duel&) {};
   const std::vector<Case> cases = {
-      {"ram, own break", "item.mechanism.siege_ram", {SLOW_ACTION, COOLING}, {ContentHarness::WAIT}, break_shield(PLAYER, ENEMY),
+      {"ram, own break",
+       "item.mechanism.siege_ram",
+       {SLOW, COOLING},
+       {ContentHarness::WAIT},
+       break_shield(PLAYER, ENEMY),
        true},
-      {"ram, opponent's break", "item.mechanism.siege_ram", {SLOW_ACTION, COOLING}, {ContentHarness::WAIT},
-       break_shield(ENEMY, PLAYER), false},
-      {"ram, nothing cooling", "item.mechanism.siege_ram", {SLOW_ACTION, COOLING}, {ContentHarness::WAIT},
+      {"ram, opponent's break",
+       "item.mechanism.siege_ram",
+       {SLOW, COOLING},
+       {ContentHarness::WAIT},
+       break_shield(ENEMY, PLAYER),
+       false},
+      {"ram, nothing cooling",
+       "item.mechanism.siege_ram",
+       {SLOW, COOLING},
+       {ContentHarness::WAIT},
        [](Duel& d) {
-         d.h.apply(SHIELD, ENEMY, {{"remaining", 10.0}});
+         d.h.apply(DAMAGE_SHIELD, ENEMY, {{"remaining", 10.0}});
          d.h.attack(PLAYER, ENEMY, sure_attack(100));
        },
        false},
-      {"grimoire, actions to borrow", "item.mechanism.wordless_grimoire", {ContentHarness::WAIT},
-       {ContentHarness::IDLE, SLOW_ACTION, COOLING}, none, true},
-      {"grimoire, auxiliary only", "item.mechanism.wordless_grimoire", {ContentHarness::WAIT}, {ContentHarness::IDLE},
-       none, false},
+      {"grimoire, actions to borrow",
+       "item.mechanism.wordless_grimoire",
+       {ContentHarness::WAIT},
+       {ContentHarness::IDLE, SLOW, COOLING},
+       none,
+       true},
+      {"grimoire, auxiliary only",
+       "item.mechanism.wordless_grimoire",
+       {ContentHarness::WAIT},
+       {ContentHarness::IDLE},
+       none,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

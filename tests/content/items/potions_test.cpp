@@ -14,9 +14,7 @@
 namespace wf::potions_test {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 const Id PERIODIC("periodic_damage");
 

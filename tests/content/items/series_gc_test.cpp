@@ -13,10 +13,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using items_test::Worn;
 using items_test::add_test_actions;
 

@@ -12,10 +12,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using items_test::data_of;
 using items_test::publish;
 using items_test::Worn;

@@ -16,9 +16,7 @@ namespace wf::items_test {
 using content::ActionRow;
 using content::attack;
 using content::num;
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using DamageType = AttackRequest::DamageType;
 using ActionCategory = ActionRow::Category;
 namespace stat = content::stat;
@@ -78,6 +76,9 @@ inline constexpr ActionRow TEST_ACTIONS[] = {
      .priced = {.resource = "hp", .amount = num(100)},
      .steps = {attack(DamageType::PHYSICAL, stat::ATK * 1.0).keyed("hit").sure_hit()}},
 };
+// The two that cool down by id: one spin after each use, and three.
+inline const Id COOLING{"test.cooldown"};
+inline const Id SLOW{"test.slow"};
 
 // A harness of its own with the test actions, for battles Worn does not set up.
 inline void add_test_actions(ContentHarness& h) {

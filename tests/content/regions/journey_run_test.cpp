@@ -15,6 +15,7 @@
 #include "engine/world_capture.h"
 #include "fixtures/content_fixture.h"
 #include "fixtures/fixture_texts.h"
+#include "fixtures/shipped_catalog.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
@@ -27,7 +28,7 @@
 #include "run/reward_controller.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
-#include "fixtures/shipped_catalog.h"
+#include "support/content_ids.h"
 #include "support/random_play.h"
 #include "support/session_harness.h"
 #include "test_dir.h"
@@ -35,7 +36,7 @@
 namespace wf::journey_run_test {
 namespace {
 
-const Id TRAVELER("character.traveler");
+using content_ids::TRAVELER;
 
 const ContentRegistry& shipped() { return fixtures::shipped_catalog(); }
 // Every character strong enough to win each fight at once and to heal in it,

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "content/content_catalog.h"
 #include "content/kit/roadside_rows.h"
 #include "content/roadside/roadside_entry_table.h"
 #include "fixtures/fixture_texts.h"
+#include "fixtures/shipped_catalog.h"
 #include "model/definitions/content_registry.h"
 #include "model/records/cost_plan.h"
 #include "platform/printf_format.h"
@@ -200,19 +200,8 @@ const std::vector<Entry>& entries() {
   return table;
 }
 
-const ContentRegistry& shipped() {
-  static const ContentRegistry* registry = [] {
-    static DefinitionTable table;
-    register_content(table);
-    auto* made = new ContentRegistry();
-    EXPECT_EQ(made->load_manifest("content/catalog.json", table), std::vector<std::string>{});
-    return made;
-  }();
-  return *registry;
-}
-
 const RowRoadsideEvent& event(const char* id) {
-  const auto* found = dynamic_cast<const RowRoadsideEvent*>(shipped().find(Id(id)));
+  const auto* found = dynamic_cast<const RowRoadsideEvent*>(fixtures::shipped_catalog().find(Id(id)));
   EXPECT_NE(found, nullptr) << id;
   return *found;
 }
@@ -426,7 +415,7 @@ TEST(RoadsideEntries, NotesShowTheRowsNumbers) {
   // An item's note names it by its own text.
   const RowRoadsideEvent& boots = event("event.roadside.boots");
   EXPECT_NE(boots.outcome_notes.at(Id("ev_boots_res_a1"))
-                .find(shipped().find(Id("item.roadside.deer_boots"))->display_name),
+                .find(fixtures::shipped_catalog().find(Id("item.roadside.deer_boots"))->display_name),
             std::string::npos);
 }
 

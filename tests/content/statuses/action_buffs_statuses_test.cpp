@@ -7,9 +7,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 using fixtures::SureHitAction;
 using Category = ActionDefinition::Category;
 

@@ -7,10 +7,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 
 const Id EXPOSED("status.enemy.charge_exposed");
 const Id OVERHEAT("status.boss.solar_overheat");

@@ -6,10 +6,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using fixtures::SureHitAction;
 
 const Id MIRROR("status.mirror_self"), FRENZY("status.rabbit_frenzy"), SNICKER("status.rabbit_snicker");

@@ -2,16 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "support/content_harness.h"
+#include "support/content_ids.h"
 
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using content_ids::DAMAGE_SHIELD;
+using namespace fixtures::harness;
 
-const Id SHIELD("status.common.damage_shield");
 const Id BARRIER("status.common.hit_barrier");
 const Id GUARANTEE("status.common.critical_guarantee");
 
@@ -35,10 +33,10 @@ TEST(CommonShields, ADamageShieldStopsWhatItsBalanceAndTheAttackersShieldDamageA
     h.battle();
     h.fixture().own("test.shield_damage", ENEMY);
     h.engine().rebuild();
-    h.apply(SHIELD, PLAYER, {{"remaining", 30.0}});
+    h.apply(DAMAGE_SHIELD, PLAYER, {{"remaining", 30.0}});
     h.attack(ENEMY, PLAYER, sure_attack(100));
     EXPECT_EQ(h.hp_lost(PLAYER), c.hp_lost);
-    EXPECT_EQ(remaining(h.status(PLAYER, SHIELD)), c.left);
+    EXPECT_EQ(remaining(h.status(PLAYER, DAMAGE_SHIELD)), c.left);
     EXPECT_EQ(h.facts(GameFact::SHIELD_BROKEN).size(), c.left < 0 ? 1u : 0u);
     ASSERT_EQ(h.protections(PLAYER).size(), 1u);
     EXPECT_EQ(h.protections(PLAYER)[0]["kind"], Value("shield"));
@@ -50,17 +48,17 @@ TEST(CommonShields, HitBarriersStopWholeInstancesBeforeAnyShield) {
   ContentHarness h;
   h.battle();
   h.apply(BARRIER, PLAYER, {{"remaining", 3.0}});
-  h.apply(SHIELD, PLAYER, {{"remaining", 100.0}});
+  h.apply(DAMAGE_SHIELD, PLAYER, {{"remaining", 100.0}});
   h.attack(ENEMY, PLAYER, sure_attack(5000));
   EXPECT_EQ(h.hp_lost(PLAYER), 0);
   EXPECT_EQ(remaining(h.status(PLAYER, BARRIER)), 2);
-  EXPECT_EQ(remaining(h.status(PLAYER, SHIELD)), 100);  // untouched while a barrier stands
+  EXPECT_EQ(remaining(h.status(PLAYER, DAMAGE_SHIELD)), 100);  // untouched while a barrier stands
   h.attack(ENEMY, PLAYER, sure_attack(40, "periodic"));
   h.attack(ENEMY, PLAYER, sure_attack(40));
   EXPECT_EQ(h.status(PLAYER, BARRIER), nullptr);
   EXPECT_EQ(h.facts(GameFact::SHIELD_BROKEN).size(), 1u);
   h.attack(ENEMY, PLAYER, sure_attack(40));
-  EXPECT_EQ(remaining(h.status(PLAYER, SHIELD)), 60);
+  EXPECT_EQ(remaining(h.status(PLAYER, DAMAGE_SHIELD)), 60);
   EXPECT_EQ(h.hp_lost(PLAYER), 0);
 }
 
@@ -76,13 +74,13 @@ TEST(CommonShields, WhatPassesShieldsTakesNothingFromThem) {
     h.player_stats.set("shield_disabled", c.shield_disabled);
     h.battle();
     h.apply(BARRIER, PLAYER, {{"remaining", 3.0}});
-    h.apply(SHIELD, PLAYER, {{"remaining", 100.0}});
+    h.apply(DAMAGE_SHIELD, PLAYER, {{"remaining", 100.0}});
     AttackRequest request = sure_attack(50);
     request.ignore_shields = c.ignore_shields;
     h.attack(ENEMY, PLAYER, request);
     EXPECT_EQ(h.hp_lost(PLAYER), 50);
     EXPECT_EQ(remaining(h.status(PLAYER, BARRIER)), 3);
-    EXPECT_EQ(remaining(h.status(PLAYER, SHIELD)), 100);
+    EXPECT_EQ(remaining(h.status(PLAYER, DAMAGE_SHIELD)), 100);
   }
 }
 
@@ -93,18 +91,18 @@ TEST(CommonShields, ApplicationRefreshesScalesAndEndsWithTheBattle) {
   h.player_stats.set("shield_generation_factor", 1.5);
   h.battle();
   h.apply(BARRIER, PLAYER, {{"remaining", 3.0}}, "crystal", ENEMY, "i_barrier");
-  h.apply(SHIELD, PLAYER, {{"remaining", 100.0}});
+  h.apply(DAMAGE_SHIELD, PLAYER, {{"remaining", 100.0}});
   EXPECT_EQ(remaining(h.status(PLAYER, BARRIER)), 4);  // 4.5, a barrier floored
-  EXPECT_EQ(remaining(h.status(PLAYER, SHIELD)), 150);
+  EXPECT_EQ(remaining(h.status(PLAYER, DAMAGE_SHIELD)), 150);
   h.attack(ENEMY, PLAYER, sure_attack(10));
   h.apply(BARRIER, PLAYER, {{"remaining", 2.0}}, "crystal", ENEMY, "i_barrier");
   EXPECT_EQ(h.statuses(PLAYER, BARRIER).size(), 1u);
   EXPECT_EQ(remaining(h.status(PLAYER, BARRIER)), 3);  // back to 2 × 1.5, not added to what was left
-  h.apply(SHIELD, PLAYER, {{"remaining", 10.0}}, "other");
-  EXPECT_EQ(h.statuses(PLAYER, SHIELD).size(), 2u);  // another key: a budget of its own
+  h.apply(DAMAGE_SHIELD, PLAYER, {{"remaining", 10.0}}, "other");
+  EXPECT_EQ(h.statuses(PLAYER, DAMAGE_SHIELD).size(), 2u);  // another key: a budget of its own
   h.win();
   EXPECT_EQ(h.status(PLAYER, BARRIER), nullptr);
-  EXPECT_EQ(h.status(PLAYER, SHIELD), nullptr);
+  EXPECT_EQ(h.status(PLAYER, DAMAGE_SHIELD), nullptr);
 }
 
 // Forced criticals for the owner's own attacks that may critical; a miss or

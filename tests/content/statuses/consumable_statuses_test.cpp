@@ -7,10 +7,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using fixtures::SureHitAction;
 
 const Id P016("status.consumable.p016"), P020("status.consumable.p020"),

@@ -13,11 +13,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
-using Phase = RuleAdjustment::Phase;
+using namespace fixtures::harness;
 
 const Id HEALTH_CUT("status.death.health_cut");
 const Id SEAL("status.death.seal_action");
@@ -118,10 +114,11 @@ TEST(DeathStatuses, ColdManaDoublesManaAndFloorsTheCooldownOfFreeActions) {
 // of the revival, and the death past it ends the battle.
 TEST(DeathStatuses, TheRevivalLimitStopsRevivalsPastIt) {
   ContentHarness h;
-  h.fixture().scripted("test.phoenix", {}, {Phase::DEATH}).on_before = [](Phase, const AdjustmentContext& c) {
-    return c.subject().is_to(c.actor_id) ? RuleAdjustments{RuleAdjustment::resurrect(false, 0.5)}
-                                         : RuleAdjustments{};
-  };
+  h.fixture().scripted("test.phoenix", {}, {AdjustmentPhase::DEATH}).on_before =
+      [](AdjustmentPhase, const AdjustmentContext& c) {
+        return c.subject().is_to(c.actor_id) ? RuleAdjustments{RuleAdjustment::resurrect(false, 0.5)}
+                                             : RuleAdjustments{};
+      };
   h.battle();
   h.fixture().own("test.phoenix");
   h.engine().rebuild();

@@ -8,10 +8,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 
 const Id TRIAL("status.enemy.frost_trial");
 const Id RELIEF("status.enemy.frost_relief");

@@ -6,9 +6,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 const Id POISON("status.enemy.poison");
 const Id DEATH_GUARD("status.enemy.death_guard");

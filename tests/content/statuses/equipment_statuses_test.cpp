@@ -7,10 +7,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using fixtures::SureHitAction;
 
 // The damage the player takes from the enemy's direct and periodic hits of

@@ -7,10 +7,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 
 TEST(GuardStatuses, StandingTermsFromTheirParameters) {
   struct Case {

@@ -6,10 +6,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 
 const Id ATTACK_BUFF("status.ingested_attack");
 const Id GUARD_BUFF("status.ingested_guard");

@@ -8,10 +8,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 
 const Id BLESSING("status.silver.mist_blessing");
 const Id CURSE("status.silver.mist_curse");

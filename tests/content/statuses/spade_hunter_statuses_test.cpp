@@ -8,11 +8,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
-using Phase = RuleAdjustment::Phase;
+using namespace fixtures::harness;
 
 const Id LOCK("status.spade_lock");
 const Id MARK("status.spade_mark");
@@ -101,8 +97,8 @@ TEST(SpadeHunterStatuses, TheMarkPiercesOnlyItsCastersAttacks) {
     h.player_stats.set("physical_block_flat", 50);
     if (c.evades) h.player_stats.set("evade_chance", 1.0);
     const bool immune = c.immune;
-    h.fixture().scripted("test.immunity", {}, {Phase::DAMAGE}).on_before =
-        [immune](Phase, const AdjustmentContext& a) {
+    h.fixture().scripted("test.immunity", {}, {AdjustmentPhase::DAMAGE}).on_before =
+        [immune](AdjustmentPhase, const AdjustmentContext& a) {
           return immune && a.subject().is_to(a.actor_id) ? RuleAdjustments{RuleAdjustment::immunity()}
                                                          : RuleAdjustments{};
         };
@@ -152,8 +148,8 @@ TEST(SpadeHunterStatuses, HunterPressureCutsOnlyABeastsDamage) {
 TEST(SpadeHunterStatuses, TheHunterMarkMakesEveryAttackOnItsBearerLandAndCrit) {
   ContentHarness h;
   h.enemy_stats.set("crit_multiplier", 2);
-  h.fixture().scripted("test.sure_evasion", {}, {Phase::ATTACK}).on_before =
-      [](Phase, const AdjustmentContext& a) {
+  h.fixture().scripted("test.sure_evasion", {}, {AdjustmentPhase::ATTACK}).on_before =
+      [](AdjustmentPhase, const AdjustmentContext& a) {
         return a.subject().is_to(a.actor_id) ? RuleAdjustments{RuleAdjustment::guarantee_evade()}
                                              : RuleAdjustments{};
       };

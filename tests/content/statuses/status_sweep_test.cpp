@@ -20,9 +20,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
+using namespace fixtures::harness;
 
 // The progress keys that statuses read: those of hooks and budgets, then
 // those the guards make terms of.

@@ -7,11 +7,8 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
+using namespace fixtures::harness;
 using fixtures::hp_loss_effect;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
 using fixtures::SureHitAction;
 
 const Id UNDYING("status.miracle_undying"), BLOOD("status.miracle_blood"), CHAINS("status.miracle_chains"),

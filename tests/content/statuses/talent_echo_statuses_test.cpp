@@ -14,10 +14,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using Category = ActionDefinition::Category;
 
 const Id PENETRATION_AFTER_DODGE("status.talent.evade_attack_penetration");

@@ -12,10 +12,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using Category = ActionDefinition::Category;
 using DamageType = AttackRequest::DamageType;
 

@@ -10,12 +10,9 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
+using namespace fixtures::harness;
 using fixtures::hold;
-using fixtures::PLAYER;
 using fixtures::stand_in;
-using fixtures::sure_attack;
 using Category = ActionDefinition::Category;
 
 const Id SECOND_MAGE("test.second_mage");

@@ -11,10 +11,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 using Category = ActionDefinition::Category;
 
 const Id SEVENTH_SWORD("status.talent.seventh_sword");

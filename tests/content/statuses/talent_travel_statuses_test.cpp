@@ -12,10 +12,8 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
+using namespace fixtures::harness;
 using fixtures::hold;
-using fixtures::PLAYER;
 using fixtures::stand_in;
 using TravelSetup = fixtures::TalentStatusHarness;
 using Unit = GameClock::Unit;

@@ -7,10 +7,7 @@
 namespace wf {
 namespace {
 
-using fixtures::ContentHarness;
-using fixtures::ENEMY;
-using fixtures::PLAYER;
-using fixtures::sure_attack;
+using namespace fixtures::harness;
 
 const Id BLEEDING("status.action.bleeding");
 const Id SPELL_BURNING("status.action.spell_burning");

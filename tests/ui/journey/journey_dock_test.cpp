@@ -22,6 +22,7 @@ namespace {
 
 using journey_testing::journey_snapshot;
 using journey_testing::JourneyRig;
+using journey_testing::with;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -68,11 +69,6 @@ struct DockRig {
   std::vector<std::string> sent;
   std::vector<std::string> problems;
 };
-
-Value with(Value snapshot, const char* key, Value value) {
-  snapshot.as_dict().set(key, std::move(value));
-  return snapshot;
-}
 
 Value choice(const char* id, const char* text, int slot, bool available = true, Dict extra = {}) {
   Dict out{{"id", id},          {"text", text},           {"icon", "assets/ui/icons/compass.png"},

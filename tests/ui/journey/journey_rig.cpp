@@ -118,6 +118,11 @@ Value damage_event(const char* target, double amount, double balance_after, doub
               {"resource_max", maximum}};
 }
 
+Value with(Value record, const char* key, Value value) {
+  record.as_dict().set(key, std::move(value));
+  return record;
+}
+
 Value text_event(const char* kind, const char* text) {
   return Dict{{"kind", kind}, {"target_id", "player"}, {"text", text}, {"critical", false}};
 }

@@ -71,6 +71,8 @@ struct BattleView {
 
 // A quiet step of the journey: no battle, an advance offered.
 Value journey_snapshot(int64_t completed_steps = 4);
+// The record with the key set to the value.
+Value with(Value record, const char* key, Value value);
 
 // Events as the session's presentation builds them.
 Value wheel_event(const char* id, double fraction, const char* actor = "player");

@@ -42,6 +42,7 @@ using journey_testing::journey_snapshot;
 using journey_testing::JourneyRig;
 using journey_testing::text_event;
 using journey_testing::wheel_event;
+using journey_testing::with;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -53,11 +54,6 @@ Value luck_check(bool success) {
               {"probability_text", "幸运检定成功率60%"},
               {"success_label", "成功"},
               {"failure_label", "失败"}};
-}
-
-Value with(Value event, const char* key, Value value) {
-  event.as_dict().set(key, std::move(value));
-  return event;
 }
 
 struct JourneyScreenTest : ::testing::Test {

@@ -9,6 +9,7 @@
 #include "components/resource_bar.h"
 #include "components/shield_bar.h"
 #include "components/stat_card.h"
+#include "model/values/numeric.h"
 #include "presentation/number_format.h"
 #include "shell_rig.h"
 #include "toolkit/button.h"
@@ -20,7 +21,6 @@ namespace {
 
 using shell_testing::ShellRig;
 
-constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 
 struct Bars : ::testing::Test {
@@ -46,11 +46,11 @@ TEST_F(Bars, AResourceBarShowsAmountOfMaximumInfinityOrAPercentage) {
   } cases[] = {
       {50, 120, false, 0, "50/120", 50.0 / 120, false},
       {30, 40, true, 0, "∞", 1, false},  // unlimited MP: a full bar
-      {INF, 40, false, 0, "∞", 1, false},
+      {Numeric::INF, 40, false, 0, "∞", 1, false},
       {NOT_A_NUMBER, 40, false, 0, "∞", 1, false},
       {12345, 20000, false, 4, "62%", 12345.0 / 20000, true},
       {1234, 2000, false, 4, "1234/2000", 1234.0 / 2000, false},
-      {50, INF, false, 0, "50/∞", 0, false},  // a limited pool without a finite top: empty
+      {50, Numeric::INF, false, 0, "50/∞", 0, false},  // a limited pool without a finite top: empty
       {5, 0, false, 3, "5/0", 1, false},
   };
   auto* bar = add(new ResourceBar(), {100, 100, 400, 30});
@@ -111,12 +111,9 @@ TEST_F(Bars, AShieldBarShowsTheShieldAndTheBlockedHitsOrHides) {
     double ratio;
     const char* text;
   } cases[] = {
-      {0, 2, 200, true, 1, "可抵挡2次"},
-      {40, 0, 200, true, 0.2, "40"},
-      {40, 2, 200, true, 0.2, "40，可抵挡2次"},
-      {300, 0, 200, true, 1, "300"},  // scaled against the larger
-      {INF, 0, 200, true, 1, "∞"},
-      {0, 0, 200, false, 0, ""},
+      {0, 2, 200, true, 1, "可抵挡2次"},        {40, 0, 200, true, 0.2, "40"},
+      {40, 2, 200, true, 0.2, "40，可抵挡2次"}, {300, 0, 200, true, 1, "300"},  // scaled against the larger
+      {Numeric::INF, 0, 200, true, 1, "∞"},     {0, 0, 200, false, 0, ""},
   };
   auto* shield = add(new ShieldBar(), {100, 100, 400, 26});
   rig.frame();
