@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,7 +54,9 @@ bool keep_all(const std::string&) {
   return false;
 }
 
-void write_canonical(ValueWriter& out, const Value& value);
+// The key a value is written under: a large array's bytes are made from
+// those of the one written under the same key before.
+void write_canonical(ValueWriter& out, const Value& value, const std::string* key = nullptr);
 
 template <class Skip>
 void write_dict(ValueWriter& out, const Dict& dict, Skip skip, const std::string* nested = nullptr,
@@ -66,7 +69,7 @@ void write_dict(ValueWriter& out, const Dict& dict, Skip skip, const std::string
     if (nested != nullptr && *entry.text == *nested)
       write_nested(out, *entry.value);
     else
-      write_canonical(out, *entry.value);
+      write_canonical(out, *entry.value, entry.text);
   }
 }
 
@@ -82,6 +85,20 @@ void write_body(ValueWriter& out, const Value& value) {
   }
 }
 
+const void* shared_body(const Value& value) {
+  if (!value.is_shared()) return nullptr;
+  return value.is_dict() ? static_cast<const void*>(&value.as_dict())
+                         : static_cast<const void*>(&value.as_array());
+}
+
+// Where each item of a large written array lies in its bytes.
+struct ItemIndex {
+  size_t head = 0;                  // the bytes of the array's head
+  std::vector<const void*> bodies;  // each item's shared body, or null
+  std::vector<size_t> ends;         // where each item's bytes end
+  size_t start(size_t item) const { return item == 0 ? head : ends[item - 1]; }
+};
+
 // The canonical bytes of shared bodies written by recent checksums, each with
 // a share of its body. A shared body never changes (a write first gives the
 // writer a private copy, and the share held here means it is never the last),
@@ -89,6 +106,13 @@ void write_body(ValueWriter& out, const Value& value) {
 // the unchanged parts of the one before costs a copy of their bytes.
 class WrittenBodies {
  public:
+  struct Written {
+    Value held;  // the share that keeps the body as it is
+    Bytes bytes;
+    uint64_t pass;
+    ItemIndex items;  // for a large array
+  };
+
   const Bytes* find(const void* body) {
     auto found = bodies_.find(body);
     if (found == bodies_.end()) return nullptr;
@@ -96,22 +120,41 @@ class WrittenBodies {
     return &found->second.bytes;
   }
   // The bytes as kept: they stay in place until the pass after next ends.
-  const Bytes& keep(const Value& value, const void* body, Bytes bytes) {
-    return bodies_.insert_or_assign(body, Written{value, std::move(bytes), pass_}).first->second.bytes;
+  const Bytes& keep(const Value& value, const void* body, Bytes bytes, ItemIndex items = {}) {
+    return bodies_.insert_or_assign(body, Written{value, std::move(bytes), pass_, std::move(items)})
+        .first->second.bytes;
+  }
+  // The large array last written under the key, while it is kept.
+  const Written* last_under(const std::string& key) const {
+    auto named = last_under_.find(key);
+    if (named == last_under_.end()) return nullptr;
+    auto found = bodies_.find(named->second);
+    return found == bodies_.end() ? nullptr : &found->second;
+  }
+  void written_under(const std::string& key, const void* body) { last_under_[key] = body; }
+  // An empty buffer, with the room of one let go when there was one: a large
+  // array made again each pass costs no fresh pages.
+  Bytes buffer() {
+    Bytes bytes = std::move(spare_);
+    spare_ = Bytes();
+    bytes.clear();
+    return bytes;
   }
   // Ends a checksum: bodies that neither it nor the one before wrote are let go.
   void end_pass() {
-    std::erase_if(bodies_, [this](const auto& entry) { return entry.second.pass + 1 < pass_; });
+    std::erase_if(bodies_, [this](auto& entry) {
+      if (entry.second.pass + 1 >= pass_) return false;
+      if (entry.second.bytes.capacity() > spare_.capacity()) spare_ = std::move(entry.second.bytes);
+      return true;
+    });
+    std::erase_if(last_under_, [this](const auto& named) { return !bodies_.contains(named.second); });
     ++pass_;
   }
 
  private:
-  struct Written {
-    Value held;  // the share that keeps the body as it is
-    Bytes bytes;
-    uint64_t pass;
-  };
   std::unordered_map<const void*, Written> bodies_;
+  std::unordered_map<std::string, const void*> last_under_;
+  Bytes spare_;
   uint64_t pass_ = 1;
 };
 
@@ -135,11 +178,85 @@ void put_written(ValueWriter& out, const Bytes& bytes) {
     out.encoded(bytes);
 }
 
-void write_canonical(ValueWriter& out, const Value& value) {
-  if (!value.is_shared()) return write_body(out, value);
-  const void* body = value.is_dict() ? static_cast<const void*>(&value.as_dict())
-                                     : static_cast<const void*>(&value.as_array());
+// Arrays of this many items keep an index of their items' bytes.
+constexpr size_t INDEXED_FROM = 64;
+// How far past the next item of the array before a match is looked for: as
+// far as a few items dropped.
+constexpr size_t LOOK_AHEAD = 8;
+
+// The item of before that holds body, looked for from its next unmatched one.
+std::optional<size_t> matching_item(const ItemIndex& before, size_t next, const void* body) {
+  const size_t last = std::min(before.bodies.size(), next + LOOK_AHEAD);
+  for (size_t item = next; item < last; ++item)
+    if (before.bodies[item] == body) return item;
+  return std::nullopt;
+}
+
+// A large array's bytes: the runs of items it shares with the array written
+// before under its key are copied from that one's bytes at once, the others
+// written as any value is. An item shared by both is one body, and a shared
+// body's bytes never change, so the result is what writing it afresh gives.
+Bytes write_indexed(const Array& items, const WrittenBodies::Written* before, ItemIndex& index) {
+  Bytes bytes = written_bodies.buffer();
+  if (before != nullptr) bytes.reserve(before->bytes.size() + before->bytes.size() / 8);
+  Bytes scratch;
+  auto append = [&bytes](const uint8_t* from, size_t length) { bytes.insert(bytes.end(), from, from + length); };
+  auto write_fresh = [&](const Value& value, bool head) {
+    scratch.clear();
+    {
+      ValueWriter out(scratch);
+      if (head)
+        out.array(items.size());
+      else
+        write_canonical(out, value);
+    }
+    append(scratch.data(), scratch.size());
+  };
+  write_fresh(Value(), true);
+  index.head = bytes.size();
+  index.bodies.reserve(items.size());
+  index.ends.reserve(items.size());
+  size_t run_from = 0, run_to = 0;  // the bytes of before still to copy
+  auto copy_run = [&] {
+    append(before->bytes.data() + run_from, run_to - run_from);
+    run_from = run_to = 0;
+  };
+  size_t next = 0;
+  for (const Value& item : items) {
+    const void* body = shared_body(item);
+    const std::optional<size_t> match =
+        body != nullptr && before != nullptr ? matching_item(before->items, next, body) : std::nullopt;
+    if (match) {
+      const size_t from = before->items.start(*match);
+      if (from != run_to) copy_run();
+      if (run_to == 0) run_from = from;
+      run_to = before->items.ends[*match];
+      next = *match + 1;
+    } else {
+      if (run_to != 0) copy_run();
+      if (const Bytes* known = body != nullptr ? written_bodies.find(body) : nullptr)
+        append(known->data(), known->size());
+      else
+        write_fresh(item, false);
+    }
+    index.bodies.push_back(body);
+    index.ends.push_back(bytes.size() + (run_to - run_from));
+  }
+  if (run_to != 0) copy_run();
+  return bytes;
+}
+
+void write_canonical(ValueWriter& out, const Value& value, const std::string* key) {
+  const void* body = shared_body(value);
+  if (body == nullptr) return write_body(out, value);
   if (const Bytes* bytes = written_bodies.find(body)) return put_written(out, *bytes);
+  if (value.is_array() && value.as_array().size() >= INDEXED_FROM) {
+    ItemIndex index;
+    Bytes bytes = write_indexed(value.as_array(), key ? written_bodies.last_under(*key) : nullptr, index);
+    const Bytes& kept = written_bodies.keep(value, body, std::move(bytes), std::move(index));
+    if (key) written_bodies.written_under(*key, body);
+    return put_written(out, kept);
+  }
   Bytes bytes;
   {
     ValueWriter own(bytes);

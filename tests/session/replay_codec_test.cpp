@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "platform/build_identity.h"
 #include "platform/digest.h"
@@ -119,6 +121,70 @@ TEST(ReplayChecksum, SharedPartsSumAsTheirUnsharedCopies) {
     const std::string sum = ReplayCodec::checksum(value);
     EXPECT_EQ(sum, ReplayCodec::checksum(ReplayCodec::canonical(value)));
     EXPECT_EQ(sum == first, std::string_view(name) == "a large part no longer shared");
+  }
+}
+
+// The sums of a run that changes between checkpoints as a late run does: a
+// long list of shared records, most of them kept from one checkpoint to the
+// next, beside small fields. Each is the plain digest of the canonical bytes.
+TEST(ReplayChecksum, ConsecutiveCheckpointsSumAsThePlainDigestOfTheirBytes) {
+  auto record = [](int uid, int count) {
+    Value value(Dict{{"uid", uid}, {"count", count}, {"name", std::string(40, 'r')}});
+    value.share();
+    return value;
+  };
+  std::vector<Value> records;
+  for (int i = 0; i < 300; ++i) records.push_back(record(i, 0));
+  std::string rng = "1";
+  int64_t steps = 0;
+  bool list_shared = true;
+  std::string list_key = "instances";
+  Value list;  // the shared list, made again only when the records change
+  auto remake = [&] {
+    list = Value(Array(records.begin(), records.end()));
+    if (list_shared) list.share();
+  };
+  remake();
+  auto checkpoint = [&] {
+    Value run(Dict{{"actors", Array{Dict{{"hp", 80.0 - static_cast<double>(steps)}}}},
+                   {"completed_steps", steps},
+                   {list_key, list},
+                   {"zones", Array{"glade"}}});
+    return Value(Dict{{"rng_state", rng}, {"run", std::move(run)}, {"schema_version", 41}});
+  };
+
+  using Edit = std::function<void()>;
+  const std::vector<std::tuple<const char*, Edit, bool>> steps_taken = {
+      {"nothing", [] {}, false},
+      {"the start", [&] { rng = "2"; }, false},
+      {"a step, the list kept", [&] { ++steps; }, false},
+      {"a record in the middle", [&] { records[150] = record(150, 1); }, true},
+      {"the first and the last records", [&] { records.front() = record(0, 2), records.back() = record(299, 2); }, true},
+      {"a record added at the end", [&] { records.push_back(record(300, 0)); }, true},
+      {"one dropped", [&] { records.erase(records.begin() + 20); }, true},
+      {"many dropped together", [&] { records.erase(records.begin() + 40, records.begin() + 70); }, true},
+      {"one put in", [&] { records.insert(records.begin() + 5, record(1000, 0)); }, true},
+      {"turned around", [&] { std::reverse(records.begin(), records.end()); }, true},
+      {"one listed twice", [&] { records[10] = records[11]; }, true},
+      {"a record no longer shared", [&] { records[30] = Value(Dict{{"uid", 30}, {"count", 9}}); }, true},
+      {"shrunk to a short list", [&] { records.resize(10); }, true},
+      {"grown again from new records", [&] {
+         for (int i = 0; i < 200; ++i) records.push_back(record(2000 + i, 0));
+       },
+       true},
+      {"the list no longer shared", [&] { list_shared = false; }, true},
+      {"shared again", [&] { list_shared = true; }, true},
+      {"under another key", [&] { list_key = "carried"; }, false},
+      {"emptied", [&] { records.clear(); }, true},
+  };
+  for (const auto& [name, edit, list_made_again] : steps_taken) {
+    SCOPED_TRACE(name);
+    edit();
+    if (list_made_again) remake();
+    const Value now = checkpoint();
+    const std::string plain = sha256_hex(std::span<const uint8_t>(encode_value(ReplayCodec::canonical(now))));
+    EXPECT_EQ(ReplayCodec::checksum(now), plain);
+    EXPECT_EQ(ReplayCodec::checksum(now), plain) << "summed again";
   }
 }
 
