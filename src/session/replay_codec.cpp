@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,30 +100,40 @@ struct ItemIndex {
   size_t start(size_t item) const { return item == 0 ? head : ends[item - 1]; }
 };
 
+// A stretch of a kept buffer. A written body's bytes are its pieces in turn,
+// so one made of another's unchanged runs refers to them instead of copying.
+struct Piece {
+  std::shared_ptr<const Bytes> buffer;
+  size_t from = 0, to = 0;
+  std::span<const uint8_t> bytes() const { return {buffer->data() + from, to - from}; }
+};
+
+struct Written {
+  Value held;  // the share that keeps the body as it is
+  std::vector<Piece> pieces;
+  size_t size = 0;
+  uint64_t pass = 0;
+  ItemIndex items;  // for a large array
+};
+
 // The canonical bytes of shared bodies written by recent checksums, each with
 // a share of its body. A shared body never changes (a write first gives the
 // writer a private copy, and the share held here means it is never the last),
 // so its bytes are what writing it again would give: a checkpoint that shares
-// the unchanged parts of the one before costs a copy of their bytes.
+// the unchanged parts of the one before costs a copy of their bytes, or for
+// large ones not even that.
 class WrittenBodies {
  public:
-  struct Written {
-    Value held;  // the share that keeps the body as it is
-    Bytes bytes;
-    uint64_t pass;
-    ItemIndex items;  // for a large array
-  };
-
-  const Bytes* find(const void* body) {
+  const Written* find(const void* body) {
     auto found = bodies_.find(body);
     if (found == bodies_.end()) return nullptr;
     found->second.pass = pass_;
-    return &found->second.bytes;
+    return &found->second;
   }
   // The bytes as kept: they stay in place until the pass after next ends.
-  const Bytes& keep(const Value& value, const void* body, Bytes bytes, ItemIndex items = {}) {
-    return bodies_.insert_or_assign(body, Written{value, std::move(bytes), pass_, std::move(items)})
-        .first->second.bytes;
+  const Written& keep(const void* body, Written written) {
+    written.pass = pass_;
+    return bodies_.insert_or_assign(body, std::move(written)).first->second;
   }
   // The large array last written under the key, while it is kept.
   const Written* last_under(const std::string& key) const {
@@ -132,21 +143,9 @@ class WrittenBodies {
     return found == bodies_.end() ? nullptr : &found->second;
   }
   void written_under(const std::string& key, const void* body) { last_under_[key] = body; }
-  // An empty buffer, with the room of one let go when there was one: a large
-  // array made again each pass costs no fresh pages.
-  Bytes buffer() {
-    Bytes bytes = std::move(spare_);
-    spare_ = Bytes();
-    bytes.clear();
-    return bytes;
-  }
   // Ends a checksum: bodies that neither it nor the one before wrote are let go.
   void end_pass() {
-    std::erase_if(bodies_, [this](auto& entry) {
-      if (entry.second.pass + 1 >= pass_) return false;
-      if (entry.second.bytes.capacity() > spare_.capacity()) spare_ = std::move(entry.second.bytes);
-      return true;
-    });
+    std::erase_if(bodies_, [this](const auto& entry) { return entry.second.pass + 1 < pass_; });
     std::erase_if(last_under_, [this](const auto& named) { return !bodies_.contains(named.second); });
     ++pass_;
   }
@@ -154,7 +153,6 @@ class WrittenBodies {
  private:
   std::unordered_map<const void*, Written> bodies_;
   std::unordered_map<std::string, const void*> last_under_;
-  Bytes spare_;
   uint64_t pass_ = 1;
 };
 
@@ -165,17 +163,17 @@ thread_local WrittenBodies written_bodies;
 // before it.
 struct Splice {
   size_t at;
-  const Bytes* bytes;
+  const Written* written;
 };
 thread_local const ValueWriter* checksum_writer = nullptr;
 thread_local std::vector<Splice> splices;
 constexpr size_t SPLICED_FROM = 4096;
 
-void put_written(ValueWriter& out, const Bytes& bytes) {
-  if (&out == checksum_writer && bytes.size() >= SPLICED_FROM)
-    splices.push_back({out.size(), &bytes});
+void put_written(ValueWriter& out, const Written& written) {
+  if (&out == checksum_writer && written.size >= SPLICED_FROM)
+    splices.push_back({out.size(), &written});
   else
-    out.encoded(bytes);
+    for (const Piece& piece : written.pieces) out.encoded(piece.bytes());
 }
 
 // Arrays of this many items keep an index of their items' bytes.
@@ -183,6 +181,9 @@ constexpr size_t INDEXED_FROM = 64;
 // How far past the next item of the array before a match is looked for: as
 // far as a few items dropped.
 constexpr size_t LOOK_AHEAD = 8;
+// A body of more pieces is copied into one buffer: few changes at a time
+// split a long list seldom enough that the copy is rare.
+constexpr size_t MOST_PIECES = 256;
 
 // The item of before that holds body, looked for from its next unmatched one.
 std::optional<size_t> matching_item(const ItemIndex& before, size_t next, const void* body) {
@@ -192,77 +193,138 @@ std::optional<size_t> matching_item(const ItemIndex& before, size_t next, const 
   return std::nullopt;
 }
 
+// The pieces of a body being made: bytes of its own, and stretches of kept
+// ones. Adjoining stretches of one buffer become one piece.
+class PieceList {
+ public:
+  PieceList() : own_(std::make_shared<Bytes>()) {}
+
+  size_t size() const { return size_; }
+  void append(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return;
+    const size_t from = own_->size();
+    own_->insert(own_->end(), bytes.begin(), bytes.end());
+    add({own_, from, own_->size()});
+  }
+  // A small body is copied in, a large one referred to.
+  void append_written(const Written& written) {
+    for (const Piece& piece : written.pieces)
+      if (written.size < SPLICED_FROM)
+        append(piece.bytes());
+      else
+        add(piece);
+  }
+  // The bytes of written from offset from to offset to, read from the piece
+  // at or after the last one read: stretches are taken in ascending order.
+  void take(const Written& written, size_t from, size_t to) {
+    if (written_ != &written) written_ = &written, at_ = 0, at_start_ = 0;
+    while (from < to) {
+      const Piece& piece = written.pieces[at_];
+      const size_t length = piece.to - piece.from;
+      if (from >= at_start_ + length) {
+        at_start_ += length;
+        ++at_;
+        continue;
+      }
+      const size_t end = std::min(to, at_start_ + length);
+      add({piece.buffer, piece.from + (from - at_start_), piece.from + (end - at_start_)});
+      from = end;
+    }
+  }
+  // Bodies of many pieces are copied into one.
+  std::vector<Piece> take_pieces() {
+    if (pieces_.size() > MOST_PIECES) {
+      auto flat = std::make_shared<Bytes>();
+      flat->reserve(size_);
+      for (const Piece& piece : pieces_) flat->insert(flat->end(), piece.bytes().begin(), piece.bytes().end());
+      pieces_ = {Piece{flat, 0, flat->size()}};
+    }
+    return std::move(pieces_);
+  }
+
+ private:
+  void add(Piece piece) {
+    size_ += piece.to - piece.from;
+    if (!pieces_.empty() && pieces_.back().buffer == piece.buffer && pieces_.back().to == piece.from)
+      pieces_.back().to = piece.to;
+    else
+      pieces_.push_back(std::move(piece));
+  }
+
+  std::shared_ptr<Bytes> own_;
+  std::vector<Piece> pieces_;
+  size_t size_ = 0;
+  const Written* written_ = nullptr;  // the body last taken from, its piece and where that starts
+  size_t at_ = 0, at_start_ = 0;
+};
+
 // A large array's bytes: the runs of items it shares with the array written
-// before under its key are copied from that one's bytes at once, the others
-// written as any value is. An item shared by both is one body, and a shared
-// body's bytes never change, so the result is what writing it afresh gives.
-Bytes write_indexed(const Array& items, const WrittenBodies::Written* before, ItemIndex& index) {
-  Bytes bytes = written_bodies.buffer();
-  if (before != nullptr) bytes.reserve(before->bytes.size() + before->bytes.size() / 8);
+// before under its key are that one's bytes, the others written as any value
+// is. An item shared by both is one body, and a shared body's bytes never
+// change, so the result is what writing it afresh gives.
+Written write_indexed(const Value& value, const Written* before) {
+  const Array& items = value.as_array();
+  Written written;
+  written.held = value;
+  ItemIndex& index = written.items;
+  PieceList pieces;
   Bytes scratch;
-  auto append = [&bytes](const uint8_t* from, size_t length) { bytes.insert(bytes.end(), from, from + length); };
-  auto write_fresh = [&](const Value& value, bool head) {
+  auto write_fresh = [&](const Value* item) {
     scratch.clear();
     {
       ValueWriter out(scratch);
-      if (head)
+      if (item == nullptr)
         out.array(items.size());
       else
-        write_canonical(out, value);
+        write_canonical(out, *item);
     }
-    append(scratch.data(), scratch.size());
+    pieces.append(scratch);
   };
-  write_fresh(Value(), true);
-  index.head = bytes.size();
+  write_fresh(nullptr);
+  index.head = pieces.size();
   index.bodies.reserve(items.size());
   index.ends.reserve(items.size());
-  size_t run_from = 0, run_to = 0;  // the bytes of before still to copy
-  auto copy_run = [&] {
-    append(before->bytes.data() + run_from, run_to - run_from);
-    run_from = run_to = 0;
-  };
   size_t next = 0;
   for (const Value& item : items) {
     const void* body = shared_body(item);
     const std::optional<size_t> match =
         body != nullptr && before != nullptr ? matching_item(before->items, next, body) : std::nullopt;
     if (match) {
-      const size_t from = before->items.start(*match);
-      if (from != run_to) copy_run();
-      if (run_to == 0) run_from = from;
-      run_to = before->items.ends[*match];
+      pieces.take(*before, before->items.start(*match), before->items.ends[*match]);
       next = *match + 1;
+    } else if (const Written* known = body != nullptr ? written_bodies.find(body) : nullptr) {
+      pieces.append_written(*known);
     } else {
-      if (run_to != 0) copy_run();
-      if (const Bytes* known = body != nullptr ? written_bodies.find(body) : nullptr)
-        append(known->data(), known->size());
-      else
-        write_fresh(item, false);
+      write_fresh(&item);
     }
     index.bodies.push_back(body);
-    index.ends.push_back(bytes.size() + (run_to - run_from));
+    index.ends.push_back(pieces.size());
   }
-  if (run_to != 0) copy_run();
-  return bytes;
+  written.size = pieces.size();
+  written.pieces = pieces.take_pieces();
+  return written;
 }
 
 void write_canonical(ValueWriter& out, const Value& value, const std::string* key) {
   const void* body = shared_body(value);
   if (body == nullptr) return write_body(out, value);
-  if (const Bytes* bytes = written_bodies.find(body)) return put_written(out, *bytes);
+  if (const Written* written = written_bodies.find(body)) return put_written(out, *written);
   if (value.is_array() && value.as_array().size() >= INDEXED_FROM) {
-    ItemIndex index;
-    Bytes bytes = write_indexed(value.as_array(), key ? written_bodies.last_under(*key) : nullptr, index);
-    const Bytes& kept = written_bodies.keep(value, body, std::move(bytes), std::move(index));
+    const Written& kept =
+        written_bodies.keep(body, write_indexed(value, key ? written_bodies.last_under(*key) : nullptr));
     if (key) written_bodies.written_under(*key, body);
     return put_written(out, kept);
   }
-  Bytes bytes;
+  auto bytes = std::make_shared<Bytes>();
   {
-    ValueWriter own(bytes);
+    ValueWriter own(*bytes);
     write_body(own, value);
   }
-  put_written(out, written_bodies.keep(value, body, std::move(bytes)));
+  Written written;
+  written.held = value;
+  written.size = bytes->size();
+  written.pieces.push_back({std::move(bytes), 0, written.size});
+  put_written(out, written_bodies.keep(body, std::move(written)));
 }
 
 void write_rival(ValueWriter& out, const Value& rival) {
@@ -323,7 +385,7 @@ std::string ReplayCodec::checksum(const Value& checkpoint) {
   size_t hashed = 0;
   for (const Splice& splice : splices) {
     digest.update(std::span<const uint8_t>(bytes.data() + hashed, splice.at - hashed));
-    digest.update(std::span<const uint8_t>(*splice.bytes));
+    for (const Piece& piece : splice.written->pieces) digest.update(piece.bytes());
     hashed = splice.at;
   }
   digest.update(std::span<const uint8_t>(bytes.data() + hashed, bytes.size() - hashed));

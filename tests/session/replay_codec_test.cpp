@@ -128,8 +128,8 @@ TEST(ReplayChecksum, SharedPartsSumAsTheirUnsharedCopies) {
 // long list of shared records, most of them kept from one checkpoint to the
 // next, beside small fields. Each is the plain digest of the canonical bytes.
 TEST(ReplayChecksum, ConsecutiveCheckpointsSumAsThePlainDigestOfTheirBytes) {
-  auto record = [](int uid, int count) {
-    Value value(Dict{{"uid", uid}, {"count", count}, {"name", std::string(40, 'r')}});
+  auto record = [](int uid, int count, size_t name_length = 40) {
+    Value value(Dict{{"uid", uid}, {"count", count}, {"name", std::string(name_length, 'r')}});
     value.share();
     return value;
   };
@@ -166,6 +166,13 @@ TEST(ReplayChecksum, ConsecutiveCheckpointsSumAsThePlainDigestOfTheirBytes) {
       {"one put in", [&] { records.insert(records.begin() + 5, record(1000, 0)); }, true},
       {"turned around", [&] { std::reverse(records.begin(), records.end()); }, true},
       {"one listed twice", [&] { records[10] = records[11]; }, true},
+      {"every other record",
+       [&] {
+         for (size_t i = 0; i < records.size(); i += 2) records[i] = record(static_cast<int>(i), 3);
+       },
+       true},
+      {"a large record put in", [&] { records.insert(records.begin() + 100, record(5000, 0, 5000)); }, true},
+      {"a record beside it", [&] { records[101] = record(101, 4); }, true},
       {"a record no longer shared", [&] { records[30] = Value(Dict{{"uid", 30}, {"count", 9}}); }, true},
       {"shrunk to a short list", [&] { records.resize(10); }, true},
       {"grown again from new records", [&] {
