@@ -193,26 +193,27 @@ std::optional<size_t> matching_item(const ItemIndex& before, size_t next, const 
   return std::nullopt;
 }
 
-// The pieces of a body being made: bytes of its own, and stretches of kept
-// ones. Adjoining stretches of one buffer become one piece.
+// The pieces of a body being made: bytes of its own, written in one buffer,
+// and stretches of kept ones. Adjoining stretches of one buffer become one piece.
 class PieceList {
  public:
-  PieceList() : own_(std::make_shared<Bytes>()) {}
+  PieceList() : own_(std::make_shared<Bytes>()), own_share_(own_), writer_(std::in_place, *own_) {}
 
   size_t size() const { return size_; }
-  void append(std::span<const uint8_t> bytes) {
-    if (bytes.empty()) return;
-    const size_t from = own_->size();
-    own_->insert(own_->end(), bytes.begin(), bytes.end());
-    add({own_, from, own_->size()});
+  // Writes on the body's own bytes.
+  template <class Write>
+  void write(Write&& write) {
+    const size_t from = writer_->size();
+    write(*writer_);
+    add(own_share_, from, writer_->size());
   }
   // A small body is copied in, a large one referred to.
   void append_written(const Written& written) {
-    for (const Piece& piece : written.pieces)
-      if (written.size < SPLICED_FROM)
-        append(piece.bytes());
-      else
-        add(piece);
+    if (written.size < SPLICED_FROM)
+      return write([&written](ValueWriter& out) {
+        for (const Piece& piece : written.pieces) out.encoded(piece.bytes());
+      });
+    for (const Piece& piece : written.pieces) add(piece.buffer, piece.from, piece.to);
   }
   // The bytes of written from offset from to offset to, read from the piece
   // at or after the last one read: stretches are taken in ascending order.
@@ -227,12 +228,13 @@ class PieceList {
         continue;
       }
       const size_t end = std::min(to, at_start_ + length);
-      add({piece.buffer, piece.from + (from - at_start_), piece.from + (end - at_start_)});
+      add(piece.buffer, piece.from + (from - at_start_), piece.from + (end - at_start_));
       from = end;
     }
   }
-  // Bodies of many pieces are copied into one.
+  // The pieces made, those of a body of many copied into one.
   std::vector<Piece> take_pieces() {
+    writer_.reset();  // gives back the room not used
     if (pieces_.size() > MOST_PIECES) {
       auto flat = std::make_shared<Bytes>();
       flat->reserve(size_);
@@ -243,15 +245,18 @@ class PieceList {
   }
 
  private:
-  void add(Piece piece) {
-    size_ += piece.to - piece.from;
-    if (!pieces_.empty() && pieces_.back().buffer == piece.buffer && pieces_.back().to == piece.from)
-      pieces_.back().to = piece.to;
-    else
-      pieces_.push_back(std::move(piece));
+  // The buffer's share is copied only for a new piece: most stretches extend the last.
+  void add(const std::shared_ptr<const Bytes>& buffer, size_t from, size_t to) {
+    size_ += to - from;
+    if (!pieces_.empty() && pieces_.back().buffer == buffer && pieces_.back().to == from)
+      pieces_.back().to = to;
+    else if (from < to)
+      pieces_.push_back({buffer, from, to});
   }
 
   std::shared_ptr<Bytes> own_;
+  std::shared_ptr<const Bytes> own_share_;
+  std::optional<ValueWriter> writer_;
   std::vector<Piece> pieces_;
   size_t size_ = 0;
   const Written* written_ = nullptr;  // the body last taken from, its piece and where that starts
@@ -268,19 +273,7 @@ Written write_indexed(const Value& value, const Written* before) {
   written.held = value;
   ItemIndex& index = written.items;
   PieceList pieces;
-  Bytes scratch;
-  auto write_fresh = [&](const Value* item) {
-    scratch.clear();
-    {
-      ValueWriter out(scratch);
-      if (item == nullptr)
-        out.array(items.size());
-      else
-        write_canonical(out, *item);
-    }
-    pieces.append(scratch);
-  };
-  write_fresh(nullptr);
+  pieces.write([&items](ValueWriter& out) { out.array(items.size()); });
   index.head = pieces.size();
   index.bodies.reserve(items.size());
   index.ends.reserve(items.size());
@@ -295,7 +288,7 @@ Written write_indexed(const Value& value, const Written* before) {
     } else if (const Written* known = body != nullptr ? written_bodies.find(body) : nullptr) {
       pieces.append_written(*known);
     } else {
-      write_fresh(&item);
+      pieces.write([&item](ValueWriter& out) { write_canonical(out, item); });
     }
     index.bodies.push_back(body);
     index.ends.push_back(pieces.size());
