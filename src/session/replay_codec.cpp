@@ -238,7 +238,8 @@ class PieceList {
     if (pieces_.size() > MOST_PIECES) {
       auto flat = std::make_shared<Bytes>();
       flat->reserve(size_);
-      for (const Piece& piece : pieces_) flat->insert(flat->end(), piece.bytes().begin(), piece.bytes().end());
+      for (const Piece& piece : pieces_)
+        flat->insert(flat->end(), piece.bytes().begin(), piece.bytes().end());
       pieces_ = {Piece{flat, 0, flat->size()}};
     }
     return std::move(pieces_);
