@@ -178,20 +178,54 @@ void put_written(ValueWriter& out, const Written& written) {
 
 // Arrays of this many items keep an index of their items' bytes.
 constexpr size_t INDEXED_FROM = 64;
-// How far past the next item of the array before a match is looked for: as
-// far as a few items dropped.
-constexpr size_t LOOK_AHEAD = 8;
 // A body of more pieces is copied into one buffer: few changes at a time
 // split a long list seldom enough that the copy is rare.
 constexpr size_t MOST_PIECES = 256;
 
-// The item of before that holds body, looked for from its next unmatched one.
-std::optional<size_t> matching_item(const ItemIndex& before, size_t next, const void* body) {
-  const size_t last = std::min(before.bodies.size(), next + LOOK_AHEAD);
-  for (size_t item = next; item < last; ++item)
-    if (before.bodies[item] == body) return item;
-  return std::nullopt;
-}
+// Finds the items of an array among those of the array written before, in
+// their order: a few past the last one found, and once a few in a row are not
+// (a stretch dropped), anywhere after it.
+class ItemMatcher {
+ public:
+  explicit ItemMatcher(const ItemIndex* before) : before_(before) {}
+
+  std::optional<size_t> find(const void* body) {
+    if (before_ == nullptr || body == nullptr) return std::nullopt;
+    std::optional<size_t> found = near(body);
+    if (!found && ++misses_ >= MISSES_BEFORE_ANYWHERE) found = anywhere(body);
+    if (found) {
+      misses_ = 0;
+      next_ = *found + 1;
+    }
+    return found;
+  }
+
+ private:
+  static constexpr size_t LOOK_AHEAD = 8;
+  static constexpr size_t MISSES_BEFORE_ANYWHERE = 4;
+
+  std::optional<size_t> near(const void* body) const {
+    const size_t last = std::min(before_->bodies.size(), next_ + LOOK_AHEAD);
+    for (size_t item = next_; item < last; ++item)
+      if (before_->bodies[item] == body) return item;
+    return std::nullopt;
+  }
+  std::optional<size_t> anywhere(const void* body) {
+    if (!placed_) {
+      placed_ = true;
+      for (size_t item = 0; item < before_->bodies.size(); ++item)
+        if (before_->bodies[item] != nullptr) positions_.emplace(before_->bodies[item], item);
+    }
+    auto found = positions_.find(body);
+    if (found == positions_.end() || found->second < next_) return std::nullopt;
+    return found->second;
+  }
+
+  const ItemIndex* before_;
+  size_t next_ = 0, misses_ = 0;
+  bool placed_ = false;
+  std::unordered_map<const void*, size_t> positions_;  // made at the first look anywhere
+};
 
 // The pieces of a body being made: bytes of its own, written in one buffer,
 // and stretches of kept ones. Adjoining stretches of one buffer become one piece.
@@ -278,14 +312,11 @@ Written write_indexed(const Value& value, const Written* before) {
   index.head = pieces.size();
   index.bodies.reserve(items.size());
   index.ends.reserve(items.size());
-  size_t next = 0;
+  ItemMatcher matcher(before != nullptr ? &before->items : nullptr);
   for (const Value& item : items) {
     const void* body = shared_body(item);
-    const std::optional<size_t> match =
-        body != nullptr && before != nullptr ? matching_item(before->items, next, body) : std::nullopt;
-    if (match) {
+    if (const std::optional<size_t> match = matcher.find(body)) {
       pieces.take(*before, before->items.start(*match), before->items.ends[*match]);
-      next = *match + 1;
     } else if (const Written* known = body != nullptr ? written_bodies.find(body) : nullptr) {
       pieces.append_written(*known);
     } else {
