@@ -178,9 +178,11 @@ void put_written(ValueWriter& out, const Written& written) {
 
 // Arrays of this many items keep an index of their items' bytes.
 constexpr size_t INDEXED_FROM = 64;
-// A body of more pieces is copied into one buffer: few changes at a time
-// split a long list seldom enough that the copy is rare.
-constexpr size_t MOST_PIECES = 256;
+// A body is copied into one buffer once its pieces number more than the
+// square root of its size over this: each piece costs the hash a call, each
+// copy all the bytes, and a pass or two adds a piece, so the two costs weigh
+// even about there.
+constexpr size_t BYTES_PER_PIECE_SQUARED = 200;
 
 // Finds the items of an array among those of the array written before, in
 // their order: a few past the last one found, and once a few in a row are not
@@ -269,7 +271,7 @@ class PieceList {
   // The pieces made, those of a body of many copied into one.
   std::vector<Piece> take_pieces() {
     writer_.reset();  // gives back the room not used
-    if (pieces_.size() > MOST_PIECES) {
+    if (pieces_.size() * pieces_.size() * BYTES_PER_PIECE_SQUARED > size_) {
       auto flat = std::make_shared<Bytes>();
       flat->reserve(size_);
       for (const Piece& piece : pieces_)
