@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,7 +55,9 @@ bool keep_all(const std::string&) {
   return false;
 }
 
-void write_canonical(ValueWriter& out, const Value& value);
+// The key a value is written under: a large array's bytes are made from
+// those of the one written under the same key before.
+void write_canonical(ValueWriter& out, const Value& value, const std::string* key = nullptr);
 
 template <class Skip>
 void write_dict(ValueWriter& out, const Dict& dict, Skip skip, const std::string* nested = nullptr,
@@ -66,7 +70,7 @@ void write_dict(ValueWriter& out, const Dict& dict, Skip skip, const std::string
     if (nested != nullptr && *entry.text == *nested)
       write_nested(out, *entry.value);
     else
-      write_canonical(out, *entry.value);
+      write_canonical(out, *entry.value, entry.text);
   }
 }
 
@@ -82,36 +86,73 @@ void write_body(ValueWriter& out, const Value& value) {
   }
 }
 
+const void* shared_body(const Value& value) {
+  if (!value.is_shared()) return nullptr;
+  return value.is_dict() ? static_cast<const void*>(&value.as_dict())
+                         : static_cast<const void*>(&value.as_array());
+}
+
+// Where each item of a large written array lies in its bytes.
+struct ItemIndex {
+  size_t head = 0;                  // the bytes of the array's head
+  std::vector<const void*> bodies;  // each item's shared body, or null
+  std::vector<size_t> ends;         // where each item's bytes end
+  size_t start(size_t item) const { return item == 0 ? head : ends[item - 1]; }
+};
+
+// A stretch of a kept buffer. A written body's bytes are its pieces in turn,
+// so one made of another's unchanged runs refers to them instead of copying.
+struct Piece {
+  std::shared_ptr<const Bytes> buffer;
+  size_t from = 0, to = 0;
+  std::span<const uint8_t> bytes() const { return {buffer->data() + from, to - from}; }
+};
+
+struct Written {
+  Value held;  // the share that keeps the body as it is
+  std::vector<Piece> pieces;
+  size_t size = 0;
+  uint64_t pass = 0;
+  ItemIndex items;  // for a large array
+};
+
 // The canonical bytes of shared bodies written by recent checksums, each with
 // a share of its body. A shared body never changes (a write first gives the
 // writer a private copy, and the share held here means it is never the last),
 // so its bytes are what writing it again would give: a checkpoint that shares
-// the unchanged parts of the one before costs a copy of their bytes.
+// the unchanged parts of the one before costs a copy of their bytes, or for
+// large ones not even that.
 class WrittenBodies {
  public:
-  const Bytes* find(const void* body) {
+  const Written* find(const void* body) {
     auto found = bodies_.find(body);
     if (found == bodies_.end()) return nullptr;
     found->second.pass = pass_;
-    return &found->second.bytes;
+    return &found->second;
   }
   // The bytes as kept: they stay in place until the pass after next ends.
-  const Bytes& keep(const Value& value, const void* body, Bytes bytes) {
-    return bodies_.insert_or_assign(body, Written{value, std::move(bytes), pass_}).first->second.bytes;
+  const Written& keep(const void* body, Written written) {
+    written.pass = pass_;
+    return bodies_.insert_or_assign(body, std::move(written)).first->second;
   }
+  // The large array last written under the key, while it is kept.
+  const Written* last_under(const std::string& key) const {
+    auto named = last_under_.find(key);
+    if (named == last_under_.end()) return nullptr;
+    auto found = bodies_.find(named->second);
+    return found == bodies_.end() ? nullptr : &found->second;
+  }
+  void written_under(const std::string& key, const void* body) { last_under_[key] = body; }
   // Ends a checksum: bodies that neither it nor the one before wrote are let go.
   void end_pass() {
     std::erase_if(bodies_, [this](const auto& entry) { return entry.second.pass + 1 < pass_; });
+    std::erase_if(last_under_, [this](const auto& named) { return !bodies_.contains(named.second); });
     ++pass_;
   }
 
  private:
-  struct Written {
-    Value held;  // the share that keeps the body as it is
-    Bytes bytes;
-    uint64_t pass;
-  };
   std::unordered_map<const void*, Written> bodies_;
+  std::unordered_map<std::string, const void*> last_under_;
   uint64_t pass_ = 1;
 };
 
@@ -122,30 +163,195 @@ thread_local WrittenBodies written_bodies;
 // before it.
 struct Splice {
   size_t at;
-  const Bytes* bytes;
+  const Written* written;
 };
 thread_local const ValueWriter* checksum_writer = nullptr;
 thread_local std::vector<Splice> splices;
 constexpr size_t SPLICED_FROM = 4096;
 
-void put_written(ValueWriter& out, const Bytes& bytes) {
-  if (&out == checksum_writer && bytes.size() >= SPLICED_FROM)
-    splices.push_back({out.size(), &bytes});
+void put_written(ValueWriter& out, const Written& written) {
+  if (&out == checksum_writer && written.size >= SPLICED_FROM)
+    splices.push_back({out.size(), &written});
   else
-    out.encoded(bytes);
+    for (const Piece& piece : written.pieces) out.encoded(piece.bytes());
 }
 
-void write_canonical(ValueWriter& out, const Value& value) {
-  if (!value.is_shared()) return write_body(out, value);
-  const void* body = value.is_dict() ? static_cast<const void*>(&value.as_dict())
-                                     : static_cast<const void*>(&value.as_array());
-  if (const Bytes* bytes = written_bodies.find(body)) return put_written(out, *bytes);
-  Bytes bytes;
+// Arrays of this many items keep an index of their items' bytes.
+constexpr size_t INDEXED_FROM = 64;
+// A body is copied into one buffer once its pieces number more than the
+// square root of its size over this: each piece costs the hash a call, each
+// copy all the bytes, and a pass or two adds a piece, so the two costs weigh
+// even about there.
+constexpr size_t BYTES_PER_PIECE_SQUARED = 200;
+
+// Finds the items of an array among those of the array written before, in
+// their order: a few past the last one found, and once a few in a row are not
+// (a stretch dropped), anywhere after it.
+class ItemMatcher {
+ public:
+  explicit ItemMatcher(const ItemIndex* before) : before_(before) {}
+
+  std::optional<size_t> find(const void* body) {
+    if (before_ == nullptr || body == nullptr) return std::nullopt;
+    std::optional<size_t> found = near(body);
+    if (!found && ++misses_ >= MISSES_BEFORE_ANYWHERE) found = anywhere(body);
+    if (found) {
+      misses_ = 0;
+      next_ = *found + 1;
+    }
+    return found;
+  }
+
+ private:
+  static constexpr size_t LOOK_AHEAD = 8;
+  static constexpr size_t MISSES_BEFORE_ANYWHERE = 4;
+
+  std::optional<size_t> near(const void* body) const {
+    const size_t last = std::min(before_->bodies.size(), next_ + LOOK_AHEAD);
+    for (size_t item = next_; item < last; ++item)
+      if (before_->bodies[item] == body) return item;
+    return std::nullopt;
+  }
+  std::optional<size_t> anywhere(const void* body) {
+    if (!placed_) {
+      placed_ = true;
+      for (size_t item = 0; item < before_->bodies.size(); ++item)
+        if (before_->bodies[item] != nullptr) positions_.emplace(before_->bodies[item], item);
+    }
+    auto found = positions_.find(body);
+    if (found == positions_.end() || found->second < next_) return std::nullopt;
+    return found->second;
+  }
+
+  const ItemIndex* before_;
+  size_t next_ = 0, misses_ = 0;
+  bool placed_ = false;
+  std::unordered_map<const void*, size_t> positions_;  // made at the first look anywhere
+};
+
+// The pieces of a body being made: bytes of its own, written in one buffer,
+// and stretches of kept ones. Adjoining stretches of one buffer become one piece.
+class PieceList {
+ public:
+  PieceList() : own_(std::make_shared<Bytes>()), own_share_(own_), writer_(std::in_place, *own_) {}
+
+  size_t size() const { return size_; }
+  // Writes on the body's own bytes.
+  template <class Write>
+  void write(Write&& write) {
+    const size_t from = writer_->size();
+    write(*writer_);
+    add(own_share_, from, writer_->size());
+  }
+  // A small body is copied in, a large one referred to.
+  void append_written(const Written& written) {
+    if (written.size < SPLICED_FROM)
+      return write([&written](ValueWriter& out) {
+        for (const Piece& piece : written.pieces) out.encoded(piece.bytes());
+      });
+    for (const Piece& piece : written.pieces) add(piece.buffer, piece.from, piece.to);
+  }
+  // The bytes of written from offset from to offset to, read from the piece
+  // at or after the last one read: stretches are taken in ascending order.
+  void take(const Written& written, size_t from, size_t to) {
+    if (written_ != &written) written_ = &written, at_ = 0, at_start_ = 0;
+    while (from < to) {
+      const Piece& piece = written.pieces[at_];
+      const size_t length = piece.to - piece.from;
+      if (from >= at_start_ + length) {
+        at_start_ += length;
+        ++at_;
+        continue;
+      }
+      const size_t end = std::min(to, at_start_ + length);
+      add(piece.buffer, piece.from + (from - at_start_), piece.from + (end - at_start_));
+      from = end;
+    }
+  }
+  // The pieces made, those of a body of many copied into one.
+  std::vector<Piece> take_pieces() {
+    writer_.reset();  // gives back the room not used
+    if (pieces_.size() * pieces_.size() * BYTES_PER_PIECE_SQUARED > size_) {
+      auto flat = std::make_shared<Bytes>();
+      flat->reserve(size_);
+      for (const Piece& piece : pieces_)
+        flat->insert(flat->end(), piece.bytes().begin(), piece.bytes().end());
+      pieces_ = {Piece{flat, 0, flat->size()}};
+    }
+    return std::move(pieces_);
+  }
+
+ private:
+  // The buffer's share is copied only for a new piece: most stretches extend the last.
+  void add(const std::shared_ptr<const Bytes>& buffer, size_t from, size_t to) {
+    size_ += to - from;
+    if (!pieces_.empty() && pieces_.back().buffer == buffer && pieces_.back().to == from)
+      pieces_.back().to = to;
+    else if (from < to)
+      pieces_.push_back({buffer, from, to});
+  }
+
+  std::shared_ptr<Bytes> own_;
+  std::shared_ptr<const Bytes> own_share_;
+  std::optional<ValueWriter> writer_;
+  std::vector<Piece> pieces_;
+  size_t size_ = 0;
+  const Written* written_ = nullptr;  // the body last taken from, its piece and where that starts
+  size_t at_ = 0, at_start_ = 0;
+};
+
+// A large array's bytes: the runs of items it shares with the array written
+// before under its key are that one's bytes, the others written as any value
+// is. An item shared by both is one body, and a shared body's bytes never
+// change, so the result is what writing it afresh gives.
+Written write_indexed(const Value& value, const Written* before) {
+  const Array& items = value.as_array();
+  Written written;
+  written.held = value;
+  ItemIndex& index = written.items;
+  PieceList pieces;
+  pieces.write([&items](ValueWriter& out) { out.array(items.size()); });
+  index.head = pieces.size();
+  index.bodies.reserve(items.size());
+  index.ends.reserve(items.size());
+  ItemMatcher matcher(before != nullptr ? &before->items : nullptr);
+  for (const Value& item : items) {
+    const void* body = shared_body(item);
+    if (const std::optional<size_t> match = matcher.find(body)) {
+      pieces.take(*before, before->items.start(*match), before->items.ends[*match]);
+    } else if (const Written* known = body != nullptr ? written_bodies.find(body) : nullptr) {
+      pieces.append_written(*known);
+    } else {
+      pieces.write([&item](ValueWriter& out) { write_canonical(out, item); });
+    }
+    index.bodies.push_back(body);
+    index.ends.push_back(pieces.size());
+  }
+  written.size = pieces.size();
+  written.pieces = pieces.take_pieces();
+  return written;
+}
+
+void write_canonical(ValueWriter& out, const Value& value, const std::string* key) {
+  const void* body = shared_body(value);
+  if (body == nullptr) return write_body(out, value);
+  if (const Written* written = written_bodies.find(body)) return put_written(out, *written);
+  if (value.is_array() && value.as_array().size() >= INDEXED_FROM) {
+    const Written& kept =
+        written_bodies.keep(body, write_indexed(value, key ? written_bodies.last_under(*key) : nullptr));
+    if (key) written_bodies.written_under(*key, body);
+    return put_written(out, kept);
+  }
+  auto bytes = std::make_shared<Bytes>();
   {
-    ValueWriter own(bytes);
+    ValueWriter own(*bytes);
     write_body(own, value);
   }
-  put_written(out, written_bodies.keep(value, body, std::move(bytes)));
+  Written written;
+  written.held = value;
+  written.size = bytes->size();
+  written.pieces.push_back({std::move(bytes), 0, written.size});
+  put_written(out, written_bodies.keep(body, std::move(written)));
 }
 
 void write_rival(ValueWriter& out, const Value& rival) {
@@ -206,7 +412,7 @@ std::string ReplayCodec::checksum(const Value& checkpoint) {
   size_t hashed = 0;
   for (const Splice& splice : splices) {
     digest.update(std::span<const uint8_t>(bytes.data() + hashed, splice.at - hashed));
-    digest.update(std::span<const uint8_t>(*splice.bytes));
+    for (const Piece& piece : splice.written->pieces) digest.update(piece.bytes());
     hashed = splice.at;
   }
   digest.update(std::span<const uint8_t>(bytes.data() + hashed, bytes.size() - hashed));

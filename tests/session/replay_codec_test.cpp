@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "platform/build_identity.h"
 #include "platform/digest.h"
 #include "platform/files.h"
 #include "platform/identity_digest.h"
+#include "platform/rng.h"
 #include "platform/value_codec.h"
 #include "support/round_trip.h"
 #include "test_dir.h"
@@ -118,6 +121,118 @@ TEST(ReplayChecksum, SharedPartsSumAsTheirUnsharedCopies) {
     const std::string sum = ReplayCodec::checksum(value);
     EXPECT_EQ(sum, ReplayCodec::checksum(ReplayCodec::canonical(value)));
     EXPECT_EQ(sum == first, std::string_view(name) == "a large part no longer shared");
+  }
+}
+
+// A record of a late run's long list: shared, as the engine's are.
+Value shared_record(int uid, int count, size_t name_length = 40) {
+  Value value(Dict{{"uid", uid}, {"count", count}, {"name", std::string(name_length, 'r')}});
+  value.share();
+  return value;
+}
+
+std::string plain_sum(const Value& checkpoint) {
+  return sha256_hex(std::span<const uint8_t>(encode_value(ReplayCodec::canonical(checkpoint))));
+}
+
+// The sums of a run that changes between checkpoints as a late run does: a
+// long list of shared records, most of them kept from one checkpoint to the
+// next, beside small fields. Each is the plain digest of the canonical bytes.
+TEST(ReplayChecksum, ConsecutiveCheckpointsSumAsThePlainDigestOfTheirBytes) {
+  std::vector<Value> records;
+  for (int i = 0; i < 300; ++i) records.push_back(shared_record(i, 0));
+  std::string rng = "1";
+  int64_t steps = 0;
+  bool list_shared = true;
+  std::string list_key = "instances";
+  Value list;  // the shared list, made again only when the records change
+  auto remake = [&] {
+    list = Value(Array(records.begin(), records.end()));
+    if (list_shared) list.share();
+  };
+  remake();
+  auto checkpoint = [&] {
+    Value run(Dict{{"actors", Array{Dict{{"hp", 80.0 - static_cast<double>(steps)}}}},
+                   {"completed_steps", steps},
+                   {list_key, list},
+                   {"zones", Array{"glade"}}});
+    return Value(Dict{{"rng_state", rng}, {"run", std::move(run)}, {"schema_version", 41}});
+  };
+
+  using Edit = std::function<void()>;
+  const std::vector<std::tuple<const char*, Edit, bool>> steps_taken = {
+      {"nothing", [] {}, false},
+      {"the start", [&] { rng = "2"; }, false},
+      {"a step, the list kept", [&] { ++steps; }, false},
+      {"a record in the middle", [&] { records[150] = shared_record(150, 1); }, true},
+      {"the first and the last records",
+       [&] { records.front() = shared_record(0, 2), records.back() = shared_record(299, 2); }, true},
+      {"a record added at the end", [&] { records.push_back(shared_record(300, 0)); }, true},
+      {"one dropped", [&] { records.erase(records.begin() + 20); }, true},
+      {"many dropped together", [&] { records.erase(records.begin() + 40, records.begin() + 70); }, true},
+      {"one put in", [&] { records.insert(records.begin() + 5, shared_record(1000, 0)); }, true},
+      {"turned around", [&] { std::reverse(records.begin(), records.end()); }, true},
+      {"one listed twice", [&] { records[10] = records[11]; }, true},
+      {"every other record",
+       [&] {
+         for (size_t i = 0; i < records.size(); i += 2) records[i] = shared_record(static_cast<int>(i), 3);
+       },
+       true},
+      {"a large record put in", [&] { records.insert(records.begin() + 100, shared_record(5000, 0, 5000)); },
+       true},
+      {"a record beside it", [&] { records[101] = shared_record(101, 4); }, true},
+      {"a record no longer shared",
+       [&] {
+         records[30] = Value(Dict{{"uid", 30}, {"count", 9}});
+       },
+       true},
+      {"shrunk to a short list", [&] { records.resize(10); }, true},
+      {"grown again from new records",
+       [&] {
+         for (int i = 0; i < 200; ++i) records.push_back(shared_record(2000 + i, 0));
+       },
+       true},
+      {"the list no longer shared", [&] { list_shared = false; }, true},
+      {"shared again", [&] { list_shared = true; }, true},
+      {"under another key", [&] { list_key = "carried"; }, false},
+      {"emptied", [&] { records.clear(); }, true},
+  };
+  for (const auto& [name, edit, list_made_again] : steps_taken) {
+    SCOPED_TRACE(name);
+    edit();
+    if (list_made_again) remake();
+    const Value now = checkpoint();
+    const std::string plain = plain_sum(now);
+    EXPECT_EQ(ReplayCodec::checksum(now), plain);
+    EXPECT_EQ(ReplayCodec::checksum(now), plain) << "summed again";
+  }
+}
+
+// Many checkpoints, each a few records changed, put in or dropped at random
+// places: the sums stay the plain digests however the list's bytes are made
+// of earlier ones.
+TEST(ReplayChecksum, ManyCheckpointsOfFewChangesSumAsThePlainDigest) {
+  std::vector<Value> records;
+  for (int i = 0; i < 400; ++i) records.push_back(shared_record(i, 0));
+  Rng rng(5);
+  for (int pass = 0; pass < 300; ++pass) {
+    for (int64_t changes = rng.random_int(1, 3); changes > 0; --changes) {
+      const size_t at = rng.random_index(records.size());
+      switch (rng.random_int(0, 5)) {
+        case 0:
+          records.insert(records.begin() + static_cast<ptrdiff_t>(at), shared_record(-pass, 1));
+          break;
+        case 1:
+          records.erase(records.begin() + static_cast<ptrdiff_t>(at));
+          break;
+        default:
+          records[at] = shared_record(static_cast<int>(at), pass);
+      }
+    }
+    Value list(Array(records.begin(), records.end()));
+    list.share();
+    const Value checkpoint(Dict{{"rng_state", pass}, {"run", Dict{{"instances", std::move(list)}}}});
+    ASSERT_EQ(ReplayCodec::checksum(checkpoint), plain_sum(checkpoint)) << "checkpoint " << pass;
   }
 }
 
