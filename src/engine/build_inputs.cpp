@@ -17,8 +17,9 @@ namespace {
 using names::PLAYER;
 
 // An auxiliary action is a source only in battle, when it is slotted.
-bool acts_in_battle_only(const ContentRegistry& registry, const ContentInstance& instance) {
-  const auto* action = registry.find_as<ActionDefinition>(instance.definition_id);
+bool acts_in_battle_only(ContentRegistry::LastEntry& definitions, const ContentInstance& instance) {
+  const ContentRegistry::Entry* entry = definitions.find(instance.definition_id);
+  const auto* action = entry ? entry->as<ActionDefinition>() : nullptr;
   return action && action->category == ActionDefinition::Category::AUXILIARY;
 }
 
@@ -376,9 +377,10 @@ bool BuildInputs::owned_progress_holds() const {
 // are those the words were taken of.
 bool BuildInputs::battle_counts(const GameState& state, const ActorState& actor) const {
   if (!registry_) return true;
+  ContentRegistry::LastEntry definitions(*registry_);
   for (const InstanceRef& instance : state.instances)
     if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id &&
-        acts_in_battle_only(*registry_, *instance))
+        acts_in_battle_only(definitions, *instance))
       return true;
   return false;
 }
