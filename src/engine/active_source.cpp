@@ -73,9 +73,9 @@ Candidates walk_candidates(const GameState& state, const ContentRegistry& regist
 }
 
 // Keyed on the actor's holdings number, which stands for everything
-// may_be_active reads, on the actor (a number may name several owners' holdings) and on the
-// registry; so the passive items a player carries are walked once per
-// change of the holdings, not once per collection.
+// may_be_active reads, on the actor (owners without a number of their own
+// share the run's) and on the registry: the passive items a player carries
+// are walked once per change of the holdings, not once per collection.
 struct Indexed {
   uint64_t holdings = 0;
   Id actor;
@@ -127,6 +127,15 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
   }
   sort(sources);
   return sources;
+}
+
+bool ActiveSource::owns_battle_only_source(const GameState& state, const ContentRegistry& registry,
+                                           Id actor_id) {
+  // Of the actions, only the auxiliary ones may be sources.
+  const std::shared_ptr<const Candidates> candidates = candidates_of(state, registry, actor_id);
+  return std::any_of(candidates->begin(), candidates->end(), [](const Candidate& candidate) {
+    return candidate.entry->definition().kind == ContentDefinition::Kind::ACTION;
+  });
 }
 
 }  // namespace wf

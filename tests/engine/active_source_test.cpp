@@ -49,7 +49,11 @@ struct Sources : ::testing::Test {
     for (Id actor : {PLAYER, ENEMY}) {
       const std::vector<std::string> indexed = uids(ActiveSource::collect(state, content.registry(), actor));
       const GameState fresh = StateCopier::copy(state);
-      EXPECT_EQ(indexed, uids(ActiveSource::collect(fresh, content.registry(), actor))) << edit << " " << actor.str();
+      EXPECT_EQ(indexed, uids(ActiveSource::collect(fresh, content.registry(), actor)))
+          << edit << " " << actor.str();
+      EXPECT_EQ(ActiveSource::owns_battle_only_source(state, content.registry(), actor),
+                ActiveSource::owns_battle_only_source(fresh, content.registry(), actor))
+          << edit << " " << actor.str();
     }
   }
   fixtures::ContentFixture content;
@@ -69,6 +73,8 @@ TEST_F(Sources, PassiveItemsAndUnwornEquipmentAreNoSources) {
   state.renew_holdings();
   EXPECT_EQ(uids(ActiveSource::collect(state, content.registry(), PLAYER)),
             (std::vector<std::string>{"i00000001", "i00000002", "i00000004", "i00000005"}));
+  EXPECT_TRUE(ActiveSource::owns_battle_only_source(state, content.registry(), PLAYER));
+  EXPECT_FALSE(ActiveSource::owns_battle_only_source(state, content.registry(), ENEMY));
   state.battle.phase = BattleState::Phase::READY;
   state.loadout = {"A.aux", "A.attack"};
   EXPECT_EQ(ActiveSource::collect(state, content.registry(), PLAYER).size(), 5u);  // the slotted auxiliary
@@ -80,7 +86,8 @@ TEST_F(Sources, PassiveItemsAndUnwornEquipmentAreNoSources) {
 TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
   std::vector<InstanceRef> made;
   const std::vector<Id> definitions{"T.talent", "E.worn", "E.charm", "C.passive", "C.pebble", "A.aux"};
-  for (int i = 0; i < 36; ++i) made.push_back(add(definitions[i % definitions.size()], i < 30 ? PLAYER : ENEMY));
+  for (int i = 0; i < 36; ++i)
+    made.push_back(add(definitions[i % definitions.size()], i < 30 ? PLAYER : ENEMY));
   state.renew_holdings();
   testing_support::UncheckedHoldings trusted;
   expect_as_walked("as made");
@@ -108,6 +115,12 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
          s.renew_holdings(PLAYER);
          s.renew_holdings(ENEMY);
        }},
+      {"the player's auxiliary actions dropped", players([&] {
+         std::erase_if(state.instances, [](const InstanceRef& i) {
+           return i->definition_id == Id("A.aux") && i->owner_id == PLAYER;
+         });
+       })},
+      {"one learned again", players([&] { add("A.aux"); })},
       {"a battle", [](GameState& s) { s.battle.phase = BattleState::Phase::READY; }},
       {"the auxiliary slotted", [](GameState& s) { s.loadout = {"A.aux"}; }},
       {"the enemy's passive action gone", [](GameState& s) { s.actor(ENEMY).passive_actions.clear(); }},
