@@ -95,10 +95,12 @@ LoadoutCheck LoadoutPlanner::preview(const GameEngine& engine, const std::vector
   LoadoutCheck check;
   check.errors = lock_errors(engine, ids);
   std::vector<Id> learned;
-  for (const InstanceRef& instance : state.instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == PLAYER &&
-        engine.registry.find_as<ActionDefinition>(instance->definition_id))
-      learned.push_back(instance->definition_id);
+  ContentRegistry::LastEntry definitions(engine.registry);
+  for (const InstanceRef& instance : state.instances) {
+    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != PLAYER) continue;
+    const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
+    if (entry && entry->as<ActionDefinition>()) learned.push_back(instance->definition_id);
+  }
   for (size_t i = 0; i < ids.size(); ++i) {
     const Id id = ids[i];
     if (!engine.registry.find_as<ActionDefinition>(id))
@@ -119,8 +121,10 @@ LoadoutCheck LoadoutPlanner::preview(const GameEngine& engine, const std::vector
     return check;
   }
 
-  // The proposal's stats as a battle waiting for a spin would make them, on a copy.
-  GameState projected = StateCopier::copy(state);
+  // The proposal's stats as a battle waiting for a spin would make them, on
+  // a projection that borrows the run's instances: the assembly writes only
+  // the projected player's sheet.
+  GameState projected = StateCopier::borrow(state);
   projected.loadout = ids;
   projected.battle.phase = BattleState::Phase::READY;
   StatAssembler::rebuild(projected, engine.registry,

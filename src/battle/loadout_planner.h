@@ -1,6 +1,6 @@
 // Checks of the player's loadout: the capacity plan of the current wheel, and
 // of a proposed one with the lock, learning, duplicate and weight rules, its
-// stats projected on a copy of the run so the run itself is never touched.
+// stats assembled on a projection that borrows the run's instances and never touches the run.
 #pragma once
 
 #include <string>

@@ -28,10 +28,6 @@ void grant(Grants& grants, Id action, const std::string& uid) {
   }
 }
 
-bool is_action(const ContentRegistry& registry, Id id) {
-  return registry.find_as<ActionDefinition>(id) != nullptr;
-}
-
 // Removes the loose instances and their actions from the actor's lists; true
 // when there were any.
 bool remove_loose(GameState& state, ActorState& actor, bool player,
@@ -133,8 +129,12 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
   // Those granted by nothing go in one pass, however many there are.
   std::unordered_set<const ContentInstance*> loose;
   std::vector<Id> loose_actions;
-  for (const InstanceRef& instance : state.owned_instances()) {
-    if (instance->owner_id != actor_id || !is_action(registry, instance->definition_id)) continue;
+  // Nothing below adds or drops an instance until the walk is done.
+  ContentRegistry::LastEntry definitions(registry);
+  for (const InstanceRef& instance : state.instances) {
+    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor_id) continue;
+    const ContentRegistry::Entry* known = definitions.find(instance->definition_id);
+    if (!known || !known->as<ActionDefinition>()) continue;
     const Id id = instance->definition_id;
     auto entry = std::find_if(grants.begin(), grants.end(), [&](const auto& e) { return e.first == id; });
     if (entry == grants.end()) {

@@ -26,6 +26,9 @@ struct ActiveSource {
   // suspended by one of its statuses, then every applied status; by order.
   static std::vector<ActiveSource> collect(const GameState& state, const ContentRegistry& registry,
                                            Id actor_id);
+  // Whether the actor owns a source that acts only in battle (an auxiliary
+  // action), slotted or not, suspended or not.
+  static bool owns_battle_only_source(const GameState& state, const ContentRegistry& registry, Id actor_id);
   static bool precedes(const ActiveSource& a, const ActiveSource& b) {
     return a.instance->order < b.instance->order;
   }

@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "content/kit/names.h"
+#include "engine/active_source.h"
 #include "engine/game_state.h"
-#include "model/definitions/action_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/status_definition.h"
 #include "platform/check.h"
@@ -15,12 +15,6 @@ namespace wf {
 namespace {
 
 using names::PLAYER;
-
-// An auxiliary action is a source only in battle, when it is slotted.
-bool acts_in_battle_only(const ContentRegistry& registry, const ContentInstance& instance) {
-  const auto* action = registry.find_as<ActionDefinition>(instance.definition_id);
-  return action && action->category == ActionDefinition::Category::AUXILIARY;
-}
 
 // Keeps the words fed.
 class WordRecorder : public WordFeed<WordRecorder> {
@@ -375,12 +369,7 @@ bool BuildInputs::owned_progress_holds() const {
 // Asked only when the battle began or ended since: the actor's owned instances
 // are those the words were taken of.
 bool BuildInputs::battle_counts(const GameState& state, const ActorState& actor) const {
-  if (!registry_) return true;
-  for (const InstanceRef& instance : state.instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id &&
-        acts_in_battle_only(*registry_, *instance))
-      return true;
-  return false;
+  return !registry_ || ActiveSource::owns_battle_only_source(state, *registry_, actor.id);
 }
 
 bool BuildInputs::same_sources(const BuildInputs& other) const {

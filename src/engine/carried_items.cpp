@@ -15,16 +15,12 @@ namespace {
 std::vector<CarriedItems::Entry> resolve(const GameState& state, const ContentRegistry& registry) {
   std::vector<CarriedItems::Entry> entries;
   entries.reserve(state.item_order.size());
-  // Runs of one kind are common (stacks of the same find): the last kind is asked once.
-  Id last;
-  const ItemDefinition* last_item = nullptr;
+  ContentRegistry::LastEntry definitions(registry);
   for (const ContentInstance* instance : state.ordered_items()) {
     if (!instance) continue;
-    if (last.empty() || instance->definition_id != last) {
-      last = instance->definition_id;
-      last_item = registry.find_as<ItemDefinition>(last);
-    }
-    if (last_item) entries.push_back({instance, last_item});
+    const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
+    if (const ItemDefinition* item = entry ? entry->as<ItemDefinition>() : nullptr)
+      entries.push_back({instance, item});
   }
   return entries;
 }

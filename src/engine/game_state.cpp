@@ -49,7 +49,8 @@ bool read_luck(const Dict& in, Dict& out) {
 
 // The uids of a run share their length and their leading text, so most differ
 // in their last digits: one compare of the last eight bytes settles nearly
-// every other instance, and only a match reads the rest.
+// every other instance, and only a match reads the rest: for a uid of up to
+// sixteen bytes (every uid the run makes), its leading eight, which may overlap.
 bool same_uid(const std::string& uid, const std::string& wanted) {
   const size_t size = uid.size();
   if (size != wanted.size()) return false;
@@ -58,7 +59,12 @@ bool same_uid(const std::string& uid, const std::string& wanted) {
   uint64_t tail = 0, wanted_tail = 0;
   std::memcpy(&tail, uid.data() + head, sizeof tail);
   std::memcpy(&wanted_tail, wanted.data() + head, sizeof wanted_tail);
-  return tail == wanted_tail && std::memcmp(uid.data(), wanted.data(), head) == 0;
+  if (tail != wanted_tail) return false;
+  if (head > sizeof(uint64_t)) return std::memcmp(uid.data(), wanted.data(), head) == 0;
+  uint64_t lead = 0, wanted_lead = 0;
+  std::memcpy(&lead, uid.data(), sizeof lead);
+  std::memcpy(&wanted_lead, wanted.data(), sizeof wanted_lead);
+  return lead == wanted_lead;
 }
 
 }  // namespace
@@ -69,16 +75,22 @@ GameState::GameState() {
 
 uint64_t GameState::holdings_of(Id owner) const {
   const uint64_t* own = owner_holdings_.find(owner);
-  return own ? *own : holdings_.value();
+  return own ? *own : holdings_number();
 }
 
 void GameState::renew_holdings(Id owner) {
+  borrowed_holdings_ = 0;
   holdings_.renew();
   if (!owner.empty()) return owner_holdings_.renew(owner);
   // Every owner's, those gone among them, and a number of its own for each actor.
   owner_holdings_.renew_all();
   for (const auto& actor : actors)
     if (!owner_holdings_.find(actor->id)) owner_holdings_.renew(actor->id);
+}
+
+void GameState::borrow_holdings_number(const GameState& run) {
+  borrowed_holdings_ = run.holdings_number();
+  owner_holdings_.borrow(run.owner_holdings_);
 }
 
 const uint64_t* GameState::OwnerHoldings::find(Id owner) const {

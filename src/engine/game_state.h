@@ -138,10 +138,11 @@ class GameState {
   // actor's with its own instances (its owned ones, in their order) and with
   // every change of the item order. An owner without a number of its own
   // reads the run's. Numbers are unique in the process, so no two states
-  // share one. The engine's caches of what the holdings give compare a
+  // share one, but a borrowed projection that holds its run's very holdings
+  // (see borrow_holdings_number). The engine's caches of what the holdings give compare a
   // number instead of walking them. A rebuild asked while the engine is idle
   // renews them all first: tests and tools set up runs by hand.
-  uint64_t holdings_number() const { return holdings_.value(); }
+  uint64_t holdings_number() const { return borrowed_holdings_ ? borrowed_holdings_ : holdings_.value(); }
   uint64_t holdings_of(Id owner) const;
   // Every writer of the holdings calls this: with the owner whose instances
   // changed (a change of owner names both), or with none for a change of the
@@ -151,9 +152,14 @@ class GameState {
   // also walks what it saved walking and fails on a difference, so that a
   // writer who forgot to renew the number shows.
   static inline bool verify_holdings = false;
+  // A projection over the very instances and item order of run (see
+  // StateCopier::borrow) names them by the run's numbers, so that what the
+  // run's holdings give serves the projection too; each until it is renewed.
+  void borrow_holdings_number(const GameState& run);
 
  private:
   ObjectSerial holdings_;
+  uint64_t borrowed_holdings_ = 0;  // the run's number while borrowed, else 0
   // The owners' numbers; a copied or moved state takes fresh ones, as it does
   // the run's.
   class OwnerHoldings {
@@ -174,6 +180,7 @@ class GameState {
     const uint64_t* find(Id owner) const;
     void renew(Id owner);
     void renew_all();
+    void borrow(const OwnerHoldings& other) { owners_ = other.owners_; }
 
    private:
     std::vector<std::pair<Id, uint64_t>> owners_;  // numbers taken from ObjectSerial's count

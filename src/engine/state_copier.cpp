@@ -19,17 +19,13 @@ void reset_transient(BattleState& battle) {
   battle.rival_overflow_mp = fresh.rival_overflow_mp;
 }
 
-}  // namespace
-
-GameState StateCopier::copy(const GameState& source) {
+// Everything but the instances.
+GameState copy_beside_instances(const GameState& source) {
   GameState copy{GameState::NoActors()};
   copy.scheduled_damage = source.scheduled_damage;
   copy.character_id = source.character_id;
   copy.actors.reserve(source.actors.size());
   for (const auto& actor : source.actors) copy.actors.push_back(std::make_unique<ActorState>(actor->clone()));
-  copy.instances.reserve(source.instances.size());
-  for (const InstanceRef& instance : source.instances)
-    copy.instances.push_back(std::make_shared<ContentInstance>(instance->copy()));
   copy.next_instance = source.next_instance;
   copy.next_execution = source.next_execution;
   copy.completed_steps = source.completed_steps;
@@ -51,6 +47,23 @@ GameState StateCopier::copy(const GameState& source) {
   copy.experience = source.experience;
   copy.total_experience = source.total_experience;
   return copy;
+}
+
+}  // namespace
+
+GameState StateCopier::copy(const GameState& source) {
+  GameState copy = copy_beside_instances(source);
+  copy.instances.reserve(source.instances.size());
+  for (const InstanceRef& instance : source.instances)
+    copy.instances.push_back(std::make_shared<ContentInstance>(instance->copy()));
+  return copy;
+}
+
+GameState StateCopier::borrow(const GameState& source) {
+  GameState borrowed = copy_beside_instances(source);
+  borrowed.instances = source.instances;
+  borrowed.borrow_holdings_number(source);
+  return borrowed;
 }
 
 }  // namespace wf

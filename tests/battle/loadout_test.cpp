@@ -176,6 +176,43 @@ TEST_F(Loadouts, InBattleAnAuxiliaryActionStaysWhateverItWeighs) {
   EXPECT_EQ(engine.state.loadout, std::vector<Id>{"A.aux"});
 }
 
+// Of what the assembly reads and stamps on its sources, this auxiliary action
+// has it all: progress read by its hook, accumulated terms. Out of battle it
+// is no source of the run, so only the projection of a wheel holding it does.
+struct ProgressAction : ActionDefinition {
+  std::vector<ValueModifier> modifiers(const ModifierContext& context) const override {
+    const Value* count = context.progress().find(Id("count"));
+    return {ValueModifier::flat("atk", count ? count->as_real() : 0)};
+  }
+};
+
+TEST_F(Loadouts, AProposalsProjectionBorrowsTheRunAndLeavesItAsItWas) {
+  ProgressAction& aux = f.content.define<ProgressAction>("A.aux");
+  aux.category = ActionDefinition::Category::AUXILIARY;
+  GameEngine& engine = start({"A.1"});
+  InstanceRef instance = f.own("A.aux");
+  instance->progress = {{"count", 2}};
+  instance->accumulated = {ValueModifier::flat("atk", 3)};
+  engine.rebuild();
+  Bytes before;
+  engine.encode_checkpoint(before);
+  const uint64_t holdings = engine.state.holdings_number();
+  const std::vector<ValueModifier> terms = instance->accumulated;
+
+  const LoadoutCheck check = LoadoutPlanner::preview(engine, {"A.1", "A.aux"});
+  ASSERT_TRUE(check.errors.empty()) << check.errors.front();
+  EXPECT_EQ(check.stats->value("atk"), 5);  // the projection did read and assemble it
+  EXPECT_EQ(engine.state.player().stats.value("atk"), 0);
+
+  Bytes after;
+  engine.encode_checkpoint(after);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(engine.state.holdings_number(), holdings);
+  ASSERT_EQ(instance->accumulated.size(), 1u);
+  EXPECT_TRUE(identical(instance->accumulated[0].to_record(), terms[0].to_record()));
+  EXPECT_TRUE(identical(Value(instance->progress), Value(Dict{{"count", 2}})));
+}
+
 TEST_F(Loadouts, EquippingAnswersWithCodes) {
   GameEngine& engine = start({});
   EXPECT_EQ(LoadoutController::set_equipped(engine, "i99999999", true), Err::INVALID_PARAMETER);

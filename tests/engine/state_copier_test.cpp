@@ -150,13 +150,41 @@ TEST(StateCopy, TheCopysRecordIsTheSourcesButWhatItLeavesOut) {
   chances_only.chances = 2;
   expected.set("draw", chances_only.to_record());
 
-  const GameState copy = StateCopier::copy(source);
-  const Value copied = copy.to_record();
-  EXPECT_EQ(copied.as_dict().size(), expected.size());
-  for (const auto& [key, value] : expected) {
-    const Value* got = copied.as_dict().find(key);
-    EXPECT_TRUE(got != nullptr && identical(*got, value)) << key.text();
+  for (const auto copier : {&StateCopier::copy, &StateCopier::borrow}) {
+    const GameState copy = copier(source);
+    const Value copied = copy.to_record();
+    EXPECT_EQ(copied.as_dict().size(), expected.size());
+    for (const auto& [key, value] : expected) {
+      const Value* got = copied.as_dict().find(key);
+      EXPECT_TRUE(got != nullptr && identical(*got, value)) << key.text();
+    }
   }
+}
+
+// A copy owns its instances and numbers its holdings afresh; a borrowed
+// projection holds the source's instances under the source's number, until
+// it renews its own.
+TEST(StateCopy, ABorrowedProjectionSharesTheInstancesAndTheirNumber) {
+  GameState source = full_run();
+  source.renew_holdings();  // every actor a number of its own
+  const Id player("player"), enemy("enemy");
+  const GameState copy = StateCopier::copy(source);
+  EXPECT_NE(copy.instances[0], source.instances[0]);
+  EXPECT_NE(copy.holdings_number(), source.holdings_number());
+  EXPECT_NE(copy.holdings_of(enemy), source.holdings_of(enemy));
+
+  GameState borrowed = StateCopier::borrow(source);
+  EXPECT_EQ(borrowed.instances, source.instances);
+  EXPECT_NE(borrowed.actors[0].get(), source.actors[0].get());
+  EXPECT_EQ(borrowed.holdings_number(), source.holdings_number());
+  EXPECT_EQ(borrowed.holdings_of(enemy), source.holdings_of(enemy));
+  // The enemy's holdings change: the player's number still names the player's.
+  borrowed.renew_holdings(enemy);
+  EXPECT_NE(borrowed.holdings_number(), source.holdings_number());
+  EXPECT_NE(borrowed.holdings_of(enemy), source.holdings_of(enemy));
+  EXPECT_EQ(borrowed.holdings_of(player), source.holdings_of(player));
+  borrowed.renew_holdings();
+  EXPECT_NE(borrowed.holdings_of(player), source.holdings_of(player));
 }
 
 // The battle's unrecorded fields belong to the turn in progress, not to the run.

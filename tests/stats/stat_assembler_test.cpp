@@ -296,7 +296,12 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
       {"source term", [](Scene& s) { s.smith.terms[1].amount = 6; }, true},
       {"amplification", [](Scene& s) { s.smith.terms[0].amount = 0.3; }, true},
       {"enhancement", [](Scene& s) { s.sword.enhancement = 0.5; }, true},
-      {"unworn", [](Scene& s) { s.sword.equipped = false; }, true},
+      {"unworn",
+       [](Scene& s) {
+         s.sword.equipped = false;
+         s.state.renew_holdings(s.sword.owner_id);  // as every writer of the wear does
+       },
+       true},
       // The held build had no items, so it read no amplification.
       {"first item", [](Scene& s) { s.state.item_order.push_back(s.sword.uid); }, true, false},
       {"item dropped", [](Scene& s) { s.state.item_order.clear(); }, true},

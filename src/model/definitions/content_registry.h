@@ -69,6 +69,24 @@ class ContentRegistry {
   const ContentDefinition* find(Id id) const;
   // Null for an unknown id.
   const Entry* find_entry(Id id) const;
+  // For a walk over instances, in which runs of one definition are common (a
+  // stack of finds, a set of actions): each run's entry is looked up once.
+  class LastEntry {
+   public:
+    explicit LastEntry(const ContentRegistry& registry) : registry_(registry) {}
+    const Entry* find(Id id) {
+      if (last_.empty() || id != last_) {
+        last_ = id;
+        entry_ = registry_.find_entry(id);
+      }
+      return entry_;
+    }
+
+   private:
+    const ContentRegistry& registry_;
+    Id last_;
+    const Entry* entry_ = nullptr;
+  };
   // Null for an unknown id or a definition that is no T.
   template <class T>
   const T* find_as(Id id) const {

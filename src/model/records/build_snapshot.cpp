@@ -111,17 +111,21 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
     }
   }
 
-  // Runs of one kind are common: the last kind is looked up once.
-  Id last;
-  const ContentDefinition* definition = nullptr;
+  ContentRegistry::LastEntry definitions(registry);
+  // A run of one definition (a stack of finds) is counted whole, then added.
+  Id counting;
+  int64_t run = 0;
   for (const ContentInstance* instance : input.instances) {
     if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != input.actor_id)
       continue;
-    build.id_counts.add(instance->definition_id, 1);
-    if (last.empty() || instance->definition_id != last) {
-      last = instance->definition_id;
-      definition = registry.find(last);
+    if (run == 0 || instance->definition_id != counting) {
+      if (run > 0) build.id_counts.add(counting, run);
+      counting = instance->definition_id;
+      run = 0;
     }
+    ++run;
+    const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
+    const ContentDefinition* definition = entry ? &entry->definition() : nullptr;
     if (!definition || definition->kind != ContentDefinition::Kind::TALENT) continue;
     if (definition->removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED)
       build.removable_talents.push_back(instance->uid);
@@ -136,6 +140,7 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
       build.tag_counts.add(tag, 1);
     }
   }
+  if (run > 0) build.id_counts.add(counting, run);
   build.base_tag_counts = build.tag_counts;
 
   // Contribution hooks see the counts so far: base tag counts, no loadout, no equipment.
@@ -162,16 +167,12 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
   build.loadout = input.loadout;
   for (LoadoutEntry& entry : build.loadout) entry.body_action = contains(build.body_actions, entry.id);
 
-  last = Id();
   for (const Item& item : input.items) {
     const ContentInstance& instance = *item.instance;
     if (instance.owner_id != input.actor_id || instance.location != ContentInstance::Location::OWNED)
       continue;
-    if (last.empty() || instance.definition_id != last) {
-      last = instance.definition_id;
-      definition = registry.find(last);
-    }
-    if (!definition || definition->kind != ContentDefinition::Kind::EQUIPMENT) continue;
+    const ContentRegistry::Entry* known = definitions.find(instance.definition_id);
+    if (!known || known->definition().kind != ContentDefinition::Kind::EQUIPMENT) continue;
     EquipmentEntry entry{instance.uid, instance.definition_id, item.category, instance.equipped,
                          instance.enhancement};
     if (entry.equipped) build.equipment.push_back(entry);
