@@ -100,6 +100,24 @@ std::shared_ptr<const CalculationReport> kept_form(CalculationReport report) {
   return std::make_shared<CalculationReport>(std::move(report));
 }
 
+bool same_scope(const Query& a, const Query& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.first == y.first && identical(x.second, y.second);
+  });
+}
+
+// Equal in everything a read or a record of the term can see but its source
+// uid, amounts by their bits.
+bool same_term_but_uid(const ValueModifier& a, const ValueModifier& b) {
+  return a.target == b.target && a.operation == b.operation && same_bits(a.amount, b.amount) &&
+         a.pool == b.pool && a.key == b.key && a.source_family == b.source_family &&
+         same_scope(a.scope, b.scope);
+}
+
+bool same_term(const ValueModifier& a, const ValueModifier& b) {
+  return a.source_uid == b.source_uid && same_term_but_uid(a, b);
+}
+
 }  // namespace
 
 const Query StatSheet::EMPTY_QUERY;
@@ -685,6 +703,18 @@ void StatSheet::reset_sources() {
   clear_conversions();
 }
 
+void StatSheet::reopen_sources(std::vector<std::string_view> kept) {
+  std::sort(kept.begin(), kept.end());
+  std::erase_if(sources_, [&](const auto& entry) {
+    return !std::binary_search(kept.begin(), kept.end(), std::string_view(entry.first));
+  });
+  // As reset_sources leaves them; the index is cleared by rebuild_index.
+  std::fill(exchanged_.begin(), exchanged_.end(), 0);
+  clear_caches();
+  clear_scope_registry();
+  clear_conversions();
+}
+
 void StatSheet::clear_index() {
   // The order lists every target that has terms.
   for (uint32_t target : index_order_) index_[target].clear();
@@ -702,6 +732,16 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
   // A new list: the index keeps reading the replaced one until the next rebuild_index.
   sources_[uid.str()] = static_cast<uint32_t>(lists_.size());
   lists_.push_back(std::move(copies));
+}
+
+bool StatSheet::holds_source(Id uid, const Terms& terms) const {
+  auto found = sources_.find(uid.str());
+  if (found == sources_.end()) return false;
+  const Terms& held = lists_[found->second];
+  return std::equal(held.begin(), held.end(), terms.begin(), terms.end(),
+                    [&](const ValueModifier& kept, const ValueModifier& given) {
+                      return kept.source_uid == uid && same_term_but_uid(kept, given);
+                    });
 }
 
 void StatSheet::rebuild_index() {
@@ -805,23 +845,6 @@ void StatSheet::clear_caches() {
   next_map_ = 0;
   source_cache_.reset();
 }
-
-namespace {
-
-bool same_scope(const Query& a, const Query& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.first == y.first && identical(x.second, y.second);
-  });
-}
-
-// Equal in everything a read or a record of the term can see, amounts by their bits.
-bool same_term(const ValueModifier& a, const ValueModifier& b) {
-  return a.target == b.target && a.operation == b.operation && same_bits(a.amount, b.amount) &&
-         a.pool == b.pool && a.key == b.key && a.source_family == b.source_family &&
-         a.source_uid == b.source_uid && same_scope(a.scope, b.scope);
-}
-
-}  // namespace
 
 void StatSheet::trade_with(Finished& finished) {
   std::swap(lists_, finished.lists);

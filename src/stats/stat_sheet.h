@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -140,6 +141,14 @@ class StatSheet {
 
   // Build operations, in the order the stat assembly calls them.
   void reset_sources();
+  // Instead of reset_sources, for a build that differs from the finished one
+  // the sheet holds in only some sources' lists: the lists of the kept uids
+  // stay, to be replaced by set_source where they differ; the others go, and
+  // so do the conversions and exchanges. rebuild_index then orders the lists
+  // as after a reset, so the sheet ends as a full refill would leave it.
+  void reopen_sources(std::vector<std::string_view> kept);
+  // Whether set_source(uid, terms) would leave the sheet's list for uid as it is.
+  bool holds_source(Id uid, const Terms& terms) const;
   void set_source(Id uid, const Terms& terms);
   void rebuild_index();
   void add_conversion(Id uid, Id family, AttributeConversion conversion);
