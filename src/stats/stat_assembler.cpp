@@ -170,14 +170,20 @@ bool same_source_terms(const std::vector<Source>& sources, const std::vector<Bui
 }
 
 // Whether the sources' lists, as the sheet files them by uid, differ from the
-// recorded ones: lists that only changed places file the same.
+// recorded ones, which same_source_terms found to differ in order: lists that
+// only changed places file the same.
 bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
   using Filed = std::pair<std::string_view, const Terms*>;
   std::vector<Filed> now, then;
-  now.reserve(sources.size());
-  then.reserve(parts.size());
+  now.reserve(parts.size());
   for (const Source& source : sources)
     if (!source.terms.empty()) now.emplace_back(source.instance->uid, &source.terms);
+  // A list added or gone, or the same uids in the same order with other terms.
+  if (now.size() != parts.size()) return true;
+  if (std::equal(now.begin(), now.end(), parts.begin(), parts.end(),
+                 [](const Filed& a, const BuildRecipe::Part& b) { return a.first == b.uid; }))
+    return true;
+  then.reserve(parts.size());
   for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, &part.terms);
   auto by_uid = [](const Filed& a, const Filed& b) { return a.first < b.first; };
   std::stable_sort(now.begin(), now.end(), by_uid);
@@ -277,15 +283,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // so that a build that comes out as the held one is still found the same.
   bool patch = false;
   auto fill_sources = [&] {
-    if (patch) {
-      std::vector<std::string_view> kept;
-      kept.reserve(sources.size());
-      for (const Source& source : sources)
-        if (!source.terms.empty()) kept.emplace_back(source.instance->uid);
-      sheet.reopen_sources(std::move(kept));
-    } else {
+    if (patch)
+      sheet.reopen_sources();
+    else
       sheet.reset_sources();
-    }
     // The persisted numerical scale stays: only the sources' part is rebuilt.
     sheet.source_scale = source_scale;
     sheet.scale_exempt_stats = scale_exempt_stats;
@@ -293,7 +294,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     for (const Source& source : sources) {
       if (source.terms.empty()) continue;
       const Id uid(source.instance->uid);
-      if (!patch || !sheet.holds_source(uid, source.terms)) sheet.set_source(uid, source.terms);
+      if (!patch || !sheet.keep_source(uid, source.terms)) sheet.set_source(uid, source.terms);
     }
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));

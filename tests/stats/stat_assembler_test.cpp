@@ -371,8 +371,9 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
 
 // An assembly that sets again only the sources whose lists changed must
 // leave the sheet as a full one does: for each change, the sheet assembled
-// from its held build is compared, read by read, with a copy (which keeps no
-// record of its build) assembled in full, and the context snapshot with it.
+// from its held build (taking over the reads it kept of the stats it left
+// alone) is compared, read by read, with a copy (which keeps no record of its
+// build) assembled in full, and the context snapshot with it.
 TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
   struct Scene {
     Talent &smith, &guard;
@@ -443,6 +444,8 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
     // Reads kept from the held build must not leak into the next; the context
     // snapshot, dropped at once, is retaken in place.
     player.stats.snapshot();
+    player.stats.base_rates();
+    for (Id stat : player.stats.rules().targets()) player.stats.explain(stat);
     engine.snapshot();
     c.change(scene);
     assemble();
