@@ -409,6 +409,17 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
          s.hush.suspends = {s.guard_instance.uid};
          s.fixture.apply_status("S.hush");
        }},
+      // Other conversions or an exchange: nothing read before is taken over.
+      {"terms changed, stat baked",
+       [](Scene& s) {
+         s.smith.terms[1].amount = 6;
+         s.fixture.engine().state.player().baked_attributes = {"hp_max"};
+       }},
+      {"terms changed, exchange added",
+       [](Scene& s) {
+         s.smith.terms[1].amount = 6;
+         s.guard.exchanges = {AttributeExchange("strength", "armor")};
+       }},
       {"sources reordered", [](Scene& s) { std::swap(s.guard_instance.order, s.smith_instance.order); }},
   };
   for (const Case& c : cases) {
