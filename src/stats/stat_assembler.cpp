@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "content/kit/names.h"
 #include "engine/game_state.h"
@@ -168,6 +169,30 @@ bool same_source_terms(const std::vector<Source>& sources, const std::vector<Bui
   return at == parts.size();
 }
 
+// Whether the sources' lists, as the sheet files them by uid, differ from the
+// recorded ones, which same_source_terms found to differ in order: lists that
+// only changed places file the same.
+bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
+  using Filed = std::pair<std::string_view, const Terms*>;
+  std::vector<Filed> now, then;
+  now.reserve(parts.size());
+  for (const Source& source : sources)
+    if (!source.terms.empty()) now.emplace_back(source.instance->uid, &source.terms);
+  // A list added or gone, or the same uids in the same order with other terms.
+  if (now.size() != parts.size()) return true;
+  if (std::equal(now.begin(), now.end(), parts.begin(), parts.end(),
+                 [](const Filed& a, const BuildRecipe::Part& b) { return a.first == b.uid; }))
+    return true;
+  then.reserve(parts.size());
+  for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, &part.terms);
+  auto by_uid = [](const Filed& a, const Filed& b) { return a.first < b.first; };
+  std::stable_sort(now.begin(), now.end(), by_uid);
+  std::stable_sort(then.begin(), then.end(), by_uid);
+  return !std::equal(now.begin(), now.end(), then.begin(), then.end(), [](const Filed& a, const Filed& b) {
+    return a.first == b.first && StatSheet::same_terms(*a.second, *b.second);
+  });
+}
+
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const auto& x, const auto& y) { return x.left == y.left && x.right == y.right; });
@@ -253,14 +278,24 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   bool refilled = false;
   bool items_done = false;
   bool primary_done = false;
+  // Whether the sheet, holding the held build, keeps the lists of the sources
+  // whose terms are unchanged: only when some source's list really changes,
+  // so that a build that comes out as the held one is still found the same.
+  bool patch = false;
   auto fill_sources = [&] {
-    sheet.reset_sources();
+    if (patch)
+      sheet.reopen_sources();
+    else
+      sheet.reset_sources();
     // The persisted numerical scale stays: only the sources' part is rebuilt.
     sheet.source_scale = source_scale;
     sheet.scale_exempt_stats = scale_exempt_stats;
     // An empty list reads as no list: the sheet was just emptied.
-    for (const Source& source : sources)
-      if (!source.terms.empty()) sheet.set_source(source.instance->uid, source.terms);
+    for (const Source& source : sources) {
+      if (source.terms.empty()) continue;
+      const Id uid(source.instance->uid);
+      if (!patch || !sheet.keep_source(uid, source.terms)) sheet.set_source(uid, source.terms);
+    }
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));
     sheet.rebuild_index();
@@ -290,8 +325,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   };
 
   if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
-      scale_exempt_stats != sheet.scale_exempt_stats || !same_source_terms(sources, held->sources))
+      scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
+  } else if (!same_source_terms(sources, held->sources)) {
+    patch = refiled(sources, held->sources);
+    refill();
+  }
 
   // The index holds no equipment terms while the items are amplified, so no
   // item's amplification feeds another's and all read the same amplification.

@@ -100,6 +100,24 @@ std::shared_ptr<const CalculationReport> kept_form(CalculationReport report) {
   return std::make_shared<CalculationReport>(std::move(report));
 }
 
+bool same_scope(const Query& a, const Query& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.first == y.first && identical(x.second, y.second);
+  });
+}
+
+// Equal in everything a read or a record of the term can see but its source
+// uid, amounts by their bits.
+bool same_term_but_uid(const ValueModifier& a, const ValueModifier& b) {
+  return a.target == b.target && a.operation == b.operation && same_bits(a.amount, b.amount) &&
+         a.pool == b.pool && a.key == b.key && a.source_family == b.source_family &&
+         same_scope(a.scope, b.scope);
+}
+
+bool same_term(const ValueModifier& a, const ValueModifier& b) {
+  return a.source_uid == b.source_uid && same_term_but_uid(a, b);
+}
+
 }  // namespace
 
 const Query StatSheet::EMPTY_QUERY;
@@ -639,6 +657,7 @@ void StatSheet::exchange_attributes(const AttributeExchange& exchange) {
   exchanged_[right] = 1;
   exchanged_values_[right] = left_value;
   clear_caches();
+  carry_.possible = false;
 }
 
 void StatSheet::clear_scope_registry() {
@@ -665,6 +684,8 @@ void StatSheet::note_scope(const ValueModifier& term) {
 }
 
 void StatSheet::reset_sources() {
+  reopened_ = false;
+  carry_.possible = false;
   if (Finished* finished = finished_.held.get()) {
     // Nothing has changed since the last build finished: set it aside with its
     // caches, to take them back if this build comes out the same.
@@ -685,14 +706,43 @@ void StatSheet::reset_sources() {
   clear_conversions();
 }
 
+void StatSheet::reopen_sources() {
+  reopened_ = true;
+  kept_lists_.assign(lists_.size(), 0);
+  // Exchanges and conditions read final values of anything: no carry past them.
+  carry_.possible =
+      conditional_.empty() && std::find(exchanged_.begin(), exchanged_.end(), 1) == exchanged_.end();
+  carry_.from = generation_;
+  carry_.touched.assign(count_, 0);
+  carry_.conversions = conversions_;
+  // As reset_sources leaves them; the index is cleared by rebuild_index.
+  std::fill(exchanged_.begin(), exchanged_.end(), 0);
+  clear_caches();
+  clear_scope_registry();
+  clear_conversions();
+}
+
 void StatSheet::clear_index() {
   // The order lists every target that has terms.
   for (uint32_t target : index_order_) index_[target].clear();
   index_order_.clear();
 }
 
+void StatSheet::touch_targets(const Terms& terms) {
+  if (!carry_.possible) return;
+  for (const ValueModifier& term : terms) {
+    const int at = rules_->index_of(term.target);
+    if (at >= 0) carry_.touched[static_cast<size_t>(at)] = 1;
+  }
+}
+
 void StatSheet::set_source(Id uid, const Terms& terms) {
   clear_caches();
+  if (carry_.possible) {
+    auto replaced = sources_.find(uid.str());
+    if (replaced != sources_.end()) touch_targets(lists_[replaced->second]);
+    touch_targets(terms);
+  }
   Terms copies = terms;
   for (ValueModifier& term : copies) {
     index_of(term.target);
@@ -704,7 +754,29 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
   lists_.push_back(std::move(copies));
 }
 
+bool StatSheet::keep_source(Id uid, const Terms& terms) {
+  WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid.str());
+  auto found = sources_.find(uid.str());
+  if (found == sources_.end() || found->second >= kept_lists_.size()) return false;
+  const Terms& held = lists_[found->second];
+  const bool same = std::equal(held.begin(), held.end(), terms.begin(), terms.end(),
+                               [&](const ValueModifier& kept, const ValueModifier& given) {
+                                 return kept.source_uid == uid && same_term_but_uid(kept, given);
+                               });
+  if (same) kept_lists_[found->second] = 1;
+  return same;
+}
+
 void StatSheet::rebuild_index() {
+  if (reopened_) {
+    // Lists set since the reopening lie beyond the kept marks.
+    reopened_ = false;
+    std::erase_if(sources_, [&](const auto& entry) {
+      const bool dropped = entry.second < kept_lists_.size() && !kept_lists_[entry.second];
+      if (dropped) touch_targets(lists_[entry.second]);
+      return dropped;
+    });
+  }
   clear_caches();
   clear_scope_registry();
   for (const auto& conversion : conversions_) note_scope(conversion->modifier);
@@ -738,6 +810,7 @@ void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conv
 
 void StatSheet::add_conversion(Id uid, Id family, AttributeConversion conversion) {
   clear_caches();
+  carry_.possible = false;
   conversion.modifier.source_uid = uid;
   conversion.modifier.source_family = family;
   if (conversion.condition)
@@ -805,23 +878,6 @@ void StatSheet::clear_caches() {
   next_map_ = 0;
   source_cache_.reset();
 }
-
-namespace {
-
-bool same_scope(const Query& a, const Query& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.first == y.first && identical(x.second, y.second);
-  });
-}
-
-// Equal in everything a read or a record of the term can see, amounts by their bits.
-bool same_term(const ValueModifier& a, const ValueModifier& b) {
-  return a.target == b.target && a.operation == b.operation && same_bits(a.amount, b.amount) &&
-         a.pool == b.pool && a.key == b.key && a.source_family == b.source_family &&
-         a.source_uid == b.source_uid && same_scope(a.scope, b.scope);
-}
-
-}  // namespace
 
 void StatSheet::trade_with(Finished& finished) {
   std::swap(lists_, finished.lists);
@@ -896,11 +952,20 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   if (!finished_.held) finished_.held = std::make_unique<Finished>();
   Finished& finished = *finished_.held;
   finished.recipe = std::move(recipe);
+  const bool carry = carry_.possible;
+  carry_.possible = false;
   if (finished.set_aside && same_build(finished)) {
     // The build state on both sides is the same; the caches come back.
     trade_with(finished);
     generation_ = finished.generation;
   } else {
+    // A reopened build reads the persisted values, scales and conversions of
+    // the one it was reopened from, if they are unchanged.
+    if (carry && carry_.from == finished.generation && conversions_ == carry_.conversions &&
+        conditional_.empty() && same_bits(finished.numerical_scale, numerical_scale) &&
+        same_bits(finished.source_scale, source_scale) && finished.scale_exempt_stats == scale_exempt_stats &&
+        same_bits(finished.base, base) && same_bits(finished.permanent, permanent))
+      carry_reads();
     finished.generation = generation_;
     finished.base = base;
     finished.permanent = permanent;
@@ -909,6 +974,32 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
     finished.scale_exempt_stats = scale_exempt_stats;
   }
   finished.set_aside = false;
+}
+
+void StatSheet::carry_reads() {
+  std::vector<uint8_t>& touched = carry_.touched;
+  auto reads_touched = [&](uint32_t target) {
+    for (uint32_t position : conversions_by_target_[target])
+      for (Id input : conversions_[position]->inputs) {
+        const int at = rules_->index_of(input);
+        if (at < 0 || touched[static_cast<size_t>(at)]) return true;
+      }
+    return false;
+  };
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (uint32_t target : conversion_order_)
+      if (!touched[target] && reads_touched(target)) touched[target] = grew = true;
+  }
+  for (uint32_t target = 0; target < count_; ++target) {
+    if (touched[target]) continue;
+    Slot& slot = slots_[target];
+    if (slot.value_generation == carry_.from) slot.value_generation = generation_;
+    if (slot.report_generation == carry_.from) slot.report_generation = generation_;
+  }
+  static const std::vector<uint32_t> positions = rate_positions(*rules_);
+  for (size_t i = 0; i < positions.size(); ++i)
+    if (!touched[positions[i]] && rate_generations_[i] == carry_.from) rate_generations_[i] = generation_;
 }
 
 const BuildRecipe* StatSheet::recipe() const {

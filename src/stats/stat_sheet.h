@@ -140,6 +140,15 @@ class StatSheet {
 
   // Build operations, in the order the stat assembly calls them.
   void reset_sources();
+  // Instead of reset_sources, for a build that differs from the finished one
+  // the sheet holds in only some sources' lists: the conversions and
+  // exchanges go, the lists stay until rebuild_index, which drops those
+  // neither kept nor set since; it then orders the lists as after a reset, so
+  // the sheet ends as a full refill would leave it.
+  void reopen_sources();
+  // After reopen_sources: keeps the list of uid when set_source(uid, terms)
+  // would leave it as it is, and says whether it did.
+  bool keep_source(Id uid, const Terms& terms);
   void set_source(Id uid, const Terms& terms);
   void rebuild_index();
   void add_conversion(Id uid, Id family, AttributeConversion conversion);
@@ -340,6 +349,23 @@ class StatSheet {
   size_t count_;
   std::vector<Terms> lists_;
   std::map<std::string, uint32_t> sources_;  // uid -> list, in uid text order
+  // While reopened: per list then held, whether it was kept.
+  bool reopened_ = false;
+  std::vector<uint8_t> kept_lists_;
+  // What a reopened build may take over of the reads of the build it was
+  // reopened from: those of every target whose terms it neither set nor
+  // dropped, when nothing else it reads changed.
+  struct Carry {
+    bool possible = false;         // from the reopening to the end of the build
+    uint64_t from = 0;             // the generation reopened
+    std::vector<uint8_t> touched;  // per target: its terms were set or dropped
+    std::vector<std::shared_ptr<const AttributeConversion>> conversions;  // held when reopened
+  };
+  Carry carry_;
+  void touch_targets(const Terms& terms);
+  // The carry at the end of a reopened build: the reads kept of every target
+  // that reads no touched target through its conversions.
+  void carry_reads();
   std::vector<std::vector<TermRef>> index_;
   std::vector<uint32_t> index_order_;  // targets in the order their first term was indexed
   std::vector<std::shared_ptr<const AttributeConversion>> conversions_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/contexts/stat_reader.h"
 #include "model/definitions/character_definition.h"
@@ -275,6 +276,18 @@ TEST_F(Assembly, OnlyActorsWhoseInputsChangedAreAssembled) {
   EXPECT_EQ(value("atk"), 1);
 }
 
+// The content of the sheet comparisons: a hero of strength, a sword "W.sword"
+// of 10 atk and the talent "T.smith" amplifying equipment by 0.2 and giving 5 atk.
+Talent& define_smithy(EngineFixture& fixture) {
+  fixture.content.define<CharacterDefinition>("C.hero").primary_attribute = "strength";
+  Gear& sword = fixture.content.define<Gear>("W.sword");
+  sword.category = ItemCategory::WEAPON;
+  sword.stat_modifiers = {ValueModifier::flat("atk", 10)};
+  Talent& smith = fixture.content.define<Talent>("T.smith");
+  smith.terms = {ValueModifier::flat("equipment_amplification", 0.2), ValueModifier::flat("atk", 5)};
+  return smith;
+}
+
 // A sheet left as it was by an assembly whose hooks gave the same must be what
 // a full assembly makes: for each change, a copy of the sheet (which keeps no
 // record of its build) is assembled in full and compared.
@@ -317,13 +330,7 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EngineFixture fixture;
-    CharacterDefinition& hero = fixture.content.define<CharacterDefinition>("C.hero");
-    hero.primary_attribute = "strength";
-    Gear& sword = fixture.content.define<Gear>("W.sword");
-    sword.category = ItemCategory::WEAPON;
-    sword.stat_modifiers = {ValueModifier::flat("atk", 10)};
-    Talent& smith = fixture.content.define<Talent>("T.smith");
-    smith.terms = {ValueModifier::flat("equipment_amplification", 0.2), ValueModifier::flat("atk", 5)};
+    Talent& smith = define_smithy(fixture);
     GameEngine& engine = fixture.start();
     ActorState& player = engine.state.player();
     player.definition_id = "C.hero";
@@ -364,6 +371,117 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
     for (size_t i = 0; i < kept_build->item_attribute_terms.size(); ++i)
       EXPECT_TRUE(StatSheet::same_terms(kept_build->item_attribute_terms[i].second,
                                         full_build->item_attribute_terms[i].second));
+  }
+}
+
+// An assembly that sets again only the sources whose lists changed must
+// leave the sheet as a full one does: for each change, the sheet assembled
+// from its held build (taking over the reads it kept of the stats it left
+// alone) is compared, read by read, with a copy (which keeps no record of its
+// build) assembled in full, and the context snapshot with it.
+TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
+  struct Scene {
+    Talent &smith, &guard;
+    ContentInstance &smith_instance, &guard_instance, &sword, &axe;
+    fixtures::ScriptedStatus& hush;
+    StatusRef frail;
+    EngineFixture& fixture;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> change;
+  };
+  const Case cases[] = {
+      {"source added", [](Scene& s) { s.fixture.own("T.extra"); }},
+      {"source removed",
+       [](Scene& s) {
+         GameState& state = s.fixture.engine().state;
+         std::erase_if(state.instances, [&](const InstanceRef& i) { return i.get() == &s.guard_instance; });
+         state.renew_holdings();
+       }},
+      {"terms changed", [](Scene& s) { s.smith.terms[1].amount = 6; }},
+      {"terms emptied", [](Scene& s) { s.guard.terms.clear(); }},
+      {"terms gained", [](Scene& s) { s.smith.terms.push_back(ValueModifier::flat("hp_max", 7)); }},
+      {"status applied", [](Scene& s) { s.fixture.apply_status("S.frail"); }},
+      {"status expired", [](Scene& s) { std::erase(s.fixture.engine().state.player().effects, s.frail); }},
+      {"equipment swapped",
+       [](Scene& s) {
+         s.sword.equipped = false;
+         s.axe.equipped = true;
+       }},
+      {"talent suspended",
+       [](Scene& s) {
+         s.hush.suspends = {s.guard_instance.uid};
+         s.fixture.apply_status("S.hush");
+       }},
+      // Other conversions or an exchange: nothing read before is taken over.
+      {"terms changed, stat baked",
+       [](Scene& s) {
+         s.smith.terms[1].amount = 6;
+         s.fixture.engine().state.player().baked_attributes = {"hp_max"};
+       }},
+      {"terms changed, exchange added",
+       [](Scene& s) {
+         s.smith.terms[1].amount = 6;
+         s.guard.exchanges = {AttributeExchange("strength", "armor")};
+       }},
+      {"sources reordered", [](Scene& s) { std::swap(s.guard_instance.order, s.smith_instance.order); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    Talent& smith = define_smithy(fixture);
+    Gear& axe = fixture.content.define<Gear>("W.axe");
+    axe.category = ItemCategory::WEAPON;
+    axe.stat_modifiers = {ValueModifier::flat("atk", 14), ValueModifier::flat("armor", 2)};
+    smith.carries = {UnequippedCarry(ItemCategory::WEAPON, "atk", 0.5)};
+    Talent& guard = fixture.content.define<Talent>("T.guard");
+    guard.terms = {ValueModifier::flat("armor", 3), ValueModifier::pool_increase("hp_max", 0.5, "attribute")};
+    fixture.content.define<Talent>("T.extra").terms = {ValueModifier::flat("strength", 4)};
+    fixture.content.define<Status>("S.frail").terms = {ValueModifier::flat("atk", -3)};
+    fixtures::ScriptedStatus& hush = fixture.status("S.hush");
+    GameEngine& engine = fixture.start();
+    ActorState& player = engine.state.player();
+    player.definition_id = "C.hero";
+    player.stats.base = {{"strength", 20}, {"hp_max", 100}};
+    InstanceRef smithing = fixture.own("T.smith");
+    InstanceRef guarding = fixture.own("T.guard");
+    InstanceRef worn = fixture.own("W.sword");
+    worn->equipped = true;
+    InstanceRef carried = fixture.own("W.axe");
+    engine.state.item_order = {worn->uid, carried->uid};
+    StatusRef frail = fixture.apply_status("S.frail");
+    Scene scene{smith, guard, *smithing, *guarding, *worn, *carried, hush, frail, fixture};
+    auto assemble = [&] {
+      StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
+    };
+
+    assemble();
+    // Reads kept from the held build must not leak into the next; the context
+    // snapshot, dropped at once, is retaken in place.
+    player.stats.snapshot();
+    player.stats.base_rates();
+    for (Id stat : player.stats.rules().targets()) player.stats.explain(stat);
+    engine.snapshot();
+    c.change(scene);
+    assemble();
+    const StatSheet& kept = player.stats;
+    StatSheet full(kept);
+    std::swap(full, player.stats);
+    assemble();
+    std::swap(full, player.stats);
+
+    EXPECT_TRUE(same_bits(kept.snapshot(), full.snapshot()));
+    EXPECT_TRUE(same_bits(kept.base_rates(), full.base_rates()));
+    EXPECT_TRUE(same_bits(kept.increases(), full.increases()));
+    EXPECT_TRUE(same_bits(kept.originals(), full.originals()));
+    EXPECT_TRUE(identical(Value(kept.source_values()), Value(full.source_values())));
+    for (Id stat : kept.rules().targets())
+      EXPECT_TRUE(identical(kept.explain(stat)->to_record(), full.explain(stat)->to_record())) << stat.str();
+    for (const InstanceRef& instance : engine.state.instances)
+      EXPECT_TRUE(StatSheet::same_terms(kept.source_terms(instance->uid), full.source_terms(instance->uid)))
+          << instance->uid;
+    EXPECT_TRUE(same_bits(engine.snapshot()->stats("player").get(), full.snapshot()));
   }
 }
 
