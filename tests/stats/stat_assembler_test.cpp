@@ -408,6 +408,7 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
        [](Scene& s) {
          s.sword.equipped = false;
          s.axe.equipped = true;
+         s.fixture.engine().state.renew_holdings(s.sword.owner_id);  // as every writer of the wear does
        }},
       {"talent suspended",
        [](Scene& s) {
