@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "content/kit/action_row.h"
+#include "content/kit/enemy_row.h"
 #include "content/kit/item_rows.h"
 #include "content/kit/status_row.h"
 #include "content/kit/text_bound.h"
@@ -68,6 +70,31 @@ TEST(TextBinding, EveryPlaceholderBoundAndEveryNumberShown) {
   }
   EXPECT_EQ(RowStatus(BOUND_ROW, nullptr).validate(),
             (Messages{"Missing display name: status.test.bound", "no text entry for status.test.bound"}));
+}
+
+// A row reports what its definition found, then what its making and its
+// binding noted, then its own checks, in that order.
+TEST(TextBinding, ARowsProblemsFollowItsDefinitionsAndPrecedeItsOwnChecks) {
+  constexpr StatusRow status = {
+      .id = "status.test.faulty", .duration = 0, .terms = {flat(stat::ATK, param("amount"))}};
+  EXPECT_EQ(RowStatus(status, nullptr).validate(),
+            (Messages{"Missing display name: status.test.faulty", "no text entry for status.test.faulty",
+                      "A term of status.test.faulty reads the undeclared parameter amount",
+                      "Status duration must be at least 1: status.test.faulty"}));
+  constexpr ActionRow action = {.id = "action.test.faulty",
+                                .weight = 0,
+                                .counter = growth_counter(stat::ARMOR),
+                                .steps = {luck_check("gamble", pct(30), 1)}};
+  EXPECT_EQ(
+      RowAction(action, nullptr).validate(),
+      (Messages{"Missing display name: action.test.faulty", "Invalid action parameters: action.test.faulty",
+                "The counter of action.test.faulty counts no constant term it grows: armor",
+                "no text entry for action.test.faulty",
+                "A luck check of action.test.faulty has branches beyond its steps"}));
+  constexpr EnemyRow enemy = {.id = "enemy.test.faulty", .level = 0, .stats = {{stat::MP_MAX, 1}}};
+  EXPECT_EQ(RowEnemy(enemy, nullptr).validate(), (Messages{"Missing display name: enemy.test.faulty",
+                                                           "Enemy level must be positive: enemy.test.faulty",
+                                                           "no text entry for enemy.test.faulty"}));
 }
 
 // Two constant terms on one target would both be {armor}: the row must name one by a number instead.

@@ -259,36 +259,36 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
     if (grown && grown->amount.constant_only() && grown->amount.constant() > 0)
       counter = ActionCounter::accumulated(Id(row_.counter.key), grown->amount.constant());
     else
-      text_problems_.push_back(wf::printf_format("The counter of %s counts no constant term it grows: %s",
-                                                 id.str(), std::string(row_.counter.key)));
+      note(wf::printf_format("The counter of %s counts no constant term it grows: %s", id.str(),
+                             std::string(row_.counter.key)));
   }
 
   if (row_.windup.ticks > 0) {
     set_windup(windup_of(row_));
-    if (row_.windup.hits.set()) text_.step("hits", row_.windup.hits, false);
-    if (row_.windup.share.set()) text_.step("share", row_.windup.share, false);
+    if (row_.windup.hits.set()) binding().step("hits", row_.windup.hits, false);
+    if (row_.windup.share.set()) binding().step("share", row_.windup.share, false);
   }
-  text_.numbers(row_.n);
+  binding().numbers(row_.n);
   for (const NumberShown& named : row_.named)
-    if (named.number == nullptr || !text_.rename_number(row_.n, named.number, named.shown.text))
-      text_problems_.push_back(wf::printf_format("%s shows a number it does not set as {%s}", id.str(),
-                                                 std::string(named.shown.text)));
+    if (named.number == nullptr || !binding().rename_number(row_.n, named.number, named.shown.text))
+      note(wf::printf_format("%s shows a number it does not set as {%s}", id.str(),
+                             std::string(named.shown.text)));
   for (const PoweredNumber& number : row_.powered) {
     if (number.shown == PoweredNumber::Shown::FORMULA)
-      text_.step(number.key.text, number.base, true);
+      binding().step(number.key.text, number.base, true);
     else
-      text_.powered(number.key.text, number.base, number.shown == PoweredNumber::Shown::COUNT);
+      binding().powered(number.key.text, number.base, number.shown == PoweredNumber::Shown::COUNT);
   }
-  if (!row_.cost.resource.empty()) text_.step("cost", row_.cost.share, false);
+  if (!row_.cost.resource.empty()) binding().step("cost", row_.cost.share, false);
   if (!row_.priced.resource.empty())
-    text_.step(row_.cost.resource.empty() ? "cost" : "price", row_.priced.amount, false);
+    binding().step(row_.cost.resource.empty() ? "cost" : "price", row_.priced.amount, false);
   for (const StepRow& step : row_.steps) {
     if (step.kind == StepRow::Kind::STATUS || !step.status.empty())
       typed_references.push_back({step.status.id(), TypedReference::Kind::STATUS});
     for (size_t i = 0; i < step.params.size(); ++i) {
       const ParamValue& param = step.params[i];
       if (shares_placeholder(step, i) || param_offered_before(row_, step, i)) continue;
-      text_.step(param.shown.empty() ? param.name.text : param.shown.text, param.value, false, true);
+      binding().step(param.shown.empty() ? param.name.text : param.shown.text, param.value, false, true);
     }
     const bool numbered = step.kind == StepRow::Kind::ATTACK || step.kind == StepRow::Kind::GOLD ||
                           step.kind == StepRow::Kind::LUCKY ||
@@ -296,16 +296,16 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
     if (offered_before(row_, step)) continue;
     const Name shown = step.shown.empty() ? step.key : step.shown;
     if (numbered && !shown.empty())
-      text_.step(shown.text, step.amount, step.scaled_by_power, false, step.times,
-                 step.framed ? step.key.text : std::string_view());
-    if (!step.figure_key.empty()) text_.step(step.figure_key.text, step.figure, false);
-    for (const TermRow& term : step.terms) text_.term(term);
+      binding().step(shown.text, step.amount, step.scaled_by_power, false, step.times,
+                     step.framed ? step.key.text : std::string_view());
+    if (!step.figure_key.empty()) binding().step(step.figure_key.text, step.figure, false);
+    for (const TermRow& term : step.terms) binding().term(term);
   }
   for (const auto* list : {&row_.terms, &row_.grows})
-    for (const TermRow& term : *list) text_.term(term);
-  for (const TermRow& term : row_.derived) text_.term(term);
-  text_.bind(texts, *this, text_problems_, row_.base.id());
-  description_lines = text_.action_lines();
+    for (const TermRow& term : *list) binding().term(term);
+  for (const TermRow& term : row_.derived) binding().term(term);
+  bind_texts(texts, row_.base.id());
+  description_lines = binding().action_lines();
 }
 
 DefinitionTable::Hooks RowAction::hooks_of(const ActionRow& row) {
@@ -315,8 +315,7 @@ DefinitionTable::Hooks RowAction::hooks_of(const ActionRow& row) {
 }
 
 std::vector<std::string> RowAction::validate() const {
-  std::vector<std::string> errors = ActionDefinition::validate();
-  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
+  std::vector<std::string> errors = with_problems(ActionDefinition::validate());
   for (size_t i = 0; i < row_.steps.size(); ++i) {
     const StepRow& step = row_.steps[i];
     if (step.kind == StepRow::Kind::LUCKY &&

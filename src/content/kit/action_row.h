@@ -26,7 +26,7 @@
 
 #include "content/kit/formula.h"
 #include "content/kit/terms.h"
-#include "content/kit/text_binding.h"
+#include "content/kit/text_bound.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/attack_request.h"
@@ -410,7 +410,7 @@ struct ActionRow {
 // Enemies' actions are actions: the same row, with a name that says which.
 using EnemyActionRow = ActionRow;
 
-class RowAction : public ActionDefinition {
+class RowAction : public TextBound<ActionDefinition> {
  public:
   RowAction(const ActionRow& row, const ContentTexts* texts);
   using RowClass = RowAction;
@@ -431,8 +431,6 @@ class RowAction : public ActionDefinition {
 
  private:
   ActionRow row_;
-  TextBinding text_;
-  std::vector<std::string> text_problems_;
 };
 
 // A copy of the base under another id and icon, showing the base's text lines

@@ -48,18 +48,12 @@ RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
   hit_sound_role = row_.hit_sound_role.id();
   death_sound = row_.death_sound.id();
   affects_numerical_scale = !row_.scale_exempt.empty();
-  text_.numbers(row_.n);
-  text_.bind(texts, *this, text_problems_);
+  binding().numbers(row_.n);
+  bind_texts(texts);
 }
 
 DefinitionTable::Hooks RowEnemy::hooks_of(const EnemyRow& row) {
   return {.before = row.before != nullptr, .on_acquired = row.acquired != nullptr, .react = row.react != nullptr};
-}
-
-std::vector<std::string> RowEnemy::validate() const {
-  std::vector<std::string> errors = EnemyDefinition::validate();
-  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
-  return errors;
 }
 
 bool RowEnemy::default_hooks() const {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "content/kit/formula.h"
-#include "content/kit/text_binding.h"
+#include "content/kit/text_bound.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
 
@@ -109,7 +109,7 @@ struct EnemyRow {
   enemy_hooks::Defeated defeated = nullptr;
 };
 
-class RowEnemy : public EnemyDefinition {
+class RowEnemy : public TextBound<EnemyDefinition> {
  public:
   RowEnemy(const EnemyRow& row, const ContentTexts* texts);
   using RowClass = RowEnemy;
@@ -117,7 +117,6 @@ class RowEnemy : public EnemyDefinition {
 
   const EnemyRow& row() const { return row_; }
 
-  std::vector<std::string> validate() const override;
   bool default_hooks() const override;
   Id choose_action(const RuleContext& context) const override;
   EffectList prepare_battle(const RuleContext& context) const override;
@@ -134,8 +133,6 @@ class RowEnemy : public EnemyDefinition {
 
  private:
   EnemyRow row_;
-  TextBinding text_;
-  std::vector<std::string> text_problems_;
 };
 
 void add_rows(DefinitionTable& table, std::span<const EnemyRow> rows);

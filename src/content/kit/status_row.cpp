@@ -23,7 +23,7 @@ RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts) : row_(row
   duration = row_.duration;
   stacking = row_.stacking;
   stack_scope = row_.stack_scope;
-  binding = row_.binding;
+  StatusDefinition::binding = row_.binding;  // not the text binding
   consume = row_.consume;
   ends_with_battle = row_.ends_with_battle;
   snapshot_caster = row_.snapshot_caster;
@@ -35,11 +35,11 @@ RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts) : row_(row
 
   prepared_ = make_terms(row_.terms, FormulaInputs());
   duration_text_ = num(static_cast<double>(row_.duration));
-  text_.optional("duration", duration_text_);
-  text_.numbers(row_.n);
-  for (const ParamRow& param : row_.params) text_.param(param.name.text, param.show);
-  for (const TermRow& term : row_.terms) text_.term(term);
-  text_.bind(texts, *this, text_problems_);
+  binding().optional("duration", duration_text_);
+  binding().numbers(row_.n);
+  for (const ParamRow& param : row_.params) binding().param(param.name.text, param.show);
+  for (const TermRow& term : row_.terms) binding().term(term);
+  bind_texts(texts);
 }
 
 DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
@@ -51,8 +51,7 @@ DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
 }
 
 std::vector<std::string> RowStatus::validate() const {
-  std::vector<std::string> errors = StatusDefinition::validate();
-  errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
+  std::vector<std::string> errors = with_problems(StatusDefinition::validate());
   for (const TermRow& term : row_.terms)
     for (const FormulaPart& part : term.amount.parts()) {
       if (part.source != FormulaPart::Source::PARAM) continue;
@@ -126,7 +125,7 @@ std::vector<ValueModifier> RowStatus::declared_terms() const {
 
 std::vector<std::string> RowStatus::describe_progress(const Dict& progress) const {
   const ProgressInputs inputs(progress);
-  std::vector<std::string> lines = text_.render(&inputs);
+  std::vector<std::string> lines = binding().render(&inputs);
   // Whatever the applier passed, as the stat lines it gives.
   if (row_.from_progress.on)
     for (const ValueModifier& term : entry_terms(progress, row_.from_progress.key, shapes()))

@@ -22,7 +22,7 @@
 
 #include "content/kit/formula.h"
 #include "content/kit/terms.h"
-#include "content/kit/text_binding.h"
+#include "content/kit/text_bound.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/status_definition.h"
 #include "model/values/build_tags.h"
@@ -121,7 +121,7 @@ struct StatusRow {
   status_hooks::Grants grants = nullptr;  // actions the owner holds while the status lasts
 };
 
-class RowStatus : public StatusDefinition {
+class RowStatus : public TextBound<StatusDefinition> {
  public:
   RowStatus(const StatusRow& row, const ContentTexts* texts);
   using RowClass = RowStatus;
@@ -153,8 +153,6 @@ class RowStatus : public StatusDefinition {
   // amounts of formulas with parts are filled in for each owner.
   std::vector<ValueModifier> prepared_;
   Formula duration_text_;  // {duration}, which a text may show
-  TextBinding text_;
-  std::vector<std::string> text_problems_;
 };
 
 // A copy of a row under another id and icon; its name comes from its own text.

@@ -22,8 +22,11 @@ class TextBound : public Base {
   TextBinding& binding() { return text_; }
   const TextBinding& binding() const { return text_; }
   // After the id is set and the numbers are declared. Gives the definition's
-  // own entry, null when it has none.
-  const TextEntry* bind_texts(const ContentTexts* texts) { return text_.bind(texts, *this, problems_); }
+  // own entry, null when it has none. An entry without lines takes those of
+  // lines_from (a variant's base), when given.
+  const TextEntry* bind_texts(const ContentTexts* texts, Id lines_from = Id()) {
+    return text_.bind(texts, *this, problems_, lines_from);
+  }
   // The entry of id without binding it (a definition whose texts are not its
   // description, a shared phrase); null, and noted, when there is none.
   const TextEntry* entry_of(const ContentTexts* texts, Id id) {
