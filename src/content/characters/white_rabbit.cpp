@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/characters/characters.h"
+#include "content/characters/white_rabbit_goals.h"
 #include "content/kit/character_rows.h"
 #include "content/kit/hook_helpers.h"
 #include "model/definitions/event_node.h"
@@ -17,13 +18,12 @@ namespace wf::content::characters_white_rabbit {
 
 namespace {
 
-constexpr Name NOTICE = "talent.white_rabbit_notice";
+constexpr TalentId NOTICE = "talent.white_rabbit_notice";
 constexpr Name LOST_SOUL = "talent.lost_soul";
 constexpr Name HEART_CROWN_RECIPE = "recipe.heart_crown";
-constexpr int64_t GOAL_COUNT = 7;
-constexpr Name KILLS = "kills", ROSES = "roses", LOST = "lost", INJURY = "injury",
-               LEVEL_SAVE_STEP = "level_save_step", AWAKENED = "awakened";
-constexpr std::array<Name, 3> GOAL_KEYS = {KILLS, ROSES, LOST};
+using white_rabbit_goals::GOAL_COUNT, white_rabbit_goals::GOALS, white_rabbit_goals::KILLS,
+    white_rabbit_goals::LOST, white_rabbit_goals::ROSES;
+constexpr Name INJURY = "injury", LEVEL_SAVE_STEP = "level_save_step", AWAKENED = "awakened";
 
 constexpr Name BITE = "action.rabbit_bite", TREMBLE = "action.rabbit_tremble", TRIP = "action.rabbit_trip",
                WHITE_ROSE = "action.white_rose", FLEE = "action.rabbit_flee", FRENZY = "action.rabbit_frenzy",
@@ -63,6 +63,7 @@ constexpr double AWAKENING_SCALE = 2.0;
 
 // Beast: one slot of each kind; hp_max never below the floor.
 constexpr double HP_MAX_FLOOR = 1;
+constexpr double BEAST_SLOTS = 1;
 constexpr double BEAST_INVENTORY = -5;
 // Awakened: the slots open.
 constexpr double QUEEN_TALENT_SLOTS = 31, QUEEN_EQUIPMENT_SLOTS = 11, QUEEN_INVENTORY_SLOTS = 6;
@@ -81,14 +82,21 @@ int64_t count_in(const Dict& progress, Name key) {
   return value && value->is_number() ? static_cast<int64_t>(value->as_real()) : 0;
 }
 
-bool awakened(const Dict& progress) {
-  const Value* value = progress.find(AWAKENED.id());
+bool flag_in(const Dict& data, Id key) {
+  const Value* value = data.find(key);
   return value && value->is_bool() && value->as_bool();
 }
 
+double real_of(const Dict& data, Id key) {
+  const Value* value = data.find(key);
+  return value && value->is_number() ? value->as_real() : 0.0;
+}
+
+bool awakened(const Dict& progress) { return flag_in(progress, AWAKENED.id()); }
+
 int completed_goals(const Dict& progress) {
   int completed = 0;
-  for (Name key : GOAL_KEYS) completed += count_in(progress, key) >= GOAL_COUNT ? 1 : 0;
+  for (Name key : GOALS) completed += count_in(progress, key) >= GOAL_COUNT ? 1 : 0;
   return completed;
 }
 
@@ -161,16 +169,6 @@ EffectList count(const RuleContext& context, Name key) {
 }
 
 // --- wounds and the level save ---
-
-bool flag_in(const Dict& data, Id key) {
-  const Value* value = data.find(key);
-  return value && value->is_bool() && value->as_bool();
-}
-
-double real_of(const Dict& data, Id key) {
-  const Value* value = data.find(key);
-  return value && value->is_number() ? value->as_real() : 0.0;
-}
 
 // The hp the fact takes from the owner.
 double hp_taken(const GameFact& fact, const ContentContext& context) {
@@ -254,28 +252,28 @@ constexpr CharacterRow ROW{
               {stat::ATK_GROWTH, 2},
               {stat::CRIT_MULTIPLIER, 1.5},
               {stat::ROULETTE_CAPACITY, 6},
-              {stat::TALENT_SLOTS, 1},
-              {stat::EQUIPMENT_SLOTS, 1}},
+              {stat::TALENT_SLOTS, BEAST_SLOTS},
+              {stat::EQUIPMENT_SLOTS, BEAST_SLOTS}},
     .loadout = {"action.rabbit_bite", "action.rabbit_tremble", "action.rabbit_trip", "action.white_rose",
                 "action.rabbit_flee"},
     // The floor of hp_max and the one slot of each kind the mechanism lines name.
-    .n = {.a = num(HP_MAX_FLOOR), .b = num(1)},
+    .n = {.a = num(HP_MAX_FLOOR), .b = num(BEAST_SLOTS)},
     .opening_event = "story.white_rabbit.prologue",
     .courtyard = Name{},
     .facts = {fact::DAMAGE_DEALT, fact::RESOURCE_LOST, fact::COST_PAID, fact::BATTLE_ENDED,
               fact::ACTION_FINISHED, fact::ACQUIRED, fact::TALENT_SELECTED, fact::LEVELED},
     .react = rabbit_react,
+    .portrait = PORTRAIT,
+    .opening_talents = {NOTICE, NOTICE, NOTICE},
+    .next_regions = {{"region.rift_border", "region.spade_corridor"}},
 };
 
 class WhiteRabbit : public RowCharacter {
  public:
   WhiteRabbit(const CharacterRow& row, const ContentTexts* texts) : RowCharacter(row, texts) {
-    portrait_path = PORTRAIT;
-    next_region_overrides[Id("region.rift_border")] = Id("region.spade_corridor");
     opening_story_overrides[Id("region.ash_mountains")] = Id("event.hunter");
-    opening_talents.assign(3, NOTICE.id());
     const Manuscript journey = EventManuscript::read(JOURNEY);
-    if (!journey.ok()) manuscript_error_ = journey.error;
+    if (!journey.ok()) note(journey.error);
     for (auto& [key, node] : EventNode::from_manuscript(journey)) journey_nodes[key] = node;
   }
 
@@ -339,15 +337,6 @@ class WhiteRabbit : public RowCharacter {
     for (Name id : {FRENZY, SNICKER, RED_ROSE, LOST_SOUL, HEART_CROWN_RECIPE}) ids.push_back(id.id());
     return ids;
   }
-
-  std::vector<std::string> validate() const override {
-    std::vector<std::string> errors = RowCharacter::validate();
-    if (!manuscript_error_.empty()) errors.push_back(manuscript_error_);
-    return errors;
-  }
-
- private:
-  std::string manuscript_error_;
 };
 
 }  // namespace

@@ -178,10 +178,7 @@ constexpr RegionRow ROWS[] = {
      .opening_story = "story.alice_end",
      .illustration = "assets/illustrations/scenes/spade_corridor.webp"},
 
-};
-
-// region.death_realm: the arrogant soul's ending, pictured by its finale.
-constexpr RegionRow DEATH_REALM[] = {
+    // region.death_realm: the arrogant soul's ending, pictured by its finale.
     {.id = "region.death_realm",
      .flow = Flow::STORY,
      .stage = 5,
@@ -198,7 +195,6 @@ constexpr RegionRow DEATH_REALM[] = {
 
 void add(DefinitionTable& table) {
   add_rows(table, ROWS);
-  add_rows(table, DEATH_REALM);
 }
 
 }  // namespace wf::content::regions_chain

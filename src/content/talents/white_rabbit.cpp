@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "content/characters/white_rabbit_goals.h"
 #include "content/kit/hook_helpers.h"
 #include "content/kit/talent_rows.h"
-#include "content/kit/text_binding.h"
+#include "content/kit/text_bound.h"
 #include "content/talents/talents.h"
 #include "model/contexts/world_context.h"
 #include "model/definitions/enemy_definition.h"
@@ -26,9 +27,9 @@ using Quality = TalentRow::Quality;
 
 constexpr TalentId HEART_CROWN = "talent.heart_crown";
 constexpr Name WHITE_GLOVE = "action.white_glove";
-constexpr int64_t GOAL_COUNT = 7;
-constexpr Name KILLS = "kills", ROSES = "roses", LOST = "lost", GROWTH = "growth";
-constexpr Name GOALS[] = {KILLS, ROSES, LOST};
+using white_rabbit_goals::GOAL_COUNT, white_rabbit_goals::GOALS, white_rabbit_goals::KILLS,
+    white_rabbit_goals::LOST, white_rabbit_goals::ROSES;
+constexpr Name GROWTH = "growth";
 
 // The crown: what it adds to the "lost" count beside its own tag, and how much
 // of that count each boss victory adds to its growth.
@@ -132,7 +133,7 @@ constexpr GrowthTalentRow LOST_SOUL_ROW{
     .reselectable = true,
 };
 
-class HeartCrownRecipe : public RecipeDefinition {
+class HeartCrownRecipe : public TextBound<RecipeDefinition> {
  public:
   explicit HeartCrownRecipe(const ContentTexts* texts) {
     id = Id("recipe.heart_crown");
@@ -141,23 +142,13 @@ class HeartCrownRecipe : public RecipeDefinition {
     in_battle = true;
     hinted = false;
     references = {WHITE_GLOVE.id()};
-    text_.bind(texts, *this, text_problems_);
+    bind_texts(texts);
   }
 
   // The glove is granted only to the awakened rabbit.
   bool eligible(const WorldContext& context) const override {
     return context.build != nullptr && context.build->has(WHITE_GLOVE.id());
   }
-
-  std::vector<std::string> validate() const override {
-    std::vector<std::string> errors = RecipeDefinition::validate();
-    errors.insert(errors.end(), text_problems_.begin(), text_problems_.end());
-    return errors;
-  }
-
- private:
-  TextBinding text_;
-  std::vector<std::string> text_problems_;
 };
 
 }  // namespace
