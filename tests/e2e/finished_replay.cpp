@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const fs::path scratch = data / "finished-runs";
-  wf::RandomPlay play(registry, scratch.string(), {.max_commands = 3000, .bad_one_in = 1000000, .keep_files = true});
+  wf::RandomPlay play(registry, scratch.string(),
+                      {.max_commands = 3000, .bad_one_in = 1000000, .keep_files = true});
   const wf::Id character("character.traveler");
   for (int64_t seed = 1; seed <= 20; ++seed) {
     const wf::RandomPlayReport report = play.play(character, seed);
@@ -38,8 +39,12 @@ int main(int argc, char** argv) {
     if (report.finished && report.problems.empty()) {
       std::error_code error;
       fs::create_directories(data / "replays", error);
-      fs::copy(folder / "replays", data / "replays", fs::copy_options::overwrite_existing | fs::copy_options::recursive, error);
-      fs::remove_all(scratch, error);
+      if (!error)
+        fs::copy(folder / "replays", data / "replays",
+                 fs::copy_options::overwrite_existing | fs::copy_options::recursive, error);
+      // Checked before the scratch is cleared, which would reset the error.
+      std::error_code ignored;
+      fs::remove_all(scratch, ignored);
       if (error) {
         std::fprintf(stderr, "cannot copy the recording: %s\n", error.message().c_str());
         return 1;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_definition.h"
@@ -299,7 +300,7 @@ class SoakRun {
       if (!(going = step())) break;
     }
     const GameEngine& engine = *h_.session.engine();
-    const ActorState* player = engine.state.find_actor(Id("player"));
+    const ActorState* player = engine.state.find_actor(names::PLAYER);
     report_.completed = engine.state.journey.phase == JourneyState::Phase::COMPLETE && player && player->alive;
     report_.region = engine.state.journey.region_id;
     if (going) check_recording();

@@ -34,6 +34,17 @@ std::vector<std::string> available_choices(GameEngine& engine) {
   return ids;
 }
 
+// Takes the first available choice of each page, a dozen at most, until done says so.
+template <class Done>
+void take_first_choices(SessionHarness& h, Done done) {
+  GameEngine& engine = *h.session.engine();
+  for (int page = 0; page < 12 && !done(engine); ++page) {
+    const std::vector<std::string> choices = available_choices(engine);
+    ASSERT_FALSE(choices.empty());
+    ASSERT_EQ(h.perform(GameCommand::make("choice", {choices.front()})), Err::OK);
+  }
+}
+
 TEST(WhiteRabbitRun, StartsAsABeastAndTakesItsNoticeInItsOwnPrologue) {
   TestDir dir;
   SessionHarness h(fixtures::shipped_catalog(), dir.path());
@@ -57,11 +68,7 @@ TEST(WhiteRabbitRun, StartsAsABeastAndTakesItsNoticeInItsOwnPrologue) {
             Id("story.white_rabbit.prologue"));
 
   // The prologue's pages lead to the choice that opens the draw of three notices.
-  for (int page = 0; page < 12 && !engine.state.draw.blocks_play(); ++page) {
-    const std::vector<std::string> choices = available_choices(engine);
-    ASSERT_FALSE(choices.empty());
-    ASSERT_EQ(h.perform(GameCommand::make("choice", {choices.front()})), Err::OK);
-  }
+  take_first_choices(h, [](const GameEngine& e) { return e.state.draw.blocks_play(); });
   ASSERT_TRUE(engine.state.draw.blocks_play());
   EXPECT_EQ(engine.state.draw.candidates, (std::vector<Id>{RABBIT_NOTICE, RABBIT_NOTICE, RABBIT_NOTICE}));
   ASSERT_EQ(h.perform(GameCommand::make("select", {0, ""})), Err::OK);
@@ -76,11 +83,8 @@ TEST(WhiteRabbitRun, StartsAsABeastAndTakesItsNoticeInItsOwnPrologue) {
   EXPECT_EQ(h.session.content_details(WHITE_RABBIT).at(Id("name")).as_string(), "白兔");
 
   // On into the old kingroad, whose opening story the beast reads in its own words.
-  for (int page = 0; page < 12 && engine.state.journey.region_id != Id("region.old_kingroad"); ++page) {
-    const std::vector<std::string> choices = available_choices(engine);
-    ASSERT_FALSE(choices.empty());
-    ASSERT_EQ(h.perform(GameCommand::make("choice", {choices.front()})), Err::OK);
-  }
+  take_first_choices(
+      h, [](const GameEngine& e) { return e.state.journey.region_id == Id("region.old_kingroad"); });
   ASSERT_EQ(engine.state.journey.region_id, Id("region.old_kingroad"));
   const auto opened = engine.state.events.find(engine.state.events.active_uid);
   ASSERT_NE(opened, nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/content_catalog.h"
+#include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "engine/world_capture.h"
 #include "fixtures/content_fixture.h"
@@ -37,11 +38,8 @@ namespace wf::journey_run_test {
 namespace {
 
 using content_ids::TRAVELER;
-
-const ContentRegistry& shipped() { return fixtures::shipped_catalog(); }
-// Every character strong enough to win each fight at once and to heal in it,
-// so that a walk reaches the late regions in a few seconds.
-const ContentRegistry& with_sturdy_traveler() { return fixtures::sturdy_shipped_catalog(); }
+using fixtures::shipped_catalog;
+using fixtures::sturdy_shipped_catalog;
 
 const Id RETRACE("event.travel.return");
 
@@ -85,7 +83,7 @@ bool above_weight(const GameEngine& engine, Id enemy) {
 }
 
 bool hurt(const GameEngine& engine) {
-  const ActorState& player = engine.state.actor(Id("player"));
+  const ActorState& player = engine.state.player();
   return player.hp < 0.4 * player.stats.value(Id("hp_max"));
 }
 
@@ -114,7 +112,7 @@ Value next_command(GameEngine& engine, const Policy& policy) {
     return GameCommand::make("use", {healing_potion(engine), ""});
   if (state.battle.is_active())
     return GameCommand::make(
-        policy.cautious && (hurt(engine) || above_weight(engine, state.actor(Id("enemy")).definition_id))
+        policy.cautious && (hurt(engine) || above_weight(engine, state.actor(names::ENEMY).definition_id))
             ? "escape"
             : "spin");
   if (!state.battle.pending_rewards.empty()) return GameCommand::make("claim_battle");
@@ -231,7 +229,7 @@ TEST(JourneyRun, TheShippedCatalogLoadsWithItsSoundsAndNoMessage) {
 // expedition at its start, whose opening story opens at once.
 TEST(JourneyRun, AnOrdinaryCharacterWalksThePrologueIntoTheOldKingroad) {
   TestDir dir;
-  Walk walk(shipped(), dir.path());
+  Walk walk(shipped_catalog(), dir.path());
   ASSERT_EQ(walk.h.new_run(TRAVELER, 7), Err::OK);
   walk.note();
   const JourneyState& journey = walk.engine().state.journey;
@@ -266,7 +264,7 @@ TEST(JourneyRun, AnOrdinaryCharacterWalksThePrologueIntoTheOldKingroad) {
 // fourth region's boss story is the silver chalice.
 TEST(JourneyRun, RegionsFollowOneAnotherWithTheirStoriesAtTheirSteps) {
   TestDir dir;
-  Walk walk(with_sturdy_traveler(), dir.path());
+  Walk walk(sturdy_shipped_catalog(), dir.path());
   // The old kingroad's boss met early would end the region at once; roadside
   // losses of hp could end the run.
   walk.policy.preferred = {"flee", "assets/ui/icons/leave.png"};
@@ -324,7 +322,7 @@ TEST(JourneyRun, AHeadlessRunReachesTheEndOfTheFirstRegion) {
   for (int64_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TestDir dir;
-    Walk walk(shipped(), dir.path());
+    Walk walk(shipped_catalog(), dir.path());
     walk.policy.cautious = true;
     walk.policy.preferred = {"flee", "assets/ui/icons/leave.png"};
     ASSERT_EQ(walk.h.new_run(TRAVELER, seed), Err::OK);
@@ -345,7 +343,7 @@ TEST(JourneyRun, AHeadlessRunReachesTheEndOfTheFirstRegion) {
 // command leaves its run as it was, and each recording plays back.
 TEST(JourneyRun, RandomPlayOfEveryCharacterKeepsEveryCheck) {
   TestDir dir;
-  RandomPlay soak(shipped(), dir.path());
+  RandomPlay soak(shipped_catalog(), dir.path());
   const std::vector<Id> characters = soak.characters();
   EXPECT_FALSE(characters.empty());
   int64_t accepted = 0;

@@ -38,13 +38,9 @@ const ContentTexts& region_texts() {
   return texts;
 }
 
-void add_all_regions(DefinitionTable& table) {
-  content::register_regions(table);
-}
-
 std::unique_ptr<RegionDefinition> region(Id id) {
   DefinitionTable table;
-  add_all_regions(table);
+  content::register_regions(table);
   std::unique_ptr<ContentDefinition> made = table.make(id.str(), &region_texts());
   WF_CHECK(made != nullptr, "No region %s", id.str());
   return std::unique_ptr<RegionDefinition>(static_cast<RegionDefinition*>(made.release()));
@@ -57,7 +53,7 @@ const Id EXPEDITIONS[] = {"region.old_kingroad", "region.thornwild", "region.ash
 // All eight build cleanly, and the game registers them.
 TEST(Regions, EachBuildsCleanlyAndIsRegistered) {
   DefinitionTable table;
-  add_all_regions(table);
+  content::register_regions(table);
   ASSERT_EQ(table.size(), 8u);
   DefinitionTable game;
   register_content(game);

@@ -16,7 +16,7 @@ namespace wf::whole_run_soak_test {
 namespace {
 
 struct SoakTally {
-  int64_t runs = 0, finished = 0;
+  int64_t runs = 0;
   int64_t past_the_first_region = 0;  // runs that stopped beyond the old kingroad
   std::vector<std::string> unfinished;  // at the command limit
 };
@@ -38,8 +38,10 @@ SoakTally soak_every_character(const ContentRegistry& registry, std::initializer
       for (const std::string& problem : report.problems) ADD_FAILURE() << problem;
       EXPECT_GT(report.accepted, 0);  // a locked character starts too
       ++tally.runs;
-      tally.finished += report.finished;
-      if (!report.finished) tally.unfinished.push_back(character.str() + " seed " + std::to_string(seed) + " in " + report.region.str() + " after " + std::to_string(report.accepted) + " accepted of " + std::to_string(report.commands));
+      if (!report.finished)
+        tally.unfinished.push_back(character.str() + " seed " + std::to_string(seed) + " in " +
+                                   report.region.str() + " after " + std::to_string(report.accepted) +
+                                   " accepted of " + std::to_string(report.commands));
       tally.past_the_first_region +=
           report.region != Id("region.prologue") && report.region != Id("region.old_kingroad");
     }
@@ -51,7 +53,8 @@ TEST(WholeRunSoak, EveryCharacterPlaysWholeRunsKeepingEveryCheck) {
   const SoakTally tally = soak_every_character(fixtures::shipped_catalog(), {1, 2, 3}, 2000);
   // The soul, whose soul form refuses most of what a random player tries, may
   // still be on the road at the limit; every check held all the same.
-  EXPECT_LE(tally.unfinished.size() * 4, static_cast<size_t>(tally.runs)) << ::testing::PrintToString(tally.unfinished);
+  EXPECT_LE(tally.unfinished.size() * 4, static_cast<size_t>(tally.runs))
+      << ::testing::PrintToString(tally.unfinished);
 }
 
 // Too strong to fall in a fight, the characters walk on through the later
