@@ -169,11 +169,15 @@ thread_local const ValueWriter* checksum_writer = nullptr;
 thread_local std::vector<Splice> splices;
 constexpr size_t SPLICED_FROM = 4096;
 
+void put_pieces(ValueWriter& out, const Written& written) {
+  for (const Piece& piece : written.pieces) out.encoded(piece.bytes());
+}
+
 void put_written(ValueWriter& out, const Written& written) {
   if (&out == checksum_writer && written.size >= SPLICED_FROM)
     splices.push_back({out.size(), &written});
   else
-    for (const Piece& piece : written.pieces) out.encoded(piece.bytes());
+    put_pieces(out, written);
 }
 
 // Arrays of this many items keep an index of their items' bytes.
@@ -246,9 +250,7 @@ class PieceList {
   // A small body is copied in, a large one referred to.
   void append_written(const Written& written) {
     if (written.size < SPLICED_FROM)
-      return write([&written](ValueWriter& out) {
-        for (const Piece& piece : written.pieces) out.encoded(piece.bytes());
-      });
+      return write([&written](ValueWriter& out) { put_pieces(out, written); });
     for (const Piece& piece : written.pieces) add(piece.buffer, piece.from, piece.to);
   }
   // The bytes of written from offset from to offset to, read from the piece

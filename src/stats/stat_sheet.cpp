@@ -36,10 +36,14 @@ const std::vector<uint8_t>& numerical_flags(const CalculationRules& rules) {
   return flags;
 }
 
-std::vector<uint32_t> rate_positions(const CalculationRules& rules) {
-  std::vector<uint32_t> out;
-  for (Id stat : CalculationRules::rate_targets()) out.push_back(static_cast<uint32_t>(rules.index_of(stat)));
-  return out;
+// Where each rate target lies among the targets, made once.
+const std::vector<uint32_t>& rate_positions(const CalculationRules& rules) {
+  static const std::vector<uint32_t> positions = [&] {
+    std::vector<uint32_t> out;
+    for (Id stat : CalculationRules::rate_targets()) out.push_back(static_cast<uint32_t>(rules.index_of(stat)));
+    return out;
+  }();
+  return positions;
 }
 
 std::string chain_text(const std::vector<uint32_t>& stack, const CalculationRules& rules) {
@@ -469,7 +473,7 @@ StatMap StatSheet::originals() const {
 }
 
 StatMap StatSheet::base_rates(const Query& query) const {
-  static const std::vector<uint32_t> positions = rate_positions(*rules_);
+  const std::vector<uint32_t>& positions = rate_positions(*rules_);
   StatMap out;
   out.reserve(positions.size());
   for (size_t i = 0; i < positions.size(); ++i) {
@@ -997,7 +1001,7 @@ void StatSheet::carry_reads() {
     if (slot.value_generation == carry_.from) slot.value_generation = generation_;
     if (slot.report_generation == carry_.from) slot.report_generation = generation_;
   }
-  static const std::vector<uint32_t> positions = rate_positions(*rules_);
+  const std::vector<uint32_t>& positions = rate_positions(*rules_);
   for (size_t i = 0; i < positions.size(); ++i)
     if (!touched[positions[i]] && rate_generations_[i] == carry_.from) rate_generations_[i] = generation_;
 }
