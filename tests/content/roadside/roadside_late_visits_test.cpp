@@ -26,13 +26,6 @@ struct Trail : Road {
     set("hp_max", 10000);
     set("mp_max", 5000);
   }
-  ActorState& player() { return engine().state.player(); }
-  std::string uid_of(Id item) {
-    for (const InstanceRef& instance : engine().state.owned_instances())
-      if (instance->definition_id == item) return instance->uid;
-    return {};
-  }
-  std::string text() { return visit.current()["text"].as_string(); }
 };
 
 // Each cost is payable with exactly its amount, which it takes whole, and

@@ -124,6 +124,7 @@ struct Road {
   void luck(int sign) { set("luck", 100.0 * sign); }
 
   GameEngine& engine() { return visit.h.engine(); }
+  ActorState& player() { return engine().state.player(); }
   double hp() { return visit.h.hp(PLAYER); }
   double mp() { return visit.h.mp(PLAYER); }
   double gold() { return engine().state.gold(); }
@@ -134,6 +135,14 @@ struct Road {
       if (instance->definition_id == item) count += instance->quantity;
     return count;
   }
+  // The uid of the item's first owned instance, or empty.
+  std::string uid_of(Id item) {
+    for (const InstanceRef& instance : engine().state.owned_instances())
+      if (instance->definition_id == item) return instance->uid;
+    return {};
+  }
+  // The current page's text, as the interface shows it.
+  std::string text() { return visit.current()["text"].as_string(); }
   // Takes the option, then the page's continue, which completes the event.
   void take(Id option, Id page) {
     ASSERT_EQ(visit.choose(option), Err::OK);
@@ -173,7 +182,7 @@ inline void walk_every_option(Id event, const std::function<void(Road&, bool pas
       prepare(road, sign > 0);
       road.visit.open(event);
       road.visit.h.equip("item.roadside.ruby_greatsword");
-      road.engine().state.player().gold = 5000;
+      road.player().gold = 5000;
       // An intro page leads to the options by its only choice.
       if (road.visit.current()["choices"].as_array().size() == 1) {
         ASSERT_EQ(road.visit.choose("continue"), Err::OK);
