@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/definitions/event_definition.h"
@@ -151,6 +152,25 @@ struct Road {
     EXPECT_TRUE(visit.completed());
   }
   double experience_gained() { return engine().state.total_experience; }
+  // The option's cost in mp or gold is shown and must be payable: one short it
+  // is refused with nothing paid and the page kept; with exactly the amount it
+  // is taken and paid whole.
+  void pay_exactly(Id option, const char* resource, double cost) {
+    double& held = std::string_view(resource) == "mp" ? player().mp : player().gold;
+    const Id before = visit.page();
+    for (const double balance : {cost - 1, cost}) {
+      held = balance;
+      EXPECT_DOUBLE_EQ(visit.option(option)["costs"][resource].as_real(), cost);
+      EXPECT_EQ(visit.option(option)["available"], Value(balance >= cost));
+    }
+    held = cost - 1;
+    EXPECT_EQ(visit.choose(option), Err::NOT_ENOUGH);
+    EXPECT_EQ(visit.page(), before);
+    EXPECT_DOUBLE_EQ(held, cost - 1);
+    held = cost;
+    ASSERT_EQ(visit.choose(option), Err::OK);
+    EXPECT_DOUBLE_EQ(held, 0);
+  }
 
   RoadsideVisit visit;
 };

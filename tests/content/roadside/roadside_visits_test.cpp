@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "content/roadside/roadside_visit.h"
@@ -132,20 +131,7 @@ TEST(RoadsideRoads, AnOptionsCostMustBePayable) {
     SCOPED_TRACE(c.event);
     Road road;
     road.visit.open(c.event);
-    ActorState& player = road.player();
-    double& balance = std::string_view(c.resource) == "mp" ? player.mp : player.gold;
-    const Id page = road.visit.page();
-    const Id option = c.option;
-    EXPECT_DOUBLE_EQ(road.visit.option(option)["costs"][c.resource].as_real(), c.cost);
-    balance = c.cost - 1;
-    EXPECT_EQ(road.visit.option(option)["available"], Value(false));
-    EXPECT_EQ(road.visit.choose(option), Err::NOT_ENOUGH);
-    EXPECT_EQ(road.visit.page(), page);
-    EXPECT_DOUBLE_EQ(balance, c.cost - 1);
-    balance = c.cost;
-    EXPECT_EQ(road.visit.option(option)["available"], Value(true));
-    ASSERT_EQ(road.visit.choose(option), Err::OK);
-    EXPECT_DOUBLE_EQ(c.resource == std::string_view("mp") ? road.mp() : road.gold(), 0);
+    road.pay_exactly(c.option, c.resource, c.cost);
   }
 }
 
