@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -26,13 +25,6 @@ struct Trail : Road {
     set("hp_max", 10000);
     set("mp_max", 5000);
   }
-  ActorState& player() { return engine().state.player(); }
-  std::string uid_of(Id item) {
-    for (const InstanceRef& instance : engine().state.owned_instances())
-      if (instance->definition_id == item) return instance->uid;
-    return {};
-  }
-  std::string text() { return visit.current()["text"].as_string(); }
 };
 
 // Each cost is payable with exactly its amount, which it takes whole, and
@@ -50,17 +42,9 @@ TEST(RoadsideLateVisits, CostsArePaidExactlyAndRefusedOneShort) {
                         Case{"event.roadside.s4_chess", "option_1", "gold", 2000},
                         Case{"event.roadside.s4_statue", "option_2", "gold", 3000}}) {
     SCOPED_TRACE(c.event);
-    for (const double balance : {c.cost - 1, c.cost}) {
-      Trail t;
-      t.visit.open(c.event);
-      double& held = std::string_view(c.resource) == "mp" ? t.player().mp : t.player().gold;
-      held = balance;
-      EXPECT_DOUBLE_EQ(t.visit.option(c.option)["costs"][c.resource].as_real(), c.cost);
-      EXPECT_EQ(t.visit.option(c.option)["available"], Value(balance >= c.cost));
-      const Err code = t.visit.choose(c.option);
-      EXPECT_EQ(code, balance >= c.cost ? Err::OK : Err::NOT_ENOUGH);
-      EXPECT_DOUBLE_EQ(held, balance >= c.cost ? 0 : balance);
-    }
+    Trail t;
+    t.visit.open(c.event);
+    t.pay_exactly(c.option, c.resource, c.cost);
   }
 }
 

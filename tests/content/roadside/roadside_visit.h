@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/definitions/event_definition.h"
@@ -124,6 +125,7 @@ struct Road {
   void luck(int sign) { set("luck", 100.0 * sign); }
 
   GameEngine& engine() { return visit.h.engine(); }
+  ActorState& player() { return engine().state.player(); }
   double hp() { return visit.h.hp(PLAYER); }
   double mp() { return visit.h.mp(PLAYER); }
   double gold() { return engine().state.gold(); }
@@ -134,6 +136,14 @@ struct Road {
       if (instance->definition_id == item) count += instance->quantity;
     return count;
   }
+  // The uid of the item's first owned instance, or empty.
+  std::string uid_of(Id item) {
+    for (const InstanceRef& instance : engine().state.owned_instances())
+      if (instance->definition_id == item) return instance->uid;
+    return {};
+  }
+  // The current page's text, as the interface shows it.
+  std::string text() { return visit.current()["text"].as_string(); }
   // Takes the option, then the page's continue, which completes the event.
   void take(Id option, Id page) {
     ASSERT_EQ(visit.choose(option), Err::OK);
@@ -142,6 +152,25 @@ struct Road {
     EXPECT_TRUE(visit.completed());
   }
   double experience_gained() { return engine().state.total_experience; }
+  // The option's cost in mp or gold is shown and must be payable: one short it
+  // is refused with nothing paid and the page kept; with exactly the amount it
+  // is taken and paid whole.
+  void pay_exactly(Id option, const char* resource, double cost) {
+    double& held = std::string_view(resource) == "mp" ? player().mp : player().gold;
+    const Id before = visit.page();
+    for (const double balance : {cost - 1, cost}) {
+      held = balance;
+      EXPECT_DOUBLE_EQ(visit.option(option)["costs"][resource].as_real(), cost);
+      EXPECT_EQ(visit.option(option)["available"], Value(balance >= cost));
+    }
+    held = cost - 1;
+    EXPECT_EQ(visit.choose(option), Err::NOT_ENOUGH);
+    EXPECT_EQ(visit.page(), before);
+    EXPECT_DOUBLE_EQ(held, cost - 1);
+    held = cost;
+    ASSERT_EQ(visit.choose(option), Err::OK);
+    EXPECT_DOUBLE_EQ(held, 0);
+  }
 
   RoadsideVisit visit;
 };
@@ -173,7 +202,7 @@ inline void walk_every_option(Id event, const std::function<void(Road&, bool pas
       prepare(road, sign > 0);
       road.visit.open(event);
       road.visit.h.equip("item.roadside.ruby_greatsword");
-      road.engine().state.player().gold = 5000;
+      road.player().gold = 5000;
       // An intro page leads to the options by its only choice.
       if (road.visit.current()["choices"].as_array().size() == 1) {
         ASSERT_EQ(road.visit.choose("continue"), Err::OK);

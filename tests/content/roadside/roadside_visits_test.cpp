@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "content/roadside/roadside_visit.h"
@@ -43,9 +42,8 @@ TEST_F(RoadsideRoad, TheWagonsCheckDecidesBetweenItsGoldAndItsFall) {
   EXPECT_GE(gold(), 100);
   EXPECT_LE(gold(), 180);
   const auto& wagon = static_cast<const RoadsideEventDefinition&>(visit.definition("event.roadside.wagon"));
-  const std::string text = visit.current()["text"].as_string();
-  EXPECT_TRUE(text.ends_with("\n\n" + wagon.outcome_notes.at(Id("ev_wagon_res_a1")) + "\n\n获得60经验。"))
-      << text;
+  EXPECT_TRUE(text().ends_with("\n\n" + wagon.outcome_notes.at(Id("ev_wagon_res_a1")) + "\n\n获得60经验。"))
+      << text();
   ASSERT_EQ(visit.choose("continue"), Err::OK);
   EXPECT_DOUBLE_EQ(experience_gained(), 60);
 
@@ -123,29 +121,17 @@ TEST_F(RoadsideRoad, TheHornsIncreasesMultiplyThroughTheAttributePool) {
 TEST(RoadsideRoads, AnOptionsCostMustBePayable) {
   struct Case {
     const char* event;
+    const char* option;
     const char* resource;
     double cost;
   };
-  for (const Case& c : {Case{"event.roadside.horn", "mp", 25}, Case{"event.roadside.pool", "gold", 1},
-                        Case{"event.roadside.s2_cabinet", "mp", 220}}) {
+  for (const Case& c : {Case{"event.roadside.horn", "option_1", "mp", 25},
+                        Case{"event.roadside.pool", "option_1", "gold", 1},
+                        Case{"event.roadside.s2_cabinet", "option_2", "mp", 220}}) {
     SCOPED_TRACE(c.event);
     Road road;
     road.visit.open(c.event);
-    ActorState& player = road.engine().state.player();
-    double& balance = std::string_view(c.resource) == "mp" ? player.mp : player.gold;
-    const Id page = road.visit.page();
-    const Id option =
-        std::string_view(c.event) == "event.roadside.s2_cabinet" ? Id("option_2") : Id("option_1");
-    EXPECT_DOUBLE_EQ(road.visit.option(option)["costs"][c.resource].as_real(), c.cost);
-    balance = c.cost - 1;
-    EXPECT_EQ(road.visit.option(option)["available"], Value(false));
-    EXPECT_EQ(road.visit.choose(option), Err::NOT_ENOUGH);
-    EXPECT_EQ(road.visit.page(), page);
-    EXPECT_DOUBLE_EQ(balance, c.cost - 1);
-    balance = c.cost;
-    EXPECT_EQ(road.visit.option(option)["available"], Value(true));
-    ASSERT_EQ(road.visit.choose(option), Err::OK);
-    EXPECT_DOUBLE_EQ(c.resource == std::string_view("mp") ? road.mp() : road.gold(), 0);
+    road.pay_exactly(c.option, c.resource, c.cost);
   }
 }
 
@@ -153,7 +139,7 @@ TEST(RoadsideRoads, AnOptionsCostMustBePayable) {
 // recovery follows a raised maximum.
 TEST_F(RoadsideRoad, RecoveryHealsAShareOrAllOfTheMissingHp) {
   visit.open("event.roadside.barricade");
-  engine().state.player().hp = 500;
+  player().hp = 500;
   take("option_2", "ev_barricade_res_b");
   EXPECT_DOUBLE_EQ(hp(), 700);
   EXPECT_DOUBLE_EQ(gold(), 65);
@@ -161,7 +147,7 @@ TEST_F(RoadsideRoad, RecoveryHealsAShareOrAllOfTheMissingHp) {
   Road mushroom;
   mushroom.luck(1);
   mushroom.visit.open("event.roadside.mushroom");
-  mushroom.engine().state.player().hp = 300;
+  mushroom.player().hp = 300;
   mushroom.take("option_1", "ev_mushroom_res_a1");
   EXPECT_DOUBLE_EQ(mushroom.visit.stat("hp_max"), 1100);
   EXPECT_DOUBLE_EQ(mushroom.hp(), 1100);
@@ -188,7 +174,7 @@ TEST_F(RoadsideRoad, TheSmithEnhancesOnlyAnEquippedWeapon) {
   Road armed;
   armed.visit.open("event.roadside.smith");
   const std::string sword = armed.visit.h.equip("item.roadside.ruby_greatsword");
-  armed.engine().state.player().gold = 60;
+  armed.player().gold = 60;
   ASSERT_EQ(armed.visit.choose("continue"), Err::OK);
   armed.take("option_1", "ev_smith_res_a");
   EXPECT_DOUBLE_EQ(armed.gold(), 0);
@@ -223,7 +209,7 @@ TEST_F(RoadsideRoad, TheBoxGrantsOneRandomEquipmentItemOfItsQuality) {
 TEST_F(RoadsideRoad, ItemsGoStraightIntoTheInventory) {
   luck(1);
   visit.open("event.roadside.s2_camel");
-  engine().state.player().mp = 0;
+  player().mp = 0;
   take("option_1", "ev_s2_camel_ok");
   EXPECT_DOUBLE_EQ(visit.stat("mp_max"), 650);
   EXPECT_DOUBLE_EQ(mp(), 325);  // half of the raised maximum
@@ -304,7 +290,7 @@ TEST_F(RoadsideRoad, TheAurorasCurseLowersTheEventsOwnExperience) {
   const EffectInstance* curse = visit.h.status(PLAYER, "status.roadside.clouded_memory");
   ASSERT_NE(curse, nullptr);
   EXPECT_EQ(curse->effect_key, Id("event_curse"));
-  EXPECT_TRUE(visit.current()["text"].as_string().ends_with("获得60经验。"));
+  EXPECT_TRUE(text().ends_with("获得60经验。"));
   ASSERT_EQ(visit.choose("continue"), Err::OK);
   EXPECT_DOUBLE_EQ(experience_gained(), 48);
 }
@@ -314,9 +300,9 @@ TEST_F(RoadsideRoad, TheAurorasCurseLowersTheEventsOwnExperience) {
 TEST_F(RoadsideRoad, TheBlackMarketKeepsItsFeeOnAFailure) {
   luck(-1);
   visit.open("event.roadside.s2_merchant");
-  engine().state.player().gold = 449;
+  player().gold = 449;
   EXPECT_EQ(visit.choose("option_1"), Err::NOT_ENOUGH);
-  engine().state.player().gold = 450;
+  player().gold = 450;
   take("option_1", "ev_s2_merchant_fail");
   EXPECT_DOUBLE_EQ(gold(), 0);
   EXPECT_DOUBLE_EQ(experience_gained(), 60);
@@ -333,7 +319,7 @@ TEST_F(RoadsideRoad, TheKeepersLogRaisesEveryLaterMpRecovery) {
 TEST_F(RoadsideRoad, AnHpLossCanKill) {
   luck(-1);
   visit.open("event.roadside.wagon");
-  engine().state.player().hp = 100;
+  player().hp = 100;
   ASSERT_EQ(visit.choose("option_1"), Err::OK);
   EXPECT_DOUBLE_EQ(hp(), 0);
 }
