@@ -11,7 +11,9 @@
 #include "content/characters/white_rabbit_goals.h"
 #include "content/kit/character_rows.h"
 #include "content/kit/hook_helpers.h"
+#include "model/definitions/content_texts.h"
 #include "model/definitions/event_node.h"
+#include "platform/printf_format.h"
 #include "run/event_manuscript.h"
 
 namespace wf::content::characters_white_rabbit {
@@ -41,15 +43,15 @@ constexpr Evolution EVOLUTIONS[] = {
     {SNICKER, "action.mirror_self"},     {WHITE_ROSE, "action.cookie_scepter"},
     {RED_ROSE, "action.cookie_scepter"}, {FLEE, "action.alice_bite"}};
 
-constexpr const char* STAGE_NOTICES[] = {"满足条件，「发抖」进化为「疯狂」",
-                                         "满足条件，「摔一跤」变为「窃笑」",
-                                         "满足条件，觉醒为「红心女王-爱丽丝」"};
-constexpr const char* POOL_OPENED = "满足条件，开放全局天赋抽卡池，获得等同于角色等级的天赋点";
-constexpr const char* LEVEL_NOTICE = "「白兔」等级提升，开放「临时存档」";
-constexpr const char* LEVEL_NOTICE_DETAILS =
-    "白兔升级后，可在左下角「旅途菜单」→「存档」手动保存。\n\n前进后，本次存档机会关闭。";
+// The notices and the awakened name are shared phrases of the texts.
+constexpr Name STAGE_NOTICES[] = {"text.white_rabbit.first_goal", "text.white_rabbit.second_goal",
+                                  "text.white_rabbit.third_goal"};
+constexpr Name POOL_OPENED = "text.white_rabbit.pool_opened";
+constexpr Name LEVEL_NOTICE = "text.white_rabbit.level_save";
+constexpr Name LEVEL_NOTICE_DETAILS = "text.white_rabbit.level_save_details";
+constexpr Name QUEEN_NAME = "text.white_rabbit.queen";
+constexpr const char* PARAGRAPH = "\n\n";
 
-constexpr const char* QUEEN_NAME = "爱丽丝-红心女王";
 constexpr const char* QUEEN_PORTRAIT = "assets/illustrations/characters/alice_red_queen.webp";
 constexpr const char* PORTRAIT = "assets/illustrations/characters/white_rabbit.webp";
 constexpr const char* JOURNEY = "content/game/stories/characters/white_rabbit/journey.md";
@@ -117,6 +119,13 @@ std::vector<Id> fixed_for(const Dict& progress) {
   return queen;
 }
 
+// The rabbit's words, read once from its texts.
+struct Notices {
+  std::string stages[std::size(STAGE_NOTICES)];
+  std::string pool_opened, level, first_level;  // first_level: the level notice with its details
+  std::string queen_name;
+};
+
 EffectRef notice(Dict data) {
   return RuleEffect::publish(std::make_shared<GameFact>(GameFact::NOTICE, std::move(data)));
 }
@@ -141,14 +150,14 @@ void awaken(const RuleContext& context, EffectList& effects) {
   if (context.build->has(NOTICE.id())) effects.push_back(RuleEffect::reserve_recipe(HEART_CROWN_RECIPE.id()));
 }
 
-void awakening_notices(const Dict& progress_before, EffectList& effects) {
+void awakening_notices(const Notices& notices, const Dict& progress_before, EffectList& effects) {
   for (Id action : beast_actions(progress_before))
     effects.push_back(notice(Dict{{PREVIOUS_ACTION, action}, {ACTION, evolution_of(action)}}));
   effects.push_back(notice(Dict{{ACTION, WHITE_GLOVE.id()}}));
-  effects.push_back(notice(Dict{{TEXT, POOL_OPENED}, {AFTER_OTHERS, true}}));
+  effects.push_back(notice(Dict{{TEXT, notices.pool_opened}, {AFTER_OTHERS, true}}));
 }
 
-EffectList count(const RuleContext& context, Name key) {
+EffectList count(const Notices& notices, const RuleContext& context, Name key) {
   const Dict& progress = context.progress();
   const int64_t value = count_in(progress, key) + 1;
   if (key != LOST && value > GOAL_COUNT) return {};
@@ -163,8 +172,8 @@ EffectList count(const RuleContext& context, Name key) {
       effects.push_back(RuleEffect::reduce_cooldown(BITE.id(), count_of(remaining, 0, INT32_MAX)));
   }
   if (completed == 3) awaken(context, effects);
-  effects.push_back(notice(Dict{{TEXT, STAGE_NOTICES[completed - 1]}}));
-  if (completed == 3) awakening_notices(progress, effects);
+  effects.push_back(notice(Dict{{TEXT, notices.stages[completed - 1]}}));
+  if (completed == 3) awakening_notices(notices, progress, effects);
   return effects;
 }
 
@@ -187,15 +196,10 @@ double hp_taken(const GameFact& fact, const ContentContext& context) {
 }
 
 // The first level-up of the run explains where the save is.
-const std::string& first_level_details() {
-  static const std::string text = std::string(LEVEL_NOTICE) + "\n\n" + LEVEL_NOTICE_DETAILS;
-  return text;
-}
-
-EffectList leveled(const RuleContext& context) {
-  Dict data{{TEXT, LEVEL_NOTICE}, {AFTER_DRAW, true}, {REQUIRES_LEVEL_SAVE, true}};
+EffectList leveled(const Notices& notices, const RuleContext& context) {
+  Dict data{{TEXT, notices.level}, {AFTER_DRAW, true}, {REQUIRES_LEVEL_SAVE, true}};
   const int64_t step = progress_count(context, LEVEL_SAVE_STEP, -1);
-  if (step < 0) data.set(INITIAL_DETAILS, first_level_details());
+  if (step < 0) data.set(INITIAL_DETAILS, notices.first_level);
   EffectList effects;
   if (step != context.completed_steps)
     effects.push_back(
@@ -215,17 +219,19 @@ EffectList lost_soul_taken(const RuleContext& context) {
   return {RuleEffect::progress(context.source_uid, INJURY.id(), 0.0), RuleEffect::resource_change(fill)};
 }
 
-EffectList rabbit_react(const CharacterRow&, const GameFact& fact, const RuleContext& context) {
+EffectList rabbit_react(const Notices& notices, const GameFact& fact, const RuleContext& context) {
   if (awakened(context.progress())) return {};
   const Id kind = fact.kind;
   const bool own = fact.subject.is_from(context.actor_id);
-  if (kind == GameFact::LEVELED) return own ? leveled(context) : EffectList();
-  if (kind == GameFact::BATTLE_ENDED) return flag_in(fact.data, KILL) ? count(context, KILLS) : EffectList();
+  if (kind == GameFact::LEVELED) return own ? leveled(notices, context) : EffectList();
+  if (kind == GameFact::BATTLE_ENDED)
+    return flag_in(fact.data, KILL) ? count(notices, context, KILLS) : EffectList();
   if (kind == GameFact::ACTION_FINISHED)
-    return own && fact.subject.action_id() == WHITE_ROSE.id() ? count(context, ROSES) : EffectList();
+    return own && fact.subject.action_id() == WHITE_ROSE.id() ? count(notices, context, ROSES) : EffectList();
   if (kind == GameFact::ACQUIRED)
     return own && names(fact, LOST_SOUL) ? lost_soul_taken(context) : EffectList();
-  if (kind == GameFact::TALENT_SELECTED) return names(fact, LOST_SOUL) ? count(context, LOST) : EffectList();
+  if (kind == GameFact::TALENT_SELECTED)
+    return names(fact, LOST_SOUL) ? count(notices, context, LOST) : EffectList();
   const double taken = hp_taken(fact, context);
   if (!(taken > 0)) return {};
   return {RuleEffect::progress(context.source_uid, INJURY.id(), progress_real(context, INJURY) + taken)};
@@ -262,7 +268,6 @@ constexpr CharacterRow ROW{
     .courtyard = Name{},
     .facts = {fact::DAMAGE_DEALT, fact::RESOURCE_LOST, fact::COST_PAID, fact::BATTLE_ENDED,
               fact::ACTION_FINISHED, fact::ACQUIRED, fact::TALENT_SELECTED, fact::LEVELED},
-    .react = rabbit_react,
     .portrait = PORTRAIT,
     .opening_talents = {NOTICE, NOTICE, NOTICE},
     .next_regions = {{"region.rift_border", "region.spade_corridor"}},
@@ -275,10 +280,15 @@ class WhiteRabbit : public RowCharacter {
     const Manuscript journey = EventManuscript::read(JOURNEY);
     if (!journey.ok()) note(journey.error);
     for (auto& [key, node] : EventNode::from_manuscript(journey)) journey_nodes[key] = node;
+    read_notices(texts);
+  }
+
+  EffectList react(const GameFact& fact, const RuleContext& context) const override {
+    return rabbit_react(notices_, fact, context);
   }
 
   std::string display_name_for(const ContentInstance& instance) const override {
-    return awakened(instance.progress) ? QUEEN_NAME : display_name;
+    return awakened(instance.progress) ? notices_.queen_name : display_name;
   }
   std::string portrait_for(const ContentInstance& instance) const override {
     return awakened(instance.progress) ? QUEEN_PORTRAIT : portrait_path;
@@ -337,6 +347,41 @@ class WhiteRabbit : public RowCharacter {
     for (Name id : {FRENZY, SNICKER, RED_ROSE, LOST_SOUL, HEART_CROWN_RECIPE}) ids.push_back(id.id());
     return ids;
   }
+
+ private:
+  void read_notices(const ContentTexts* texts) {
+    for (size_t stage = 0; stage < std::size(STAGE_NOTICES); ++stage)
+      notices_.stages[stage] = paragraphs(texts, STAGE_NOTICES[stage], 1);
+    notices_.pool_opened = paragraphs(texts, POOL_OPENED, 1);
+    notices_.level = paragraphs(texts, LEVEL_NOTICE, 1);
+    notices_.first_level = notices_.level + PARAGRAPH + paragraphs(texts, LEVEL_NOTICE_DETAILS, 2);
+    if (const TextEntry* queen = phrase(texts, QUEEN_NAME, 0)) notices_.queen_name = queen->name;
+  }
+
+  // The entry of a shared phrase, noted when it is missing or has not the
+  // lines its notice shows.
+  const TextEntry* phrase(const ContentTexts* texts, Name id, size_t lines) {
+    const TextEntry* entry = entry_of(texts, id.id());
+    if (entry != nullptr && entry->lines.size() != lines)
+      note(wf::printf_format("%s: the text of %s has %d lines; its notice shows %d",
+                             ContentTexts::where(entry->file, entry->line), std::string(id.text),
+                             entry->lines.size(), lines));
+    return entry;
+  }
+
+  // The phrase's lines as paragraphs, each checked as a description line is:
+  // no number written in, no placeholder left unbound.
+  std::string paragraphs(const ContentTexts* texts, Name id, size_t lines) {
+    const TextEntry* entry = phrase(texts, id, lines);
+    std::string text;
+    for (size_t at = 0; entry != nullptr && at < entry->lines.size(); ++at) {
+      TextBinding part;
+      text += (at == 0 ? "" : PARAGRAPH) + bind_part(part, texts, *entry, {entry->lines[at]});
+    }
+    return text;
+  }
+
+  Notices notices_;
 };
 
 }  // namespace

@@ -104,7 +104,7 @@ constexpr RoadsideRow ROWS[] = {
      .outcomes = {{"ev_s2_aurora_ok",
                    {grow(STRENGTH, 45).shown_as("each"), grow(AGILITY, 45).shown_as("each"),
                     grow(INTELLIGENCE, 45).shown_as("each"), grow(increase(MP_MAX, 0.10, pool::ATTRIBUTE))}},
-                  {"ev_s2_aurora_fail", {lose_hp(25), curse("status.roadside.clouded_memory")}}}},
+                  {"ev_s2_aurora_fail", {lose_hp(25), curse(roadside_statuses::CLOUDED_MEMORY)}}}},
     // event.roadside.s2_roe
     {.id = "event.roadside.s2_roe",
      .manuscript = "chapter_02/s2_roe.md",

@@ -12,8 +12,7 @@ using stat::AGILITY, stat::ARMOR, stat::CRIT_MULTIPLIER, stat::DAMAGE, stat::HP_
     stat::LUCK, stat::MAGICAL_BLOCK_FLAT, stat::MP_MAX, stat::PHYSICAL_BLOCK_FLAT,
     stat::PHYSICAL_PENETRATION_RATIO, stat::STRENGTH;
 
-constexpr StatusId DAZED = "status.roadside.dazed";
-constexpr StatusId CLOUDED_MEMORY = "status.roadside.clouded_memory";
+using roadside_statuses::CLOUDED_MEMORY, roadside_statuses::DAZED;
 
 constexpr RoadsideRow ROWS[] = {
     // event.roadside.s3_flower

@@ -21,8 +21,7 @@ using stat::ABSOLUTE_DAMAGE_REDUCTION, stat::AGILITY, stat::ARMOR, stat::ATK, st
     stat::MAGICAL_BLOCK_FLAT, stat::MP_MAX, stat::PHYSICAL_BLOCK_FLAT, stat::PHYSICAL_PENETRATION_RATIO,
     stat::STRENGTH;
 
-constexpr StatusId DAZED = "status.roadside.dazed";
-constexpr StatusId CLOUDED_MEMORY = "status.roadside.clouded_memory";
+using roadside_statuses::CLOUDED_MEMORY, roadside_statuses::DAZED;
 
 // The scale's blessing: each gold laid on it raises hp_max and mp_max by this
 // fraction, in the attribute pool and without a cap.

@@ -2,11 +2,19 @@
 // with one registration function; register_roadside calls them all.
 #pragma once
 
+#include "content/kit/vocabulary.h"
+
 namespace wf {
 class DefinitionTable;
 }  // namespace wf
 
 namespace wf::content {
+
+// The curses that pages of more than one chapter lay on the player.
+namespace roadside_statuses {
+inline constexpr StatusId DAZED = "status.roadside.dazed";
+inline constexpr StatusId CLOUDED_MEMORY = "status.roadside.clouded_memory";
+}  // namespace roadside_statuses
 
 // The old kingroad's: the road, the river and the bridge.
 namespace roadside_chapter_01 {

@@ -13,6 +13,8 @@
 #include "model/definitions/content_registry.h"
 #include "model/definitions/recipe_definition.h"
 #include "model/records/content_instance.h"
+#include "platform/files.h"
+#include "platform/resource_root.h"
 #include "support/content_ids.h"
 
 namespace wf::white_rabbit_test {
@@ -306,13 +308,52 @@ TEST(WhiteRabbit, ALevelUpOpensASaveUntilTheNextStep) {
   publish(c.h, GameFact::LEVELED, {{"level", 2}});
   const auto first = c.h.facts(GameFact::NOTICE);
   ASSERT_EQ(first.size(), 1u);
-  EXPECT_TRUE(first[0]->data.find(Id("initial_details")) != nullptr);
+  EXPECT_EQ(first[0]->data.at(Id("text")).as_string(), "「白兔」等级提升，开放「临时存档」");
+  EXPECT_EQ(first[0]->data.at(Id("initial_details")).as_string(),
+            "「白兔」等级提升，开放「临时存档」\n\n白兔升级后，可在左下角「旅途菜单」→「存档」手动保存。"
+            "\n\n前进后，本次存档机会关闭。");
   EXPECT_TRUE(first[0]->data.at(Id("requires_level_save")).as_bool());
   EXPECT_TRUE(c.definition().can_save_after_level(c.rabbit(), 4));
   publish(c.h, GameFact::LEVELED, {{"level", 3}});
   ASSERT_EQ(c.h.facts(GameFact::NOTICE).size(), 1u);
   EXPECT_EQ(c.h.facts(GameFact::NOTICE)[0]->data.find(Id("initial_details")), nullptr);
   EXPECT_FALSE(c.definition().can_save_after_level(c.rabbit(), 5));
+}
+
+// The notices are phrases of the rabbit's text file: one missing, with a line
+// too many or too few, or with a number written in stops the catalog load.
+TEST(WhiteRabbit, ItsNoticeTextsAreCheckedAtLoad) {
+  const char* FILE = "content/text/characters/white_rabbit.md";
+  std::string shipped;
+  ASSERT_EQ(read_text_file(resource_path(FILE), shipped), Err::OK);
+  struct Case {
+    const char *from, *to;
+    const char* problem;  // within the one problem the rabbit reports
+  };
+  const Case cases[] = {
+      {"## text.white_rabbit.queen | 爱丽丝-红心女王", "", "no text entry for text.white_rabbit.queen"},
+      {"## text.white_rabbit.queen | 爱丽丝-红心女王", "## text.white_rabbit.queen | 爱丽丝-红心女王\n一行",
+       "the text of text.white_rabbit.queen has 1 lines; its notice shows 0"},
+      {"前进后，本次存档机会关闭。\n", "", "the text of text.white_rabbit.level_save_details has 1 lines"},
+      {"获得等同于角色等级的天赋点", "获得3点天赋点",
+       "a number written in the text of character.white_rabbit"},
+      {"变为「窃笑」", "变为「{laugh}」", "{laugh} is not bound by the row of character.white_rabbit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = shipped;
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), std::string_view(c.from).size(), c.to);
+    ContentTexts texts;
+    ContentTexts::Messages problems;
+    texts.parse(text, FILE, problems);
+    ASSERT_EQ(problems, ContentTexts::Messages{});
+    DefinitionTable table;
+    content::register_characters(table);
+    const std::vector<std::string> errors = table.make(WHITE_RABBIT.str(), &texts)->validate();
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find(c.problem), std::string::npos) << errors[0];
+  }
 }
 
 // --- the talents ---

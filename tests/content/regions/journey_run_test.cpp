@@ -16,6 +16,7 @@
 #include "engine/world_capture.h"
 #include "fixtures/content_fixture.h"
 #include "fixtures/fixture_texts.h"
+#include "fixtures/run_walker.h"
 #include "fixtures/shipped_catalog.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
@@ -25,8 +26,6 @@
 #include "presentation/audio_catalog.h"
 #include "run/event_instance.h"
 #include "run/event_offers.h"
-#include "run/merchant_controller.h"
-#include "run/reward_controller.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
 #include "support/content_ids.h"
@@ -56,7 +55,7 @@ int entry_rank(Id event) {
   return id.starts_with("event.roadside.") ? 2 : 1;
 }
 
-std::string entry_to_take(const GameEngine& engine) {
+std::string best_entry(const GameEngine& engine) {
   std::string best;
   int best_rank = 5;
   for (const std::string& uid : engine.state.events.slots) {
@@ -70,12 +69,6 @@ std::string entry_to_take(const GameEngine& engine) {
   }
   return best;
 }
-
-struct Policy {
-  bool draws = true;                   // false once a draw found no talent
-  std::vector<std::string> preferred;  // choices by id or icon, most wanted first
-  bool cautious = false;               // flees fights above its weight, and any when hurt; drinks its potions
-};
 
 bool above_weight(const GameEngine& engine, Id enemy) {
   const auto* foe = engine.registry.find_as<EnemyDefinition>(enemy);
@@ -98,42 +91,25 @@ std::string healing_potion(const GameEngine& engine) {
   return "";
 }
 
-// What a player does next: whatever blocks play first (a draw, a battle, its
-// rewards), then the open event's choice (a preferred one if offered, else
-// the first; a merchant is left at once), a drawing chance while draws can
-// be made, the step's entry while one is offered, else a step.
-Value next_command(GameEngine& engine, const Policy& policy) {
-  const GameState& state = engine.state;
-  const std::vector<std::string>& preferred = policy.preferred;
-  if (state.draw.blocks_play()) return GameCommand::make("select", {0, ""});
-  if (!state.pending_battle.empty()) return GameCommand::make("confirm");
-  if (policy.cautious && hurt(engine) && !healing_potion(engine).empty() && state.events.active_uid.empty() &&
-      !state.battle.is_active())
-    return GameCommand::make("use", {healing_potion(engine), ""});
-  if (state.battle.is_active())
-    return GameCommand::make(
-        policy.cautious && (hurt(engine) || above_weight(engine, state.actor(names::ENEMY).definition_id))
-            ? "escape"
-            : "spin");
-  if (!state.battle.pending_rewards.empty()) return GameCommand::make("claim_battle");
-  if (RewardController::has_pending(engine)) return GameCommand::make("claim_all");
-  if (!state.events.active_uid.empty()) {
-    if (MerchantController::current(engine)) return GameCommand::make("leave");
-    const Value view = EventOffers::view(engine);
-    std::vector<const Value*> available;
-    for (const Value& choice : view["current"]["choices"].as_array())
-      if (choice["available"].as_bool()) available.push_back(&choice);
-    for (const std::string& wanted : preferred)
-      for (const Value* choice : available)
-        if ((*choice)["id"].as_string() == wanted || (*choice)["icon"].as_string() == wanted)
-          return GameCommand::make("choice", {(*choice)["id"].as_string()});
-    if (!available.empty()) return GameCommand::make("choice", {(*available.front())["id"].as_string()});
-    return GameCommand::make("leave");
+// The run walker that leaves merchants at once and takes entries by rank;
+// a cautious one flees fights above its weight, and any when hurt, and
+// drinks its potions between fights and events.
+struct Policy : fixtures::RunWalker {
+  bool cautious = false;
+
+ protected:
+  Value urgent(GameEngine& engine) override {
+    const GameState& state = engine.state;
+    if (cautious && hurt(engine) && !healing_potion(engine).empty() && state.events.active_uid.empty() &&
+        !state.battle.is_active())
+      return GameCommand::make("use", {healing_potion(engine), ""});
+    return Value();
   }
-  if (policy.draws && state.draw.chances > 0) return GameCommand::make("draw");
-  if (EventOffers::entry_pending(engine)) return GameCommand::make("event", {entry_to_take(engine)});
-  return GameCommand::make("advance");
-}
+  bool flees(const GameEngine& engine) override {
+    return cautious && (hurt(engine) || above_weight(engine, engine.state.actor(names::ENEMY).definition_id));
+  }
+  std::string entry_to_take(const GameEngine& engine) override { return best_entry(engine); }
+};
 
 // One story or event the journey opened, where it stood.
 struct Opened {
@@ -147,7 +123,7 @@ std::ostream& operator<<(std::ostream& out, const Opened& opened) {
   return out << opened.region.str() << "@" << opened.route_step << ":" << opened.event.str();
 }
 
-// A run played by next_command until stop says so or the run is over,
+// A run played by the policy until stop says so or the run is over,
 // noting each event as it opens and each region as it is entered.
 struct Walk {
   Walk(const ContentRegistry& registry, const std::string& directory) : h(registry, directory) {}
@@ -157,7 +133,7 @@ struct Walk {
   template <class Stop>
   void until(Stop stop, int64_t max_commands) {
     for (int64_t i = 0; i < max_commands && !RunController::is_finished(engine()) && !stop(engine()); ++i) {
-      Value command = next_command(engine(), policy);
+      Value command = policy.next_command(engine());
       // A fight that will not end (a foe that heals more than a hit takes) is fled.
       spins = engine().state.battle.is_active() ? spins + 1 : 0;
       if (spins > MAX_SPINS && spins % 2 == 0) command = GameCommand::make("escape");
