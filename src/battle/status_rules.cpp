@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -130,6 +131,15 @@ void scale_shield_budgets(GameEngine& engine, EffectInstance& layer, const Statu
     if (budget.kind == AdjustmentKind::HIT_BARRIER) scaled = std::floor(scaled);
     *held = scaled;
   }
+}
+
+// The caster's values for a status. A caster puts on many statuses from one
+// map of its stats (a battle's opening ones, say): values that another status
+// of the target made from that very map are shared, not made again.
+CasterValues caster_values_of(const ActorState& target, const std::shared_ptr<const StatMap>& stats) {
+  for (const StatusRef& held : target.effects)
+    if (std::optional<CasterValues> shared = held->caster_values.shared_from(stats)) return std::move(*shared);
+  return CasterValues(stats);
 }
 
 const std::vector<Id>& categories_of(const StatusDefinition* definition) {
@@ -285,13 +295,13 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
     if (existing->caster_values.holds(caster_stats))
       fresh.caster_values = std::move(existing->caster_values);
     else
-      fresh.caster_values = CasterValues(caster_stats);
+      fresh.caster_values = caster_values_of(target, caster_stats);
     definition.restack(*existing, std::move(fresh));
     complete_application(engine, *existing, definition, request);
     return;
   }
 
-  fresh.caster_values = CasterValues(caster_stats);
+  fresh.caster_values = caster_values_of(target, caster_stats);
   fresh.bound_source_uid = request->source_uid;
   fresh.effect_key = request->entry_key;
   StatusRef status = engine.state.make_numbered(definition.id, target_id, std::move(fresh));
