@@ -251,7 +251,12 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
 
   const std::shared_ptr<const StatMap> caster_stats = caster->stats.shared_snapshot();  // held, not copied
   double duration = Numeric::product(static_cast<double>(definition.duration), request->duration_scale);
-  const Query query = status_query(definition, caster_id, target_id, *request);
+  // Made only when one of the three phases below has someone to ask: none of
+  // them changes who is asked, and nobody else reads the query.
+  const bool asked = engine.has_askers(target_id, Phase::STATUS_RECEIVE, request->execution) ||
+                     engine.has_askers(target_id, Phase::STATUS_DURATION) ||
+                     engine.has_askers(caster_id, Phase::STATUS_APPLY, request->execution);
+  const Query query = asked ? status_query(definition, caster_id, target_id, *request) : Query();
 
   for (const RuleAdjustment& proposal :
        engine.before(target_id, Phase::STATUS_RECEIVE, query, 0, request->execution)) {
