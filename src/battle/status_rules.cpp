@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,15 @@ void scale_shield_budgets(GameEngine& engine, EffectInstance& layer, const Statu
   }
 }
 
+// The caster's values for a status. A caster puts on many statuses from one
+// map of its stats (a battle's opening ones, say): values that another status
+// of the target made from that very map are shared, not made again.
+CasterValues caster_values_of(const ActorState& target, const std::shared_ptr<const StatMap>& stats) {
+  for (const StatusRef& held : target.effects)
+    if (std::optional<CasterValues> shared = held->caster_values.shared_from(stats)) return std::move(*shared);
+  return CasterValues(stats);
+}
+
 const std::vector<Id>& categories_of(const StatusDefinition* definition) {
   static const std::vector<Id> NONE;
   return definition ? definition->categories : NONE;
@@ -241,7 +251,12 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
 
   const std::shared_ptr<const StatMap> caster_stats = caster->stats.shared_snapshot();  // held, not copied
   double duration = Numeric::product(static_cast<double>(definition.duration), request->duration_scale);
-  const Query query = status_query(definition, caster_id, target_id, *request);
+  // Made only when one of the three phases below has someone to ask: none of
+  // them changes who is asked, and nobody else reads the query.
+  const bool asked = engine.has_askers(target_id, Phase::STATUS_RECEIVE, request->execution) ||
+                     engine.has_askers(target_id, Phase::STATUS_DURATION) ||
+                     engine.has_askers(caster_id, Phase::STATUS_APPLY, request->execution);
+  const Query query = asked ? status_query(definition, caster_id, target_id, *request) : Query();
 
   for (const RuleAdjustment& proposal :
        engine.before(target_id, Phase::STATUS_RECEIVE, query, 0, request->execution)) {
@@ -285,13 +300,13 @@ void StatusRules::apply(GameEngine& engine, const EffectRef& request) {
     if (existing->caster_values.holds(caster_stats))
       fresh.caster_values = std::move(existing->caster_values);
     else
-      fresh.caster_values = CasterValues(caster_stats);
+      fresh.caster_values = caster_values_of(target, caster_stats);
     definition.restack(*existing, std::move(fresh));
     complete_application(engine, *existing, definition, request);
     return;
   }
 
-  fresh.caster_values = CasterValues(caster_stats);
+  fresh.caster_values = caster_values_of(target, caster_stats);
   fresh.bound_source_uid = request->source_uid;
   fresh.effect_key = request->entry_key;
   StatusRef status = engine.state.make_numbered(definition.id, target_id, std::move(fresh));

@@ -466,10 +466,13 @@ RuleAdjustments GameEngine::before(Id actor_id, AdjustmentPhase phase, const Que
   // Most questions have nobody to ask: no indexed source, no incoming status
   // and no prepared one of the actor's execution. They end here, without the
   // setting up that asking needs.
-  if (incoming.empty() && rule_index.indexed(actor_id, phase).empty() &&
-      !(execution && execution->actor_id == actor_id && !execution->prepared.empty()))
-    return RuleAdjustments();
+  if (incoming.empty() && !has_askers(actor_id, phase, execution)) return RuleAdjustments();
   return ask_sources(actor_id, phase, query, amount, execution, incoming, estimated, observing);
+}
+
+bool GameEngine::has_askers(Id actor_id, AdjustmentPhase phase, const ExecutionRef& execution) const {
+  return !rule_index.indexed(actor_id, phase).empty() ||
+         (execution && execution->actor_id == actor_id && !execution->prepared.empty());
 }
 
 RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,

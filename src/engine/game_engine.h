@@ -137,6 +137,10 @@ class GameEngine {
   RuleAdjustments before(Id actor_id, AdjustmentPhase phase, const Query& query, double amount,
                          const ExecutionRef& execution = nullptr, const std::vector<StatusRef>& incoming = {},
                          bool estimated = false, bool observing = false);
+  // Whether before() would ask anyone: some source indexed for the phase, or a
+  // prepared status of the actor's execution. A caller whose query is costly
+  // to make asks this first.
+  bool has_askers(Id actor_id, AdjustmentPhase phase, const ExecutionRef& execution = nullptr) const;
   bool roll(double probability);
   // The rule context of one instance's hooks; rolls in it advance the run.
   RuleContext context(const ContentInstance& instance, const ContextSnapshot* snapshot = nullptr);

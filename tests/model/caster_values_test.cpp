@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "model/records/effect_instance.h"
 #include "platform/value_codec.h"
@@ -87,6 +88,44 @@ TEST(CasterValues, ASharedMapHoldsOnlyWhileTheValuesAreUnchanged) {
 
   // Another map object with the same bits still holds, by comparing.
   EXPECT_TRUE(moved.holds(std::make_shared<const StatMap>(caster_values_test_map())));
+}
+
+// Values shared from a status's are what values made from the map would be,
+// and only while they are still those: each edit is compared with the plain path.
+TEST(CasterValues, SharedValuesAreTheMadeOnesOrNone) {
+  const auto shared = std::make_shared<const StatMap>(caster_values_test_map());
+  struct Case {
+    const char* name;
+    void (*edit)(CasterValues&);
+    bool shares;
+  };
+  const Case cases[] = {
+      {"unchanged", [](CasterValues&) {}, true},
+      {"record made", [](CasterValues& v) { v.get(); }, true},
+      {"stat set", [](CasterValues& v) { v.set("atk", 1.0); }, false},
+      {"record replaced", [](CasterValues& v) { v = Dict{{"atk", 12.5}}; }, false},
+      {"moved from", [](CasterValues& v) { CasterValues taken = std::move(v); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectInstance held;
+    held.caster_values = CasterValues(shared);
+    c.edit(held.caster_values);
+    const std::optional<CasterValues> from = held.caster_values.shared_from(shared);
+    ASSERT_EQ(from.has_value(), c.shares);
+    // Another map object with the same bits is not the one the values came from.
+    EXPECT_FALSE(held.caster_values.shared_from(std::make_shared<const StatMap>(*shared)).has_value());
+    if (!from) continue;
+    EffectInstance plain, sharing;
+    plain.caster_values = CasterValues(shared);
+    sharing.caster_values = *from;
+    EXPECT_EQ(caster_values_test_bytes(sharing), caster_values_test_bytes(plain));
+    EXPECT_TRUE(identical(sharing.to_record(), plain.to_record()));
+    EXPECT_TRUE(sharing.caster_values.holds(shared));
+    // A change of the shared values leaves the status they came from alone.
+    sharing.caster_values.set("atk", 1.0);
+    EXPECT_EQ(held.caster_values.at("atk"), Value(12.5));
+  }
 }
 
 }  // namespace

@@ -23,6 +23,16 @@ CasterValues::CasterValues(const StatMap& stats) : has_record_(false), stats_(as
 CasterValues::CasterValues(std::shared_ptr<const StatMap> stats)
     : has_record_(false), stats_(as_recorded(*stats)), source_(std::move(stats)) {}
 
+std::optional<CasterValues> CasterValues::shared_from(const std::shared_ptr<const StatMap>& stats) const {
+  // set() drops the source, and the record get() makes is the record of the map.
+  if (!source_ || source_ != stats || !stats_.has_value()) return std::nullopt;
+  CasterValues shared;
+  shared.has_record_ = false;
+  shared.stats_ = stats_;
+  shared.source_ = source_;
+  return shared;
+}
+
 CasterValues& CasterValues::operator=(Dict values) {
   record_ = std::move(values);
   has_record_ = true;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,9 @@ class CasterValues {
   bool holds(const StatMap& stats) const;
   // The same for a shared map (not null): the map the values were made from holds at once.
   bool holds(const std::shared_ptr<const StatMap>& stats) const { return source_ == stats || holds(*stats); }
+  // What CasterValues(stats) would hold, when these values were made from that
+  // very map and not changed since: its recorded map is shared, not made again.
+  std::optional<CasterValues> shared_from(const std::shared_ptr<const StatMap>& stats) const;
 
   // The record, as ValueWriter or ValueBuilder items.
   template <class Out>
