@@ -28,6 +28,19 @@ struct BuildRecipe {
     std::string uid;
     std::vector<ValueModifier> terms;
   };
+  // What a source whose stat hooks read only its progress answered (with no
+  // luck terms, equipment scales, carries or conversions): the same
+  // definition on the same progress answers it again.
+  struct Answer {
+    uint64_t serial;  // of the instance
+    const ContentDefinition* definition;
+    Frozen<Dict> progress;  // held, so that no other value takes its place
+    bool read_progress;     // whether the hooks read it
+    bool accumulated;       // whether the source's list had accumulated terms
+    std::shared_ptr<const std::vector<ValueModifier>> terms;  // the hooks' terms, stamped
+    std::vector<AttributeExchange> exchanges;
+  };
+  std::vector<Answer> answers;  // in source order
   std::vector<Part> sources;   // set before the equipment, in order
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   std::vector<Part> items;     // set for the equipment, in order
@@ -45,11 +58,22 @@ using names::ENEMY;
 const Id EQUIPMENT_FAMILY("equipment");
 const Id EQUIPMENT_AMPLIFICATION("equipment_amplification");
 
+constexpr size_t NO_CONTEXT = static_cast<size_t>(-1);
+
 struct Source {
-  ContentInstance* instance;
-  const ContentDefinition* definition;
+  ContentInstance* instance = nullptr;
+  const ContentDefinition* definition = nullptr;
   Id family;
   Terms terms;  // modifiers, luck terms and accumulated terms, then early conversions
+  // The held answer the hooks were not asked again for, else null.
+  const BuildRecipe::Answer* answered = nullptr;
+  size_t context = NO_CONTEXT;  // where its context stands, when its hooks are asked
+  // Its list is known to be the held build's: answered, without accumulated terms then or now.
+  bool known_same = false;
+  // Asked, its hooks answered no luck terms, equipment scales, carries or
+  // early conversions.
+  bool plain = false;
+  std::vector<AttributeExchange> exchanges;  // what it answered
 };
 
 Id family_of(ContentDefinition::Kind kind) {
@@ -96,15 +120,18 @@ const Dict* rolled_values(const Dict& luck_values, Id definition) {
 
 // The luck terms of one source: a copy of each fluctuation's template whose key
 // has a stored value, with that value times the fluctuation's scale.
-void add_luck_terms(const ContentDefinition& definition, const ContentContext& context, const Dict* rolled,
+// Whether the source has any fluctuation.
+bool add_luck_terms(const ContentDefinition& definition, const ContentContext& context, const Dict* rolled,
                     Terms& terms) {
-  for (const LuckFluctuation& fluctuation : definition.luck_fluctuations(context)) {
+  const std::vector<LuckFluctuation> fluctuations = definition.luck_fluctuations(context);
+  for (const LuckFluctuation& fluctuation : fluctuations) {
     const Value* value = rolled != nullptr ? rolled->find(fluctuation.key) : nullptr;
     if (value == nullptr || !value->is_number()) continue;
     ValueModifier term = fluctuation.modifier;
     term.amount = Numeric::product(value->as_real(), fluctuation.scale);
     terms.push_back(std::move(term));
   }
+  return !fluctuations.empty();
 }
 
 // The share of an item's term that counts: all of it while worn, otherwise the
@@ -162,7 +189,7 @@ bool same_source_terms(const std::vector<Source>& sources, const std::vector<Bui
   for (const Source& source : sources) {
     if (source.terms.empty()) continue;
     if (at == parts.size() || parts[at].uid != source.instance->uid ||
-        !StatSheet::same_terms(parts[at].terms, source.terms))
+        (!source.known_same && !StatSheet::same_terms(parts[at].terms, source.terms)))
       return false;
     ++at;
   }
@@ -191,6 +218,45 @@ bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::
   return !std::equal(now.begin(), now.end(), then.begin(), then.end(), [](const Filed& a, const Filed& b) {
     return a.first == b.first && StatSheet::same_terms(*a.second, *b.second);
   });
+}
+
+// The held answer for the source, when its hooks would answer the same:
+// sources mostly keep their places, so the search starts where the last ended.
+const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& source, size_t& from) {
+  if (held == nullptr || !source.definition->stat_hooks_read_only_progress()) return nullptr;
+  const std::vector<BuildRecipe::Answer>& answers = held->answers;
+  const uint64_t serial = source.instance->serial.value();
+  for (size_t n = 0; n < answers.size(); ++n) {
+    const size_t at = (from + n) % answers.size();
+    const BuildRecipe::Answer& answer = answers[at];
+    if (answer.serial != serial) continue;
+    from = at + 1;
+    if (answer.definition != source.definition || !answer.progress.same(source.instance->frozen_progress()))
+      return nullptr;
+    return &answer;
+  }
+  return nullptr;
+}
+
+// The answers a build made of these sources keeps, in source order: those
+// carried over and those of the plain sources whose hooks read only their
+// progress. own_reads holds what those hooks read.
+std::vector<BuildRecipe::Answer> answers_of(const std::vector<Source>& sources, const Dict& own_reads) {
+  std::vector<BuildRecipe::Answer> answers;
+  for (const Source& source : sources) {
+    const ContentInstance& instance = *source.instance;
+    const bool accumulated = !instance.accumulated.empty();
+    if (source.answered) {
+      answers.push_back(*source.answered);
+      answers.back().accumulated = accumulated;
+    } else if (source.plain && source.definition->stat_hooks_read_only_progress()) {
+      auto own = source.terms.end() - static_cast<std::ptrdiff_t>(instance.accumulated.size());
+      answers.push_back({instance.serial.value(), source.definition, instance.frozen_progress(),
+                         own_reads.contains(instance.uid), accumulated,
+                         std::make_shared<const Terms>(source.terms.begin(), own), source.exchanges});
+    }
+  }
+  return answers;
 }
 
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b) {
@@ -235,7 +301,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       source_scale = Numeric::product(source_scale, definition.numerical_scale_factor(context));
       append(scale_exempt_stats, definition.scale_exempt_stats(context));
     }
-    sources.push_back({writable(active.instance), &definition, family_of(definition.kind), {}});
+    Source& source = sources.emplace_back();
+    source.instance = writable(active.instance);
+    source.definition = &definition;
+    source.family = family_of(definition.kind);
   }
   auto by_order = [](const Source& a, const Source& b) { return a.instance->order < b.instance->order; };
   if (!std::is_sorted(sources.begin(), sources.end(), by_order))
@@ -247,12 +316,23 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                                 : state.luck_values;
 
   // A context never changes and nothing changes the run during an assembly,
-  // so each source's context serves all of its passes.
+  // so each source's context serves all of its passes. A source answered
+  // from the held build needs none. The progress reads of the sources whose
+  // hooks read only their progress are told apart, to be kept with their answers.
+  Dict own_reads;
   std::vector<ModifierContext> contexts;
   contexts.reserve(sources.size());
-  for (const Source& source : sources)
+  size_t answer_from = 0;
+  for (Source& source : sources) {
+    source.answered = held_answer(held, source, answer_from);
+    if (source.answered) continue;
+    Dict* reads = tracking.progress_reads != nullptr && source.definition->stat_hooks_read_only_progress()
+                      ? &own_reads
+                      : tracking.progress_reads;
+    source.context = contexts.size();
     contexts.emplace_back(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
-                          tracking.resource_reads, tracking.progress_reads, tracking.threshold_checks);
+                          tracking.resource_reads, reads, tracking.threshold_checks);
+  }
 
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
@@ -260,16 +340,27 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   for (size_t i = 0; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;
-    const ModifierContext& context = contexts[i];
-    source.terms = definition.modifiers(context);
-    add_luck_terms(definition, context, rolled_values(luck_values, definition.id), source.terms);
     stamp_family(source.instance->accumulated, source.family);
+    if (const BuildRecipe::Answer* answer = source.answered) {
+      source.terms = *answer->terms;
+      append(source.terms, source.instance->accumulated);
+      source.known_same = !answer->accumulated && source.instance->accumulated.empty();
+      if (answer->read_progress && tracking.progress_reads != nullptr)
+        tracking.progress_reads->set(source.instance->uid, true);
+      continue;
+    }
+    const ModifierContext& context = contexts[source.context];
+    source.terms = definition.modifiers(context);
+    const bool luck = add_luck_terms(definition, context, rolled_values(luck_values, definition.id), source.terms);
     append(source.terms, source.instance->accumulated);
     stamp_family(source.terms, source.family);
+    const size_t held_scales = scales.size(), held_carries = carries.size(), held_early = early.size();
     append(scales, definition.equipment_scales(context));
     append(carries, definition.unequipped_carries(context));
     for (AttributeConversion& conversion : definition.early_conversions(context))
       early.emplace_back(i, std::move(conversion));
+    source.plain =
+        !luck && scales.size() == held_scales && carries.size() == held_carries && early.size() == held_early;
   }
 
   // Whether the sheet is being refilled; once it is, each step below goes
@@ -293,6 +384,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     // An empty list reads as no list: the sheet was just emptied.
     for (const Source& source : sources) {
       if (source.terms.empty()) continue;
+      if (patch && source.known_same && sheet.keep_held_source(source.instance->uid)) continue;
       const Id uid(source.instance->uid);
       if (!patch || !sheet.keep_source(uid, source.terms)) sheet.set_source(uid, source.terms);
     }
@@ -386,20 +478,27 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     refill();
 
   bool late = false;
-  for (size_t i = 0; i < sources.size(); ++i)
-    for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[i])) {
+  for (size_t i = 0; i < sources.size(); ++i) {
+    // An answered source answered no conversions.
+    if (sources[i].answered) continue;
+    for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[sources[i].context])) {
       refill();
       sheet.add_conversion(sources[i].instance->uid, sources[i].family, std::move(conversion));
       late = true;
     }
+  }
   if (refilled) sheet.resolve_conditions();
 
   // Exchanges read final values, so each sees everything before it.
-  for (size_t i = 0; i < sources.size(); ++i)
-    for (const AttributeExchange& exchange : sources[i].definition->attribute_exchanges(contexts[i])) {
+  for (Source& source : sources) {
+    source.exchanges = source.answered ? source.answered->exchanges
+                                       : source.definition->attribute_exchanges(contexts[source.context]);
+    for (const AttributeExchange& exchange : source.exchanges) {
       if (refilled) sheet.exchange_attributes(exchange);
       made.exchanges.push_back(exchange);
     }
+  }
+  for (const auto& [uid, read] : own_reads) tracking.progress_reads->set(uid, read);
   if (!refilled && !same_exchanges(made.exchanges, held->exchanges)) {
     // Only the shared conversions are read here, which read nothing else.
     refill();
@@ -409,6 +508,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (refilled) {
     std::shared_ptr<const BuildRecipe> recipe;
     if (early.empty() && !late) {
+      if (tracking.progress_reads != nullptr) made.answers = answers_of(sources, own_reads);
       for (Source& source : sources)
         if (!source.terms.empty()) made.sources.push_back({source.instance->uid, std::move(source.terms)});
       made.baked = actor.baked_attributes;

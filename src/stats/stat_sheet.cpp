@@ -771,6 +771,14 @@ bool StatSheet::keep_source(Id uid, const Terms& terms) {
   return same;
 }
 
+bool StatSheet::keep_held_source(const std::string& uid) {
+  WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid);
+  auto found = sources_.find(uid);
+  if (found == sources_.end() || found->second >= kept_lists_.size()) return false;
+  kept_lists_[found->second] = 1;
+  return true;
+}
+
 void StatSheet::rebuild_index() {
   if (reopened_) {
     // Lists set since the reopening lie beyond the kept marks.
