@@ -26,7 +26,7 @@ namespace wf {
 struct BuildRecipe {
   struct Part {
     std::string uid;
-    std::vector<ValueModifier> terms;
+    std::shared_ptr<const std::vector<ValueModifier>> terms;  // never null; shared with answers
   };
   // What a source whose stat hooks read only its progress answered (with no
   // luck terms, equipment scales, carries or conversions): the same
@@ -65,6 +65,8 @@ struct Source {
   const ContentDefinition* definition = nullptr;
   Id family;
   Terms terms;  // modifiers, luck terms and accumulated terms, then early conversions
+  std::shared_ptr<const Terms> shared;  // instead of terms: a held list taken as it is
+  const Terms& list() const { return shared ? *shared : terms; }
   // The held answer the hooks were not asked again for, else null.
   const BuildRecipe::Answer* answered = nullptr;
   size_t context = NO_CONTEXT;  // where its context stands, when its hooks are asked
@@ -179,7 +181,7 @@ std::vector<ValueModifier> amplified_terms(const EquipmentDefinition& definition
 
 bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<BuildRecipe::Part>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.uid == y.uid && StatSheet::same_terms(x.terms, y.terms);
+    return x.uid == y.uid && StatSheet::same_terms(*x.terms, *y.terms);
   });
 }
 
@@ -187,9 +189,9 @@ bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<Build
 bool same_source_terms(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
   size_t at = 0;
   for (const Source& source : sources) {
-    if (source.terms.empty()) continue;
+    if (source.list().empty()) continue;
     if (at == parts.size() || parts[at].uid != source.instance->uid ||
-        (!source.known_same && !StatSheet::same_terms(parts[at].terms, source.terms)))
+        (!source.known_same && !StatSheet::same_terms(*parts[at].terms, source.list())))
       return false;
     ++at;
   }
@@ -204,14 +206,14 @@ bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::
   std::vector<Filed> now, then;
   now.reserve(parts.size());
   for (const Source& source : sources)
-    if (!source.terms.empty()) now.emplace_back(source.instance->uid, &source.terms);
+    if (!source.list().empty()) now.emplace_back(source.instance->uid, &source.list());
   // A list added or gone, or the same uids in the same order with other terms.
   if (now.size() != parts.size()) return true;
   if (std::equal(now.begin(), now.end(), parts.begin(), parts.end(),
                  [](const Filed& a, const BuildRecipe::Part& b) { return a.first == b.uid; }))
     return true;
   then.reserve(parts.size());
-  for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, &part.terms);
+  for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, part.terms.get());
   auto by_uid = [](const Filed& a, const Filed& b) { return a.first < b.first; };
   std::stable_sort(now.begin(), now.end(), by_uid);
   std::stable_sort(then.begin(), then.end(), by_uid);
@@ -238,25 +240,36 @@ const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& so
   return nullptr;
 }
 
-// The answers a build made of these sources keeps, in source order: those
-// carried over and those of the plain sources whose hooks read only their
-// progress. own_reads holds what those hooks read.
-std::vector<BuildRecipe::Answer> answers_of(const std::vector<Source>& sources, const Dict& own_reads) {
-  std::vector<BuildRecipe::Answer> answers;
-  for (const Source& source : sources) {
+// The sources' part of the recipe of a build made of them, in source order:
+// their lists, and the answers carried over and those of the plain sources
+// whose hooks read only their progress; own_reads holds what those hooks
+// read, and answers are kept only when it does. Takes the sources' terms.
+void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* own_reads) {
+  static const auto NO_TERMS = std::make_shared<const Terms>();
+  for (Source& source : sources) {
     const ContentInstance& instance = *source.instance;
-    const bool accumulated = !instance.accumulated.empty();
+    const size_t accumulated = instance.accumulated.size();
+    const bool answers = own_reads != nullptr &&
+                         (source.answered || (source.plain && source.definition->stat_hooks_read_only_progress()));
+    // The hooks' own terms for the answer: the list less its accumulated terms.
+    std::shared_ptr<const Terms> own = source.answered ? source.answered->terms : nullptr;
+    if (answers && !own && accumulated != 0)
+      own = std::make_shared<const Terms>(source.terms.begin(),
+                                          source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
+    std::shared_ptr<const Terms> list = source.shared;
+    if (!list && !source.terms.empty()) list = std::make_shared<const Terms>(std::move(source.terms));
+    if (list && !list->empty()) recipe.sources.push_back({instance.uid, list});
+    if (!answers) continue;
     if (source.answered) {
-      answers.push_back(*source.answered);
-      answers.back().accumulated = accumulated;
-    } else if (source.plain && source.definition->stat_hooks_read_only_progress()) {
-      auto own = source.terms.end() - static_cast<std::ptrdiff_t>(instance.accumulated.size());
-      answers.push_back({instance.serial.value(), source.definition, instance.frozen_progress(),
-                         own_reads.contains(instance.uid), accumulated,
-                         std::make_shared<const Terms>(source.terms.begin(), own), source.exchanges});
+      recipe.answers.push_back(*source.answered);
+      recipe.answers.back().accumulated = accumulated != 0;
+    } else {
+      recipe.answers.push_back({instance.serial.value(), source.definition, instance.frozen_progress(),
+                                own_reads->contains(instance.uid), accumulated != 0,
+                                own ? own : list ? list : NO_TERMS,
+                                source.exchanges});
     }
   }
-  return answers;
 }
 
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b) {
@@ -342,9 +355,13 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     const ContentDefinition& definition = *source.definition;
     stamp_family(source.instance->accumulated, source.family);
     if (const BuildRecipe::Answer* answer = source.answered) {
-      source.terms = *answer->terms;
-      append(source.terms, source.instance->accumulated);
       source.known_same = !answer->accumulated && source.instance->accumulated.empty();
+      if (source.instance->accumulated.empty()) {
+        source.shared = answer->terms;
+      } else {
+        source.terms = *answer->terms;
+        append(source.terms, source.instance->accumulated);
+      }
       if (answer->read_progress && tracking.progress_reads != nullptr)
         tracking.progress_reads->set(source.instance->uid, true);
       continue;
@@ -363,6 +380,15 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         !luck && scales.size() == held_scales && carries.size() == held_carries && early.size() == held_early;
   }
 
+  // Baked attributes were copied as final values and take no yields.
+  const ActorDefinition* identity = actor.identity_definition(registry);
+  const Id primary = identity != nullptr ? identity->primary_attribute : Id();
+  static const StatMap NO_YIELDS;
+  const StatMap& attack_yields = identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS;
+  // Without attack yields the list is one of a fixed few, kept by the primary
+  // attribute, so an unchanged one compares equal to the held one.
+  made.primary = PrimaryAttributes::shared_conversions(primary, attack_yields);
+
   // Whether the sheet is being refilled; once it is, each step below goes
   // straight to the sheet. Conversions made anew are never known to compute
   // the same, so a build with any is refilled and leaves no recipe.
@@ -373,9 +399,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // whose terms are unchanged: only when some source's list really changes,
   // so that a build that comes out as the held one is still found the same.
   bool patch = false;
+  // Whether a patched sheet keeps the held build's conversions, the shared
+  // ones it would add again: a held build has no others.
+  bool conversions_kept = false;
   auto fill_sources = [&] {
     if (patch)
-      sheet.reopen_sources();
+      sheet.reopen_sources(conversions_kept);
     else
       sheet.reset_sources();
     // The persisted numerical scale stays: only the sources' part is rebuilt.
@@ -383,10 +412,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     sheet.scale_exempt_stats = scale_exempt_stats;
     // An empty list reads as no list: the sheet was just emptied.
     for (const Source& source : sources) {
-      if (source.terms.empty()) continue;
+      const Terms& list = source.list();
+      if (list.empty()) continue;
       if (patch && source.known_same && sheet.keep_held_source(source.instance->uid)) continue;
       const Id uid(source.instance->uid);
-      if (!patch || !sheet.keep_source(uid, source.terms)) sheet.set_source(uid, source.terms);
+      if (!patch || !sheet.keep_source(uid, list)) sheet.set_source(uid, list);
     }
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));
@@ -403,10 +433,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     }
   };
   auto fill_items = [&] {
-    for (const BuildRecipe::Part& item : made.items) sheet.set_source(item.uid, item.terms);
+    for (const BuildRecipe::Part& item : made.items) sheet.set_source(item.uid, *item.terms);
     if (!made.items.empty()) sheet.rebuild_index();
   };
-  auto fill_primary = [&] { sheet.add_conversions(*made.primary, actor.baked_attributes); };
+  auto fill_primary = [&] {
+    if (!conversions_kept) sheet.add_conversions(*made.primary, actor.baked_attributes);
+  };
   // Brings the sheet to where the assembly stands.
   auto refill = [&] {
     if (refilled) return;
@@ -421,6 +453,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     refill();
   } else if (!same_source_terms(sources, held->sources)) {
     patch = refiled(sources, held->sources);
+    conversions_kept = patch && made.primary == held->primary && actor.baked_attributes == held->baked;
     refill();
   }
 
@@ -453,9 +486,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     build->item_attribute_terms.emplace_back(item.uid, std::move(amplified));
     if (item.equipped) build->equipment_terms.emplace_back(item.uid, kept);
     Terms terms;
-    if (const Source* source = source_of(sources, item.uid)) terms = source->terms;
+    if (const Source* source = source_of(sources, item.uid)) terms = source->list();
     append(terms, kept);
-    made.items.push_back({item.uid, std::move(terms)});
+    made.items.push_back({item.uid, std::make_shared<const Terms>(std::move(terms))});
   }
   items_done = true;
   if (refilled)
@@ -463,14 +496,6 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   else if (!same_parts(made.items, held->items))
     refill();
 
-  // Baked attributes were copied as final values and take no yields.
-  const ActorDefinition* identity = actor.identity_definition(registry);
-  const Id primary = identity != nullptr ? identity->primary_attribute : Id();
-  static const StatMap NO_YIELDS;
-  const StatMap& attack_yields = identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS;
-  // Without attack yields the list is one of a fixed few, kept by the primary
-  // attribute, so an unchanged one compares equal to the held one.
-  made.primary = PrimaryAttributes::shared_conversions(primary, attack_yields);
   primary_done = true;
   if (refilled)
     fill_primary();
@@ -508,9 +533,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (refilled) {
     std::shared_ptr<const BuildRecipe> recipe;
     if (early.empty() && !late) {
-      if (tracking.progress_reads != nullptr) made.answers = answers_of(sources, own_reads);
-      for (Source& source : sources)
-        if (!source.terms.empty()) made.sources.push_back({source.instance->uid, std::move(source.terms)});
+      add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr);
       made.baked = actor.baked_attributes;
       recipe = std::make_shared<const BuildRecipe>(std::move(made));
     }

@@ -689,6 +689,7 @@ void StatSheet::note_scope(const ValueModifier& term) {
 
 void StatSheet::reset_sources() {
   reopened_ = false;
+  conversions_kept_ = false;
   carry_.possible = false;
   if (Finished* finished = finished_.held.get()) {
     // Nothing has changed since the last build finished: set it aside with its
@@ -710,20 +711,26 @@ void StatSheet::reset_sources() {
   clear_conversions();
 }
 
-void StatSheet::reopen_sources() {
+void StatSheet::reopen_sources(bool keep_conversions) {
   reopened_ = true;
   kept_lists_.assign(lists_.size(), 0);
+  next_kept_ = sources_.begin();
   // Exchanges and conditions read final values of anything: no carry past them.
   carry_.possible =
       conditional_.empty() && std::find(exchanged_.begin(), exchanged_.end(), 1) == exchanged_.end();
   carry_.from = generation_;
   carry_.touched.assign(count_, 0);
-  carry_.conversions = conversions_;
   // As reset_sources leaves them; the index is cleared by rebuild_index.
   std::fill(exchanged_.begin(), exchanged_.end(), 0);
   clear_caches();
   clear_scope_registry();
-  clear_conversions();
+  if (keep_conversions) {
+    carry_.conversions.clear();
+  } else {
+    carry_.conversions = conversions_;
+    clear_conversions();
+  }
+  conversions_kept_ = keep_conversions;
 }
 
 void StatSheet::clear_index() {
@@ -758,9 +765,15 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
   lists_.push_back(std::move(copies));
 }
 
+std::map<std::string, uint32_t>::iterator StatSheet::held_source(const std::string& uid) {
+  auto found = next_kept_ != sources_.end() && next_kept_->first == uid ? next_kept_ : sources_.find(uid);
+  if (found != sources_.end()) next_kept_ = std::next(found);
+  return found;
+}
+
 bool StatSheet::keep_source(Id uid, const Terms& terms) {
   WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid.str());
-  auto found = sources_.find(uid.str());
+  auto found = held_source(uid.str());
   if (found == sources_.end() || found->second >= kept_lists_.size()) return false;
   const Terms& held = lists_[found->second];
   const bool same = std::equal(held.begin(), held.end(), terms.begin(), terms.end(),
@@ -773,7 +786,7 @@ bool StatSheet::keep_source(Id uid, const Terms& terms) {
 
 bool StatSheet::keep_held_source(const std::string& uid) {
   WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid);
-  auto found = sources_.find(uid);
+  auto found = held_source(uid);
   if (found == sources_.end() || found->second >= kept_lists_.size()) return false;
   kept_lists_[found->second] = 1;
   return true;
@@ -791,7 +804,8 @@ void StatSheet::rebuild_index() {
   }
   clear_caches();
   clear_scope_registry();
-  for (const auto& conversion : conversions_) note_scope(conversion->modifier);
+  if (!conversions_kept_)
+    for (const auto& conversion : conversions_) note_scope(conversion->modifier);
   std::vector<Terms> lists;
   lists.reserve(sources_.size() + 1);
   lists.push_back(std::move(lists_[0]));
@@ -810,6 +824,8 @@ void StatSheet::rebuild_index() {
       note_scope(term);
     }
   }
+  if (conversions_kept_)
+    for (const auto& conversion : conversions_) note_scope(conversion->modifier);
 }
 
 void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conversion) {
@@ -833,6 +849,7 @@ void StatSheet::add_conversion(Id uid, Id family, AttributeConversion conversion
 
 void StatSheet::add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
                                 const std::vector<Id>& skipped_targets) {
+  WF_CHECK(!conversions_kept_, "Conversions added again to a build that kept them");
   clear_caches();
   conversions_.reserve(conversions_.size() + conversions.size());
   for (const std::shared_ptr<const AttributeConversion>& conversion : conversions) {
@@ -875,6 +892,7 @@ StatSheet::Terms StatSheet::conversion_terms(Id uid) const {
 
 void StatSheet::clear_conversions() {
   clear_caches();
+  conversions_kept_ = false;
   conversions_.clear();
   // The order lists every target that has conversions.
   for (uint32_t target : conversion_order_) conversions_by_target_[target].clear();
@@ -966,6 +984,9 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   finished.recipe = std::move(recipe);
   const bool carry = carry_.possible;
   carry_.possible = false;
+  // Kept through the reopening, the conversions are the ones it held.
+  const bool same_conversions = conversions_kept_ || conversions_ == carry_.conversions;
+  conversions_kept_ = false;
   if (finished.set_aside && same_build(finished)) {
     // The build state on both sides is the same; the caches come back.
     trade_with(finished);
@@ -973,7 +994,7 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   } else {
     // A reopened build reads the persisted values, scales and conversions of
     // the one it was reopened from, if they are unchanged.
-    if (carry && carry_.from == finished.generation && conversions_ == carry_.conversions &&
+    if (carry && carry_.from == finished.generation && same_conversions &&
         conditional_.empty() && same_bits(finished.numerical_scale, numerical_scale) &&
         same_bits(finished.source_scale, source_scale) && finished.scale_exempt_stats == scale_exempt_stats &&
         same_bits(finished.base, base) && same_bits(finished.permanent, permanent))
