@@ -246,6 +246,8 @@ const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& so
 // read, and answers are kept only when it does. Takes the sources' terms.
 void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* own_reads) {
   static const auto NO_TERMS = std::make_shared<const Terms>();
+  recipe.sources.reserve(sources.size());
+  if (own_reads != nullptr) recipe.answers.reserve(sources.size());
   for (Source& source : sources) {
     const ContentInstance& instance = *source.instance;
     const size_t accumulated = instance.accumulated.size();

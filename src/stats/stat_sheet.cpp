@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <functional>
 #include <type_traits>
 
@@ -141,6 +142,7 @@ StatSheet::StatSheet()
       slots_(count_),
       rate_generations_(CalculationRules::rate_targets().size(), 0),
       rates_(CalculationRules::rate_targets().size(), 0.0),
+      family_sums_(count_),
       on_stack_(count_, 0) {
   evaluation_stack_.reserve(16);
 }
@@ -551,29 +553,39 @@ Dict StatSheet::source_values() const {
     std::vector<uint32_t> stats = index_order_;
     for (uint32_t target : conversion_order_)
       if (index_[target].empty()) stats.push_back(target);
+    static_assert(FAMILIES == std::tuple_size_v<decltype(FamilySums::sums)>);
     // The plain terms of every family in one walk per stat, each family's sum
-    // in term order as family_value takes it.
-    std::vector<std::array<double, FAMILIES>> sums(stats.size());
-    for (size_t i = 0; i < stats.size(); ++i) {
-      sums[i].fill(0.0);
-      for (TermRef ref : index_[stats[i]]) {
+    // in term order as family_value takes it; only for the stats whose sums
+    // were not read in this generation.
+    for (uint32_t target : stats) {
+      FamilySums& kept = family_sums_[target];
+      if (kept.generation == generation_) continue;
+      kept.sums.fill(0.0);
+      for (TermRef ref : index_[target]) {
         const ValueModifier& term = term_at(ref);
         if (term.operation != Operation::ADD) continue;
         for (size_t f = 0; f < FAMILIES; ++f)
           if (term.source_family == SOURCE_FAMILIES[f] && term.matches(EMPTY_QUERY))
-            sums[i][f] = Numeric::sum(sums[i][f], term.amount);
+            kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
       }
     }
     // The conversions after them, family by family as before, so their
     // formulas read the sheet in the same order.
+    for (size_t f = 0; f < FAMILIES; ++f)
+      for (uint32_t target : stats) {
+        FamilySums& kept = family_sums_[target];
+        if (kept.generation != generation_)
+          kept.sums[f] = add_family_conversions(kept.sums[f], target, SOURCE_FAMILIES[f], EMPTY_QUERY);
+      }
+    for (uint32_t target : stats) family_sums_[target].generation = generation_;
     Dict out;
     out.reserve(FAMILIES);
     for (size_t f = 0; f < FAMILIES; ++f) {
       Dict amounts;
-      for (size_t i = 0; i < stats.size(); ++i) {
-        const double amount = add_family_conversions(sums[i][f], stats[i], SOURCE_FAMILIES[f], EMPTY_QUERY);
+      for (uint32_t target : stats) {
+        const double amount = family_sums_[target].sums[f];
         // Distinct stats: the index order, then conversion targets without terms.
-        if (amount != 0) amounts.append(rules_->targets()[stats[i]], amount);
+        if (amount != 0) amounts.append(rules_->targets()[target], amount);
       }
       out.append(SOURCE_FAMILIES[f], std::move(amounts));
     }
@@ -665,12 +677,14 @@ void StatSheet::exchange_attributes(const AttributeExchange& exchange) {
 }
 
 void StatSheet::clear_scope_registry() {
-  // Only a scoped target has keys.
-  for (uint32_t target = 0; target < count_; ++target)
-    if (scoped_[target]) {
-      scoped_[target] = 0;
-      scope_keys_[target].clear();
-    }
+  // Only a scoped target has keys; most sheets have few or none, found a block at a time.
+  const uint8_t* flags = scoped_.data();
+  for (const void* at = std::memchr(flags, 1, count_); at != nullptr;) {
+    const auto target = static_cast<size_t>(static_cast<const uint8_t*>(at) - flags);
+    scoped_[target] = 0;
+    scope_keys_[target].clear();
+    at = std::memchr(flags + target + 1, 1, count_ - target - 1);
+  }
 }
 
 void StatSheet::note_scope(const ValueModifier& term) {
@@ -1029,6 +1043,7 @@ void StatSheet::carry_reads() {
     Slot& slot = slots_[target];
     if (slot.value_generation == carry_.from) slot.value_generation = generation_;
     if (slot.report_generation == carry_.from) slot.report_generation = generation_;
+    if (family_sums_[target].generation == carry_.from) family_sums_[target].generation = generation_;
   }
   const std::vector<uint32_t>& positions = rate_positions(*rules_);
   for (size_t i = 0; i < positions.size(); ++i)

@@ -4,6 +4,7 @@
 // cached until the next change of terms. Every reader of a stat asks the sheet.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -397,6 +398,13 @@ class StatSheet {
   mutable std::vector<uint64_t> rate_generations_;
   mutable std::vector<double> rates_;
   mutable std::optional<Dict> source_cache_;
+  // Per target, what source_values() sums for each family, and the generation
+  // the sums were read in: a carried build takes over those of untouched targets.
+  struct FamilySums {
+    uint64_t generation = 0;
+    std::array<double, 4> sums{};
+  };
+  mutable std::vector<FamilySums> family_sums_;
   mutable std::vector<MapEntry> maps_;
   mutable size_t next_map_ = 0;
   mutable std::vector<Evaluation> evaluations_;
