@@ -70,7 +70,8 @@ struct Source {
   // The held answer the hooks were not asked again for, else null.
   const BuildRecipe::Answer* answered = nullptr;
   size_t context = NO_CONTEXT;  // where its context stands, when its hooks are asked
-  // Its list is known to be the held build's: answered, without accumulated terms then or now.
+  // Its list is known to be the held build's of its uid: answered, without
+  // accumulated terms then or now, or found the same.
   bool known_same = false;
   // Asked, its hooks answered no luck terms, equipment scales, carries or
   // early conversions.
@@ -185,21 +186,33 @@ bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<Build
   });
 }
 
-// The sources' lists as the sheet is handed them, against the recorded ones.
-bool same_source_terms(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
-  size_t at = 0;
-  for (const Source& source : sources) {
-    if (source.list().empty()) continue;
-    if (at == parts.size() || parts[at].uid != source.instance->uid ||
-        (!source.known_same && !StatSheet::same_terms(*parts[at].terms, source.list())))
-      return false;
-    ++at;
+// Whether the sources' lists, as the sheet is handed them, are the recorded
+// ones in order; marks as known the sources whose lists are their uid's
+// recorded ones, wherever those stand.
+bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
+  bool same = true;
+  size_t next = 0;  // where the next source's part is looked for first
+  size_t found_parts = 0;
+  for (Source& source : sources) {
+    const Terms& list = source.list();
+    if (list.empty()) continue;
+    size_t at = next;
+    if (at == parts.size() || parts[at].uid != source.instance->uid) {
+      same = false;
+      at = 0;
+      while (at < parts.size() && parts[at].uid != source.instance->uid) ++at;
+      if (at == parts.size()) continue;
+    }
+    next = at + 1;
+    ++found_parts;
+    if (!source.known_same) source.known_same = StatSheet::same_terms(*parts[at].terms, list);
+    same = same && source.known_same;
   }
-  return at == parts.size();
+  return same && found_parts == parts.size();
 }
 
 // Whether the sources' lists, as the sheet files them by uid, differ from the
-// recorded ones, which same_source_terms found to differ in order: lists that
+// recorded ones, which mark_held_lists found to differ in order: lists that
 // only changed places file the same.
 bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
   using Filed = std::pair<std::string_view, const Terms*>;
@@ -417,8 +430,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       const Terms& list = source.list();
       if (list.empty()) continue;
       if (patch && source.known_same && sheet.keep_held_source(source.instance->uid)) continue;
-      const Id uid(source.instance->uid);
-      if (!patch || !sheet.keep_source(uid, list)) sheet.set_source(uid, list);
+      sheet.set_source(Id(source.instance->uid), list);
     }
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));
@@ -453,7 +465,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
       scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
-  } else if (!same_source_terms(sources, held->sources)) {
+  } else if (!mark_held_lists(sources, held->sources)) {
     patch = refiled(sources, held->sources);
     conversions_kept = patch && made.primary == held->primary && actor.baked_attributes == held->baked;
     refill();

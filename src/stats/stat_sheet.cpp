@@ -785,19 +785,6 @@ std::map<std::string, uint32_t>::iterator StatSheet::held_source(const std::stri
   return found;
 }
 
-bool StatSheet::keep_source(Id uid, const Terms& terms) {
-  WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid.str());
-  auto found = held_source(uid.str());
-  if (found == sources_.end() || found->second >= kept_lists_.size()) return false;
-  const Terms& held = lists_[found->second];
-  const bool same = std::equal(held.begin(), held.end(), terms.begin(), terms.end(),
-                               [&](const ValueModifier& kept, const ValueModifier& given) {
-                                 return kept.source_uid == uid && same_term_but_uid(kept, given);
-                               });
-  if (same) kept_lists_[found->second] = 1;
-  return same;
-}
-
 bool StatSheet::keep_held_source(const std::string& uid) {
   WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid);
   auto found = held_source(uid);

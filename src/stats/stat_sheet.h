@@ -149,11 +149,9 @@ class StatSheet {
   // conversions stay too, for a build that would add the very same ones
   // (add_conversions) once its sources are set; it adds none then.
   void reopen_sources(bool keep_conversions = false);
-  // After reopen_sources: keeps the list of uid when set_source(uid, terms)
-  // would leave it as it is, and says whether it did.
-  bool keep_source(Id uid, const Terms& terms);
-  // The same for a caller that knows the held list of uid is what set_source
-  // would make of its terms: keeps it unread, and says whether there was one.
+  // After reopen_sources, for a caller that knows the held list of uid is
+  // what set_source would make of its terms: keeps it unread, and says
+  // whether there was one.
   bool keep_held_source(const std::string& uid);
   void set_source(Id uid, const Terms& terms);
   void rebuild_index();
