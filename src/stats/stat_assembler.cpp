@@ -264,8 +264,9 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   for (Source& source : sources) {
     const ContentInstance& instance = *source.instance;
     const size_t accumulated = instance.accumulated.size();
-    const bool answers = own_reads != nullptr &&
-                         (source.answered || (source.plain && source.definition->stat_hooks_read_only_progress()));
+    const bool answers =
+        own_reads != nullptr &&
+        (source.answered || (source.plain && source.definition->stat_hooks_read_only_progress()));
     // The hooks' own terms for the answer: the list less its accumulated terms.
     std::shared_ptr<const Terms> own = source.answered ? source.answered->terms : nullptr;
     if (answers && !own && accumulated != 0)
@@ -278,12 +279,11 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     if (source.answered) {
       recipe.answers.push_back(*source.answered);
       recipe.answers.back().accumulated = accumulated != 0;
-    } else {
-      recipe.answers.push_back({instance.serial.value(), source.definition, instance.frozen_progress(),
-                                own_reads->contains(instance.uid), accumulated != 0,
-                                own ? own : list ? list : NO_TERMS,
-                                source.exchanges});
+      continue;
     }
+    if (!own) own = list ? list : NO_TERMS;
+    recipe.answers.push_back({instance.serial.value(), source.definition, instance.frozen_progress(),
+                              own_reads->contains(instance.uid), accumulated != 0, own, source.exchanges});
   }
 }
 
@@ -383,7 +383,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     }
     const ModifierContext& context = contexts[source.context];
     source.terms = definition.modifiers(context);
-    const bool luck = add_luck_terms(definition, context, rolled_values(luck_values, definition.id), source.terms);
+    const bool luck =
+        add_luck_terms(definition, context, rolled_values(luck_values, definition.id), source.terms);
     append(source.terms, source.instance->accumulated);
     stamp_family(source.terms, source.family);
     const size_t held_scales = scales.size(), held_carries = carries.size(), held_early = early.size();

@@ -995,8 +995,8 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   } else {
     // A reopened build reads the persisted values, scales and conversions of
     // the one it was reopened from, if they are unchanged.
-    if (carry && carry_.from == finished.generation && same_conversions &&
-        conditional_.empty() && same_bits(finished.numerical_scale, numerical_scale) &&
+    if (carry && carry_.from == finished.generation && same_conversions && conditional_.empty() &&
+        same_bits(finished.numerical_scale, numerical_scale) &&
         same_bits(finished.source_scale, source_scale) && finished.scale_exempt_stats == scale_exempt_stats &&
         same_bits(finished.base, base) && same_bits(finished.permanent, permanent))
       carry_reads();

@@ -504,7 +504,8 @@ constexpr content::StatusRow ANSWERED_ROWS[] = {
     {.id = "status.test.dosed",
      .params = {"amount"},
      .terms = {content::flat(content::stat::ARMOR, content::param("amount")),
-               content::increase(content::stat::HP_MAX, content::param("amount", 0.01), content::pool::ATTRIBUTE)}},
+               content::increase(content::stat::HP_MAX, content::param("amount", 0.01),
+                                 content::pool::ATTRIBUTE)}},
     {.id = "status.test.mirrored",
      .modifiers = [](const content::StatusRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
        return {ValueModifier::flat("armor", c.original_values->get("strength") / 10)};
@@ -526,7 +527,8 @@ TEST(AssemblyAnswers, RowsOfParametersAndConstantsReadOnlyTheirProgress) {
   }
   constexpr content::StatusRow OWNER_READ = {
       .id = "status.test.owner", .terms = {content::flat(content::stat::ATK, content::stat::STRENGTH * 0.1)}};
-  EXPECT_FALSE(DefinitionTable::make_row<content::RowStatus>(OWNER_READ, nullptr)->stat_hooks_read_only_progress());
+  EXPECT_FALSE(
+      DefinitionTable::make_row<content::RowStatus>(OWNER_READ, nullptr)->stat_hooks_read_only_progress());
   EXPECT_FALSE(Status().stat_hooks_read_only_progress());  // made by hand: unknown
 }
 
@@ -547,7 +549,7 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
       {"another status applied", [](Scene& s) { s.fixture.apply_status("S.frail"); }},
       {"progress changed", [](Scene& s) { s.dosed->progress.set("amount", 7.0); }},
       {"progress emptied", [](Scene& s) { s.dosed->progress = Dict(); }},
-      {"progress rewritten the same", [](Scene& s) { s.dosed->progress = Dict{{"amount", 3.0}}; }},
+      {"progress rewritten the same", [](Scene& s) { s.dosed->progress.set("amount", 3.0); }},
       {"accumulated term added",
        [](Scene& s) { s.steady->accumulated.push_back(ValueModifier::flat("hp_max", 9)); }},
       {"answered status expired",
