@@ -26,7 +26,9 @@ namespace wf {
 struct BuildRecipe {
   struct Part {
     std::string uid;
-    std::shared_ptr<const std::vector<ValueModifier>> terms;  // never null; shared with answers
+    std::vector<ValueModifier> terms;
+    std::shared_ptr<const std::vector<ValueModifier>> shared;  // instead of terms: an answer's
+    const std::vector<ValueModifier>& list() const { return shared ? *shared : terms; }
   };
   // What a source whose stat hooks read only its progress answered (with no
   // luck terms, equipment scales, carries or conversions): the same
@@ -182,7 +184,7 @@ std::vector<ValueModifier> amplified_terms(const EquipmentDefinition& definition
 
 bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<BuildRecipe::Part>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.uid == y.uid && StatSheet::same_terms(*x.terms, *y.terms);
+    return x.uid == y.uid && StatSheet::same_terms(x.list(), y.list());
   });
 }
 
@@ -205,7 +207,7 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
     }
     next = at + 1;
     ++found_parts;
-    if (!source.known_same) source.known_same = StatSheet::same_terms(*parts[at].terms, list);
+    if (!source.known_same) source.known_same = StatSheet::same_terms(parts[at].list(), list);
     same = same && source.known_same;
   }
   return same && found_parts == parts.size();
@@ -226,7 +228,7 @@ bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::
                  [](const Filed& a, const BuildRecipe::Part& b) { return a.first == b.uid; }))
     return true;
   then.reserve(parts.size());
-  for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, part.terms.get());
+  for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, &part.list());
   auto by_uid = [](const Filed& a, const Filed& b) { return a.first < b.first; };
   std::stable_sort(now.begin(), now.end(), by_uid);
   std::stable_sort(then.begin(), then.end(), by_uid);
@@ -272,16 +274,23 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     if (answers && !own && accumulated != 0)
       own = std::make_shared<const Terms>(source.terms.begin(),
                                           source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
-    std::shared_ptr<const Terms> list = source.shared;
-    if (!list && !source.terms.empty()) list = std::make_shared<const Terms>(std::move(source.terms));
-    if (list && !list->empty()) recipe.sources.push_back({instance.uid, list});
+    if (source.shared) {
+      if (!source.shared->empty()) recipe.sources.push_back({instance.uid, {}, source.shared});
+    } else if (!source.terms.empty()) {
+      if (answers && !own) {
+        own = std::make_shared<const Terms>(std::move(source.terms));
+        recipe.sources.push_back({instance.uid, {}, own});
+      } else {
+        recipe.sources.push_back({instance.uid, std::move(source.terms), nullptr});
+      }
+    }
     if (!answers) continue;
     if (source.answered) {
       recipe.answers.push_back(*source.answered);
       recipe.answers.back().accumulated = accumulated != 0;
       continue;
     }
-    if (!own) own = list ? list : NO_TERMS;
+    if (!own) own = NO_TERMS;
     recipe.answers.push_back({instance.serial.value(), source.definition, instance.frozen_progress(),
                               own_reads->contains(instance.uid), accumulated != 0, own, source.exchanges});
   }
@@ -448,7 +457,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     }
   };
   auto fill_items = [&] {
-    for (const BuildRecipe::Part& item : made.items) sheet.set_source(item.uid, *item.terms);
+    for (const BuildRecipe::Part& item : made.items) sheet.set_source(item.uid, item.list());
     if (!made.items.empty()) sheet.rebuild_index();
   };
   auto fill_primary = [&] {
@@ -503,7 +512,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     Terms terms;
     if (const Source* source = source_of(sources, item.uid)) terms = source->list();
     append(terms, kept);
-    made.items.push_back({item.uid, std::make_shared<const Terms>(std::move(terms))});
+    made.items.push_back({item.uid, std::move(terms), nullptr});
   }
   items_done = true;
   if (refilled)
