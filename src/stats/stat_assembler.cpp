@@ -27,7 +27,22 @@ struct BuildRecipe {
   struct Part {
     std::string uid;
     std::vector<ValueModifier> terms;
+    std::shared_ptr<const std::vector<ValueModifier>> shared;  // instead of terms: an answer's
+    const std::vector<ValueModifier>& list() const { return shared ? *shared : terms; }
   };
+  // What a source whose stat hooks read only its progress answered (with no
+  // luck terms, equipment scales, carries or conversions): the same
+  // definition on the same progress answers it again.
+  struct Answer {
+    uint64_t serial;  // of the instance
+    const ContentDefinition* definition;
+    Frozen<Dict> progress;  // held, so that no other value takes its place
+    bool read_progress;     // whether the hooks read it
+    bool accumulated;       // whether the source's list had accumulated terms
+    std::shared_ptr<const std::vector<ValueModifier>> terms;  // the hooks' terms, stamped
+    std::vector<AttributeExchange> exchanges;
+  };
+  std::vector<Answer> answers;  // in source order
   std::vector<Part> sources;   // set before the equipment, in order
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
   std::vector<Part> items;     // set for the equipment, in order
@@ -45,11 +60,25 @@ using names::ENEMY;
 const Id EQUIPMENT_FAMILY("equipment");
 const Id EQUIPMENT_AMPLIFICATION("equipment_amplification");
 
+constexpr size_t NO_CONTEXT = static_cast<size_t>(-1);
+
 struct Source {
-  ContentInstance* instance;
-  const ContentDefinition* definition;
+  ContentInstance* instance = nullptr;
+  const ContentDefinition* definition = nullptr;
   Id family;
   Terms terms;  // modifiers, luck terms and accumulated terms, then early conversions
+  std::shared_ptr<const Terms> shared;  // instead of terms: a held list taken as it is
+  const Terms& list() const { return shared ? *shared : terms; }
+  // The held answer the hooks were not asked again for, else null.
+  const BuildRecipe::Answer* answered = nullptr;
+  size_t context = NO_CONTEXT;  // where its context stands, when its hooks are asked
+  // Its list is known to be the held build's of its uid: answered, without
+  // accumulated terms then or now, or found the same.
+  bool known_same = false;
+  // Asked, its hooks answered no luck terms, equipment scales, carries or
+  // early conversions.
+  bool plain = false;
+  std::vector<AttributeExchange> exchanges;  // what it answered
 };
 
 Id family_of(ContentDefinition::Kind kind) {
@@ -96,15 +125,18 @@ const Dict* rolled_values(const Dict& luck_values, Id definition) {
 
 // The luck terms of one source: a copy of each fluctuation's template whose key
 // has a stored value, with that value times the fluctuation's scale.
-void add_luck_terms(const ContentDefinition& definition, const ContentContext& context, const Dict* rolled,
+// Whether the source has any fluctuation.
+bool add_luck_terms(const ContentDefinition& definition, const ContentContext& context, const Dict* rolled,
                     Terms& terms) {
-  for (const LuckFluctuation& fluctuation : definition.luck_fluctuations(context)) {
+  const std::vector<LuckFluctuation> fluctuations = definition.luck_fluctuations(context);
+  for (const LuckFluctuation& fluctuation : fluctuations) {
     const Value* value = rolled != nullptr ? rolled->find(fluctuation.key) : nullptr;
     if (value == nullptr || !value->is_number()) continue;
     ValueModifier term = fluctuation.modifier;
     term.amount = Numeric::product(value->as_real(), fluctuation.scale);
     terms.push_back(std::move(term));
   }
+  return !fluctuations.empty();
 }
 
 // The share of an item's term that counts: all of it while worn, otherwise the
@@ -152,45 +184,116 @@ std::vector<ValueModifier> amplified_terms(const EquipmentDefinition& definition
 
 bool same_parts(const std::vector<BuildRecipe::Part>& a, const std::vector<BuildRecipe::Part>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.uid == y.uid && StatSheet::same_terms(x.terms, y.terms);
+    return x.uid == y.uid && StatSheet::same_terms(x.list(), y.list());
   });
 }
 
-// The sources' lists as the sheet is handed them, against the recorded ones.
-bool same_source_terms(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
-  size_t at = 0;
-  for (const Source& source : sources) {
-    if (source.terms.empty()) continue;
-    if (at == parts.size() || parts[at].uid != source.instance->uid ||
-        !StatSheet::same_terms(parts[at].terms, source.terms))
-      return false;
-    ++at;
+// Whether the sources' lists, as the sheet is handed them, are the recorded
+// ones in order; marks as known the sources whose lists are their uid's
+// recorded ones, wherever those stand.
+bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
+  bool same = true;
+  size_t next = 0;  // where the next source's part is looked for first
+  size_t found_parts = 0;
+  for (Source& source : sources) {
+    const Terms& list = source.list();
+    if (list.empty()) continue;
+    size_t at = next;
+    if (at == parts.size() || parts[at].uid != source.instance->uid) {
+      same = false;
+      at = 0;
+      while (at < parts.size() && parts[at].uid != source.instance->uid) ++at;
+      if (at == parts.size()) continue;
+    }
+    next = at + 1;
+    ++found_parts;
+    if (!source.known_same) source.known_same = StatSheet::same_terms(parts[at].list(), list);
+    same = same && source.known_same;
   }
-  return at == parts.size();
+  return same && found_parts == parts.size();
 }
 
 // Whether the sources' lists, as the sheet files them by uid, differ from the
-// recorded ones, which same_source_terms found to differ in order: lists that
+// recorded ones, which mark_held_lists found to differ in order: lists that
 // only changed places file the same.
 bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
   using Filed = std::pair<std::string_view, const Terms*>;
   std::vector<Filed> now, then;
   now.reserve(parts.size());
   for (const Source& source : sources)
-    if (!source.terms.empty()) now.emplace_back(source.instance->uid, &source.terms);
+    if (!source.list().empty()) now.emplace_back(source.instance->uid, &source.list());
   // A list added or gone, or the same uids in the same order with other terms.
   if (now.size() != parts.size()) return true;
   if (std::equal(now.begin(), now.end(), parts.begin(), parts.end(),
                  [](const Filed& a, const BuildRecipe::Part& b) { return a.first == b.uid; }))
     return true;
   then.reserve(parts.size());
-  for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, &part.terms);
+  for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, &part.list());
   auto by_uid = [](const Filed& a, const Filed& b) { return a.first < b.first; };
   std::stable_sort(now.begin(), now.end(), by_uid);
   std::stable_sort(then.begin(), then.end(), by_uid);
   return !std::equal(now.begin(), now.end(), then.begin(), then.end(), [](const Filed& a, const Filed& b) {
     return a.first == b.first && StatSheet::same_terms(*a.second, *b.second);
   });
+}
+
+// The held answer for the source, when its hooks would answer the same:
+// sources mostly keep their places, so the search starts where the last ended.
+const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& source, size_t& from) {
+  if (held == nullptr || !source.definition->stat_hooks_read_only_progress()) return nullptr;
+  const std::vector<BuildRecipe::Answer>& answers = held->answers;
+  const uint64_t serial = source.instance->serial.value();
+  for (size_t n = 0; n < answers.size(); ++n) {
+    const size_t at = (from + n) % answers.size();
+    const BuildRecipe::Answer& answer = answers[at];
+    if (answer.serial != serial) continue;
+    from = at + 1;
+    if (answer.definition != source.definition || !answer.progress.same(source.instance->frozen_progress()))
+      return nullptr;
+    return &answer;
+  }
+  return nullptr;
+}
+
+// The sources' part of the recipe of a build made of them, in source order:
+// their lists, and the answers carried over and those of the plain sources
+// whose hooks read only their progress; own_reads holds what those hooks
+// read, and answers are kept only when it does. Takes the sources' terms.
+void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* own_reads) {
+  static const auto NO_TERMS = std::make_shared<const Terms>();
+  recipe.sources.reserve(sources.size());
+  if (own_reads != nullptr) recipe.answers.reserve(sources.size());
+  for (Source& source : sources) {
+    const ContentInstance& instance = *source.instance;
+    const size_t accumulated = instance.accumulated.size();
+    const bool answers =
+        own_reads != nullptr &&
+        (source.answered || (source.plain && source.definition->stat_hooks_read_only_progress()));
+    // The hooks' own terms for the answer: the list less its accumulated terms.
+    std::shared_ptr<const Terms> own = source.answered ? source.answered->terms : nullptr;
+    if (answers && !own && accumulated != 0)
+      own = std::make_shared<const Terms>(source.terms.begin(),
+                                          source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
+    if (source.shared) {
+      if (!source.shared->empty()) recipe.sources.push_back({instance.uid, {}, source.shared});
+    } else if (!source.terms.empty()) {
+      if (answers && !own) {
+        own = std::make_shared<const Terms>(std::move(source.terms));
+        recipe.sources.push_back({instance.uid, {}, own});
+      } else {
+        recipe.sources.push_back({instance.uid, std::move(source.terms), nullptr});
+      }
+    }
+    if (!answers) continue;
+    if (source.answered) {
+      recipe.answers.push_back(*source.answered);
+      recipe.answers.back().accumulated = accumulated != 0;
+      continue;
+    }
+    if (!own) own = NO_TERMS;
+    recipe.answers.push_back({instance.serial.value(), source.definition, instance.frozen_progress(),
+                              own_reads->contains(instance.uid), accumulated != 0, own, source.exchanges});
+  }
 }
 
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b) {
@@ -235,7 +338,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       source_scale = Numeric::product(source_scale, definition.numerical_scale_factor(context));
       append(scale_exempt_stats, definition.scale_exempt_stats(context));
     }
-    sources.push_back({writable(active.instance), &definition, family_of(definition.kind), {}});
+    Source& source = sources.emplace_back();
+    source.instance = writable(active.instance);
+    source.definition = &definition;
+    source.family = family_of(definition.kind);
   }
   auto by_order = [](const Source& a, const Source& b) { return a.instance->order < b.instance->order; };
   if (!std::is_sorted(sources.begin(), sources.end(), by_order))
@@ -247,12 +353,23 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                                 : state.luck_values;
 
   // A context never changes and nothing changes the run during an assembly,
-  // so each source's context serves all of its passes.
+  // so each source's context serves all of its passes. A source answered
+  // from the held build needs none. The progress reads of the sources whose
+  // hooks read only their progress are told apart, to be kept with their answers.
+  Dict own_reads;
   std::vector<ModifierContext> contexts;
   contexts.reserve(sources.size());
-  for (const Source& source : sources)
+  size_t answer_from = 0;
+  for (Source& source : sources) {
+    source.answered = held_answer(held, source, answer_from);
+    if (source.answered) continue;
+    Dict* reads = tracking.progress_reads != nullptr && source.definition->stat_hooks_read_only_progress()
+                      ? &own_reads
+                      : tracking.progress_reads;
+    source.context = contexts.size();
     contexts.emplace_back(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
-                          tracking.resource_reads, tracking.progress_reads, tracking.threshold_checks);
+                          tracking.resource_reads, reads, tracking.threshold_checks);
+  }
 
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
@@ -260,17 +377,42 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   for (size_t i = 0; i < sources.size(); ++i) {
     Source& source = sources[i];
     const ContentDefinition& definition = *source.definition;
-    const ModifierContext& context = contexts[i];
-    source.terms = definition.modifiers(context);
-    add_luck_terms(definition, context, rolled_values(luck_values, definition.id), source.terms);
     stamp_family(source.instance->accumulated, source.family);
+    if (const BuildRecipe::Answer* answer = source.answered) {
+      source.known_same = !answer->accumulated && source.instance->accumulated.empty();
+      if (source.instance->accumulated.empty()) {
+        source.shared = answer->terms;
+      } else {
+        source.terms = *answer->terms;
+        append(source.terms, source.instance->accumulated);
+      }
+      if (answer->read_progress && tracking.progress_reads != nullptr)
+        tracking.progress_reads->set(source.instance->uid, true);
+      continue;
+    }
+    const ModifierContext& context = contexts[source.context];
+    source.terms = definition.modifiers(context);
+    const bool luck =
+        add_luck_terms(definition, context, rolled_values(luck_values, definition.id), source.terms);
     append(source.terms, source.instance->accumulated);
     stamp_family(source.terms, source.family);
+    const size_t held_scales = scales.size(), held_carries = carries.size(), held_early = early.size();
     append(scales, definition.equipment_scales(context));
     append(carries, definition.unequipped_carries(context));
     for (AttributeConversion& conversion : definition.early_conversions(context))
       early.emplace_back(i, std::move(conversion));
+    source.plain =
+        !luck && scales.size() == held_scales && carries.size() == held_carries && early.size() == held_early;
   }
+
+  // Baked attributes were copied as final values and take no yields.
+  const ActorDefinition* identity = actor.identity_definition(registry);
+  const Id primary = identity != nullptr ? identity->primary_attribute : Id();
+  static const StatMap NO_YIELDS;
+  const StatMap& attack_yields = identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS;
+  // Without attack yields the list is one of a fixed few, kept by the primary
+  // attribute, so an unchanged one compares equal to the held one.
+  made.primary = PrimaryAttributes::shared_conversions(primary, attack_yields);
 
   // Whether the sheet is being refilled; once it is, each step below goes
   // straight to the sheet. Conversions made anew are never known to compute
@@ -282,9 +424,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // whose terms are unchanged: only when some source's list really changes,
   // so that a build that comes out as the held one is still found the same.
   bool patch = false;
+  // Whether a patched sheet keeps the held build's conversions, the shared
+  // ones it would add again: a held build has no others.
+  bool conversions_kept = false;
   auto fill_sources = [&] {
     if (patch)
-      sheet.reopen_sources();
+      sheet.reopen_sources(conversions_kept);
     else
       sheet.reset_sources();
     // The persisted numerical scale stays: only the sources' part is rebuilt.
@@ -292,9 +437,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     sheet.scale_exempt_stats = scale_exempt_stats;
     // An empty list reads as no list: the sheet was just emptied.
     for (const Source& source : sources) {
-      if (source.terms.empty()) continue;
-      const Id uid(source.instance->uid);
-      if (!patch || !sheet.keep_source(uid, source.terms)) sheet.set_source(uid, source.terms);
+      const Terms& list = source.list();
+      if (list.empty()) continue;
+      if (patch && source.known_same && sheet.keep_held_source(source.instance->uid)) continue;
+      sheet.set_source(Id(source.instance->uid), list);
     }
     for (auto& [at, conversion] : early)
       sheet.add_conversion(sources[at].instance->uid, sources[at].family, std::move(conversion));
@@ -311,10 +457,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     }
   };
   auto fill_items = [&] {
-    for (const BuildRecipe::Part& item : made.items) sheet.set_source(item.uid, item.terms);
+    for (const BuildRecipe::Part& item : made.items) sheet.set_source(item.uid, item.list());
     if (!made.items.empty()) sheet.rebuild_index();
   };
-  auto fill_primary = [&] { sheet.add_conversions(*made.primary, actor.baked_attributes); };
+  auto fill_primary = [&] {
+    if (!conversions_kept) sheet.add_conversions(*made.primary, actor.baked_attributes);
+  };
   // Brings the sheet to where the assembly stands.
   auto refill = [&] {
     if (refilled) return;
@@ -327,8 +475,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (held == nullptr || !early.empty() || !same_bits(source_scale, sheet.source_scale) ||
       scale_exempt_stats != sheet.scale_exempt_stats) {
     refill();
-  } else if (!same_source_terms(sources, held->sources)) {
+  } else if (!mark_held_lists(sources, held->sources)) {
     patch = refiled(sources, held->sources);
+    conversions_kept = patch && made.primary == held->primary && actor.baked_attributes == held->baked;
     refill();
   }
 
@@ -361,9 +510,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     build->item_attribute_terms.emplace_back(item.uid, std::move(amplified));
     if (item.equipped) build->equipment_terms.emplace_back(item.uid, kept);
     Terms terms;
-    if (const Source* source = source_of(sources, item.uid)) terms = source->terms;
+    if (const Source* source = source_of(sources, item.uid)) terms = source->list();
     append(terms, kept);
-    made.items.push_back({item.uid, std::move(terms)});
+    made.items.push_back({item.uid, std::move(terms), nullptr});
   }
   items_done = true;
   if (refilled)
@@ -371,14 +520,6 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   else if (!same_parts(made.items, held->items))
     refill();
 
-  // Baked attributes were copied as final values and take no yields.
-  const ActorDefinition* identity = actor.identity_definition(registry);
-  const Id primary = identity != nullptr ? identity->primary_attribute : Id();
-  static const StatMap NO_YIELDS;
-  const StatMap& attack_yields = identity != nullptr ? identity->attribute_attack_yields : NO_YIELDS;
-  // Without attack yields the list is one of a fixed few, kept by the primary
-  // attribute, so an unchanged one compares equal to the held one.
-  made.primary = PrimaryAttributes::shared_conversions(primary, attack_yields);
   primary_done = true;
   if (refilled)
     fill_primary();
@@ -386,20 +527,27 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     refill();
 
   bool late = false;
-  for (size_t i = 0; i < sources.size(); ++i)
-    for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[i])) {
+  for (size_t i = 0; i < sources.size(); ++i) {
+    // An answered source answered no conversions.
+    if (sources[i].answered) continue;
+    for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[sources[i].context])) {
       refill();
       sheet.add_conversion(sources[i].instance->uid, sources[i].family, std::move(conversion));
       late = true;
     }
+  }
   if (refilled) sheet.resolve_conditions();
 
   // Exchanges read final values, so each sees everything before it.
-  for (size_t i = 0; i < sources.size(); ++i)
-    for (const AttributeExchange& exchange : sources[i].definition->attribute_exchanges(contexts[i])) {
+  for (Source& source : sources) {
+    source.exchanges = source.answered ? source.answered->exchanges
+                                       : source.definition->attribute_exchanges(contexts[source.context]);
+    for (const AttributeExchange& exchange : source.exchanges) {
       if (refilled) sheet.exchange_attributes(exchange);
       made.exchanges.push_back(exchange);
     }
+  }
+  for (const auto& [uid, read] : own_reads) tracking.progress_reads->set(uid, read);
   if (!refilled && !same_exchanges(made.exchanges, held->exchanges)) {
     // Only the shared conversions are read here, which read nothing else.
     refill();
@@ -409,8 +557,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (refilled) {
     std::shared_ptr<const BuildRecipe> recipe;
     if (early.empty() && !late) {
-      for (Source& source : sources)
-        if (!source.terms.empty()) made.sources.push_back({source.instance->uid, std::move(source.terms)});
+      add_sources(made, sources, tracking.progress_reads != nullptr ? &own_reads : nullptr);
       made.baked = actor.baked_attributes;
       recipe = std::make_shared<const BuildRecipe>(std::move(made));
     }

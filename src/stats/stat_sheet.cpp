@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <functional>
 #include <type_traits>
 
@@ -141,6 +142,7 @@ StatSheet::StatSheet()
       slots_(count_),
       rate_generations_(CalculationRules::rate_targets().size(), 0),
       rates_(CalculationRules::rate_targets().size(), 0.0),
+      family_sums_(count_),
       on_stack_(count_, 0) {
   evaluation_stack_.reserve(16);
 }
@@ -551,29 +553,39 @@ Dict StatSheet::source_values() const {
     std::vector<uint32_t> stats = index_order_;
     for (uint32_t target : conversion_order_)
       if (index_[target].empty()) stats.push_back(target);
+    static_assert(FAMILIES == std::tuple_size_v<decltype(FamilySums::sums)>);
     // The plain terms of every family in one walk per stat, each family's sum
-    // in term order as family_value takes it.
-    std::vector<std::array<double, FAMILIES>> sums(stats.size());
-    for (size_t i = 0; i < stats.size(); ++i) {
-      sums[i].fill(0.0);
-      for (TermRef ref : index_[stats[i]]) {
+    // in term order as family_value takes it; only for the stats whose sums
+    // were not read in this generation.
+    for (uint32_t target : stats) {
+      FamilySums& kept = family_sums_[target];
+      if (kept.generation == generation_) continue;
+      kept.sums.fill(0.0);
+      for (TermRef ref : index_[target]) {
         const ValueModifier& term = term_at(ref);
         if (term.operation != Operation::ADD) continue;
         for (size_t f = 0; f < FAMILIES; ++f)
           if (term.source_family == SOURCE_FAMILIES[f] && term.matches(EMPTY_QUERY))
-            sums[i][f] = Numeric::sum(sums[i][f], term.amount);
+            kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
       }
     }
     // The conversions after them, family by family as before, so their
     // formulas read the sheet in the same order.
+    for (size_t f = 0; f < FAMILIES; ++f)
+      for (uint32_t target : stats) {
+        FamilySums& kept = family_sums_[target];
+        if (kept.generation != generation_)
+          kept.sums[f] = add_family_conversions(kept.sums[f], target, SOURCE_FAMILIES[f], EMPTY_QUERY);
+      }
+    for (uint32_t target : stats) family_sums_[target].generation = generation_;
     Dict out;
     out.reserve(FAMILIES);
     for (size_t f = 0; f < FAMILIES; ++f) {
       Dict amounts;
-      for (size_t i = 0; i < stats.size(); ++i) {
-        const double amount = add_family_conversions(sums[i][f], stats[i], SOURCE_FAMILIES[f], EMPTY_QUERY);
+      for (uint32_t target : stats) {
+        const double amount = family_sums_[target].sums[f];
         // Distinct stats: the index order, then conversion targets without terms.
-        if (amount != 0) amounts.append(rules_->targets()[stats[i]], amount);
+        if (amount != 0) amounts.append(rules_->targets()[target], amount);
       }
       out.append(SOURCE_FAMILIES[f], std::move(amounts));
     }
@@ -665,12 +677,14 @@ void StatSheet::exchange_attributes(const AttributeExchange& exchange) {
 }
 
 void StatSheet::clear_scope_registry() {
-  // Only a scoped target has keys.
-  for (uint32_t target = 0; target < count_; ++target)
-    if (scoped_[target]) {
-      scoped_[target] = 0;
-      scope_keys_[target].clear();
-    }
+  // Only a scoped target has keys; most sheets have few or none, found a block at a time.
+  const uint8_t* flags = scoped_.data();
+  for (const void* at = std::memchr(flags, 1, count_); at != nullptr;) {
+    const auto target = static_cast<size_t>(static_cast<const uint8_t*>(at) - flags);
+    scoped_[target] = 0;
+    scope_keys_[target].clear();
+    at = std::memchr(flags + target + 1, 1, count_ - target - 1);
+  }
 }
 
 void StatSheet::note_scope(const ValueModifier& term) {
@@ -689,6 +703,7 @@ void StatSheet::note_scope(const ValueModifier& term) {
 
 void StatSheet::reset_sources() {
   reopened_ = false;
+  conversions_kept_ = false;
   carry_.possible = false;
   if (Finished* finished = finished_.held.get()) {
     // Nothing has changed since the last build finished: set it aside with its
@@ -710,20 +725,26 @@ void StatSheet::reset_sources() {
   clear_conversions();
 }
 
-void StatSheet::reopen_sources() {
+void StatSheet::reopen_sources(bool keep_conversions) {
   reopened_ = true;
   kept_lists_.assign(lists_.size(), 0);
+  next_kept_ = sources_.begin();
   // Exchanges and conditions read final values of anything: no carry past them.
   carry_.possible =
       conditional_.empty() && std::find(exchanged_.begin(), exchanged_.end(), 1) == exchanged_.end();
   carry_.from = generation_;
   carry_.touched.assign(count_, 0);
-  carry_.conversions = conversions_;
   // As reset_sources leaves them; the index is cleared by rebuild_index.
   std::fill(exchanged_.begin(), exchanged_.end(), 0);
   clear_caches();
   clear_scope_registry();
-  clear_conversions();
+  if (keep_conversions) {
+    carry_.conversions.clear();
+  } else {
+    carry_.conversions = conversions_;
+    clear_conversions();
+  }
+  conversions_kept_ = keep_conversions;
 }
 
 void StatSheet::clear_index() {
@@ -758,17 +779,18 @@ void StatSheet::set_source(Id uid, const Terms& terms) {
   lists_.push_back(std::move(copies));
 }
 
-bool StatSheet::keep_source(Id uid, const Terms& terms) {
-  WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid.str());
-  auto found = sources_.find(uid.str());
+std::map<std::string, uint32_t>::iterator StatSheet::held_source(const std::string& uid) {
+  auto found = next_kept_ != sources_.end() && next_kept_->first == uid ? next_kept_ : sources_.find(uid);
+  if (found != sources_.end()) next_kept_ = std::next(found);
+  return found;
+}
+
+bool StatSheet::keep_held_source(const std::string& uid) {
+  WF_CHECK(reopened_, "A source kept outside a reopened build: %s", uid);
+  auto found = held_source(uid);
   if (found == sources_.end() || found->second >= kept_lists_.size()) return false;
-  const Terms& held = lists_[found->second];
-  const bool same = std::equal(held.begin(), held.end(), terms.begin(), terms.end(),
-                               [&](const ValueModifier& kept, const ValueModifier& given) {
-                                 return kept.source_uid == uid && same_term_but_uid(kept, given);
-                               });
-  if (same) kept_lists_[found->second] = 1;
-  return same;
+  kept_lists_[found->second] = 1;
+  return true;
 }
 
 void StatSheet::rebuild_index() {
@@ -783,7 +805,8 @@ void StatSheet::rebuild_index() {
   }
   clear_caches();
   clear_scope_registry();
-  for (const auto& conversion : conversions_) note_scope(conversion->modifier);
+  if (!conversions_kept_)
+    for (const auto& conversion : conversions_) note_scope(conversion->modifier);
   std::vector<Terms> lists;
   lists.reserve(sources_.size() + 1);
   lists.push_back(std::move(lists_[0]));
@@ -802,6 +825,8 @@ void StatSheet::rebuild_index() {
       note_scope(term);
     }
   }
+  if (conversions_kept_)
+    for (const auto& conversion : conversions_) note_scope(conversion->modifier);
 }
 
 void StatSheet::index_conversion(std::shared_ptr<const AttributeConversion> conversion) {
@@ -825,6 +850,7 @@ void StatSheet::add_conversion(Id uid, Id family, AttributeConversion conversion
 
 void StatSheet::add_conversions(const std::vector<std::shared_ptr<const AttributeConversion>>& conversions,
                                 const std::vector<Id>& skipped_targets) {
+  WF_CHECK(!conversions_kept_, "Conversions added again to a build that kept them");
   clear_caches();
   conversions_.reserve(conversions_.size() + conversions.size());
   for (const std::shared_ptr<const AttributeConversion>& conversion : conversions) {
@@ -867,6 +893,7 @@ StatSheet::Terms StatSheet::conversion_terms(Id uid) const {
 
 void StatSheet::clear_conversions() {
   clear_caches();
+  conversions_kept_ = false;
   conversions_.clear();
   // The order lists every target that has conversions.
   for (uint32_t target : conversion_order_) conversions_by_target_[target].clear();
@@ -958,6 +985,9 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   finished.recipe = std::move(recipe);
   const bool carry = carry_.possible;
   carry_.possible = false;
+  // Kept through the reopening, the conversions are the ones it held.
+  const bool same_conversions = conversions_kept_ || conversions_ == carry_.conversions;
+  conversions_kept_ = false;
   if (finished.set_aside && same_build(finished)) {
     // The build state on both sides is the same; the caches come back.
     trade_with(finished);
@@ -965,8 +995,8 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
   } else {
     // A reopened build reads the persisted values, scales and conversions of
     // the one it was reopened from, if they are unchanged.
-    if (carry && carry_.from == finished.generation && conversions_ == carry_.conversions &&
-        conditional_.empty() && same_bits(finished.numerical_scale, numerical_scale) &&
+    if (carry && carry_.from == finished.generation && same_conversions && conditional_.empty() &&
+        same_bits(finished.numerical_scale, numerical_scale) &&
         same_bits(finished.source_scale, source_scale) && finished.scale_exempt_stats == scale_exempt_stats &&
         same_bits(finished.base, base) && same_bits(finished.permanent, permanent))
       carry_reads();
@@ -1000,6 +1030,7 @@ void StatSheet::carry_reads() {
     Slot& slot = slots_[target];
     if (slot.value_generation == carry_.from) slot.value_generation = generation_;
     if (slot.report_generation == carry_.from) slot.report_generation = generation_;
+    if (family_sums_[target].generation == carry_.from) family_sums_[target].generation = generation_;
   }
   const std::vector<uint32_t>& positions = rate_positions(*rules_);
   for (size_t i = 0; i < positions.size(); ++i)

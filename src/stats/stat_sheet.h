@@ -4,6 +4,7 @@
 // cached until the next change of terms. Every reader of a stat asks the sheet.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -144,11 +145,14 @@ class StatSheet {
   // the sheet holds in only some sources' lists: the conversions and
   // exchanges go, the lists stay until rebuild_index, which drops those
   // neither kept nor set since; it then orders the lists as after a reset, so
-  // the sheet ends as a full refill would leave it.
-  void reopen_sources();
-  // After reopen_sources: keeps the list of uid when set_source(uid, terms)
-  // would leave it as it is, and says whether it did.
-  bool keep_source(Id uid, const Terms& terms);
+  // the sheet ends as a full refill would leave it. With keep_conversions the
+  // conversions stay too, for a build that would add the very same ones
+  // (add_conversions) once its sources are set; it adds none then.
+  void reopen_sources(bool keep_conversions = false);
+  // After reopen_sources, for a caller that knows the held list of uid is
+  // what set_source would make of its terms: keeps it unread, and says
+  // whether there was one.
+  bool keep_held_source(const std::string& uid);
   void set_source(Id uid, const Terms& terms);
   void rebuild_index();
   void add_conversion(Id uid, Id family, AttributeConversion conversion);
@@ -349,9 +353,12 @@ class StatSheet {
   size_t count_;
   std::vector<Terms> lists_;
   std::map<std::string, uint32_t> sources_;  // uid -> list, in uid text order
-  // While reopened: per list then held, whether it was kept.
+  // While reopened: per list then held, whether it was kept, and where the
+  // next kept source is looked for first (sources come mostly in uid order).
   bool reopened_ = false;
   std::vector<uint8_t> kept_lists_;
+  std::map<std::string, uint32_t>::iterator next_kept_;
+  std::map<std::string, uint32_t>::iterator held_source(const std::string& uid);
   // What a reopened build may take over of the reads of the build it was
   // reopened from: those of every target whose terms it neither set nor
   // dropped, when nothing else it reads changed.
@@ -362,6 +369,9 @@ class StatSheet {
     std::vector<std::shared_ptr<const AttributeConversion>> conversions;  // held when reopened
   };
   Carry carry_;
+  // The conversions stayed through a reopening: every index rebuilt until the
+  // build ends files them after the lists, where add_conversions would have.
+  bool conversions_kept_ = false;
   void touch_targets(const Terms& terms);
   // The carry at the end of a reopened build: the reads kept of every target
   // that reads no touched target through its conversions.
@@ -386,6 +396,13 @@ class StatSheet {
   mutable std::vector<uint64_t> rate_generations_;
   mutable std::vector<double> rates_;
   mutable std::optional<Dict> source_cache_;
+  // Per target, what source_values() sums for each family, and the generation
+  // the sums were read in: a carried build takes over those of untouched targets.
+  struct FamilySums {
+    uint64_t generation = 0;
+    std::array<double, 4> sums{};
+  };
+  mutable std::vector<FamilySums> family_sums_;
   mutable std::vector<MapEntry> maps_;
   mutable size_t next_map_ = 0;
   mutable std::vector<Evaluation> evaluations_;

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/status_row.h"
 #include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
 #include "model/contexts/stat_reader.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/definitions/unequipped_carry.h"
@@ -374,6 +376,25 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
   }
 }
 
+// Two sheets read alike: every map, report and source list, and the
+// context snapshot taken of the engine's against the other's values.
+void expect_reads_alike(const StatSheet& kept, const StatSheet& full, GameEngine& engine) {
+  EXPECT_TRUE(same_bits(kept.snapshot(), full.snapshot()));
+  EXPECT_TRUE(same_bits(kept.base_rates(), full.base_rates()));
+  EXPECT_TRUE(same_bits(kept.increases(), full.increases()));
+  EXPECT_TRUE(same_bits(kept.originals(), full.originals()));
+  EXPECT_TRUE(identical(Value(kept.source_values()), Value(full.source_values())));
+  for (Id stat : kept.rules().targets())
+    EXPECT_TRUE(identical(kept.explain(stat)->to_record(), full.explain(stat)->to_record())) << stat.str();
+  for (const InstanceRef& instance : engine.state.instances)
+    EXPECT_TRUE(StatSheet::same_terms(kept.source_terms(instance->uid), full.source_terms(instance->uid)))
+        << instance->uid;
+  for (const StatusRef& status : engine.state.player().effects)
+    EXPECT_TRUE(StatSheet::same_terms(kept.source_terms(status->uid), full.source_terms(status->uid)))
+        << status->uid;
+  EXPECT_TRUE(same_bits(engine.snapshot()->stats("player").get(), full.snapshot()));
+}
+
 // An assembly that sets again only the sources whose lists changed must
 // leave the sheet as a full one does: for each change, the sheet assembled
 // from its held build (taking over the reads it kept of the stats it left
@@ -472,17 +493,109 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
     assemble();
     std::swap(full, player.stats);
 
-    EXPECT_TRUE(same_bits(kept.snapshot(), full.snapshot()));
-    EXPECT_TRUE(same_bits(kept.base_rates(), full.base_rates()));
-    EXPECT_TRUE(same_bits(kept.increases(), full.increases()));
-    EXPECT_TRUE(same_bits(kept.originals(), full.originals()));
-    EXPECT_TRUE(identical(Value(kept.source_values()), Value(full.source_values())));
-    for (Id stat : kept.rules().targets())
-      EXPECT_TRUE(identical(kept.explain(stat)->to_record(), full.explain(stat)->to_record())) << stat.str();
-    for (const InstanceRef& instance : engine.state.instances)
-      EXPECT_TRUE(StatSheet::same_terms(kept.source_terms(instance->uid), full.source_terms(instance->uid)))
-          << instance->uid;
-    EXPECT_TRUE(same_bits(engine.snapshot()->stats("player").get(), full.snapshot()));
+    expect_reads_alike(kept, full, engine);
+  }
+}
+
+// Rows whose stat hooks read only their progress, and one whose hook reads
+// its owner's values.
+constexpr content::StatusRow ANSWERED_ROWS[] = {
+    {.id = "status.test.steady", .terms = {content::flat(content::stat::ATK, 5.0)}},
+    {.id = "status.test.dosed",
+     .params = {"amount"},
+     .terms = {content::flat(content::stat::ARMOR, content::param("amount")),
+               content::increase(content::stat::HP_MAX, content::param("amount", 0.01),
+                                 content::pool::ATTRIBUTE)}},
+    {.id = "status.test.mirrored",
+     .modifiers = [](const content::StatusRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       return {ValueModifier::flat("armor", c.original_values->get("strength") / 10)};
+     }},
+};
+
+// The kit knows which rows' stat hooks read only their progress; a class of
+// its own, or a row with a hook, may read anything.
+TEST(AssemblyAnswers, RowsOfParametersAndConstantsReadOnlyTheirProgress) {
+  struct Case {
+    const content::StatusRow* row;
+    bool only_progress;
+  };
+  const Case cases[] = {{&ANSWERED_ROWS[0], true}, {&ANSWERED_ROWS[1], true}, {&ANSWERED_ROWS[2], false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row->id.text);
+    EXPECT_EQ(DefinitionTable::make_row<content::RowStatus>(*c.row, nullptr)->stat_hooks_read_only_progress(),
+              c.only_progress);
+  }
+  constexpr content::StatusRow OWNER_READ = {
+      .id = "status.test.owner", .terms = {content::flat(content::stat::ATK, content::stat::STRENGTH * 0.1)}};
+  EXPECT_FALSE(
+      DefinitionTable::make_row<content::RowStatus>(OWNER_READ, nullptr)->stat_hooks_read_only_progress());
+  EXPECT_FALSE(Status().stat_hooks_read_only_progress());  // made by hand: unknown
+}
+
+// A source whose hooks read only its progress is answered from the held
+// build while its progress is the same: for each change, the sheet so
+// assembled and the progress reads it tracked are compared with a full
+// assembly's, read by read.
+TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
+  struct Scene {
+    StatusRef steady, dosed, mirrored;
+    EngineFixture& fixture;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> change;
+  };
+  const Case cases[] = {
+      {"another status applied", [](Scene& s) { s.fixture.apply_status("S.frail"); }},
+      {"progress changed", [](Scene& s) { s.dosed->progress.set("amount", 7.0); }},
+      {"progress emptied", [](Scene& s) { s.dosed->progress = Dict(); }},
+      {"progress rewritten the same", [](Scene& s) { s.dosed->progress.set("amount", 3.0); }},
+      {"accumulated term added",
+       [](Scene& s) { s.steady->accumulated.push_back(ValueModifier::flat("hp_max", 9)); }},
+      {"answered status expired",
+       [](Scene& s) { std::erase(s.fixture.engine().state.player().effects, s.steady); }},
+      {"statuses reordered", [](Scene& s) { std::swap(s.steady->order, s.dosed->order); }},
+      {"owner read by another hook changed",
+       [](Scene& s) { s.fixture.engine().state.player().stats.base.set("strength", 40); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    define_smithy(fixture);
+    fixture.content.define<Status>("S.frail").terms = {ValueModifier::flat("atk", -3)};
+    for (const content::StatusRow& row : ANSWERED_ROWS)
+      fixture.content.add(DefinitionTable::make_row<content::RowStatus>(row, nullptr));
+    GameEngine& engine = fixture.start();
+    ActorState& player = engine.state.player();
+    player.definition_id = "C.hero";
+    player.stats.base = {{"strength", 20}, {"hp_max", 100}};
+    fixture.own("T.smith");
+    Scene scene{fixture.apply_status("status.test.steady"), fixture.apply_status("status.test.dosed"),
+                fixture.apply_status("status.test.mirrored"), fixture};
+    scene.dosed->progress = Dict{{"amount", 3.0}};
+    // Tracked, as the engine assembles: only then are answers kept.
+    auto assemble = [&] {
+      Dict resources, reads;
+      std::vector<ThresholdCheck> checks;
+      StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
+                             {&resources, &reads, &checks});
+      return reads;
+    };
+
+    assemble();
+    player.stats.snapshot();
+    engine.snapshot();
+    c.change(scene);
+    const Dict kept_reads = assemble();
+    const StatSheet& kept = player.stats;
+    StatSheet full(kept);
+    std::swap(full, player.stats);
+    const Dict full_reads = assemble();
+    std::swap(full, player.stats);
+
+    expect_reads_alike(kept, full, engine);
+    EXPECT_EQ(kept_reads.size(), full_reads.size());
+    for (const auto& [uid, read] : full_reads) EXPECT_TRUE(kept_reads.contains(uid)) << uid.as_string();
   }
 }
 

@@ -42,12 +42,29 @@ RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts) : row_(row
   bind_texts(texts);
 }
 
+namespace {
+
+// A term read from the parameters the applier passed, or a constant: what
+// the status's progress holds alone, never its owner.
+bool reads_only_params(const TermRow& term) {
+  for (const FormulaPart& part : term.amount.parts())
+    if (part.source != FormulaPart::Source::PARAM || !part.per.empty()) return false;
+  return true;
+}
+
+}  // namespace
+
 DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
-  // Only modifiers() reaches a build, and it gives nothing without terms.
+  // Only modifiers() reaches a build, and it gives nothing without terms. Its
+  // own hook may read anything; the row's terms and progress terms read the
+  // progress at most.
+  bool reads_run = row.modifiers != nullptr;
+  for (const TermRow& term : row.terms) reads_run = reads_run || !reads_only_params(term);
   return {.before = row.before != nullptr,
           .on_acquired = false,
           .react = row.react != nullptr,
-          .build_hooks = !row.terms.empty() || row.from_progress.on || row.modifiers != nullptr};
+          .build_hooks = !row.terms.empty() || row.from_progress.on || row.modifiers != nullptr,
+          .stat_hooks_read_run = reads_run};
 }
 
 std::vector<std::string> RowStatus::validate() const {

@@ -143,6 +143,11 @@ class ContentDefinition {
   // suspensions among them). Also set by the definition table; a definition
   // made elsewhere counts as overriding.
   bool overrides_build_hooks() const { return overrides_build_hooks_; }
+  // Whether every hook the stat assembly asks of it answers from the
+  // definition and its instance's progress alone (never the build, the
+  // owner's values, resources or level), so that the same progress gives the
+  // same answers. Also set by the definition table; unknown counts as not.
+  bool stat_hooks_read_only_progress() const { return stat_hooks_read_only_progress_; }
 
   bool listens_to_phase(AdjustmentPhase phase) const;
   bool observes_phase(AdjustmentPhase phase) const;
@@ -153,6 +158,7 @@ class ContentDefinition {
   bool overrides_on_acquired_ = true;
   bool overrides_react_ = false;
   bool overrides_build_hooks_ = true;
+  bool stat_hooks_read_only_progress_ = false;
 };
 
 const char* quality_name(ContentDefinition::Quality quality);  // "UR+" for UR_PLUS

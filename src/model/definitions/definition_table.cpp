@@ -22,6 +22,7 @@ std::unique_ptr<ContentDefinition> DefinitionTable::make(std::string_view class_
     definition->overrides_on_acquired_ = it->second.hooks.on_acquired;
     definition->overrides_react_ = it->second.hooks.react;
     definition->overrides_build_hooks_ = it->second.hooks.build_hooks;
+    definition->stat_hooks_read_only_progress_ = !it->second.hooks.stat_hooks_read_run;
   }
   return definition;
 }

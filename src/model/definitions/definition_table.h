@@ -29,10 +29,13 @@ class DefinitionTable {
     // A hook the stat assembly, the build snapshot or the grant sync asks;
     // unknown counts as overriding.
     bool build_hooks = true;
+    // A hook the stat assembly asks may read more than the definition and
+    // its instance's progress; unknown counts as reading more.
+    bool stat_hooks_read_run = true;
 
     constexpr Hooks operator|(const Hooks& other) const {
       return {before || other.before, on_acquired || other.on_acquired, react || other.react,
-              build_hooks || other.build_hooks};
+              build_hooks || other.build_hooks, stat_hooks_read_run || other.stat_hooks_read_run};
     }
   };
   // texts: the catalog's text files, or null where there are none.
@@ -43,13 +46,14 @@ class DefinitionTable {
   template <class T, class Base>
   static constexpr Hooks hooks_below() {
     return Hooks{detail::declared_below<Base>(&T::before), detail::declared_below<Base>(&T::on_acquired),
-                 detail::declared_below<Base>(&T::react), overrides_build_hooks_v<T, Base>};
+                 detail::declared_below<Base>(&T::react), overrides_build_hooks_v<T, Base>,
+                 overrides_build_hooks_v<T, Base>};
   }
 
   template <class T>
   static constexpr Hooks class_hooks() {
     return Hooks{overrides_before_v<T>, overrides_on_acquired_v<T>, overrides_react_v<T>,
-                 overrides_build_hooks_v<T>};
+                 overrides_build_hooks_v<T>, overrides_build_hooks_v<T>};
   }
 
   template <class T>
