@@ -65,8 +65,10 @@ OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry,
     const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
     const bool candidate = entry && may_be_active(*instance, *entry);
     if (candidate) owned.candidates.push_back({instance, &entry->definition()});
-    BuildInputs::print_owned(candidate ? nullptr : instance.get(), owned.passive_sources, owned.passive_attributes);
-    if (const auto* action = entry ? entry->as<ActionDefinition>() : nullptr) owned.actions.push_back({instance, action});
+    BuildInputs::print_owned(candidate ? nullptr : instance.get(), owned.passive_sources,
+                             owned.passive_attributes);
+    if (const auto* action = entry ? entry->as<ActionDefinition>() : nullptr)
+      owned.actions.push_back({instance, action});
   }
   BuildInputs::print_item_order(state, owned.item_order);
   return owned;
@@ -92,20 +94,21 @@ struct Indexed {
 bool ActiveSource::prints_hold(const GameState& state, const ContentRegistry& registry, Id actor_id,
                                const OwnedSources& owned) {
   const OwnedSources walked = walk_owned(state, registry, actor_id);
-  return walked.passive_sources == owned.passive_sources && walked.passive_attributes == owned.passive_attributes &&
-         walked.item_order == owned.item_order;
+  return walked.passive_sources == owned.passive_sources &&
+         walked.passive_attributes == owned.passive_attributes && walked.item_order == owned.item_order;
 }
 
-std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state, const ContentRegistry& registry,
-                                                        Id actor_id) {
+std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
+                                                        const ContentRegistry& registry, Id actor_id) {
   thread_local std::array<Indexed, 8> indexed;
   thread_local size_t next = 0;
   const uint64_t holdings = state.holdings_of(actor_id);
   for (const Indexed& entry : indexed)
     if (entry.holdings == holdings && entry.actor == actor_id && entry.registry == &registry) {
       // The prints are the build inputs' to check: they are read only there.
-      WF_CHECK(!GameState::verify_holdings || same_sources(*entry.owned, walk_owned(state, registry, actor_id)),
-               "The holdings of %s changed under an unchanged holdings number", actor_id.str());
+      WF_CHECK(
+          !GameState::verify_holdings || same_sources(*entry.owned, walk_owned(state, registry, actor_id)),
+          "The holdings of %s changed under an unchanged holdings number", actor_id.str());
       return entry.owned;
     }
   auto owned = std::make_shared<const OwnedSources>(walk_owned(state, registry, actor_id));
@@ -130,7 +133,8 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
   sources.reserve(owned_sources->candidates.size() + actor->effects.size());
   for (const Candidate& candidate : owned_sources->candidates) {
     if (!suspended.empty() && contains(suspended, candidate.instance->uid)) continue;
-    if (active_now(state, *actor, *candidate.definition)) sources.push_back({candidate.instance, candidate.definition});
+    if (active_now(state, *actor, *candidate.definition))
+      sources.push_back({candidate.instance, candidate.definition});
   }
   for (const StatusRef& status : actor->effects) {
     const ContentDefinition* definition = registry.find(status->definition_id);

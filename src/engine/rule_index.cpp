@@ -63,7 +63,8 @@ RuleIndex::InstancePart RuleIndex::instance_part(const ContentInstance& instance
 // its actions that listen while slotted, both from the source index.
 void RuleIndex::take_parts(const OwnedSources& owned, std::vector<InstancePart>& parts) {
   parts.clear();
-  for (const OwnedSources::Candidate& candidate : owned.candidates) parts.push_back(instance_part(*candidate.instance));
+  for (const OwnedSources::Candidate& candidate : owned.candidates)
+    parts.push_back(instance_part(*candidate.instance));
   for (const OwnedSources::Action& action : owned.actions)
     if (listens_while_slotted(*action.definition)) parts.push_back(instance_part(*action.instance));
 }
@@ -97,8 +98,8 @@ bool RuleIndex::owns_battle_action(const GameState& state, const ContentRegistry
   });
 }
 
-bool RuleIndex::instances_hold(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
-                               const ActorKey& key) {
+bool RuleIndex::instances_hold(const GameState& state, const ContentRegistry& registry,
+                               const ActorState& actor, const ActorKey& key) {
   thread_local std::vector<InstancePart> parts;
   take_parts(*ActiveSource::owned(state, registry, actor.id), parts);
   return parts == key.instances;

@@ -98,8 +98,8 @@ class RuleIndex {
   // Made in place, so that their lists keep their room.
   static void take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                        ActorKey& key);
-  // Whether take_key would make key again, compared in place; a walk that
-  // finds the actor's instances as they were takes the new holdings number.
+  // Whether take_key would make key again, compared in place; parts found
+  // as they were under a new holdings number take that number.
   static bool key_holds(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                         ActorKey& key);
   static bool instances_hold(const GameState& state, const ContentRegistry& registry, const ActorState& actor,

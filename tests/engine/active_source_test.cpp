@@ -64,7 +64,8 @@ struct Sources : ::testing::Test {
   // What a rule index answers of the actor: its phase lists and the kinds it hears.
   static std::vector<std::vector<std::string>> rules_of(const RuleIndex& index, Id actor) {
     std::vector<std::vector<std::string>> made;
-    for (Phase phase : {Phase::DAMAGE, Phase::RECOVERY}) made.push_back(listed_uids(index.indexed(actor, phase)));
+    for (Phase phase : {Phase::DAMAGE, Phase::RECOVERY})
+      made.push_back(listed_uids(index.indexed(actor, phase)));
     made.push_back({index.has_listener(GameFact::NOTICE, actor) ? "hears" : "deaf"});
     return made;
   }
@@ -168,7 +169,10 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
       {"a battle", [](GameState& s) { s.battle.phase = BattleState::Phase::READY; }},
       {"the auxiliary slotted", [](GameState& s) { s.loadout = {"A.aux"}; }},
       {"a watch learned", players([&] { add("A.watch"); })},
-      {"and slotted", [](GameState& s) { s.loadout = {"A.aux", "A.watch"}; }},
+      {"and slotted",
+       [](GameState& s) {
+         s.loadout = {"A.aux", "A.watch"};
+       }},
       {"the enemy's passive action gone", [](GameState& s) { s.actor(ENEMY).passive_actions.clear(); }},
       {"the list reversed",
        [](GameState& s) {
