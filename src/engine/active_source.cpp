@@ -56,8 +56,24 @@ bool active_now(const GameState& state, const ActorState& actor, const ContentDe
 
 using Candidate = OwnedSources::Candidate;
 
-// The actor's owned instances that may be active and its owned actions, in list order.
-OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry, Id actor_id) {
+// The item order's print, made once per run holdings number, which changes
+// with every change of the item order: every actor's index made under one
+// number shares it.
+Fingerprint item_order_print(const GameState& state) {
+  thread_local uint64_t number = 0;
+  thread_local Fingerprint print;
+  if (number != state.holdings_number()) {
+    print = Fingerprint();
+    BuildInputs::print_item_order(state, print);
+    number = state.holdings_number();
+  }
+  return print;
+}
+
+// The actor's owned instances that may be active and its owned actions, in
+// list order; the item order's print as kept, unless fresh.
+OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                        bool fresh = false) {
   OwnedSources owned;
   ContentRegistry::LastEntry definitions(registry);
   for (const InstanceRef& instance : state.instances) {
@@ -70,7 +86,10 @@ OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry,
     if (const auto* action = entry ? entry->as<ActionDefinition>() : nullptr)
       owned.actions.push_back({instance, action});
   }
-  BuildInputs::print_item_order(state, owned.item_order);
+  if (fresh)
+    BuildInputs::print_item_order(state, owned.item_order);
+  else
+    owned.item_order = item_order_print(state);
   return owned;
 }
 
@@ -93,7 +112,7 @@ struct Indexed {
 
 bool ActiveSource::prints_hold(const GameState& state, const ContentRegistry& registry, Id actor_id,
                                const OwnedSources& owned) {
-  const OwnedSources walked = walk_owned(state, registry, actor_id);
+  const OwnedSources walked = walk_owned(state, registry, actor_id, true);
   return walked.passive_sources == owned.passive_sources &&
          walked.passive_attributes == owned.passive_attributes && walked.item_order == owned.item_order;
 }
