@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "content/kit/names.h"
+#include "engine/active_source.h"
 #include "engine/game_engine.h"
 #include "model/contexts/content_context.h"
 #include "model/definitions/action_definition.h"
@@ -135,12 +136,11 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
   // Those granted by nothing go in one pass, however many there are.
   std::unordered_set<const ContentInstance*> loose;
   std::vector<Id> loose_actions;
-  // Nothing below adds or drops an instance until the walk is done.
-  ContentRegistry::LastEntry definitions(registry);
-  for (const InstanceRef& instance : state.instances) {
-    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor_id) continue;
-    const ContentRegistry::Entry* known = definitions.find(instance->definition_id);
-    if (!known || !known->as<ActionDefinition>()) continue;
+  // Nothing below adds or drops an instance until the walk is done; the
+  // owned actions are read from the source index, never from every instance.
+  const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, registry, actor_id);
+  for (const OwnedSources::Action& action : owned->actions) {
+    const InstanceRef& instance = action.instance;
     const Id id = instance->definition_id;
     auto entry = std::find_if(grants.begin(), grants.end(), [&](const auto& e) { return e.first == id; });
     if (entry == grants.end()) {

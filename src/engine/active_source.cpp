@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/build_inputs.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/content_registry.h"
@@ -45,62 +46,76 @@ bool may_be_active(const ContentInstance& instance, const ContentRegistry::Entry
 
 // The rest, of an instance that may be active: an auxiliary action is a
 // source only in battle, and only slotted (or, for another actor, passive).
-bool active_now(const GameState& state, const ActorState& actor, const ContentRegistry::Entry& entry) {
-  if (entry.definition().kind != ContentDefinition::Kind::ACTION) return true;
-  const Id id = entry.definition().id;
+bool active_now(const GameState& state, const ActorState& actor, const ContentDefinition& definition) {
+  if (definition.kind != ContentDefinition::Kind::ACTION) return true;
   if (!state.battle.is_active()) return false;
   static const Id PLAYER("player");
-  return actor.id == PLAYER ? contains(state.loadout, id) : contains(actor.passive_actions, id);
+  return actor.id == PLAYER ? contains(state.loadout, definition.id)
+                            : contains(actor.passive_actions, definition.id);
 }
 
-struct Candidate {
-  InstanceRef instance;
-  const ContentRegistry::Entry* entry;
-  bool operator==(const Candidate&) const = default;
-};
-using Candidates = std::vector<Candidate>;
+using Candidate = OwnedSources::Candidate;
 
-// The actor's owned instances that may be active, in list order.
-Candidates walk_candidates(const GameState& state, const ContentRegistry& registry, Id actor_id) {
-  Candidates candidates;
+// The actor's owned instances that may be active and its owned actions, in list order.
+OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry, Id actor_id) {
+  OwnedSources owned;
   ContentRegistry::LastEntry definitions(registry);
   for (const InstanceRef& instance : state.instances) {
     if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor_id) continue;
     const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
-    if (entry && may_be_active(*instance, *entry)) candidates.push_back({instance, entry});
+    const bool candidate = entry && may_be_active(*instance, *entry);
+    if (candidate) owned.candidates.push_back({instance, &entry->definition()});
+    BuildInputs::print_owned(candidate ? nullptr : instance.get(), owned.passive_sources,
+                             owned.passive_attributes);
+    if (const auto* action = entry ? entry->as<ActionDefinition>() : nullptr)
+      owned.actions.push_back({instance, action});
   }
-  return candidates;
+  BuildInputs::print_item_order(state, owned.item_order);
+  return owned;
+}
+
+bool same_sources(const OwnedSources& a, const OwnedSources& b) {
+  return a.candidates == b.candidates && a.actions == b.actions;
 }
 
 // Keyed on the actor's holdings number, which stands for everything
 // may_be_active reads, on the actor (owners without a number of their own
 // share the run's) and on the registry: the passive items a player carries
-// are walked once per change of the holdings, not once per collection.
+// are walked once per change of the holdings, not once per question.
 struct Indexed {
   uint64_t holdings = 0;
   Id actor;
   const ContentRegistry* registry = nullptr;
-  std::shared_ptr<const Candidates> candidates;
+  std::shared_ptr<const OwnedSources> owned;
 };
 
-std::shared_ptr<const Candidates> candidates_of(const GameState& state, const ContentRegistry& registry,
-                                                Id actor_id) {
+}  // namespace
+
+bool ActiveSource::prints_hold(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                               const OwnedSources& owned) {
+  const OwnedSources walked = walk_owned(state, registry, actor_id);
+  return walked.passive_sources == owned.passive_sources &&
+         walked.passive_attributes == owned.passive_attributes && walked.item_order == owned.item_order;
+}
+
+std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
+                                                        const ContentRegistry& registry, Id actor_id) {
   thread_local std::array<Indexed, 8> indexed;
   thread_local size_t next = 0;
   const uint64_t holdings = state.holdings_of(actor_id);
   for (const Indexed& entry : indexed)
     if (entry.holdings == holdings && entry.actor == actor_id && entry.registry == &registry) {
-      WF_CHECK(!GameState::verify_holdings || *entry.candidates == walk_candidates(state, registry, actor_id),
-               "The holdings of %s changed under an unchanged holdings number", actor_id.str());
-      return entry.candidates;
+      // The prints are the build inputs' to check: they are read only there.
+      WF_CHECK(
+          !GameState::verify_holdings || same_sources(*entry.owned, walk_owned(state, registry, actor_id)),
+          "The holdings of %s changed under an unchanged holdings number", actor_id.str());
+      return entry.owned;
     }
-  auto candidates = std::make_shared<const Candidates>(walk_candidates(state, registry, actor_id));
-  indexed[next] = {holdings, actor_id, &registry, candidates};
+  auto owned = std::make_shared<const OwnedSources>(walk_owned(state, registry, actor_id));
+  indexed[next] = {holdings, actor_id, &registry, owned};
   next = (next + 1) % indexed.size();
-  return candidates;
+  return owned;
 }
-
-}  // namespace
 
 std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const ContentRegistry& registry,
                                                 Id actor_id) {
@@ -114,12 +129,12 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
     std::vector<std::string> uids = definition->suspended_uids(status->progress);
     suspended.insert(suspended.end(), uids.begin(), uids.end());
   }
-  const std::shared_ptr<const Candidates> candidates = candidates_of(state, registry, actor_id);
-  sources.reserve(candidates->size() + actor->effects.size());
-  for (const Candidate& candidate : *candidates) {
+  const std::shared_ptr<const OwnedSources> owned_sources = owned(state, registry, actor_id);
+  sources.reserve(owned_sources->candidates.size() + actor->effects.size());
+  for (const Candidate& candidate : owned_sources->candidates) {
     if (!suspended.empty() && contains(suspended, candidate.instance->uid)) continue;
-    if (active_now(state, *actor, *candidate.entry))
-      sources.push_back({candidate.instance, &candidate.entry->definition()});
+    if (active_now(state, *actor, *candidate.definition))
+      sources.push_back({candidate.instance, candidate.definition});
   }
   for (const StatusRef& status : actor->effects) {
     const ContentDefinition* definition = registry.find(status->definition_id);
@@ -132,9 +147,10 @@ std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const Co
 bool ActiveSource::owns_battle_only_source(const GameState& state, const ContentRegistry& registry,
                                            Id actor_id) {
   // Of the actions, only the auxiliary ones may be sources.
-  const std::shared_ptr<const Candidates> candidates = candidates_of(state, registry, actor_id);
-  return std::any_of(candidates->begin(), candidates->end(), [](const Candidate& candidate) {
-    return candidate.entry->definition().kind == ContentDefinition::Kind::ACTION;
+  const std::shared_ptr<const OwnedSources> owned_sources = owned(state, registry, actor_id);
+  const auto& candidates = owned_sources->candidates;
+  return std::any_of(candidates.begin(), candidates.end(), [](const Candidate& candidate) {
+    return candidate.definition->kind == ContentDefinition::Kind::ACTION;
   });
 }
 
