@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "engine/build_inputs.h"
 #include "model/definitions/action_definition.h"
@@ -56,18 +59,42 @@ bool active_now(const GameState& state, const ActorState& actor, const ContentDe
 
 using Candidate = OwnedSources::Candidate;
 
-// The item order's print, made once per run holdings number, which changes
-// with every change of the item order: every actor's index made under one
-// number shares it.
+// The item order's print, kept per run holdings number, which changes with
+// every change of the item order: every actor's index made under one number
+// shares it, and uids noted as appended are fed on instead of all again.
 Fingerprint item_order_print(const GameState& state) {
   thread_local uint64_t number = 0;
   thread_local Fingerprint print;
-  if (number != state.holdings_number()) {
+  if (number == state.holdings_number()) return print;
+  std::span<const GameState::Noted> changes;
+  const bool follows = state.changes_since(number, changes) &&
+                       std::none_of(changes.begin(), changes.end(), [](const GameState::Noted& noted) {
+                         return noted.change == GameState::Change::ORDER_REMOVED;
+                       });
+  if (follows) {
+    for (const GameState::Noted& noted : changes)
+      if (noted.change == GameState::Change::ORDER_APPENDED) BuildInputs::print_order_entry(noted.uid, print);
+  } else {
     print = Fingerprint();
-    BuildInputs::print_item_order(state, print);
-    number = state.holdings_number();
+    for (const std::string& uid : state.item_order) BuildInputs::print_order_entry(uid, print);
   }
+  number = state.holdings_number();
   return print;
+}
+
+// Takes one instance, the last so far of the actor's owned ones.
+void take_owned(OwnedSources& owned, const InstanceRef& instance, ContentRegistry::LastEntry& definitions) {
+  const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
+  const bool candidate = entry && may_be_active(*instance, *entry);
+  if (candidate) owned.candidates.push_back({instance, &entry->definition()});
+  BuildInputs::print_owned(candidate ? nullptr : instance.get(), owned.passive_sources,
+                           owned.passive_attributes);
+  if (const auto* action = entry ? entry->as<ActionDefinition>() : nullptr)
+    owned.actions.push_back({instance, action});
+}
+
+bool owned_by(const ContentInstance& instance, Id actor_id) {
+  return instance.location == ContentInstance::Location::OWNED && instance.owner_id == actor_id;
 }
 
 // The actor's owned instances that may be active and its owned actions, in
@@ -76,20 +103,37 @@ OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry,
                         bool fresh = false) {
   OwnedSources owned;
   ContentRegistry::LastEntry definitions(registry);
-  for (const InstanceRef& instance : state.instances) {
-    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor_id) continue;
-    const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
-    const bool candidate = entry && may_be_active(*instance, *entry);
-    if (candidate) owned.candidates.push_back({instance, &entry->definition()});
-    BuildInputs::print_owned(candidate ? nullptr : instance.get(), owned.passive_sources,
-                             owned.passive_attributes);
-    if (const auto* action = entry ? entry->as<ActionDefinition>() : nullptr)
-      owned.actions.push_back({instance, action});
-  }
-  if (fresh)
-    BuildInputs::print_item_order(state, owned.item_order);
-  else
+  for (const InstanceRef& instance : state.instances)
+    if (owned_by(*instance, actor_id)) take_owned(owned, instance, definitions);
+  if (fresh) {
+    for (const std::string& uid : state.item_order) BuildInputs::print_order_entry(uid, owned.item_order);
+  } else {
     owned.item_order = item_order_print(state);
+  }
+  return owned;
+}
+
+// The actor's index at the run's number since, brought up to now by the
+// changes noted since: appended instances are taken on; anything else that
+// touches the actor's instances, or a journal that cannot tell, says none.
+std::optional<OwnedSources> follow_owned(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                                         uint64_t since, const OwnedSources& then) {
+  using Change = GameState::Change;
+  std::span<const GameState::Noted> changes;
+  if (!state.changes_since(since, changes)) return std::nullopt;
+  OwnedSources owned = then;
+  ContentRegistry::LastEntry definitions(registry);
+  for (const GameState::Noted& noted : changes) {
+    if (!noted.instance) continue;  // the item order's, which its print follows
+    // A move does not say whose the instance was: it may have been the actor's.
+    if (noted.change == Change::MOVED) return std::nullopt;
+    if (noted.instance->owner_id != actor_id) continue;
+    if (noted.change != Change::ADDED) return std::nullopt;
+    if (owned_by(*noted.instance, actor_id)) take_owned(owned, noted.instance, definitions);
+  }
+  owned.item_order = item_order_print(state);
+  WF_CHECK(!GameState::verify_holdings || owned == walk_owned(state, registry, actor_id, true),
+           "The source index of %s did not follow the noted changes", actor_id.str());
   return owned;
 }
 
@@ -100,9 +144,12 @@ bool same_sources(const OwnedSources& a, const OwnedSources& b) {
 // Keyed on the actor's holdings number, which stands for everything
 // may_be_active reads, on the actor (owners without a number of their own
 // share the run's) and on the registry: the passive items a player carries
-// are walked once per change of the holdings, not once per question.
+// are walked once per change of the holdings that the journal cannot tell,
+// not once per question. made orders the entries, the latest highest.
 struct Indexed {
   uint64_t holdings = 0;
+  uint64_t run_holdings = 0;  // the run's number it was made at
+  uint64_t made = 0;
   Id actor;
   const ContentRegistry* registry = nullptr;
   std::shared_ptr<const OwnedSources> owned;
@@ -121,6 +168,7 @@ std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
                                                         const ContentRegistry& registry, Id actor_id) {
   thread_local std::array<Indexed, 8> indexed;
   thread_local size_t next = 0;
+  thread_local uint64_t made = 0;
   const uint64_t holdings = state.holdings_of(actor_id);
   for (const Indexed& entry : indexed)
     if (entry.holdings == holdings && entry.actor == actor_id && entry.registry == &registry) {
@@ -130,8 +178,19 @@ std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
           "The holdings of %s changed under an unchanged holdings number", actor_id.str());
       return entry.owned;
     }
-  auto owned = std::make_shared<const OwnedSources>(walk_owned(state, registry, actor_id));
-  indexed[next] = {holdings, actor_id, &registry, owned};
+  // The actor's latest index this run's journal reaches back to (a projection
+  // or a copy keeps its own), followed from the changes noted since, or a walk.
+  const Indexed* latest = nullptr;
+  std::span<const GameState::Noted> changes;
+  for (const Indexed& entry : indexed)
+    if (entry.owned && entry.actor == actor_id && entry.registry == &registry &&
+        (!latest || entry.made > latest->made) && state.changes_since(entry.run_holdings, changes))
+      latest = &entry;
+  std::optional<OwnedSources> followed;
+  if (latest) followed = follow_owned(state, registry, actor_id, latest->run_holdings, *latest->owned);
+  auto owned = std::make_shared<const OwnedSources>(followed ? std::move(*followed)
+                                                             : walk_owned(state, registry, actor_id));
+  indexed[next] = {holdings, state.holdings_number(), ++made, actor_id, &registry, owned};
   next = (next + 1) % indexed.size();
   return owned;
 }

@@ -333,8 +333,8 @@ void BuildInputs::print_owned(const ContentInstance* passive, Fingerprint& sourc
   feed_source(sources, attributes, unread, *passive, false);
 }
 
-void BuildInputs::print_item_order(const GameState& state, Fingerprint& print) {
-  add_strings(print, state.item_order);
+void BuildInputs::print_order_entry(const std::string& uid, Fingerprint& print) {
+  print.add(std::string_view(uid));
 }
 
 BuildInputs::BuildInputs(const GameState& state, Id actor_id, const ContentRegistry* registry)

@@ -67,9 +67,9 @@ class BuildInputs {
   void share_sources(const BuildInputs& other);
   // For the source index: into prints, the words of an owned instance that
   // is no source, or with null the mark of one that is, in list order; and
-  // the words of the item order.
+  // the words of one entry of the item order, in its order.
   static void print_owned(const ContentInstance* passive, Fingerprint& sources, Fingerprint& attributes);
-  static void print_item_order(const GameState& state, Fingerprint& print);
+  static void print_order_entry(const std::string& uid, Fingerprint& print);
 
   // The sheet itself, for the threshold checks of a later match against this
   // (fresh) fingerprint; identity is compared by serial only.

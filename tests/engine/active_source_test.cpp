@@ -152,6 +152,41 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
          s.item_order.push_back(made[28]->uid);
          s.renew_holdings();
        }},
+      // Noted instead of renewed: the index follows the journal.
+      {"a pebble noted added", [&](GameState& s) { s.note_added(made.emplace_back(add("C.pebble"))); }},
+      {"a charm noted added", [&](GameState& s) { s.note_added(made.emplace_back(add("E.charm"))); }},
+      {"an enemy's talent noted added", [&](GameState& s) { s.note_added(add("T.talent", ENEMY)); }},
+      {"an auxiliary noted added", [&](GameState& s) { s.note_added(add("A.aux")); }},
+      {"an item noted received",
+       [&](GameState& s) {
+         s.item_order.push_back(made.back()->uid);
+         s.note_order_appended(made.back()->uid);
+       }},
+      {"an enemy's find noted removed",
+       [&](GameState& s) {
+         std::erase(s.instances, made[31]);
+         s.note_removed(made[31]);
+       }},
+      {"the player's pebble noted removed",
+       [&](GameState& s) {
+         std::erase(s.instances, made[16]);
+         s.note_removed(made[16]);
+       }},
+      {"a pebble noted revalued",
+       [&](GameState& s) {
+         made[22]->enhancement = 1.5;
+         s.note_revalued(made[22]);
+       }},
+      {"a pebble noted given to the enemy",
+       [&](GameState& s) {
+         made[28]->owner_id = ENEMY;
+         s.note_moved(made[28], PLAYER);
+       }},
+      {"an item noted given away",
+       [&](GameState& s) {
+         std::erase(s.item_order, made[28]->uid);
+         s.note_order_removed(made[28]->uid);
+       }},
       {"worn", players([&] { made[1]->equipped = true; })},
       {"taken off", players([&] { made[1]->equipped = false; })},
       {"a talent to the enemy",
