@@ -56,8 +56,9 @@ struct ActiveSource {
   // Whether the actor owns a source that acts only in battle (an auxiliary
   // action), slotted or not, suspended or not.
   static bool owns_battle_only_source(const GameState& state, const ContentRegistry& registry, Id actor_id);
-  // The actor's owned sources as its holdings number stands now: kept, so
-  // only a new number walks its instances. Valid while the number holds.
+  // The actor's owned sources as its holdings number stands now, kept per
+  // number: a new one follows what the holdings journal noted since, or walks
+  // the instances when it cannot tell. Valid while the number holds.
   static std::shared_ptr<const OwnedSources> owned(const GameState& state, const ContentRegistry& registry,
                                                    Id actor_id);
   // Whether owned's prints are what a fresh walk makes: for the holdings check.
