@@ -83,7 +83,8 @@ Fingerprint item_order_print(const GameState& state) {
 }
 
 // Takes one instance, the last so far of the actor's owned ones.
-void take_owned(OwnedSources& owned, const InstanceRef& instance, ContentRegistry::LastEntry& definitions) {
+void index_instance(OwnedSources& owned, const InstanceRef& instance,
+                    ContentRegistry::LastEntry& definitions) {
   const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
   const bool candidate = entry && may_be_active(*instance, *entry);
   if (candidate) owned.candidates.push_back({instance, &entry->definition()});
@@ -104,7 +105,7 @@ OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry,
   OwnedSources owned;
   ContentRegistry::LastEntry definitions(registry);
   for (const InstanceRef& instance : state.instances)
-    if (owned_by(*instance, actor_id)) take_owned(owned, instance, definitions);
+    if (owned_by(*instance, actor_id)) index_instance(owned, instance, definitions);
   if (fresh) {
     for (const std::string& uid : state.item_order) BuildInputs::print_order_entry(uid, owned.item_order);
   } else {
@@ -129,7 +130,7 @@ std::optional<OwnedSources> follow_owned(const GameState& state, const ContentRe
     if (noted.change == Change::MOVED) return std::nullopt;
     if (noted.instance->owner_id != actor_id) continue;
     if (noted.change != Change::ADDED) return std::nullopt;
-    if (owned_by(*noted.instance, actor_id)) take_owned(owned, noted.instance, definitions);
+    if (owned_by(*noted.instance, actor_id)) index_instance(owned, noted.instance, definitions);
   }
   owned.item_order = item_order_print(state);
   WF_CHECK(!GameState::verify_holdings || owned == walk_owned(state, registry, actor_id, true),
@@ -137,7 +138,7 @@ std::optional<OwnedSources> follow_owned(const GameState& state, const ContentRe
   return owned;
 }
 
-bool same_sources(const OwnedSources& a, const OwnedSources& b) {
+bool same_listed(const OwnedSources& a, const OwnedSources& b) {
   return a.candidates == b.candidates && a.actions == b.actions;
 }
 
@@ -174,7 +175,7 @@ std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
     if (entry.holdings == holdings && entry.actor == actor_id && entry.registry == &registry) {
       // The prints are the build inputs' to check: they are read only there.
       WF_CHECK(
-          !GameState::verify_holdings || same_sources(*entry.owned, walk_owned(state, registry, actor_id)),
+          !GameState::verify_holdings || same_listed(*entry.owned, walk_owned(state, registry, actor_id)),
           "The holdings of %s changed under an unchanged holdings number", actor_id.str());
       return entry.owned;
     }
