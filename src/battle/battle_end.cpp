@@ -114,10 +114,16 @@ void append_milestone(GameEngine& engine, const EnemyDefinition* encounter) {
 // The items copied from the rival's run for a duel leave with it. Handing the
 // duel's result to the rival's own run is the rival's to do.
 void settle_rival_duel(GameEngine& engine) {
-  std::erase_if(engine.state.instances, [&engine](const InstanceRef& instance) {
-    return instance->owner_id == ENEMY && engine.registry.find_as<ItemDefinition>(instance->definition_id);
+  GameState& state = engine.state;
+  std::vector<InstanceRef> gone;
+  std::erase_if(state.instances, [&](const InstanceRef& instance) {
+    const bool copied =
+        instance->owner_id == ENEMY && engine.registry.find_as<ItemDefinition>(instance->definition_id);
+    if (copied) gone.push_back(instance);
+    return copied;
   });
-  engine.state.renew_holdings(ENEMY);
+  for (const InstanceRef& instance : gone) state.note_removed(instance);
+  if (gone.empty()) state.renew_holdings(ENEMY);
   engine.rebuild();
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "content/kit/names.h"
+#include "engine/active_source.h"
 #include "engine/game_engine.h"
 #include "model/contexts/content_context.h"
 #include "model/definitions/action_definition.h"
@@ -33,7 +34,13 @@ void grant(Grants& grants, Id action, const std::string& uid) {
 bool remove_loose(GameState& state, ActorState& actor, bool player,
                   const std::unordered_set<const ContentInstance*>& loose, const std::vector<Id>& actions) {
   if (loose.empty()) return false;
-  std::erase_if(state.instances, [&](const InstanceRef& instance) { return loose.contains(instance.get()); });
+  std::vector<InstanceRef> gone;
+  std::erase_if(state.instances, [&](const InstanceRef& instance) {
+    if (!loose.contains(instance.get())) return false;
+    gone.push_back(instance);
+    return true;
+  });
+  for (const InstanceRef& instance : gone) state.note_removed(instance);
   auto is_loose = [&](Id id) { return contains(actions, id); };
   if (player) {
     std::erase_if(state.loadout, is_loose);
@@ -129,12 +136,11 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
   // Those granted by nothing go in one pass, however many there are.
   std::unordered_set<const ContentInstance*> loose;
   std::vector<Id> loose_actions;
-  // Nothing below adds or drops an instance until the walk is done.
-  ContentRegistry::LastEntry definitions(registry);
-  for (const InstanceRef& instance : state.instances) {
-    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor_id) continue;
-    const ContentRegistry::Entry* known = definitions.find(instance->definition_id);
-    if (!known || !known->as<ActionDefinition>()) continue;
+  // Nothing below adds or drops an instance until the walk is done; the
+  // owned actions are read from the source index, never from every instance.
+  const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, registry, actor_id);
+  for (const OwnedSources::Action& action : owned->actions) {
+    const InstanceRef& instance = action.instance;
     const Id id = instance->definition_id;
     auto entry = std::find_if(grants.begin(), grants.end(), [&](const auto& e) { return e.first == id; });
     if (entry == grants.end()) {
@@ -148,7 +154,6 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
     if (!contains(loose_actions, id)) loose_actions.push_back(id);
   }
   bool changed = remove_loose(state, actor, player, loose, loose_actions);
-  if (changed) state.renew_holdings(actor_id);
 
   const bool fixed_new = std::any_of(fixed.begin(), fixed.end(), [&](Id id) {
     return std::any_of(grants.begin(), grants.end(), [&](const auto& e) { return e.first == id; });
@@ -157,8 +162,8 @@ bool ActionGrantSync::sync_actor(GameEngine& engine, Id actor_id, BuildInputs& f
     auto instance = state.make_numbered(id, actor_id);
     instance->permanent_action = false;
     instance->action_sources = std::move(sources);
-    state.instances.push_back(std::move(instance));
-    state.renew_holdings(actor_id);
+    state.instances.push_back(instance);
+    state.note_added(instance);
     changed = true;
     if (player) continue;
     const auto* action = registry.find_as<ActionDefinition>(id);

@@ -4,16 +4,43 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/game_state.h"
 #include "model/definitions/content_definition.h"
 #include "model/records/effect_instance.h"
+#include "platform/fingerprint.h"
 
 namespace wf {
 
+class ActionDefinition;
 class ContentRegistry;
+
+// What one actor's holdings settle, made once per holdings number: the owned
+// instances that may be sources (see ActiveSource::collect) and the owned
+// actions, each in list order. What is in neither (a passive find, unworn
+// equipment) takes part in no rule of its owner but through the build, and
+// the build inputs read it only as prints.
+struct OwnedSources {
+  struct Candidate {
+    InstanceRef instance;
+    const ContentDefinition* definition;
+    bool operator==(const Candidate&) const = default;
+  };
+  struct Action {
+    InstanceRef instance;
+    const ActionDefinition* definition;
+    bool operator==(const Action&) const = default;
+  };
+  std::vector<Candidate> candidates;
+  std::vector<Action> actions;
+  // The build inputs' words of the rest, a mark in place of each candidate,
+  // and of the item order (see BuildInputs::print_owned).
+  Fingerprint passive_sources, passive_attributes, item_order;
+  bool operator==(const OwnedSources&) const = default;
+};
 
 struct ActiveSource {
   InstanceRef instance;  // a content instance or an applied status
@@ -29,6 +56,14 @@ struct ActiveSource {
   // Whether the actor owns a source that acts only in battle (an auxiliary
   // action), slotted or not, suspended or not.
   static bool owns_battle_only_source(const GameState& state, const ContentRegistry& registry, Id actor_id);
+  // The actor's owned sources as its holdings number stands now, kept per
+  // number: a new one follows what the holdings journal noted since, or walks
+  // the instances when it cannot tell. Valid while the number holds.
+  static std::shared_ptr<const OwnedSources> owned(const GameState& state, const ContentRegistry& registry,
+                                                   Id actor_id);
+  // Whether owned's prints are what a fresh walk makes: for the holdings check.
+  static bool prints_hold(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                          const OwnedSources& owned);
   static bool precedes(const ActiveSource& a, const ActiveSource& b) {
     return a.instance->order < b.instance->order;
   }

@@ -198,10 +198,28 @@ void feed_actor(const GameState& state, const ActorState& actor, const ContentRe
   }
 }
 
-// The rest: the actor's owned instances, in order, and the item order.
+// The mark an owned source leaves among the prints of the passive finds, so
+// that the prints pin where each source stands among them.
+constexpr uint64_t SOURCE_MARK = 0x50c3;
+
+// The rest: the actor's owned instances, in order, and the item order. With
+// the registry, the source index gives them: the owned instances that may be
+// sources one by one, what else is owned and the item order as prints made
+// once per holdings number, so no check walks every carried item.
 template <class Sources, class Attributes, class Visit>
-void feed_holdings(const GameState& state, const ActorState& actor, Sources& sources, Attributes& attributes,
-                   Visit&& visit) {
+void feed_holdings(const GameState& state, const ActorState& actor, const ContentRegistry* registry,
+                   Sources& sources, Attributes& attributes, Visit&& visit) {
+  if (registry) {
+    const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, *registry, actor.id);
+    WF_CHECK(!GameState::verify_holdings || ActiveSource::prints_hold(state, *registry, actor.id, *owned),
+             "The holdings of %s changed under an unchanged holdings number", actor.id.str());
+    if constexpr (feeds_sources<Sources, Attributes>) add_print(sources, owned->passive_sources);
+    if constexpr (feeds_attributes<Sources, Attributes>) add_print(attributes, owned->passive_attributes);
+    for (const OwnedSources::Candidate& candidate : owned->candidates)
+      feed_source(sources, attributes, visit, *candidate.instance, false);
+    if constexpr (feeds_sources<Sources, Attributes>) add_print(sources, owned->item_order);
+    return;
+  }
   for (const InstanceRef& instance : state.instances)
     if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id)
       feed_source(sources, attributes, visit, *instance, false);
@@ -212,7 +230,7 @@ template <class Sources, class Attributes, class Visit>
 void feed(const GameState& state, const ActorState& actor, const ContentRegistry* registry, Sources& sources,
           Attributes& attributes, Visit&& visit) {
   feed_actor(state, actor, registry, sources, attributes, visit);
-  feed_holdings(state, actor, sources, attributes, visit);
+  feed_holdings(state, actor, registry, sources, attributes, visit);
 }
 
 // Whether the progress kept of the read sources is what they hold now, the
@@ -305,6 +323,20 @@ bool history_holds(const std::shared_ptr<const RunHistory>& kept, const GameStat
 
 }  // namespace
 
+void BuildInputs::print_owned(const ContentInstance* passive, Fingerprint& sources, Fingerprint& attributes) {
+  if (!passive) {
+    sources.add(SOURCE_MARK);
+    attributes.add(SOURCE_MARK);
+    return;
+  }
+  auto unread = [](const ContentInstance&) {};
+  feed_source(sources, attributes, unread, *passive, false);
+}
+
+void BuildInputs::print_order_entry(const std::string& uid, Fingerprint& print) {
+  print.add(std::string_view(uid));
+}
+
 BuildInputs::BuildInputs(const GameState& state, Id actor_id, const ContentRegistry* registry)
     : registry_(registry) {
   std::vector<uint64_t> source_list;
@@ -319,11 +351,12 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   if (!actor) return;
   stats = &actor->stats;
   stats_serial = actor->stats.serial.value();
-  const size_t at_most = state.instances.size() + actor->effects.size();
-  sources_.reserve(at_most);  // at most: one allocation each
+  // Passive finds add no words with the registry: room for the statuses and a few owned sources.
+  const size_t at_most = (registry_ ? 16 : state.instances.size()) + actor->effects.size();
+  sources_.reserve(at_most);
   // Ten words a source and some for the rest, two and the sheet's maps for the attributes.
   source_list.reserve(32 + 10 * at_most + actor->actions.size() + actor->passive_actions.size() +
-                      state.loadout.size() + 3 * state.item_order.size());
+                      state.loadout.size() + (registry_ ? 0 : 3 * state.item_order.size()));
   attributes.reserve(8 + 2 * (at_most + actor->stats.base.size() + actor->stats.permanent.size()) +
                      actor->baked_attributes.size());
   WordRecorder source_words(source_list);
@@ -335,7 +368,7 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   source_split_ = source_list.size();
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
-  feed_holdings(state, *actor, source_words, attribute_words, visit);
+  feed_holdings(state, *actor, registry_, source_words, attribute_words, visit);
   resources = {actor->hp, actor->mp, actor->gold};
 }
 

@@ -10,7 +10,9 @@
 // instances a computation read, once, when it is kept, and for those only
 // when compared. The words of the holdings (the actor's owned instances and
 // the item order) come last: while the run's holdings number is the one they
-// were taken at, a check compares only the words before them.
+// were taken at, a check compares only the words before them. With the
+// registry, the source index gives those words: the owned sources one by one,
+// prints of everything else, made once per holdings number.
 #pragma once
 
 #include <array>
@@ -63,6 +65,11 @@ class BuildInputs {
   // Takes other's source words when they are equal to these, so that later
   // checks between the two compare them by identity.
   void share_sources(const BuildInputs& other);
+  // For the source index: into prints, the words of an owned instance that
+  // is no source, or with null the mark of one that is, in list order; and
+  // the words of one entry of the item order, in its order.
+  static void print_owned(const ContentInstance* passive, Fingerprint& sources, Fingerprint& attributes);
+  static void print_order_entry(const std::string& uid, Fingerprint& print);
 
   // The sheet itself, for the threshold checks of a later match against this
   // (fresh) fingerprint; identity is compared by serial only.

@@ -177,7 +177,7 @@ void enhance_item(GameEngine& engine, const EffectRef& effect) {
   if (!instance) return;
   equipment_of(engine, *instance);
   instance->enhancement = Numeric::sum(instance->enhancement, effect->amount);
-  engine.state.renew_holdings(instance->owner_id);
+  engine.state.note_revalued(instance);
   engine.rebuild();
   publish(engine, GameFact::ITEM_STAT_GAINED,
           {{"uid", instance->uid}, {"stat", "equipment_amplification"}, {"amount", effect->amount}}, effect);
@@ -190,7 +190,7 @@ void grow_item_stat(GameEngine& engine, const EffectRef& effect) {
   const CalculationProfile& profile = CalculationRules::standard().profile(effect->stat);
   const Value* old = instance->item_growth.find(effect->stat.str());
   instance->item_growth.set(effect->stat, profile.stack(old ? old->as_real() : 0.0, effect->amount));
-  engine.state.renew_holdings(instance->owner_id);
+  engine.state.note_revalued(instance);
   engine.rebuild();
   publish(engine, GameFact::ITEM_STAT_GAINED,
           {{"uid", instance->uid}, {"stat", effect->stat}, {"amount", effect->amount}}, effect);
@@ -201,7 +201,7 @@ void accumulate_modifier(GameEngine& engine, const EffectRef& effect) {
   InstanceRef instance = live_target(engine, *effect);
   if (!instance) return;
   instance->accumulate(*effect->modifier);
-  engine.state.renew_holdings(instance->owner_id);
+  engine.state.note_revalued(instance);
   engine.rebuild();
 }
 
@@ -307,7 +307,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   } else if (dynamic_cast<const ActionDefinition*>(definition)) {
     if (InstanceRef held = held_by(state, owner, definition->id, true)) {
       held->permanent_action = true;
-      state.renew_holdings(owner);
+      state.note_revalued(held);
       engine.rebuild();
       return held;
     }
@@ -318,7 +318,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
         continue;
       stack->location = Location::OWNED;
       stack->quantity += effect->count;
-      state.renew_holdings(owner);
+      state.note_moved(stack, owner);
       engine.rebuild();
       publish(engine, GameFact::ACQUIRED,
               {{"id", definition->id},
@@ -340,7 +340,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   if (effect->equipped && !wear)
     engine.pass_over("Equipment that cannot be worn on arrival: " + definition->id.str());
   state.instances.push_back(instance);
-  state.renew_holdings(owner);
+  state.note_added(instance);
   if (owner == PLAYER) {
     state.history.record_acquisition(definition->id);
     if (definition->kind == ContentDefinition::Kind::TALENT)
@@ -349,7 +349,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   }
   if (item) {
     state.item_order.push_back(instance->uid);
-    state.renew_holdings();
+    state.note_order_appended(instance->uid);
   }
   if (!commit) return instance;
 
@@ -409,15 +409,21 @@ void ContentExecutor::detach(GameEngine& engine, const ContentInstance& instance
     }
     std::erase_if(state.rewards, [](const PendingReward& reward) { return reward.quantity <= 0; });
   }
-  const std::string uid = instance.uid;  // the instance may go with the erase
+  const std::string uid = instance.uid;
   const Id owner_id = instance.owner_id;
   auto held = std::find_if(state.instances.begin(), state.instances.end(),
                            [&](const InstanceRef& entry) { return entry.get() == &instance; });
-  if (held != state.instances.end()) state.instances.erase(held);
+  InstanceRef gone;  // kept for the note: the instance may go with the erase
+  if (held != state.instances.end()) {
+    gone = *held;
+    state.instances.erase(held);
+    state.note_removed(gone);
+  }
   const auto listed = std::remove(state.item_order.begin(), state.item_order.end(), uid);
   const bool in_order = listed != state.item_order.end();
   state.item_order.erase(listed, state.item_order.end());
-  state.renew_holdings(in_order ? Id() : owner_id);
+  if (in_order) state.note_order_removed(uid);
+  if (!gone && !in_order) state.renew_holdings(owner_id);
 }
 
 double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effect, Id target, Id pool,

@@ -15,10 +15,10 @@ void DormancyRules::refit_slots(GameEngine& engine) {
   GameState& state = engine.state;
   std::vector<InstanceRef> talents, items;
   // Each instance woken or put to sleep renews the holdings number.
-  auto place = [&state](ContentInstance& instance, Location location) {
-    if (instance.location == location) return;
-    instance.location = location;
-    state.renew_holdings(instance.owner_id);
+  auto place = [&state](const InstanceRef& instance, Location location) {
+    if (instance->location == location) return;
+    instance->location = location;
+    state.note_moved(instance, instance->owner_id);
   };
   for (const InstanceRef& instance : state.instances) {
     if (instance->owner_id != Id("player") ||
@@ -27,10 +27,10 @@ void DormancyRules::refit_slots(GameEngine& engine) {
     const ContentDefinition* definition = engine.registry.find(instance->definition_id);
     if (!definition) continue;
     if (definition->kind == ContentDefinition::Kind::TALENT && definition->occupies_talent_slot) {
-      place(*instance, Location::OWNED);
+      place(instance, Location::OWNED);
       talents.push_back(instance);
     } else if (dynamic_cast<const ItemDefinition*>(definition)) {
-      place(*instance, Location::OWNED);
+      place(instance, Location::OWNED);
       items.push_back(instance);
     }
   }
@@ -43,10 +43,10 @@ void DormancyRules::refit_slots(GameEngine& engine) {
     const StatSheet& stats = state.player().stats;
     if (!talents.empty() && !(stats.value("unlimited_talents") > 0) &&
         static_cast<double>(talents.size()) > stats.value("talent_slots")) {
-      place(*talents.back(), Location::DORMANT);
+      place(talents.back(), Location::DORMANT);
       talents.pop_back();
     } else if (!items.empty() && InventoryRules::used_space(engine) > stats.value("inventory_slots")) {
-      place(*items.back(), Location::DORMANT);
+      place(items.back(), Location::DORMANT);
       items.pop_back();
     } else {
       return;

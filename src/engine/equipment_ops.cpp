@@ -77,7 +77,7 @@ void EquipmentOps::equip(GameEngine& engine, const EffectRef& effect) {
     engine.enqueue(devour);
   } else {
     item->equipped = wear;
-    engine.state.renew_holdings(item->owner_id);
+    engine.state.note_revalued(item);
     engine.rebuild();
   }
   engine.publish(std::make_shared<GameFact>(GameFact::EQUIPMENT_CHANGED, Dict{{"actor_id", item->owner_id},

@@ -710,6 +710,54 @@ bool GameEngine::publish_build_changes() {
   return !changes.empty();
 }
 
+namespace {
+
+// The actor's owned instances from the run's lookups: counted, its talents,
+// and its equipment in item order, without a walk over every instance. False
+// when they cannot tell it so (a uid listed twice, a talent held twice).
+bool take_owned(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                BuildSnapshot::Input& input) {
+  std::vector<GameState::OwnedGroup> groups;
+  if (!state.order_unique() || !state.owned_groups(actor_id, groups)) return false;
+  std::vector<std::pair<uint64_t, BuildSnapshot::Item>> equipment;
+  ContentRegistry::LastEntry definitions(registry);
+  for (const GameState::OwnedGroup& group : groups) {
+    input.owned_counts.add(group.definition, group.count);
+    const ContentRegistry::Entry* entry = definitions.find(group.definition);
+    if (!entry) continue;
+    const ContentDefinition::Kind kind = entry->definition().kind;
+    if (kind == ContentDefinition::Kind::TALENT) {
+      if (group.count != 1) return false;  // the talents' list order is not the groups' then
+      input.talents.push_back(state.owned_of(actor_id, group.definition).front());
+    } else if (kind == ContentDefinition::Kind::EQUIPMENT && group.in_order > 0) {
+      const auto* item = entry->as<ItemDefinition>();
+      if (!item) continue;
+      for (const ContentInstance* instance : state.owned_of(actor_id, group.definition))
+        if (const uint64_t place = state.order_place(instance->uid); place != GameState::NOT_IN_ORDER)
+          equipment.push_back({place, {instance, item->category}});
+    }
+  }
+  std::sort(equipment.begin(), equipment.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [place, item] : equipment) input.items.push_back(item);
+  return true;
+}
+
+// Every instance and the whole resolved item order, for the construction to sort.
+void take_every_instance(const GameState& state, const ContentRegistry& registry, BuildSnapshot::Input& input) {
+  input.owned_counts = CountMap();
+  input.talents.clear();
+  input.items.clear();
+  input.instances.reserve(state.instances.size());
+  for (const InstanceRef& instance : state.instances) input.instances.push_back(instance.get());
+  if (state.item_order.empty()) return;
+  const CarriedItems::List carried = CarriedItems::of(state, registry);
+  input.items.reserve(carried->size());
+  for (const CarriedItems::Entry& entry : *carried) input.items.push_back({entry.instance, entry.item->category});
+}
+
+}  // namespace
+
 BuildSnapshot::Input GameEngine::build_input(const GameState& state, const ContentRegistry& registry,
                                              Id actor_id) {
   BuildSnapshot::Input input;
@@ -735,8 +783,7 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
       input.unbodied_action = character->unbodied_action;
     input.unbodied_evasion = state.battle.encounter.unbodied_evasion;
   }
-  input.instances.reserve(state.instances.size());
-  for (const InstanceRef& instance : state.instances) input.instances.push_back(instance.get());
+  if (!take_owned(state, registry, actor_id, input)) take_every_instance(state, registry, input);
   for (const ActiveSource& source : ActiveSource::collect(state, registry, actor_id))
     input.active_sources.push_back({source.instance.get(), source.definition});
   auto slot = [&](Id id) {
@@ -753,11 +800,6 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
   } else {
     for (Id id : actor->actions) slot(id);
     for (Id id : actor->passive_actions) slot(id);
-  }
-  if (!state.item_order.empty()) {
-    const CarriedItems::List carried = CarriedItems::of(state, registry);
-    input.items.reserve(carried->size());
-    for (const CarriedItems::Entry& entry : *carried) input.items.push_back({entry.instance, entry.item->category});
   }
   return input;
 }

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -78,7 +78,7 @@ uint64_t GameState::holdings_of(Id owner) const {
   return own ? *own : holdings_number();
 }
 
-void GameState::renew_holdings(Id owner) {
+void GameState::renew_numbers(Id owner) {
   borrowed_holdings_ = 0;
   holdings_.renew();
   if (!owner.empty()) return owner_holdings_.renew(owner);
@@ -88,9 +88,76 @@ void GameState::renew_holdings(Id owner) {
     if (!owner_holdings_.find(actor->id)) owner_holdings_.renew(actor->id);
 }
 
-void GameState::borrow_holdings_number(const GameState& run) {
-  borrowed_holdings_ = run.holdings_number();
-  owner_holdings_.borrow(run.owner_holdings_);
+void GameState::renew_holdings(Id owner) {
+  renew_numbers(owner);
+  journal_.forget(holdings_.value());
+}
+
+void GameState::note(Change change, const InstanceRef& instance, std::string uid) {
+  journal_.add({holdings_.value(), change, instance, std::move(uid)});
+}
+
+void GameState::note_added(const InstanceRef& instance) {
+  renew_numbers(instance->owner_id);
+  note(Change::ADDED, instance);
+}
+
+void GameState::note_removed(const InstanceRef& instance) {
+  renew_numbers(instance->owner_id);
+  note(Change::REMOVED, instance);
+}
+
+void GameState::note_moved(const InstanceRef& instance, Id owner_before) {
+  renew_numbers(owner_before);
+  if (instance->owner_id != owner_before) renew_numbers(instance->owner_id);
+  note(Change::MOVED, instance);
+}
+
+void GameState::note_revalued(const InstanceRef& instance) {
+  renew_numbers(instance->owner_id);
+  note(Change::REVALUED, instance);
+}
+
+void GameState::note_order_appended(const std::string& uid) {
+  renew_numbers(Id());
+  note(Change::ORDER_APPENDED, nullptr, uid);
+}
+
+void GameState::note_order_removed(const std::string& uid) {
+  renew_numbers(Id());
+  note(Change::ORDER_REMOVED, nullptr, uid);
+}
+
+bool GameState::changes_since(uint64_t since, std::span<const Noted>& changes) const {
+  return !borrowed_holdings_ && journal_.since(since, changes);
+}
+
+GameState::Journal& GameState::Journal::forget(uint64_t base) {
+  base_ = base;
+  entries_.clear();
+  return *this;
+}
+
+void GameState::Journal::add(Noted noted) {
+  // Who follows reads it after every few changes: what is older is dropped.
+  constexpr size_t KEPT = 256;
+  if (entries_.size() == KEPT) {
+    base_ = entries_[KEPT / 2 - 1].holdings;
+    entries_.erase(entries_.begin(), entries_.begin() + KEPT / 2);
+  }
+  entries_.push_back(std::move(noted));
+}
+
+bool GameState::Journal::since(uint64_t number, std::span<const Noted>& changes) const {
+  if (number == 0) return false;
+  size_t start = 0;
+  if (number != base_) {
+    auto at = std::find_if(entries_.rbegin(), entries_.rend(), [&](const Noted& n) { return n.holdings == number; });
+    if (at == entries_.rend()) return false;
+    start = static_cast<size_t>(entries_.rend() - at);
+  }
+  changes = std::span<const Noted>(entries_).subspan(start);
+  return true;
 }
 
 const uint64_t* GameState::OwnerHoldings::find(Id owner) const {
@@ -112,131 +179,297 @@ void GameState::OwnerHoldings::renew(Id owner) {
   owners_.emplace_back(owner, ObjectSerial().value());
 }
 
-// Each name gives a place in the instance list, which holds while the
-// holdings number does: a uid, an owner or a definition changed renews it.
-// A new number makes again only what follows the longest start of the list
-// whose instances are as the lookup saw them: most changes append or drop
-// instances near the end, while what the run has long carried stands.
+// The instances by uid and by owner and definition, and the item order by
+// uid. Ranks stand for places: every instance is appended or changed or
+// taken out where it stands, and the item order grows only at its end, so a
+// rank handed out in turn keeps its place among the others for good, and a
+// noted change is followed without walking the rest.
 struct GameState::Lookup {
+  static constexpr uint64_t NONE = NOT_IN_ORDER;
+  struct Uid;
+  using Named = std::pair<const std::string, Uid>;
+  // An instance as the lookup saw it.
+  struct Seen {
+    InstanceRef instance;
+    Named* named;  // its uid's entry
+    Id owner;
+    Id definition;
+    ContentInstance::Location location;
+    uint64_t rank;  // increasing along the list
+
+    bool owned() const { return location == ContentInstance::Location::OWNED; }
+  };
+  struct Uid {
+    const Seen* first = nullptr;  // the first instance of the list with the uid
+    uint32_t listed = 0;          // instances with it
+    uint32_t in_order = 0;        // entries of the item order with it
+    uint64_t order_rank = NONE;   // of its first entry, increasing along the order
+  };
+  struct Group {
+    std::vector<const Seen*> members;  // by rank
+    int64_t in_order = 0;              // the order's entries of those that are their uid's first
+  };
   struct PairHash {
     size_t operator()(const std::pair<Id, Id>& key) const {
       return std::hash<Id>()(key.first) * 31 + std::hash<Id>()(key.second);
     }
   };
-  // An instance as the lookup saw it: what its places depend on. The uids
-  // the places are keyed on are these copies, which stand where they are
-  // while the instances may change or go.
-  struct Seen {
-    const ContentInstance* instance;
-    std::string uid;
-    Id owner;
-    Id definition;
-    ContentInstance::Location location;
-
-    explicit Seen(const ContentInstance& seen)
-        : instance(&seen),
-          uid(seen.uid),
-          owner(seen.owner_id),
-          definition(seen.definition_id),
-          location(seen.location) {}
-    bool same(const ContentInstance& now) const {
-      return instance == &now && owner == now.owner_id && definition == now.definition_id &&
-             location == now.location && same_uid(uid, now.uid);
-    }
-  };
   uint64_t holdings = 0;
-  size_t duplicates = 0;  // instances whose uid an earlier one has
-  std::deque<Seen> seen;  // the list as last indexed
-  std::unordered_map<std::string_view, size_t> by_uid;            // the first of each uid
-  std::unordered_map<std::pair<Id, Id>, size_t, PairHash> owned;  // first owned of owner, definition
+  bool sound = true;  // false when an instance is listed twice: callers scan
+  size_t duplicates = 0;        // instances whose uid an earlier one has
+  size_t order_duplicates = 0;  // entries of the order whose uid an earlier one has
+  size_t order_entries = 0;
+  std::unordered_map<const ContentInstance*, Seen> seen;
+  std::unordered_map<std::string, Uid> by_uid;
+  std::unordered_map<std::pair<Id, Id>, Group, PairHash> owned;  // the OWNED ones by owner, definition
 
-  // Of each uid of the item order, the place of the first instance of the
-  // list with it, or NONE; made again for what changed since it was made.
-  static constexpr size_t NONE = SIZE_MAX;
-  uint64_t ordered_holdings = 0;
-  size_t standing_since_ordered = 0;  // the instances unchanged since it was made
-  std::vector<std::string> order_seen;
-  std::vector<size_t> ordered_at;
-  std::vector<const ContentInstance*> ordered;
-
-  void index(const std::vector<InstanceRef>& instances);
-  void order(const std::vector<InstanceRef>& instances, const std::vector<std::string>& item_order);
+  void build(const std::vector<InstanceRef>& instances, const std::vector<std::string>& item_order);
+  // False when a change cannot be followed (the first of a uid listed twice
+  // gone, an instance not as noted): then only a build serves.
+  bool follow(std::span<const Noted> changes);
+  const Group* group(Id owner, Id definition) const {
+    auto found = owned.find(std::make_pair(owner, definition));
+    return found == owned.end() ? nullptr : &found->second;
+  }
+  bool same_as(const Lookup& fresh, const std::vector<InstanceRef>& instances) const;
+  // A list or order grown or shrunk by a writer that said nothing shows here.
+  bool covers(const std::vector<InstanceRef>& instances, const std::vector<std::string>& item_order) const {
+    return sound && seen.size() == instances.size() && order_entries == item_order.size();
+  }
 
  private:
-  size_t standing(const std::vector<InstanceRef>& instances) const;
-  void drop_from(size_t start);
+  uint64_t next_rank_ = 0;
+  uint64_t next_order_rank_ = 0;
+  bool add(const InstanceRef& instance);
+  bool remove(const ContentInstance* instance);
+  bool move(const ContentInstance* instance);
+  void append_order(const std::string& uid);
+  void remove_order(const std::string& uid);
+  void join(const Seen& seen);
+  void leave(const Seen& seen);
+  static int64_t order_share(const Seen& seen) {
+    const Uid& uid = seen.named->second;
+    return uid.first == &seen ? uid.in_order : 0;
+  }
+  void drop_if_unused(Named* named) {
+    if (!named->second.first && named->second.in_order == 0) by_uid.erase(named->first);
+  }
 };
 
-size_t GameState::Lookup::standing(const std::vector<InstanceRef>& instances) const {
-  const size_t common = std::min(seen.size(), instances.size());
-  size_t start = 0;
-  while (start < common && seen[start].same(*instances[start])) ++start;
-  return start;
+void GameState::Lookup::join(const Seen& joining) {
+  Group& into = owned[std::make_pair(joining.owner, joining.definition)];
+  auto& members = into.members;
+  if (members.empty() || members.back()->rank < joining.rank)
+    members.push_back(&joining);
+  else
+    members.insert(std::lower_bound(members.begin(), members.end(), joining.rank,
+                                    [](const Seen* member, uint64_t rank) { return member->rank < rank; }),
+                   &joining);
+  into.in_order += order_share(joining);
 }
 
-// Forgets the places at and after start; an earlier instance of the same
-// name keeps its place, as the first.
-void GameState::Lookup::drop_from(size_t start) {
-  for (size_t i = seen.size(); i-- > start;) {
-    const Seen& gone = seen[i];
-    auto uid = by_uid.find(gone.uid);
-    if (uid != by_uid.end() && uid->second == i)
-      by_uid.erase(uid);
-    else
-      --duplicates;
-    if (gone.location == ContentInstance::Location::OWNED) {
-      auto owner = owned.find(std::make_pair(gone.owner, gone.definition));
-      if (owner != owned.end() && owner->second == i) owned.erase(owner);
-    }
-    seen.pop_back();
-  }
+void GameState::Lookup::leave(const Seen& leaving) {
+  auto found = owned.find(std::make_pair(leaving.owner, leaving.definition));
+  WF_CHECK(found != owned.end(), "An owned instance the lookup did not group");
+  auto& members = found->second.members;
+  auto at = std::lower_bound(members.begin(), members.end(), leaving.rank,
+                             [](const Seen* member, uint64_t rank) { return member->rank < rank; });
+  WF_CHECK(at != members.end() && *at == &leaving, "An owned instance the lookup did not group");
+  members.erase(at);
+  found->second.in_order -= order_share(leaving);
+  if (members.empty()) owned.erase(found);
 }
 
-void GameState::Lookup::index(const std::vector<InstanceRef>& instances) {
-  const size_t start = standing(instances);
-  standing_since_ordered = std::min(standing_since_ordered, start);
-  drop_from(start);
-  by_uid.reserve(instances.size());
-  for (size_t i = start; i < instances.size(); ++i) {
-    const ContentInstance& instance = *instances[i];
-    const Seen& now = seen.emplace_back(instance);
-    if (!by_uid.emplace(now.uid, i).second) ++duplicates;
-    if (instance.location == ContentInstance::Location::OWNED)
-      owned.emplace(std::make_pair(instance.owner_id, instance.definition_id), i);
-  }
+bool GameState::Lookup::add(const InstanceRef& instance) {
+  auto [at, fresh] = seen.try_emplace(instance.get());
+  if (!fresh) return false;
+  Named& named = *by_uid.try_emplace(instance->uid).first;
+  Seen& now = at->second;
+  now = {instance, &named, instance->owner_id, instance->definition_id, instance->location, next_rank_++};
+  Uid& uid = named.second;
+  if (uid.first)
+    ++duplicates;  // the last of the list: the first stays
+  else
+    uid.first = &now;
+  ++uid.listed;
+  if (now.owned()) join(now);
+  return true;
 }
 
-// An entry whose uid and instance stand keeps its place: an instance before
-// it unchanged, no new one can have come first.
-void GameState::Lookup::order(const std::vector<InstanceRef>& instances,
+bool GameState::Lookup::remove(const ContentInstance* instance) {
+  auto at = seen.find(instance);
+  if (at == seen.end()) return false;
+  Seen& gone = at->second;
+  Uid& uid = gone.named->second;
+  if (uid.first == &gone && uid.listed > 1) return false;  // which one is first now is not known here
+  if (gone.owned()) leave(gone);
+  --uid.listed;
+  if (uid.first == &gone)
+    uid.first = nullptr;
+  else
+    --duplicates;
+  drop_if_unused(gone.named);
+  seen.erase(at);
+  return true;
+}
+
+bool GameState::Lookup::move(const ContentInstance* instance) {
+  auto at = seen.find(instance);
+  if (at == seen.end() || at->second.named->first != instance->uid) return false;
+  Seen& moved = at->second;
+  if (moved.owner == instance->owner_id && moved.definition == instance->definition_id &&
+      moved.location == instance->location)
+    return true;
+  if (moved.owned()) leave(moved);
+  moved.owner = instance->owner_id;
+  moved.definition = instance->definition_id;
+  moved.location = instance->location;
+  if (moved.owned()) join(moved);
+  return true;
+}
+
+void GameState::Lookup::append_order(const std::string& listed) {
+  Uid& uid = by_uid.try_emplace(listed).first->second;
+  if (uid.in_order > 0)
+    ++order_duplicates;
+  else
+    uid.order_rank = next_order_rank_++;
+  ++uid.in_order;
+  ++order_entries;
+  if (uid.first && uid.first->owned()) ++owned[std::make_pair(uid.first->owner, uid.first->definition)].in_order;
+}
+
+void GameState::Lookup::remove_order(const std::string& listed) {
+  auto found = by_uid.find(listed);
+  if (found == by_uid.end() || found->second.in_order == 0) return;
+  Uid& uid = found->second;
+  order_duplicates -= uid.in_order - 1;
+  order_entries -= uid.in_order;
+  if (uid.first && uid.first->owned())
+    owned[std::make_pair(uid.first->owner, uid.first->definition)].in_order -= uid.in_order;
+  uid.in_order = 0;
+  uid.order_rank = NONE;
+  drop_if_unused(&*found);
+}
+
+void GameState::Lookup::build(const std::vector<InstanceRef>& instances,
                               const std::vector<std::string>& item_order) {
-  const size_t common = std::min(order_seen.size(), item_order.size());
-  order_seen.resize(item_order.size());
-  ordered_at.resize(item_order.size(), NONE);
-  ordered.resize(item_order.size());
-  for (size_t i = 0; i < item_order.size(); ++i) {
-    if (i < common && ordered_at[i] < standing_since_ordered && same_uid(order_seen[i], item_order[i])) continue;
-    order_seen[i] = item_order[i];
-    auto found = by_uid.find(item_order[i]);
-    ordered_at[i] = found == by_uid.end() ? NONE : found->second;
-    ordered[i] = found == by_uid.end() ? nullptr : instances[found->second].get();
-  }
-  standing_since_ordered = NONE;
+  seen.clear();
+  by_uid.clear();
+  owned.clear();
+  duplicates = order_duplicates = order_entries = 0;
+  next_rank_ = next_order_rank_ = 0;
+  sound = true;
+  seen.reserve(instances.size());
+  by_uid.reserve(instances.size());
+  for (const InstanceRef& instance : instances)
+    if (!add(instance)) {
+      sound = false;
+      return;
+    }
+  for (const std::string& uid : item_order) append_order(uid);
 }
 
-void GameState::DropLookup::operator()(Lookup* lookup) const {
-  delete lookup;
+bool GameState::Lookup::follow(std::span<const Noted> changes) {
+  if (!sound) return false;
+  for (const Noted& change : changes) {
+    switch (change.change) {
+      case Change::ADDED:
+        if (!add(change.instance)) return false;
+        break;
+      case Change::REMOVED:
+        if (!remove(change.instance.get())) return false;
+        break;
+      case Change::MOVED:
+        if (!move(change.instance.get())) return false;
+        break;
+      case Change::REVALUED:
+        break;
+      case Change::ORDER_APPENDED:
+        append_order(change.uid);
+        break;
+      case Change::ORDER_REMOVED:
+        remove_order(change.uid);
+        break;
+    }
+  }
+  return true;
+}
+
+// What a fresh build gives: every answer the same, ranks in the same order.
+bool GameState::Lookup::same_as(const Lookup& fresh, const std::vector<InstanceRef>& instances) const {
+  if (sound != fresh.sound) return false;
+  if (!sound) return true;
+  if (duplicates != fresh.duplicates || order_duplicates != fresh.order_duplicates ||
+      seen.size() != fresh.seen.size() || by_uid.size() != fresh.by_uid.size() ||
+      owned.size() != fresh.owned.size())
+    return false;
+  for (size_t i = 1; i < instances.size(); ++i)
+    if (seen.at(instances[i - 1].get()).rank >= seen.at(instances[i].get()).rank) return false;
+  for (const auto& [instance, was] : fresh.seen) {
+    auto mine = seen.find(instance);
+    if (mine == seen.end() || mine->second.named->first != was.named->first || mine->second.owner != was.owner ||
+        mine->second.definition != was.definition || mine->second.location != was.location)
+      return false;
+  }
+  std::vector<std::pair<uint64_t, std::string>> order, fresh_order;
+  for (const auto& [key, uid] : fresh.by_uid) {
+    auto mine = by_uid.find(key);
+    if (mine == by_uid.end()) return false;
+    const Uid& own = mine->second;
+    if (own.listed != uid.listed || own.in_order != uid.in_order ||
+        (own.first ? own.first->instance.get() : nullptr) != (uid.first ? uid.first->instance.get() : nullptr))
+      return false;
+    if (uid.in_order) {
+      order.emplace_back(own.order_rank, key);
+      fresh_order.emplace_back(uid.order_rank, key);
+    }
+  }
+  std::sort(order.begin(), order.end());
+  std::sort(fresh_order.begin(), fresh_order.end());
+  for (size_t i = 0; i < order.size(); ++i)
+    if (order[i].second != fresh_order[i].second) return false;
+  for (const auto& [key, group] : fresh.owned) {
+    const Group* mine = this->group(key.first, key.second);
+    if (!mine || mine->in_order != group.in_order || mine->members.size() != group.members.size()) return false;
+    for (size_t i = 0; i < group.members.size(); ++i)
+      if (mine->members[i]->instance != group.members[i]->instance) return false;
+  }
+  return true;
+}
+
+void GameState::borrow_holdings_number(const GameState& run) {
+  borrowed_holdings_ = run.holdings_number();
+  owner_holdings_.borrow(run.owner_holdings_);
+  journal_.forget(0);
+  if (run.lookup_ && run.lookup_->holdings == borrowed_holdings_) lookup_ = run.lookup_;
+}
+
+const GameState::Lookup* GameState::index() const {
+  const uint64_t now = holdings_number();
+  if (lookup_ && lookup_->holdings == now && lookup_->covers(instances, item_order)) return lookup_.get();
+  std::span<const Noted> changes;
+  if (!(lookup_ && changes_since(lookup_->holdings, changes) && lookup_->follow(changes) &&
+        lookup_->covers(instances, item_order))) {
+    // A projection's shared lookup stays its run's.
+    if (!lookup_ || lookup_.use_count() > 1) lookup_ = std::make_shared<Lookup>();
+    lookup_->build(instances, item_order);
+  }
+  lookup_->holdings = now;
+  if (verify_holdings) {
+    Lookup fresh;
+    fresh.build(instances, item_order);
+    WF_CHECK(lookup_->same_as(fresh, instances), "The lookup did not follow the noted changes");
+  }
+  return lookup_.get();
 }
 
 const GameState::Lookup* GameState::lookup() const {
   // A linear walk of a few instances beats hashing.
   constexpr size_t INDEXED_FROM = 24;
   if (instances.size() < INDEXED_FROM) return nullptr;
-  if (lookup_ && lookup_->holdings == holdings_number()) return lookup_.get();
-  if (!lookup_) lookup_.reset(new Lookup());
-  lookup_->holdings = holdings_number();
-  lookup_->index(instances);
-  return lookup_.get();
+  const Lookup* found = index();
+  return found->sound ? found : nullptr;
 }
 
 std::vector<InstanceRef> GameState::owned_instances() const {
@@ -249,17 +482,17 @@ std::vector<InstanceRef> GameState::owned_instances() const {
 
 namespace {
 
-const InstanceRef* scan_uid(const std::vector<InstanceRef>& instances, const std::string& uid) {
+InstanceRef scan_uid(const std::vector<InstanceRef>& instances, const std::string& uid) {
   for (const InstanceRef& instance : instances)
-    if (same_uid(instance->uid, uid)) return &instance;
+    if (same_uid(instance->uid, uid)) return instance;
   return nullptr;
 }
 
-const InstanceRef* scan_owned(const std::vector<InstanceRef>& instances, Id actor_id, Id definition) {
+InstanceRef scan_owned(const std::vector<InstanceRef>& instances, Id actor_id, Id definition) {
   for (const InstanceRef& instance : instances)
     if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id &&
         instance->definition_id == definition)
-      return &instance;
+      return instance;
   return nullptr;
 }
 
@@ -277,18 +510,43 @@ std::vector<const ContentInstance*> resolve_order(const std::vector<InstanceRef>
   return ordered;
 }
 
+// The owner's groups as a walk finds them, for the holdings check.
+std::vector<GameState::OwnedGroup> walk_groups(const std::vector<InstanceRef>& instances,
+                                               const std::vector<std::string>& item_order, Id owner) {
+  std::unordered_map<std::string_view, size_t> listed;
+  for (const std::string& uid : item_order) ++listed[uid];
+  std::unordered_set<std::string_view> earlier;
+  std::vector<GameState::OwnedGroup> groups;
+  for (const InstanceRef& instance : instances) {
+    const bool first = earlier.insert(instance->uid).second;
+    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != owner) continue;
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const GameState::OwnedGroup& g) {
+      return g.definition == instance->definition_id;
+    });
+    if (group == groups.end()) group = groups.insert(groups.end(), {instance->definition_id, 0, 0});
+    ++group->count;
+    auto in_order = listed.find(instance->uid);
+    if (first && in_order != listed.end()) group->in_order += static_cast<int64_t>(in_order->second);
+  }
+  return groups;
+}
+
 }  // namespace
 
 std::vector<const ContentInstance*> GameState::ordered_items() const {
   const Lookup* index = lookup();
   if (!index) return resolve_order(instances, item_order);
-  if (index->ordered_holdings != holdings_number()) {
-    lookup_->order(instances, item_order);
-    lookup_->ordered_holdings = holdings_number();
+  std::vector<const ContentInstance*> ordered;
+  ordered.reserve(item_order.size());
+  for (const std::string& uid : item_order) {
+    auto found = index->by_uid.find(uid);
+    ordered.push_back(found != index->by_uid.end() && found->second.first
+                          ? found->second.first->instance.get()
+                          : nullptr);
   }
-  WF_CHECK(!verify_holdings || index->ordered == resolve_order(instances, item_order),
+  WF_CHECK(!verify_holdings || ordered == resolve_order(instances, item_order),
            "The items changed under an unchanged holdings number");
-  return index->ordered;
+  return ordered;
 }
 
 bool GameState::uids_unique() const {
@@ -296,44 +554,82 @@ bool GameState::uids_unique() const {
   return index && index->duplicates == 0;
 }
 
+bool GameState::owned_groups(Id owner, std::vector<OwnedGroup>& groups) const {
+  const Lookup* lookup = index();
+  if (!lookup->sound) return false;
+  std::vector<std::pair<uint64_t, const Lookup::Group*>> of_owner;
+  for (const auto& [key, group] : lookup->owned)
+    if (key.first == owner) of_owner.emplace_back(group.members.front()->rank, &group);
+  std::sort(of_owner.begin(), of_owner.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  groups.clear();
+  groups.reserve(of_owner.size());
+  for (const auto& [rank, group] : of_owner)
+    groups.push_back({group->members.front()->definition, static_cast<int64_t>(group->members.size()),
+                      group->in_order});
+  WF_CHECK(!verify_holdings || groups == walk_groups(instances, item_order, owner),
+           "The instances changed under an unchanged holdings number");
+  return true;
+}
+
+std::vector<const ContentInstance*> GameState::owned_of(Id owner, Id definition) const {
+  std::vector<const ContentInstance*> of;
+  const Lookup* lookup = index();
+  if (!lookup->sound) {
+    for (const InstanceRef& instance : instances)
+      if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == owner &&
+          instance->definition_id == definition)
+        of.push_back(instance.get());
+    return of;
+  }
+  if (const Lookup::Group* group = lookup->group(owner, definition))
+    for (const Lookup::Seen* member : group->members) of.push_back(member->instance.get());
+  return of;
+}
+
+bool GameState::order_unique() const {
+  const Lookup* lookup = index();
+  return lookup->sound && lookup->duplicates == 0 && lookup->order_duplicates == 0;
+}
+
+uint64_t GameState::order_place(const std::string& uid) const {
+  const Lookup* lookup = index();
+  auto found = lookup->by_uid.find(uid);
+  return found == lookup->by_uid.end() ? NOT_IN_ORDER : found->second.order_rank;
+}
+
 InstanceRef GameState::find_instance(const std::string& uid) const {
-  if (const InstanceRef* held = listed(uid)) return *held;
+  if (InstanceRef held = listed(uid)) return held;
   for (const auto& actor : actors)
     for (const StatusRef& status : actor->effects)
       if (same_uid(status->uid, uid)) return status;
   return nullptr;
 }
 
-const InstanceRef* GameState::listed(const std::string& uid) const {
-  const InstanceRef* held = nullptr;
-  if (const Lookup* index = lookup()) {
-    auto found = index->by_uid.find(uid);
-    if (found != index->by_uid.end() && found->second < instances.size()) held = &instances[found->second];
-    WF_CHECK(!verify_holdings || held == scan_uid(instances, uid),
-             "The instances changed under an unchanged holdings number");
-    // A writer that forgot the number finds the instance still.
-    if (held && (*held)->uid != uid) [[unlikely]]
-      held = scan_uid(instances, uid);
-  } else {
+InstanceRef GameState::listed(const std::string& uid) const {
+  const Lookup* index = lookup();
+  if (!index) return scan_uid(instances, uid);
+  auto found = index->by_uid.find(uid);
+  InstanceRef held = found != index->by_uid.end() && found->second.first ? found->second.first->instance : nullptr;
+  WF_CHECK(!verify_holdings || held == scan_uid(instances, uid),
+           "The instances changed under an unchanged holdings number");
+  // A writer that forgot the number finds the instance still.
+  if (held && held->uid != uid) [[unlikely]]
     held = scan_uid(instances, uid);
-  }
   return held;
 }
 
 InstanceRef GameState::find_owned(Id actor_id, Id definition) const {
-  const InstanceRef* held = nullptr;
-  if (const Lookup* index = lookup()) {
-    auto found = index->owned.find(std::make_pair(actor_id, definition));
-    if (found != index->owned.end() && found->second < instances.size()) held = &instances[found->second];
-    WF_CHECK(!verify_holdings || held == scan_owned(instances, actor_id, definition),
-             "The instances changed under an unchanged holdings number");
-    if (held && ((*held)->owner_id != actor_id || (*held)->definition_id != definition ||
-                 (*held)->location != ContentInstance::Location::OWNED)) [[unlikely]]
-      held = scan_owned(instances, actor_id, definition);
-  } else {
+  const Lookup* index = lookup();
+  if (!index) return scan_owned(instances, actor_id, definition);
+  const Lookup::Group* group = index->group(actor_id, definition);
+  InstanceRef held = group ? group->members.front()->instance : nullptr;
+  WF_CHECK(!verify_holdings || held == scan_owned(instances, actor_id, definition),
+           "The instances changed under an unchanged holdings number");
+  if (held && (held->owner_id != actor_id || held->definition_id != definition ||
+               held->location != ContentInstance::Location::OWNED)) [[unlikely]]
     held = scan_owned(instances, actor_id, definition);
-  }
-  return held ? *held : nullptr;
+  return held;
 }
 
 std::string GameState::next_uid() {

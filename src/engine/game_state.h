@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,52 @@ class GameState {
   // run's holdings give serves the projection too; each until it is renewed.
   void borrow_holdings_number(const GameState& run);
 
+  // What a writer changed, said instead of renew_holdings: each renews the
+  // numbers as renew_holdings would, and notes the change, so that what is
+  // derived from the holdings follows piece by piece instead of walking every
+  // instance. A plain renew_holdings means "anything may have changed".
+  void note_added(const InstanceRef& instance);    // pushed onto the end of instances
+  void note_removed(const InstanceRef& instance);  // taken out of instances
+  // Changed in place: its owner, definition or location; with the owner it had.
+  void note_moved(const InstanceRef& instance, Id owner_before);
+  // Changed in place: what the lookups ignore (wear, growth, enhancement,
+  // accumulated terms, permanence).
+  void note_revalued(const InstanceRef& instance);
+  void note_order_appended(const std::string& uid);  // pushed onto the end of item_order
+  void note_order_removed(const std::string& uid);   // every entry of the uid taken out of item_order
+  enum class Change : uint8_t { ADDED, REMOVED, MOVED, REVALUED, ORDER_APPENDED, ORDER_REMOVED };
+  struct Noted {
+    uint64_t holdings;     // the run's number the change left
+    Change change;
+    InstanceRef instance;  // null for a change of the item order
+    std::string uid;       // of the item order's change
+  };
+  // The changes since the run's number was `since`, oldest first; false when
+  // the journal cannot tell (a writer said nothing, the number is another
+  // state's or too old).
+  bool changes_since(uint64_t since, std::span<const Noted>& changes) const;
+
+  // The owner's OWNED instances by definition, in the order of each group's
+  // first instance in the list; false when the lookup cannot tell (an
+  // instance listed twice). in_order counts the group's instances whose uid
+  // the item order lists.
+  struct OwnedGroup {
+    Id definition;
+    int64_t count = 0;
+    int64_t in_order = 0;
+    bool operator==(const OwnedGroup&) const = default;
+  };
+  bool owned_groups(Id owner, std::vector<OwnedGroup>& groups) const;
+  // The owner's OWNED instances of the definition, in list order.
+  std::vector<const ContentInstance*> owned_of(Id owner, Id definition) const;
+  // True when no uid is listed twice, neither by the instances nor by the
+  // item order: then the item order's entries, each of one instance, follow
+  // order_place.
+  bool order_unique() const;
+  // Increasing along the item order; NOT_IN_ORDER for a uid it does not list.
+  static constexpr uint64_t NOT_IN_ORDER = UINT64_MAX;
+  uint64_t order_place(const std::string& uid) const;
+
  private:
   ObjectSerial holdings_;
   uint64_t borrowed_holdings_ = 0;  // the run's number while borrowed, else 0
@@ -186,17 +233,36 @@ class GameState {
     std::vector<std::pair<Id, uint64_t>> owners_;  // numbers taken from ObjectSerial's count
   };
   OwnerHoldings owner_holdings_;
-  // The instance lookups by uid and by owner and definition, made again
-  // when the holdings number is no longer the one they were made at. Only
-  // runs of more than a few instances make one.
-  struct Lookup;
-  struct DropLookup {
-    void operator()(Lookup* lookup) const;
+  void renew_numbers(Id owner);
+  void note(Change change, const InstanceRef& instance, std::string uid = {});
+  // The changes since a base number; a copied or moved state starts without
+  // one, its numbers being fresh.
+  class Journal {
+   public:
+    Journal() = default;
+    Journal(const Journal&) {}
+    Journal(Journal&&) noexcept {}
+    Journal& operator=(const Journal&) { return forget(0); }
+    Journal& operator=(Journal&&) noexcept { return forget(0); }
+    Journal& forget(uint64_t base);
+    void add(Noted noted);
+    bool since(uint64_t number, std::span<const Noted>& changes) const;
+
+   private:
+    uint64_t base_ = 0;  // the number the first entry followed; 0: none
+    std::vector<Noted> entries_;
   };
-  const Lookup* lookup() const;
-  mutable std::unique_ptr<Lookup, DropLookup> lookup_;
+  Journal journal_;
+  // The instance lookups by uid and by owner and definition, brought up to
+  // the holdings number from the journal, or made again by a walk when the
+  // journal cannot tell. A projection borrowing its run's holdings shares
+  // the run's lookup until either changes it.
+  struct Lookup;
+  const Lookup* index() const;   // made whatever the list's size
+  const Lookup* lookup() const;  // null for a short list, read by a walk
+  mutable std::shared_ptr<Lookup> lookup_;
   // The first instance of the list with that uid; null when none.
-  const InstanceRef* listed(const std::string& uid) const;
+  InstanceRef listed(const std::string& uid) const;
   // The instances' records as the last write into a Value made them, each
   // shared, and their list: see instance_records().
   struct Written;

@@ -59,6 +59,20 @@ RuleIndex::InstancePart RuleIndex::instance_part(const ContentInstance& instance
           instance.equipped};
 }
 
+// What of the actor's instances the index reads: its candidate sources, then
+// its actions that listen while slotted, both from the source index.
+void RuleIndex::take_parts(const OwnedSources& owned, std::vector<InstancePart>& parts) {
+  parts.clear();
+  for (const OwnedSources::Candidate& candidate : owned.candidates)
+    parts.push_back(instance_part(*candidate.instance));
+  for (const OwnedSources::Action& action : owned.actions)
+    if (listens_while_slotted(*action.definition)) parts.push_back(instance_part(*action.instance));
+}
+
+bool RuleIndex::listens_while_slotted(const ActionDefinition& action) {
+  return action.listens_while_slotted && action.category != ActionDefinition::Category::AUXILIARY;
+}
+
 void RuleIndex::take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                          ActorKey& key) {
   key.id = actor.id;
@@ -69,10 +83,7 @@ void RuleIndex::take_key(const GameState& state, const ContentRegistry& registry
   key.statuses.clear();
   for (const StatusRef& status : actor.effects)
     if (!unseen_by_index(registry, *status)) key.statuses.push_back(status->serial.value());
-  key.instances.clear();
-  for (const InstanceRef& instance : state.instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id)
-      key.instances.push_back(instance_part(*instance));
+  take_parts(*ActiveSource::owned(state, registry, actor.id), key.instances);
   key.battle_active = state.battle.is_active();
 }
 
@@ -80,24 +91,18 @@ void RuleIndex::take_key(const GameState& state, const ContentRegistry& registry
 // slotted, and those that listen while slotted.
 bool RuleIndex::owns_battle_action(const GameState& state, const ContentRegistry& registry,
                                    const ActorState& actor) {
-  for (const InstanceRef& instance : state.instances) {
-    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor.id) continue;
-    const auto* action = registry.find_as<ActionDefinition>(instance->definition_id);
-    if (action &&
-        (action->category == ActionDefinition::Category::AUXILIARY || action->listens_while_slotted))
-      return true;
-  }
-  return false;
+  const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, registry, actor.id);
+  return std::any_of(owned->actions.begin(), owned->actions.end(), [](const OwnedSources::Action& action) {
+    return action.definition->category == ActionDefinition::Category::AUXILIARY ||
+           action.definition->listens_while_slotted;
+  });
 }
 
-bool RuleIndex::instances_hold(const GameState& state, const ActorState& actor, const ActorKey& key) {
-  size_t next = 0;
-  for (const InstanceRef& instance : state.instances) {
-    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor.id) continue;
-    if (next == key.instances.size() || !(key.instances[next] == instance_part(*instance))) return false;
-    ++next;
-  }
-  return next == key.instances.size();
+bool RuleIndex::instances_hold(const GameState& state, const ContentRegistry& registry,
+                               const ActorState& actor, const ActorKey& key) {
+  thread_local std::vector<InstancePart> parts;
+  take_parts(*ActiveSource::owned(state, registry, actor.id), parts);
+  return parts == key.instances;
 }
 
 bool RuleIndex::key_holds(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
@@ -113,10 +118,10 @@ bool RuleIndex::key_holds(const GameState& state, const ContentRegistry& registr
   }
   if (next != key.statuses.size()) return false;
   if (key.holdings != state.holdings_of(actor.id)) {
-    if (!instances_hold(state, actor, key)) return false;
-    key.holdings = state.holdings_of(actor.id);  // walked and found the same: trusted from now on
+    if (!instances_hold(state, registry, actor, key)) return false;
+    key.holdings = state.holdings_of(actor.id);  // found the same: trusted from now on
   } else {
-    WF_CHECK(!GameState::verify_holdings || instances_hold(state, actor, key),
+    WF_CHECK(!GameState::verify_holdings || instances_hold(state, registry, actor, key),
              "The instances changed under an unchanged holdings number");
   }
   // A battle begun or ended since: its instances found as they were, the
@@ -140,15 +145,10 @@ void RuleIndex::collect(const GameState& state, const ContentRegistry& registry,
   }
   if (state.battle.is_active()) {
     const std::vector<Id>& slotted = actor.id == PLAYER ? state.loadout : actor.actions;
-    for (const InstanceRef& instance : state.instances) {
-      if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != actor.id ||
-          !contains(slotted, instance->definition_id))
-        continue;
-      const auto* action = registry.find_as<ActionDefinition>(instance->definition_id);
-      if (action && action->listens_while_slotted &&
-          action->category != ActionDefinition::Category::AUXILIARY)
-        candidates.push_back({instance, action});
-    }
+    const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, registry, actor.id);
+    for (const OwnedSources::Action& action : owned->actions)
+      if (listens_while_slotted(*action.definition) && contains(slotted, action.instance->definition_id))
+        candidates.push_back({action.instance, action.definition});
   }
   if (!std::is_sorted(candidates.begin(), candidates.end(), ActiveSource::precedes))
     std::stable_sort(candidates.begin(), candidates.end(), ActiveSource::precedes);

@@ -18,6 +18,7 @@
 
 namespace wf {
 
+class ActionDefinition;
 class GameEngine;
 class GameFact;
 
@@ -80,7 +81,7 @@ class RuleIndex {
     std::vector<Id> actions;
     std::vector<Id> passive_actions;
     std::vector<uint64_t> statuses;
-    std::vector<InstancePart> instances;  // its owned ones
+    std::vector<InstancePart> instances;  // its owned ones the index reads (see take_parts)
   };
   // One actor's part of the index: what it was made from, its sources in
   // instance order, and whether each is its own (a status names its owner).
@@ -97,11 +98,14 @@ class RuleIndex {
   // Made in place, so that their lists keep their room.
   static void take_key(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                        ActorKey& key);
-  // Whether take_key would make key again, compared in place; a walk that
-  // finds the actor's instances as they were takes the new holdings number.
+  // Whether take_key would make key again, compared in place; parts found
+  // as they were under a new holdings number take that number.
   static bool key_holds(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                         ActorKey& key);
-  static bool instances_hold(const GameState& state, const ActorState& actor, const ActorKey& key);
+  static bool instances_hold(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                             const ActorKey& key);
+  static void take_parts(const OwnedSources& owned, std::vector<InstancePart>& parts);
+  static bool listens_while_slotted(const ActionDefinition& action);
   static bool owns_battle_action(const GameState& state, const ContentRegistry& registry,
                                  const ActorState& actor);
   static InstancePart instance_part(const ContentInstance& instance);

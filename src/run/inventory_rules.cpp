@@ -50,8 +50,32 @@ class SpaceSum {
   double used_ = 0;
 };
 
+// With every uid once, the carried items are the player's owned ones the item
+// order lists, counted by definition. While every space is a whole number the
+// sum is exact in any order, so a count times a space adds up to what the
+// walk in item order gives; false otherwise.
+bool count_by_definition(const GameEngine& engine, const StatSheet& sheet, double& used) {
+  constexpr double EXACT = 9007199254740992.0;  // 2^53: whole numbers below it add up exactly
+  const GameState& state = engine.state;
+  std::vector<GameState::OwnedGroup> groups;
+  if (!state.order_unique() || !state.owned_groups(PLAYER, groups)) return false;
+  double total = 0;
+  for (const GameState::OwnedGroup& group : groups) {
+    if (group.in_order == 0) continue;
+    const auto* item = engine.registry.find_as<ItemDefinition>(group.definition);
+    if (!item) continue;
+    const double space = InventoryRules::space_of(sheet, *item);
+    if (!std::isfinite(space) || space != std::floor(space)) return false;
+    total += space * static_cast<double>(group.in_order);
+    if (total >= EXACT) return false;
+  }
+  used = total;
+  return true;
+}
+
 double count_used_space(const GameEngine& engine, const StatSheet& sheet) {
   const GameState& state = engine.state;
+  if (double used = 0; count_by_definition(engine, sheet, used)) return used;
   SpaceSum sum(sheet);
   // With every uid once, the first instance of a uid is the first carried
   // one whenever it is carried: the run's resolved item order serves.
@@ -145,9 +169,7 @@ double InventoryRules::slots(const StatSheet& stats) {
 bool InventoryRules::can_receive(const GameEngine& engine, const ItemDefinition& item) {
   const double required = required_space(engine, item);
   if (required == 0) return true;
-  if (item.stackable)
-    for (const InstanceRef& instance : engine.state.instances)
-      if (instance->definition_id == item.id && in_inventory(*instance)) return true;
+  if (item.stackable && engine.state.find_owned(PLAYER, item.id)) return true;
   return used_space(engine) + required <= engine.state.player().stats.value("inventory_slots");
 }
 

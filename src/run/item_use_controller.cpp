@@ -234,7 +234,7 @@ void ItemUseController::use_reward(GameEngine& engine, const std::string& reward
     instance->location = Location::CLAIMED;
     instance->progress = reward->parameters;
     state.instances.push_back(instance);
-    state.renew_holdings(PLAYER);
+    state.note_added(instance);
     reward->claimed_uid = instance->uid;
   }
   auto claim = std::make_shared<RuleEffect>();
@@ -300,8 +300,8 @@ void ItemUseController::begin_use(GameEngine& engine, const InstanceRef& instanc
   if (units > 0 && (from_reward || instance->quantity <= 0)) {
     instance->quantity = 0;
     instance->location = Location::CONSUMING;
-    std::erase(state.item_order, instance->uid);
-    state.renew_holdings();
+    state.note_moved(instance, user);
+    if (std::erase(state.item_order, instance->uid) > 0) state.note_order_removed(instance->uid);
     engine.rebuild();
   }
 

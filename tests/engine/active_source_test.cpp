@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/rule_index.h"
 #include "engine/state_copier.h"
 #include "fixtures/content_fixture.h"
 #include "model/definitions/action_definition.h"
@@ -19,17 +20,26 @@ namespace wf {
 namespace {
 
 const Id PLAYER("player"), ENEMY("enemy");
+using Phase = RuleAdjustment::Phase;
 
 // Of every kind, what can be a source and what never is.
 struct Sources : ::testing::Test {
   Sources() {
     content.talent({.id = Id("T.talent")});
     content.define<EquipmentDefinition>("E.worn");
-    content.define<EquipmentDefinition>("E.charm").active_when_carried = true;
+    auto& charm = content.define<EquipmentDefinition>("E.charm");
+    charm.active_when_carried = true;
+    charm.listened_phases = {Phase::DAMAGE, Phase::RECOVERY};
     content.define<ConsumableDefinition>("C.passive").passive = true;
     content.define<ConsumableDefinition>("C.pebble");
-    content.define<ActionDefinition>("A.aux").category = ActionDefinition::Category::AUXILIARY;
+    auto& aux = content.define<ActionDefinition>("A.aux");
+    aux.category = ActionDefinition::Category::AUXILIARY;
+    aux.listened_facts = {GameFact::NOTICE};
     content.define<ActionDefinition>("A.attack");
+    // Heard only while slotted in battle, and no source otherwise.
+    auto& watch = content.define<ActionDefinition>("A.watch");
+    watch.listens_while_slotted = true;
+    watch.listened_facts = {GameFact::NOTICE};
     state.actors.push_back(std::make_unique<ActorState>(ENEMY));
     state.actors.back()->passive_actions = {"A.aux"};
   }
@@ -45,19 +55,46 @@ struct Sources : ::testing::Test {
     for (const ActiveSource& source : sources) made.push_back(source.instance->uid);
     return made;
   }
+  template <class Listed>
+  static std::vector<std::string> listed_uids(const Listed& listed) {
+    std::vector<std::string> made;
+    for (const auto& entry : listed) made.push_back(entry.instance->uid);
+    return made;
+  }
+  // What a rule index answers of the actor: its phase lists and the kinds it hears.
+  static std::vector<std::vector<std::string>> rules_of(const RuleIndex& index, Id actor) {
+    std::vector<std::vector<std::string>> made;
+    for (Phase phase : {Phase::DAMAGE, Phase::RECOVERY})
+      made.push_back(listed_uids(index.indexed(actor, phase)));
+    made.push_back({index.has_listener(GameFact::NOTICE, actor) ? "hears" : "deaf"});
+    return made;
+  }
   void expect_as_walked(const std::string& edit) {
+    const GameState fresh = StateCopier::copy(state);
+    rules.rebuild(state, content.registry());
+    RuleIndex fresh_rules;
+    fresh_rules.rebuild(fresh, content.registry());
     for (Id actor : {PLAYER, ENEMY}) {
+      SCOPED_TRACE(edit + " " + actor.str());
       const std::vector<std::string> indexed = uids(ActiveSource::collect(state, content.registry(), actor));
-      const GameState fresh = StateCopier::copy(state);
-      EXPECT_EQ(indexed, uids(ActiveSource::collect(fresh, content.registry(), actor)))
-          << edit << " " << actor.str();
+      EXPECT_EQ(indexed, uids(ActiveSource::collect(fresh, content.registry(), actor)));
       EXPECT_EQ(ActiveSource::owns_battle_only_source(state, content.registry(), actor),
-                ActiveSource::owns_battle_only_source(fresh, content.registry(), actor))
-          << edit << " " << actor.str();
+                ActiveSource::owns_battle_only_source(fresh, content.registry(), actor));
+      // The kept owned sources, and the prints the build inputs read of the rest.
+      const auto kept = ActiveSource::owned(state, content.registry(), actor);
+      const auto walked = ActiveSource::owned(fresh, content.registry(), actor);
+      EXPECT_EQ(listed_uids(kept->candidates), listed_uids(walked->candidates));
+      EXPECT_EQ(listed_uids(kept->actions), listed_uids(walked->actions));
+      EXPECT_TRUE(kept->passive_sources == walked->passive_sources);
+      EXPECT_TRUE(kept->passive_attributes == walked->passive_attributes);
+      EXPECT_TRUE(kept->item_order == walked->item_order);
+      // The rule index kept across the edits answers as one made now.
+      EXPECT_EQ(rules_of(rules, actor), rules_of(fresh_rules, actor));
     }
   }
   fixtures::ContentFixture content;
   GameState state;
+  RuleIndex rules;
 };
 
 TEST_F(Sources, PassiveItemsAndUnwornEquipmentAreNoSources) {
@@ -107,6 +144,49 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
       {"and owned again", players([&] { made[0]->location = Location::OWNED; })},
       {"a passive find claimed", players([&] { made[3]->location = Location::CLAIMED; })},
       {"a pebble becomes a charm", players([&] { made[4]->definition_id = "E.charm"; })},
+      {"a pebble enhanced", players([&] { made[10]->enhancement = 0.5; })},
+      {"a pebble grown", players([&] { made[16]->item_growth.set("atk", 1); })},
+      {"a pebble's terms", players([&] { made[22]->accumulated.push_back(ValueModifier::flat("atk", 1)); })},
+      {"an item received",
+       [&](GameState& s) {
+         s.item_order.push_back(made[28]->uid);
+         s.renew_holdings();
+       }},
+      // Noted instead of renewed: the index follows the journal.
+      {"a pebble noted added", [&](GameState& s) { s.note_added(made.emplace_back(add("C.pebble"))); }},
+      {"a charm noted added", [&](GameState& s) { s.note_added(made.emplace_back(add("E.charm"))); }},
+      {"an enemy's talent noted added", [&](GameState& s) { s.note_added(add("T.talent", ENEMY)); }},
+      {"an auxiliary noted added", [&](GameState& s) { s.note_added(add("A.aux")); }},
+      {"an item noted received",
+       [&](GameState& s) {
+         s.item_order.push_back(made.back()->uid);
+         s.note_order_appended(made.back()->uid);
+       }},
+      {"an enemy's find noted removed",
+       [&](GameState& s) {
+         std::erase(s.instances, made[31]);
+         s.note_removed(made[31]);
+       }},
+      {"the player's pebble noted removed",
+       [&](GameState& s) {
+         std::erase(s.instances, made[16]);
+         s.note_removed(made[16]);
+       }},
+      {"a pebble noted revalued",
+       [&](GameState& s) {
+         made[22]->enhancement = 1.5;
+         s.note_revalued(made[22]);
+       }},
+      {"a pebble noted given to the enemy",
+       [&](GameState& s) {
+         made[28]->owner_id = ENEMY;
+         s.note_moved(made[28], PLAYER);
+       }},
+      {"an item noted given away",
+       [&](GameState& s) {
+         std::erase(s.item_order, made[28]->uid);
+         s.note_order_removed(made[28]->uid);
+       }},
       {"worn", players([&] { made[1]->equipped = true; })},
       {"taken off", players([&] { made[1]->equipped = false; })},
       {"a talent to the enemy",
@@ -123,6 +203,11 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
       {"one learned again", players([&] { add("A.aux"); })},
       {"a battle", [](GameState& s) { s.battle.phase = BattleState::Phase::READY; }},
       {"the auxiliary slotted", [](GameState& s) { s.loadout = {"A.aux"}; }},
+      {"a watch learned", players([&] { add("A.watch"); })},
+      {"and slotted",
+       [](GameState& s) {
+         s.loadout = {"A.aux", "A.watch"};
+       }},
       {"the enemy's passive action gone", [](GameState& s) { s.actor(ENEMY).passive_actions.clear(); }},
       {"the list reversed",
        [](GameState& s) {
@@ -134,6 +219,30 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
     edit(state);
     expect_as_walked(name);
   }
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+// Passive finds are no rule holders: their coming and going leaves the rule
+// index as it was, while a source among them makes it again.
+TEST_F(Sources, PassiveFindsLeaveTheRuleIndexAlone) {
+  add("E.charm");
+  state.renew_holdings();
+  ASSERT_TRUE(rules.rebuild(state, content.registry()));
+  for (int i = 0; i < 20; ++i) add("C.pebble");
+  state.renew_holdings(PLAYER);
+  EXPECT_FALSE(rules.rebuild(state, content.registry()));
+  state.instances.pop_back();
+  state.renew_holdings(PLAYER);
+  EXPECT_FALSE(rules.rebuild(state, content.registry()));
+  add("E.charm");
+  state.renew_holdings(PLAYER);
+  EXPECT_TRUE(rules.rebuild(state, content.registry()));
+  EXPECT_EQ(rules.indexed(PLAYER, Phase::DAMAGE).size(), 2u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/consumable_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
@@ -93,6 +94,21 @@ TEST_F(Inputs, SourcesLevelsLoadoutAndTheHistoryForceARebuild) {
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.player().stats.grow("atk", 1); }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.player().stats = StatSheet(); }));
   (void)engine;
+}
+
+// A passive find is no source, but the build counts it: its coming, its
+// fields and its place in the item order reassemble, as a source's do.
+TEST_F(Inputs, PassiveFindsReassembleThroughThePrintsOfTheSourceIndex) {
+  f.content.define<ConsumableDefinition>("C.pebble");
+  f.scripted("T.plain");
+  start();
+  f.own("T.plain");
+  InstanceRef pebble;
+  EXPECT_TRUE(reassembles([&](GameEngine&) { pebble = f.own("C.pebble"); }));
+  EXPECT_TRUE(reassembles([&](GameEngine&) { pebble->enhancement = 0.5; }));
+  EXPECT_TRUE(reassembles([&](GameEngine& e) { e.state.item_order.push_back(pebble->uid); }));
+  EXPECT_FALSE(reassembles([&](GameEngine&) { pebble->quantity = 3; }));  // no build reads it
+  EXPECT_TRUE(reassembles([&](GameEngine& e) { std::erase(e.state.instances, pebble); }));
 }
 
 TEST_F(Inputs, TheSourceComparisonIgnoresTheSheetAndResources) {

@@ -36,6 +36,27 @@ std::string chain_text(const std::vector<Id>& tags) {
 
 const std::string EMPTY_UID;
 
+// The actor's owned instances counted and its talents, from a list of every instance.
+void count_owned(const BuildSnapshot::Input& input, ContentRegistry::LastEntry& definitions, CountMap& counts,
+                 std::vector<const ContentInstance*>& talents) {
+  // A run of one definition (a stack of finds) is counted whole, then added.
+  Id counting;
+  int64_t run = 0;
+  for (const ContentInstance* instance : input.instances) {
+    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != input.actor_id)
+      continue;
+    if (run == 0 || instance->definition_id != counting) {
+      if (run > 0) counts.add(counting, run);
+      counting = instance->definition_id;
+      run = 0;
+    }
+    ++run;
+    const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
+    if (entry && entry->definition().kind == ContentDefinition::Kind::TALENT) talents.push_back(instance);
+  }
+  if (run > 0) counts.add(counting, run);
+}
+
 }  // namespace
 
 Value BuildSnapshot::LoadoutEntry::to_record() const {
@@ -112,18 +133,12 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
   }
 
   ContentRegistry::LastEntry definitions(registry);
-  // A run of one definition (a stack of finds) is counted whole, then added.
-  Id counting;
-  int64_t run = 0;
-  for (const ContentInstance* instance : input.instances) {
-    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != input.actor_id)
-      continue;
-    if (run == 0 || instance->definition_id != counting) {
-      if (run > 0) build.id_counts.add(counting, run);
-      counting = instance->definition_id;
-      run = 0;
-    }
-    ++run;
+  std::vector<const ContentInstance*> counted_talents;
+  if (input.instances.empty())
+    build.id_counts = input.owned_counts;
+  else
+    count_owned(input, definitions, build.id_counts, counted_talents);
+  for (const ContentInstance* instance : input.instances.empty() ? input.talents : counted_talents) {
     const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
     const ContentDefinition* definition = entry ? &entry->definition() : nullptr;
     if (!definition || definition->kind != ContentDefinition::Kind::TALENT) continue;
@@ -140,7 +155,6 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
       build.tag_counts.add(tag, 1);
     }
   }
-  if (run > 0) build.id_counts.add(counting, run);
   build.base_tag_counts = build.tag_counts;
 
   // Contribution hooks see the counts so far: base tag counts, no loadout, no equipment.

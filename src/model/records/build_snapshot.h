@@ -84,13 +84,20 @@ class BuildSnapshot {
     int64_t body_level = 0;
     Id unbodied_action;  // the character's, empty when it has none
     bool battle_active = false;
-    double unbodied_evasion = -1.0;                 // of the battle's encounter
-    std::vector<const ContentInstance*> instances;  // the run's instances, in instance order
-    std::vector<Source> active_sources;             // the actor's, in instance order
+    double unbodied_evasion = -1.0;  // of the battle's encounter
+    // The actor's owned instances as the engine hands them: counted by
+    // definition, in the order of each one's first instance in the list, and
+    // its talents in list order. An input made by hand may give the run's
+    // instances instead, in instance order, which the construction counts.
+    CountMap owned_counts;
+    std::vector<const ContentInstance*> talents;
+    std::vector<const ContentInstance*> instances;
+    std::vector<Source> active_sources;  // the actor's, in instance order
     // The player's slotted loadout, or the actor's actions then passive actions;
     // body_action is set by the construction.
     std::vector<LoadoutEntry> loadout;
-    std::vector<Item> items;  // the run's item order
+    // The run's item order; the engine hands only the actor's owned equipment of it.
+    std::vector<Item> items;
   };
 
   // The construction; progress_reads (uid -> true) receives the progress reads
