@@ -28,12 +28,12 @@ WIDTH, HEIGHT = 1600, 900  # the window's size, so screen points are the layout'
 START_NEW_RUN = (305, 385)
 CONTINUE, REPLAYS = (305, 431), (305, 630)  # once a run can be continued
 REPLAY_FIRST, REPLAY_PLAY = (525, 170), (1407, 809)
-PLAYBACK_PLAY = (371, 857)
+PLAYBACK_PLAY = (475, 862)
 CHARACTER_FIRST = (235, 210)
 CHARACTER_START = (1390, 799)
 EVENT_SLOT = [(433, 621), (579, 621), (726, 621), (873, 621), (1020, 621), (1166, 621)]
 SPIN = (479, 803)
-JOURNEY_MENU = (93, 858)
+JOURNEY_MENU, ACTIVITY_LOG = (93, 858), (266, 858)
 MENU_SAVE, MENU_LOAD, MENU_HOME = (799, 400), (799, 468), (799, 603)
 BROWSER_SAVE, BROWSER_CLOSE = (1269, 787), (299, 787)
 CENTRE = (800, 450)
@@ -220,6 +220,10 @@ def play(window):
                                      window.click(REPLAYS, 1.0), window.click(REPLAY_FIRST, 0.5)))
     step(window, "replay_opened", lambda: window.click(REPLAY_PLAY, 3.0))
     step(window, "replay_played", lambda: (window.click(PLAYBACK_PLAY, 8.0), window.dismiss_notices()))
+    def log_open():
+        if not window.dimmed():
+            raise Failed("the log does not open while the replay plays")
+    step(window, "replay_log", lambda: window.click(ACTIVITY_LOG, 0.5), log_open)
 
 
 def main():

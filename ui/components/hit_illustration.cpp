@@ -98,10 +98,7 @@ void HitIllustration::draw(ui::Painter& painter) {
   int w = 0, h = 0;
   if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return;
   if (cover_) {
-    const float fit = std::max(size().x / float(w), size().y / float(h));
-    const ui::Rect source{std::floor((float(w) - size().x / fit) / 2),
-                          std::floor((float(h) - size().y / fit) / 2), std::floor(size().x / fit),
-                          std::floor(size().y / fit)};
+    const ui::Rect source = cover_source({float(w), float(h)}, size(), cover_top_);
     how.source = &source;
     painter.texture(texture, {0, 0, size().x, size().y}, how);
     return;
@@ -116,6 +113,20 @@ void HitIllustration::set_cover(bool on) {
   if (cover_ == on) return;
   cover_ = on;
   queue_redraw();
+}
+
+void HitIllustration::set_cover_top(std::optional<float> fraction) {
+  if (cover_top_ == fraction) return;
+  cover_top_ = fraction;
+  queue_redraw();
+}
+
+ui::Rect HitIllustration::cover_source(ui::Vec2 picture, ui::Vec2 area, std::optional<float> top) {
+  const float fit = std::max(area.x / picture.x, area.y / picture.y);
+  const ui::Vec2 cut{area.x / fit, area.y / fit};
+  const float lowest = std::max(picture.y - std::floor(cut.y), 0.f);
+  const float y = top ? std::clamp(std::floor(*top * picture.y), 0.f, lowest) : std::floor((picture.y - cut.y) / 2);
+  return {std::floor((picture.x - cut.x) / 2), y, std::floor(cut.x), std::floor(cut.y)};
 }
 
 }  // namespace wf

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "components/presentation_tweens.h"
@@ -29,6 +30,12 @@ class HitIllustration : public ui::Control {
   // Filling the control and cut to it, or (the default) whole and centred.
   void set_cover(bool on);
   bool covers() const { return cover_; }
+  // Where a covering picture is cut: through its middle (none), or from this
+  // fraction of its height down, as far as the picture reaches.
+  void set_cover_top(std::optional<float> fraction);
+  std::optional<float> cover_top() const { return cover_top_; }
+  // The part of a picture of `picture` pixels that covers `area`.
+  static ui::Rect cover_source(ui::Vec2 picture, ui::Vec2 area, std::optional<float> top);
 
   void present_hit(ui::PresentationClock* clock, bool critical);
   void clear_hit();
@@ -62,6 +69,7 @@ class HitIllustration : public ui::Control {
   float burn_progress_ = 0;
   float image_aspect_ = 1;
   bool cover_ = false;
+  std::optional<float> cover_top_;
   ui::WeakRef<ui::Tween> hit_;
   ui::WeakRef<ui::Tween> defeat_;
   PresentationTweens tweens_;

@@ -1,5 +1,6 @@
 #include "replay/replay_toolbar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -15,7 +16,7 @@
 namespace wf {
 namespace {
 
-constexpr float ACTION_WIDTH = 300;
+constexpr int ROW_SEPARATION = 4;
 
 ui::Button* tool_button(ui::Control& row, const char* name, const char* text) {
   auto* button = row.make_child<ui::Button>(text, name);
@@ -35,11 +36,12 @@ ReplayToolbar::ReplayToolbar(std::string name) : PanelContainer(std::move(name))
   set_theme_type_variation("ReplayToolbar");
   set_visible(false);
   auto* row = make_child<ui::HBoxContainer>("Row");
+  row->add_constant_override("separation", ROW_SEPARATION);
   progress_ = row->make_child<ui::Label>("", "Progress");
   progress_->set_theme_type_variation("ToolbarLabel");
   progress_->set_v_size_flags(ui::SIZE_SHRINK_CENTER);
   pause_ = tool_button(*row, "Pause", "播放");
-  pause_->set_custom_minimum_size({72, 0});
+  pause_->set_custom_minimum_size({52, 0});
   previous_ = tool_button(*row, "Previous", "上一步");
   step_ = tool_button(*row, "Step", "下一步");
   restart_ = tool_button(*row, "Restart", "从头");
@@ -47,7 +49,8 @@ ReplayToolbar::ReplayToolbar(std::string name) : PanelContainer(std::move(name))
   action_ = row->make_child<ui::Label>("", "Action");
   action_->set_theme_type_variation("ToolbarLabel");
   action_->set_overrun(ui::TextOverrun::ELLIPSIS);
-  action_->set_custom_minimum_size({ACTION_WIDTH, 0});
+  action_->set_custom_minimum_size({ACTION_MIN_WIDTH, 0});
+  action_->set_h_size_flags(ui::SIZE_EXPAND_FILL);
   action_->set_v_size_flags(ui::SIZE_SHRINK_CENTER);
   action_->set_mouse_filter(ui::MouseFilter::STOP);
   auto* speed = row->make_child<ui::HBoxContainer>("Speed");
@@ -171,7 +174,8 @@ void ReplayToolbar::process(double) {
 void ReplayToolbar::place() {
   const ui::Vec2 canvas = ui::LandscapeLayout::DESIGN_SIZE;
   const ui::Vec2 own = minimum_size();
-  set_rect({std::floor((canvas.x - own.x) / 2), canvas.y - own.y - BOTTOM_GAP, own.x, own.y});
+  const float width = std::max(own.x, COLUMN_WIDTH);
+  set_rect({std::floor(COLUMN_LEFT + (COLUMN_WIDTH - width) / 2), canvas.y - own.y - BOTTOM_GAP, width, own.y});
 }
 
 }  // namespace wf

@@ -26,7 +26,14 @@ class ReplayToolbar : public ui::PanelContainer {
  public:
   static constexpr std::array<double, 7> SPEEDS{0.25, 0.5, 1.0, 2.0, 4.0, 8.0, 16.0};
   static constexpr int DEFAULT_SPEED = 2;
+  // The bar lies under the journey page's centre column, between the buttons
+  // at the bottom of the side columns, so it hides none of the page's controls.
+  static constexpr float COLUMN_LEFT = 360;
+  static constexpr float COLUMN_WIDTH = 880;
   static constexpr float BOTTOM_GAP = 16;  // from the canvas's bottom edge
+  // The command being played takes what the controls leave, at least this;
+  // cut short, it shows whole under the pointer.
+  static constexpr float ACTION_MIN_WIDTH = 80;
 
   explicit ReplayToolbar(std::string name = "ReplayToolbar");
   ~ReplayToolbar() override;

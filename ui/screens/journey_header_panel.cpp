@@ -81,13 +81,13 @@ void HeaderPanel::apply_layout(bool duel) {
   statuses_->set_rect(duel ? ui::Rect{left, 6, span, 40} : ui::Rect{6, 6, w * STATUS_SPAN, 40});
 }
 
-std::string HeaderPanel::battle_picture(const Dict& enemy) const {
+HeaderPanel::Shown HeaderPanel::battle_picture(const Dict& enemy) const {
   const Value& event = current_event(current);
   const std::string own = fields::text(event, "illustration");
   if (fields::flag(event, "use_illustration_in_battle") && !own.empty() &&
       fields::text(event, "enemy_id") == fields::text(enemy, "id"))
-    return own;
-  return fields::text(enemy, "illustration");
+    return {own};
+  return {fields::text(enemy, "illustration"), true};
 }
 
 std::string HeaderPanel::title_text() const {
@@ -104,7 +104,7 @@ std::string HeaderPanel::title_text() const {
   return title;
 }
 
-std::string HeaderPanel::picture(bool battle, bool duel) {
+HeaderPanel::Shown HeaderPanel::picture(bool battle, bool duel) {
   const Value& event = current_event(current);
   if (battle) {
     const Dict enemy = session->enemy_details(fields::id(enemy_of(current), "definition_id"));
@@ -117,15 +117,15 @@ std::string HeaderPanel::picture(bool battle, bool duel) {
     return battle_picture(session->enemy_details(fields::id(current, "pending_battle")));
   const Id courtyard_enemy = fields::id(fields::part(current, "courtyard"), "enemy_id");
   if (JourneyDisplay::courtyard_previewing(current) && !courtyard_enemy.empty())
-    return fields::text(session->enemy_details(courtyard_enemy), "illustration");
+    return {fields::text(session->enemy_details(courtyard_enemy), "illustration"), true};
   if (filled(event) && !fields::id(event, "enemy_id").empty())
     return battle_picture(session->enemy_details(fields::id(event, "enemy_id")));
   if (filled(event) && !fields::text(event, "illustration").empty())
-    return fields::text(event, "illustration");
+    return {fields::text(event, "illustration")};
   const Value& journey = fields::part(current, "journey");
   const Id region = fields::id(journey, "region_id");
   if (region.empty()) return {};
-  return fields::text(session->region_details(region, fields::id(journey, "location_id")), "illustration");
+  return {fields::text(session->region_details(region, fields::id(journey, "location_id")), "illustration")};
 }
 
 void HeaderPanel::render() {
@@ -145,10 +145,11 @@ void HeaderPanel::render() {
                        (!filled(event) || fields::id(event, "enemy_id").empty()));
   overlay_->set_visible(nameplate_->is_visible() || region_->is_visible());
   region_->set_text(title_text());
-  const std::string shown = picture(battle, duel);
-  if (shown != shown_picture_ || !battle) illustration_->clear_effects();
-  if (shown != shown_picture_) illustration_->set_picture(journey_parts::picture_at(navigation, shown));
-  shown_picture_ = shown;
+  const Shown shown = picture(battle, duel);
+  if (shown.path != shown_picture_ || !battle) illustration_->clear_effects();
+  if (shown.path != shown_picture_) illustration_->set_picture(journey_parts::picture_at(navigation, shown.path));
+  illustration_->set_cover_top(shown.figure ? std::optional<float>(FIGURE_TOP) : std::nullopt);
+  shown_picture_ = shown.path;
 }
 
 }  // namespace wf

@@ -25,6 +25,9 @@ class HeaderPanel : public SessionPanel {
   static constexpr float IMAGE_ASPECT = 2.9f;
   static constexpr float DUEL_LEFT = 0.35f;
   static constexpr float DUEL_RIGHT = 0.65f;
+  // An enemy's own picture stands its figure from about a fifth of its height
+  // down; the banner's cut starts just above it, so the head stays in view.
+  static constexpr float FIGURE_TOP = 0.19f;
 
   HeaderPanel();
   void render() override;
@@ -47,8 +50,13 @@ class HeaderPanel : public SessionPanel {
  private:
   void apply_layout(bool duel);
   std::string title_text() const;
-  std::string picture(bool battle, bool duel);
-  std::string battle_picture(const Dict& enemy) const;
+  // The asset path to show and whether it is an enemy's own figure.
+  struct Shown {
+    std::string path;
+    bool figure = false;
+  };
+  Shown picture(bool battle, bool duel);
+  Shown battle_picture(const Dict& enemy) const;
 
   ui::Control* image_area_;
   HitIllustration* illustration_;

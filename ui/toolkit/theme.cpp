@@ -54,7 +54,7 @@ void fill_game_widgets(Theme& t) {
       {"StatCaption", "CaptionLabel", 18, FontWeight::REGULAR, INK_SOFT},
       {"StatAmount", "Label", 24, FontWeight::BOLD, INK},
       {"ErrorLabel", "Label", 18, FontWeight::REGULAR, SEAL},
-      {"ToolbarLabel", "Label", 18, FontWeight::REGULAR, INK},
+      {"ToolbarLabel", "Label", 16, FontWeight::REGULAR, INK},
   };
   for (const auto& look : labels) {
     t.set_base(look.type, look.base);
@@ -102,7 +102,7 @@ void fill_game_widgets(Theme& t) {
 
   StyleBox bar = plate(PAPER, INK, 2);
   bar.corner_cut = 6;
-  bar.content = {16, 8, 16, 8};
+  bar.content = {8, 6, 8, 6};
   bar.shadow = Color{0, 0, 0, 80};
   bar.shadow_offset = {0, 4};
   t.set_base("ReplayToolbar", "PanelContainer");
@@ -112,10 +112,10 @@ void fill_game_widgets(Theme& t) {
   t.set_style("RivalToolbar", "panel", bar);
   for (const char* type : {"ToolbarButton", "SpeedButton"}) {
     t.set_base(type, "Button");
-    t.set_font_size(type, "font_size", 18);
+    t.set_font_size(type, "font_size", 16);
     for (const char* state : {"normal", "hover", "pressed", "disabled"}) {
       StyleBox s = *t.style("Button", state);
-      s.content = std::string_view(type) == "SpeedButton" ? Margins{7, 4, 7, 4} : Margins{12, 5, 12, 5};
+      s.content = std::string_view(type) == "SpeedButton" ? Margins{4, 4, 4, 4} : Margins{6, 4, 6, 4};
       t.set_style(type, state, s);
     }
   }

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "components/hit_illustration.h"
 #include "components/player_defeat_overlay.h"
 #include "components/revival_flash.h"
@@ -108,6 +111,29 @@ TEST_F(EffectsTest, TheEnemysPictureFlashesOnHitsAndBurnsOnDefeats) {
   picture->clear_effects();
   EXPECT_EQ(picture->burn_progress(), 0);
   EXPECT_FALSE(picture->presenting_defeat());
+}
+
+TEST(HitIllustrationCut, ACoveringPictureIsCutThroughItsMiddleOrFromItsTopFractionKeptInside) {
+  struct Row {
+    const char* what;
+    ui::Vec2 picture, area;
+    std::optional<float> top;
+    ui::Rect cut;
+  };
+  // The banner's shape over an enemy's 1600x900 picture: 345 rows of it show.
+  const Row rows[] = {
+      {"through the middle", {1600, 900}, {880, 190}, std::nullopt, {0, 277, 1600, 345}},
+      {"from a fifth down", {1600, 900}, {880, 190}, 0.19f, {0, 171, 1600, 345}},
+      {"a top too low stops at the bottom edge", {1600, 900}, {880, 190}, 0.9f, {0, 555, 1600, 345}},
+      {"a top above the picture starts at its edge", {1600, 900}, {880, 190}, -0.2f, {0, 0, 1600, 345}},
+      {"a narrow area cuts the sides, whatever the top", {1600, 900}, {300, 300}, 0.19f, {350, 0, 900, 900}},
+  };
+  for (const Row& row : rows) {
+    const ui::Rect cut = HitIllustration::cover_source(row.picture, row.area, row.top);
+    EXPECT_EQ(std::vector<float>({cut.x, cut.y, cut.w, cut.h}),
+              std::vector<float>({row.cut.x, row.cut.y, row.cut.w, row.cut.h}))
+        << row.what;
+  }
 }
 
 TEST_F(EffectsTest, TheRevivalFlashWidensOverThreeQuartersOfASecondAndHides) {

@@ -254,6 +254,7 @@ TEST_F(PanelsTest, TheHeadersTitleLineFollowsTheEventTheLootAndTheJourneysEnd) {
     EXPECT_EQ(header.region().text(), row.title) << row.state;
     EXPECT_TRUE(header.region().is_visible()) << row.state;
     EXPECT_FALSE(header.enemy().is_visible()) << row.state;
+    EXPECT_EQ(header.illustration().cover_top(), std::nullopt) << row.state;  // a place is cut through its middle
   }
   rig.show(set(base, "merchant", Dict{{"uid", "m1"}}));
   EXPECT_FALSE(header.is_visible());
@@ -269,6 +270,7 @@ TEST_F(PanelsTest, AnEventsEnemyShowsItsPictureWithoutATitleAndTheNameplateOnlyI
   EXPECT_FALSE(header.enemy().is_visible());
   EXPECT_FALSE(header.enemy_overlay().is_visible());
   EXPECT_TRUE(header.illustration().covers());
+  EXPECT_EQ(header.illustration().cover_top(), HeaderPanel::FIGURE_TOP);
   // Fighting the event's enemy under the event's picture keeps it.
   Value fight = BattleView{}.snapshot();
   fight =
@@ -279,6 +281,7 @@ TEST_F(PanelsTest, AnEventsEnemyShowsItsPictureWithoutATitleAndTheNameplateOnlyI
       fight, Dict{{"enemy_id", CROW}, {"illustration", EVENT_PICTURE}, {"use_illustration_in_battle", true}});
   rig.show(kept);
   EXPECT_EQ(header.shown_picture(), EVENT_PICTURE);
+  EXPECT_EQ(header.illustration().cover_top(), std::nullopt);
   EXPECT_TRUE(header.enemy().is_visible());
   EXPECT_EQ(header.enemy().name_label().text(), "寒鸦");
   // Another enemy fought there shows its own.
@@ -286,6 +289,7 @@ TEST_F(PanelsTest, AnEventsEnemyShowsItsPictureWithoutATitleAndTheNameplateOnlyI
       BattleView{}.snapshot(),
       Dict{{"enemy_id", CROW}, {"illustration", EVENT_PICTURE}, {"use_illustration_in_battle", true}}));
   EXPECT_EQ(header.shown_picture(), "assets/illustrations/enemies/dire_wolf.webp");
+  EXPECT_EQ(header.illustration().cover_top(), HeaderPanel::FIGURE_TOP);
 }
 
 TEST_F(PanelsTest, AHitOnThePictureIsClearedWhenThePictureChangesAndWhenTheBattleEnds) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "components/event_check_overlay.h"
 #include "components/gameplay_feedback.h"
@@ -20,6 +21,7 @@
 #include "components/revival_flash.h"
 #include "components/wheel_view.h"
 #include "journey_rig.h"
+#include "replay/replay_toolbar.h"
 #include "screens/journey_action_dock.h"
 #include "screens/journey_battle_panel.h"
 #include "screens/journey_character_panel.h"
@@ -27,6 +29,7 @@
 #include "session/game_session.h"
 #include "shell/audio_director.h"
 #include "shell/session_modal_flow.h"
+#include "toolkit/base_button.h"
 #include "toolkit/box_container.h"
 #include "toolkit/button.h"
 #include "toolkit/input_event.h"
@@ -418,6 +421,39 @@ TEST_F(JourneyScreenTest, RivalNoticesPlayOneAtATimeWaitWhileThePageIsHiddenAndG
   rig.session().run_restored.emit(Value(Dict{}));
   EXPECT_FALSE(screen.rival_notice().is_visible());
   EXPECT_EQ(screen.waiting_rival_lines(), 0u);
+}
+
+TEST_F(JourneyScreenTest, TheReplayBarHoldsItsControlsAndCoversNoneOfThePage) {
+  // Not attached to a player, the bar shows the rival view's seek buttons too:
+  // its widest form; without them, the stored replay's.
+  auto* bar = rig.window.canvas().make_child<ReplayToolbar>();
+  bar->set_visible(true);
+  bar->progress().set_text("回播 1234 / 5678");
+  bar->action().set_text("丢弃物品：旅行铁剑，换来一身轻快");
+  for (bool rival : {true, false}) {
+    bar->restart_button().set_visible(rival);
+    bar->latest_button().set_visible(rival);
+    for (const Value& view : {journey_snapshot(), BattleView{}.snapshot()}) {
+      rig.show(view);
+      rig.window.frame();
+      const ui::Rect own = bar->global_rect();
+      SCOPED_TRACE(std::string(rival ? "rival " : "stored ") + (battle_shown() ? "battle" : "journey"));
+      EXPECT_LE(bar->minimum_size().x, own.w);
+      EXPECT_EQ(ui::Rect({0, 0, 1600, 900}).intersect(own), own);
+      EXPECT_GE(bar->action().size().x, ReplayToolbar::ACTION_MIN_WIDTH);
+      // Nothing the player may press, and none of the centre column's content.
+      std::function<void(const ui::Node&)> walk = [&](const ui::Node& node) {
+        const auto* control = dynamic_cast<const ui::Control*>(&node);
+        if (control && !control->is_visible_in_tree()) return;
+        if (control && (dynamic_cast<const ui::BaseButton*>(control) || control == &screen.body())) {
+          EXPECT_TRUE(own.intersect(control->global_rect()).empty()) << control->name();
+        }
+        for (const auto& child : node.children()) walk(*child);
+      };
+      walk(screen);
+    }
+  }
+  bar->queue_free();
 }
 
 }  // namespace
