@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <typeinfo>
 
 #include "battle/action_execution.h"
@@ -411,17 +412,30 @@ void ContentExecutor::detach(GameEngine& engine, const ContentInstance& instance
   }
   const std::string uid = instance.uid;
   const Id owner_id = instance.owner_id;
-  auto held = std::find_if(state.instances.begin(), state.instances.end(),
-                           [&](const InstanceRef& entry) { return entry.get() == &instance; });
+  // With every uid once (so every instance listed once), the lookups tell
+  // whether the order lists it, and the newest instances, which go most,
+  // are found from the back.
+  const bool unique = state.order_unique();
+  auto is_it = [&](const InstanceRef& entry) { return entry.get() == &instance; };
+  auto held = state.instances.end();
+  if (!unique) {
+    held = std::find_if(state.instances.begin(), state.instances.end(), is_it);
+  } else if (auto last = std::find_if(state.instances.rbegin(), state.instances.rend(), is_it);
+             last != state.instances.rend()) {
+    held = std::prev(last.base());
+  }
   InstanceRef gone;  // kept for the note: the instance may go with the erase
   if (held != state.instances.end()) {
     gone = *held;
     state.instances.erase(held);
     state.note_removed(gone);
   }
-  const auto listed = std::remove(state.item_order.begin(), state.item_order.end(), uid);
-  const bool in_order = listed != state.item_order.end();
-  state.item_order.erase(listed, state.item_order.end());
+  bool in_order = false;
+  if (!unique || state.order_place(uid) != GameState::NOT_IN_ORDER) {
+    const auto listed = std::remove(state.item_order.begin(), state.item_order.end(), uid);
+    in_order = listed != state.item_order.end();
+    state.item_order.erase(listed, state.item_order.end());
+  }
   if (in_order) state.note_order_removed(uid);
   if (!gone && !in_order) state.renew_holdings(owner_id);
 }

@@ -13,6 +13,7 @@
 
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/contains.h"
 #include "platform/record.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
@@ -222,6 +223,7 @@ struct GameState::Lookup {
   std::unordered_map<const ContentInstance*, Seen> seen;
   std::unordered_map<std::string, Uid> by_uid;
   std::unordered_map<std::pair<Id, Id>, Group, PairHash> owned;  // the OWNED ones by owner, definition
+  std::unordered_map<std::pair<Id, Id>, size_t, PairHash> dormant;  // how many DORMANT ones
 
   void build(const std::vector<InstanceRef>& instances, const std::vector<std::string>& item_order);
   // False when a change cannot be followed (the first of a uid listed twice
@@ -245,6 +247,7 @@ struct GameState::Lookup {
   bool move(const ContentInstance* instance);
   void append_order(const std::string& uid);
   void remove_order(const std::string& uid);
+  // Into and out of the groups of its place.
   void join(const Seen& seen);
   void leave(const Seen& seen);
   static int64_t order_share(const Seen& seen) {
@@ -257,6 +260,8 @@ struct GameState::Lookup {
 };
 
 void GameState::Lookup::join(const Seen& joining) {
+  if (joining.location == ContentInstance::Location::DORMANT) ++dormant[std::make_pair(joining.owner, joining.definition)];
+  if (!joining.owned()) return;
   Group& into = owned[std::make_pair(joining.owner, joining.definition)];
   auto& members = into.members;
   if (members.empty() || members.back()->rank < joining.rank)
@@ -269,6 +274,11 @@ void GameState::Lookup::join(const Seen& joining) {
 }
 
 void GameState::Lookup::leave(const Seen& leaving) {
+  if (leaving.location == ContentInstance::Location::DORMANT) {
+    auto asleep = dormant.find(std::make_pair(leaving.owner, leaving.definition));
+    if (--asleep->second == 0) dormant.erase(asleep);
+  }
+  if (!leaving.owned()) return;
   auto found = owned.find(std::make_pair(leaving.owner, leaving.definition));
   WF_CHECK(found != owned.end(), "An owned instance the lookup did not group");
   auto& members = found->second.members;
@@ -292,7 +302,7 @@ bool GameState::Lookup::add(const InstanceRef& instance) {
   else
     uid.first = &now;
   ++uid.listed;
-  if (now.owned()) join(now);
+  join(now);
   return true;
 }
 
@@ -302,7 +312,7 @@ bool GameState::Lookup::remove(const ContentInstance* instance) {
   Seen& gone = at->second;
   Uid& uid = gone.named->second;
   if (uid.first == &gone && uid.listed > 1) return false;  // which one is first now is not known here
-  if (gone.owned()) leave(gone);
+  leave(gone);
   --uid.listed;
   if (uid.first == &gone)
     uid.first = nullptr;
@@ -320,11 +330,11 @@ bool GameState::Lookup::move(const ContentInstance* instance) {
   if (moved.owner == instance->owner_id && moved.definition == instance->definition_id &&
       moved.location == instance->location)
     return true;
-  if (moved.owned()) leave(moved);
+  leave(moved);
   moved.owner = instance->owner_id;
   moved.definition = instance->definition_id;
   moved.location = instance->location;
-  if (moved.owned()) join(moved);
+  join(moved);
   return true;
 }
 
@@ -357,6 +367,7 @@ void GameState::Lookup::build(const std::vector<InstanceRef>& instances,
   seen.clear();
   by_uid.clear();
   owned.clear();
+  dormant.clear();
   duplicates = order_duplicates = order_entries = 0;
   next_rank_ = next_order_rank_ = 0;
   sound = true;
@@ -402,7 +413,7 @@ bool GameState::Lookup::same_as(const Lookup& fresh, const std::vector<InstanceR
   if (!sound) return true;
   if (duplicates != fresh.duplicates || order_duplicates != fresh.order_duplicates ||
       seen.size() != fresh.seen.size() || by_uid.size() != fresh.by_uid.size() ||
-      owned.size() != fresh.owned.size())
+      owned.size() != fresh.owned.size() || dormant != fresh.dormant)
     return false;
   for (size_t i = 1; i < instances.size(); ++i)
     if (seen.at(instances[i - 1].get()).rank >= seen.at(instances[i].get()).rank) return false;
@@ -585,6 +596,35 @@ std::vector<const ContentInstance*> GameState::owned_of(Id owner, Id definition)
   if (const Lookup::Group* group = lookup->group(owner, definition))
     for (const Lookup::Seen* member : group->members) of.push_back(member->instance.get());
   return of;
+}
+
+std::vector<Id> GameState::owned_definitions(Id owner) const {
+  std::vector<Id> owned;
+  std::vector<OwnedGroup> groups;
+  if (owned_groups(owner, groups)) {
+    for (const OwnedGroup& group : groups) owned.push_back(group.definition);
+  } else {
+    for (const InstanceRef& instance : instances)
+      if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == owner &&
+          !contains(owned, instance->definition_id))
+        owned.push_back(instance->definition_id);
+  }
+  return owned;
+}
+
+std::vector<Id> GameState::dormant_definitions(Id owner) const {
+  std::vector<Id> asleep;
+  const Lookup* lookup = index();
+  if (lookup->sound) {
+    for (const auto& [key, count] : lookup->dormant)
+      if (key.first == owner) asleep.push_back(key.second);
+  } else {
+    for (const InstanceRef& instance : instances)
+      if (instance->location == ContentInstance::Location::DORMANT && instance->owner_id == owner &&
+          !contains(asleep, instance->definition_id))
+        asleep.push_back(instance->definition_id);
+  }
+  return asleep;
 }
 
 bool GameState::order_unique() const {

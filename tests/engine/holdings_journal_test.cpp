@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <unordered_set>
@@ -88,6 +89,22 @@ struct HoldingsJournal : ::testing::Test {
       std::vector<GameState::OwnedGroup> groups;
       ASSERT_TRUE(state.owned_groups(owner, groups)) << name;
       EXPECT_EQ(groups, walked_groups(state, owner)) << name << " " << owner.str();
+      std::vector<Id> owned, asleep;
+      for (const InstanceRef& instance : state.instances) {
+        if (instance->owner_id != owner) continue;
+        std::vector<Id>& into = instance->location == ContentInstance::Location::OWNED ? owned : asleep;
+        if (instance->location != ContentInstance::Location::OWNED &&
+            instance->location != ContentInstance::Location::DORMANT)
+          continue;
+        if (std::find(into.begin(), into.end(), instance->definition_id) == into.end())
+          into.push_back(instance->definition_id);
+      }
+      EXPECT_EQ(state.owned_definitions(owner), owned) << name;
+      std::vector<Id> dormant = state.dormant_definitions(owner);
+      auto by_text = [](Id a, Id b) { return a.str() < b.str(); };
+      std::sort(dormant.begin(), dormant.end(), by_text);
+      std::sort(asleep.begin(), asleep.end(), by_text);
+      EXPECT_EQ(dormant, asleep) << name;
       for (const GameState::OwnedGroup& group : groups) {
         EXPECT_EQ(state.owned_of(owner, group.definition), walked_owned(state, owner, group.definition)) << name;
         const std::vector<const ContentInstance*> owned = walked_owned(state, owner, group.definition);
