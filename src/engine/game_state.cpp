@@ -598,32 +598,35 @@ std::vector<const ContentInstance*> GameState::owned_of(Id owner, Id definition)
   return of;
 }
 
+namespace {
+
+// The definitions of the owner's instances at the location, each once, by a walk.
+std::vector<Id> walk_definitions(const std::vector<InstanceRef>& instances, Id owner,
+                                 ContentInstance::Location location) {
+  std::vector<Id> definitions;
+  for (const InstanceRef& instance : instances)
+    if (instance->location == location && instance->owner_id == owner &&
+        !contains(definitions, instance->definition_id))
+      definitions.push_back(instance->definition_id);
+  return definitions;
+}
+
+}  // namespace
+
 std::vector<Id> GameState::owned_definitions(Id owner) const {
-  std::vector<Id> owned;
   std::vector<OwnedGroup> groups;
-  if (owned_groups(owner, groups)) {
-    for (const OwnedGroup& group : groups) owned.push_back(group.definition);
-  } else {
-    for (const InstanceRef& instance : instances)
-      if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == owner &&
-          !contains(owned, instance->definition_id))
-        owned.push_back(instance->definition_id);
-  }
+  if (!owned_groups(owner, groups)) return walk_definitions(instances, owner, ContentInstance::Location::OWNED);
+  std::vector<Id> owned;
+  for (const OwnedGroup& group : groups) owned.push_back(group.definition);
   return owned;
 }
 
 std::vector<Id> GameState::dormant_definitions(Id owner) const {
-  std::vector<Id> asleep;
   const Lookup* lookup = index();
-  if (lookup->sound) {
-    for (const auto& [key, count] : lookup->dormant)
-      if (key.first == owner) asleep.push_back(key.second);
-  } else {
-    for (const InstanceRef& instance : instances)
-      if (instance->location == ContentInstance::Location::DORMANT && instance->owner_id == owner &&
-          !contains(asleep, instance->definition_id))
-        asleep.push_back(instance->definition_id);
-  }
+  if (!lookup->sound) return walk_definitions(instances, owner, ContentInstance::Location::DORMANT);
+  std::vector<Id> asleep;
+  for (const auto& [key, count] : lookup->dormant)
+    if (key.first == owner) asleep.push_back(key.second);
   return asleep;
 }
 
