@@ -89,12 +89,27 @@ void take_instance_data(const Dict& data, ContentInstance& instance) {
   }
 }
 
-InstanceRef held_by(const GameState& state, Id owner, Id definition, bool owned_only) {
+// The first instance of the list the owner holds of the definition at a
+// location it accepts; the lookups answer while the owner holds all of that
+// definition's instances OWNED.
+template <class Accepts>
+InstanceRef first_held(const GameState& state, Id owner, Id definition, Accepts accepts) {
+  if (!state.holds_unowned(owner, definition)) return state.find_owned(owner, definition);
   for (const InstanceRef& instance : state.instances)
-    if (instance->owner_id == owner && instance->definition_id == definition &&
-        (!owned_only || instance->location == Location::OWNED))
+    if (instance->owner_id == owner && instance->definition_id == definition && accepts(instance->location))
       return instance;
   return nullptr;
+}
+
+InstanceRef held_by(const GameState& state, Id owner, Id definition, bool owned_only) {
+  return first_held(state, owner, definition,
+                    [owned_only](Location location) { return !owned_only || location == Location::OWNED; });
+}
+
+// A stack the owner holds, asleep or not.
+InstanceRef held_stack(const GameState& state, Id owner, Id definition) {
+  return first_held(state, owner, definition,
+                    [](Location location) { return location == Location::OWNED || location == Location::DORMANT; });
 }
 
 void remove(GameEngine& engine, const EffectRef& effect) {
@@ -313,10 +328,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
       return held;
     }
   } else if (item && item->stackable) {
-    for (const InstanceRef& stack : state.instances) {
-      if (stack->owner_id != owner || stack->definition_id != definition->id ||
-          (stack->location != Location::OWNED && stack->location != Location::DORMANT))
-        continue;
+    if (InstanceRef stack = held_stack(state, owner, definition->id)) {
       stack->location = Location::OWNED;
       stack->quantity += effect->count;
       state.note_moved(stack, owner);

@@ -1,6 +1,7 @@
 #include "engine/game_state.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -223,7 +224,9 @@ struct GameState::Lookup {
   std::unordered_map<const ContentInstance*, Seen> seen;
   std::unordered_map<std::string, Uid> by_uid;
   std::unordered_map<std::pair<Id, Id>, Group, PairHash> owned;  // the OWNED ones by owner, definition
-  std::unordered_map<std::pair<Id, Id>, size_t, PairHash> dormant;  // how many DORMANT ones
+  // How many of the others there are at each location, by owner, definition.
+  using Counts = std::array<size_t, 4>;
+  std::unordered_map<std::pair<Id, Id>, Counts, PairHash> unowned;
 
   void build(const std::vector<InstanceRef>& instances, const std::vector<std::string>& item_order);
   // False when a change cannot be followed (the first of a uid listed twice
@@ -260,8 +263,10 @@ struct GameState::Lookup {
 };
 
 void GameState::Lookup::join(const Seen& joining) {
-  if (joining.location == ContentInstance::Location::DORMANT) ++dormant[std::make_pair(joining.owner, joining.definition)];
-  if (!joining.owned()) return;
+  if (!joining.owned()) {
+    ++unowned[std::make_pair(joining.owner, joining.definition)][static_cast<size_t>(joining.location)];
+    return;
+  }
   Group& into = owned[std::make_pair(joining.owner, joining.definition)];
   auto& members = into.members;
   if (members.empty() || members.back()->rank < joining.rank)
@@ -274,11 +279,12 @@ void GameState::Lookup::join(const Seen& joining) {
 }
 
 void GameState::Lookup::leave(const Seen& leaving) {
-  if (leaving.location == ContentInstance::Location::DORMANT) {
-    auto asleep = dormant.find(std::make_pair(leaving.owner, leaving.definition));
-    if (--asleep->second == 0) dormant.erase(asleep);
+  if (!leaving.owned()) {
+    auto counted = unowned.find(std::make_pair(leaving.owner, leaving.definition));
+    --counted->second[static_cast<size_t>(leaving.location)];
+    if (counted->second == Counts{}) unowned.erase(counted);
+    return;
   }
-  if (!leaving.owned()) return;
   auto found = owned.find(std::make_pair(leaving.owner, leaving.definition));
   WF_CHECK(found != owned.end(), "An owned instance the lookup did not group");
   auto& members = found->second.members;
@@ -367,7 +373,7 @@ void GameState::Lookup::build(const std::vector<InstanceRef>& instances,
   seen.clear();
   by_uid.clear();
   owned.clear();
-  dormant.clear();
+  unowned.clear();
   duplicates = order_duplicates = order_entries = 0;
   next_rank_ = next_order_rank_ = 0;
   sound = true;
@@ -413,7 +419,7 @@ bool GameState::Lookup::same_as(const Lookup& fresh, const std::vector<InstanceR
   if (!sound) return true;
   if (duplicates != fresh.duplicates || order_duplicates != fresh.order_duplicates ||
       seen.size() != fresh.seen.size() || by_uid.size() != fresh.by_uid.size() ||
-      owned.size() != fresh.owned.size() || dormant != fresh.dormant)
+      owned.size() != fresh.owned.size() || unowned != fresh.unowned)
     return false;
   for (size_t i = 1; i < instances.size(); ++i)
     if (seen.at(instances[i - 1].get()).rank >= seen.at(instances[i].get()).rank) return false;
@@ -625,9 +631,19 @@ std::vector<Id> GameState::dormant_definitions(Id owner) const {
   const Lookup* lookup = index();
   if (!lookup->sound) return walk_definitions(instances, owner, ContentInstance::Location::DORMANT);
   std::vector<Id> asleep;
-  for (const auto& [key, count] : lookup->dormant)
-    if (key.first == owner) asleep.push_back(key.second);
+  for (const auto& [key, counts] : lookup->unowned)
+    if (key.first == owner && counts[static_cast<size_t>(ContentInstance::Location::DORMANT)] > 0)
+      asleep.push_back(key.second);
   return asleep;
+}
+
+bool GameState::holds_unowned(Id owner, Id definition) const {
+  const Lookup* lookup = index();
+  if (lookup->sound) return lookup->unowned.contains(std::make_pair(owner, definition));
+  return std::any_of(instances.begin(), instances.end(), [&](const InstanceRef& instance) {
+    return instance->location != ContentInstance::Location::OWNED && instance->owner_id == owner &&
+           instance->definition_id == definition;
+  });
 }
 
 bool GameState::order_unique() const {

@@ -111,8 +111,14 @@ struct HoldingsJournal : ::testing::Test {
         EXPECT_EQ(state.find_owned(owner, group.definition).get(), owned.front()) << name;
       }
     }
-    for (const InstanceRef& instance : state.instances)
+    for (const InstanceRef& instance : state.instances) {
       EXPECT_EQ(state.find_instance(instance->uid), instance) << name << " " << instance->uid;
+      const bool unowned = std::any_of(state.instances.begin(), state.instances.end(), [&](const InstanceRef& i) {
+        return i->owner_id == instance->owner_id && i->definition_id == instance->definition_id &&
+               i->location != ContentInstance::Location::OWNED;
+      });
+      EXPECT_EQ(state.holds_unowned(instance->owner_id, instance->definition_id), unowned) << name;
+    }
     EXPECT_TRUE(state.order_unique()) << name;
     uint64_t last = 0;
     for (size_t i = 0; i < state.item_order.size(); ++i) {
