@@ -200,6 +200,8 @@ class GameState {
   std::vector<Id> owned_definitions(Id owner) const;
   // The definitions of the owner's DORMANT instances, each once, in no particular order.
   std::vector<Id> dormant_definitions(Id owner) const;
+  // The owner's instances wherever they are, in list order.
+  std::vector<InstanceRef> instances_of(Id owner) const;
   // Whether the owner has instances of the definition anywhere but OWNED.
   bool holds_unowned(Id owner, Id definition) const;
   // True when no uid is listed twice, neither by the instances nor by the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -100,6 +101,10 @@ struct HoldingsJournal : ::testing::Test {
           into.push_back(instance->definition_id);
       }
       EXPECT_EQ(state.owned_definitions(owner), owned) << name;
+      std::vector<InstanceRef> of_owner;
+      std::copy_if(state.instances.begin(), state.instances.end(), std::back_inserter(of_owner),
+                   [&](const InstanceRef& instance) { return instance->owner_id == owner; });
+      EXPECT_EQ(state.instances_of(owner), of_owner) << name;
       std::vector<Id> dormant = state.dormant_definitions(owner);
       auto by_text = [](Id a, Id b) { return a.str() < b.str(); };
       std::sort(dormant.begin(), dormant.end(), by_text);
