@@ -135,10 +135,7 @@ void BattleStart::start(GameEngine& engine, Id enemy_definition_id) {
 void BattleStart::spawn_enemy(GameEngine& engine, Id enemy_definition_id) {
   const EnemyDefinition& definition = enemy_definition(engine, enemy_definition_id);
   GameState& state = engine.state;
-  std::vector<InstanceRef> former;
-  for (const InstanceRef& instance : state.instances)
-    if (instance->owner_id == ENEMY) former.push_back(instance);
-  for (const InstanceRef& instance : former) ContentExecutor::detach(engine, *instance);
+  for (const InstanceRef& instance : state.instances_of(ENEMY)) ContentExecutor::detach(engine, *instance);
   ActorState enemy(ENEMY);
   enemy.definition_id = definition.id;
   enemy.stats.base = definition.base_stats;

@@ -92,10 +92,19 @@ void LoadoutController::assign_loadout(GameEngine& engine, const std::vector<Id>
 
 int64_t LoadoutController::talent_count(const GameEngine& engine) {
   int64_t count = 0;
+  auto occupies = [&](Id id) {
+    const ContentDefinition* definition = engine.registry.find(id);
+    return definition && definition->kind == ContentDefinition::Kind::TALENT && definition->occupies_talent_slot;
+  };
+  std::vector<GameState::OwnedGroup> groups;
+  if (engine.state.owned_groups(PLAYER, groups)) {
+    for (const GameState::OwnedGroup& group : groups)
+      if (occupies(group.definition)) count += group.count;
+    return count;
+  }
   for (const InstanceRef& instance : engine.state.instances) {
-    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != PLAYER) continue;
-    const ContentDefinition* definition = engine.registry.find(instance->definition_id);
-    if (definition && definition->kind == ContentDefinition::Kind::TALENT && definition->occupies_talent_slot)
+    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == PLAYER &&
+        occupies(instance->definition_id))
       ++count;
   }
   return count;

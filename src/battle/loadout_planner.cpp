@@ -95,12 +95,8 @@ LoadoutCheck LoadoutPlanner::preview(const GameEngine& engine, const std::vector
   LoadoutCheck check;
   check.errors = lock_errors(engine, ids);
   std::vector<Id> learned;
-  ContentRegistry::LastEntry definitions(engine.registry);
-  for (const InstanceRef& instance : state.instances) {
-    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != PLAYER) continue;
-    const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
-    if (entry && entry->as<ActionDefinition>()) learned.push_back(instance->definition_id);
-  }
+  for (Id id : state.owned_definitions(PLAYER))
+    if (engine.registry.find_as<ActionDefinition>(id)) learned.push_back(id);
   for (size_t i = 0; i < ids.size(); ++i) {
     const Id id = ids[i];
     if (!engine.registry.find_as<ActionDefinition>(id))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <typeinfo>
 
 #include "battle/action_execution.h"
@@ -88,12 +89,27 @@ void take_instance_data(const Dict& data, ContentInstance& instance) {
   }
 }
 
-InstanceRef held_by(const GameState& state, Id owner, Id definition, bool owned_only) {
+// The first instance of the list the owner holds of the definition at a
+// location it accepts; the lookups answer while the owner holds all of that
+// definition's instances OWNED.
+template <class Accepts>
+InstanceRef first_held(const GameState& state, Id owner, Id definition, Accepts accepts) {
+  if (!state.holds_unowned(owner, definition)) return state.find_owned(owner, definition);
   for (const InstanceRef& instance : state.instances)
-    if (instance->owner_id == owner && instance->definition_id == definition &&
-        (!owned_only || instance->location == Location::OWNED))
+    if (instance->owner_id == owner && instance->definition_id == definition && accepts(instance->location))
       return instance;
   return nullptr;
+}
+
+InstanceRef held_by(const GameState& state, Id owner, Id definition, bool owned_only) {
+  return first_held(state, owner, definition,
+                    [owned_only](Location location) { return !owned_only || location == Location::OWNED; });
+}
+
+// A stack the owner holds, asleep or not.
+InstanceRef held_stack(const GameState& state, Id owner, Id definition) {
+  return first_held(state, owner, definition,
+                    [](Location location) { return location == Location::OWNED || location == Location::DORMANT; });
 }
 
 void remove(GameEngine& engine, const EffectRef& effect) {
@@ -312,10 +328,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
       return held;
     }
   } else if (item && item->stackable) {
-    for (const InstanceRef& stack : state.instances) {
-      if (stack->owner_id != owner || stack->definition_id != definition->id ||
-          (stack->location != Location::OWNED && stack->location != Location::DORMANT))
-        continue;
+    if (InstanceRef stack = held_stack(state, owner, definition->id)) {
       stack->location = Location::OWNED;
       stack->quantity += effect->count;
       state.note_moved(stack, owner);
@@ -411,17 +424,30 @@ void ContentExecutor::detach(GameEngine& engine, const ContentInstance& instance
   }
   const std::string uid = instance.uid;
   const Id owner_id = instance.owner_id;
-  auto held = std::find_if(state.instances.begin(), state.instances.end(),
-                           [&](const InstanceRef& entry) { return entry.get() == &instance; });
+  // With every uid once (so every instance listed once), the lookups tell
+  // whether the order lists it, and the newest instances, which go most,
+  // are found from the back.
+  const bool unique = state.order_unique();
+  auto is_it = [&](const InstanceRef& entry) { return entry.get() == &instance; };
+  auto held = state.instances.end();
+  if (!unique) {
+    held = std::find_if(state.instances.begin(), state.instances.end(), is_it);
+  } else if (auto last = std::find_if(state.instances.rbegin(), state.instances.rend(), is_it);
+             last != state.instances.rend()) {
+    held = std::prev(last.base());
+  }
   InstanceRef gone;  // kept for the note: the instance may go with the erase
   if (held != state.instances.end()) {
     gone = *held;
     state.instances.erase(held);
     state.note_removed(gone);
   }
-  const auto listed = std::remove(state.item_order.begin(), state.item_order.end(), uid);
-  const bool in_order = listed != state.item_order.end();
-  state.item_order.erase(listed, state.item_order.end());
+  bool in_order = false;
+  if (!unique || state.order_place(uid) != GameState::NOT_IN_ORDER) {
+    const auto listed = std::remove(state.item_order.begin(), state.item_order.end(), uid);
+    in_order = listed != state.item_order.end();
+    state.item_order.erase(listed, state.item_order.end());
+  }
   if (in_order) state.note_order_removed(uid);
   if (!gone && !in_order) state.renew_holdings(owner_id);
 }

@@ -1,6 +1,7 @@
 #include "engine/game_state.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "model/values/numeric.h"
 #include "platform/check.h"
+#include "platform/contains.h"
 #include "platform/record.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
@@ -222,6 +224,10 @@ struct GameState::Lookup {
   std::unordered_map<const ContentInstance*, Seen> seen;
   std::unordered_map<std::string, Uid> by_uid;
   std::unordered_map<std::pair<Id, Id>, Group, PairHash> owned;  // the OWNED ones by owner, definition
+  // How many of the others there are at each location, by owner, definition.
+  using Counts = std::array<size_t, 4>;
+  std::unordered_map<std::pair<Id, Id>, Counts, PairHash> unowned;
+  std::unordered_map<Id, std::vector<const Seen*>> by_owner;  // wherever they are, by rank
 
   void build(const std::vector<InstanceRef>& instances, const std::vector<std::string>& item_order);
   // False when a change cannot be followed (the first of a uid listed twice
@@ -245,6 +251,7 @@ struct GameState::Lookup {
   bool move(const ContentInstance* instance);
   void append_order(const std::string& uid);
   void remove_order(const std::string& uid);
+  // Into and out of the groups of its place.
   void join(const Seen& seen);
   void leave(const Seen& seen);
   static int64_t order_share(const Seen& seen) {
@@ -256,28 +263,56 @@ struct GameState::Lookup {
   }
 };
 
-void GameState::Lookup::join(const Seen& joining) {
-  Group& into = owned[std::make_pair(joining.owner, joining.definition)];
-  auto& members = into.members;
+namespace {
+
+// Into and out of a list kept by rank.
+template <class Seen>
+void insert_ranked(std::vector<const Seen*>& members, const Seen& joining) {
   if (members.empty() || members.back()->rank < joining.rank)
     members.push_back(&joining);
   else
     members.insert(std::lower_bound(members.begin(), members.end(), joining.rank,
                                     [](const Seen* member, uint64_t rank) { return member->rank < rank; }),
                    &joining);
+}
+
+template <class Seen>
+void erase_ranked(std::vector<const Seen*>& members, const Seen& leaving) {
+  auto at = std::lower_bound(members.begin(), members.end(), leaving.rank,
+                             [](const Seen* member, uint64_t rank) { return member->rank < rank; });
+  WF_CHECK(at != members.end() && *at == &leaving, "An instance the lookup did not list");
+  members.erase(at);
+}
+
+}  // namespace
+
+void GameState::Lookup::join(const Seen& joining) {
+  insert_ranked(by_owner[joining.owner], joining);
+  if (!joining.owned()) {
+    ++unowned[std::make_pair(joining.owner, joining.definition)][static_cast<size_t>(joining.location)];
+    return;
+  }
+  Group& into = owned[std::make_pair(joining.owner, joining.definition)];
+  insert_ranked(into.members, joining);
   into.in_order += order_share(joining);
 }
 
 void GameState::Lookup::leave(const Seen& leaving) {
+  auto listed = by_owner.find(leaving.owner);
+  WF_CHECK(listed != by_owner.end(), "An instance the lookup did not list");
+  erase_ranked(listed->second, leaving);
+  if (listed->second.empty()) by_owner.erase(listed);
+  if (!leaving.owned()) {
+    auto counted = unowned.find(std::make_pair(leaving.owner, leaving.definition));
+    --counted->second[static_cast<size_t>(leaving.location)];
+    if (counted->second == Counts{}) unowned.erase(counted);
+    return;
+  }
   auto found = owned.find(std::make_pair(leaving.owner, leaving.definition));
   WF_CHECK(found != owned.end(), "An owned instance the lookup did not group");
-  auto& members = found->second.members;
-  auto at = std::lower_bound(members.begin(), members.end(), leaving.rank,
-                             [](const Seen* member, uint64_t rank) { return member->rank < rank; });
-  WF_CHECK(at != members.end() && *at == &leaving, "An owned instance the lookup did not group");
-  members.erase(at);
+  erase_ranked(found->second.members, leaving);
   found->second.in_order -= order_share(leaving);
-  if (members.empty()) owned.erase(found);
+  if (found->second.members.empty()) owned.erase(found);
 }
 
 bool GameState::Lookup::add(const InstanceRef& instance) {
@@ -292,7 +327,7 @@ bool GameState::Lookup::add(const InstanceRef& instance) {
   else
     uid.first = &now;
   ++uid.listed;
-  if (now.owned()) join(now);
+  join(now);
   return true;
 }
 
@@ -302,7 +337,7 @@ bool GameState::Lookup::remove(const ContentInstance* instance) {
   Seen& gone = at->second;
   Uid& uid = gone.named->second;
   if (uid.first == &gone && uid.listed > 1) return false;  // which one is first now is not known here
-  if (gone.owned()) leave(gone);
+  leave(gone);
   --uid.listed;
   if (uid.first == &gone)
     uid.first = nullptr;
@@ -320,11 +355,11 @@ bool GameState::Lookup::move(const ContentInstance* instance) {
   if (moved.owner == instance->owner_id && moved.definition == instance->definition_id &&
       moved.location == instance->location)
     return true;
-  if (moved.owned()) leave(moved);
+  leave(moved);
   moved.owner = instance->owner_id;
   moved.definition = instance->definition_id;
   moved.location = instance->location;
-  if (moved.owned()) join(moved);
+  join(moved);
   return true;
 }
 
@@ -357,6 +392,8 @@ void GameState::Lookup::build(const std::vector<InstanceRef>& instances,
   seen.clear();
   by_uid.clear();
   owned.clear();
+  unowned.clear();
+  by_owner.clear();
   duplicates = order_duplicates = order_entries = 0;
   next_rank_ = next_order_rank_ = 0;
   sound = true;
@@ -402,7 +439,8 @@ bool GameState::Lookup::same_as(const Lookup& fresh, const std::vector<InstanceR
   if (!sound) return true;
   if (duplicates != fresh.duplicates || order_duplicates != fresh.order_duplicates ||
       seen.size() != fresh.seen.size() || by_uid.size() != fresh.by_uid.size() ||
-      owned.size() != fresh.owned.size())
+      owned.size() != fresh.owned.size() || unowned != fresh.unowned ||
+      by_owner.size() != fresh.by_owner.size())
     return false;
   for (size_t i = 1; i < instances.size(); ++i)
     if (seen.at(instances[i - 1].get()).rank >= seen.at(instances[i].get()).rank) return false;
@@ -429,6 +467,12 @@ bool GameState::Lookup::same_as(const Lookup& fresh, const std::vector<InstanceR
   std::sort(fresh_order.begin(), fresh_order.end());
   for (size_t i = 0; i < order.size(); ++i)
     if (order[i].second != fresh_order[i].second) return false;
+  for (const auto& [owner, listed] : fresh.by_owner) {
+    auto mine = by_owner.find(owner);
+    if (mine == by_owner.end() || mine->second.size() != listed.size()) return false;
+    for (size_t i = 0; i < listed.size(); ++i)
+      if (mine->second[i]->instance != listed[i]->instance) return false;
+  }
   for (const auto& [key, group] : fresh.owned) {
     const Group* mine = this->group(key.first, key.second);
     if (!mine || mine->in_order != group.in_order || mine->members.size() != group.members.size()) return false;
@@ -585,6 +629,63 @@ std::vector<const ContentInstance*> GameState::owned_of(Id owner, Id definition)
   if (const Lookup::Group* group = lookup->group(owner, definition))
     for (const Lookup::Seen* member : group->members) of.push_back(member->instance.get());
   return of;
+}
+
+namespace {
+
+// The definitions of the owner's instances at the location, each once, by a walk.
+std::vector<Id> walk_definitions(const std::vector<InstanceRef>& instances, Id owner,
+                                 ContentInstance::Location location) {
+  std::vector<Id> definitions;
+  for (const InstanceRef& instance : instances)
+    if (instance->location == location && instance->owner_id == owner &&
+        !contains(definitions, instance->definition_id))
+      definitions.push_back(instance->definition_id);
+  return definitions;
+}
+
+}  // namespace
+
+std::vector<Id> GameState::owned_definitions(Id owner) const {
+  std::vector<OwnedGroup> groups;
+  if (!owned_groups(owner, groups)) return walk_definitions(instances, owner, ContentInstance::Location::OWNED);
+  std::vector<Id> owned;
+  for (const OwnedGroup& group : groups) owned.push_back(group.definition);
+  return owned;
+}
+
+std::vector<Id> GameState::dormant_definitions(Id owner) const {
+  const Lookup* lookup = index();
+  if (!lookup->sound) return walk_definitions(instances, owner, ContentInstance::Location::DORMANT);
+  std::vector<Id> asleep;
+  for (const auto& [key, counts] : lookup->unowned)
+    if (key.first == owner && counts[static_cast<size_t>(ContentInstance::Location::DORMANT)] > 0)
+      asleep.push_back(key.second);
+  return asleep;
+}
+
+std::vector<InstanceRef> GameState::instances_of(Id owner) const {
+  std::vector<InstanceRef> of;
+  const Lookup* lookup = index();
+  if (!lookup->sound) {
+    for (const InstanceRef& instance : instances)
+      if (instance->owner_id == owner) of.push_back(instance);
+    return of;
+  }
+  auto listed = lookup->by_owner.find(owner);
+  if (listed == lookup->by_owner.end()) return of;
+  of.reserve(listed->second.size());
+  for (const Lookup::Seen* seen : listed->second) of.push_back(seen->instance);
+  return of;
+}
+
+bool GameState::holds_unowned(Id owner, Id definition) const {
+  const Lookup* lookup = index();
+  if (lookup->sound) return lookup->unowned.contains(std::make_pair(owner, definition));
+  return std::any_of(instances.begin(), instances.end(), [&](const InstanceRef& instance) {
+    return instance->location != ContentInstance::Location::OWNED && instance->owner_id == owner &&
+           instance->definition_id == definition;
+  });
 }
 
 bool GameState::order_unique() const {

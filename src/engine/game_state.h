@@ -196,6 +196,14 @@ class GameState {
   bool owned_groups(Id owner, std::vector<OwnedGroup>& groups) const;
   // The owner's OWNED instances of the definition, in list order.
   std::vector<const ContentInstance*> owned_of(Id owner, Id definition) const;
+  // The definitions of the owner's OWNED instances, each once, in the order of their first.
+  std::vector<Id> owned_definitions(Id owner) const;
+  // The definitions of the owner's DORMANT instances, each once, in no particular order.
+  std::vector<Id> dormant_definitions(Id owner) const;
+  // The owner's instances wherever they are, in list order.
+  std::vector<InstanceRef> instances_of(Id owner) const;
+  // Whether the owner has instances of the definition anywhere but OWNED.
+  bool holds_unowned(Id owner, Id definition) const;
   // True when no uid is listed twice, neither by the instances nor by the
   // item order: then the item order's entries, each of one instance, follow
   // order_place.

@@ -147,9 +147,7 @@ std::vector<Id> DrawController::pool(const GameEngine& engine, bool search_sourc
   // Gathered once and asked of every talent of the registry: lookups by text
   // or linear walks per talent would cost the most of a draw.
   std::unordered_set<Id> held;  // owned by the build, or dormant
-  for (const InstanceRef& instance : state.instances)
-    if (instance->owner_id == PLAYER && instance->location == Location::DORMANT)
-      held.insert(instance->definition_id);
+  for (Id asleep : state.dormant_definitions(PLAYER)) held.insert(asleep);
   if (const auto build = engine.build(PLAYER))
     for (const auto& [id, count] : build->id_counts) held.insert(id);
   std::unordered_set<Id> selected;
