@@ -24,7 +24,7 @@ Err LoadoutController::set_equipped(GameEngine& engine, const std::string& uid, 
   if (engine.is_busy()) return Err::BUSY;
   if (engine.state.battle.is_active()) return Err::UNAVAILABLE;
   const InstanceRef item = engine.state.find_instance(uid);
-  if (!item || item->owner_id != PLAYER || item->location != ContentInstance::Location::OWNED ||
+  if (!item || !item->owned_by(PLAYER) ||
       !engine.registry.find_as<EquipmentDefinition>(item->definition_id))
     return Err::INVALID_PARAMETER;
   if (equipped && !InventoryRules::can_equip(engine, *item)) return Err::NO_ROOM;
@@ -103,7 +103,7 @@ int64_t LoadoutController::talent_count(const GameEngine& engine) {
     return count;
   }
   for (const InstanceRef& instance : engine.state.instances) {
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == PLAYER &&
+    if (instance->owned_by(PLAYER) &&
         occupies(instance->definition_id))
       ++count;
   }

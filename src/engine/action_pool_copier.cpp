@@ -66,7 +66,7 @@ bool is_auxiliary(const GameEngine& engine, Id id) {
 std::vector<Id> owned_actions(const GameEngine& engine, Id owner) {
   std::vector<Id> ids;
   for (const InstanceRef& instance : engine.state.instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == owner &&
+    if (instance->owned_by(owner) &&
         action_of(engine, instance->definition_id))
       ids.push_back(instance->definition_id);
   return ids;

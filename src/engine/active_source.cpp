@@ -94,10 +94,6 @@ void index_instance(OwnedSources& owned, const InstanceRef& instance,
     owned.actions.push_back({instance, action});
 }
 
-bool owned_by(const ContentInstance& instance, Id actor_id) {
-  return instance.location == ContentInstance::Location::OWNED && instance.owner_id == actor_id;
-}
-
 // The actor's owned instances that may be active and its owned actions, in
 // list order; the item order's print as kept, unless fresh.
 OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry, Id actor_id,
@@ -105,7 +101,7 @@ OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry,
   OwnedSources owned;
   ContentRegistry::LastEntry definitions(registry);
   for (const InstanceRef& instance : state.instances)
-    if (owned_by(*instance, actor_id)) index_instance(owned, instance, definitions);
+    if (instance->owned_by(actor_id)) index_instance(owned, instance, definitions);
   if (fresh) {
     for (const std::string& uid : state.item_order) BuildInputs::print_order_entry(uid, owned.item_order);
   } else {
@@ -130,7 +126,7 @@ std::optional<OwnedSources> follow_owned(const GameState& state, const ContentRe
     if (noted.change == Change::MOVED) return std::nullopt;
     if (noted.instance->owner_id != actor_id) continue;
     if (noted.change != Change::ADDED) return std::nullopt;
-    if (owned_by(*noted.instance, actor_id)) index_instance(owned, noted.instance, definitions);
+    if (noted.instance->owned_by(actor_id)) index_instance(owned, noted.instance, definitions);
   }
   owned.item_order = item_order_print(state);
   WF_CHECK(!GameState::verify_holdings || owned == walk_owned(state, registry, actor_id, true),

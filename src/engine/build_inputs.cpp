@@ -221,7 +221,7 @@ void feed_holdings(const GameState& state, const ActorState& actor, const Conten
     return;
   }
   for (const InstanceRef& instance : state.instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor.id)
+    if (instance->owned_by(actor.id))
       feed_source(sources, attributes, visit, *instance, false);
   if constexpr (feeds_sources<Sources, Attributes>) add_strings(sources, state.item_order);
 }

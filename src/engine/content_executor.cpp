@@ -487,7 +487,7 @@ std::vector<InstanceRef> ContentExecutor::removal_candidates(const GameEngine& e
                                                              ContentDefinition::Kind kind) {
   std::vector<InstanceRef> candidates;
   for (const InstanceRef& instance : engine.state.instances) {
-    if (instance->location != Location::OWNED || instance->owner_id != actor_id) continue;
+    if (!instance->owned_by(actor_id)) continue;
     const ContentDefinition* definition = engine.registry.find(instance->definition_id);
     if (definition && definition->kind == kind &&
         definition->removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED)

@@ -534,7 +534,7 @@ InstanceRef scan_uid(const std::vector<InstanceRef>& instances, const std::strin
 
 InstanceRef scan_owned(const std::vector<InstanceRef>& instances, Id actor_id, Id definition) {
   for (const InstanceRef& instance : instances)
-    if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == actor_id &&
+    if (instance->owned_by(actor_id) &&
         instance->definition_id == definition)
       return instance;
   return nullptr;
@@ -563,7 +563,7 @@ std::vector<GameState::OwnedGroup> walk_groups(const std::vector<InstanceRef>& i
   std::vector<GameState::OwnedGroup> groups;
   for (const InstanceRef& instance : instances) {
     const bool first = earlier.insert(instance->uid).second;
-    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != owner) continue;
+    if (!instance->owned_by(owner)) continue;
     auto group = std::find_if(groups.begin(), groups.end(), [&](const GameState::OwnedGroup& g) {
       return g.definition == instance->definition_id;
     });
@@ -621,7 +621,7 @@ std::vector<const ContentInstance*> GameState::owned_of(Id owner, Id definition)
   const Lookup* lookup = index();
   if (!lookup->sound) {
     for (const InstanceRef& instance : instances)
-      if (instance->location == ContentInstance::Location::OWNED && instance->owner_id == owner &&
+      if (instance->owned_by(owner) &&
           instance->definition_id == definition)
         of.push_back(instance.get());
     return of;

@@ -23,7 +23,6 @@ namespace wf {
 namespace {
 
 using Kind = RuleEffect::Kind;
-using Location = ContentInstance::Location;
 
 using names::PLAYER;
 
@@ -276,7 +275,7 @@ Err DrawController::select(GameEngine& engine, int64_t index, const std::string&
   if (!replace_uid.empty()) {
     const InstanceRef replaced = engine.state.find_instance(replace_uid);
     const ContentDefinition* definition = replaced ? engine.registry.find(replaced->definition_id) : nullptr;
-    if (!definition || replaced->owner_id != PLAYER || replaced->location != Location::OWNED ||
+    if (!definition || !replaced->owned_by(PLAYER) ||
         definition->kind != ContentDefinition::Kind::TALENT)
       return Err::INVALID_PARAMETER;
     if (definition->removal_policy != ContentDefinition::RemovalPolicy::UNRESTRICTED) return Err::UNAVAILABLE;

@@ -29,7 +29,7 @@ bool has_kind(const RuleAdjustments& adjustments, Kind kind) {
 }
 
 bool in_inventory(const ContentInstance& instance) {
-  return instance.owner_id == PLAYER && instance.location == ContentInstance::Location::OWNED;
+  return instance.owned_by(PLAYER);
 }
 
 // The carried items of the item order, each kind evaluated once.

@@ -172,7 +172,7 @@ int64_t dose_count(double value) {
 
 Err ItemUseController::availability(GameEngine& engine, const std::string& uid, Id user) {
   const InstanceRef instance = engine.state.find_instance(uid);
-  if (!instance || instance->owner_id != user || instance->location != Location::OWNED)
+  if (!instance || !instance->owned_by(user))
     return Err::INVALID_PARAMETER;
   const ConsumableDefinition* item = consumable_of(engine, *instance);
   if (!item) return Err::INVALID_PARAMETER;

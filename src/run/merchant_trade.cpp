@@ -223,7 +223,7 @@ Err MerchantController::sell_availability(GameEngine& engine, const std::string&
   if (!can_trade(engine) || (!current(engine) && engine.state.player().stats.value("sell_anywhere") <= 0))
     return Err::UNAVAILABLE;
   const InstanceRef instance = engine.state.find_instance(uid);
-  if (!instance || instance->owner_id != PLAYER || instance->location != ContentInstance::Location::OWNED ||
+  if (!instance || !instance->owned_by(PLAYER) ||
       !engine.registry.find_as<ItemDefinition>(instance->definition_id))
     return Err::INVALID_PARAMETER;
   const std::optional<int64_t> price = sale_price(engine, uid);

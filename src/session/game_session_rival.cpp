@@ -20,7 +20,6 @@ using names::PLAYER;
 using names::RIVAL_ENEMY;
 
 using Kind = ContentDefinition::Kind;
-using Location = ContentInstance::Location;
 
 Dict item_entry(const ContentInstance& instance, Kind kind, bool equipped) {
   return Dict{{"id", instance.definition_id.str()},
@@ -155,7 +154,7 @@ Array GameSession::enemy_items() const try {
   if (battle.is_active() && battle.rival_history) {
     for (const std::string& uid : state.item_order) {
       const InstanceRef instance = state.find_instance(uid);
-      if (!instance || instance->owner_id != ENEMY || instance->location != Location::OWNED) continue;
+      if (!instance || !instance->owned_by(ENEMY)) continue;
       if (const ContentDefinition* definition = definition_of(*instance))
         items.push_back(item_entry(*instance, definition->kind, instance->equipped));
     }
@@ -165,7 +164,7 @@ Array GameSession::enemy_items() const try {
       battle.is_active() && battle.encounter.rival_duel && battle.rival_potions_loaded;
   for (const ContentInstance& instance : saved_instances(state.rival)) {
     const ContentDefinition* definition = definition_of(instance);
-    if (!definition || instance.owner_id != PLAYER || instance.location != Location::OWNED) continue;
+    if (!definition || !instance.owned_by(PLAYER)) continue;
     if (definition->kind != Kind::EQUIPMENT && definition->kind != Kind::CONSUMABLE) continue;
     if (potions_loaded && RivalRules::is_battle_recovery_item(*definition)) continue;
     items.push_back(item_entry(instance, definition->kind, instance.equipped));
@@ -173,7 +172,7 @@ Array GameSession::enemy_items() const try {
   if (!potions_loaded) return items;
   for (const InstanceRef& instance : state.instances) {
     const ContentDefinition* definition = definition_of(*instance);
-    if (definition && instance->owner_id == ENEMY && instance->location == Location::OWNED &&
+    if (definition && instance->owned_by(ENEMY) &&
         RivalRules::is_battle_recovery_item(*definition))
       items.push_back(item_entry(*instance, Kind::CONSUMABLE, false));
   }

@@ -43,7 +43,7 @@ void count_owned(const BuildSnapshot::Input& input, ContentRegistry::LastEntry& 
   Id counting;
   int64_t run = 0;
   for (const ContentInstance* instance : input.instances) {
-    if (instance->location != ContentInstance::Location::OWNED || instance->owner_id != input.actor_id)
+    if (!instance->owned_by(input.actor_id))
       continue;
     if (run == 0 || instance->definition_id != counting) {
       if (run > 0) counts.add(counting, run);
@@ -183,7 +183,7 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
 
   for (const Item& item : input.items) {
     const ContentInstance& instance = *item.instance;
-    if (instance.owner_id != input.actor_id || instance.location != ContentInstance::Location::OWNED)
+    if (!instance.owned_by(input.actor_id))
       continue;
     const ContentRegistry::Entry* known = definitions.find(instance.definition_id);
     if (!known || known->definition().kind != ContentDefinition::Kind::EQUIPMENT) continue;

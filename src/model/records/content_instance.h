@@ -66,6 +66,8 @@ class ContentInstance {
   std::vector<ValueModifier> accumulated;
   // Identity for the engine's change keys; never part of the record.
   ObjectSerial serial;
+  // Held by owner and counted among its holdings (not dormant, lent or claimed).
+  bool owned_by(Id owner) const { return location == Location::OWNED && owner_id == owner; }
 
  protected:
   static constexpr size_t FIELDS = 13;
