@@ -1,5 +1,6 @@
-// The game's texts keep to the glossary: a word it marks as not to use
-// appears in no text file.
+// The game's texts keep to the glossary and the style sheet: a word the
+// glossary marks as not to use appears in no text file, and prose quotes with
+// full-width marks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,30 @@ TEST(ContentTextStyle, NoTextUsesAWordTheGlossaryAvoids) {
     ASSERT_EQ(read_text_file(resource_path(file), text), Err::OK) << file;
     for (const std::string& word : avoided)
       EXPECT_EQ(text.find(word), std::string::npos) << file << ": " << word;
+  }
+}
+
+// A line of Chinese prose, leaving out what stands between backticks (file
+// names and code the writers' notes quote).
+bool ascii_quote_in_prose(const std::string& line) {
+  bool in_code = false, chinese = false, quote = false;
+  for (const unsigned char c : line) {
+    if (c == '`') in_code = !in_code;
+    else if (!in_code && c == '"') quote = true;
+    else if (c >= 0xE4 && c <= 0xE9) chinese = true;  // lead bytes of the common CJK block
+  }
+  return chinese && quote;
+}
+
+TEST(ContentTextStyle, ProseQuotesWithFullWidthMarks) {
+  std::vector<std::string> files = markdown_below("content/text");
+  for (std::string& file : markdown_below("content/game")) files.push_back(std::move(file));
+  ASSERT_GT(files.size(), 100u);
+  for (const std::string& file : files) {
+    std::string text;
+    ASSERT_EQ(read_text_file(resource_path(file), text), Err::OK) << file;
+    for (const std::string& line : split_text(text, "\n"))
+      EXPECT_FALSE(ascii_quote_in_prose(line)) << file << ": " << line;
   }
 }
 
