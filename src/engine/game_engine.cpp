@@ -666,8 +666,8 @@ void GameEngine::rebuild(Id source_id) {
 }
 
 void GameEngine::refresh_loadout_check() {
-  // The check reads the player's sheet, the loadout, the build's body actions
-  // and the registry, which is the engine's for its lifetime.
+  // The check reads the player's sheet (only the plan's stats), the loadout,
+  // the build's body actions and the registry, which is the engine's for its lifetime.
   const StatSheet& stats = state.player().stats;
   // Looked up in place: asked after every rebuild, it keeps no share of the build.
   const BuildSnapshot* player_build = find_build(PLAYER);
@@ -680,7 +680,8 @@ void GameEngine::refresh_loadout_check() {
   loadout_check = LoadoutPlanner::current(*this).to_record();
   // Shared with the kept copy: while nobody writes the check, both hold one body.
   loadout_check.share();
-  loadout_check_inputs_ = LoadoutCheckInputs{stats.read_key(), state.loadout, body_actions, loadout_check};
+  loadout_check_inputs_ = LoadoutCheckInputs{stats.read_key(LoadoutPlanner::plan_stats()), state.loadout,
+                                             body_actions, loadout_check};
 }
 
 InstanceRef GameEngine::owned_action(Id actor_id, Id id) const {

@@ -295,9 +295,25 @@ StatSheet::ReadKey StatSheet::read_key() const {
   return ReadKey{generation_, base, permanent, numerical_scale, source_scale, scale_exempt_stats};
 }
 
+StatSheet::ReadKey StatSheet::read_key(const std::vector<Id>& stats) const {
+  ReadKey key = read_key();
+  key.generation = 0;
+  key.since.reserve(stats.size());
+  for (Id stat : stats) {
+    const uint32_t target = index_of(stat);
+    key.since.emplace_back(target, reads_since(target));
+  }
+  return key;
+}
+
 bool StatSheet::same_reads(const ReadKey& key) const {
+  const bool same_terms = key.since.empty()
+                              ? key.generation == generation_
+                              : std::all_of(key.since.begin(), key.since.end(), [&](const auto& read) {
+                                  return reads_since(read.first) == read.second;
+                                });
   // The persisted values are written directly, without a new generation.
-  return key.generation == generation_ && same_bits(key.numerical_scale, numerical_scale) &&
+  return same_terms && same_bits(key.numerical_scale, numerical_scale) &&
          same_bits(key.source_scale, source_scale) && key.scale_exempt_stats == scale_exempt_stats &&
          same_bits(key.base, base) && same_bits(key.permanent, permanent);
 }
@@ -931,6 +947,8 @@ void StatSheet::trade_with(Finished& finished) {
   std::swap(next_map_, finished.next_map);
   std::swap(evaluations_, finished.evaluations);
   std::swap(evaluation_reads_, finished.evaluation_reads);
+  std::swap(reads_since_, finished.reads_since);
+  std::swap(since_generation_, finished.since_generation);
 }
 
 // Buffers traded in from a fresh Finished are empty; the stale contents of
@@ -1000,6 +1018,9 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
         same_bits(finished.source_scale, source_scale) && finished.scale_exempt_stats == scale_exempt_stats &&
         same_bits(finished.base, base) && same_bits(finished.permanent, permanent))
       carry_reads();
+    else
+      reads_since_.assign(count_, generation_);
+    since_generation_ = generation_;
     finished.generation = generation_;
     finished.base = base;
     finished.permanent = permanent;
@@ -1025,8 +1046,15 @@ void StatSheet::carry_reads() {
     for (uint32_t target : conversion_order_)
       if (!touched[target] && reads_touched(target)) touched[target] = grew = true;
   }
+  // The reads of an untouched target hold from wherever they held in the build reopened.
+  const bool since_known = since_generation_ == carry_.from;
+  reads_since_.resize(count_);
   for (uint32_t target = 0; target < count_; ++target) {
-    if (touched[target]) continue;
+    if (touched[target]) {
+      reads_since_[target] = generation_;
+      continue;
+    }
+    if (!since_known) reads_since_[target] = carry_.from;
     Slot& slot = slots_[target];
     if (slot.value_generation == carry_.from) slot.value_generation = generation_;
     if (slot.report_generation == carry_.from) slot.report_generation = generation_;
