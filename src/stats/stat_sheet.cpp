@@ -297,7 +297,6 @@ StatSheet::ReadKey StatSheet::read_key() const {
 
 StatSheet::ReadKey StatSheet::read_key(const std::vector<Id>& stats) const {
   ReadKey key = read_key();
-  key.generation = 0;
   key.since.reserve(stats.size());
   for (Id stat : stats) {
     const uint32_t target = index_of(stat);
@@ -307,11 +306,12 @@ StatSheet::ReadKey StatSheet::read_key(const std::vector<Id>& stats) const {
 }
 
 bool StatSheet::same_reads(const ReadKey& key) const {
-  const bool same_terms = key.since.empty()
-                              ? key.generation == generation_
-                              : std::all_of(key.since.begin(), key.since.end(), [&](const auto& read) {
-                                  return reads_since(read.first) == read.second;
-                                });
+  // One generation is one term state; a key of some targets also holds in another.
+  const bool same_terms =
+      key.generation == generation_ ||
+      (!key.since.empty() && std::all_of(key.since.begin(), key.since.end(), [&](const auto& read) {
+        return reads_since(read.first) == read.second;
+      }));
   // The persisted values are written directly, without a new generation.
   return same_terms && same_bits(key.numerical_scale, numerical_scale) &&
          same_bits(key.source_scale, source_scale) && key.scale_exempt_stats == scale_exempt_stats &&

@@ -63,8 +63,8 @@ class StatSheet {
     StatMap base, permanent;
     double numerical_scale = 1.0, source_scale = 1.0;
     std::vector<Id> scale_exempt_stats;
-    // Of a key of some targets' reads, in place of the generation: per target,
-    // the generation whose reads of it still hold.
+    // Of a key of some targets' reads: per target, the generation whose reads
+    // of it still hold, in whichever generation the sheet is.
     std::vector<std::pair<uint32_t, uint64_t>> since;
   };
   ReadKey read_key() const;
