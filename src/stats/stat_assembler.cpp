@@ -270,15 +270,17 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     const bool answers =
         own_reads != nullptr &&
         (source.answered || (source.plain && source.definition->stat_hooks_read_only_progress()));
-    // The hooks' own terms for the answer: the list less its accumulated terms.
-    std::shared_ptr<const Terms> own = source.answered ? source.answered->terms : nullptr;
-    if (answers && !own && accumulated != 0)
+    // A new answer's own terms: the hooks' list less its accumulated terms.
+    const bool new_answer = answers && !source.answered;
+    std::shared_ptr<const Terms> own;
+    if (new_answer && accumulated != 0)
       own = std::make_shared<const Terms>(source.terms.begin(),
                                           source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
     if (source.shared) {
-      if (!source.shared->empty()) recipe.sources.emplace_back(instance.uid, Terms(), source.shared);
+      if (!source.shared->empty())
+        recipe.sources.emplace_back(instance.uid, Terms(), std::move(source.shared));
     } else if (!source.terms.empty()) {
-      if (answers && !own) {
+      if (new_answer && !own) {
         own = std::make_shared<const Terms>(std::move(source.terms));
         recipe.sources.emplace_back(instance.uid, Terms(), own);
       } else {
@@ -542,9 +544,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
 
   // Exchanges read final values, so each sees everything before it.
   for (Source& source : sources) {
-    source.exchanges = source.answered ? source.answered->exchanges
-                                       : source.definition->attribute_exchanges(contexts[source.context]);
-    for (const AttributeExchange& exchange : source.exchanges) {
+    // An answered source's are read where they are held.
+    if (!source.answered) source.exchanges = source.definition->attribute_exchanges(contexts[source.context]);
+    for (const AttributeExchange& exchange :
+         source.answered ? source.answered->exchanges : source.exchanges) {
       if (refilled) sheet.exchange_attributes(exchange);
       made.exchanges.push_back(exchange);
     }
