@@ -1047,22 +1047,28 @@ void StatSheet::carry_reads() {
       if (!touched[target] && reads_touched(target)) touched[target] = grew = true;
   }
   // The reads of an untouched target hold from wherever they held in the build reopened.
-  const bool since_known = since_generation_ == carry_.from;
+  // Read once: the generations written below could otherwise be these.
+  const uint64_t from = carry_.from, now = generation_;
+  const bool since_known = since_generation_ == from;
   reads_since_.resize(count_);
-  for (uint32_t target = 0; target < count_; ++target) {
-    if (touched[target]) {
-      reads_since_[target] = generation_;
+  const uint8_t* flags = touched.data();
+  uint64_t* since = reads_since_.data();
+  Slot* slots = slots_.data();
+  FamilySums* sums = family_sums_.data();
+  for (size_t target = 0; target < count_; ++target) {
+    if (flags[target]) {
+      since[target] = now;
       continue;
     }
-    if (!since_known) reads_since_[target] = carry_.from;
-    Slot& slot = slots_[target];
-    if (slot.value_generation == carry_.from) slot.value_generation = generation_;
-    if (slot.report_generation == carry_.from) slot.report_generation = generation_;
-    if (family_sums_[target].generation == carry_.from) family_sums_[target].generation = generation_;
+    if (!since_known) since[target] = from;
+    Slot& slot = slots[target];
+    if (slot.value_generation == from) slot.value_generation = now;
+    if (slot.report_generation == from) slot.report_generation = now;
+    if (sums[target].generation == from) sums[target].generation = now;
   }
   const std::vector<uint32_t>& positions = rate_positions(*rules_);
   for (size_t i = 0; i < positions.size(); ++i)
-    if (!touched[positions[i]] && rate_generations_[i] == carry_.from) rate_generations_[i] = generation_;
+    if (!flags[positions[i]] && rate_generations_[i] == from) rate_generations_[i] = now;
 }
 
 const BuildRecipe* StatSheet::recipe() const {
