@@ -292,7 +292,7 @@ double StatSheet::value(Id stat, const Query& query) const {
 }
 
 StatSheet::ReadKey StatSheet::read_key() const {
-  return ReadKey{generation_, base, permanent, numerical_scale, source_scale, scale_exempt_stats};
+  return ReadKey{generation_, base, permanent, numerical_scale, source_scale, scale_exempt_stats, {}};
 }
 
 StatSheet::ReadKey StatSheet::read_key(const std::vector<Id>& stats) const {
