@@ -2,16 +2,19 @@
 # Where the late-run battle of the battle benchmark spends its time: the
 # inclusive shares of status application and of status ticks and expiry,
 # counted by callgrind over the benchmark's own loop. Run after a release build.
+# By default only the first battle is played, the same one on every build, so
+# that two builds' figures compare; a second argument (seconds) plays more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bench=${1:-build/release/bench/wf_battle_flow_bench}
+min_time=${2:-0}
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 # Collected inside the loop that plays the battles: a toggle on the benchmark
 # function itself also toggles on the battle-start lambda nested in it.
 valgrind --tool=callgrind --callgrind-out-file="$out" \
   "--toggle-collect=*play_battles<*BM_LateRunBattles*" \
-  "$bench" --benchmark_filter=LateRun --benchmark_min_time=1 >/dev/null 2>&1
+  "$bench" --benchmark_filter=LateRun "--benchmark_min_time=$min_time" >/dev/null 2>&1
 # Each battle's rewards are claimed once, from the loop itself.
 battles=$(callgrind_annotate --tree=calling "$out" |
   sed -n 's/.*> *???:wf::RewardController::claim_battle(wf::GameEngine&) (\([0-9,]*\)x).*/\1/p' |

@@ -37,12 +37,17 @@ LoadoutCheck LoadoutPlanner::current(const GameEngine& engine) {
                        body_actions_of(engine));
 }
 
+const std::vector<Id>& LoadoutPlanner::plan_stats() {
+  // The wheel's capacity, and each action's (ActionMetrics::stat_capacity).
+  static const std::vector<Id> STATS = {Id("roulette_capacity"), Id("action_capacity")};
+  return STATS;
+}
+
 LoadoutCheck LoadoutPlanner::capacity_plan(const StatSheet& stats, const std::vector<Id>& ids,
                                            const ContentRegistry& registry,
                                            const std::vector<Id>& body_actions) {
-  static const Id CAPACITY("roulette_capacity");
   LoadoutCheck check;
-  check.capacity = Numeric::whole(std::floor(stats.value(CAPACITY)));
+  check.capacity = Numeric::whole(std::floor(stats.value(plan_stats().front())));
   for (Id id : ids) {
     const auto* action = registry.find_as<ActionDefinition>(id);
     const int64_t cost =

@@ -24,6 +24,9 @@ class LoadoutPlanner {
   // Soul form, body actions, locked fixed actions and, in battle, the phase and cooldowns.
   static std::vector<std::string> lock_errors(const GameEngine& engine, const std::vector<Id>& ids);
   static bool is_weightless(const ActionDefinition& action, double weight);
+  // The stats of the sheet a capacity plan reads: while their reads hold, with
+  // the ids, the body actions and the registry, the plan comes out the same.
+  static const std::vector<Id>& plan_stats();
   // The check's stats stay unset: the caller keeps them when they outlive the sheet.
   static LoadoutCheck capacity_plan(const StatSheet& stats, const std::vector<Id>& ids,
                                     const ContentRegistry& registry, const std::vector<Id>& body_actions);

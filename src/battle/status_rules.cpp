@@ -455,16 +455,20 @@ bool StatusRules::sync(GameEngine& engine) {
   using Binding = StatusDefinition::Binding;
   bool removed_any = false;
   for (;;) {
-    bool any_bound = false, any_depleting = false;
+    bool any_bound = false, any_spent = false;
     for (const auto& actor : engine.state.actors)
       for (const StatusRef& status : actor->effects) {
         const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
-        any_bound = any_bound || (definition && status->copy_lineage.empty() &&
-                                  definition->binding == Binding::WHILE_SOURCE_ACTIVE);
-        any_depleting = any_depleting || (definition && !definition->depletion_key.empty());
+        if (!definition) continue;
+        any_bound = any_bound ||
+                    (status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE);
+        if (!any_spent && !definition->depletion_key.empty()) {
+          const Value* left = status->progress.find(definition->depletion_key);
+          any_spent = left == nullptr || !left->is_number() || left->as_real() <= 0;
+        }
       }
-    // Only a depleting or a bound status can be dropped.
-    if (!any_bound && !any_depleting) return removed_any;
+    // Only a spent depleting status or a bound one can be dropped.
+    if (!any_bound && !any_spent) return removed_any;
     std::vector<std::string> active;
     if (any_bound)
       for (const auto& actor : engine.state.actors)

@@ -666,8 +666,8 @@ void GameEngine::rebuild(Id source_id) {
 }
 
 void GameEngine::refresh_loadout_check() {
-  // The check reads the player's sheet, the loadout, the build's body actions
-  // and the registry, which is the engine's for its lifetime.
+  // The check reads the player's sheet (only the plan's stats), the loadout,
+  // the build's body actions and the registry, which is the engine's for its lifetime.
   const StatSheet& stats = state.player().stats;
   // Looked up in place: asked after every rebuild, it keeps no share of the build.
   const BuildSnapshot* player_build = find_build(PLAYER);
@@ -680,7 +680,8 @@ void GameEngine::refresh_loadout_check() {
   loadout_check = LoadoutPlanner::current(*this).to_record();
   // Shared with the kept copy: while nobody writes the check, both hold one body.
   loadout_check.share();
-  loadout_check_inputs_ = LoadoutCheckInputs{stats.read_key(), state.loadout, body_actions, loadout_check};
+  loadout_check_inputs_ = LoadoutCheckInputs{stats.read_key(LoadoutPlanner::plan_stats()), state.loadout,
+                                             body_actions, loadout_check};
 }
 
 InstanceRef GameEngine::owned_action(Id actor_id, Id id) const {
@@ -770,6 +771,8 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
     const auto* enemy = registry.find_as<EnemyDefinition>(actor->definition_id);
     input.definition_level = enemy ? enemy->level : 0;
   }
+  // Statuses mostly list one or two categories: room made once.
+  input.status_categories.reserve(2 * actor->effects.size());
   for (const StatusRef& status : actor->effects)
     if (const auto* definition = registry.find_as<StatusDefinition>(status->definition_id))
       input.status_categories.insert(input.status_categories.end(), definition->categories.begin(),
@@ -784,8 +787,9 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
     input.unbodied_evasion = state.battle.encounter.unbodied_evasion;
   }
   if (!take_owned(state, registry, actor_id, input)) take_every_instance(state, registry, input);
-  for (const ActiveSource& source : ActiveSource::collect(state, registry, actor_id))
-    input.active_sources.push_back({source.instance.get(), source.definition});
+  const std::vector<ActiveSource> active = ActiveSource::collect(state, registry, actor_id);
+  input.active_sources.reserve(active.size());
+  for (const ActiveSource& source : active) input.active_sources.push_back({source.instance.get(), source.definition});
   auto slot = [&](Id id) {
     const auto* action = registry.find_as<ActionDefinition>(id);
     if (!action) return;
@@ -796,6 +800,7 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
                              .base_capacity = action->base_capacity});
   };
   if (actor_id == PLAYER) {
+    input.loadout.reserve(state.loadout.size());
     for (Id id : state.loadout) slot(id);
   } else {
     for (Id id : actor->actions) slot(id);

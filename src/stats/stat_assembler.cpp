@@ -35,6 +35,7 @@ struct BuildRecipe {
   // definition on the same progress answers it again.
   struct Answer {
     uint64_t serial;  // of the instance
+    Id uid;           // of the instance, interned once for the replayed reads
     const ContentDefinition* definition;
     Frozen<Dict> progress;  // held, so that no other value takes its place
     bool read_progress;     // whether the hooks read it
@@ -269,19 +270,21 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     const bool answers =
         own_reads != nullptr &&
         (source.answered || (source.plain && source.definition->stat_hooks_read_only_progress()));
-    // The hooks' own terms for the answer: the list less its accumulated terms.
-    std::shared_ptr<const Terms> own = source.answered ? source.answered->terms : nullptr;
-    if (answers && !own && accumulated != 0)
+    // A new answer's own terms: the hooks' list less its accumulated terms.
+    const bool new_answer = answers && !source.answered;
+    std::shared_ptr<const Terms> own;
+    if (new_answer && accumulated != 0)
       own = std::make_shared<const Terms>(source.terms.begin(),
                                           source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
     if (source.shared) {
-      if (!source.shared->empty()) recipe.sources.push_back({instance.uid, {}, source.shared});
+      if (!source.shared->empty())
+        recipe.sources.emplace_back(instance.uid, Terms(), std::move(source.shared));
     } else if (!source.terms.empty()) {
-      if (answers && !own) {
+      if (new_answer && !own) {
         own = std::make_shared<const Terms>(std::move(source.terms));
-        recipe.sources.push_back({instance.uid, {}, own});
+        recipe.sources.emplace_back(instance.uid, Terms(), own);
       } else {
-        recipe.sources.push_back({instance.uid, std::move(source.terms), nullptr});
+        recipe.sources.emplace_back(instance.uid, std::move(source.terms), nullptr);
       }
     }
     if (!answers) continue;
@@ -291,8 +294,9 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
       continue;
     }
     if (!own) own = NO_TERMS;
-    recipe.answers.push_back({instance.serial.value(), source.definition, instance.frozen_progress(),
-                              own_reads->contains(instance.uid), accumulated != 0, own, source.exchanges});
+    const Id uid(instance.uid);
+    recipe.answers.push_back({instance.serial.value(), uid, source.definition, instance.frozen_progress(),
+                              own_reads->contains(uid), accumulated != 0, own, source.exchanges});
   }
 }
 
@@ -387,7 +391,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         append(source.terms, source.instance->accumulated);
       }
       if (answer->read_progress && tracking.progress_reads != nullptr)
-        tracking.progress_reads->set(source.instance->uid, true);
+        tracking.progress_reads->set(answer->uid, true);
       continue;
     }
     const ModifierContext& context = contexts[source.context];
@@ -540,9 +544,10 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
 
   // Exchanges read final values, so each sees everything before it.
   for (Source& source : sources) {
-    source.exchanges = source.answered ? source.answered->exchanges
-                                       : source.definition->attribute_exchanges(contexts[source.context]);
-    for (const AttributeExchange& exchange : source.exchanges) {
+    // An answered source's are read where they are held.
+    if (!source.answered) source.exchanges = source.definition->attribute_exchanges(contexts[source.context]);
+    for (const AttributeExchange& exchange :
+         source.answered ? source.answered->exchanges : source.exchanges) {
       if (refilled) sheet.exchange_attributes(exchange);
       made.exchanges.push_back(exchange);
     }

@@ -292,12 +292,28 @@ double StatSheet::value(Id stat, const Query& query) const {
 }
 
 StatSheet::ReadKey StatSheet::read_key() const {
-  return ReadKey{generation_, base, permanent, numerical_scale, source_scale, scale_exempt_stats};
+  return ReadKey{generation_, base, permanent, numerical_scale, source_scale, scale_exempt_stats, {}};
+}
+
+StatSheet::ReadKey StatSheet::read_key(const std::vector<Id>& stats) const {
+  ReadKey key = read_key();
+  key.since.reserve(stats.size());
+  for (Id stat : stats) {
+    const uint32_t target = index_of(stat);
+    key.since.emplace_back(target, reads_since(target));
+  }
+  return key;
 }
 
 bool StatSheet::same_reads(const ReadKey& key) const {
+  // One generation is one term state; a key of some targets also holds in another.
+  const bool same_terms =
+      key.generation == generation_ ||
+      (!key.since.empty() && std::all_of(key.since.begin(), key.since.end(), [&](const auto& read) {
+        return reads_since(read.first) == read.second;
+      }));
   // The persisted values are written directly, without a new generation.
-  return key.generation == generation_ && same_bits(key.numerical_scale, numerical_scale) &&
+  return same_terms && same_bits(key.numerical_scale, numerical_scale) &&
          same_bits(key.source_scale, source_scale) && key.scale_exempt_stats == scale_exempt_stats &&
          same_bits(key.base, base) && same_bits(key.permanent, permanent);
 }
@@ -931,6 +947,8 @@ void StatSheet::trade_with(Finished& finished) {
   std::swap(next_map_, finished.next_map);
   std::swap(evaluations_, finished.evaluations);
   std::swap(evaluation_reads_, finished.evaluation_reads);
+  std::swap(reads_since_, finished.reads_since);
+  std::swap(since_generation_, finished.since_generation);
 }
 
 // Buffers traded in from a fresh Finished are empty; the stale contents of
@@ -1000,6 +1018,9 @@ void StatSheet::finish_build(std::shared_ptr<const BuildRecipe> recipe) {
         same_bits(finished.source_scale, source_scale) && finished.scale_exempt_stats == scale_exempt_stats &&
         same_bits(finished.base, base) && same_bits(finished.permanent, permanent))
       carry_reads();
+    else
+      reads_since_.assign(count_, generation_);
+    since_generation_ = generation_;
     finished.generation = generation_;
     finished.base = base;
     finished.permanent = permanent;
@@ -1025,16 +1046,29 @@ void StatSheet::carry_reads() {
     for (uint32_t target : conversion_order_)
       if (!touched[target] && reads_touched(target)) touched[target] = grew = true;
   }
-  for (uint32_t target = 0; target < count_; ++target) {
-    if (touched[target]) continue;
-    Slot& slot = slots_[target];
-    if (slot.value_generation == carry_.from) slot.value_generation = generation_;
-    if (slot.report_generation == carry_.from) slot.report_generation = generation_;
-    if (family_sums_[target].generation == carry_.from) family_sums_[target].generation = generation_;
+  // The reads of an untouched target hold from wherever they held in the build reopened.
+  // Read once: the generations written below could otherwise be these.
+  const uint64_t from = carry_.from, now = generation_;
+  const bool since_known = since_generation_ == from;
+  reads_since_.resize(count_);
+  const uint8_t* flags = touched.data();
+  uint64_t* since = reads_since_.data();
+  Slot* slots = slots_.data();
+  FamilySums* sums = family_sums_.data();
+  for (size_t target = 0; target < count_; ++target) {
+    if (flags[target]) {
+      since[target] = now;
+      continue;
+    }
+    if (!since_known) since[target] = from;
+    Slot& slot = slots[target];
+    if (slot.value_generation == from) slot.value_generation = now;
+    if (slot.report_generation == from) slot.report_generation = now;
+    if (sums[target].generation == from) sums[target].generation = now;
   }
   const std::vector<uint32_t>& positions = rate_positions(*rules_);
   for (size_t i = 0; i < positions.size(); ++i)
-    if (!touched[positions[i]] && rate_generations_[i] == carry_.from) rate_generations_[i] = generation_;
+    if (!flags[positions[i]] && rate_generations_[i] == from) rate_generations_[i] = now;
 }
 
 const BuildRecipe* StatSheet::recipe() const {

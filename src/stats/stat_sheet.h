@@ -63,8 +63,14 @@ class StatSheet {
     StatMap base, permanent;
     double numerical_scale = 1.0, source_scale = 1.0;
     std::vector<Id> scale_exempt_stats;
+    // Of a key of some targets' reads: per target, the generation whose reads
+    // of it still hold, in whichever generation the sheet is.
+    std::vector<std::pair<uint32_t, uint64_t>> since;
   };
   ReadKey read_key() const;
+  // The same for the reads of the given stats only: it also holds across
+  // builds that left their terms, and what those read, as they were.
+  ReadKey read_key(const std::vector<Id>& stats) const;
   bool same_reads(const ReadKey& key) const;
 
   // Reading. The query defaults to the empty query.
@@ -331,6 +337,8 @@ class StatSheet {
     size_t next_map = 0;
     std::vector<Evaluation> evaluations;
     ReadKey evaluation_reads;
+    std::vector<uint64_t> reads_since;
+    uint64_t since_generation = 0;
     std::shared_ptr<const BuildRecipe> recipe;  // of the build at generation
   };
   struct FinishedHolder {
@@ -403,6 +411,13 @@ class StatSheet {
     std::array<double, 4> sums{};
   };
   mutable std::vector<FamilySums> family_sums_;
+  // Per target, the generation whose reads of it hold in the finished build
+  // of since_generation_, and for no other generation.
+  std::vector<uint64_t> reads_since_;
+  uint64_t since_generation_ = 0;
+  uint64_t reads_since(uint32_t target) const {
+    return since_generation_ == generation_ ? reads_since_[target] : generation_;
+  }
   mutable std::vector<MapEntry> maps_;
   mutable size_t next_map_ = 0;
   mutable std::vector<Evaluation> evaluations_;

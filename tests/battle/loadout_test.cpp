@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "battle/action_metrics.h"
 #include "battle/loadout_controller.h"
@@ -87,6 +88,62 @@ TEST_F(Loadouts, TheEnginesCheckFollowsWhatItReads) {
   engine.loadout_check = Value();  // replaced from outside: made again
   engine.rebuild();
   EXPECT_EQ(engine.loadout_check["used"], Value(8));
+}
+
+// The engine's check is kept while the sheet's reads of the plan's stats
+// hold, also across builds that changed other stats: after each change,
+// whether those reads held, and that the check held is the one a fresh plan makes.
+TEST_F(Loadouts, TheEnginesCheckIsKeptWhileThePlansStatsReadTheSame) {
+  auto term_of = [](Id stat, double amount) {
+    return [stat, amount](const ModifierContext&) {
+      return std::vector<ValueModifier>{ValueModifier::flat(stat, amount)};
+    };
+  };
+  f.scripted("T.armor").on_modifiers = term_of("armor", 2);
+  f.scripted("T.wheel").on_modifiers = term_of("roulette_capacity", 3);
+  f.scripted("T.heavy").on_modifiers = term_of("action_capacity", 1);
+  GameEngine& engine = start({"A.1", "A.3"});
+  GameState& state = engine.state;
+  StatSheet& sheet = state.player().stats;
+  auto lose = [&](Id talent) {
+    std::erase_if(state.instances, [&](const InstanceRef& held) { return held->definition_id == talent; });
+    state.renew_holdings();
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool reads_held;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, true},
+      {"another stat's talent gained", [&] { f.own("T.armor"); }, true},
+      {"the capacity's talent gained", [&] { f.own("T.wheel"); }, false},
+      {"an action capacity talent gained", [&] { f.own("T.heavy"); }, false},
+      {"another stat's talent lost", [&] { lose("T.armor"); }, true},
+      {"the capacity written directly", [&] { sheet.base.set("roulette_capacity", 12); }, false},
+      {"a permanent term grown", [&] { sheet.grow_modifier(ValueModifier::flat("action_capacity", 1)); },
+       false},
+      {"the loadout changed",
+       [&] {
+         state.loadout = {"A.2", "A.4"};
+       },
+       true},
+      {"another stat's talent gained, the capacity written",
+       [&] {
+         f.own("T.armor");
+         sheet.base.set("roulette_capacity", 4);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StatSheet::ReadKey key = sheet.read_key(LoadoutPlanner::plan_stats());
+    c.change();
+    engine.rebuild();
+    EXPECT_EQ(sheet.same_reads(key), c.reads_held);
+    EXPECT_TRUE(identical(engine.loadout_check, LoadoutPlanner::current(engine).to_record()));
+  }
+  EXPECT_EQ(engine.loadout_check["capacity"], Value(7));  // 4 and the talent's 3
 }
 
 TEST_F(Loadouts, ProposalsAreRefusedWithTheirTexts) {

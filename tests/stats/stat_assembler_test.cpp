@@ -510,6 +510,12 @@ constexpr content::StatusRow ANSWERED_ROWS[] = {
      .modifiers = [](const content::StatusRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
        return {ValueModifier::flat("armor", c.original_values->get("strength") / 10)};
      }},
+    {.id = "status.test.logged",
+     .modifiers = [](const content::StatusRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+       const Value* loss = c.progress().find("loss");
+       return {ValueModifier::flat("hp_max", loss != nullptr && loss->is_number() ? loss->as_real() : 0.0)};
+     },
+     .modifiers_read_only_progress = true},
 };
 
 // The kit knows which rows' stat hooks read only their progress; a class of
@@ -519,7 +525,10 @@ TEST(AssemblyAnswers, RowsOfParametersAndConstantsReadOnlyTheirProgress) {
     const content::StatusRow* row;
     bool only_progress;
   };
-  const Case cases[] = {{&ANSWERED_ROWS[0], true}, {&ANSWERED_ROWS[1], true}, {&ANSWERED_ROWS[2], false}};
+  const Case cases[] = {{&ANSWERED_ROWS[0], true},
+                        {&ANSWERED_ROWS[1], true},
+                        {&ANSWERED_ROWS[2], false},
+                        {&ANSWERED_ROWS[3], true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row->id.text);
     EXPECT_EQ(DefinitionTable::make_row<content::RowStatus>(*c.row, nullptr)->stat_hooks_read_only_progress(),
@@ -532,13 +541,43 @@ TEST(AssemblyAnswers, RowsOfParametersAndConstantsReadOnlyTheirProgress) {
   EXPECT_FALSE(Status().stat_hooks_read_only_progress());  // made by hand: unknown
 }
 
+// A row that says its hook reads only the progress is shown nothing else:
+// whatever the hook reads besides comes out as nothing, never as the run's.
+TEST(AssemblyAnswers, AHookThatReadsOnlyItsProgressIsShownNothingElse) {
+  constexpr content::StatusRow CLAIMS_ONLY_PROGRESS = {
+      .id = "status.test.claims",
+      .modifiers = [](const content::StatusRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
+        return {ValueModifier::flat("armor", c.original_values->get("strength") + c.hp() + c.gold() +
+                                                 static_cast<double>(c.level + c.build->loadout.size())),
+                ValueModifier::flat("atk", c.progress().find("amount")->as_real())};
+      },
+      .modifiers_read_only_progress = true};
+  const auto status = DefinitionTable::make_row<content::RowStatus>(CLAIMS_ONLY_PROGRESS, nullptr);
+  ContentInstance instance;
+  instance.uid = "i00000001";
+  instance.definition_id = "status.test.claims";
+  instance.progress = Dict{{"amount", 4.0}};
+  auto build = std::make_shared<BuildSnapshot>();
+  build->loadout.push_back({Id("A.strike")});
+  Dict resources, progress_reads;
+  std::vector<ThresholdCheck> checks;
+  const ModifierContext context(instance, build, Frozen<StatMap>(StatMap{{"strength", 50}}), 70, 30, 500, 9,
+                                &resources, &progress_reads, &checks);
+  const Terms terms = status->modifiers(context);
+  ASSERT_EQ(terms.size(), 2u);
+  EXPECT_EQ(terms[0].amount, 1.0);  // the level a context without a run has
+  EXPECT_EQ(terms[1].amount, 4.0);
+  EXPECT_TRUE(resources.empty());
+  EXPECT_TRUE(progress_reads.contains(instance.uid));  // still tracked, to be kept with its answer
+}
+
 // A source whose hooks read only its progress is answered from the held
 // build while its progress is the same: for each change, the sheet so
 // assembled and the progress reads it tracked are compared with a full
 // assembly's, read by read.
 TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
   struct Scene {
-    StatusRef steady, dosed, mirrored;
+    StatusRef steady, dosed, mirrored, logged;
     EngineFixture& fixture;
   };
   struct Case {
@@ -557,6 +596,10 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
       {"statuses reordered", [](Scene& s) { std::swap(s.steady->order, s.dosed->order); }},
       {"owner read by another hook changed",
        [](Scene& s) { s.fixture.engine().state.player().stats.base.set("strength", 40); }},
+      {"progress of a progress-only hook changed", [](Scene& s) { s.logged->progress.set("loss", -6.0); }},
+      {"progress of a progress-only hook emptied", [](Scene& s) { s.logged->progress = Dict(); }},
+      {"progress of a progress-only hook rewritten the same",
+       [](Scene& s) { s.logged->progress.set("loss", -4.0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -571,8 +614,10 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
     player.stats.base = {{"strength", 20}, {"hp_max", 100}};
     fixture.own("T.smith");
     Scene scene{fixture.apply_status("status.test.steady"), fixture.apply_status("status.test.dosed"),
-                fixture.apply_status("status.test.mirrored"), fixture};
+                fixture.apply_status("status.test.mirrored"), fixture.apply_status("status.test.logged"),
+                fixture};
     scene.dosed->progress = Dict{{"amount", 3.0}};
+    scene.logged->progress = Dict{{"loss", -4.0}};
     // Tracked, as the engine assembles: only then are answers kept.
     auto assemble = [&] {
       Dict resources, reads;

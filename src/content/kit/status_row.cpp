@@ -56,9 +56,9 @@ bool reads_only_params(const TermRow& term) {
 
 DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
   // Only modifiers() reaches a build, and it gives nothing without terms. Its
-  // own hook may read anything; the row's terms and progress terms read the
-  // progress at most.
-  bool reads_run = row.modifiers != nullptr;
+  // own hook may read anything unless the row says it reads only the
+  // progress; the row's terms and progress terms read the progress at most.
+  bool reads_run = row.modifiers != nullptr && !row.modifiers_read_only_progress;
   for (const TermRow& term : row.terms) reads_run = reads_run || !reads_only_params(term);
   return {.before = row.before != nullptr,
           .on_acquired = false,
@@ -83,6 +83,8 @@ std::vector<std::string> RowStatus::validate() const {
 }
 
 std::vector<ValueModifier> RowStatus::modifiers(const ModifierContext& context) const {
+  // A row of a hook alone answers the hook's own list.
+  if (prepared_.empty() && !row_.from_progress.on && row_.modifiers) return hook_terms(context);
   std::vector<ValueModifier> out = prepared_;
   std::optional<ModifierInputs> inputs;  // made once, and only for a term that reads the owner
   for (size_t i = 0; i < out.size(); ++i) {
@@ -96,10 +98,15 @@ std::vector<ValueModifier> RowStatus::modifiers(const ModifierContext& context) 
     out.insert(out.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
   }
   if (row_.modifiers) {
-    std::vector<ValueModifier> more = row_.modifiers(row_, context);
+    std::vector<ValueModifier> more = hook_terms(context);
     out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }
   return out;
+}
+
+std::vector<ValueModifier> RowStatus::hook_terms(const ModifierContext& context) const {
+  return row_.modifiers_read_only_progress ? row_.modifiers(row_, ModifierContext::progress_only(context))
+                                           : row_.modifiers(row_, context);
 }
 
 void RowStatus::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {

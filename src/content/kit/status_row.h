@@ -113,6 +113,9 @@ struct StatusRow {
   List<Ref, 4> references{};
   status_hooks::Tick tick = nullptr;
   status_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
+  // The modifiers hook reads nothing but the status's progress: it is shown
+  // nothing else, and its terms are kept while the progress is the same.
+  bool modifiers_read_only_progress = false;
   status_hooks::Before before = nullptr;
   status_hooks::React react = nullptr;
   status_hooks::Budgets shield_budgets = nullptr;
@@ -144,6 +147,8 @@ class RowStatus : public TextBound<StatusDefinition> {
   std::vector<std::string> describe_progress(const Dict& progress) const override;
 
  private:
+  // What the row's modifiers hook answers, shown only what the row says it reads.
+  std::vector<ValueModifier> hook_terms(const ModifierContext& context) const;
   std::span<const TermRow> shapes() const {
     return {row_.from_progress.shapes.begin(), row_.from_progress.shapes.size()};
   }

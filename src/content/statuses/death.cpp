@@ -48,7 +48,8 @@ constexpr StatusRow ROWS[] = {
        // e^−∞ is 0 (a cut to nothing): the minimum keeps one HP.
        const double kept = std::exp(progress_real(c, "loss_log"));
        return {ValueModifier::multiply(stat::HP_MAX.id(), kept, Id("health_cut"))};
-     }},
+     },
+     .modifiers_read_only_progress = true},
     // status.death.frailty
     {.id = "status.death.frailty",
      .icon = "weapon",
@@ -127,7 +128,8 @@ constexpr StatusRow ROWS[] = {
        if (stat == nullptr || !stat->is_string() || find_calculation_target(stat->as_string()) == nullptr)
          return {};
        return {ValueModifier::final_add(stat->as_id(), progress_real(c, "value"))};
-     }},
+     },
+     .modifiers_read_only_progress = true},
 };
 
 }  // namespace

@@ -30,6 +30,20 @@ ModifierContext::ModifierContext(const ContentInstance& instance,
       resource_reads_(resource_reads),
       threshold_checks_(threshold_checks) {}
 
+ModifierContext ModifierContext::progress_only(const ModifierContext& from) {
+  static const std::shared_ptr<const BuildSnapshot> NO_BUILD = std::make_shared<const BuildSnapshot>();
+  ModifierContext made(from);
+  made.item_growth = Frozen<Dict>();
+  made.build = NO_BUILD;
+  made.tag_counts = &NO_BUILD->context_tag_counts();
+  made.level = 1;
+  made.original_values = Frozen<StatMap>();
+  made.hp_ = made.mp_ = made.gold_ = 0.0;
+  made.resource_reads_ = nullptr;
+  made.threshold_checks_ = nullptr;
+  return made;
+}
+
 double ModifierContext::read(Id resource, double value) const {
   if (resource_reads_) resource_reads_->set(resource, true);
   return value;

@@ -43,6 +43,11 @@ class ModifierContext : public ContentContext {
   // keeps the build honest when hit points change. Reads no resource.
   AttributeConversion below_hp_ratio(const ValueModifier& term, double ratio, bool inclusive = false) const;
 
+  // The same instance's context that shows its hooks the progress (its reads
+  // still recorded) and nothing else of the run: no build, values, resources
+  // or level, and no checks registered.
+  static ModifierContext progress_only(const ModifierContext& from);
+
   Dict* resource_reads() const { return resource_reads_; }
   std::vector<ThresholdCheck>* threshold_checks() const { return threshold_checks_; }
 

@@ -118,6 +118,7 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
 
   build.level = player ? input.run_level : std::max<int64_t>(0, input.definition_level + input.level_offset);
 
+  build.status_categories.reserve(input.status_categories.size());
   for (Id category : input.status_categories)
     if (!contains(build.status_categories, category)) build.status_categories.push_back(category);
 
