@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -202,6 +203,10 @@ class GameState {
   std::vector<Id> dormant_definitions(Id owner) const;
   // The owner's instances wherever they are, in list order.
   std::vector<InstanceRef> instances_of(Id owner) const;
+  // Of every owner, the OWNED instances whose definition keep accepts, in
+  // list order, read from the groups (keep is asked once a group); false
+  // when the lookup cannot tell (an instance listed twice).
+  bool owned_where(const std::function<bool(Id)>& keep, std::vector<const ContentInstance*>& kept) const;
   // Whether the owner has instances of the definition anywhere but OWNED.
   bool holds_unowned(Id owner, Id definition) const;
   // True when no uid is listed twice, neither by the instances nor by the
