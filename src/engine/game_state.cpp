@@ -988,7 +988,7 @@ Err GameState::from_record(const Value& record, GameState& out) {
 
   if (EncounterRules::from_record(encounter, state.pending_encounter) != Err::OK || !dict_list(damage) ||
       !read_luck(luck, state.luck_values) || !read_counts(ready_at, state.item_ready_at) ||
-      !read_string_list(item_order, state.item_order) || !read_id_list(loadout, state.loadout) ||
+      !read_string_list(item_order, state.item_order.edit()) || !read_id_list(loadout, state.loadout) ||
       !read_id_list(requests, state.merchant_requests) ||
       !read_id_list(reservations, state.recipe_reservations) ||
       GameClock::from_record(clock, state.clock) != Err::OK ||

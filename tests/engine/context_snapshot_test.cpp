@@ -416,7 +416,7 @@ TEST_P(SnapshotFollows, ASharedSnapshotFollowsEveryChangeOfTheRun) {
        }},
       {"the action dropped",
        [&](GameEngine& e) {
-         std::erase(e.state.instances, noted);
+         std::erase(e.state.instances.edit(), noted);
          e.state.note_removed(noted);
        }},
   };
