@@ -303,19 +303,18 @@ Value& slot_at(Dict& entry, size_t place, Id key) {
 }
 
 // Brings a record made from was to what now gives: in place, value by value,
-// where both maps hold the same ids in the same order.
+// where both maps hold the same ids in the same order, else made again.
 void patch_record(Value& record, const StatMap& was, const StatMap& now) {
   if (&was == &now) return;
   const std::vector<StatMap::Entry>&x = was.entries(), &y = now.entries();
-  bool same_keys = x.size() == y.size() && record.is_dict() && record.as_dict().size() == y.size();
-  for (size_t i = 0; same_keys && i < y.size(); ++i) same_keys = x[i].first == y[i].first;
-  if (!same_keys) {
-    record = now.to_record();
-    return;
+  if (x.size() == y.size() && record.is_dict() && record.as_dict().size() == y.size()) {
+    auto slot = record.as_dict().begin();
+    size_t i = 0;
+    for (; i < y.size() && x[i].first == y[i].first; ++i, ++slot)
+      if (!same_bits(x[i].second, y[i].second)) slot->second = y[i].second;
+    if (i == y.size()) return;
   }
-  auto slot = record.as_dict().begin();
-  for (size_t i = 0; i < y.size(); ++i, ++slot)
-    if (!same_bits(x[i].second, y[i].second)) slot->second = y[i].second;
+  record = now.to_record();
 }
 
 }  // namespace
@@ -429,9 +428,10 @@ bool ContextSnapshot::SheetPart::matches(const StatSheet& sheet) const {
 bool ContextSnapshot::InstancePart::matches(const GameEngine& engine, std::optional<InstancePart>* read) const {
   const GameState& state = engine.state;
   if (actions.size() != state.actors.size()) return false;
+  const bool same_number = holdings == state.holdings_number();
   for (size_t i = 0; i < actions.size(); ++i)
     if (actions[i].first != state.actors[i]->id) return false;
-  if (holdings == state.holdings_number()) {
+  if (same_number) {
     WF_CHECK(!GameState::verify_holdings || same_reads(read_instances(engine, true)),
              "The instances changed under an unchanged holdings number");
     return true;
@@ -545,12 +545,9 @@ ContextSnapshot::InstancePart ContextSnapshot::read_instances(const GameEngine& 
   return part;
 }
 
-std::shared_ptr<const ContextSnapshot::InstancePart> ContextSnapshot::follow_instances(
-    const GameEngine& engine, const std::shared_ptr<const InstancePart>& held) {
-  std::optional<InstancePart> read;
-  if (held && held->matches(engine, &read)) return held;
-  if (!read) read = read_instances(engine);
-  return std::make_shared<const InstancePart>(std::move(*read));
+std::shared_ptr<const ContextSnapshot::InstancePart> ContextSnapshot::made_instances(
+    const GameEngine& engine, std::optional<InstancePart>& read) {
+  return std::make_shared<const InstancePart>(read ? std::move(*read) : read_instances(engine));
 }
 
 std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(const StatSheet& sheet,
@@ -623,8 +620,13 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   if (previous && previous->caster_cache_) caster_cache_ = previous->caster_cache_;
 
   read_battle(engine);
-  instances_ = follow_instances(engine, previous ? previous->instances_ : nullptr);
-  if (!previous || instances_ != previous->instances_) same = false;
+  std::optional<InstancePart> read;
+  if (previous && previous->instances_->matches(engine, &read)) {
+    instances_ = previous->instances_;
+  } else {
+    same = false;
+    instances_ = made_instances(engine, read);
+  }
 
   const DebtTotals pending(state);
   actors_.reserve(state.actors.size());
@@ -791,7 +793,8 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
   const GameState& state = engine.state;
   computed_.fetch_add(1, std::memory_order_relaxed);
   read_battle(engine);
-  instances_ = follow_instances(engine, instances_);
+  if (std::optional<InstancePart> read; !instances_->matches(engine, &read))
+    instances_ = made_instances(engine, read);
 
   const DebtTotals pending(state);
   Dict& entries = actor_entries_.sole_value();

@@ -204,9 +204,9 @@ class ContextSnapshot {
   // unchanged; false when the journey or the cooldowns changed.
   bool read_rest(const GameEngine& engine, const ContextSnapshot* previous, bool player_sheet_kept,
                  int64_t previous_level);
-  // held (null for none) when the instances give what it holds, else what they give now.
-  static std::shared_ptr<const InstancePart> follow_instances(const GameEngine& engine,
-                                                              const std::shared_ptr<const InstancePart>& held);
+  // What a matches() that failed read, else what the instances give now.
+  static std::shared_ptr<const InstancePart> made_instances(const GameEngine& engine,
+                                                            std::optional<InstancePart>& read);
   // What the instances give, read from the owner groups of a long list
   // (a walk of a short one); walked says to walk whatever the list.
   static InstancePart read_instances(const GameEngine& engine, bool walked = false);
