@@ -116,7 +116,7 @@ void append_milestone(GameEngine& engine, const EnemyDefinition* encounter) {
 void settle_rival_duel(GameEngine& engine) {
   GameState& state = engine.state;
   std::vector<InstanceRef> gone;
-  std::erase_if(state.instances, [&](const InstanceRef& instance) {
+  std::erase_if(state.instances.edit(), [&](const InstanceRef& instance) {
     const bool copied =
         instance->owner_id == ENEMY && engine.registry.find_as<ItemDefinition>(instance->definition_id);
     if (copied) gone.push_back(instance);

@@ -35,7 +35,7 @@ bool remove_loose(GameState& state, ActorState& actor, bool player,
                   const std::unordered_set<const ContentInstance*>& loose, const std::vector<Id>& actions) {
   if (loose.empty()) return false;
   std::vector<InstanceRef> gone;
-  std::erase_if(state.instances, [&](const InstanceRef& instance) {
+  std::erase_if(state.instances.edit(), [&](const InstanceRef& instance) {
     if (!loose.contains(instance.get())) return false;
     gone.push_back(instance);
     return true;

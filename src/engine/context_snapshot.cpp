@@ -166,38 +166,44 @@ class DebtTotals {
 // long battle's cache from growing.
 constexpr size_t CASTER_CACHE_SIZE = 16;
 
+const EnemyDefinition* body_of(const ContentRegistry& registry, const ActorState& actor) {
+  return actor.body_id.empty() ? nullptr : registry.find_as<EnemyDefinition>(actor.body_id);
+}
+Value body_level(const EnemyDefinition* body) {
+  return body ? body->level : 0;
+}
+Value body_stats(const EnemyDefinition* body) {
+  return body ? body->base_stats.to_record() : Value(Dict());
+}
+
 }  // namespace
 
-// Each big value is made, moved or copied once, straight into the entry.
-Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorState& actor,
-                                   const ActorPart& part, const Value* copy_from, Value* move_from) {
-  auto record = [copy_from, move_from](Id key, const Frozen<StatMap>& map) -> Value {
-    // A record already moved out (an actor listed twice) is made again.
-    if (move_from)
-      if (Value* held = move_from->as_dict().find(key); held && held->is_dict()) return std::move(*held);
-    if (copy_from)
-      if (const Value* held = copy_from->as_dict().find(key); held && held->is_dict()) return *held;
-    return map->to_record();
-  };
-  const SheetValues& values = *part.sheet->values;
-  const auto* body = actor.body_id.empty() ? nullptr : registry.find_as<EnemyDefinition>(actor.body_id);
+Array ContextSnapshot::equipment_of(const ActorPart& part) {
   Array equipment;
   if (part.build)
     for (const BuildSnapshot::EquipmentEntry& item : part.build->equipment)
       equipment.push_back(item.to_record());
+  return equipment;
+}
+
+// Each big value is made once, straight into the entry.
+Value ContextSnapshot::actor_entry(const ContentRegistry& registry, const ActorState& actor,
+                                   const ActorPart& part) {
+  const SheetValues& values = *part.sheet->values;
+  const auto* body = body_of(registry, actor);
   // The scalars take their places here and their values from write_scalars.
   Dict entry;
   entry.reserve(17);
-  entry.append(STATS, record(STATS, values.stats));
-  entry.append(RATES, record(RATES, values.rates));
+  entry.append(STATS, values.stats->to_record());
+  entry.append(RATES, values.rates->to_record());
   for (Id key : {GOLD, HP, MP, ALIVE, LEVEL, BEAST}) entry.append(key, nullptr);
   entry.append(ACTIONS, part.actions->entries.get());
   for (Id key : {PENDING_DAMAGE, HAS_DEBUFF}) entry.append(key, nullptr);
   entry.append(actor.id == ENEMY ? ORIGINAL_LEVEL : BATTLE_REVIVALS, nullptr);
-  entry.append(BODY_LEVEL, body ? body->level : 0);
-  entry.append(BODY_STATS, body ? body->base_stats.to_record() : Value(Dict()));
-  entry.append(EQUIPMENT, std::move(equipment));
-  entry.append(BASE_STATS, record(BASE_STATS, values.originals));
+  entry.append(BODY_LEVEL, body_level(body));
+  entry.append(BODY_STATS, body_stats(body));
+  entry.append(EQUIPMENT, equipment_of(part));
+  entry.append(BASE_STATS, values.originals->to_record());
   entry.append(STATUS_CATEGORIES, category_list(part.status_categories.get()));
   write_scalars(entry, part);
   return entry;
@@ -283,6 +289,40 @@ void ContextSnapshot::write_categories(Dict& entry, const ActorPart& part) {
     }
   }
   entry.set(STATUS_CATEGORIES, std::move(list));
+}
+
+namespace {
+
+// The value at a place of an entry that actor_entry made, else by its key.
+Value& slot_at(Dict& entry, size_t place, Id key) {
+  if (place < entry.size()) {
+    auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(place));
+    if (held == Key(key)) return slot;
+  }
+  return entry[key];
+}
+
+// Brings a record made from was to what now gives: in place, value by value,
+// where both maps hold the same ids in the same order, else made again.
+void patch_record(Value& record, const StatMap& was, const StatMap& now) {
+  if (&was == &now) return;
+  const std::vector<StatMap::Entry>&x = was.entries(), &y = now.entries();
+  if (x.size() == y.size() && record.is_dict() && record.as_dict().size() == y.size()) {
+    auto slot = record.as_dict().begin();
+    size_t i = 0;
+    for (; i < y.size() && x[i].first == y[i].first; ++i, ++slot)
+      if (!same_bits(x[i].second, y[i].second)) slot->second = y[i].second;
+    if (i == y.size()) return;
+  }
+  record = now.to_record();
+}
+
+}  // namespace
+
+void ContextSnapshot::patch_values(Dict& entry, const SheetValues& was, const SheetValues& now) {
+  patch_record(slot_at(entry, 0, STATS), *was.stats, *now.stats);
+  patch_record(slot_at(entry, 1, RATES), *was.rates, *now.rates);
+  patch_record(slot_at(entry, 15, BASE_STATS), *was.originals, *now.originals);
 }
 
 bool ContextSnapshot::ActorPart::same_shape(const ActorPart& other) const {
@@ -385,28 +425,22 @@ bool ContextSnapshot::SheetPart::matches(const StatSheet& sheet) const {
          permanent == sheet.permanent;
 }
 
-bool ContextSnapshot::InstancePart::matches(const GameState& state) const {
+bool ContextSnapshot::InstancePart::matches(const GameEngine& engine, std::optional<InstancePart>* read) const {
+  const GameState& state = engine.state;
   if (actions.size() != state.actors.size()) return false;
-  if (holdings != state.holdings_number()) {
-    if (!key_holds(state)) return false;
-  } else {
-    WF_CHECK(!GameState::verify_holdings || key_holds(state),
-             "The instances changed under an unchanged holdings number");
-  }
+  const bool same_number = holdings == state.holdings_number();
   for (size_t i = 0; i < actions.size(); ++i)
     if (actions[i].first != state.actors[i]->id) return false;
-  return true;
-}
-
-bool ContextSnapshot::InstancePart::key_holds(const GameState& state) const {
-  if (key.size() != state.instances.size()) return false;
-  for (size_t i = 0; i < key.size(); ++i) {
-    const ContentInstance& instance = *state.instances[i];
-    if (!(key[i] == InstanceKey{instance.serial.value(), instance.definition_id, instance.owner_id,
-                                static_cast<uint8_t>(instance.location)}))
-      return false;
+  if (same_number) {
+    WF_CHECK(!GameState::verify_holdings || same_reads(read_instances(engine, true)),
+             "The instances changed under an unchanged holdings number");
+    return true;
   }
-  return true;
+  InstancePart now = read_instances(engine);
+  const bool same = same_reads(now);
+  if (same) holdings = now.holdings;
+  if (read) read->emplace(std::move(now));
+  return same;
 }
 
 bool ContextSnapshot::ActionPart::matches(const GameState& state, const ActorState& actor,
@@ -480,27 +514,40 @@ int64_t ContextSnapshot::free_slots(const GameEngine& engine) const {
                 : InventoryRules::free_slots(engine);
 }
 
-// Instances: identities, definitions, owners and locations decide the action
-// lists and the travel talents.
-std::shared_ptr<const ContextSnapshot::InstancePart> ContextSnapshot::make_instances(
-    const GameEngine& engine) {
+// Owned actions and travel talents decide the action lists and the travel talents.
+ContextSnapshot::InstancePart ContextSnapshot::read_instances(const GameEngine& engine, bool walked) {
   const GameState& state = engine.state;
-  auto part = std::make_shared<InstancePart>();
-  part->holdings = state.holdings_number();
-  part->key.reserve(state.instances.size());
-  for (const auto& actor : state.actors) part->actions.push_back({actor->id, {}});
-  for (const InstanceRef& instance : state.instances) {
-    part->key.push_back({instance->serial.value(), instance->definition_id, instance->owner_id,
-                         static_cast<uint8_t>(instance->location)});
-    if (instance->location != ContentInstance::Location::OWNED) continue;
-    const ContentDefinition* definition = engine.registry.find(instance->definition_id);
-    if (travel_talent(definition)) part->travel_talent_uids.push_back(instance->uid);
-    if (!definition || definition->kind != ContentDefinition::Kind::ACTION) continue;
+  const ContentRegistry& registry = engine.registry;
+  InstancePart part;
+  part.holdings = state.holdings_number();
+  for (const auto& actor : state.actors) part.actions.push_back({actor->id, {}});
+  auto take = [&registry, &part](const ContentInstance& instance) {
+    if (instance.location != ContentInstance::Location::OWNED) return;
+    const ContentDefinition* definition = registry.find(instance.definition_id);
+    if (travel_talent(definition)) part.travel_talent_uids.push_back(instance.uid);
+    if (!definition || definition->kind != ContentDefinition::Kind::ACTION) return;
     const auto* action = dynamic_cast<const ActionDefinition*>(definition);
-    for (auto& [owner, actions] : part->actions)
-      if (action && owner == instance->owner_id) actions.push_back(action);
+    for (auto& [owner, actions] : part.actions)
+      if (action && owner == instance.owner_id) actions.push_back(action);
+  };
+  // A walk of a few instances beats reading the groups.
+  constexpr size_t GROUPED_FROM = 24;
+  std::vector<const ContentInstance*> kept;
+  const auto read = [&registry](Id id) {
+    const ContentDefinition* definition = registry.find(id);
+    return travel_talent(definition) || (definition && definition->kind == ContentDefinition::Kind::ACTION);
+  };
+  if (!walked && state.instances.size() >= GROUPED_FROM && state.owned_where(read, kept)) {
+    for (const ContentInstance* instance : kept) take(*instance);
+  } else {
+    for (const InstanceRef& instance : state.instances) take(*instance);
   }
   return part;
+}
+
+std::shared_ptr<const ContextSnapshot::InstancePart> ContextSnapshot::made_instances(
+    const GameEngine& engine, std::optional<InstancePart>& read) {
+  return std::make_shared<const InstancePart>(read ? std::move(*read) : read_instances(engine));
 }
 
 std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(const StatSheet& sheet,
@@ -573,11 +620,12 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
   if (previous && previous->caster_cache_) caster_cache_ = previous->caster_cache_;
 
   read_battle(engine);
-  if (previous && previous->instances_->matches(state)) {
+  std::optional<InstancePart> read;
+  if (previous && previous->instances_->matches(engine, &read)) {
     instances_ = previous->instances_;
   } else {
     same = false;
-    instances_ = make_instances(engine);
+    instances_ = made_instances(engine, read);
   }
 
   const DebtTotals pending(state);
@@ -630,18 +678,16 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     for (size_t index = 0; index < actors_.size(); ++index) {
       const ActorPart& part = actors_[index];
       const ActorPart* old = previous ? previous->find(part.id) : nullptr;
-      const Value* prior = part.shape_kept ? previous->actor_entries_->find(part.id) : nullptr;
-      if (!prior) {
-        const Value* kept = part.values_kept ? previous->actor_entries_->find(part.id) : nullptr;
-        Value* taken = kept && donated ? donated->find(part.id) : nullptr;
-        entries.append(part.id, actor_entry(registry, *state.actors[index], part, kept, taken));
+      const Value* prior = old ? previous->actor_entries_->find(part.id) : nullptr;
+      Value* taken = prior && donated ? donated->find(part.id) : nullptr;
+      if (!prior || (donated && !taken)) {
+        entries.append(part.id, actor_entry(registry, *state.actors[index], part));
         continue;
       }
-      Value entry = donated ? std::move(*donated->find(part.id)) : *prior;
-      if (!part.entry_reused) {
-        write_scalars(entry.as_dict(), part, old->exact_scalars ? old : nullptr);
-        if (part.categories_changed) write_categories(entry.as_dict(), part);
-      }
+      Value entry = taken ? std::move(*taken) : *prior;
+      const EntryKept kept{part.values_kept ? nullptr : old->sheet->values.get(), part.actions == old->actions,
+                           same_equipment(part.build.get(), old->build.get()), part.body_id == old->body_id};
+      patch_entry(entry, registry, *state.actors[index], part, old->exact_scalars ? old : nullptr, kept);
       entries.append(part.id, std::move(entry));
     }
     actor_entries_ = Frozen<Dict>(std::move(entries));
@@ -655,12 +701,24 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
 }
 
 void ContextSnapshot::patch_entry(Value& entry, const ContentRegistry& registry, const ActorState& actor,
-                                  const ActorPart& part, const Scalars* written) {
-  if (!part.shape_kept)
-    entry = actor_entry(registry, actor, part, nullptr, part.values_kept ? &entry : nullptr);
-  else if (!part.entry_reused) {
-    write_scalars(entry.as_dict(), part, written);
-    if (part.categories_changed) write_categories(entry.as_dict(), part);
+                                  const ActorPart& part, const Scalars* written, const EntryKept& kept) {
+  // An entry already moved out (an actor listed twice) is made again.
+  if (!entry.is_dict()) {
+    entry = actor_entry(registry, actor, part);
+    return;
+  }
+  Dict& fields = entry.as_dict();
+  if (kept.was_values) patch_values(fields, *kept.was_values, *part.sheet->values);
+  if (!kept.actions) slot_at(fields, 8, ACTIONS) = part.actions->entries.get();
+  if (!kept.body) {
+    const auto* body = body_of(registry, actor);
+    slot_at(fields, 12, BODY_LEVEL) = body_level(body);
+    slot_at(fields, 13, BODY_STATS) = body_stats(body);
+  }
+  if (!kept.equipment) slot_at(fields, 14, EQUIPMENT) = equipment_of(part);
+  if (!part.entry_reused) {
+    write_scalars(fields, part, written);
+    if (part.categories_changed) write_categories(fields, part);
   }
 }
 
@@ -735,7 +793,8 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
   const GameState& state = engine.state;
   computed_.fetch_add(1, std::memory_order_relaxed);
   read_battle(engine);
-  if (!instances_->matches(state)) instances_ = make_instances(engine);
+  if (std::optional<InstancePart> read; !instances_->matches(engine, &read))
+    instances_ = made_instances(engine, read);
 
   const DebtTotals pending(state);
   Dict& entries = actor_entries_.sole_value();
@@ -750,7 +809,9 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
     const Id was_body = part.body_id;
     const bool sheet_kept = part.sheet->matches(actor.stats);
     bool values_kept = true;
+    std::shared_ptr<const SheetValues> was_values;
     if (!sheet_kept) {
+      was_values = part.sheet->values;
       std::shared_ptr<const SheetPart> sheet = make_sheet(actor.stats, part.sheet.get());
       values_kept = sheet->values == part.sheet->values;
       part.sheet = std::move(sheet);
@@ -765,8 +826,10 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
     part.shape_kept = values_kept && actions_kept && equipment_kept && part.body_id == was_body;
     part.entry_reused = part.shape_kept && part.same_scalars(was) && !part.categories_changed;
     part.exact_scalars = !part.entry_reused || (was_exact && part.same_scalar_bits(was));
+    const EntryKept kept{values_kept ? nullptr : was_values.get(), actions_kept, equipment_kept,
+                         part.body_id == was_body};
     patch_entry((entries.begin() + static_cast<ptrdiff_t>(index))->second, engine.registry, actor, part,
-                was_exact ? &was : nullptr);
+                was_exact ? &was : nullptr, kept);
   }
   read_rest(engine, this, player_sheet_kept, level_);
 }
@@ -806,7 +869,7 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
     if (part.id != actor.id || part.hp != actor.hp || part.mp != actor.mp || part.gold != actor.gold)
       return false;
   }
-  if (!instances_->matches(state)) return false;
+  if (!instances_->matches(engine)) return false;
 
   const DebtTotals pending(state);
   for (size_t index = 0; index < state.actors.size(); ++index) {

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,25 +111,23 @@ class ContextSnapshot {
     // Whether the sheet reads as it did when this part was made.
     bool matches(const StatSheet& sheet) const;
   };
-  // The run's instances as the snapshot reads them: identities, definitions,
-  // owners and locations, with what follows from them alone.
-  struct InstanceKey {
-    uint64_t serial;
-    Id definition;
-    Id owner;
-    uint8_t location;
-    friend bool operator==(const InstanceKey&, const InstanceKey&) = default;
-  };
+  // What the run's owned instances give the snapshot: the action lists and
+  // the travel talents. Two parts that hold the same serve alike, whatever
+  // instances they were read from.
   struct InstancePart {
-    uint64_t holdings = 0;  // the run's holdings number the key was taken at
-    std::vector<InstanceKey> key;
+    // The run's holdings number the part was last found to hold at.
+    mutable uint64_t holdings = 0;
     // Per actor, in actor order: its owned action instances in instance order.
     std::vector<std::pair<Id, std::vector<const ActionDefinition*>>> actions;
     std::vector<std::string> travel_talent_uids;
 
-    // Whether state has the instances and the actors this part was made from.
-    bool matches(const GameState& state) const;
-    bool key_holds(const GameState& state) const;
+    // Whether state has the actors and the run's instances give what this
+    // part holds; read again only when the holdings number changed.
+    // read, when given, receives what was read again.
+    bool matches(const GameEngine& engine, std::optional<InstancePart>* read = nullptr) const;
+    bool same_reads(const InstancePart& other) const {
+      return actions == other.actions && travel_talent_uids == other.travel_talent_uids;
+    }
   };
   // One actor's action entries, keyed on its action definitions and the wheel
   // and cooldown of each action.
@@ -205,21 +204,33 @@ class ContextSnapshot {
   // unchanged; false when the journey or the cooldowns changed.
   bool read_rest(const GameEngine& engine, const ContextSnapshot* previous, bool player_sheet_kept,
                  int64_t previous_level);
-  static std::shared_ptr<const InstancePart> make_instances(const GameEngine& engine);
+  // What a matches() that failed read, else what the instances give now.
+  static std::shared_ptr<const InstancePart> made_instances(const GameEngine& engine,
+                                                            std::optional<InstancePart>& read);
+  // What the instances give, read from the owner groups of a long list
+  // (a walk of a short one); walked says to walk whatever the list.
+  static InstancePart read_instances(const GameEngine& engine, bool walked = false);
   // The sheet's part, keeping old's values and source values where they are unchanged.
   static std::shared_ptr<const SheetPart> make_sheet(const StatSheet& sheet, const SheetPart* old);
   static std::shared_ptr<const ActionPart> make_actions(const GameState& state, const ActorState& actor,
                                                         const std::vector<const ActionDefinition*>& actions,
                                                         bool rival_duel);
-  // Brings entry, made from the part's previous state, to what part gives;
-  // written, when given, is the scalars the entry holds exactly.
+  // What of an entry made from an actor's previous part stands for its part
+  // now, beside the scalars and categories.
+  struct EntryKept {
+    const SheetValues* was_values = nullptr;  // what its records were made from, null when the part's
+    bool actions = true, equipment = true, body = true;
+  };
+  // Brings entry, made from the part's previous state, to what part gives,
+  // rewriting only what changed; written, when given, is the scalars the
+  // entry holds exactly.
   static void patch_entry(Value& entry, const ContentRegistry& registry, const ActorState& actor,
-                          const ActorPart& part, const Scalars* written);
-  // The sheet's records are taken from an entry made from the same sheet
-  // values when one is given: moved out of move_from, an entry about to be
-  // dropped, else copied from copy_from.
-  static Value actor_entry(const ContentRegistry& registry, const ActorState& actor, const ActorPart& part,
-                           const Value* copy_from = nullptr, Value* move_from = nullptr);
+                          const ActorPart& part, const Scalars* written, const EntryKept& kept);
+  // The records of an entry made from was brought to those of now.
+  static void patch_values(Dict& entry, const SheetValues& was, const SheetValues& now);
+  static Array equipment_of(const ActorPart& part);
+  // An entry made afresh from what the part gives.
+  static Value actor_entry(const ContentRegistry& registry, const ActorState& actor, const ActorPart& part);
   // The scalars of part into entry; with written, the scalars the entry
   // holds exactly, only those that differ from them.
   static void write_scalars(Dict& entry, const ActorPart& part, const Scalars* written = nullptr);

@@ -679,6 +679,28 @@ std::vector<InstanceRef> GameState::instances_of(Id owner) const {
   return of;
 }
 
+bool GameState::owned_where(const std::function<bool(Id)>& keep,
+                            std::vector<const ContentInstance*>& kept) const {
+  const Lookup* lookup = index();
+  if (!lookup->sound) return false;
+  std::vector<const Lookup::Seen*> members;
+  for (const auto& [key, group] : lookup->owned)
+    if (keep(key.second)) members.insert(members.end(), group.members.begin(), group.members.end());
+  std::sort(members.begin(), members.end(),
+            [](const Lookup::Seen* a, const Lookup::Seen* b) { return a->rank < b->rank; });
+  kept.clear();
+  kept.reserve(members.size());
+  for (const Lookup::Seen* member : members) kept.push_back(member->instance.get());
+  if (verify_holdings) {
+    std::vector<const ContentInstance*> walked;
+    for (const InstanceRef& instance : instances)
+      if (instance->location == ContentInstance::Location::OWNED && keep(instance->definition_id))
+        walked.push_back(instance.get());
+    WF_CHECK(kept == walked, "The instances changed under an unchanged holdings number");
+  }
+  return true;
+}
+
 bool GameState::holds_unowned(Id owner, Id definition) const {
   const Lookup* lookup = index();
   if (lookup->sound) return lookup->unowned.contains(std::make_pair(owner, definition));
@@ -966,7 +988,7 @@ Err GameState::from_record(const Value& record, GameState& out) {
 
   if (EncounterRules::from_record(encounter, state.pending_encounter) != Err::OK || !dict_list(damage) ||
       !read_luck(luck, state.luck_values) || !read_counts(ready_at, state.item_ready_at) ||
-      !read_string_list(item_order, state.item_order) || !read_id_list(loadout, state.loadout) ||
+      !read_string_list(item_order, state.item_order.edit()) || !read_id_list(loadout, state.loadout) ||
       !read_id_list(requests, state.merchant_requests) ||
       !read_id_list(reservations, state.recipe_reservations) ||
       GameClock::from_record(clock, state.clock) != Err::OK ||

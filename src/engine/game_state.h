@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,6 +21,7 @@
 #include "model/values/game_clock.h"
 #include "platform/err.h"
 #include "platform/id.h"
+#include "platform/lendable_vector.h"
 #include "platform/object_serial.h"
 #include "platform/shared_dict.h"
 #include "platform/value.h"
@@ -101,11 +103,11 @@ class GameState {
   Array scheduled_damage;  // delayed damage entries, made by the delayed-damage rules
   Id character_id;
   std::vector<std::unique_ptr<ActorState>> actors;
-  std::vector<InstanceRef> instances;  // creation order; statuses live in their actors
+  LendableVector<InstanceRef> instances;  // creation order; statuses live in their actors
   int64_t next_instance = 1;
   int64_t next_execution = 1;
   int64_t completed_steps = 0;
-  std::vector<std::string> item_order;  // item uids of any owner, in order of receipt
+  LendableVector<std::string> item_order;  // item uids of any owner, in order of receipt
   Dict item_ready_at;                   // consumable id -> spin count from which it may be used
   RunHistory history;
   Dict luck_values;  // definition id -> key -> rolled value
@@ -202,6 +204,10 @@ class GameState {
   std::vector<Id> dormant_definitions(Id owner) const;
   // The owner's instances wherever they are, in list order.
   std::vector<InstanceRef> instances_of(Id owner) const;
+  // Of every owner, the OWNED instances whose definition keep accepts, in
+  // list order, read from the groups (keep is asked once a group); false
+  // when the lookup cannot tell (an instance listed twice).
+  bool owned_where(const std::function<bool(Id)>& keep, std::vector<const ContentInstance*>& kept) const;
   // Whether the owner has instances of the definition anywhere but OWNED.
   bool holds_unowned(Id owner, Id definition) const;
   // True when no uid is listed twice, neither by the instances nor by the

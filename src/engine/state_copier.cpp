@@ -19,7 +19,7 @@ void reset_transient(BattleState& battle) {
   battle.rival_overflow_mp = fresh.rival_overflow_mp;
 }
 
-// Everything but the instances.
+// Everything but the instances and the item order.
 GameState copy_beside_instances(const GameState& source) {
   GameState copy{GameState::NoActors()};
   copy.scheduled_damage = source.scheduled_damage;
@@ -29,7 +29,6 @@ GameState copy_beside_instances(const GameState& source) {
   copy.next_instance = source.next_instance;
   copy.next_execution = source.next_execution;
   copy.completed_steps = source.completed_steps;
-  copy.item_order = source.item_order;
   copy.item_ready_at = source.item_ready_at;
   // Records kept as records are copies already.
   copy.history = source.history;
@@ -53,6 +52,7 @@ GameState copy_beside_instances(const GameState& source) {
 
 GameState StateCopier::copy(const GameState& source) {
   GameState copy = copy_beside_instances(source);
+  copy.item_order = source.item_order;
   copy.instances.reserve(source.instances.size());
   for (const InstanceRef& instance : source.instances)
     copy.instances.push_back(std::make_shared<ContentInstance>(instance->copy()));
@@ -61,7 +61,8 @@ GameState StateCopier::copy(const GameState& source) {
 
 GameState StateCopier::borrow(const GameState& source) {
   GameState borrowed = copy_beside_instances(source);
-  borrowed.instances = source.instances;
+  borrowed.instances.borrow(source.instances);
+  borrowed.item_order.borrow(source.item_order);
   borrowed.borrow_holdings_number(source);
   return borrowed;
 }

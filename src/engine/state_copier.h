@@ -17,11 +17,13 @@ class StateCopier {
  public:
   static GameState copy(const GameState& source);
   // The same projection, but over the source's very instances: the actors
-  // and values are copies, the instances shared, and the holdings named by
-  // the source's number, so what the run's holdings give (its carried items)
+  // and values are copies, the instances shared, the list of them and the
+  // item order read from the source's own storage until the projection
+  // first writes them (it then takes copies), and the holdings named by the
+  // source's number, so what the run's holdings give (its carried items)
   // serves it. For a projection that reads the instances and lives within
-  // one call while the source stands: it must not change an instance nor
-  // the holdings. An assembly on it writes only the sheets of its own actors
+  // one call while the source stands unchanged: it must not change an
+  // instance nor the holdings. An assembly on it writes only the sheets of its own actors
   // (and stamps accumulated terms with the family their definition gives,
   // which is no part of any record).
   static GameState borrow(const GameState& source);

@@ -301,7 +301,7 @@ void ItemUseController::begin_use(GameEngine& engine, const InstanceRef& instanc
     instance->quantity = 0;
     instance->location = Location::CONSUMING;
     state.note_moved(instance, user);
-    if (std::erase(state.item_order, instance->uid) > 0) state.note_order_removed(instance->uid);
+    if (std::erase(state.item_order.edit(), instance->uid) > 0) state.note_order_removed(instance->uid);
     engine.rebuild();
   }
 

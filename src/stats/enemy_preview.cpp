@@ -23,7 +23,7 @@ GameState EnemyPreview::project(const GameState& source, const ContentRegistry& 
   WF_CHECK(definition != nullptr, "Unknown enemy to preview: %s", enemy_id.str());
   GameState copy = StateCopier::copy(source);
   ItemLoans::restore_all_in(copy);
-  std::erase_if(copy.instances, [](const InstanceRef& instance) { return instance->owner_id == ENEMY; });
+  std::erase_if(copy.instances.edit(), [](const InstanceRef& instance) { return instance->owner_id == ENEMY; });
   copy.battle = BattleState();
   // Active, so that battle-only sources count.
   copy.battle.phase = BattleState::Phase::RESOLVING;

@@ -61,14 +61,14 @@ TEST(ItemLoans, ALoanWhoseItemIsGoneEndsQuietly) {
   LoanRig rig;
   GameEngine& engine = rig.start();
   rig.command({RuleEffect::borrow_equipment(rig.sword->uid, "enemy")});
-  std::erase(engine.state.instances, rig.sword);
+  std::erase(engine.state.instances.edit(), rig.sword);
   engine.rebuild();
   rig.command({RuleEffect::return_equipment(rig.sword->uid)});
   EXPECT_TRUE(engine.state.battle.item_loans.empty());
 
   // The same at the battle's end, with the record read back from a save.
   rig.command({RuleEffect::borrow_equipment(rig.charm->uid, "enemy")});
-  std::erase(engine.state.instances, rig.charm);
+  std::erase(engine.state.instances.edit(), rig.charm);
   engine.rebuild();
   EXPECT_TRUE(checkpoint_round_trips(engine));
   rig.command({RuleEffect::enemy_departure()});

@@ -139,7 +139,7 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
   };
   const std::vector<std::pair<const char*, Edit>> edits{
       {"a talent added", players([&] { made.push_back(add("T.talent")); })},
-      {"a charm dropped", players([&] { std::erase(state.instances, made[2]); })},
+      {"a charm dropped", players([&] { std::erase(state.instances.edit(), made[2]); })},
       {"a talent dormant", players([&] { made[0]->location = Location::DORMANT; })},
       {"and owned again", players([&] { made[0]->location = Location::OWNED; })},
       {"a passive find claimed", players([&] { made[3]->location = Location::CLAIMED; })},
@@ -164,12 +164,12 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
        }},
       {"an enemy's find noted removed",
        [&](GameState& s) {
-         std::erase(s.instances, made[31]);
+         std::erase(s.instances.edit(), made[31]);
          s.note_removed(made[31]);
        }},
       {"the player's pebble noted removed",
        [&](GameState& s) {
-         std::erase(s.instances, made[16]);
+         std::erase(s.instances.edit(), made[16]);
          s.note_removed(made[16]);
        }},
       {"a pebble noted revalued",
@@ -184,7 +184,7 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
        }},
       {"an item noted given away",
        [&](GameState& s) {
-         std::erase(s.item_order, made[28]->uid);
+         std::erase(s.item_order.edit(), made[28]->uid);
          s.note_order_removed(made[28]->uid);
        }},
       {"worn", players([&] { made[1]->equipped = true; })},
@@ -196,7 +196,7 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
          s.renew_holdings(ENEMY);
        }},
       {"the player's auxiliary actions dropped", players([&] {
-         std::erase_if(state.instances, [](const InstanceRef& i) {
+         std::erase_if(state.instances.edit(), [](const InstanceRef& i) {
            return i->definition_id == Id("A.aux") && i->owner_id == PLAYER;
          });
        })},

@@ -289,7 +289,7 @@ TEST_F(Adjustments, RebuildSyncsStatusesAndGrantsToAFixedPoint) {
   engine.rebuild();
   ASSERT_NE(engine.state.find_owned("player", "A1"), nullptr);
   EXPECT_EQ(engine.state.player().effects.size(), 1u);
-  std::erase(engine.state.instances, source);
+  std::erase(engine.state.instances.edit(), source);
   engine.rebuild();
   EXPECT_TRUE(engine.state.player().effects.empty());
   EXPECT_EQ(engine.state.find_owned("player", "A1"), nullptr);

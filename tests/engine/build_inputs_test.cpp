@@ -108,7 +108,7 @@ TEST_F(Inputs, PassiveFindsReassembleThroughThePrintsOfTheSourceIndex) {
   EXPECT_TRUE(reassembles([&](GameEngine&) { pebble->enhancement = 0.5; }));
   EXPECT_TRUE(reassembles([&](GameEngine& e) { e.state.item_order.push_back(pebble->uid); }));
   EXPECT_FALSE(reassembles([&](GameEngine&) { pebble->quantity = 3; }));  // no build reads it
-  EXPECT_TRUE(reassembles([&](GameEngine& e) { std::erase(e.state.instances, pebble); }));
+  EXPECT_TRUE(reassembles([&](GameEngine& e) { std::erase(e.state.instances.edit(), pebble); }));
 }
 
 TEST_F(Inputs, TheSourceComparisonIgnoresTheSheetAndResources) {
@@ -174,7 +174,7 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
        }},
       {"lost source",
        [&](GameEngine& e) {
-         std::erase(e.state.instances, blade);
+         std::erase(e.state.instances.edit(), blade);
          e.state.renew_holdings();
        }},
   };

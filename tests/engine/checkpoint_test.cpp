@@ -158,7 +158,7 @@ TEST_F(Checkpoints, ACaptureSharesWhatDidNotChange) {
       {"a new instance", [&] { f.own("A.new"); }},
       {"a lost instance",
        [&] {
-         std::erase(state.instances, counter);
+         std::erase(state.instances.edit(), counter);
          state.renew_holdings();
        }},
   };
@@ -395,7 +395,7 @@ TEST_F(Checkpoints, LoadRepairsAreMadeOnceAndReported) {
   engine.state.courtyard.definition_id = "courtyard.stray";
   engine.state.courtyard.cleared_floor = 2;
   // The talent is granted at the settles; a checkpoint taken without it is repaired by the load.
-  std::erase_if(engine.state.instances,
+  std::erase_if(engine.state.instances.edit(),
                 [](const InstanceRef& i) { return i->definition_id == Id("T.duel"); });
   const Value stale = engine.capture_checkpoint();
   auto first = loaded(stale);

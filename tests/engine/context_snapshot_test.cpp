@@ -265,8 +265,17 @@ TEST_F(Snapshots, AnEntryListsTheCategoriesOfItsStatusesOnce) {
 }
 
 // A reused snapshot must give every context what a fresh one gives.
-TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
+// Run with a few instances, read by a walk, and with many, read from the
+// owner groups that follow the noted changes.
+struct SnapshotFollows : Snapshots, ::testing::WithParamInterface<int> {};
+
+TEST_P(SnapshotFollows, ASharedSnapshotFollowsEveryChangeOfTheRun) {
   GameEngine& engine = start();
+  for (int i = 0; i < GetParam(); ++i) {
+    InstanceRef carried = f.own("E.band");
+    engine.state.item_order.push_back(carried->uid);
+  }
+  engine.state.renew_holdings();
   InstanceRef talent = f.own("T.road");
   engine.rebuild();
   std::shared_ptr<const ContextSnapshot> first = engine.snapshot();
@@ -369,6 +378,57 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
          e.state.renew_holdings();
        }},
   };
+  // Changes said to the journal, as the rules' writers say them.
+  InstanceRef noted;
+  const std::vector<std::pair<const char*, Change>> said = {
+      {"an action added",
+       [&](GameEngine& e) {
+         noted = e.state.make_numbered(Id("A.ward"), Id("player"));
+         e.state.instances.push_back(noted);
+         e.state.note_added(noted);
+       }},
+      {"a travel talent added",
+       [&](GameEngine& e) {
+         InstanceRef road = e.state.make_numbered(Id("T.road"), Id("enemy"));
+         e.state.instances.push_back(road);
+         e.state.note_added(road);
+       }},
+      {"the action lent to the enemy",
+       [&](GameEngine& e) {
+         noted->owner_id = Id("enemy");
+         e.state.note_moved(noted, Id("player"));
+       }},
+      {"the action revalued",
+       [&](GameEngine& e) {
+         noted->enhancement = 1;
+         e.state.note_revalued(noted);
+       }},
+      {"the action given back, asleep",
+       [&](GameEngine& e) {
+         noted->owner_id = Id("player");
+         noted->location = ContentInstance::Location::DORMANT;
+         e.state.note_moved(noted, Id("enemy"));
+       }},
+      {"the action awake",
+       [&](GameEngine& e) {
+         noted->location = ContentInstance::Location::OWNED;
+         e.state.note_moved(noted, Id("player"));
+       }},
+      {"the action dropped",
+       [&](GameEngine& e) {
+         std::erase(e.state.instances.edit(), noted);
+         e.state.note_removed(noted);
+       }},
+  };
+  for (const auto& [name, change] : said) {
+    SCOPED_TRACE(name);
+    change(engine);
+    const RuleContext shared = engine.context(*talent);
+    const RuleContext fresh = filled(*talent, ContextSnapshot(engine));
+    EXPECT_TRUE(identical(seen(shared), seen(fresh))) << seen(shared).debug_text() << "\n"
+                                                      << seen(fresh).debug_text();
+  }
+
   // Once with every context dropped at once (the next snapshot may take the
   // entries of the previous one) and once with each kept alive.
   std::vector<RuleContext> kept;
@@ -388,6 +448,8 @@ TEST_F(Snapshots, ASharedSnapshotFollowsEveryChangeOfTheRun) {
   }
   for (const RuleContext& context : kept) EXPECT_FALSE(context.actors->empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Carried, SnapshotFollows, ::testing::Values(0, 30));
 
 // The hp and mp read directly are those the actor entries hold, bit for bit,
 // also where a kept entry holds an equal value of other bits.

@@ -297,7 +297,7 @@ TEST_F(HoldingsJournal, AnUnsaidChangeMakesTheLookupsAgain) {
   ASSERT_TRUE(state.changes_since(renewed, changes));
   EXPECT_TRUE(changes.empty());
   const std::vector<std::pair<const char*, std::function<void()>>> edits{
-      {"one dropped, unsaid", [&] { std::erase(state.instances, made[3]); }},
+      {"one dropped, unsaid", [&] { std::erase(state.instances.edit(), made[3]); }},
       {"an order entry dropped, unsaid", [&] { state.item_order.pop_back(); }},
       {"one more, unsaid", [&] { state.instances.push_back(made[3]); }},
       {"moved, renewed",

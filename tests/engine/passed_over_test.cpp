@@ -65,7 +65,7 @@ TEST(PassedOver, WhatTheRunCannotDoNowChangesNothingAndIsLoggedOnceWithItsSource
        "A departure outside a battle: player"},
       {"an action no longer held", true,
        [](StopRig& rig) {
-         std::erase(rig.f.engine().state.instances, rig.jab);
+         std::erase(rig.f.engine().state.instances.edit(), rig.jab);
          rig.f.engine().rebuild();
          return EffectList{RuleEffect::execute_triggered("A.jab", "player", "enemy")};
        },

@@ -342,7 +342,7 @@ TEST(RunState, ManyInstancesAreFoundAsTheHoldingsStand) {
   made[1]->location = ContentInstance::Location::DORMANT;
   state.renew_holdings();
   EXPECT_EQ(state.find_owned("player", "item.fixture.stone"), made[3]);
-  std::erase(state.instances, made[17]);
+  std::erase(state.instances.edit(), made[17]);
   state.renew_holdings();
   EXPECT_EQ(state.find_instance(made[17]->uid), nullptr);
   EXPECT_EQ(state.find_instance(made[18]->uid), made[18]);
@@ -367,12 +367,12 @@ TEST(RunState, TheIndexFollowsEditsAnywhereInTheList) {
   const std::vector<std::pair<const char*, Edit>> edits{
       {"append", [&](GameState& s) { made.push_back(add_instance(s, definitions[0], Id("enemy"))); }},
       {"drop the last", [](GameState& s) { s.instances.pop_back(); }},
-      {"drop one in the middle", [&](GameState& s) { std::erase(s.instances, made[20]); }},
+      {"drop one in the middle", [&](GameState& s) { std::erase(s.instances.edit(), made[20]); }},
       {"an early one dormant", [&](GameState&) { made[0]->location = ContentInstance::Location::DORMANT; }},
       {"and owned again", [&](GameState&) { made[0]->location = ContentInstance::Location::OWNED; }},
       {"an early one changes owner", [&](GameState&) { made[2]->owner_id = Id("enemy"); }},
       {"a later one takes an earlier uid", [&](GameState&) { made[35]->uid = made[4]->uid; }},
-      {"the earlier one goes", [&](GameState& s) { std::erase(s.instances, made[4]); }},
+      {"the earlier one goes", [&](GameState& s) { std::erase(s.instances.edit(), made[4]); }},
       {"one in front", [&](GameState& s) { s.instances.insert(s.instances.begin(), made[20]); }},
       {"the list reversed", [](GameState& s) { std::reverse(s.instances.begin(), s.instances.end()); }},
       {"the order reversed", [](GameState& s) { std::reverse(s.item_order.begin(), s.item_order.end()); }},

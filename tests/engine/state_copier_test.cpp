@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/records/value_modifier.h"
@@ -185,6 +188,52 @@ TEST(StateCopy, ABorrowedProjectionSharesTheInstancesAndTheirNumber) {
   EXPECT_EQ(borrowed.holdings_of(player), source.holdings_of(player));
   borrowed.renew_holdings();
   EXPECT_NE(borrowed.holdings_of(player), source.holdings_of(player));
+}
+
+// A borrowed projection reads the run's very list and item order, copies
+// neither until it writes one, and its writes never reach the run.
+TEST(StateCopy, ABorrowedProjectionsWritesLeaveTheRunAlone) {
+  using Write = std::function<void(GameState&)>;
+  const std::vector<std::pair<const char*, Write>> writes = {
+      {"an instance pushed", [](GameState& s) { s.instances.push_back(std::make_shared<ContentInstance>()); }},
+      {"the first erased at a position read",
+       [](GameState& s) { s.instances.erase(std::as_const(s).instances.begin()); }},
+      {"one inserted before the last",
+       [](GameState& s) {
+         s.instances.insert(std::as_const(s).instances.end() - 1, std::make_shared<ContentInstance>());
+       }},
+      {"one replaced in place", [](GameState& s) { s.instances[0] = std::make_shared<ContentInstance>(); }},
+      {"the list reversed", [](GameState& s) { std::reverse(s.instances.begin(), s.instances.end()); }},
+      {"one dropped by value",
+       [](GameState& s) {
+         const InstanceRef first = std::as_const(s).instances.front();
+         std::erase(s.instances.edit(), first);
+       }},
+      {"the list cleared", [](GameState& s) { s.instances.clear(); }},
+      {"an item ordered", [](GameState& s) { s.item_order.push_back("i00000099"); }},
+      {"the item order emptied", [](GameState& s) { s.item_order = {}; }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    GameState source = full_run();
+    source.instances.push_back(std::make_shared<ContentInstance>(source.instances[0]->copy()));
+    source.item_order = {"i00000001", "i00000002"};
+    const std::vector<InstanceRef> instances = source.instances;
+    const std::vector<std::string> order = source.item_order;
+    const InstanceRef* storage = source.instances.get().data();
+
+    GameState borrowed = StateCopier::borrow(source);
+    GameState projection = std::move(borrowed);  // as borrow hands it back
+    EXPECT_EQ(projection.instances.get().data(), storage);
+    EXPECT_EQ(projection.item_order.get().data(), source.item_order.get().data());
+    const std::vector<InstanceRef> before = projection.instances;
+    const std::vector<std::string> order_before = projection.item_order;
+    write(projection);
+    EXPECT_EQ(source.instances.get(), instances);
+    EXPECT_EQ(source.instances.get().data(), storage);
+    EXPECT_EQ(source.item_order.get(), order);
+    EXPECT_TRUE(projection.instances.get() != before || projection.item_order.get() != order_before);
+  }
 }
 
 // The battle's unrecorded fields belong to the turn in progress, not to the run.

@@ -206,7 +206,7 @@ TEST_F(FixedEncounters, OwnedContentPlacesItsEncountersOnceAndTheirLossRemovesTh
   EXPECT_FALSE(settle_step());
   // Losing the source removes its encounter even while it is open.
   engine.state.events.active_uid = engine.state.events.slots[0];
-  std::erase_if(engine.state.instances, [&](const InstanceRef& i) { return i->uid == compass; });
+  std::erase_if(engine.state.instances.edit(), [&](const InstanceRef& i) { return i->uid == compass; });
   engine.rebuild();
   const std::string lost = engine.state.events.slots[0];
   EXPECT_TRUE(settle_step());

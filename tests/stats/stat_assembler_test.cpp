@@ -417,7 +417,7 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
       {"source removed",
        [](Scene& s) {
          GameState& state = s.fixture.engine().state;
-         std::erase_if(state.instances, [&](const InstanceRef& i) { return i.get() == &s.guard_instance; });
+         std::erase_if(state.instances.edit(), [&](const InstanceRef& i) { return i.get() == &s.guard_instance; });
          state.renew_holdings();
        }},
       {"terms changed", [](Scene& s) { s.smith.terms[1].amount = 6; }},

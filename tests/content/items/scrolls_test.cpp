@@ -150,7 +150,7 @@ TEST(Scrolls, AGrantedActionIsNotSoldButARewardScrollMakesItPermanent) {
   EXPECT_TRUE(shop.owned(Id("A07"))->permanent_action);
 
   // Without the talent the action stays.
-  std::erase_if(state.instances, [](const InstanceRef& instance) { return instance->definition_id == GIFT; });
+  std::erase_if(state.instances.edit(), [](const InstanceRef& instance) { return instance->definition_id == GIFT; });
   shop.engine().rebuild();
   EXPECT_NE(shop.owned(Id("A07")), nullptr);
 }
