@@ -106,7 +106,7 @@ TEST_F(Loadouts, TheEnginesCheckIsKeptWhileThePlansStatsReadTheSame) {
   GameState& state = engine.state;
   StatSheet& sheet = state.player().stats;
   auto lose = [&](Id talent) {
-    std::erase_if(state.instances, [&](const InstanceRef& held) { return held->definition_id == talent; });
+    std::erase_if(state.instances.edit(), [&](const InstanceRef& held) { return held->definition_id == talent; });
     state.renew_holdings();
   };
   struct Case {
