@@ -29,11 +29,11 @@ bool listens(const ContentDefinition& definition, Id kind) {
 }
 
 // Listening to nothing and suspending nothing, the status gives the index no
-// entry and takes none away.
+// entry and takes none away, whatever it gives the build.
 bool unseen_by_index(const ContentRegistry& registry, const ContentInstance& status) {
   const ContentDefinition* definition = registry.find(status.definition_id);
   return definition && definition->listened_phases.empty() && definition->listened_facts.empty() &&
-         !definition->overrides_build_hooks();
+         !definition->overrides_suspension();
 }
 
 bool spent(const Dict* used, const std::string& uid) {
