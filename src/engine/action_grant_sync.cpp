@@ -169,6 +169,9 @@ bool ActionGrantSync::settled(const GameState& state, const ContentRegistry& reg
     if (permanence(*owned) != held->permanent) return false;
     held->holdings = state.holdings_of(actor_id);
     held->owned = std::move(owned);
+  } else {
+    WF_CHECK(!GameState::verify_holdings || permanence(*held->owned) == held->permanent,
+             "An action's permanence changed under an unchanged holdings number");
   }
   return statuses_hold(registry, *actor, *held);
 }
