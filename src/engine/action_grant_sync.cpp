@@ -65,22 +65,152 @@ const BuildInputs* ActionGrantSync::checked(Id actor_id) const {
   return nullptr;
 }
 
+// What the status may do to grants; false for one with a grant hook.
+bool ActionGrantSync::status_of(const ContentRegistry& registry, const ContentInstance& status, Status& out) {
+  const ContentDefinition* definition = registry.find(status.definition_id);
+  out = {.serial = status.serial.value(), .grants = false, .suspends = false};
+  if (!definition) return true;  // no source
+  out.grants = !definition->granted_actions.empty();
+  out.suspends = definition->overrides_suspension();
+  return !definition->overrides_action_grants();
+}
+
+std::vector<bool> ActionGrantSync::permanence(const OwnedSources& owned) {
+  std::vector<bool> made;
+  made.reserve(owned.actions.size());
+  for (const OwnedSources::Action& action : owned.actions) made.push_back(action.instance->permanent_action);
+  return made;
+}
+
+// The serials of the statuses that grant, compared in order.
+bool ActionGrantSync::same_granting(const std::vector<Status>& a, const std::vector<Status>& b) {
+  auto next = [](const std::vector<Status>& list, size_t& at) {
+    while (at < list.size() && !list[at].grants) ++at;
+    return at < list.size() ? list[at++].serial : 0;
+  };
+  size_t i = 0, j = 0;
+  for (;;) {
+    const uint64_t left = next(a, i), right = next(b, j);
+    if (left != right) return false;
+    if (left == 0) return true;
+  }
+}
+
+bool ActionGrantSync::settle(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                             Settled& out) {
+  const ActorState* actor = state.find_actor(actor_id);
+  if (!actor) return false;
+  const bool player = actor_id == PLAYER;
+  out.actor_id = actor_id;
+  out.holdings = state.holdings_of(actor_id);
+  out.owned = ActiveSource::owned(state, registry, actor_id);
+  out.permanent = permanence(*out.owned);
+  out.owned_grants = false;
+  for (const OwnedSources::Candidate& candidate : out.owned->candidates) {
+    const ContentDefinition& definition = *candidate.definition;
+    if (definition.kind == ContentDefinition::Kind::ACTION) continue;  // the sync asks no action
+    if (definition.overrides_action_grants()) return false;
+    out.owned_grants = out.owned_grants || !definition.granted_actions.empty() ||
+                       (player && definition.kind == ContentDefinition::Kind::CHARACTER);
+  }
+  out.statuses.clear();
+  for (const StatusRef& status : actor->effects) {
+    Status& made = out.statuses.emplace_back();
+    if (!status_of(registry, *status, made) || (out.owned_grants && made.suspends)) return false;
+  }
+  if (player) out.loadout = state.loadout;
+  // What the build's body actions are made of, with the registry.
+  out.body_id = actor->body_id;
+  out.character_id = actor->definition_id;
+  return true;
+}
+
+bool ActionGrantSync::statuses_hold(const ContentRegistry& registry, const ActorState& actor, Settled& held) {
+  const auto& effects = actor.effects;
+  if (effects.size() == held.statuses.size() &&
+      std::equal(
+          effects.begin(), effects.end(), held.statuses.begin(),
+          [](const StatusRef& status, const Status& seen) { return status->serial.value() == seen.serial; }))
+    return true;
+  std::vector<Status>& now = scratch_;
+  now.clear();
+  size_t next = 0;  // statuses keep their order: a held one is found from where the last was
+  for (const StatusRef& status : effects) {
+    const uint64_t serial = status->serial.value();
+    size_t at = next;
+    while (at < held.statuses.size() && held.statuses[at].serial != serial) ++at;
+    if (at < held.statuses.size()) {
+      now.push_back(held.statuses[at]);
+      next = at + 1;
+    } else if (!status_of(registry, *status, now.emplace_back()) ||
+               (held.owned_grants && now.back().suspends)) {
+      return false;
+    }
+  }
+  if (!same_granting(now, held.statuses)) return false;
+  std::swap(held.statuses, now);
+  return true;
+}
+
+bool ActionGrantSync::settled(const GameState& state, const ContentRegistry& registry, Id actor_id) {
+  auto held = std::find_if(settled_.begin(), settled_.end(),
+                           [&](const Settled& entry) { return entry.actor_id == actor_id; });
+  const ActorState* actor = state.find_actor(actor_id);
+  if (held == settled_.end() || !actor) return false;
+  if (actor_id == PLAYER && held->loadout != state.loadout) return false;
+  if (held->body_id != actor->body_id || held->character_id != actor->definition_id) return false;
+  // Under a new holdings number, the same owned instances read the same: of
+  // what else the number covers, a grant without a hook reads only permanence.
+  if (held->holdings != state.holdings_of(actor_id)) {
+    std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, registry, actor_id);
+    if (owned != held->owned &&
+        (owned->candidates != held->owned->candidates || owned->actions != held->owned->actions))
+      return false;
+    if (permanence(*owned) != held->permanent) return false;
+    held->holdings = state.holdings_of(actor_id);
+    held->owned = std::move(owned);
+  } else {
+    WF_CHECK(!GameState::verify_holdings || permanence(*held->owned) == held->permanent,
+             "An action's permanence changed under an unchanged holdings number");
+  }
+  return statuses_hold(registry, *actor, *held);
+}
+
+void ActionGrantSync::keep_settled(const GameState& state, const ContentRegistry& registry, Id actor_id) {
+  std::erase_if(settled_, [&](const Settled& entry) { return entry.actor_id == actor_id; });
+  Settled made;
+  if (settle(state, registry, actor_id, made)) settled_.push_back(std::move(made));
+}
+
 bool ActionGrantSync::sync(GameEngine& engine) {
   forget_pass();
+  left_alone_.clear();
   bool changed = false;
   for (size_t i = 0; i < engine.state.actors.size(); ++i) {
     const Id actor_id = engine.state.actors[i]->id;
+    // Nothing is checked or taken of an actor whose sync would answer as it last did.
+    if (settled(engine.state, engine.registry, actor_id)) {
+      left_alone_.push_back(actor_id);
+      continue;
+    }
     auto held = std::find_if(captured_.begin(), captured_.end(),
                              [&](const auto& entry) { return entry.first == actor_id; });
     // Checked in place: nothing is taken of an actor whose sources held.
     if (held != captured_.end() && held->second.sources_hold(engine.state, actor_id)) {
       checked_.emplace_back(actor_id, static_cast<size_t>(held - captured_.begin()));
+      // A sync of it would change nothing now.
+      keep_settled(engine.state, engine.registry, actor_id);
       continue;
     }
     // Taken in place: the pass keeps the inputs with empty read containers.
     Pass& pass = pass_.emplace_back(engine.state, actor_id, engine.registry);
     BuildInputs fresh = pass.inputs;
-    if (sync_actor(engine, actor_id, fresh, pass)) changed = true;
+    if (sync_actor(engine, actor_id, fresh, pass)) {
+      changed = true;
+      std::erase_if(settled_, [&](const Settled& entry) { return entry.actor_id == actor_id; });
+    } else {
+      keep_settled(engine.state, engine.registry, actor_id);
+    }
     if (held == captured_.end())
       captured_.emplace_back(actor_id, std::move(fresh));
     else

@@ -29,11 +29,11 @@ bool listens(const ContentDefinition& definition, Id kind) {
 }
 
 // Listening to nothing and suspending nothing, the status gives the index no
-// entry and takes none away.
+// entry and takes none away, whatever it gives the build.
 bool unseen_by_index(const ContentRegistry& registry, const ContentInstance& status) {
   const ContentDefinition* definition = registry.find(status.definition_id);
   return definition && definition->listened_phases.empty() && definition->listened_facts.empty() &&
-         !definition->overrides_build_hooks();
+         !definition->overrides_suspension();
 }
 
 bool spent(const Dict* used, const std::string& uid) {
@@ -81,8 +81,11 @@ void RuleIndex::take_key(const GameState& state, const ContentRegistry& registry
   key.actions = actor.actions;
   key.passive_actions = actor.passive_actions;
   key.statuses.clear();
-  for (const StatusRef& status : actor.effects)
+  key.seen_statuses.clear();
+  for (const StatusRef& status : actor.effects) {
+    key.seen_statuses.push_back(status->serial.value());
     if (!unseen_by_index(registry, *status)) key.statuses.push_back(status->serial.value());
+  }
   take_parts(*ActiveSource::owned(state, registry, actor.id), key.instances);
   key.battle_active = state.battle.is_active();
 }
@@ -105,18 +108,31 @@ bool RuleIndex::instances_hold(const GameState& state, const ContentRegistry& re
   return parts == key.instances;
 }
 
+bool RuleIndex::statuses_hold(const ContentRegistry& registry, const ActorState& actor, ActorKey& key) {
+  const auto serial = [](const StatusRef& status) { return status->serial.value(); };
+  const auto& effects = actor.effects;
+  if (effects.size() == key.seen_statuses.size() &&
+      std::equal(effects.begin(), effects.end(), key.seen_statuses.begin(),
+                 [&](const StatusRef& status, uint64_t seen) { return serial(status) == seen; }))
+    return true;
+  size_t next = 0;
+  for (const StatusRef& status : effects) {
+    if (unseen_by_index(registry, *status)) continue;
+    if (next == key.statuses.size() || key.statuses[next] != serial(status)) return false;
+    ++next;
+  }
+  if (next != key.statuses.size()) return false;
+  key.seen_statuses.clear();
+  for (const StatusRef& status : effects) key.seen_statuses.push_back(serial(status));
+  return true;
+}
+
 bool RuleIndex::key_holds(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                           ActorKey& key) {
   if (key.id != actor.id || (actor.id == PLAYER && key.loadout != state.loadout) ||
       key.actions != actor.actions || key.passive_actions != actor.passive_actions)
     return false;
-  size_t next = 0;
-  for (const StatusRef& status : actor.effects) {
-    if (unseen_by_index(registry, *status)) continue;
-    if (next == key.statuses.size() || key.statuses[next] != status->serial.value()) return false;
-    ++next;
-  }
-  if (next != key.statuses.size()) return false;
+  if (!statuses_hold(registry, actor, key)) return false;
   if (key.holdings != state.holdings_of(actor.id)) {
     if (!instances_hold(state, registry, actor, key)) return false;
     key.holdings = state.holdings_of(actor.id);  // found the same: trusted from now on

@@ -81,6 +81,9 @@ class RuleIndex {
     std::vector<Id> actions;
     std::vector<Id> passive_actions;
     std::vector<uint64_t> statuses;
+    // Every status as last seen, those left out too: while they stand, the
+    // statuses hold without a look at their definitions.
+    std::vector<uint64_t> seen_statuses;
     std::vector<InstancePart> instances;  // its owned ones the index reads (see take_parts)
   };
   // One actor's part of the index: what it was made from, its sources in
@@ -102,6 +105,9 @@ class RuleIndex {
   // as they were under a new holdings number take that number.
   static bool key_holds(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                         ActorKey& key);
+  // The statuses the index sees are those of the key; the statuses seen are
+  // taken over when they differ.
+  static bool statuses_hold(const ContentRegistry& registry, const ActorState& actor, ActorKey& key);
   static bool instances_hold(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
                              const ActorKey& key);
   static void take_parts(const OwnedSources& owned, std::vector<InstancePart>& parts);

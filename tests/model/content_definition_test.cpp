@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "content/kit/enemy_row.h"
+#include "content/kit/status_row.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/content_registry.h"
@@ -74,6 +76,53 @@ TEST(ContentDefinition, BuildHookOverridesKnownOnlyFromTheTable) {
   EXPECT_TRUE(table.make("Modifying")->overrides_build_hooks());
   // Made by hand, the class is unknown: the build must ask it.
   EXPECT_TRUE(Ticking().overrides_build_hooks());
+}
+
+struct GrantHooked : Talent {
+  std::vector<Id> action_grants(const ContentContext&) const override { return {}; }
+};
+struct Locking : CharacterDefinition {  // its fixed actions only: the grant sync asks it too
+  bool locks_fixed_actions(const ContentContext&) const override { return true; }
+};
+
+// What the grant sync and the rule index may skip: a class's hooks, or a
+// row's where its class has them; unknown counts as overriding.
+TEST(ContentDefinition, GrantAndSuspensionOverridesFromTheClassOrTheRow) {
+  DefinitionTable table;
+  table.add<Talent>("Talent");
+  table.add<GrantHooked>("GrantHooked");
+  table.add<Suspending>("Suspending");
+  table.add<CharacterDefinition>("CharacterDefinition");
+  table.add<Locking>("Locking");
+  table.add<content::RowStatus>("status.plain", content::StatusRow{.id = "status.test.plain"});
+  table.add<content::RowStatus>(
+      "status.granting", content::StatusRow{.id = "status.test.granting",
+                                            .grants = [](const content::StatusRow&, const ContentContext&) {
+                                              return std::vector<Id>();
+                                            }});
+  table.add<content::RowEnemy>("enemy.plain", content::EnemyRow{.id = "enemy.test.plain"});
+  table.add<content::RowEnemy>(
+      "enemy.granting", content::EnemyRow{.id = "enemy.test.granting",
+                                          .grants = [](const content::EnemyRow&, const ContentContext&) {
+                                            return std::vector<Id>();
+                                          }});
+  const struct {
+    const char* name;
+    bool grants, suspends;
+  } CASES[] = {
+      {"Talent", false, false},         {"GrantHooked", true, false},
+      {"Suspending", false, true},      {"CharacterDefinition", false, false},
+      {"Locking", true, false},         {"status.plain", false, false},
+      {"status.granting", true, false}, {"enemy.plain", false, false},
+      {"enemy.granting", true, false},
+  };
+  for (const auto& c : CASES) {
+    const std::unique_ptr<ContentDefinition> made = table.make(c.name);
+    EXPECT_EQ(made->overrides_action_grants(), c.grants) << c.name;
+    EXPECT_EQ(made->overrides_suspension(), c.suspends) << c.name;
+  }
+  EXPECT_TRUE(Talent().overrides_action_grants());
+  EXPECT_TRUE(Talent().overrides_suspension());
 }
 
 TEST(ContentDefinition, AcquisitionHookOverrideKnownOnlyFromTheTable) {

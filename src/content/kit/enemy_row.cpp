@@ -53,7 +53,10 @@ RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
 }
 
 DefinitionTable::Hooks RowEnemy::hooks_of(const EnemyRow& row) {
-  return {.before = row.before != nullptr, .on_acquired = row.acquired != nullptr, .react = row.react != nullptr};
+  return {.before = row.before != nullptr,
+          .on_acquired = row.acquired != nullptr,
+          .react = row.react != nullptr,
+          .grants = row.grants != nullptr};
 }
 
 bool RowEnemy::default_hooks() const {

@@ -64,7 +64,8 @@ DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
           .on_acquired = false,
           .react = row.react != nullptr,
           .build_hooks = !row.terms.empty() || row.from_progress.on || row.modifiers != nullptr,
-          .stat_hooks_read_run = reads_run};
+          .stat_hooks_read_run = reads_run,
+          .grants = row.grants != nullptr};
 }
 
 std::vector<std::string> RowStatus::validate() const {

@@ -21,6 +21,7 @@ namespace wf {
 
 class AdjustmentContext;
 class AttributeConversion;
+class CharacterDefinition;
 class ContentContext;
 class ContentInstance;
 class GameFact;
@@ -148,6 +149,13 @@ class ContentDefinition {
   // owner's values, resources or level), so that the same progress gives the
   // same answers. Also set by the definition table; unknown counts as not.
   bool stat_hooks_read_only_progress() const { return stat_hooks_read_only_progress_; }
+  // Whether a hook the grant sync asks (action_grants(), a character's fixed
+  // actions) may answer other than the granted_actions field, reading its
+  // whole context. Also set by the definition table; unknown counts as so.
+  bool overrides_action_grants() const { return overrides_action_grants_; }
+  // Whether it may suspend other sources (a status's suspended_uids()). Also
+  // set by the definition table; unknown counts as suspending.
+  bool overrides_suspension() const { return overrides_suspension_; }
 
   bool listens_to_phase(AdjustmentPhase phase) const;
   bool observes_phase(AdjustmentPhase phase) const;
@@ -159,6 +167,8 @@ class ContentDefinition {
   bool overrides_react_ = false;
   bool overrides_build_hooks_ = true;
   bool stat_hooks_read_only_progress_ = false;
+  bool overrides_action_grants_ = true;
+  bool overrides_suspension_ = true;
 };
 
 const char* quality_name(ContentDefinition::Quality quality);  // "UR+" for UR_PLUS
@@ -178,6 +188,14 @@ constexpr bool overrides_suspension() {
   using Floor = std::conditional_t<std::is_base_of_v<StatusDefinition, Base>, Base, StatusDefinition>;
   if constexpr (requires { &T::suspended_uids; })
     return declared_below<Floor>(&T::suspended_uids);
+  else
+    return false;
+}
+template <class T, class Base>
+constexpr bool overrides_fixed_actions() {
+  using Floor = std::conditional_t<std::is_base_of_v<CharacterDefinition, Base>, Base, CharacterDefinition>;
+  if constexpr (requires { &T::fixed_actions; })
+    return declared_below<Floor>(&T::fixed_actions) || declared_below<Floor>(&T::locks_fixed_actions);
   else
     return false;
 }
@@ -213,5 +231,9 @@ inline constexpr bool overrides_build_hooks_v =
     detail::declared_below<Base>(&T::action_grants) ||
     detail::declared_below<Base>(&T::unequipped_carries) ||
     detail::declared_below<Base>(&T::attribute_exchanges) || detail::overrides_suspension<T, Base>();
+// Base as above: does T override a hook the grant sync asks?
+template <class T, class Base = ContentDefinition>
+inline constexpr bool overrides_grant_hooks_v =
+    detail::declared_below<Base>(&T::action_grants) || detail::overrides_fixed_actions<T, Base>();
 
 }  // namespace wf

@@ -32,10 +32,19 @@ class DefinitionTable {
     // A hook the stat assembly asks may read more than the definition and
     // its instance's progress; unknown counts as reading more.
     bool stat_hooks_read_run = true;
+    // A hook the grant sync asks, and suspensions of other sources; unknown
+    // counts as overriding. A row answers them only where its class has them.
+    bool grants = true;
+    bool suspends = true;
 
     constexpr Hooks operator|(const Hooks& other) const {
-      return {before || other.before, on_acquired || other.on_acquired, react || other.react,
-              build_hooks || other.build_hooks, stat_hooks_read_run || other.stat_hooks_read_run};
+      return {before || other.before,
+              on_acquired || other.on_acquired,
+              react || other.react,
+              build_hooks || other.build_hooks,
+              stat_hooks_read_run || other.stat_hooks_read_run,
+              grants || other.grants,
+              suspends || other.suspends};
     }
   };
   // texts: the catalog's text files, or null where there are none.
@@ -45,15 +54,24 @@ class DefinitionTable {
   // the hooks it adds to those its row answers for.
   template <class T, class Base>
   static constexpr Hooks hooks_below() {
-    return Hooks{detail::declared_below<Base>(&T::before), detail::declared_below<Base>(&T::on_acquired),
-                 detail::declared_below<Base>(&T::react), overrides_build_hooks_v<T, Base>,
-                 overrides_build_hooks_v<T, Base>};
+    return {.before = detail::declared_below<Base>(&T::before),
+            .on_acquired = detail::declared_below<Base>(&T::on_acquired),
+            .react = detail::declared_below<Base>(&T::react),
+            .build_hooks = overrides_build_hooks_v<T, Base>,
+            .stat_hooks_read_run = overrides_build_hooks_v<T, Base>,
+            .grants = overrides_grant_hooks_v<T, Base>,
+            .suspends = detail::overrides_suspension<T, Base>()};
   }
 
   template <class T>
   static constexpr Hooks class_hooks() {
-    return Hooks{overrides_before_v<T>, overrides_on_acquired_v<T>, overrides_react_v<T>,
-                 overrides_build_hooks_v<T>, overrides_build_hooks_v<T>};
+    return {.before = overrides_before_v<T>,
+            .on_acquired = overrides_on_acquired_v<T>,
+            .react = overrides_react_v<T>,
+            .build_hooks = overrides_build_hooks_v<T>,
+            .stat_hooks_read_run = overrides_build_hooks_v<T>,
+            .grants = overrides_grant_hooks_v<T>,
+            .suspends = detail::overrides_suspension<T, ContentDefinition>()};
   }
 
   template <class T>
@@ -77,7 +95,13 @@ class DefinitionTable {
   void add(std::string class_path, Row row) {
     static_assert(std::is_base_of_v<ContentDefinition, T>);
     Hooks hooks = class_hooks<T>();
-    if constexpr (requires { T::hooks_of(row); }) hooks = T::hooks_of(row) | hooks_below<T, typename T::RowClass>();
+    if constexpr (requires { T::hooks_of(row); }) {
+      const Hooks of_class = hooks;
+      hooks = T::hooks_of(row) | hooks_below<T, typename T::RowClass>();
+      // What the class does not override, none of its rows can.
+      hooks.grants = hooks.grants && of_class.grants;
+      hooks.suspends = hooks.suspends && of_class.suspends;
+    }
     add_constructor(
         std::move(class_path),
         [row = std::move(row)](const ContentTexts* texts) {
