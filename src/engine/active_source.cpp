@@ -217,15 +217,19 @@ std::optional<OwnedSources> follow_owned(const GameState& state, const ContentRe
   std::span<const GameState::Noted> changes;
   const std::shared_ptr<Printed> printed = then.printed.lock();
   if (!printed || !printed->sound || printed->version != then.printed_version ||
-      !state.changes_since(since, changes) || !state.order_unique())
+      !state.changes_since(since, changes))
     return std::nullopt;
   OwnedSources owned = then;
   printed->version = SPENT;
   ContentRegistry::LastEntry definitions(registry);
   bool touched = false;
+  bool regrouped = false;  // a change of what the actor owns, not only of its values
   for (const GameState::Noted& noted : changes) {
     if (!noted.instance || !concerns(noted, actor_id)) continue;  // the item order's, which its print follows
+    // The places below are sound only while no instance is listed twice.
+    if (!touched && !state.order_unique()) return std::nullopt;
     touched = true;
+    regrouped = regrouped || noted.change != Change::REVALUED;
     if (noted.change != Change::ADDED) drop_instance(owned, *printed, *noted.instance);
     // One taken out by a later change is no longer listed: that change drops it.
     if (noted.change == Change::REMOVED || !noted.instance->owned_by(actor_id) ||
@@ -233,7 +237,7 @@ std::optional<OwnedSources> follow_owned(const GameState& state, const ContentRe
       continue;
     if (!take_instance(owned, *printed, noted.instance, definitions, &state)) return std::nullopt;
   }
-  if (touched) {
+  if (regrouped) {
     std::vector<GameState::OwnedGroup> groups;
     if (!state.owned_groups(actor_id, groups)) return std::nullopt;
     std::vector<Id> first_seen;
@@ -284,7 +288,7 @@ Indexed* replaced(std::array<Indexed, SIZE>& indexed) {
   for (Indexed& entry : indexed) {
     if (!entry.owned || entry.owned->printed.expired()) return &entry;
     if (!oldest || entry.made < oldest->made) oldest = &entry;
-    if (superseded(entry) && (!oldest_superseded || entry.made < oldest_superseded->made))
+    if ((!oldest_superseded || entry.made < oldest_superseded->made) && superseded(entry))
       oldest_superseded = &entry;
   }
   return oldest_superseded ? oldest_superseded : oldest;
