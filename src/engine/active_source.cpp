@@ -185,6 +185,7 @@ OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry,
   // An enemy's few instances among the player's many: the lookups list them.
   if (state.has_lookups()) {
     const std::vector<InstanceRef> of_actor = state.instances_of(actor_id);
+    printed->of.reserve(of_actor.size());
     std::for_each(of_actor.begin(), of_actor.end(), take);
   } else {
     std::for_each(state.instances.begin(), state.instances.end(), take);
