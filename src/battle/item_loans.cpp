@@ -16,10 +16,10 @@ void give_back(GameState& state, const std::string& uid, const Value& loan) {
   const Value* owner = loan.as_dict().find("owner");
   const Value* equipped = loan.as_dict().find("equipped");
   if (owner == nullptr || !owner->is_string() || equipped == nullptr || !equipped->is_bool()) return;
-  const Id lender = item->owner_id;
+  const GameState::Place before = GameState::Place::of(*item);
   item->owner_id = Id(owner->as_string());
   item->equipped = equipped->as_bool();
-  state.note_moved(item, lender);
+  state.note_moved(item, before);
 }
 
 }  // namespace
@@ -34,10 +34,10 @@ void ItemLoans::lend(GameEngine& engine, const RuleEffect& request) {
   if (battle.item_loans.contains(request.target_uid))
     return engine.pass_over("Lending an item already lent: " + request.target_uid);
   battle.item_loans.set(request.target_uid, Dict{{"owner", item->owner_id}, {"equipped", item->equipped}});
-  const Id lender = item->owner_id;
+  const GameState::Place before = GameState::Place::of(*item);
   item->owner_id = request.target_actor_id;
   item->equipped = true;
-  engine.state.note_moved(item, lender);
+  engine.state.note_moved(item, before);
   engine.rebuild();
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/build_inputs.h"
 #include "model/definitions/action_definition.h"
@@ -18,7 +20,23 @@
 #include "platform/contains.h"
 
 namespace wf {
+
+// What each passive instance added to an entry's sums. Entries that follow
+// one another share it, changed in place instead of copied; version names the
+// one entry that may follow on from it.
+struct OwnedSources::Printed {
+  struct Prints {
+    Fingerprint sources, attributes;
+  };
+  std::unordered_map<const ContentInstance*, Prints> of;
+  uint64_t version = 0;
+  bool sound = true;  // false when an instance is listed twice: only a walk serves
+};
+
 namespace {
+
+// The version of a table being changed, or left half changed by a follow that failed.
+constexpr uint64_t SPENT = UINT64_MAX;
 
 // What the run's holdings settle of an instance's activity: its kind, its
 // definition's flags and whether it is worn. An instance that fails this is
@@ -82,26 +100,98 @@ Fingerprint item_order_print(const GameState& state) {
   return print;
 }
 
-// Takes one instance, the last so far of the actor's owned ones.
-void index_instance(OwnedSources& owned, const InstanceRef& instance,
-                    ContentRegistry::LastEntry& definitions) {
+using Printed = OwnedSources::Printed;
+
+// Into the sums, the prints of an owned instance that is no candidate; false
+// when the table holds it already (listed twice), though the sums count it.
+bool take_passive(OwnedSources& owned, Printed& printed, const ContentInstance& instance) {
+  Printed::Prints prints;
+  BuildInputs::print_owned(instance, prints.sources, prints.attributes);
+  owned.passive_sources.add(prints.sources);
+  owned.passive_attributes.add(prints.attributes);
+  return printed.of.emplace(&instance, prints).second;
+}
+
+// Where in a list kept in list order an instance at that place goes. Entries
+// the list no longer holds (taken out by a later change) are passed over.
+template <class Entry>
+typename std::vector<Entry>::iterator place_of(std::vector<Entry>& entries, const GameState& state,
+                                                uint64_t place) {
+  auto at = entries.end();
+  while (at != entries.begin() && state.list_place(*(at - 1)->instance) > place) --at;
+  return at;
+}
+
+// Takes one of the actor's owned instances: at the end, or with the state at
+// its place in the list. False when it is held already.
+bool take_instance(OwnedSources& owned, Printed& printed, const InstanceRef& instance,
+                   ContentRegistry::LastEntry& definitions, const GameState* state = nullptr) {
   const ContentRegistry::Entry* entry = definitions.find(instance->definition_id);
+  const uint64_t place = state ? state->list_place(*instance) : 0;
   const bool candidate = entry && may_be_active(*instance, *entry);
-  if (candidate) owned.candidates.push_back({instance, &entry->definition()});
-  BuildInputs::print_owned(candidate ? nullptr : instance.get(), owned.passive_sources,
-                           owned.passive_attributes);
-  if (const auto* action = entry ? entry->as<ActionDefinition>() : nullptr)
-    owned.actions.push_back({instance, action});
+  bool fresh = true;
+  if (candidate) {
+    auto at = state ? place_of(owned.candidates, *state, place) : owned.candidates.end();
+    owned.candidates.insert(at, {instance, &entry->definition()});
+  } else {
+    fresh = take_passive(owned, printed, *instance);
+  }
+  if (const auto* action = entry ? entry->as<ActionDefinition>() : nullptr) {
+    auto at = state ? place_of(owned.actions, *state, place) : owned.actions.end();
+    owned.actions.insert(at, {instance, action});
+  }
+  return fresh;
+}
+
+// Takes out whatever the instance gave as it was taken: its prints, or its
+// entries as a candidate and an action.
+void drop_instance(OwnedSources& owned, Printed& printed, const ContentInstance& instance) {
+  auto& of = printed.of;
+  if (auto found = of.find(&instance); found != of.end()) {
+    owned.passive_sources.remove(found->second.sources);
+    owned.passive_attributes.remove(found->second.attributes);
+    of.erase(found);
+  } else {
+    std::erase_if(owned.candidates, [&](const Candidate& c) { return c.instance.get() == &instance; });
+  }
+  std::erase_if(owned.actions, [&](const OwnedSources::Action& a) { return a.instance.get() == &instance; });
+}
+
+Fingerprint definitions_print(const std::vector<Id>& definitions) {
+  Fingerprint print;
+  print.add(static_cast<uint64_t>(definitions.size()));
+  for (Id definition : definitions) print.add(definition);
+  return print;
 }
 
 // The actor's owned instances that may be active and its owned actions, in
-// list order; the item order's print as kept, unless fresh.
+// list order, the prints of the rest; the item order's print as kept, unless
+// fresh. The state keeps the table of prints of a walk that is not fresh.
 OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry, Id actor_id,
                         bool fresh = false) {
   OwnedSources owned;
+  auto printed = std::make_shared<Printed>();
+  owned.printed = printed;
   ContentRegistry::LastEntry definitions(registry);
-  for (const InstanceRef& instance : state.instances)
-    if (instance->owned_by(actor_id)) index_instance(owned, instance, definitions);
+  std::vector<Id> first_seen;
+  std::unordered_set<Id> seen;
+  auto take = [&](const InstanceRef& instance) {
+    if (!instance->owned_by(actor_id)) return;
+    if (!take_instance(owned, *printed, instance, definitions)) printed->sound = false;
+    const Id definition = instance->definition_id;
+    if ((first_seen.empty() || first_seen.back() != definition) && seen.insert(definition).second)
+      first_seen.push_back(definition);
+  };
+  // An enemy's few instances among the player's many: the lookups list them.
+  if (state.has_lookups()) {
+    const std::vector<InstanceRef> of_actor = state.instances_of(actor_id);
+    printed->of.reserve(of_actor.size());
+    std::for_each(of_actor.begin(), of_actor.end(), take);
+  } else {
+    std::for_each(state.instances.begin(), state.instances.end(), take);
+  }
+  owned.definition_order = definitions_print(first_seen);
+  if (!fresh) state.kept_beside(&registry, actor_id) = printed;
   if (fresh) {
     for (const std::string& uid : state.item_order) BuildInputs::print_order_entry(uid, owned.item_order);
   } else {
@@ -110,25 +200,54 @@ OwnedSources walk_owned(const GameState& state, const ContentRegistry& registry,
   return owned;
 }
 
+// Whether a noted change may touch what the actor's index holds: an instance
+// of the actor's, now or before a move.
+bool concerns(const GameState::Noted& noted, Id actor_id) {
+  return noted.instance->owner_id == actor_id ||
+         (noted.change == GameState::Change::MOVED && noted.before.owner == actor_id);
+}
+
 // The actor's index at the run's number since, brought up to now by the
-// changes noted since: appended instances are taken on; anything else that
-// touches the actor's instances, or a journal that cannot tell, says none.
+// changes noted since: each instance of the actor's they name is taken out
+// as it was taken and, while the actor owns it, taken again as it is now, at
+// its place. None when the journal cannot tell, when the instance list is
+// not sound, or when the table of prints has moved on.
 std::optional<OwnedSources> follow_owned(const GameState& state, const ContentRegistry& registry, Id actor_id,
                                          uint64_t since, const OwnedSources& then) {
   using Change = GameState::Change;
   std::span<const GameState::Noted> changes;
-  if (!state.changes_since(since, changes)) return std::nullopt;
+  const std::shared_ptr<Printed> printed = then.printed.lock();
+  if (!printed || !printed->sound || printed->version != then.printed_version ||
+      !state.changes_since(since, changes))
+    return std::nullopt;
   OwnedSources owned = then;
+  printed->version = SPENT;
   ContentRegistry::LastEntry definitions(registry);
+  bool touched = false;
+  bool regrouped = false;  // a change of what the actor owns, not only of its values
   for (const GameState::Noted& noted : changes) {
-    if (!noted.instance) continue;  // the item order's, which its print follows
-    // A move does not say whose the instance was: it may have been the actor's.
-    if (noted.change == Change::MOVED) return std::nullopt;
-    if (noted.instance->owner_id != actor_id) continue;
-    if (noted.change != Change::ADDED) return std::nullopt;
-    if (noted.instance->owned_by(actor_id)) index_instance(owned, noted.instance, definitions);
+    if (!noted.instance || !concerns(noted, actor_id)) continue;  // the item order's, which its print follows
+    // The places below are sound only while no instance is listed twice.
+    if (!touched && !state.order_unique()) return std::nullopt;
+    touched = true;
+    regrouped = regrouped || noted.change != Change::REVALUED;
+    if (noted.change != Change::ADDED) drop_instance(owned, *printed, *noted.instance);
+    // One taken out by a later change is no longer listed: that change drops it.
+    if (noted.change == Change::REMOVED || !noted.instance->owned_by(actor_id) ||
+        state.list_place(*noted.instance) == GameState::NOT_LISTED)
+      continue;
+    if (!take_instance(owned, *printed, noted.instance, definitions, &state)) return std::nullopt;
+  }
+  if (regrouped) {
+    std::vector<GameState::OwnedGroup> groups;
+    if (!state.owned_groups(actor_id, groups)) return std::nullopt;
+    std::vector<Id> first_seen;
+    first_seen.reserve(groups.size());
+    for (const GameState::OwnedGroup& group : groups) first_seen.push_back(group.definition);
+    owned.definition_order = definitions_print(first_seen);
   }
   owned.item_order = item_order_print(state);
+  owned.printed_version = printed->version = then.printed_version + 1;
   WF_CHECK(!GameState::verify_holdings || owned == walk_owned(state, registry, actor_id, true),
            "The source index of %s did not follow the noted changes", actor_id.str());
   return owned;
@@ -150,7 +269,31 @@ struct Indexed {
   Id actor;
   const ContentRegistry* registry = nullptr;
   std::shared_ptr<const OwnedSources> owned;
+  const void* chain = nullptr;  // the table of prints of the walk it follows on from
 };
+
+// The entry a new one takes the place of, so that an actor asked about
+// rarely (the player through a long enemy turn, a run beside its copies)
+// keeps one to follow on from: one of a state gone (its table of prints
+// with it, so its numbers never come again), else the oldest of those a later
+// entry following on from the same walk stands for, else the oldest.
+template <size_t SIZE>
+Indexed* replaced(std::array<Indexed, SIZE>& indexed) {
+  auto superseded = [&](const Indexed& entry) {
+    return std::any_of(indexed.begin(), indexed.end(), [&](const Indexed& other) {
+      return other.made > entry.made && other.chain == entry.chain;
+    });
+  };
+  Indexed* oldest = nullptr;
+  Indexed* oldest_superseded = nullptr;
+  for (Indexed& entry : indexed) {
+    if (!entry.owned || entry.owned->printed.expired()) return &entry;
+    if (!oldest || entry.made < oldest->made) oldest = &entry;
+    if ((!oldest_superseded || entry.made < oldest_superseded->made) && superseded(entry))
+      oldest_superseded = &entry;
+  }
+  return oldest_superseded ? oldest_superseded : oldest;
+}
 
 }  // namespace
 
@@ -158,20 +301,20 @@ bool ActiveSource::prints_hold(const GameState& state, const ContentRegistry& re
                                const OwnedSources& owned) {
   const OwnedSources walked = walk_owned(state, registry, actor_id, true);
   return walked.passive_sources == owned.passive_sources &&
-         walked.passive_attributes == owned.passive_attributes && walked.item_order == owned.item_order;
+         walked.passive_attributes == owned.passive_attributes &&
+         walked.definition_order == owned.definition_order && walked.item_order == owned.item_order;
 }
 
 std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
                                                         const ContentRegistry& registry, Id actor_id) {
   thread_local std::array<Indexed, 8> indexed;
-  thread_local size_t next = 0;
   thread_local uint64_t made = 0;
   const uint64_t holdings = state.holdings_of(actor_id);
   for (const Indexed& entry : indexed)
     if (entry.holdings == holdings && entry.actor == actor_id && entry.registry == &registry) {
       // The prints are the build inputs' to check: they are read only there.
       WF_CHECK(
-          !GameState::verify_holdings || same_listed(*entry.owned, walk_owned(state, registry, actor_id)),
+          !GameState::verify_holdings || same_listed(*entry.owned, walk_owned(state, registry, actor_id, true)),
           "The holdings of %s changed under an unchanged holdings number", actor_id.str());
       return entry.owned;
     }
@@ -187,8 +330,8 @@ std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
   if (latest) followed = follow_owned(state, registry, actor_id, latest->run_holdings, *latest->owned);
   auto owned = std::make_shared<const OwnedSources>(followed ? std::move(*followed)
                                                              : walk_owned(state, registry, actor_id));
-  indexed[next] = {holdings, state.holdings_number(), ++made, actor_id, &registry, owned};
-  next = (next + 1) % indexed.size();
+  const void* chain = followed ? latest->chain : owned->printed.lock().get();
+  *replaced(indexed) = {holdings, state.holdings_number(), ++made, actor_id, &registry, owned, chain};
   return owned;
 }
 

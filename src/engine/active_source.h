@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +19,24 @@ namespace wf {
 
 class ActionDefinition;
 class ContentRegistry;
+
+// Prints added up lane by lane, with their count: one taken out again is
+// subtracted, so a sum follows a change of one print without the others.
+struct PrintSum {
+  uint64_t count = 0;
+  std::array<uint64_t, 2> lanes{};
+
+  void add(const Fingerprint& print) { step(print, 1); }
+  void remove(const Fingerprint& print) { step(print, ~uint64_t{0}); }
+  bool operator==(const PrintSum&) const = default;
+
+ private:
+  void step(const Fingerprint& print, uint64_t sign) {
+    count += sign;
+    const std::array<uint64_t, 2> words = print.words();
+    for (size_t i = 0; i < lanes.size(); ++i) lanes[i] += sign * words[i];
+  }
+};
 
 // What one actor's holdings settle, made once per holdings number: the owned
 // instances that may be sources (see ActiveSource::collect) and the owned
@@ -36,10 +56,23 @@ struct OwnedSources {
   };
   std::vector<Candidate> candidates;
   std::vector<Action> actions;
-  // The build inputs' words of the rest, a mark in place of each candidate,
-  // and of the item order (see BuildInputs::print_owned).
-  Fingerprint passive_sources, passive_attributes, item_order;
-  bool operator==(const OwnedSources&) const = default;
+  // The build inputs' words of the rest, each instance's print summed; the
+  // order in which the owned definitions first appear in the list; and the
+  // item order (see BuildInputs::print_owned).
+  PrintSum passive_sources, passive_attributes;
+  Fingerprint definition_order, item_order;
+  // What each of the rest added to the sums, for the entry that follows this
+  // one: shared along such entries, it serves only the latest of them. The
+  // state keeps it (GameState::kept_beside).
+  struct Printed;
+  std::weak_ptr<Printed> printed;
+  uint64_t printed_version = 0;
+
+  bool operator==(const OwnedSources& other) const {
+    return candidates == other.candidates && actions == other.actions &&
+           passive_sources == other.passive_sources && passive_attributes == other.passive_attributes &&
+           definition_order == other.definition_order && item_order == other.item_order;
+  }
 };
 
 struct ActiveSource {

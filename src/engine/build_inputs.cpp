@@ -57,6 +57,12 @@ template <class Sink>
 }
 
 template <class Sink>
+[[gnu::always_inline]] inline void add_sum(Sink& sink, const PrintSum& sum) {
+  sink.add(sum.count);
+  for (uint64_t word : sum.lanes) sink.add(word);
+}
+
+template <class Sink>
 [[gnu::always_inline]] inline void add_ids(Sink& sink, const std::vector<Id>& ids) {
   sink.add(static_cast<uint64_t>(ids.size()));
   for (Id id : ids) sink.add(id);
@@ -198,14 +204,11 @@ void feed_actor(const GameState& state, const ActorState& actor, const ContentRe
   }
 }
 
-// The mark an owned source leaves among the prints of the passive finds, so
-// that the prints pin where each source stands among them.
-constexpr uint64_t SOURCE_MARK = 0x50c3;
-
 // The rest: the actor's owned instances, in order, and the item order. With
 // the registry, the source index gives them: the owned instances that may be
-// sources one by one, what else is owned and the item order as prints made
-// once per holdings number, so no check walks every carried item.
+// sources one by one; what else is owned as the sum of its prints, with the
+// order in which the owned definitions first appear; and the item order as a
+// print; kept per holdings number, so no check walks every carried item.
 template <class Sources, class Attributes, class Visit>
 void feed_holdings(const GameState& state, const ActorState& actor, const ContentRegistry* registry,
                    Sources& sources, Attributes& attributes, Visit&& visit) {
@@ -213,8 +216,11 @@ void feed_holdings(const GameState& state, const ActorState& actor, const Conten
     const std::shared_ptr<const OwnedSources> owned = ActiveSource::owned(state, *registry, actor.id);
     WF_CHECK(!GameState::verify_holdings || ActiveSource::prints_hold(state, *registry, actor.id, *owned),
              "The holdings of %s changed under an unchanged holdings number", actor.id.str());
-    if constexpr (feeds_sources<Sources, Attributes>) add_print(sources, owned->passive_sources);
-    if constexpr (feeds_attributes<Sources, Attributes>) add_print(attributes, owned->passive_attributes);
+    if constexpr (feeds_sources<Sources, Attributes>) {
+      add_sum(sources, owned->passive_sources);
+      add_print(sources, owned->definition_order);
+    }
+    if constexpr (feeds_attributes<Sources, Attributes>) add_sum(attributes, owned->passive_attributes);
     for (const OwnedSources::Candidate& candidate : owned->candidates)
       feed_source(sources, attributes, visit, *candidate.instance, false);
     if constexpr (feeds_sources<Sources, Attributes>) add_print(sources, owned->item_order);
@@ -323,14 +329,12 @@ bool history_holds(const std::shared_ptr<const RunHistory>& kept, const GameStat
 
 }  // namespace
 
-void BuildInputs::print_owned(const ContentInstance* passive, Fingerprint& sources, Fingerprint& attributes) {
-  if (!passive) {
-    sources.add(SOURCE_MARK);
-    attributes.add(SOURCE_MARK);
-    return;
-  }
+void BuildInputs::print_owned(const ContentInstance& passive, Fingerprint& sources, Fingerprint& attributes) {
   auto unread = [](const ContentInstance&) {};
-  feed_source(sources, attributes, unread, *passive, false);
+  feed_source(sources, attributes, unread, passive, false);
+  // Summed apart, the terms of one instance and the words of another would
+  // not pin which instance holds them.
+  add_print(attributes, sources);
 }
 
 void BuildInputs::print_order_entry(const std::string& uid, Fingerprint& print) {

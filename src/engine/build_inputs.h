@@ -65,10 +65,10 @@ class BuildInputs {
   // Takes other's source words when they are equal to these, so that later
   // checks between the two compare them by identity.
   void share_sources(const BuildInputs& other);
-  // For the source index: into prints, the words of an owned instance that
-  // is no source, or with null the mark of one that is, in list order; and
-  // the words of one entry of the item order, in its order.
-  static void print_owned(const ContentInstance* passive, Fingerprint& sources, Fingerprint& attributes);
+  // For the source index: into fresh prints, the words of an owned instance
+  // that is no source, which the index sums; and the words of one entry of
+  // the item order, in its order.
+  static void print_owned(const ContentInstance& passive, Fingerprint& sources, Fingerprint& attributes);
   static void print_order_entry(const std::string& uid, Fingerprint& print);
 
   // The sheet itself, for the threshold checks of a later match against this

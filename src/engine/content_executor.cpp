@@ -329,9 +329,10 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
     }
   } else if (item && item->stackable) {
     if (InstanceRef stack = held_stack(state, owner, definition->id)) {
+      const GameState::Place before = GameState::Place::of(*stack);
       stack->location = Location::OWNED;
       stack->quantity += effect->count;
-      state.note_moved(stack, owner);
+      state.note_moved(stack, before);
       engine.rebuild();
       publish(engine, GameFact::ACQUIRED,
               {{"id", definition->id},

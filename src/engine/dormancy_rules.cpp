@@ -17,8 +17,9 @@ void DormancyRules::refit_slots(GameEngine& engine) {
   // Each instance woken or put to sleep renews the holdings number.
   auto place = [&state](const InstanceRef& instance, Location location) {
     if (instance->location == location) return;
+    const GameState::Place before = GameState::Place::of(*instance);
     instance->location = location;
-    state.note_moved(instance, instance->owner_id);
+    state.note_moved(instance, before);
   };
   for (const InstanceRef& instance : state.instances) {
     if (instance->owner_id != Id("player") ||

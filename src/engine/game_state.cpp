@@ -95,39 +95,39 @@ void GameState::renew_holdings(Id owner) {
   journal_.forget(holdings_.value());
 }
 
-void GameState::note(Change change, const InstanceRef& instance, std::string uid) {
-  journal_.add({holdings_.value(), change, instance, std::move(uid)});
+void GameState::note(Change change, const InstanceRef& instance, std::string uid, const Place& before) {
+  journal_.add({holdings_.value(), change, instance, std::move(uid), before});
 }
 
 void GameState::note_added(const InstanceRef& instance) {
   renew_numbers(instance->owner_id);
-  note(Change::ADDED, instance);
+  note(Change::ADDED, instance, {}, Place());
 }
 
 void GameState::note_removed(const InstanceRef& instance) {
   renew_numbers(instance->owner_id);
-  note(Change::REMOVED, instance);
+  note(Change::REMOVED, instance, {}, Place());
 }
 
-void GameState::note_moved(const InstanceRef& instance, Id owner_before) {
-  renew_numbers(owner_before);
-  if (instance->owner_id != owner_before) renew_numbers(instance->owner_id);
-  note(Change::MOVED, instance);
+void GameState::note_moved(const InstanceRef& instance, const Place& before) {
+  renew_numbers(before.owner);
+  if (instance->owner_id != before.owner) renew_numbers(instance->owner_id);
+  note(Change::MOVED, instance, {}, before);
 }
 
 void GameState::note_revalued(const InstanceRef& instance) {
   renew_numbers(instance->owner_id);
-  note(Change::REVALUED, instance);
+  note(Change::REVALUED, instance, {}, Place());
 }
 
 void GameState::note_order_appended(const std::string& uid) {
   renew_numbers(Id());
-  note(Change::ORDER_APPENDED, nullptr, uid);
+  note(Change::ORDER_APPENDED, nullptr, uid, Place());
 }
 
 void GameState::note_order_removed(const std::string& uid) {
   renew_numbers(Id());
-  note(Change::ORDER_REMOVED, nullptr, uid);
+  note(Change::ORDER_REMOVED, nullptr, uid, Place());
 }
 
 bool GameState::changes_since(uint64_t since, std::span<const Noted>& changes) const {
@@ -160,6 +160,12 @@ bool GameState::Journal::since(uint64_t number, std::span<const Noted>& changes)
   }
   changes = std::span<const Noted>(entries_).subspan(start);
   return true;
+}
+
+std::shared_ptr<void>& GameState::Kept::at(const void* key, Id actor) {
+  for (Entry& entry : entries_)
+    if (entry.key == key && entry.actor == actor) return entry.kept;
+  return entries_.emplace_back(Entry{key, actor, nullptr}).kept;
 }
 
 const uint64_t* GameState::OwnerHoldings::find(Id owner) const {
@@ -719,6 +725,13 @@ uint64_t GameState::order_place(const std::string& uid) const {
   const Lookup* lookup = index();
   auto found = lookup->by_uid.find(uid);
   return found == lookup->by_uid.end() ? NOT_IN_ORDER : found->second.order_rank;
+}
+
+uint64_t GameState::list_place(const ContentInstance& instance) const {
+  const Lookup* lookup = index();
+  if (!lookup->sound) return NOT_LISTED;
+  auto found = lookup->seen.find(&instance);
+  return found == lookup->seen.end() ? NOT_LISTED : found->second.rank;
 }
 
 InstanceRef GameState::find_instance(const std::string& uid) const {

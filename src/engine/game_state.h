@@ -166,8 +166,18 @@ class GameState {
   // instance. A plain renew_holdings means "anything may have changed".
   void note_added(const InstanceRef& instance);    // pushed onto the end of instances
   void note_removed(const InstanceRef& instance);  // taken out of instances
-  // Changed in place: its owner, definition or location; with the owner it had.
-  void note_moved(const InstanceRef& instance, Id owner_before);
+  // Where an instance stood: whose, as what and where; a move says where it was.
+  struct Place {
+    Id owner;
+    Id definition;
+    ContentInstance::Location location = ContentInstance::Location::OWNED;
+    static Place of(const ContentInstance& instance) {
+      return {instance.owner_id, instance.definition_id, instance.location};
+    }
+  };
+  // Changed in place: its owner, definition or location, and with them
+  // perhaps what note_revalued names; with the place it had.
+  void note_moved(const InstanceRef& instance, const Place& before);
   // Changed in place: what the lookups ignore (wear, growth, enhancement,
   // accumulated terms, permanence).
   void note_revalued(const InstanceRef& instance);
@@ -179,6 +189,7 @@ class GameState {
     Change change;
     InstanceRef instance;  // null for a change of the item order
     std::string uid;       // of the item order's change
+    Place before;          // of a move: where the instance stood
   };
   // The changes since the run's number was `since`, oldest first; false when
   // the journal cannot tell (a writer said nothing, the number is another
@@ -208,6 +219,9 @@ class GameState {
   // list order, read from the groups (keep is asked once a group); false
   // when the lookup cannot tell (an instance listed twice).
   bool owned_where(const std::function<bool(Id)>& keep, std::vector<const ContentInstance*>& kept) const;
+  // Whether the lookups were made for this state: then they follow its
+  // changes, and what they answer costs no walk of every instance.
+  bool has_lookups() const { return lookup_ != nullptr; }
   // Whether the owner has instances of the definition anywhere but OWNED.
   bool holds_unowned(Id owner, Id definition) const;
   // True when no uid is listed twice, neither by the instances nor by the
@@ -217,6 +231,15 @@ class GameState {
   // Increasing along the item order; NOT_IN_ORDER for a uid it does not list.
   static constexpr uint64_t NOT_IN_ORDER = UINT64_MAX;
   uint64_t order_place(const std::string& uid) const;
+  // Increasing along the instance list; NOT_LISTED for an instance it does
+  // not hold, and for every instance while one is listed twice.
+  static constexpr uint64_t NOT_LISTED = UINT64_MAX;
+  uint64_t list_place(const ContentInstance& instance) const;
+  // What a cache of the holdings keeps beside this state for an actor under
+  // a key of its own (the source index: its prints of each passive
+  // instance), so that it goes with the state rather than living on in a
+  // cache that outlives states. A copied or moved state keeps none.
+  std::shared_ptr<void>& kept_beside(const void* key, Id actor) const { return kept_.at(key, actor); }
 
  private:
   ObjectSerial holdings_;
@@ -248,7 +271,7 @@ class GameState {
   };
   OwnerHoldings owner_holdings_;
   void renew_numbers(Id owner);
-  void note(Change change, const InstanceRef& instance, std::string uid = {});
+  void note(Change change, const InstanceRef& instance, std::string uid, const Place& before);
   // The changes since a base number; a copied or moved state starts without
   // one, its numbers being fresh.
   class Journal {
@@ -267,6 +290,28 @@ class GameState {
     std::vector<Noted> entries_;
   };
   Journal journal_;
+  class Kept {
+   public:
+    Kept() = default;
+    Kept(const Kept&) {}
+    Kept(Kept&&) noexcept {}
+    Kept& operator=(const Kept&) { return clear(); }
+    Kept& operator=(Kept&&) noexcept { return clear(); }
+    std::shared_ptr<void>& at(const void* key, Id actor);
+
+   private:
+    Kept& clear() {
+      entries_.clear();
+      return *this;
+    }
+    struct Entry {
+      const void* key;
+      Id actor;
+      std::shared_ptr<void> kept;
+    };
+    std::vector<Entry> entries_;
+  };
+  mutable Kept kept_;
   // The instance lookups by uid and by owner and definition, brought up to
   // the holdings number from the journal, or made again by a walk when the
   // journal cannot tell. A projection borrowing its run's holdings shares

@@ -298,9 +298,10 @@ void ItemUseController::begin_use(GameEngine& engine, const InstanceRef& instanc
     instance->quantity -= units;
   }
   if (units > 0 && (from_reward || instance->quantity <= 0)) {
+    const GameState::Place before = GameState::Place::of(*instance);
     instance->quantity = 0;
     instance->location = Location::CONSUMING;
-    state.note_moved(instance, user);
+    state.note_moved(instance, before);
     if (std::erase(state.item_order.edit(), instance->uid) > 0) state.note_order_removed(instance->uid);
     engine.rebuild();
   }

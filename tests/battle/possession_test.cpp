@@ -222,7 +222,9 @@ TEST_F(PossessionRun, RefusalsChangeNothingAndAnswerTheirCodes) {
   EXPECT_EQ(bytes(), choosing);
 
   // Should the old action become permanent while the choice is open, accepting takes the body.
-  engine().state.find_owned("player", "A.claw")->permanent_action = true;
+  const InstanceRef claw = engine().state.find_owned("player", "A.claw");
+  claw->permanent_action = true;
+  engine().state.note_revalued(claw);  // as the rules' writer notes it
   EXPECT_EQ(PossessionController::choose(engine(), false), Err::UNAVAILABLE);
   ASSERT_EQ(run_command("body", {true}), Err::OK);
   EXPECT_EQ(engine().state.player().body_id, Id("E.wolf"));

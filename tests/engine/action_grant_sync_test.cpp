@@ -292,7 +292,7 @@ TEST_F(Settling, ASyncSkippedForSourcesThatCannotGrantLeavesWhatAFullSyncLeaves)
        },
        ENEMY},
       {"the suspension lifted", [&] { drop(suspending); }, ENEMY},
-      {"the granting talent removed", [&] { std::erase(f.engine().state.instances, field); }, ENEMY},
+      {"the granting talent removed", [&] { std::erase(f.engine().state.instances.edit(), field); }, ENEMY},
       {"a talent granting again owned", [&] { field = f.own("T.field"); }, ENEMY},
       {"a body worn", [&] { f.engine().state.player().body_id = "body.beast"; }, ENEMY},
       {"the loadout edited by hand", [&] { f.engine().state.loadout = {"A1"}; }, ENEMY},

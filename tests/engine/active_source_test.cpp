@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,20 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
       s.renew_holdings(PLAYER);
     };
   };
+  // One instance changed in place and noted as moved from where it stood.
+  auto noted_move = [&made](size_t index, std::function<void(ContentInstance&)> change) -> Edit {
+    return [&made, index, change](GameState& s) {
+      const GameState::Place before = GameState::Place::of(*made[index]);
+      change(*made[index]);
+      s.note_moved(made[index], before);
+    };
+  };
+  auto noted_removal = [&made](size_t index) -> Edit {
+    return [&made, index](GameState& s) {
+      std::erase(s.instances.edit(), made[index]);
+      s.note_removed(made[index]);
+    };
+  };
   const std::vector<std::pair<const char*, Edit>> edits{
       {"a talent added", players([&] { made.push_back(add("T.talent")); })},
       {"a charm dropped", players([&] { std::erase(state.instances.edit(), made[2]); })},
@@ -177,15 +192,47 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
          made[22]->enhancement = 1.5;
          s.note_revalued(made[22]);
        }},
-      {"a pebble noted given to the enemy",
-       [&](GameState& s) {
-         made[28]->owner_id = ENEMY;
-         s.note_moved(made[28], PLAYER);
-       }},
+      {"a pebble noted given to the enemy", noted_move(28, [](ContentInstance& i) { i.owner_id = ENEMY; })},
       {"an item noted given away",
        [&](GameState& s) {
          std::erase(s.item_order.edit(), made[28]->uid);
          s.note_order_removed(made[28]->uid);
+       }},
+      // Each kind of change of an instance in the middle of the list, noted:
+      // candidates and actions keep their places, passive prints are swapped.
+      {"an unworn piece noted worn",
+       [&](GameState& s) {
+         made[7]->equipped = true;
+         s.note_revalued(made[7]);
+       }},
+      {"and noted taken off",
+       [&](GameState& s) {
+         made[7]->equipped = false;
+         s.note_revalued(made[7]);
+       }},
+      {"a talent noted dormant", noted_move(12, [](ContentInstance& i) { i.location = Location::DORMANT; })},
+      {"and noted owned again", noted_move(12, [](ContentInstance& i) { i.location = Location::OWNED; })},
+      {"a pebble noted turned into a charm", noted_move(10, [](ContentInstance& i) { i.definition_id = "E.charm"; })},
+      {"the enemy's talent noted given to the player",
+       noted_move(30, [](ContentInstance& i) { i.owner_id = PLAYER; })},
+      {"an enemy's charm noted lent to the player, worn",
+       noted_move(32, [](ContentInstance& i) {
+         i.owner_id = PLAYER;
+         i.equipped = true;
+       })},
+      {"an enemy's auxiliary noted handed to the player", noted_move(35, [](ContentInstance& i) { i.owner_id = PLAYER; })},
+      {"a charm noted removed", noted_removal(14)},
+      {"an auxiliary noted removed", noted_removal(11)},
+      {"one pebble noted twice, another added and removed at once",
+       [&](GameState& s) {
+         made[22]->enhancement = 2.5;
+         s.note_revalued(made[22]);
+         made[22]->accumulated.push_back(ValueModifier::flat("def", 2));
+         s.note_revalued(made[22]);
+         const InstanceRef passing = add("C.pebble");
+         s.note_added(passing);
+         std::erase(s.instances.edit(), passing);
+         s.note_removed(passing);
        }},
       {"worn", players([&] { made[1]->equipped = true; })},
       {"taken off", players([&] { made[1]->equipped = false; })},
@@ -216,8 +263,20 @@ TEST_F(Sources, TheIndexFollowsEveryWriterOfTheHoldings) {
        }},
   };
   for (const auto& [name, edit] : edits) {
+    // What the journal tells is followed: the prints of every passive
+    // instance are kept, not made again by a walk.
+    const bool noted = std::string_view(name).find("noted") != std::string_view::npos;
+    std::vector<std::shared_ptr<OwnedSources::Printed>> printed;
+    for (Id actor : {PLAYER, ENEMY}) printed.push_back(ActiveSource::owned(state, content.registry(), actor)->printed.lock());
     edit(state);
     expect_as_walked(name);
+    for (Id actor : {PLAYER, ENEMY}) {
+      if (noted) {
+        EXPECT_EQ(ActiveSource::owned(state, content.registry(), actor)->printed.lock(),
+                  printed[actor == PLAYER ? 0 : 1])
+            << name << " " << actor.str();
+      }
+    }
   }
 }
 

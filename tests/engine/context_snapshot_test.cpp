@@ -395,8 +395,9 @@ TEST_P(SnapshotFollows, ASharedSnapshotFollowsEveryChangeOfTheRun) {
        }},
       {"the action lent to the enemy",
        [&](GameEngine& e) {
+         const GameState::Place before = GameState::Place::of(*noted);
          noted->owner_id = Id("enemy");
-         e.state.note_moved(noted, Id("player"));
+         e.state.note_moved(noted, before);
        }},
       {"the action revalued",
        [&](GameEngine& e) {
@@ -405,14 +406,16 @@ TEST_P(SnapshotFollows, ASharedSnapshotFollowsEveryChangeOfTheRun) {
        }},
       {"the action given back, asleep",
        [&](GameEngine& e) {
+         const GameState::Place before = GameState::Place::of(*noted);
          noted->owner_id = Id("player");
          noted->location = ContentInstance::Location::DORMANT;
-         e.state.note_moved(noted, Id("enemy"));
+         e.state.note_moved(noted, before);
        }},
       {"the action awake",
        [&](GameEngine& e) {
+         const GameState::Place before = GameState::Place::of(*noted);
          noted->location = ContentInstance::Location::OWNED;
-         e.state.note_moved(noted, Id("player"));
+         e.state.note_moved(noted, before);
        }},
       {"the action dropped",
        [&](GameEngine& e) {

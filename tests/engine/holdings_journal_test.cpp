@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "battle/item_loans.h"
+#include "engine/active_source.h"
 #include "engine/dormancy_rules.h"
 #include "engine/game_engine.h"
+#include "engine/state_copier.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
@@ -138,8 +141,29 @@ struct HoldingsJournal : ::testing::Test {
 
   void expect_as_walked(const std::string& name) {
     expect_lookups_as_walked(name);
+    expect_sources_as_walked(name);
     expect_builds_alike(name);
     expect_space_as_walked(name);
+  }
+
+  // The source index the run kept is what a copy, which no index has seen, walks.
+  void expect_sources_as_walked(const std::string& name) {
+    const GameEngine& engine = f.engine();
+    const GameState fresh = StateCopier::copy(engine.state);
+    auto uids = [](const auto& listed) {
+      std::vector<std::string> made;
+      for (const auto& entry : listed) made.push_back(entry.instance->uid);
+      return made;
+    };
+    for (Id owner : {PLAYER, ENEMY}) {
+      const auto kept = ActiveSource::owned(engine.state, engine.registry, owner);
+      const auto walked = ActiveSource::owned(fresh, engine.registry, owner);
+      EXPECT_EQ(uids(kept->candidates), uids(walked->candidates)) << name << " " << owner.str();
+      EXPECT_EQ(uids(kept->actions), uids(walked->actions)) << name << " " << owner.str();
+      EXPECT_TRUE(kept->passive_sources == walked->passive_sources && kept->passive_attributes == walked->passive_attributes &&
+                  kept->definition_order == walked->definition_order && kept->item_order == walked->item_order)
+          << name << " " << owner.str();
+    }
   }
 
   // The engine's input hands counts, talents and equipment; one made by hand
@@ -197,10 +221,12 @@ TEST_F(HoldingsJournal, TheLookupsFollowEveryWriterOfTheHoldings) {
       e.push_task([&e, work] { work(e); });
     };
   };
+  using Location = ContentInstance::Location;
   struct Step {
     const char* name;
     Command command;
     std::vector<Change> noted;  // among what the journal tells
+    std::optional<std::pair<Id, Location>> moved_from = std::nullopt;  // the first move's owner and location before
   };
   const std::vector<Step> steps{
       {"a character", effects([](GameEngine&) { return EffectList{RuleEffect::acquire("character.hero")}; }),
@@ -215,7 +241,8 @@ TEST_F(HoldingsJournal, TheLookupsFollowEveryWriterOfTheHoldings) {
        }),
        {Change::ADDED, Change::ORDER_APPENDED, Change::REVALUED}},
       {"a stack grows", effects([](GameEngine&) { return EffectList{RuleEffect::receive_item(fixtures::POTION, 2)}; }),
-       {Change::MOVED}},
+       {Change::MOVED},
+       std::pair{PLAYER, Location::OWNED}},
       {"talents learned, an action granted",
        effects([](GameEngine&) {
          return EffectList{RuleEffect::acquire("T.blade"), RuleEffect::acquire("T2"), RuleEffect::acquire("T3")};
@@ -245,27 +272,32 @@ TEST_F(HoldingsJournal, TheLookupsFollowEveryWriterOfTheHoldings) {
          e.state.player().stats.base.set("inventory_slots", 20);
          DormancyRules::refit_slots(e);
        }),
-       {Change::MOVED}},
+       {Change::MOVED},
+       std::pair{PLAYER, Location::OWNED}},
       {"more slots: they wake", task([](GameEngine& e) {
          e.state.player().stats.base.set("talent_slots", 9);
          e.state.player().stats.base.set("inventory_slots", 60);
          DormancyRules::refit_slots(e);
        }),
-       {Change::MOVED}},
+       {Change::MOVED},
+       std::pair{PLAYER, Location::DORMANT}},
       {"the plate lent to the enemy", task([](GameEngine& e) {
          RuleEffect lend;
          lend.target_uid = uid_of(e, fixtures::PLATE);
          lend.target_actor_id = ENEMY;
          ItemLoans::lend(e, lend);
        }),
-       {Change::MOVED}},
+       {Change::MOVED},
+       std::pair{PLAYER, Location::OWNED}},
       {"and given back", task([](GameEngine& e) { ItemLoans::restore(e, uid_of(e, fixtures::PLATE)); }),
-       {Change::MOVED}},
+       {Change::MOVED},
+       std::pair{ENEMY, Location::OWNED}},
   };
   f.add_enemy();
   for (const Step& step : steps) {
     GameEngine& engine = f.engine();
     const uint64_t before = engine.state.holdings_number();
+    const auto printed = ActiveSource::owned(engine.state, engine.registry, PLAYER)->printed.lock();
     step.command(engine);
     f.run();
     ASSERT_TRUE(engine.error_message.empty()) << step.name << ": " << engine.error_message;
@@ -274,7 +306,16 @@ TEST_F(HoldingsJournal, TheLookupsFollowEveryWriterOfTheHoldings) {
     for (Change noted : step.noted)
       EXPECT_TRUE(std::any_of(changes.begin(), changes.end(), [&](const GameState::Noted& n) { return n.change == noted; }))
           << step.name << " " << static_cast<int>(noted);
+    // A move tells where the instance stood, as whose and what.
+    auto move = std::find_if(changes.begin(), changes.end(), [](const GameState::Noted& n) { return n.change == Change::MOVED; });
+    if (step.moved_from) {
+      ASSERT_NE(move, changes.end()) << step.name;
+      EXPECT_EQ(std::pair(move->before.owner, move->before.location), *step.moved_from) << step.name;
+      EXPECT_EQ(move->before.definition, move->instance->definition_id) << step.name;
+    }
     expect_as_walked(step.name);
+    // Followed, not walked: the prints of the player's passive instances are those kept.
+    EXPECT_EQ(ActiveSource::owned(engine.state, engine.registry, PLAYER)->printed.lock(), printed) << step.name;
   }
   EXPECT_GT(f.engine().state.instances.size(), 24u);  // past the short lists read by a walk
 }
