@@ -33,7 +33,8 @@ constexpr StatusRow buff(StatusId id, Numbers n, status_hooks::Modifiers modifie
           .accumulated_keys = {"stacks"},
           .params = {"stacks"},
           .n = n,
-          .modifiers = modifiers};
+          .modifiers = modifiers,
+          .modifiers_read_only_progress = true};
 }
 
 constexpr StatusRow ROWS[] = {
