@@ -130,8 +130,17 @@ class ContentRegistry {
   static constexpr size_t MAX_CATALOG_MESSAGES = 1000;
 
  private:
+  // Entries by id in an open-addressed table of ids' interned addresses, at
+  // most half full: a look-up is a multiply and, mostly, one compare.
+  struct Slot {
+    Id id;
+    const Entry* entry = nullptr;
+  };
   std::vector<std::unique_ptr<ContentDefinition>> definitions_;  // catalog order
-  std::unordered_map<Id, Entry> by_id_;
+  std::vector<Entry> entries_;  // one per distinct id, the last definition of it
+  std::vector<Slot> slots_;     // a power of two long; an empty id marks a free slot
+  size_t shift_ = 0;
+  const Entry* empty_id_entry_ = nullptr;  // a definition without id cannot sit in a slot
   std::vector<Id> ids_;
   std::array<std::vector<const ContentDefinition*>, ContentDefinition::KIND_COUNT> by_kind_;
 };
