@@ -21,39 +21,14 @@ ContentRegistry::Entry::Entry(const ContentDefinition& definition) : definition_
       casts_);
 }
 
-namespace {
-
-// Fibonacci hashing of the interned address: its low bits are alignment, so
-// the product's high bits pick the slot.
-constexpr size_t HASH_FACTOR = 0x9E3779B97F4A7C15ull;
-
-size_t slot_index(Id id, size_t shift) {
-  return (id.hash() * HASH_FACTOR) >> shift;
-}
-
-}  // namespace
-
-const ContentDefinition* ContentRegistry::find(Id id) const {
-  const Entry* entry = find_entry(id);
-  return entry ? &entry->definition() : nullptr;
-}
-
-const ContentRegistry::Entry* ContentRegistry::find_entry(Id id) const {
-  if (id.empty()) return empty_id_entry_;
-  if (slots_.empty()) return nullptr;
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = slot_index(id, shift_);; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.id == id) return slot.entry;
-    if (slot.id.empty()) return nullptr;
-  }
-}
-
 void ContentRegistry::commit(std::vector<std::unique_ptr<ContentDefinition>> candidates) {
   definitions_ = std::move(candidates);
-  entries_.clear();
-  slots_.clear();
+  // Emptied first, so that the table answers nothing until it is filled.
+  slots_.assign(size_t{1} << MIN_SLOT_BITS, Slot{});
+  shift_ = shift_for(MIN_SLOT_BITS);
+  mask_ = (size_t{1} << MIN_SLOT_BITS) - 1;
   empty_id_entry_ = nullptr;
+  entries_.clear();
   ids_.clear();
   for (auto& list : by_kind_) list.clear();
 
@@ -69,19 +44,19 @@ void ContentRegistry::commit(std::vector<std::unique_ptr<ContentDefinition>> can
     ids_.push_back(definition->id);
   }
 
-  size_t bits = 3;
+  size_t bits = MIN_SLOT_BITS;
   while ((size_t{1} << bits) < 2 * entries_.size()) ++bits;
-  shift_ = sizeof(size_t) * 8 - bits;
+  shift_ = shift_for(bits);
+  mask_ = (size_t{1} << bits) - 1;
   slots_.assign(size_t{1} << bits, Slot{});
-  const size_t mask = slots_.size() - 1;
   for (const Entry& entry : entries_) {
     const Id id = entry.definition().id;
     if (id.empty()) {
       empty_id_entry_ = &entry;
       continue;
     }
-    size_t i = slot_index(id, shift_);
-    while (!slots_[i].id.empty()) i = (i + 1) & mask;
+    size_t i = (id.hash() * HASH_FACTOR) >> shift_;
+    while (!slots_[i].id.empty()) i = (i + 1) & mask_;
     slots_[i] = {id, &entry};
   }
 
