@@ -66,7 +66,7 @@ bool ran(const ActionExecutor::ExecutionRef& execution) {
 
 void execute_landing(GameEngine& engine, const Dict& draw, const CountMap& cooldowns_before,
                      const EffectRef& cause) {
-  const Id id(draw.at(ID).as_string());
+  const Id id = draw.at(ID).as_id();
   Id reason = reason_before_execution(engine, draw, id, cooldowns_before);
   std::vector<Id> unpaid;
   if (reason.empty()) {
@@ -128,7 +128,7 @@ void after_spin(GameEngine& engine, const CountMap& cooldowns_before, const Coun
 void WheelLanding::resolve(GameEngine& engine, const Dict& draw, Completed completed) {
   BattleState& battle = engine.state.battle;
   WF_CHECK(battle.phase == BattleState::Phase::RESOLVING, "A landing outside a resolving battle");
-  const Id id(draw.at(ID).as_string());
+  const Id id = draw.at(ID).as_id();
   battle.player_spinning = true;
   battle.previous_spin_idle = battle.last_spin_idle;
   battle.spin_idle = false;
@@ -148,7 +148,9 @@ void WheelLanding::resolve(GameEngine& engine, const Dict& draw, Completed compl
                     completed = std::move(completed)] {
     after_spin(engine, cooldowns_before, revisions_before, cause, completed);
   });
-  engine.push_task([&engine, draw, cooldowns_before = std::move(cooldowns_before), cause] {
+  // A plain copy of the reference would be a const member, copied again when
+  // the task is moved into the queue.
+  engine.push_task([&engine, draw = Dict(draw), cooldowns_before = std::move(cooldowns_before), cause] {
     execute_landing(engine, draw, cooldowns_before, cause);
   });
   if (duel(engine)) {

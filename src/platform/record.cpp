@@ -138,7 +138,7 @@ std::string RecordReader::string(std::string_view key, std::string_view fallback
 
 Id RecordReader::id(std::string_view key, Id fallback) {
   const Value* v = lookup(key, false);
-  return expect(v, v && v->is_string(), key, "string") ? Id(v->as_string()) : fallback;
+  return expect(v, v && v->is_string(), key, "string") ? v->as_id() : fallback;
 }
 
 const Array& RecordReader::array_or_empty(std::string_view key) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "content/kit/enemy_row.h"
 #include "content/kit/status_row.h"
 #include "model/definitions/action_definition.h"
@@ -253,6 +258,47 @@ TEST(ContentRegistry, KeptCastsAnswerAsTheDynamicType) {
   stranger.id = "hero";
   EXPECT_EQ(registry.cast<ActionDefinition>(stranger), &stranger);
   EXPECT_EQ(registry.cast<CharacterDefinition>(stranger), nullptr);
+}
+
+// Every id answers the last definition committed for it, and nothing else
+// answers: through a catalog large enough that ids share slots, a recommit
+// that drops ids, and an empty registry.
+TEST(ContentRegistry, FindsTheLastDefinitionOfEachIdAndNothingForOthers) {
+  auto talents = [](std::vector<std::string> ids) {
+    std::vector<std::unique_ptr<ContentDefinition>> defs;
+    for (const std::string& id : ids) {
+      defs.push_back(std::make_unique<Talent>());
+      defs.back()->id = id;
+    }
+    return defs;
+  };
+  std::vector<std::string> many;
+  for (int i = 0; i < 700; ++i) many.push_back("registry_probe_" + std::to_string(i));
+  many.push_back("registry_probe_7");  // a second definition of an id replaces the first
+  many.push_back("");                  // as does one without id, which still answers
+
+  ContentRegistry registry;
+  EXPECT_EQ(registry.find_entry("registry_probe_1"), nullptr);  // nothing committed yet
+  std::vector<std::unique_ptr<ContentDefinition>> defs = talents(many);
+  std::map<Id, const ContentDefinition*> last;
+  for (const auto& d : defs) last[d->id] = d.get();
+  registry.commit(std::move(defs));
+  for (const auto& [id, definition] : last) {
+    ASSERT_NE(registry.find_entry(id), nullptr) << id.str();
+    EXPECT_EQ(&registry.find_entry(id)->definition(), definition) << id.str();
+    EXPECT_EQ(registry.find(id), definition) << id.str();
+  }
+  for (const char* unknown : {"registry_probe_700", "registry_probe_", "T01", "registry probe 1"})
+    EXPECT_EQ(registry.find_entry(unknown), nullptr) << unknown;
+
+  registry.commit(talents({"registry_probe_3", "kept_alone"}));
+  for (const auto& [id, found] : std::vector<std::pair<Id, bool>>{{"registry_probe_3", true},
+                                                                  {"kept_alone", true},
+                                                                  {"registry_probe_4", false},
+                                                                  {"registry_probe_7", false},
+                                                                  {Id(), false}})
+    EXPECT_EQ(registry.find(id) != nullptr, found) << id.str();
+  EXPECT_EQ(registry.size(), 2u);
 }
 
 }  // namespace

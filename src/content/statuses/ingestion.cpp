@@ -12,10 +12,11 @@ namespace wf::content::statuses_ingestion {
 namespace {
 
 const Id INGESTION("ingestion");
+const Id STACKS("stacks");
 
 // The stacks the applier passed; one when it passed none.
 double stacks_of(const ContentContext& c) {
-  const Value* stacks = c.progress().find("stacks");
+  const Value* stacks = c.progress().find(STACKS);
   return stacks != nullptr && stacks->is_number() ? Numeric::normalized(stacks->as_real()) : 1.0;
 }
 
@@ -33,7 +34,8 @@ constexpr StatusRow buff(StatusId id, Numbers n, status_hooks::Modifiers modifie
           .accumulated_keys = {"stacks"},
           .params = {"stacks"},
           .n = n,
-          .modifiers = modifiers};
+          .modifiers = modifiers,
+          .modifiers_read_only_progress = true};
 }
 
 constexpr StatusRow ROWS[] = {

@@ -21,28 +21,48 @@ ContentRegistry::Entry::Entry(const ContentDefinition& definition) : definition_
       casts_);
 }
 
-const ContentDefinition* ContentRegistry::find(Id id) const {
-  auto it = by_id_.find(id);
-  return it == by_id_.end() ? nullptr : &it->second.definition();
-}
-
-const ContentRegistry::Entry* ContentRegistry::find_entry(Id id) const {
-  auto it = by_id_.find(id);
-  return it == by_id_.end() ? nullptr : &it->second;
-}
-
 void ContentRegistry::commit(std::vector<std::unique_ptr<ContentDefinition>> candidates) {
   definitions_ = std::move(candidates);
-  by_id_.clear();
+  // Emptied first, so that the table answers nothing until it is filled.
+  slots_.assign(size_t{1} << MIN_SLOT_BITS, Slot{});
+  shift_ = shift_for(MIN_SLOT_BITS);
+  mask_ = (size_t{1} << MIN_SLOT_BITS) - 1;
+  empty_id_entry_ = nullptr;
+  entries_.clear();
   ids_.clear();
   for (auto& list : by_kind_) list.clear();
+
+  // A later definition of an id replaces the earlier one.
+  std::unordered_map<Id, size_t> index_of;
+  entries_.reserve(definitions_.size());
   for (const auto& definition : definitions_) {
-    by_id_.insert_or_assign(definition->id, Entry(*definition));
+    auto [it, added] = index_of.try_emplace(definition->id, entries_.size());
+    if (added)
+      entries_.emplace_back(*definition);
+    else
+      entries_[it->second] = Entry(*definition);
     ids_.push_back(definition->id);
   }
+
+  size_t bits = MIN_SLOT_BITS;
+  while ((size_t{1} << bits) < 2 * entries_.size()) ++bits;
+  shift_ = shift_for(bits);
+  mask_ = (size_t{1} << bits) - 1;
+  slots_.assign(size_t{1} << bits, Slot{});
+  for (const Entry& entry : entries_) {
+    const Id id = entry.definition().id;
+    if (id.empty()) {
+      empty_id_entry_ = &entry;
+      continue;
+    }
+    size_t i = (id.hash() * HASH_FACTOR) >> shift_;
+    while (!slots_[i].id.empty()) i = (i + 1) & mask_;
+    slots_[i] = {id, &entry};
+  }
+
   std::sort(ids_.begin(), ids_.end());
   for (Id id : ids_) {
-    const ContentDefinition* definition = &by_id_.at(id).definition();
+    const ContentDefinition* definition = &find_entry(id)->definition();
     by_kind_[static_cast<size_t>(definition->kind)].push_back(definition);
   }
 }

@@ -66,9 +66,20 @@ class ContentRegistry {
     Casts casts_;
   };
 
-  const ContentDefinition* find(Id id) const;
-  // Null for an unknown id.
-  const Entry* find_entry(Id id) const;
+  // Null for an unknown id. Inline: the rules ask on every walk of sources.
+  const Entry* find_entry(Id id) const {
+    if (id.empty()) [[unlikely]]
+      return empty_id_entry_;
+    for (size_t i = (id.hash() * HASH_FACTOR) >> shift_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.id == id) return slot.entry;
+      if (slot.id.empty()) return nullptr;
+    }
+  }
+  const ContentDefinition* find(Id id) const {
+    const Entry* entry = find_entry(id);
+    return entry ? &entry->definition() : nullptr;
+  }
   // For a walk over instances, in which runs of one definition are common (a
   // stack of finds, a set of actions): each run's entry is looked up once.
   class LastEntry {
@@ -130,8 +141,25 @@ class ContentRegistry {
   static constexpr size_t MAX_CATALOG_MESSAGES = 1000;
 
  private:
+  // Entries by id in an open-addressed table of ids' interned addresses, at
+  // most half full: a look-up is a multiply and, mostly, one compare.
+  struct Slot {
+    Id id;
+    const Entry* entry = nullptr;
+  };
   std::vector<std::unique_ptr<ContentDefinition>> definitions_;  // catalog order
-  std::unordered_map<Id, Entry> by_id_;
+  std::vector<Entry> entries_;  // one per distinct id, the last definition of it
+  // Fibonacci hashing of the interned address: its low bits are alignment,
+  // so the product's high bits pick the slot.
+  static constexpr size_t HASH_FACTOR = 0x9E3779B97F4A7C15ull;
+  static constexpr size_t MIN_SLOT_BITS = 3;
+  static constexpr size_t shift_for(size_t bits) { return sizeof(size_t) * 8 - bits; }
+
+  // A power of two long, never empty; an empty id marks a free slot.
+  std::vector<Slot> slots_ = std::vector<Slot>(size_t{1} << MIN_SLOT_BITS);
+  size_t shift_ = shift_for(MIN_SLOT_BITS);
+  size_t mask_ = (size_t{1} << MIN_SLOT_BITS) - 1;
+  const Entry* empty_id_entry_ = nullptr;  // a definition without id cannot sit in a slot
   std::vector<Id> ids_;
   std::array<std::vector<const ContentDefinition*>, ContentDefinition::KIND_COUNT> by_kind_;
 };

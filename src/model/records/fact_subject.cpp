@@ -25,7 +25,7 @@ const Value& FactSubject::require(const Field& key) const {
 
 Id FactSubject::as_id(const Value* value) {
   if (value == nullptr || value->is_null()) return Id();
-  if (value->is_string()) return Id(value->as_string());
+  if (value->is_string()) return value->as_id();
   if (value->is_int()) return Id(std::to_string(value->as_int()));
   return Id(value->debug_text());
 }

@@ -28,6 +28,9 @@ const std::map<std::string, std::vector<Dict>>& tried_progress() {
       {"status.death.drain_trait",
        {Dict(), Dict{{"stat", "strength"}, {"value", -10.0}}, Dict{{"stat", "atk"}, {"value", 25.0}},
         Dict{{"stat", "no_such_stat"}, {"value", 4.0}}}},
+      {"status.ingested_attack", {Dict(), Dict{{"stacks", 1.0}}, Dict{{"stacks", 3.0}}}},
+      {"status.ingested_guard", {Dict(), Dict{{"stacks", 1.0}}, Dict{{"stacks", 3.0}}}},
+      {"status.ingested_armor", {Dict(), Dict{{"stacks", 1.0}}, Dict{{"stacks", 3.0}}}},
   };
   return PROGRESS;
 }
