@@ -563,7 +563,7 @@ double StatSheet::add_family_conversions(double sum, uint32_t target, Id family,
   return sum;
 }
 
-Dict StatSheet::source_values() const {
+const Dict& StatSheet::source_values() const {
   if (!source_cache_) {
     constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
     std::vector<uint32_t> stats = index_order_;
