@@ -558,18 +558,20 @@ std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(co
   key->base = sheet.base;
   key->permanent = sheet.permanent;
   key->inventory_slots = InventoryRules::slots(sheet);
-  Dict source_values = sheet.source_values();
+  // The sheet's kept values are read in place and copied only when they differ from old's.
+  const Dict& source_values = sheet.source_values();
   key->source_values = old && same_values(old->source_values.get(), source_values)
                            ? old->source_values
-                           : Frozen<Dict>(std::move(source_values));
-  StatMap stats = sheet.snapshot(), rates = sheet.base_rates(), originals = sheet.originals();
+                           : Frozen<Dict>(source_values);
+  const std::shared_ptr<const StatMap> stats = sheet.shared_snapshot();
+  StatMap rates = sheet.base_rates(), originals = sheet.originals();
   const SheetValues* kept = old ? old->values.get() : nullptr;
-  if (kept && same_bits(kept->stats.get(), stats) && same_bits(kept->rates.get(), rates) &&
+  if (kept && same_bits(kept->stats.get(), *stats) && same_bits(kept->rates.get(), rates) &&
       same_bits(kept->originals.get(), originals)) {
     key->values = old->values;
   } else {
     auto values = std::make_shared<SheetValues>();
-    values->stats = Frozen<StatMap>(std::move(stats));
+    values->stats = Frozen<StatMap>(*stats);
     values->rates = Frozen<StatMap>(std::move(rates));
     values->originals = Frozen<StatMap>(std::move(originals));
     values->cycle_bonus = values->stats->get(CYCLE_BONUS);

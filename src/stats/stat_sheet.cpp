@@ -42,6 +42,10 @@ const std::vector<uint32_t>& rate_positions(const CalculationRules& rules) {
   static const std::vector<uint32_t> positions = [&] {
     std::vector<uint32_t> out;
     for (Id stat : CalculationRules::rate_targets()) out.push_back(static_cast<uint32_t>(rules.index_of(stat)));
+    // base_rates() appends each target without a search.
+    std::vector<uint32_t> sorted = out;
+    std::sort(sorted.begin(), sorted.end());
+    WF_CHECK(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end(), "A rate target listed twice");
     return out;
   }();
   return positions;
@@ -506,7 +510,7 @@ StatMap StatSheet::base_rates(const Query& query) const {
       rates_[i] = rate;
       rate_generations_[i] = generation_;
     }
-    out.set(rules_->targets()[target], rate);
+    out.append(rules_->targets()[target], rate);
   }
   return out;
 }
@@ -563,7 +567,7 @@ double StatSheet::add_family_conversions(double sum, uint32_t target, Id family,
   return sum;
 }
 
-Dict StatSheet::source_values() const {
+const Dict& StatSheet::source_values() const {
   if (!source_cache_) {
     constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
     std::vector<uint32_t> stats = index_order_;

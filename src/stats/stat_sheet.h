@@ -132,7 +132,8 @@ class StatSheet {
   // Plain sum of the matching ADD terms and ADD conversions of one source family.
   double family_value(Id stat, Id family, const Query& query = Query()) const;
   // family -> (stat -> amount) for the talent, equipment, status and character families.
-  Dict source_values() const;
+  // The kept dictionary, valid until the sheet changes.
+  const Dict& source_values() const;
   Terms source_terms(const std::string& uid) const;
   // value(stat) for the stat at a position of rules() (CalculationRules::index_of),
   // for readers that resolve the few stats they read once.

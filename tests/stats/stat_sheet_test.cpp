@@ -427,7 +427,7 @@ TEST(StatSheet, DerivedReadings) {
                                       {"status", Dict{{"armor", -2.0}}},
                                       {"character", Dict{}}}));
   values.set("talent", 0);
-  EXPECT_EQ(sheet.source_values().at("equipment"), Value(Dict{{"atk", 4.0}}));  // handed out as copies
+  EXPECT_EQ(sheet.source_values().at("equipment"), Value(Dict{{"atk", 4.0}}));  // the copy alone changed
 
   EXPECT_EQ(sheet.direct("atk").result, 8);     // unscoped terms only, scaled
   EXPECT_EQ(sheet.direct("hp_max").result, 0);  // no conversions
