@@ -65,14 +65,16 @@ const BuildInputs* ActionGrantSync::checked(Id actor_id) const {
   return nullptr;
 }
 
-// What the status may do to grants; false for one with a grant hook.
-bool ActionGrantSync::status_of(const ContentRegistry& registry, const ContentInstance& status, Status& out) {
+// What the status may do to grants; false for one with a grant hook, or one
+// that may suspend a source when an owned source grants.
+bool ActionGrantSync::status_of(const ContentRegistry& registry, const ContentInstance& status,
+                                bool owned_grants, Status& out) {
   const ContentDefinition* definition = registry.find(status.definition_id);
   out = {.serial = status.serial.value(), .grants = false, .suspends = false};
   if (!definition) return true;  // no source
   out.grants = !definition->granted_actions.empty();
   out.suspends = definition->overrides_suspension();
-  return !definition->overrides_action_grants();
+  return !definition->overrides_action_grants() && !(owned_grants && out.suspends);
 }
 
 std::vector<bool> ActionGrantSync::permanence(const OwnedSources& owned) {
@@ -115,8 +117,7 @@ bool ActionGrantSync::settle(const GameState& state, const ContentRegistry& regi
   }
   out.statuses.clear();
   for (const StatusRef& status : actor->effects) {
-    Status& made = out.statuses.emplace_back();
-    if (!status_of(registry, *status, made) || (out.owned_grants && made.suspends)) return false;
+    if (!status_of(registry, *status, out.owned_grants, out.statuses.emplace_back())) return false;
   }
   if (player) out.loadout = state.loadout;
   // What the build's body actions are made of, with the registry.
@@ -142,8 +143,7 @@ bool ActionGrantSync::statuses_hold(const ContentRegistry& registry, const Actor
     if (at < held.statuses.size()) {
       now.push_back(held.statuses[at]);
       next = at + 1;
-    } else if (!status_of(registry, *status, now.emplace_back()) ||
-               (held.owned_grants && now.back().suspends)) {
+    } else if (!status_of(registry, *status, held.owned_grants, now.emplace_back())) {
       return false;
     }
   }

@@ -84,8 +84,10 @@ class ActionGrantSync {
     Id character_id;
   };
   using Status = Settled::Status;
-  // What the status may do to grants; false for one with a grant hook.
-  static bool status_of(const ContentRegistry& registry, const ContentInstance& status, Status& out);
+  // What the status may do to grants; false for one with a grant hook, or
+  // one that may suspend a source when an owned source grants.
+  static bool status_of(const ContentRegistry& registry, const ContentInstance& status, bool owned_grants,
+                        Status& out);
   static std::vector<bool> permanence(const OwnedSources& owned);  // of each owned action
   // The serials of the statuses that grant, compared in order.
   static bool same_granting(const std::vector<Status>& a, const std::vector<Status>& b);

@@ -12,7 +12,9 @@ namespace wf::content::statuses_ingestion {
 namespace {
 
 const Id INGESTION("ingestion");
-const Id STACKS("stacks");
+// The progress key the applier passes the stacks under.
+constexpr const char STACKS_KEY[] = "stacks";
+const Id STACKS(STACKS_KEY);
 
 // The stacks the applier passed; one when it passed none.
 double stacks_of(const ContentContext& c) {
@@ -31,8 +33,8 @@ constexpr StatusRow buff(StatusId id, Numbers n, status_hooks::Modifiers modifie
   return {.id = id,
           .categories = {category::POSITIVE, category::TEMPORARY_BUFF, category::INGESTION},
           .stacking = StatusRow::Stacking::ACCUMULATE,
-          .accumulated_keys = {"stacks"},
-          .params = {"stacks"},
+          .accumulated_keys = {STACKS_KEY},
+          .params = {STACKS_KEY},
           .n = n,
           .modifiers = modifiers,
           .modifiers_read_only_progress = true};
