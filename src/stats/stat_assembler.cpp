@@ -278,13 +278,13 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
                                           source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
     if (source.shared) {
       if (!source.shared->empty())
-        recipe.sources.emplace_back(instance.uid, Terms(), std::move(source.shared));
+        recipe.sources.push_back({instance.uid, Terms(), std::move(source.shared)});
     } else if (!source.terms.empty()) {
       if (new_answer && !own) {
         own = std::make_shared<const Terms>(std::move(source.terms));
-        recipe.sources.emplace_back(instance.uid, Terms(), own);
+        recipe.sources.push_back({instance.uid, Terms(), own});
       } else {
-        recipe.sources.emplace_back(instance.uid, std::move(source.terms), nullptr);
+        recipe.sources.push_back({instance.uid, std::move(source.terms), nullptr});
       }
     }
     if (!answers) continue;
