@@ -176,8 +176,12 @@ bool ActionGrantSync::settled(const GameState& state, const ContentRegistry& reg
   return statuses_hold(registry, *actor, *held);
 }
 
-void ActionGrantSync::keep_settled(const GameState& state, const ContentRegistry& registry, Id actor_id) {
+void ActionGrantSync::forget_settled(Id actor_id) {
   std::erase_if(settled_, [&](const Settled& entry) { return entry.actor_id == actor_id; });
+}
+
+void ActionGrantSync::keep_settled(const GameState& state, const ContentRegistry& registry, Id actor_id) {
+  forget_settled(actor_id);
   Settled made;
   if (settle(state, registry, actor_id, made)) settled_.push_back(std::move(made));
 }
@@ -207,7 +211,7 @@ bool ActionGrantSync::sync(GameEngine& engine) {
     BuildInputs fresh = pass.inputs;
     if (sync_actor(engine, actor_id, fresh, pass)) {
       changed = true;
-      std::erase_if(settled_, [&](const Settled& entry) { return entry.actor_id == actor_id; });
+      forget_settled(actor_id);
     } else {
       keep_settled(engine.state, engine.registry, actor_id);
     }

@@ -98,6 +98,8 @@ class ActionGrantSync {
   // list taken over, looking up only the statuses it did not hold.
   bool statuses_hold(const ContentRegistry& registry, const ActorState& actor, Settled& held);
   bool settled(const GameState& state, const ContentRegistry& registry, Id actor_id);
+  // The actor is synced in full next time.
+  void forget_settled(Id actor_id);
   void keep_settled(const GameState& state, const ContentRegistry& registry, Id actor_id);
 
   std::vector<std::pair<Id, BuildInputs>> captured_;  // per actor, with the grant hooks' progress reads

@@ -231,6 +231,15 @@ bool same_bits(int64_t a, int64_t b) {
   return a == b;
 }
 
+// The value at a place of an entry that actor_entry made, else by its key.
+Value& slot_at(Dict& entry, size_t place, Id key) {
+  if (place < entry.size()) {
+    auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(place));
+    if (held == Key(key)) return slot;
+  }
+  return entry[key];
+}
+
 // Whether two builds give the same equipment records: a rebuild makes a new
 // build even when its equipment is what it was.
 bool same_equipment(const BuildSnapshot* a, const BuildSnapshot* b) {
@@ -255,14 +264,8 @@ void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part, const Sc
   auto put = [&entry, &part, written](size_t place, Id key, auto field) {
     const auto value = part.*field;
     if (written && same_bits(written->*field, value)) return;
-    if (place < entry.size()) {
-      auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(place));
-      if (held == Key(key)) {
-        if (!holds(slot, value)) slot = value;
-        return;
-      }
-    }
-    entry.set(key, value);
+    Value& slot = slot_at(entry, place, key);
+    if (!holds(slot, value)) slot = value;
   };
   put(2, GOLD, &ActorPart::gold);
   put(3, HP, &ActorPart::hp);
@@ -280,27 +283,10 @@ void ContextSnapshot::write_scalars(Dict& entry, const ActorPart& part, const Sc
 
 void ContextSnapshot::write_categories(Dict& entry, const ActorPart& part) {
   constexpr size_t PLACE = 16;
-  Array list = category_list(part.status_categories.get());
-  if (PLACE < entry.size()) {
-    auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(PLACE));
-    if (held == Key(STATUS_CATEGORIES)) {
-      slot = std::move(list);
-      return;
-    }
-  }
-  entry.set(STATUS_CATEGORIES, std::move(list));
+  slot_at(entry, PLACE, STATUS_CATEGORIES) = category_list(part.status_categories.get());
 }
 
 namespace {
-
-// The value at a place of an entry that actor_entry made, else by its key.
-Value& slot_at(Dict& entry, size_t place, Id key) {
-  if (place < entry.size()) {
-    auto& [held, slot] = *(entry.begin() + static_cast<ptrdiff_t>(place));
-    if (held == Key(key)) return slot;
-  }
-  return entry[key];
-}
 
 // Brings a record made from was to what now gives: in place, value by value,
 // where both maps hold the same ids in the same order, else made again.
