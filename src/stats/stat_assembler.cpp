@@ -218,16 +218,21 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
 // recorded ones, which mark_held_lists found to differ in order: lists that
 // only changed places file the same.
 bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
+  // A list added or gone (the common change, told without a copy), or the
+  // same uids in the same order with other terms.
+  size_t listed = 0;
+  bool in_order = true;
+  for (const Source& source : sources) {
+    if (source.list().empty()) continue;
+    in_order = in_order && listed < parts.size() && parts[listed].uid == source.instance->uid;
+    ++listed;
+  }
+  if (listed != parts.size() || in_order) return true;
   using Filed = std::pair<std::string_view, const Terms*>;
   std::vector<Filed> now, then;
   now.reserve(parts.size());
   for (const Source& source : sources)
     if (!source.list().empty()) now.emplace_back(source.instance->uid, &source.list());
-  // A list added or gone, or the same uids in the same order with other terms.
-  if (now.size() != parts.size()) return true;
-  if (std::equal(now.begin(), now.end(), parts.begin(), parts.end(),
-                 [](const Filed& a, const BuildRecipe::Part& b) { return a.first == b.uid; }))
-    return true;
   then.reserve(parts.size());
   for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, &part.list());
   auto by_uid = [](const Filed& a, const Filed& b) { return a.first < b.first; };
@@ -244,8 +249,8 @@ const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& so
   if (held == nullptr || !source.definition->stat_hooks_read_only_progress()) return nullptr;
   const std::vector<BuildRecipe::Answer>& answers = held->answers;
   const uint64_t serial = source.instance->serial.value();
-  for (size_t n = 0; n < answers.size(); ++n) {
-    const size_t at = (from + n) % answers.size();
+  if (from >= answers.size()) from = 0;
+  for (size_t n = 0, at = from; n < answers.size(); ++n, at = at + 1 == answers.size() ? 0 : at + 1) {
     const BuildRecipe::Answer& answer = answers[at];
     if (answer.serial != serial) continue;
     from = at + 1;
@@ -254,6 +259,14 @@ const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& so
     return &answer;
   }
   return nullptr;
+}
+
+// Made in place: the part is a few members, moved once each.
+void add_part(BuildRecipe& recipe, const std::string& uid, Terms&& terms, std::shared_ptr<const Terms> shared) {
+  BuildRecipe::Part& part = recipe.sources.emplace_back();
+  part.uid = uid;
+  part.terms = std::move(terms);
+  part.shared = std::move(shared);
 }
 
 // The sources' part of the recipe of a build made of them, in source order:
@@ -278,13 +291,13 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
                                           source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
     if (source.shared) {
       if (!source.shared->empty())
-        recipe.sources.push_back({instance.uid, Terms(), std::move(source.shared)});
+        add_part(recipe, instance.uid, {}, std::move(source.shared));
     } else if (!source.terms.empty()) {
       if (new_answer && !own) {
         own = std::make_shared<const Terms>(std::move(source.terms));
-        recipe.sources.push_back({instance.uid, Terms(), own});
+        add_part(recipe, instance.uid, {}, own);
       } else {
-        recipe.sources.push_back({instance.uid, std::move(source.terms), nullptr});
+        add_part(recipe, instance.uid, std::move(source.terms), nullptr);
       }
     }
     if (!answers) continue;
