@@ -261,14 +261,6 @@ const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& so
   return nullptr;
 }
 
-// Made in place: the part is a few members, moved once each.
-void add_part(BuildRecipe& recipe, const std::string& uid, Terms&& terms, std::shared_ptr<const Terms> shared) {
-  BuildRecipe::Part& part = recipe.sources.emplace_back();
-  part.uid = uid;
-  part.terms = std::move(terms);
-  part.shared = std::move(shared);
-}
-
 // The sources' part of the recipe of a build made of them, in source order:
 // their lists, and the answers carried over and those of the plain sources
 // whose hooks read only their progress; own_reads holds what those hooks
@@ -291,13 +283,13 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
                                           source.terms.end() - static_cast<std::ptrdiff_t>(accumulated));
     if (source.shared) {
       if (!source.shared->empty())
-        add_part(recipe, instance.uid, {}, std::move(source.shared));
+        recipe.sources.push_back({instance.uid, Terms(), std::move(source.shared)});
     } else if (!source.terms.empty()) {
       if (new_answer && !own) {
         own = std::make_shared<const Terms>(std::move(source.terms));
-        add_part(recipe, instance.uid, {}, own);
+        recipe.sources.push_back({instance.uid, Terms(), own});
       } else {
-        add_part(recipe, instance.uid, std::move(source.terms), nullptr);
+        recipe.sources.push_back({instance.uid, std::move(source.terms), nullptr});
       }
     }
     if (!answers) continue;
