@@ -218,16 +218,21 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
 // recorded ones, which mark_held_lists found to differ in order: lists that
 // only changed places file the same.
 bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
-  // A list added or gone (the common change, told without a copy), or the
-  // same uids in the same order with other terms.
+  // A list added or gone, or the same uids in the same order with other
+  // terms: told without a copy of the lists.
   size_t listed = 0;
+  for (const Source& source : sources) listed += source.list().empty() ? 0 : 1;
+  if (listed != parts.size()) return true;
+  auto part = parts.begin();
   bool in_order = true;
   for (const Source& source : sources) {
     if (source.list().empty()) continue;
-    in_order = in_order && listed < parts.size() && parts[listed].uid == source.instance->uid;
-    ++listed;
+    if ((part++)->uid != source.instance->uid) {
+      in_order = false;
+      break;
+    }
   }
-  if (listed != parts.size() || in_order) return true;
+  if (in_order) return true;
   using Filed = std::pair<std::string_view, const Terms*>;
   std::vector<Filed> now, then;
   now.reserve(parts.size());
