@@ -335,31 +335,72 @@ std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
   return owned;
 }
 
+namespace {
+
+// The actor's active sources into out, each made of its instance and
+// definition by make; seen is shown each status's definition as a status, or
+// null. The statuses come first while they are walked, and are moved behind
+// the owned sources before the sort, so the order is collect()'s.
+template <class Source, class Make, class Seen>
+void collect_sources(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                     std::vector<Source>& out, Make make, Seen seen) {
+  std::vector<std::string> suspended;
+  const std::shared_ptr<const OwnedSources> owned_sources = ActiveSource::owned(state, registry, actor.id);
+  out.reserve(out.size() + owned_sources->candidates.size() + actor.effects.size());
+  const size_t first = out.size();
+  for (const StatusRef& status : actor.effects) {
+    const ContentRegistry::Entry* entry = registry.find_entry(status->definition_id);
+    if (!entry) continue;
+    const auto* definition = entry->as<StatusDefinition>();
+    seen(definition);
+    // Only a class that overrides suspended_uids() can answer any.
+    if (definition && definition->overrides_suspension()) {
+      std::vector<std::string> uids = definition->suspended_uids(status->progress);
+      suspended.insert(suspended.end(), uids.begin(), uids.end());
+    }
+    out.push_back(make(status, entry->definition(), true));
+  }
+  const size_t statuses = out.size() - first;
+  for (const Candidate& candidate : owned_sources->candidates) {
+    if (!suspended.empty() && contains(suspended, candidate.instance->uid)) continue;
+    if (active_now(state, actor, *candidate.definition))
+      out.push_back(make(candidate.instance, *candidate.definition, false));
+  }
+  std::rotate(out.begin() + static_cast<std::ptrdiff_t>(first),
+              out.begin() + static_cast<std::ptrdiff_t>(first + statuses), out.end());
+  ActiveSource::sort(out);
+}
+
+}  // namespace
+
 std::vector<ActiveSource> ActiveSource::collect(const GameState& state, const ContentRegistry& registry,
                                                 Id actor_id) {
   std::vector<ActiveSource> sources;
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return sources;
-  std::vector<std::string> suspended;
-  for (const StatusRef& status : actor->effects) {
-    const auto* definition = registry.find_as<StatusDefinition>(status->definition_id);
-    if (!definition) continue;
-    std::vector<std::string> uids = definition->suspended_uids(status->progress);
-    suspended.insert(suspended.end(), uids.begin(), uids.end());
-  }
-  const std::shared_ptr<const OwnedSources> owned_sources = owned(state, registry, actor_id);
-  sources.reserve(owned_sources->candidates.size() + actor->effects.size());
-  for (const Candidate& candidate : owned_sources->candidates) {
-    if (!suspended.empty() && contains(suspended, candidate.instance->uid)) continue;
-    if (active_now(state, *actor, *candidate.definition))
-      sources.push_back({candidate.instance, candidate.definition});
-  }
-  for (const StatusRef& status : actor->effects) {
-    const ContentDefinition* definition = registry.find(status->definition_id);
-    if (definition) sources.push_back({status, definition, true});
-  }
-  sort(sources);
+  collect_sources(
+      state, registry, *actor, sources,
+      [](const auto& instance, const ContentDefinition& definition, bool applied) {
+        return ActiveSource{instance, &definition, applied};
+      },
+      [](const StatusDefinition*) {});
   return sources;
+}
+
+void ActiveSource::collect_input(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                                 std::vector<BuildSnapshot::Source>& sources, std::vector<Id>& categories) {
+  const ActorState* actor = state.find_actor(actor_id);
+  if (!actor) return;
+  // Statuses mostly list one or two categories: room made once.
+  categories.reserve(categories.size() + 2 * actor->effects.size());
+  collect_sources(
+      state, registry, *actor, sources,
+      [](const auto& instance, const ContentDefinition& definition, bool) {
+        return BuildSnapshot::Source{instance.get(), &definition};
+      },
+      [&](const StatusDefinition* status) {
+        if (status) categories.insert(categories.end(), status->categories.begin(), status->categories.end());
+      });
 }
 
 bool ActiveSource::owns_battle_only_source(const GameState& state, const ContentRegistry& registry,

@@ -12,6 +12,7 @@
 
 #include "engine/game_state.h"
 #include "model/definitions/content_definition.h"
+#include "model/records/build_snapshot.h"
 #include "model/records/effect_instance.h"
 #include "platform/fingerprint.h"
 
@@ -86,6 +87,10 @@ struct ActiveSource {
   // suspended by one of its statuses, then every applied status; by order.
   static std::vector<ActiveSource> collect(const GameState& state, const ContentRegistry& registry,
                                            Id actor_id);
+  // The same sources as a build input lists them, and every category of every
+  // status on the actor appended to categories: the statuses looked up once for both.
+  static void collect_input(const GameState& state, const ContentRegistry& registry, Id actor_id,
+                            std::vector<BuildSnapshot::Source>& sources, std::vector<Id>& categories);
   // Whether the actor owns a source that acts only in battle (an auxiliary
   // action), slotted or not, suspended or not.
   static bool owns_battle_only_source(const GameState& state, const ContentRegistry& registry, Id actor_id);

@@ -771,12 +771,6 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
     const auto* enemy = registry.find_as<EnemyDefinition>(actor->definition_id);
     input.definition_level = enemy ? enemy->level : 0;
   }
-  // Statuses mostly list one or two categories: room made once.
-  input.status_categories.reserve(2 * actor->effects.size());
-  for (const StatusRef& status : actor->effects)
-    if (const auto* definition = registry.find_as<StatusDefinition>(status->definition_id))
-      input.status_categories.insert(input.status_categories.end(), definition->categories.begin(),
-                                     definition->categories.end());
   input.battle_active = state.battle.is_active();
   if (actor_id == PLAYER) {
     input.wears_body = !actor->body_id.empty();
@@ -787,9 +781,7 @@ BuildSnapshot::Input GameEngine::build_input(const GameState& state, const Conte
     input.unbodied_evasion = state.battle.encounter.unbodied_evasion;
   }
   if (!take_owned(state, registry, actor_id, input)) take_every_instance(state, registry, input);
-  const std::vector<ActiveSource> active = ActiveSource::collect(state, registry, actor_id);
-  input.active_sources.reserve(active.size());
-  for (const ActiveSource& source : active) input.active_sources.push_back({source.instance.get(), source.definition});
+  ActiveSource::collect_input(state, registry, actor_id, input.active_sources, input.status_categories);
   auto slot = [&](Id id) {
     const auto* action = registry.find_as<ActionDefinition>(id);
     if (!action) return;

@@ -82,8 +82,10 @@ std::shared_ptr<const PrimaryAttributes::Shared> PrimaryAttributes::shared_conve
     lists.push_back(std::make_shared<const Shared>(stamped(Id(), {})));
     return lists;
   }();
+  // The table looked up once: every assembly asks.
+  const auto& table = yields();
   size_t at = 0;
-  while (at < yields().size() && yields()[at].first != primary_attribute) ++at;
+  while (at < table.size() && table[at].first != primary_attribute) ++at;
   return standard[at];
 }
 

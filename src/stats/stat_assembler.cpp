@@ -218,16 +218,26 @@ bool mark_held_lists(std::vector<Source>& sources, const std::vector<BuildRecipe
 // recorded ones, which mark_held_lists found to differ in order: lists that
 // only changed places file the same.
 bool refiled(const std::vector<Source>& sources, const std::vector<BuildRecipe::Part>& parts) {
+  // A list added or gone, or the same uids in the same order with other
+  // terms: told without a copy of the lists.
+  size_t listed = 0;
+  for (const Source& source : sources) listed += source.list().empty() ? 0 : 1;
+  if (listed != parts.size()) return true;
+  auto part = parts.begin();
+  bool in_order = true;
+  for (const Source& source : sources) {
+    if (source.list().empty()) continue;
+    if ((part++)->uid != source.instance->uid) {
+      in_order = false;
+      break;
+    }
+  }
+  if (in_order) return true;
   using Filed = std::pair<std::string_view, const Terms*>;
   std::vector<Filed> now, then;
   now.reserve(parts.size());
   for (const Source& source : sources)
     if (!source.list().empty()) now.emplace_back(source.instance->uid, &source.list());
-  // A list added or gone, or the same uids in the same order with other terms.
-  if (now.size() != parts.size()) return true;
-  if (std::equal(now.begin(), now.end(), parts.begin(), parts.end(),
-                 [](const Filed& a, const BuildRecipe::Part& b) { return a.first == b.uid; }))
-    return true;
   then.reserve(parts.size());
   for (const BuildRecipe::Part& part : parts) then.emplace_back(part.uid, &part.list());
   auto by_uid = [](const Filed& a, const Filed& b) { return a.first < b.first; };
@@ -244,8 +254,8 @@ const BuildRecipe::Answer* held_answer(const BuildRecipe* held, const Source& so
   if (held == nullptr || !source.definition->stat_hooks_read_only_progress()) return nullptr;
   const std::vector<BuildRecipe::Answer>& answers = held->answers;
   const uint64_t serial = source.instance->serial.value();
-  for (size_t n = 0; n < answers.size(); ++n) {
-    const size_t at = (from + n) % answers.size();
+  if (from >= answers.size()) from = 0;
+  for (size_t n = 0, at = from; n < answers.size(); ++n, at = at + 1 == answers.size() ? 0 : at + 1) {
     const BuildRecipe::Answer& answer = answers[at];
     if (answer.serial != serial) continue;
     from = at + 1;
@@ -300,6 +310,26 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
   }
 }
 
+// A list whose room the next assembly reuses once this one is done with it,
+// instead of allocating its own. An assembly inside an assembly would find
+// the room taken and make its own.
+template <class T>
+class Scratch {
+ public:
+  explicit Scratch(std::vector<T>& spare) : spare_(spare), list_(std::move(spare)) { list_.clear(); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() {
+    list_.clear();
+    spare_ = std::move(list_);
+  }
+  std::vector<T>& list() { return list_; }
+
+ private:
+  std::vector<T>& spare_;
+  std::vector<T> list_;
+};
+
 bool same_exchanges(const std::vector<AttributeExchange>& a, const std::vector<AttributeExchange>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const auto& x, const auto& y) { return x.left == y.left && x.right == y.right; });
@@ -332,7 +362,9 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
 
   double source_scale = 1.0;
   std::vector<Id> scale_exempt_stats;
-  std::vector<Source> sources;
+  thread_local std::vector<Source> spare_sources;
+  Scratch<Source> source_scratch(spare_sources);
+  std::vector<Source>& sources = source_scratch.list();
   sources.reserve(input.active_sources.size());
   for (const BuildSnapshot::Source& active : input.active_sources) {
     const ContentDefinition& definition = *active.definition;
@@ -361,12 +393,18 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // from the held build needs none. The progress reads of the sources whose
   // hooks read only their progress are told apart, to be kept with their answers.
   Dict own_reads;
-  std::vector<ModifierContext> contexts;
+  thread_local std::vector<ModifierContext> spare_contexts;
+  Scratch<ModifierContext> context_scratch(spare_contexts);
+  std::vector<ModifierContext>& contexts = context_scratch.list();
   contexts.reserve(sources.size());
   size_t answer_from = 0;
+  size_t replayed = 0;  // the answers' progress reads to replay
   for (Source& source : sources) {
     source.answered = held_answer(held, source, answer_from);
-    if (source.answered) continue;
+    if (source.answered) {
+      replayed += source.answered->read_progress ? 1 : 0;
+      continue;
+    }
     Dict* reads = tracking.progress_reads != nullptr && source.definition->stat_hooks_read_only_progress()
                       ? &own_reads
                       : tracking.progress_reads;
@@ -375,6 +413,12 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                           tracking.resource_reads, reads, tracking.threshold_checks);
   }
 
+  // Room for them at once, instead of growth step by step while they are
+  // added; as much as growth would leave, for the reads that follow them.
+  if (Dict* reads = tracking.progress_reads; reads != nullptr) {
+    const size_t room = reads->entries().capacity();
+    if (reads->size() + replayed > room) reads->reserve(std::max(reads->size() + replayed, 2 * room));
+  }
   std::vector<EquipmentScale> scales;
   std::vector<UnequippedCarry> carries;
   std::vector<std::pair<size_t, AttributeConversion>> early;

@@ -751,7 +751,7 @@ void StatSheet::reopen_sources(bool keep_conversions) {
   next_kept_ = sources_.begin();
   // Exchanges and conditions read final values of anything: no carry past them.
   carry_.possible =
-      conditional_.empty() && std::find(exchanged_.begin(), exchanged_.end(), 1) == exchanged_.end();
+      conditional_.empty() && std::memchr(exchanged_.data(), 1, exchanged_.size()) == nullptr;
   carry_.from = generation_;
   carry_.touched.assign(count_, 0);
   // As reset_sources leaves them; the index is cleared by rebuild_index.

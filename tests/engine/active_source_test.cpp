@@ -15,6 +15,7 @@
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/equipment_definition.h"
+#include "model/definitions/status_definition.h"
 #include "support/holdings_check.h"
 
 namespace wf {
@@ -302,6 +303,62 @@ TEST_F(Sources, PassiveFindsLeaveTheRuleIndexAlone) {
   state.renew_holdings(PLAYER);
   EXPECT_TRUE(rules.rebuild(state, content.registry()));
   EXPECT_EQ(rules.indexed(PLAYER, Phase::DAMAGE).size(), 2u);
+}
+
+
+// Suspends the source whose uid its progress names.
+struct SuspendingStatus : StatusDefinition {
+  std::vector<std::string> suspended_uids(const Dict& progress) const override {
+    const Value* uid = progress.find("uid");
+    return uid ? std::vector<std::string>{uid->as_string()} : std::vector<std::string>{};
+  }
+};
+
+// The build input's sources are collect()'s, in its order (statuses and owned
+// sources mixed by instance order, suspended ones left out), and its
+// categories every category of every known status in application order.
+TEST_F(Sources, TheBuildInputListsWhatCollectDoes) {
+  content.define<StatusDefinition>("S.marked").categories = {"poison", "debuff"};
+  content.define<StatusDefinition>("S.plain");
+  content.define<SuspendingStatus>("S.suspend");
+  auto status = [&](Id definition, Id owner, Dict progress = {}) {
+    auto made = state.make_numbered<EffectInstance>(definition, owner);
+    made->progress = std::move(progress);
+    state.actor(owner).effects.push_back(made);
+    return made;
+  };
+  const InstanceRef talent = add("T.talent");
+  status("S.marked", PLAYER);
+  add("E.charm");
+  const StatusRef late = state.make_numbered<EffectInstance>("S.plain", PLAYER);
+  status("S.missing", PLAYER);
+  status("S.marked", ENEMY);
+  state.actor(PLAYER).effects.insert(state.actor(PLAYER).effects.begin(), late);  // applied first, numbered last
+  add("E.worn")->equipped = true;
+  state.renew_holdings();
+  auto expect_as_collected = [&](const std::string& when, const std::vector<Id>& categories) {
+    for (Id actor : {PLAYER, ENEMY}) {
+      SCOPED_TRACE(when + " " + actor.str());
+      std::vector<BuildSnapshot::Source> listed;
+      std::vector<Id> listed_categories;
+      ActiveSource::collect_input(state, content.registry(), actor, listed, listed_categories);
+      const std::vector<ActiveSource> collected = ActiveSource::collect(state, content.registry(), actor);
+      ASSERT_EQ(listed.size(), collected.size());
+      for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].instance, collected[i].instance.get());
+        EXPECT_EQ(listed[i].definition, collected[i].definition);
+      }
+      const std::vector<Id> expected = actor == PLAYER ? categories : std::vector<Id>{"poison", "debuff"};
+      EXPECT_EQ(listed_categories, expected);
+    }
+  };
+  expect_as_collected("none suspended", {"poison", "debuff"});
+  EXPECT_EQ(uids(ActiveSource::collect(state, content.registry(), PLAYER)),
+            (std::vector<std::string>{"i00000001", "i00000002", "i00000003", "i00000004", "i00000007"}));
+  status("S.suspend", PLAYER, Dict{{"uid", talent->uid}});
+  state.actor(PLAYER).effects.front()->definition_id = "S.marked";
+  expect_as_collected("the talent suspended", {"poison", "debuff", "poison", "debuff"});
+  EXPECT_EQ(uids(ActiveSource::collect(state, content.registry(), PLAYER)).front(), "i00000002");
 }
 
 }  // namespace
