@@ -245,14 +245,14 @@ class ProgressCheck {
  public:
   // With owned, the instances of the kept entries from first_owned on are
   // gathered there, in order, as they are paired.
-  explicit ProgressCheck(const std::vector<std::pair<std::string, Fingerprint>>& kept, size_t first_owned = 0,
+  explicit ProgressCheck(const std::vector<std::pair<std::string, Frozen<Dict>>>& kept, size_t first_owned = 0,
                          std::vector<const ContentInstance*>* owned = nullptr)
       : kept_(kept), first_owned_(first_owned), owned_(owned) {}
   void operator()(const ContentInstance& source) {
     // Equal sources mean the same sources in the same order, and the kept
     // progress follows that order: one walk pairs them.
     if (next_ == kept_.size() || kept_[next_].first != source.uid) return;
-    if (!(Fingerprint().add(source.progress) == kept_[next_].second)) same_ = false;
+    if (!same_bits(source.progress, kept_[next_].second.get())) same_ = false;
     if (owned_ && next_ >= first_owned_) owned_->push_back(&source);
     ++next_;
   }
@@ -261,7 +261,7 @@ class ProgressCheck {
   bool same_through(size_t count) const { return same_ && next_ == count; }
 
  private:
-  const std::vector<std::pair<std::string, Fingerprint>>& kept_;
+  const std::vector<std::pair<std::string, Frozen<Dict>>>& kept_;
   size_t first_owned_;
   std::vector<const ContentInstance*>* owned_;
   size_t next_ = 0;
@@ -388,7 +388,7 @@ void BuildInputs::keep_read_progress() {
     for (size_t i = 0; i < sources_.size(); ++i) {
       const ContentInstance* source = sources_[i];
       if (!progress_reads.contains(source->uid)) continue;
-      progress.emplace_back(source->uid, Fingerprint().add(source->progress));
+      progress.emplace_back(source->uid, source->frozen_progress());
       if (i < status_sources_)
         ++status_progress_;
       else
@@ -399,7 +399,7 @@ void BuildInputs::keep_read_progress() {
 
 bool BuildInputs::owned_progress_holds() const {
   for (size_t i = 0; i < owned_read_.size(); ++i)
-    if (!(Fingerprint().add(owned_read_[i]->progress) == progress[status_progress_ + i].second)) return false;
+    if (!same_bits(owned_read_[i]->progress, progress[status_progress_ + i].second.get())) return false;
   return true;
 }
 

@@ -6,9 +6,9 @@
 // keeps the inputs of each actor's last assembly and assembles again only when
 // the run no longer matches them: kept inputs check the run in place, feeding
 // it word by word against their own, so nothing is taken while it matches.
-// Object identity is by serial number. Progress is hashed only for the
-// instances a computation read, once, when it is kept, and for those only
-// when compared. The words of the holdings (the actor's owned instances and
+// Object identity is by serial number. Progress is kept only for the
+// instances a computation read, as their own frozen value, and compared bit
+// for bit. The words of the holdings (the actor's owned instances and
 // the item order) come last: while the run's holdings number is the one they
 // were taken at, a check compares only the words before them. With the
 // registry, the source index gives those words: the owned sources one by one,
@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/contexts/frozen.h"
 #include "model/contexts/modifier_context.h"
 #include "model/records/build_snapshot.h"
 #include "platform/fingerprint.h"
@@ -85,8 +86,9 @@ class BuildInputs {
   // Filled by the computation made with these inputs.
   Dict resource_reads;  // resource -> true
   std::vector<ThresholdCheck> threshold_checks;
-  std::vector<std::pair<std::string, Fingerprint>>
-      progress;         // uid -> its progress, the read sources in order
+  // uid -> its progress, the read sources in order: the instance's own frozen
+  // value, shared rather than copied or hashed, and compared bit for bit.
+  std::vector<std::pair<std::string, Frozen<Dict>>> progress;
   Dict progress_reads;  // uid -> true
 
  private:
