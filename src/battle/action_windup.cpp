@@ -120,11 +120,11 @@ bool ActionWindup::prepare(GameEngine& engine, const ActionDefinition& action, A
     if (now >= ready_at->as_int()) return false;
   } else {
     const double hp_max = engine.state.actor(execution.actor_id).stats.value("hp_max");
-    instance->progress.set(WINDUP_KEY, Dict{{"ready_at", now + windup.ticks},
-                                            {"lost_hp", 0.0},
-                                            {"hits", 0},
-                                            {"required_hits", windup.required_hits},
-                                            {"threshold", hp_max * windup.interrupt_ratio}});
+    instance->edit_progress().set(WINDUP_KEY, Dict{{"ready_at", now + windup.ticks},
+                                                   {"lost_hp", 0.0},
+                                                   {"hits", 0},
+                                                   {"required_hits", windup.required_hits},
+                                                   {"threshold", hp_max * windup.interrupt_ratio}});
     engine.rebuild();
     engine.publish(std::make_shared<GameFact>(
                        GameFact::ACTION_WINDUP_STARTED,
@@ -139,7 +139,7 @@ bool ActionWindup::prepare(GameEngine& engine, const ActionDefinition& action, A
 void ActionWindup::release(GameEngine& engine, const ActionDefinition& action,
                            const ActionExecution& execution) {
   if (!action.windup || execution.extra_execution) return;
-  engine.owned_action(execution.actor_id, action.id)->progress.set(WINDUP_KEY, Dict());
+  engine.owned_action(execution.actor_id, action.id)->edit_progress().set(WINDUP_KEY, Dict());
   engine.rebuild();
 }
 

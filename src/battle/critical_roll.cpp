@@ -49,7 +49,9 @@ std::vector<double> CriticalRoll::roll(GameEngine& engine, double probability, b
       if (budget <= 0) continue;
       forced = true;
       if (!estimated) {
-        engine.state.find_instance(proposal.source_uid.str())->progress.set(proposal.budget_key, budget - 1);
+        engine.state.find_instance(proposal.source_uid.str())
+            ->edit_progress()
+            .set(proposal.budget_key, budget - 1);
         spent = true;
       }
       break;

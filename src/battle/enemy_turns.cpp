@@ -159,7 +159,7 @@ void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
   Id action = battle.enemy_intent;
   if (const InstanceRef instance = definition_instance(engine)) {
     const int64_t used = EnemyDefinition::actions_used(instance->progress);
-    instance->progress.set(ACTIONS_USED, used < std::numeric_limits<int64_t>::max() ? used + 1 : used);
+    instance->edit_progress().set(ACTIONS_USED, used < std::numeric_limits<int64_t>::max() ? used + 1 : used);
   }
   auto cause = std::make_shared<RuleEffect>();
   const bool rival = duel(engine);

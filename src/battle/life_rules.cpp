@@ -155,7 +155,8 @@ void LifeRules::revive(GameEngine& engine, ActorState& actor, const RuleAdjustme
   actor.stats.numerical_scale = Numeric::product(actor.stats.numerical_scale, details.scale_factor);
   InstanceRef source = source_uid.empty() ? nullptr : engine.state.find_instance(source_uid);
   if (source)
-    for (const auto& [key, value] : details.resurrection_progress) source->progress.set(key.text(), value);
+    for (const auto& [key, value] : details.resurrection_progress)
+      source->edit_progress().set(key.text(), value);
   if (details.consume_source) {
     WF_CHECK(source != nullptr, "A consuming revival whose source is gone: %s", source_uid);
     if (source->quantity > 1) {

@@ -125,12 +125,13 @@ void PendingDamage::apply_damage_stores() {
       ContentInstance* source = source_of(engine, proposal);
       if (!source) continue;
       amount = AttackRequest::clamp_amount(amount + stored_value(*source, proposal.budget_key));
-      source->progress.set(proposal.budget_key, 0.0);
+      source->edit_progress().set(proposal.budget_key, 0.0);
     } else if (proposal.kind == Kind::STORE_DAMAGE) {
       ContentInstance* source = source_of(engine, proposal);
       if (!source) continue;
-      source->progress.set(proposal.budget_key,
-                           AttackRequest::clamp_amount(stored_value(*source, proposal.budget_key) + amount));
+      source->edit_progress().set(
+          proposal.budget_key,
+          AttackRequest::clamp_amount(stored_value(*source, proposal.budget_key) + amount));
       amount = 0;
     } else if (proposal.kind == Kind::DAMAGE_TO_RECOVERY) {
       ResourceRequest healing(amount, HP, target_id);
@@ -211,8 +212,8 @@ void PendingDamage::guard_step(const Ref& pending) {
       ContentInstance* source = source_of(p.engine, proposal);
       if (!source) continue;
       paid = std::min(paid, stored_value(*source, proposal.budget_key));
-      source->progress.set(proposal.budget_key,
-                           Numeric::difference(stored_value(*source, proposal.budget_key), paid));
+      source->edit_progress().set(proposal.budget_key,
+                                  Numeric::difference(stored_value(*source, proposal.budget_key), paid));
     }
     if (!(paid > 0)) continue;
     auto payment =
@@ -303,7 +304,7 @@ void DamageProtection::absorb_with_shields(PendingDamage& pending) {
       if (!barrier)
         spent = std::isinf(factor) && std::isfinite(balance) ? balance : Numeric::product(stopped, factor);
       const double after = Numeric::difference(balance, spent);
-      source->progress.set(proposal.budget_key, after);
+      source->edit_progress().set(proposal.budget_key, after);
       written = true;
       record(pending, proposal, stopped, barrier ? KIND_HIT_BARRIER : KIND_SHIELD, after);
       pending.amount = std::max(0.0, pending.amount - stopped);
@@ -406,7 +407,7 @@ void DamageProtection::rescale_balances(GameEngine& engine, Id actor_id, double 
     if (balance == 0) return;
     const double scaled = Numeric::product(balance, factor);
     if (scaled != balance) changed = true;
-    source.progress.set(budget.budget_key, scaled);
+    source.edit_progress().set(budget.budget_key, scaled);
   });
   if (changed) engine.rebuild();
 }

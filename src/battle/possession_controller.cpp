@@ -50,8 +50,8 @@ double progress_number(const ContentInstance& instance, Id key, double fallback)
 }
 
 void reset_talent_progress(ContentInstance& source) {
-  source.progress.set(AFFINITY, int64_t{0});
-  source.progress.erase(SCORN_BONUS);
+  source.edit_progress().set(AFFINITY, int64_t{0});
+  source.edit_progress().erase(SCORN_BONUS);
 }
 
 // The defeated enemy's build level: its definition's level with the offset
@@ -83,7 +83,7 @@ void take_body(GameEngine& engine, const EnemyDefinition& body, Id imprint = Id(
   state.battle.choosing_imprint = false;
   const InstanceRef character = engine.owned_action(PLAYER, state.character_id);
   ActorState& player = state.player();
-  if (player.body_id.empty()) character->progress.set(UNBODIED_LEVEL, state.level);
+  if (player.body_id.empty()) character->edit_progress().set(UNBODIED_LEVEL, state.level);
   const InstanceRef talent = PossessionController::talent(engine);
   PossessionController::install(state, body, talent.get(), player.stats);
   if (talent) {
@@ -154,9 +154,10 @@ Err PossessionController::choose(GameEngine& engine, bool accept) {
     const int64_t bonus = SCORN_BONUS_PER_LEVEL * enemy_build_level(engine, *body);
     const Value* previous = held->progress.find(SCORN_BONUS);
     if (previous && previous->is_real())
-      held->progress.set(SCORN_BONUS, Numeric::sum(previous->as_real(), static_cast<double>(bonus)));
+      held->edit_progress().set(SCORN_BONUS, Numeric::sum(previous->as_real(), static_cast<double>(bonus)));
     else
-      held->progress.set(SCORN_BONUS, (previous && previous->is_int() ? previous->as_int() : 0) + bonus);
+      held->edit_progress().set(SCORN_BONUS,
+                                (previous && previous->is_int() ? previous->as_int() : 0) + bonus);
     engine.rebuild(held->definition_id);
   }
   return Err::OK;
@@ -210,9 +211,9 @@ void PossessionController::install(GameState& state, const EnemyDefinition& body
   if (source) {
     reset_talent_progress(*source);
     if (static_cast<double>(body.level) > progress_number(*source, BODY_RECORD, 0)) {
-      source->progress.set(BODY_RECORD, body.level);
-      source->progress.set(ARROGANCE,
-                           Numeric::product(progress_number(*source, ARROGANCE, 1.0), ARROGANCE_GROWTH));
+      source->edit_progress().set(BODY_RECORD, body.level);
+      source->edit_progress().set(
+          ARROGANCE, Numeric::product(progress_number(*source, ARROGANCE, 1.0), ARROGANCE_GROWTH));
       if (!player.body_id.empty()) {
         const StatMap finals = previous.snapshot();
         for (Id stat : {Id("strength"), Id("agility"), Id("intelligence")})

@@ -21,6 +21,7 @@ class WordRecorder : public WordFeed<WordRecorder> {
  public:
   explicit WordRecorder(std::vector<uint64_t>& words) : words_(words) {}
   void add_word(uint64_t word) { words_.push_back(word); }
+  size_t size() const { return words_.size(); }
 
  private:
   std::vector<uint64_t>& words_;
@@ -31,7 +32,7 @@ class WordChecker : public WordFeed<WordChecker> {
  public:
   explicit WordChecker(const std::vector<uint64_t>& words) : WordChecker(words, words.size()) {}
   WordChecker(const std::vector<uint64_t>& words, size_t count)
-      : at_(words.data()), end_(words.data() + count) {}
+      : begin_(words.data()), at_(begin_), end_(words.data() + count) {}
   [[gnu::always_inline]] void add_word(uint64_t word) {
     if (at_ == end_) {
       longer_ = true;
@@ -39,9 +40,16 @@ class WordChecker : public WordFeed<WordChecker> {
     }
     differences_ |= *at_++ ^ word;
   }
+  // Passes over the kept words from one place to another unfed, when the
+  // words fed so far end at the first.
+  void skip(size_t from, size_t to) {
+    differences_ |= uint64_t{at_ != begin_ + from};
+    at_ = begin_ + to;
+  }
   bool same() const { return differences_ == 0 && !longer_ && at_ == end_; }
 
  private:
+  const uint64_t* begin_;
   const uint64_t* at_;
   const uint64_t* end_;
   uint64_t differences_ = 0;
@@ -173,12 +181,11 @@ bool unseen_by_build(const ContentRegistry* registry, const ContentInstance& sta
          !definition->affects_numerical_scale;
 }
 
-// Feeds what the assembly reads of the actor but its holdings: the sources
-// to one sink, the attributes to another, and each status the build can see,
-// in order, to visit.
-template <class Sources, class Attributes, class Visit>
-void feed_actor(const GameState& state, const ActorState& actor, const ContentRegistry* registry,
-                Sources& sources, Attributes& attributes, Visit&& visit) {
+// What the assembly reads of the actor but its holdings comes in three parts:
+// the actor's own fields and sheet, its statuses and what it reads of the run.
+template <class Sources, class Attributes>
+[[gnu::always_inline]] inline void feed_head(const GameState& state, const ActorState& actor,
+                                             Sources& sources, Attributes& attributes) {
   if constexpr (feeds_attributes<Sources, Attributes>) {
     // The calculation rules are the process-wide registry every sheet shares,
     // so their identity cannot change and is left out.
@@ -196,12 +203,54 @@ void feed_actor(const GameState& state, const ActorState& actor, const ContentRe
     // only in battle: kept beside the words (see battle_matters_).
     sources.add(state.level).add(actor.level_offset);
   }
+}
+
+// Each status the build can see, in order, to visit.
+template <class Sources, class Attributes, class Visit>
+[[gnu::always_inline]] inline void feed_statuses(const ActorState& actor, const ContentRegistry* registry,
+                                                 Sources& sources, Attributes& attributes, Visit&& visit) {
   for (const StatusRef& status : actor.effects)
     if (!unseen_by_build(registry, *status)) feed_source(sources, attributes, visit, *status, true);
-  if constexpr (feeds_sources<Sources, Attributes>) {
+}
+
+template <class Sources>
+[[gnu::always_inline]] inline void feed_tail(const GameState& state, const ActorState& actor,
+                                             Sources& sources) {
+  if constexpr (!std::is_same_v<Sources, NoWords>) {
     sources.add(uint64_t{0x57a7});  // statuses end
     feed_run(state, actor, sources);
   }
+}
+
+// Feeds what the assembly reads of the actor but its holdings: the sources
+// to one sink, the attributes to another, and each status the build can see,
+// in order, to visit.
+template <class Sources, class Attributes, class Visit>
+void feed_actor(const GameState& state, const ActorState& actor, const ContentRegistry* registry,
+                Sources& sources, Attributes& attributes, Visit&& visit) {
+  feed_head(state, actor, sources, attributes);
+  feed_statuses(actor, registry, sources, attributes, visit);
+  feed_tail(state, actor, sources);
+}
+
+// Where the words of the statuses begin and end, as recorded.
+struct StatusSplits {
+  size_t sources_begin, sources_end, attributes_begin;
+};
+
+// What feed_actor feeds, recorded; apart from the checks, into which the parts are inlined.
+template <class Visit>
+[[gnu::noinline]] StatusSplits record_actor(const GameState& state, const ActorState& actor,
+                                            const ContentRegistry* registry, WordRecorder& sources,
+                                            WordRecorder& attributes, Visit& visit) {
+  StatusSplits splits{};
+  feed_head(state, actor, sources, attributes);
+  splits.sources_begin = sources.size();
+  splits.attributes_begin = attributes.size();
+  feed_statuses(actor, registry, sources, attributes, visit);
+  splits.sources_end = sources.size();
+  feed_tail(state, actor, sources);
+  return splits;
 }
 
 // The rest: the actor's owned instances, in order, and the item order. With
@@ -245,14 +294,14 @@ class ProgressCheck {
  public:
   // With owned, the instances of the kept entries from first_owned on are
   // gathered there, in order, as they are paired.
-  explicit ProgressCheck(const std::vector<std::pair<std::string, Fingerprint>>& kept, size_t first_owned = 0,
+  explicit ProgressCheck(const std::vector<std::pair<std::string, Frozen<Dict>>>& kept, size_t first_owned = 0,
                          std::vector<const ContentInstance*>* owned = nullptr)
       : kept_(kept), first_owned_(first_owned), owned_(owned) {}
-  void operator()(const ContentInstance& source) {
+  [[gnu::always_inline]] void operator()(const ContentInstance& source) {
     // Equal sources mean the same sources in the same order, and the kept
     // progress follows that order: one walk pairs them.
     if (next_ == kept_.size() || kept_[next_].first != source.uid) return;
-    if (!(Fingerprint().add(source.progress) == kept_[next_].second)) same_ = false;
+    if (!same_bits(source.progress, kept_[next_].second.get())) same_ = false;
     if (owned_ && next_ >= first_owned_) owned_->push_back(&source);
     ++next_;
   }
@@ -261,7 +310,7 @@ class ProgressCheck {
   bool same_through(size_t count) const { return same_ && next_ == count; }
 
  private:
-  const std::vector<std::pair<std::string, Fingerprint>>& kept_;
+  const std::vector<std::pair<std::string, Frozen<Dict>>>& kept_;
   size_t first_owned_;
   std::vector<const ContentInstance*>* owned_;
   size_t next_ = 0;
@@ -368,7 +417,11 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   auto visit = [this](const ContentInstance& instance) { sources_.push_back(&instance); };
   holdings_ = state.holdings_of(actor_id);
   battle_ = state.battle.is_active();
-  feed_actor(state, *actor, registry_, source_words, attribute_words, visit);
+  const StatusSplits splits = record_actor(state, *actor, registry_, source_words, attribute_words, visit);
+  source_statuses_ = splits.sources_begin;
+  statuses_end_ = splits.sources_end;
+  attribute_statuses_ = splits.attributes_begin;
+  note_statuses(*actor);
   source_split_ = source_list.size();
   attribute_split_ = attributes.size();
   status_sources_ = sources_.size();
@@ -388,7 +441,7 @@ void BuildInputs::keep_read_progress() {
     for (size_t i = 0; i < sources_.size(); ++i) {
       const ContentInstance* source = sources_[i];
       if (!progress_reads.contains(source->uid)) continue;
-      progress.emplace_back(source->uid, Fingerprint().add(source->progress));
+      progress.emplace_back(source->uid, source->frozen_progress());
       if (i < status_sources_)
         ++status_progress_;
       else
@@ -399,7 +452,7 @@ void BuildInputs::keep_read_progress() {
 
 bool BuildInputs::owned_progress_holds() const {
   for (size_t i = 0; i < owned_read_.size(); ++i)
-    if (!(Fingerprint().add(owned_read_[i]->progress) == progress[status_progress_ + i].second)) return false;
+    if (!same_bits(owned_read_[i]->progress, progress[status_progress_ + i].second.get())) return false;
   return true;
 }
 
@@ -479,12 +532,11 @@ bool BuildInputs::check_words(const GameState& state, const ActorState& actor, b
     if (walked.sources && walked.attributes && walked.progress) {
       holdings_ = state.holdings_of(actor.id);
       owned_read_ = std::move(owned);
+      note_statuses(actor);
     }
     return walked.progress && (!with_sources || walked.sources) && (!with_attributes || walked.attributes);
   }
-  bool same = with_sources ? compare(state, actor, WordChecker(*sources, source_split_), with_attributes)
-                           : compare(state, actor, NoWords(), with_attributes);
-  same = same && owned_progress_holds();
+  bool same = compare_actor(state, actor, with_sources, with_attributes) && owned_progress_holds();
   if (GameState::verify_holdings) {
     const Walked walked = walk(state, actor, nullptr);
     WF_CHECK(same == (walked.progress && (!with_sources || walked.sources) &&
@@ -494,23 +546,65 @@ bool BuildInputs::check_words(const GameState& state, const ActorState& actor, b
   return same;
 }
 
-// The part of the words before the holdings, statuses' progress with it.
-template <class Sources>
-bool BuildInputs::compare(const GameState& state, const ActorState& actor, Sources source_words,
-                          bool with_attributes) const {
-  ProgressCheck progress_check(progress);
+bool BuildInputs::statuses_unchanged(const ActorState& actor) const {
+  if (actor.effects.size() != status_revisions_.size()) return false;
+  for (size_t i = 0; i < status_revisions_.size(); ++i)
+    if (actor.effects[i]->revision.value() != status_revisions_[i]) return false;
+  return true;
+}
+
+void BuildInputs::note_statuses(const ActorState& actor) const {
+  status_revisions_.resize(actor.effects.size());
+  for (size_t i = 0; i < status_revisions_.size(); ++i)
+    status_revisions_[i] = actor.effects[i]->revision.value();
+}
+
+// The part of the words before the holdings, statuses' progress with it;
+// while the statuses are those of the revisions seen last, they vouch for
+// their own words.
+bool BuildInputs::compare_actor(const GameState& state, const ActorState& actor, bool with_sources,
+                                bool with_attributes) const {
+  const bool vouched = statuses_unchanged(actor);
+  const bool same = compare_as(state, actor, with_sources, with_attributes, vouched);
+  if (vouched)
+    WF_CHECK(
+        !GameState::verify_holdings || same == compare_as(state, actor, with_sources, with_attributes, false),
+        "A status of %s changed under an unchanged revision", actor.id.str());
+  else if (same && with_sources && with_attributes)
+    note_statuses(actor);
+  return same;
+}
+
+bool BuildInputs::compare_as(const GameState& state, const ActorState& actor, bool with_sources,
+                             bool with_attributes, bool vouched) const {
+  WordChecker source_words(*sources, source_split_);
+  WordChecker attribute_words(attributes, attribute_split_);
+  NoWords none;
+  if (with_sources && with_attributes) return compare(state, actor, source_words, attribute_words, vouched);
+  if (with_sources) return compare(state, actor, source_words, none, vouched);
+  if (with_attributes) return compare(state, actor, none, attribute_words, vouched);
+  return compare(state, actor, none, none, vouched);
+}
+
+template <class Sources, class Attributes>
+bool BuildInputs::compare(const GameState& state, const ActorState& actor, Sources& source_words,
+                          Attributes& attribute_words, bool vouched) const {
+  feed_head(state, actor, source_words, attribute_words);
   bool same = true;
-  if (with_attributes) {
-    WordChecker attribute_words(attributes, attribute_split_);
-    feed_actor(state, actor, registry_, source_words, attribute_words, progress_check);
-    same = attribute_words.same();
+  if (vouched) {
+    if constexpr (feeds_sources<Sources, Attributes>) source_words.skip(source_statuses_, statuses_end_);
+    if constexpr (feeds_attributes<Sources, Attributes>)
+      attribute_words.skip(attribute_statuses_, attribute_split_);
   } else {
-    NoWords no_attributes;
-    feed_actor(state, actor, registry_, source_words, no_attributes, progress_check);
+    ProgressCheck progress_check(progress);
+    feed_statuses(actor, registry_, source_words, attribute_words, progress_check);
+    same = progress_check.same_through(status_progress_);
   }
-  if constexpr (!std::is_same_v<Sources, NoWords>)
+  feed_tail(state, actor, source_words);
+  if constexpr (feeds_sources<Sources, Attributes>)
     same = same && source_words.same() && history_holds(history_, state, actor);
-  return same && progress_check.same_through(status_progress_);
+  if constexpr (feeds_attributes<Sources, Attributes>) same = same && attribute_words.same();
+  return same;
 }
 
 bool BuildInputs::walk_sources(const GameState& state, const ActorState& actor) const {

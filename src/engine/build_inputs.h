@@ -6,13 +6,16 @@
 // keeps the inputs of each actor's last assembly and assembles again only when
 // the run no longer matches them: kept inputs check the run in place, feeding
 // it word by word against their own, so nothing is taken while it matches.
-// Object identity is by serial number. Progress is hashed only for the
-// instances a computation read, once, when it is kept, and for those only
-// when compared. The words of the holdings (the actor's owned instances and
-// the item order) come last: while the run's holdings number is the one they
-// were taken at, a check compares only the words before them. With the
-// registry, the source index gives those words: the owned sources one by one,
-// prints of everything else, made once per holdings number.
+// Object identity is by serial number. Progress is kept only for the
+// instances a computation read, as their own frozen value, and compared bit
+// for bit. While the actor's statuses keep the revisions seen when the inputs
+// were taken or last found to hold, a check passes over their words and
+// progress: every writer of a status renews its revision. The words of the
+// holdings (the actor's owned instances and the item order) come last: while
+// the run's holdings number is the one they were taken at, a check compares
+// only the words before them. With the registry, the source index gives
+// those words: the owned sources one by one, prints of everything else, made
+// once per holdings number.
 #pragma once
 
 #include <array>
@@ -22,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/contexts/frozen.h"
 #include "model/contexts/modifier_context.h"
 #include "model/records/build_snapshot.h"
 #include "platform/fingerprint.h"
@@ -85,8 +89,9 @@ class BuildInputs {
   // Filled by the computation made with these inputs.
   Dict resource_reads;  // resource -> true
   std::vector<ThresholdCheck> threshold_checks;
-  std::vector<std::pair<std::string, Fingerprint>>
-      progress;         // uid -> its progress, the read sources in order
+  // uid -> its progress, the read sources in order: the instance's own frozen
+  // value, shared rather than copied or hashed, and compared bit for bit.
+  std::vector<std::pair<std::string, Frozen<Dict>>> progress;
   Dict progress_reads;  // uid -> true
 
  private:
@@ -104,9 +109,19 @@ class BuildInputs {
   bool check(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes) const;
   bool check_words(const GameState& state, const ActorState& actor, bool with_sources,
                    bool with_attributes) const;
-  template <class Sources>
-  bool compare(const GameState& state, const ActorState& actor, Sources source_words,
-               bool with_attributes) const;
+  // The words before the holdings, as asked; with the statuses vouched for
+  // by their revisions, those of the statuses are passed over.
+  bool compare_actor(const GameState& state, const ActorState& actor, bool with_sources,
+                     bool with_attributes) const;
+  bool compare_as(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes,
+                  bool vouched) const;
+  template <class Sources, class Attributes>
+  bool compare(const GameState& state, const ActorState& actor, Sources& source_words,
+               Attributes& attribute_words, bool vouched) const;
+  // The actor's statuses are the very ones, unchanged, whose revisions were
+  // seen when these were taken or last found to hold.
+  bool statuses_unchanged(const ActorState& actor) const;
+  void note_statuses(const ActorState& actor) const;
   // Every word; owned, when given, gathers the read owned instances.
   struct Walked {
     bool sources, attributes, progress;
@@ -126,6 +141,14 @@ class BuildInputs {
   mutable bool battle_ = false;
   size_t source_split_ = 0;
   size_t attribute_split_ = 0;
+  // Where the words of the statuses begin and end: those of the sources
+  // end at statuses_end_, those of the attributes at attribute_split_.
+  size_t source_statuses_ = 0;
+  size_t statuses_end_ = 0;
+  size_t attribute_statuses_ = 0;
+  // The revisions of every status of the actor, in order, seen ones or not:
+  // revisions are never reused, so equal ones are the same statuses, unchanged.
+  mutable std::vector<uint64_t> status_revisions_;
   size_t status_sources_ = 0;  // of sources_, the statuses, which come first
   // Of the kept progress: how many entries are of statuses (those come
   // first), and the owned instances of the rest, which stay in place while

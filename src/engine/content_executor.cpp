@@ -184,7 +184,7 @@ void set_progress(GameEngine& engine, const EffectRef& effect) {
   InstanceRef instance = live_target(engine, *effect);
   if (!instance) return;
   WF_CHECK(!effect->entry_key.empty(), "Progress without a key: %s", instance->uid);
-  instance->progress.set(effect->entry_key.str(), effect->entry_value);
+  instance->edit_progress().set(effect->entry_key.str(), effect->entry_value);
   engine.rebuild();
 }
 
@@ -346,7 +346,7 @@ InstanceRef ContentExecutor::acquire(GameEngine& engine, const EffectRef& effect
   }
 
   auto instance = state.make_numbered(definition->id, owner);
-  instance->progress = effect->parameters;
+  instance->edit_progress() = effect->parameters;
   instance->quantity = effect->count;
   if (!effect->instance_data.empty()) take_instance_data(effect->instance_data, *instance);
   // Without a free slot the piece arrives unworn.

@@ -51,7 +51,7 @@ bool event_reward_factor(GameEngine& engine, RuleEffect& effect, const EventRewa
   }
   if (prepared) {
     if (InstanceRef source = engine.state.find_instance(prepared->source_uid.str()))
-      source->progress.set(prepared->budget_key.str(), false);
+      source->edit_progress().set(prepared->budget_key.str(), false);
     event.reward_multiplier = prepared->efficiency;
     engine.rebuild();
   }

@@ -618,8 +618,13 @@ void GameEngine::set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> bui
 }
 
 void GameEngine::rebuild(Id source_id) {
-  // Outside a command the run may have been set up by hand.
-  if (!busy_) state.renew_holdings();
+  // Outside a command the run may have been set up by hand, statuses written
+  // in place among it.
+  if (!busy_) {
+    state.renew_holdings();
+    for (const auto& actor : state.actors)
+      for (const StatusRef& status : actor->effects) status->revision.renew();
+  }
   for (;;) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();

@@ -232,7 +232,7 @@ void ItemUseController::use_reward(GameEngine& engine, const std::string& reward
   if (created) {
     instance = state.make_numbered(item->id, PLAYER);
     instance->location = Location::CLAIMED;
-    instance->progress = reward->parameters;
+    instance->edit_progress() = reward->parameters;
     state.instances.push_back(instance);
     state.note_added(instance);
     reward->claimed_uid = instance->uid;

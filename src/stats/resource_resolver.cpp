@@ -243,7 +243,7 @@ PaymentRecord ResourceResolver::pay(ResourceHost& host, Id actor, CostPlan plan,
   for (const ProgressCost& cost : plan.progress_costs) {
     ContentInstance& instance = *host.find_instance(cost.source_uid);
     const double after = Numeric::difference(counter(instance, cost.key), cost.amount);
-    instance.progress.set(cost.key, after);
+    instance.edit_progress().set(cost.key, after);
     record.progress_paid.push_back(Dict{{"source_uid", cost.source_uid},
                                         {"key", cost.key},
                                         {"amount", cost.amount},

@@ -30,6 +30,16 @@ struct Inputs : ::testing::Test {
     f.engine().rebuild();
     return std::find(rebuilt.begin(), rebuilt.end(), "player") != rebuilt.end();
   }
+  // A status of a class the table knows.
+  void define_status(const DefinitionTable& table, const char* class_path, Id id,
+                     std::vector<Id> categories = {}) {
+    std::unique_ptr<ContentDefinition> made = table.make(class_path);
+    auto& definition = static_cast<StatusDefinition&>(*made);
+    definition.id = id;
+    definition.display_name = id.str();
+    definition.categories = std::move(categories);
+    f.content.add(std::move(made));
+  }
   EngineFixture f;
   std::vector<std::string> rebuilt;
 };
@@ -278,17 +288,9 @@ TEST_F(Inputs, OnlyStatusesTheBuildCanSeeRebuildIt) {
   DefinitionTable table;
   table.add<Smoldering>("Smoldering");
   table.add<Bolstering>("Bolstering");
-  auto status = [&](const char* class_path, Id id, std::vector<Id> categories) {
-    std::unique_ptr<ContentDefinition> made = table.make(class_path);
-    auto& definition = static_cast<StatusDefinition&>(*made);
-    definition.id = id;
-    definition.display_name = id.str();
-    definition.categories = std::move(categories);
-    f.content.add(std::move(made));
-  };
-  status("Smoldering", "S.smolder", {});
-  status("Smoldering", "S.mark", {"debuff"});
-  status("Bolstering", "S.bolster", {});
+  define_status(table, "Smoldering", "S.smolder");
+  define_status(table, "Smoldering", "S.mark", {"debuff"});
+  define_status(table, "Bolstering", "S.bolster");
   GameEngine& engine = start();
   auto apply = [&](Id id) { return [this, id](GameEngine&) { f.apply_status(id); }; };
   auto clear = [](GameEngine& e) { e.state.player().effects.clear(); };
@@ -304,6 +306,57 @@ TEST_F(Inputs, OnlyStatusesTheBuildCanSeeRebuildIt) {
     f.apply_status("S.smolder")->accumulated.push_back(ValueModifier::flat("atk", 2));
   }));
   EXPECT_EQ(engine.state.player().stats.value("atk"), 2);
+}
+
+struct Counting : StatusDefinition {
+  std::vector<ValueModifier> modifiers(const ModifierContext& context) const override {
+    const Value* stacks = context.progress().find("stacks");
+    return {ValueModifier::flat("atk", stacks ? stacks->as_real() : 0)};
+  }
+};
+
+// While the actor's statuses keep the revisions seen last, kept inputs pass
+// over their words; every writer of a status renews its revision. Every test
+// also feeds the statuses behind each trusted check, which catches a writer
+// that forgot to.
+TEST_F(Inputs, UnchangedStatusRevisionsAreTrustedAndCheckedInTests) {
+  DefinitionTable table;
+  table.add<Counting>("Counting");
+  define_status(table, "Counting", "S.count");
+  GameEngine& engine = start();
+  const StatusRef counter = f.apply_status("S.count");
+  auto kept_now = [&] {
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    kept.progress_reads.set(counter->uid, true);
+    kept.keep_read_progress();
+    return kept;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+      {"progress", [&] { counter->edit_progress().set("stacks", 2); }},
+      {"a term", [&] { counter->accumulate(ValueModifier::flat("atk", 1)); }},
+      {"the list", [&] { engine.state.player().effects.clear(); }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    const BuildInputs kept = kept_now();
+    const testing_support::UncheckedHoldings unchecked;
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    write();
+    EXPECT_FALSE(kept.holds(engine.state, "player"));
+  }
+  engine.state.player().effects = {counter};
+  const BuildInputs kept = kept_now();
+  counter->revision.renew();  // and nothing changed: the words are found the same
+  EXPECT_TRUE(kept.holds(engine.state, "player"));
+  counter->progress.set("stacks", 5);  // and the revision left as it is
+  {
+    const testing_support::UncheckedHoldings unchecked;
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+  }
+  EXPECT_THROW(kept.holds(engine.state, "player"), CheckFailure);
+  counter->revision.renew();
+  EXPECT_FALSE(kept.holds(engine.state, "player"));
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ void StatusDefinition::restack(EffectInstance& existing, EffectInstance fresh) c
     for (Id key : accumulated_keys)
       progress.set(key, summed(existing.progress.find(key), progress.find(key)));
   }
-  existing.progress = std::move(progress);
+  existing.edit_progress() = std::move(progress);
 
   existing.accumulated = std::move(fresh.accumulated);
   existing.clock = fresh.clock;

@@ -32,6 +32,7 @@ bool ContentInstance::read_terms(const Array& in, std::vector<ValueModifier>& ou
 }
 
 void ContentInstance::accumulate(const ValueModifier& term) {
+  revision.renew();
   for (ValueModifier& existing : accumulated) {
     if (existing.target == term.target && existing.operation == term.operation &&
         existing.pool == term.pool && existing.key == term.key && existing.scope == term.scope) {

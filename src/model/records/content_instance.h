@@ -66,6 +66,16 @@ class ContentInstance {
   std::vector<ValueModifier> accumulated;
   // Identity for the engine's change keys; never part of the record.
   ObjectSerial serial;
+  // Renewed by every write, once the instance is placed, of what a build reads
+  // of it: its progress, its accumulated terms and the fields its build words
+  // hold. An unchanged number vouches for all of them. Progress is written
+  // through edit_progress(), terms through accumulate(); a rarer writer renews
+  // it beside its write.
+  ObjectSerial revision;
+  Dict& edit_progress() {
+    revision.renew();
+    return progress;
+  }
   // Held by owner and counted among its holdings (not dormant, lent or claimed).
   bool owned_by(Id owner) const { return location == Location::OWNED && owner_id == owner; }
 
