@@ -490,7 +490,9 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   // checked it is asked all the same, on a copy of the generator, and must
   // come out as the shortcut says: no answer, no fact, no roll.
   const bool unanswered = std::none_of(sources.begin(), sources.end(), [&](const PhaseSource& source) {
-    return source.definition->may_answer(phase, query);
+    const Id owner = source.instance->owner_id;
+    const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
+    return source.definition->may_answer(phase, AdjustmentQuestion{query, owner, caster});
   });
   if (unanswered && !GameState::verify_holdings) return result;
   const size_t luck_before = pending_luck_.size();

@@ -170,10 +170,18 @@ TEST_F(Adjustments, TheContextCarriesTheTargetsResourcesAndWhatWasPaid) {
             "Adjustment query for a target that is not an actor: \"ghost\"");
 }
 
-// A source that tells which questions it may answer; its hook answers all.
+// Sources that tell which questions they may answer.
 struct DecliningSource : Scripted {
-  std::function<bool(Phase, const Query&)> asks;
-  bool may_answer(Phase phase, const Query& query) const override { return asks(phase, query); }
+  std::function<bool(Phase, const AdjustmentQuestion&)> asks;
+  bool may_answer(Phase phase, const AdjustmentQuestion& question) const override {
+    return asks(phase, question);
+  }
+};
+struct DecliningStatus : ScriptedStatus {
+  std::function<bool(Phase, const AdjustmentQuestion&)> asks;
+  bool may_answer(Phase phase, const AdjustmentQuestion& question) const override {
+    return asks(phase, question);
+  }
 };
 
 // A question none of its sources may answer is not set up: no snapshot, no
@@ -183,7 +191,9 @@ TEST_F(Adjustments, AQuestionNoSourceMayAnswerIsNotSetUp) {
   auto define = [&](Id id, const char* answered) {
     DecliningSource& source = f.content.define<DecliningSource>(id);
     source.listened_phases = {Phase::DAMAGE};
-    source.asks = [answered](Phase, const Query& query) { return query.get("damage_type") == Value(answered); };
+    source.asks = [answered](Phase, const AdjustmentQuestion& question) {
+      return question.query.get("damage_type") == Value(answered);
+    };
     source.on_before = [&asked, answered](Phase, const AdjustmentContext& context) {
       ++asked;
       if (context.query().get("damage_type") != Value(answered)) return RuleAdjustments{};
@@ -210,6 +220,39 @@ TEST_F(Adjustments, AQuestionNoSourceMayAnswerIsNotSetUp) {
   EXPECT_NE(engine.rng, generator);
 }
 
+// The question names the owner and caster that the source's context names:
+// a status its caster, any other source its owner.
+TEST_F(Adjustments, AQuestionNamesTheOwnerAndCasterOfTheSourcesContext) {
+  std::vector<std::string> seen;
+  auto note = [&seen](const char* what, Id actor, Id caster) {
+    seen.push_back(std::string(what) + " " + actor.str() + "/" + caster.str());
+  };
+  DecliningSource& talent = f.content.define<DecliningSource>("T1");
+  DecliningStatus& status = f.content.define<DecliningStatus>("S.asked");
+  talent.listened_phases = status.listened_phases = {Phase::DAMAGE};
+  talent.asks = [&](Phase, const AdjustmentQuestion& q) {
+    note("question", q.actor_id, q.caster_id);
+    return false;
+  };
+  status.asks = [&](Phase, const AdjustmentQuestion& q) {
+    note("question", q.actor_id, q.caster_id);
+    return true;
+  };
+  talent.on_before = status.on_before = [&](Phase, const AdjustmentContext& c) {
+    note("context", c.actor_id, c.caster_id);
+    return RuleAdjustments{};
+  };
+  GameEngine& engine = start();
+  f.add_enemy();
+  f.own("T1");
+  f.apply_status("S.asked")->caster_id = "enemy";
+  engine.rebuild();
+  engine.before("player", Phase::DAMAGE, {}, 10);
+  // Asked until one may answer; then each source, in instance order.
+  EXPECT_EQ(seen, (std::vector<std::string>{"question player/player", "question player/enemy",
+                                            "context player/player", "context player/enemy"}));
+}
+
 // With the caches checked the declined question is asked all the same, and a
 // source that answers, raises a fact or rolls when it said it may not fails it.
 TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
@@ -233,7 +276,7 @@ TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
     EngineFixture fixture;
     DecliningSource& source = fixture.content.define<DecliningSource>("T1");
     source.listened_phases = {Phase::DAMAGE};
-    source.asks = [](Phase, const Query&) { return false; };
+    source.asks = [](Phase, const AdjustmentQuestion&) { return false; };
     source.on_before = hook;
     GameEngine& engine = fixture.start();
     fixture.own("T1");

@@ -68,9 +68,9 @@ constexpr StatusRow ROWS[] = {
        out.push_back(term_for(c, multiply(stat::MP_COST, s.n.a).keyed("cold_mana")));
      },
      // Only mana, and only the price of an action.
-     .asks = [](const StatusRow&, Phase, const Query& query) {
-       const Value& resource = query.get(RESOURCE);
-       return resource.is_string() && resource.as_id() == names::MP && !FactSubject(query).action_id().empty();
+     .asks = [](const StatusRow&, Phase, const AdjustmentQuestion& q) {
+       const Value& resource = q.query.get(RESOURCE);
+       return resource.is_string() && resource.as_id() == names::MP && !q.subject().action_id().empty();
      }},
     // status.death.revival_limit
     {.id = "status.death.revival_limit",

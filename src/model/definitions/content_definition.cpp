@@ -69,7 +69,7 @@ std::vector<AttributeConversion> ContentDefinition::early_conversions(const Modi
   return {};
 }
 void ContentDefinition::before(AdjustmentPhase, const AdjustmentContext&, RuleAdjustments&) const {}
-bool ContentDefinition::may_answer(AdjustmentPhase, const Query&) const {
+bool ContentDefinition::may_answer(AdjustmentPhase, const AdjustmentQuestion&) const {
   return true;
 }
 RuleAdjustments ContentDefinition::shield_budgets(const ContentContext&) const {

@@ -130,7 +130,7 @@ TEST(DeathStatuses, ColdManaIsAskedOnlyForThePriceOfAnActionInMana) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query.get("resource").debug_text());
-    EXPECT_EQ(cold->may_answer(AdjustmentPhase::COST, c.query), c.asked);
+    EXPECT_EQ(cold->may_answer(AdjustmentPhase::COST, AdjustmentQuestion{c.query, PLAYER, ENEMY}), c.asked);
   }
 }
 
