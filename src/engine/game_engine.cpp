@@ -486,6 +486,16 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   const PhaseSources& sources = rule_index.select_phase_sources(registry, actor_id, phase, query, frame_ptr,
                                                                 incoming, observing, scratch);
   if (sources.empty()) return result;
+  // A question none of the sources may answer is not set up. With the caches
+  // checked it is asked all the same, on a copy of the generator, and must
+  // come out as the shortcut says: no answer, no fact, no roll.
+  const bool unanswered = std::none_of(sources.begin(), sources.end(), [&](const PhaseSource& source) {
+    const Id owner = source.instance->owner_id;
+    const Id caster = source.applied_status ? source.status().caster_id : owner;  // as fill() sets it
+    return source.definition->may_answer(phase, AdjustmentQuestion{query, owner, caster});
+  });
+  if (unanswered && !GameState::verify_holdings) return result;
+  const size_t luck_before = pending_luck_.size();
   // The list may be the index's own, which only a rebuild changes. Nothing
   // reached from here rebuilds; the check after each hook keeps it so.
   const uint64_t revision = rule_index.revision();
@@ -494,7 +504,7 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
   std::shared_ptr<const ContextSnapshot> snapshot = shared_snapshot();
   const bool preview = estimated || frame.preview;
   Rng estimate = rng;  // rolls of an estimate leave the run's generator where it is
-  Rng& generator = preview ? estimate : rng;
+  Rng& generator = preview || unanswered ? estimate : rng;
   std::shared_ptr<const BuildSnapshot> actor_build = build(actor_id);
   const Frozen<StatMap>& values = snapshot->stats(actor_id);
   double target_hp = 0, target_mp = 0;
@@ -565,6 +575,8 @@ RuleAdjustments GameEngine::ask_sources(Id actor_id, AdjustmentPhase phase, cons
     }
     run = run_end;
   }
+  WF_CHECK(!unanswered || (result.empty() && pending_luck_.size() == luck_before && estimate == rng),
+           "A source answered a question it said it may not answer");
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "support/check_message.h"
+#include "support/holdings_check.h"
 
 namespace wf {
 namespace {
@@ -167,6 +168,124 @@ TEST_F(Adjustments, TheContextCarriesTheTargetsResourcesAndWhatWasPaid) {
               engine.before("player", Phase::DAMAGE, {{"target_id", "ghost"}}, 1);
             }),
             "Adjustment query for a target that is not an actor: \"ghost\"");
+}
+
+// Sources that tell which questions they may answer.
+struct DecliningSource : Scripted {
+  std::function<bool(Phase, const AdjustmentQuestion&)> asks;
+  bool may_answer(Phase phase, const AdjustmentQuestion& question) const override {
+    return asks(phase, question);
+  }
+};
+struct DecliningStatus : ScriptedStatus {
+  std::function<bool(Phase, const AdjustmentQuestion&)> asks;
+  bool may_answer(Phase phase, const AdjustmentQuestion& question) const override {
+    return asks(phase, question);
+  }
+};
+
+// A question none of its sources may answer is not set up: no snapshot, no
+// hook, no roll. One that some source may answer asks every source as before.
+TEST_F(Adjustments, AQuestionNoSourceMayAnswerIsNotSetUp) {
+  int asked = 0;
+  auto define = [&](Id id, const char* answered) {
+    DecliningSource& source = f.content.define<DecliningSource>(id);
+    source.listened_phases = {Phase::DAMAGE};
+    source.asks = [answered](Phase, const AdjustmentQuestion& question) {
+      return question.query.get("damage_type") == Value(answered);
+    };
+    source.on_before = [&asked, answered](Phase, const AdjustmentContext& context) {
+      ++asked;
+      if (context.query().get("damage_type") != Value(answered)) return RuleAdjustments{};
+      context.roll(0.5);
+      return RuleAdjustments{damage_term(1)};
+    };
+  };
+  define("T1", "fire");
+  define("T2", "ice");
+  GameEngine& engine = start();
+  f.own("T1");
+  f.own("T2");
+  engine.rebuild();
+  testing_support::UncheckedHoldings trusted;
+  const uint64_t snapshots = ContextSnapshot::computed();
+  const Rng generator = engine.rng;
+  EXPECT_TRUE(engine.before("player", Phase::DAMAGE, {{"damage_type", "poison"}}, 10).empty());
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(engine.rng, generator);
+  EXPECT_EQ(ContextSnapshot::computed(), snapshots);
+  // Some source may answer: each is asked, the one that declines too.
+  EXPECT_EQ(engine.before("player", Phase::DAMAGE, {{"damage_type", "fire"}}, 10).size(), 1u);
+  EXPECT_EQ(asked, 2);
+  EXPECT_NE(engine.rng, generator);
+}
+
+// The question names the owner and caster that the source's context names:
+// a status its caster, any other source its owner.
+TEST_F(Adjustments, AQuestionNamesTheOwnerAndCasterOfTheSourcesContext) {
+  std::vector<std::string> seen;
+  auto note = [&seen](const char* what, Id actor, Id caster) {
+    seen.push_back(std::string(what) + " " + actor.str() + "/" + caster.str());
+  };
+  DecliningSource& talent = f.content.define<DecliningSource>("T1");
+  DecliningStatus& status = f.content.define<DecliningStatus>("S.asked");
+  talent.listened_phases = status.listened_phases = {Phase::DAMAGE};
+  talent.asks = [&](Phase, const AdjustmentQuestion& q) {
+    note("question", q.actor_id, q.caster_id);
+    return false;
+  };
+  status.asks = [&](Phase, const AdjustmentQuestion& q) {
+    note("question", q.actor_id, q.caster_id);
+    return true;
+  };
+  talent.on_before = status.on_before = [&](Phase, const AdjustmentContext& c) {
+    note("context", c.actor_id, c.caster_id);
+    return RuleAdjustments{};
+  };
+  GameEngine& engine = start();
+  f.add_enemy();
+  f.own("T1");
+  f.apply_status("S.asked")->caster_id = "enemy";
+  engine.rebuild();
+  engine.before("player", Phase::DAMAGE, {}, 10);
+  // Asked until one may answer; then each source, in instance order.
+  EXPECT_EQ(seen, (std::vector<std::string>{"question player/player", "question player/enemy",
+                                            "context player/player", "context player/enemy"}));
+}
+
+// With the caches checked the declined question is asked all the same, and a
+// source that answers, raises a fact or rolls when it said it may not fails it.
+TEST_F(Adjustments, ASourceActingOnAQuestionItDeclinedFailsTheCheck) {
+  using Hook = std::function<RuleAdjustments(Phase, const AdjustmentContext&)>;
+  const std::vector<std::pair<const char*, Hook>> hooks = {
+      {"answers", [](Phase, const AdjustmentContext&) { return RuleAdjustments{damage_term(1)}; }},
+      {"rolls",
+       [](Phase, const AdjustmentContext& context) {
+         context.roll(0.5);
+         return RuleAdjustments{};
+       }},
+      {"checks luck",
+       [](Phase, const AdjustmentContext& context) {
+         context.luck_check(50, "declined");
+         return RuleAdjustments{};
+       }},
+      {"keeps quiet", [](Phase, const AdjustmentContext&) { return RuleAdjustments{}; }},
+  };
+  for (const auto& [name, hook] : hooks) {
+    SCOPED_TRACE(name);
+    EngineFixture fixture;
+    DecliningSource& source = fixture.content.define<DecliningSource>("T1");
+    source.listened_phases = {Phase::DAMAGE};
+    source.asks = [](Phase, const AdjustmentQuestion&) { return false; };
+    source.on_before = hook;
+    GameEngine& engine = fixture.start();
+    fixture.own("T1");
+    engine.rebuild();
+    const std::string failed = check_message([&] { engine.before("player", Phase::DAMAGE, {}, 10); });
+    EXPECT_EQ(failed, std::string(name) == "keeps quiet"
+                          ? "(no check failed)"
+                          : "A source answered a question it said it may not answer");
+  }
 }
 
 struct Luck : Adjustments {

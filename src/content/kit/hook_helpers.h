@@ -31,8 +31,11 @@ inline bool attacked_by_other(const GameFact& fact, const ContentContext& contex
 }
 
 // A query's damage is aimed at the hook's owner.
+inline bool aimed_at_owner(const AdjustmentQuestion& question) {
+  return question.subject().is_to(question.actor_id);
+}
 inline bool aimed_at_owner(const AdjustmentContext& context) {
-  return context.subject().is_to(context.actor_id);
+  return aimed_at_owner(context.question());
 }
 
 // A query's damage is dealt by the hook's owner, directly (not a counter,

@@ -111,7 +111,11 @@ std::vector<ValueModifier> RowStatus::hook_terms(const ModifierContext& context)
 }
 
 void RowStatus::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {
-  if (row_.before) row_.before(row_, phase, context, out);
+  if (may_answer(phase, context.question())) row_.before(row_, phase, context, out);
+}
+
+bool RowStatus::may_answer(AdjustmentPhase phase, const AdjustmentQuestion& question) const {
+  return row_.before && (!row_.asks || row_.asks(row_, phase, question));
 }
 
 EffectList RowStatus::react(const GameFact& fact, const RuleContext& context) const {

@@ -78,6 +78,10 @@ using Budgets = RuleAdjustments (*)(const StatusRow& row, const ContentContext& 
 // Whether the status takes part in a question: in place of the scope test, for
 // a status whose phases answer only some of what its scope lets reserve it.
 using Applies = bool (*)(const StatusRow& row, const Query& query);
+// Whether before may answer a question, told from its phase, query, owner
+// and caster alone: the hook is not asked, nor the question set up, for one
+// this refuses.
+using Asks = bool (*)(const StatusRow& row, AdjustmentPhase phase, const AdjustmentQuestion& question);
 using Tags = std::vector<TagContribution> (*)(const StatusRow& row, const ContentContext& context);
 using Grants = std::vector<Id> (*)(const StatusRow& row, const ContentContext& context);
 }  // namespace status_hooks
@@ -117,6 +121,7 @@ struct StatusRow {
   // nothing else, and its terms are kept while the progress is the same.
   bool modifiers_read_only_progress = false;
   status_hooks::Before before = nullptr;
+  status_hooks::Asks asks = nullptr;  // every question of its phases when null
   status_hooks::React react = nullptr;
   status_hooks::Budgets shield_budgets = nullptr;
   status_hooks::Applies applies = nullptr;
@@ -135,6 +140,7 @@ class RowStatus : public TextBound<StatusDefinition> {
   std::vector<std::string> validate() const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
+  bool may_answer(AdjustmentPhase phase, const AdjustmentQuestion& question) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   // Final: the row's tick is the only one, so a tick skips a row without one.
   EffectList on_tick(const RuleContext& context) const final;

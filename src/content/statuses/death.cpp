@@ -64,11 +64,13 @@ constexpr StatusRow ROWS[] = {
      .terms = {minimum(stat::ACTION_COOLDOWN_FLOOR, 1.0).when(scope::equals("base_cooldown", 0))},
      .n = {.a = pct(200)},
      .phases = {phase::COST},
-     // Only mana, and only the price of an action.
      .before = [](const StatusRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       const Value& resource = c.query().get(RESOURCE);
-       if (!resource.is_string() || resource.as_id() != names::MP || c.subject().action_id().empty()) return;
        out.push_back(term_for(c, multiply(stat::MP_COST, s.n.a).keyed("cold_mana")));
+     },
+     // Only mana, and only the price of an action.
+     .asks = [](const StatusRow&, Phase, const AdjustmentQuestion& q) {
+       const Value& resource = q.query.get(RESOURCE);
+       return resource.is_string() && resource.as_id() == names::MP && !q.subject().action_id().empty();
      }},
     // status.death.revival_limit
     {.id = "status.death.revival_limit",

@@ -29,10 +29,20 @@ RuleAdjustments shield_budget(const StatusRow&, const ContentContext&) {
   return {RuleAdjustment::shield("shield")};
 }
 
-// Asked also when the owner attacks: its shield offers nothing then.
-void shield_when_aimed(const StatusRow& s, const AdjustmentContext& c, RuleAdjustments& out) {
-  if (!aimed_at_owner(c)) return;
+// The shield's budgets, for a question aimed at its owner: it offers nothing
+// to the owner's own attacks.
+void add_shield(const StatusRow& s, const AdjustmentContext& c, RuleAdjustments& out) {
   for (RuleAdjustment& budget : s.shield_budgets(s, c)) out.push_back(std::move(budget));
+}
+
+// Asked of the owner's own acts alone.
+bool owner_acts(const StatusRow&, Phase, const AdjustmentQuestion& q) {
+  return q.subject().is_from(q.actor_id);
+}
+
+// Asked of what is aimed at the owner alone.
+bool owner_aimed_at(const StatusRow&, Phase, const AdjustmentQuestion& q) {
+  return aimed_at_owner(q);
 }
 
 constexpr StatusRow ROWS[] = {
@@ -63,9 +73,10 @@ constexpr StatusRow ROWS[] = {
      .scope = {{"action_id", "enemy_action.frost_execution"}},
      .n = {.a = pct(25)},
      .phases = {phase::EXECUTION},
-     .before = [](const StatusRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.subject().is_from(c.actor_id)) out.push_back(RuleAdjustment::execution_damage(s.n.a.value()));
-     }},
+     .before = [](const StatusRow& s, Phase, const AdjustmentContext&, RuleAdjustments& out) {
+       out.push_back(RuleAdjustment::execution_damage(s.n.a.value()));
+     },
+     .asks = owner_acts},
     // status.enemy.duel_oath
     {.id = "status.enemy.duel_oath",
      .categories = {category::TEMPORARY_BUFF, category::DUEL_OATH},
@@ -73,9 +84,9 @@ constexpr StatusRow ROWS[] = {
                increase(stat::DAMAGE, 2.0, pool::FINAL_DAMAGE)},
      .phases = {phase::ATTACK},
      // A sure hit for the owner's attacks; none when it is the target.
-     .before = [](const StatusRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.subject().is_from(c.actor_id)) out.push_back(RuleAdjustment::guarantee(false));
-     }},
+     .before = [](const StatusRow&, Phase, const AdjustmentContext&,
+                  RuleAdjustments& out) { out.push_back(RuleAdjustment::guarantee(false)); },
+     .asks = owner_acts},
     // status.enemy.nest_bastion
     {.id = "status.enemy.nest_bastion",
      .categories = {category::TEMPORARY_BUFF, category::SHIELD},
@@ -83,7 +94,8 @@ constexpr StatusRow ROWS[] = {
      .params = {"shield"},
      .phases = {phase::DAMAGE},
      .before = [](const StatusRow& s, Phase, const AdjustmentContext& c,
-                  RuleAdjustments& out) { shield_when_aimed(s, c, out); },
+                  RuleAdjustments& out) { add_shield(s, c, out); },
+     .asks = owner_aimed_at,
      .shield_budgets = shield_budget},
     // status.enemy.glass_molt: a shield, and every attack step of the owner once more while it holds
     {.id = "status.enemy.glass_molt",
@@ -93,9 +105,11 @@ constexpr StatusRow ROWS[] = {
      .n = {.a = num(1)},
      .phases = {phase::DAMAGE, phase::EXECUTION},
      .before = [](const StatusRow& s, Phase asked, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (asked == phase::DAMAGE) return shield_when_aimed(s, c, out);
-       if (c.subject().is_from(c.actor_id))
-         out.push_back(RuleAdjustment::repeat_attack(count_of(s.n.a.value(), 0, 100)));
+       if (asked == phase::DAMAGE) return add_shield(s, c, out);
+       out.push_back(RuleAdjustment::repeat_attack(count_of(s.n.a.value(), 0, 100)));
+     },
+     .asks = [](const StatusRow& s, Phase asked, const AdjustmentQuestion& q) {
+       return asked == phase::DAMAGE ? owner_aimed_at(s, asked, q) : owner_acts(s, asked, q);
      },
      .shield_budgets = shield_budget},
     // status.enemy.death_edict: strikes at its last tick, with what the caster fixed at the cast

@@ -41,13 +41,15 @@ constexpr StatusRow ROWS[] = {
      .terms = {increase(stat::DAMAGE_TAKEN, param("stacks"), pool::DAMAGE_TAKEN)},
      .n = {.a = pct(15), .b = num(5)},
      .phases = {phase::ATTACK},
-     // Only the marking knight's attacks pierce.
      .before = [](const StatusRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       const FactSubject attack = c.subject();
-       if (!attack.is_to(c.actor_id) || !attack.is_from(c.caster_id) || !attack.is_attack()) return;
        const double stacks = progress_real(c, "stacks");
        const double share = std::clamp(Numeric::product(s.n.a.value(), stacks), 0.0, 1.0);
        out.push_back(RuleAdjustment::pierce_defense(1.0 - share, share, stacks >= s.n.b.value()));
+     },
+     // Only the marking knight's attacks pierce.
+     .asks = [](const StatusRow&, Phase, const AdjustmentQuestion& q) {
+       const FactSubject attack = q.subject();
+       return attack.is_to(q.actor_id) && attack.is_from(q.caster_id) && attack.is_attack();
      }},
     // status.hunter_pressure: gone as soon as the passive that applied it is
     {.id = "status.hunter_pressure",
@@ -65,11 +67,13 @@ constexpr StatusRow ROWS[] = {
      .categories = {category::DEBUFF},
      .clock = clock::CHAIN,
      .phases = {phase::ATTACK},
-     .before = [](const StatusRow&, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (!c.subject().is_to(c.actor_id) || !c.subject().is_attack()) return;
+     .before = [](const StatusRow&, Phase, const AdjustmentContext&, RuleAdjustments& out) {
        out.push_back(RuleAdjustment::guarantee(false));
        out.push_back(RuleAdjustment::allow_crit());
        out.push_back(RuleAdjustment::guarantee(true));
+     },
+     .asks = [](const StatusRow&, Phase, const AdjustmentQuestion& q) {
+       return aimed_at_owner(q) && q.subject().is_attack();
      }},
     // status.hunter_panic
     {.id = "status.hunter_panic",

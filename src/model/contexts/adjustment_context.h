@@ -19,6 +19,15 @@
 
 namespace wf {
 
+// What a question shows before any context is made for it: its query, and the
+// owner and caster that the source's context would name.
+struct AdjustmentQuestion {
+  const Query& query;
+  Id actor_id;
+  Id caster_id;
+  FactSubject subject() const { return FactSubject(query); }
+};
+
 class AdjustmentContext : public RuleContext {
  public:
   using LuckCheck = std::function<LuckResult(double percent, Id key)>;
@@ -41,6 +50,7 @@ class AdjustmentContext : public RuleContext {
 
   const Query& query() const { return query_.get(); }
   FactSubject subject() const { return FactSubject(query_.get()); }
+  AdjustmentQuestion question() const { return {query_.get(), actor_id, caster_id}; }
   const std::vector<FactRef>& pending_facts() const { return pending_facts_; }
   // For the engine, after the hook has answered.
   std::vector<FactRef> take_pending_facts() { return std::exchange(pending_facts_, {}); }

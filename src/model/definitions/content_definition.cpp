@@ -69,6 +69,9 @@ std::vector<AttributeConversion> ContentDefinition::early_conversions(const Modi
   return {};
 }
 void ContentDefinition::before(AdjustmentPhase, const AdjustmentContext&, RuleAdjustments&) const {}
+bool ContentDefinition::may_answer(AdjustmentPhase, const AdjustmentQuestion&) const {
+  return true;
+}
 RuleAdjustments ContentDefinition::shield_budgets(const ContentContext&) const {
   return {};
 }

@@ -20,6 +20,7 @@
 namespace wf {
 
 class AdjustmentContext;
+struct AdjustmentQuestion;
 class AttributeConversion;
 class CharacterDefinition;
 class ContentContext;
@@ -114,6 +115,10 @@ class ContentDefinition {
   virtual std::vector<AttributeConversion> early_conversions(const ModifierContext& context) const;
   // Appends this source's answers to out, the asker's list (which may hold others' answers).
   virtual void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const;
+  // False only when before() would answer nothing, raise no fact and roll
+  // nothing for this phase and question, whatever else the run holds: a
+  // question no source may answer is not set up at all.
+  virtual bool may_answer(AdjustmentPhase phase, const AdjustmentQuestion& question) const;
   virtual RuleAdjustments shield_budgets(const ContentContext& context) const;
   virtual std::vector<Id> referenced_ids() const;
   virtual bool can_consume_into(Id product) const;

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "content/content_catalog.h"
 #include "model/definitions/consumable_definition.h"
+#include "model/definitions/definition_table.h"
 #include "run/item_use_controller.h"
 #include "support/content_harness.h"
 
@@ -107,6 +109,28 @@ TEST(DeathStatuses, ColdManaDoublesManaAndFloorsTheCooldownOfFreeActions) {
     h.spin();
     EXPECT_EQ(300 - h.mp(PLAYER), c.mp_paid);
     EXPECT_EQ(h.engine().state.battle.cooldowns.get(c.action), c.cooldown);
+  }
+}
+
+// Only the price of an action in mana is cold mana's question: any other
+// price is not even set up for it.
+TEST(DeathStatuses, ColdManaIsAskedOnlyForThePriceOfAnActionInMana) {
+  DefinitionTable table;
+  register_content(table);
+  const std::unique_ptr<ContentDefinition> cold = table.make("status.death.cold_mana");
+  struct Case {
+    Query query;
+    bool asked;
+  };
+  const Case cases[] = {
+      {{{"resource", "mp"}, {"action_id", "test.free"}}, true},
+      {{{"resource", "mp"}}, false},
+      {{{"resource", "hp"}, {"action_id", "test.free"}}, false},
+      {{{"action_id", "test.free"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query.get("resource").debug_text());
+    EXPECT_EQ(cold->may_answer(AdjustmentPhase::COST, AdjustmentQuestion{c.query, PLAYER, ENEMY}), c.asked);
   }
 }
 
