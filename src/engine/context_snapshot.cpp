@@ -176,6 +176,16 @@ Value body_stats(const EnemyDefinition* body) {
   return body ? body->base_stats.to_record() : Value(Dict());
 }
 
+// With the holdings check on, a sheet part's values brought from another's
+// must be what the sheet's full reads give.
+void verify_sheet(const StatSheet& sheet, const Dict& source_values, const StatMap& stats, const StatMap& rates,
+                  const StatMap& originals) {
+  WF_CHECK(same_values(source_values, sheet.source_values()), "A kept sheet part's source values moved");
+  WF_CHECK(same_bits(stats, *sheet.shared_snapshot()) && same_bits(rates, sheet.base_rates()) &&
+               same_bits(originals, sheet.originals()),
+           "A sheet part's values were brought up to date wrongly");
+}
+
 }  // namespace
 
 Array ContextSnapshot::equipment_of(const ActorPart& part) {
@@ -303,11 +313,36 @@ void patch_record(Value& record, const StatMap& was, const StatMap& now) {
   record = now.to_record();
 }
 
+// A record made from was, where now is was with the values at moved
+// changed: rewritten there alone.
+void patch_moved(Value& record, const StatMap& was, const StatMap& now, const std::vector<uint32_t>& moved) {
+  if (&was == &now) return;
+  if (!record.is_dict() || record.as_dict().size() != now.size()) {
+    record = now.to_record();
+    return;
+  }
+  Dict& values = record.as_dict();
+  for (uint32_t position : moved) {
+    auto& [key, slot] = *(values.begin() + static_cast<ptrdiff_t>(position));
+    const auto& [stat, value] = now.entries()[position];
+    if (!(key == Key(stat))) {
+      record = now.to_record();
+      return;
+    }
+    slot = value;
+  }
+}
+
 }  // namespace
 
 void ContextSnapshot::patch_values(Dict& entry, const SheetValues& was, const SheetValues& now) {
-  patch_record(slot_at(entry, 0, STATS), *was.stats, *now.stats);
-  patch_record(slot_at(entry, 1, RATES), *was.rates, *now.rates);
+  if (now.patched_from == was.serial.value()) {
+    patch_moved(slot_at(entry, 0, STATS), *was.stats, *now.stats, now.moves.stats);
+    patch_moved(slot_at(entry, 1, RATES), *was.rates, *now.rates, now.moves.rates);
+  } else {
+    patch_record(slot_at(entry, 0, STATS), *was.stats, *now.stats);
+    patch_record(slot_at(entry, 1, RATES), *was.rates, *now.rates);
+  }
   patch_record(slot_at(entry, 15, BASE_STATS), *was.originals, *now.originals);
 }
 
@@ -536,33 +571,65 @@ std::shared_ptr<const ContextSnapshot::InstancePart> ContextSnapshot::made_insta
   return std::make_shared<const InstancePart>(read ? std::move(*read) : read_instances(engine));
 }
 
+void ContextSnapshot::SheetValues::read_measures() {
+  cycle_bonus = stats->get(CYCLE_BONUS);
+  capacity = stats->get(CAPACITY);
+}
+
+std::shared_ptr<const ContextSnapshot::SheetValues> ContextSnapshot::advanced_values(const StatSheet& sheet,
+                                                                                    const SheetPart& old) {
+  const SheetValues& kept = *old.values;
+  StatMap stats = kept.stats.get(), rates = kept.rates.get();
+  auto values = std::make_shared<SheetValues>();
+  if (!old.finished || old.serial != sheet.serial.value() ||
+      !sheet.advance_reads(old.generation, stats, rates, values->moves))
+    return nullptr;
+  // The originals read the persisted values alone.
+  const bool originals_kept = same_bits(old.base, sheet.base) && same_bits(old.permanent, sheet.permanent);
+  if (values->moves.stats.empty() && values->moves.rates.empty() && originals_kept) return old.values;
+  values->stats = values->moves.stats.empty() ? kept.stats : Frozen<StatMap>(std::move(stats));
+  values->rates = values->moves.rates.empty() ? kept.rates : Frozen<StatMap>(std::move(rates));
+  values->originals = originals_kept ? kept.originals : Frozen<StatMap>(sheet.originals());
+  values->patched_from = kept.serial.value();
+  values->read_measures();
+  return values;
+}
+
 std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(const StatSheet& sheet,
                                                                               const SheetPart* old) {
   auto key = std::make_shared<SheetPart>();
   key->serial = sheet.serial.value();
   key->generation = sheet.generation();
+  key->finished = sheet.at_finished_build();
   key->base = sheet.base;
   key->permanent = sheet.permanent;
   key->inventory_slots = InventoryRules::slots(sheet);
-  // The sheet's kept values are read in place and copied only when they differ from old's.
-  const Dict& source_values = sheet.source_values();
-  key->source_values = old && same_values(old->source_values.get(), source_values)
+  // The sheet's kept values are compared in place and copied only when they differ from old's.
+  key->source_values = old && sheet.gives_source_values(old->source_values.get())
                            ? old->source_values
-                           : Frozen<Dict>(source_values);
-  const std::shared_ptr<const StatMap> stats = sheet.shared_snapshot();
-  StatMap rates = sheet.base_rates(), originals = sheet.originals();
-  const SheetValues* kept = old ? old->values.get() : nullptr;
-  if (kept && same_bits(kept->stats.get(), *stats) && same_bits(kept->rates.get(), rates) &&
-      same_bits(kept->originals.get(), originals)) {
-    key->values = old->values;
+                           : Frozen<Dict>(sheet.source_values());
+  std::shared_ptr<const SheetValues> advanced = old ? advanced_values(sheet, *old) : nullptr;
+  if (advanced) {
+    key->values = std::move(advanced);
   } else {
-    auto values = std::make_shared<SheetValues>();
-    values->stats = Frozen<StatMap>(*stats);
-    values->rates = Frozen<StatMap>(std::move(rates));
-    values->originals = Frozen<StatMap>(std::move(originals));
-    values->cycle_bonus = values->stats->get(CYCLE_BONUS);
-    values->capacity = values->stats->get(CAPACITY);
-    key->values = std::move(values);
+    const std::shared_ptr<const StatMap> stats = sheet.shared_snapshot();
+    StatMap rates = sheet.base_rates(), originals = sheet.originals();
+    const SheetValues* kept = old ? old->values.get() : nullptr;
+    if (kept && same_bits(kept->stats.get(), *stats) && same_bits(kept->rates.get(), rates) &&
+        same_bits(kept->originals.get(), originals)) {
+      key->values = old->values;
+    } else {
+      auto values = std::make_shared<SheetValues>();
+      values->stats = Frozen<StatMap>(*stats);
+      values->rates = Frozen<StatMap>(std::move(rates));
+      values->originals = Frozen<StatMap>(std::move(originals));
+      values->read_measures();
+      key->values = std::move(values);
+    }
+  }
+  if (GameState::verify_holdings) {
+    const SheetValues& values = *key->values;
+    verify_sheet(sheet, key->source_values.get(), values.stats.get(), values.rates.get(), values.originals.get());
   }
   return key;
 }

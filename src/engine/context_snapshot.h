@@ -30,8 +30,10 @@
 #include "model/values/game_clock.h"
 #include "model/values/stat_map.h"
 #include "platform/id.h"
+#include "platform/object_serial.h"
 #include "platform/value.h"
 #include "run/journey_state.h"
+#include "stats/stat_sheet.h"
 
 namespace wf {
 
@@ -44,7 +46,6 @@ class ContentInstance;
 class EffectInstance;
 class GameEngine;
 class GameState;
-class StatSheet;
 
 class ContextSnapshot {
  public:
@@ -95,12 +96,20 @@ class ContextSnapshot {
     Frozen<StatMap> stats, rates, originals;
     // Read on every snapshot of the player: a search of the map once per sheet state.
     double cycle_bonus = 0, capacity = 0;
+    // Values brought from others' (patched_from, their serial) name the
+    // positions that changed, so that a record made from those is patched there alone.
+    ObjectSerial serial;
+    uint64_t patched_from = 0;
+    StatSheet::ReadMoves moves;
+
+    void read_measures();
   };
   // What one actor's sheet gives, keyed on the sheet's identity, term
   // generation and persisted values.
   struct SheetPart {
     uint64_t serial = 0;
     uint64_t generation = 0;
+    bool finished = false;  // the sheet stood at a finished build
     StatMap base;
     StatMap permanent;
     Frozen<Dict> source_values;
@@ -212,6 +221,9 @@ class ContextSnapshot {
   static InstancePart read_instances(const GameEngine& engine, bool walked = false);
   // The sheet's part, keeping old's values and source values where they are unchanged.
   static std::shared_ptr<const SheetPart> make_sheet(const StatSheet& sheet, const SheetPart* old);
+  // old's values brought to what the sheet reads now, when the sheet can tell
+  // what moved since old was read; else null.
+  static std::shared_ptr<const SheetValues> advanced_values(const StatSheet& sheet, const SheetPart& old);
   static std::shared_ptr<const ActionPart> make_actions(const GameState& state, const ActorState& actor,
                                                         const std::vector<const ActionDefinition*>& actions,
                                                         bool rival_duel);

@@ -494,25 +494,52 @@ StatMap StatSheet::originals() const {
   return out;
 }
 
+double StatSheet::rate_at(size_t position) const {
+  if (rate_generations_[position] != generation_) {
+    rates_[position] = result_at(rate_positions(*rules_)[position], 1.0, EMPTY_QUERY);
+    rate_generations_[position] = generation_;
+  }
+  return rates_[position];
+}
+
 StatMap StatSheet::base_rates(const Query& query) const {
   const std::vector<uint32_t>& positions = rate_positions(*rules_);
   StatMap out;
   out.reserve(positions.size());
   for (size_t i = 0; i < positions.size(); ++i) {
     uint32_t target = positions[i];
-    double rate;
-    if (scoped_read(target, query)) {
-      rate = result_at(target, 1.0, query);
-    } else if (rate_generations_[i] == generation_) {
-      rate = rates_[i];
-    } else {
-      rate = result_at(target, 1.0, EMPTY_QUERY);
-      rates_[i] = rate;
-      rate_generations_[i] = generation_;
-    }
+    const double rate = scoped_read(target, query) ? result_at(target, 1.0, query) : rate_at(i);
     out.append(rules_->targets()[target], rate);
   }
   return out;
+}
+
+bool StatSheet::advance_reads(uint64_t generation, StatMap& stats, StatMap& rates, ReadMoves& moves) const {
+  const std::vector<uint32_t>& positions = rate_positions(*rules_);
+  if (!at_finished_build() || generation > generation_ || reads_since_.size() != count_ ||
+      stats.size() != count_ || rates.size() != positions.size())
+    return false;
+  moves.stats.clear();
+  moves.rates.clear();
+  // Reads of a target hold from reads_since_ on; read again in target order,
+  // as snapshot() reads them.
+  for (uint32_t target = 0; target < count_; ++target) {
+    if (reads_since_[target] <= generation) continue;
+    const double value = value_at(target, EMPTY_QUERY);
+    double& kept = stats.value_at(target);
+    if (same_bits(kept, value)) continue;
+    kept = value;
+    moves.stats.push_back(target);
+  }
+  for (uint32_t i = 0; i < positions.size(); ++i) {
+    if (reads_since_[positions[i]] <= generation) continue;
+    const double rate = rate_at(i);
+    double& kept = rates.value_at(i);
+    if (same_bits(kept, rate)) continue;
+    kept = rate;
+    moves.rates.push_back(i);
+  }
+  return true;
 }
 
 StatMap StatSheet::increases(const Query& query) const {
@@ -567,37 +594,71 @@ double StatSheet::add_family_conversions(double sum, uint32_t target, Id family,
   return sum;
 }
 
+std::vector<uint32_t> StatSheet::family_targets() const {
+  std::vector<uint32_t> stats = index_order_;
+  for (uint32_t target : conversion_order_)
+    if (index_[target].empty()) stats.push_back(target);
+  return stats;
+}
+
+void StatSheet::read_family_sums(const std::vector<uint32_t>& stats) const {
+  constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
+  static_assert(FAMILIES == std::tuple_size_v<decltype(FamilySums::sums)>);
+  // The plain terms of every family in one walk per stat, each family's sum
+  // in term order as family_value takes it; only for the stats whose sums
+  // were not read in this generation.
+  for (uint32_t target : stats) {
+    FamilySums& kept = family_sums_[target];
+    if (kept.generation == generation_) continue;
+    kept.sums.fill(0.0);
+    for (TermRef ref : index_[target]) {
+      const ValueModifier& term = term_at(ref);
+      if (term.operation != Operation::ADD) continue;
+      for (size_t f = 0; f < FAMILIES; ++f)
+        if (term.source_family == SOURCE_FAMILIES[f] && term.matches(EMPTY_QUERY))
+          kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
+    }
+  }
+  // The conversions after them, family by family as before, so their
+  // formulas read the sheet in the same order.
+  for (size_t f = 0; f < FAMILIES; ++f)
+    for (uint32_t target : stats) {
+      FamilySums& kept = family_sums_[target];
+      if (kept.generation != generation_)
+        kept.sums[f] = add_family_conversions(kept.sums[f], target, SOURCE_FAMILIES[f], EMPTY_QUERY);
+    }
+  for (uint32_t target : stats) family_sums_[target].generation = generation_;
+}
+
+bool StatSheet::gives_source_values(const Dict& values) const {
+  constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
+  if (values.size() != FAMILIES) return false;
+  const std::vector<uint32_t> stats = family_targets();
+  read_family_sums(stats);
+  // As source_values() would append them: the nonzero sums in the targets' order.
+  auto family = values.begin();
+  for (size_t f = 0; f < FAMILIES; ++f, ++family) {
+    if (!(family->first == Key(SOURCE_FAMILIES[f])) || !family->second.is_dict()) return false;
+    const Dict& amounts = family->second.as_dict();
+    auto entry = amounts.begin();
+    for (uint32_t target : stats) {
+      const double amount = family_sums_[target].sums[f];
+      if (amount == 0) continue;
+      if (entry == amounts.end() || !(entry->first == Key(rules_->targets()[target])) ||
+          !entry->second.is_real() || !(entry->second.as_real() == normalize_real(amount)))
+        return false;
+      ++entry;
+    }
+    if (entry != amounts.end()) return false;
+  }
+  return true;
+}
+
 const Dict& StatSheet::source_values() const {
   if (!source_cache_) {
     constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
-    std::vector<uint32_t> stats = index_order_;
-    for (uint32_t target : conversion_order_)
-      if (index_[target].empty()) stats.push_back(target);
-    static_assert(FAMILIES == std::tuple_size_v<decltype(FamilySums::sums)>);
-    // The plain terms of every family in one walk per stat, each family's sum
-    // in term order as family_value takes it; only for the stats whose sums
-    // were not read in this generation.
-    for (uint32_t target : stats) {
-      FamilySums& kept = family_sums_[target];
-      if (kept.generation == generation_) continue;
-      kept.sums.fill(0.0);
-      for (TermRef ref : index_[target]) {
-        const ValueModifier& term = term_at(ref);
-        if (term.operation != Operation::ADD) continue;
-        for (size_t f = 0; f < FAMILIES; ++f)
-          if (term.source_family == SOURCE_FAMILIES[f] && term.matches(EMPTY_QUERY))
-            kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
-      }
-    }
-    // The conversions after them, family by family as before, so their
-    // formulas read the sheet in the same order.
-    for (size_t f = 0; f < FAMILIES; ++f)
-      for (uint32_t target : stats) {
-        FamilySums& kept = family_sums_[target];
-        if (kept.generation != generation_)
-          kept.sums[f] = add_family_conversions(kept.sums[f], target, SOURCE_FAMILIES[f], EMPTY_QUERY);
-      }
-    for (uint32_t target : stats) family_sums_[target].generation = generation_;
+    const std::vector<uint32_t> stats = family_targets();
+    read_family_sums(stats);
     Dict out;
     out.reserve(FAMILIES);
     for (size_t f = 0; f < FAMILIES; ++f) {
