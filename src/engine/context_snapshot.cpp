@@ -313,19 +313,28 @@ void patch_record(Value& record, const StatMap& was, const StatMap& now) {
   record = now.to_record();
 }
 
-// A record made from was, where now is was with the values at moved
-// changed: rewritten there alone.
-void patch_moved(Value& record, const StatMap& was, const StatMap& now, const std::vector<uint32_t>& moved) {
+using Moves = std::vector<std::pair<uint32_t, double>>;
+
+// kept with the values at the moved positions replaced.
+Frozen<StatMap> moved(const Frozen<StatMap>& kept, const Moves& moves) {
+  if (moves.empty()) return kept;
+  StatMap map = kept.get();
+  for (const auto& [position, value] : moves) map.value_at(position) = value;
+  return Frozen<StatMap>(std::move(map));
+}
+
+// A record made from was, where now is was with the moves made: rewritten
+// at the moved places alone.
+void patch_moved(Value& record, const StatMap& was, const StatMap& now, const Moves& moves) {
   if (&was == &now) return;
   if (!record.is_dict() || record.as_dict().size() != now.size()) {
     record = now.to_record();
     return;
   }
   Dict& values = record.as_dict();
-  for (uint32_t position : moved) {
+  for (const auto& [position, value] : moves) {
     auto& [key, slot] = *(values.begin() + static_cast<ptrdiff_t>(position));
-    const auto& [stat, value] = now.entries()[position];
-    if (!(key == Key(stat))) {
+    if (!(key == Key(now.entries()[position].first))) {
       record = now.to_record();
       return;
     }
@@ -579,19 +588,25 @@ void ContextSnapshot::SheetValues::read_measures() {
 std::shared_ptr<const ContextSnapshot::SheetValues> ContextSnapshot::advanced_values(const StatSheet& sheet,
                                                                                     const SheetPart& old) {
   const SheetValues& kept = *old.values;
-  StatMap stats = kept.stats.get(), rates = kept.rates.get();
-  auto values = std::make_shared<SheetValues>();
+  StatSheet::ReadMoves moves;
   if (!old.finished || old.serial != sheet.serial.value() ||
-      !sheet.advance_reads(old.generation, stats, rates, values->moves))
+      !sheet.advance_reads(old.generation, kept.stats.get(), kept.rates.get(), moves))
     return nullptr;
   // The originals read the persisted values alone.
   const bool originals_kept = same_bits(old.base, sheet.base) && same_bits(old.permanent, sheet.permanent);
-  if (values->moves.stats.empty() && values->moves.rates.empty() && originals_kept) return old.values;
-  values->stats = values->moves.stats.empty() ? kept.stats : Frozen<StatMap>(std::move(stats));
-  values->rates = values->moves.rates.empty() ? kept.rates : Frozen<StatMap>(std::move(rates));
+  if (moves.stats.empty() && moves.rates.empty() && originals_kept) return old.values;
+  auto values = std::make_shared<SheetValues>();
+  values->stats = moved(kept.stats, moves.stats);
+  values->rates = moved(kept.rates, moves.rates);
   values->originals = originals_kept ? kept.originals : Frozen<StatMap>(sheet.originals());
+  if (moves.stats.empty()) {
+    values->cycle_bonus = kept.cycle_bonus;
+    values->capacity = kept.capacity;
+  } else {
+    values->read_measures();
+  }
   values->patched_from = kept.serial.value();
-  values->read_measures();
+  values->moves = std::move(moves);
   return values;
 }
 

@@ -514,7 +514,8 @@ StatMap StatSheet::base_rates(const Query& query) const {
   return out;
 }
 
-bool StatSheet::advance_reads(uint64_t generation, StatMap& stats, StatMap& rates, ReadMoves& moves) const {
+bool StatSheet::advance_reads(uint64_t generation, const StatMap& stats, const StatMap& rates,
+                              ReadMoves& moves) const {
   const std::vector<uint32_t>& positions = rate_positions(*rules_);
   if (!at_finished_build() || generation > generation_ || reads_since_.size() != count_ ||
       stats.size() != count_ || rates.size() != positions.size())
@@ -523,21 +524,17 @@ bool StatSheet::advance_reads(uint64_t generation, StatMap& stats, StatMap& rate
   moves.rates.clear();
   // Reads of a target hold from reads_since_ on; read again in target order,
   // as snapshot() reads them.
+  const std::vector<StatMap::Entry>& kept_stats = stats.entries();
   for (uint32_t target = 0; target < count_; ++target) {
     if (reads_since_[target] <= generation) continue;
     const double value = value_at(target, EMPTY_QUERY);
-    double& kept = stats.value_at(target);
-    if (same_bits(kept, value)) continue;
-    kept = value;
-    moves.stats.push_back(target);
+    if (!same_bits(kept_stats[target].second, value)) moves.stats.emplace_back(target, value);
   }
+  const std::vector<StatMap::Entry>& kept_rates = rates.entries();
   for (uint32_t i = 0; i < positions.size(); ++i) {
     if (reads_since_[positions[i]] <= generation) continue;
     const double rate = rate_at(i);
-    double& kept = rates.value_at(i);
-    if (same_bits(kept, rate)) continue;
-    kept = rate;
-    moves.rates.push_back(i);
+    if (!same_bits(kept_rates[i].second, rate)) moves.rates.emplace_back(i, rate);
   }
   return true;
 }
@@ -594,22 +591,24 @@ double StatSheet::add_family_conversions(double sum, uint32_t target, Id family,
   return sum;
 }
 
-std::vector<uint32_t> StatSheet::family_targets() const {
-  std::vector<uint32_t> stats = index_order_;
+template <class Visit>
+void StatSheet::visit_family_targets(Visit&& visit) const {
+  for (uint32_t target : index_order_) visit(target);
   for (uint32_t target : conversion_order_)
-    if (index_[target].empty()) stats.push_back(target);
-  return stats;
+    if (index_[target].empty()) visit(target);
 }
 
-void StatSheet::read_family_sums(const std::vector<uint32_t>& stats) const {
+void StatSheet::read_family_sums() const {
   constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
   static_assert(FAMILIES == std::tuple_size_v<decltype(FamilySums::sums)>);
   // The plain terms of every family in one walk per stat, each family's sum
   // in term order as family_value takes it; only for the stats whose sums
   // were not read in this generation.
-  for (uint32_t target : stats) {
+  std::vector<uint32_t> converted;  // of those, the ones with conversions, in order
+  visit_family_targets([&](uint32_t target) {
     FamilySums& kept = family_sums_[target];
-    if (kept.generation == generation_) continue;
+    if (kept.generation == generation_) return;
+    kept.generation = generation_;
     kept.sums.fill(0.0);
     for (TermRef ref : index_[target]) {
       const ValueModifier& term = term_at(ref);
@@ -618,38 +617,36 @@ void StatSheet::read_family_sums(const std::vector<uint32_t>& stats) const {
         if (term.source_family == SOURCE_FAMILIES[f] && term.matches(EMPTY_QUERY))
           kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
     }
-  }
-  // The conversions after them, family by family as before, so their
-  // formulas read the sheet in the same order.
+    if (!conversions_by_target_[target].empty()) converted.push_back(target);
+  });
+  // The conversions after them, family by family, so their formulas read
+  // the sheet in the same order whichever stats were read before.
   for (size_t f = 0; f < FAMILIES; ++f)
-    for (uint32_t target : stats) {
-      FamilySums& kept = family_sums_[target];
-      if (kept.generation != generation_)
-        kept.sums[f] = add_family_conversions(kept.sums[f], target, SOURCE_FAMILIES[f], EMPTY_QUERY);
+    for (uint32_t target : converted) {
+      double& sum = family_sums_[target].sums[f];
+      sum = add_family_conversions(sum, target, SOURCE_FAMILIES[f], EMPTY_QUERY);
     }
-  for (uint32_t target : stats) family_sums_[target].generation = generation_;
 }
 
 bool StatSheet::gives_source_values(const Dict& values) const {
   constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
   if (values.size() != FAMILIES) return false;
-  const std::vector<uint32_t> stats = family_targets();
-  read_family_sums(stats);
+  read_family_sums();
   // As source_values() would append them: the nonzero sums in the targets' order.
   auto family = values.begin();
   for (size_t f = 0; f < FAMILIES; ++f, ++family) {
     if (!(family->first == Key(SOURCE_FAMILIES[f])) || !family->second.is_dict()) return false;
     const Dict& amounts = family->second.as_dict();
     auto entry = amounts.begin();
-    for (uint32_t target : stats) {
+    bool same = true;
+    visit_family_targets([&](uint32_t target) {
       const double amount = family_sums_[target].sums[f];
-      if (amount == 0) continue;
-      if (entry == amounts.end() || !(entry->first == Key(rules_->targets()[target])) ||
-          !entry->second.is_real() || !(entry->second.as_real() == normalize_real(amount)))
-        return false;
+      if (!same || amount == 0) return;
+      same = entry != amounts.end() && entry->first == Key(rules_->targets()[target]) && entry->second.is_real() &&
+             entry->second.as_real() == normalize_real(amount);
       ++entry;
-    }
-    if (entry != amounts.end()) return false;
+    });
+    if (!same || entry != amounts.end()) return false;
   }
   return true;
 }
@@ -657,17 +654,16 @@ bool StatSheet::gives_source_values(const Dict& values) const {
 const Dict& StatSheet::source_values() const {
   if (!source_cache_) {
     constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
-    const std::vector<uint32_t> stats = family_targets();
-    read_family_sums(stats);
+    read_family_sums();
     Dict out;
     out.reserve(FAMILIES);
     for (size_t f = 0; f < FAMILIES; ++f) {
       Dict amounts;
-      for (uint32_t target : stats) {
+      visit_family_targets([&](uint32_t target) {
         const double amount = family_sums_[target].sums[f];
         // Distinct stats: the index order, then conversion targets without terms.
         if (amount != 0) amounts.append(rules_->targets()[target], amount);
-      }
+      });
       out.append(SOURCE_FAMILIES[f], std::move(amounts));
     }
     source_cache_ = std::move(out);

@@ -116,14 +116,14 @@ class StatSheet {
   // build may carry reads from.
   bool at_finished_build() const { return since_generation_ == generation_; }
   // For a reader that keeps snapshot() and base_rates() as read at a
-  // generation where the sheet stood at a finished build: brings them to what
-  // they read now, reading again only the targets whose reads may have moved
-  // since then, and lists the positions whose values changed (ascending).
-  // False, with nothing written, when the sheet cannot tell what moved.
+  // generation where the sheet stood at a finished build: what they read now
+  // where it differs, found by reading again only the targets whose reads may
+  // have moved since then (positions in the maps, ascending, with the values
+  // now). False when the sheet cannot tell what moved.
   struct ReadMoves {
-    std::vector<uint32_t> stats, rates;
+    std::vector<std::pair<uint32_t, double>> stats, rates;
   };
-  bool advance_reads(uint64_t generation, StatMap& stats, StatMap& rates, ReadMoves& moves) const;
+  bool advance_reads(uint64_t generation, const StatMap& stats, const StatMap& rates, ReadMoves& moves) const;
   // The unscoped indexed terms on the stat's own base, without conversions or exchanges.
   CalculationReport direct(Id stat, bool details = true) const;
   StatMap direct_values() const;
@@ -292,9 +292,10 @@ class StatSheet {
   StatMap snapshot_values(const Query& query) const;
   // The unscoped rate of the rate target at a position of the rate targets.
   double rate_at(size_t position) const;
-  // The targets source_values() lists, and their family sums made current.
-  std::vector<uint32_t> family_targets() const;
-  void read_family_sums(const std::vector<uint32_t>& targets) const;
+  // The targets source_values() lists, in its order, and their family sums made current.
+  template <class Visit>
+  void visit_family_targets(Visit&& visit) const;
+  void read_family_sums() const;
   StatMap increase_values(const Query& query) const;
   const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
   double original_at(uint32_t target) const;

@@ -137,21 +137,26 @@ TEST(StatSheetRebuild, KeptReadsAdvanceByWhatTheBuildsTouched) {
   reopen(sheet, 4, 0.5);
   reopen(sheet, 4, 0.25);
   ASSERT_NE(sheet.generation(), first);
-  StatMap kept_stats = stats, kept_rates = rates;
   StatSheet::ReadMoves moves;
-  ASSERT_TRUE(sheet.advance_reads(first, kept_stats, kept_rates, moves));
-  EXPECT_EQ(moves.stats, (std::vector<uint32_t>{armor, healing}));
-  EXPECT_EQ(moves.rates, std::vector<uint32_t>{healing_rate});
+  ASSERT_TRUE(sheet.advance_reads(first, stats, rates, moves));
+  auto positions = [](const std::vector<std::pair<uint32_t, double>>& moved) {
+    std::vector<uint32_t> out;
+    for (const auto& entry : moved) out.push_back(entry.first);
+    return out;
+  };
+  EXPECT_EQ(positions(moves.stats), (std::vector<uint32_t>{armor, healing}));
+  EXPECT_EQ(positions(moves.rates), std::vector<uint32_t>{healing_rate});
+  StatMap kept_stats = stats, kept_rates = rates;
+  for (const auto& [position, value] : moves.stats) kept_stats.value_at(position) = value;
+  for (const auto& [position, value] : moves.rates) kept_rates.value_at(position) = value;
   EXPECT_TRUE(same_bits(kept_stats, sheet.snapshot()));
   EXPECT_TRUE(same_bits(kept_rates, sheet.base_rates()));
 
   // A generation the sheet has not reached, and a change outside a build.
-  StatMap untouched = stats;
-  EXPECT_FALSE(sheet.advance_reads(sheet.generation() + 1, untouched, kept_rates, moves));
+  EXPECT_FALSE(sheet.advance_reads(sheet.generation() + 1, stats, rates, moves));
   sheet.grow("atk", 1);
   EXPECT_FALSE(sheet.at_finished_build());
-  EXPECT_FALSE(sheet.advance_reads(first, untouched, kept_rates, moves));
-  EXPECT_TRUE(same_bits(untouched, stats));
+  EXPECT_FALSE(sheet.advance_reads(first, stats, rates, moves));
 }
 
 }  // namespace
