@@ -498,11 +498,41 @@ std::pair<double, double> ContextSnapshot::loadout_measures(const GameEngine& en
 
 bool ContextSnapshot::LoadoutPart::matches(const GameEngine& engine,
                                            const std::shared_ptr<const SheetPart>& player_sheet) const {
-  if (sheet != player_sheet || loadout != engine.state.loadout) return false;
+  const GameState& state = engine.state;
+  if (loadout != state.loadout || level != state.level) return false;
+  if (sheet != player_sheet) {
+    if (!state.player().stats.same_reads(reads)) return false;
+    sheet = player_sheet;
+  }
   const BuildSnapshot* now = engine.find_build(PLAYER);
   if (now == build.get()) return true;
   return now ? now->body_actions == body_actions && now->unbodied_action == unbodied_action
              : body_actions.empty() && unbodied_action.empty();
+}
+
+bool ContextSnapshot::LoadoutPart::same_measures(const LoadoutPart& other) const {
+  return same_bits(capacity, other.capacity) && same_bits(weight, other.weight) &&
+         same_bits(requirement, other.requirement);
+}
+
+std::shared_ptr<const ContextSnapshot::LoadoutPart> ContextSnapshot::make_loadout(
+    const GameEngine& engine, const std::shared_ptr<const SheetPart>& player_sheet) {
+  // What ActionMetrics' capacity and weight and ExperienceRules' requirement evaluate.
+  static const std::vector<Id> READS = {Id("action_capacity"), Id("action_weight"), Id("experience_requirement")};
+  const GameState& state = engine.state;
+  auto part = std::make_shared<LoadoutPart>();
+  part->loadout = state.loadout;
+  part->level = state.level;
+  part->reads = state.player().stats.read_key(READS);
+  part->sheet = player_sheet;
+  part->build = engine.build(PLAYER);
+  if (part->build) {
+    part->body_actions = part->build->body_actions;
+    part->unbodied_action = part->build->unbodied_action;
+  }
+  std::tie(part->capacity, part->weight) = loadout_measures(engine);
+  part->requirement = ExperienceRules::next_level_requirement(engine);
+  return part;
 }
 
 void ContextSnapshot::take(const GameEngine& engine, std::shared_ptr<const ContextSnapshot>& latest) {
@@ -763,10 +793,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     actor_entries_ = Frozen<Dict>(std::move(entries));
   }
 
-  const ActorPart* player = find(PLAYER);
-  const ActorPart* old_player = previous && player ? previous->find(PLAYER) : nullptr;
-  const bool player_sheet_kept = old_player && old_player->sheet == player->sheet;
-  if (!read_rest(engine, previous, player_sheet_kept, previous ? previous->level_ : 0)) same = false;
+  if (!read_rest(engine, previous)) same = false;
   reused_all_ = same && !fresh_sheet && same_run(*previous);
 }
 
@@ -792,39 +819,27 @@ void ContextSnapshot::patch_entry(Value& entry, const ContentRegistry& registry,
   }
 }
 
-bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot* previous,
-                                bool player_sheet_kept, int64_t previous_level) {
+bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot* previous) {
   const GameState& state = engine.state;
   bool kept = true;
   free_inventory_slots_ = free_slots(engine);
   draw_chances_ = state.draw.chances;
-  const ActorPart* player = find(PLAYER);
-  if (player) {
+  if (const ActorPart* player = find(PLAYER)) {
     cycle_rate_ = 1.0 + player->sheet->values->cycle_bonus;
     const LoadoutPart* loadout = previous ? previous->loadout_.get() : nullptr;
     if (loadout && loadout->matches(engine, player->sheet)) {
+      WF_CHECK(!GameState::verify_holdings || loadout->same_measures(*make_loadout(engine, player->sheet)),
+               "The loadout measures moved under unchanged reads");
       if (previous != this) loadout_ = previous->loadout_;
     } else {
-      auto part = std::make_shared<LoadoutPart>();
-      part->loadout = state.loadout;
-      part->sheet = player->sheet;
-      part->build = player->build;
-      if (player->build) {
-        part->body_actions = player->build->body_actions;
-        part->unbodied_action = player->build->unbodied_action;
-      }
-      std::tie(part->capacity, part->weight) = loadout_measures(engine);
-      loadout_ = std::move(part);
+      loadout_ = make_loadout(engine, player->sheet);
     }
     free_capacity_ = player->sheet->values->capacity - loadout_->capacity;
     attack_weight_ = loadout_->weight;
-  }
-  // The requirement is read from the player's sheet at the run's level: a
-  // sheet part kept from previous reads as it did then.
-  if (!(previous && player_sheet_kept && previous_level == state.level))
+    next_level_experience_ = loadout_->requirement;
+  } else {
     next_level_experience_ = ExperienceRules::next_level_requirement(engine);
-  else if (previous != this)
-    next_level_experience_ = previous->next_level_experience_;
+  }
   level_ = state.level;
 
   // Kept parts are shared with previous, or stay where they are when previous is this snapshot.
@@ -868,7 +883,6 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
 
   const DebtTotals pending(state);
   Dict& entries = actor_entries_.sole_value();
-  bool player_sheet_kept = false;
   for (size_t index = 0; index < state.actors.size(); ++index) {
     const ActorState& actor = *state.actors[index];
     // Read again where it stands: only what changed is replaced. What the
@@ -886,7 +900,6 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
       values_kept = sheet->values == part.sheet->values;
       part.sheet = std::move(sheet);
     }
-    if (actor.id == PLAYER) player_sheet_kept = sheet_kept;
     const std::vector<const ActionDefinition*>& actions = instances_->actions[index].second;
     const bool actions_kept = part.actions->matches(state, actor, actions, rival_duel_);
     if (!actions_kept) part.actions = make_actions(state, actor, actions, rival_duel_);
@@ -901,7 +914,7 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
     patch_entry((entries.begin() + static_cast<ptrdiff_t>(index))->second, engine.registry, actor, part,
                 was_exact ? &was : nullptr, kept);
   }
-  read_rest(engine, this, player_sheet_kept, level_);
+  read_rest(engine, this);
 }
 
 bool ContextSnapshot::same_run(const ContextSnapshot& other) const {
@@ -956,13 +969,16 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
   // an unchanged level are kept. Without archived regions the clear count is
   // the journey's own, compared with the whole journey below.
   const JourneyState& journey = state.journey;
+  const ActorPart* player = find(PLAYER);
   if ((!journey.regions.empty() && clears_ != journey.clears()) ||
       free_inventory_slots_ != free_slots(engine) ||
-      (level_ != state.level && next_level_experience_ != ExperienceRules::next_level_requirement(engine)))
+      (!player && level_ != state.level &&
+       next_level_experience_ != ExperienceRules::next_level_requirement(engine)))
     return false;
-  if (const ActorPart* player = find(PLAYER); player && !loadout_->matches(engine, player->sheet)) {
-    const auto [capacity, weight] = loadout_measures(engine);
-    if (free_capacity_ != player->sheet->values->capacity - capacity || attack_weight_ != weight)
+  if (player && !loadout_->matches(engine, player->sheet)) {
+    const std::shared_ptr<const LoadoutPart> now = make_loadout(engine, player->sheet);
+    if (free_capacity_ != player->sheet->values->capacity - now->capacity || attack_weight_ != now->weight ||
+        next_level_experience_ != now->requirement)
       return false;
   }
   return *journey_source_ == journey && *cooldowns_source_ == battle.cooldowns;
