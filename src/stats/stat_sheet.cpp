@@ -631,24 +631,29 @@ void StatSheet::read_family_sums() const {
 bool StatSheet::gives_source_values(const Dict& values) const {
   constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
   if (values.size() != FAMILIES) return false;
-  read_family_sums();
-  // As source_values() would append them: the nonzero sums in the targets' order.
+  using Entries = decltype(values.begin());
+  std::array<Entries, FAMILIES> next, ends;
   auto family = values.begin();
   for (size_t f = 0; f < FAMILIES; ++f, ++family) {
     if (!(family->first == Key(SOURCE_FAMILIES[f])) || !family->second.is_dict()) return false;
-    const Dict& amounts = family->second.as_dict();
-    auto entry = amounts.begin();
-    bool same = true;
-    visit_family_targets([&](uint32_t target) {
-      const double amount = family_sums_[target].sums[f];
-      if (!same || amount == 0) return;
-      same = entry != amounts.end() && entry->first == Key(rules_->targets()[target]) && entry->second.is_real() &&
-             entry->second.as_real() == normalize_real(amount);
-      ++entry;
-    });
-    if (!same || entry != amounts.end()) return false;
+    next[f] = family->second.as_dict().begin();
+    ends[f] = family->second.as_dict().end();
   }
-  return true;
+  read_family_sums();
+  // As source_values() would append them: each family's nonzero sums in the
+  // targets' order, all families followed in one walk.
+  bool same = true;
+  visit_family_targets([&](uint32_t target) {
+    const std::array<double, FAMILIES>& sums = family_sums_[target].sums;
+    for (size_t f = 0; same && f < FAMILIES; ++f) {
+      if (sums[f] == 0) continue;
+      Entries& entry = next[f];
+      same = entry != ends[f] && entry->first == Key(rules_->targets()[target]) && entry->second.is_real() &&
+             entry->second.as_real() == normalize_real(sums[f]);
+      ++entry;
+    }
+  });
+  return same && next == ends;
 }
 
 const Dict& StatSheet::source_values() const {
