@@ -681,7 +681,7 @@ std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(co
 
 std::shared_ptr<const ContextSnapshot::ActionPart> ContextSnapshot::make_actions(
     const GameState& state, const ActorState& actor, const std::vector<const ActionDefinition*>& actions,
-    bool rival_duel) {
+    bool rival_duel, const ActionPart* old) {
   static const Id ID("id"), NAME("name"), CATEGORY("category"), NORMAL_ATTACK("normal_attack"),
       ON_WHEEL("on_wheel"), COOLDOWN("cooldown");
   std::vector<std::pair<bool, int64_t>> wheel;
@@ -690,15 +690,27 @@ std::shared_ptr<const ContextSnapshot::ActionPart> ContextSnapshot::make_actions
   auto entries = std::make_shared<ActionPart>();
   entries->definitions = actions;
   Array list;
+  list.reserve(actions.size());
   Dict cooldowns;
   for (size_t i = 0; i < actions.size(); ++i) {
     const ActionDefinition& action = *actions[i];
-    list.push_back(Dict{{ID, action.id},
-                        {NAME, action.display_name},
-                        {CATEGORY, ActionDefinition::category_name(action.category)},
-                        {NORMAL_ATTACK, action.normal_attack},
-                        {ON_WHEEL, wheel[i].first},
-                        {COOLDOWN, wheel[i].second}});
+    // An action's entry is made of its definition and wheel alone: one that
+    // old holds for the same is shared, the others are made shared.
+    const Value* kept = nullptr;
+    for (size_t j = 0; old && !kept && j < old->definitions.size(); ++j)
+      if (old->definitions[j] == actions[i] && old->key[j] == wheel[i]) kept = &old->entries.get()[j];
+    if (kept) {
+      list.push_back(*kept);
+    } else {
+      Value entry = Dict{{ID, action.id},
+                         {NAME, action.display_name},
+                         {CATEGORY, ActionDefinition::category_name(action.category)},
+                         {NORMAL_ATTACK, action.normal_attack},
+                         {ON_WHEEL, wheel[i].first},
+                         {COOLDOWN, wheel[i].second}};
+      entry.share();
+      list.push_back(std::move(entry));
+    }
     cooldowns.set(action.id, wheel[i].second);
     if (action.normal_attack && entries->normal_attack_id.empty()) entries->normal_attack_id = action.id;
   }
@@ -747,7 +759,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     if (old && old->actions->matches(state, actor, actions, rival_duel_))
       part.actions = old->actions;
     else
-      part.actions = make_actions(state, actor, actions, rival_duel_);
+      part.actions = make_actions(state, actor, actions, rival_duel_, old ? old->actions.get() : nullptr);
 
     part.read(engine, actor, pending[index], old);
     part.values_kept = old && part.sheet->values == old->sheet->values;
@@ -902,7 +914,7 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
     }
     const std::vector<const ActionDefinition*>& actions = instances_->actions[index].second;
     const bool actions_kept = part.actions->matches(state, actor, actions, rival_duel_);
-    if (!actions_kept) part.actions = make_actions(state, actor, actions, rival_duel_);
+    if (!actions_kept) part.actions = make_actions(state, actor, actions, rival_duel_, part.actions.get());
     const bool equipment_kept = same_equipment(engine.find_build(actor.id), part.build.get());
     part.read(engine, actor, pending[index], &part);
     part.values_kept = values_kept;

@@ -96,8 +96,9 @@ class ContextSnapshot {
     Frozen<StatMap> stats, rates, originals;
     // Read on every snapshot of the player: a search of the map once per sheet state.
     double cycle_bonus = 0, capacity = 0;
-    // Values brought from others' (patched_from, their serial) name the
-    // positions that changed, so that a record made from those is patched there alone.
+    // Values brought up to date from another's (patched_from, its serial)
+    // keep the moves, so that a record made from that one is patched at the
+    // moved places alone.
     ObjectSerial serial;
     uint64_t patched_from = 0;
     StatSheet::ReadMoves moves;
@@ -223,9 +224,10 @@ class ContextSnapshot {
   // old's values brought to what the sheet reads now, when the sheet can tell
   // what moved since old was read; else null.
   static std::shared_ptr<const SheetValues> advanced_values(const StatSheet& sheet, const SheetPart& old);
+  // The actor's action entries, sharing old's (null for none) that are unchanged.
   static std::shared_ptr<const ActionPart> make_actions(const GameState& state, const ActorState& actor,
                                                         const std::vector<const ActionDefinition*>& actions,
-                                                        bool rival_duel);
+                                                        bool rival_duel, const ActionPart* old);
   // What of an entry made from an actor's previous part stands for its part
   // now, beside the scalars and categories.
   struct EntryKept {
