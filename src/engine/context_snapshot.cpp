@@ -176,6 +176,16 @@ Value body_stats(const EnemyDefinition* body) {
   return body ? body->base_stats.to_record() : Value(Dict());
 }
 
+// With the holdings check on, a sheet part's values brought from another's
+// must be what the sheet's full reads give.
+void verify_sheet(const StatSheet& sheet, const Dict& source_values, const StatMap& stats, const StatMap& rates,
+                  const StatMap& originals) {
+  WF_CHECK(same_values(source_values, sheet.source_values()), "A kept sheet part's source values moved");
+  WF_CHECK(same_bits(stats, *sheet.shared_snapshot()) && same_bits(rates, sheet.base_rates()) &&
+               same_bits(originals, sheet.originals()),
+           "A sheet part's values were brought up to date wrongly");
+}
+
 }  // namespace
 
 Array ContextSnapshot::equipment_of(const ActorPart& part) {
@@ -303,11 +313,45 @@ void patch_record(Value& record, const StatMap& was, const StatMap& now) {
   record = now.to_record();
 }
 
+using Moves = std::vector<std::pair<uint32_t, double>>;
+
+// kept with the values at the moved positions replaced.
+Frozen<StatMap> moved(const Frozen<StatMap>& kept, const Moves& moves) {
+  if (moves.empty()) return kept;
+  StatMap map = kept.get();
+  for (const auto& [position, value] : moves) map.value_at(position) = value;
+  return Frozen<StatMap>(std::move(map));
+}
+
+// A record made from was, where now is was with the moves made: rewritten
+// at the moved places alone.
+void patch_moved(Value& record, const StatMap& was, const StatMap& now, const Moves& moves) {
+  if (&was == &now) return;
+  if (!record.is_dict() || record.as_dict().size() != now.size()) {
+    record = now.to_record();
+    return;
+  }
+  Dict& values = record.as_dict();
+  for (const auto& [position, value] : moves) {
+    auto& [key, slot] = *(values.begin() + static_cast<ptrdiff_t>(position));
+    if (!(key == Key(now.entries()[position].first))) {
+      record = now.to_record();
+      return;
+    }
+    slot = value;
+  }
+}
+
 }  // namespace
 
 void ContextSnapshot::patch_values(Dict& entry, const SheetValues& was, const SheetValues& now) {
-  patch_record(slot_at(entry, 0, STATS), *was.stats, *now.stats);
-  patch_record(slot_at(entry, 1, RATES), *was.rates, *now.rates);
+  if (now.patched_from == was.serial.value()) {
+    patch_moved(slot_at(entry, 0, STATS), *was.stats, *now.stats, now.moves.stats);
+    patch_moved(slot_at(entry, 1, RATES), *was.rates, *now.rates, now.moves.rates);
+  } else {
+    patch_record(slot_at(entry, 0, STATS), *was.stats, *now.stats);
+    patch_record(slot_at(entry, 1, RATES), *was.rates, *now.rates);
+  }
   patch_record(slot_at(entry, 15, BASE_STATS), *was.originals, *now.originals);
 }
 
@@ -454,11 +498,41 @@ std::pair<double, double> ContextSnapshot::loadout_measures(const GameEngine& en
 
 bool ContextSnapshot::LoadoutPart::matches(const GameEngine& engine,
                                            const std::shared_ptr<const SheetPart>& player_sheet) const {
-  if (sheet != player_sheet || loadout != engine.state.loadout) return false;
+  const GameState& state = engine.state;
+  if (loadout != state.loadout || level != state.level) return false;
+  if (sheet != player_sheet) {
+    if (!state.player().stats.same_reads(reads)) return false;
+    sheet = player_sheet;
+  }
   const BuildSnapshot* now = engine.find_build(PLAYER);
   if (now == build.get()) return true;
   return now ? now->body_actions == body_actions && now->unbodied_action == unbodied_action
              : body_actions.empty() && unbodied_action.empty();
+}
+
+bool ContextSnapshot::LoadoutPart::same_measures(const LoadoutPart& other) const {
+  return same_bits(capacity, other.capacity) && same_bits(weight, other.weight) &&
+         same_bits(requirement, other.requirement);
+}
+
+std::shared_ptr<const ContextSnapshot::LoadoutPart> ContextSnapshot::make_loadout(
+    const GameEngine& engine, const std::shared_ptr<const SheetPart>& player_sheet) {
+  // What ActionMetrics' capacity and weight and ExperienceRules' requirement evaluate.
+  static const std::vector<Id> READS = {Id("action_capacity"), Id("action_weight"), Id("experience_requirement")};
+  const GameState& state = engine.state;
+  auto part = std::make_shared<LoadoutPart>();
+  part->loadout = state.loadout;
+  part->level = state.level;
+  part->reads = state.player().stats.read_key(READS);
+  part->sheet = player_sheet;
+  part->build = engine.build(PLAYER);
+  if (part->build) {
+    part->body_actions = part->build->body_actions;
+    part->unbodied_action = part->build->unbodied_action;
+  }
+  std::tie(part->capacity, part->weight) = loadout_measures(engine);
+  part->requirement = ExperienceRules::next_level_requirement(engine);
+  return part;
 }
 
 void ContextSnapshot::take(const GameEngine& engine, std::shared_ptr<const ContextSnapshot>& latest) {
@@ -536,40 +610,78 @@ std::shared_ptr<const ContextSnapshot::InstancePart> ContextSnapshot::made_insta
   return std::make_shared<const InstancePart>(read ? std::move(*read) : read_instances(engine));
 }
 
+void ContextSnapshot::SheetValues::read_measures() {
+  cycle_bonus = stats->get(CYCLE_BONUS);
+  capacity = stats->get(CAPACITY);
+}
+
+std::shared_ptr<const ContextSnapshot::SheetValues> ContextSnapshot::advanced_values(const StatSheet& sheet,
+                                                                                    const SheetPart& old) {
+  const SheetValues& kept = *old.values;
+  StatSheet::ReadMoves moves;
+  if (!old.finished || old.serial != sheet.serial.value() ||
+      !sheet.advance_reads(old.generation, kept.stats.get(), kept.rates.get(), moves))
+    return nullptr;
+  // The originals read the persisted values alone.
+  const bool originals_kept = same_bits(old.base, sheet.base) && same_bits(old.permanent, sheet.permanent);
+  if (moves.stats.empty() && moves.rates.empty() && originals_kept) return old.values;
+  auto values = std::make_shared<SheetValues>();
+  values->stats = moved(kept.stats, moves.stats);
+  values->rates = moved(kept.rates, moves.rates);
+  values->originals = originals_kept ? kept.originals : Frozen<StatMap>(sheet.originals());
+  if (moves.stats.empty()) {
+    values->cycle_bonus = kept.cycle_bonus;
+    values->capacity = kept.capacity;
+  } else {
+    values->read_measures();
+  }
+  values->patched_from = kept.serial.value();
+  values->moves = std::move(moves);
+  return values;
+}
+
 std::shared_ptr<const ContextSnapshot::SheetPart> ContextSnapshot::make_sheet(const StatSheet& sheet,
                                                                               const SheetPart* old) {
   auto key = std::make_shared<SheetPart>();
   key->serial = sheet.serial.value();
   key->generation = sheet.generation();
+  key->finished = sheet.at_finished_build();
   key->base = sheet.base;
   key->permanent = sheet.permanent;
   key->inventory_slots = InventoryRules::slots(sheet);
-  // The sheet's kept values are read in place and copied only when they differ from old's.
-  const Dict& source_values = sheet.source_values();
-  key->source_values = old && same_values(old->source_values.get(), source_values)
+  // The sheet's kept values are compared in place and copied only when they differ from old's.
+  key->source_values = old && sheet.gives_source_values(old->source_values.get())
                            ? old->source_values
-                           : Frozen<Dict>(source_values);
-  const std::shared_ptr<const StatMap> stats = sheet.shared_snapshot();
-  StatMap rates = sheet.base_rates(), originals = sheet.originals();
-  const SheetValues* kept = old ? old->values.get() : nullptr;
-  if (kept && same_bits(kept->stats.get(), *stats) && same_bits(kept->rates.get(), rates) &&
-      same_bits(kept->originals.get(), originals)) {
-    key->values = old->values;
+                           : Frozen<Dict>(sheet.source_values());
+  std::shared_ptr<const SheetValues> advanced = old ? advanced_values(sheet, *old) : nullptr;
+  if (advanced) {
+    key->values = std::move(advanced);
   } else {
-    auto values = std::make_shared<SheetValues>();
-    values->stats = Frozen<StatMap>(*stats);
-    values->rates = Frozen<StatMap>(std::move(rates));
-    values->originals = Frozen<StatMap>(std::move(originals));
-    values->cycle_bonus = values->stats->get(CYCLE_BONUS);
-    values->capacity = values->stats->get(CAPACITY);
-    key->values = std::move(values);
+    const std::shared_ptr<const StatMap> stats = sheet.shared_snapshot();
+    StatMap rates = sheet.base_rates(), originals = sheet.originals();
+    const SheetValues* kept = old ? old->values.get() : nullptr;
+    if (kept && same_bits(kept->stats.get(), *stats) && same_bits(kept->rates.get(), rates) &&
+        same_bits(kept->originals.get(), originals)) {
+      key->values = old->values;
+    } else {
+      auto values = std::make_shared<SheetValues>();
+      values->stats = Frozen<StatMap>(*stats);
+      values->rates = Frozen<StatMap>(std::move(rates));
+      values->originals = Frozen<StatMap>(std::move(originals));
+      values->read_measures();
+      key->values = std::move(values);
+    }
+  }
+  if (GameState::verify_holdings) {
+    const SheetValues& values = *key->values;
+    verify_sheet(sheet, key->source_values.get(), values.stats.get(), values.rates.get(), values.originals.get());
   }
   return key;
 }
 
 std::shared_ptr<const ContextSnapshot::ActionPart> ContextSnapshot::make_actions(
     const GameState& state, const ActorState& actor, const std::vector<const ActionDefinition*>& actions,
-    bool rival_duel) {
+    bool rival_duel, const ActionPart* old) {
   static const Id ID("id"), NAME("name"), CATEGORY("category"), NORMAL_ATTACK("normal_attack"),
       ON_WHEEL("on_wheel"), COOLDOWN("cooldown");
   std::vector<std::pair<bool, int64_t>> wheel;
@@ -578,15 +690,27 @@ std::shared_ptr<const ContextSnapshot::ActionPart> ContextSnapshot::make_actions
   auto entries = std::make_shared<ActionPart>();
   entries->definitions = actions;
   Array list;
+  list.reserve(actions.size());
   Dict cooldowns;
   for (size_t i = 0; i < actions.size(); ++i) {
     const ActionDefinition& action = *actions[i];
-    list.push_back(Dict{{ID, action.id},
-                        {NAME, action.display_name},
-                        {CATEGORY, ActionDefinition::category_name(action.category)},
-                        {NORMAL_ATTACK, action.normal_attack},
-                        {ON_WHEEL, wheel[i].first},
-                        {COOLDOWN, wheel[i].second}});
+    // An action's entry is made of its definition and wheel alone: one that
+    // old holds for the same is shared, the others are made shared.
+    const Value* kept = nullptr;
+    for (size_t j = 0; old && !kept && j < old->definitions.size(); ++j)
+      if (old->definitions[j] == actions[i] && old->key[j] == wheel[i]) kept = &old->entries.get()[j];
+    if (kept) {
+      list.push_back(*kept);
+    } else {
+      Value entry = Dict{{ID, action.id},
+                         {NAME, action.display_name},
+                         {CATEGORY, ActionDefinition::category_name(action.category)},
+                         {NORMAL_ATTACK, action.normal_attack},
+                         {ON_WHEEL, wheel[i].first},
+                         {COOLDOWN, wheel[i].second}};
+      entry.share();
+      list.push_back(std::move(entry));
+    }
     cooldowns.set(action.id, wheel[i].second);
     if (action.normal_attack && entries->normal_attack_id.empty()) entries->normal_attack_id = action.id;
   }
@@ -635,7 +759,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     if (old && old->actions->matches(state, actor, actions, rival_duel_))
       part.actions = old->actions;
     else
-      part.actions = make_actions(state, actor, actions, rival_duel_);
+      part.actions = make_actions(state, actor, actions, rival_duel_, old ? old->actions.get() : nullptr);
 
     part.read(engine, actor, pending[index], old);
     part.values_kept = old && part.sheet->values == old->sheet->values;
@@ -681,10 +805,7 @@ ContextSnapshot::ContextSnapshot(const GameEngine& engine, const ContextSnapshot
     actor_entries_ = Frozen<Dict>(std::move(entries));
   }
 
-  const ActorPart* player = find(PLAYER);
-  const ActorPart* old_player = previous && player ? previous->find(PLAYER) : nullptr;
-  const bool player_sheet_kept = old_player && old_player->sheet == player->sheet;
-  if (!read_rest(engine, previous, player_sheet_kept, previous ? previous->level_ : 0)) same = false;
+  if (!read_rest(engine, previous)) same = false;
   reused_all_ = same && !fresh_sheet && same_run(*previous);
 }
 
@@ -710,39 +831,27 @@ void ContextSnapshot::patch_entry(Value& entry, const ContentRegistry& registry,
   }
 }
 
-bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot* previous,
-                                bool player_sheet_kept, int64_t previous_level) {
+bool ContextSnapshot::read_rest(const GameEngine& engine, const ContextSnapshot* previous) {
   const GameState& state = engine.state;
   bool kept = true;
   free_inventory_slots_ = free_slots(engine);
   draw_chances_ = state.draw.chances;
-  const ActorPart* player = find(PLAYER);
-  if (player) {
+  if (const ActorPart* player = find(PLAYER)) {
     cycle_rate_ = 1.0 + player->sheet->values->cycle_bonus;
     const LoadoutPart* loadout = previous ? previous->loadout_.get() : nullptr;
     if (loadout && loadout->matches(engine, player->sheet)) {
+      WF_CHECK(!GameState::verify_holdings || loadout->same_measures(*make_loadout(engine, player->sheet)),
+               "The loadout measures moved under unchanged reads");
       if (previous != this) loadout_ = previous->loadout_;
     } else {
-      auto part = std::make_shared<LoadoutPart>();
-      part->loadout = state.loadout;
-      part->sheet = player->sheet;
-      part->build = player->build;
-      if (player->build) {
-        part->body_actions = player->build->body_actions;
-        part->unbodied_action = player->build->unbodied_action;
-      }
-      std::tie(part->capacity, part->weight) = loadout_measures(engine);
-      loadout_ = std::move(part);
+      loadout_ = make_loadout(engine, player->sheet);
     }
     free_capacity_ = player->sheet->values->capacity - loadout_->capacity;
     attack_weight_ = loadout_->weight;
-  }
-  // The requirement is read from the player's sheet at the run's level: a
-  // sheet part kept from previous reads as it did then.
-  if (!(previous && player_sheet_kept && previous_level == state.level))
+    next_level_experience_ = loadout_->requirement;
+  } else {
     next_level_experience_ = ExperienceRules::next_level_requirement(engine);
-  else if (previous != this)
-    next_level_experience_ = previous->next_level_experience_;
+  }
   level_ = state.level;
 
   // Kept parts are shared with previous, or stay where they are when previous is this snapshot.
@@ -786,7 +895,6 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
 
   const DebtTotals pending(state);
   Dict& entries = actor_entries_.sole_value();
-  bool player_sheet_kept = false;
   for (size_t index = 0; index < state.actors.size(); ++index) {
     const ActorState& actor = *state.actors[index];
     // Read again where it stands: only what changed is replaced. What the
@@ -804,10 +912,9 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
       values_kept = sheet->values == part.sheet->values;
       part.sheet = std::move(sheet);
     }
-    if (actor.id == PLAYER) player_sheet_kept = sheet_kept;
     const std::vector<const ActionDefinition*>& actions = instances_->actions[index].second;
     const bool actions_kept = part.actions->matches(state, actor, actions, rival_duel_);
-    if (!actions_kept) part.actions = make_actions(state, actor, actions, rival_duel_);
+    if (!actions_kept) part.actions = make_actions(state, actor, actions, rival_duel_, part.actions.get());
     const bool equipment_kept = same_equipment(engine.find_build(actor.id), part.build.get());
     part.read(engine, actor, pending[index], &part);
     part.values_kept = values_kept;
@@ -819,7 +926,7 @@ void ContextSnapshot::refresh(const GameEngine& engine) {
     patch_entry((entries.begin() + static_cast<ptrdiff_t>(index))->second, engine.registry, actor, part,
                 was_exact ? &was : nullptr, kept);
   }
-  read_rest(engine, this, player_sheet_kept, level_);
+  read_rest(engine, this);
 }
 
 bool ContextSnapshot::same_run(const ContextSnapshot& other) const {
@@ -874,13 +981,16 @@ bool ContextSnapshot::current(const GameEngine& engine) const {
   // an unchanged level are kept. Without archived regions the clear count is
   // the journey's own, compared with the whole journey below.
   const JourneyState& journey = state.journey;
+  const ActorPart* player = find(PLAYER);
   if ((!journey.regions.empty() && clears_ != journey.clears()) ||
       free_inventory_slots_ != free_slots(engine) ||
-      (level_ != state.level && next_level_experience_ != ExperienceRules::next_level_requirement(engine)))
+      (!player && level_ != state.level &&
+       next_level_experience_ != ExperienceRules::next_level_requirement(engine)))
     return false;
-  if (const ActorPart* player = find(PLAYER); player && !loadout_->matches(engine, player->sheet)) {
-    const auto [capacity, weight] = loadout_measures(engine);
-    if (free_capacity_ != player->sheet->values->capacity - capacity || attack_weight_ != weight)
+  if (player && !loadout_->matches(engine, player->sheet)) {
+    const std::shared_ptr<const LoadoutPart> now = make_loadout(engine, player->sheet);
+    if (free_capacity_ != player->sheet->values->capacity - now->capacity || attack_weight_ != now->weight ||
+        next_level_experience_ != now->requirement)
       return false;
   }
   return *journey_source_ == journey && *cooldowns_source_ == battle.cooldowns;

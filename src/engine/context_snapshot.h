@@ -30,8 +30,10 @@
 #include "model/values/game_clock.h"
 #include "model/values/stat_map.h"
 #include "platform/id.h"
+#include "platform/object_serial.h"
 #include "platform/value.h"
 #include "run/journey_state.h"
+#include "stats/stat_sheet.h"
 
 namespace wf {
 
@@ -44,7 +46,6 @@ class ContentInstance;
 class EffectInstance;
 class GameEngine;
 class GameState;
-class StatSheet;
 
 class ContextSnapshot {
  public:
@@ -95,12 +96,21 @@ class ContextSnapshot {
     Frozen<StatMap> stats, rates, originals;
     // Read on every snapshot of the player: a search of the map once per sheet state.
     double cycle_bonus = 0, capacity = 0;
+    // Values brought up to date from another's (patched_from, its serial)
+    // keep the moves, so that a record made from that one is patched at the
+    // moved places alone.
+    ObjectSerial serial;
+    uint64_t patched_from = 0;
+    StatSheet::ReadMoves moves;
+
+    void read_measures();
   };
   // What one actor's sheet gives, keyed on the sheet's identity, term
   // generation and persisted values.
   struct SheetPart {
     uint64_t serial = 0;
     uint64_t generation = 0;
+    bool finished = false;  // the sheet stood at a finished build
     StatMap base;
     StatMap permanent;
     Frozen<Dict> source_values;
@@ -202,8 +212,7 @@ class ContextSnapshot {
   // The loadout, level requirement, journey, cooldowns and clock, sharing
   // previous's parts (previous may be this snapshot) whose inputs are
   // unchanged; false when the journey or the cooldowns changed.
-  bool read_rest(const GameEngine& engine, const ContextSnapshot* previous, bool player_sheet_kept,
-                 int64_t previous_level);
+  bool read_rest(const GameEngine& engine, const ContextSnapshot* previous);
   // What a matches() that failed read, else what the instances give now.
   static std::shared_ptr<const InstancePart> made_instances(const GameEngine& engine,
                                                             std::optional<InstancePart>& read);
@@ -212,9 +221,13 @@ class ContextSnapshot {
   static InstancePart read_instances(const GameEngine& engine, bool walked = false);
   // The sheet's part, keeping old's values and source values where they are unchanged.
   static std::shared_ptr<const SheetPart> make_sheet(const StatSheet& sheet, const SheetPart* old);
+  // old's values brought to what the sheet reads now, when the sheet can tell
+  // what moved since old was read; else null.
+  static std::shared_ptr<const SheetValues> advanced_values(const StatSheet& sheet, const SheetPart& old);
+  // The actor's action entries, sharing old's (null for none) that are unchanged.
   static std::shared_ptr<const ActionPart> make_actions(const GameState& state, const ActorState& actor,
                                                         const std::vector<const ActionDefinition*>& actions,
-                                                        bool rival_duel);
+                                                        bool rival_duel, const ActionPart* old);
   // What of an entry made from an actor's previous part stands for its part
   // now, beside the scalars and categories.
   struct EntryKept {
@@ -249,21 +262,31 @@ class ContextSnapshot {
   bool current(const GameEngine& engine) const;
   // The loadout's total capacity and the weight of its attacks.
   static std::pair<double, double> loadout_measures(const GameEngine& engine);
-  // Those measures, keyed on what they read: the loadout, the player's sheet
-  // part and the body actions and unbodied action of the player's build (the
-  // registry never changes). A rebuild makes a new build, mostly with these
-  // as they were.
+  // Those measures and the experience the next level requires, keyed on
+  // what they read: the loadout, the run's level, the player's sheet's reads
+  // of the stats they evaluate, and the body actions and unbodied action of
+  // the player's build (the registry never changes). A rebuild makes a new
+  // build, mostly with these as they were.
   struct LoadoutPart {
     std::vector<Id> loadout;
-    std::shared_ptr<const SheetPart> sheet;
+    int64_t level = 0;
+    StatSheet::ReadKey reads;
+    // A sheet part of the player found to read as reads: while the player's
+    // part is this one, reads hold unasked. A cache on a shared part; the
+    // rules run on one thread.
+    mutable std::shared_ptr<const SheetPart> sheet;
     std::shared_ptr<const BuildSnapshot> build;  // what they were read from
     std::vector<Id> body_actions;                // none without a build, which reads as none
     Id unbodied_action;
-    double capacity = 0, weight = 0;
+    double capacity = 0, weight = 0, requirement = 0;
 
     // Whether the measures read now, with the player's sheet read as sheet, would be these.
     bool matches(const GameEngine& engine, const std::shared_ptr<const SheetPart>& player_sheet) const;
+    bool same_measures(const LoadoutPart& other) const;
   };
+  // The part read now, for a run with a player whose sheet reads as player_sheet.
+  static std::shared_ptr<const LoadoutPart> make_loadout(const GameEngine& engine,
+                                                         const std::shared_ptr<const SheetPart>& player_sheet);
 
   // The caster stats of snapshotting statuses, made once per distinct set of
   // caster values: the values are compared whole, so a changed status gets a
@@ -312,7 +335,7 @@ class ContextSnapshot {
   int64_t clears_ = 0;
   int64_t free_inventory_slots_ = 0;
   double next_level_experience_ = 0;
-  int64_t level_ = 0;  // the run's level next_level_experience_ was read at
+  int64_t level_ = 0;  // the run's level next_level_experience_ was read at, without a player
   double cycle_rate_ = 1;
   bool reused_all_ = false;
 };

@@ -59,6 +59,8 @@ class IdMap {
   void reserve(size_t count) { entries_.reserve(count); }
 
   const std::vector<Entry>& entries() const { return entries_; }
+  // The value at a position of entries(), for a writer that knows the layout.
+  T& value_at(size_t position) { return entries_[position].second; }
   typename std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
   typename std::vector<Entry>::const_iterator end() const { return entries_.end(); }
 

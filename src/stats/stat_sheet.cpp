@@ -494,25 +494,49 @@ StatMap StatSheet::originals() const {
   return out;
 }
 
+double StatSheet::rate_at(size_t position) const {
+  if (rate_generations_[position] != generation_) {
+    rates_[position] = result_at(rate_positions(*rules_)[position], 1.0, EMPTY_QUERY);
+    rate_generations_[position] = generation_;
+  }
+  return rates_[position];
+}
+
 StatMap StatSheet::base_rates(const Query& query) const {
   const std::vector<uint32_t>& positions = rate_positions(*rules_);
   StatMap out;
   out.reserve(positions.size());
   for (size_t i = 0; i < positions.size(); ++i) {
     uint32_t target = positions[i];
-    double rate;
-    if (scoped_read(target, query)) {
-      rate = result_at(target, 1.0, query);
-    } else if (rate_generations_[i] == generation_) {
-      rate = rates_[i];
-    } else {
-      rate = result_at(target, 1.0, EMPTY_QUERY);
-      rates_[i] = rate;
-      rate_generations_[i] = generation_;
-    }
+    const double rate = scoped_read(target, query) ? result_at(target, 1.0, query) : rate_at(i);
     out.append(rules_->targets()[target], rate);
   }
   return out;
+}
+
+bool StatSheet::advance_reads(uint64_t generation, const StatMap& stats, const StatMap& rates,
+                              ReadMoves& moves) const {
+  const std::vector<uint32_t>& positions = rate_positions(*rules_);
+  if (!at_finished_build() || generation > generation_ || reads_since_.size() != count_ ||
+      stats.size() != count_ || rates.size() != positions.size())
+    return false;
+  moves.stats.clear();
+  moves.rates.clear();
+  // Reads of a target hold from reads_since_ on; read again in target order,
+  // as snapshot() reads them.
+  const std::vector<StatMap::Entry>& kept_stats = stats.entries();
+  for (uint32_t target = 0; target < count_; ++target) {
+    if (reads_since_[target] <= generation) continue;
+    const double value = value_at(target, EMPTY_QUERY);
+    if (!same_bits(kept_stats[target].second, value)) moves.stats.emplace_back(target, value);
+  }
+  const std::vector<StatMap::Entry>& kept_rates = rates.entries();
+  for (uint32_t i = 0; i < positions.size(); ++i) {
+    if (reads_since_[positions[i]] <= generation) continue;
+    const double rate = rate_at(i);
+    if (!same_bits(kept_rates[i].second, rate)) moves.rates.emplace_back(i, rate);
+  }
+  return true;
 }
 
 StatMap StatSheet::increases(const Query& query) const {
@@ -567,46 +591,84 @@ double StatSheet::add_family_conversions(double sum, uint32_t target, Id family,
   return sum;
 }
 
+template <class Visit>
+void StatSheet::visit_family_targets(Visit&& visit) const {
+  for (uint32_t target : index_order_) visit(target);
+  for (uint32_t target : conversion_order_)
+    if (index_[target].empty()) visit(target);
+}
+
+void StatSheet::read_family_sums() const {
+  constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
+  static_assert(FAMILIES == std::tuple_size_v<decltype(FamilySums::sums)>);
+  // The plain terms of every family in one walk per stat, each family's sum
+  // in term order as family_value takes it; only for the stats whose sums
+  // were not read in this generation.
+  std::vector<uint32_t> converted;  // of those, the ones with conversions, in order
+  visit_family_targets([&](uint32_t target) {
+    FamilySums& kept = family_sums_[target];
+    if (kept.generation == generation_) return;
+    kept.generation = generation_;
+    kept.sums.fill(0.0);
+    for (TermRef ref : index_[target]) {
+      const ValueModifier& term = term_at(ref);
+      if (term.operation != Operation::ADD) continue;
+      for (size_t f = 0; f < FAMILIES; ++f)
+        if (term.source_family == SOURCE_FAMILIES[f] && term.matches(EMPTY_QUERY))
+          kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
+    }
+    if (!conversions_by_target_[target].empty()) converted.push_back(target);
+  });
+  // The conversions after them, family by family, so their formulas read
+  // the sheet in the same order whichever stats were read before.
+  for (size_t f = 0; f < FAMILIES; ++f)
+    for (uint32_t target : converted) {
+      double& sum = family_sums_[target].sums[f];
+      sum = add_family_conversions(sum, target, SOURCE_FAMILIES[f], EMPTY_QUERY);
+    }
+}
+
+bool StatSheet::gives_source_values(const Dict& values) const {
+  constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
+  if (values.size() != FAMILIES) return false;
+  using Entries = decltype(values.begin());
+  std::array<Entries, FAMILIES> next, ends;
+  auto family = values.begin();
+  for (size_t f = 0; f < FAMILIES; ++f, ++family) {
+    if (!(family->first == Key(SOURCE_FAMILIES[f])) || !family->second.is_dict()) return false;
+    next[f] = family->second.as_dict().begin();
+    ends[f] = family->second.as_dict().end();
+  }
+  read_family_sums();
+  // As source_values() would append them: each family's nonzero sums in the
+  // targets' order, all families followed in one walk.
+  bool same = true;
+  visit_family_targets([&](uint32_t target) {
+    const std::array<double, FAMILIES>& sums = family_sums_[target].sums;
+    for (size_t f = 0; same && f < FAMILIES; ++f) {
+      if (sums[f] == 0) continue;
+      Entries& entry = next[f];
+      same = entry != ends[f] && entry->first == Key(rules_->targets()[target]) && entry->second.is_real() &&
+             entry->second.as_real() == normalize_real(sums[f]);
+      ++entry;
+    }
+  });
+  return same && next == ends;
+}
+
 const Dict& StatSheet::source_values() const {
   if (!source_cache_) {
     constexpr size_t FAMILIES = std::size(SOURCE_FAMILIES);
-    std::vector<uint32_t> stats = index_order_;
-    for (uint32_t target : conversion_order_)
-      if (index_[target].empty()) stats.push_back(target);
-    static_assert(FAMILIES == std::tuple_size_v<decltype(FamilySums::sums)>);
-    // The plain terms of every family in one walk per stat, each family's sum
-    // in term order as family_value takes it; only for the stats whose sums
-    // were not read in this generation.
-    for (uint32_t target : stats) {
-      FamilySums& kept = family_sums_[target];
-      if (kept.generation == generation_) continue;
-      kept.sums.fill(0.0);
-      for (TermRef ref : index_[target]) {
-        const ValueModifier& term = term_at(ref);
-        if (term.operation != Operation::ADD) continue;
-        for (size_t f = 0; f < FAMILIES; ++f)
-          if (term.source_family == SOURCE_FAMILIES[f] && term.matches(EMPTY_QUERY))
-            kept.sums[f] = Numeric::sum(kept.sums[f], term.amount);
-      }
-    }
-    // The conversions after them, family by family as before, so their
-    // formulas read the sheet in the same order.
-    for (size_t f = 0; f < FAMILIES; ++f)
-      for (uint32_t target : stats) {
-        FamilySums& kept = family_sums_[target];
-        if (kept.generation != generation_)
-          kept.sums[f] = add_family_conversions(kept.sums[f], target, SOURCE_FAMILIES[f], EMPTY_QUERY);
-      }
-    for (uint32_t target : stats) family_sums_[target].generation = generation_;
+    read_family_sums();
     Dict out;
     out.reserve(FAMILIES);
     for (size_t f = 0; f < FAMILIES; ++f) {
       Dict amounts;
-      for (uint32_t target : stats) {
+      visit_family_targets([&](uint32_t target) {
         const double amount = family_sums_[target].sums[f];
         // Distinct stats: the index order, then conversion targets without terms.
         if (amount != 0) amounts.append(rules_->targets()[target], amount);
-      }
+      });
       out.append(SOURCE_FAMILIES[f], std::move(amounts));
     }
     source_cache_ = std::move(out);

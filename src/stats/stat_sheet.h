@@ -112,6 +112,18 @@ class StatSheet {
   // The kept map itself, which snapshot() copies: the same object while every
   // read would come out the same. Callers only read it.
   std::shared_ptr<const StatMap> shared_snapshot(const Query& query = Query()) const;
+  // Whether the sheet stands at a finished build, whose generation a later
+  // build may carry reads from.
+  bool at_finished_build() const { return since_generation_ == generation_; }
+  // For a reader that keeps snapshot() and base_rates() as read at a
+  // generation where the sheet stood at a finished build: what they read now
+  // where it differs, found by reading again only the targets whose reads may
+  // have moved since then (positions in the maps, ascending, with the values
+  // now). False when the sheet cannot tell what moved.
+  struct ReadMoves {
+    std::vector<std::pair<uint32_t, double>> stats, rates;
+  };
+  bool advance_reads(uint64_t generation, const StatMap& stats, const StatMap& rates, ReadMoves& moves) const;
   // The unscoped indexed terms on the stat's own base, without conversions or exchanges.
   CalculationReport direct(Id stat, bool details = true) const;
   StatMap direct_values() const;
@@ -134,6 +146,9 @@ class StatSheet {
   // family -> (stat -> amount) for the talent, equipment, status and character families.
   // The kept dictionary, valid until the sheet changes.
   const Dict& source_values() const;
+  // Whether source_values() gives values (amounts compared as equal reals),
+  // told without making it.
+  bool gives_source_values(const Dict& values) const;
   Terms source_terms(const std::string& uid) const;
   // value(stat) for the stat at a position of rules() (CalculationRules::index_of),
   // for readers that resolve the few stats they read once.
@@ -275,6 +290,12 @@ class StatSheet {
   // The kept entry for the query, made (with neither map) when missing.
   MapEntry& map_entry(const Query& query) const;
   StatMap snapshot_values(const Query& query) const;
+  // The unscoped rate of the rate target at a position of the rate targets.
+  double rate_at(size_t position) const;
+  // The targets source_values() lists, in its order, and their family sums made current.
+  template <class Visit>
+  void visit_family_targets(Visit&& visit) const;
+  void read_family_sums() const;
   StatMap increase_values(const Query& query) const;
   const ValueModifier& term_at(TermRef ref) const { return lists_[ref.list][ref.position]; }
   double original_at(uint32_t target) const;

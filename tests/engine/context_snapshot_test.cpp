@@ -549,6 +549,30 @@ TEST_F(Snapshots, TheLoadoutIsMeasuredAgainWhenTheBodyActionsChange) {
   EXPECT_EQ(engine.snapshot()->free_capacity(), whole);
 }
 
+// The loadout's measures and the next level's requirement are kept while the
+// stats they evaluate read the same, and read again when those move.
+TEST_F(Snapshots, TheLoadoutIsMeasuredAgainWhenItsStatsMove) {
+  GameEngine& engine = start();
+  InstanceRef strike = f.own("A.strike");
+  engine.state.loadout = {"A.strike"};
+  engine.rebuild();
+  auto next_level = [&] { return filled(*strike, *engine.snapshot()).next_level_experience; };
+  const double capacity = engine.snapshot()->free_capacity(), requirement = next_level();
+  engine.state.player().stats.grow("luck", 1);  // another stat: the same measures
+  engine.rebuild();
+  EXPECT_EQ(engine.snapshot()->free_capacity(), capacity);
+  for (const char* stat : {"action_capacity", "experience_requirement"}) {
+    SCOPED_TRACE(stat);
+    engine.state.player().stats.grow_modifier(ValueModifier::multiply(stat, 2, "bench"));
+    engine.rebuild();
+    const ContextSnapshot fresh(engine);
+    EXPECT_EQ(engine.snapshot()->free_capacity(), fresh.free_capacity());
+    EXPECT_EQ(next_level(), filled(*strike, fresh).next_level_experience);
+  }
+  EXPECT_NE(engine.snapshot()->free_capacity(), capacity);
+  EXPECT_NE(next_level(), requirement);
+}
+
 // World contexts made while the run's records hold share them; a context made
 // after a change of one reads it anew, and the others stay shared.
 TEST_F(Snapshots, WorldContextsShareTheRecordsThatDidNotChange) {

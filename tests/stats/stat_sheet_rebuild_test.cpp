@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -102,6 +103,60 @@ TEST(StatSheetRebuild, AReadByPositionFollowsEveryChange) {
   EXPECT_EQ(sheet.target_value(hp_max), before + 7);
   assemble_for_rebuild_test(sheet, {ValueModifier::flat("hp_max", 1)});
   EXPECT_EQ(sheet.target_value(hp_max), before + 3);
+}
+
+// A reader's maps kept at a finished build are brought up to date by what the
+// builds since touched; a sheet that moved outside a build cannot tell.
+TEST(StatSheetRebuild, KeptReadsAdvanceByWhatTheBuildsTouched) {
+  auto build = [](StatSheet& sheet, double armor, double healing) {
+    sheet.set_source("i00000002", {ValueModifier::flat("armor", armor), ValueModifier::flat("healing", healing)});
+    sheet.rebuild_index();
+    sheet.resolve_conditions();
+    sheet.finish_build();
+  };
+  auto reopen = [&build](StatSheet& sheet, double armor, double healing) {
+    sheet.reopen_sources(true);
+    EXPECT_TRUE(sheet.keep_held_source("i00000001"));
+    build(sheet, armor, healing);
+  };
+  StatSheet sheet;
+  sheet.base = {{"strength", 10}};
+  sheet.reset_sources();
+  sheet.set_source("i00000001", {ValueModifier::flat("atk", 5)});
+  build(sheet, 2, 0.5);
+  ASSERT_TRUE(sheet.at_finished_build());
+  const uint64_t first = sheet.generation();
+  const StatMap stats = sheet.snapshot(), rates = sheet.base_rates();
+  const uint32_t armor = static_cast<uint32_t>(sheet.rules().index_of("armor"));
+  const uint32_t healing = static_cast<uint32_t>(sheet.rules().index_of("healing"));
+  const auto& rate_targets = CalculationRules::rate_targets();
+  const auto healing_rate = static_cast<uint32_t>(
+      std::find(rate_targets.begin(), rate_targets.end(), Id("healing")) - rate_targets.begin());
+
+  // Two reopened builds, each changing one stat; atk stays as it was.
+  reopen(sheet, 4, 0.5);
+  reopen(sheet, 4, 0.25);
+  ASSERT_NE(sheet.generation(), first);
+  StatSheet::ReadMoves moves;
+  ASSERT_TRUE(sheet.advance_reads(first, stats, rates, moves));
+  auto positions = [](const std::vector<std::pair<uint32_t, double>>& moved) {
+    std::vector<uint32_t> out;
+    for (const auto& entry : moved) out.push_back(entry.first);
+    return out;
+  };
+  EXPECT_EQ(positions(moves.stats), (std::vector<uint32_t>{armor, healing}));
+  EXPECT_EQ(positions(moves.rates), std::vector<uint32_t>{healing_rate});
+  StatMap kept_stats = stats, kept_rates = rates;
+  for (const auto& [position, value] : moves.stats) kept_stats.value_at(position) = value;
+  for (const auto& [position, value] : moves.rates) kept_rates.value_at(position) = value;
+  EXPECT_TRUE(same_bits(kept_stats, sheet.snapshot()));
+  EXPECT_TRUE(same_bits(kept_rates, sheet.base_rates()));
+
+  // A generation the sheet has not reached, and a change outside a build.
+  EXPECT_FALSE(sheet.advance_reads(sheet.generation() + 1, stats, rates, moves));
+  sheet.grow("atk", 1);
+  EXPECT_FALSE(sheet.at_finished_build());
+  EXPECT_FALSE(sheet.advance_reads(first, stats, rates, moves));
 }
 
 }  // namespace
