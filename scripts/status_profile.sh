@@ -19,7 +19,7 @@ valgrind --tool=callgrind --callgrind-out-file="$out" \
 battles=$(callgrind_annotate --tree=calling "$out" |
   sed -n 's/.*> *???:wf::RewardController::claim_battle(wf::GameEngine&) (\([0-9,]*\)x).*/\1/p' |
   head -1 | tr -d ,)
-callgrind_annotate --inclusive=yes "$out" | awk -v battles="${battles:-0}" '
+callgrind_annotate --inclusive=yes --threshold=100 "$out" | awk -v battles="${battles:-0}" '
   function count(line) { gsub(/,/, "", line); split(line, parts, " "); return parts[1] + 0 }
   /PROGRAM TOTALS/ { total = count($0) }
   /\?\?\?:wf::StatusRules::apply\(/ { apply = count($0) }
