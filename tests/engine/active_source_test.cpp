@@ -305,7 +305,6 @@ TEST_F(Sources, PassiveFindsLeaveTheRuleIndexAlone) {
   EXPECT_EQ(rules.indexed(PLAYER, Phase::DAMAGE).size(), 2u);
 }
 
-
 // Suspends the source whose uid its progress names.
 struct SuspendingStatus : StatusDefinition {
   std::vector<std::string> suspended_uids(const Dict& progress) const override {

@@ -67,10 +67,12 @@ class ContentInstance {
   // Identity for the engine's change keys; never part of the record.
   ObjectSerial serial;
   // Renewed by every write, once the instance is placed, of what a build reads
-  // of it: its progress, its accumulated terms and the fields its build words
-  // hold. An unchanged number vouches for all of them. Progress is written
-  // through edit_progress(), terms through accumulate(); a rarer writer renews
-  // it beside its write.
+  // of a status: its progress, its accumulated terms and the fields its build
+  // words hold; an unchanged number vouches for all of them. Progress is
+  // written through edit_progress(), terms through accumulate(); a rarer
+  // writer renews it beside its write. An owned instance's other fields (wear,
+  // growth, enhancement) are vouched for by the run's holdings number instead
+  // (note_revalued): their writers leave this one.
   ObjectSerial revision;
   Dict& edit_progress() {
     revision.renew();
