@@ -420,6 +420,7 @@ void StatusRules::transfer(GameEngine& engine, const EffectRef& request) {
   });
   for (const StatusRef& status : moved) {
     status->owner_id = receiver.id;
+    status->revision.renew();  // the owner is among what a build reads of it
     receiver.effects.push_back(status);
   }
   engine.rebuild();
