@@ -650,7 +650,8 @@ bool StatSheet::gives_source_values(const Dict& values) const {
       Entries& entry = next[f];
       same = entry != ends[f] && entry->first == Key(rules_->targets()[target]) && entry->second.is_real() &&
              entry->second.as_real() == normalize_real(sums[f]);
-      ++entry;
+      // Never past the end: a list that ran out differs already.
+      if (same) ++entry;
     }
   });
   return same && next == ends;
