@@ -1138,17 +1138,18 @@ void StatSheet::carry_reads() {
     if (!flags[positions[i]] && rate_generations_[i] == from) rate_generations_[i] = now;
 }
 
-const BuildRecipe* StatSheet::recipe() const {
+bool StatSheet::as_built() const {
   // Every change of the build state takes a new generation; the persisted
   // values and the source scale are written directly.
   const Finished* finished = finished_.held.get();
-  if (finished == nullptr || finished->recipe == nullptr || finished->set_aside ||
-      finished->generation != generation_ || !same_bits(finished->numerical_scale, numerical_scale) ||
-      !same_bits(finished->source_scale, source_scale) ||
-      finished->scale_exempt_stats != scale_exempt_stats || !same_bits(finished->base, base) ||
-      !same_bits(finished->permanent, permanent))
-    return nullptr;
-  return finished->recipe.get();
+  return finished != nullptr && !finished->set_aside && finished->generation == generation_ &&
+         same_bits(finished->numerical_scale, numerical_scale) &&
+         same_bits(finished->source_scale, source_scale) && finished->scale_exempt_stats == scale_exempt_stats &&
+         same_bits(finished->base, base) && same_bits(finished->permanent, permanent);
+}
+
+const BuildRecipe* StatSheet::recipe() const {
+  return as_built() ? finished_.held->recipe.get() : nullptr;
 }
 
 StatSheet StatSheet::clone() const {
