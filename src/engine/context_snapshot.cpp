@@ -184,6 +184,15 @@ void verify_sheet(const StatSheet& sheet, const Dict& source_values, const StatM
   WF_CHECK(same_bits(stats, *sheet.shared_snapshot()) && same_bits(rates, sheet.base_rates()) &&
                same_bits(originals, sheet.originals()),
            "A sheet part's values were brought up to date wrongly");
+  // Read afresh as well, on a copy without its caches, so that reads a build
+  // carried over are checked too; a sheet whose persisted values were written
+  // since its build reads as that build did until it is reassembled.
+  if (!sheet.as_built()) return;
+  StatSheet fresh = sheet;
+  fresh.clear_caches();
+  WF_CHECK(same_values(source_values, fresh.source_values()) && same_bits(stats, *fresh.shared_snapshot()) &&
+               same_bits(rates, fresh.base_rates()),
+           "A sheet part's values differ from the sheet's read afresh");
 }
 
 }  // namespace

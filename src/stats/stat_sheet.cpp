@@ -650,7 +650,8 @@ bool StatSheet::gives_source_values(const Dict& values) const {
       Entries& entry = next[f];
       same = entry != ends[f] && entry->first == Key(rules_->targets()[target]) && entry->second.is_real() &&
              entry->second.as_real() == normalize_real(sums[f]);
-      ++entry;
+      // Never past the end: a list that ran out differs already.
+      if (same) ++entry;
     }
   });
   return same && next == ends;
@@ -1137,17 +1138,18 @@ void StatSheet::carry_reads() {
     if (!flags[positions[i]] && rate_generations_[i] == from) rate_generations_[i] = now;
 }
 
-const BuildRecipe* StatSheet::recipe() const {
+bool StatSheet::as_built() const {
   // Every change of the build state takes a new generation; the persisted
   // values and the source scale are written directly.
   const Finished* finished = finished_.held.get();
-  if (finished == nullptr || finished->recipe == nullptr || finished->set_aside ||
-      finished->generation != generation_ || !same_bits(finished->numerical_scale, numerical_scale) ||
-      !same_bits(finished->source_scale, source_scale) ||
-      finished->scale_exempt_stats != scale_exempt_stats || !same_bits(finished->base, base) ||
-      !same_bits(finished->permanent, permanent))
-    return nullptr;
-  return finished->recipe.get();
+  return finished != nullptr && !finished->set_aside && finished->generation == generation_ &&
+         same_bits(finished->numerical_scale, numerical_scale) &&
+         same_bits(finished->source_scale, source_scale) && finished->scale_exempt_stats == scale_exempt_stats &&
+         same_bits(finished->base, base) && same_bits(finished->permanent, permanent);
+}
+
+const BuildRecipe* StatSheet::recipe() const {
+  return as_built() ? finished_.held->recipe.get() : nullptr;
 }
 
 StatSheet StatSheet::clone() const {

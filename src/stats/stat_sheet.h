@@ -192,8 +192,10 @@ class StatSheet {
   // reads: every read returns what it returned then. The recipe is kept with
   // the build.
   void finish_build(std::shared_ptr<const BuildRecipe> recipe = nullptr);
-  // The recipe given with the last finished build while the sheet still holds
-  // exactly that build on the same persisted values; otherwise null.
+  // Whether the sheet still holds exactly the last finished build on the same
+  // persisted values, which its reads then follow.
+  bool as_built() const;
+  // The recipe given with that build while as_built(); otherwise null.
   const BuildRecipe* recipe() const;
   // Equal in everything a read or a record of the terms can see, amounts by their bits.
   static bool same_terms(const Terms& a, const Terms& b);

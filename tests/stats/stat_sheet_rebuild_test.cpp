@@ -159,5 +159,41 @@ TEST(StatSheetRebuild, KeptReadsAdvanceByWhatTheBuildsTouched) {
   EXPECT_FALSE(sheet.advance_reads(first, stats, rates, moves));
 }
 
+// The sheet tells whether a reader's kept source values are what it would
+// give now, without making them: any amount, stat or family off is a miss.
+TEST(StatSheetRebuild, KeptSourceValuesAreToldApartWithoutMakingThem) {
+  auto term = [](Id stat, double amount, Id family) {
+    ValueModifier made = ValueModifier::flat(stat, amount);
+    made.source_family = family;
+    return made;
+  };
+  StatSheet sheet;
+  sheet.reset_sources();
+  sheet.set_source("i00000001", {term("atk", 4, "equipment"), term("armor", 2, "equipment"),
+                                 term("armor", -2, "status")});
+  sheet.rebuild_index();
+  sheet.finish_build();
+  const Dict values = sheet.source_values();
+  auto with = [&values](Id family, Dict amounts) {
+    Dict changed = values;
+    changed.set(family, std::move(amounts));
+    return changed;
+  };
+  Dict short_of_families = values;
+  short_of_families.erase("character");
+  const std::vector<std::pair<const char*, Dict>> cases = {
+      {"another amount", with("equipment", Dict{{"atk", 5.0}, {"armor", 2.0}})},
+      {"a stat fewer", with("equipment", Dict{{"atk", 4.0}})},
+      {"a stat more", with("status", Dict{{"armor", -2.0}, {"atk", 1.0}})},
+      {"another stat", with("status", Dict{{"atk", -2.0}})},
+      {"a family fewer", short_of_families},
+  };
+  EXPECT_TRUE(sheet.gives_source_values(values));
+  for (const auto& [name, kept] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(sheet.gives_source_values(kept));
+  }
+}
+
 }  // namespace
 }  // namespace wf
