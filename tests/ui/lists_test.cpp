@@ -92,16 +92,23 @@ TEST(ScrollAreaInput, TheWheelOverTheListScrollsWithinTheContent) {
   EXPECT_EQ(w.list->size().y, 230) << "never shorter than the area";
 }
 
-TEST(ScrollAreaLayout, WrappedTextIsAsTallAsItIsAtTheAreasWidth) {
+TEST(ScrollAreaLayout, WrappedTextTooTallForTheAreaIsLaidOutBesideTheBarAtTheHeightItNeeds) {
   testing::ThemedWindow w;
   auto* area = w.canvas().make_child<ScrollArea>();
   area->set_rect({0, 0, 200, 100});
   auto* text = area->make_child<Label>(testing::PARAGRAPH);
   text->set_autowrap(true);
   w.frame();
-  EXPECT_EQ(text->size().x, 200);
+  EXPECT_EQ(text->size().x, 200 - ScrollArea::GUTTER);
   EXPECT_GT(text->size().y, 100);
   EXPECT_EQ(text->size().y, text->minimum_size().y);
+  EXPECT_GT(area->thumb().h, 0);
+  // Text that fits takes the whole width and shows no bar.
+  text->set_text("短句。");
+  w.frame();
+  EXPECT_EQ(text->size().x, 200);
+  EXPECT_EQ(text->size().y, 100);
+  EXPECT_EQ(area->thumb().h, 0);
 }
 
 TEST(InputTranslation, ADoubleClickCarriesItsCount) {

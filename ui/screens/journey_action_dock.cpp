@@ -35,6 +35,10 @@ std::string op_name(const Array& operation) {
   return !operation.empty() && operation[0].is_string() ? operation[0].as_string() : std::string();
 }
 
+std::string second_press_hint(const Array& operation) {
+  return op_name(operation) == "imprint" ? "再按一次：永久保留此行动" : "再按一次：选定此项";
+}
+
 std::string first_line(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
@@ -335,7 +339,9 @@ void ActionDockPanel::activate(int index) {
   }
   selected_ = index;
   show_selection();
-  navigation->show_details(texts_[at], slot(index).global_rect());
+  // Above the slot, clear of the choices beside it, saying what the next press does.
+  navigation->show_details(texts_[at] + "\n" + second_press_hint(operations_[at]), slot(index).global_rect(),
+                           true);
 }
 
 void ActionDockPanel::run(const Array& operation) {

@@ -4,6 +4,7 @@
 
 #include "components/enemy_preview_card.h"
 #include "components/record_fields.h"
+#include "components/scrolling_text.h"
 #include "platform/printf_format.h"
 #include "presentation/journey_display.h"
 #include "presentation/narrative_markup.h"
@@ -31,11 +32,16 @@ std::string plain(const std::string& text) {
 
 }  // namespace
 
+ui::RichTextLabel& EventPanel::text() const {
+  return text_->label();
+}
+
 EventPanel::EventPanel() : SessionPanel("Event") {
+  // The page takes the room the dock leaves; what is still longer scrolls.
   set_custom_minimum_size({0, 300});
-  text_ = make_child<ui::RichTextLabel>("", "Text");
+  set_v_size_flags(ui::SIZE_EXPAND_FILL);
+  text_ = make_child<ScrollingText>();
   text_->set_rect({24, 16, 832, 170});
-  text_->set_mouse_filter(ui::MouseFilter::IGNORE);
   preview_ = make_child<EnemyPreviewCard>("EnemyPreview");
 }
 

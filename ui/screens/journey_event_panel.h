@@ -12,6 +12,7 @@ class RichTextLabel;
 namespace wf {
 
 class EnemyPreviewCard;
+class ScrollingText;
 
 class EventPanel : public SessionPanel {
  public:
@@ -19,7 +20,8 @@ class EventPanel : public SessionPanel {
 
   EventPanel();
   void render() override;
-  ui::RichTextLabel& text() const { return *text_; }
+  ui::RichTextLabel& text() const;
+  ScrollingText& text_scroll() const { return *text_; }
   EnemyPreviewCard& enemy_preview() const { return *preview_; }
 
  protected:
@@ -33,7 +35,7 @@ class EventPanel : public SessionPanel {
   void show_event(const Value& event);
   void preview(Id enemy);
 
-  ui::RichTextLabel* text_;
+  ScrollingText* text_;
   EnemyPreviewCard* preview_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "components/record_fields.h"
+#include "components/scrolling_text.h"
 #include "presentation/journey_display.h"
 #include "presentation/narrative_markup.h"
 #include "presentation/number_format.h"
@@ -12,11 +13,16 @@
 
 namespace wf {
 
+ui::RichTextLabel& ExplorationPanel::text() const {
+  return text_->label();
+}
+
 ExplorationPanel::ExplorationPanel() : SessionPanel("Exploration") {
+  // The place's text takes the room the dock leaves; what is still longer scrolls.
   set_custom_minimum_size({0, 150});
-  text_ = make_child<ui::RichTextLabel>("", "Text");
+  set_v_size_flags(ui::SIZE_EXPAND_FILL);
+  text_ = make_child<ScrollingText>();
   text_->set_rect({24, 16, 832, 200});
-  text_->set_mouse_filter(ui::MouseFilter::IGNORE);
 }
 
 bool ExplorationPanel::shown_for(const Dict& s) {

@@ -10,11 +10,14 @@ class RichTextLabel;
 
 namespace wf {
 
+class ScrollingText;
+
 class ExplorationPanel : public SessionPanel {
  public:
   ExplorationPanel();
   void render() override;
-  ui::RichTextLabel& text() const { return *text_; }
+  ui::RichTextLabel& text() const;
+  ScrollingText& text_scroll() const { return *text_; }
   // No body offer, event, battle, pending battle or courtyard preview.
   static bool shown_for(const Dict& snapshot);
 
@@ -22,7 +25,7 @@ class ExplorationPanel : public SessionPanel {
   void on_resized() override;
 
  private:
-  ui::RichTextLabel* text_;
+  ScrollingText* text_;
 };
 
 }  // namespace wf

@@ -69,8 +69,9 @@ float DetailsPopup::wrapped_height(float width) const {
   return engine ? float(engine->wrapped_height(text_->text(), text_->font_key(), int(width))) : 0;
 }
 
-void DetailsPopup::exhibit(const std::string& message, const Rect& anchor, Vec2 bounds) {
+void DetailsPopup::exhibit(const std::string& message, const Rect& anchor, Vec2 bounds, Side first) {
   anchor_ = anchor;
+  first_ = first;
   bounds_ = bounds;
   if (base_size_ == 0) base_size_ = std::max(1, text_->theme_font_size("font_size"));
   set_font_size(base_size_);
@@ -99,23 +100,37 @@ void DetailsPopup::reposition() {
   const Rect& a = anchor_;
   const Vec2 own = size();
   const Vec2 c{a.x + a.w / 2, a.y + a.h / 2};
+  const auto fits = [&](Side side) {
+    switch (side) {
+      case Side::RIGHT: return bounds_.x - a.right() >= own.x + SIDE_ROOM;
+      case Side::LEFT: return a.x >= own.x + SIDE_ROOM;
+      case Side::ABOVE: return a.y >= own.y + SIDE_ROOM;
+      case Side::BELOW: return true;
+    }
+    return true;
+  };
+  side_ = fits(first_) ? first_ : fits(Side::RIGHT) ? Side::RIGHT
+                              : fits(Side::LEFT)    ? Side::LEFT
+                              : fits(Side::ABOVE)   ? Side::ABOVE
+                                                    : Side::BELOW;
   Vec2 at, tip;
-  if (bounds_.x - a.right() >= own.x + SIDE_ROOM) {
-    side_ = Side::RIGHT;
-    at = {a.right() + GAP, c.y - own.y / 2};
-    tip = {a.right() + POINTER_TIP_GAP, c.y};
-  } else if (a.x >= own.x + SIDE_ROOM) {
-    side_ = Side::LEFT;
-    at = {a.x - GAP - own.x, c.y - own.y / 2};
-    tip = {a.x - POINTER_TIP_GAP, c.y};
-  } else if (a.y >= own.y + SIDE_ROOM) {
-    side_ = Side::ABOVE;
-    at = {c.x - own.x / 2, a.y - GAP - own.y};
-    tip = {c.x, a.y - POINTER_TIP_GAP};
-  } else {
-    side_ = Side::BELOW;
-    at = {c.x - own.x / 2, a.bottom() + GAP};
-    tip = {c.x, a.bottom() + POINTER_TIP_GAP};
+  switch (side_) {
+    case Side::RIGHT:
+      at = {a.right() + GAP, c.y - own.y / 2};
+      tip = {a.right() + POINTER_TIP_GAP, c.y};
+      break;
+    case Side::LEFT:
+      at = {a.x - GAP - own.x, c.y - own.y / 2};
+      tip = {a.x - POINTER_TIP_GAP, c.y};
+      break;
+    case Side::ABOVE:
+      at = {c.x - own.x / 2, a.y - GAP - own.y};
+      tip = {c.x, a.y - POINTER_TIP_GAP};
+      break;
+    case Side::BELOW:
+      at = {c.x - own.x / 2, a.bottom() + GAP};
+      tip = {c.x, a.bottom() + POINTER_TIP_GAP};
+      break;
   }
   at.x = clamp_between(at.x, MARGIN, bounds_.x - MARGIN - own.x);
   at.y = clamp_between(at.y, MARGIN, bounds_.y - MARGIN - own.y);

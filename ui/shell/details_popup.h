@@ -1,7 +1,8 @@
 // The one callout of the interface: the details of whatever the pointer rests
 // on, or a long press revealed, in a dark box with cut corners beside its
 // anchor and a pointer aimed at it. It sizes itself to its text, takes the
-// first side of the anchor where it fits (right, left, above, below), keeps
+// first side of the anchor where it fits (the side asked for, else right,
+// left, above, below), keeps
 // clear of the bounds' edges, and shrinks its font when the text is too tall.
 // Only the navigator calls it.
 #pragma once
@@ -35,7 +36,8 @@ class DetailsPopup : public ui::Control {
   DetailsPopup();
 
   // The anchor in the bounds' coordinates (the canvas).
-  void exhibit(const std::string& message, const ui::Rect& anchor, ui::Vec2 bounds);
+  void exhibit(const std::string& message, const ui::Rect& anchor, ui::Vec2 bounds,
+               Side first = Side::RIGHT);
   void hide();
   void reposition();
 
@@ -67,6 +69,7 @@ class DetailsPopup : public ui::Control {
   ui::Rect anchor_;
   ui::Vec2 bounds_;
   Side side_ = Side::RIGHT;
+  Side first_ = Side::RIGHT;
   ui::Vec2 tip_;
   int base_size_ = 0;
   int font_size_ = 0;

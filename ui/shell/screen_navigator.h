@@ -104,8 +104,10 @@ class ScreenNavigator : public ui::Control {
   void set_presentation_busy(bool busy);
   void schedule_flow();
 
-  // `anchor` in canvas coordinates (a control's global rectangle).
-  void show_details(const std::string& text, const ui::Rect& anchor);
+  // `anchor` in canvas coordinates (a control's global rectangle); `above`
+  // puts the callout over the anchor where it fits, clear of a row of
+  // neighbours beside it.
+  void show_details(const std::string& text, const ui::Rect& anchor, bool above = false);
   void hide_details();
   void bind_touch_details(ui::Control& control, std::function<void()> reveal);
   void bind_touch_actions(ui::Control& control, std::function<void()> tap, std::function<void()> hold);

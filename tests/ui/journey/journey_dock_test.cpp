@@ -212,7 +212,14 @@ TEST(ActionDock, AChoiceAmongSeveralTakesTwoTapsAndALoneOneTakesOne) {
   EXPECT_TRUE(d.dock->slot(0).is_pressed());
   EXPECT_FALSE(d.dock->slot(1).is_pressed());
   EXPECT_EQ(d.dock->slot(0).art_material.tint, ActionDockPanel::SELECTED_TINT);
-  EXPECT_TRUE(d.rig.navigator->details().is_visible());
+  // The callout says what the second tap does and stands above the slot, clear
+  // of the choice beside it.
+  const DetailsPopup& callout = d.rig.navigator->details();
+  EXPECT_TRUE(callout.is_visible());
+  EXPECT_EQ(callout.message(), "祈福\n再按一次：选定此项");
+  EXPECT_EQ(callout.side(), DetailsPopup::Side::ABOVE);
+  const ui::Rect neighbour = d.dock->slot(1).global_rect();
+  EXPECT_TRUE(callout.global_rect().intersect(neighbour).empty());
   // Another slot moves the selection; the selected one runs on its second tap.
   d.tap(1);
   EXPECT_EQ(d.dock->selected(), 1);
