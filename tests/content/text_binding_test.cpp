@@ -7,6 +7,7 @@
 #include "content/kit/item_rows.h"
 #include "content/kit/status_row.h"
 #include "content/kit/text_bound.h"
+#include "model/contexts/action_context.h"
 #include "model/definitions/content_texts.h"
 
 namespace wf::content {
@@ -45,6 +46,39 @@ TEST(TextBinding, TheRowsNumbersFillTheText) {
             "护甲变为原来的70%，ATK+12，持续3转。");
   // A named definition is a reference the catalog checks.
   EXPECT_EQ(status.references, std::vector<Id>{"status.test.other"});
+}
+
+// A unit right after a formula of several terms, or of a product, would read
+// as the last term's: the formula stands in parentheses before it, and a
+// figure shown against a context keeps its own.
+TEST(TextBinding, AFormulaBeforeAUnitReadsWithItsParentheses) {
+  constexpr StatusRow status = {.id = "status.test.unit",
+                                .n = {.a = num(20) + stat::ATK * 0.05, .b = stat::ATK * 0.5, .c = num(3)}};
+  const ContentTexts status_texts = texts_of(
+      "## status.test.unit | 门槛\n"
+      "低于{a}%时，每{c}转造成{b}点伤害；门槛为{a}。\n");
+  RowStatus bound(status, &status_texts);
+  EXPECT_EQ(bound.validate(), Messages{});
+  EXPECT_EQ(bound.describe_content(),
+            std::vector<std::string>{"低于（20+5%ATK）%时，每3转造成50%ATK点伤害；门槛为20+5%ATK。"});
+
+  constexpr ActionRow verdict = {.id = "action.test.verdict",
+                                 .n = {.a = num(20) + quantity::THRESHOLD_BONUS * 1.0,
+                                       .b = quantity::LEVEL_SHARE * 100.0}};
+  const ContentTexts action_texts = texts_of(
+      "## action.test.verdict | 裁决\n"
+      "HP低于{a}%时处决，生还几率{b}%。\n");
+  RowAction action(verdict, &action_texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  ASSERT_EQ(action.description_lines.size(), 1u);
+  EXPECT_EQ(action.description_lines[0].render(),
+            "HP低于（20+1×迷失天赋数）%时处决，生还几率（100×等级占比）%。");
+  ActionContext c;
+  c.actor_stats = {{Id("action_threshold_bonus"), 5.0}};
+  c.actor_level = 1;
+  c.target_level = 3;
+  EXPECT_EQ(action.description_lines[0].render(&c),
+            "HP低于25(20+1×迷失天赋数)%时处决，生还几率25(100×等级占比)%。");
 }
 
 TEST(TextBinding, EveryPlaceholderBoundAndEveryNumberShown) {
