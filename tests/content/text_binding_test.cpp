@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "content/kit/action_row.h"
 #include "content/kit/enemy_row.h"
 #include "content/kit/item_rows.h"
 #include "content/kit/status_row.h"
 #include "content/kit/text_bound.h"
 #include "model/contexts/action_context.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/content_texts.h"
 
 namespace wf::content {
@@ -62,9 +67,9 @@ TEST(TextBinding, AFormulaBeforeAUnitReadsWithItsParentheses) {
   EXPECT_EQ(bound.describe_content(),
             std::vector<std::string>{"低于（20+5%ATK）%时，每3转造成50%ATK点伤害；门槛为20+5%ATK。"});
 
-  constexpr ActionRow verdict = {.id = "action.test.verdict",
-                                 .n = {.a = num(20) + quantity::THRESHOLD_BONUS * 1.0,
-                                       .b = quantity::LEVEL_SHARE * 100.0}};
+  constexpr ActionRow verdict = {
+      .id = "action.test.verdict",
+      .n = {.a = num(20) + quantity::THRESHOLD_BONUS * 1.0, .b = quantity::LEVEL_SHARE * 100.0}};
   const ContentTexts action_texts = texts_of(
       "## action.test.verdict | 裁决\n"
       "HP低于{a}%时处决，生还几率{b}%。\n");
@@ -79,6 +84,44 @@ TEST(TextBinding, AFormulaBeforeAUnitReadsWithItsParentheses) {
   c.target_level = 3;
   EXPECT_EQ(action.description_lines[0].render(&c),
             "HP低于25(20+1×迷失天赋数)%时处决，生还几率25(100×等级占比)%。");
+}
+
+// {=id} shows what the named definition does, rendered from its own row once
+// the registry hands its description over; until then the placeholder stays,
+// and a chain that leads back to itself stays unresolved.
+TEST(TextBinding, AnEffectPlaceholderShowsWhatTheNamedDefinitionDoes) {
+  const ContentTexts texts = texts_of(
+      "## status.test.giver | 赠礼\n"
+      "获得「{@status.test.gift}」：{=status.test.gift}\n"
+      "## status.test.gift | 礼物\n"
+      "ATK+{a}，持续{duration}转。\n"
+      "## status.test.echo | 回声\n"
+      "{=status.test.echo}\n");
+  std::vector<std::unique_ptr<ContentDefinition>> made;
+  made.push_back(std::make_unique<RowStatus>(StatusRow{.id = "status.test.giver"}, &texts));
+  made.push_back(std::make_unique<RowStatus>(
+      StatusRow{.id = "status.test.gift", .duration = 2, .n = {.a = num(5)}}, &texts));
+  made.push_back(std::make_unique<RowStatus>(StatusRow{.id = "status.test.echo"}, &texts));
+  const auto& giver = static_cast<const RowStatus&>(*made[0]);
+  EXPECT_EQ(giver.validate(), Messages{});
+  EXPECT_EQ(giver.references, std::vector<Id>{"status.test.gift"});
+  EXPECT_EQ(giver.described_references, std::vector<Id>{"status.test.gift"});
+  EXPECT_EQ(giver.describe_content(), std::vector<std::string>{"获得「礼物」：{=status.test.gift}"});
+
+  ContentRegistry::describe_effects(made);
+  EXPECT_EQ(giver.describe_content(), std::vector<std::string>{"获得「礼物」：ATK+5，持续2转。"});
+  EXPECT_EQ(giver.describe_progress(Dict{}), std::vector<std::string>{"获得「礼物」：ATK+5，持续2转。"});
+  EXPECT_EQ(made[2]->describe_content(), std::vector<std::string>{"{=status.test.echo}"});
+
+  const ContentTexts unnamed = texts_of("## status.test.giver | 赠礼\n获得{=status.test.none}\n");
+  EXPECT_EQ(RowStatus(StatusRow{.id = "status.test.giver"}, &unnamed).validate(),
+            Messages{"t.md:2: {=status.test.none} names no definition with a text"});
+  // An action renders its lines against its context, never again with effects.
+  const ContentTexts action = texts_of(
+      "## action.test.giver | 赠礼\n获得{=status.test.gift}\n"
+      "## status.test.gift | 礼物\n");
+  EXPECT_EQ(RowAction(ActionRow{.id = "action.test.giver"}, &action).validate(),
+            Messages{"t.md:2: {=status.test.gift} in the lines of the action action.test.giver"});
 }
 
 TEST(TextBinding, EveryPlaceholderBoundAndEveryNumberShown) {

@@ -36,7 +36,8 @@ bool unit_follows(std::string_view line, size_t at) {
 // ("25(20+1×迷失天赋数)") is bracketed already.
 std::string placed(std::string shown, std::string_view line, size_t end) {
   if (!unit_follows(line, end) || shown.ends_with(")")) return shown;
-  const bool compound = shown.find_first_of("+-", 1) != std::string::npos || shown.find("×") != std::string::npos;
+  const bool compound =
+      shown.find_first_of("+-", 1) != std::string::npos || shown.find("×") != std::string::npos;
   return compound ? "（" + shown + "）" : shown;
 }
 
@@ -149,7 +150,12 @@ std::string TextBinding::render_line(const std::string& line, const FormulaInput
         if (id == placeholder.referenced_id()) out += name;
       continue;
     }
-    if (const Slot* slot = find(placeholder.name)) out += placed(render_slot(*slot, inputs), line, placeholder.end);
+    if (placeholder.effect()) {
+      out += effect_of(placeholder);
+      continue;
+    }
+    if (const Slot* slot = find(placeholder.name))
+      out += placed(render_slot(*slot, inputs), line, placeholder.end);
   }
   out.append(line, at, std::string::npos);
   return out;
@@ -202,6 +208,22 @@ void TextBinding::bind_lines(const ContentTexts* texts, const TextEntry& entry,
     }
     for (const TextPlaceholder& placeholder : placeholders) {
       const std::string name(placeholder.name);
+      if (placeholder.effect()) {
+        const Id target(placeholder.referenced_id());
+        // An action's lines are rendered against its context, not again with the effects.
+        if (definition.kind == ContentDefinition::Kind::ACTION) {
+          problems.push_back(wf::printf_format("%s: {%s} in the lines of the action %s", where, name, id));
+          continue;
+        }
+        if (texts->find(target) == nullptr) {
+          problems.push_back(wf::printf_format("%s: {%s} names no definition with a text", where, name));
+          continue;
+        }
+        if (!contains(definition.references, target)) definition.references.push_back(target);
+        if (!contains(definition.described_references, target))
+          definition.described_references.push_back(target);
+        continue;
+      }
       if (placeholder.reference()) {
         const Id target(placeholder.referenced_id());
         const TextEntry* named = texts->find(target);
@@ -209,8 +231,11 @@ void TextBinding::bind_lines(const ContentTexts* texts, const TextEntry& entry,
           problems.push_back(wf::printf_format("%s: {%s} names no definition with a text", where, name));
           continue;
         }
-        names_.emplace_back(target.str(), named->name);
+        // Once, however often the lines name it: each naming renders every entry of its id.
         if (!contains(definition.references, target)) definition.references.push_back(target);
+        if (std::none_of(names_.begin(), names_.end(),
+                         [&](const auto& held) { return held.first == target.str(); }))
+          names_.emplace_back(target.str(), named->name);
         continue;
       }
       if (find(placeholder.name) == nullptr) {
@@ -283,6 +308,21 @@ std::vector<DescriptionLine> TextBinding::action_lines() const {
     out.push_back(std::move(described));
   }
   return out;
+}
+
+void TextBinding::take_effects(const std::vector<std::pair<Id, std::string>>& effects) {
+  effects_ = effects;
+}
+
+std::string TextBinding::effect_of(const TextPlaceholder& placeholder) const {
+  const Id id(placeholder.referenced_id());
+  for (const auto& [described, text] : effects_)
+    if (described == id) return text;
+  // Not handed over yet: the placeholder stays for the registry to fill.
+  std::string kept(1, '{');
+  kept.append(placeholder.name);
+  kept += '}';
+  return kept;
 }
 
 std::vector<std::string> TextBinding::render(const FormulaInputs* inputs) const {
