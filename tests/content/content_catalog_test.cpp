@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "fixtures/shipped_catalog.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/scroll_definition.h"
 #include "platform/files.h"
 #include "platform/resource_root.h"
 
@@ -26,6 +31,46 @@ TEST(ContentCatalog, ShippedCatalogLoadsCleanly) {
       EXPECT_TRUE(file_exists(resource_path(icon))) << id.str() << ": " << icon;
     }
   }
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
+}
+
+// A status or consumable that names another definition says what that one
+// does: its description shows the named one's, rendered from the named one's
+// row; a scroll names the action it teaches, whose lines the details show
+// beside it. No description keeps an effect it could not be handed.
+TEST(ContentCatalog, ADescriptionThatNamesADefinitionSaysWhatItDoes) {
+  using Kind = ContentDefinition::Kind;
+  const ContentRegistry& catalog = fixtures::shipped_catalog();
+  size_t named = 0;
+  for (Id id : catalog.ids()) {
+    const ContentDefinition& definition = *catalog.find(id);
+    const std::string text = joined(definition.describe_content());
+    EXPECT_EQ(text.find("{="), std::string::npos) << id.str() << ": " << text;
+    if (definition.kind != Kind::STATUS && definition.kind != Kind::CONSUMABLE) continue;
+    const auto* scroll = dynamic_cast<const ScrollDefinition*>(&definition);
+    if (scroll) {
+      const ContentDefinition* action = catalog.find(scroll->learned_action);
+      ASSERT_NE(action, nullptr) << id.str();
+      EXPECT_FALSE(action->describe_content().empty()) << id.str();
+      ++named;
+      continue;
+    }
+    for (Id reference : definition.references) {
+      const ContentDefinition* target = catalog.find(reference);
+      if (target == nullptr || target->display_name.empty() ||
+          text.find(target->display_name) == std::string::npos)
+        continue;
+      ++named;
+      EXPECT_NE(text.find(joined(target->describe_content())), std::string::npos)
+          << id.str() << " names " << reference.str() << " without saying what it does: " << text;
+    }
+  }
+  EXPECT_GT(named, 100u);  // the scrolls, the potions and the statuses that hand on another
 }
 
 }  // namespace

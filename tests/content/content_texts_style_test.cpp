@@ -1,6 +1,6 @@
 // The game's texts keep to the glossary and the style sheet: a word the
-// glossary marks as not to use appears in no text file, and prose quotes with
-// full-width marks.
+// glossary marks as not to use appears in no text file (but in the quoted
+// wordings it lists), and prose quotes with full-width marks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,14 +51,37 @@ std::vector<std::string> avoided_words() {
   return words;
 }
 
+// The wordings of quoted rule texts that the glossary lets stand although
+// they hold an avoided word: the items of its section "## 照录的原文", each
+// up to its "：".
+std::vector<std::string> quoted_wordings() {
+  std::string glossary;
+  EXPECT_EQ(read_text_file(resource_path("content/text/glossary.md"), glossary), Err::OK);
+  std::vector<std::string> wordings;
+  bool in_section = false;
+  for (const std::string& line : split_text(glossary, "\n")) {
+    if (line.starts_with("## ")) in_section = line == "## 照录的原文";
+    if (in_section && line.starts_with("- ")) wordings.push_back(split_text(line.substr(2), "：")[0]);
+  }
+  return wordings;
+}
+
+void erase_all(std::string& text, const std::string& wording) {
+  for (size_t at = text.find(wording); at != std::string::npos; at = text.find(wording, at))
+    text.erase(at, wording.size());
+}
+
 TEST(ContentTextStyle, NoTextUsesAWordTheGlossaryAvoids) {
   const std::vector<std::string> avoided = avoided_words();
   ASSERT_GT(avoided.size(), 10u);
+  const std::vector<std::string> quoted = quoted_wordings();
+  ASSERT_FALSE(quoted.empty());
   const std::vector<std::string> files = markdown_below("content/text");
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
     std::string text;
     ASSERT_EQ(read_text_file(resource_path(file), text), Err::OK) << file;
+    for (const std::string& wording : quoted) erase_all(text, wording);
     for (const std::string& word : avoided)
       EXPECT_EQ(text.find(word), std::string::npos) << file << ": " << word;
   }

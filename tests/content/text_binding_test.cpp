@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "content/kit/action_row.h"
 #include "content/kit/enemy_row.h"
 #include "content/kit/item_rows.h"
 #include "content/kit/status_row.h"
 #include "content/kit/text_bound.h"
+#include "model/contexts/action_context.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/content_texts.h"
 
 namespace wf::content {
@@ -45,6 +51,77 @@ TEST(TextBinding, TheRowsNumbersFillTheText) {
             "护甲变为原来的70%，ATK+12，持续3转。");
   // A named definition is a reference the catalog checks.
   EXPECT_EQ(status.references, std::vector<Id>{"status.test.other"});
+}
+
+// A unit right after a formula of several terms, or of a product, would read
+// as the last term's: the formula stands in parentheses before it, and a
+// figure shown against a context keeps its own.
+TEST(TextBinding, AFormulaBeforeAUnitReadsWithItsParentheses) {
+  constexpr StatusRow status = {.id = "status.test.unit",
+                                .n = {.a = num(20) + stat::ATK * 0.05, .b = stat::ATK * 0.5, .c = num(3)}};
+  const ContentTexts status_texts = texts_of(
+      "## status.test.unit | 门槛\n"
+      "低于{a}%时，每{c}转造成{b}点伤害；门槛为{a}。\n");
+  RowStatus bound(status, &status_texts);
+  EXPECT_EQ(bound.validate(), Messages{});
+  EXPECT_EQ(bound.describe_content(),
+            std::vector<std::string>{"低于（20+5%ATK）%时，每3转造成50%ATK点伤害；门槛为20+5%ATK。"});
+
+  constexpr ActionRow verdict = {
+      .id = "action.test.verdict",
+      .n = {.a = num(20) + quantity::THRESHOLD_BONUS * 1.0, .b = quantity::LEVEL_SHARE * 100.0}};
+  const ContentTexts action_texts = texts_of(
+      "## action.test.verdict | 裁决\n"
+      "HP低于{a}%时处决，生还几率{b}%。\n");
+  RowAction action(verdict, &action_texts);
+  EXPECT_EQ(action.validate(), Messages{});
+  ASSERT_EQ(action.description_lines.size(), 1u);
+  EXPECT_EQ(action.description_lines[0].render(),
+            "HP低于（20+1×迷失天赋数）%时处决，生还几率（100×等级占比）%。");
+  ActionContext c;
+  c.actor_stats = {{Id("action_threshold_bonus"), 5.0}};
+  c.actor_level = 1;
+  c.target_level = 3;
+  EXPECT_EQ(action.description_lines[0].render(&c),
+            "HP低于25(20+1×迷失天赋数)%时处决，生还几率25(100×等级占比)%。");
+}
+
+// {=id} shows what the named definition does, rendered from its own row once
+// the registry hands its description over; until then the placeholder stays,
+// and a chain that leads back to itself stays unresolved.
+TEST(TextBinding, AnEffectPlaceholderShowsWhatTheNamedDefinitionDoes) {
+  const ContentTexts texts = texts_of(
+      "## status.test.giver | 赠礼\n"
+      "获得「{@status.test.gift}」：{=status.test.gift}\n"
+      "## status.test.gift | 礼物\n"
+      "ATK+{a}，持续{duration}转。\n"
+      "## status.test.echo | 回声\n"
+      "{=status.test.echo}\n");
+  std::vector<std::unique_ptr<ContentDefinition>> made;
+  made.push_back(std::make_unique<RowStatus>(StatusRow{.id = "status.test.giver"}, &texts));
+  made.push_back(std::make_unique<RowStatus>(
+      StatusRow{.id = "status.test.gift", .duration = 2, .n = {.a = num(5)}}, &texts));
+  made.push_back(std::make_unique<RowStatus>(StatusRow{.id = "status.test.echo"}, &texts));
+  const auto& giver = static_cast<const RowStatus&>(*made[0]);
+  EXPECT_EQ(giver.validate(), Messages{});
+  EXPECT_EQ(giver.references, std::vector<Id>{"status.test.gift"});
+  EXPECT_EQ(giver.described_references, std::vector<Id>{"status.test.gift"});
+  EXPECT_EQ(giver.describe_content(), std::vector<std::string>{"获得「礼物」：{=status.test.gift}"});
+
+  ContentRegistry::describe_effects(made);
+  EXPECT_EQ(giver.describe_content(), std::vector<std::string>{"获得「礼物」：ATK+5，持续2转。"});
+  EXPECT_EQ(giver.describe_progress(Dict{}), std::vector<std::string>{"获得「礼物」：ATK+5，持续2转。"});
+  EXPECT_EQ(made[2]->describe_content(), std::vector<std::string>{"{=status.test.echo}"});
+
+  const ContentTexts unnamed = texts_of("## status.test.giver | 赠礼\n获得{=status.test.none}\n");
+  EXPECT_EQ(RowStatus(StatusRow{.id = "status.test.giver"}, &unnamed).validate(),
+            Messages{"t.md:2: {=status.test.none} names no definition with a text"});
+  // An action renders its lines against its context, never again with effects.
+  const ContentTexts action = texts_of(
+      "## action.test.giver | 赠礼\n获得{=status.test.gift}\n"
+      "## status.test.gift | 礼物\n");
+  EXPECT_EQ(RowAction(ActionRow{.id = "action.test.giver"}, &action).validate(),
+            Messages{"t.md:2: {=status.test.gift} in the lines of the action action.test.giver"});
 }
 
 TEST(TextBinding, EveryPlaceholderBoundAndEveryNumberShown) {

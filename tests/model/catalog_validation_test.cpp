@@ -89,13 +89,18 @@ const CatalogCase CASES[] = {
       "catalog/typed_references [talent.typed]: enemy.wolf is not a talent",
       "catalog/typed_references [talent.typed]: action.strike is not a enemy"}},
     // Text files are read before any definition; each problem names file and line.
-    // A row binds its text as it is made; its typed references are checked by kind.
+    // A row binds its text as it is made; its typed references are checked by kind;
+    // effects shown in a circle are refused.
     {"row_texts",
      {"status.catalog.unbound [status.catalog.unbound]: tests/fixtures/catalogs/row_texts/statuses.md:4: "
       "{amont} is not bound by the row of status.catalog.unbound",
       "status.catalog.unbound [status.catalog.unbound]: tests/fixtures/catalogs/row_texts/statuses.md:3: "
       "the text of status.catalog.unbound does not show {amount}",
       "status.catalog.unbound [status.catalog.unbound]: missing reference status.catalog.missing",
+      "status.catalog.echo_a [status.catalog.echo_a]: the effects it shows lead back to its own: "
+      "status.catalog.echo_b",
+      "status.catalog.echo_b [status.catalog.echo_b]: the effects it shows lead back to its own: "
+      "status.catalog.echo_a",
       "status.catalog.typed [status.catalog.typed]: talent.plain is not a status"}},
     {"texts",
      {"tests/fixtures/catalogs/texts/broken.md:3: malformed entry header: ## talent.plain",

@@ -1,6 +1,8 @@
 #include "content/kit/text_binding.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "model/contexts/action_context.h"
 #include "model/definitions/content_definition.h"
@@ -11,6 +13,35 @@
 #include "presentation/number_format.h"
 
 namespace wf::content {
+
+namespace {
+
+// What a number of a line is counted in, when the text writes it right after
+// the placeholder ("{a}%", "{cost}MP", "{n}次").
+constexpr std::string_view UNITS[] = {"%",  "点", "倍", "次", "转", "级", "回合", "个",  "层",
+                                      "步", "轮", "种", "道", "颗", "枚", "场",   "名",  "格",
+                                      "段", "条", "片", "瓶", "HP", "MP", "ATK",  "金币"};
+
+bool unit_follows(std::string_view line, size_t at) {
+  const std::string_view rest = line.substr(std::min(at, line.size()));
+  for (std::string_view unit : UNITS)
+    if (rest.starts_with(unit)) return true;
+  return false;
+}
+
+// A number as the line shows it where its placeholder ends at end. Before a
+// unit, a formula of several terms or a product would read as if the unit
+// belonged to its last term ("20+1×迷失天赋数%"), so it stands in full-width
+// parentheses: "（20+1×迷失天赋数）%". A figure with its formula
+// ("25(20+1×迷失天赋数)") is bracketed already.
+std::string placed(std::string shown, std::string_view line, size_t end) {
+  if (!unit_follows(line, end) || shown.ends_with(")")) return shown;
+  const bool compound =
+      shown.find_first_of("+-", 1) != std::string::npos || shown.find("×") != std::string::npos;
+  return compound ? "（" + shown + "）" : shown;
+}
+
+}  // namespace
 
 void TextBinding::numbers(const Numbers& numbers) {
   const std::pair<const char*, const Formula*> named[] = {{"a", &numbers.a}, {"b", &numbers.b},
@@ -119,7 +150,12 @@ std::string TextBinding::render_line(const std::string& line, const FormulaInput
         if (id == placeholder.referenced_id()) out += name;
       continue;
     }
-    if (const Slot* slot = find(placeholder.name)) out += render_slot(*slot, inputs);
+    if (placeholder.effect()) {
+      out += effect_of(placeholder);
+      continue;
+    }
+    if (const Slot* slot = find(placeholder.name))
+      out += placed(render_slot(*slot, inputs), line, placeholder.end);
   }
   out.append(line, at, std::string::npos);
   return out;
@@ -172,6 +208,22 @@ void TextBinding::bind_lines(const ContentTexts* texts, const TextEntry& entry,
     }
     for (const TextPlaceholder& placeholder : placeholders) {
       const std::string name(placeholder.name);
+      if (placeholder.effect()) {
+        const Id target(placeholder.referenced_id());
+        // An action's lines are rendered against its context, not again with the effects.
+        if (definition.kind == ContentDefinition::Kind::ACTION) {
+          problems.push_back(wf::printf_format("%s: {%s} in the lines of the action %s", where, name, id));
+          continue;
+        }
+        if (texts->find(target) == nullptr) {
+          problems.push_back(wf::printf_format("%s: {%s} names no definition with a text", where, name));
+          continue;
+        }
+        if (!contains(definition.references, target)) definition.references.push_back(target);
+        if (!contains(definition.described_references, target))
+          definition.described_references.push_back(target);
+        continue;
+      }
       if (placeholder.reference()) {
         const Id target(placeholder.referenced_id());
         const TextEntry* named = texts->find(target);
@@ -179,8 +231,11 @@ void TextBinding::bind_lines(const ContentTexts* texts, const TextEntry& entry,
           problems.push_back(wf::printf_format("%s: {%s} names no definition with a text", where, name));
           continue;
         }
-        names_.emplace_back(target.str(), named->name);
+        // Once, however often the lines name it: each naming renders every entry of its id.
         if (!contains(definition.references, target)) definition.references.push_back(target);
+        if (std::none_of(names_.begin(), names_.end(),
+                         [&](const auto& held) { return held.first == target.str(); }))
+          names_.emplace_back(target.str(), named->name);
         continue;
       }
       if (find(placeholder.name) == nullptr) {
@@ -208,7 +263,7 @@ std::string TextBinding::named_line(const std::string& line) const {
     out.append(line, at, placeholder.begin - at);
     at = placeholder.end;
     if (fixed) {
-      out += render_slot(*slot, nullptr);
+      out += placed(render_slot(*slot, nullptr), line, placeholder.end);
       continue;
     }
     for (const auto& [id, name] : names_)
@@ -233,6 +288,9 @@ std::vector<DescriptionLine> TextBinding::action_lines() const {
         });
         continue;
       }
+      // The line shows the formula in full-width parentheses before a unit; a
+      // figure drops them for its own.
+      const std::string shown = placed(written(*slot), described.text, placeholder.end);
       const Formula* formula = slot->formula;
       const bool scaled = slot->scaled;
       const std::string_view times = slot->times;
@@ -242,14 +300,29 @@ std::vector<DescriptionLine> TextBinding::action_lines() const {
         return scaled ? c.scaled(value) : value;
       };
       if (scaled)
-        described.scaled_value(Id(placeholder.name), written(*slot), evaluate);
+        described.scaled_value(Id(placeholder.name), shown, evaluate);
       else
-        described.value(Id(placeholder.name), written(*slot), evaluate);
+        described.value(Id(placeholder.name), shown, evaluate);
       if (!slot->frame.empty()) described.for_result(Id(slot->frame));
     }
     out.push_back(std::move(described));
   }
   return out;
+}
+
+void TextBinding::take_effects(const std::vector<std::pair<Id, std::string>>& effects) {
+  effects_ = effects;
+}
+
+std::string TextBinding::effect_of(const TextPlaceholder& placeholder) const {
+  const Id id(placeholder.referenced_id());
+  for (const auto& [described, text] : effects_)
+    if (described == id) return text;
+  // Not handed over yet: the placeholder stays for the registry to fill.
+  std::string kept(1, '{');
+  kept.append(placeholder.name);
+  kept += '}';
+  return kept;
 }
 
 std::vector<std::string> TextBinding::render(const FormulaInputs* inputs) const {

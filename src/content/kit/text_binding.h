@@ -4,12 +4,15 @@
 // both ways: every {name} of the text must be something the row offers (a
 // number {a}..{d}, a parameter, a constant term by its target), and everything
 // the row offers must appear in the text. {@id} renders another definition's
-// name and must name an entry of the texts. A digit written in the text itself
-// is refused (beyond a leading "1. " that numbers the line): numbers come from the row.
+// name and must name an entry of the texts; {=id} renders what it does, its
+// description, once the registry has handed it over (take_effects). A digit
+// written in the text itself is refused (beyond a leading "1. " that numbers
+// the line): numbers come from the row.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "content/kit/formula.h"
@@ -21,6 +24,7 @@ class ContentDefinition;
 class ContentTexts;
 struct TextEntry;
 struct TextLine;
+struct TextPlaceholder;
 }  // namespace wf
 
 namespace wf::content {
@@ -63,6 +67,8 @@ class TextBinding {
   // per page of an event): checked and bound as bind does, the name untouched.
   void bind_lines(const ContentTexts* texts, const TextEntry& entry, const std::vector<TextLine>& lines,
                   ContentDefinition& definition, std::vector<std::string>& problems);
+  // What the definitions named by {=id} do, each description as one text.
+  void take_effects(const std::vector<std::pair<Id, std::string>>& effects);
   // The description again, with what the inputs know (the parameters of an
   // applied status, the stats of its owner).
   std::vector<std::string> render(const FormulaInputs* inputs) const;
@@ -94,12 +100,14 @@ class TextBinding {
   const Slot* find(std::string_view name) const;
   std::string render_slot(const Slot& slot, const FormulaInputs* inputs) const;
   std::string render_line(const std::string& line, const FormulaInputs* inputs) const;
+  std::string effect_of(const TextPlaceholder& placeholder) const;
   // The line with its references named, placeholders left for the action's lines.
   std::string named_line(const std::string& line) const;
 
   std::vector<Slot> slots_;
   std::vector<std::string> lines_;
   std::vector<std::pair<std::string, std::string>> names_;  // referenced id, its display name
+  std::vector<std::pair<Id, std::string>> effects_;         // described id, its description
 };
 
 }  // namespace wf::content

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/kit/text_binding.h"
@@ -17,6 +18,11 @@ template <class Base>
 class TextBound : public Base {
  public:
   std::vector<std::string> validate() const override { return with_problems(Base::validate()); }
+  // The binding keeps them for the descriptions it renders again (an applied status's).
+  void take_effects(const std::vector<std::pair<Id, std::string>>& effects) override {
+    text_.take_effects(effects);
+    Base::take_effects(effects);
+  }
 
  protected:
   TextBinding& binding() { return text_; }

@@ -153,6 +153,8 @@ class CatalogLoad {
   void read_texts(const Value* paths);
   void take(const std::string& entry);
   void check_references();
+  // Hands every description the effects it shows, and reports those it cannot.
+  void describe_effects();
   void check_kinds();
   void check_texts();
   void check_complete();
@@ -288,6 +290,26 @@ void CatalogLoad::check_references() {
       missing.push_back(id);
       add("%s [%s]: missing reference %s", path(definition.id), definition.id.str(), id.str());
     }
+  }
+}
+
+void CatalogLoad::describe_effects() {
+  ContentRegistry::describe_effects(candidates_);
+  for (const auto& candidate : candidates_) {
+    const ContentDefinition& definition = *candidate;
+    bool unresolved = false;
+    for (const std::string& line : definition.description_text)
+      for (const TextPlaceholder& placeholder : ContentTexts::placeholders(line))
+        unresolved = unresolved || placeholder.effect();
+    // An absent one is a missing reference already.
+    if (!unresolved ||
+        !std::all_of(definition.described_references.begin(), definition.described_references.end(),
+                     [this](Id id) { return find(id) != nullptr; }))
+      continue;
+    std::string named;
+    for (Id id : definition.described_references) named += (named.empty() ? "" : ", ") + id.str();
+    add("%s [%s]: the effects it shows lead back to its own: %s", path(definition.id), definition.id.str(),
+        named);
   }
 }
 
@@ -626,6 +648,7 @@ std::vector<std::string> ContentRegistry::load_manifest_text(std::string_view te
     load.take(entry.is_string() ? entry.as_string() : to_json_text(entry));
   }
   if (!load.stopped()) load.check_references();
+  if (!load.stopped()) load.describe_effects();
   if (!load.stopped()) load.check_kinds();
   if (!load.stopped()) load.check_texts();
   const Value* complete = manifest->find("complete");

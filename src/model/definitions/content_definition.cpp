@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/definitions/content_texts.h"
 #include "model/definitions/unequipped_carry.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
@@ -93,6 +94,10 @@ bool ContentDefinition::can_consume_into(Id product) const {
 std::vector<TagContribution> ContentDefinition::tag_contributions(const ContentContext&) const {
   return {};
 }
+void ContentDefinition::take_effects(const std::vector<std::pair<Id, std::string>>& effects) {
+  for (std::string& line : description_text) line = ContentTexts::with_effects(line, effects);
+}
+
 std::vector<std::string> ContentDefinition::describe_content() const {
   return description_text;
 }

@@ -94,6 +94,9 @@ class ContentDefinition {
   bool reselectable = false;
   std::vector<Id> granted_actions;
   std::vector<Id> references;
+  // Definitions whose effect the description shows in its own lines ("{=id}"):
+  // the registry hands their descriptions over once every definition is made.
+  std::vector<Id> described_references;
   std::vector<TypedReference> typed_references;  // also counted as references
   std::vector<Id> listened_facts;
   std::vector<AdjustmentPhase> listened_phases;
@@ -124,6 +127,9 @@ class ContentDefinition {
   virtual bool can_consume_into(Id product) const;
   virtual std::vector<TagContribution> tag_contributions(const ContentContext& context) const;
   virtual std::vector<std::string> describe_content() const;
+  // The descriptions of described_references, each as one text: they take the
+  // place of their "{=id}" in the description.
+  virtual void take_effects(const std::vector<std::pair<Id, std::string>>& effects);
   // character: the player's character instance, or null outside a run.
   virtual std::vector<std::string> describe_instance(const ContentInstance* character) const;
   virtual std::vector<LuckFluctuation> luck_fluctuations(const ContentContext& context) const;

@@ -1,6 +1,10 @@
 #include "model/definitions/content_registry.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
@@ -10,6 +14,7 @@
 #include "model/definitions/event_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/definitions/status_definition.h"
+#include "platform/contains.h"
 
 namespace wf {
 
@@ -21,8 +26,48 @@ ContentRegistry::Entry::Entry(const ContentDefinition& definition) : definition_
       casts_);
 }
 
+namespace {
+
+// Describes one definition after the ones it describes; chains are a step or two long.
+class EffectResolver {
+ public:
+  explicit EffectResolver(const std::vector<std::unique_ptr<ContentDefinition>>& definitions) {
+    for (const auto& definition : definitions) by_id_[definition->id] = definition.get();
+  }
+
+  void resolve(ContentDefinition& definition) {
+    if (definition.described_references.empty() || contains(done_, &definition)) return;
+    if (contains(open_, &definition)) return;  // a cycle: left as it is
+    open_.push_back(&definition);
+    std::vector<std::pair<Id, std::string>> effects;
+    for (Id id : definition.described_references) {
+      auto found = by_id_.find(id);
+      if (found == by_id_.end()) continue;
+      resolve(*found->second);
+      std::string text;
+      for (const std::string& line : found->second->describe_content()) text += line;
+      effects.emplace_back(id, std::move(text));
+    }
+    definition.take_effects(effects);
+    open_.pop_back();
+    done_.push_back(&definition);
+  }
+
+ private:
+  std::unordered_map<Id, ContentDefinition*> by_id_;
+  std::vector<const ContentDefinition*> open_, done_;
+};
+
+}  // namespace
+
+void ContentRegistry::describe_effects(const std::vector<std::unique_ptr<ContentDefinition>>& definitions) {
+  EffectResolver resolver(definitions);
+  for (const auto& definition : definitions) resolver.resolve(*definition);
+}
+
 void ContentRegistry::commit(std::vector<std::unique_ptr<ContentDefinition>> candidates) {
   definitions_ = std::move(candidates);
+  describe_effects(definitions_);
   // Emptied first, so that the table answers nothing until it is filled.
   slots_.assign(size_t{1} << MIN_SLOT_BITS, Slot{});
   shift_ = shift_for(MIN_SLOT_BITS);

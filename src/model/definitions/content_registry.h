@@ -119,6 +119,11 @@ class ContentRegistry {
 
   // The last step of a successful load: the validated definitions, in catalog order.
   void commit(std::vector<std::unique_ptr<ContentDefinition>> candidates);
+  // Hands each definition the descriptions of its described_references (the
+  // last definition of an id), resolving those that describe others first. A
+  // definition met again along its own chain, or an id none has, stays
+  // unresolved: its "{=id}" remains for validation to find. commit does it too.
+  static void describe_effects(const std::vector<std::unique_ptr<ContentDefinition>>& definitions);
 
   // Loads and validates the catalog: one definition per entry of its "scripts",
   // made by the table. Returns every problem as an English message, in catalog

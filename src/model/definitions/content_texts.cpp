@@ -25,7 +25,7 @@ bool id_char(char c) {
 
 bool valid_placeholder(std::string_view name) {
   if (name.empty()) return false;
-  bool reference = name.front() == '@';
+  bool reference = name.front() == '@' || name.front() == '=';
   std::string_view body = reference ? name.substr(1) : name;
   if (body.empty()) return false;
   for (char c : body)
@@ -65,6 +65,25 @@ std::vector<TextPlaceholder> ContentTexts::placeholders(std::string_view line, s
     at = close;
   }
   return found;
+}
+
+std::string ContentTexts::with_effects(const std::string& line,
+                                       const std::vector<std::pair<Id, std::string>>& effects) {
+  std::string out;
+  size_t at = 0;
+  for (const TextPlaceholder& placeholder : placeholders(line)) {
+    if (!placeholder.effect()) continue;
+    const Id id(placeholder.referenced_id());
+    for (const auto& [described, text] : effects) {
+      if (described != id) continue;
+      out.append(line, at, placeholder.begin - at);
+      out += text;
+      at = placeholder.end;
+      break;
+    }
+  }
+  out.append(line, at, std::string::npos);
+  return out;
 }
 
 const TextEntry* ContentTexts::find(Id id) const {

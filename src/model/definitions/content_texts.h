@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/id.h"
@@ -35,10 +36,13 @@ struct TextEntry {
 
 // One "{...}" of a line: the text between the braces and where it stands.
 struct TextPlaceholder {
-  std::string_view name;  // "remaining", or "@status.x" for a reference
+  std::string_view name;  // "remaining", "@status.x" for a reference, "=status.x" for its effect
   size_t begin = 0;       // of "{"
   size_t end = 0;         // one past "}"
+  // Shows the referenced definition's name.
   bool reference() const { return !name.empty() && name.front() == '@'; }
+  // Shows what the referenced definition does: its description.
+  bool effect() const { return !name.empty() && name.front() == '='; }
   std::string_view referenced_id() const { return name.substr(1); }
 };
 
@@ -61,6 +65,10 @@ class ContentTexts {
   static std::string where(const std::string& file, int line);
   // The placeholders of a line in order, or the problem that stops them.
   static std::vector<TextPlaceholder> placeholders(std::string_view line, std::string* problem = nullptr);
+  // The line with each "{=id}" whose id effects holds replaced by its text;
+  // the others stay as they are.
+  static std::string with_effects(const std::string& line,
+                                  const std::vector<std::pair<Id, std::string>>& effects);
 
  private:
   void read_file(const std::string& path, Messages& problems);

@@ -83,7 +83,7 @@ TEST(SoulRoster, TheCharacterAndTalentCarryTheirFieldsAndTexts) {
   EXPECT_EQ(talent->description_text[0], controller[0]);
   EXPECT_EQ(talent->description_text[1], controller[1]);
   EXPECT_EQ(talent->description_text[4], "5. 敌人等级高于当前躯体时，最终伤害 +100%。");
-  EXPECT_EQ(talent->description_text[5], "6. 使用同一躯体每胜一场，三围增幅 +10%，最高 +100%，夺舍清零。");
+  EXPECT_EQ(talent->description_text[5], "6. 使用同一躯体每胜一场，三围增幅 +10%，最高 +100%，夺舍重置。");
 }
 
 // The soul, its talent and its ending region are in the shipped catalog.
