@@ -316,17 +316,17 @@ void play_battles(benchmark::State& state, GameEngine& engine, Id enemy, Prepare
 }
 
 // The fixture battle's player, who owns the first talents of the list.
-void set_up_player(GameEngine& engine, int64_t talents) {
+void set_up_player(GameEngine& engine, int64_t talents, Id strike = Id("bench.strike")) {
   ActorState& player = engine.state.player();
   player.stats.base = {{"hp_max", 1e9}, {"mp_max", 100}, {"roulette_capacity", 10}};
   player.hp = 1e9;
   player.mp = 100;
   player.initialized = true;
-  engine.state.instances.push_back(engine.state.make_numbered(Id("bench.strike"), Id("player")));
+  engine.state.instances.push_back(engine.state.make_numbered(strike, Id("player")));
   for (int i = 0; i < talents; ++i)
     engine.state.instances.push_back(
         engine.state.make_numbered(Id(wf::printf_format("bench.talent.%03d", i)), Id("player")));
-  engine.state.loadout.push_back(Id("bench.strike"));
+  engine.state.loadout.push_back(strike);
   engine.rebuild();
 }
 
@@ -338,12 +338,13 @@ void BM_WholeBattles(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeBattles)->Arg(0)->Arg(50)->Arg(OWNED_TALENTS)->Unit(benchmark::kMicrosecond);
 
-// Puts count lasting statuses on the player in one command, one after another.
-[[gnu::noinline]] void apply_piles(GameEngine& engine, int64_t count) {
+// Puts count statuses of the definition on the player in one command, one after another.
+[[gnu::noinline]] void apply_piles(GameEngine& engine, int64_t count, Id status = Id("bench.pile"),
+                                   const Dict& params = {}) {
   if (engine.start_command(Id("piles")) != Err::OK) return;
   EffectList piles;
   for (int64_t i = 0; i < count; ++i) {
-    EffectRef pile = RuleEffect::status(Id("bench.pile"), BENCH_PLAYER, "bench");
+    EffectRef pile = RuleEffect::status(status, BENCH_PLAYER, "bench", params);
     pile->caster_id = BENCH_PLAYER;
     piles.push_back(pile);
   }
@@ -351,11 +352,10 @@ BENCHMARK(BM_WholeBattles)->Arg(0)->Arg(50)->Arg(OWNED_TALENTS)->Unit(benchmark:
   pump_frames(engine);
 }
 
-void BM_ApplyStatuses(benchmark::State& state) {
-  GameEngine engine(battle_content(), 11, EngineRules::standard());
-  set_up_player(engine, 0);
+template <class Apply>
+void apply_statuses(benchmark::State& state, GameEngine& engine, Apply apply) {
   for (auto _ : state) {
-    apply_piles(engine, state.range(0));
+    apply(engine, state.range(0));
     state.PauseTiming();
     if (engine.state.player().effects.size() != static_cast<size_t>(state.range(0)))
       state.SkipWithError("the statuses did not all arrive");
@@ -366,7 +366,25 @@ void BM_ApplyStatuses(benchmark::State& state) {
   if (!engine.error_message.empty()) state.SkipWithError(engine.error_message.c_str());
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
+
+void BM_ApplyStatuses(benchmark::State& state) {
+  GameEngine engine(battle_content(), 11, EngineRules::standard());
+  set_up_player(engine, 0);
+  apply_statuses(state, engine, [](GameEngine& e, int64_t count) { apply_piles(e, count); });
+}
 BENCHMARK(BM_ApplyStatuses)->Arg(25)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+
+// The same with one of the game's own statuses that stack independently, a
+// row whose terms read only its parameters.
+void BM_ApplyGameStatuses(benchmark::State& state) {
+  GameEngine engine(late_run_content(), 11, EngineRules::standard());
+  set_up_player(engine, 0, Id("bench.late.strike"));
+  const Dict params{{"stat", "strength"}, {"value", -0.01}};
+  apply_statuses(state, engine, [&params](GameEngine& e, int64_t count) {
+    apply_piles(e, count, Id("status.death.drain_trait"), params);
+  });
+}
+BENCHMARK(BM_ApplyGameStatuses)->Arg(25)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
 
 // The fixture battle, against a player who holds 200 lasting statuses.
 void BM_Battles200Statuses(benchmark::State& state) {
