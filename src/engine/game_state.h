@@ -144,7 +144,8 @@ class GameState {
   // share one, but a borrowed projection that holds its run's very holdings
   // (see borrow_holdings_number). The engine's caches of what the holdings give compare a
   // number instead of walking them. A rebuild asked while the engine is idle
-  // renews them all first: tests and tools set up runs by hand.
+  // renews them all first when the holdings differ from what it last saw
+  // (recheck_holdings): tests and tools set up runs by hand.
   uint64_t holdings_number() const { return borrowed_holdings_ ? borrowed_holdings_ : holdings_.value(); }
   uint64_t holdings_of(Id owner) const;
   // Every writer of the holdings calls this: with the owner whose instances
