@@ -12,6 +12,12 @@
 // families against a boss whose every action puts one of its own on the
 // player or on itself. scripts/status_profile.sh prints the share of status
 // application and of status ticks in its profile.
+//
+// Statuses in number: 25, 200 and 800 lasting statuses, each holding a stat
+// term, put on the player in one command (the cost should grow linearly:
+// each arrival reassembles what it touches, not every source), and the
+// fixture battle played by a player who holds 200 of them (target: a third
+// of the fixture battle's rate or better).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -87,6 +93,21 @@ struct BenchOwnedTalent : ContentDefinition {
 
 constexpr int OWNED_TALENTS = 200;
 
+// A lasting status with a stat term: every application is one more instance.
+struct BenchPile : StatusDefinition {
+  BenchPile() {
+    clock = GameClock::Unit::RUN;
+    ends_with_battle = false;
+    duration = 1000000;
+    stacking = Stacking::INDEPENDENT;
+    periodic = false;
+  }
+  std::vector<ValueModifier> modifiers(const ModifierContext&) const override {
+    static const Id armor("armor");
+    return {ValueModifier::flat(armor, 0.01)};
+  }
+};
+
 // Made through a definition table, as catalog content is, so that the engine
 // knows which hooks each class overrides.
 template <class T>
@@ -101,6 +122,7 @@ const ContentRegistry& battle_content() {
     table.add<BenchTicking>("BenchTicking");
     table.add<EnemyDefinition>("EnemyDefinition");
     table.add<BenchOwnedTalent>("BenchOwnedTalent");
+    table.add<BenchPile>("BenchPile");
     std::vector<std::unique_ptr<ContentDefinition>> list;
     auto attack = [&](Id id, double damage, Id status, Id target) {
       auto made = make<BenchAttack>(table, "BenchAttack");
@@ -137,6 +159,10 @@ const ContentRegistry& battle_content() {
     };
     enemy("bench.ogre", 120, {"bench.claw", "bench.howl"}, "bench.ogre.risen");
     enemy("bench.ogre.risen", 100, {"bench.howl", "bench.claw"}, Id());
+    auto pile = make<BenchPile>(table, "BenchPile");
+    pile->id = Id("bench.pile");
+    pile->display_name = "bench.pile";
+    list.push_back(std::move(pile));
     for (int i = 0; i < OWNED_TALENTS; ++i) {
       auto made = make<BenchOwnedTalent>(table, "BenchOwnedTalent");
       made->id = Id(wf::printf_format("bench.talent.%03d", i));
@@ -289,23 +315,86 @@ void play_battles(benchmark::State& state, GameEngine& engine, Id enemy, Prepare
       battles ? static_cast<double>(rounds) / static_cast<double>(battles) : 0.0;
 }
 
-// Whole battles against a player who owns state.range(0) of the talents.
-void BM_WholeBattles(benchmark::State& state) {
-  GameEngine engine(battle_content(), 11, EngineRules::standard());
+// The fixture battle's player, who owns the first talents of the list.
+void set_up_player(GameEngine& engine, int64_t talents, Id strike = Id("bench.strike")) {
   ActorState& player = engine.state.player();
   player.stats.base = {{"hp_max", 1e9}, {"mp_max", 100}, {"roulette_capacity", 10}};
   player.hp = 1e9;
   player.mp = 100;
   player.initialized = true;
-  engine.state.instances.push_back(engine.state.make_numbered(Id("bench.strike"), Id("player")));
-  for (int i = 0; i < state.range(0); ++i)
+  engine.state.instances.push_back(engine.state.make_numbered(strike, Id("player")));
+  for (int i = 0; i < talents; ++i)
     engine.state.instances.push_back(
         engine.state.make_numbered(Id(wf::printf_format("bench.talent.%03d", i)), Id("player")));
-  engine.state.loadout.push_back(Id("bench.strike"));
+  engine.state.loadout.push_back(strike);
   engine.rebuild();
+}
+
+// Whole battles against a player who owns state.range(0) of the talents.
+void BM_WholeBattles(benchmark::State& state) {
+  GameEngine engine(battle_content(), 11, EngineRules::standard());
+  set_up_player(engine, state.range(0));
   play_battles(state, engine, Id("bench.ogre"), [](GameEngine&) {});
 }
 BENCHMARK(BM_WholeBattles)->Arg(0)->Arg(50)->Arg(OWNED_TALENTS)->Unit(benchmark::kMicrosecond);
+
+// Puts count statuses of the definition on the player in one command, one after another.
+[[gnu::noinline]] void apply_piles(GameEngine& engine, int64_t count, Id status = Id("bench.pile"),
+                                   const Dict& params = {}) {
+  if (engine.start_command(Id("piles")) != Err::OK) return;
+  EffectList piles;
+  for (int64_t i = 0; i < count; ++i) {
+    EffectRef pile = RuleEffect::status(status, BENCH_PLAYER, "bench", params);
+    pile->caster_id = BENCH_PLAYER;
+    piles.push_back(pile);
+  }
+  engine.push_task([&engine, piles] { engine.enqueue(piles); });
+  pump_frames(engine);
+}
+
+template <class Apply>
+void apply_statuses(benchmark::State& state, GameEngine& engine, Apply apply) {
+  for (auto _ : state) {
+    apply(engine, state.range(0));
+    state.PauseTiming();
+    if (engine.state.player().effects.size() != static_cast<size_t>(state.range(0)))
+      state.SkipWithError("the statuses did not all arrive");
+    engine.state.player().effects.clear();
+    engine.rebuild();
+    state.ResumeTiming();
+  }
+  if (!engine.error_message.empty()) state.SkipWithError(engine.error_message.c_str());
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void BM_ApplyStatuses(benchmark::State& state) {
+  GameEngine engine(battle_content(), 11, EngineRules::standard());
+  set_up_player(engine, 0);
+  apply_statuses(state, engine, [](GameEngine& e, int64_t count) { apply_piles(e, count); });
+}
+BENCHMARK(BM_ApplyStatuses)->Arg(25)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+
+// The same with one of the game's own statuses that stack independently, a
+// row whose terms read only its parameters.
+void BM_ApplyGameStatuses(benchmark::State& state) {
+  GameEngine engine(late_run_content(), 11, EngineRules::standard());
+  set_up_player(engine, 0, Id("bench.late.strike"));
+  const Dict params{{"stat", "strength"}, {"value", -0.01}};
+  apply_statuses(state, engine, [&params](GameEngine& e, int64_t count) {
+    apply_piles(e, count, Id("status.death.drain_trait"), params);
+  });
+}
+BENCHMARK(BM_ApplyGameStatuses)->Arg(25)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+
+// The fixture battle, against a player who holds 200 lasting statuses.
+void BM_Battles200Statuses(benchmark::State& state) {
+  GameEngine engine(battle_content(), 11, EngineRules::standard());
+  set_up_player(engine, 0);
+  apply_piles(engine, 200);
+  state.counters["statuses"] = static_cast<double>(engine.state.player().effects.size());
+  play_battles(state, engine, Id("bench.ogre"), [](GameEngine&) {});
+}
+BENCHMARK(BM_Battles200Statuses)->Unit(benchmark::kMicrosecond);
 
 // The late-run player puts on what it carries as each battle begins.
 void BM_LateRunBattles(benchmark::State& state) {

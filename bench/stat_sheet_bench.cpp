@@ -1,7 +1,8 @@
 // Stat sheet hot paths: an actor with 60 sources and 300 terms spread over all
 // targets. Targets: a full recompute of the 99 targets within 50 us, a cached
 // read within 50 ns. And the whole stat assembly of a late-run player (40
-// talents, 6 items with equipment scaling, 20 statuses) within 100 us.
+// talents, 6 items with equipment scaling, 20 statuses) within 100 us, and
+// a rebuild of that player that finds nothing changed.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -216,8 +217,8 @@ InstanceRef late_own(GameState& state, Id definition) {
   return instance;
 }
 
-void BM_LateRunAssembly(benchmark::State& state) {
-  GameEngine engine(late_content());
+// The late-run player: its talents, items and statuses, built once.
+void set_up_late_player(GameEngine& engine) {
   GameState& run = engine.state;
   ActorState& player = run.player();
   player.definition_id = "C.late";
@@ -242,6 +243,13 @@ void BM_LateRunAssembly(benchmark::State& state) {
     player.effects.push_back(status);
   }
   engine.rebuild();
+}
+
+void BM_LateRunAssembly(benchmark::State& state) {
+  GameEngine engine(late_content());
+  set_up_late_player(engine);
+  GameState& run = engine.state;
+  ActorState& player = run.player();
   if (!engine.error_message.empty()) state.SkipWithError(engine.error_message.c_str());
   // What the engine runs for an actor whose inputs changed: the input and the assembly.
   for (auto _ : state) {
@@ -254,6 +262,26 @@ void BM_LateRunAssembly(benchmark::State& state) {
   state.counters["atk"] = player.stats.value("atk");
 }
 BENCHMARK(BM_LateRunAssembly)->Unit(benchmark::kMicrosecond);
+
+// A rebuild of the late-run player that finds nothing changed: outside a
+// command, where the run may have been set up by hand, and inside one.
+[[gnu::noinline]] void rebuild_unchanged(GameEngine& engine) {
+  engine.rebuild();
+}
+
+void BM_UnchangedRebuild(benchmark::State& state) {
+  GameEngine engine(late_content());
+  set_up_late_player(engine);
+  const bool in_command = state.range(0) != 0;
+  if (in_command && engine.start_command(Id("rebuilds")) != Err::OK) state.SkipWithError("command refused");
+  engine.rebuild();  // what the first rebuild there takes, the loop finds
+  const std::shared_ptr<const BuildSnapshot> built = engine.build("player");
+  for (auto _ : state) rebuild_unchanged(engine);
+  if (!engine.error_message.empty()) state.SkipWithError(engine.error_message.c_str());
+  if (engine.build("player") != built) state.SkipWithError("the rebuild reassembled");
+  state.SetLabel(in_command ? "in a command" : "outside a command");
+}
+BENCHMARK(BM_UnchangedRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

@@ -632,11 +632,7 @@ void GameEngine::set_build(Id actor_id, std::shared_ptr<const BuildSnapshot> bui
 void GameEngine::rebuild(Id source_id) {
   // Outside a command the run may have been set up by hand, statuses written
   // in place among it.
-  if (!busy_) {
-    state.renew_holdings();
-    for (const auto& actor : state.actors)
-      for (const StatusRef& status : actor->effects) status->revision.renew();
-  }
+  if (!busy_) state.recheck_holdings();
   for (;;) {
     // What the grant sync leaves is used below only when it comes from the last pass.
     grant_sync.forget_pass();
@@ -680,6 +676,8 @@ void GameEngine::rebuild(Id source_id) {
   grant_sync.forget_pass();
   rule_index.rebuild(state, registry);
   if (!projection_copy) refresh_loadout_check();
+  // Whatever changed the holdings since the check above said so.
+  if (!busy_) state.see_holdings();
 }
 
 void GameEngine::refresh_loadout_check() {

@@ -18,6 +18,7 @@
 #include "platform/record.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
+#include "stats/stat_sheet.h"
 
 namespace wf {
 namespace {
@@ -93,6 +94,127 @@ void GameState::renew_numbers(Id owner) {
 void GameState::renew_holdings(Id owner) {
   renew_numbers(owner);
   journal_.forget(holdings_.value());
+}
+
+// Every field of every instance that the holdings numbers stand for, and
+// the item order; the instances held, so that none of their addresses is
+// taken by another while this compares them.
+struct GameState::Sight {
+  struct Held {
+    explicit Held(const InstanceRef& held)
+        : instance(held),
+          location(held->location),
+          uid(held->uid),
+          definition(held->definition_id),
+          order(held->order),
+          owner(held->owner_id),
+          equipped(held->equipped),
+          permanent_action(held->permanent_action),
+          enhancement(held->enhancement),
+          item_growth(held->item_growth),
+          accumulated(held->accumulated),
+          action_sources(held->action_sources) {}
+    template <class Instance>
+    bool same(const std::shared_ptr<Instance>& now) const {
+      const ContentInstance& b = *now;
+      if (now != instance || b.location != location || b.definition_id != definition || b.order != order ||
+          b.owner_id != owner || b.equipped != equipped || b.permanent_action != permanent_action ||
+          !same_bits(b.enhancement, enhancement) || !same_uid(b.uid, uid))
+        return false;
+      // Mostly empty: compared only when they are not.
+      return b.item_growth.size() == item_growth.size() && b.accumulated.size() == accumulated.size() &&
+             b.action_sources.size() == action_sources.size() &&
+             (item_growth.empty() || same_bits(b.item_growth, item_growth)) &&
+             (accumulated.empty() || StatSheet::same_terms(b.accumulated, accumulated)) &&
+             (action_sources.empty() || b.action_sources == action_sources);
+    }
+    InstanceRef instance;
+    ContentInstance::Location location;
+    std::string uid;
+    Id definition;
+    int64_t order;
+    Id owner;
+    bool equipped;
+    bool permanent_action;
+    double enhancement;
+    Dict item_growth;
+    std::vector<ValueModifier> accumulated;
+    std::vector<std::string> action_sources;
+  };
+
+  // A status as seen, with what its revision vouches for beside the fields.
+  struct Status {
+    explicit Status(const StatusRef& status)
+        : held(status), progress(status->progress), revision(status->revision.value()) {}
+    bool same(const StatusRef& now) const {
+      return now->revision.value() == revision && held.same(now) && now->progress.size() == progress.size() &&
+             (progress.empty() || same_bits(now->progress, progress));
+    }
+    Held held;
+    Dict progress;
+    uint64_t revision;
+  };
+
+  explicit Sight(const GameState& state)
+      : holdings(state.holdings_.value()),
+        instances(state.instances.begin(), state.instances.end()),
+        item_order(state.item_order.begin(), state.item_order.end()) {
+    see_statuses(state);
+  }
+  void see_statuses(const GameState& state) {
+    statuses.clear();
+    for (const auto& actor : state.actors)
+      for (const StatusRef& status : actor->effects) statuses.emplace_back(status);
+  }
+  // Whether every status stands, in order, as seen.
+  bool statuses_seen(const GameState& state) const {
+    size_t at = 0;
+    for (const auto& actor : state.actors)
+      for (const StatusRef& status : actor->effects)
+        if (at == statuses.size() || statuses[at].held.instance != status ||
+            statuses[at++].revision != status->revision.value())
+          return false;
+    return at == statuses.size();
+  }
+  // Renews the revision of every status that is not, in its place, as seen.
+  void recheck_statuses(const GameState& state) const {
+    size_t at = 0;
+    for (const auto& actor : state.actors)
+      for (const StatusRef& status : actor->effects) {
+        const bool seen = at < statuses.size() && statuses[at].same(status);
+        ++at;
+        if (!seen) status->revision.renew();
+      }
+  }
+  bool same(const GameState& state) const {
+    return state.holdings_.value() == holdings && !state.borrowed_holdings_ &&
+           std::equal(instances.begin(), instances.end(), state.instances.begin(), state.instances.end(),
+                      [](const Held& held, const InstanceRef& now) { return held.same(now); }) &&
+           std::equal(item_order.begin(), item_order.end(), state.item_order.begin(), state.item_order.end());
+  }
+
+  uint64_t holdings;
+  std::vector<Held> instances;
+  std::vector<std::string> item_order;
+  std::vector<Status> statuses;  // of every actor, in order
+};
+
+void GameState::recheck_holdings() {
+  if (!sight_) {
+    renew_holdings();
+    for (const auto& actor : actors)
+      for (const StatusRef& status : actor->effects) status->revision.renew();
+    return;
+  }
+  if (!sight_->same(*this)) renew_holdings();
+  sight_->recheck_statuses(*this);
+}
+
+void GameState::see_holdings() {
+  if (!sight_ || sight_->holdings != holdings_.value() || borrowed_holdings_)
+    sight_ = std::make_shared<Sight>(*this);
+  else if (!sight_->statuses_seen(*this))
+    sight_->see_statuses(*this);
 }
 
 void GameState::note(Change change, const InstanceRef& instance, std::string uid, const Place& before) {

@@ -144,13 +144,24 @@ class GameState {
   // share one, but a borrowed projection that holds its run's very holdings
   // (see borrow_holdings_number). The engine's caches of what the holdings give compare a
   // number instead of walking them. A rebuild asked while the engine is idle
-  // renews them all first: tests and tools set up runs by hand.
+  // renews them all first when the holdings differ from what it last saw
+  // (recheck_holdings): tests and tools set up runs by hand.
   uint64_t holdings_number() const { return borrowed_holdings_ ? borrowed_holdings_ : holdings_.value(); }
   uint64_t holdings_of(Id owner) const;
   // Every writer of the holdings calls this: with the owner whose instances
   // changed (a change of owner names both), or with none for a change of the
   // item order or of instances of no known owner, which renews every number.
   void renew_holdings(Id owner = Id());
+  // Outside a command, where the run may have been set up by hand: renews
+  // every number as renew_holdings() does, unless the holdings are, field for
+  // field, the very ones see_holdings() last saw under the number the run
+  // still carries; and the revision of every status that is not, in its
+  // place, as seen under the revision it still carries. An untouched run
+  // keeps its numbers, and with them all that the engine keeps of it.
+  // see_holdings() is called where the numbers and revisions are known to
+  // name what they stand for (every writer since has renewed them).
+  void recheck_holdings();
+  void see_holdings();
   // While on (the tests turn it on), a cache that trusts an unchanged number
   // also walks what it saved walking and fails on a difference, so that a
   // writer who forgot to renew the number shows.
@@ -320,6 +331,10 @@ class GameState {
   const Lookup* index() const;   // made whatever the list's size
   const Lookup* lookup() const;  // null for a short list, read by a walk
   mutable std::shared_ptr<Lookup> lookup_;
+  // What see_holdings() saw, with the run's number it saw it under; a
+  // moved state's number is fresh, so it never matches there.
+  struct Sight;
+  std::shared_ptr<Sight> sight_;
   // The first instance of the list with that uid; null when none.
   InstanceRef listed(const std::string& uid) const;
   // The instances' records as the last write into a Value made them, each

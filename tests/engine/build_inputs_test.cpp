@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+#include <vector>
+
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
@@ -357,6 +361,62 @@ TEST_F(Inputs, UnchangedStatusRevisionsAreTrustedAndCheckedInTests) {
   EXPECT_THROW(kept.holds(engine.state, "player"), CheckFailure);
   counter->revision.renew();
   EXPECT_FALSE(kept.holds(engine.state, "player"));
+}
+
+// A rebuild outside a command, where the run may have been set up by hand,
+// keeps the holdings number and the statuses' revisions of what is just as it
+// last saw it, and renews them for anything written by hand in between.
+TEST_F(Inputs, AnIdleRebuildRenewsOnlyWhatWasWrittenByHand) {
+  DefinitionTable table;
+  table.add<Counting>("Counting");
+  define_status(table, "Counting", "S.count");
+  f.content.define<EquipmentDefinition>("I.blade");
+  f.content.define<EquipmentDefinition>("I.axe");
+  GameEngine& engine = start();
+  InstanceRef blade = f.own("I.blade");
+  const StatusRef counter = f.apply_status("S.count");
+  engine.state.item_order = {blade->uid};
+  using Write = std::function<void(GameEngine&)>;
+  const std::vector<std::tuple<const char*, Write, bool, bool>> writes = {
+      // what is written, whether the holdings number and the status's revision are renewed
+      {"nothing", [](GameEngine&) {}, false, false},
+      {"unread progress", [&](GameEngine&) { blade->progress.set("stacks", 3); }, false, false},
+      {"wear", [&](GameEngine&) { blade->equipped = !blade->equipped; }, true, false},
+      {"growth", [&](GameEngine&) { blade->item_growth.set("atk", 2.0); }, true, false},
+      {"enhancement", [&](GameEngine&) { blade->enhancement += 0.5; }, true, false},
+      {"term", [&](GameEngine&) { blade->accumulated.push_back(ValueModifier::flat("atk", 1)); }, true, false},
+      {"permanence", [&](GameEngine&) { blade->permanent_action = !blade->permanent_action; }, true, false},
+      {"definition", [&](GameEngine&) { blade->definition_id = Id("I.axe"); }, true, false},
+      {"owner", [&](GameEngine&) { blade->owner_id = Id("enemy"); }, true, false},
+      {"location", [&](GameEngine&) { blade->location = ContentInstance::Location::DORMANT; }, true, false},
+      {"item order", [&](GameEngine& e) { e.state.item_order.push_back("i09999999"); }, true, false},
+      {"a copy in its place",
+       [&](GameEngine& e) {
+         blade = std::make_shared<ContentInstance>(blade->copy());
+         e.state.instances.edit().back() = blade;
+       },
+       true, false},
+      {"an instance more", [&](GameEngine&) { f.own("I.axe"); }, true, false},
+      {"status progress", [&](GameEngine&) { counter->progress.set("stacks", 4.0); }, false, true},
+      {"status term", [&](GameEngine&) { counter->accumulated.push_back(ValueModifier::flat("atk", 1)); }, false, true},
+      {"status order", [&](GameEngine&) { counter->order += 1000; }, false, true},
+  };
+  for (const auto& [name, write, renews_holdings, renews_status] : writes) {
+    SCOPED_TRACE(name);
+    engine.rebuild();
+    const uint64_t holdings = engine.state.holdings_number();
+    const uint64_t revision = counter->revision.value();
+    write(engine);
+    engine.rebuild();
+    EXPECT_EQ(engine.state.holdings_number() != holdings, renews_holdings);
+    EXPECT_EQ(counter->revision.value() != revision, renews_status);
+    // The sheet is what a rebuild that trusts nothing makes.
+    const StatMap kept = *engine.state.player().stats.shared_snapshot();
+    engine.state.renew_holdings();
+    counter->revision.renew();
+    engine.rebuild();
+    EXPECT_EQ(*engine.state.player().stats.shared_snapshot(), kept);
+  }
 }
 
 }  // namespace
