@@ -126,9 +126,8 @@ class SoakOffers {
       add(10, "confirm");
     } else if (soak_number(battle, "phase") == 1) {
       add(10, "spin");
-    } else if (soak_filled(battle, "pending_rewards")) {
-      add(10, "claim_battle");
     } else if (soak_filled(snap_, "body_offer")) {
+      // The rewards wait for the answer to an open body offer.
       const Value& body = soak_at(snap_, "body_offer");
       if (soak_flag(body, "choosing_imprint")) {
         for (const Value& imprint : soak_list(body, "imprints"))
@@ -137,6 +136,8 @@ class SoakOffers {
         if (soak_flag(body, "available")) add(5, "body", {true});
         add(5, "body", {false});
       }
+    } else if (soak_filled(battle, "pending_rewards")) {
+      add(10, "claim_battle");
     } else {
       return false;
     }
@@ -201,12 +202,26 @@ class SoakOffers {
     }
     if (const std::string item = owned_uid({SoakKind::EQUIPMENT, SoakKind::CONSUMABLE}); !item.empty())
       add(1, "discard_item", {item});
-    // A shuffled pick of the owned actions.
+    loadout();
+  }
+
+  // A shuffled pick of the owned actions. A body's actions cannot be taken
+  // off, so every pick keeps them; a soul without a body slots only its own.
+  void loadout() {
+    const Array& body = soak_list(snap_, "body_actions");
+    if (soak_filled(snap_, "unbodied_action")) {
+      if (!body.empty()) add(1, "loadout", {body});
+      return;
+    }
     Array actions;
-    for (const Value* entry : owned_)
-      if (static_cast<SoakKind>(soak_number(*entry, "kind")) == SoakKind::ACTION && rng_.random_int(0, 2) > 0)
+    for (const Value* entry : owned_) {
+      if (static_cast<SoakKind>(soak_number(*entry, "kind")) != SoakKind::ACTION) continue;
+      const Value& id = soak_at(*entry, "id");
+      const bool picked = rng_.random_int(0, 2) > 0;
+      if (picked || std::find(body.begin(), body.end(), id) != body.end())
         actions.insert(actions.begin() + static_cast<ptrdiff_t>(rng_.random_int(0, int64_t(actions.size()))),
-                       soak_at(*entry, "id"));
+                       id);
+    }
     if (!actions.empty()) add(1, "loadout", {std::move(actions)});
   }
 
