@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "content/kit/names.h"
 #include "engine/game_engine.h"
@@ -205,8 +206,9 @@ class SoakOffers {
     loadout();
   }
 
-  // A shuffled pick of the owned actions. A body's actions cannot be taken
-  // off, so every pick keeps them; a soul without a body slots only its own.
+  // A shuffled pick of the owned actions, fitted to the wheel. A body's
+  // actions cannot be taken off, so every pick keeps them; a soul without a
+  // body slots only its own.
   void loadout() {
     const Array& body = soak_list(snap_, "body_actions");
     if (soak_filled(snap_, "unbodied_action")) {
@@ -222,7 +224,26 @@ class SoakOffers {
         actions.insert(actions.begin() + static_cast<ptrdiff_t>(rng_.random_int(0, int64_t(actions.size()))),
                        id);
     }
-    if (!actions.empty()) add(1, "loadout", {std::move(actions)});
+    if (!actions.empty()) add(1, "loadout", {fitted(std::move(actions))});
+  }
+
+  // The pick as it is when the rules take it; else without the actions, in
+  // the pick's order, that no room is left for.
+  Array fitted(Array actions) {
+    std::vector<Id> ids;
+    for (const Value& id : actions) ids.push_back(Id(id.as_string()));
+    const Value plan(session_.preview_loadout(ids));
+    if (soak_flag(plan, "can_apply")) return actions;
+    const Value& costs = soak_at(plan, "costs");
+    int64_t room = soak_number(plan, "capacity");
+    Array kept;
+    for (const Value& id : actions) {
+      const int64_t cost = soak_number(costs, id.as_string().c_str());
+      if (cost > room) continue;
+      room -= cost;
+      kept.push_back(id);
+    }
+    return kept;
   }
 
   const Value& snap_;
