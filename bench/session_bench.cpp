@@ -1,7 +1,8 @@
 // The session's hot paths on fixture content, with fixture command handlers:
 // (a) one command of 20,000 tasks of about 40 us each through the frame step on the steady clock:
 // frames used, the worst frame's overrun past the 4,000 us budget, and the
-// session's own cost per frame besides the pump; (b) the settle handling of a
+// time per frame spent outside the tasks, through the session and on a bare
+// pump of the same tasks; (b) the settle handling of a
 // late-run state (log, snapshot build, feedback, notifications), with the
 // checkpoint capture shown apart (target: at most 2 ms besides the capture);
 // (c) snapshot() from the cache, a deep copy (target: at most 300 us); (d) the
@@ -37,11 +38,13 @@ const ContentRegistry& preview_content() {
   return registry;
 }
 
-// Busy work of about the given microseconds, so the frame budget is what ends frames.
-void spin_for(int64_t usec) {
-  const int64_t until = SteadyClock::instance().now_usec() + usec;
-  while (SteadyClock::instance().now_usec() < until) {
-  }
+// Busy work of about the given microseconds, so the frame budget is what ends
+// frames; the time it took is added to spent.
+void spin_for(int64_t usec, int64_t& spent) {
+  const int64_t start = SteadyClock::instance().now_usec();
+  int64_t now = start;
+  while (now < start + usec) now = SteadyClock::instance().now_usec();
+  spent += now - start;
 }
 
 // A session whose "start" owns every talent and whose "advance" runs
@@ -50,6 +53,7 @@ struct Rig {
   int tasks = 0;
   int64_t task_usec = 0;
   int facts = 0;
+  int64_t in_tasks_usec = 0;  // what the tasks took, for the frames' time outside them
   TimerQueue timers;
   std::unique_ptr<GameSession> session;
 
@@ -67,7 +71,7 @@ struct Rig {
                                               {"id", wf::printf_format("talent.%03d", i % TALENTS)},
                                               {"quantity", 1}}));
       });
-      for (int i = 0; i < tasks; ++i) engine.push_task([this] { spin_for(task_usec); });
+      for (int i = 0; i < tasks; ++i) engine.push_task([this] { spin_for(task_usec, in_tasks_usec); });
       return CommandResult{err, ""};
     });
     GameSession::Setup setup;
@@ -88,43 +92,47 @@ struct Rig {
   }
 };
 
+// The time outside the tasks is the frame's time less what its own tasks
+// took, each measured in the same frame: no two busy waits are subtracted.
 void BM_FrameStep20kTasks(benchmark::State& state) {
   Rig rig;
   rig.tasks = TASKS;
   rig.task_usec = 40;
-  int64_t frames = 0;
+  int64_t frames = 0, bare_frames = 0;
   int64_t worst_overrun = 0;
-  int64_t session_cost = 0;
-  int64_t pump_cost = 0;
+  int64_t session_outside = 0, bare_outside = 0;
   const Clock& clock = SteadyClock::instance();
   for (auto _ : state) {
     rig.session->advance();
     GameEngine& engine = *rig.session->engine();
     while (rig.session->wants_frames()) {
-      const bool pumping = engine.is_busy() && engine.task_count() > 0;
+      const int64_t tasks_before = rig.in_tasks_usec;
       const int64_t start = clock.now_usec();
       rig.session->frame();
       const int64_t took = clock.now_usec() - start;
       worst_overrun = std::max(worst_overrun, took - GameSession::SYNC_BUDGET_USEC);
+      session_outside += took - (rig.in_tasks_usec - tasks_before);
       ++frames;
-      // Compared below with the same work pumped on the engine alone.
-      if (pumping) session_cost += took;
     }
     // A bare pump of an equal command for comparison.
     engine.start_command(Id("bare"));
-    for (int i = 0; i < TASKS; ++i) engine.push_task([] { spin_for(40); });
+    for (int i = 0; i < TASKS; ++i) engine.push_task([&rig] { spin_for(40, rig.in_tasks_usec); });
     while (engine.is_busy()) {
+      const int64_t tasks_before = rig.in_tasks_usec;
       const int64_t start = clock.now_usec();
       engine.pump(GameSession::TASK_LIMIT, GameSession::SYNC_BUDGET_USEC);
-      pump_cost += clock.now_usec() - start;
+      bare_outside += clock.now_usec() - start - (rig.in_tasks_usec - tasks_before);
+      ++bare_frames;
     }
     rig.session->frame();
   }
   const double iterations = static_cast<double>(state.iterations());
   state.counters["frames"] = static_cast<double>(frames) / iterations;
   state.counters["worst_overrun_us"] = static_cast<double>(std::max<int64_t>(worst_overrun, 0));
-  state.counters["session_us_per_frame"] =
-      static_cast<double>(session_cost - pump_cost) / static_cast<double>(std::max<int64_t>(frames, 1));
+  state.counters["outside_tasks_us_per_frame"] =
+      static_cast<double>(session_outside) / static_cast<double>(std::max<int64_t>(frames, 1));
+  state.counters["bare_pump_outside_tasks_us_per_frame"] =
+      static_cast<double>(bare_outside) / static_cast<double>(std::max<int64_t>(bare_frames, 1));
 }
 BENCHMARK(BM_FrameStep20kTasks)->Unit(benchmark::kMillisecond)->Iterations(2);
 

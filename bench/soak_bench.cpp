@@ -2,15 +2,19 @@
 // checkpoint round trip after every command, the recording played back at the
 // end) and its recording and autosave on disk, as the tests run it: on the
 // fixture catalog, and on the shipped one over every character the session
-// lists, the locked ones unlocked for their runs. Prints runs per second,
-// commands per run (mean and max), how many runs ended and how many completed
-// their journey, and the slowest single command in processor time (sending to
-// settle, the autosave and frame writes included, the disk's waits not) with
-// its record; a run that breaks a check stops the benchmark with it.
+// lists, the locked ones unlocked for their runs. Prints runs per second of
+// processor time (the disk's waits for the autosave's and the recording's
+// syncs left out; on the wall clock apart), commands per run (mean and max),
+// how many runs ended and how many completed their journey, and the slowest
+// single command in processor time (sending to settle, the autosave and frame
+// writes included, the disk's waits not) with its record; a run that breaks a
+// check stops the benchmark with it.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,6 +29,12 @@
 namespace wf {
 namespace {
 
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Plays one run per iteration, the characters in turn, each on its next seed.
 void soak_runs(benchmark::State& state, const ContentRegistry& registry, const std::vector<Id>& characters,
                RandomPlay::Options options) {
@@ -35,6 +45,7 @@ void soak_runs(benchmark::State& state, const ContentRegistry& registry, const s
   std::string slowest_command;
   std::map<std::string, int64_t> stops;  // how and where the runs stopped
   const auto began = std::chrono::steady_clock::now();
+  const double cpu_began = thread_seconds();
   for (auto _ : state) {
     const RandomPlayReport report = soak.play(characters[static_cast<size_t>(runs) % characters.size()],
                                               runs / int64_t(characters.size()) + 1);
@@ -56,9 +67,11 @@ void soak_runs(benchmark::State& state, const ContentRegistry& registry, const s
       break;
     }
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double seconds = thread_seconds() - cpu_began;
+  const double wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::filesystem::remove_all(directory);
   state.counters["runs_per_second"] = seconds > 0 ? static_cast<double>(runs) / seconds : 0.0;
+  state.counters["runs_per_wall_second"] = wall_seconds > 0 ? static_cast<double>(runs) / wall_seconds : 0.0;
   state.counters["commands_per_run"] = runs ? static_cast<double>(commands) / static_cast<double>(runs) : 0.0;
   state.counters["commands_max"] = static_cast<double>(most_commands);
   state.counters["finished_runs"] = static_cast<double>(finished);

@@ -1,17 +1,31 @@
 // The whole fixture run played headless by its command policy: "start", both
 // regions with every event, the market's trades, two draws, three battles and
-// the two bosses, to completion; after every command the checkpoint is
-// captured, encoded and hashed with SHA-256, as a recorded run pays. Prints
-// ms per run and us per command (target: at most 100 us per command on
+// the two bosses, to completion.
+//
+// On the engine alone: after every command the checkpoint is captured,
+// encoded and hashed with SHA-256, the engine's share of a recorded command
+// (the session's own work comes on top: see the session's figure below).
+// Prints ms per run and us per command (target: at most 100 us per command on
 // average). The policy's own time, the engine's making and the carried
-// items' set-up are measured apart and left out. Beside it,
-// the same run carrying 200, 2,000 or 20,000 more items from its start: the
-// cost per command should not grow with what the player carries (target:
-// 20,000 within twice the cost of 200).
+// items' set-up are measured apart and left out. Beside it, the same run
+// carrying 200, 2,000 or 20,000 more items from its start: the cost per
+// command should not grow with what the player carries (target: 20,000
+// within twice the cost of 200).
+//
+// Through the session, as the interface plays it: each command sent to the
+// session, its frames run to its settle, with the recorder writing its frame
+// and the save slots the autosave, in a scratch directory. Prints us per
+// command on the wall clock and in processor time (the disk's waits for the
+// autosave's sync left out), and the slowest command.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench_recorded_command.h"
@@ -22,6 +36,7 @@
 #include "run/journey_state.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
+#include "support/session_harness.h"
 
 namespace wf {
 namespace {
@@ -126,9 +141,71 @@ void BM_WholeRunWithCheckpoints(benchmark::State& state) {
 // checkpoints, for comparison. Second: the pebbles carried.
 BENCHMARK(BM_WholeRunWithCheckpoints)
     ->ArgNames({"checkpoints", "carried"})
-    ->ArgsProduct({{1, 0}, {0, 200, 2000}})
-    ->Args({0, 20000})
+    ->ArgsProduct({{1, 0}, {0, 200, 2000, 20000}})
     ->Unit(benchmark::kMillisecond);
+
+int64_t thread_usec() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+}
+
+// The same script through a session with its recorder and save slots; the
+// start is the session's new run, as the interface begins one.
+void BM_SessionWholeRun(benchmark::State& state) {
+  const int64_t carried = state.range(0);
+  const std::vector<Value> script = whole_run_script(*CommandTable::standard(), carried);
+  if (script.empty()) {
+    state.SkipWithError("the scripted run did not complete");
+    return;
+  }
+  std::string pattern = (std::filesystem::temp_directory_path() / "wf-session-run-XXXXXX").string();
+  const std::string directory = mkdtemp(pattern.data());
+  int64_t commands = 0, wall_usec = 0, cpu_usec = 0, slowest = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(directory + "/run");
+    auto h = std::make_unique<SessionHarness>(whole_run_content(), directory + "/run");
+    state.ResumeTiming();
+    for (size_t i = 0; i < script.size(); ++i) {
+      const auto began = std::chrono::steady_clock::now();
+      const int64_t cpu_began = thread_usec();
+      const Err err = i == 0 ? h->new_run(Id(fixtures::WHOLE_WALKER), SEED) : h->perform(script[i]);
+      const int64_t cpu = thread_usec() - cpu_began;
+      wall_usec +=
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began)
+              .count();
+      cpu_usec += cpu;
+      slowest = std::max(slowest, cpu);
+      if (err != Err::OK || !h->failure().empty()) {
+        state.SkipWithError("a command was refused");
+        std::filesystem::remove_all(directory);
+        return;
+      }
+      if (i == 0) {
+        state.PauseTiming();
+        carry_pebbles(*h->session.engine(), carried);
+        state.ResumeTiming();
+      }
+      ++commands;
+    }
+    if (h->session.engine()->state.journey.phase != JourneyState::Phase::COMPLETE) {
+      state.SkipWithError("the run did not complete");
+      std::filesystem::remove_all(directory);
+      return;
+    }
+    state.PauseTiming();
+    h.reset();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(directory);
+  const double count = static_cast<double>(std::max<int64_t>(commands, 1));
+  state.counters["commands_per_run"] = static_cast<double>(script.size());
+  state.counters["us_per_command"] = static_cast<double>(wall_usec) / count;
+  state.counters["cpu_us_per_command"] = static_cast<double>(cpu_usec) / count;
+  state.counters["slowest_cpu_us"] = static_cast<double>(slowest);
+}
+BENCHMARK(BM_SessionWholeRun)->ArgNames({"carried"})->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wf

@@ -48,10 +48,11 @@ void StoredValueFile::close() {
   fd_ = -1;
 }
 
-Err StoredValueFileReader::open(const std::string& path, uint64_t max_value_size, uint64_t max_file_size) {
+Err StoredValueFileReader::open(const std::string& path, uint64_t max_value_size, uint64_t max_file_size,
+                                uint64_t max_decoded) {
   reader_.reset();
   if (Err err = file_.open(path, max_file_size); err != Err::OK) return err;
-  budget_.emplace(file_.size());
+  budget_.emplace(file_.size(), max_decoded);
   reader_ = std::make_unique<StoredValueReader>(file_.stream(), max_value_size, &*budget_);
   return Err::OK;
 }

@@ -44,10 +44,12 @@ class StoredValueFile {
 
 // Reads stored values from a regular file of at most max_file_size bytes,
 // with the position and the length known. All the values of the file decode
-// from one budget: together they take no more than the file's bytes allow.
+// from one budget: together they take no more than the file's bytes allow,
+// nor more than max_decoded.
 class StoredValueFileReader {
  public:
-  Err open(const std::string& path, uint64_t max_value_size, uint64_t max_file_size);
+  Err open(const std::string& path, uint64_t max_value_size, uint64_t max_file_size,
+           uint64_t max_decoded = MAX_DECODED_SIZE);
   Err next(Value& out) { return reader_->next(out); }
   uint64_t position();
   uint64_t length() const { return file_.size(); }

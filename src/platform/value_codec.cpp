@@ -405,9 +405,10 @@ Bytes encode_value(const Value& value) {
   return out;
 }
 
-DecodeBudget::DecodeBudget(uint64_t source_bytes)
-    : left_(source_bytes > MAX_DECODED_SIZE / DECODED_GROWTH ? MAX_DECODED_SIZE
-                                                             : source_bytes * DECODED_GROWTH) {}
+DecodeBudget::DecodeBudget(uint64_t source_bytes, uint64_t most)
+    : left_(std::min(most, source_bytes > MAX_DECODED_SIZE / DECODED_GROWTH
+                               ? MAX_DECODED_SIZE
+                               : source_bytes * DECODED_GROWTH)) {}
 
 Err decode_value(std::span<const uint8_t> bytes, Value& out, DecodeBudget& budget) {
   Value result;

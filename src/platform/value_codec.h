@@ -172,7 +172,8 @@ inline constexpr uint64_t MAX_DECODED_SIZE = uint64_t{256} << 20;
 // bytes, new key texts. One budget may serve every value of a file.
 class DecodeBudget {
  public:
-  explicit DecodeBudget(uint64_t source_bytes);
+  // most: a lower cap than MAX_DECODED_SIZE, for a reader that knows its values.
+  explicit DecodeBudget(uint64_t source_bytes, uint64_t most = MAX_DECODED_SIZE);
   uint64_t left() const { return left_; }
   // False, taking nothing, when bytes are more than is left.
   bool take(uint64_t bytes) {

@@ -49,7 +49,7 @@ Err CheckpointFile::write(const std::string& path, const Dict& metadata, const V
 Dict CheckpointFile::read_header(std::istream& in) {
   // Its keys stay only when it is a header.
   ProvisionalIds ids;
-  StoredValueReader reader(in, MAX_FILE_SIZE);
+  StoredValueReader reader(in, MAX_HEADER_SIZE);
   Value value;
   if (reader.next(value) != Err::OK || !value.is_dict()) return failure(Err::FILE_CORRUPT);
   const Dict& header = value.as_dict();
@@ -92,14 +92,16 @@ Dict CheckpointFile::read(std::istream& in) {
       body_digest(body.as_bytes()) != header.at("digest").as_string())
     return failure(Err::FILE_CORRUPT);
   // The checkpoint may take a multiple of the compressed bytes: the size the
-  // header claims is checked against that before any output is made, and so
-  // is every part of the value while it is decoded.
-  DecodeBudget budget(body.as_bytes().size());
+  // header claims is taken from that before any output is made, and every
+  // part of the value from what is left while it is decoded.
+  DecodeBudget budget(body.as_bytes().size(), MAX_DECODED_SIZE);
   const int64_t raw_size = header.at("raw_size").as_int();
-  if (static_cast<uint64_t>(raw_size) > budget.left()) return failure(Err::FILE_CORRUPT);
+  if (!budget.take(static_cast<uint64_t>(raw_size))) return failure(Err::FILE_CORRUPT);
   Bytes raw;
-  if (zstd_decompress_exact(body.as_bytes(), static_cast<size_t>(raw_size), raw, budget.left()) != Err::OK)
+  const size_t expected = static_cast<size_t>(raw_size);
+  if (zstd_decompress_exact(body.as_bytes(), expected, raw, expected) != Err::OK)
     return failure(Err::FILE_CORRUPT);
+  body = Value();  // the compressed bytes are not kept while the checkpoint is made
   Value checkpoint;
   if (decode_value(raw, checkpoint, budget) != Err::OK || !checkpoint.is_dict())
     return failure(Err::FILE_CORRUPT);

@@ -18,8 +18,16 @@ namespace wf {
 class CheckpointFile {
  public:
   static constexpr int64_t FORMAT = 3;
-  // No save file is larger than this; a longer file is not read at all.
-  static constexpr size_t MAX_FILE_SIZE = size_t{256} << 20;
+  // No save file is larger than this; a longer file is not read at all. A
+  // slot of the longest recording a run may hold takes some 2.5 MB.
+  static constexpr size_t MAX_FILE_SIZE = size_t{8} << 20;
+  // Nor is a header, which holds a few names and numbers.
+  static constexpr size_t MAX_HEADER_SIZE = size_t{64} << 10;
+  // What a body may take once read: its decompressed bytes and the
+  // checkpoint decoded from them together. With the file itself, a read
+  // stays below 64 MB whatever the file holds; the slot of the longest
+  // recording (7 MB decompressed) reads within 24 MB.
+  static constexpr uint64_t MAX_DECODED_SIZE = uint64_t{40} << 20;
 
   static Err write(const std::string& path, const Dict& metadata, const Value& checkpoint,
                    const ReplaceFault& fault = nullptr);

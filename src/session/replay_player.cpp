@@ -14,6 +14,7 @@
 #include "session/game_session.h"
 #include "session/replay_codec.h"
 #include "session/replay_store.h"
+#include "session/save_schema.h"
 
 namespace wf {
 namespace {
@@ -157,6 +158,8 @@ Err ReplayPlayer::open(const std::string& id) {
   suspended_ = session_.has_run() ? session_.checkpoint() : Value();
   if (suspended_.is_dict() && suspended_.as_dict().empty()) suspended_ = Value();
   const Value& opening = entry(header, "checkpoint");
+  // No play makes a run this large: the file was made by hand.
+  if (!SaveSchema::within_bounds(opening)) return fail("无法恢复回播起点", Err::FILE_CORRUPT);
   session_.replay_mode = true;
   if (Err err = session_.restore_for_replay(opening); err != Err::OK) {
     session_.replay_mode = false;

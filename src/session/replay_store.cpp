@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/value_json.h"
 #include "session/replay_codec.h"
+#include "session/save_schema.h"
 
 namespace wf {
 
@@ -131,7 +132,7 @@ Dict ReplayStore::read_frames(const std::string& id, int64_t limit) const {
   if (file.empty()) return failure(Err::FILE_NOT_FOUND, "无法打开回播");
   ProvisionalIds ids;
   StoredValueFileReader in;
-  if (Err err = in.open(file, MAX_VALUE_SIZE, MAX_FILE_SIZE); err != Err::OK) {
+  if (Err err = in.open(file, MAX_VALUE_SIZE, MAX_FILE_SIZE, MAX_DECODED_SIZE); err != Err::OK) {
     return failure(err == Err::INVALID_DATA ? Err::FILE_CORRUPT : err, "无法打开回播");
   }
   Value header;
@@ -142,7 +143,8 @@ Dict ReplayStore::read_frames(const std::string& id, int64_t limit) const {
   Array frames;
   while ((limit < 0 || static_cast<int64_t>(frames.size()) < limit) && in.position() < in.length()) {
     Value frame;
-    if (in.next(frame) != Err::OK || !frame.is_dict()) return failure(Err::FILE_CORRUPT, "回播操作记录损坏");
+    if (in.next(frame) != Err::OK || !frame.is_dict() || frames.size() == SaveSchema::MAX_FRAMES)
+      return failure(Err::FILE_CORRUPT, "回播操作记录损坏");
     frames.push_back(std::move(frame));
   }
   ids.keep();

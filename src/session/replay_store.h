@@ -18,9 +18,13 @@ namespace wf {
 
 class ReplayStore {
  public:
-  // No replay value (header or frame), nor a whole replay, is larger than this.
-  static constexpr uint64_t MAX_VALUE_SIZE = uint64_t{256} << 20;
-  static constexpr uint64_t MAX_FILE_SIZE = uint64_t{256} << 20;
+  // No replay value (header or frame), nor a whole replay, is larger than
+  // this: the longest recording a run may hold takes some 7 MB.
+  static constexpr uint64_t MAX_VALUE_SIZE = uint64_t{16} << 20;
+  static constexpr uint64_t MAX_FILE_SIZE = uint64_t{16} << 20;
+  // Nor do its decoded values take more memory than this, whatever the file
+  // holds, so a read stays below 64 MB.
+  static constexpr uint64_t MAX_DECODED_SIZE = uint64_t{40} << 20;
   static constexpr size_t MAX_METADATA_SIZE = size_t{1} << 20;
 
   explicit ReplayStore(std::string directory, WallClock& clock = WallClock::system());
@@ -44,7 +48,8 @@ class ReplayStore {
   // that is not listed are not kept.
   Array entries() const;
   // {"error": OK, "header", "commands"} or {"error", "message"}; at most limit
-  // frames when limit is not negative. The keys of a failed read are not kept.
+  // frames when limit is not negative. The keys of a failed read are not kept;
+  // more frames than a run may hold are a damaged file.
   Dict read(const std::string& id, int64_t limit = -1) const;
   // Removes the ".tmp" files of metadata replacements that never finished.
   void remove_stale_files() const;

@@ -1,6 +1,7 @@
 #include "session/save_schema.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
@@ -188,7 +189,37 @@ void check_draw(Checks& checks, const Value& run) {
                  });
 }
 
+// A list of a run and its longest length; the path's unused keys are null.
+struct Bound {
+  const char* path[3];
+  size_t most;
+};
+
+// The length of the list at the path, 0 when any step is missing or of
+// another type (validate reports those).
+size_t length_at(const Value& record, const Bound& bound) {
+  const Value* at = &record;
+  for (const char* key : bound.path) {
+    if (key == nullptr) break;
+    at = at->is_dict() ? at->as_dict().find(key) : nullptr;
+    if (at == nullptr) return 0;
+  }
+  return at->is_array() ? at->as_array().size() : 0;
+}
+
 }  // namespace
+
+bool SaveSchema::within_bounds(const Value& checkpoint) {
+  static constexpr Bound BOUNDS[] = {
+      {{"run", "instances"}, MAX_INSTANCES},
+      {{"run", "item_order"}, MAX_ITEMS},
+      {{"run", "events", "instances"}, MAX_EVENTS},
+      {{"run", "merchants"}, MAX_MERCHANTS},
+      {{"recording", "history", "commands"}, MAX_FRAMES},
+  };
+  return std::all_of(std::begin(BOUNDS), std::end(BOUNDS),
+                     [&](const Bound& bound) { return length_at(checkpoint, bound) <= bound.most; });
+}
 
 bool SaveSchema::is_supported(const Value& schema, const Value& revision) {
   return schema.is_int() && schema.as_int() == SCHEMA_VERSION && revision.is_int() &&

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "battle/battle_state.h"
@@ -234,7 +235,9 @@ SaveSlots::Loaded SaveSlots::load_run(const std::string& path, bool resume_from_
   if (Err err = error_of(found); err != Err::OK) return {err, found.at("message").as_string()};
   Dict read = CheckpointFile::read(path);
   if (Err err = error_of(read); err != Err::OK) return {err, ""};
-  Value checkpoint = read.at("checkpoint");
+  // No play makes lists this long: the file was made by hand.
+  if (!SaveSchema::within_bounds(read.at("checkpoint"))) return {Err::FILE_CORRUPT, ""};
+  Value checkpoint = std::move(read.at("checkpoint"));
   const Value& recording = part(checkpoint, "recording");
   if (!recording.is_dict() || !part(recording, "identity").is_string()) return {Err::FILE_CORRUPT, ""};
   const Value& continuable = part(recording, "continuable");

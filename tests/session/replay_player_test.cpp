@@ -9,8 +9,10 @@
 #include "session/replay_codec.h"
 #include "session/replay_recorder.h"
 #include "session/result_error.h"
+#include "session/save_schema.h"
 #include "session/save_slots.h"
 #include "session/session_rig.h"
+#include "support/memory_limit.h"
 #include "test_dir.h"
 
 namespace wf {
@@ -387,6 +389,68 @@ TEST_F(PlaybackRig, CraftedCheckpointsAreRefusedAndNothingIsHalfInstalled) {
   EXPECT_FALSE(s().replay_mode);
   EXPECT_EQ(session_checksum(), human);
   player->close();  // the exit path after a failed open gives nothing back twice
+  EXPECT_EQ(session_checksum(), human);
+}
+
+// Recordings holding more than play reaches, an opening run of more
+// instances or more frames than a run may hold: each is damaged before
+// anything is built, and its read stays within 64 MB. One at both bounds
+// opens. The opening is the run after its stone came, as a recording that
+// goes on from a save has it.
+struct CraftedRecordings : PlaybackRig {
+  void SetUp() override {
+    rig.define_stone();
+    PlaybackRig::SetUp();
+    rig.advance_then = [](GameEngine& engine) {
+      fixtures::SessionRig::give_stone(engine);
+      ++engine.state.completed_steps;
+    };
+  }
+};
+
+TEST_F(CraftedRecordings, ARecordingHoldingMoreThanPlayReachesIsDamaged) {
+  const std::string id = record(2);
+  const std::string human = session_checksum();
+  const Dict recorded = store.read(id);
+  auto rewrite = [&](size_t instances, size_t frames) {
+    Dict header = recorded.at("header").as_dict();
+    Value opening = s().checkpoint();
+    Array& list = opening["run"]["instances"].as_array();
+    const Value last = list.back();
+    while (list.size() < instances) {
+      Value copy = last;
+      copy.as_dict().set("uid", "i9" + std::to_string(1000000 + list.size()));
+      list.push_back(std::move(copy));
+    }
+    header.set("checkpoint", std::move(opening));
+    Err err = Err::OK;
+    std::unique_ptr<StoredValueFile> file = store.create(header, err);
+    ASSERT_NE(file, nullptr);
+    const Value frame = recorded.at("commands").as_array().back();
+    for (size_t i = 0; i < frames; ++i) file->store(frame);
+    ASSERT_EQ(file->flush(), Err::OK);
+  };
+  auto read_refused = [&] {
+    const Dict read = store.read(id);
+    return static_cast<Err>(read.at("error").as_int()) == Err::FILE_CORRUPT ||
+           !SaveSchema::within_bounds(read.at("header")["checkpoint"]);
+  };
+  const std::pair<size_t, size_t> crafted[] = {{100'000, 2}, {4, SaveSchema::MAX_FRAMES + 1}};
+  for (const auto& [instances, frames] : crafted) {
+    SCOPED_TRACE(std::to_string(instances) + " instances, " + std::to_string(frames) + " frames");
+    rewrite(instances, frames);
+    EXPECT_EQ(player->open(id), Err::FILE_CORRUPT);
+    EXPECT_FALSE(player->active());
+    EXPECT_FALSE(s().replay_mode);
+    EXPECT_EQ(session_checksum(), human);
+    if (MEMORY_LIMIT_AVAILABLE) {
+      EXPECT_EQ(run_with_memory_headroom(64 << 20, read_refused), LimitedRun::PASSED);
+    }
+  }
+  rewrite(SaveSchema::MAX_INSTANCES, SaveSchema::MAX_FRAMES);
+  ASSERT_EQ(player->open(id), Err::OK) << player->message();
+  EXPECT_EQ(s().checkpoint()["run"]["instances"].as_array().size(), SaveSchema::MAX_INSTANCES);
+  player->close();
   EXPECT_EQ(session_checksum(), human);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "model/definitions/character_definition.h"
@@ -363,27 +364,121 @@ TEST_F(Saves, HostileSavesLoadAsDamagedAndKeepNothing) {
 TEST_F(Saves, AnAllocationFailureWhileReadingIsADamagedFile) {
   start();
   advance();
-  // Incompressible bytes make the budget room for two million nulls (80 MB).
+  // Incompressible bytes make the budget room for 800,000 nulls (32 MB).
   Bytes noise(60'000);
   uint32_t x = 1;
   for (uint8_t& b : noise) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
   Bytes raw = {0xa2, 0x65, 'n', 'o', 'i', 's', 'e', 0x59, uint8_t(noise.size() >> 8), uint8_t(noise.size())};
   raw.insert(raw.end(), noise.begin(), noise.end());
   raw.insert(raw.end(), {0x63, 'r', 'u', 'n'});
-  const Bytes nulls = encoded_nulls(2'000'000);
+  const Bytes nulls = encoded_nulls(800'000);
   raw.insert(raw.end(), nulls.begin(), nulls.end());
   write_save_of(slots->slot_path(3), supported_metadata({{"character_id", "character.arrogant_soul"}}), raw);
-  Value decoded;
-  ASSERT_EQ(decode_value(raw, decoded), Err::OK) << "within the budget";
-  decoded = Value();
+  ASSERT_EQ(error_of(Value(CheckpointFile::read(slots->slot_path(3)))), Err::OK) << "within the budget";
   const Bytes before = encode_value(s().checkpoint());
   if (!MEMORY_LIMIT_AVAILABLE) GTEST_SKIP() << "no address space limit under the sanitizer";
-  LimitedRun run = run_with_memory_headroom(32 << 20, [&] {
+  LimitedRun run = run_with_memory_headroom(16 << 20, [&] {
     PlayerProgress progress;
     SaveSlots at_start_up(s(), dir.file("saves"), *recorder, &progress);
     return slots->load_slot(3) == Err::FILE_CORRUPT && encode_value(s().checkpoint()) == before;
   });
   EXPECT_EQ(run, LimitedRun::PASSED);
+}
+
+// Saves whose run holds a list longer than play reaches, written by the
+// writer (so the checksums hold), from a sound save of a run carrying a stone.
+struct CraftedSaves : Saves {
+  void SetUp() override {
+    rig.define_stone();
+    Saves::SetUp();
+    rig.advance_then = [](GameEngine& engine) {
+      fixtures::SessionRig::give_stone(engine);
+      ++engine.state.completed_steps;
+    };
+    start();
+    advance();
+    ASSERT_EQ(slots->save_slot(0), Err::OK);
+  }
+  // The sound save, with its recording marked as not to be continued: a run
+  // changed by hand no longer matches its recording.
+  Dict sound_save() {
+    Dict read = CheckpointFile::read(slots->slot_path(0));
+    read.at("checkpoint")["recording"].as_dict().set("continuable", false);
+    return read;
+  }
+  // The list at the path, made count entries long: copies of its last entry
+  // (of the stone's record when it has none), each record under a uid and
+  // with a checksum of its own, as play makes them.
+  void craft(int slot, const std::vector<const char*>& path, size_t count) {
+    Dict read = sound_save();
+    Value* list = &read.at("checkpoint");
+    for (const char* key : path) list = &(*list)[key];
+    const Array& instances = read.at("checkpoint")["run"]["instances"].as_array();
+    const Value last = list->as_array().empty() ? instances.back() : list->as_array().back();
+    Array& items = list->as_array();
+    items.reserve(count);
+    while (items.size() < count) {
+      Value copy = last;
+      const std::string number = std::to_string(1000000 + items.size());
+      if (copy.is_dict() && copy.as_dict().find("uid")) copy.as_dict().set("uid", "i9" + number);
+      if (copy.is_dict() && copy.as_dict().find("checksum"))
+        copy.as_dict().set("checksum", sha256_hex(std::string_view(number)));
+      items.push_back(std::move(copy));
+    }
+    ASSERT_EQ(CheckpointFile::write(slots->slot_path(slot), read.at("header")["metadata"].as_dict(),
+                                    read.at("checkpoint")),
+              Err::OK);
+  }
+};
+
+// A file of a hundred thousand copies is small (a few hundred kilobytes, a
+// few megabytes of distinct checksums): what its counts claim is refused
+// before a run is built, and its read stays within 64 MB. Saves at the
+// bounds still load.
+TEST_F(CraftedSaves, ARunHoldingMoreThanPlayReachesIsDamaged) {
+  struct Case {
+    std::vector<const char*> path;
+    size_t bound;
+  };
+  const Case cases[] = {
+      {{"run", "instances"}, SaveSchema::MAX_INSTANCES},
+      {{"run", "item_order"}, SaveSchema::MAX_ITEMS},
+      {{"run", "events", "instances"}, SaveSchema::MAX_EVENTS},
+      {{"run", "merchants"}, SaveSchema::MAX_MERCHANTS},
+      {{"recording", "history", "commands"}, SaveSchema::MAX_FRAMES},
+  };
+  const Bytes before = encode_value(s().checkpoint());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path[0]) + "." + c.path[1]);
+    craft(1, c.path, c.bound + 1);
+    EXPECT_EQ(slots->load_slot(1), Err::FILE_CORRUPT);
+    EXPECT_EQ(completed.back(), "load:file corrupt:存档数据损坏，无法读取");
+    EXPECT_EQ(encode_value(s().checkpoint()), before);
+    craft(2, c.path, 100'000);
+    EXPECT_EQ(slots->load_slot(2), Err::FILE_CORRUPT);
+    if (!MEMORY_LIMIT_AVAILABLE) continue;
+    // The load takes a failed allocation for damage too: the read is what
+    // must stay within the limit.
+    EXPECT_EQ(run_with_memory_headroom(64 << 20,
+                                       [&] {
+                                         const Dict read = CheckpointFile::read(slots->slot_path(2));
+                                         return error_of(Value(read)) == Err::FILE_CORRUPT ||
+                                                !SaveSchema::within_bounds(read.at("checkpoint"));
+                                       }),
+              LimitedRun::PASSED);
+  }
+  // The longest recording a run may hold reads within the same limit.
+  craft(1, {"recording", "history", "commands"}, SaveSchema::MAX_FRAMES);
+  if (MEMORY_LIMIT_AVAILABLE) {
+    EXPECT_EQ(
+        run_with_memory_headroom(
+            64 << 20, [&] { return error_of(Value(CheckpointFile::read(slots->slot_path(1)))) == Err::OK; }),
+        LimitedRun::PASSED);
+  }
+  EXPECT_EQ(slots->load_slot(1), Err::OK) << completed.back();
+  craft(1, {"run", "instances"}, SaveSchema::MAX_INSTANCES);
+  EXPECT_EQ(slots->load_slot(1), Err::OK) << completed.back();
+  EXPECT_EQ(s().checkpoint()["run"]["instances"].as_array().size(), SaveSchema::MAX_INSTANCES);
 }
 
 TEST_F(Saves, AnAutosaveFailureIsAnnouncedOncePerNewFailure) {

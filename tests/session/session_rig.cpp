@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/definitions/consumable_definition.h"
 #include "platform/value_json.h"
 #include "run/journey_controller.h"
 
@@ -19,6 +20,16 @@ SessionRig::SessionRig() {
   rival = &f.content.define<CharacterDefinition>(Id("character.rival_traveler"));
   rival->selection_order = 3;
   f.content.define<RegionDefinition>(Id(START_REGION));
+}
+
+void SessionRig::define_stone() {
+  f.content.define<ConsumableDefinition>(Id("item.rig.stone")).display_name = "石子";
+}
+
+void SessionRig::give_stone(GameEngine& engine) {
+  InstanceRef stone = engine.state.make_numbered(Id("item.rig.stone"), Id("player"));
+  engine.state.item_order.push_back(stone->uid);
+  engine.state.instances.push_back(std::move(stone));
 }
 
 GameSession& SessionRig::session() {

@@ -50,6 +50,11 @@ struct SessionRig {
   Id start_region;
   int64_t clock_per_task = 0;
 
+  // "item.rig.stone", a plain carried item, defined before the session is made.
+  void define_stone();
+  // One more stone for the player, in the carried items' order.
+  static void give_stone(GameEngine& engine);
+
  private:
   std::unique_ptr<GameSession> session_;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "content/kit/names.h"
 #include "engine/game_engine.h"
@@ -126,9 +127,8 @@ class SoakOffers {
       add(10, "confirm");
     } else if (soak_number(battle, "phase") == 1) {
       add(10, "spin");
-    } else if (soak_filled(battle, "pending_rewards")) {
-      add(10, "claim_battle");
     } else if (soak_filled(snap_, "body_offer")) {
+      // The rewards wait for the answer to an open body offer.
       const Value& body = soak_at(snap_, "body_offer");
       if (soak_flag(body, "choosing_imprint")) {
         for (const Value& imprint : soak_list(body, "imprints"))
@@ -137,6 +137,8 @@ class SoakOffers {
         if (soak_flag(body, "available")) add(5, "body", {true});
         add(5, "body", {false});
       }
+    } else if (soak_filled(battle, "pending_rewards")) {
+      add(10, "claim_battle");
     } else {
       return false;
     }
@@ -201,13 +203,47 @@ class SoakOffers {
     }
     if (const std::string item = owned_uid({SoakKind::EQUIPMENT, SoakKind::CONSUMABLE}); !item.empty())
       add(1, "discard_item", {item});
-    // A shuffled pick of the owned actions.
+    loadout();
+  }
+
+  // A shuffled pick of the owned actions, fitted to the wheel. A body's
+  // actions cannot be taken off, so every pick keeps them; a soul without a
+  // body slots only its own.
+  void loadout() {
+    const Array& body = soak_list(snap_, "body_actions");
+    if (soak_filled(snap_, "unbodied_action")) {
+      if (!body.empty()) add(1, "loadout", {body});
+      return;
+    }
     Array actions;
-    for (const Value* entry : owned_)
-      if (static_cast<SoakKind>(soak_number(*entry, "kind")) == SoakKind::ACTION && rng_.random_int(0, 2) > 0)
+    for (const Value* entry : owned_) {
+      if (static_cast<SoakKind>(soak_number(*entry, "kind")) != SoakKind::ACTION) continue;
+      const Value& id = soak_at(*entry, "id");
+      const bool picked = rng_.random_int(0, 2) > 0;
+      if (picked || std::find(body.begin(), body.end(), id) != body.end())
         actions.insert(actions.begin() + static_cast<ptrdiff_t>(rng_.random_int(0, int64_t(actions.size()))),
-                       soak_at(*entry, "id"));
-    if (!actions.empty()) add(1, "loadout", {std::move(actions)});
+                       id);
+    }
+    if (!actions.empty()) add(1, "loadout", {fitted(std::move(actions))});
+  }
+
+  // The pick as it is when the rules take it; else without the actions, in
+  // the pick's order, that no room is left for.
+  Array fitted(Array actions) {
+    std::vector<Id> ids;
+    for (const Value& id : actions) ids.push_back(Id(id.as_string()));
+    const Value plan(session_.preview_loadout(ids));
+    if (soak_flag(plan, "can_apply")) return actions;
+    const Value& costs = soak_at(plan, "costs");
+    int64_t room = soak_number(plan, "capacity");
+    Array kept;
+    for (const Value& id : actions) {
+      const int64_t cost = soak_number(costs, id.as_string().c_str());
+      if (cost > room) continue;
+      room -= cost;
+      kept.push_back(id);
+    }
+    return kept;
   }
 
   const Value& snap_;
