@@ -109,6 +109,12 @@ const CatalogCase CASES[] = {
       "tests/fixtures/catalogs/texts/broken.md:5)",
       "Cannot read text file: tests/fixtures/catalogs/texts/absent.md",
       "tests/fixtures/catalogs/texts/broken.md:5: text for unknown id talent.plain2"}},
+    // Every reference field, named by its definition, whatever the field.
+    {"reference_kinds",
+     {"catalog/enemy_odd_drops [enemy.odd_drops]: talent.plain is not a item",
+      "catalog/region_odd_stories [region.odd_stories]: item.sword is not a event",
+      "catalog/region_odd_stories [region.odd_stories]: talent.plain is not a region",
+      "catalog/character_odd_talents [character.odd_talents]: action.strike is not a talent"}},
     {"journey_entries", {"Journey entries must be events: talent.journey / talent.plain"}},
     {"granted_actions", {"Granted content must be an action: talent.grants / talent.plain"}},
     {"recipe_talents",

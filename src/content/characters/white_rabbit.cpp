@@ -341,11 +341,17 @@ class WhiteRabbit : public RowCharacter {
     return terms;
   }
 
-  std::vector<Id> referenced_ids() const override {
-    std::vector<Id> ids = RowCharacter::referenced_ids();
-    for (Name action : QUEEN_ACTIONS) ids.push_back(action.id());
-    for (Name id : {FRENZY, SNICKER, RED_ROSE, LOST_SOUL, HEART_CROWN_RECIPE}) ids.push_back(id.id());
-    return ids;
+  // What its hooks grant: the queen's actions, the loadout's later actions,
+  // the lost soul and the heart crown's recipe.
+  std::vector<TypedReference> declared_references() const override {
+    using Kind = TypedReference::Kind;
+    constexpr auto GRANT = TypedReference::How::GRANT;
+    std::vector<TypedReference> out = RowCharacter::declared_references();
+    for (Name action : QUEEN_ACTIONS) out.push_back({action.id(), Kind::ACTION, GRANT});
+    for (Name action : {FRENZY, SNICKER, RED_ROSE}) out.push_back({action.id(), Kind::ACTION, GRANT});
+    out.push_back({LOST_SOUL.id(), Kind::TALENT, GRANT});
+    out.push_back({HEART_CROWN_RECIPE.id(), Kind::RECIPE, GRANT});
+    return out;
   }
 
  private:

@@ -47,7 +47,8 @@ class UnknownCourtyard : public TextBound<CourtyardDefinition> {
     id = "courtyard.unknown";
     consumes_entry = false;  // a floor leaves the step's entry open
     for (EnemyId floor : FLOORS) enemies.push_back(floor);
-    for (const ScrollFloor& reward : SCROLL_FLOORS) typed_references.push_back(Ref(reward.scroll).typed());
+    for (const ScrollFloor& reward : SCROLL_FLOORS)
+      typed_references.push_back(Ref(reward.scroll).typed(TypedReference::How::EVENT_REWARD));
     binding().numbers(NUMBERS);
     binding().rename_number(NUMBERS, &Numbers::a, "bonus");
     bind_texts(texts);

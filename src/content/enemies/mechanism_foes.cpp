@@ -2,7 +2,7 @@
 // one-off battle events, and the glass scorpion of the thornwild. The
 // mechanism lives in the enemy's hooks and the progress of its definition
 // instance, which every battle acquires afresh; the passives they list only
-// tell it on the panel. Their item drops wait for the items.
+// tell it on the panel. Most drop a mechanism item of their own.
 #include <cmath>
 #include <limits>
 
@@ -119,6 +119,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.glass_ray"},
      .passives = {"enemy_action.glass_body"},
      .gold = 2400,
+     .drops = {{"item.mechanism.philosophers_stone", 1}, {"P014", 1}},
      .experience = 36,
      .icon = "star",
      .n = {.a = num(2)},
@@ -136,6 +137,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.slumber", "enemy_action.grave_execution"},
      .passives = {"enemy_action.grave_treasure"},
      .gold = 1000,
+     .drops = {{"item.mechanism.merchants_seal", 1}},
      .experience = 32,
      .icon = "chest",
      .n = {.a = num(5), .b = pct(35), .c = num(20)},
@@ -167,6 +169,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.special_claw"},
      .passives = {"enemy_action.stitched_arms"},
      .gold = 4200,
+     .drops = {{"item.mechanism.alchemical_heart", 1}},
      .experience = 40,
      .icon = "blood",
      .n = {.a = pct(20)},
@@ -196,6 +199,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.borrowed_life"},
      .passives = {"enemy_action.life_on_credit"},
      .gold = 6000,
+     .drops = {{"item.mechanism.dead_mans_shroud", 1}},
      .experience = 40,
      .icon = "heart",
      .n = {.a = pct(25), .b = num(2)},
@@ -220,6 +224,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.curse_fang"},
      .passives = {"enemy_action.curse_ingestion"},
      .gold = 26000,
+     .drops = {{"item.mechanism.profane_vestments", 1}, {"P030", 1}},
      .experience = 45,
      .icon = "book",
      .n = {.a = num(4)},
@@ -278,6 +283,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.candle_smite"},
      .passives = {"enemy_action.three_holy_candles"},
      .gold = 20000,
+     .drops = {{"item.mechanism.watchmans_lantern", 1}, {"P005", 1}},
      .experience = 45,
      .icon = "fire",
      .n = {.a = pct(35), .b = pct(12), .c = pct(100), .d = pct(8), .e = pct(16), .f = pct(24)},
@@ -336,6 +342,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.threefold_judgment"},
      .passives = {"enemy_action.turning_faces"},
      .gold = 9500,
+     .drops = {{"item.mechanism.true_damage_relic", 1}},
      .experience = 42,
      .icon = "shield",
      .n = {.a = pct(90)},
@@ -385,6 +392,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.threefold_judgment"},
      .passives = {"enemy_action.polluted_wheel"},
      .gold = 8500,
+     .drops = {{"item.mechanism.wordless_grimoire", 1}, {"P027", 1}, {"P010", 1}},
      .experience = 45,
      .icon = "blood",
      .n = {.a = pct(12.5)},
@@ -404,6 +412,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.glass_ray"},
      .passives = {"enemy_action.discordant_pair"},
      .gold = 4500,
+     .drops = {{"item.mechanism.reverse_hourglass", 1}},
      .experience = 40,
      .icon = "echo",
      .n = {.a = num(2), .b = num(3)},
@@ -420,6 +429,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.glass_ray"},
      .passives = {"enemy_action.funeral_bells"},
      .gold = 15000,
+     .drops = {{"item.mechanism.funeral_silver_bell", 1}, {"P023", 2}},
      .experience = 45,
      .icon = "bell",
      .n = {.a = num(3), .b = num(7), .c = num(3), .d = pct(50), .e = pct(15)},
@@ -488,6 +498,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.clock_bite"},
      .passives = {"enemy_action.borrowed_clockhands"},
      .gold = 3200,
+     .drops = {{"item.mechanism.joshuas_watch", 1}, {"P029", 2}},
      .experience = 40,
      .icon = "hourglass",
      .facts = {fact::COOLDOWN_ENDED, fact::ACTION_USED},
@@ -627,6 +638,7 @@ constexpr EnemyRow ROWS[] = {
      .actions = {"enemy_action.special_claw"},
      .passives = {"enemy_action.profaned_mirror"},
      .gold = 50000,
+     .drops = {{"item.mechanism.witch_glass_eye", 1}, {"item.mechanism.world_tree_amber", 2}},
      .experience = 45,
      .picks_best_action = true,
      .snapshot_from = "player",

@@ -23,7 +23,8 @@ class SupplyChestEvent : public TextBound<EventDefinition> {
     id = "event.kingroad_supplies";
     entry_category = Id("chest");
     icon_path = CHEST;
-    for (ItemId item : SUPPLIES) typed_references.push_back(Ref(item).typed());
+    for (ItemId item : SUPPLIES)
+      typed_references.push_back(Ref(item).typed(TypedReference::How::EVENT_REWARD));
     bind_texts(texts);
     EventNodeRef start = EventNode::make(scene_text());
     start->illustration = "assets/illustrations/events/roadside/shared/kingroad_supplies.webp";

@@ -284,7 +284,8 @@ RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row
     binding().step(row_.cost.resource.empty() ? "cost" : "price", row_.priced.amount, false);
   for (const StepRow& step : row_.steps) {
     if (step.kind == StepRow::Kind::STATUS || !step.status.empty())
-      typed_references.push_back({step.status.id(), TypedReference::Kind::STATUS});
+      typed_references.push_back(
+          {step.status.id(), TypedReference::Kind::STATUS, TypedReference::How::APPLIES});
     for (size_t i = 0; i < step.params.size(); ++i) {
       const ParamValue& param = step.params[i];
       if (shares_placeholder(step, i) || param_offered_before(row_, step, i)) continue;

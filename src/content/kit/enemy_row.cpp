@@ -26,6 +26,9 @@ std::string illustration_file(const EnemyRow& row) {
 
 RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
   take_common_fields(row_, *this);
+  // An enemy names an item only to drop it, by a defeat hook of its own.
+  for (TypedReference& reference : typed_references)
+    if (reference.kind == TypedReference::Kind::ITEM) reference.how = TypedReference::How::DROP;
   rank = row_.rank;
   level = row_.level;
   for (const StatValue& entry : row_.stats) base_stats.set(entry.stat.id(), entry.value);

@@ -261,7 +261,6 @@ RowScroll::RowScroll(const ScrollRow& row, const ContentTexts* texts) : row_(row
   if (row_.id.empty()) id = Id(std::string(SCROLL_PREFIX) + std::string(row_.teaches.text));
   take_shop(row_.shop, row_.ladder, row_.quality, *this);
   learned_action = row_.teaches.id();
-  typed_references.push_back({learned_action, TypedReference::Kind::ACTION});
   take_texts(texts);
   description_text = item_lines({}, description_text);
 }

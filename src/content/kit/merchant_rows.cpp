@@ -39,10 +39,7 @@ RowMerchant::RowMerchant(const MerchantRow& row, const ContentTexts* texts) : ro
   }
   for (const StageItemsRow& stage : row_.stage_items) {
     std::vector<Id>& items = stock_items_by_stage[stage.stage];
-    for (ItemId item : stage.items) {
-      items.push_back(item.id());
-      typed_references.push_back(Ref(item).typed());
-    }
+    for (ItemId item : stage.items) items.push_back(item.id());
   }
   if (row_.stage_weights) quality_weights_by_stage = StageQualityWeights::quality_weights();
   // Merchants and their events show a name and no description lines.

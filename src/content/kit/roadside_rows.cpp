@@ -301,7 +301,8 @@ void RowRoadsideEvent::gather_references() {
   for (const RoadsidePage& page : row_.outcomes)
     for (const RoadsideEffect& effect : page.effects) {
       if (effect.kind != Kind::ITEM && effect.kind != Kind::LEARN && effect.kind != Kind::CURSE) continue;
-      const TypedReference reference = effect.ref.typed();
+      const TypedReference reference = effect.ref.typed(
+          effect.kind == Kind::CURSE ? TypedReference::How::APPLIES : TypedReference::How::EVENT_REWARD);
       bool held = false;
       for (const TypedReference& other : typed_references) held = held || other.id == reference.id;
       if (!held) typed_references.push_back(reference);

@@ -6,7 +6,8 @@ namespace wf::content {
 
 RowStory::RowStory(const StoryRow& row, const ContentTexts* texts) : row_(row) {
   id = row_.id.id();
-  for (const Ref& reference : row_.references) typed_references.push_back(reference.typed());
+  for (const Ref& reference : row_.references)
+    typed_references.push_back(reference.typed(TypedReference::How::STORY_PAGE));
   // The final pages take the display name as their title: bind it first.
   bind_texts(texts);
   completion = row_.completion;

@@ -132,12 +132,17 @@ using Tag = CheckedName<is_build_tag, detail::not_a_build_tag>;
 using Fact = CheckedName<detail::is_fact_kind, detail::not_a_fact_kind>;
 using Category = CheckedName<detail::is_status_category, detail::not_a_status_category>;
 
-// Another definition's id, by the kind it must have.
+// Another definition's id, by the kind it must have. Content names a status
+// to apply it, unless it says otherwise.
 struct Ref {
   std::string_view text{};
   TypedReference::Kind kind = TypedReference::Kind::STATUS;
   Id id() const { return Id(text); }
-  TypedReference typed() const { return {id(), kind}; }
+  TypedReference typed() const {
+    return typed(kind == TypedReference::Kind::STATUS ? TypedReference::How::APPLIES
+                                                      : TypedReference::How::NAMES);
+  }
+  TypedReference typed(TypedReference::How how) const { return {id(), kind, how}; }
 };
 
 template <TypedReference::Kind K>

@@ -97,7 +97,7 @@ class PrologueEvent : public TextBound<EventDefinition> {
     repeatable = false;
     show_battle_rewards = false;
     completion = Completion::REGION;
-    typed_references = {Ref(PUPPET).typed(), Ref(SILVER_CROSS).typed()};
+    typed_references = {Ref(PUPPET).typed(), Ref(SILVER_CROSS).typed(TypedReference::How::EVENT_REWARD)};
     bind_texts(texts);
     if (read_pages()) build_choices();
   }

@@ -69,7 +69,8 @@ void add_miracles(RowStory& story) {
          .icon = gift.icon});
     choice->description = gift_description(gift);
     page.choices.push_back(std::move(choice));
-    if (!gift.status.empty()) story.references.push_back(gift.status.id());
+    if (!gift.status.empty())
+      story.typed_references.push_back(Ref(gift.status).typed(TypedReference::How::STORY_PAGE));
   }
 }
 

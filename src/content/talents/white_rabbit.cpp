@@ -141,7 +141,7 @@ class HeartCrownRecipe : public TextBound<RecipeDefinition> {
     product_id = HEART_CROWN.id();
     in_battle = true;
     hinted = false;
-    references = {WHITE_GLOVE.id()};
+    typed_references = {{WHITE_GLOVE.id(), TypedReference::Kind::ACTION}};
     bind_texts(texts);
   }
 

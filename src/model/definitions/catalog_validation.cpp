@@ -129,23 +129,6 @@ bool known_fact(Id kind) {
   return contains(GameFact::kinds(), kind);
 }
 
-// Whether a candidate is of the kind a typed reference names.
-bool of_kind(const ContentDefinition& definition, TypedReference::Kind kind) {
-  switch (kind) {
-    case TypedReference::Kind::STATUS:
-      return is<StatusDefinition>(definition);
-    case TypedReference::Kind::ACTION:
-      return is<ActionDefinition>(definition);
-    case TypedReference::Kind::ITEM:
-      return is<ItemDefinition>(definition);
-    case TypedReference::Kind::TALENT:
-      return definition.kind == Kind::TALENT;
-    case TypedReference::Kind::ENEMY:
-      return is<EnemyDefinition>(definition);
-  }
-  return false;
-}
-
 class CatalogLoad {
  public:
   CatalogLoad(const DefinitionTable& table, const AudioCatalog* sounds) : table_(table), sounds_(sounds) {}
@@ -191,11 +174,16 @@ class CatalogLoad {
     return dynamic_cast<const T*>(find(id));
   }
   // A candidate that is not a T. Absent ids were reported as missing references.
+  // A field's own rule reports it in its words; the general kind check then
+  // leaves that id alone.
   template <class T>
-  bool lacks(Id id) const {
+  bool lacks(Id id) {
     const ContentDefinition* found = find(id);
-    return found && !is<T>(*found);
+    const bool wrong = found && !is<T>(*found);
+    if (wrong) reported_.push_back(id);
+    return wrong;
   }
+  void check_reference_kinds(const ContentDefinition& definition);
   const std::string& path(Id id) const { return paths_.at(id); }
 
   void check_character(const CharacterDefinition& character);
@@ -213,6 +201,7 @@ class CatalogLoad {
   std::unordered_map<Id, size_t> index_;
   Paths paths_;
   Messages messages_;
+  std::vector<Id> reported_;  // the present definition's ids of the wrong kind, already reported
 };
 
 // The catalog's "texts": files or folders of text files, read before any
@@ -317,6 +306,7 @@ void CatalogLoad::check_kinds() {
   for (const auto& candidate : candidates_) {
     const ContentDefinition& definition = *candidate;
     const std::string& name = definition.id.str();
+    reported_.clear();
     if (auto* scroll = dynamic_cast<const ScrollDefinition*>(&definition)) {
       if (lacks<ActionDefinition>(scroll->learned_action))
         add("Scroll must teach an action: %s / %s", name, scroll->learned_action.str());
@@ -332,15 +322,11 @@ void CatalogLoad::check_kinds() {
       talents.push_back(recipe->product_id);
       for (Id talent : talents) {
         const ContentDefinition* found = find(talent);
-        if (found && found->kind != Kind::TALENT)
+        if (found && found->kind != Kind::TALENT) {
+          reported_.push_back(talent);
           add("Recipe requires talent definitions: %s / %s", name, talent.str());
+        }
       }
-    }
-    for (const TypedReference& reference : definition.typed_references) {
-      const ContentDefinition* found = find(reference.id);
-      if (found && !of_kind(*found, reference.kind))
-        add("%s [%s]: %s is not a %s", path(definition.id), name, reference.id.str(),
-            reference_kind_name(reference.kind));
     }
     if (auto* character = dynamic_cast<const CharacterDefinition*>(&definition)) check_character(*character);
     if (auto* enemy = dynamic_cast<const EnemyDefinition*>(&definition)) check_enemy(*enemy);
@@ -359,6 +345,23 @@ void CatalogLoad::check_kinds() {
           add("Event merchant must be a merchant definition: %s", name);
       }
     }
+    check_reference_kinds(definition);
+  }
+}
+
+// Every declared reference against the kind it names, each id once per
+// definition; a definition whose references cannot be listed was reported.
+void CatalogLoad::check_reference_kinds(const ContentDefinition& definition) {
+  std::vector<TypedReference> declared;
+  std::string error;
+  if (!guarded([&] { declared = definition.declared_references(); }, error)) return;
+  for (const TypedReference& reference : declared) {
+    const ContentDefinition* found = find(reference.id);
+    if (!found || ContentRegistry::of_kind(*found, reference.kind) || contains(reported_, reference.id))
+      continue;
+    reported_.push_back(reference.id);
+    add("%s [%s]: %s is not a %s", path(definition.id), definition.id.str(), reference.id.str(),
+        reference_kind_name(reference.kind));
   }
 }
 
@@ -422,6 +425,7 @@ void CatalogLoad::check_enemy(const EnemyDefinition& enemy) {
     if (!found) continue;
     auto* action = dynamic_cast<const ActionDefinition*>(found);
     if (!action) {
+      reported_.push_back(id);
       add("Enemy action must be an action definition: %s / %s", name, id.str());
     } else if (contains(enemy.passive_actions, id) !=
                (action->category == ActionDefinition::Category::AUXILIARY)) {
@@ -436,19 +440,24 @@ void CatalogLoad::check_region(const RegionDefinition& region) {
     if (!find(id)) continue;
     auto* event = find_as<EventDefinition>(id);
     const EventNode* entry = event ? event->find_node(event->entry_node) : nullptr;
-    if (!entry || entry->merchant_id.empty())
+    if (!entry || entry->merchant_id.empty()) {
+      reported_.push_back(id);
       add("Region merchant pool must reference a merchant entry: %s / %s", name, id.str());
+    }
   }
   if (find(region.roadside_experience_enemy_id)) {
     auto* enemy = find_as<EnemyDefinition>(region.roadside_experience_enemy_id);
-    if (!enemy || enemy->rank != EnemyDefinition::Rank::WEAK || !(enemy->experience_reward() > 0))
+    if (!enemy || enemy->rank != EnemyDefinition::Rank::WEAK || !(enemy->experience_reward() > 0)) {
+      reported_.push_back(region.roadside_experience_enemy_id);
       add("Roadside experience must reference a rewarding weak enemy: %s", name);
+    }
   }
   if (lacks<EnemyDefinition>(region.boss_id)) add("Region Boss must be an enemy: %s", name);
   for (Id id : region.events) {
     if (!find(id)) continue;
     auto* event = find_as<EventDefinition>(id);
     if (!event) {
+      reported_.push_back(id);
       add("Region entries must be events: %s / %s", name, id.str());
       continue;
     }
@@ -466,8 +475,10 @@ void CatalogLoad::check_merchant(const MerchantDefinition& merchant) {
   for (Id id : stocked) {
     if (!find(id)) continue;
     auto* item = find_as<ItemDefinition>(id);
-    if (!item || item->shop_stock <= 0)
+    if (!item || item->shop_stock <= 0) {
+      reported_.push_back(id);
       add("Merchant fixed item requires a configured shop listing: %s / %s", name, id.str());
+    }
   }
   for (const MerchantOffer& offer : merchant.offers)
     if (lacks<ItemDefinition>(offer.item_id))
@@ -611,6 +622,36 @@ Messages too_large(const std::string& path) {
 }
 
 }  // namespace
+
+bool ContentRegistry::of_kind(const ContentDefinition& definition, TypedReference::Kind kind) {
+  switch (kind) {
+    case TypedReference::Kind::STATUS:
+      return is<StatusDefinition>(definition);
+    case TypedReference::Kind::ACTION:
+      return is<ActionDefinition>(definition);
+    case TypedReference::Kind::ITEM:
+      return is<ItemDefinition>(definition);
+    case TypedReference::Kind::TALENT:
+      return definition.kind == Kind::TALENT;
+    case TypedReference::Kind::ENEMY:
+      return is<EnemyDefinition>(definition);
+    case TypedReference::Kind::EVENT:
+      return is<EventDefinition>(definition);
+    case TypedReference::Kind::REGION:
+      return is<RegionDefinition>(definition);
+    case TypedReference::Kind::MERCHANT:
+      return is<MerchantDefinition>(definition);
+    case TypedReference::Kind::COURTYARD:
+      return is<CourtyardDefinition>(definition);
+    case TypedReference::Kind::CHARACTER:
+      return is<CharacterDefinition>(definition);
+    case TypedReference::Kind::RECIPE:
+      return is<RecipeDefinition>(definition);
+    case TypedReference::Kind::ANY:
+      return true;
+  }
+  return false;
+}
 
 std::vector<std::string> ContentRegistry::load_manifest(const std::string& path, const DefinitionTable& table,
                                                         const std::string& root, const AudioCatalog* sounds) {

@@ -6,18 +6,23 @@ namespace wf {
 
 namespace {
 
-void append_if_set(std::vector<Id>& ids, Id id) {
-  if (!id.empty()) ids.push_back(id);
+using RefKind = TypedReference::Kind;
+using How = TypedReference::How;
+using References = std::vector<TypedReference>;
+
+void append_if_set(References& out, Id id, RefKind kind, How how = How::NAMES) {
+  if (!id.empty()) out.push_back({id, kind, how});
 }
 
-void append_keys_then_values(std::vector<Id>& ids, const CharacterDefinition::IdMap& map) {
-  for (const auto& [key, value] : map) ids.push_back(key);
-  for (const auto& [key, value] : map) ids.push_back(value);
+// A map from regions to the kind of its values.
+void append_keys_then_values(References& out, const CharacterDefinition::IdMap& map, RefKind values) {
+  for (const auto& [key, value] : map) out.push_back({key, RefKind::REGION});
+  for (const auto& [key, value] : map) out.push_back({value, values});
 }
 
 template <class Map>
-void append_values(std::vector<Id>& ids, const Map& map) {
-  for (const auto& [key, value] : map) ids.push_back(value);
+void append_values(References& out, const Map& map, RefKind kind) {
+  for (const auto& [key, value] : map) out.push_back({value, kind});
 }
 
 }  // namespace
@@ -66,28 +71,32 @@ std::vector<ValueModifier> CharacterDefinition::modifiers(const ModifierContext&
   return innate_modifiers;
 }
 
-std::vector<Id> CharacterDefinition::referenced_ids() const {
-  std::vector<Id> ids = ActorDefinition::referenced_ids();
-  ids.insert(ids.end(), starting_content.begin(), starting_content.end());
-  ids.insert(ids.end(), opening_talents.begin(), opening_talents.end());
-  append_if_set(ids, character_talent);
-  ids.insert(ids.end(), starting_actions.begin(), starting_actions.end());
-  ids.insert(ids.end(), starting_loadout.begin(), starting_loadout.end());
-  append_if_set(ids, unbodied_action);
-  for (const StartingItem& item : starting_items) ids.push_back(item.definition_id);
-  append_if_set(ids, starting_region);
-  append_keys_then_values(ids, next_region_overrides);
-  append_keys_then_values(ids, opening_story_overrides);
-  append_keys_then_values(ids, boss_story_overrides);
-  append_keys_then_values(ids, region_clear_stories);
-  for (Id id : {opening_event, courtyard_id, rival_character, rival_talent, duel_talent})
-    append_if_set(ids, id);
-  append_values(ids, rival_stories_by_step);
-  append_values(ids, rival_stories_by_stage_step);
-  append_values(ids, duel_victory_stories);
-  append_if_set(ids, rival_finale_region);
-  append_if_set(ids, rival_finale_story);
-  return ids;
+std::vector<TypedReference> CharacterDefinition::declared_references() const {
+  References out = ActorDefinition::declared_references();
+  for (Id content : starting_content) out.push_back({content, RefKind::ANY, How::KIT});
+  for (Id talent : opening_talents) out.push_back({talent, RefKind::TALENT, How::KIT});
+  append_if_set(out, character_talent, RefKind::TALENT, How::KIT);
+  for (Id action : starting_actions) out.push_back({action, RefKind::ACTION, How::KIT});
+  for (Id action : starting_loadout) out.push_back({action, RefKind::ACTION, How::KIT});
+  append_if_set(out, unbodied_action, RefKind::ACTION, How::KIT);
+  for (const StartingItem& item : starting_items)
+    out.push_back({item.definition_id, RefKind::ITEM, How::KIT});
+  append_if_set(out, starting_region, RefKind::REGION);
+  append_keys_then_values(out, next_region_overrides, RefKind::REGION);
+  append_keys_then_values(out, opening_story_overrides, RefKind::EVENT);
+  append_keys_then_values(out, boss_story_overrides, RefKind::EVENT);
+  append_keys_then_values(out, region_clear_stories, RefKind::EVENT);
+  append_if_set(out, opening_event, RefKind::EVENT);
+  append_if_set(out, courtyard_id, RefKind::COURTYARD);
+  append_if_set(out, rival_character, RefKind::CHARACTER);
+  append_if_set(out, rival_talent, RefKind::TALENT, How::GRANT);
+  append_if_set(out, duel_talent, RefKind::TALENT, How::GRANT);
+  append_values(out, rival_stories_by_step, RefKind::EVENT);
+  append_values(out, rival_stories_by_stage_step, RefKind::EVENT);
+  append_values(out, duel_victory_stories, RefKind::EVENT);
+  append_if_set(out, rival_finale_region, RefKind::REGION);
+  append_if_set(out, rival_finale_story, RefKind::EVENT);
+  return out;
 }
 
 std::vector<std::string> CharacterDefinition::validate() const {

@@ -86,7 +86,7 @@ class CharacterDefinition : public ActorDefinition {
   EffectList on_acquired(const RuleContext& context) const override;
   // Copies of innate_modifiers.
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
-  std::vector<Id> referenced_ids() const override;
+  std::vector<TypedReference> declared_references() const override;
   std::vector<ValueModifier> declared_terms() const override { return innate_modifiers; }
   std::vector<std::string> validate() const override;
 

@@ -77,12 +77,20 @@ RuleAdjustments ContentDefinition::shield_budgets(const ContentContext&) const {
   return {};
 }
 
+std::vector<TypedReference> ContentDefinition::declared_references() const {
+  using Kind = TypedReference::Kind;
+  std::vector<TypedReference> out;
+  for (Id id : references) out.push_back({id, Kind::ANY});
+  out.insert(out.end(), typed_references.begin(), typed_references.end());
+  for (Id id : granted_actions) out.push_back({id, Kind::ACTION, TypedReference::How::GRANT});
+  for (Id id : journey_entries) out.push_back({id, Kind::EVENT});
+  for (Id id : material_for) out.push_back({id, Kind::TALENT});
+  return out;
+}
+
 std::vector<Id> ContentDefinition::referenced_ids() const {
-  std::vector<Id> ids = references;
-  for (const TypedReference& reference : typed_references) ids.push_back(reference.id);
-  ids.insert(ids.end(), granted_actions.begin(), granted_actions.end());
-  ids.insert(ids.end(), journey_entries.begin(), journey_entries.end());
-  ids.insert(ids.end(), material_for.begin(), material_for.end());
+  std::vector<Id> ids;
+  for (const TypedReference& reference : declared_references()) ids.push_back(reference.id);
   return ids;
 }
 
@@ -142,8 +150,16 @@ const char* quality_name(ContentDefinition::Quality quality) {
 }
 
 const char* reference_kind_name(TypedReference::Kind kind) {
-  static constexpr const char* NAMES[] = {"status", "action", "item", "talent", "enemy"};
+  static constexpr const char* NAMES[] = {"status",    "action",    "item",   "talent",
+                                          "enemy",     "event",     "region", "merchant",
+                                          "courtyard", "character", "recipe", "definition"};
   return NAMES[static_cast<size_t>(kind)];
+}
+
+const char* reference_how_name(TypedReference::How how) {
+  static constexpr const char* NAMES[] = {"names",        "drop",       "grant", "stock",
+                                          "event reward", "story page", "kit",   "applies"};
+  return NAMES[static_cast<size_t>(how)];
 }
 
 const char* kind_name(ContentDefinition::Kind kind) {

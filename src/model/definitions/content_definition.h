@@ -36,14 +36,36 @@ struct EquipmentScale;
 struct LuckFluctuation;
 struct UnequippedCarry;
 
-// A reference the catalog load checks for its kind as well as its presence.
+// A reference the catalog load checks for its kind as well as its presence,
+// and how the definition names its target.
 struct TypedReference {
-  // Stored nowhere: order free.
-  enum class Kind : uint8_t { STATUS, ACTION, ITEM, TALENT, ENEMY };
+  // Stored nowhere: order free. ANY: presence alone is checked.
+  enum class Kind : uint8_t {
+    STATUS,
+    ACTION,
+    ITEM,
+    TALENT,
+    ENEMY,
+    EVENT,
+    REGION,
+    MERCHANT,
+    COURTYARD,
+    CHARACTER,
+    RECIPE,
+    ANY
+  };
+  // DROP: given on the definition's defeat; GRANT: held or given while the
+  // definition is; STOCK: sold by it; EVENT_REWARD: given by one of its pages
+  // or, for a courtyard, its floors; STORY_PAGE: handed out or set by a
+  // story's page; KIT: what a character starts with; APPLIES: a status its
+  // hooks apply. NAMES: any other use.
+  enum class How : uint8_t { NAMES, DROP, GRANT, STOCK, EVENT_REWARD, STORY_PAGE, KIT, APPLIES };
   Id id;
-  Kind kind;
+  Kind kind = Kind::ANY;
+  How how = How::NAMES;
 };
 const char* reference_kind_name(TypedReference::Kind kind);  // "status", "action", ...
+const char* reference_how_name(TypedReference::How how);     // "names", "drop", ...
 
 class ContentDefinition {
  public:
@@ -123,6 +145,10 @@ class ContentDefinition {
   // question no source may answer is not set up at all.
   virtual bool may_answer(AdjustmentPhase phase, const AdjustmentQuestion& question) const;
   virtual RuleAdjustments shield_budgets(const ContentContext& context) const;
+  // Every reference the definition makes, each with the kind its target must
+  // be; classes with reference fields of their own add them to the base's.
+  virtual std::vector<TypedReference> declared_references() const;
+  // The ids of declared_references(), in their order.
   virtual std::vector<Id> referenced_ids() const;
   virtual bool can_consume_into(Id product) const;
   virtual std::vector<TagContribution> tag_contributions(const ContentContext& context) const;

@@ -144,6 +144,9 @@ class ContentRegistry {
   // load with one message that says so.
   static constexpr size_t MAX_CATALOG_BYTES = size_t{16} << 20;
   static constexpr size_t MAX_CATALOG_MESSAGES = 1000;
+  // Whether a definition is of the kind a reference names, as the load judges
+  // it. Defined with the catalog validation.
+  static bool of_kind(const ContentDefinition& definition, TypedReference::Kind kind);
 
  private:
   // Entries by id in an open-addressed table of ids' interned addresses, at

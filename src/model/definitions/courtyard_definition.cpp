@@ -19,10 +19,10 @@ std::vector<std::string> CourtyardDefinition::validate() const {
   return errors;
 }
 
-std::vector<Id> CourtyardDefinition::referenced_ids() const {
-  std::vector<Id> ids = ContentDefinition::referenced_ids();
-  ids.insert(ids.end(), enemies.begin(), enemies.end());
-  return ids;
+std::vector<TypedReference> CourtyardDefinition::declared_references() const {
+  std::vector<TypedReference> out = ContentDefinition::declared_references();
+  for (Id enemy : enemies) out.push_back({enemy, TypedReference::Kind::ENEMY});
+  return out;
 }
 
 }  // namespace wf

@@ -21,7 +21,7 @@ class CourtyardDefinition : public ContentDefinition {
   // Rewards of clearing one floor; asked once per newly cleared floor, in order.
   virtual EffectList cleared(int64_t floor, const WorldContext& context) const;
   std::vector<std::string> validate() const override;
-  std::vector<Id> referenced_ids() const override;
+  std::vector<TypedReference> declared_references() const override;
 };
 
 }  // namespace wf

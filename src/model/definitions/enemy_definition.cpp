@@ -86,14 +86,15 @@ std::vector<std::string> EnemyDefinition::validate() const {
   return errors;
 }
 
-std::vector<Id> EnemyDefinition::referenced_ids() const {
-  std::vector<Id> ids = ActorDefinition::referenced_ids();
-  if (!next_phase_id.empty()) ids.push_back(next_phase_id);
-  if (!encounter_id.empty()) ids.push_back(encounter_id);
-  ids.insert(ids.end(), actions.begin(), actions.end());
-  ids.insert(ids.end(), passive_actions.begin(), passive_actions.end());
-  for (const auto& [item, count] : reward_items) ids.push_back(item);
-  return ids;
+std::vector<TypedReference> EnemyDefinition::declared_references() const {
+  using Kind = TypedReference::Kind;
+  std::vector<TypedReference> out = ActorDefinition::declared_references();
+  for (Id form : {next_phase_id, encounter_id})
+    if (!form.empty()) out.push_back({form, Kind::ENEMY});
+  for (Id action : actions) out.push_back({action, Kind::ACTION});
+  for (Id action : passive_actions) out.push_back({action, Kind::ACTION});
+  for (const auto& [item, count] : reward_items) out.push_back({item, Kind::ITEM, TypedReference::How::DROP});
+  return out;
 }
 
 }  // namespace wf

@@ -57,7 +57,7 @@ class EnemyDefinition : public ActorDefinition {
   virtual EffectList defeated(const WorldContext& context) const;
 
   std::vector<std::string> validate() const override;
-  std::vector<Id> referenced_ids() const override;
+  std::vector<TypedReference> declared_references() const override;
 
   // The entry of actions at actions_used modulo their number; an enemy without
   // actions (the rival's place-holder, a pool copied empty) names none.

@@ -124,19 +124,20 @@ std::vector<std::string> EventDefinition::validate() const {
   return errors;
 }
 
-std::vector<Id> EventDefinition::referenced_ids() const {
-  std::vector<Id> ids = ContentDefinition::referenced_ids();
-  if (!follow_up_event.empty()) ids.push_back(follow_up_event);
+std::vector<TypedReference> EventDefinition::declared_references() const {
+  using Kind = TypedReference::Kind;
+  std::vector<TypedReference> out = ContentDefinition::declared_references();
+  if (!follow_up_event.empty()) out.push_back({follow_up_event, Kind::EVENT});
   for (const auto& [node_id, node] : nodes) {
-    if (!node->enemy_id.empty()) ids.push_back(node->enemy_id);
+    if (!node->enemy_id.empty()) out.push_back({node->enemy_id, Kind::ENEMY});
     if (!node->merchant_id.empty()) {
-      ids.push_back(node->merchant_id);
-      ids.insert(ids.end(), node->merchant_items.begin(), node->merchant_items.end());
+      out.push_back({node->merchant_id, Kind::MERCHANT});
+      for (Id item : node->merchant_items) out.push_back({item, Kind::ITEM, TypedReference::How::STOCK});
     }
     for (const EventChoiceRef& choice : node->choices)
-      if (!choice->enemy_id.empty()) ids.push_back(choice->enemy_id);
+      if (!choice->enemy_id.empty()) out.push_back({choice->enemy_id, Kind::ENEMY});
   }
-  return ids;
+  return out;
 }
 
 const EventNode* EventDefinition::find_node(Id node_id) const {

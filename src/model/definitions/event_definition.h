@@ -55,7 +55,7 @@ class EventDefinition : public ContentDefinition {
   virtual EffectList node_entered(Id node, const WorldContext& context) const;
   virtual EffectList completed(const WorldContext& context) const;
   std::vector<std::string> validate() const override;
-  std::vector<Id> referenced_ids() const override;
+  std::vector<TypedReference> declared_references() const override;
 
   // The page under id, or null.
   const EventNode* find_node(Id id) const;

@@ -67,13 +67,15 @@ std::vector<std::string> MerchantDefinition::validate() const {
   return errors;
 }
 
-std::vector<Id> MerchantDefinition::referenced_ids() const {
-  std::vector<Id> ids = ContentDefinition::referenced_ids();
-  ids.insert(ids.end(), fixed_items.begin(), fixed_items.end());
+std::vector<TypedReference> MerchantDefinition::declared_references() const {
+  using Kind = TypedReference::Kind;
+  constexpr auto STOCK = TypedReference::How::STOCK;
+  std::vector<TypedReference> out = ContentDefinition::declared_references();
+  for (Id item : fixed_items) out.push_back({item, Kind::ITEM, STOCK});
   for (const auto& [threshold, items] : stock_items_by_stage)
-    ids.insert(ids.end(), items.begin(), items.end());
-  for (const MerchantOffer& offer : offers) ids.push_back(offer.item_id);
-  return ids;
+    for (Id item : items) out.push_back({item, Kind::ITEM, STOCK});
+  for (const MerchantOffer& offer : offers) out.push_back({offer.item_id, Kind::ITEM, STOCK});
+  return out;
 }
 
 }  // namespace wf

@@ -38,7 +38,7 @@ class MerchantDefinition : public ContentDefinition {
   // The offer templates; a copy the caller may extend.
   virtual std::vector<MerchantOffer> inventory(const MerchantContext& context) const;
   std::vector<std::string> validate() const override;
-  std::vector<Id> referenced_ids() const override;
+  std::vector<TypedReference> declared_references() const override;
 };
 
 // The quality weights by stage that merchant content shares: from stage 1

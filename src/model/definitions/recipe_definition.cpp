@@ -40,12 +40,13 @@ std::vector<std::string> RecipeDefinition::validate() const {
   return errors;
 }
 
-std::vector<Id> RecipeDefinition::referenced_ids() const {
-  std::vector<Id> ids = ContentDefinition::referenced_ids();
-  ids.insert(ids.end(), materials.begin(), materials.end());
-  ids.insert(ids.end(), required_owned.begin(), required_owned.end());
-  ids.push_back(product_id);
-  return ids;
+std::vector<TypedReference> RecipeDefinition::declared_references() const {
+  using Kind = TypedReference::Kind;
+  std::vector<TypedReference> out = ContentDefinition::declared_references();
+  for (Id talent : materials) out.push_back({talent, Kind::TALENT});
+  for (Id talent : required_owned) out.push_back({talent, Kind::TALENT});
+  out.push_back({product_id, Kind::TALENT, TypedReference::How::GRANT});
+  return out;
 }
 
 bool RecipeDefinition::requirements_met(const RecipeMeasures& measures) const {

@@ -43,7 +43,7 @@ class RecipeDefinition : public ContentDefinition {
   virtual EffectList after_combine(const Array& material_records, const WorldContext& context) const;
 
   std::vector<std::string> validate() const override;
-  std::vector<Id> referenced_ids() const override;
+  std::vector<TypedReference> declared_references() const override;
 
   // The default condition of eligible(), in requirement order.
   bool requirements_met(const RecipeMeasures& measures) const;

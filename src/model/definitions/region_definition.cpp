@@ -27,17 +27,18 @@ std::vector<std::string> RegionDefinition::validate() const {
   return errors;
 }
 
-std::vector<Id> RegionDefinition::referenced_ids() const {
-  std::vector<Id> ids = ContentDefinition::referenced_ids();
+std::vector<TypedReference> RegionDefinition::declared_references() const {
+  using Kind = TypedReference::Kind;
+  std::vector<TypedReference> out = ContentDefinition::declared_references();
   for (Id one : {roadside_experience_enemy_id, boss_id})
-    if (!one.empty()) ids.push_back(one);
-  ids.insert(ids.end(), merchant_event_ids.begin(), merchant_event_ids.end());
-  ids.insert(ids.end(), events.begin(), events.end());
+    if (!one.empty()) out.push_back({one, Kind::ENEMY});
+  for (Id event : merchant_event_ids) out.push_back({event, Kind::EVENT});
+  for (Id event : events) out.push_back({event, Kind::EVENT});
   for (Id one : {opening_story, boss_story})
-    if (!one.empty()) ids.push_back(one);
-  for (const auto& [threshold, story] : milestone_stories) ids.push_back(story);
-  if (!next_region.empty()) ids.push_back(next_region);
-  return ids;
+    if (!one.empty()) out.push_back({one, Kind::EVENT});
+  for (const auto& [threshold, story] : milestone_stories) out.push_back({story, Kind::EVENT});
+  if (!next_region.empty()) out.push_back({next_region, Kind::REGION});
+  return out;
 }
 
 void RegionDefinition::read_locations(const std::string& path) {

@@ -51,7 +51,7 @@ class RegionDefinition : public ContentDefinition {
   // Multiplies an event's offer weight here; never negative.
   virtual double event_weight(Id event_id, const WorldContext& context) const;
   std::vector<std::string> validate() const override;
-  std::vector<Id> referenced_ids() const override;
+  std::vector<TypedReference> declared_references() const override;
 
  protected:
   // Fills locations from the region's location manuscript; a file that cannot

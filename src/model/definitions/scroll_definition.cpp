@@ -27,10 +27,10 @@ std::vector<std::string> ScrollDefinition::validate() const {
   return errors;
 }
 
-std::vector<Id> ScrollDefinition::referenced_ids() const {
-  std::vector<Id> ids = ConsumableDefinition::referenced_ids();
-  ids.push_back(learned_action);
-  return ids;
+std::vector<TypedReference> ScrollDefinition::declared_references() const {
+  std::vector<TypedReference> out = ConsumableDefinition::declared_references();
+  out.push_back({learned_action, TypedReference::Kind::ACTION, TypedReference::How::GRANT});
+  return out;
 }
 
 }  // namespace wf

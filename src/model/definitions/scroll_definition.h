@@ -15,7 +15,7 @@ class ScrollDefinition : public ConsumableDefinition {
   EffectList used(const RuleContext& context) const override;
   bool purchase_available(const WorldContext& context) const override;
   std::vector<std::string> validate() const override;
-  std::vector<Id> referenced_ids() const override;
+  std::vector<TypedReference> declared_references() const override;
 };
 
 }  // namespace wf

@@ -9,6 +9,7 @@
 #include "battle/pending_damage.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/enemy_definition.h"
+#include "session/game_command.h"
 #include "support/content_harness.h"
 #include "support/enemy_probe.h"
 
@@ -542,6 +543,48 @@ TEST(MechanismFoes, TheSovereignVeilEndsForGoodWithTheLastMp) {
   ASSERT_EQ(h.mp(ENEMY), 100);
   h.attack(PLAYER, ENEMY, true_attack(1000));
   EXPECT_EQ(h.hp_lost(ENEMY), 2000);
+}
+
+// Each special elite drops its own items on a won battle, and the reward
+// summary that the victory shows names them: projected while the drops wait,
+// reported as received once they are claimed.
+TEST(MechanismFoes, EachSpecialEliteDropsItsItemsOnVictory) {
+  struct Drops {
+    const char* enemy;
+    std::vector<std::pair<const char*, int64_t>> items;
+  };
+  const Drops cases[] = {
+      {"enemy.candle_keeper", {{"item.mechanism.watchmans_lantern", 1}, {"P005", 1}}},
+      {"enemy.three_faced_idol", {{"item.mechanism.true_damage_relic", 1}}},
+      {"enemy.profanation", {{"item.mechanism.witch_glass_eye", 1}, {"item.mechanism.world_tree_amber", 2}}},
+      {"enemy.panis", {{"item.mechanism.wordless_grimoire", 1}, {"P027", 1}, {"P010", 1}}},
+      {"enemy.discord", {{"item.mechanism.reverse_hourglass", 1}}},
+      {"enemy.glass_saint", {{"item.mechanism.philosophers_stone", 1}, {"P014", 1}}},
+      {"enemy.greedy_grave", {{"item.mechanism.merchants_seal", 1}}},
+      {"enemy.corpse_stitcher", {{"item.mechanism.alchemical_heart", 1}}},
+      {"enemy.banshee", {{"item.mechanism.funeral_silver_bell", 1}, {"P023", 2}}},
+      {"enemy.life_borrower", {{"item.mechanism.dead_mans_shroud", 1}}},
+      {"enemy.clock_eater", {{"item.mechanism.joshuas_watch", 1}, {"P029", 2}}},
+      {"enemy.curse_eater", {{"item.mechanism.profane_vestments", 1}, {"P030", 1}}},
+  };
+  for (const Drops& c : cases) {
+    SCOPED_TRACE(c.enemy);
+    Array expected;
+    for (const auto& [item, count] : c.items) expected.push_back(Dict{{"id", item}, {"quantity", count}});
+    ContentHarness h;
+    outlasting_player(h);
+    h.battle(c.enemy);
+    h.win();
+    const Dict projected = h.engine().state.battle.reward_summary;
+    ASSERT_FALSE(projected.empty());
+    EXPECT_EQ(projected.at("enemy_id"), Value(c.enemy));
+    EXPECT_EQ(projected.at("pending"), Value(true));
+    EXPECT_EQ(projected.at("received"), Value(expected));
+    h.command(GameCommand::make("claim_battle"));
+    const Dict claimed = h.engine().state.battle.reward_summary;
+    EXPECT_EQ(claimed.at("pending"), Value(false));
+    EXPECT_EQ(claimed.at("received"), Value(expected));
+  }
 }
 
 // Each of the owner's actions runs twice for a tenth of its MP maximum; below

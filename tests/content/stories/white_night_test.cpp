@@ -74,9 +74,10 @@ TEST(WhiteNightRow, BuildsCleanlyWithSixGiftsAndThreeCounters) {
   }
   EXPECT_EQ(miracles->choices[3]->description, "提升66级。");
   EXPECT_EQ(miracles->choices[4]->description, "获得3000000金币。三位商人会不断补货，你可以自由买卖。");
+  const std::vector<Id> references = story->referenced_ids();
   for (const char* status : {"status.miracle_undying", "status.miracle_blood", "status.miracle_chains",
                              "status.miracle_eternal"})
-    EXPECT_NE(std::find(story->references.begin(), story->references.end(), Id(status)), story->references.end());
+    EXPECT_NE(std::find(references.begin(), references.end(), Id(status)), references.end());
   const EventNode* medicine = definition.find_node(Id("medicine"));
   ASSERT_NE(medicine, nullptr);
   EXPECT_EQ(medicine->merchant_id, Id("merchant.apothecary"));
