@@ -436,7 +436,9 @@ Err ScreenNavigator::open_slot(int slot, bool backup) {
 
 void ScreenNavigator::continue_journey() {
   // A failure is shown by the start screen from the save slots' report.
-  if (saves_->continue_run() == Err::OK) open_screen("journey");
+  if (saves_->continue_run() != Err::OK) return;
+  open_screen("journey");
+  if (!saves_->continue_notice().empty()) alert("继续旅途", saves_->continue_notice());
 }
 
 bool ScreenNavigator::session_busy() const {
