@@ -27,7 +27,8 @@ bool read_number(std::string_view text, uint64_t& out) {
 bool read_size(std::string_view text, int& width, int& height) {
   size_t x = text.find('x');
   uint64_t w = 0, h = 0;
-  if (x == std::string_view::npos || !read_number(text.substr(0, x), w) || !read_number(text.substr(x + 1), h))
+  if (x == std::string_view::npos || !read_number(text.substr(0, x), w) ||
+      !read_number(text.substr(x + 1), h))
     return false;
   if (w < MIN_SIDE || w > MAX_SIDE || h < MIN_SIDE || h > MAX_SIDE) return false;
   width = int(w);
@@ -83,7 +84,8 @@ std::string usage_text(const std::string& program) {
 }
 
 std::string version_text() {
-  return std::string("Wayfarer ") + WF_VERSION + "（构建 " + std::string(BUILD_IDENTITY).substr(0, 12) + "）\n";
+  return std::string("Wayfarer ") + WF_VERSION + "（构建 " + std::string(BUILD_IDENTITY).substr(0, 12) +
+         "）\n";
 }
 
 }  // namespace wf

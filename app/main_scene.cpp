@@ -78,11 +78,14 @@ MainScene::MainScene(StartupOptions options, bool is_mobile) : Node("Main"), opt
     options_.data_directory = std::move(found.path);
     data_notice_ = std::move(found.notice);
   }
+  // Without a data directory start-up stops; nothing may be read or set aside under "/".
   const std::string& data = options_.data_directory;
-  if (options_.save_directory.empty()) options_.save_directory = data + "/saves";
-  if (options_.replay_directory.empty()) options_.replay_directory = data + "/replays";
-  if (options_.progress_file.empty()) options_.progress_file = data + "/player_progress.cfg";
-  if (options_.settings_file.empty()) options_.settings_file = data + "/settings.cfg";
+  if (!data.empty()) {
+    if (options_.save_directory.empty()) options_.save_directory = data + "/saves";
+    if (options_.replay_directory.empty()) options_.replay_directory = data + "/replays";
+    if (options_.progress_file.empty()) options_.progress_file = data + "/player_progress.cfg";
+    if (options_.settings_file.empty()) options_.settings_file = data + "/settings.cfg";
+  }
 
   // The navigator starts as the scene enters the tree: its settings, sounds and scenes first.
   navigator_->settings_path = options_.settings_file;

@@ -50,9 +50,10 @@ Err SettingsStore::load_file(const std::string& path) {
   file_ = std::move(config);
   if (err == Err::OK || err == Err::FILE_NOT_FOUND) return Err::OK;
 
-  load_notice_ = skipped.empty() ? "设置文件无法读取（" + std::string(err_player_text(err)) + "），已改用默认设置。"
-                                 : "设置文件有 " + std::to_string(skipped.size()) +
-                                       " 行无法读取，其余各行的设置已保留，缺少的改用默认值。";
+  load_notice_ = skipped.empty()
+                     ? "设置文件无法读取（" + std::string(err_player_text(err)) + "），已改用默认设置。"
+                     : "设置文件有 " + std::to_string(skipped.size()) +
+                           " 行无法读取，其余各行的设置已保留，缺少的改用默认值。";
   const std::string aside = file_exists(path) ? set_damaged_file_aside(path) : std::string();
   if (!aside.empty()) {
     load_notice_ += "\n原文件另存为 " + aside + "。";

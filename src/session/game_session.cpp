@@ -640,9 +640,10 @@ Dict GameSession::stat_units() const {
   for (Id target : CalculationRules::standard().targets()) {
     const CalculationTarget* entry = find_calculation_target(target.str());
     const StatDisplay display = entry ? entry->display : StatDisplay::WHOLE;
-    out.set(Key(target), display == StatDisplay::SWITCH ? "switch"
-                         : display == StatDisplay::RATE ? "rate"
-                                                        : CalculationRules::standard().profile(target).unit.str());
+    std::string unit = CalculationRules::standard().profile(target).unit.str();
+    if (display == StatDisplay::SWITCH) unit = "switch";
+    if (display == StatDisplay::RATE) unit = "rate";
+    out.set(Key(target), std::move(unit));
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "battle/battle_state.h"
@@ -282,10 +283,13 @@ Err SaveSlots::continue_run() {
   if (session_.replay_mode || session_.is_busy()) return finish("continue", Err::BUSY, "请先结束当前操作");
   std::string notice;
   Loaded loaded = load_save(resume_path(), true);
+  const Err current_error = loaded.error;
+  Err backup_error = Err::FILE_NOT_FOUND;
   if (loaded.error != Err::OK) {
     const Dict backup = entry(resume_path() + ".bak");
     if (error_of(backup) == Err::OK) {
       loaded = load_save(resume_path() + ".bak", true);
+      backup_error = loaded.error;
       // The backup may be an older step, or another run entirely: the player must know which.
       if (loaded.error == Err::OK)
         notice = "临时存档已损坏，已改为读取它的备份：" + saved_run_name(backup) + "。";
@@ -293,8 +297,12 @@ Err SaveSlots::continue_run() {
     if (loaded.error == Err::OK && file_exists(resume_path())) note_autosave(remove_file(resume_path()));
   }
   if (loaded.error != Err::OK) {
-    for (const std::string& path : {resume_path(), resume_path() + ".bak"})
-      if (file_exists(path)) set_damaged_file_aside(path);
+    // Only damage goes aside: a save of another version is still that version's.
+    const std::pair<std::string, Err> tried[] = {{resume_path(), current_error},
+                                                 {resume_path() + ".bak", backup_error}};
+    for (const auto& [path, error] : tried)
+      if ((error == Err::FILE_CORRUPT || error == Err::INVALID_DATA) && file_exists(path))
+        set_damaged_file_aside(path);
     if (loaded.message.empty()) loaded.message = "临时存档与它的备份都已损坏，无法继续旅途。";
     return finish("continue", loaded.error, loaded.message);
   }
@@ -395,7 +403,8 @@ std::string saved_run_name(const Value& entry) {
   if (part(metadata, "level").is_int()) name += " Lv." + std::to_string(part(metadata, "level").as_int());
   const Value& location = part(metadata, "location");
   if (location.is_string() && !location.as_string().empty()) name += "，" + location.as_string();
-  if (part(metadata, "steps").is_int()) name += "，已走" + std::to_string(part(metadata, "steps").as_int()) + "步";
+  if (part(metadata, "steps").is_int())
+    name += "，已走" + std::to_string(part(metadata, "steps").as_int()) + "步";
   const Value& saved_at = part(metadata, "saved_at");
   if (saved_at.is_string() && !saved_at.as_string().empty()) name += "，保存于 " + saved_at.as_string();
   return name;

@@ -128,7 +128,8 @@ TEST_F(StoreFixture, AFileThatCannotBeReadIsSetAsideForTheDefaults) {
   EXPECT_FALSE(store.muted);
   EXPECT_EQ(store.load_notice().rfind("设置文件无法读取", 0), 0u) << store.load_notice();
   EXPECT_TRUE(file_exists(path + ".damaged"));
-  EXPECT_EQ(read(), "[audio]\nvolume=0.8\nmuted=false\n\n[display]\ncompact_numbers=false\ninitial_hints=true\n");
+  EXPECT_EQ(read(),
+            "[audio]\nvolume=0.8\nmuted=false\n\n[display]\ncompact_numbers=false\ninitial_hints=true\n");
 }
 
 TEST_F(StoreFixture, CompactNumbersDriveTheFormatBeforeTheSignal) {

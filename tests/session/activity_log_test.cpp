@@ -80,7 +80,9 @@ TEST(ActivityLog, ResourceLinesSpellTheirUnitsAndNeverTellOfZero) {
       {"resource_recovered", {{"target_id", "player"}, {"resource", "mp"}, {"actual", 2.6}}, "你恢复3MP。"},
       {"resource_lost", {{"target_id", "player"}, {"resource", "gold"}, {"actual", 4}}, "你失去4金币。"},
       {"resource_lost", {{"target_id", "player"}, {"resource", "hp"}, {"actual", 0.5}}, ""},  // half to even
-      {"cost_paid", {{"actor_id", "player"}, {"paid", Dict{{"hp", 0.3}, {"mp", 5}, {"gold", 2}}}}, "支付5MP、2金币。"},
+      {"cost_paid",
+       {{"actor_id", "player"}, {"paid", Dict{{"hp", 0.3}, {"mp", 5}, {"gold", 2}}}},
+       "支付5MP、2金币。"},
       {"cost_paid", {{"actor_id", "player"}, {"paid", Dict{{"mp", 0.4}}}}, ""},
       {"gold_gained", {{"actor_id", "player"}, {"amount", 0.3}}, ""},
       {"experience_gained", {{"actor_id", "player"}, {"amount", 0.49}}, ""},

@@ -203,7 +203,8 @@ TEST_F(Saves, WhenTheAutosaveAndItsBackupAreBothDamagedContinueGoes) {
   ASSERT_TRUE(slots->can_continue());
   EXPECT_NE(slots->continue_run(), Err::OK);
   EXPECT_FALSE(s().has_run());
-  EXPECT_EQ(completed.back().substr(completed.back().rfind(':') + 1), "临时存档与它的备份都已损坏，无法继续旅途。");
+  EXPECT_EQ(completed.back().substr(completed.back().rfind(':') + 1),
+            "临时存档与它的备份都已损坏，无法继续旅途。");
   EXPECT_FALSE(slots->can_continue());
   EXPECT_TRUE(file_exists(resume() + ".damaged"));
   EXPECT_TRUE(file_exists(resume() + ".bak.damaged"));

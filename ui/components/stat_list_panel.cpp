@@ -58,8 +58,8 @@ void StatListPanel::render() {
     caption->set_h_size_flags(ui::SIZE_EXPAND_FILL);
     const std::string unit = fields::text(units, stat.c_str());
     // The requirement as the experience bar has it: the stat alone holds only its terms.
-    const double value =
-        stat == "experience_requirement" ? fields::real(current, "next_level") : fields::real(values, stat.c_str());
+    const double value = stat == "experience_requirement" ? fields::real(current, "next_level")
+                                                          : fields::real(values, stat.c_str());
     const std::string amount = stat == "talent_slots" && unlimited_talents
                                    ? "∞"
                                    : JourneyDisplay::value(value, unit.empty() ? "points" : unit);

@@ -209,9 +209,10 @@ void SaveBrowser::act() {
       saving_ ? exists(F::at(slot_entry(), "current")) : session->has_run() || ends_continue;
   if (needs_confirmation && !confirming_) {
     confirming_ = true;
-    result_->set_text(saving_         ? "覆盖这个存档？"
-                      : ends_continue ? "读取后，未完成的旅途将无法继续：" + saved_run_name(saves->continue_entry())
-                                      : "读取后将离开当前旅程，未保存的进度会丢失。");
+    result_->set_text(saving_ ? "覆盖这个存档？"
+                      : ends_continue
+                          ? "读取后，未完成的旅途将无法继续：" + saved_run_name(saves->continue_entry())
+                          : "读取后将离开当前旅程，未保存的进度会丢失。");
     show_selection();
     return;
   }

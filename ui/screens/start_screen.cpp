@@ -154,7 +154,8 @@ void StartScreen::set_confirming(bool confirming) {
   warning_paper_->set_visible(confirming);
   if (!confirming) return;
   const std::string run = saved_run_name(saves->continue_entry());
-  warning_->set_text("开始新旅途后，未完成的旅途将无法继续：\n" + (run.empty() ? std::string("临时存档中的旅途") : run) +
+  warning_->set_text("开始新旅途后，未完成的旅途将无法继续：\n" +
+                     (run.empty() ? std::string("临时存档中的旅途") : run) +
                      "\n\n要放弃它，请再按「确认开始新旅途」。");
 }
 

@@ -1,7 +1,7 @@
 // The one table of calculation targets: id, label, pools, unit, default, polarity,
-// flat stacking and how a stat panel writes the value. The standard calculation rules are built from it at run
-// time, and content names are checked against it at compile time, so a stat that
-// is not a target cannot be written.
+// flat stacking and how a stat panel writes the value. The standard calculation
+// rules are built from it at run time, and content names are checked against it
+// at compile time, so a stat that is not a target cannot be written.
 #pragma once
 
 #include <array>

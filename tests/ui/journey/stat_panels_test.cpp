@@ -146,10 +146,14 @@ TEST_F(AttributesTest, TheStatListWritesWhatEachValueMeans) {
           amount && amount->name().rfind("Amount_", 0) == 0)
         shown[amount->name().substr(7)] = amount->text();
   }
-  const std::pair<const char*, const char*> expected[] = {
-      {"unlimited_mp", "是"},        {"shield_disabled", "否"}, {"unlimited_talents", "否"},
-      {"sell_anywhere", "否"},       {"hp_regeneration", "0.44"}, {"strength_growth", "1.5"},
-      {"experience_requirement", "100"}, {"atk", "14"}};
+  const std::pair<const char*, const char*> expected[] = {{"unlimited_mp", "是"},
+                                                          {"shield_disabled", "否"},
+                                                          {"unlimited_talents", "否"},
+                                                          {"sell_anywhere", "否"},
+                                                          {"hp_regeneration", "0.44"},
+                                                          {"strength_growth", "1.5"},
+                                                          {"experience_requirement", "100"},
+                                                          {"atk", "14"}};
   for (const auto& [stat, text] : expected) EXPECT_EQ(shown[stat], text) << stat;
 }
 

@@ -1,9 +1,8 @@
 #include "screens/start_screen.h"
 
+#include <SDL_image.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <SDL_image.h>
 
 #include <filesystem>
 #include <fstream>
