@@ -246,6 +246,13 @@ std::string stat_gained(const GameFact& fact, const ContentRegistry& registry, c
   const Value* record = fd::find(fact.data, "modifier");
   ValueModifier term;
   if (!record || ValueModifier::from_record(*record, term) != Err::OK || term.scope.empty()) return "";
+  // A gain written as "+0" or "+0%" tells of nothing.
+  using Op = ValueModifier::Operation;
+  if (term.operation == Op::ADD || term.operation == Op::FINAL_ADD || term.operation == Op::INCREASE) {
+    const std::string shown = ActivityLogFormatter::value(
+        std::fabs(term.amount), term.operation == Op::INCREASE ? Id("ratio") : stat_unit(term.target));
+    if (shown == "0" || shown == "0%") return "";
+  }
   return ActivityLogFormatter::fact_lead_in(fact, registry) + "你的" + ActivityLogFormatter::term_text(term) +
          "。";
 }
@@ -350,8 +357,11 @@ std::string ActivityLogFormatter::attributes(const StatMap& before, const StatMa
   for (const auto& [stat, amount] : after) {
     const double change = change_of(before, stat, amount);
     if (std::fabs(change) < 0.00001) continue;
+    // "增长0" tells of nothing: a change too small to write is left out.
+    const std::string written = value(std::fabs(change), stat_unit(stat));
+    if (written == "0" || written == "0%") continue;
     if (!parts.empty()) parts += "，";
-    parts += stat_label(stat) + (change > 0 ? "增长" : "降低") + value(std::fabs(change), stat_unit(stat));
+    parts += stat_label(stat) + (change > 0 ? "增长" : "降低") + written;
   }
   return parts.empty() ? "" : lead_in(source) + "你的" + parts + "。";
 }

@@ -36,6 +36,7 @@ EVENT_SLOT = [(433, 621), (579, 621), (726, 621), (873, 621), (1020, 621), (1166
 SPIN = (479, 803)
 JOURNEY_MENU, ACTIVITY_LOG = (93, 858), (266, 858)
 MORE, STAT_LIST_CLOSE = (300, 360), (1083, 80)
+LOG_CLOSE = (1146, 752)
 MENU_SAVE, MENU_LOAD, MENU_HOME = (799, 400), (799, 468), (799, 603)
 BROWSER_SAVE, BROWSER_CLOSE = (1269, 787), (299, 787)
 CENTRE = (800, 450)
@@ -208,6 +209,15 @@ def play(window):
     step(window, "rewards", lambda: window.click(EVENT_SLOT[0], 0.5))
     for page in ("lights", "light_taken", "light_merged", "first_region"):
         step(window, page, lambda: (window.click(forward, 0.5), window.dismiss_notices()))
+    def log_shown():
+        if not window.dimmed():
+            raise Failed("the activity log does not open")
+    def log_gone():
+        if window.dimmed():
+            raise Failed("the activity log does not close")
+    # The run's own lines, before a continue starts the log afresh.
+    step(window, "activity_log", lambda: window.click(ACTIVITY_LOG, 0.5), log_shown)
+    step(window, "activity_log_closed", lambda: window.click(LOG_CLOSE, 0.5), log_gone)
     saved_bars = bars(window)
     step(window, "journey_menu", lambda: window.click(JOURNEY_MENU, 0.5))
     step(window, "save_browser", lambda: window.click(MENU_SAVE, 0.5))

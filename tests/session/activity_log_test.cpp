@@ -88,6 +88,13 @@ TEST(ActivityLog, ResourceLinesSpellTheirUnitsAndNeverTellOfZero) {
       {"experience_gained", {{"actor_id", "player"}, {"amount", 0.49}}, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(line(c.kind, c.data), c.text) << c.kind;
+  auto gained = [&](double amount) {
+    ValueModifier term = ValueModifier::flat(Id("atk"), amount);
+    term.scope = Query{{Id("normal_attack"), Value(true)}};
+    return line("stat_gained", {{"actor_id", "player"}, {"modifier", term.to_record()}});
+  };
+  EXPECT_EQ(gained(0.3), "");
+  EXPECT_EQ(gained(3), "你的普攻ATK+3。");
 }
 
 TEST(ActivityLog, TermTextsAndAttributeLines) {
@@ -107,6 +114,11 @@ TEST(ActivityLog, TermTextsAndAttributeLines) {
   EXPECT_EQ(ActivityLogFormatter::attributes(before, after, nullptr),
             "属性变化：你的" + hp + "增长5，" + armor + "降低1。");
   EXPECT_EQ(ActivityLogFormatter::attributes(after, after, nullptr), "");
+  // A change too small to be written is left out, and alone it is no line.
+  StatMap grown{{Id("hp_max"), 15.3}, {Id("armor"), 3}};
+  EXPECT_EQ(ActivityLogFormatter::attributes(after, grown, nullptr), "属性变化：你的" + armor + "增长2。");
+  EXPECT_EQ(ActivityLogFormatter::attributes(after, StatMap{{Id("hp_max"), 15.3}, {Id("armor"), 1}}, nullptr),
+            "");
 }
 
 TEST(ActivityLog, TermLinesOfAStatSheet) {
