@@ -3,9 +3,9 @@
 // with its messages, one per line, and a non-zero status.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "platform/build_identity.h"
 
 #ifdef WF_HAS_UI
@@ -40,22 +40,25 @@ bool start_game(wf::ui::SceneTree& tree, wf::ui::FrameLoop& loop) {
 #endif
 
 int main(int argc, char** argv) {
+  const wf::CommandLine line = wf::parse_command_line(argc, argv);
+  switch (line.action) {
+    case wf::CommandLine::Action::HELP:
+      std::fputs(wf::usage_text(argc > 0 ? argv[0] : "wayfarer").c_str(), stdout);
+      return 0;
+    case wf::CommandLine::Action::VERSION:
+      std::fputs(wf::version_text().c_str(), stdout);
+      return 0;
+    case wf::CommandLine::Action::REFUSE:
+      std::fprintf(stderr, "%s\n用 --help 查看可用的选项。\n", line.refusal.c_str());
+      return 2;
+    case wf::CommandLine::Action::RUN:
+      break;
+  }
   std::printf("Wayfarer, build %.12s\n", wf::BUILD_IDENTITY);
 #ifdef WF_HAS_UI
-  // --frames N: show N frames and stop, on any video driver (a smoke test);
-  // --size WxH: the window's size instead of one from the display.
-  uint64_t max_frames = 0;
-  int width = 0, height = 0;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0) max_frames = std::strtoull(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--size") == 0 && std::sscanf(argv[i + 1], "%dx%d", &width, &height) != 2)
-      width = height = 0;
-  }
-  wf::WindowRun run = wf::run_game_window(start_game, max_frames, width, height);
+  wf::WindowRun run = wf::run_game_window(start_game, line.max_frames, line.width, line.height);
   return run == wf::WindowRun::NO_DISPLAY || run == wf::WindowRun::CLOSED ? 0 : 1;
 #else
-  (void)argc;
-  (void)argv;
   wf::DefinitionTable table;
   wf::register_content(table);
   wf::ContentRegistry registry;

@@ -1,7 +1,12 @@
 #include "main_scene.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "content/content_catalog.h"
 #include "model/definitions/content_registry.h"
@@ -19,11 +24,43 @@
 
 namespace wf {
 
-std::string user_data_directory(const std::function<const char*(const char*)>& env) {
+std::string account_home_directory() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+    return {};
+  return found->pw_dir;
+}
+
+DataDirectory user_data_directory(const std::function<const char*(const char*)>& env,
+                                  const std::function<std::string()>& account_home) {
   const char* xdg = env("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/wayfarer";
+  if (xdg && xdg[0] == '/') return {std::string(xdg) + "/wayfarer", ""};
+  // A relative HOME would put the player's saves wherever the game was started from.
   const char* home = env("HOME");
-  return std::string(home && home[0] ? home : ".") + "/.local/share/wayfarer";
+  if (home && home[0] == '/') return {std::string(home) + "/.local/share/wayfarer", ""};
+  const std::string account = account_home();
+  if (!account.empty() && account[0] == '/') return {account + "/.local/share/wayfarer", ""};
+  // Nowhere lasting: a directory no other user can have prepared for us.
+  const char* tmp = env("TMPDIR");
+  std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/wayfarer-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr)
+    return {"", "The game needs a home directory: HOME is not set and no temporary directory can be made."};
+  return {pattern, "找不到你的主目录（未设置 HOME）：这次游戏的存档、设置与进度暂放在 " + pattern +
+                       "，退出后可能丢失。"};
+}
+
+std::string data_directory_problem(const std::string& directory) {
+  const char* lost = "：继续旅途与读取旅程不可用，这次游戏的存档、设置与进度都无法保存。";
+  if (directory.empty()) return "";
+  if (Err err = make_directories(directory); err != Err::OK)
+    return "无法建立存档目录 " + directory + "（" + std::string(err_player_text(err)) + "）" + lost;
+  if (::access(directory.c_str(), R_OK | W_OK | X_OK) != 0)
+    return "存档目录 " + directory + " 无法读写（" +
+           std::string(err_player_text(file_error(errno, Err::FILE_CANT_OPEN))) + "）" + lost;
+  return "";
 }
 
 MainScene::MainScene(StartupOptions options, bool is_mobile) : Node("Main"), options_(std::move(options)) {
@@ -36,12 +73,19 @@ MainScene::MainScene(StartupOptions options, bool is_mobile) : Node("Main"), opt
     };
   if (!options_.register_definitions) options_.register_definitions = register_content;
   if (options_.resource_root.empty()) options_.resource_root = default_resource_root();
-  if (options_.data_directory.empty()) options_.data_directory = user_data_directory();
+  if (options_.data_directory.empty()) {
+    DataDirectory found = user_data_directory();
+    options_.data_directory = std::move(found.path);
+    data_notice_ = std::move(found.notice);
+  }
+  // Without a data directory start-up stops; nothing may be read or set aside under "/".
   const std::string& data = options_.data_directory;
-  if (options_.save_directory.empty()) options_.save_directory = data + "/saves";
-  if (options_.replay_directory.empty()) options_.replay_directory = data + "/replays";
-  if (options_.progress_file.empty()) options_.progress_file = data + "/player_progress.cfg";
-  if (options_.settings_file.empty()) options_.settings_file = data + "/settings.cfg";
+  if (!data.empty()) {
+    if (options_.save_directory.empty()) options_.save_directory = data + "/saves";
+    if (options_.replay_directory.empty()) options_.replay_directory = data + "/replays";
+    if (options_.progress_file.empty()) options_.progress_file = data + "/player_progress.cfg";
+    if (options_.settings_file.empty()) options_.settings_file = data + "/settings.cfg";
+  }
 
   // The navigator starts as the scene enters the tree: its settings, sounds and scenes first.
   navigator_->settings_path = options_.settings_file;
@@ -73,6 +117,11 @@ void MainScene::say(const std::string& message) const {
   }
 }
 
+void MainScene::tell_player(const std::string& title, const std::string& message) {
+  say(message);
+  navigator_->alert(title, message);
+}
+
 void MainScene::forget_loop() {
   if (!loop_) return;
   navigator_->use_loop(nullptr);
@@ -98,6 +147,8 @@ std::vector<std::string> MainScene::start() {
   // The audio catalog, then the content's, whose sounds it must hold: any
   // message stops everything.
   if (!navigator_->startup_problems().empty()) return navigator_->startup_problems();
+  // Nowhere to keep anything: better no game than one that loses every save.
+  if (options_.data_directory.empty()) return {data_notice_};
   table_ = std::make_unique<DefinitionTable>();
   options_.register_definitions(*table_);
   registry_ = std::make_unique<ContentRegistry>();
@@ -117,11 +168,17 @@ std::vector<std::string> MainScene::start() {
   // Writes that reach the file size limit fail as writes; what a replacement
   // cut off before it finished goes.
   keep_file_size_limit_from_ending_the_process();
+  if (!data_notice_.empty()) tell_player("存档目录", data_notice_);
+  if (std::string problem = data_directory_problem(options_.data_directory); !problem.empty())
+    tell_player("存档目录", problem);
   remove_stale_tmp(options_.progress_file);
 
   // The milestones: a missing file is an empty progress; a broken one is
   // reported and stays bound, so the next unlock rewrites it.
-  if (Err err = progress_.load_file(options_.progress_file); err != Err::OK) say(progress_.load_report(err));
+  if (Err err = progress_.load_file(options_.progress_file); err != Err::OK) {
+    say(progress_.load_report(err));
+    navigator_->alert("旅途进度", progress_.load_notice(err));
+  }
 
   game.initialize(*registry_, &progress_);
 

@@ -27,9 +27,25 @@ class ReplayRecorder;
 class ReplayStore;
 class SaveSlots;
 
+// The home directory of the account the program runs as, or empty.
+std::string account_home_directory();
+
+struct DataDirectory {
+  std::string path;
+  std::string notice;  // for the player, when the usual place could not be used
+};
+
 // The per-user data directory: the XDG data home when it is an absolute path,
-// else ~/.local/share, then "wayfarer". `env` reads a variable (null: unset).
-std::string user_data_directory(const std::function<const char*(const char*)>& env = std::getenv);
+// else ~/.local/share, then "wayfarer". Without an absolute HOME, the
+// account's home directory stands for it; without that either, a new private
+// directory under the temporary directory, which the notice says will not
+// last. `env` reads a variable (null: unset).
+DataDirectory user_data_directory(const std::function<const char*(const char*)>& env = std::getenv,
+                                  const std::function<std::string()>& account_home = account_home_directory);
+
+// What the player must hear of a data directory that cannot be read and
+// written (in Chinese); empty when it can, after creating it where missing.
+std::string data_directory_problem(const std::string& directory);
 
 struct StartupOptions {
   // Makes the session from the setup start-up fills in; null stops start-up.
@@ -92,8 +108,10 @@ class MainScene : public ui::Node {
   void close_recorder();
   void forget_loop();
   void say(const std::string& message) const;
+  void tell_player(const std::string& title, const std::string& message);
 
   StartupOptions options_;
+  std::string data_notice_;
   PlayerProgress progress_;
   ScreenNavigator* navigator_;
   AppLifecycle* lifecycle_;

@@ -139,6 +139,12 @@ Err rename_file(const std::string& from, const std::string& to) {
   return Err::OK;
 }
 
+std::string set_damaged_file_aside(const std::string& path) {
+  std::string name = path + ".damaged";
+  for (int n = 1; file_exists(name); ++n) name = path + ".damaged-" + std::to_string(n);
+  return rename_file(path, name) == Err::OK ? name : std::string();
+}
+
 Err list_directory(const std::string& path, std::vector<std::string>& names) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return file_error(errno, Err::FILE_CANT_OPEN);

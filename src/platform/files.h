@@ -30,6 +30,10 @@ Err remove_file(const std::string& path);
 // Removes path.tmp, which a replacement of path that never finished left.
 void remove_stale_tmp(const std::string& path);
 Err rename_file(const std::string& from, const std::string& to);
+// Moves a damaged file to a name beside it that no write of path uses
+// (path.damaged, then path.damaged-1 and on), so the next write cannot replace
+// the only copy. The new name, or empty when the file could not be moved.
+std::string set_damaged_file_aside(const std::string& path);
 // Names of the entries of a directory (no "." or ".."), sorted by byte order.
 Err list_directory(const std::string& path, std::vector<std::string>& names);
 std::string parent_directory(const std::string& path);

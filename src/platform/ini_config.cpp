@@ -117,34 +117,61 @@ bool valid_key(std::string_view key) {
 
 }  // namespace
 
-Err IniConfig::parse(std::string_view text) {
-  Dict result;
+namespace {
+
+// Reads the lines into result; a line it cannot read goes to skipped, or, when
+// skipped is null, stops the reading with PARSE_ERROR.
+Err read_lines(std::string_view text, Dict& result, std::vector<size_t>* skipped) {
   std::string section;
+  bool section_lost = false;  // under a header that could not be read
   size_t start = 0;
-  while (start <= text.size()) {
+  for (size_t number = 1; start <= text.size(); ++number) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = trim(text.substr(start, end - start));
     start = end + 1;
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    bool read = false;
     if (line.front() == '[') {
-      if (line.back() != ']') return Err::PARSE_ERROR;
-      section = std::string(trim(line.substr(1, line.size() - 2)));
-      if (!valid_name(section)) return Err::PARSE_ERROR;
-      if (!result.contains(section)) result.set(section, Value(Dict()));
-      continue;
+      std::string name(line.back() == ']' ? trim(line.substr(1, line.size() - 2)) : std::string_view());
+      read = valid_name(name);
+      section_lost = !read;
+      if (read) {
+        section = std::move(name);
+        if (!result.contains(section)) result.set(section, Value(Dict()));
+      }
+    } else if (size_t eq = line.find('='); eq != std::string_view::npos && !section_lost) {
+      std::string_view key = trim(line.substr(0, eq));
+      Value value;
+      read = valid_name(key) && parse_value(trim(line.substr(eq + 1)), value);
+      if (read) {
+        Value& entries = result[section];
+        if (entries.is_null()) entries = Value(Dict());
+        entries.as_dict().set(key, std::move(value));
+      }
     }
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return Err::PARSE_ERROR;
-    std::string_view key = trim(line.substr(0, eq));
-    Value value;
-    if (!valid_name(key) || !parse_value(trim(line.substr(eq + 1)), value)) return Err::PARSE_ERROR;
-    Value& entries = result[section];
-    if (entries.is_null()) entries = Value(Dict());
-    entries.as_dict().set(key, std::move(value));
+    if (read) continue;
+    if (!skipped) return Err::PARSE_ERROR;
+    skipped->push_back(number);
   }
+  return skipped && !skipped->empty() ? Err::PARSE_ERROR : Err::OK;
+}
+
+}  // namespace
+
+Err IniConfig::parse(std::string_view text) {
+  Dict result;
+  if (Err err = read_lines(text, result, nullptr); err != Err::OK) return err;
   sections_ = std::move(result);
   return Err::OK;
+}
+
+Err IniConfig::salvage(std::string_view text, std::vector<size_t>& skipped_lines) {
+  skipped_lines.clear();
+  Dict result;
+  Err err = read_lines(text, result, &skipped_lines);
+  sections_ = std::move(result);
+  return err;
 }
 
 std::string IniConfig::to_text() const {

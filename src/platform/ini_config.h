@@ -22,6 +22,10 @@ class IniConfig {
   Err load(const std::string& path);
   Err save(const std::string& path) const;
   Err parse(std::string_view text);  // replaces the content; unchanged on error
+  // Keeps every line that parses and lists the 1-based numbers of the others
+  // (a bad section header takes its keys with it, which would land in the
+  // wrong section); PARSE_ERROR when any line was left out.
+  Err salvage(std::string_view text, std::vector<size_t>& skipped_lines);
   std::string to_text() const;
 
   bool has_section(std::string_view section) const;

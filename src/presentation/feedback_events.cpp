@@ -6,6 +6,7 @@
 #include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"
 #include "presentation/event_record.h"
+#include "presentation/number_format.h"
 
 namespace wf {
 
@@ -63,6 +64,11 @@ Value life(Value target, const char* words) {
   return make("kind", "life", "target_id", std::move(target), "text", words, "critical", false);
 }
 
+// A floating "+0" or "−0" tells of no change: the bar still arrives with the snapshot.
+bool floats_above_zero(double amount) {
+  return NumberFormat::whole(amount) > 0;
+}
+
 Value bar_event(const char* kind, Value target, double amount, bool critical, Value resource, double after,
                 double maximum) {
   return make("kind", kind, "target_id", std::move(target), "amount", amount, "critical", critical,
@@ -102,7 +108,7 @@ Array FeedbackEvents::from_fact(const GameFact& fact) {
       std::string name(resource);
       double after = real(data, resource);
       double gained = after - real(data, (name + "_before").c_str());
-      if (gained > 0)
+      if (floats_above_zero(gained))
         events.push_back(
             bar_event("recovery", actor, gained, false, name, after, real(data, (name + "_max").c_str())));
     }
@@ -123,19 +129,19 @@ Array FeedbackEvents::from_fact(const GameFact& fact) {
   }
   if (kind == GameFact::RESOURCE_LOST) {
     double actual = real(data, "actual");
-    if (!text_is(data, "resource", "hp") || !(actual > 0)) return {};
+    if (!text_is(data, "resource", "hp") || !floats_above_zero(actual)) return {};
     return one(bar_event("loss", text(data, "target_id"), actual, false, "hp", real(data, "balance_after"),
                          real(data, "resource_max")));
   }
   if (kind == GameFact::COST_PAID) {
     double paid = hp_entry(data, "paid");
-    if (!(paid > 0)) return {};
+    if (!floats_above_zero(paid)) return {};
     return one(bar_event("loss", text(data, "actor_id"), paid, false, "hp", hp_entry(data, "balances_after"),
                          hp_entry(data, "resource_maxima")));
   }
   if (kind == GameFact::RESOURCE_RECOVERED) {
     double actual = real(data, "actual");
-    if (fact.depth != 0 || !(actual > 0)) return {};
+    if (fact.depth != 0 || !floats_above_zero(actual)) return {};
     return one(bar_event("recovery", text(data, "target_id"), actual, flag(data, "critical"),
                          text(data, "resource"), real(data, "balance_after"), real(data, "resource_max")));
   }

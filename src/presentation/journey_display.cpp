@@ -108,6 +108,8 @@ std::string JourneyDisplay::number(double value) {
 
 std::string JourneyDisplay::value(double amount, std::string_view unit) {
   if (unit == "ratio") return number(amount * 100.0) + "%";
+  if (unit == "rate") return NumberFormat::rate(amount);
+  if (unit == "switch") return amount > 0 ? "是" : "否";
   return number(amount);
 }
 

@@ -18,7 +18,8 @@ class JourneyDisplay {
   static constexpr std::string_view PAPER_COLOR = "#c7b8a6";
 
   static std::string number(double value);
-  // "ratio" shows amount x 100 with "%"; every other unit the number itself.
+  // "ratio" shows amount x 100 with "%"; "rate" keeps up to two decimals;
+  // "switch" is "是" above 0, else "否"; every other unit the number itself.
   static std::string value(double amount, std::string_view unit = "points");
   static std::string cost_text(const Dict& action);
   static std::string category_text(int64_t category);

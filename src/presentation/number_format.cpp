@@ -111,6 +111,11 @@ std::string NumberFormat::number(double value) {
   return text + "e" + std::to_string(3 * units);
 }
 
+std::string NumberFormat::rate(double value) {
+  if (!std::isfinite(value) || std::fabs(value) >= 1000.0) return number(value);
+  return factor(value);
+}
+
 std::string NumberFormat::factor(double value) {
   if (std::isnan(value) || std::isinf(value)) return number(value);
   double hundredths = whole(value * 100.0);

@@ -22,6 +22,9 @@ class NumberFormat {
   static std::string compact_text(std::string_view text);
   // A multiplier such as a growth factor, with up to two decimals (1.5, 1.25, 2).
   static std::string factor(double value);
+  // A rate such as HP recovered a spin: below 1000 with up to two decimals
+  // (0.44, 1.5, 3), from there as number().
+  static std::string rate(double value);
   // The one rounding of shown whole numbers: halves away from zero.
   static double whole(double value);
 };

@@ -20,7 +20,8 @@ class SessionQueries {
   virtual Array action_effects(Id id, Id actor_id = Id("player")) const = 0;
   // "mp_cost", "costs", "cooldown", "effects".
   virtual Dict enemy_action_info(Id enemy_id, Id action_id) const = 0;
-  // Calculation target to its label, and to its unit.
+  // Calculation target to its label, and to its unit as panels write it:
+  // "ratio", "points", or for points "rate" (decimals kept) and "switch" (是/否).
   virtual Dict stat_labels() const = 0;
   virtual Dict stat_units() const = 0;
 };

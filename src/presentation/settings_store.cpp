@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/files.h"
-#include "platform/ini_config.h"
 #include "presentation/number_format.h"
 
 namespace wf {
@@ -39,19 +39,39 @@ std::string SettingsStore::default_path() {
 
 Err SettingsStore::load_file(const std::string& path) {
   path_ = path;
+  load_notice_.clear();
+  std::string text;
+  Err err = read_text_file(path, text, IniConfig::MAX_FILE_SIZE);
   IniConfig config;
-  Err err = config.load(path);
-  if (err == Err::FILE_NOT_FOUND) {
-    config.clear();
-  } else if (err != Err::OK) {
-    return err;
+  std::vector<size_t> skipped;
+  if (err == Err::OK) err = config.salvage(text, skipped);
+  if (err == Err::FILE_NOT_FOUND) config.clear();
+  take(config);
+  file_ = std::move(config);
+  if (err == Err::OK || err == Err::FILE_NOT_FOUND) return Err::OK;
+
+  load_notice_ = skipped.empty()
+                     ? "设置文件无法读取（" + std::string(err_player_text(err)) + "），已改用默认设置。"
+                     : "设置文件有 " + std::to_string(skipped.size()) +
+                           " 行无法读取，其余各行的设置已保留，缺少的改用默认值。";
+  const std::string aside = file_exists(path) ? set_damaged_file_aside(path) : std::string();
+  if (!aside.empty()) {
+    load_notice_ += "\n原文件另存为 " + aside + "。";
+    if (Err written = write(); written != Err::OK)
+      load_notice_ += "\n设置无法写回：" + std::string(err_player_text(written)) + "。";
+  } else if (file_exists(path)) {
+    // Left where it is, it would go with the next change.
+    load_notice_ += "\n原文件无法另存，更改后将被覆盖。";
   }
+  return err;
+}
+
+void SettingsStore::take(const IniConfig& config) {
   volume = read_volume(config);
   muted = read_bool(config, "audio", "muted", false);
   compact_numbers = read_bool(config, "display", "compact_numbers", false);
   initial_hints = read_bool(config, "display", "initial_hints", true);
   NumberFormat::set_compact(compact_numbers);
-  return Err::OK;
 }
 
 void SettingsStore::set_volume(double value) {
@@ -80,13 +100,16 @@ void SettingsStore::set_initial_hints(bool value) {
   commit("initial_hints");
 }
 
+Err SettingsStore::write() {
+  file_.set("audio", "volume", volume);
+  file_.set("audio", "muted", muted);
+  file_.set("display", "compact_numbers", compact_numbers);
+  file_.set("display", "initial_hints", initial_hints);
+  return file_.save(path_);
+}
+
 void SettingsStore::commit(const std::string& key) {
-  IniConfig config;
-  config.set("audio", "volume", volume);
-  config.set("audio", "muted", muted);
-  config.set("display", "compact_numbers", compact_numbers);
-  config.set("display", "initial_hints", initial_hints);
-  Err err = config.save(path_);
+  Err err = write();
   if (err != Err::OK) {
     std::string message = "无法保存设置：" + std::string(err_text(err));
     if (log) {

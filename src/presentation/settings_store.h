@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/err.h"
+#include "platform/ini_config.h"
 #include "platform/signal.h"
 
 namespace wf {
@@ -18,9 +19,15 @@ class SettingsStore {
   // settings.cfg in the per-user data directory.
   static std::string default_path();
 
-  // A missing file counts as empty; an unreadable or malformed one returns its
-  // error and keeps every current value.
+  // A missing file counts as empty. A damaged one returns its error after
+  // recovering: every line that parses is taken (the rest fall back to the
+  // defaults), the file is set aside under a name of its own so no later write
+  // replaces the hand-edited original, and what was recovered is written back.
+  // `load_notice()` then tells the player.
   Err load_file(const std::string& path = default_path());
+  // For the player, in the window: what the last load recovered and where the
+  // damaged file went; empty after a sound load.
+  const std::string& load_notice() const { return load_notice_; }
 
   void set_volume(double value);
   void set_muted(bool value);
@@ -42,9 +49,14 @@ class SettingsStore {
   const std::string& path() const { return path_; }
 
  private:
+  void take(const IniConfig& config);
+  Err write();
   void commit(const std::string& key);
 
   std::string path_ = default_path();
+  std::string load_notice_;
+  // What the file held: keys of later versions or the player's own stay on rewrite.
+  IniConfig file_;
 };
 
 }  // namespace wf

@@ -52,6 +52,19 @@ std::string stat_label(Id stat) {
   return profile ? profile->label : stat.str();
 }
 
+// As the interface spells them everywhere.
+std::string resource_label(const std::string& resource) {
+  if (resource == "hp") return "HP";
+  if (resource == "mp") return "MP";
+  if (resource == "gold") return "金币";
+  return stat_label(Id(resource));
+}
+
+// An amount written as 0 ("恢复0HP") tells the player of no change.
+bool written_above_zero(double amount) {
+  return amount > 0 && ActivityLogFormatter::value(amount) != "0";
+}
+
 Id stat_unit(Id stat) {
   const CalculationProfile* profile = CalculationRules::standard().find(stat);
   return profile ? profile->unit : Id("points");
@@ -111,7 +124,7 @@ std::string gains(const GameFact& fact, const ContentRegistry& registry, const G
   if (kind == "leveled")
     return fmt::format("你升到了{}级，获得一次天赋抽取机会。", static_cast<int64_t>(fd::real(d, "level")));
   const double amount = fd::real(d, "amount");
-  if (!(amount > 0)) return "";
+  if (!written_above_zero(amount)) return "";
   return ActivityLogFormatter::fact_lead_in(fact, registry) +
          fmt::format("获得{}{}。", ActivityLogFormatter::value(amount),
                      kind == "gold_gained" ? "金币" : "经验");
@@ -213,19 +226,19 @@ std::string resources(const GameFact& fact, const ContentRegistry& registry, con
     if (!paid || !paid->is_dict()) return "";
     std::string parts;
     for (const auto& [resource, amount] : paid->as_dict()) {
-      if (!amount.is_number() || !(amount.as_real() > 0)) continue;
+      if (!amount.is_number() || !written_above_zero(amount.as_real())) continue;
       if (!parts.empty()) parts += "、";
-      parts += ActivityLogFormatter::value(amount.as_real()) + stat_label(Id(resource.text()));
+      parts += ActivityLogFormatter::value(amount.as_real()) + resource_label(resource.text());
     }
     if (parts.empty()) return "";
     return ActivityLogFormatter::fact_lead_in(fact, registry) + "支付" + parts + "。";
   }
   const double actual = fd::real(d, "actual");
-  if (!(actual > 0)) return "";
+  if (!written_above_zero(actual)) return "";
   return ActivityLogFormatter::fact_lead_in(fact, registry) +
          fmt::format("{}{}{}{}。", actor_name(fd::id(d, "target_id"), registry, state),
                      fact.kind == Id("resource_recovered") ? "恢复" : "失去",
-                     ActivityLogFormatter::value(actual), stat_label(fd::id(d, "resource")));
+                     ActivityLogFormatter::value(actual), resource_label(text_of(d, "resource")));
 }
 
 std::string stat_gained(const GameFact& fact, const ContentRegistry& registry, const GameState&) {
@@ -233,6 +246,13 @@ std::string stat_gained(const GameFact& fact, const ContentRegistry& registry, c
   const Value* record = fd::find(fact.data, "modifier");
   ValueModifier term;
   if (!record || ValueModifier::from_record(*record, term) != Err::OK || term.scope.empty()) return "";
+  // A gain written as "+0" or "+0%" tells of nothing.
+  using Op = ValueModifier::Operation;
+  if (term.operation == Op::ADD || term.operation == Op::FINAL_ADD || term.operation == Op::INCREASE) {
+    const std::string shown = ActivityLogFormatter::value(
+        std::fabs(term.amount), term.operation == Op::INCREASE ? Id("ratio") : stat_unit(term.target));
+    if (shown == "0" || shown == "0%") return "";
+  }
   return ActivityLogFormatter::fact_lead_in(fact, registry) + "你的" + ActivityLogFormatter::term_text(term) +
          "。";
 }
@@ -337,8 +357,11 @@ std::string ActivityLogFormatter::attributes(const StatMap& before, const StatMa
   for (const auto& [stat, amount] : after) {
     const double change = change_of(before, stat, amount);
     if (std::fabs(change) < 0.00001) continue;
+    // "增长0" tells of nothing: a change too small to write is left out.
+    const std::string written = value(std::fabs(change), stat_unit(stat));
+    if (written == "0" || written == "0%") continue;
     if (!parts.empty()) parts += "，";
-    parts += stat_label(stat) + (change > 0 ? "增长" : "降低") + value(std::fabs(change), stat_unit(stat));
+    parts += stat_label(stat) + (change > 0 ? "增长" : "降低") + written;
   }
   return parts.empty() ? "" : lead_in(source) + "你的" + parts + "。";
 }

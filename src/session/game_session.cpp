@@ -25,6 +25,7 @@
 #include "model/records/action_counter.h"
 #include "model/records/build_snapshot.h"
 #include "model/values/calculation_rules.h"
+#include "model/values/calculation_targets.h"
 #include "platform/check.h"
 #include "presentation/feedback_events.h"
 #include "presentation/presentation_events.h"
@@ -636,8 +637,14 @@ Dict GameSession::stat_labels() const {
 
 Dict GameSession::stat_units() const {
   Dict out;
-  for (Id target : CalculationRules::standard().targets())
-    out.set(Key(target), CalculationRules::standard().profile(target).unit.str());
+  for (Id target : CalculationRules::standard().targets()) {
+    const CalculationTarget* entry = find_calculation_target(target.str());
+    const StatDisplay display = entry ? entry->display : StatDisplay::WHOLE;
+    std::string unit = CalculationRules::standard().profile(target).unit.str();
+    if (display == StatDisplay::SWITCH) unit = "switch";
+    if (display == StatDisplay::RATE) unit = "rate";
+    out.set(Key(target), std::move(unit));
+  }
   return out;
 }
 

@@ -18,18 +18,12 @@ Err read_milestones(const std::string& path, std::vector<std::pair<std::string, 
   return Err::OK;
 }
 
-// A name beside path that no write of the progress ever uses.
-std::string free_aside_name(const std::string& path) {
-  std::string name = path + ".damaged";
-  for (int n = 1; file_exists(name); ++n) name = path + ".damaged-" + std::to_string(n);
-  return name;
-}
-
 }  // namespace
 
 Err PlayerProgress::load_file(const std::string& path) {
   path_ = path;
   set_aside_.clear();
+  from_backup_ = false;
   milestones_.clear();
   dirty_ = false;
   if (!file_exists(path)) return Err::OK;
@@ -41,11 +35,11 @@ Err PlayerProgress::load_file(const std::string& path) {
     // The backup's milestones stand in memory; the next write replaces the
     // damaged file with them, so nothing the backup held is lost.
     dirty_ = !milestones_.empty();
+    from_backup_ = true;
     return err;
   }
   milestones_.clear();
-  const std::string aside = free_aside_name(path);
-  if (rename_file(path, aside) == Err::OK) set_aside_ = aside;
+  set_aside_ = set_damaged_file_aside(path);
   return err;
 }
 
@@ -53,6 +47,14 @@ std::string PlayerProgress::load_report(Err err) const {
   std::string text = "Cannot load player progress: " + std::string(err_text(err));
   if (!set_aside_.empty()) text += " (kept as " + set_aside_ + ")";
   return text;
+}
+
+std::string PlayerProgress::load_notice(Err err) const {
+  std::string text = "旅途进度（角色解锁等）无法读取：" + std::string(err_player_text(err)) + "。";
+  if (from_backup_) return text + "\n已改用上一次的备份，之后达成的进度照常记录。";
+  text += "\n已解锁的进度从头记录";
+  if (!set_aside_.empty()) text += "；原文件另存为 " + set_aside_;
+  return text + "。";
 }
 
 bool PlayerProgress::has_milestone(Id key) const {

@@ -28,6 +28,8 @@ class PlayerProgress {
   // The start-up report of a load that failed: "Cannot load player progress: "
   // with the error's text, and where a damaged file was moved.
   std::string load_report(Err err) const;
+  // The same for the player, in Chinese: what was lost, what stands instead.
+  std::string load_notice(Err err) const;
   bool has_milestone(Id key) const;
   // Marks the new keys reached; writes when one was new or an earlier write
   // failed, and returns the write's result.
@@ -48,6 +50,7 @@ class PlayerProgress {
   std::vector<std::pair<std::string, bool>> milestones_;  // file order
   std::string path_;
   std::string set_aside_;
+  bool from_backup_ = false;
   bool dirty_ = false;
   ReplaceFault fault_;
 };

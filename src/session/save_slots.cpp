@@ -141,7 +141,14 @@ bool SaveSlots::can_save() const {
 }
 
 bool SaveSlots::can_continue() const {
-  return error_of(entry(resume_path())) == Err::OK || error_of(entry(resume_path() + ".bak")) == Err::OK;
+  return error_of(continue_entry()) == Err::OK;
+}
+
+Dict SaveSlots::continue_entry() const {
+  Dict current = entry(resume_path());
+  if (error_of(current) == Err::OK) return current;
+  Dict backup = entry(resume_path() + ".bak");
+  return error_of(backup) == Err::OK ? backup : current;
 }
 
 Dict SaveSlots::overview(const Value& view) const {
@@ -274,22 +281,43 @@ Err SaveSlots::load_slot(int slot, bool backup) {
 }
 
 Err SaveSlots::continue_run() {
+  continue_notice_.clear();
   if (session_.replay_mode || session_.is_busy()) return finish("continue", Err::BUSY, "请先结束当前操作");
+  std::string notice;
   Loaded loaded = load_save(resume_path(), true);
-  if (loaded.error != Err::OK && error_of(entry(resume_path() + ".bak")) == Err::OK) {
-    loaded = load_save(resume_path() + ".bak", true);
+  const Err current_error = loaded.error;
+  Err backup_error = Err::FILE_NOT_FOUND;
+  if (loaded.error != Err::OK) {
+    const Dict backup = entry(resume_path() + ".bak");
+    if (error_of(backup) == Err::OK) {
+      loaded = load_save(resume_path() + ".bak", true);
+      backup_error = loaded.error;
+      // The backup may be an older step, or another run entirely: the player must know which.
+      if (loaded.error == Err::OK)
+        notice = "临时存档已损坏，已改为读取它的备份：" + saved_run_name(backup) + "。";
+    }
     if (loaded.error == Err::OK && file_exists(resume_path())) note_autosave(remove_file(resume_path()));
   }
-  if (loaded.error == Err::OK) {
-    autosaved_steps_ = integer(part(part(session_.checkpoint(), "run"), "completed_steps"));
-    if (loaded.new_recording) {
-      // The new recording starts here; an autosave names it at once.
-      autosaved_steps_ = -1;
-      autosave_now();
-      return finish("continue", Err::OK, "已读取（本局回播无法接续，已从此处开始新的回播）");
-    }
+  if (loaded.error != Err::OK) {
+    // Only damage goes aside: a save of another version is still that version's.
+    const std::pair<std::string, Err> tried[] = {{resume_path(), current_error},
+                                                 {resume_path() + ".bak", backup_error}};
+    for (const auto& [path, error] : tried)
+      if ((error == Err::FILE_CORRUPT || error == Err::INVALID_DATA) && file_exists(path))
+        set_damaged_file_aside(path);
+    if (loaded.message.empty()) loaded.message = "临时存档与它的备份都已损坏，无法继续旅途。";
+    return finish("continue", loaded.error, loaded.message);
   }
-  return finish("continue", loaded.error, loaded.message);
+  autosaved_steps_ = integer(part(part(session_.checkpoint(), "run"), "completed_steps"));
+  if (loaded.new_recording) {
+    // The new recording starts here; an autosave names it at once.
+    autosaved_steps_ = -1;
+    autosave_now();
+    if (!notice.empty()) notice += "\n";
+    notice += "已读取（本局回播无法接续，已从此处开始新的回播）";
+  }
+  continue_notice_ = notice;
+  return finish("continue", Err::OK, notice);
 }
 
 void SaveSlots::autosave_now() {
@@ -367,6 +395,21 @@ Err SaveSlots::finish(const char* operation, Err error, const std::string& detai
                             : save_error_message(error);
   completed.emit(Id(operation), error, text);
   return error;
+}
+
+std::string saved_run_name(const Value& entry) {
+  const Value& metadata = part(entry, "metadata");
+  const Value& character = part(metadata, "character");
+  if (!character.is_string()) return "";
+  std::string name = character.as_string();
+  if (part(metadata, "level").is_int()) name += " Lv." + std::to_string(part(metadata, "level").as_int());
+  const Value& location = part(metadata, "location");
+  if (location.is_string() && !location.as_string().empty()) name += "，" + location.as_string();
+  if (part(metadata, "steps").is_int())
+    name += "，已走" + std::to_string(part(metadata, "steps").as_int()) + "步";
+  const Value& saved_at = part(metadata, "saved_at");
+  if (saved_at.is_string() && !saved_at.as_string().empty()) name += "，保存于 " + saved_at.as_string();
+  return name;
 }
 
 void SaveSlots::migrate_rival_milestone(PlayerProgress& progress) {

@@ -46,7 +46,16 @@ class SaveSlots {
   Err save_slot(int slot);
   Err load_slot(int slot, bool backup = false);
   bool can_continue() const;
+  // The autosave file continue_run() would load (the backup when the current
+  // one cannot be read), as entry() lists it.
+  Dict continue_entry() const;
+  // Loads the autosave, else its backup, saying which run a backup brought
+  // back. When neither loads, both are set aside, so Continue is no longer
+  // offered for a run that cannot be had.
   Err continue_run();
+  // What the last successful continue_run() must tell the player beyond
+  // "loaded" (a backup in place of the autosave, a new recording), or empty.
+  const std::string& continue_notice() const { return continue_notice_; }
   void autosave_now();
   Dict overview(const Value& view) const;
   // Unlocks "rival_completed" for a player who holds a save of the arrogant
@@ -86,9 +95,13 @@ class SaveSlots {
   WallClock& clock_;
   int64_t autosaved_steps_ = -1;
   Err autosave_error_ = Err::OK;
+  std::string continue_notice_;
   uint64_t connection_ = 0;
 };
 
 std::string save_error_message(Err error);
+// The run a save holds, in a line the player recognises it by ("旅人 Lv.3，
+// 雾林，已走12步，保存于 …"), from an entry of SaveSlots; empty without metadata.
+std::string saved_run_name(const Value& entry);
 
 }  // namespace wf

@@ -198,6 +198,24 @@ TEST_F(Startup, AnUnreadableProgressIsReportedAndStartupGoesOn) {
   EXPECT_FALSE(main.progress().has_milestone(Id("witch_defeated")));
   EXPECT_EQ(main.progress().path(), dir.file("player_progress.cfg"));
   EXPECT_NE(main.session(), nullptr);
+  // The player hears of it in the window, in Chinese, with where the file went.
+  ASSERT_EQ(main.navigator().alerts().size(), 1u);
+  const ui::MessageBox& told = *main.navigator().alerts()[0];
+  EXPECT_EQ(told.title_label()->text(), "旅途进度");
+  EXPECT_THAT(told.message_label()->text(), HasSubstr("旅途进度（角色解锁等）无法读取"));
+  EXPECT_THAT(told.message_label()->text(), HasSubstr(dir.file("player_progress.cfg.damaged")));
+}
+
+TEST_F(Startup, ADataDirectoryThatCannotBeUsedIsToldInTheWindow) {
+  StartupOptions o = options("startup_characters.json");
+  std::ofstream(dir.file("data")) << "x";
+  o.data_directory = dir.file("data");
+  auto* main = tree.root().make_child<MainScene>(std::move(o), false);
+  ASSERT_THAT(main->start(), IsEmpty());
+  std::vector<std::string> titles;
+  for (ui::MessageBox* box : main->navigator().alerts()) titles.push_back(box->title_label()->text());
+  EXPECT_THAT(titles, ::testing::Contains("存档目录"));
+  EXPECT_NE(main->session(), nullptr);
 }
 
 // What a replacement cut off before it finished leaves goes at start-up, only
@@ -237,19 +255,44 @@ TEST(UserDataDirectory, TheXdgDataHomeOrItsDefaultUnderHome) {
   struct Case {
     const char* xdg;
     const char* home;
+    const char* account;
     const char* expected;
   };
   const Case cases[] = {
-      {"/data", "/home/a", "/data/wayfarer"},
-      {"", "/home/a", "/home/a/.local/share/wayfarer"},
-      {"relative", "/home/a", "/home/a/.local/share/wayfarer"},  // not absolute: ignored
-      {nullptr, "/home/a", "/home/a/.local/share/wayfarer"},
-      {nullptr, nullptr, "./.local/share/wayfarer"},
+      {"/data", "/home/a", "/home/b", "/data/wayfarer"},
+      {"", "/home/a", "/home/b", "/home/a/.local/share/wayfarer"},
+      {"relative", "/home/a", "/home/b", "/home/a/.local/share/wayfarer"},  // not absolute: ignored
+      {nullptr, "/home/a", "/home/b", "/home/a/.local/share/wayfarer"},
+      // Without an absolute HOME, never under the directory the game was started from.
+      {nullptr, nullptr, "/home/b", "/home/b/.local/share/wayfarer"},
+      {nullptr, "", "/home/b", "/home/b/.local/share/wayfarer"},
+      {nullptr, "here", "/home/b", "/home/b/.local/share/wayfarer"},
   };
   for (const Case& c : cases) {
     auto env = [&](const char* name) { return std::string(name) == "XDG_DATA_HOME" ? c.xdg : c.home; };
-    EXPECT_EQ(user_data_directory(env), c.expected);
+    DataDirectory found = user_data_directory(env, [&] { return std::string(c.account); });
+    EXPECT_EQ(found.path, c.expected);
+    EXPECT_EQ(found.notice, "");
   }
+}
+
+TEST(UserDataDirectory, WithNoHomeAtAllAPrivateTemporaryDirectoryAndTheWindowSaysSo) {
+  TestDir dir;
+  const std::string tmp = dir.path();
+  auto env = [&](const char* name) { return std::string(name) == "TMPDIR" ? tmp.c_str() : nullptr; };
+  DataDirectory found = user_data_directory(env, [] { return std::string(); });
+  EXPECT_EQ(found.path.rfind(tmp + "/wayfarer-", 0), 0u) << found.path;
+  EXPECT_TRUE(std::filesystem::is_directory(found.path));
+  EXPECT_THAT(found.notice, HasSubstr("未设置 HOME"));
+  EXPECT_THAT(found.notice, HasSubstr(found.path));
+}
+
+TEST(DataDirectoryProblem, AMissingDirectoryIsMadeAndOneThatCannotBeIsNamed) {
+  TestDir dir;
+  EXPECT_EQ(data_directory_problem(dir.file("a/b")), "");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("a/b")));
+  std::ofstream(dir.file("taken")) << "x";
+  EXPECT_THAT(data_directory_problem(dir.file("taken")), HasSubstr("无法建立存档目录 " + dir.file("taken")));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ WIDTH, HEIGHT = 1600, 900  # the window's size, so screen points are the layout'
 # Where the screens put what the run presses (layout points of a 1600x900 window).
 START_NEW_RUN = (305, 385)
 CONTINUE, REPLAYS = (305, 431), (305, 630)  # once a run can be continued
+START_WHILE_CONTINUE, CANCEL_NEW_RUN = (305, 497), (305, 557)  # the second only while a new run is being confirmed
 REPLAY_FIRST, REPLAY_PLAY = (525, 170), (1407, 809)
 PLAYBACK_PLAY = (475, 862)
 CHARACTER_FIRST = (235, 210)
@@ -34,6 +35,8 @@ CHARACTER_START = (1390, 799)
 EVENT_SLOT = [(433, 621), (579, 621), (726, 621), (873, 621), (1020, 621), (1166, 621)]
 SPIN = (479, 803)
 JOURNEY_MENU, ACTIVITY_LOG = (93, 858), (266, 858)
+MORE, STAT_LIST_CLOSE = (300, 360), (1083, 80)
+LOG_CLOSE = (1146, 752)
 MENU_SAVE, MENU_LOAD, MENU_HOME = (799, 400), (799, 468), (799, 603)
 BROWSER_SAVE, BROWSER_CLOSE = (1269, 787), (299, 787)
 CENTRE = (800, 450)
@@ -206,6 +209,15 @@ def play(window):
     step(window, "rewards", lambda: window.click(EVENT_SLOT[0], 0.5))
     for page in ("lights", "light_taken", "light_merged", "first_region"):
         step(window, page, lambda: (window.click(forward, 0.5), window.dismiss_notices()))
+    def log_shown():
+        if not window.dimmed():
+            raise Failed("the activity log does not open")
+    def log_gone():
+        if window.dimmed():
+            raise Failed("the activity log does not close")
+    # The run's own lines, before a continue starts the log afresh.
+    step(window, "activity_log", lambda: window.click(ACTIVITY_LOG, 0.5), log_shown)
+    step(window, "activity_log_closed", lambda: window.click(LOG_CLOSE, 0.5), log_gone)
     saved_bars = bars(window)
     step(window, "journey_menu", lambda: window.click(JOURNEY_MENU, 0.5))
     step(window, "save_browser", lambda: window.click(MENU_SAVE, 0.5))
@@ -216,6 +228,22 @@ def play(window):
         if bars(window) != saved_bars:
             raise Failed("the HP and MP bars after continuing differ from those before the save")
     step(window, "continued", lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices()), same_bars)
+    def modal_open():
+        if not window.dimmed():
+            raise Failed("the stat list does not open")
+    step(window, "stat_list", lambda: window.click(MORE, 0.5), modal_open)
+    step(window, "stat_list_closed", lambda: window.click(STAT_LIST_CLOSE, 0.5))
+    # A new run while this one can be continued is asked for first, and the autosave stays.
+    step(window, "home_again", lambda: (window.click(JOURNEY_MENU, 0.5), window.click(MENU_HOME, 1.0)))
+    with open(window.file("saves/resume.save")[0], "rb") as file:
+        autosave = file.read()
+    def autosave_kept():
+        with open(window.file("saves/resume.save")[0], "rb") as file:
+            if file.read() != autosave:
+                raise Failed("asking for a new run replaced the autosave")
+    step(window, "new_run_asks", lambda: window.click(START_WHILE_CONTINUE, 0.5), autosave_kept)
+    step(window, "new_run_cancelled", lambda: window.click(CANCEL_NEW_RUN, 0.5), autosave_kept)
+    step(window, "continued_again", lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices()), same_bars)
     step(window, "replays", lambda: (window.click(JOURNEY_MENU, 0.5), window.click(MENU_HOME, 1.0),
                                      window.click(REPLAYS, 1.0), window.click(REPLAY_FIRST, 0.5)))
     step(window, "replay_opened", lambda: window.click(REPLAY_PLAY, 3.0))

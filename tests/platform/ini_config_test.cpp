@@ -48,6 +48,24 @@ TEST(IniConfig, MalformedTextIsRefusedAndLeavesContent) {
   EXPECT_THROW(config.set("s", "list", Value(Array())), CheckFailure);
 }
 
+TEST(IniConfig, SalvageKeepsEveryLineThatParses) {
+  IniConfig config;
+  std::vector<size_t> skipped;
+  const char* text =
+      "[audio]\nvolume=0.5\nmuted=maybe\nnovalue\n"
+      "[display\ncompact_numbers=true\n"  // a lost header takes its keys along
+      "[display]\ninitial_hints=false\n";
+  EXPECT_EQ(config.salvage(text, skipped), Err::PARSE_ERROR);
+  EXPECT_EQ(skipped, (std::vector<size_t>{3, 4, 5, 6}));
+  EXPECT_EQ(config.get("audio", "volume").as_real(), 0.5);
+  EXPECT_FALSE(config.has_key("audio", "muted"));
+  EXPECT_FALSE(config.has_key("display", "compact_numbers"));
+  EXPECT_FALSE(config.get("display", "initial_hints").as_bool());
+  EXPECT_EQ(config.salvage("[a]\nk=1\n", skipped), Err::OK);
+  EXPECT_TRUE(skipped.empty());
+  EXPECT_EQ(config.keys("a"), std::vector<std::string>{"k"});
+}
+
 // Such keys would be written as comment lines and vanish on the next load.
 TEST(IniConfig, KeysThatReadAsCommentsAreRefused) {
   IniConfig config;

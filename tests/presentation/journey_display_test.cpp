@@ -59,6 +59,9 @@ struct Display : ::testing::Test {
 TEST_F(Display, ValuesCostsAndTags) {
   EXPECT_EQ(JourneyDisplay::value(0.25, "ratio"), "25%");
   EXPECT_EQ(JourneyDisplay::value(0.25), "0");
+  EXPECT_EQ(JourneyDisplay::value(0.44, "rate"), "0.44");
+  EXPECT_EQ(JourneyDisplay::value(0, "switch"), "否");
+  EXPECT_EQ(JourneyDisplay::value(1, "switch"), "是");
   EXPECT_EQ(JourneyDisplay::cost_text({{"costs", Dict{{"hp", 0}, {"mp", 0}}}}), "无消耗");
   EXPECT_EQ(JourneyDisplay::cost_text({{"costs", Dict{{"gold", 30}, {"hp", 5}, {"draw_chances", 1}}}}),
             "30G  5HP  1抽卡机会");

@@ -65,6 +65,13 @@ TEST(NumberFormat, FactorsKeepTwoDecimals) {
   for (auto [value, text] : cases) EXPECT_EQ(NumberFormat::factor(value), text) << value;
 }
 
+TEST(NumberFormat, RatesKeepTheirDecimalsWhileSmall) {
+  const std::pair<double, const char*> cases[] = {{0.44, "0.44"},   {3, "3"},         {1.5, "1.5"},
+                                                  {-0.25, "-0.25"}, {999.5, "999.5"}, {1234.5, "1235"},
+                                                  {INFINITE, "∞"}};
+  for (auto [value, text] : cases) EXPECT_EQ(NumberFormat::rate(value), text) << value;
+}
+
 TEST(NumberFormat, CompactTextRewritesOnlyLargePlainNumbers) {
   CompactMode mode(true);
   const std::pair<const char*, const char*> cases[] = {

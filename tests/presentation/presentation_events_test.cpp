@@ -424,6 +424,16 @@ TEST(FeedbackEvents, TextsOfSingleFacts) {
         {"resource_maxima", Dict{{"hp", 50}}}},
        {"loss @player 6"}},
       {GameFact::RESOURCE_LOST, {{"target_id", "player"}, {"resource", "mp"}, {"actual", 3}}, {}},
+      // A change that would float as "+0" or "−0" floats nothing; one that rounds up does.
+      {GameFact::RESOURCE_RECOVERED, {{"target_id", "player"}, {"resource", "hp"}, {"actual", 0.44}}, {}},
+      {GameFact::RESOURCE_RECOVERED,
+       {{"target_id", "player"}, {"resource", "mp"}, {"actual", 0.5}},
+       {"recovery @player 0.5"}},
+      {GameFact::RESOURCE_LOST, {{"target_id", "player"}, {"resource", "hp"}, {"actual", 0.3}}, {}},
+      {GameFact::COST_PAID, {{"actor_id", "player"}, {"paid", Dict{{"hp", 0.2}}}}, {}},
+      {GameFact::REVIVED,
+       {{"actor_id", "player"}, {"hp", 10.3}, {"hp_before", 10}, {"mp", 5}, {"mp_before", 0}},
+       {"life 复活 @player", "recovery @player 5"}},
   };
   for (const Case& c : cases) {
     GameFact made(c.kind, c.data);

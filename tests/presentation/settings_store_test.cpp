@@ -89,15 +89,47 @@ TEST_F(StoreFixture, WrongTypesAndNonFiniteVolumesCountAsAbsent) {
   EXPECT_EQ(store.volume, 1.0);
 }
 
-TEST_F(StoreFixture, MalformedFileKeepsCurrentValuesAndTheFirstChangeRewritesIt) {
-  write("[audio\nvolume=0.3\nstray line\n");
-  store.muted = true;
+TEST_F(StoreFixture, ADamagedFileKeepsEveryLineThatParsesAndIsSetAside) {
+  const std::string original =
+      "[audio]\nvolume=0.3\nstray line\nmuted=true\n"
+      "[display]\ncompact_numbers=yes\ninitial_hints=false\nfuture_key=2\n";
+  write(original);
   EXPECT_EQ(store.load_file(path), Err::PARSE_ERROR);
+  EXPECT_EQ(store.volume, 0.3);
   EXPECT_TRUE(store.muted);
-  EXPECT_EQ(store.path(), path);
-  store.set_initial_hints(false);
+  EXPECT_FALSE(store.compact_numbers);  // its line was the damage: the default
+  EXPECT_FALSE(store.initial_hints);
+  EXPECT_NE(store.load_notice().find("有 2 行无法读取"), std::string::npos) << store.load_notice();
+  EXPECT_NE(store.load_notice().find(path + ".damaged"), std::string::npos) << store.load_notice();
+  // What was recovered stands in the file at once, and the hand-edited
+  // original survives any number of changes.
   EXPECT_EQ(read(),
-            "[audio]\nvolume=0.8\nmuted=true\n\n[display]\ncompact_numbers=false\ninitial_hints=false\n");
+            "[audio]\nvolume=0.3\nmuted=true\n\n[display]\ninitial_hints=false\nfuture_key=2\n"
+            "compact_numbers=false\n");
+  store.set_muted(false);
+  store.set_volume(0.6);
+  std::string kept;
+  ASSERT_EQ(read_text_file(path + ".damaged", kept), Err::OK);
+  EXPECT_EQ(kept, original);
+  SettingsStore again;
+  EXPECT_EQ(again.load_file(path), Err::OK);
+  EXPECT_TRUE(again.load_notice().empty());
+  EXPECT_EQ(again.volume, 0.6);
+  // A second damage keeps the first one's copy too.
+  write("[audio\n");
+  EXPECT_EQ(again.load_file(path), Err::PARSE_ERROR);
+  EXPECT_TRUE(file_exists(path + ".damaged-1"));
+  EXPECT_EQ(again.volume, 0.8);
+}
+
+TEST_F(StoreFixture, AFileThatCannotBeReadIsSetAsideForTheDefaults) {
+  write("[audio]\nmuted=true\n" + std::string(IniConfig::MAX_FILE_SIZE, '#'));
+  EXPECT_EQ(store.load_file(path), Err::INVALID_DATA);
+  EXPECT_FALSE(store.muted);
+  EXPECT_EQ(store.load_notice().rfind("设置文件无法读取", 0), 0u) << store.load_notice();
+  EXPECT_TRUE(file_exists(path + ".damaged"));
+  EXPECT_EQ(read(),
+            "[audio]\nvolume=0.8\nmuted=false\n\n[display]\ncompact_numbers=false\ninitial_hints=true\n");
 }
 
 TEST_F(StoreFixture, CompactNumbersDriveTheFormatBeforeTheSignal) {

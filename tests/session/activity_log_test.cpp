@@ -61,6 +61,42 @@ TEST(ActivityLog, FactLinesFollowTheirTemplates) {
   EXPECT_EQ(line("luck_checked", {{"success", true}, {"check_visible", true}}), "幸运检定成功。");
 }
 
+// Resources are spelt as the interface spells them, and an amount that would
+// be written as 0 is no line at all.
+TEST(ActivityLog, ResourceLinesSpellTheirUnitsAndNeverTellOfZero) {
+  fixtures::EngineFixture f;
+  GameEngine& engine = f.start();
+  ActivityLogFormatter formatter;
+  auto line = [&](const char* kind, Dict data) {
+    return formatter.format_fact(GameFact(Id(kind), std::move(data)), engine.registry, engine.state);
+  };
+  const struct {
+    const char* kind;
+    Dict data;
+    const char* text;
+  } cases[] = {
+      {"resource_recovered", {{"target_id", "player"}, {"resource", "hp"}, {"actual", 0.44}}, ""},
+      {"resource_recovered", {{"target_id", "player"}, {"resource", "hp"}, {"actual", 15}}, "你恢复15HP。"},
+      {"resource_recovered", {{"target_id", "player"}, {"resource", "mp"}, {"actual", 2.6}}, "你恢复3MP。"},
+      {"resource_lost", {{"target_id", "player"}, {"resource", "gold"}, {"actual", 4}}, "你失去4金币。"},
+      {"resource_lost", {{"target_id", "player"}, {"resource", "hp"}, {"actual", 0.5}}, ""},  // half to even
+      {"cost_paid",
+       {{"actor_id", "player"}, {"paid", Dict{{"hp", 0.3}, {"mp", 5}, {"gold", 2}}}},
+       "支付5MP、2金币。"},
+      {"cost_paid", {{"actor_id", "player"}, {"paid", Dict{{"mp", 0.4}}}}, ""},
+      {"gold_gained", {{"actor_id", "player"}, {"amount", 0.3}}, ""},
+      {"experience_gained", {{"actor_id", "player"}, {"amount", 0.49}}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(line(c.kind, c.data), c.text) << c.kind;
+  auto gained = [&](double amount) {
+    ValueModifier term = ValueModifier::flat(Id("atk"), amount);
+    term.scope = Query{{Id("normal_attack"), Value(true)}};
+    return line("stat_gained", {{"actor_id", "player"}, {"modifier", term.to_record()}});
+  };
+  EXPECT_EQ(gained(0.3), "");
+  EXPECT_EQ(gained(3), "你的普攻ATK+3。");
+}
+
 TEST(ActivityLog, TermTextsAndAttributeLines) {
   ValueModifier scoped = ValueModifier::pool_increase(Id("damage"), 0.1, Id("damage_type"));
   scoped.operation = Op::INCREASE;
@@ -78,6 +114,11 @@ TEST(ActivityLog, TermTextsAndAttributeLines) {
   EXPECT_EQ(ActivityLogFormatter::attributes(before, after, nullptr),
             "属性变化：你的" + hp + "增长5，" + armor + "降低1。");
   EXPECT_EQ(ActivityLogFormatter::attributes(after, after, nullptr), "");
+  // A change too small to be written is left out, and alone it is no line.
+  StatMap grown{{Id("hp_max"), 15.3}, {Id("armor"), 3}};
+  EXPECT_EQ(ActivityLogFormatter::attributes(after, grown, nullptr), "属性变化：你的" + armor + "增长2。");
+  EXPECT_EQ(ActivityLogFormatter::attributes(after, StatMap{{Id("hp_max"), 15.3}, {Id("armor"), 1}}, nullptr),
+            "");
 }
 
 TEST(ActivityLog, TermLinesOfAStatSheet) {

@@ -174,10 +174,14 @@ TEST_F(Saves, ContinueUsesTheAutosaveOrItsBackupAndSurvivesALostReplay) {
   // resume.save damaged: the backup loads and resume.save goes.
   advance();  // 4, .bak 3
   std::ofstream(resume(), std::ios::trunc) << "damaged";
+  const std::string backup_run = saved_run_name(slots->continue_entry());
+  EXPECT_NE(backup_run.find("已走3步"), std::string::npos) << backup_run;
   ASSERT_EQ(slots->continue_run(), Err::OK);
   EXPECT_EQ(steps(), 3);
   EXPECT_FALSE(file_exists(resume()));
   EXPECT_TRUE(slots->can_continue());
+  // Which run came back is said: the backup may be older, or another run.
+  EXPECT_EQ(completed.back(), "continue:ok:临时存档已损坏，已改为读取它的备份：" + backup_run + "。");
 
   // The replay file the autosave names is gone: the run still loads.
   advance();
@@ -189,6 +193,22 @@ TEST_F(Saves, ContinueUsesTheAutosaveOrItsBackupAndSurvivesALostReplay) {
   EXPECT_EQ(frames_of_current(), 0u);
   EXPECT_EQ(autosaved_steps(), 4);
   EXPECT_NE(recorder->current_summary().at("id").as_string(), id);
+}
+
+// Headers that read while the runs do not: Continue is offered until it fails,
+// then the two files go aside and Continue is no longer offered.
+TEST_F(Saves, WhenTheAutosaveAndItsBackupAreBothDamagedContinueGoes) {
+  ASSERT_EQ(make_directories(dir.file("saves")), Err::OK);
+  for (const std::string& path : {resume(), resume() + ".bak"})
+    write_save_of(path, supported_metadata({{"character", "旅人"}}), encoded_nulls(3));
+  ASSERT_TRUE(slots->can_continue());
+  EXPECT_NE(slots->continue_run(), Err::OK);
+  EXPECT_FALSE(s().has_run());
+  EXPECT_EQ(completed.back().substr(completed.back().rfind(':') + 1),
+            "临时存档与它的备份都已损坏，无法继续旅途。");
+  EXPECT_FALSE(slots->can_continue());
+  EXPECT_TRUE(file_exists(resume() + ".damaged"));
+  EXPECT_TRUE(file_exists(resume() + ".bak.damaged"));
 }
 
 TEST_F(Saves, AnUnwritableReplayDirectoryNeverStopsSaving) {

@@ -57,10 +57,12 @@ void StatListPanel::render() {
         stats_->make_child<ui::Label>(label.is_string() ? label.as_string() : stat, "Caption_" + stat);
     caption->set_h_size_flags(ui::SIZE_EXPAND_FILL);
     const std::string unit = fields::text(units, stat.c_str());
-    const std::string amount =
-        stat == "talent_slots" && unlimited_talents
-            ? "∞"
-            : JourneyDisplay::value(fields::real(values, stat.c_str()), unit.empty() ? "points" : unit);
+    // The requirement as the experience bar has it: the stat alone holds only its terms.
+    const double value = stat == "experience_requirement" ? fields::real(current, "next_level")
+                                                          : fields::real(values, stat.c_str());
+    const std::string amount = stat == "talent_slots" && unlimited_talents
+                                   ? "∞"
+                                   : JourneyDisplay::value(value, unit.empty() ? "points" : unit);
     auto* shown = stats_->make_child<ui::Label>(amount, "Amount_" + stat);
     shown->set_horizontal_alignment(ui::HAlign::RIGHT);
   }

@@ -203,10 +203,16 @@ void SaveBrowser::show_selection() {
 }
 
 void SaveBrowser::act() {
-  const bool needs_confirmation = saving_ ? exists(F::at(slot_entry(), "current")) : session->has_run();
+  // From the start page no run is going, but the load's autosave replaces the one Continue offers.
+  const bool ends_continue = !saving_ && !session->has_run() && saves->can_continue();
+  const bool needs_confirmation =
+      saving_ ? exists(F::at(slot_entry(), "current")) : session->has_run() || ends_continue;
   if (needs_confirmation && !confirming_) {
     confirming_ = true;
-    result_->set_text(saving_ ? "覆盖这个存档？" : "读取后将离开当前旅程，未保存的进度会丢失。");
+    result_->set_text(saving_ ? "覆盖这个存档？"
+                      : ends_continue
+                          ? "读取后，未完成的旅途将无法继续：" + saved_run_name(saves->continue_entry())
+                          : "读取后将离开当前旅程，未保存的进度会丢失。");
     show_selection();
     return;
   }

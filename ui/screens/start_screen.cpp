@@ -56,6 +56,16 @@ class TitleSeal : public ui::Control {
   }
 };
 
+// Paper under the warning, so it reads over the picture.
+class WarningPaper : public ui::Control {
+ public:
+  WarningPaper() : Control("WarningPaper") { set_mouse_filter(ui::MouseFilter::IGNORE); }
+  void draw(ui::Painter& painter) override {
+    painter.fill_rect({0, 0, size().x, size().y}, PAPER.with_alpha(235));
+    painter.frame({0, 0, size().x, size().y}, ui::palette::SEAL.with_alpha(200), 1.5f);
+  }
+};
+
 }  // namespace
 
 StartScreen::StartScreen() : UIScreen("StartScreen") {
@@ -84,18 +94,40 @@ StartScreen::StartScreen() : UIScreen("StartScreen") {
   load_ = menu_button(*menu_, "Load", "读取旅程");
   replays_ = menu_button(*menu_, "Replays", "旅途回播");
   settings_ = menu_button(*menu_, "Settings", "设置");
+  // Under the Start button it answers.
+  cancel_ = menu_button(*menu_, "Cancel", "取消");
+  menu_->move_child(cancel_, 2);
+  cancel_->set_visible(false);
+  // Beside the menu, where the eye is when the Start button changes.
+  warning_paper_ = make_child<WarningPaper>();
+  warning_paper_->set_rect({MARGIN_X + MENU_WIDTH + 32, MENU_TOP + CONTINUE_ROOM + 54, 470, 224});
+  warning_paper_->set_visible(false);
+  warning_ = warning_paper_->make_child<ui::Label>("", "Warning");
+  warning_->set_rect({20, 16, 430, 192});
+  warning_->set_autowrap(true);
+  warning_->add_font_size_override("font_size", 22);
+  warning_->add_color_override("font_color", ui::palette::INK);
 }
 
-void StartScreen::enter() {
-  backdrop_->set_texture(navigation->picture(BACKDROP));
+void StartScreen::show_continue() {
   const bool can_continue = saves && saves->can_continue();
   continue_->set_visible(can_continue);
   menu_->set_position({MARGIN_X, MENU_TOP + (can_continue ? CONTINUE_ROOM : 0)});
   // The one emphatic choice: the run under way, else a new one.
-  (can_continue ? continue_ : start_)->set_theme_type_variation("SealButton");
+  continue_->set_theme_type_variation(can_continue ? "SealButton" : "");
+  start_->set_theme_type_variation(can_continue ? "" : "SealButton");
+}
 
-  continue_->pressed.connect([this] { navigation->continue_journey(); });
-  start_->pressed.connect([this] { navigation->open_screen("characters"); });
+void StartScreen::enter() {
+  backdrop_->set_texture(navigation->picture(BACKDROP));
+  show_continue();
+
+  continue_->pressed.connect([this] {
+    set_confirming(false);
+    navigation->continue_journey();
+  });
+  start_->pressed.connect([this] { start_pressed(); });
+  cancel_->pressed.connect([this] { set_confirming(false); });
   load_->pressed.connect([this] { navigation->open_save_browser(false); });
   replays_->pressed.connect([this] { navigation->open_screen("replays"); });
   settings_->pressed.connect([this] { navigation->open_settings(); });
@@ -105,8 +137,33 @@ void StartScreen::enter() {
     });
 }
 
+void StartScreen::start_pressed() {
+  // The new run's first autosave replaces the one Continue would load.
+  if (!confirming_ && saves && saves->can_continue()) {
+    set_confirming(true);
+    return;
+  }
+  set_confirming(false);
+  navigation->open_screen("characters");
+}
+
+void StartScreen::set_confirming(bool confirming) {
+  confirming_ = confirming;
+  start_->set_text(confirming ? "确认开始新旅途" : "开始新旅途");
+  cancel_->set_visible(confirming);
+  warning_paper_->set_visible(confirming);
+  if (!confirming) return;
+  const std::string run = saved_run_name(saves->continue_entry());
+  warning_->set_text("开始新旅途后，未完成的旅途将无法继续：\n" +
+                     (run.empty() ? std::string("临时存档中的旅途") : run) +
+                     "\n\n要放弃它，请再按「确认开始新旅途」。");
+}
+
 void StartScreen::on_saves_completed(Id operation, Err error, const std::string& details) {
-  if (operation == Id("continue") && error != Err::OK) navigation->alert("继续游戏", details);
+  if (operation != Id("continue") || error == Err::OK) return;
+  navigation->alert("继续游戏", details);
+  // A run that could not be loaded is not offered again.
+  show_continue();
 }
 
 }  // namespace wf

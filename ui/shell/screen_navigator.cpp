@@ -84,9 +84,11 @@ void ScreenNavigator::start() {
   touch_->on_begin = [this] { hide_details(); };
   touch_->use_loop(loop_);
   relayout();
-  if (Err err = settings_.load_file(settings_path); err != Err::OK)
-    say("无法读取设置：" + std::string(err_text(err)));
   settings_.log = [this](const std::string& message) { say(message); };
+  if (Err err = settings_.load_file(settings_path); err != Err::OK) {
+    say("无法读取设置：" + std::string(err_text(err)));
+    alert("设置", settings_.load_notice());
+  }
   settings_.changed.connect([this](const std::string& key) { settings_changed(key); });
   settings_.write_failed.connect([this](Err error) { settings_write_failed(error); });
   AudioDirector::Setup setup;
@@ -435,7 +437,9 @@ Err ScreenNavigator::open_slot(int slot, bool backup) {
 
 void ScreenNavigator::continue_journey() {
   // A failure is shown by the start screen from the save slots' report.
-  if (saves_->continue_run() == Err::OK) open_screen("journey");
+  if (saves_->continue_run() != Err::OK) return;
+  open_screen("journey");
+  if (!saves_->continue_notice().empty()) alert("继续旅途", saves_->continue_notice());
 }
 
 bool ScreenNavigator::session_busy() const {

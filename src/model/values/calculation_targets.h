@@ -1,7 +1,7 @@
-// The one table of calculation targets: id, label, pools, unit, default, polarity
-// and flat stacking. The standard calculation rules are built from it at run
-// time, and content names are checked against it at compile time, so a stat that
-// is not a target cannot be written.
+// The one table of calculation targets: id, label, pools, unit, default, polarity,
+// flat stacking and how a stat panel writes the value. The standard calculation
+// rules are built from it at run time, and content names are checked against it
+// at compile time, so a stat that is not a target cannot be written.
 #pragma once
 
 #include <array>
@@ -13,6 +13,10 @@ namespace wf {
 
 // How flat (ADD) terms of one target fold together.
 enum class FlatStacking : uint8_t { SUM, REMAINING_PRODUCT, LOWEST_POSITIVE };
+
+// How a stat panel writes a points value: a whole number; a small rate with
+// its decimals (0.44 HP a spin is not 0); a switch, on above 0. Rules never read it.
+enum class StatDisplay : uint8_t { WHOLE, RATE, SWITCH };
 
 // The increase pools, in no particular order.
 inline constexpr std::array<std::string_view, 8> CALCULATION_POOLS = {
@@ -26,6 +30,7 @@ struct CalculationTarget {
   double default_value = 0.0;
   bool lower_is_better = false;
   FlatStacking stacking = FlatStacking::SUM;
+  StatDisplay display = StatDisplay::WHOLE;
 
   constexpr CalculationTarget lower() const {
     CalculationTarget copy = *this;
@@ -40,6 +45,11 @@ struct CalculationTarget {
   constexpr CalculationTarget stacked(FlatStacking rule) const {
     CalculationTarget copy = *this;
     copy.stacking = rule;
+    return copy;
+  }
+  constexpr CalculationTarget shown_as(StatDisplay how) const {
+    CalculationTarget copy = *this;
+    copy.display = how;
     return copy;
   }
   constexpr bool has_pool(std::string_view pool) const {
@@ -72,9 +82,9 @@ inline constexpr CalculationTarget TARGETS[] = {
     points("damage_reduction_power", "减伤效果倍率", ATTRIBUTE).by_default(1),
     points("turn_action_count", "每回合行动次数", ATTRIBUTE).by_default(1),
     ratio("absolute_damage_bonus", "绝对伤害加成"),
-    points("unlimited_mp", "无限MP"),
-    points("shield_disabled", "无法获得护盾"),
-    points("unlimited_talents", "天赋无上限"),
+    points("unlimited_mp", "无限MP").shown_as(StatDisplay::SWITCH),
+    points("shield_disabled", "无法获得护盾").shown_as(StatDisplay::SWITCH),
+    points("unlimited_talents", "天赋无上限").shown_as(StatDisplay::SWITCH),
     points("draw_candidate_count", "抽卡候选数").by_default(3),
     ratio("evade_probability_cap", "最终闪避概率上限").by_default(1).stacked(FlatStacking::LOWEST_POSITIVE).lower(),
     points("advance_cycle_bonus", "前进周期额外进度"),
@@ -82,8 +92,8 @@ inline constexpr CalculationTarget TARGETS[] = {
     points("merchant_extra_offers", "额外货架商品"),
     points("merchant_random_discount", "货架随机折扣"),
     points("merchant_refresh_limit", "每位商人刷新次数"),
-    points("merchant_auto_restock", "商店自动补货"),
-    points("sell_anywhere", "战外出售"),
+    points("merchant_auto_restock", "商店自动补货").shown_as(StatDisplay::SWITCH),
+    points("sell_anywhere", "战外出售").shown_as(StatDisplay::SWITCH),
     points("event_gold_choices", "事件金币额外候选"),
     points("loot_equipment_choices", "战利品装备额外候选"),
     points("item_cooldown", "消耗品冷却", ATTRIBUTE).lower(),
@@ -98,25 +108,25 @@ inline constexpr CalculationTarget TARGETS[] = {
     points("shield_generation_factor", "").by_default(1),
     points("player_chain_spins", "玩家连锁额外转数"),
     points("strength", "力量", ATTRIBUTE),
-    points("strength_growth", "力量成长", GROWTH),
+    points("strength_growth", "力量成长", GROWTH).shown_as(StatDisplay::RATE),
     points("agility", "敏捷", ATTRIBUTE),
-    points("agility_growth", "敏捷成长", GROWTH),
+    points("agility_growth", "敏捷成长", GROWTH).shown_as(StatDisplay::RATE),
     points("intelligence", "智力", ATTRIBUTE),
-    points("intelligence_growth", "智力成长", GROWTH),
+    points("intelligence_growth", "智力成长", GROWTH).shown_as(StatDisplay::RATE),
     points("technique", "技巧", ATTRIBUTE),
-    points("technique_growth", "技巧成长", GROWTH),
-    points("hp_regeneration", "每转HP恢复", ATTRIBUTE),
-    points("hp_regeneration_growth", "每转HP恢复成长", GROWTH),
-    points("mp_regeneration", "每转MP恢复", ATTRIBUTE),
-    points("mp_regeneration_growth", "每转MP恢复成长", GROWTH),
+    points("technique_growth", "技巧成长", GROWTH).shown_as(StatDisplay::RATE),
+    points("hp_regeneration", "每转HP恢复", ATTRIBUTE).shown_as(StatDisplay::RATE),
+    points("hp_regeneration_growth", "每转HP恢复成长", GROWTH).shown_as(StatDisplay::RATE),
+    points("mp_regeneration", "每转MP恢复", ATTRIBUTE).shown_as(StatDisplay::RATE),
+    points("mp_regeneration_growth", "每转MP恢复成长", GROWTH).shown_as(StatDisplay::RATE),
     points("atk", "ATK", ATTRIBUTE),
-    points("atk_growth", "ATK成长", GROWTH),
+    points("atk_growth", "ATK成长", GROWTH).shown_as(StatDisplay::RATE),
     points("hp_max", "HP上限", ATTRIBUTE),
-    points("hp_max_growth", "HP上限成长", GROWTH),
+    points("hp_max_growth", "HP上限成长", GROWTH).shown_as(StatDisplay::RATE),
     points("mp_max", "MP上限", ATTRIBUTE),
-    points("mp_max_growth", "MP上限成长", GROWTH),
+    points("mp_max_growth", "MP上限成长", GROWTH).shown_as(StatDisplay::RATE),
     points("armor", "护甲", ATTRIBUTE),
-    points("armor_growth", "护甲成长", GROWTH),
+    points("armor_growth", "护甲成长", GROWTH).shown_as(StatDisplay::RATE),
     ratio("crit_chance", "暴击率"),
     ratio("crit_multiplier", "暴击伤害"),
     ratio("purchase_discount", "购买折扣"),
@@ -131,7 +141,7 @@ inline constexpr CalculationTarget TARGETS[] = {
     ratio("physical_block_ratio", "物理比例格挡"),
     ratio("magical_block_ratio", "魔法比例格挡"),
     points("luck_roll_choices", "幸运波动额外候选"),
-    points("luck_invert_failure", "负向幸运波动翻转"),
+    points("luck_invert_failure", "负向幸运波动翻转").shown_as(StatDisplay::SWITCH),
     points("luck_positive_amplification", "幸运正数增幅"),
     points("luck", "幸运"),
     points("physical_block_flat", "物理固定格挡"),

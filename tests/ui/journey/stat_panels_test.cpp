@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "components/attributes_panel.h"
 #include "components/record_fields.h"
 #include "components/side_panel_kit.h"
@@ -123,6 +125,36 @@ TEST_F(AttributesTest, MoreOpensTheStatListEvenWhileACommandResolvesAndItPagesBy
     }
   }
   ADD_FAILURE() << "no talent_slots row";
+}
+
+TEST_F(AttributesTest, TheStatListWritesWhatEachValueMeans) {
+  Dict snapshot = side_snapshot();
+  snapshot.set("next_level", 100);  // what the experience bar shows against
+  Dict stats = fields::dict(snapshot, "stats");
+  stats.set("unlimited_mp", 1.0);
+  stats.set("hp_regeneration", 0.44);
+  stats.set("strength_growth", 1.5);
+  snapshot.set("stats", stats);
+  StatListPanel& list = rig.add<StatListPanel>({0, 0, 660, 660});
+  rig.feed(list, snapshot);
+  std::map<std::string, std::string> shown;
+  for (int page = 0; page < 12; ++page) {  // past the last page is the last page
+    list.page = page;
+    list.render();
+    for (size_t i = 0; i < list.stats().child_count(); ++i)
+      if (auto* amount = dynamic_cast<ui::Label*>(list.stats().child(i));
+          amount && amount->name().rfind("Amount_", 0) == 0)
+        shown[amount->name().substr(7)] = amount->text();
+  }
+  const std::pair<const char*, const char*> expected[] = {{"unlimited_mp", "是"},
+                                                          {"shield_disabled", "否"},
+                                                          {"unlimited_talents", "否"},
+                                                          {"sell_anywhere", "否"},
+                                                          {"hp_regeneration", "0.44"},
+                                                          {"strength_growth", "1.5"},
+                                                          {"experience_requirement", "100"},
+                                                          {"atk", "14"}};
+  for (const auto& [stat, text] : expected) EXPECT_EQ(shown[stat], text) << stat;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "modals/save_browser.h"
 
+#include <SDL_image.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "headless.h"
 #include "screens_rig.h"
 #include "session/checkpoint_file.h"
 #include "session/game_session.h"
@@ -184,6 +186,41 @@ TEST(SaveBrowserStart, LoadingWithNoRunGoingIsOnePress) {
   rig.frame();
   EXPECT_EQ(rig.page_name(), "JourneyScreen");
   EXPECT_TRUE(rig.game.session().has_run());
+}
+
+// The load writes the autosave: the run Continue offers would be lost unasked.
+TEST(SaveBrowserStart, LoadingOverARunThatCanBeContinuedAsksFirstAndNamesIt) {
+  std::string saved, autosave;
+  {
+    ScreensRig maker("save_browser_maker", savable_runs);
+    maker.open();
+    maker.start_run();
+    ASSERT_EQ(maker.slots->save_slot(0), Err::OK);
+    saved = maker.slots->slot_path(0);
+    autosave = maker.slots->resume_path();
+  }
+  ScreensRig rig("save_browser_start", savable_runs);
+  rig.open();
+  std::filesystem::create_directories(std::filesystem::path(rig.slots->slot_path(0)).parent_path());
+  std::filesystem::copy_file(saved, rig.slots->slot_path(0));
+  std::filesystem::copy_file(autosave, rig.slots->resume_path());
+  ASSERT_FALSE(rig.game.session().has_run());
+  rig.navigator->open_save_browser(false);
+  rig.frame();
+  auto& action = rig.at<ui::Button>("Frame/Rows/Body/Actions/Action", rig.top_modal());
+  rig.click(action);
+  EXPECT_FALSE(rig.game.session().has_run());
+  EXPECT_EQ(action.text(), "确认读取");
+  EXPECT_EQ(rig.at<ui::Label>("Frame/Rows/Body/Columns/Selection/Result", rig.top_modal()).text(),
+            "读取后，未完成的旅途将无法继续：" + saved_run_name(rig.slots->continue_entry()));
+  SDL_Surface* frame = rig.picture();
+  ASSERT_NE(frame, nullptr);
+  IMG_SavePNG(frame, (ui::testing::scratch_directory("save_browser_asking") + "/asking.png").c_str());
+  SDL_FreeSurface(frame);
+  rig.click(action);
+  rig.game.run_frames();
+  rig.frame();
+  EXPECT_EQ(rig.page_name(), "JourneyScreen");
 }
 
 TEST_F(Browser, ASlotWithOnlyItsPreviousSaveOffersThatOneForLoading) {

@@ -91,8 +91,9 @@ TEST(SettingsWrite, AFailedWriteAlertsThePlayerAndLogsAndTheValueHoldsForNow) {
   auto& volume = body<ui::Slider>(rig, "VolumeRow/Volume");
   volume.set_value(50);
   volume.set_value(40);  // a drag over a full disk fails at every step
-  EXPECT_THAT(rig.alerts(), ElementsAre(HasSubstr("设置: 无法保存设置：")));
-  EXPECT_THAT(rig.alerts()[0], HasSubstr("下次启动时不会保留"));
+  EXPECT_THAT(rig.alerts(),
+              ElementsAre(HasSubstr("设置: 设置文件无法读取"), HasSubstr("设置: 无法保存设置：")));
+  EXPECT_THAT(rig.alerts()[1], HasSubstr("下次启动时不会保留"));
   const std::vector<std::string> log = rig.take_log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_THAT(log[0], HasSubstr("无法保存设置："));

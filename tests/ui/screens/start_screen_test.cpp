@@ -1,9 +1,12 @@
 #include "screens/start_screen.h"
 
+#include <SDL_image.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "headless.h"
 #include "modals/save_browser.h"
@@ -12,6 +15,7 @@
 #include "session/game_session.h"
 #include "toolkit/box_container.h"
 #include "toolkit/button.h"
+#include "toolkit/label.h"
 
 namespace wf {
 namespace {
@@ -99,6 +103,86 @@ TEST(StartScreen, AnAutosaveGoneSinceEnteringEndsContinueInTheAlert) {
   rig.navigator->open_screen("replays");
   rig.navigator->continue_journey();
   EXPECT_EQ(rig.alerts().size(), 1u);
+}
+
+TEST(StartScreen, ANewRunWhileOneCanBeContinuedAsksFirstAndNamesIt) {
+  ScreensRig rig("start_confirm");
+  rig.open();
+  rig.start_run();
+  rig.navigator->open_screen("start");
+  rig.frame();
+  rig.click(menu_button(rig, "Start"));
+  rig.frame();
+  EXPECT_EQ(rig.page_name(), "StartScreen") << "one press replaces nothing";
+  auto& warning = rig.at<ui::Label>("WarningPaper/Warning");
+  EXPECT_TRUE(warning.is_visible_in_tree());
+  const std::string run = saved_run_name(rig.slots->continue_entry());
+  EXPECT_THAT(run, ::testing::HasSubstr("已走0步"));
+  EXPECT_THAT(warning.text(), ::testing::HasSubstr(run));
+  EXPECT_EQ(menu_button(rig, "Start").text(), "确认开始新旅途");
+  SDL_Surface* frame = rig.picture();
+  ASSERT_NE(frame, nullptr);
+  IMG_SavePNG(frame, (ui::testing::scratch_directory("start_confirm_frames") + "/asking.png").c_str());
+  SDL_FreeSurface(frame);
+
+  // Cancel keeps the run; asking again and confirming goes on to the characters.
+  rig.click(menu_button(rig, "Cancel"));
+  ASSERT_EQ(rig.page_name(), "StartScreen");
+  EXPECT_FALSE(rig.page<StartScreen>()->confirming_new_run());
+  EXPECT_FALSE(warning.is_visible_in_tree());
+  EXPECT_FALSE(menu_button(rig, "Cancel").is_visible());
+  EXPECT_EQ(menu_button(rig, "Start").text(), "开始新旅途");
+  rig.click(menu_button(rig, "Start"));
+  ASSERT_EQ(rig.page_name(), "StartScreen");
+  EXPECT_TRUE(rig.page<StartScreen>()->confirming_new_run());
+  rig.click(menu_button(rig, "Start"));
+  rig.frame();
+  EXPECT_EQ(rig.page_name(), "CharactersScreen");
+}
+
+TEST(StartScreen, ABackupInPlaceOfTheAutosaveIsNamedAndTwoDamagedOnesEndContinue) {
+  ScreensRig rig("start_backup");
+  rig.open();
+  rig.start_run();
+  rig.slots->autosave_now();  // the first autosave becomes the backup
+  const std::string resume = rig.slots->resume_path();
+  ASSERT_TRUE(std::filesystem::exists(resume + ".bak"));
+  std::ofstream(resume, std::ios::trunc) << "damaged";
+  rig.navigator->open_screen("start");
+  rig.frame();
+  rig.click(menu_button(rig, "Continue"));
+  rig.game.run_frames();
+  rig.frame();
+  EXPECT_EQ(rig.page_name(), "JourneyScreen");
+  ASSERT_EQ(rig.alerts().size(), 1u);
+  EXPECT_THAT(rig.alerts()[0], ::testing::HasSubstr("继续旅途: 临时存档已损坏，已改为读取它的备份："));
+  EXPECT_THAT(rig.alerts()[0], ::testing::HasSubstr("已走0步"));
+
+  // Both damaged though their headers read: the alert, and Continue goes.
+  rig.slots->autosave_now();
+  rig.slots->autosave_now();
+  for (const std::string& path : {resume, resume + ".bak"}) {
+    std::string bytes;
+    {
+      std::ifstream in(path, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 64u);
+    bytes.resize(bytes.size() - 32);  // the body cut short: the header still reads
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  rig.navigator->open_screen("start");
+  rig.frame();
+  ASSERT_TRUE(menu_button(rig, "Continue").is_visible());
+  rig.click(menu_button(rig, "Continue"));
+  rig.frame();
+  EXPECT_EQ(rig.page_name(), "StartScreen");
+  EXPECT_EQ(rig.alerts().size(), 2u);
+  EXPECT_FALSE(menu_button(rig, "Continue").is_visible());
+  EXPECT_EQ(menu_button(rig, "Start").theme_type_variation(), "SealButton");
+  rig.click(menu_button(rig, "Start"));
+  rig.frame();
+  EXPECT_EQ(rig.page_name(), "CharactersScreen") << "nothing left to lose";
 }
 
 }  // namespace

@@ -76,6 +76,21 @@ TEST(ScreenNavigator, AnUnreadableSettingsFileIsLoggedAndTheDefaultsStay) {
   EXPECT_FALSE(nav.settings().muted);
   ASSERT_EQ(rig.log.size(), 1u);
   EXPECT_THAT(rig.log[0], HasSubstr("log 无法读取设置："));
+  ASSERT_EQ(nav.alerts().size(), 1u);
+  EXPECT_EQ(nav.alerts()[0]->title_label()->text(), "设置");
+  EXPECT_THAT(nav.alerts()[0]->message_label()->text(), HasSubstr("设置文件无法读取"));
+}
+
+TEST(ScreenNavigator, ADamagedSettingsFileKeepsWhatParsesAndTheWindowSaysWhereTheOriginalWent) {
+  ShellRig rig("shell_settings_damaged");
+  std::filesystem::create_directories(std::filesystem::path(rig.settings_path).parent_path());
+  std::ofstream(rig.settings_path) << "[audio]\nmuted=true\nvolume=loud\n";
+  ScreenNavigator& nav = rig.start(false);
+  EXPECT_TRUE(nav.settings().muted);
+  ASSERT_EQ(nav.alerts().size(), 1u);
+  const std::string told = nav.alerts()[0]->message_label()->text();
+  EXPECT_THAT(told, HasSubstr("有 1 行无法读取"));
+  EXPECT_THAT(told, HasSubstr(rig.settings_path + ".damaged"));
 }
 
 TEST(ScreenNavigator, OpeningAScreenClosesEveryModalTopFirstAndStartsAFreshFlow) {
@@ -306,16 +321,16 @@ TEST(ScreenNavigator, FailuresThePlayerMustKnowOfShowAnAlert) {
   nav.settings().set_volume(0.5);
   nav.settings().set_volume(0.6);
   EXPECT_THAT(shown(),
-              ElementsAre("临时存档: 无法更新临时存档：磁盘已满",
+              ElementsAre(HasSubstr("设置: 设置文件无法读取"), "临时存档: 无法更新临时存档：磁盘已满",
                           "回播记录: 这局记录使用了不同的规则或内容版本", HasSubstr("设置: 无法保存设置：")));
   EXPECT_EQ(rig.take_log().size(), 2u);  // both failures are logged
   EXPECT_EQ(nav.settings().volume, 0.6);
   rig.frame();
   click(rig, *nav.alerts().back()->confirm_button());
   rig.frame();
-  EXPECT_EQ(nav.alerts().size(), 2u);
-  nav.settings().set_muted(true);
   EXPECT_EQ(nav.alerts().size(), 3u);
+  nav.settings().set_muted(true);
+  EXPECT_EQ(nav.alerts().size(), 4u);
   // Alerts stand beside the stack: the flow and the modals go on.
   EXPECT_FALSE(nav.has_open_modal());
 }
