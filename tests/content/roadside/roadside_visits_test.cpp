@@ -10,6 +10,7 @@
 
 #include "content/roadside/roadside_visit.h"
 #include "model/definitions/item_definition.h"
+#include "model/definitions/roadside_event_definition.h"
 #include "model/records/effect_instance.h"
 
 namespace wf::fixtures {
