@@ -5,7 +5,8 @@ A unity batch or a precompiled header can hide a missing include: the file
 builds only because something before it brought the declaration in. Here each
 .cpp compiles with its target's flags (a batch member with its batch's) but
 without the precompiled header, and each header compiles alone, twice in a
-row, in a file of its own with the flags of a source beside it.
+row, in a file of its own with the flags of a source near it that includes it.
+Compiles go through the build's ccache, so an unchanged file costs a look-up.
 
 usage: check_includes.py BUILD_DIR [-j JOBS] [PATH_PREFIX ...]
 """
@@ -167,7 +168,7 @@ def main():
     print(f"{len(jobs)} files alone in {elapsed:.0f} s at {args.jobs} jobs")
     if failed:
         print("failed:\n  " + "\n  ".join(failed))
-    print(f"include check: {len(jobs) - len(failed)} passed, {len(failed)} failed")
+    print(f"includes: {len(jobs) - len(failed)} passed, {len(failed)} failed")
     return 1 if failed else 0
 
 
