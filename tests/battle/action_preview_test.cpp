@@ -8,9 +8,12 @@
 #include "engine/action_pool_copier.h"
 #include "engine/context_snapshot.h"
 #include "fixtures/engine_fixture.h"
+#include "model/contexts/action_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/definitions/action_definition.h"
+#include "model/records/action_step.h"
 #include "model/records/cost_plan.h"
+#include "model/records/resource_request.h"
 #include "model/records/value_modifier.h"
 
 namespace wf {

@@ -8,7 +8,9 @@
 #include "battle/action_execution.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/progression_fixture.h"
+#include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
+#include "model/records/action_results.h"
 #include "support/fact_log.h"
 
 namespace wf {

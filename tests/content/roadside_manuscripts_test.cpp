@@ -205,7 +205,8 @@ TEST(RoadsideManuscripts, EveryEventHasItsPagesWithShippedPicturesAndSounds) {
   ASSERT_FALSE(assets.pictures.empty());
   ASSERT_FALSE(assets.cues.empty());
   for (const RoadsidePages& entry : roadside_page_table()) {
-    Manuscript manuscript = EventManuscript::read(std::string(ROADSIDE_FOLDER) + "/" + entry.file);
+    Manuscript manuscript =
+        EventManuscript::read((std::filesystem::path(ROADSIDE_FOLDER) / entry.file).string());
     EXPECT_THAT(roadside_faults(entry, manuscript, assets), ::testing::IsEmpty()) << entry.file;
   }
 }

@@ -16,6 +16,7 @@
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/status_definition.h"
+#include "model/records/game_fact.h"
 #include "support/holdings_check.h"
 
 namespace wf {
