@@ -152,6 +152,31 @@ TEST_F(Replays, TheToolbarShowsWhileAReplayPlaysAndFollowsItsPlayer) {
   EXPECT_FALSE(nav.presentation_clock().paused());
 }
 
+// Playback holds at a notice and the bar says so; the run's result keeps the
+// bar out of the way of its own buttons until it closes.
+TEST_F(Replays, TheBarSaysPlaybackWaitsAtANoticeAndStepsAsideForTheResult) {
+  const std::string id = record(3);
+  ASSERT_EQ(nav.play_replay(id), Err::OK);
+  frames();
+  player.toggle_pause();
+  nav.open_modal(SessionModalFlow::NOTICE, Dict{{"text", "铃声"}});
+  const int64_t at = player.position();
+  frames(20);
+  EXPECT_EQ(player.position(), at);
+  EXPECT_EQ(toolbar().action().text(), ReplayToolbar::NOTICE_WAIT);
+  nav.dismiss(SessionModalFlow::NOTICE);
+  frames();
+  EXPECT_NE(toolbar().action().text(), ReplayToolbar::NOTICE_WAIT);
+
+  nav.open_modal(SessionModalFlow::RESULT);
+  frames();
+  EXPECT_FALSE(toolbar().is_visible());
+  nav.dismiss(SessionModalFlow::RESULT);
+  frames();
+  EXPECT_TRUE(toolbar().is_visible());
+  nav.exit_replay();
+}
+
 TEST_F(Replays, TheViewersOwnModalPausesPlaybackAndABadRecordingShowsWhy) {
   const std::string id = record(2);
   ASSERT_EQ(nav.play_replay(id), Err::OK);
