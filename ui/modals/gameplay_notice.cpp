@@ -84,6 +84,8 @@ void GameplayNoticeModal::enter() {
 
 void GameplayNoticeModal::input(ui::InputEvent& event) {
   if (closing_ || !event.is_left_press()) return;
+  // The replay bar stands above every modal and keeps its own presses.
+  if (navigation && navigation->overlay_takes(event.position)) return;
   closing_ = true;
   event.handled = true;
   ModalSheet::close_later(*this);

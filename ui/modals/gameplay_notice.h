@@ -1,7 +1,7 @@
 // One notice of the modal flow: a short line centred in a small frame, or a
 // paragraph in a larger one. It plays the notice's sounds as it opens and goes
-// at the next click or touch anywhere, once, however many presses come before
-// it is gone.
+// at the next click or touch anywhere but on the replay bar above it, once,
+// however many presses come before it is gone.
 #pragma once
 
 #include "shell/ui_screen.h"

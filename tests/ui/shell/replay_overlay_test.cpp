@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/game_engine.h"
+#include "modals/gameplay_notice.h"
 #include "replay/replay_toolbar.h"
 #include "rival/rival_simulator.h"
 #include "session/game_session.h"
@@ -159,13 +160,19 @@ TEST_F(Replays, TheBarSaysPlaybackWaitsAtANoticeAndStepsAsideForTheResult) {
   ASSERT_EQ(nav.play_replay(id), Err::OK);
   frames();
   player.toggle_pause();
+  nav.scenes.add(std::string(SessionModalFlow::NOTICE), [] { return std::make_unique<GameplayNoticeModal>(); });
   nav.open_modal(SessionModalFlow::NOTICE, Dict{{"text", "铃声"}});
   const int64_t at = player.position();
   frames(20);
   EXPECT_EQ(player.position(), at);
   EXPECT_EQ(toolbar().action().text(), ReplayToolbar::NOTICE_WAIT);
-  nav.dismiss(SessionModalFlow::NOTICE);
-  frames();
+  // The bar's own buttons still act over the notice; a press elsewhere closes it.
+  press(toolbar().speed_button(6));
+  EXPECT_EQ(player.speed(), 16.0);
+  EXPECT_TRUE(nav.has_modal(SessionModalFlow::NOTICE));
+  rig.window.click({800, 300});
+  frames(2);
+  EXPECT_FALSE(nav.has_modal(SessionModalFlow::NOTICE));
   EXPECT_NE(toolbar().action().text(), ReplayToolbar::NOTICE_WAIT);
 
   nav.open_modal(SessionModalFlow::RESULT);
