@@ -142,12 +142,10 @@ TEST(JourneyMenuSheet, SaveAndLoadFollowTheStateTheMenuOpensIn) {
   EXPECT_TRUE(body<ui::Button>(rig, "Load").is_disabled());
   rig.game.session().replay_mode = false;
   // Past the region's start, saving waits for the next one.
-  ASSERT_EQ(rig.game.session().advance(), Err::OK);
-  rig.game.run_frames();
-  if (!rig.game.session().save_allowed()) {
-    open_menu();
-    EXPECT_EQ(body<ui::Label>(rig, "SaveNote").text(), "只能在区域起点或升级后保存");
-  }
+  rig.game.session().engine()->state.journey.completed_steps = 1;
+  ASSERT_FALSE(rig.game.session().save_allowed());
+  open_menu();
+  EXPECT_EQ(body<ui::Label>(rig, "SaveNote").text(), "只能在区域起点或升级后保存");
 
   open_menu();
   rig.click(body<ui::Button>(rig, "Close"));
