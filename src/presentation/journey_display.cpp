@@ -251,14 +251,16 @@ bool JourneyDisplay::merchant_open(const Dict& snapshot) {
   return !dict(snapshot, "merchant").empty() && !battle_running(snapshot);
 }
 
-std::string RewardSummaryText::compose(const std::string& body, const Dict& summary,
-                                       const SessionQueries& session) {
-  const Value& pending = at(summary, "pending");
-  if (summary.empty() || !(pending.is_bool() && pending.as_bool())) return body;
-  std::vector<std::string> lines;
-  lines.push_back(
-      !body.empty() ? body : wf::printf_format("你击败了%s。", name_of(session, Id(text(summary, "enemy_id")))));
+namespace {
 
+bool pending_summary(const Dict& summary) {
+  const Value& pending = at(summary, "pending");
+  return pending.is_bool() && pending.as_bool();
+}
+
+// The spoils of a summary, a line per kind: gold and experience, items, growth.
+std::vector<std::string> spoil_lines(const Dict& summary, const SessionQueries& session) {
+  std::vector<std::string> lines;
   std::vector<std::string> proceeds;
   if (real(summary, "gold") > 0) proceeds.push_back(JourneyDisplay::number(real(summary, "gold")) + "金币");
   if (real(summary, "experience") > 0)
@@ -308,7 +310,29 @@ std::string RewardSummaryText::compose(const std::string& body, const Dict& summ
     }
   }
   if (!growth.empty()) lines.push_back(wf::printf_format("通关奖励：%s。", join(growth, "、")));
+  return lines;
+}
+
+}  // namespace
+
+std::string RewardSummaryText::compose(const std::string& body, const Dict& summary,
+                                       const SessionQueries& session) {
+  if (summary.empty() || !pending_summary(summary)) return body;
+  std::vector<std::string> lines{
+      !body.empty() ? body : wf::printf_format("你击败了%s。", name_of(session, Id(text(summary, "enemy_id"))))};
+  for (std::string& line : spoil_lines(summary, session)) lines.push_back(std::move(line));
   return join(lines, "\n");
+}
+
+std::string RewardSummaryText::received(const std::string& body, const Dict& summary,
+                                        const SessionQueries& session) {
+  if (summary.empty() || pending_summary(summary)) return body;
+  std::vector<std::string> spoils = spoil_lines(summary, session);
+  if (spoils.empty()) return body;
+  std::vector<std::string> lines{"你收下了战利品。"};
+  for (std::string& line : spoils) lines.push_back(std::move(line));
+  const std::string told = join(lines, "\n");
+  return body.empty() ? told : body + "\n\n" + told;
 }
 
 }  // namespace wf

@@ -1,7 +1,7 @@
 // The text toolbox of the panels: numbers with units, costs, categories and
 // tags, the details texts of content, items and enemy actions, quality colours
 // and predicates over the snapshot. RewardSummaryText composes a won battle's
-// pending spoils. Both read only what they are given and the session's queries.
+// spoils, waiting or received. Both read only what they are given and the session's queries.
 #pragma once
 
 #include <string>
@@ -55,6 +55,9 @@ class RewardSummaryText {
   // The text of a pending battle-reward summary, or body itself when the
   // summary is empty or not pending.
   static std::string compose(const std::string& body, const Dict& summary, const SessionQueries& session);
+  // After the claim: body, then what came ("你收下了战利品。" and the same
+  // lines); body itself while the spoils still wait or when nothing came.
+  static std::string received(const std::string& body, const Dict& summary, const SessionQueries& session);
 };
 
 }  // namespace wf

@@ -157,7 +157,10 @@ Dict SaveSlots::overview(const Value& view) const {
                                ? session_.content_name(Id(character_id.as_string()))
                                : std::string();
   const Value& journey = part(view, "journey");
-  const Value& event_title = part(part(part(view, "events"), "active"), "title");
+  // The open event is the page the journey shows ("current"), and its title
+  // the place the loaded run names.
+  const Value& open_event = part(part(view, "events"), "current");
+  const Value& event_title = part(open_event, "title");
   const Value& location = event_title.is_string() && !event_title.as_string().empty()
                               ? event_title
                               : part(journey, "location_title");
@@ -165,7 +168,6 @@ Dict SaveSlots::overview(const Value& view) const {
   const Value& stats = part(view, "stats");
   const Value& alive = part(player, "alive");
   const int64_t battle = integer(part(part(view, "battle"), "phase"));
-  const Value& events = part(part(view, "events"), "active");
   std::string status = "旅途中";
   if (alive.is_bool() && !alive.as_bool())
     status = "已战败";
@@ -174,7 +176,7 @@ Dict SaveSlots::overview(const Value& view) const {
   else if (battle == static_cast<int64_t>(BattleState::Phase::READY) ||
            battle == static_cast<int64_t>(BattleState::Phase::RESOLVING))
     status = "战斗中";
-  else if (events.is_dict() && !events.as_dict().empty())
+  else if (open_event.is_dict() && !open_event.as_dict().empty())
     status = "事件中";
   return Dict{{"character", name},
               {"character_id", character_id.is_string() ? character_id : Value("")},

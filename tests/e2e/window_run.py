@@ -30,14 +30,19 @@ CONTINUE, REPLAYS = (305, 431), (305, 630)  # once a run can be continued
 START_WHILE_CONTINUE, CANCEL_NEW_RUN = (305, 497), (305, 557)  # the second only while a new run is being confirmed
 REPLAY_FIRST, REPLAY_PLAY = (525, 170), (1407, 809)
 PLAYBACK_PLAY = (475, 862)
+PLAYBACK_FASTEST = (1130, 862)
+PLAYBACK_SPEEDS = (870, 848, 1150, 876)  # left, top, right, bottom of the replay bar's speed buttons
+RESULT_CLOSE = (1237, 837)
+SHADE_CORNER = (30, 10)  # page paper, shaded under the run's result and under a notice
+RESULT_PAPER = (1450, 700)  # the result's own paper; the inventory panel, shaded, under a notice
 CHARACTER_FIRST = (235, 210)
 CHARACTER_START = (1390, 799)
-EVENT_SLOT = [(433, 621), (579, 621), (726, 621), (873, 621), (1020, 621), (1166, 621)]
+EVENT_SLOT = [(433, 762), (579, 762), (726, 762), (873, 762), (1020, 762), (1166, 762)]
 SPIN = (479, 803)
 JOURNEY_MENU, ACTIVITY_LOG = (93, 858), (266, 858)
 MORE, STAT_LIST_CLOSE = (300, 360), (1083, 80)
 LOG_CLOSE = (1146, 752)
-MENU_SAVE, MENU_LOAD, MENU_HOME = (799, 400), (799, 468), (799, 603)
+MENU_CLOSE, MENU_SAVE, MENU_LOAD, MENU_HOME = (799, 314), (799, 382), (799, 486), (799, 621)
 BROWSER_SAVE, BROWSER_CLOSE = (1269, 787), (299, 787)
 CENTRE = (800, 450)
 PANEL_BACKGROUND = (1500, 860)
@@ -137,10 +142,23 @@ class Window:
         """A modal is open: the journey's right panel, beige when nothing covers it, is shaded."""
         return sum(pixel(self.frame(), *PANEL_BACKGROUND)) < 3 * 170
 
-    def dismiss_notices(self):
+    def result_open(self):
+        """The run's result: the page's corner shaded, the result's own paper light."""
+        frame = self.frame()
+        return sum(pixel(frame, *SHADE_CORNER)) < 3 * 170 and sum(pixel(frame, *RESULT_PAPER)) >= 3 * 170
+
+    def region(self, box):
+        frame = self.frame()
+        left, top, right, bottom = box
+        return [pixel(frame, x, y) for y in range(top, bottom, 2) for x in range(left, right, 2)]
+
+    def dismiss_notices(self, shot=None):
         for _ in range(4):
             if not self.dimmed():
                 return
+            if shot:
+                self.shot(shot)
+                shot = None
             self.click(CENTRE, 0.3)
         raise Failed("a modal stays open")
 
@@ -192,6 +210,39 @@ def win_by_spins(window):
     raise Failed("the battle did not end in sixty spins")
 
 
+def text_area(window):
+    """The event page's text and the page's title, where a press that acted shows."""
+    return window.region((360, 170, 1230, 560))
+
+
+def pressed_on(window, point, what):
+    """A press on an enabled control acts: the page's text or title changes."""
+    before = text_area(window)
+    window.click(point, 0.5)
+    if text_area(window) == before:
+        raise Failed(f"the press on {what} was lost")
+
+
+def watch_replay_to_its_end(window):
+    """At the fastest speed, going on at each notice, until the run's result shows."""
+    window.click(PLAYBACK_FASTEST, 0.5)
+    bar = window.region(PLAYBACK_SPEEDS)
+    waited = False
+    end = time.time() + 120
+    while time.time() < end:
+        if window.result_open():
+            if window.region(PLAYBACK_SPEEDS) == bar:
+                raise Failed("the replay bar lies over the run's result")
+            return
+        if window.dimmed():
+            if not waited:
+                window.shot("replay_waits_at_notice")
+                waited = True
+            window.click(CENTRE, 0.3)
+        window.settle(0.5)
+    raise Failed("the replay did not reach its result")
+
+
 def play(window):
     window.shot("start_screen")
     step(window, "characters", lambda: window.click(START_NEW_RUN))
@@ -200,15 +251,21 @@ def play(window):
     window.dismiss_notices()
     forward = EVENT_SLOT[4]
     # A page of one choice takes it at a press; of several, the first press picks, the second takes.
-    for page, point, presses in (("departure", forward, 1), ("boundary", forward, 1), ("black_door", forward, 1),
-                                 ("courtyard", EVENT_SLOT[0], 2), ("bell", forward, 1), ("shawl", forward, 1),
-                                 ("fight", forward, 1)):
-        step(window, page, lambda: (window.click(point, 0.5, presses), window.dismiss_notices()))
+    for page, point, presses in (("departure", forward, 1), ("boundary", forward, 1)):
+        step(window, page, lambda: (window.click(point, 0.5, presses), window.dismiss_notices(page + "_notice")))
+    # Mid-way through the prologue saving is shut, and the menu says why.
+    step(window, "menu_save_shut", lambda: window.click(JOURNEY_MENU, 0.5))
+    step(window, "menu_closed", lambda: window.click(MENU_CLOSE, 0.5))
+    for page, point, presses in (("black_door", forward, 1), ("courtyard", EVENT_SLOT[0], 2), ("bell", forward, 1)):
+        step(window, page, lambda: (window.click(point, 0.5, presses), window.dismiss_notices(page + "_notice")))
+    # The bell's notice says how to go on, and the first press on 继续 after it acts.
+    step(window, "shawl", lambda: (pressed_on(window, forward, "继续 after the bell's notice"), window.dismiss_notices()))
+    step(window, "fight", lambda: (window.click(forward, 0.5), window.dismiss_notices()))
     step(window, "battle_won", lambda: win_by_spins(window))
     step(window, "fruit", lambda: window.click(forward, 0.5))
     step(window, "rewards", lambda: window.click(EVENT_SLOT[0], 0.5))
     for page in ("lights", "light_taken", "light_merged", "first_region"):
-        step(window, page, lambda: (window.click(forward, 0.5), window.dismiss_notices()))
+        step(window, page, lambda: (window.click(forward, 0.5), window.dismiss_notices(page + "_notice")))
     def log_shown():
         if not window.dimmed():
             raise Failed("the activity log does not open")
@@ -246,8 +303,16 @@ def play(window):
     step(window, "continued_again", lambda: (window.click(CONTINUE, 2.0), window.dismiss_notices()), same_bars)
     step(window, "replays", lambda: (window.click(JOURNEY_MENU, 0.5), window.click(MENU_HOME, 1.0),
                                      window.click(REPLAYS, 1.0), window.click(REPLAY_FIRST, 0.5)))
+    step(window, "replays_escaped", lambda: (window.xdotool("key", "Escape"),
+                                             window.settle(1.0)))
+    step(window, "replays_again", lambda: (window.click(REPLAYS, 1.0), window.click(REPLAY_FIRST, 0.5)))
     step(window, "replay_opened", lambda: window.click(REPLAY_PLAY, 3.0))
     step(window, "replay_played", lambda: (window.click(PLAYBACK_PLAY, 8.0), window.dismiss_notices()))
+    step(window, "replay_result", lambda: watch_replay_to_its_end(window))
+    def result_closed():
+        if window.result_open():
+            raise Failed("the result's 关闭 did not close it")
+    step(window, "replay_result_closed", lambda: window.click(RESULT_CLOSE, 0.5), result_closed)
     def log_open():
         if not window.dimmed():
             raise Failed("the log does not open while the replay plays")

@@ -169,6 +169,15 @@ TEST_F(Display, RewardSummaries) {
   EXPECT_EQ(RewardSummaryText::compose("", summary, session),
             "你击败了狼。\n战利品：25金币。\n战利品：草药 ×2。\n"
             "通关奖励：攻击+3、暴击率+5%、攻击增幅+10%、生命上限 ×1.5、攻击-2、暴击率 =30%。");
+
+  // Once claimed, the same lines tell what came; waiting or empty, nothing is said.
+  Dict claimed{{"pending", false}, {"enemy_id", "enemy.wolf"}, {"gold", 25}, {"experience", 12},
+               {"received", Array{Dict{{"id", "item.herb"}, {"quantity", 2}}}}};
+  EXPECT_EQ(RewardSummaryText::received("正文", claimed, session),
+            "正文\n\n你收下了战利品。\n战利品：25金币、12经验。\n战利品：草药 ×2。");
+  EXPECT_EQ(RewardSummaryText::received("", claimed, session), "你收下了战利品。\n战利品：25金币、12经验。\n战利品：草药 ×2。");
+  EXPECT_EQ(RewardSummaryText::received("正文", summary, session), "正文");
+  EXPECT_EQ(RewardSummaryText::received("正文", {{"pending", false}, {"gold", 0}}, session), "正文");
 }
 
 }  // namespace

@@ -349,6 +349,31 @@ TEST_F(Saves, RefusalsCarryTheirMessages) {
   s().replay_mode = false;
 }
 
+// The slot names the place and the count the loaded run's page shows: the
+// open event's page title over the location, and the run's steps.
+TEST_F(Saves, TheMetadataNamesTheOpenEventsPageAndTheRunsSteps) {
+  const Dict journey{{"location_title", "雾隐旧王道"}, {"completed_steps", 0}};
+  struct Case {
+    const char* what;
+    Value current;
+    const char* location;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"an open event", Dict{{"title", "旧王道"}, {"text", "……"}}, "旧王道", "事件中"},
+      {"no event", Dict{}, "雾隐旧王道", "旅途中"},
+  };
+  for (const Case& c : cases) {
+    const Dict view{{"completed_steps", 2},
+                    {"journey", journey},
+                    {"events", Dict{{"entries", Array{}}, {"current", c.current}}}};
+    const Dict metadata = slots->overview(Value(view));
+    EXPECT_EQ(metadata.at("location").as_string(), c.location) << c.what;
+    EXPECT_EQ(metadata.at("status").as_string(), c.status) << c.what;
+    EXPECT_EQ(metadata.at("steps").as_int(), 2) << c.what;
+  }
+}
+
 // Crafted files: a small frame over twenty million nulls (some 800 MB
 // decoded), and a record of new keys that is no run. Each is damaged, the run
 // stays as it was, and neither the load nor the slot list keeps a key of them.

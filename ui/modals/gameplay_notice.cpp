@@ -9,9 +9,11 @@
 #include "shell/screen_navigator.h"
 #include "toolkit/container.h"
 #include "toolkit/input_event.h"
+#include "toolkit/label.h"
 #include "toolkit/landscape_layout.h"
 #include "toolkit/rich_text_label.h"
 #include "toolkit/text_layout.h"
+#include "toolkit/theme.h"
 
 namespace wf {
 namespace {
@@ -39,6 +41,12 @@ GameplayNoticeModal::GameplayNoticeModal() : UIScreen("GameplayNotice") {
   set_margins(*margin_, LINE_MARGIN, LINE_MARGIN);
   message_ = margin_->make_child<ui::RichTextLabel>("", "Message");
   message_->set_mouse_filter(ui::MouseFilter::IGNORE);
+  // A notice names its way on: a press anywhere.
+  hint_ = make_child<ui::Label>("点击继续", "Hint");
+  hint_->set_horizontal_alignment(ui::HAlign::CENTER);
+  hint_->add_font_size_override("font_size", 18);
+  hint_->add_color_override("font_color", ui::palette::INK_SOFT);
+  hint_->set_mouse_filter(ui::MouseFilter::IGNORE);
 }
 
 void GameplayNoticeModal::enter() {
@@ -65,11 +73,19 @@ void GameplayNoticeModal::enter() {
     frame_->set_rect({frame.x, frame.y + (frame.h - height) / 2, frame.w, height});
     set_margins(*margin_, LINE_MARGIN, std::floor((height - high) / 2));
   }
+  // The hint gets a strip of its own under the text.
+  ui::Rect frame = frame_->rect();
+  frame_->set_rect({frame.x, frame.y - HINT_HEIGHT / 2, frame.w, frame.h + HINT_HEIGHT});
+  margin_->add_constant_override("margin_bottom", margin_->theme_constant("margin_bottom") + HINT_HEIGHT);
+  frame = frame_->rect();
+  hint_->set_rect({frame.x, frame.y + frame.h - HINT_HEIGHT - 12, frame.w, HINT_HEIGHT});
   navigation->audio().exhibit(notice);
 }
 
 void GameplayNoticeModal::input(ui::InputEvent& event) {
   if (closing_ || !event.is_left_press()) return;
+  // The replay bar stands above every modal and keeps its own presses.
+  if (navigation && navigation->overlay_takes(event.position)) return;
   closing_ = true;
   event.handled = true;
   ModalSheet::close_later(*this);

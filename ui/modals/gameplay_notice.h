@@ -1,13 +1,14 @@
 // One notice of the modal flow: a short line centred in a small frame, or a
 // paragraph in a larger one. It plays the notice's sounds as it opens and goes
-// at the next click or touch anywhere, once, however many presses come before
-// it is gone.
+// at the next click or touch anywhere but on the replay bar above it, once,
+// however many presses come before it is gone.
 #pragma once
 
 #include "shell/ui_screen.h"
 
 namespace wf::ui {
 class MarginContainer;
+class Label;
 class PanelContainer;
 class RichTextLabel;
 }  // namespace wf::ui
@@ -21,6 +22,7 @@ class GameplayNoticeModal : public UIScreen {
   static constexpr ui::Rect LINE_FRAME{-320, -70, 320, 70};
   static constexpr ui::Rect PARAGRAPH_FRAME{-360, -160, 360, 160};
   static constexpr float LINE_MARGIN = 24;
+  static constexpr float HINT_HEIGHT = 26;
 
   GameplayNoticeModal();
 
@@ -28,11 +30,13 @@ class GameplayNoticeModal : public UIScreen {
   void input(ui::InputEvent& event) override;
 
   bool closing() const { return closing_; }
+  const ui::Label& hint() const { return *hint_; }
 
  private:
   ui::PanelContainer* frame_;
   ui::MarginContainer* margin_;
   ui::RichTextLabel* message_;
+  ui::Label* hint_;
   bool closing_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/printf_format.h"
 #include "session/replay_player.h"
 #include "shell/screen_navigator.h"
+#include "shell/session_modal_flow.h"
 #include "toolkit/base_button.h"
 #include "toolkit/box_container.h"
 #include "toolkit/button.h"
@@ -133,14 +134,29 @@ int ReplayToolbar::selected_speed() const {
   return -1;
 }
 
+bool ReplayToolbar::wanted() const {
+  // The run's result lies over the bar's place: the bar steps aside so the
+  // result's own buttons stay in reach, and comes back when it closes.
+  return player_ && player_->active() &&
+         !(navigation_ && navigation_->has_modal(SessionModalFlow::RESULT));
+}
+
+bool ReplayToolbar::waits_at_notice() const {
+  return player_ && !player_->paused() && navigation_ && navigation_->has_modal(SessionModalFlow::NOTICE);
+}
+
 void ReplayToolbar::apply_refresh() {
-  const bool shown = player_ && player_->active();
+  const bool shown = wanted();
   set_visible(shown);
   if (!shown) return;
+  waiting_ = waits_at_notice();
   progress_->set_text(
       printf_format("回播 %d / %d", player_->position(), static_cast<int64_t>(player_->commands().size())));
   pause_->set_text(player_->paused() ? "播放" : "暂停");
-  action_->set_text(player_->message().empty() ? player_->action_text() : player_->message());
+  if (waiting_)
+    action_->set_text(NOTICE_WAIT);
+  else
+    action_->set_text(player_->message().empty() ? player_->action_text() : player_->message());
   bool known = false;
   for (size_t i = 0; i < speeds_.size(); ++i)
     if (SPEEDS[i] == player_->speed()) {
@@ -168,6 +184,7 @@ void ReplayToolbar::update_enabled() {
 }
 
 void ReplayToolbar::process(double) {
+  if (wanted() != is_visible() || (is_visible() && waits_at_notice() != waiting_)) apply_refresh();
   if (is_visible()) update_enabled();
 }
 

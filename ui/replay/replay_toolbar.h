@@ -34,6 +34,8 @@ class ReplayToolbar : public ui::PanelContainer {
   // The command being played takes what the controls leave, at least this;
   // cut short, it shows whole under the pointer.
   static constexpr float ACTION_MIN_WIDTH = 80;
+  // What the bar says while playback waits for the viewer to close a notice.
+  static constexpr const char* NOTICE_WAIT = "回播暂候：点击提示继续";
 
   explicit ReplayToolbar(std::string name = "ReplayToolbar");
   ~ReplayToolbar() override;
@@ -66,6 +68,8 @@ class ReplayToolbar : public ui::PanelContainer {
   void connect_controls();
   void place();
   void show_action_details();
+  bool wanted() const;
+  bool waits_at_notice() const;
 
   ScreenNavigator* navigation_ = nullptr;
   ReplayPlayer* player_ = nullptr;
@@ -80,6 +84,7 @@ class ReplayToolbar : public ui::PanelContainer {
   ui::Label* action_;
   std::vector<ui::Button*> speeds_;
   ui::Button* exit_;
+  bool waiting_ = false;
 };
 
 }  // namespace wf

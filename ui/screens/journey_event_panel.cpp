@@ -120,8 +120,14 @@ void EventPanel::show_event(const Value& event) {
   if (!shown) return;
   std::string text = fields::text(event, "text");
   const Value& summary = fields::part(fields::part(current, "battle"), "reward_summary");
-  if (fields::flag(event, "show_battle_rewards") && summary.is_dict())
-    text = RewardSummaryText::compose(text, summary.as_dict(), *session);
+  if (fields::flag(event, "show_battle_rewards") && summary.is_dict()) {
+    // A battle's closing page says the spoils were taken: while they wait it
+    // names the fight and what waits instead, and says so once they came.
+    const bool waiting = fields::flag(summary, "pending");
+    if (waiting && fields::text(event, "node") == "victory") text.clear();
+    text = waiting ? RewardSummaryText::compose(text, summary.as_dict(), *session)
+                   : RewardSummaryText::received(text, summary.as_dict(), *session);
+  }
   text_->set_text(NarrativeMarkup::format(NumberFormat::compact_text(text)));
   preview(fields::id(event, "enemy_id"));
 }

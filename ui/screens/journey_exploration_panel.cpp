@@ -44,6 +44,8 @@ void ExplorationPanel::render() {
   std::string body = fields::text(fields::part(current, "journey"), "location_text");
   if (summary.is_dict() && fields::flag(summary, "pending"))
     body = RewardSummaryText::compose("", summary.as_dict(), *session);
+  else if (summary.is_dict())
+    body = RewardSummaryText::received(body, summary.as_dict(), *session);
   text_->set_text(NarrativeMarkup::format(NumberFormat::compact_text(body)));
 }
 

@@ -269,8 +269,10 @@ void JourneyScreen::changed(const Value& snapshot) {
   body_->add_constant_override("separation", JourneyDisplay::battle_running(view) ? BATTLE_SPACING : SPACING);
   for (SessionPanel* panel : panels_) panel->apply_refresh(view);
   const Value& journey = fields::part(view, "journey");
+  // The run's steps, the one count the log, the saves, the replays and the
+  // result name; the region's progress is the bar beside it.
   const double completed =
-      fields::number(journey, "completed_steps", fields::number(view, "completed_steps"));
+      fields::number(view, "completed_steps", fields::number(journey, "completed_steps"));
   steps_->set_text(wf::printf_format("%d步", int64_t(completed)));
   const double remaining = fields::number(journey, "remaining_steps");
   const double maximum = std::max(1.0, fields::number(journey, "route_steps") + remaining);

@@ -77,6 +77,11 @@ void ReplaysScreen::enter() {
 }
 
 void ReplaysScreen::unhandled_input(ui::InputEvent& event) {
+  if (event.is_action("cancel")) {
+    event.handled = true;
+    navigation->open_screen("start");
+    return;
+  }
   if (!event.is_action("accept") || records_->selected() < 0) return;
   event.handled = true;
   play();

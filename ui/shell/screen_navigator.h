@@ -137,6 +137,9 @@ class ScreenNavigator : public ui::Control {
   UIScreen* rival_page() const { return rival_page_.get(); }
   ReplayToolbar* rival_toolbar() const { return rival_toolbar_; }
   ReplayToolbar* replay_toolbar() const { return replay_toolbar_; }
+  // A shown replay bar lies at this canvas point: presses there are the bar's,
+  // whatever modal lies under it.
+  bool overlay_takes(ui::Vec2 at) const;
   // The full-canvas surface above the canvas that holds the toolbars.
   ui::Control* overlay_surface() const { return overlay_surface_; }
 

@@ -33,6 +33,12 @@ void ScreenNavigator::attach_replays(const ReplayStore& store, ReplayPlayer& pla
   replay_toolbar_->initialize(*this);
 }
 
+bool ScreenNavigator::overlay_takes(ui::Vec2 at) const {
+  for (const ReplayToolbar* bar : {replay_toolbar_, rival_toolbar_})
+    if (bar && bar->is_visible_in_tree() && bar->global_rect().contains(at)) return true;
+  return false;
+}
+
 GameSession* ScreenNavigator::rival_session() const {
   return rival_ ? &rival_->session() : nullptr;
 }

@@ -473,6 +473,17 @@ TEST_F(PanelsTest, WonSpoilsWaitingShowBelowTheEventOrInPlaceOfThePlacesText) {
                       Dict{{"show_battle_rewards", true}}));
   EXPECT_FALSE(panels.exploration->is_visible());
   EXPECT_EQ(panels.event->text().text(), "祠前积雪。\n战利品：30金币。");
+  // A battle's closing page says the spoils were taken only once they were.
+  const Dict victory{{"show_battle_rewards", true}, {"node", "victory"}, {"text", "你收起战利品，继续赶路。"}};
+  rig.show(with_event(set_in(quiet, "battle", Dict{{"reward_summary", summary}}), victory));
+  EXPECT_EQ(panels.event->text().text(), "你击败了寒鸦。\n战利品：30金币。");
+  Dict claimed = summary;
+  claimed.set("pending", false);
+  rig.show(with_event(set_in(quiet, "battle", Dict{{"reward_summary", claimed}}), victory));
+  EXPECT_EQ(panels.event->text().text(), "你收起战利品，继续赶路。\n\n你收下了战利品。\n战利品：30金币。");
+  // And the road after it tells what came.
+  rig.show(set_in(quiet, "battle", Dict{{"reward_summary", claimed}}));
+  EXPECT_EQ(panels.exploration->text().text(), "雪落无声。\n\n你收下了战利品。\n战利品：30金币。");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "components/event_check_overlay.h"
 #include "components/gameplay_feedback.h"
@@ -23,6 +24,8 @@
 #include "screens/journey_character_panel.h"
 #include "screens/journey_header_panel.h"
 #include "screens/journey_screen.h"
+#include "shell/details_popup.h"
+#include "shell/screen_navigator.h"
 #include "shell/session_modal_flow.h"
 #include "support/session_harness.h"
 #include "toolkit/button.h"
@@ -84,6 +87,7 @@ struct WholeRunThroughThePage : ::testing::Test {
     std::map<std::string, int> pressed;
     int enemies_burned = 0;
     int checks = 0;
+    int notices = 0;
     bool page_burned = false;
   };
   // The whole run, one press at a time, until its result shows. Notices and
@@ -116,6 +120,13 @@ struct WholeRunThroughThePage : ::testing::Test {
     screen->check().finished.connect([&] { ++run.checks; });
     let_it_play();
     for (int turn = 0; turn < 150 && !navigator->has_modal(SessionModalFlow::RESULT); ++turn) {
+      // A notice goes at a press anywhere, as its player closes it.
+      if (navigator->has_modal(SessionModalFlow::NOTICE)) {
+        ++run.notices;
+        window.click({800, 450});
+        let_it_play();
+        continue;
+      }
       if (navigator->has_open_modal()) {
         navigator->close_modal();
         let_it_play();
@@ -126,13 +137,23 @@ struct WholeRunThroughThePage : ::testing::Test {
         ADD_FAILURE() << "nothing to press at turn " << turn;
         break;
       }
-      ++run.pressed[next->name() == "Spin" ? "spin" : dock_text(*next)];
+      const std::string pressed = next->name() == "Spin" ? "spin" : dock_text(*next);
+      ++run.pressed[pressed];
+      const Value before = session().snapshot();
       EXPECT_TRUE(journey_testing::click(window, *next));
       let_it_play();
+      // No press is lost: it ran a command, or opened something to read (a
+      // two-press choice's callout, a modal).
+      EXPECT_TRUE(!(session().snapshot() == before) || navigator->details().is_visible() ||
+                  navigator->has_open_modal())
+          << "turn " << turn << ": the press on " << pressed << " did nothing";
       EXPECT_FALSE(screen->message().is_visible()) << screen->message().text();
       // Once still, the page shows the session's own snapshot.
       EXPECT_EQ(fields::number(screen->character().current, "gold"),
                 fields::number(session().snapshot(), "gold"));
+      // One step count: the page's is the run's, which the log's advances name.
+      EXPECT_EQ(screen->steps().text(),
+                std::to_string(int64_t(fields::number(session().snapshot(), "completed_steps"))) + "步");
     }
     EXPECT_TRUE(navigator->has_modal(SessionModalFlow::RESULT));
     EXPECT_EQ(landed, int(drawn.size()));
@@ -170,6 +191,7 @@ TEST_F(WholeRunThroughThePage, TheWalkerCrossesBothRegionsWithItsFightsLootAndTh
   EXPECT_GE(run.enemies_burned, 3);
   EXPECT_GE(run.pressed.at("获取战利品"), 2);
   EXPECT_GE(run.checks, 1);
+  EXPECT_GE(run.notices, 1);  // closed by a press, and the next press still acts
   EXPECT_FALSE(run.page_burned);
   EXPECT_TRUE(navigator->has_modal(SessionModalFlow::RESULT));
 }

@@ -92,6 +92,16 @@ struct JourneyScreenTest : ::testing::Test {
 TEST_F(JourneyScreenTest, APlainSnapshotFillsThePanelsAndThePagesOwnParts) {
   rig.show(journey_snapshot(7));
   EXPECT_EQ(screen.steps().text(), "7步");
+  {
+    // In a later region the page counts the run's steps, as the log, the
+    // saves and the result do, not the region's.
+    Value later = journey_snapshot(2);
+    later.as_dict().set("completed_steps", 9);
+    rig.show(later);
+    EXPECT_EQ(screen.steps().text(), "9步");
+    EXPECT_EQ(screen.stage_progress().value(), 2);
+  }
+  rig.show(journey_snapshot(7));
   EXPECT_EQ(screen.stage_progress().maximum(), 10);
   EXPECT_EQ(screen.stage_progress().value(), 7);
   EXPECT_EQ(screen.body().theme_constant("separation"), JourneyScreen::SPACING);

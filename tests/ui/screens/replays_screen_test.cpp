@@ -149,18 +149,28 @@ TEST_F(ReplaysPage, ARecordingPlaysOnTheJourneyPageAndABrokenOneAlerts) {
   EXPECT_TRUE(rig.game.session().replay_mode);
 }
 
+void press_key(ScreensRig& rig, SDL_Keycode key, const char* action) {
+  ui::InputEvent event;
+  event.kind = ui::InputEvent::Kind::KEY;
+  event.key = key;
+  event.pressed = true;
+  event.action = action;
+  rig.window.loop->input().dispatch(event);
+  rig.frame();
+}
+
 TEST_F(ReplaysPage, EnterPlaysTheSelectedLine) {
   rig.start_run();
   write(recording(rig.recorder->current_summary().at("id").as_string(), {}));
   enter();
-  ui::InputEvent accept;
-  accept.kind = ui::InputEvent::Kind::KEY;
-  accept.key = SDLK_RETURN;
-  accept.pressed = true;
-  accept.action = "accept";
-  rig.window.loop->input().dispatch(accept);
-  rig.frame();
+  press_key(rig, SDLK_RETURN, "accept");
   EXPECT_EQ(rig.page_name(), "JourneyScreen");
+}
+
+TEST_F(ReplaysPage, EscapeGoesBackToTheStartPage) {
+  enter();
+  press_key(rig, SDLK_ESCAPE, "cancel");
+  EXPECT_EQ(rig.page_name(), "StartScreen");
 }
 
 }  // namespace

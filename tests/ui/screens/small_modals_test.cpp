@@ -116,6 +116,7 @@ TEST(JourneyMenuSheet, SaveAndLoadFollowTheStateTheMenuOpensIn) {
   };
   open_menu();
   EXPECT_FALSE(body<ui::Button>(rig, "Save").is_disabled());
+  EXPECT_EQ(body<ui::Label>(rig, "SaveNote").text(), "");
   EXPECT_FALSE(body<ui::Button>(rig, "Load").is_disabled());
   rig.click(body<ui::Button>(rig, "Save"));
   ASSERT_NE(rig.top<SaveBrowser>(), nullptr);
@@ -130,6 +131,7 @@ TEST(JourneyMenuSheet, SaveAndLoadFollowTheStateTheMenuOpensIn) {
   ASSERT_EQ(rig.game.session().advance(), Err::OK);
   open_menu();
   EXPECT_TRUE(body<ui::Button>(rig, "Save").is_disabled());
+  EXPECT_EQ(body<ui::Label>(rig, "SaveNote").text(), "请等待操作结算完成");
   EXPECT_FALSE(body<ui::Button>(rig, "Load").is_disabled());
   rig.click(body<ui::Button>(rig, "Home"));
   EXPECT_EQ(rig.page_name(), "ReplaysScreen") << "home waits for the session";
@@ -137,8 +139,14 @@ TEST(JourneyMenuSheet, SaveAndLoadFollowTheStateTheMenuOpensIn) {
   rig.game.session().replay_mode = true;
   open_menu();
   EXPECT_TRUE(body<ui::Button>(rig, "Save").is_disabled());
+  EXPECT_EQ(body<ui::Label>(rig, "SaveNote").text(), "回播中不能保存");
   EXPECT_TRUE(body<ui::Button>(rig, "Load").is_disabled());
   rig.game.session().replay_mode = false;
+  // Past the region's start, saving waits for the next one.
+  rig.game.session().engine()->state.journey.completed_steps = 1;
+  ASSERT_FALSE(rig.game.session().save_allowed());
+  open_menu();
+  EXPECT_EQ(body<ui::Label>(rig, "SaveNote").text(), "只能在区域起点或升级后保存");
 
   open_menu();
   rig.click(body<ui::Button>(rig, "Close"));
@@ -199,9 +207,17 @@ TEST_F(NoticeSheet, ALineIsCentredInItsFrameAndAParagraphGetsTheLargeOne) {
 
   GameplayNoticeModal& paragraph = show(Dict{{"text", "白雾从旅途尽头漫出来。"}, {"paragraph", true}});
   EXPECT_EQ(rig.at<ui::RichTextLabel>("Frame/Margin/Message", &paragraph).text(), "白雾从旅途尽头漫出来。");
-  EXPECT_EQ(rig.at("Frame", &paragraph).rect(), (ui::Rect{440, 290, 720, 320}));
+  // The large frame, grown by the strip that says how to go on.
+  const float hint = GameplayNoticeModal::HINT_HEIGHT;
+  EXPECT_EQ(rig.at("Frame", &paragraph).rect(), (ui::Rect{440, 290 - hint / 2, 720, 320 + hint}));
   const auto& margin = rig.at<ui::MarginContainer>("Frame/Margin", &paragraph);
-  EXPECT_EQ(margin.margins(), (ui::Margins{32, 28, 32, 28}));
+  EXPECT_EQ(margin.margins(), (ui::Margins{32, 28, 32, 28 + hint}));
+  EXPECT_EQ(paragraph.hint().text(), "点击继续");
+  EXPECT_TRUE(paragraph.hint().is_visible_in_tree());
+  const ui::Rect way_on = paragraph.hint().global_rect();
+  const ui::Rect framed = rig.at("Frame", &paragraph).global_rect();
+  EXPECT_GE(way_on.y, framed.y + framed.h - 28 - hint - 12);
+  EXPECT_LE(way_on.y + way_on.h, framed.y + framed.h);
 }
 
 TEST_F(NoticeSheet, TwoPressesBeforeItGoesCloseItOnce) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/game_engine.h"
+#include "modals/gameplay_notice.h"
 #include "replay/replay_toolbar.h"
 #include "rival/rival_simulator.h"
 #include "session/game_session.h"
@@ -150,6 +151,37 @@ TEST_F(Replays, TheToolbarShowsWhileAReplayPlaysAndFollowsItsPlayer) {
   EXPECT_FALSE(session.replay_mode);
   EXPECT_DOUBLE_EQ(nav.presentation_clock().rate(), 1.0);
   EXPECT_FALSE(nav.presentation_clock().paused());
+}
+
+// Playback holds at a notice and the bar says so; the run's result keeps the
+// bar out of the way of its own buttons until it closes.
+TEST_F(Replays, TheBarSaysPlaybackWaitsAtANoticeAndStepsAsideForTheResult) {
+  const std::string id = record(3);
+  ASSERT_EQ(nav.play_replay(id), Err::OK);
+  frames();
+  player.toggle_pause();
+  nav.scenes.add(std::string(SessionModalFlow::NOTICE), [] { return std::make_unique<GameplayNoticeModal>(); });
+  nav.open_modal(SessionModalFlow::NOTICE, Dict{{"text", "铃声"}});
+  const int64_t at = player.position();
+  frames(20);
+  EXPECT_EQ(player.position(), at);
+  EXPECT_EQ(toolbar().action().text(), ReplayToolbar::NOTICE_WAIT);
+  // The bar's own buttons still act over the notice; a press elsewhere closes it.
+  press(toolbar().speed_button(6));
+  EXPECT_EQ(player.speed(), 16.0);
+  EXPECT_TRUE(nav.has_modal(SessionModalFlow::NOTICE));
+  rig.window.click({800, 300});
+  frames(2);
+  EXPECT_FALSE(nav.has_modal(SessionModalFlow::NOTICE));
+  EXPECT_NE(toolbar().action().text(), ReplayToolbar::NOTICE_WAIT);
+
+  nav.open_modal(SessionModalFlow::RESULT);
+  frames();
+  EXPECT_FALSE(toolbar().is_visible());
+  nav.dismiss(SessionModalFlow::RESULT);
+  frames();
+  EXPECT_TRUE(toolbar().is_visible());
+  nav.exit_replay();
 }
 
 TEST_F(Replays, TheViewersOwnModalPausesPlaybackAndABadRecordingShowsWhy) {
