@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "game_window.h"
@@ -52,11 +53,10 @@ void BM_Startup(benchmark::State& state) {
     state.PauseTiming();
     const std::string data = fresh_directory();
     state.ResumeTiming();
-    {
-      wf::ui::SceneTree tree;
-      benchmark::DoNotOptimize(start_scene(tree.root(), data, false).session());
-    }
-    state.PauseTiming();
+    auto tree = std::make_unique<wf::ui::SceneTree>();
+    benchmark::DoNotOptimize(start_scene(tree->root(), data, false).session());
+    state.PauseTiming();  // closing the audio device waits for its thread
+    tree.reset();
     std::filesystem::remove_all(data);
     state.ResumeTiming();
   }
