@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "toolkit/canvas_window.h"
@@ -15,6 +16,7 @@
 #include "toolkit/font_library.h"
 #include "toolkit/frame_loop.h"
 #include "toolkit/landscape_layout.h"
+#include "toolkit/node.h"
 #include "toolkit/scene_tree.h"
 #include "toolkit/text_layout.h"
 #include "toolkit/theme.h"
@@ -27,6 +29,33 @@ bool headless_driver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
+
+// The glyphs of the common characters, rasterised after the first frame a slice
+// a frame, so that later pages of new text compose from glyphs at hand without
+// holding up the first.
+class GlyphWarmer : public ui::Node {
+ public:
+  static constexpr size_t SLICE = 200;  // characters: a few milliseconds
+  GlyphWarmer(ui::CanvasWindow& window, ui::FontLibrary& fonts)
+      : Node("GlyphWarmer"), window_(window), fonts_(fonts) {}
+  void process(double) override {
+    if (!shown_) {
+      shown_ = true;  // the first frame is drawn before any of this
+      return;
+    }
+    const std::u32string_view chars = ui::common_characters();
+    window_.warm_text(fonts_, ui::FontKey{}, chars.substr(next_, SLICE));
+    next_ = std::min(chars.size(), next_ + SLICE);
+    if (next_ == chars.size()) queue_free();
+  }
+  bool wants_frames() const override { return next_ < ui::common_characters().size(); }
+
+ private:
+  ui::CanvasWindow& window_;
+  ui::FontLibrary& fonts_;
+  bool shown_ = false;
+  size_t next_ = 0;
+};
 
 // Start-up without a window: everything is built and checked, then the program ends.
 WindowRun start_without_window(const WindowStart& start) {
@@ -86,13 +115,12 @@ WindowRun run_game_window(const WindowStart& start, uint64_t max_frames, int wid
   }
   WindowRun result = WindowRun::CLOSED;
   {
-    // Every screen measures and draws text with the game's theme; the glyphs of
-    // the common characters are rasterised now, so the first pages show at once.
+    // Every screen measures and draws text with the game's theme.
     ui::TextEngine text(*fonts);
     ui::SceneTree tree;
     window->attach(tree);
     window->canvas()->set_theme(ui::Theme::make_default(&text));
-    window->warm_text(*fonts, ui::FontKey{}, ui::common_characters());
+    tree.root().make_child<GlyphWarmer>(*window, *fonts);
     ui::FrameLoop loop(tree, window.get(), SteadyClock::instance(), false);
     if (start(tree, loop)) {
       loop.run(max_frames);

@@ -73,6 +73,7 @@ class SessionNode : public ui::Node {
   void process(double) override {
     if (session_->wants_frames()) session_->frame();
   }
+  bool wants_frames() const override { return session_->wants_frames(); }
 
  private:
   std::unique_ptr<GameSession> session_;

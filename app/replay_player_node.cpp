@@ -18,6 +18,10 @@ void ReplayPlayerNode::initialize(GameSession& session, const ReplayStore& store
   });
 }
 
+bool ReplayPlayerNode::wants_frames() const {
+  return player_ && player_->wants_frames();
+}
+
 void ReplayPlayerNode::process(double delta) {
   // Every frame, even when the session wants none: a seek runs in the
   // player's own side engine.

@@ -24,6 +24,7 @@ class ReplayPlayerNode : public ui::Node {
 
   void initialize(GameSession& session, const ReplayStore& store, std::string identity);
   void process(double delta) override;
+  bool wants_frames() const override;
 
   // Observers for whoever watches the player's turn (the screens, tests): each
   // frame after the player's, and each settled command in the player's place.

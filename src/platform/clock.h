@@ -68,6 +68,8 @@ class TimerQueue {
   bool cancel(Handle handle);
   bool pending(Handle handle) const;
   size_t size() const { return timers_.size(); }
+  // When the earliest timer is due; -1 when none is queued.
+  int64_t next_due_usec() const { return timers_.empty() ? -1 : timers_.front().due; }
   // Fires every timer due at or before now; returns how many fired.
   int poll(int64_t now_usec);
 

@@ -76,6 +76,8 @@ class ReplayPlayer {
   const std::string& action_text() const { return action_text_; }
   bool session_busy() const;
   bool is_seeking() const { return seek_engine_ != nullptr; }
+  // Playing or seeking: the player needs frames to go on.
+  bool wants_frames() const { return active_ && (is_seeking() || !paused_); }
   Value current_command() const;
   std::string command_label(const Value& command) const;
 

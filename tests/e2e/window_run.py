@@ -9,7 +9,11 @@ The replays screen lists only runs that ended, and no run ends in a few clicks,
 so the tool first leaves one finished run's recording in the player's data.
 
 Exits 77 (skipped) when the X tools are missing, 1 on the first step that does
-not reach its expected state (its screenshot shows where it stood)."""
+not reach its expected state (its screenshot shows where it stood).
+
+Prints the game's resident memory at start and its peak at the end; with
+WF_IDLE_SECONDS set, also the CPU the game spends over that many seconds on the
+idle start screen and on an idle journey page (in % of one core)."""
 import glob
 import os
 import shutil
@@ -72,6 +76,30 @@ class Window:
                                      stderr=subprocess.STDOUT)
         self.window = self.xdotool("search", "--sync", "--name", "Wayfarer").split()[0]
         self.settle()
+        print(f"figure: resident memory at start {self.memory('VmRSS')} MB", flush=True)
+
+    def memory(self, field):
+        """VmRSS (now) or VmHWM (the peak) of the game, in MB."""
+        with open(f"/proc/{self.game.pid}/status") as status:
+            for line in status:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1]) // 1024
+        return -1
+
+    def idle_cpu(self, name):
+        """The game's CPU time over an idle stretch, as % of one core."""
+        seconds = float(os.environ.get("WF_IDLE_SECONDS", "0"))
+        if seconds <= 0:
+            return
+        def ticks():
+            with open(f"/proc/{self.game.pid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])  # utime + stime
+        start, began = ticks(), time.monotonic()
+        time.sleep(seconds)
+        used = (ticks() - start) / os.sysconf("SC_CLK_TCK")
+        print(f"figure: idle CPU on the {name} {100 * used / (time.monotonic() - began):.1f} % of one core",
+              flush=True)
 
     def close(self):
         for process in (self.game, self.xvfb):
@@ -244,6 +272,7 @@ def watch_replay_to_its_end(window):
 
 
 def play(window):
+    window.idle_cpu("start screen")
     window.shot("start_screen")
     step(window, "characters", lambda: window.click(START_NEW_RUN))
     step(window, "run_started", lambda: (window.click(CHARACTER_FIRST), window.click(CHARACTER_START, 3.0)),
@@ -266,6 +295,7 @@ def play(window):
     step(window, "rewards", lambda: window.click(EVENT_SLOT[0], 0.5))
     for page in ("lights", "light_taken", "light_merged", "first_region"):
         step(window, page, lambda: (window.click(forward, 0.5), window.dismiss_notices(page + "_notice")))
+    window.idle_cpu("journey page")
     def log_shown():
         if not window.dimmed():
             raise Failed("the activity log does not open")
@@ -317,6 +347,7 @@ def play(window):
         if not window.dimmed():
             raise Failed("the log does not open while the replay plays")
     step(window, "replay_log", lambda: window.click(ACTIVITY_LOG, 0.5), log_open)
+    print(f"figure: peak resident memory {window.memory('VmHWM')} MB", flush=True)
 
 
 def main():

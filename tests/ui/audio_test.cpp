@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "headless.h"
 #include "platform/clock.h"
 #include "platform/resource_root.h"
 #include "toolkit/audio_mixer.h"
+#include "toolkit/sound_loader.h"
 
 namespace wf::ui {
 namespace {
@@ -90,6 +94,7 @@ TEST_F(AudioTest, PlayersLoopStopAndDecodeEachFileOnce) {
   clock.advance(500);
   mixer.voice(1).play("assets/audio/long.wav", "SFX_journey");
   mixer.ambience(0).play("assets/audio/long.wav", AudioMixer::AMBIENCE_BUS, -3.0, true);
+  mixer.finish_loading();
   EXPECT_EQ(mixer.decoded(), 1u);
   EXPECT_EQ(mixer.voice(0).start_usec(), 1000);
   EXPECT_EQ(mixer.voice(1).start_usec(), 1500);
@@ -102,7 +107,10 @@ TEST_F(AudioTest, PlayersLoopStopAndDecodeEachFileOnce) {
 
   // A one-shot ends by itself.
   mixer.voice(2).play("assets/audio/short.wav", "SFX_ui");
-  for (int i = 0; i < 200 && mixer.voice(2).is_playing(); ++i) SDL_Delay(10);
+  for (int i = 0; i < 200 && mixer.voice(2).is_playing(); ++i) {
+    SDL_Delay(10);
+    mixer.poll();
+  }
   EXPECT_FALSE(mixer.voice(2).is_playing());
   EXPECT_EQ(mixer.decoded(), 2u);
 }
@@ -111,6 +119,11 @@ TEST_F(AudioTest, UnreadableSoundsAreSilentWithOneLogLineEach) {
   ResourceRootScope scope(root_);
   AudioMixer mixer;
   testing::LogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    mixer.voice(i).play("assets/audio/missing.ogg", "SFX_ui");
+    mixer.voice(i + 3).play("assets/audio/junk.ogg", "SFX_ui");
+  }
+  mixer.finish_loading();
   for (int i = 0; i < 3; ++i) {
     mixer.voice(i).play("assets/audio/missing.ogg", "SFX_ui");
     mixer.voice(i + 3).play("assets/audio/junk.ogg", "SFX_ui");
@@ -140,6 +153,121 @@ TEST_F(AudioTest, WithoutADeviceTheGameIsSilentAfterOneLogLine) {
     EXPECT_EQ(log.lines.size(), 1u);
   }
   SDL_setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+}
+
+TEST_F(AudioTest, APlayerWaitsForItsSoundAndDecodedSoundsStayWithinTheBudget) {
+  ResourceRootScope scope(root_);
+  AudioMixer mixer(SteadyClock::instance(), 64 * 1024);  // the long tone alone is over it
+  mixer.voice(0).play("assets/audio/long.wav", "SFX_ui", 0.0, true);
+  EXPECT_TRUE(mixer.voice(0).waiting());
+  EXPECT_TRUE(mixer.voice(0).is_playing());
+  // Stopped before its sound came, a player stays silent when it comes.
+  mixer.voice(1).play("assets/audio/short.wav", "SFX_ui");
+  mixer.voice(1).stop();
+  mixer.finish_loading();
+  EXPECT_FALSE(mixer.voice(0).waiting());
+  EXPECT_TRUE(mixer.voice(0).is_playing());
+  EXPECT_FALSE(mixer.voice(1).is_playing());
+  EXPECT_EQ(mixer.decoded(), 2u);
+
+  // Over the budget, what sounds is kept and the silent short tone went; once
+  // silent, the long one goes too, and comes back when played again.
+  EXPECT_GT(mixer.decoded_bytes(), 64u * 1024);
+  mixer.voice(1).play("assets/audio/short.wav", "SFX_ui");
+  EXPECT_TRUE(mixer.voice(1).waiting());
+  mixer.finish_loading();
+  EXPECT_EQ(mixer.decoded(), 3u);
+  mixer.voice(0).stop();
+  mixer.poll();
+  EXPECT_LT(mixer.decoded_bytes(), 64u * 1024);
+  mixer.voice(0).play("assets/audio/long.wav", "SFX_ui", 0.0, true);
+  EXPECT_TRUE(mixer.voice(0).waiting());
+  mixer.finish_loading();
+  EXPECT_EQ(mixer.decoded(), 4u);
+  EXPECT_TRUE(mixer.voice(0).is_playing());
+}
+
+// The loader's thread, with a decoder that holds the first file until told.
+struct GatedDecoder {
+  std::mutex mutex;
+  std::condition_variable opened;
+  bool open = false;
+  bool entered = false;
+  std::vector<std::string> files;
+  std::thread::id thread;
+
+  SoundLoader::Decode decode() {
+    return [this](const std::string& file, std::string& error) {
+      std::unique_lock lock(mutex);
+      entered = true;
+      opened.wait(lock, [this] { return open; });
+      files.push_back(file);
+      thread = std::this_thread::get_id();
+      error = "no sound in " + file;
+      return SoundLoader::Chunk();
+    };
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      open = true;
+    }
+    opened.notify_all();
+  }
+  // Waits until the loader's thread holds a file in the decoder.
+  void until_entered() {
+    for (int i = 0; i < 1000; ++i) {
+      {
+        std::lock_guard lock(mutex);
+        if (entered) return;
+      }
+      SDL_Delay(2);
+    }
+  }
+};
+
+TEST(SoundLoader, DecodesOnItsOwnThreadUrgentFirstAndEachPathOnce) {
+  GatedDecoder gate;
+  SoundLoader loader(gate.decode());
+  EXPECT_EQ(loader.outstanding(), 0u);
+  loader.request("a", "/a", false);
+  gate.until_entered();  // "a" is being decoded
+  loader.request("b", "/b", false);
+  loader.request("c", "/c", false);
+  loader.request("c", "/c", true);  // someone waits for it: it goes first
+  loader.request("d", "/d", true);  // and the next one waited for, after it
+  loader.request("b", "/b", false);
+  loader.request("a", "/a", true);  // under way already
+  EXPECT_EQ(loader.outstanding(), 4u);
+  EXPECT_TRUE(loader.take().empty());  // nothing done while the decoder holds the first
+  gate.release();
+  loader.wait_idle();
+  EXPECT_EQ(gate.files, (std::vector<std::string>{"/a", "/c", "/d", "/b"}));
+  EXPECT_NE(gate.thread, std::this_thread::get_id());
+  std::vector<SoundLoader::Done> done = loader.take();
+  ASSERT_EQ(done.size(), 4u);
+  EXPECT_EQ(done[1].path, "c");
+  EXPECT_EQ(done[1].chunk, nullptr);
+  EXPECT_EQ(done[1].error, "no sound in /c");
+  EXPECT_EQ(loader.outstanding(), 0u);
+  EXPECT_TRUE(loader.take().empty());  // handed over once
+}
+
+TEST(SoundLoader, GoesWithoutDecodingWhatIsStillQueued) {
+  GatedDecoder gate;
+  std::thread release;
+  {
+    SoundLoader loader(gate.decode());
+    loader.request("a", "/a", false);
+    loader.request("b", "/b", false);
+    gate.until_entered();
+    release = std::thread([&] {
+      SDL_Delay(20);
+      gate.release();
+    });
+  }  // waits for "a", drops "b"
+  release.join();
+  EXPECT_EQ(gate.files, std::vector<std::string>{"/a"});
 }
 
 }  // namespace

@@ -116,7 +116,10 @@ TEST(SubtreeState, AKeptSubtreeIsDrawnOnceUntilSomethingInItChanges) {
   page->set_draw_cached(true);
   auto* a = page->make_child<Swatch>("A", Rect{10, 10, 100, 100}, Color::rgb(0x204060));
   auto* live = w.canvas().make_child<Swatch>("Live", Rect{900, 10, 100, 100}, Color::rgb(0x604020));
-  for (int i = 0; i < 3; ++i) w.frame();
+  for (int i = 0; i < 3; ++i) {
+    live->queue_redraw();  // a change outside the kept page draws the frame
+    w.frame();
+  }
   EXPECT_EQ(a->draws, 1);
   EXPECT_EQ(live->draws, 3);
   SDL_Surface* kept = w.window->read_canvas();
@@ -134,6 +137,7 @@ TEST(SubtreeState, AKeptSubtreeIsDrawnOnceUntilSomethingInItChanges) {
   EXPECT_EQ(a->draws, 4);
   page->set_opacity(0.5f);  // see-through: drawn live
   w.frame();
+  live->queue_redraw();
   w.frame();
   EXPECT_EQ(a->draws, 6);
   SDL_FreeSurface(kept);

@@ -36,7 +36,10 @@ TEST(Fonts, TheFamilyIsFoundInRegularAndBoldAsFacesOfCollections) {
   EXPECT_STREQ(TTF_FontFaceFamilyName(fonts.font({22, 0, FontWeight::BOLD})), FontLibrary::FAMILY);
   EXPECT_EQ(fonts.font(BODY), fonts.font(BODY));
   EXPECT_NE(fonts.font(BODY), fonts.font({22, 2, FontWeight::REGULAR}));
-  EXPECT_NE(fonts.font(BODY), fonts.font({24, 0, FontWeight::REGULAR}));
+  // One face serves every size, set to the size asked for.
+  EXPECT_EQ(fonts.font(BODY), fonts.font({24, 0, FontWeight::REGULAR}));
+  const int body_height = TTF_FontHeight(fonts.font(BODY));
+  EXPECT_NEAR(TTF_FontHeight(fonts.font({2 * BODY.size, 0, FontWeight::REGULAR})), 2 * body_height, 1);
 }
 
 TEST(Fonts, AMissingFamilyStopsWithTheNameOfThePackage) {

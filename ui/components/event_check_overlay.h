@@ -55,6 +55,7 @@ class EventCheckOverlay : public ui::Control {
   Signal<const Value&> sounds_requested;
 
   void process(double delta) override { tweens_.step(delta); }
+  bool wants_frames() const override { return tweens_.running(); }
 
  protected:
   void on_resized() override;

@@ -66,6 +66,7 @@ class GameplayFeedback : public ui::Control {
   Signal<> finished;
 
   void process(double delta) override;
+  bool wants_frames() const override { return tweens_.running(); }
 
  protected:
   void on_enter() override;

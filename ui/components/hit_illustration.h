@@ -54,6 +54,7 @@ class HitIllustration : public ui::Control {
   Signal<> defeat_presented;
 
   void process(double delta) override { tweens_.step(delta); }
+  bool wants_frames() const override { return tweens_.running(); }
   void draw(ui::Painter& painter) override;
 
  protected:

@@ -37,6 +37,7 @@ class InventoryPanel : public SessionPanel {
   void update_enabled() override;
   void draw(ui::Painter& painter) override;
   void process(double delta) override { tweens_.step(delta); }
+  bool wants_frames() const override { return tweens_.running(); }
   void turn_page(int direction);
 
   int page() const { return page_; }

@@ -28,6 +28,7 @@ class PlayerDefeatOverlay : public ui::Control {
   Signal<> finished;
 
   void process(double delta) override { tweens_.step(delta); }
+  bool wants_frames() const override { return tweens_.running(); }
   void draw(ui::Painter& painter) override;
 
  protected:

@@ -18,6 +18,7 @@ class PresentationTweens {
     return tween;
   }
   void step(double delta) { runner_.step(delta); }
+  bool running() const { return runner_.running(); }
 
  private:
   ui::TweenRunner runner_;

@@ -34,6 +34,7 @@ class PressDepth : public ui::Control {
   bool animating() const { return elapsed_ < SECONDS; }
 
   void process(double delta) override;
+  bool wants_frames() const override { return button_ && animating(); }
   void draw(ui::Painter& painter) override;
 
  protected:

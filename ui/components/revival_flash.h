@@ -20,6 +20,7 @@ class RevivalFlash : public ui::Control {
   float progress() const { return progress_; }
 
   void process(double delta) override { tweens_.step(delta); }
+  bool wants_frames() const override { return tweens_.running(); }
   void draw(ui::Painter& painter) override;
 
  private:

@@ -99,6 +99,7 @@ class WheelView : public ui::Control {
   Signal<> details_hidden;
 
   void process(double delta) override;
+  bool wants_frames() const override { return free_spin_ || tweens_.running(); }
   void gui_input(ui::InputEvent& event) override;
   void draw(ui::Painter& painter) override;
 

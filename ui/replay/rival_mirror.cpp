@@ -20,6 +20,10 @@ Err RivalMirror::open(const Value& document) {
   return player_->open_rival(document);
 }
 
+bool RivalMirror::wants_frames() const {
+  return session_->wants_frames() || player_->wants_frames();
+}
+
 void RivalMirror::process(double delta) {
   if (session_->wants_frames()) session_->frame();
   player_->process(delta);

@@ -27,6 +27,7 @@ class RivalMirror : public ui::Node {
   ReplayPlayer& player() const { return *player_; }
 
   void process(double delta) override;
+  bool wants_frames() const override;
 
  private:
   std::unique_ptr<GameSession> session_;

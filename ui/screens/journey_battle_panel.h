@@ -38,6 +38,7 @@ class BattlePanel : public SessionPanel {
   void render() override;
   void update_enabled() override;
   void process(double delta) override { tweens_.step(delta); }
+  bool wants_frames() const override { return tweens_.running(); }
 
   void set_presentation_clock(ui::PresentationClock* clock);
   void start_spin();

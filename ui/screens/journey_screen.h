@@ -93,6 +93,7 @@ class JourneyScreen : public UIScreen {
   bool gate_open() const;
 
   void process(double delta) override { tweens_.step(delta); }
+  bool wants_frames() const override { return tweens_.running(); }
 
  private:
   void build();

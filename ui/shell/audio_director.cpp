@@ -64,9 +64,6 @@ void AudioDirector::start() {
   if (!catalog_.empty() || problems_.empty())
     for (std::string& problem : catalog_.check_program_cues()) problems_.push_back(std::move(problem));
   mixer_ = std::make_unique<ui::AudioMixer>(clock_);
-  // Every sound is decoded now, so that playing never loads.
-  for (const AudioCatalog::Cue& cue : catalog_.cues())
-    for (const AudioCatalog::Variant& variant : cue.variants) mixer_->preload(variant.path);
   ambience_ = std::make_unique<AmbiencePlayer>(*mixer_, tweens_);
   settings_link_ = settings_.changed.connect([this](const std::string& key) {
     if (key == "volume" || key == "muted") apply_buses();
@@ -208,8 +205,23 @@ void AudioDirector::stop_all(bool keep_ambience) {
     if (mixer_->voice(i).bus() != "SFX_ui") mixer_->voice(i).stop();
 }
 
+void AudioDirector::prefetch_interface_sounds() {
+  prefetched_ = true;
+  for (const AudioCatalog::Cue& cue : catalog_.cues())
+    if (cue.group == Id("ui"))
+      for (const AudioCatalog::Variant& variant : cue.variants) mixer_->prefetch(variant.path);
+}
+
 void AudioDirector::process(double delta) {
+  // The first frame shows before any sound is decoded; the interface's own,
+  // which any press may play, follow in the background.
+  if (!prefetched_ && frames_++ > 0) prefetch_interface_sounds();
+  mixer_->poll();
   tweens_.step(delta);
+}
+
+bool AudioDirector::wants_frames() const {
+  return !prefetched_ || tweens_.running() || mixer_->waiting();
 }
 
 }  // namespace wf

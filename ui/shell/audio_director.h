@@ -1,5 +1,6 @@
-// All sound of the program: the audio catalog, loaded and checked once with
-// every sound file decoded up front; one-shot cues on 16 voices with per-cue
+// All sound of the program: the audio catalog, loaded and checked once, its
+// sounds decoded in the background (the interface's after the first frame,
+// the others when first played); one-shot cues on 16 voices with per-cue
 // spacing and variant rotation; the timed cue lists of presentation events,
 // whose delays follow the presentation clock; the one looping ambience; and
 // the volume and mute settings on the five buses.
@@ -77,12 +78,14 @@ class AudioDirector : public ui::Node {
   bool has_sequence(Id channel) const { return sequences_.count(channel) != 0; }
 
   void process(double delta) override;
+  bool wants_frames() const override;
 
  protected:
   void on_enter() override;
 
  private:
   void start();
+  void prefetch_interface_sounds();
   void apply_buses();
   int free_voice() const;
   const AudioCatalog::Variant& pick(const AudioCatalog::Cue& cue, Id role);
@@ -93,6 +96,8 @@ class AudioDirector : public ui::Node {
   Setup setup_;
   const Clock& clock_;
   bool started_ = false;
+  bool prefetched_ = false;
+  int frames_ = 0;
   std::vector<std::string> problems_;
   AudioCatalog catalog_;
   std::unique_ptr<ui::AudioMixer> mixer_;

@@ -10,11 +10,8 @@
 
 namespace wf::ui {
 
-void AudioMixer::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
-  Mix_FreeChunk(chunk);
-}
-
-AudioMixer::AudioMixer(const Clock& clock) : clock_(clock) {
+AudioMixer::AudioMixer(const Clock& clock, size_t decoded_budget)
+    : clock_(clock), resource_root_(resource_root()), decoded_budget_(decoded_budget) {
   for (std::string_view bus : BUSES) buses_.emplace(std::string(bus), Bus{});
   for (int channel = 0; channel < VOICES + AMBIENCE_PLAYERS; ++channel)
     players_.push_back(std::unique_ptr<AudioPlayer>(new AudioPlayer(*this, channel)));
@@ -30,12 +27,14 @@ AudioMixer::AudioMixer(const Clock& clock) : clock_(clock) {
     return;
   }
   open_ = true;
+  loader_ = std::make_unique<SoundLoader>();
   Mix_AllocateChannels(VOICES + AMBIENCE_PLAYERS);
   for (const auto& player : players_) apply(*player);
 }
 
 AudioMixer::~AudioMixer() {
   if (!open_) return;
+  loader_.reset();  // its thread decodes for the device that is about to close
   Mix_HaltChannel(-1);
   chunks_.clear();
   Mix_CloseAudio();
@@ -108,16 +107,76 @@ int AudioMixer::channel_volume(int channel) const {
   return open_ ? Mix_Volume(channel, -1) : 0;
 }
 
-Mix_Chunk* AudioMixer::sound(const std::string& path) {
+void AudioMixer::request(const std::string& path, bool urgent) {
+  // Resolved here: the loader's thread has a root of its own.
+  if (loading_.insert(path).second || urgent) {
+    ResourceRootScope scope(resource_root_);
+    loader_->request(path, resource_path(path), urgent);
+  }
+}
+
+void AudioMixer::prefetch(const std::string& path) {
+  if (open_ && chunks_.find(path) == chunks_.end()) request(path, false);
+}
+
+AudioMixer::Decoded* AudioMixer::sound(const std::string& path) {
+  poll();
   auto it = chunks_.find(path);
-  if (it != chunks_.end()) return it->second.get();
-  Mix_Chunk* chunk = Mix_LoadWAV(resource_path(path).c_str());
-  if (chunk)
-    ++decoded_;
-  else
-    SDL_Log("Sound %s plays as silence: %s", path.c_str(), Mix_GetError());
-  // A failure is kept too, so it is reported once.
-  return chunks_.emplace(path, std::unique_ptr<Mix_Chunk, ChunkDeleter>(chunk)).first->second.get();
+  if (it != chunks_.end()) return &it->second;
+  request(path, true);
+  return nullptr;
+}
+
+void AudioMixer::poll() {
+  if (!open_) return;
+  for (SoundLoader::Done& done : loader_->take()) {
+    loading_.erase(done.path);
+    if (chunks_.count(done.path)) continue;  // the one kept plays on
+    if (done.chunk) {
+      ++decoded_;
+      decoded_bytes_ += done.chunk->alen;
+    } else {
+      SDL_Log("Sound %s plays as silence: %s", done.path.c_str(), done.error.c_str());
+    }
+    Decoded& decoded = chunks_[done.path];
+    decoded.chunk = std::move(done.chunk);
+    decoded.used = ++plays_;
+    for (const auto& player : players_) {
+      if (player->waiting_for_ != done.path) continue;
+      player->waiting_for_.clear();
+      if (decoded.chunk) player->start(decoded.chunk.get(), player->waiting_loop_);
+    }
+  }
+  keep_within_budget();
+}
+
+bool AudioMixer::waiting() const {
+  return std::any_of(players_.begin(), players_.end(), [](const auto& player) { return player->waiting(); });
+}
+
+void AudioMixer::finish_loading() {
+  if (!open_) return;
+  loader_->wait_idle();
+  poll();
+}
+
+bool AudioMixer::sounding(const Mix_Chunk* chunk) const {
+  for (int channel = 0; channel < VOICES + AMBIENCE_PLAYERS; ++channel)
+    if (Mix_Playing(channel) && Mix_GetChunk(channel) == chunk) return true;
+  return false;
+}
+
+void AudioMixer::keep_within_budget() {
+  while (decoded_bytes_ > decoded_budget_) {
+    auto oldest = chunks_.end();
+    for (auto it = chunks_.begin(); it != chunks_.end(); ++it)
+      if (it->second.chunk && !sounding(it->second.chunk.get()) &&
+          (oldest == chunks_.end() || it->second.used < oldest->second.used))
+        oldest = it;
+    if (oldest == chunks_.end()) return;  // all of it sounds now
+    decoded_bytes_ -= oldest->second.chunk->alen;
+    chunks_.erase(oldest);
+  }
 }
 
 void AudioPlayer::play(const std::string& path, std::string_view bus, double gain_db, bool loop) {
@@ -130,18 +189,28 @@ void AudioPlayer::play(const std::string& path, std::string_view bus, double gai
     SDL_Log("Sound %s not played: no bus %s", path.c_str(), bus_.c_str());
     return;
   }
-  Mix_Chunk* chunk = mixer_.sound(path);
-  if (!chunk) return;
+  AudioMixer::Decoded* decoded = mixer_.sound(path);
+  if (!decoded) {
+    waiting_for_ = path;
+    waiting_loop_ = loop;
+    return;
+  }
+  decoded->used = ++mixer_.plays_;
+  if (decoded->chunk) start(decoded->chunk.get(), loop);
+}
+
+void AudioPlayer::start(Mix_Chunk* chunk, bool loop) {
   mixer_.apply(*this);
   Mix_PlayChannel(channel_, chunk, loop ? -1 : 0);
 }
 
 void AudioPlayer::stop() {
+  waiting_for_.clear();
   if (mixer_.open_) Mix_HaltChannel(channel_);
 }
 
 bool AudioPlayer::is_playing() const {
-  return mixer_.open_ && Mix_Playing(channel_) != 0;
+  return mixer_.open_ && (waiting() || Mix_Playing(channel_) != 0);
 }
 
 void AudioPlayer::set_gain_db(double gain_db) {

@@ -1,19 +1,24 @@
 // Sound output on SDL2_mixer: 16 voices for one-shots and 2 ambience players,
 // each a mixer channel of its own, playing on one of five named buses with a
-// linear volume and a mute. A file is decoded once and shared. Without an audio
-// device everything is silent; a sound that cannot be read plays as silence.
-// Problems are logged once each through SDL_Log.
+// linear volume and a mute. A file is decoded when first asked for, on the
+// loader's thread, and shared; a player asked to play a sound still decoding
+// starts it as soon as it arrives (at the next `poll`). Decoded sounds beyond a
+// budget that nothing plays are let go, the least recently played first.
+// Without an audio device everything is silent; a sound that cannot be read
+// plays as silence. Problems are logged once each through SDL_Log.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
+#include "toolkit/sound_loader.h"
 
 struct Mix_Chunk;
 
@@ -33,15 +38,20 @@ class AudioPlayer {
   double gain_db() const { return gain_db_; }
   const std::string& bus() const { return bus_; }
   int channel() const { return channel_; }
+  // Asked to play a sound that is still being decoded (it counts as playing).
+  bool waiting() const { return !waiting_for_.empty(); }
 
  private:
   friend class AudioMixer;
   AudioPlayer(AudioMixer& mixer, int channel) : mixer_(mixer), channel_(channel) {}
+  void start(Mix_Chunk* chunk, bool loop);
   AudioMixer& mixer_;
   int channel_;
   std::string bus_;
   double gain_db_ = 0.0;
   int64_t start_usec_ = -1;
+  std::string waiting_for_;
+  bool waiting_loop_ = false;
 };
 
 class AudioMixer {
@@ -52,8 +62,9 @@ class AudioMixer {
                                                          "SFX_ambience"};
   static constexpr std::string_view AMBIENCE_BUS = "SFX_ambience";
 
-  // Opens the default audio device; without one the mixer stays silent.
-  explicit AudioMixer(const Clock& clock = SteadyClock::instance());
+  // Opens the default audio device; without one the mixer stays silent. Sounds
+  // are read under the resource root in force now.
+  explicit AudioMixer(const Clock& clock = SteadyClock::instance(), size_t decoded_budget = DECODED_BUDGET);
   ~AudioMixer();
   AudioMixer(const AudioMixer&) = delete;
   AudioMixer& operator=(const AudioMixer&) = delete;
@@ -69,13 +80,25 @@ class AudioMixer {
   void set_bus_muted(std::string_view bus, bool muted);
   bool bus_muted(std::string_view bus) const;
 
-  // Decodes the sound now, so that playing it later never loads; false when it
-  // cannot be read (logged once) or there is no device.
-  bool preload(const std::string& path) { return open_ && sound(path) != nullptr; }
+  // Decoded sounds that nothing plays are let go beyond this many bytes (about
+  // six loops of the ambience).
+  static constexpr size_t DECODED_BUDGET = 32u << 20;
+
+  // Starts decoding the sound in the background, so that a later play finds it.
+  void prefetch(const std::string& path);
+  // Takes over what the loader decoded and starts the players waiting for it;
+  // once a frame.
+  void poll();
+  // Some player waits for its sound.
+  bool waiting() const;
+  // Blocks until everything asked for is decoded, then polls.
+  void finish_loading();
 
   // The mixer's volume of a channel, 0..128 (for tests and diagnostics).
   int channel_volume(int channel) const;
+  // Files decoded so far, and the bytes of those kept now.
   size_t decoded() const { return decoded_; }
+  size_t decoded_bytes() const { return decoded_bytes_; }
 
   // The linear factor a bus volume and a gain give, as sent to the mixer.
   static double effective_gain(double bus_volume, bool muted, double gain_db);
@@ -86,23 +109,37 @@ class AudioMixer {
     double volume = 1.0;
     bool muted = false;
   };
-  struct ChunkDeleter {
-    void operator()(Mix_Chunk* chunk) const;
+  // A decoded sound, or a null one that could not be read (kept, so it is
+  // reported once).
+  struct Decoded {
+    SoundLoader::Chunk chunk;
+    uint64_t used = 0;  // when last played, in plays
   };
   Bus* find_bus(std::string_view bus);
   const Bus* find_bus(std::string_view bus) const;
   template <class Change>
   void update_bus(std::string_view bus, Change change);
-  Mix_Chunk* sound(const std::string& path);
+  // The decoded entry of `path`; null while it is being decoded (it is then
+  // asked for, urgently).
+  Decoded* sound(const std::string& path);
+  void request(const std::string& path, bool urgent);
+  void keep_within_budget();
+  bool sounding(const Mix_Chunk* chunk) const;
   void apply(const AudioPlayer& player);
   void apply_bus(std::string_view bus);
 
   const Clock& clock_;
+  const std::string resource_root_;
+  size_t decoded_budget_;
   bool open_ = false;
   std::map<std::string, Bus, std::less<>> buses_;
   std::vector<std::unique_ptr<AudioPlayer>> players_;
-  std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkDeleter>, std::less<>> chunks_;
+  std::map<std::string, Decoded, std::less<>> chunks_;
+  std::set<std::string, std::less<>> loading_;
+  std::unique_ptr<SoundLoader> loader_;
   size_t decoded_ = 0;
+  size_t decoded_bytes_ = 0;
+  uint64_t plays_ = 0;
 };
 
 }  // namespace wf::ui

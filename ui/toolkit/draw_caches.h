@@ -25,7 +25,9 @@ namespace wf::ui {
 
 class DrawCaches {
  public:
-  static constexpr size_t TEXEL_BUDGET = size_t(24) << 20;
+  // 32 MB of textures: what a frame draws is always kept, so the budget only
+  // bounds what is kept for pages that may come back.
+  static constexpr size_t TEXEL_BUDGET = size_t(8) << 20;
   static constexpr size_t PIXELS_BUDGET = size_t(8) << 20;  // pictures read back
 
   explicit DrawCaches(SDL_Renderer* renderer);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace wf::ui {
 namespace {
@@ -56,6 +57,12 @@ std::optional<FontFace> match_family(const std::string& family, int weight) {
   return face;
 }
 
+// The size each open font is set to now.
+std::unordered_map<const TTF_Font*, int>& font_sizes() {
+  static std::unordered_map<const TTF_Font*, int> sizes;
+  return sizes;
+}
+
 uint64_t glyph_slot(const FontKey& key, char32_t cp) {
   return (uint64_t(key.size) << 40) | (uint64_t(key.outline & 0x7f) << 33) |
          (uint64_t(key.weight == FontWeight::BOLD) << 32) | cp;
@@ -72,6 +79,7 @@ FontKey FontKey::scaled(float scale) const {
 }
 
 void FontLibrary::FontDeleter::operator()(TTF_Font* font) const {
+  font_sizes().erase(font);
   TTF_CloseFont(font);
 }
 
@@ -125,15 +133,25 @@ FontLibrary::~FontLibrary() {
   TTF_Quit();
 }
 
+TTF_Font* FontLibrary::at_size(TTF_Font* font, int size) {
+  if (!font) return nullptr;
+  size = std::max(1, size);
+  int& now = font_sizes()[font];
+  if (now != size && TTF_SetFontSize(font, size) == 0) now = size;
+  return font;
+}
+
 TTF_Font* FontLibrary::open_font(const FontFace& face, const FontKey& key) {
-  auto slot = std::make_pair(face, key);
+  auto slot = std::make_pair(face, key.outline);
   auto it = fonts_.find(slot);
-  if (it != fonts_.end()) return it->second.get();
+  if (it != fonts_.end()) return at_size(it->second.get(), key.size);
   const MappedFile& file = mapped(face.file);
-  TTF_Font* font = file.data ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(file.data, int(file.size)), 1,
-                                                   std::max(1, key.size), face.index)
-                             : TTF_OpenFontIndex(face.file.c_str(), std::max(1, key.size), face.index);
+  const int size = std::max(1, key.size);
+  TTF_Font* font =
+      file.data ? TTF_OpenFontIndexRW(SDL_RWFromConstMem(file.data, int(file.size)), 1, size, face.index)
+                : TTF_OpenFontIndex(face.file.c_str(), size, face.index);
   if (font && key.outline > 0) TTF_SetFontOutline(font, key.outline);
+  if (font) font_sizes()[font] = size;
   // A failed open is kept as null too, so it is tried once.
   return fonts_.emplace(std::move(slot), std::unique_ptr<TTF_Font, FontDeleter>(font)).first->second.get();
 }
@@ -180,8 +198,10 @@ const GlyphInfo& FontLibrary::glyph(const FontKey& key, char32_t cp) {
     if (fill && !TTF_GlyphIsProvided32(fill, cp)) fill = nullptr;
   }
   int min_x = 0, max_x = 0, min_y = 0, max_y = 0, advance = 0;
-  if (fill && TTF_GlyphMetrics32(fill, cp, &min_x, &max_x, &min_y, &max_y, &advance) == 0) {
+  if (fill &&
+      TTF_GlyphMetrics32(at_size(fill, plain.size), cp, &min_x, &max_x, &min_y, &max_y, &advance) == 0) {
     info.fill = fill;
+    info.size = std::max(1, plain.size);
     info.advance = advance;
     info.min_x = min_x;
     if (key.outline > 0) info.outline = open_font(*face, key);

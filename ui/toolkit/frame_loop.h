@@ -46,10 +46,24 @@ class FrameLoop {
   void handle_event(const SDL_Event& event);
 
   // One frame; the delta is the clock's time since the previous frame, at most
-  // a quarter second.
+  // a quarter second (one frame's time after the loop slept). The frame is drawn
+  // only when something may look different: a redraw was asked for, an event or
+  // a timer came, or a node wants frames (so animations draw at every frame).
   void run_frame();
-  // Frames until the window is closed, or `max_frames` (0: no limit).
+  // Frames until the window is closed, or `max_frames` (0: no limit). With no
+  // limit, a loop with nothing to do sleeps until input or its next timer.
   void run(uint64_t max_frames = 0);
+  // Whether the last frame was drawn, and how many were.
+  bool drew_last_frame() const { return drew_last_; }
+  uint64_t frames_drawn() const { return frames_drawn_; }
+  // Whether the next frame has work without an event: a node wants frames, a
+  // tween runs, or a redraw is pending.
+  bool busy() const;
+  // How long an idle loop may sleep from `now`: until the next timer, at most
+  // a quarter second (a safety net against a wake-up nobody asked for).
+  int64_t idle_wait_usec(int64_t now_usec) const;
+  // Sleeps until an event arrives (handled at once) or `usec` pass.
+  void wait_for_event(int64_t usec);
   bool quit_requested() const { return quit_; }
   void request_quit() { quit_ = true; }
 
@@ -69,6 +83,11 @@ class FrameLoop {
   Signal<>::Connection size_link_ = 0;
   int64_t last_frame_usec_ = -1;
   bool quit_ = false;
+  bool events_since_frame_ = false;
+  bool slept_ = false;
+  bool wanted_frames_ = false;  // in the previous frame: its change is drawn once more
+  bool drew_last_ = false;
+  uint64_t frames_drawn_ = 0;
 };
 
 }  // namespace wf::ui

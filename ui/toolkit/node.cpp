@@ -156,6 +156,7 @@ bool Node::can_process() const {
 }
 
 void Node::queue_redraw() {
+  if (tree_) tree_->redraw_requested_ = true;
   for (Node* at = this; at; at = at->parent_)
     if (at->keeps_drawing_) at->drawing_stale_ = true;
 }

@@ -87,8 +87,8 @@ class Node {
   // Drawing layer for this subtree; 0 is the canvas itself. Higher layers draw later.
   virtual int layer() const { return 0; }
 
-  // What this node draws changed: a subtree whose drawing is kept as a picture
-  // (Control::set_draw_cached) above it draws afresh. Changes of visibility,
+  // What this node draws changed: the next frame is drawn, and a subtree whose
+  // drawing is kept as a picture (Control::set_draw_cached) above it draws afresh. Changes of visibility,
   // children, rectangles and the widgets' own properties call it themselves;
   // a custom `draw` calls it when what it draws changes.
   void queue_redraw();
@@ -113,6 +113,11 @@ class Node {
  public:
   // Called by the tree's frame loop.
   virtual void process(double /*delta*/) {}
+  // Asked after `process`: this node has work for the coming frames (an
+  // animation, a fade, a task under way). While any processing node has, the
+  // loop runs and draws at the display's rate; otherwise it sleeps until input
+  // or a timer.
+  virtual bool wants_frames() const { return false; }
   virtual void draw(Painter& /*painter*/) {}
   // Input reaches every node's `input` first (last in tree order first), then the
   // control under the pointer or with the focus (`gui_input`), then, while still

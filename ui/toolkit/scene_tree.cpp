@@ -39,10 +39,13 @@ void SceneTree::process_nodes(double delta) {
     order.push_back(node->ref());
     for (size_t i = node->children_.size(); i-- > 0;) stack.push_back(node->children_[i].get());
   }
+  frames_wanted_ = false;
   for (const WeakRef<Node>& handle : order) {
     Node* node = handle.get();
-    if (node && node->is_inside_tree() && node->processing_ && !node->queued_free_ && node->can_process())
+    if (node && node->is_inside_tree() && node->processing_ && !node->queued_free_ && node->can_process()) {
       node->process(delta);
+      if (!frames_wanted_ && handle && node->wants_frames()) frames_wanted_ = true;
+    }
   }
 }
 

@@ -39,6 +39,12 @@ class SceneTree {
   void flush_deferred();
   uint64_t frame_count() const { return frames_; }
 
+  // Something asked for a redraw (Node::queue_redraw) since the last frame drawn.
+  bool redraw_requested() const { return redraw_requested_; }
+  void redraw_done() { redraw_requested_ = false; }
+  // A node that processed in the last pass wants more frames.
+  bool frames_wanted() const { return frames_wanted_; }
+
   Signal<Node*> node_added;    // every node entering, nested ones too
   Signal<Node*> node_removed;  // every node leaving
   Signal<> process_frame;      // before the nodes process
@@ -52,6 +58,8 @@ class SceneTree {
   std::vector<std::function<void()>> deferred_;
   std::vector<WeakRef<Node>> free_queue_;
   bool paused_ = false;
+  bool redraw_requested_ = true;
+  bool frames_wanted_ = false;
   uint64_t frames_ = 0;
 };
 

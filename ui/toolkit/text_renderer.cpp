@@ -50,14 +50,15 @@ void TextRenderer::drop_coloured() {
   coloured_ = 0;
 }
 
-const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, char32_t cp) {
+const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, int size, char32_t cp) {
   // Every window size draws at sizes of its own; past the bound all start afresh.
-  if (glyphs_.size() >= MAX_GLYPHS && !glyphs_.contains({font, cp, WHITE})) clear();
-  auto [it, fresh] = glyphs_.try_emplace({font, cp, WHITE});
+  if (glyphs_.size() >= MAX_GLYPHS && !glyphs_.contains({font, size, cp, WHITE})) clear();
+  auto [it, fresh] = glyphs_.try_emplace({font, size, cp, WHITE});
   if (!fresh) return it->second;
   ++rasterised_;
   GlyphTexture& glyph = it->second;
-  if (SDL_Surface* surface = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255})) {
+  if (SDL_Surface* surface =
+          TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size), cp, SDL_Color{255, 255, 255, 255})) {
     // Recolouring below assumes the blended glyph's 32-bit layout.
     if (surface->format->BytesPerPixel != 4) {
       SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -77,17 +78,17 @@ const TextRenderer::GlyphTexture& TextRenderer::white(TTF_Font* font, char32_t c
   return glyph;
 }
 
-const TextRenderer::GlyphTexture& TextRenderer::texture(TTF_Font* font, char32_t cp, SDL_Color color,
-                                                        bool* tinted) {
-  const GlyphTexture& base = white(font, cp);
+const TextRenderer::GlyphTexture& TextRenderer::texture(TTF_Font* font, int size, char32_t cp,
+                                                        SDL_Color color, bool* tinted) {
+  const GlyphTexture& base = white(font, size, cp);
   const uint32_t rgb = uint32_t(color.r) << 16 | uint32_t(color.g) << 8 | color.b;
   *tinted = !software_ || !base.coverage;
   if (*tinted || rgb == WHITE) return base;
-  if (auto it = glyphs_.find({font, cp, rgb}); it != glyphs_.end()) return it->second;
+  if (auto it = glyphs_.find({font, size, cp, rgb}); it != glyphs_.end()) return it->second;
   // A colour that changes every frame would add glyphs without end; past the
   // bound the coloured copies go, the rasterisations stay.
   if (coloured_ >= MAX_COLOURED) drop_coloured();
-  auto it = glyphs_.try_emplace({font, cp, rgb}).first;
+  auto it = glyphs_.try_emplace({font, size, cp, rgb}).first;
   ++coloured_;
   // The same coverage in alpha, the colour in every pixel.
   SDL_Surface* coloured = SDL_DuplicateSurface(base.coverage);
@@ -116,6 +117,7 @@ namespace {
 // glyph with its top-left at x, y, or (no font) the box of a character no font has.
 struct GlyphAt {
   TTF_Font* font = nullptr;
+  int size = 0;
   char32_t cp = 0;
   int x = 0, y = 0;
   SDL_Rect box{};
@@ -164,11 +166,13 @@ void for_each_glyph(const TextLayout& layout, Vec2 at, float scale, const TextPa
         if (pass == 0) {
           if (!info.outline) continue;
           glyph.font = info.outline;
+          glyph.size = info.size;
           glyph.x = gx;
           glyph.y = top;
           glyph.color = paint.outline_color;
         } else {
           glyph.font = info.fill;
+          glyph.size = info.size;
           glyph.x = gx + outline;
           glyph.y = top + outline;
           glyph.color = color;
@@ -193,7 +197,7 @@ void TextRenderer::draw_scaled(const TextLayout& layout, Vec2 at, float scale, c
       return;
     }
     bool tinted = true;
-    const GlyphTexture& glyph = texture(g.font, g.cp, g.color, &tinted);
+    const GlyphTexture& glyph = texture(g.font, g.size, g.cp, g.color, &tinted);
     if (!glyph.texture) return;
     if (tinted)
       SDL_SetTextureColorMod(glyph.texture, g.color.r, g.color.g, g.color.b);
@@ -205,17 +209,18 @@ void TextRenderer::draw_scaled(const TextLayout& layout, Vec2 at, float scale, c
   });
 }
 
-const TextRenderer::Coverage& TextRenderer::coverage(TTF_Font* font, char32_t cp) {
-  auto [it, fresh] = coverages_.try_emplace({font, cp, 0});
+const TextRenderer::Coverage& TextRenderer::coverage(TTF_Font* font, int size, char32_t cp) {
+  auto [it, fresh] = coverages_.try_emplace({font, size, cp, 0});
   if (!fresh) return it->second;
   if (coverages_.size() > MAX_COVERAGES) {
     // A page of rare characters at many sizes; the common ones come back quickly.
     coverages_.clear();
-    it = coverages_.try_emplace({font, cp, 0}).first;
+    it = coverages_.try_emplace({font, size, cp, 0}).first;
   }
   ++rasterised_;
   Coverage& out = it->second;
-  if (SDL_Surface* surface = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255})) {
+  if (SDL_Surface* surface =
+          TTF_RenderGlyph32_Blended(FontLibrary::at_size(font, size), cp, SDL_Color{255, 255, 255, 255})) {
     SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
                             ? surface
                             : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -241,8 +246,8 @@ size_t TextRenderer::warm(FontLibrary& fonts, const FontKey& key, std::u32string
   for (char32_t cp : chars) {
     if (cp == U' ' || cp == U'\n') continue;
     const GlyphInfo& info = fonts.glyph(key, cp);
-    if (info.fill) coverage(info.fill, cp);
-    if (info.outline) coverage(info.outline, cp);
+    if (info.fill) coverage(info.fill, info.size, cp);
+    if (info.outline) coverage(info.outline, info.size, cp);
   }
   return rasterised_ - before;
 }
@@ -266,7 +271,7 @@ std::vector<uint32_t> TextRenderer::compose(const TextLayout& layout, float scal
       take(g.box.x, g.box.y, g.box.w, g.box.h);
       return;
     }
-    const Coverage& c = coverage(g.font, g.cp);
+    const Coverage& c = coverage(g.font, g.size, g.cp);
     if (c.w <= 0 || c.h <= 0) return;
     pieces.push_back({&c, g});
     take(g.x, g.y, c.w, c.h);

@@ -1,5 +1,6 @@
 #include "toolkit/tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -135,6 +136,10 @@ bool Tween::step(double delta) {
 Tween& TweenRunner::create() {
   tweens_.push_back(std::make_unique<Tween>());
   return *tweens_.back();
+}
+
+bool TweenRunner::running() const {
+  return std::any_of(tweens_.begin(), tweens_.end(), [](const auto& t) { return t->is_running(); });
 }
 
 void TweenRunner::step(double delta) {

@@ -99,6 +99,8 @@ class TweenRunner {
   // Tweens made during the step start in the next one.
   void step(double delta);
   size_t size() const { return tweens_.size(); }
+  // Some tween moves: neither over nor paused.
+  bool running() const;
 
  private:
   std::vector<std::unique_ptr<Tween>> tweens_;

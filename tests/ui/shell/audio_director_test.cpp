@@ -52,7 +52,18 @@ TEST_F(Director, TheCatalogLoadsWholeAndReportsTheProgramsMissingSounds) {
   // The fixture catalog holds only a few of the program's own sounds.
   ASSERT_THAT(audio().problems(), Not(IsEmpty()));
   EXPECT_EQ(audio().problems().front(), "The program's own sound: Unknown sound cue: ui.item_pickup");
-  EXPECT_EQ(audio().mixer().decoded(), 12u);
+  // Nothing is decoded before the first frame; the interface's sounds follow it
+  // in the background, the others wait until they are first played.
+  EXPECT_EQ(audio().mixer().decoded(), 0u);
+  rig.frame(2);
+  audio().mixer().finish_loading();
+  EXPECT_EQ(audio().mixer().decoded(), 2u);
+  audio().play(Id("magic.restore"));
+  EXPECT_TRUE(audio().mixer().voice(0).is_playing());  // waiting for its sound counts
+  audio().mixer().finish_loading();
+  EXPECT_EQ(audio().mixer().decoded(), 3u);
+  EXPECT_FALSE(audio().mixer().voice(0).waiting());
+  EXPECT_TRUE(audio().mixer().voice(0).is_playing());
   EXPECT_THROW(audio().play(Id("ui.none")), CheckFailure);
   EXPECT_THROW(audio().play(Id("ambience.wind")), CheckFailure);
   EXPECT_THROW(audio().play(Id("combat.knock"), Id("glass")), CheckFailure);
