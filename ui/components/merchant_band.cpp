@@ -1,6 +1,7 @@
 #include "components/merchant_band.h"
 
 #include "components/record_fields.h"
+#include "platform/id.h"
 #include "presentation/journey_display.h"
 #include "screens/journey_panel_parts.h"
 #include "session/game_session.h"

@@ -1,6 +1,7 @@
 #include "components/quality_seal.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "toolkit/painter.h"
 #include "toolkit/theme.h"
