@@ -12,8 +12,11 @@ assets/ and how to compose it; the format is the file extension (.webp or .png).
   fraction of the picture's, "mirror") over an ink splash, with a ground stroke,
   an accent wash ("tint": an ink of the palette), a faint ridge line behind, and
   for elites and bosses a red seal in the corner ("seal": "elite" or "boss").
-  A picture taller than wide is a portrait and gets a brush circle. Enemy,
-  character and merchant pictures.
+  A picture taller than wide is a portrait and gets a brush circle; one at
+  least 2.5 times as wide as tall is a banner, drawn at the size of the
+  journey page's picture band: its figure stands whole in the upper part that
+  the band's title line leaves in view, the seal in the upper right corner.
+  Enemy, character and merchant pictures.
 - "scene": a landscape: a sky ("sky": day, dusk, night, mist, ash, glare) with
   its sun or moon ("disc": false for none, "disc_at": [x, y]), "ridges" skylines
   from the "horizon" down ("terrain": mountains, hills or dunes) fading into
@@ -291,10 +294,10 @@ def enso(canvas, cx, cy, radius, strength):
     canvas.wash(INK, blur(stroke * (0.5 + 0.5 * dry), 0.7) * strength, edge=0.15, granulation=0.15)
 
 
-def seal(canvas, icons, rank):
-    """The red seal of an elite or a boss in the lower right corner."""
-    size = int(canvas.h * 0.15)
-    x0, y0 = int(canvas.w - size * 1.4), int(canvas.h - size * 1.35)
+def seal(canvas, icons, rank, top=False):
+    """The red seal of an elite or a boss in the lower (or upper) right corner."""
+    size = int(canvas.h * (0.22 if top else 0.15))
+    x0, y0 = int(canvas.w - size * 1.4), int(size * 0.35 if top else canvas.h - size * 1.35)
     yy, xx = np.mgrid[0:size, 0:size].astype(np.float32)
     corner = size * 0.1
     qx = np.clip(np.maximum(corner - xx, xx - (size - 1 - corner)), 0, None)
@@ -336,24 +339,35 @@ def draw_props(canvas, icons, props):
             ink_silhouette(canvas, mask, strength=prop.get("strength", 1.0))
 
 
+# The journey page's picture band is 190 high with a 46 high title line over
+# its foot: a banner's figure keeps to the 144 above it.
+BANNER_CLEAR = 144 / 190
+
+
 def figure(canvas, icons, entry):
     tint = entry.get("tint")
     portrait = canvas.h > canvas.w
-    cy = 0.5 if portrait else 0.53
-    height = entry.get("scale", 0.44 if portrait else 0.64)
-    ridge(canvas, 0.64, 0.08, 2, 0.2, blur_radius=3)
+    banner = canvas.w >= 2.5 * canvas.h
+    if banner:
+        height = entry.get("scale", BANNER_CLEAR * 0.8)
+        cy = BANNER_CLEAR / 2 - 0.01
+        spread = (0.3 * canvas.h / canvas.w, 0.4)
+    else:
+        cy = 0.5 if portrait else 0.53
+        height = entry.get("scale", 0.44 if portrait else 0.64)
+        spread = (0.44 if portrait else 0.27, 0.38)
+    ridge(canvas, BANNER_CLEAR - 0.1 if banner else 0.64, 0.08, 2, 0.2, blur_radius=3)
     wash = tint_colour(tint) if tint else INK * 0.3 + 0.7
-    splash(canvas, 0.5 + (canvas.rng.random() - 0.5) * 0.08, cy - 0.02, 0.44 if portrait else 0.27, 0.38,
-           wash, 0.45 if tint else 0.6)
+    splash(canvas, 0.5 + (canvas.rng.random() - 0.5) * 0.08, cy - 0.02, *spread, wash, 0.45 if tint else 0.6)
     if portrait:
         enso(canvas, 0.5, cy, 0.31, 0.8)
-    ground(canvas, cy + height / 2 + 0.015, 0.6)
+    ground(canvas, cy + height / 2 + 0.015, 0.6, width=0.34 if banner else 0.76)
     draw_props(canvas, icons, entry.get("props", []))
     mask = placed(icons, entry["subject"], canvas, canvas.w / 2, cy * canvas.h, height * canvas.h,
                   entry.get("mirror", False))
     ink_silhouette(canvas, mask, shadow=wash * 0.8)
     if entry.get("seal"):
-        seal(canvas, icons, entry["seal"])
+        seal(canvas, icons, entry["seal"], top=banner)
     vignette(canvas)
 
 

@@ -5,6 +5,7 @@
 
 #include "components/icon_slot.h"
 #include "components/paint_layer.h"
+#include "components/quality_seal.h"
 #include "components/recipe_formulas.h"
 #include "components/record_fields.h"
 #include "model/definitions/content_definition.h"
@@ -56,8 +57,7 @@ TalentCard::TalentCard(std::string name) : BaseButton(std::move(name)) {
   print_->set_theme_type_variation("TalentPrint");
   auto* face = print_->make_child<ui::VBoxContainer>("Face");
   face->add_constant_override("separation", 8);
-  quality_ = face->make_child<ui::Label>("", "Quality");
-  quality_->set_horizontal_alignment(ui::HAlign::CENTER);
+  quality_ = face->make_child<QualitySeal>("Quality");
   quality_->add_font_size_override("font_size", 20);
   quality_->set_theme_type_variation("HeaderLabel");
   name_ = face->make_child<ui::FitLabel>("", "Name");
@@ -145,7 +145,7 @@ void TalentCard::configure(const Dict& details, GameSession& session, ScreenNavi
   name_->set_text(fields::text(details, "name"));
   const int64_t quality = fields::whole(details, "quality");
   quality_->set_text(quality_text(quality));
-  quality_->add_color_override("font_color", quality_ink(quality));
+  quality_->set_ink(quality_ink(quality));
   picture_ = IconSlot::picture_of(navigation, details);
   art_->queue_redraw();
   tags_->set_text(JourneyDisplay::tag_text(fields::array(details, "tags")));
@@ -159,6 +159,10 @@ void TalentCard::set_tint(std::optional<ui::Color> tint) {
   if (tint == tint_) return;
   tint_ = tint;
   tint_layer_->queue_redraw();
+}
+
+ui::Label& TalentCard::quality_label() const {
+  return *quality_;
 }
 
 std::string TalentCard::quality_text(int64_t quality) {

@@ -23,6 +23,7 @@ class PanelContainer;
 namespace wf {
 
 class GameSession;
+class QualitySeal;
 class RecipeFormulas;
 class ScreenNavigator;
 
@@ -44,7 +45,7 @@ class TalentCard : public ui::BaseButton {
   static ui::Color quality_ink(int64_t quality);
 
   ui::FitLabel& name_label() const { return *name_; }
-  ui::Label& quality_label() const { return *quality_; }
+  ui::Label& quality_label() const;
   ui::Label& tags_label() const { return *tags_; }
   ui::Control& art() const { return *art_; }
   ui::FitRichText& effects() const { return *effects_; }
@@ -62,7 +63,7 @@ class TalentCard : public ui::BaseButton {
   void place();
 
   ui::PanelContainer* print_;
-  ui::Label* quality_;
+  QualitySeal* quality_;
   ui::FitLabel* name_;
   ui::Control* art_;
   ui::Label* tags_;

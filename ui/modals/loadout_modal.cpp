@@ -5,6 +5,7 @@
 #include "battle/battle_state.h"
 #include "components/icon_slot.h"
 #include "components/paint_layer.h"
+#include "components/quality_seal.h"
 #include "components/record_fields.h"
 #include "components/talent_card.h"
 #include "modals/modal_sheet.h"
@@ -92,7 +93,8 @@ LoadoutPanel::LoadoutPanel() : SessionPanel("Body") {
   icon_->set_custom_minimum_size({ICON_SIDE, ICON_SIDE});
   name_ = details->make_child<ui::Label>("", "Name");
   name_->set_theme_type_variation("HeaderLabel");
-  quality_ = details->make_child<ui::Label>("", "Quality");
+  quality_ = details->make_child<QualitySeal>("Quality");
+  quality_->set_h_size_flags(ui::SIZE_SHRINK_BEGIN);
   state_ = details->make_child<ui::Label>("", "State");
   state_->set_theme_type_variation("CaptionLabel");
   capacity_value_ = detail_row(*details, "CapacityRow", "占量", "CapacityValue");
@@ -225,7 +227,9 @@ void LoadoutPanel::render_details() {
   picture_ = IconSlot::picture_of(navigation, details);
   icon_->queue_redraw();
   name_->set_text(fields::text(details, "name"));
-  quality_->set_text(TalentCard::quality_text(fields::whole(details, "quality")));
+  const int64_t quality = fields::whole(details, "quality");
+  quality_->set_text(TalentCard::quality_text(quality));
+  quality_->set_ink(TalentCard::quality_ink(quality));
   const bool auxiliary = fields::whole(info, "category") == int64_t(ActionDefinition::Category::AUXILIARY);
   std::string state = auxiliary ? "被动行动" : "主动行动";
   if (const int64_t cooldown = cooldown_of(inspected_); cooldown > 0)

@@ -27,6 +27,7 @@ class VBoxContainer;
 namespace wf {
 
 class PageBar;
+class QualitySeal;
 class UIScreen;
 
 class LoadoutPanel : public SessionPanel {
@@ -92,7 +93,7 @@ class LoadoutPanel : public SessionPanel {
   ui::Control* details_;
   ui::Control* icon_;
   ui::Label* name_;
-  ui::Label* quality_;
+  QualitySeal* quality_;
   ui::Label* state_;
   ui::Label* capacity_value_;
   ui::Label* weight_value_;

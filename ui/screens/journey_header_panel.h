@@ -25,8 +25,9 @@ class HeaderPanel : public SessionPanel {
   static constexpr float IMAGE_ASPECT = 2.9f;
   static constexpr float DUEL_LEFT = 0.35f;
   static constexpr float DUEL_RIGHT = 0.65f;
-  // An enemy's own picture stands its figure from about a fifth of its height
-  // down; the banner's cut starts just above it, so the head stays in view.
+  // An enemy's own picture is painted at the band's size, its figure whole
+  // above the title line. A taller one stands its figure from about a fifth of
+  // its height down; the cut starts just above it, so the head stays in view.
   static constexpr float FIGURE_TOP = 0.19f;
 
   HeaderPanel();

@@ -8,6 +8,7 @@
 #include "components/gameplay_feedback.h"
 #include "components/hit_illustration.h"
 #include "components/inventory_panel.h"
+#include "components/merchant_band.h"
 #include "components/merchant_panel.h"
 #include "components/player_defeat_overlay.h"
 #include "components/presentation_blocker.h"
@@ -100,6 +101,7 @@ void JourneyScreen::build() {
   place(panels_, *this, std::make_unique<ActionsPanel>(), &actions);
   place(panels_, *this, std::make_unique<AttributesPanel>(), &attributes);
   header_ = place(panels_, *this, std::make_unique<HeaderPanel>(), &header);
+  place(panels_, *this, std::make_unique<MerchantBand>(), &header);
   place(panels_, *body_, std::make_unique<ExplorationPanel>());
   place(panels_, *body_, std::make_unique<EventPanel>());
   place(panels_, *body_, std::make_unique<MerchantPanel>());

@@ -244,7 +244,8 @@ constexpr Row ROWS[] = {
      .terms = {flat(stat::INVENTORY_SLOTS, 2)},
      .n = {.a = num(30), .b = num(1)},
      .facts = {fact::ADVANCED, fact::STAGE_CLEARED},
-     .react = traveler_react},
+     .react = traveler_react,
+     .portrait = "assets/illustrations/characters/traveler.webp"},
     // character.apprentice
     {.id = "character.apprentice",
      .order = 20,
@@ -257,7 +258,8 @@ constexpr Row ROWS[] = {
                increase(stat::DAMAGE, 1.0, pool::DAMAGE_TYPE).when(scope::MAGICAL)},
      .n = {.a = pct(1), .b = pct(1)},
      .facts = {fact::SPIN_ENDED, fact::BATTLE_ENDED},
-     .react = apprentice_react},
+     .react = apprentice_react,
+     .portrait = "assets/illustrations/characters/apprentice.webp"},
     // character.ranger
     {.id = "character.ranger",
      .order = 30,
@@ -272,7 +274,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::ATTACK_RESOLVED, fact::BATTLE_STARTED},
      .phases = {Phase::DAMAGE},
      .react = ranger_react,
-     .before = ranger_before},
+     .before = ranger_before,
+     .portrait = "assets/illustrations/characters/ranger.webp"},
     // character.ghoul
     {.id = "character.ghoul",
      .order = 40,
@@ -288,7 +291,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::BATTLE_ENDED},
      .phases = {Phase::MORTALITY},
      .react = ghoul_react,
-     .before = ghoul_before},
+     .before = ghoul_before,
+     .portrait = "assets/illustrations/characters/ghoul.webp"},
     // character.living_armor
     {.id = "character.living_armor",
      .order = 50,
@@ -301,7 +305,8 @@ constexpr Row ROWS[] = {
      .derived = {flat(stat::ATK, stat::ARMOR* ATK_PER_ARMOR)},
      .n = {.a = num(ATK_PER_ARMOR)},
      .phases = {Phase::EQUIPMENT},
-     .before = living_armor_before},
+     .before = living_armor_before,
+     .portrait = "assets/illustrations/characters/living_armor.webp"},
     // character.clockmaker
     {.id = "character.clockmaker",
      .order = 60,
@@ -315,7 +320,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::IDLED, fact::ACTION_USED, fact::BATTLE_STARTED, fact::BATTLE_ENDED},
      .phases = {Phase::SPIN_RESULT, Phase::EXECUTION},
      .react = clockmaker_react,
-     .before = clockmaker_before},
+     .before = clockmaker_before,
+     .portrait = "assets/illustrations/characters/clockmaker.webp"},
     // character.gambler
     {.id = "character.gambler",
      .order = 70,
@@ -330,7 +336,8 @@ constexpr Row ROWS[] = {
      .facts = {fact::LUCK_CHECKED},
      .phases = {Phase::LUCK_CHECK, Phase::LUCK_OUTCOME},
      .react = gambler_react,
-     .before = gambler_before},
+     .before = gambler_before,
+     .portrait = "assets/illustrations/characters/gambler.webp"},
     // character.fate_usurper
     {.id = "character.fate_usurper",
      .order = 80,
@@ -344,7 +351,8 @@ constexpr Row ROWS[] = {
      .items = {{"item.travel_iron_sword", 1, true}},
      // Both said in words: the slots show "∞", the draw a fourth card.
      .terms = {switch_on(stat::UNLIMITED_TALENTS), switch_on(stat::DRAW_CANDIDATE_COUNT)},
-     .n = {.a = num(ATK_PER_ATTRIBUTE)}},
+     .n = {.a = num(ATK_PER_ATTRIBUTE)},
+     .portrait = "assets/illustrations/characters/fate_usurper.webp"},
 };
 
 }  // namespace

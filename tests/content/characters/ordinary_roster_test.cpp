@@ -191,7 +191,9 @@ TEST(OrdinaryRoster, EachRowGivesTheRostersFieldsAndTexts) {
     EXPECT_EQ(character->unlock_description, expected.unlock);
     EXPECT_EQ(character->primary_attribute, Id(expected.primary));
     EXPECT_TRUE(character->selectable);
-    EXPECT_EQ(character->portrait_path, "");
+    // Each its own portrait, named after the character.
+    EXPECT_EQ(character->portrait_path,
+              "assets/illustrations/characters/" + std::string(expected.id).substr(10) + ".webp");
     EXPECT_EQ(character->starting_level, 1);
     EXPECT_EQ(character->starting_gold, 0);
     EXPECT_EQ(character->starting_draw_chances, 0);

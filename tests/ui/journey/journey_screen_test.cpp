@@ -106,7 +106,7 @@ TEST_F(JourneyScreenTest, APlainSnapshotFillsThePanelsAndThePagesOwnParts) {
   EXPECT_EQ(screen.stage_progress().value(), 7);
   EXPECT_EQ(screen.body().theme_constant("separation"), JourneyScreen::SPACING);
   EXPECT_FALSE(battle_shown());
-  ASSERT_EQ(screen.panels().size(), 11u);
+  ASSERT_EQ(screen.panels().size(), 12u);
   for (SessionPanel* panel : screen.panels())
     EXPECT_EQ(fields::number(fields::part(panel->current, "journey"), "completed_steps"), 7) << panel->name();
   rig.show(BattleView{}.snapshot());

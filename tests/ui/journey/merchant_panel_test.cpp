@@ -1,13 +1,16 @@
 // The merchant panel against canned snapshots: pages of goods, when it shows,
 // prices the player cannot pay before and after a sale, and nothing pressed
-// while the session is busy.
+// while the session is busy; and the picture band above it.
 #include "components/merchant_panel.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "battle/battle_state.h"
 #include "components/icon_slot.h"
+#include "components/merchant_band.h"
 #include "components/merchant_offer_tile.h"
 #include "components/record_fields.h"
 #include "side_panel_rig.h"
@@ -122,6 +125,43 @@ TEST_F(MerchantTest, NothingTurnsOrOpensWhileBusy) {
   EXPECT_FALSE(tile(0).slot().is_disabled());
   panel.turn_page(1);
   EXPECT_EQ(panel.page(), 1);
+}
+
+// The band shows the merchant's portrait exactly while the panel shows; a
+// portrait whose file is missing is drawn as the placeholder.
+TEST(MerchantBandTest, ShowsThePortraitWhileAMerchantIsOpen) {
+  SidePanelRig rig{"side_merchant_band"};
+  MerchantBand& band = rig.add<MerchantBand>({360, 16, 880, 190});
+  auto at = [](const char* portrait, Dict parts = {}) {
+    parts.set("merchant", Dict{{"uid", "m1"}, {"name", "行脚商人"}, {"goods", Array{}}, {"portrait", portrait}});
+    return side_snapshot(parts);
+  };
+  struct Case {
+    const char* what;
+    Dict snapshot;
+    bool shown;
+    std::string picture;
+  };
+  const Case cases[] = {
+      {"at a merchant", at("assets/illustrations/merchants/roadside.webp"), true,
+       "assets/illustrations/merchants/roadside.webp"},
+      {"a missing file", at("assets/illustrations/merchants/nowhere.webp"), true,
+       "assets/illustrations/merchants/nowhere.webp"},
+      {"no merchant", side_snapshot(), false, ""},
+      {"a battle at the merchant",
+       at("assets/illustrations/merchants/roadside.webp",
+          Dict{{"battle", Dict{{"phase", int64_t(BattleState::Phase::READY)}}}}),
+       false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.feed(band, c.snapshot);
+    EXPECT_EQ(band.is_visible(), c.shown);
+    if (!c.shown) continue;
+    EXPECT_EQ(band.shown_picture(), c.picture);
+    EXPECT_NE(band.picture(), nullptr);
+    rig.frame();
+  }
 }
 
 }  // namespace

@@ -65,7 +65,10 @@ Dict at_the_merchant() {
       {"actors", Dict{{"player", Dict{{"hp", 44.0}, {"mp", 20.0}}}}},
       {"events", Dict{{"entries", Array{}},
                       {"current", Dict{{"title", "行脚商人"}, {"choices", Array{}}, {"allow_leave", true}}}}},
-      {"merchant", Dict{{"uid", "i00000090"}, {"name", "行脚商人 · 货郎"}, {"goods", std::move(goods)}}},
+      {"merchant", Dict{{"uid", "i00000090"},
+                        {"name", "行脚商人 · 货郎"},
+                        {"portrait", "assets/illustrations/merchants/roadside.webp"},
+                        {"goods", std::move(goods)}}},
   });
 }
 
