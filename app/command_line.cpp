@@ -1,7 +1,6 @@
 #include "command_line.h"
 
 #include <charconv>
-#include <cstring>
 #include <string_view>
 #include <system_error>
 

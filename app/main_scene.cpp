@@ -46,10 +46,13 @@ DataDirectory user_data_directory(const std::function<const char*(const char*)>&
   // Nowhere lasting: a directory no other user can have prepared for us.
   const char* tmp = env("TMPDIR");
   std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/wayfarer-XXXXXX";
+  const bool relative = home && home[0];
   if (::mkdtemp(pattern.data()) == nullptr)
-    return {"", "The game needs a home directory: HOME is not set and no temporary directory can be made."};
-  return {pattern, "找不到你的主目录（未设置 HOME）：这次游戏的存档、设置与进度暂放在 " + pattern +
-                       "，退出后可能丢失。"};
+    return {"", std::string("The game needs a home directory: HOME is ") +
+                    (relative ? "not an absolute path" : "not set") +
+                    " and no temporary directory can be made."};
+  return {pattern, std::string("找不到你的主目录（") + (relative ? "HOME 不是绝对路径" : "未设置 HOME") +
+                       "）：这次游戏的存档、设置与进度暂放在 " + pattern + "，退出后可能丢失。"};
 }
 
 std::string data_directory_problem(const std::string& directory) {

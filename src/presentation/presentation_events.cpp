@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "content/kit/names.h"
@@ -18,6 +20,7 @@
 #include "presentation/event_record.h"
 #include "presentation/feedback_events.h"
 #include "presentation/number_format.h"
+#include "presentation/resource_label.h"
 #include "presentation/sound_cue.h"
 
 namespace wf {
@@ -420,7 +423,8 @@ void Walk::idled(const Dict& data, Array& visual) {
         for (const Value& resource : unpaid->as_array()) {
           std::string key = resource.is_string() ? resource.as_string() : std::string();
           if (!why.empty()) why += "、";
-          why += key == "hp" ? "HP" : key == "mp" ? "MP" : key == "gold" ? "金币" : key;
+          const std::string_view word = resource_label(key);
+          why += word.empty() ? key : std::string(word);
         }
       }
       why += "不足";

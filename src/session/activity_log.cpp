@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "engine/game_state.h"
 #include "model/definitions/content_registry.h"
@@ -13,6 +15,7 @@
 #include "model/values/calculation_rules.h"
 #include "presentation/feedback_events.h"
 #include "presentation/number_format.h"
+#include "presentation/resource_label.h"
 
 namespace wf {
 
@@ -52,17 +55,19 @@ std::string stat_label(Id stat) {
   return profile ? profile->label : stat.str();
 }
 
-// As the interface spells them everywhere.
-std::string resource_label(const std::string& resource) {
-  if (resource == "hp") return "HP";
-  if (resource == "mp") return "MP";
-  if (resource == "gold") return "金币";
-  return stat_label(Id(resource));
+// As the interface spells them everywhere; another stat by its label.
+std::string resource_text(const std::string& resource) {
+  const std::string_view word = resource_label(resource);
+  return word.empty() ? stat_label(Id(resource)) : std::string(word);
 }
 
-// An amount written as 0 ("恢复0HP") tells the player of no change.
+// A number written as "0" or "0%" ("恢复0HP", "+0%") tells the player of no change.
+bool writes_nothing(const std::string& written) {
+  return written == "0" || written == "0%";
+}
+
 bool written_above_zero(double amount) {
-  return amount > 0 && ActivityLogFormatter::value(amount) != "0";
+  return amount > 0 && !writes_nothing(ActivityLogFormatter::value(amount));
 }
 
 Id stat_unit(Id stat) {
@@ -228,7 +233,7 @@ std::string resources(const GameFact& fact, const ContentRegistry& registry, con
     for (const auto& [resource, amount] : paid->as_dict()) {
       if (!amount.is_number() || !written_above_zero(amount.as_real())) continue;
       if (!parts.empty()) parts += "、";
-      parts += ActivityLogFormatter::value(amount.as_real()) + resource_label(resource.text());
+      parts += ActivityLogFormatter::value(amount.as_real()) + resource_text(resource.text());
     }
     if (parts.empty()) return "";
     return ActivityLogFormatter::fact_lead_in(fact, registry) + "支付" + parts + "。";
@@ -238,7 +243,7 @@ std::string resources(const GameFact& fact, const ContentRegistry& registry, con
   return ActivityLogFormatter::fact_lead_in(fact, registry) +
          fmt::format("{}{}{}{}。", actor_name(fd::id(d, "target_id"), registry, state),
                      fact.kind == Id("resource_recovered") ? "恢复" : "失去",
-                     ActivityLogFormatter::value(actual), resource_label(text_of(d, "resource")));
+                     ActivityLogFormatter::value(actual), resource_text(text_of(d, "resource")));
 }
 
 std::string stat_gained(const GameFact& fact, const ContentRegistry& registry, const GameState&) {
@@ -246,12 +251,11 @@ std::string stat_gained(const GameFact& fact, const ContentRegistry& registry, c
   const Value* record = fd::find(fact.data, "modifier");
   ValueModifier term;
   if (!record || ValueModifier::from_record(*record, term) != Err::OK || term.scope.empty()) return "";
-  // A gain written as "+0" or "+0%" tells of nothing.
   using Op = ValueModifier::Operation;
   if (term.operation == Op::ADD || term.operation == Op::FINAL_ADD || term.operation == Op::INCREASE) {
     const std::string shown = ActivityLogFormatter::value(
         std::fabs(term.amount), term.operation == Op::INCREASE ? Id("ratio") : stat_unit(term.target));
-    if (shown == "0" || shown == "0%") return "";
+    if (writes_nothing(shown)) return "";
   }
   return ActivityLogFormatter::fact_lead_in(fact, registry) + "你的" + ActivityLogFormatter::term_text(term) +
          "。";
@@ -357,9 +361,9 @@ std::string ActivityLogFormatter::attributes(const StatMap& before, const StatMa
   for (const auto& [stat, amount] : after) {
     const double change = change_of(before, stat, amount);
     if (std::fabs(change) < 0.00001) continue;
-    // "增长0" tells of nothing: a change too small to write is left out.
+    // A change too small to write is left out.
     const std::string written = value(std::fabs(change), stat_unit(stat));
-    if (written == "0" || written == "0%") continue;
+    if (writes_nothing(written)) continue;
     if (!parts.empty()) parts += "，";
     parts += stat_label(stat) + (change > 0 ? "增长" : "降低") + written;
   }

@@ -636,14 +636,15 @@ Dict GameSession::stat_labels() const {
 }
 
 Dict GameSession::stat_units() const {
+  // The table the standard rules are made from, in their order: one walk, no
+  // search of it per target.
   Dict out;
-  for (Id target : CalculationRules::standard().targets()) {
-    const CalculationTarget* entry = find_calculation_target(target.str());
-    const StatDisplay display = entry ? entry->display : StatDisplay::WHOLE;
-    std::string unit = CalculationRules::standard().profile(target).unit.str();
-    if (display == StatDisplay::SWITCH) unit = "switch";
-    if (display == StatDisplay::RATE) unit = "rate";
-    out.set(Key(target), std::move(unit));
+  for (const CalculationTarget& entry : CALCULATION_TARGETS) {
+    const char* unit = entry.display == StatDisplay::SWITCH ? "switch"
+                       : entry.display == StatDisplay::RATE ? "rate"
+                       : entry.ratio                        ? "ratio"
+                                                            : "points";
+    out.set(Key(Id(entry.id)), unit);
   }
   return out;
 }

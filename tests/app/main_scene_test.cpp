@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "engine/game_engine.h"
 #include "model/definitions/character_definition.h"
@@ -279,12 +280,20 @@ TEST(UserDataDirectory, TheXdgDataHomeOrItsDefaultUnderHome) {
 TEST(UserDataDirectory, WithNoHomeAtAllAPrivateTemporaryDirectoryAndTheWindowSaysSo) {
   TestDir dir;
   const std::string tmp = dir.path();
-  auto env = [&](const char* name) { return std::string(name) == "TMPDIR" ? tmp.c_str() : nullptr; };
-  DataDirectory found = user_data_directory(env, [] { return std::string(); });
-  EXPECT_EQ(found.path.rfind(tmp + "/wayfarer-", 0), 0u) << found.path;
-  EXPECT_TRUE(std::filesystem::is_directory(found.path));
-  EXPECT_THAT(found.notice, HasSubstr("未设置 HOME"));
-  EXPECT_THAT(found.notice, HasSubstr(found.path));
+  // The notice names what was wrong with HOME: unset, or set but relative.
+  const std::pair<const char*, const char*> cases[] = {{nullptr, "未设置 HOME"},
+                                                       {"here", "HOME 不是绝对路径"}};
+  for (const auto& [home, told] : cases) {
+    auto env = [&](const char* name) {
+      const std::string variable = name;
+      return variable == "TMPDIR" ? tmp.c_str() : variable == "HOME" ? home : nullptr;
+    };
+    DataDirectory found = user_data_directory(env, [] { return std::string(); });
+    EXPECT_EQ(found.path.rfind(tmp + "/wayfarer-", 0), 0u) << found.path;
+    EXPECT_TRUE(std::filesystem::is_directory(found.path));
+    EXPECT_THAT(found.notice, HasSubstr(told));
+    EXPECT_THAT(found.notice, HasSubstr(found.path));
+  }
 }
 
 TEST(DataDirectoryProblem, AMissingDirectoryIsMadeAndOneThatCannotBeIsNamed) {
