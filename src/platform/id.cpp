@@ -1,6 +1,7 @@
 #include "platform/id.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -22,6 +23,7 @@ struct InternTable {
   std::unordered_set<std::string, TextHash, std::equal_to<>> strings;
   // Texts a file brought that its scope may still give back.
   std::unordered_set<const std::string*> provisional;
+  std::atomic<uint64_t> removed{0};
 };
 
 InternTable& table() {
@@ -123,6 +125,10 @@ size_t Id::interned_count() {
   return t.strings.size();
 }
 
+uint64_t Id::removed_count() {
+  return table().removed.load(std::memory_order_relaxed);
+}
+
 ProvisionalIds::ProvisionalIds() : outer_(open_scope) {
   open_scope = this;
 }
@@ -140,6 +146,7 @@ ProvisionalIds::~ProvisionalIds() {
     // Gone from the provisional set: something else asked for it since.
     if (t.provisional.erase(text) == 0 || kept_) continue;
     t.strings.erase(t.strings.find(std::string_view(*text)));
+    t.removed.fetch_add(1, std::memory_order_relaxed);
   }
 }
 

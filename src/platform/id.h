@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ class Id {
   static Id from_file(std::string_view text, bool* made = nullptr);
   // How many texts the table holds, for tests and diagnostics.
   static size_t interned_count();
+  // How many texts have left the table, ever: only after one has may a new
+  // text take the address of an old one.
+  static uint64_t removed_count();
 
   friend bool operator==(Id a, Id b) { return a.text_ == b.text_; }
   friend std::strong_ordering operator<=>(Id a, Id b) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/build_identity.h"
 #include "platform/digest.h"
+#include "platform/id.h"
 #include "platform/value_codec.h"
 
 namespace wf {
@@ -26,6 +28,75 @@ struct Entry {
   const Value* value;
 };
 
+bool before(const Entry& a, const Entry& b) {
+  return *a.text < *b.text;
+}
+
+// The text order of the keys of dictionaries with string keys only, kept per
+// sequence of keys. Records of one kind repeat one sequence, and interned keys
+// make equal sequences equal words: a sort is made once per kind of record,
+// and finding it again reads the key words and no text. An address stands for
+// its text only while no text has left the table since the orders were made.
+class KeyOrders {
+ public:
+  void check_addresses() {
+    const uint64_t removed = Id::removed_count();
+    if (removed != removed_) orders_.clear(), kept_keys_ = 0;
+    removed_ = removed;
+  }
+  // Where each entry goes, or null for a dictionary whose order is not kept.
+  const std::vector<uint32_t>* of(const Dict& dict) {
+    const size_t size = dict.size();
+    if (size < 2 || size > KEPT_UP_TO) return nullptr;
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const auto& entry : dict) {
+      if (!entry.first.is_string()) return nullptr;
+      hash = (hash ^ reinterpret_cast<uintptr_t>(&entry.first.as_string())) * 0x100000001b3ULL;
+    }
+    auto [from, to] = orders_.equal_range(hash);
+    for (auto found = from; found != to; ++found)
+      if (same_keys(found->second.keys, dict)) return &found->second.order;
+    if (kept_keys_ + size > KEYS_KEPT) {  // keys made of data: begin again
+      orders_.clear();
+      kept_keys_ = 0;
+    }
+    kept_keys_ += size;
+    return &orders_.emplace(hash, made(dict))->second.order;
+  }
+
+ private:
+  static constexpr size_t KEPT_UP_TO = 1024;
+  static constexpr size_t KEYS_KEPT = size_t{1} << 16;
+
+  struct Order {
+    std::vector<const std::string*> keys;
+    std::vector<uint32_t> order;
+  };
+
+  static bool same_keys(const std::vector<const std::string*>& keys, const Dict& dict) {
+    if (keys.size() != dict.size()) return false;
+    size_t at = 0;
+    for (const auto& entry : dict)
+      if (keys[at++] != &entry.first.as_string()) return false;
+    return true;
+  }
+  static Order made(const Dict& dict) {
+    Order order;
+    for (const auto& entry : dict) order.keys.push_back(&entry.first.as_string());
+    order.order.resize(order.keys.size());
+    for (uint32_t at = 0; at < order.order.size(); ++at) order.order[at] = at;
+    std::stable_sort(order.order.begin(), order.order.end(),
+                     [&order](uint32_t a, uint32_t b) { return *order.keys[a] < *order.keys[b]; });
+    return order;
+  }
+
+  std::unordered_multimap<uint64_t, Order> orders_;
+  size_t kept_keys_ = 0;
+  uint64_t removed_ = 0;
+};
+
+thread_local KeyOrders key_orders;
+
 // The entries of a dictionary in ascending order of their key texts, those
 // that skip says are left out. String keys are read in place; integer keys
 // are spelled into spelled, which holds the texts as long as the entries.
@@ -33,6 +104,14 @@ template <class Skip>
 std::vector<Entry> sorted_entries(const Dict& dict, Skip skip, std::vector<std::string>& spelled) {
   std::vector<Entry> entries;
   entries.reserve(dict.size());
+  if (const std::vector<uint32_t>* order = key_orders.of(dict)) {
+    const std::vector<Dict::Entry>& in_place = dict.entries();
+    for (uint32_t at : *order) {
+      const auto& [key, value] = in_place[at];
+      if (!skip(key.as_string())) entries.push_back({&key.as_string(), &value});
+    }
+    return entries;
+  }
   for (const auto& [key, value] : dict) {
     const std::string* text = nullptr;
     if (key.is_string()) {
@@ -43,7 +122,6 @@ std::vector<Entry> sorted_entries(const Dict& dict, Skip skip, std::vector<std::
     }
     if (!skip(*text)) entries.push_back({text, &value});
   }
-  auto before = [](const Entry& a, const Entry& b) { return *a.text < *b.text; };
   // Records keep one key order, mostly not sorted; but a dictionary written
   // sorted needs no sort.
   if (!std::is_sorted(entries.begin(), entries.end(), before))
@@ -375,6 +453,7 @@ void write_run(ValueWriter& out, const Value& run) {
 }  // namespace
 
 Value ReplayCodec::canonical(const Value& value) {
+  key_orders.check_addresses();
   if (value.is_dict()) {
     Dict result;
     std::vector<std::string> spelled;
@@ -398,6 +477,7 @@ std::string ReplayCodec::checksum(const Value& checkpoint) {
   thread_local size_t last_size = 0;
   Bytes bytes;
   splices.clear();
+  key_orders.check_addresses();
   {
     ValueWriter out(bytes, last_size);
     checksum_writer = &out;

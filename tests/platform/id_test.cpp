@@ -60,6 +60,7 @@ TEST(Id, OrdersByUtf8ByteText) {
 TEST(ProvisionalIds, GiveBackTheKeysOfFilesThatDidNotLoad) {
   auto key = [](const char* name) { return Id::from_file(std::string("provisional.test.") + name); };
   const size_t before = Id::interned_count();
+  const uint64_t removed = Id::removed_count();
   {
     ProvisionalIds failed;
     key("dropped");
@@ -69,6 +70,7 @@ TEST(ProvisionalIds, GiveBackTheKeysOfFilesThatDidNotLoad) {
     EXPECT_EQ(asked, key("asked"));
   }
   EXPECT_EQ(Id::interned_count(), before + 1);
+  EXPECT_EQ(Id::removed_count(), removed + 1) << "the one given back";
   {
     ProvisionalIds outer;
     {
@@ -88,6 +90,7 @@ TEST(ProvisionalIds, GiveBackTheKeysOfFilesThatDidNotLoad) {
   EXPECT_EQ(key("loaded").str(), "provisional.test.loaded");
   key("outside any scope");
   EXPECT_EQ(Id::interned_count(), before + 3);
+  EXPECT_EQ(Id::removed_count(), removed + 2);
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/build_identity.h"
 #include "platform/digest.h"
 #include "platform/files.h"
+#include "platform/id.h"
 #include "platform/identity_digest.h"
+#include "platform/printf_format.h"
 #include "platform/rng.h"
 #include "platform/value_codec.h"
 #include "support/round_trip.h"
@@ -131,8 +136,26 @@ Value shared_record(int uid, int count, size_t name_length = 40) {
   return value;
 }
 
+// The canonical form made afresh, every dictionary's keys sorted by their
+// texts: what the checksum's kept key orders are held against.
+Value sorted_afresh(const Value& value) {
+  if (value.is_array()) {
+    Array items;
+    for (const Value& item : value.as_array()) items.push_back(sorted_afresh(item));
+    return Value(std::move(items));
+  }
+  if (!value.is_dict()) return value;
+  std::vector<std::pair<std::string, const Value*>> entries;
+  for (const auto& [key, item] : value.as_dict()) entries.emplace_back(key.text(), &item);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  Dict sorted;
+  for (const auto& [text, item] : entries) sorted.append(text, sorted_afresh(*item));
+  return Value(std::move(sorted));
+}
+
 std::string plain_sum(const Value& checkpoint) {
-  return sha256_hex(std::span<const uint8_t>(encode_value(ReplayCodec::canonical(checkpoint))));
+  return sha256_hex(std::span<const uint8_t>(encode_value(sorted_afresh(checkpoint))));
 }
 
 // The sums of a run that changes between checkpoints as a late run does: a
@@ -234,6 +257,64 @@ TEST(ReplayChecksum, ManyCheckpointsOfFewChangesSumAsThePlainDigest) {
     const Value checkpoint(Dict{{"rng_state", pass}, {"run", Dict{{"instances", std::move(list)}}}});
     ASSERT_EQ(ReplayCodec::checksum(checkpoint), plain_sum(checkpoint)) << "checkpoint " << pass;
   }
+}
+
+Value records_of(const std::vector<std::string>& keys, int count, int seed) {
+  Array records;
+  for (int i = 0; i < count; ++i) {
+    Dict record;
+    for (size_t at = 0; at < keys.size(); ++at) record.append(keys[at], i * seed + static_cast<int>(at));
+    records.push_back(Value(std::move(record)));
+  }
+  return Value(std::move(records));
+}
+
+// The checksum sorts the keys of a kind of record once and keeps the order
+// by the sequence of its interned keys: every way a sequence may come again,
+// or look as if it did, sums as a fresh sort.
+TEST(ReplayChecksum, KeptKeyOrdersSumAsAFreshSort) {
+  const std::vector<std::string> kind = {"uid", "definition_id", "owner", "location", "quantity", "equipped"};
+  const std::vector<std::string> reordered(kind.rbegin(), kind.rend());
+  Dict wide;  // more keys than an order is kept for
+  for (int i = 1500; i > 0; --i) wide.append(printf_format("k%04d", i * 7 % 1501), i);
+  Array of_data;  // keys made of data, beyond what the kept orders hold
+  for (int i = 0; i < 3000; ++i) {
+    Dict record;
+    for (int key = 30; key > 0; --key) record.append(printf_format("data.%d.%d", i, key), key);
+    of_data.push_back(Value(std::move(record)));
+  }
+  const std::vector<std::pair<const char*, Value>> cases = {
+      {"records of one kind", records_of(kind, 50, 1)},
+      {"the same kind again, other values", records_of(kind, 50, 3)},
+      {"its keys in another order", records_of(reordered, 50, 1)},
+      {"one key fewer", records_of({kind.begin(), kind.end() - 1}, 5, 2)},
+      {"integer keys beside texts", Value(Dict{{10, 1}, {2, 2}, {"b", 3}, {"a", 4}})},
+      {"a wide dictionary", Value(wide)},
+      {"keys made of data", Value(of_data)},
+      {"the first kind after those", records_of(kind, 5, 4)},
+  };
+  for (const auto& [name, part] : cases) {
+    SCOPED_TRACE(name);
+    const Value checkpoint(Dict{{"run", Dict{{"records", part}, {"steps", 1}}}, {"rng", "7"}});
+    EXPECT_EQ(ReplayCodec::checksum(checkpoint), plain_sum(checkpoint));
+    EXPECT_EQ(ReplayCodec::checksum(checkpoint), plain_sum(checkpoint)) << "summed again";
+  }
+
+  // Texts a file brought leave the table when its load fails; new texts may
+  // then take their addresses, in another order of texts.
+  auto file_keys = [](const char* prefix, bool descending) {
+    Dict record;
+    for (int i = 0; i < 20; ++i)
+      record.append(Id::from_file(printf_format("%s.%02d", prefix, descending ? 19 - i : i)), i);
+    return Value(Dict{{"run", Value(std::move(record))}});
+  };
+  {
+    ProvisionalIds failed;
+    const Value checkpoint = file_keys("codec.dropped", true);
+    EXPECT_EQ(ReplayCodec::checksum(checkpoint), plain_sum(checkpoint));
+  }
+  const Value after = file_keys("codec.brought", false);
+  EXPECT_EQ(ReplayCodec::checksum(after), plain_sum(after));
 }
 
 void write_text(const std::string& path, const std::string& text) {
