@@ -1,8 +1,8 @@
 // Every talent of the game, acquired by the player and by the enemy with its
 // progress at the edges (zero, negative, NaN, infinities, the largest
-// numbers), carried through a battle, a draw, an event and a stage clear,
-// then removed: no case may fail the engine, and the run must round-trip its
-// checkpoint after each stage. The progress keys swept are those a talent
+// numbers), carried through a battle, a draw, journey steps and their
+// cycles, an event and a stage clear, then removed: no case may fail the
+// engine, and the run must round-trip its checkpoint after each stage. The progress keys swept are those a talent
 // writes itself in a plain pass, beside the keys talents commonly read, so a
 // talent added to the catalog joins the sweep with its own keys.
 #include <gtest/gtest.h>
@@ -138,6 +138,11 @@ class TalentSweep {
     for (Id kind : OUTSIDE_FACTS)
       facts.push_back(RuleEffect::publish(std::make_shared<GameFact>(
           kind, Dict{{"actor_id", PLAYER.str()}, {"amount", amount}, {"count", amount}})));
+    // The cycles of the travel talents after the steps, a short walk and a long one.
+    for (double steps : {1.0, 7.0}) {
+      facts.push_back(RuleEffect::advance_journey_cycles(steps));
+      facts.back()->actor_id = PLAYER;
+    }
     if (std::string problem = drive_.resolve(facts); !problem.empty()) return "outside: " + problem;
     return drive_.round_trip("after the event and the stage clear");
   }
