@@ -2,9 +2,9 @@
 // progress at the edges (zero, negative, NaN, infinities, the largest
 // numbers), carried through a battle, a draw, journey steps and their
 // cycles, an event and a stage clear, then removed: no case may fail the
-// engine, and the run must round-trip its checkpoint after each stage. The progress keys swept are those a talent
-// writes itself in a plain pass, beside the keys talents commonly read, so a
-// talent added to the catalog joins the sweep with its own keys.
+// engine, and the run must round-trip its checkpoint after each stage. The progress keys swept are those a
+// talent writes itself in a plain pass, beside the keys talents commonly read, so a talent added to the
+// catalog joins the sweep with its own keys.
 #include <gtest/gtest.h>
 
 #include <cstdint>
