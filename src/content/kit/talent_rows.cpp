@@ -18,6 +18,7 @@ RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts) : row_(row
   removal_policy = row_.removal;
   for (TalentId product : row_.material_for) material_for.push_back(product.id());
   for (ActionId action : row_.grants) granted_actions.push_back(action.id());
+  for (const CycleRow& cycle : row_.cycles) journey_cycles.emplace_back(cycle.key.id(), cycle.steps);
   binding().numbers(row_.n);
   for (const TermRow& term : row_.terms) binding().term(term);
   for (Name counter : row_.shown) binding().param(counter.text, Formula::Show::NUMBER);
@@ -36,6 +37,14 @@ EffectList RowTalent::on_acquired(const RuleContext& context) const {
 
 EffectList RowTalent::react(const GameFact& fact, const RuleContext& context) const {
   return row_.react ? row_.react(row_, fact, context) : EffectList();
+}
+
+EffectList RowTalent::on_journey_cycle(Id key, int64_t count, const RuleContext& context) const {
+  return row_.journey_cycle ? row_.journey_cycle(row_, key, count, context) : EffectList();
+}
+
+EffectList RowTalent::perform_search(const RuleContext& context) const {
+  return row_.search ? row_.search(row_, context) : EffectList();
 }
 
 void RowTalent::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {

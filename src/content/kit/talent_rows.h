@@ -30,6 +30,13 @@ struct TagAmount {
   int64_t amount = 1;
 };
 
+// A journey cycle of a travel talent: every `steps` steps its journey_cycle
+// hook answers; the key is the progress key that keeps the cycle's rest.
+struct CycleRow {
+  Name key{};
+  double steps = 1;
+};
+
 struct TalentRow;
 namespace talent_hooks {
 using Acquired = EffectList (*)(const TalentRow& row, const RuleContext& context);
@@ -37,6 +44,9 @@ using React = EffectList (*)(const TalentRow& row, const GameFact& fact, const R
 using Before = void (*)(const TalentRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
 using Modifiers = std::vector<ValueModifier> (*)(const TalentRow& row, const ModifierContext& context);
+using Cycle = EffectList (*)(const TalentRow& row, Id key, int64_t count, const RuleContext& context);
+// A search entry's search, also when another source invokes it.
+using Search = EffectList (*)(const TalentRow& row, const RuleContext& context);
 }  // namespace talent_hooks
 
 struct TalentRow {
@@ -61,6 +71,7 @@ struct TalentRow {
   List<Fact, 4> facts{};
   List<Phase, 3> phases{};
   List<Ref, 4> references{};
+  List<CycleRow, 1> cycles{};
   // Progress counters the lines show ({name}): of the character instance a
   // description is made for, the plain description shows them at 0.
   List<Name, 3> shown{};
@@ -68,6 +79,8 @@ struct TalentRow {
   talent_hooks::React react = nullptr;
   talent_hooks::Before before = nullptr;
   talent_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
+  talent_hooks::Cycle journey_cycle = nullptr;
+  talent_hooks::Search search = nullptr;
 };
 
 class RowTalent : public TextBound<ContentDefinition> {
@@ -80,6 +93,8 @@ class RowTalent : public TextBound<ContentDefinition> {
 
   EffectList on_acquired(const RuleContext& context) const override;
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
+  EffectList on_journey_cycle(Id key, int64_t count, const RuleContext& context) const override;
+  EffectList perform_search(const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   std::vector<TagContribution> tag_contributions(const ContentContext& context) const override;

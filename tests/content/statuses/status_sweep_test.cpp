@@ -7,15 +7,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/check.h"
 #include "session/game_command.h"
-#include "support/checkpoint_check.h"
 #include "support/content_harness.h"
+#include "support/sweep_driver.h"
 
 namespace wf {
 namespace {
@@ -29,37 +27,12 @@ const char* const SWEPT_KEYS[] = {"amount", "remaining", "stacks", "loss_log", "
                                   "physical_block_flat", "magical_block_flat", "physical_block_ratio", "armor"};
 // clang-format on
 
-struct StatusEdge {
-  const char* name;
-  Value value;
-};
-
-const std::vector<StatusEdge>& status_edges() {
-  static const std::vector<StatusEdge> EDGES = {
-      {"zero", 0.0},
-      {"negative", -5.0},
-      {"NaN", std::numeric_limits<double>::quiet_NaN()},
-      {"+infinity", std::numeric_limits<double>::infinity()},
-      {"-infinity", -std::numeric_limits<double>::infinity()},
-      {"huge", 1e300},
-      {"largest integer", std::numeric_limits<int64_t>::max()},
-  };
-  return EDGES;
-}
-
 // One battle of the harness, begun once and loaded back for every case.
 class StatusSweep {
  public:
-  explicit StatusSweep(ContentHarness& harness) : h_(harness), commands_(CommandTable::standard()) {
-    h_.loadout = {ContentHarness::STRIKE, ContentHarness::SWING, ContentHarness::BOLT};
-    h_.enemy_actions = {ContentHarness::SWING, ContentHarness::DOUBLE, ContentHarness::WAIT};
-  }
+  explicit StatusSweep(ContentHarness& harness) : h_(harness), drive_(harness) {}
 
-  void begin() {
-    h_.battle();
-    h_.engine().log = [](const std::string&) {};  // passed-over requests are what the sweep makes
-    start_ = h_.engine().capture_checkpoint();
-  }
+  void begin() { start_ = drive_.begin_battle(); }
 
   // Every problem, one line each naming the status, the bearer and the edge;
   // of one status when it is named.
@@ -68,7 +41,7 @@ class StatusSweep {
     for (const ContentDefinition* status : h_.engine().registry.by_kind(ContentDefinition::Kind::STATUS)) {
       if (!only.empty() && status->id != only) continue;
       for (Id bearer : {PLAYER, ENEMY})
-        for (const StatusEdge& edge : status_edges()) {
+        for (const SweepValue& edge : SweepDriver::value_edges()) {
           const std::string problem = run_case(status->id, bearer, edge);
           if (!problem.empty())
             problems.push_back(status->id.str() + " on " + bearer.str() + " / " + edge.name + ": " + problem);
@@ -81,7 +54,7 @@ class StatusSweep {
   int64_t spins() const { return spins_; }
 
  private:
-  std::string run_case(Id status, Id bearer, const StatusEdge& edge) {
+  std::string run_case(Id status, Id bearer, const SweepValue& edge) {
     GameEngine& engine = h_.engine();
     if (engine.load_checkpoint(start_) != Err::OK) return "the battle does not load";
     Dict params;
@@ -93,63 +66,28 @@ class StatusSweep {
       EffectRef effect = RuleEffect::status(status, bearer, "sweep", params);
       effect->caster_id = caster;
       effect->source_uid = "sweep";
-      if (std::string problem = resolve({effect}); !problem.empty()) return problem;
+      if (std::string problem = drive_.resolve({effect}); !problem.empty()) return problem;
     }
-    if (std::string problem = round_trip("applied"); !problem.empty()) return problem;
+    if (std::string problem = drive_.round_trip("applied"); !problem.empty()) return problem;
     for (int spin = 0; spin < 5 && engine.state.battle.is_active(); ++spin, ++spins_)
-      if (std::string problem = command(GameCommand::make("spin")); !problem.empty()) return problem;
-    // A revival answers an execution as often as it has lives; it must run out.
-    for (int execution = 0; execution < 100 && engine.state.battle.is_active(); ++execution)
-      if (std::string problem = resolve({RuleEffect::execute_life(ENEMY)}); !problem.empty()) return problem;
-    if (engine.state.battle.is_active()) return "the battle did not end";
-    return round_trip("after the battle");
-  }
-
-  std::string settle() {
-    GameEngine& engine = h_.engine();
-    for (int frame = 0; frame < 10000 && engine.is_busy(); ++frame) engine.pump();
-    if (engine.is_failed()) return "the engine failed: " + engine.error_message;
-    if (engine.is_busy()) return "the engine did not settle";
-    return "";
-  }
-
-  std::string resolve(const EffectList& effects) {
-    GameEngine& engine = h_.engine();
-    if (engine.start_command() != Err::OK) return "the engine refuses a command";
-    engine.push_task([&engine, effects] { engine.enqueue(effects); });
-    return settle();
-  }
-
-  // A refused command is no fault: a status may stop the player's spin.
-  std::string command(const Value& command) {
-    if (GameCommand::execute(h_.engine(), command, *commands_).error != Err::OK) return "";
-    return settle();
-  }
-
-  std::string round_trip(const char* when) {
-    const ::testing::AssertionResult result = checkpoint_round_trips(h_.engine());
-    return result ? "" : std::string(when) + ": " + result.message();
+      if (std::string problem = drive_.command(GameCommand::make("spin")); !problem.empty()) return problem;
+    if (std::string problem = drive_.end_battle(); !problem.empty()) return problem;
+    return drive_.round_trip("after the battle");
   }
 
   ContentHarness& h_;
-  std::shared_ptr<CommandTable> commands_;
+  SweepDriver drive_;
   Value start_;
   int64_t cases_ = 0;
   int64_t spins_ = 0;
 };
-
-std::string status_listing(const std::vector<std::string>& problems) {
-  std::string text;
-  for (size_t i = 0; i < problems.size() && i < 100; ++i) text += problems[i] + "\n";
-  return text;
-}
 
 TEST(StatusSweep, NoStatusOfTheGameFailsTheEngineAtAnyEdge) {
   ContentHarness h;
   StatusSweep sweep(h);
   sweep.begin();
   const std::vector<std::string> problems = sweep.run();
-  EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << status_listing(problems);
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problems:\n" << problem_listing(problems);
   EXPECT_GT(sweep.cases(), 0);
   std::printf("%lld status cases swept, %lld spins\n", static_cast<long long>(sweep.cases()),
               static_cast<long long>(sweep.spins()));

@@ -1,0 +1,51 @@
+#include "content/kit/progress_records.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/kit/hook_helpers.h"
+
+namespace wf::content {
+
+Crossings Threshold::add(const RuleContext& context, double amount, double threshold) const {
+  // !(x > 0) holds for NaN too.
+  const double added = amount > 0 ? amount : 0.0;
+  const double total = std::max(0.0, progress_real(context, key) + added);
+  Crossings out;
+  double remainder = total;
+  if (threshold > 0 && std::isfinite(threshold)) {
+    const double whole = std::floor(total / threshold);
+    if (whole >= static_cast<double>(MAX_PER_FACT)) {
+      out.count = MAX_PER_FACT;
+      remainder = std::max(0.0, total - static_cast<double>(MAX_PER_FACT) * threshold);
+    } else {
+      out.count = static_cast<int64_t>(whole);
+      remainder = std::fmod(total, threshold);
+    }
+  }
+  out.effects.push_back(RuleEffect::progress(context.source_uid, key.id(), remainder));
+  return out;
+}
+
+Crossings Threshold::add_cycle(const RuleContext& context, double amount, double threshold) const {
+  // Plain arithmetic on purpose: 0 × ∞ is NaN, which adds nothing.
+  return add(context, amount * context.cycle_rate, threshold);
+}
+
+bool Timer::ready(const RuleContext& context) const {
+  return context.is_ready(key.id(), unit);
+}
+
+EffectRef Timer::start(const RuleContext& context, int64_t duration) const {
+  return context.start_timer(key.id(), duration, unit);
+}
+
+bool OncePer::spent(const RuleContext& context) const {
+  return progress_count(context, key, -1) == now(context);
+}
+
+EffectRef OncePer::spend(const RuleContext& context) const {
+  return RuleEffect::progress(context.source_uid, key.id(), now(context));
+}
+
+}  // namespace wf::content
