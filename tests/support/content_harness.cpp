@@ -8,6 +8,7 @@
 #include "fixtures/fixture_whole_run.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
+#include "run/draw_state.h"
 #include "session/game_command.h"
 
 namespace wf::fixtures {
@@ -119,6 +120,11 @@ void ContentHarness::command(const Value& command) {
   const Err code = GameCommand::execute(engine(), command, *commands_).error;
   ASSERT_EQ(code, Err::OK) << GameCommand::op_of(command);
   pump_to_idle(fixture_);
+}
+
+void ContentHarness::put_away_draw() {
+  const DrawState& draw = engine().state.draw;
+  if (draw.blocks_play() && !draw.required) command(GameCommand::make("suspend_draw"));
 }
 
 void ContentHarness::run(const EffectList& effects) {

@@ -82,6 +82,10 @@ class ContentHarness {
 
   // Each runs to the end as one command.
   void command(const Value& command);
+  // A regular talent draw on show (a level gained on an event's page opens
+  // one) put away, as a player does to press on: the player stays as the event
+  // made them. A required round is left for the test to take.
+  void put_away_draw();
   void apply(Id status, Id target, Dict params = {}, Id key = Id("harness"), Id caster = PLAYER,
              std::string source = "harness");
   void run(const EffectList& effects);

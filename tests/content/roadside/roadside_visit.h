@@ -78,12 +78,16 @@ class RoadsideVisit {
     return *found;
   }
 
-  // One command through the table, run to its end when accepted.
+  // One command through the table, run to its end when accepted; a talent
+  // draw it opened is put away.
   Err command(const char* op, Array args = {}) {
     const Err code =
         GameCommand::execute(h.engine(), GameCommand::make(op, std::move(args)), *CommandTable::standard())
             .error;
-    if (code == Err::OK) h.fixture().run();
+    if (code == Err::OK) {
+      h.fixture().run();
+      h.put_away_draw();
+    }
     EXPECT_EQ(h.engine().error_message, "");
     return code;
   }

@@ -62,6 +62,7 @@ GameEngine& StoryRig::start() {
 Err StoryRig::command(const char* op, Array args) {
   const Err code = GameCommand::execute(engine(), GameCommand::make(op, std::move(args)), *table_).error;
   harness_.fixture().run();
+  harness_.put_away_draw();
   EXPECT_EQ(engine().error_message, "") << op;
   return code;
 }

@@ -39,6 +39,7 @@ class StoryRig {
 
   GameEngine& start();
   GameEngine& engine() { return harness_.engine(); }
+  // A talent draw the command opened is put away.
   Err command(const char* op, Array args = {});
   Err choose(const char* choice) { return command("choice", {std::string(choice)}); }
   Err advance(int steps);

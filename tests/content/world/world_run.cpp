@@ -78,6 +78,7 @@ Err WorldRun::attempt(const Value& command) {
   static const std::shared_ptr<CommandTable> commands = CommandTable::standard();
   const Err code = GameCommand::execute(engine(), command, *commands).error;
   harness.fixture().run();
+  harness.put_away_draw();
   return code;
 }
 

@@ -33,8 +33,12 @@ class WorldRun {
 
   GameEngine& start(Id character, int64_t seed = 1);
   GameEngine& engine() { return harness.engine(); }
-  // A command that must succeed, pumped to idle.
-  void command(const Value& command) { harness.command(command); }
+  // A command that must succeed, pumped to idle. Like attempt(), it puts away
+  // a talent draw it opened.
+  void command(const Value& command) {
+    harness.command(command);
+    harness.put_away_draw();
+  }
   // A command's code; a refused one changes nothing.
   Err attempt(const Value& command);
   void choose(const char* choice) { command(make("choice", {choice})); }

@@ -1,0 +1,13 @@
+// The travel family's talents, each group with its registration function.
+#pragma once
+
+namespace wf {
+class DefinitionTable;
+}  // namespace wf
+
+namespace wf::content::talents_travel {
+
+// The talents that grow on journey cycles.
+void add(DefinitionTable& table);
+
+}  // namespace wf::content::talents_travel

@@ -1,0 +1,111 @@
+// The travel talents that grow on journey cycles: what each answers per
+// completed cycle at its owner's counts and travel rate, the rest it keeps,
+// and the lines it shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/records/content_instance.h"
+#include "support/checkpoint_check.h"
+#include "support/content_harness.h"
+
+namespace wf {
+namespace {
+
+using namespace fixtures::harness;
+
+struct Traveller {
+  explicit Traveller(std::vector<Id> talents, double cycle_bonus = 0, StatMap stats = {}) {
+    h.player_stats.set("advance_cycle_bonus", cycle_bonus);
+    for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
+    h.start();
+    EffectList acquisitions;
+    for (Id talent : talents) {
+      acquisitions.push_back(RuleEffect::acquire(talent));
+      acquisitions.back()->actor_id = PLAYER;
+    }
+    h.run(acquisitions);
+  }
+  void walk(double steps) {
+    EffectRef advance = RuleEffect::advance_journey_cycles(steps);
+    advance->actor_id = PLAYER;
+    h.run({advance});
+  }
+  double rest(Id talent) {
+    const InstanceRef held = h.engine().state.find_owned(PLAYER, talent);
+    if (!held) return -1;
+    const Value* steps = held->progress.find(Id("steps"));
+    return steps && steps->is_number() ? steps->as_real() : 0.0;
+  }
+  ContentHarness h;
+};
+
+TEST(TravelCycles, EachTalentGrowsByItsCyclesAndKeepsTheRest) {
+  struct Case {
+    const char* name;
+    std::vector<Id> held;
+    double bonus, steps;
+    const char* stat;
+    double gain, rest;
+  };
+  const Case cases[] = {
+      {"T66 short of six steps", {Id("T66")}, 0, 5, "intelligence", 0, 5},
+      {"T66 six steps, knowledge 1", {Id("T66")}, 0, 6, "intelligence", 3, 0},
+      {"T66 two cycles at once", {Id("T66")}, 0, 13, "intelligence", 6, 1},
+      {"T66 at the doubled rate", {Id("T66")}, 1, 3, "intelligence", 3, 0},
+      {"T64 the primaries, knowledge 1", {Id("T64")}, 0, 6, "strength", 3, 0},
+      {"T67 the HP maximum", {Id("T67")}, 0, 6, "hp_max", 60, 0},
+      {"T67 the MP maximum", {Id("T67")}, 0, 12, "mp_max", 30, 0},
+      {"T67 without T64 grows no primary", {Id("T67")}, 0, 6, "strength", 0, 0},
+      {"T67 with T64: travel 2, and T64's own", {Id("T67"), Id("T64")}, 0, 6, "strength", 6 + 3, 0},
+      {"T183 one per step", {Id("T183")}, 0, 3, "agility", 3, 0},
+      {"T183 a half more per step", {Id("T183")}, 0.5, 3, "agility", 4, 0.5},
+      {"T272 MP per step, travel 1", {Id("T272")}, 0, 2, "mp", 10, 0},
+      {"T272 travel 2 with T183", {Id("T272"), Id("T183")}, 0, 1, "mp", 7, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Traveller traveller(c.held, c.bonus);
+    ActorState& player = traveller.h.engine().state.actor(PLAYER);
+    if (Id(c.stat) == Id("mp")) player.mp = 0;
+    auto read = [&] { return Id(c.stat) == Id("mp") ? player.mp : traveller.h.stat(PLAYER, Id(c.stat)); };
+    const double before = read();
+    traveller.walk(c.steps);
+    EXPECT_DOUBLE_EQ(read() - before, c.gain);
+    EXPECT_DOUBLE_EQ(traveller.rest(c.held.front()), c.rest);
+    EXPECT_TRUE(checkpoint_round_trips(traveller.h.engine()));
+  }
+}
+
+TEST(TravelCycles, T64RaisesThePrimaryGrowthsAndBothBlocks) {
+  Traveller traveller({Id("T64")}, 0, StatMap{{"strength_growth", 10}, {"intelligence_growth", 5}});
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("strength_growth")), 12);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("intelligence_growth")), 6);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("physical_block_flat")), 30);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("magical_block_flat")), 30);
+}
+
+TEST(TravelCycles, TermsAndLinesComeFromTheNumbers) {
+  Traveller traveller({Id("T66"), Id("T183"), Id("T272")});
+  const double growth = traveller.h.stat(PLAYER, Id("mp_max_growth"));
+  traveller.h.run({RuleEffect::remove(traveller.h.engine().state.find_owned(PLAYER, Id("T66"))->uid)});
+  EXPECT_DOUBLE_EQ(growth - traveller.h.stat(PLAYER, Id("mp_max_growth")), 8);
+  const ContentRegistry& registry = traveller.h.engine().registry;
+  EXPECT_EQ(registry.find(Id("T66"))->description_text,
+            (std::vector<std::string>{"1. MP上限成长+8。", "2. 每前进6步，智力永久+3×求知天赋数。"}));
+  EXPECT_EQ(registry.find(Id("T67"))->description_text,
+            (std::vector<std::string>{"1. 每前进6步，HP上限永久+60，MP上限永久+15。",
+                                      "2. 持有「行旅见闻」时，每前进6步，三围再永久+3×旅行天赋数。"}));
+  EXPECT_EQ(registry.find(Id("T64"))->description_text,
+            (std::vector<std::string>{"1. 力量成长+20%，敏捷成长+20%，智力成长+20%。",
+                                      "2. 物理固定格挡+30，魔法固定格挡+30。",
+                                      "3. 每前进6步，三围永久+3×求知天赋数。"}));
+  EXPECT_EQ(registry.find(Id("T183"))->description_text,
+            (std::vector<std::string>{"1. 每前进1步，敏捷永久+1。"}));
+  EXPECT_EQ(registry.find(Id("T272"))->description_text,
+            (std::vector<std::string>{"1. 每前进1步，回复（3+2×旅行天赋数）点MP。"}));
+}
+
+}  // namespace
+}  // namespace wf
