@@ -14,10 +14,9 @@
 #include <chrono>
 #include <memory>
 
+#include "bench_whole_run.h"
 #include "engine/game_engine.h"
-#include "fixtures/content_fixture.h"
 #include "fixtures/fixture_whole_run.h"
-#include "model/definitions/consumable_definition.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
 #include "session/replay_codec.h"
@@ -25,33 +24,7 @@
 namespace wf {
 namespace {
 
-constexpr int64_t SEED = 23;
-const Id KEEPSAKE("item.bench.keepsake");
-
-const ContentRegistry& run_content() {
-  static fixtures::ContentFixture* content = [] {
-    auto* made = new fixtures::ContentFixture();
-    fixtures::add_whole_run_fixtures(*made);
-    // Carried, never used, sold or worn.
-    auto& keepsake = made->define<ConsumableDefinition>(KEEPSAKE);
-    keepsake.display_name = "石子";
-    keepsake.stackable = false;
-    return made;
-  }();
-  return content->registry();
-}
-
-void carry(GameEngine& engine, int64_t count) {
-  GameState& run = engine.state;
-  StatMap& base = run.player().stats.base;
-  base.set(Id("inventory_slots"), base.get(Id("inventory_slots")) + static_cast<double>(count));
-  for (int64_t i = 0; i < count; ++i) {
-    InstanceRef keepsake = run.make_numbered(KEEPSAKE, Id("player"));
-    run.item_order.push_back(keepsake->uid);
-    run.instances.push_back(std::move(keepsake));
-  }
-  engine.rebuild();
-}
+constexpr int64_t SEED = bench::WHOLE_RUN_SEED;
 
 using Clock = std::chrono::steady_clock;
 double usec(Clock::duration spent) {
@@ -66,7 +39,7 @@ struct Spent {
 // One whole run, its commands chosen by the policy as they come.
 bool play_run(int64_t carried, Spent& spent) {
   const std::shared_ptr<CommandTable> table = CommandTable::standard();
-  GameEngine engine(run_content(), SEED);
+  GameEngine engine(bench::whole_run_content(), SEED);
   fixtures::WholeRunPlayer player;
   Value command = GameCommand::make("start", {fixtures::WHOLE_WALKER});
   for (int i = 0; i < 300; ++i) {
@@ -82,7 +55,7 @@ bool play_run(int64_t carried, Spent& spent) {
     spent.capture += captured - executed;
     spent.checksum += hashed - captured;
     ++spent.commands;
-    if (i == 0 && carried > 0) carry(engine, carried);
+    if (i == 0 && carried > 0) bench::carry_keepsakes(engine, carried);
     if (RunController::is_finished(engine)) return true;
     command = player.next_command(engine);
   }

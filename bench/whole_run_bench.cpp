@@ -29,10 +29,9 @@
 #include <vector>
 
 #include "bench_recorded_command.h"
+#include "bench_whole_run.h"
 #include "engine/game_engine.h"
-#include "fixtures/content_fixture.h"
 #include "fixtures/fixture_whole_run.h"
-#include "model/definitions/consumable_definition.h"
 #include "run/journey_state.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
@@ -41,38 +40,11 @@
 namespace wf {
 namespace {
 
-constexpr int64_t SEED = 23;
-const Id PEBBLE("item.bench.pebble");
+using bench::carry_keepsakes;
+using bench::whole_run_content;
+constexpr int64_t SEED = bench::WHOLE_RUN_SEED;
 
-const ContentRegistry& whole_run_content() {
-  static fixtures::ContentFixture* content = [] {
-    auto* made = new fixtures::ContentFixture();
-    fixtures::add_whole_run_fixtures(*made);
-    // A plain keepsake: carried, never used, sold or worn.
-    auto& pebble = made->define<ConsumableDefinition>(PEBBLE);
-    pebble.display_name = "石子";
-    pebble.stackable = false;
-    return made;
-  }();
-  return content->registry();
-}
-
-// Gives the player that many more pebbles, each a carried item of its own,
-// and the room for them; once the start has settled.
-void carry_pebbles(GameEngine& engine, int64_t count) {
-  if (count == 0) return;
-  GameState& run = engine.state;
-  StatMap& base = run.player().stats.base;
-  base.set(Id("inventory_slots"), base.get(Id("inventory_slots")) + static_cast<double>(count));
-  for (int64_t i = 0; i < count; ++i) {
-    InstanceRef pebble = run.make_numbered(PEBBLE, Id("player"));
-    run.item_order.push_back(pebble->uid);
-    run.instances.push_back(std::move(pebble));
-  }
-  engine.rebuild();
-}
-
-// The commands of the run, found once by the policy, carrying that many pebbles.
+// The commands of the run, found once by the policy, carrying that many keepsakes.
 std::vector<Value> whole_run_script(const CommandTable& table, int64_t carried) {
   GameEngine engine(whole_run_content(), SEED);
   fixtures::WholeRunPlayer player;
@@ -80,7 +52,7 @@ std::vector<Value> whole_run_script(const CommandTable& table, int64_t carried) 
   for (int i = 0; i < 300; ++i) {
     if (GameCommand::execute(engine, script.back(), table).error != Err::OK) return {};
     while (engine.is_busy()) engine.pump();
-    if (i == 0) carry_pebbles(engine, carried);
+    if (i == 0) carry_keepsakes(engine, carried);
     if (RunController::is_finished(engine)) break;
     script.push_back(player.next_command(engine));
   }
@@ -98,7 +70,7 @@ void BM_WholeRunWithCheckpoints(benchmark::State& state) {
     return;
   }
   int64_t commands = 0;
-  // Only the commands are timed: the engine's making and the pebbles' (a
+  // Only the commands are timed: the engine's making and the keepsakes' (a
   // set-up of 20,000 instances and a rebuild) are not the cost of a command.
   std::chrono::steady_clock::duration in_commands{};
   for (auto _ : state) {
@@ -119,7 +91,7 @@ void BM_WholeRunWithCheckpoints(benchmark::State& state) {
       }
       if (first) {
         state.PauseTiming();
-        carry_pebbles(*engine, carried);
+        carry_keepsakes(*engine, carried);
         state.ResumeTiming();
       }
       first = false;
@@ -138,7 +110,7 @@ void BM_WholeRunWithCheckpoints(benchmark::State& state) {
   state.counters["us_per_command"] = commands ? elapsed_us / static_cast<double>(commands) : 0.0;
 }
 // First 1: the recorded run's cost; 0: the same commands without the
-// checkpoints, for comparison. Second: the pebbles carried.
+// checkpoints, for comparison. Second: the keepsakes carried.
 BENCHMARK(BM_WholeRunWithCheckpoints)
     ->ArgNames({"checkpoints", "carried"})
     ->ArgsProduct({{1, 0}, {0, 200, 2000, 20000}})
@@ -184,7 +156,7 @@ void BM_SessionWholeRun(benchmark::State& state) {
       }
       if (i == 0) {
         state.PauseTiming();
-        carry_pebbles(*h->session.engine(), carried);
+        carry_keepsakes(*h->session.engine(), carried);
         state.ResumeTiming();
       }
       ++commands;
