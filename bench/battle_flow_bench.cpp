@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_late_run.h"
 #include "content/content_catalog.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -204,34 +205,6 @@ struct BenchStatusAttack : ActionDefinition {
 using Applied = BenchStatusAttack::Applied;
 const Id BENCH_PLAYER("player"), BENCH_BOSS("enemy");
 
-// What the late-run player carries into the battle: twelve standing statuses
-// of the bosses' families and six timed ones.
-const std::vector<Applied>& late_run_statuses() {
-  static const std::vector<Applied> STATUSES = {
-      // standing: the battle long
-      {"status.death.health_cut", BENCH_PLAYER, {{"loss_log", -0.05}}},
-      {"status.death.frailty", BENCH_PLAYER, {{"stacks", 1.0}}},
-      {"status.death.cold_mana", BENCH_PLAYER, {}},
-      {"status.death.revival_limit", BENCH_PLAYER, {{"limit", int64_t{1}}}},
-      {"status.death.pressure", BENCH_PLAYER, {}},
-      {"status.death.drain_trait", BENCH_PLAYER, {{"stat", "strength"}, {"value", -10.0}}},
-      {"status.spade_mark", BENCH_PLAYER, {{"stacks", 2.0}}},
-      {"status.ingested_attack", BENCH_PLAYER, {{"stacks", 2.0}}},
-      {"status.ingested_guard", BENCH_PLAYER, {{"stacks", 1.0}}},
-      {"status.ingested_armor", BENCH_PLAYER, {{"stacks", 1.0}}},
-      {"status.enemy.duel_oath", BENCH_PLAYER, {}},
-      {"status.silver.broken_divinity", BENCH_PLAYER, {}},
-      // timed: by spins, chains and enemy actions
-      {"status.silver.mist_hidden", BENCH_PLAYER, {}},
-      {"status.silver.mist_curse", BENCH_PLAYER, {}},
-      {"status.death.lamp_lock", BENCH_PLAYER, {}},
-      {"status.hunter_mark", BENCH_PLAYER, {}},
-      {"status.ingestion_vulnerable", BENCH_PLAYER, {}},
-      {"status.enemy.death_edict", BENCH_PLAYER, {{"amount", 100.0}, {"remaining", int64_t{2}}}},
-  };
-  return STATUSES;
-}
-
 // The game's statuses, the late-run player's strike and the boss's four
 // actions, which put statuses on the player and on the boss itself.
 const ContentRegistry& late_run_content() {
@@ -408,18 +381,10 @@ void BM_LateRunBattles(benchmark::State& state) {
   engine.state.instances.push_back(engine.state.make_numbered(Id("bench.late.strike"), BENCH_PLAYER));
   engine.state.loadout.push_back(Id("bench.late.strike"));
   engine.rebuild();
-  EffectList carried;
-  for (const Applied& status : late_run_statuses()) {
-    EffectRef effect = RuleEffect::status(status.status, status.target, "late_run", status.params);
-    effect->caster_id = BENCH_BOSS;
-    carried.push_back(effect);
-  }
-  play_battles(state, engine, Id("bench.boss"), [&carried](GameEngine& battle) {
+  play_battles(state, engine, Id("bench.boss"), [](GameEngine& battle) {
     if (battle.start_command(Id("late_run")) != Err::OK) return;
-    // Fresh records each battle: an effect is a request the engine may fill in.
-    EffectList fresh;
-    for (const EffectRef& effect : carried) fresh.push_back(std::make_shared<RuleEffect>(*effect));
-    battle.push_task([&battle, fresh] { battle.enqueue(fresh); });
+    EffectList carried = bench::late_run_status_effects(BENCH_PLAYER, BENCH_BOSS, Id("late_run"));
+    battle.push_task([&battle, carried] { battle.enqueue(carried); });
     pump_frames(battle);
   });
 }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 
+#include "bench_late_run.h"
 #include "bench_shipped.h"
 #include "content/kit/action_row.h"
 #include "engine/engine_rules.h"
@@ -161,28 +162,44 @@ BENCHMARK(BM_ShearsAfterLongGrowth)->Unit(benchmark::kMillisecond);
 
 // The white-night witch in her seventh life at action power 64: 128 actions
 // a turn (her double turn), 128 blades, stars or suns an action, against a
-// player whose HP no blow can end.
+// player whose HP no blow can end; in the late-run case the player also
+// carries a late run's eighteen statuses, which every blow's rebuilds walk.
+std::unique_ptr<GameEngine> witch_at_high_action_power(bool late_run) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::unique_ptr<GameEngine> engine = boss_battle(Id("enemy.white_night_witch"), 100);
+  ActorState& player = engine->state.player();
+  player.stats.base.set("hp_max", inf);
+  player.hp = inf;
+  engine->state.battle.round_number = 2;  // an even round: her sanctuary lets the blows through
+  AttackRequest blow(std::numeric_limits<double>::max(), AttackRequest::DamageType::TRUE_DAMAGE);
+  blow.can_evade = false;
+  blow.can_crit = false;
+  for (int death = 0; death < 6 && engine->state.battle.is_active(); ++death) {
+    if (engine->begin({RuleEffect::damage(blow, PLAYER, ENEMY)}) != Err::OK) break;
+    while (engine->is_busy()) engine->pump(128);
+  }
+  if (late_run && engine->begin(bench::late_run_status_effects(PLAYER, ENEMY, Id("late_run"))) == Err::OK)
+    while (engine->is_busy()) engine->pump(128);
+  engine->state.actor(ENEMY).stats.base.set("action_power", 64);
+  engine->rebuild();
+  return engine;
+}
+
 void BM_WitchAtHighActionPower(benchmark::State& state) {
-  run_worst_turn(state, [] {
-    const double inf = std::numeric_limits<double>::infinity();
-    std::unique_ptr<GameEngine> engine = boss_battle(Id("enemy.white_night_witch"), 100);
-    ActorState& player = engine->state.player();
-    player.stats.base.set("hp_max", inf);
-    player.hp = inf;
-    engine->state.battle.round_number = 2;  // an even round: her sanctuary lets the blows through
-    AttackRequest blow(std::numeric_limits<double>::max(), AttackRequest::DamageType::TRUE_DAMAGE);
-    blow.can_evade = false;
-    blow.can_crit = false;
-    for (int death = 0; death < 6 && engine->state.battle.is_active(); ++death) {
-      if (engine->begin({RuleEffect::damage(blow, PLAYER, ENEMY)}) != Err::OK) break;
-      while (engine->is_busy()) engine->pump(128);
-    }
-    engine->state.actor(ENEMY).stats.base.set("action_power", 64);
-    engine->rebuild();
-    return engine;
-  });
+  run_worst_turn(state, [] { return witch_at_high_action_power(false); });
 }
 BENCHMARK(BM_WitchAtHighActionPower)->Unit(benchmark::kMillisecond);
+
+void BM_WitchAtHighActionPowerLateRun(benchmark::State& state) {
+  int64_t carried = 0;
+  run_worst_turn(state, [&carried] {
+    std::unique_ptr<GameEngine> engine = witch_at_high_action_power(true);
+    carried = static_cast<int64_t>(engine->state.player().effects.size());
+    return engine;
+  });
+  state.counters["player_statuses"] = static_cast<double>(carried);
+}
+BENCHMARK(BM_WitchAtHighActionPowerLateRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wf
