@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,6 +364,7 @@ constexpr const char* TRAVEL_AND_KNOWLEDGE[] = {
     "T59",  "T122", "T123", "T229", "T230", "T231", "T311", "T314", "T316", "T317", "T186", "T187", "T188",
     "T189", "T190", "T191", "T192", "T193", "T194", "T195", "T196", "T56",  "T60",  "T318", "T57",  "T244",
     "T259", "T315", "T58",  "T118", "T119", "T120", "T121", "T312", "T313"};
+static_assert(std::size(TRAVEL_AND_KNOWLEDGE) == 61, "the two families have 61 talents");
 constexpr size_t LATE_BUILD = 24;
 
 // The shipped catalog beside the fixture battle's own definitions.
