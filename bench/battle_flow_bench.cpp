@@ -18,13 +18,24 @@
 // each arrival reassembles what it touches, not every source), and the
 // fixture battle played by a player who holds 200 of them (target: a third
 // of the fixture battle's rate or better).
+//
+// A late build of the game's own talents: the fixture battle beside the same
+// battle of a player who owns the first 24 travel and knowledge talents the
+// catalog has (it prints which), over the shipped catalog (target: half the
+// fixture battle's rate or better).
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_late_run.h"
+#include "bench_shipped.h"
 #include "content/content_catalog.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -36,6 +47,7 @@
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/attack_request.h"
+#include "model/records/build_snapshot.h"
 #include "model/records/resource_request.h"
 #include "platform/printf_format.h"
 #include "platform/value.h"
@@ -116,62 +128,68 @@ std::unique_ptr<T> make(const DefinitionTable& table, const char* class_path) {
   return std::unique_ptr<T>(static_cast<T*>(table.make(class_path).release()));
 }
 
+// The fixture battle's strike, burn and chill, its ogre in two forms, the
+// pile and the owned talents.
+std::vector<std::unique_ptr<ContentDefinition>> fixture_battle_definitions() {
+  DefinitionTable table;
+  table.add<BenchAttack>("BenchAttack");
+  table.add<BenchTicking>("BenchTicking");
+  table.add<EnemyDefinition>("EnemyDefinition");
+  table.add<BenchOwnedTalent>("BenchOwnedTalent");
+  table.add<BenchPile>("BenchPile");
+  std::vector<std::unique_ptr<ContentDefinition>> list;
+  auto attack = [&](Id id, double damage, Id status, Id target) {
+    auto made = make<BenchAttack>(table, "BenchAttack");
+    made->id = id;
+    made->display_name = id.str();
+    made->damage = damage;
+    made->status = status;
+    made->status_target = target;
+    list.push_back(std::move(made));
+  };
+  attack("bench.strike", 10, "bench.burn", "enemy");
+  attack("bench.claw", 5, Id(), Id());
+  attack("bench.howl", 1, "bench.chill", "player");
+  auto ticking = [&](Id id, GameClock::Unit clock, Id target, double loss) {
+    auto made = make<BenchTicking>(table, "BenchTicking");
+    made->id = id;
+    made->display_name = id.str();
+    made->clock = clock;
+    made->duration = 2;
+    made->target = target;
+    made->loss = loss;
+    list.push_back(std::move(made));
+  };
+  ticking("bench.burn", GameClock::Unit::ENEMY_ACTION, "enemy", 2);
+  ticking("bench.chill", GameClock::Unit::CHAIN, "player", 1);
+  auto enemy = [&](Id id, double hp, std::vector<Id> actions, Id next) {
+    auto made = make<EnemyDefinition>(table, "EnemyDefinition");
+    made->id = id;
+    made->display_name = id.str();
+    made->base_stats = {{"hp_max", hp}, {"mp_max", 10}};
+    made->actions = std::move(actions);
+    made->next_phase_id = next;
+    list.push_back(std::move(made));
+  };
+  enemy("bench.ogre", 120, {"bench.claw", "bench.howl"}, "bench.ogre.risen");
+  enemy("bench.ogre.risen", 100, {"bench.howl", "bench.claw"}, Id());
+  auto pile = make<BenchPile>(table, "BenchPile");
+  pile->id = Id("bench.pile");
+  pile->display_name = "bench.pile";
+  list.push_back(std::move(pile));
+  for (int i = 0; i < OWNED_TALENTS; ++i) {
+    auto made = make<BenchOwnedTalent>(table, "BenchOwnedTalent");
+    made->id = Id(wf::printf_format("bench.talent.%03d", i));
+    made->display_name = made->id.str();
+    list.push_back(std::move(made));
+  }
+  return list;
+}
+
 const ContentRegistry& battle_content() {
   static ContentRegistry registry = [] {
-    DefinitionTable table;
-    table.add<BenchAttack>("BenchAttack");
-    table.add<BenchTicking>("BenchTicking");
-    table.add<EnemyDefinition>("EnemyDefinition");
-    table.add<BenchOwnedTalent>("BenchOwnedTalent");
-    table.add<BenchPile>("BenchPile");
-    std::vector<std::unique_ptr<ContentDefinition>> list;
-    auto attack = [&](Id id, double damage, Id status, Id target) {
-      auto made = make<BenchAttack>(table, "BenchAttack");
-      made->id = id;
-      made->display_name = id.str();
-      made->damage = damage;
-      made->status = status;
-      made->status_target = target;
-      list.push_back(std::move(made));
-    };
-    attack("bench.strike", 10, "bench.burn", "enemy");
-    attack("bench.claw", 5, Id(), Id());
-    attack("bench.howl", 1, "bench.chill", "player");
-    auto ticking = [&](Id id, GameClock::Unit clock, Id target, double loss) {
-      auto made = make<BenchTicking>(table, "BenchTicking");
-      made->id = id;
-      made->display_name = id.str();
-      made->clock = clock;
-      made->duration = 2;
-      made->target = target;
-      made->loss = loss;
-      list.push_back(std::move(made));
-    };
-    ticking("bench.burn", GameClock::Unit::ENEMY_ACTION, "enemy", 2);
-    ticking("bench.chill", GameClock::Unit::CHAIN, "player", 1);
-    auto enemy = [&](Id id, double hp, std::vector<Id> actions, Id next) {
-      auto made = make<EnemyDefinition>(table, "EnemyDefinition");
-      made->id = id;
-      made->display_name = id.str();
-      made->base_stats = {{"hp_max", hp}, {"mp_max", 10}};
-      made->actions = std::move(actions);
-      made->next_phase_id = next;
-      list.push_back(std::move(made));
-    };
-    enemy("bench.ogre", 120, {"bench.claw", "bench.howl"}, "bench.ogre.risen");
-    enemy("bench.ogre.risen", 100, {"bench.howl", "bench.claw"}, Id());
-    auto pile = make<BenchPile>(table, "BenchPile");
-    pile->id = Id("bench.pile");
-    pile->display_name = "bench.pile";
-    list.push_back(std::move(pile));
-    for (int i = 0; i < OWNED_TALENTS; ++i) {
-      auto made = make<BenchOwnedTalent>(table, "BenchOwnedTalent");
-      made->id = Id(wf::printf_format("bench.talent.%03d", i));
-      made->display_name = made->id.str();
-      list.push_back(std::move(made));
-    }
     ContentRegistry made;
-    made.commit(std::move(list));
+    made.commit(fixture_battle_definitions());
     return made;
   }();
   return registry;
@@ -310,6 +328,124 @@ void BM_WholeBattles(benchmark::State& state) {
   play_battles(state, engine, Id("bench.ogre"), [](GameEngine&) {});
 }
 BENCHMARK(BM_WholeBattles)->Arg(0)->Arg(50)->Arg(OWNED_TALENTS)->Unit(benchmark::kMicrosecond);
+
+// The talents of the travel and knowledge families, in the order the game
+// lists them; the late build owns the first 24 of them the catalog has.
+constexpr const char* TRAVEL_AND_KNOWLEDGE[] = {
+    "T01",  "T02",  "T03",  "T05",  "T06",  "T64",  "T66",  "T67",  "T142", "T158", "T183", "T272", "T04",
+    "T65",  "T68",  "T69",  "T159", "T160", "T205", "T206", "T273", "T274", "T275", "T276", "T277", "T55",
+    "T59",  "T122", "T123", "T229", "T230", "T231", "T311", "T314", "T316", "T317", "T186", "T187", "T188",
+    "T189", "T190", "T191", "T192", "T193", "T194", "T195", "T196", "T56",  "T60",  "T318", "T57",  "T244",
+    "T259", "T315", "T58",  "T118", "T119", "T120", "T121", "T312", "T313"};
+static_assert(std::size(TRAVEL_AND_KNOWLEDGE) == 61, "the two families have 61 talents");
+constexpr size_t LATE_BUILD = 24;
+
+// The shipped catalog beside the fixture battle's own definitions.
+const ContentRegistry& talent_build_content() {
+  static const ContentRegistry registry = [] {
+    std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
+    for (std::unique_ptr<ContentDefinition>& own : fixture_battle_definitions())
+      list.push_back(std::move(own));
+    ContentRegistry made;
+    made.commit(std::move(list));
+    return made;
+  }();
+  return registry;
+}
+
+const std::vector<Id>& late_build() {
+  static const std::vector<Id> build = [] {
+    std::vector<Id> found;
+    for (const char* id : TRAVEL_AND_KNOWLEDGE)
+      if (found.size() < LATE_BUILD && talent_build_content().find(Id(id))) found.push_back(Id(id));
+    std::string listed;
+    for (Id id : found) listed += " " + id.str();
+    std::printf("late build: %zu of %zu talents:%s\n", found.size(), LATE_BUILD, listed.c_str());
+    return found;
+  }();
+  return build;
+}
+
+// One whole battle against the ogre, the rewards taken and any draw they
+// open put aside, so that every battle starts as the first did; the time it took.
+std::chrono::steady_clock::duration timed_battle(GameEngine& engine, int64_t& spins, std::string& error) {
+  const auto start = std::chrono::steady_clock::now();
+  if (engine.start_battle(Id("bench.ogre")) != Err::OK) error = "battle refused";
+  pump_frames(engine);
+  while (error.empty() && engine.state.battle.is_active()) {
+    if (engine.spin() != Err::OK) error = "spin refused";
+    pump_frames(engine);
+    ++spins;
+  }
+  if (error.empty() && RewardController::claim_battle(engine) != Err::OK)
+    error = "the rewards could not be claimed";
+  pump_frames(engine);
+  const auto spent = std::chrono::steady_clock::now() - start;
+  if (!engine.error_message.empty()) error = engine.error_message;
+  engine.state.draw.candidates.clear();
+  engine.state.draw.chances = 0;
+  return spent;
+}
+
+// The fixture battle and the same battle of a player who owns the late build,
+// one after the other in each iteration, so that both see the same machine.
+// Over the shipped catalog for both; the ratio is the build's share of the
+// fixture battle's rate (the target: half or more).
+void BM_TalentBuildBattles(benchmark::State& state) {
+  GameEngine fixture(talent_build_content(), 11, EngineRules::standard());
+  GameEngine late(talent_build_content(), 11, EngineRules::standard());
+  for (GameEngine* engine : {&fixture, &late}) {
+    engine->log = [](const std::string&) {};
+    set_up_player(*engine, 0);
+  }
+  for (Id talent : late_build())
+    late.state.instances.push_back(late.state.make_numbered(talent, BENCH_PLAYER));
+  late.rebuild();
+  for (Id talent : late_build())
+    if (!late.build(BENCH_PLAYER) || !late.build(BENCH_PLAYER)->has(talent)) {
+      state.SkipWithError(("the build does not hold " + talent.str()).c_str());
+      return;
+    }
+  std::chrono::steady_clock::duration fixture_time{}, late_time{};
+  int64_t battles = 0, fixture_spins = 0, late_spins = 0;
+  std::string error;
+  // Under callgrind (--collect-atstart=no): only the battles of one side, by
+  // WF_CALLGRIND_BATTLES=fixture or =build, counted over every run.
+  const char* measured = std::getenv("WF_CALLGRIND_BATTLES");
+  const bool collect_fixture = measured && std::string(measured) == "fixture";
+  const bool collect_build = measured && std::string(measured) == "build";
+  static int64_t collected = 0;
+  auto battle = [&](GameEngine& engine, int64_t& spins, bool collect) {
+    if (collect) CALLGRIND_TOGGLE_COLLECT;
+    const auto spent = timed_battle(engine, spins, error);
+    if (collect) CALLGRIND_TOGGLE_COLLECT;
+    collected += collect;
+    return spent;
+  };
+  for (auto _ : state) {
+    fixture_time += battle(fixture, fixture_spins, collect_fixture);
+    late_time += battle(late, late_spins, collect_build);
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    ++battles;
+  }
+  const auto rate = [battles](std::chrono::steady_clock::duration spent) {
+    const double seconds = std::chrono::duration<double>(spent).count();
+    return seconds > 0 ? static_cast<double>(battles) / seconds : 0.0;
+  };
+  state.SetLabel(wf::printf_format("%d talents", static_cast<int64_t>(late_build().size())));
+  state.counters["fixture_battles_per_second"] = rate(fixture_time);
+  state.counters["build_battles_per_second"] = rate(late_time);
+  state.counters["build_share_of_fixture_rate"] =
+      rate(fixture_time) > 0 ? rate(late_time) / rate(fixture_time) : 0;
+  state.counters["build_spins_per_battle"] =
+      battles ? static_cast<double>(late_spins) / static_cast<double>(battles) : 0.0;
+  if (measured)
+    std::printf("callgrind collected %lld %s battles in all\n", static_cast<long long>(collected), measured);
+}
+BENCHMARK(BM_TalentBuildBattles)->Unit(benchmark::kMicrosecond);
 
 // Puts count statuses of the definition on the player in one command, one after another.
 [[gnu::noinline]] void apply_piles(GameEngine& engine, int64_t count, Id status = Id("bench.pile"),

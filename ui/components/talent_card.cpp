@@ -18,6 +18,7 @@
 #include "toolkit/label.h"
 #include "toolkit/painter.h"
 #include "toolkit/rich_text_label.h"
+#include "toolkit/text_utf8.h"
 
 namespace wf {
 namespace {
@@ -40,6 +41,38 @@ void ignore_pointer(ui::Node& node) {
   }
 }
 
+// A progress counter such as "[迷失：3/7]": digits and a slash in brackets,
+// which no markup tag has.
+bool is_counter(std::u32string_view inside) {
+  const bool digit = inside.find_first_of(U"0123456789") != std::u32string_view::npos;
+  const size_t slash = inside.find(U'/');
+  return digit && slash != std::u32string_view::npos && slash > 0 && inside.find(U'=') == inside.npos &&
+         inside.find(U'\n') == inside.npos;
+}
+
+// Word joiners inside each counter, so that a narrow card breaks the line
+// before it and never between its count and its goal.
+std::string counters_kept_whole(const std::string& text) {
+  static constexpr char32_t JOINER = U'\u2060';
+  const std::u32string chars = ui::decode_utf8(text);
+  std::u32string out;
+  size_t i = 0;
+  while (i < chars.size()) {
+    const size_t close = chars[i] == U'[' ? chars.find(U']', i) : std::u32string::npos;
+    if (close == std::u32string::npos ||
+        !is_counter(std::u32string_view(chars).substr(i + 1, close - i - 1))) {
+      out += chars[i++];
+      continue;
+    }
+    for (size_t k = i; k <= close; ++k) {
+      out += chars[k];
+      if (k < close) out += JOINER;
+    }
+    i = close + 1;
+  }
+  return ui::encode_utf8(out);
+}
+
 std::string joined_effects(const Dict& details) {
   std::string text;
   for (const Value& line : fields::array(details, "effects")) {
@@ -47,7 +80,7 @@ std::string joined_effects(const Dict& details) {
     if (!text.empty()) text += "\n";
     text += line.as_string();
   }
-  return NumberFormat::compact_text(text);
+  return counters_kept_whole(NumberFormat::compact_text(text));
 }
 
 }  // namespace
