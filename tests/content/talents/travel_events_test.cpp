@@ -13,6 +13,7 @@
 #include "model/definitions/content_registry.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
+#include "run/draw_controller.h"
 #include "session/game_command.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
@@ -190,17 +191,22 @@ TEST(TravelEvents, MagicCostAddsUpAndMedicineEndsAtTheNextAdvance) {
   EXPECT_NE(road.h.status(PLAYER, Id("status.talent.travel_magic_cost")), nullptr);
 }
 
-// Fourfold gold only from an event before any fight of it.
+// Fourfold gold only from an event before any fight of it, on top of the
+// pooled income increases (T65's 25%).
 TEST(TravelEvents, T04MultipliesOnlyQuietEventGold) {
   struct Case {
     const char* reason;
     Value noncombat;
+    std::vector<Id> held;
     double gained;
   };
-  const Case cases[] = {{"event", true, 400}, {"event", false, 100}, {"reward", true, 100}, {"event", Value(), 100}};
+  const std::vector<Id> PICNIC = {Id("T04")}, WITH_CARAVAN = {Id("T04"), Id("T65")};
+  const Case cases[] = {{"event", true, PICNIC, 400},       {"event", false, PICNIC, 100},
+                        {"reward", true, PICNIC, 100},      {"event", Value(), PICNIC, 100},
+                        {"event", true, WITH_CARAVAN, 500}, {"reward", true, WITH_CARAVAN, 125}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.reason) + " " + c.noncombat.debug_text());
-    Road road({Id("T04")});
+    SCOPED_TRACE(std::string(c.reason) + " " + c.noncombat.debug_text() + " " + std::to_string(c.held.size()));
+    Road road(c.held);
     const double before = road.h.engine().state.player().gold;
     EffectRef gold = RuleEffect::gold(100, true, Id(c.reason));
     if (!c.noncombat.is_null()) gold->parameters.set("noncombat", c.noncombat);
@@ -405,6 +411,32 @@ TEST(TravelEvents, T277OpensABossBattleByTheKindsMet) {
   EXPECT_DOUBLE_EQ(road.h.hp(PLAYER), 100 + 470);
   EXPECT_DOUBLE_EQ(road.h.mp(PLAYER), 47);
   EXPECT_DOUBLE_EQ(road.stat("player_chain_spins") - spins, 2);
+}
+
+// Its three materials and six travel talents make the journal talent; five are not enough.
+TEST(TravelEvents, TheJournalRecipeNeedsSixTravelTalents) {
+  const std::vector<Id> materials = {Id("T272"), Id("T273"), Id("T275")};
+  for (int extra : {2, 3}) {
+    Road road(materials, std::vector<Id>(static_cast<size_t>(extra), Id("travel")));
+    road.h.win();  // recipes combine outside battles
+    road.h.run({});
+    const bool made = extra == 3;
+    EXPECT_EQ(!road.uid(Id("T277")).empty(), made) << extra;
+    for (Id material : materials) EXPECT_EQ(road.uid(material).empty(), made) << material.str();
+  }
+}
+
+// Draws offer each to the player until it is owned; the journal talent comes
+// only from its recipe, as every talent above SSR.
+TEST(TravelEvents, TheTravelPoolOffersEachUntilOwned) {
+  const char* ids[] = {"T04", "T65", "T68", "T69", "T159", "T160", "T205", "T206", "T273", "T274", "T275", "T276"};
+  Road road({});
+  const std::vector<Id> pool = DrawController::pool(road.h.engine(), false, Id("travel"));
+  for (const char* id : ids) EXPECT_NE(std::find(pool.begin(), pool.end(), Id(id)), pool.end()) << id;
+  EXPECT_EQ(std::find(pool.begin(), pool.end(), Id("T277")), pool.end());
+  road.acquire(Id("T68"));
+  const std::vector<Id> after = DrawController::pool(road.h.engine(), false, Id("travel"));
+  EXPECT_EQ(std::find(after.begin(), after.end(), Id("T68")), after.end());
 }
 
 // The numbers, tag counts and the region's kinds are the row's; the wind marks
