@@ -110,15 +110,18 @@ EffectList journal_entry(const TalentRow& row, const GameFact& fact, const RuleC
   append(effects, grow_primary(row.n.a(c)));
   const double met = static_cast<double>(fact_kinds(fact).size());
   append(effects, status_on_owner(ROUTE_GROWTH.id(), c, "route_growth", {{"increase", row.n.b(c) * met}}));
-  if (met == row.n.c(c)) effects.push_back(RuleEffect::add_steps(count_of(std::floor(row.n.e(c)), 0, INT64_MAX)));
+  if (met == row.n.c(c))
+    effects.push_back(RuleEffect::add_steps(count_of(std::floor(row.n.e(c)), 0, INT64_MAX)));
   return effects;
 }
 
 EffectList boss_recovery(const TalentRow& row, const RuleContext& c) {
   const double ratio = row.n.d(c);
-  EffectList effects{recover_share(c, "hp", stat::HP_MAX, ratio), recover_share(c, "mp", stat::MP_MAX, ratio)};
+  EffectList effects{recover_share(c, "hp", stat::HP_MAX, ratio),
+                     recover_share(c, "mp", stat::MP_MAX, ratio)};
   const double kinds = RuleInputs(c).quantity(quantity::EXPERIENCED_KINDS.text);
-  append(effects, status_on_owner(BOSS_CHAIN.id(), c, "route_boss_chain", {{"spins", static_cast<int64_t>(kinds)}}));
+  append(effects,
+         status_on_owner(BOSS_CHAIN.id(), c, "route_boss_chain", {{"spins", static_cast<int64_t>(kinds)}}));
   return effects;
 }
 
@@ -128,14 +131,18 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::TRAVEL},
      .icon = "star",
-     .terms = {multiply(stat::GOLD_INCOME, 4.0).keyed("picnic_event").when(scope::EVENT_GAINS).when(scope::NONCOMBAT)},
+     .terms = {multiply(stat::GOLD_INCOME, 4.0)
+                   .keyed("picnic_event")
+                   .when(scope::EVENT_GAINS)
+                   .when(scope::NONCOMBAT)},
      .n = {.a = tag::TRAVEL * 3.0, .b = pct(2)},
      .facts = {fact::EVENT_COMPLETED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!quiet_event(f)) return {};
        EffectList effects = grow_primary(row.n.a(c));
        for (Stat growth : PRIMARY_GROWTHS)
-         effects.push_back(RuleEffect::grow_modifier(increase(growth, row.n.b, pool::GROWTH).make(RuleInputs(c))));
+         effects.push_back(
+             RuleEffect::grow_modifier(increase(growth, row.n.b, pool::GROWTH).make(RuleInputs(c))));
        return effects;
      }},
     // T65: more gold; a stage clear pays by the trade count and calls a merchant
@@ -192,8 +199,10 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = pct(3) + tag::TRAVEL * 0.01, .b = num(3), .c = num(std::size(INITIAL_SEARCHES))},
      .facts = {fact::EVENT_COMPLETED},
      .acquired = [](const TalentRow& row, const RuleContext& c) -> EffectList {
-       EffectList effects{RuleEffect::once(Id("T160.initial"), {RuleEffect::draw_chances(count_of(row.n.b(c), 0, 64))})};
-       for (Name key : INITIAL_SEARCHES) effects.push_back(RuleEffect::search(tag::TRAVEL.id(), 1.0, key.id()));
+       EffectList effects{
+           RuleEffect::once(Id("T160.initial"), {RuleEffect::draw_chances(count_of(row.n.b(c), 0, 64))})};
+       for (Name key : INITIAL_SEARCHES)
+         effects.push_back(RuleEffect::search(tag::TRAVEL.id(), 1.0, key.id()));
        return effects;
      },
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -236,9 +245,11 @@ constexpr TalentRow ROWS[] = {
        }
        return effects;
      },
-     .before = [](const TalentRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (phase == phase::ATTACK && direct_from_owner(c)) out.push_back(RuleAdjustment::extra_evade(row.n.f.value()));
-     }},
+     .before =
+         [](const TalentRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (phase == phase::ATTACK && direct_from_owner(c))
+             out.push_back(RuleAdjustment::extra_evade(row.n.f.value()));
+         }},
     // T273: HP growth; quiet events leave medicine until the next advance starts
     {.id = "T273",
      .quality = Quality::SR,
@@ -248,7 +259,8 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::EVENT_COMPLETED, fact::ADVANCE_STARTED},
      .references = {MEDICINE},
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (f.kind == GameFact::ADVANCE_STARTED) return {RuleEffect::cleanse(c.actor_id, category::EVENT_MEDICINE.id(), -1)};
+       if (f.kind == GameFact::ADVANCE_STARTED)
+         return {RuleEffect::cleanse(c.actor_id, category::EVENT_MEDICINE.id(), -1)};
        if (!quiet_event(f)) return {};
        return status_on_owner(MEDICINE.id(), c, "event_medicine");
      }},
@@ -257,7 +269,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::TRAVEL, tag::GUARD},
      .icon = "compass",
-     .terms = {increase(stat::HP_MAX, 0.2, pool::ATTRIBUTE), flat(stat::PHYSICAL_BLOCK_FLAT, tag::TRAVEL * 10.0),
+     .terms = {increase(stat::HP_MAX, 0.2, pool::ATTRIBUTE),
+               flat(stat::PHYSICAL_BLOCK_FLAT, tag::TRAVEL * 10.0),
                flat(stat::MAGICAL_BLOCK_FLAT, tag::TRAVEL * 10.0)},
      .facts = {fact::COST_PAID, fact::ENEMY_ACTION_STARTED},
      .references = {WIND_GUARD},
@@ -270,7 +283,8 @@ constexpr TalentRow ROWS[] = {
        const Value* reason = f.data.find(Id("reason"));
        const Value* paid = f.data.find(Id("paid"));
        if (!f.subject.is_from(c.actor_id) || reason == nullptr || !reason->is_string() ||
-           reason->as_string() != "event" || !fact_flag(f, "noncombat") || paid == nullptr || !paid->is_dict())
+           reason->as_string() != "event" || !fact_flag(f, "noncombat") || paid == nullptr ||
+           !paid->is_dict())
          return {};
        const Dict& amounts = paid->as_dict();
        if (real_in(amounts, "hp") + real_in(amounts, "mp") + real_in(amounts, "gold") <= 0) return {};
@@ -304,8 +318,10 @@ constexpr TalentRow ROWS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!quiet_event(f)) return {};
        EffectList effects;
-       if (c.hp < row.n.a(c) * stat_of(c, stat::HP_MAX)) effects.push_back(recover_share(c, "hp", stat::HP_MAX, row.n.b(c)));
-       if (c.mp < row.n.a(c) * stat_of(c, stat::MP_MAX)) effects.push_back(recover_share(c, "mp", stat::MP_MAX, row.n.b(c)));
+       if (c.hp < row.n.a(c) * stat_of(c, stat::HP_MAX))
+         effects.push_back(recover_share(c, "hp", stat::HP_MAX, row.n.b(c)));
+       if (c.mp < row.n.a(c) * stat_of(c, stat::MP_MAX))
+         effects.push_back(recover_share(c, "mp", stat::MP_MAX, row.n.b(c)));
        return effects;
      }},
     // T277: experience and the primary growths; a journal of three kinds adds a

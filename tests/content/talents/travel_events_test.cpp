@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "content/statuses/talent_sources.h"
+#include "fixtures/fixture_event_visits.h"
 #include "model/definitions/content_registry.h"
+#include "model/definitions/enemy_definition.h"
+#include "model/definitions/region_definition.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "run/draw_controller.h"
+#include "run/event_offers.h"
+#include "run/journey_controller.h"
 #include "session/game_command.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
@@ -48,7 +53,9 @@ struct Road {
   }
   void remove(Id talent) { h.run({RuleEffect::remove(uid(talent))}); }
   void publish(Id kind, Dict data) { h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, data))}); }
-  void event_completed(Value combat) { publish(GameFact::EVENT_COMPLETED, {{"event_id", "test.event"}, {"combat", combat}}); }
+  void event_completed(Value combat) {
+    publish(GameFact::EVENT_COMPLETED, {{"event_id", "test.event"}, {"combat", combat}});
+  }
   void quiet_event() { event_completed(false); }
   void experience(const char* kind, bool first, std::vector<std::string> kinds) {
     Array listed;
@@ -81,6 +88,68 @@ struct Road {
 
 const std::vector<Id> TRAVEL_2 = {Id("travel"), Id("travel")};
 
+// The old well of the fixtures on a short road, visited through commands with
+// the talents held: the engine's own facts of a paid, quiet visit and of one
+// with a fight.
+struct WellRoad {
+  explicit WellRoad(std::vector<Id> talents) {
+    fixtures::EngineFixture& f = h.fixture();
+    f.content.add(std::make_unique<FixtureWellEvent>());
+    f.content.define<EnemyDefinition>("enemy.well_monster");
+    RegionDefinition& hills = f.content.define<RegionDefinition>("region.visit_hills");
+    hills.default_steps = 3;
+    hills.boss_id = "enemy.well_monster";
+    hills.random_event_chance = 0.0;
+    auto gate = std::make_shared<RegionLocation>();
+    gate->id = "gate";
+    hills.locations[gate->id] = gate;
+    hills.start_location = "gate";
+    GameEngine& engine = h.start();
+    for (Id talent : talents) {
+      EffectRef acquisition = RuleEffect::acquire(talent);
+      acquisition->actor_id = PLAYER;
+      h.run({acquisition});
+    }
+    EXPECT_EQ(engine.start_command(), Err::OK);
+    JourneyController::enter_region(engine, "region.visit_hills");
+    f.run();
+    engine.state.player().gold = 50;
+    uid = EventOffers::offer(engine, "event.fixture.well");
+    h.command(GameCommand::make("event", {uid}));
+  }
+  void choose(const char* choice) { h.command(GameCommand::make("choice", {choice})); }
+  // A fight choice, its battle's victory set without fighting it.
+  void fight_and_win() {
+    choose("fight");
+    GameState& state = h.engine().state;
+    state.pending_battle = Id();
+    state.battle.outcome = BattleOutcome::VICTORY;
+    ASSERT_EQ(h.fixture().command({}), Err::OK);
+  }
+  ContentHarness h;
+  std::string uid;
+};
+
+TEST(TravelEvents, TheEnginesEventFactsReachTheTalents) {
+  const std::vector<Id> held = {Id("T68"), Id("T274"), Id("T275"), Id("T277")};
+  WellRoad quiet(held);
+  quiet.choose("coin");
+  quiet.choose("done");
+  const InstanceRef wind = quiet.h.engine().state.find_owned(PLAYER, Id("T274"));
+  EXPECT_EQ(*wind->progress.find(Id("wind")), Value(int64_t{1}));
+  // T68's 2 and T277's 20 for the first experience of the region, T275's 8
+  EXPECT_DOUBLE_EQ(quiet.h.stat(PLAYER, Id("agility")), 2 * 4 + 20 * 4 + 8 * 4);
+  const InstanceRef journal = quiet.h.engine().state.find_owned(PLAYER, Id("T277"));
+  EXPECT_EQ(*journal->progress.find(Id("journal_kinds")), Value(Array{"other"}));
+
+  // The battle's outcome is set, not fought: no journey experience either.
+  WellRoad fought(held);
+  fought.fight_and_win();
+  fought.choose("done");
+  EXPECT_EQ(fought.h.engine().state.events.find(fought.uid), nullptr);
+  EXPECT_DOUBLE_EQ(fought.h.stat(PLAYER, Id("agility")), 0);
+}
+
 // Terms while held, gone once removed.
 TEST(TravelEvents, StandingTermsWhileHeld) {
   struct Case {
@@ -95,7 +164,10 @@ TEST(TravelEvents, StandingTermsWhileHeld) {
       {"T68", {}, "evade_chance", 0.1},
       {"T69", {}, "strength_growth", 1.5},
       {"T69 travel 4, magic 3: no increase", {travel, travel, travel, magic, magic}, "agility_growth", 1.5},
-      {"T69 travel 4, magic 4", {travel, travel, travel, magic, magic, magic}, "agility_growth", 1.5 + 0.2 * 11.5},
+      {"T69 travel 4, magic 4",
+       {travel, travel, travel, magic, magic, magic},
+       "agility_growth",
+       1.5 + 0.2 * 11.5},
       {"T159", {}, "hp_max_growth", 100},
       {"T205", {}, "magical_penetration_flat", 20},
       {"T205", {}, "intelligence", 35},
@@ -136,7 +208,7 @@ TEST(TravelEvents, QuietEventsOnlyAndEachOnce) {
       {"T205", "status.talent.travel_magic_cost", 1},
       {"T273", "status.talent.event_medicine", 1},
       {"T276", "hp", 100},  // (8 + 2)% of 1000 below 30%
-      {"T276", "mp", 13},  // of the 130 its own term makes
+      {"T276", "mp", 13},   // of the 130 its own term makes
   };
   auto read = [](Road& road, const Case& c) {
     const std::string what = c.stat;
@@ -205,7 +277,8 @@ TEST(TravelEvents, T04MultipliesOnlyQuietEventGold) {
                         {"reward", true, PICNIC, 100},      {"event", Value(), PICNIC, 100},
                         {"event", true, WITH_CARAVAN, 500}, {"reward", true, WITH_CARAVAN, 125}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.reason) + " " + c.noncombat.debug_text() + " " + std::to_string(c.held.size()));
+    SCOPED_TRACE(std::string(c.reason) + " " + c.noncombat.debug_text() + " " +
+                 std::to_string(c.held.size()));
     Road road(c.held);
     const double before = road.h.engine().state.player().gold;
     EffectRef gold = RuleEffect::gold(100, true, Id(c.reason));
@@ -252,7 +325,8 @@ TEST(TravelEvents, T206MakesTheOwnersDirectAttacksEvadable) {
     Id from, to;
     bool evaded_some;
   };
-  const Case cases[] = {{{Id("T206")}, PLAYER, ENEMY, true}, {{}, PLAYER, ENEMY, false}, {{Id("T206")}, ENEMY, PLAYER, false}};
+  const Case cases[] = {
+      {{Id("T206")}, PLAYER, ENEMY, true}, {{}, PLAYER, ENEMY, false}, {{Id("T206")}, ENEMY, PLAYER, false}};
   for (const Case& c : cases) {
     Road road(c.held);
     int evaded = 0;
@@ -260,7 +334,8 @@ TEST(TravelEvents, T206MakesTheOwnersDirectAttacksEvadable) {
       AttackRequest request(1);
       request.can_crit = false;
       road.h.attack(c.from, c.to, request);
-      for (const FactRef& fact : road.h.facts(GameFact::ATTACK_RESOLVED)) evaded += fact->attack().hit() ? 0 : 1;
+      for (const FactRef& fact : road.h.facts(GameFact::ATTACK_RESOLVED))
+        evaded += fact->attack().hit() ? 0 : 1;
     }
     EXPECT_EQ(evaded > 0, c.evaded_some) << evaded;
     if (c.evaded_some) {
@@ -312,7 +387,9 @@ TEST(TravelEvents, T274StoresWindMarksAndSpendsOnePerEnemyAction) {
       {"only progress", {{"reason", "event"}, {"noncombat", true}, {"paid", Dict{}}}, 2},
       {"after a fight", {{"reason", "event"}, {"noncombat", false}, {"paid", GOLD}}, 2},
       {"an action's cost", {{"reason", "payment"}, {"paid", GOLD}}, 2},
-      {"the enemy's", {{"reason", "event"}, {"noncombat", true}, {"paid", GOLD}, {"actor_id", ENEMY.str()}}, 2},
+      {"the enemy's",
+       {{"reason", "event"}, {"noncombat", true}, {"paid", GOLD}, {"actor_id", ENEMY.str()}},
+       2},
       {"MP at a quiet event", {{"reason", "event"}, {"noncombat", true}, {"paid", Dict{{"mp", 1.0}}}}, 3},
   };
   Road road({Id("T274")}, {}, {}, {ContentHarness::STRIKE});
@@ -429,7 +506,8 @@ TEST(TravelEvents, TheJournalRecipeNeedsSixTravelTalents) {
 // Draws offer each to the player until it is owned; the journal talent comes
 // only from its recipe, as every talent above SSR.
 TEST(TravelEvents, TheTravelPoolOffersEachUntilOwned) {
-  const char* ids[] = {"T04", "T65", "T68", "T69", "T159", "T160", "T205", "T206", "T273", "T274", "T275", "T276"};
+  const char* ids[] = {"T04",  "T65",  "T68",  "T69",  "T159", "T160",
+                       "T205", "T206", "T273", "T274", "T275", "T276"};
   Road road({});
   const std::vector<Id> pool = DrawController::pool(road.h.engine(), false, Id("travel"));
   for (const char* id : ids) EXPECT_NE(std::find(pool.begin(), pool.end(), Id(id)), pool.end()) << id;
