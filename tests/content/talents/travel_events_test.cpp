@@ -306,11 +306,15 @@ TEST(TravelEvents, T206GrowsMoreFromTheEighthClear) {
     int64_t earlier_clears;
     double strength_gain;
   };
-  for (const Case& c : {Case{6, 88}, Case{7, 88 + 88}}) {
+  // Strength 100 and 50 grown before: the eighth clear adds 88% of the 150.
+  for (const Case& c : {Case{6, 88}, Case{7, 88 + 132}}) {
     Road road({Id("T206")}, {}, {{"strength", 100}});
+    EffectRef earlier = RuleEffect::grow(Id("strength"), 50);
+    earlier->actor_id = PLAYER;
+    road.h.run({earlier});
     road.h.engine().state.journey.clear_count = c.earlier_clears + 1;  // this clear included
     road.publish(GameFact::STAGE_CLEARED, {{"actor_id", PLAYER.str()}});
-    EXPECT_DOUBLE_EQ(road.stat("strength") - 100, c.strength_gain) << c.earlier_clears;
+    EXPECT_DOUBLE_EQ(road.stat("strength") - 150, c.strength_gain) << c.earlier_clears;
     const StatMap& grown = road.h.engine().state.player().stats.permanent;
     EXPECT_DOUBLE_EQ(grown.get(Id("hp_max")), 888);
     EXPECT_DOUBLE_EQ(grown.get(Id("mp_max")), 180);
@@ -526,10 +530,11 @@ TEST(TravelEvents, LinesComeFromTheNumbers) {
   EXPECT_EQ(registry.find(Id("T160"))->description_text,
             (Lines{"1. 获得时进行3次必定成功的旅行天赋搜索；本次旅途中第一次获得时，另得3次抽卡机会。",
                    "2. 事件未经战斗结束时，获得下一级所需经验的3%+1%×旅行天赋数。"}));
-  EXPECT_EQ(registry.find(Id("T206"))->description_text,
-            (Lines{"1. ATK+28%。", "2. 每通关一章，HP上限永久+888，MP上限与ATK各永久+180，三围各永久+88。",
-                   "3. 本次旅途累计通关满8章后，每次通关时三围另外各永久增加自身基础值的88%。",
-                   "4. 自身的直接攻击额外有8%的几率被闪避。"}));
+  EXPECT_EQ(
+      registry.find(Id("T206"))->description_text,
+      (Lines{"1. ATK+28%。", "2. 每通关一章，HP上限永久+888，MP上限与ATK各永久+180，三围各永久+88。",
+             "3. 从本次旅途的第8次通关起，每次通关时三围另外各永久增加通关前自身基础值（含永久增加）的88%。",
+             "4. 自身的直接攻击额外有8%的几率被闪避。"}));
   EXPECT_EQ(registry.find(Id("T274"))->description_text[2],
             "3. 在未经战斗的事件中付出HP、MP或金币时，得一枚风印（现有0枚）。");
   EXPECT_EQ(registry.find(Id("T277"))->description_text[5],
