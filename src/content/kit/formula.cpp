@@ -164,6 +164,10 @@ double RuleInputs::quantity(std::string_view name) const {
   if (name == "level") return static_cast<double>(context_.level);
   if (name == "completed_steps") return static_cast<double>(context_.completed_steps);
   if (name == "gold" || name == "exact_gold") return Numeric::normalized(context_.gold);
+  if (name == "experienced_kinds") {
+    const Value* kinds = context_.journey->find(Id("experienced"));
+    return kinds && kinds->is_array() ? static_cast<double>(kinds->as_array().size()) : 0.0;
+  }
   return 0.0;
 }
 

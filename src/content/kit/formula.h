@@ -72,7 +72,8 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"gold", "金币", true},
                                                {"exact_gold", "行动前金币", true},
                                                {"paid_gold", "消耗的金币", true},
-                                               {"target_missing_mp", "目标已损失MP"}};
+                                               {"target_missing_mp", "目标已损失MP"},
+                                               {"experienced_kinds", "本区域见闻种类数", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -146,6 +147,8 @@ inline constexpr Quantity EXACT_GOLD{"exact_gold"};
 inline constexpr Quantity PAID_GOLD{"paid_gold"};
 // What an action's target misses of its MP (its MP maximum less its MP, at least 0).
 inline constexpr Quantity TARGET_MISSING_MP{"target_missing_mp"};
+// The kinds of journey experience met in the current region so far.
+inline constexpr Quantity EXPERIENCED_KINDS{"experienced_kinds"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in

@@ -54,6 +54,7 @@ inline constexpr ScopeEntry NORMAL_ATTACK_EFFECTS{"normal_attack_effects", "", t
 inline constexpr ScopeEntry ATTACKS{"is_attack", "", true};
 inline constexpr ScopeEntry CONSUMABLES{"reason", "consumable"};
 inline constexpr ScopeEntry EVENT_LOSSES{"reason", "event"};
+inline constexpr ScopeEntry EVENT_GAINS = EVENT_LOSSES;  // gold an event gives
 inline constexpr ScopeEntry NONCOMBAT{"noncombat", {}, true};
 inline constexpr ScopeEntry HP_RESOURCE{"resource", "hp"};
 inline constexpr ScopeEntry DEFENSE_ACTIONS{"action_category", "defense"};

@@ -9,5 +9,7 @@ namespace wf::content::talents_travel {
 
 // The talents that grow on journey cycles.
 void add(DefinitionTable& table);
+// The talents that answer events, stage clears, boss battles and journey experience.
+void add_events(DefinitionTable& table);
 
 }  // namespace wf::content::talents_travel
