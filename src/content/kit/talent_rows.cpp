@@ -2,6 +2,10 @@
 
 #include "content/kit/row_support.h"
 #include "model/contexts/modifier_context.h"
+#include "model/contexts/rule_context.h"
+#include "model/records/content_instance.h"
+#include "model/records/rule_effect.h"
+#include "model/values/numeric.h"
 
 namespace wf::content {
 
@@ -21,6 +25,7 @@ RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts) : row_(row
   for (const CycleRow& cycle : row_.cycles) journey_cycles.emplace_back(cycle.key.id(), cycle.steps);
   binding().numbers(row_.n);
   for (const TermRow& term : row_.terms) binding().term(term);
+  for (const TermRow& term : row_.grows) binding().term(term);
   for (Name counter : row_.shown) binding().param(counter.text, Formula::Show::NUMBER);
   bind_texts(texts);
   if (!row_.shown.empty()) description_text = render(ProgressInputs(Dict()));
@@ -60,6 +65,10 @@ std::vector<ValueModifier> RowTalent::modifiers(const ModifierContext& context) 
   return out;
 }
 
+std::vector<AttributeConversion> RowTalent::conversions(const ModifierContext& context) const {
+  return row_.conversions ? row_.conversions(row_, context) : std::vector<AttributeConversion>();
+}
+
 std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext&) const {
   std::vector<TagContribution> out;
   for (const TagAmount& entry : row_.contributions) out.emplace_back(entry.tag.id(), entry.amount);
@@ -68,6 +77,11 @@ std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext&)
 
 std::vector<ValueModifier> RowTalent::declared_terms() const {
   return make_terms(row_.terms, FormulaInputs());
+}
+
+std::vector<std::string> RowTalent::describe_instance(const ContentInstance* instance) const {
+  if (row_.shown.empty() || instance == nullptr) return describe_content();
+  return render(ProgressInputs(instance->progress));
 }
 
 RowGrowthTalent::RowGrowthTalent(const GrowthTalentRow& row, const ContentTexts* texts) : row_(row) {
@@ -81,6 +95,20 @@ RowGrowthTalent::RowGrowthTalent(const GrowthTalentRow& row, const ContentTexts*
   binding().numbers(row_.n);
   for (const TermRow& term : row_.terms) binding().term(term);
   bind_texts(texts);
+}
+
+EffectList grow_effects(std::span<const TermRow> grows, const RuleContext& context, double factor) {
+  EffectList effects;
+  const RuleInputs inputs(context);
+  for (const TermRow& term : grows) {
+    ValueModifier made = term.make(inputs);
+    made.amount = Numeric::product(made.amount, factor);
+    if (term.operation == TermRow::Operation::ADD && term.scope.empty())
+      effects.push_back(RuleEffect::grow(made.target, made.amount));
+    else
+      effects.push_back(RuleEffect::grow_modifier(made));
+  }
+  return effects;
 }
 
 void add_rows(DefinitionTable& table, std::span<const TalentRow> rows) {

@@ -21,6 +21,7 @@
 #include "content/kit/text_bound.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/growth_talent_definition.h"
+#include "model/values/attribute_conversion.h"
 #include "model/values/build_tags.h"
 
 namespace wf::content {
@@ -44,6 +45,8 @@ using React = EffectList (*)(const TalentRow& row, const GameFact& fact, const R
 using Before = void (*)(const TalentRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
 using Modifiers = std::vector<ValueModifier> (*)(const TalentRow& row, const ModifierContext& context);
+using Conversions = std::vector<AttributeConversion> (*)(const TalentRow& row,
+                                                         const ModifierContext& context);
 using Cycle = EffectList (*)(const TalentRow& row, Id key, int64_t count, const RuleContext& context);
 // A search entry's search, also when another source invokes it.
 using Search = EffectList (*)(const TalentRow& row, const RuleContext& context);
@@ -58,6 +61,9 @@ struct TalentRow {
   List<Tag, 4> tags{};  // the first is the family
   Name icon{};
   List<TermRow, 6> terms{};
+  // Permanent growth the hooks give (grow_effects), shown in the lines as the
+  // terms are; never standing terms of the owner.
+  List<TermRow, 8> grows{};
   List<TagAmount, 3> contributions{};
   Numbers n{};
   int64_t limit = 0;  // acquisitions per run, 0: no limit
@@ -79,6 +85,7 @@ struct TalentRow {
   talent_hooks::React react = nullptr;
   talent_hooks::Before before = nullptr;
   talent_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
+  talent_hooks::Conversions conversions = nullptr;
   talent_hooks::Cycle journey_cycle = nullptr;
   talent_hooks::Search search = nullptr;
 };
@@ -97,8 +104,11 @@ class RowTalent : public TextBound<ContentDefinition> {
   EffectList perform_search(const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
   std::vector<TagContribution> tag_contributions(const ContentContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;
+  // The lines with the shown counters read from the instance's own progress.
+  std::vector<std::string> describe_instance(const ContentInstance* instance) const override;
 
  protected:
   // The lines with the shown counters read from the inputs.
@@ -133,6 +143,14 @@ class RowGrowthTalent : public TextBound<GrowthTalentDefinition> {
  private:
   GrowthTalentRow row_;
 };
+
+// The growth of each term for the owner, in order, its amount times factor (a
+// sign, a count): an unscoped flat term grows its target, any other becomes a
+// permanent term.
+EffectList grow_effects(std::span<const TermRow> grows, const RuleContext& context, double factor = 1.0);
+inline EffectList grow_effects(const TalentRow& row, const RuleContext& context, double factor = 1.0) {
+  return grow_effects({row.grows.begin(), row.grows.size()}, context, factor);
+}
 
 void add_rows(DefinitionTable& table, std::span<const TalentRow> rows);
 void add_rows(DefinitionTable& table, std::span<const GrowthTalentRow> rows);

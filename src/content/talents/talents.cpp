@@ -1,5 +1,6 @@
 #include "content/talents/talents.h"
 
+#include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_travel/talents_travel.h"
 
 namespace wf::content {
@@ -8,6 +9,7 @@ void register_talents(DefinitionTable& table) {
   talents_white_rabbit::add(table);
   talents_travel::add(table);
   talents_travel::add_events(table);
+  talents_knowledge::add_picks(table);
 }
 
 }  // namespace wf::content

@@ -1,6 +1,7 @@
 // A talent row's journey cycle and search: the engine walks the row's cycle
 // at the travel rate and calls its cycle hook with the cycles completed, and
-// a search invoked from outside is the row's own search.
+// a search invoked from outside is the row's own search. Its grows are
+// permanent growth its hooks give, and its conversions stand while it is held.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,8 +10,10 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/talent_rows.h"
+#include "model/contexts/stat_reader.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
+#include "model/values/attribute_conversion.h"
 #include "support/content_harness.h"
 
 namespace wf {
@@ -100,6 +103,49 @@ TEST(TalentRowHooks, AnInvokedSearchIsTheRowsOwnSearch) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0]->data.at("key"), Value("walker_search"));
   EXPECT_EQ(found[0]->data.at("source_definition_id"), Value(WALKER.id.text));
+}
+
+// Grows twice its grows when acquired; ATK of twice the agility while held.
+constexpr kit::TalentRow GROWER{
+    .id = "test.talent.grower",
+    .tags = {kit::tag::KNOWLEDGE},
+    .grows = {kit::flat(kit::stat::ARMOR, 5), kit::flat(kit::stat::DAMAGE, 0.25).when(kit::scope::PHYSICAL),
+              kit::increase(kit::stat::STRENGTH_GROWTH, 0.5, kit::pool::GROWTH)},
+    .acquired = [](const kit::TalentRow& row,
+                   const RuleContext& c) { return kit::grow_effects(row, c, 2.0); },
+    .conversions = [](const kit::TalentRow&, const ModifierContext&) -> std::vector<AttributeConversion> {
+      return {AttributeConversion(
+          ValueModifier::flat(kit::stat::ATK.id(), 0), {kit::stat::AGILITY.id()},
+          [](const StatReader& reader) { return 2 * reader.value(kit::stat::AGILITY.id()); })};
+    }};
+
+TEST(TalentRowHooks, GrowsArePermanentGrowthAndConversionsStandWhileHeld) {
+  ContentHarness h;
+  h.fixture().content.add(DefinitionTable::make_row<kit::RowTalent>(GROWER, nullptr));
+  h.player_stats.set(kit::stat::AGILITY.id(), 7);
+  h.player_stats.set(kit::stat::STRENGTH_GROWTH.id(), 10);
+  h.start();
+  const double atk = h.stat(PLAYER, kit::stat::ATK.id()), armor = h.stat(PLAYER, kit::stat::ARMOR.id());
+  EffectRef acquire = RuleEffect::acquire(Id(GROWER.id.text));
+  acquire->actor_id = PLAYER;
+  h.run({acquire});
+  auto physical_damage = [&h] {
+    Query physical;
+    physical.set(Id("damage_type"), Value("physical"));
+    return h.engine().state.player().stats.value(kit::stat::DAMAGE.id(), physical);
+  };
+  const double damage = physical_damage();
+  EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::ARMOR.id()) - armor, 10);
+  EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::STRENGTH_GROWTH.id()), 20);  // +100% of 10
+  EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::ATK.id()) - atk, 14);
+  // A scoped flat term is a permanent term of its scope, not a growth of the stat.
+  EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::DAMAGE.id()), 0);
+  EXPECT_DOUBLE_EQ(damage, 0.5);
+  h.run({RuleEffect::remove(h.engine().state.find_owned(PLAYER, Id(GROWER.id.text))->uid)});
+  EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::ARMOR.id()) - armor, 10);
+  EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::STRENGTH_GROWTH.id()), 20);
+  EXPECT_DOUBLE_EQ(physical_damage(), damage);
+  EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::ATK.id()), atk);
 }
 
 }  // namespace
