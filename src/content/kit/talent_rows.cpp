@@ -2,6 +2,7 @@
 
 #include "content/kit/row_support.h"
 #include "model/contexts/modifier_context.h"
+#include "model/values/attribute_conversion.h"
 
 namespace wf::content {
 
@@ -58,6 +59,10 @@ std::vector<ValueModifier> RowTalent::modifiers(const ModifierContext& context) 
     out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }
   return out;
+}
+
+std::vector<AttributeConversion> RowTalent::conversions(const ModifierContext& context) const {
+  return row_.conversions ? row_.conversions(row_, context) : std::vector<AttributeConversion>();
 }
 
 std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext&) const {

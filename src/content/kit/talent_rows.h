@@ -44,6 +44,9 @@ using React = EffectList (*)(const TalentRow& row, const GameFact& fact, const R
 using Before = void (*)(const TalentRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
 using Modifiers = std::vector<ValueModifier> (*)(const TalentRow& row, const ModifierContext& context);
+// Terms whose amounts the stat assembly computes from the stats they declare.
+using Conversions = std::vector<AttributeConversion> (*)(const TalentRow& row,
+                                                         const ModifierContext& context);
 using Cycle = EffectList (*)(const TalentRow& row, Id key, int64_t count, const RuleContext& context);
 // A search entry's search, also when another source invokes it.
 using Search = EffectList (*)(const TalentRow& row, const RuleContext& context);
@@ -79,6 +82,7 @@ struct TalentRow {
   talent_hooks::React react = nullptr;
   talent_hooks::Before before = nullptr;
   talent_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
+  talent_hooks::Conversions conversions = nullptr;
   talent_hooks::Cycle journey_cycle = nullptr;
   talent_hooks::Search search = nullptr;
 };
@@ -97,6 +101,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   EffectList perform_search(const RuleContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
+  std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
   std::vector<TagContribution> tag_contributions(const ContentContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;
 
