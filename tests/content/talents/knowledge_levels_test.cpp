@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/talent_rows.h"
 #include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "session/game_command.h"
@@ -22,9 +24,14 @@ using namespace fixtures::harness;
 
 const Id KNOWLEDGE("knowledge");
 
+// A talent of the test's own that adds to the knowledge count.
+constexpr content::TalentRow SHELF{
+    .id = "test.talent.shelf", .contributions = {{content::tag::KNOWLEDGE, 89}}, .drawable = false};
+
 // A player holding talents outside battle, to whom facts are told one by one.
 struct Scholar {
   explicit Scholar(std::vector<Id> talents, StatMap stats = {}) {
+    h.fixture().content.add(DefinitionTable::make_row<content::RowTalent>(SHELF, nullptr));
     for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
     h.start();
     for (Id talent : talents) take(talent);
@@ -127,6 +134,18 @@ TEST(KnowledgeLevels, TheSearchEntrySearchesOnLevelUpsAndEveryTwoThousandExperie
     }
     EXPECT_NEAR(scholar.rest(Id("T55"), "experience"), c.rest, 1e-9);
     EXPECT_TRUE(checkpoint_round_trips(scholar.h.engine()));
+  }
+}
+
+TEST(KnowledgeLevels, TheLevelSearchIsCertainFromAKnowledgeCountOfNinety) {
+  for (bool more : {false, true}) {
+    SCOPED_TRACE(more ? "C = 91" : "C = 90");
+    Scholar scholar({Id("T55"), Id(SHELF.id.text)});
+    if (more) scholar.take(Id("T59"));
+    scholar.level_up();
+    ASSERT_EQ(scholar.searches().size(), 1u);
+    EXPECT_EQ(scholar.searches().front()->kind, GameFact::SEARCH_SUCCEEDED);
+    EXPECT_DOUBLE_EQ(scholar.searches().front()->data.at("probability").as_real(), 1.0);
   }
 }
 
