@@ -429,6 +429,18 @@ TEST(KnowledgeLevels, T316GainsOnFailedChecksAndGreatFailures) {
   }
 }
 
+TEST(KnowledgeLevels, T316HearsTheLuckChecksTheRulesMake) {
+  Scholar scholar({Id("T316"), Id("T55")});
+  for (double base : {-1000.0, 1000.0}) {
+    SCOPED_TRACE(base < 0 ? "a check that cannot pass" : "one that cannot fail");
+    EffectRef check = RuleEffect::luck_check(base, Id("harness_check"), {});
+    check->actor_id = PLAYER;
+    scholar.h.run({check});
+    ASSERT_EQ(scholar.h.facts(GameFact::LUCK_CHECKED).size(), 1u);
+    EXPECT_EQ(scholar.h.facts(GameFact::EXPERIENCE_GAINED).size(), base < 0 ? 1u : 0u);
+  }
+}
+
 TEST(KnowledgeLevels, LinesComeFromTheNumbers) {
   Scholar scholar({});
   const ContentRegistry& registry = scholar.h.engine().registry;
