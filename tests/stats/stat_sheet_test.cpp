@@ -222,6 +222,21 @@ TEST(StatSheet, ScaleConversionsAndReaders) {
   EXPECT_EQ(failure_of([&] { scaled.family_value("atk", "derived"); }), "Undeclared conversion input: atk");
 }
 
+// A rate as rules apply it: its unscoped terms on a base of 1, whatever the
+// stat's own base, so a conversion reads the same rate the rules use.
+TEST(StatReader, ARateIsItsTermsOnABaseOfOne) {
+  StatSheet sheet =
+      sheet_with({ValueModifier::pool_increase("experience", -0.33, "attribute"),
+                  ValueModifier::pool_increase("experience", 0.5, "attribute").when({{"reason", "kill"}})},
+                 StatMap{{"experience", 5}});
+  const std::vector<Id> inputs = {"experience"};
+  StatReader reader(sheet, inputs);
+  EXPECT_DOUBLE_EQ(reader.rate("experience"), 0.67);
+  EXPECT_DOUBLE_EQ(reader.value("experience"), 5 * 0.67);
+  EXPECT_DOUBLE_EQ(sheet.base_rates().get("experience", 0.0), reader.rate("experience"));
+  EXPECT_EQ(failure_of([&] { reader.rate("damage"); }), "Undeclared conversion input: damage");
+}
+
 TEST(StatReader, IncreasesFamiliesAndFreeCapacity) {
   ValueModifier talent = ValueModifier::flat("hp_max", 30);
   talent.source_family = "talent";

@@ -6,6 +6,7 @@
 #include "model/records/content_instance.h"
 #include "model/records/rule_effect.h"
 #include "model/values/numeric.h"
+#include "model/values/attribute_conversion.h"
 
 namespace wf::content {
 

@@ -45,6 +45,7 @@ using React = EffectList (*)(const TalentRow& row, const GameFact& fact, const R
 using Before = void (*)(const TalentRow& row, AdjustmentPhase phase, const AdjustmentContext& context,
                         RuleAdjustments& out);
 using Modifiers = std::vector<ValueModifier> (*)(const TalentRow& row, const ModifierContext& context);
+// Terms whose amounts the stat assembly computes from the stats they declare.
 using Conversions = std::vector<AttributeConversion> (*)(const TalentRow& row,
                                                          const ModifierContext& context);
 using Cycle = EffectList (*)(const TalentRow& row, Id key, int64_t count, const RuleContext& context);

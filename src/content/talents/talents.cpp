@@ -10,6 +10,7 @@ void register_talents(DefinitionTable& table) {
   talents_travel::add(table);
   talents_travel::add_events(table);
   talents_knowledge::add_picks(table);
+  talents_knowledge::add_levels(table);
 }
 
 }  // namespace wf::content

@@ -7,9 +7,9 @@ class DefinitionTable;
 
 namespace wf::content::talents_knowledge {
 
-// The talents of searches, levels and experience.
+// The search entry and the talents of level-ups, experience and its rate.
 void add_levels(DefinitionTable& table);
-// The talents that answer a pick from a draw.
+// The talents that act on talent selections.
 void add_picks(DefinitionTable& table);
 // The talents of draws, refreshes and growth terms.
 void add_draws(DefinitionTable& table);

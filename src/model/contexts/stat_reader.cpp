@@ -43,6 +43,11 @@ double StatReader::before_override(Id stat, const Query& query) const {
   return Numeric::normalized(Numeric::normalized(sheet_.explain(stat, query)->before_override) / divisor);
 }
 
+double StatReader::rate(Id stat) const {
+  require(stat);
+  return Numeric::normalized(sheet_.evaluate(stat, 1.0, Query(), {}, false).result);
+}
+
 double StatReader::direct(Id stat) const {
   double divisor = scale_divisor(stat);
   return Numeric::normalized(Numeric::normalized(sheet_.direct(stat, false).result) / divisor);

@@ -23,6 +23,9 @@ class StatReader {
   double scale_divisor(Id stat) const;
   double value(Id stat, const Query& query = Query()) const;
   double before_override(Id stat, const Query& query = Query()) const;
+  // A rate target as rules apply it: its terms on a base of 1 with no query,
+  // so scoped terms do not count (the stat's own value starts from its default).
+  double rate(Id stat) const;
   double direct(Id stat) const;
   double original(Id stat) const;
   double increase(Id stat, Id pool) const;

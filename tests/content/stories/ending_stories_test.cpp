@@ -2,8 +2,12 @@
 // mist and the white rabbit's prologue, told in fixture regions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "content/stories/story_rig.h"
 #include "model/definitions/story_event_definition.h"
+#include "run/draw_state.h"
 
 namespace wf {
 namespace {
@@ -201,6 +205,10 @@ TEST(WhiteRabbitPrologue, CompletingItEndsTheStartingRegion) {
   ASSERT_EQ(rig.choose("continue"), Err::OK);
   ASSERT_EQ(rig.page(), Id("wr_prologue_scent"));
   ASSERT_EQ(rig.choose("choose_talent"), Err::OK);
+  // The opening draw offers the search entries and must be taken.
+  const DrawState& draw = rig.engine().state.draw;
+  ASSERT_TRUE(draw.opening && draw.required);
+  ASSERT_EQ(rig.command("select", {int64_t{0}, std::string()}), Err::OK);
   EXPECT_TRUE(rig.engine().state.draw.candidates.empty());
   EXPECT_EQ(rig.story(), Id());
   EXPECT_EQ(rig.engine().state.journey.region_id, Id(STORY_BEYOND));

@@ -1,7 +1,8 @@
-// A talent row's journey cycle and search: the engine walks the row's cycle
-// at the travel rate and calls its cycle hook with the cycles completed, and
-// a search invoked from outside is the row's own search. Its grows are
-// permanent growth its hooks give, and its conversions stand while it is held.
+// A talent row's journey cycle, conversions, grows and search: the engine
+// walks the row's cycle at the travel rate and calls its cycle hook with the
+// cycles completed, builds its conversions into the owner's stats while it is
+// held, its grows are permanent growth its hooks give, and a search invoked
+// from outside is the row's own search.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,6 +38,22 @@ constexpr kit::TalentRow WALKER{
     },
     .search = [](const kit::TalentRow&, const RuleContext&) -> EffectList {
       return {RuleEffect::search(kit::tag::TRAVEL.id(), 1.0, Id("walker_search"))};
+    }};
+
+// A talent whose conversion reads the owner's agility: a tenth of it as atk.
+constexpr kit::TalentRow READER{
+    .id = "test.talent.reader",
+    .tags = {kit::tag::KNOWLEDGE},
+    .n = {.a = kit::pct(10)},
+    .conversions = [](const kit::TalentRow& row,
+                      const ModifierContext& c) -> std::vector<AttributeConversion> {
+      static const std::vector<Id> inputs = {kit::stat::AGILITY.id()};
+      const double share = row.n.a(c);
+      std::vector<AttributeConversion> out;
+      out.emplace_back(
+          ValueModifier::flat(kit::stat::ATK.id(), 0), inputs,
+          [share](const StatReader& reader) { return share * reader.value(kit::stat::AGILITY.id()); });
+      return out;
     }};
 
 // A travel talent for the search to find.
@@ -87,6 +104,24 @@ TEST(TalentRowHooks, TheCycleHookAnswersTheCyclesCompletedAtTheTravelRate) {
     EXPECT_DOUBLE_EQ(walker.h.stat(PLAYER, kit::stat::AGILITY.id()) - before, c.agility);
     EXPECT_DOUBLE_EQ(walker.rest(), c.rest);
   }
+}
+
+TEST(TalentRowHooks, ConversionsFollowTheirInputsWhileTheTalentIsHeld) {
+  ContentHarness h;
+  h.fixture().content.add(DefinitionTable::make_row<kit::RowTalent>(READER, nullptr));
+  h.player_stats.set(kit::stat::AGILITY.id(), 200);
+  h.start();
+  const double atk = h.stat(PLAYER, kit::stat::ATK.id());
+  EffectRef acquire = RuleEffect::acquire(Id(READER.id.text));
+  acquire->actor_id = PLAYER;
+  h.run({acquire});
+  EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::ATK.id()) - atk, 20);
+  EffectRef growth = RuleEffect::grow(kit::stat::AGILITY.id(), 100);
+  growth->actor_id = PLAYER;
+  h.run({growth});
+  const double grown = h.stat(PLAYER, kit::stat::ATK.id());
+  h.run({RuleEffect::remove(h.engine().state.find_owned(PLAYER, Id(READER.id.text))->uid)});
+  EXPECT_DOUBLE_EQ(grown - h.stat(PLAYER, kit::stat::ATK.id()), 30);
 }
 
 TEST(TalentRowHooks, AnInvokedSearchIsTheRowsOwnSearch) {
