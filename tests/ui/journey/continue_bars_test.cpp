@@ -10,9 +10,11 @@
 #include "components/gameplay_feedback.h"
 #include "components/icon_slot.h"
 #include "components/resource_bar.h"
+#include "components/talent_card.h"
 #include "engine/game_engine.h"
 #include "fixtures/shipped_catalog.h"
 #include "journey_rig.h"
+#include "modals/draw_modal.h"
 #include "platform/resource_root.h"
 #include "presentation/journey_display.h"
 #include "screens/interface_scenes.h"
@@ -20,6 +22,7 @@
 #include "screens/journey_battle_panel.h"
 #include "screens/journey_character_panel.h"
 #include "screens/journey_screen.h"
+#include "shell/ui_screen.h"
 #include "support/session_harness.h"
 #include "toolkit/button.h"
 #include "toolkit/canvas_window.h"
@@ -64,6 +67,13 @@ struct ContinueBars : ::testing::Test {
       if (usable(page().dock().slot(i))) return &page().dock().slot(i);
     return nullptr;
   }
+  // The first card of an open draw.
+  TalentCard* first_offer() const {
+    for (UIScreen* modal : navigator->modals())
+      if (auto* draw = dynamic_cast<DrawPanel*>(modal->find("Center/Body")); draw && !draw->cards().empty())
+        return draw->cards().front();
+    return nullptr;
+  }
   bool in_prologue() { return harness->session.engine()->state.journey.region_id == Id("region.prologue"); }
 
   std::string shown() const {
@@ -92,7 +102,9 @@ TEST_F(ContinueBars, HomeAndContinueShowTheBarsTheSaveWasMadeWith) {
   navigator->open_screen("journey");
   let_it_play();
   for (int press = 0; press < 60 && in_prologue(); ++press) {
-    if (navigator->has_open_modal()) {
+    if (TalentCard* offer = first_offer()) {
+      ASSERT_TRUE(journey_testing::click(window, *offer));  // a required draw is taken, not closed
+    } else if (navigator->has_open_modal()) {
       navigator->close_modal();
     } else {
       const ui::Control* next = next_press();
