@@ -77,6 +77,10 @@ bool counted(const FormulaPart& part) {
   return entry && entry->count;
 }
 
+double distinct_tags(const ContentContext& context) {
+  return static_cast<double>(context.build->base_tag_counts.size());
+}
+
 double paid(const Dict& payment, const char* resource) {
   const Value* value = payment.find(resource);
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
@@ -164,6 +168,7 @@ double RuleInputs::quantity(std::string_view name) const {
   if (name == "level") return static_cast<double>(context_.level);
   if (name == "completed_steps") return static_cast<double>(context_.completed_steps);
   if (name == "gold" || name == "exact_gold") return Numeric::normalized(context_.gold);
+  if (name == "distinct_tags") return distinct_tags(context_);
   return 0.0;
 }
 
@@ -181,6 +186,7 @@ double ModifierInputs::quantity(std::string_view name) const {
   if (name == "mp") return context_.mp();
   if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp()));
   if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp()));
+  if (name == "distinct_tags") return distinct_tags(context_);
   return 0.0;
 }
 

@@ -28,6 +28,7 @@ namespace wf::content {
 struct TagAmount {
   Tag tag{};
   int64_t amount = 1;
+  TalentId while_holding{};  // given only while the owner holds that talent, when set
 };
 
 // A journey cycle of a travel talent: every `steps` steps its journey_cycle
@@ -57,7 +58,7 @@ struct TalentRow {
   Quality quality = Quality::R;
   List<Tag, 4> tags{};  // the first is the family
   Name icon{};
-  List<TermRow, 6> terms{};
+  List<TermRow, 8> terms{};
   List<TagAmount, 3> contributions{};
   Numbers n{};
   int64_t limit = 0;  // acquisitions per run, 0: no limit
