@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/formula.h"
 #include "fixtures/engine_fixture.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
@@ -188,6 +189,10 @@ TEST(KnowledgeStandingTerms, T121CountsOneMoreKnowledgeWhileT67IsHeld) {
   EXPECT_EQ(reader.count("knowledge"), 3);
   // T313 counts the tags the talents bear: knowledge, travel and guard.
   EXPECT_NEAR(reader.stat("strength_growth"), (10 + 3) * (1 + 0.25 + 0.2), 1e-9);
+  // A reaction reads the same count as the terms.
+  const RuleContext context =
+      reader.h.engine().context(*reader.h.engine().state.find_owned(PLAYER, Id("T313")));
+  EXPECT_DOUBLE_EQ((content::quantity::DISTINCT_TAGS * 1.0)(context), 3);
   EXPECT_TRUE(checkpoint_round_trips(reader.h.engine()));
   reader.lose(Id("T67"));
   EXPECT_EQ(reader.count("knowledge"), 2);
@@ -195,9 +200,10 @@ TEST(KnowledgeStandingTerms, T121CountsOneMoreKnowledgeWhileT67IsHeld) {
 }
 
 TEST(KnowledgeStandingTerms, RemovalTakesEveryTermAway) {
-  const char* const stats[] = {"strength_growth", "intelligence_growth", "hp_max_growth",
-                               "armor_growth",    "crit_chance",         "physical_penetration_flat"};
-  for (const char* talent : {"T58", "T118", "T119", "T120", "T121", "T312", "T313"}) {
+  const char* const stats[] = {
+      "strength_growth", "intelligence_growth", "hp_max_growth", "mp_max_growth",
+      "armor_growth",    "crit_chance",         "luck",          "physical_penetration_flat"};
+  for (const char* talent : {"T58", "T118", "T119", "T120", "T121", "T312", "T313", "T244", "T259"}) {
     SCOPED_TRACE(talent);
     Reader reader({}, {{KNOWLEDGE}, {KNOWLEDGE}, {KNOWLEDGE, GUARD}}, READER_BASE);
     std::vector<double> before;
