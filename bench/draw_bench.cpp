@@ -2,8 +2,17 @@
 // owned: the "refresh" command, whose generation forms the seed text, hashes
 // it with SHA-256, builds and sorts the pool and picks the candidates (with one
 // search guarantee), then delivers its two facts.
+//
+// And draws over the shipped talents: a refresh and a selection of a late run
+// holding 24 talents (every shipped talent a player may hold, the rest search
+// entries of the bench's own, T244 with its recipe in reach), each from the
+// same state, beside the refresh of a run that holds none.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
+#include "bench_shipped.h"
 #include "engine/game_engine.h"
 #include "platform/printf_format.h"
 #include "run/draw_controller.h"
@@ -56,6 +65,119 @@ void BM_SeededTalentDraw(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(run.draw.candidates.size());
 }
 BENCHMARK(BM_SeededTalentDraw)->Unit(benchmark::kMicrosecond);
+
+constexpr int LATE_TALENTS = 24;
+const Id DRAW_HERO("bench.draw_hero");
+const Id PICKED("bench.picked");  // the plain talent a selection takes
+const StatMap DRAW_HERO_STATS = {{"talent_slots", 99}, {"hp_max", 1000}, {"mp_max", 100}, {"atk", 100}};
+
+struct SearchEntry : ContentDefinition {
+  SearchEntry() {
+    kind = Kind::TALENT;
+    is_search_source = true;
+  }
+};
+
+// The shipped catalog with the bench's hero, its search entries and the
+// plain talent a selection takes.
+const ContentRegistry& shipped_draws() {
+  static const ContentRegistry registry = [] {
+    std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
+    const Id families[] = {Id("travel"), Id("knowledge"), Id("trade"), Id("luck")};
+    for (int i = 0; i < LATE_TALENTS; ++i) {
+      auto entry = std::make_unique<SearchEntry>();
+      entry->id = wf::printf_format("bench.search.%02d", i);
+      entry->tags = {families[i % 4]};
+      list.push_back(std::move(entry));
+    }
+    auto picked = std::make_unique<DrawnTalent>();
+    picked->id = PICKED;
+    list.push_back(std::move(picked));
+    auto hero = std::make_unique<CharacterDefinition>();
+    hero->id = DRAW_HERO;
+    hero->base_stats = DRAW_HERO_STATS;
+    list.push_back(std::move(hero));
+    ContentRegistry made;
+    made.commit(std::move(list));
+    return made;
+  }();
+  return registry;
+}
+
+// The run's talents: every shipped talent the hero may draw, then search entries up to 24.
+std::vector<Id> late_talents(const ContentRegistry& registry) {
+  std::vector<Id> held;
+  for (const ContentDefinition* talent : registry.by_kind(ContentDefinition::Kind::TALENT)) {
+    if (!talent->drawable || talent->character_exclusive || talent->id.str().starts_with("bench.") ||
+        talent->quality > ContentDefinition::Quality::SSR)
+      continue;
+    held.push_back(talent->id);
+  }
+  for (int i = 0; static_cast<int>(held.size()) < LATE_TALENTS; ++i)
+    held.push_back(Id(wf::printf_format("bench.search.%02d", i)));
+  return held;
+}
+
+// A quiet engine whose hero holds the talents, with a regular round on show
+// and chances to spare; its checkpoint is what every iteration starts from.
+std::unique_ptr<GameEngine> draw_engine(bool late) {
+  const ContentRegistry& registry = shipped_draws();
+  std::unique_ptr<GameEngine> engine = bench::hero_engine(registry, 31, DRAW_HERO, DRAW_HERO_STATS, {});
+  GameState& run = engine->state;
+  if (late)
+    for (Id talent : late_talents(registry)) run.instances.push_back(run.make_numbered(talent, Id("player")));
+  engine->rebuild();
+  run.draw.chances = 1000;
+  run.draw.round_spent = 1;
+  run.draw.candidates = {PICKED};
+  return engine;
+}
+
+// Each iteration from the same checkpoint, loaded outside the timing.
+template <class Command>
+void from_checkpoint(benchmark::State& state, bool late, Command command) {
+  std::unique_ptr<GameEngine> engine = draw_engine(late);
+  const Value start = engine->capture_checkpoint();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (engine->load_checkpoint(start) != Err::OK) {
+      state.SkipWithError("the checkpoint does not load");
+      break;
+    }
+    state.ResumeTiming();
+    if (command(*engine) != Err::OK) {
+      state.SkipWithError("the command was refused");
+      break;
+    }
+    while (engine->is_busy()) engine->pump(1 << 30);
+  }
+  if (!engine->error_message.empty()) state.SkipWithError(engine->error_message.c_str());
+  const auto build = engine->build(Id("player"));
+  int64_t held = 0;
+  for (int64_t count : build->quality_counts) held += count;
+  state.counters["talents"] = static_cast<double>(held);
+  state.counters["knowledge"] = static_cast<double>(build->tag_counts.get(Id("knowledge")));
+}
+
+void BM_EmptyRunRefresh(benchmark::State& state) {
+  from_checkpoint(state, false, [](GameEngine& engine) { return DrawController::refresh(engine); });
+}
+BENCHMARK(BM_EmptyRunRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_LateRunRefresh(benchmark::State& state) {
+  from_checkpoint(state, true, [](GameEngine& engine) { return DrawController::refresh(engine); });
+}
+BENCHMARK(BM_LateRunRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyRunSelection(benchmark::State& state) {
+  from_checkpoint(state, false, [](GameEngine& engine) { return DrawController::select(engine, 0, ""); });
+}
+BENCHMARK(BM_EmptyRunSelection)->Unit(benchmark::kMicrosecond);
+
+void BM_LateRunSelection(benchmark::State& state) {
+  from_checkpoint(state, true, [](GameEngine& engine) { return DrawController::select(engine, 0, ""); });
+}
+BENCHMARK(BM_LateRunSelection)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

@@ -77,6 +77,10 @@ bool counted(const FormulaPart& part) {
   return entry && entry->count;
 }
 
+double distinct_tags(const ContentContext& context) {
+  return static_cast<double>(context.build->base_tag_counts.size());
+}
+
 double paid(const Dict& payment, const char* resource) {
   const Value* value = payment.find(resource);
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
@@ -168,6 +172,7 @@ double RuleInputs::quantity(std::string_view name) const {
     const Value* kinds = context_.journey->find(Id("experienced"));
     return kinds && kinds->is_array() ? static_cast<double>(kinds->as_array().size()) : 0.0;
   }
+  if (name == "distinct_tags") return distinct_tags(context_);
   return 0.0;
 }
 
@@ -185,6 +190,7 @@ double ModifierInputs::quantity(std::string_view name) const {
   if (name == "mp") return context_.mp();
   if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp()));
   if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp()));
+  if (name == "distinct_tags") return distinct_tags(context_);
   return 0.0;
 }
 

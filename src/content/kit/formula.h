@@ -73,7 +73,8 @@ inline constexpr QuantityEntry QUANTITIES[] = {{"missing_hp", "已损失HP"},
                                                {"exact_gold", "行动前金币", true},
                                                {"paid_gold", "消耗的金币", true},
                                                {"target_missing_mp", "目标已损失MP"},
-                                               {"experienced_kinds", "本区域见闻种类数", true}};
+                                               {"experienced_kinds", "本区域见闻种类数", true},
+                                               {"distinct_tags", "天赋系别数", true}};
 constexpr const QuantityEntry* find_quantity(std::string_view id) {
   for (const QuantityEntry& entry : QUANTITIES)
     if (entry.id == id) return &entry;
@@ -149,6 +150,9 @@ inline constexpr Quantity PAID_GOLD{"paid_gold"};
 inline constexpr Quantity TARGET_MISSING_MP{"target_missing_mp"};
 // The kinds of journey experience met in the current region so far.
 inline constexpr Quantity EXPERIENCED_KINDS{"experienced_kinds"};
+// How many distinct tags the owner's talents bear themselves, before any
+// contribution adds to the counts.
+inline constexpr Quantity DISTINCT_TAGS{"distinct_tags"};
 }  // namespace quantity
 
 // What a keyed resource step of the same execution moved (its projection in
@@ -392,9 +396,9 @@ constexpr Formula operator*(StepResult result, double coefficient) {
   return Formula::of({FormulaPart::Source::RESULT, result.key.text, coefficient, result.label});
 }
 
-// The named numbers of a row, which its hooks read and its text shows as {a} to {f}.
+// The named numbers of a row, which its hooks read and its text shows as {a} to {h}.
 struct Numbers {
-  Formula a{}, b{}, c{}, d{}, e{}, f{};
+  Formula a{}, b{}, c{}, d{}, e{}, f{}, g{}, h{};
 };
 
 }  // namespace wf::content

@@ -70,9 +70,11 @@ std::vector<AttributeConversion> RowTalent::conversions(const ModifierContext& c
   return row_.conversions ? row_.conversions(row_, context) : std::vector<AttributeConversion>();
 }
 
-std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext&) const {
+std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext& context) const {
   std::vector<TagContribution> out;
-  for (const TagAmount& entry : row_.contributions) out.emplace_back(entry.tag.id(), entry.amount);
+  for (const TagAmount& entry : row_.contributions)
+    if (entry.while_holding.empty() || context.build->has(entry.while_holding.id()))
+      out.emplace_back(entry.tag.id(), entry.amount);
   return out;
 }
 

@@ -29,6 +29,7 @@ namespace wf::content {
 struct TagAmount {
   Tag tag{};
   int64_t amount = 1;
+  TalentId while_holding{};  // given only while the owner holds that talent, when set
 };
 
 // A journey cycle of a travel talent: every `steps` steps its journey_cycle
@@ -61,7 +62,7 @@ struct TalentRow {
   Quality quality = Quality::R;
   List<Tag, 4> tags{};  // the first is the family
   Name icon{};
-  List<TermRow, 6> terms{};
+  List<TermRow, 8> terms{};
   // Permanent growth the hooks give (grow_effects), shown in the lines as the
   // terms are; never standing terms of the owner.
   List<TermRow, 8> grows{};

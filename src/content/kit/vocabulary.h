@@ -266,6 +266,8 @@ inline constexpr Stat DAMAGE_CAP_RATIO{"damage_cap_ratio"};
 inline constexpr Stat DAMAGE{"damage"};
 // The primary attributes, in their order.
 inline constexpr Stat PRIMARY[] = {STRENGTH, AGILITY, INTELLIGENCE};
+// What each of them gains at a level-up, in the same order.
+inline constexpr Stat PRIMARY_GROWTH[] = {STRENGTH_GROWTH, AGILITY_GROWTH, INTELLIGENCE_GROWTH};
 }  // namespace stat
 
 namespace pool {

@@ -11,6 +11,7 @@ void register_talents(DefinitionTable& table) {
   talents_travel::add_events(table);
   talents_knowledge::add_picks(table);
   talents_knowledge::add_levels(table);
+  talents_knowledge::add_draws(table);
 }
 
 }  // namespace wf::content
