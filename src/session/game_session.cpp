@@ -26,6 +26,7 @@
 #include "model/records/build_snapshot.h"
 #include "model/values/calculation_rules.h"
 #include "model/values/calculation_targets.h"
+#include "model/values/stat_map.h"
 #include "platform/check.h"
 #include "presentation/feedback_events.h"
 #include "presentation/presentation_events.h"
@@ -35,6 +36,7 @@
 #include "run/journey_state.h"
 #include "stats/enemy_preview.h"
 #include "stats/primary_attributes.h"
+#include "stats/stat_sheet.h"
 
 namespace wf {
 namespace {
@@ -410,6 +412,9 @@ Value GameSession::build_snapshot() try {
   Dict& snap = view.as_dict();
   snap.set("can_save_after_level", JourneyController::can_save_after_level(engine));
   snap.set("ambience", PresentationEvents::ambience(*registry_, engine.state));
+  // The stats that scale a gain, cost or price, each on a base of 1: "stats"
+  // holds them on their own base of 0, which shows only their flat part.
+  snap.set("stat_rates", engine.state.player().stats.base_rates().to_record());
   if (!engine.state.battle.is_active()) return view;
   Value* actors = snap.find("actors");
   if (!actors || !actors->is_dict()) return view;
