@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 
 #include "battle/loadout_check.h"
 #include "battle/loadout_planner.h"
@@ -20,6 +22,7 @@
 #include "model/definitions/event_definition.h"
 #include "model/definitions/event_node.h"
 #include "model/definitions/region_definition.h"
+#include "model/definitions/roadside_event_definition.h"
 #include "model/definitions/scroll_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/action_counter.h"
@@ -31,6 +34,9 @@
 #include "presentation/feedback_events.h"
 #include "presentation/presentation_events.h"
 #include "rival/rival_simulator.h"
+#include "run/event_controller.h"
+#include "run/event_experience_rules.h"
+#include "run/event_instance.h"
 #include "run/item_use_controller.h"
 #include "run/journey_controller.h"
 #include "run/journey_state.h"
@@ -43,6 +49,25 @@ namespace {
 
 using names::ENEMY;
 using names::PLAYER;
+
+// An outcome page grants its experience only when the press that completes
+// it lands, so the line that names the experience says it comes then: told
+// as gained, it would stand above an experience bar that has not moved.
+void experience_on_completion(GameEngine& engine, Dict& page) {
+  const std::shared_ptr<EventInstance> instance = EventController::active(engine);
+  if (!instance) return;
+  const auto* definition = engine.registry.find_as<RoadsideEventDefinition>(instance->definition_id);
+  const EventNode* node = definition ? definition->find_node(instance->node) : nullptr;
+  // A page that completes by itself has granted it by the time it shows.
+  if (!node || node->auto_complete || !definition->is_outcome_node(instance->node)) return;
+  const double experience =
+      definition->node_experience(instance->node, EventController::context(engine, instance.get()));
+  const Value* text = page.find("text");
+  const std::string line = EventExperienceRules::page_line(experience);
+  if (!(experience > 0) || !text || !text->is_string() || !text->as_string().ends_with("\n\n" + line)) return;
+  const std::string& told = text->as_string();
+  page.set("text", told.substr(0, told.size() - line.size()) + "完成事件后" + line);
+}
 
 // The definition a status record names, which its details are about.
 Id status_id(const Dict& status) {
@@ -415,6 +440,9 @@ Value GameSession::build_snapshot() try {
   // The stats that scale a gain, cost or price, each on a base of 1: "stats"
   // holds them on their own base of 0, which shows only their flat part.
   snap.set("stat_rates", engine.state.player().stats.base_rates().to_record());
+  if (Value* events = snap.find("events"); events && events->is_dict())
+    if (Value* page = events->as_dict().find("current"); page && page->is_dict() && !page->as_dict().empty())
+      experience_on_completion(engine, page->as_dict());
   if (!engine.state.battle.is_active()) return view;
   Value* actors = snap.find("actors");
   if (!actors || !actors->is_dict()) return view;
