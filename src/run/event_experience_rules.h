@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+
+#include "platform/printf_format.h"
 
 namespace wf {
 
@@ -24,6 +27,11 @@ struct EventExperienceRules {
   }
   // To the nearest whole number, halves away from zero.
   static double reward(double base, double factor) { return std::round(base * factor); }
+  // The line an outcome page's text ends with, after a blank line, when its
+  // experience is above 0.
+  static std::string page_line(double experience) {
+    return wf::printf_format("获得%d经验。", static_cast<int64_t>(experience));
+  }
 };
 
 }  // namespace wf

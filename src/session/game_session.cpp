@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 
 #include "battle/loadout_check.h"
 #include "battle/loadout_planner.h"
@@ -20,27 +22,52 @@
 #include "model/definitions/event_definition.h"
 #include "model/definitions/event_node.h"
 #include "model/definitions/region_definition.h"
+#include "model/definitions/roadside_event_definition.h"
 #include "model/definitions/scroll_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/action_counter.h"
 #include "model/records/build_snapshot.h"
 #include "model/values/calculation_rules.h"
 #include "model/values/calculation_targets.h"
+#include "model/values/stat_map.h"
 #include "platform/check.h"
 #include "presentation/feedback_events.h"
 #include "presentation/presentation_events.h"
 #include "rival/rival_simulator.h"
+#include "run/event_controller.h"
+#include "run/event_experience_rules.h"
+#include "run/event_instance.h"
 #include "run/item_use_controller.h"
 #include "run/journey_controller.h"
 #include "run/journey_state.h"
 #include "stats/enemy_preview.h"
 #include "stats/primary_attributes.h"
+#include "stats/stat_sheet.h"
 
 namespace wf {
 namespace {
 
 using names::ENEMY;
 using names::PLAYER;
+
+// An outcome page grants its experience only when the press that completes
+// it lands, so the line that names the experience says it comes then: told
+// as gained, it would stand above an experience bar that has not moved.
+void experience_on_completion(GameEngine& engine, Dict& page) {
+  const std::shared_ptr<EventInstance> instance = EventController::active(engine);
+  if (!instance) return;
+  const auto* definition = engine.registry.find_as<RoadsideEventDefinition>(instance->definition_id);
+  const EventNode* node = definition ? definition->find_node(instance->node) : nullptr;
+  // A page that completes by itself has granted it by the time it shows.
+  if (!node || node->auto_complete || !definition->is_outcome_node(instance->node)) return;
+  const double experience =
+      definition->node_experience(instance->node, EventController::context(engine, instance.get()));
+  const Value* text = page.find("text");
+  const std::string line = EventExperienceRules::page_line(experience);
+  if (!(experience > 0) || !text || !text->is_string() || !text->as_string().ends_with("\n\n" + line)) return;
+  const std::string& told = text->as_string();
+  page.set("text", told.substr(0, told.size() - line.size()) + "完成事件后" + line);
+}
 
 // The definition a status record names, which its details are about.
 Id status_id(const Dict& status) {
@@ -410,6 +437,12 @@ Value GameSession::build_snapshot() try {
   Dict& snap = view.as_dict();
   snap.set("can_save_after_level", JourneyController::can_save_after_level(engine));
   snap.set("ambience", PresentationEvents::ambience(*registry_, engine.state));
+  // The stats that scale a gain, cost or price, each on a base of 1: "stats"
+  // holds them on their own base of 0, which shows only their flat part.
+  snap.set("stat_rates", engine.state.player().stats.base_rates().to_record());
+  if (Value* events = snap.find("events"); events && events->is_dict())
+    if (Value* page = events->as_dict().find("current"); page && page->is_dict() && !page->as_dict().empty())
+      experience_on_completion(engine, page->as_dict());
   if (!engine.state.battle.is_active()) return view;
   Value* actors = snap.find("actors");
   if (!actors || !actors->is_dict()) return view;

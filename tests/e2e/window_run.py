@@ -180,14 +180,14 @@ class Window:
         left, top, right, bottom = box
         return [pixel(frame, x, y) for y in range(top, bottom, 2) for x in range(left, right, 2)]
 
-    def dismiss_notices(self, shot=None):
+    def dismiss_notices(self, shot=None, at=CENTRE):
         for _ in range(4):
             if not self.dimmed():
                 return
             if shot:
                 self.shot(shot)
                 shot = None
-            self.click(CENTRE, 0.3)
+            self.click(at, 0.3)
         raise Failed("a modal stays open")
 
     def file(self, pattern):
@@ -285,9 +285,11 @@ def play(window):
     # Mid-way through the prologue saving is shut, and the menu says why.
     step(window, "menu_save_shut", lambda: window.click(JOURNEY_MENU, 0.5))
     step(window, "menu_closed", lambda: window.click(MENU_CLOSE, 0.5))
-    for page, point, presses in (("black_door", forward, 1), ("courtyard", EVENT_SLOT[0], 2), ("bell", forward, 1)):
+    for page, point, presses in (("black_door", forward, 1), ("courtyard", EVENT_SLOT[0], 2)):
         step(window, page, lambda: (window.click(point, 0.5, presses), window.dismiss_notices(page + "_notice")))
-    # The bell's notice says how to go on, and the first press on 继续 after it acts.
+    # The bell's two notices closed where the pointer rests, over 继续, as a hand does.
+    step(window, "bell", lambda: (window.click(forward, 0.5), window.dismiss_notices("bell_notice", forward)))
+    # The bell's notices say how to go on, and the first press on 继续 after them acts.
     step(window, "shawl", lambda: (pressed_on(window, forward, "继续 after the bell's notice"), window.dismiss_notices()))
     step(window, "fight", lambda: (window.click(forward, 0.5), window.dismiss_notices()))
     step(window, "battle_won", lambda: win_by_spins(window))

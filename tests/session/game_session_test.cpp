@@ -14,10 +14,12 @@
 #include "model/definitions/scroll_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/action_counter.h"
+#include "model/records/value_modifier.h"
 #include "model/values/calculation_rules.h"
 #include "run/journey_state.h"
 #include "run/run_history.h"
 #include "session/session_rig.h"
+#include "stats/stat_sheet.h"
 #include "test_dir.h"
 
 namespace wf {
@@ -266,6 +268,23 @@ TEST_F(Session, IdleSnapshotsAreIndependentCopiesOfOneCache) {
   EXPECT_EQ(second["busy"], Value(false));
   EXPECT_TRUE(second.as_dict().contains("can_save_after_level"));
   EXPECT_TRUE(second.as_dict().contains("ambience"));
+}
+
+// The stats that scale a gain, cost or price hold on their own base of 0 only
+// their flat part; the snapshot also carries them on a base of 1.
+TEST_F(Session, TheSnapshotCarriesTheScalingStatsOnABaseOfOne) {
+  started();
+  rig.settle_bare([](GameEngine& engine) {
+    StatSheet& stats = engine.state.player().stats;
+    stats.grow_modifier(ValueModifier::flat(Id("gold_income"), 2));
+    stats.grow_modifier(ValueModifier::pool_increase(Id("gold_income"), 0.5, Id("attribute")));
+    engine.rebuild();
+  });
+  const Value snapshot = s().snapshot();
+  EXPECT_DOUBLE_EQ(snapshot["stats"]["gold_income"].as_real(), 3.0);
+  EXPECT_DOUBLE_EQ(snapshot["stat_rates"]["gold_income"].as_real(), 4.5);
+  EXPECT_EQ(snapshot["stat_rates"]["experience"].as_real(), 1.0);
+  EXPECT_FALSE(snapshot["stat_rates"].as_dict().contains("atk")) << "only the scaling stats";
 }
 
 TEST_F(Session, AProgressWriteThatFailsAtTheFinalSettleIsRetriedAtTheNext) {

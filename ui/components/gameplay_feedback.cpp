@@ -10,6 +10,7 @@
 #include "model/values/build_tags.h"
 #include "platform/clock.h"
 #include "presentation/journey_display.h"
+#include "presentation/number_format.h"
 #include "toolkit/label.h"
 
 namespace wf {
@@ -24,6 +25,12 @@ constexpr Color OUTLINE = Color::rgb(0xf4e7c8);
 
 Id kind_of(const Value& event) {
   return fields::id(event, "kind");
+}
+
+// A hit below half a point would float "−0", which tells of no loss; the hit
+// itself still shows.
+bool floats_label(const Value& event) {
+  return kind_of(event) != Id("damage") || NumberFormat::whole(fields::number(event, "amount")) != 0;
 }
 
 std::string capitals(std::string text) {
@@ -146,9 +153,11 @@ void GameplayFeedback::run_steps() {
     const Id kind = kind_of(event);
     const bool text = is_text_kind(kind);
     if (text) {
-      ui::Control* anchor = element(anchors_, event);
-      queued_text_.push_back({event, anchor ? anchor->global_rect() : ui::Rect{}});
-      if (!is_running(text_sequence_)) play_text();
+      if (floats_label(event)) {
+        ui::Control* anchor = element(anchors_, event);
+        queued_text_.push_back({event, anchor ? anchor->global_rect() : ui::Rect{}});
+        if (!is_running(text_sequence_)) play_text();
+      }
       if (kind == Id("damage")) {
         if (ui::Control* target = element(targets_, event)) {
           if (auto* picture = dynamic_cast<HitIllustration*>(target)) {

@@ -1,9 +1,13 @@
 #include "components/stat_list_panel.h"
 
+#include <cmath>
+#include <string>
+
 #include "components/record_fields.h"
 #include "components/side_panel_kit.h"
 #include "platform/printf_format.h"
 #include "presentation/journey_display.h"
+#include "presentation/number_format.h"
 #include "session/game_session.h"
 #include "toolkit/button.h"
 #include "toolkit/grid_container.h"
@@ -11,6 +15,22 @@
 #include "toolkit/label.h"
 
 namespace wf {
+namespace {
+
+// A stat that scales what passes through it (a gain, a cost, a price) holds
+// on its own base of 0 only its flat part: it reads as the share it keeps,
+// and the flat part beside when it has one.
+std::string scaled_text(double on_one, double on_zero, const std::string& unit) {
+  if (!std::isfinite(on_one) || !std::isfinite(on_zero)) return JourneyDisplay::value(on_zero, unit);
+  const double share = on_one - on_zero;
+  if (share == 0 && on_zero != 0) return JourneyDisplay::value(on_zero, unit);
+  std::string text = NumberFormat::rate(share * 100.0) + "%";
+  if (NumberFormat::whole(on_zero * 100.0) != 0)
+    text += (on_zero > 0 ? " +" : " ") + JourneyDisplay::value(on_zero, unit == "points" ? "rate" : unit);
+  return text;
+}
+
+}  // namespace
 
 StatListPanel::StatListPanel() : SessionPanel("StatList") {
   stats_ = make_child<ui::GridContainer>(2, "Stats");
@@ -45,6 +65,7 @@ void StatListPanel::render() {
   const Dict labels = session->stat_labels();
   const Dict units = session->stat_units();
   const Dict& values = fields::dict(current, "stats");
+  const Dict& rates = fields::dict(current, "stat_rates");
   const bool unlimited_talents = fields::real(values, "unlimited_talents") > 0;
   pages_ = side_panels::page_count(labels.size(), PAGE_SIZE);
   page = side_panels::clamp_page(page, pages_);
@@ -60,9 +81,11 @@ void StatListPanel::render() {
     // The requirement as the experience bar has it: the stat alone holds only its terms.
     const double value = stat == "experience_requirement" ? fields::real(current, "next_level")
                                                           : fields::real(values, stat.c_str());
-    const std::string amount = stat == "talent_slots" && unlimited_talents
-                                   ? "∞"
-                                   : JourneyDisplay::value(value, unit.empty() ? "points" : unit);
+    const Value* rate = stat == "experience_requirement" ? nullptr : rates.find(stat);
+    const std::string shown_unit = unit.empty() ? "points" : unit;
+    const std::string amount = stat == "talent_slots" && unlimited_talents ? "∞"
+                               : rate && rate->is_number() ? scaled_text(rate->as_real(), value, shown_unit)
+                                                           : JourneyDisplay::value(value, shown_unit);
     auto* shown = stats_->make_child<ui::Label>(amount, "Amount_" + stat);
     shown->set_horizontal_alignment(ui::HAlign::RIGHT);
   }

@@ -3,11 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
 #include "components/icon_slot.h"
 #include "components/paint_layer.h"
+#include "components/quality_seal.h"
 #include "components/record_fields.h"
 #include "components/talent_card.h"
 #include "modals/modal_sheet.h"
@@ -15,6 +17,7 @@
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/content_definition.h"
 #include "model/definitions/item_definition.h"
+#include "model/values/item_quality.h"
 #include "platform/printf_format.h"
 #include "presentation/journey_display.h"
 #include "presentation/number_format.h"
@@ -46,11 +49,26 @@ const Dict* record_with(const Array& list, const char* key, const Value& wanted)
   return nullptr;
 }
 
-std::string quality_of(const Dict& details) {
-  if (is(details, Kind::ACTION)) return TalentCard::quality_text(fields::whole(details, "quality"));
-  const int64_t quality = fields::whole(details, "item_quality");
-  if (quality < 0 || quality >= ITEM_QUALITY_COUNT) return {};
-  return item_quality_name(static_cast<ItemDefinition::ItemQuality>(quality));
+// The item grades D to S in the talents' inks, lowest to highest.
+constexpr std::array<ui::Color, ITEM_QUALITY_COUNT> ITEM_QUALITY_INKS{
+    ui::palette::QUALITY_R, ui::palette::QUALITY_SR, ui::palette::QUALITY_SSR, ui::palette::QUALITY_UR,
+    ui::palette::QUALITY_EX};
+
+struct QualityMark {
+  std::string text;  // empty: none
+  ui::Color ink;
+};
+
+QualityMark quality_of(const Dict& details) {
+  if (is(details, Kind::ACTION)) {
+    const int64_t quality = fields::whole(details, "quality");
+    return {TalentCard::quality_text(quality), TalentCard::quality_ink(quality)};
+  }
+  const Value& grade = fields::at(details, "item_quality");
+  const int64_t quality = grade.is_int() ? grade.as_int() : -1;
+  if (quality < 0 || quality >= ITEM_QUALITY_COUNT) return {{}, ui::palette::INK};
+  return {item_quality_name(static_cast<ItemDefinition::ItemQuality>(quality)),
+          ITEM_QUALITY_INKS[size_t(quality)]};
 }
 
 ui::RichTextLabel* text_row(ui::Control& parent, const char* name, int size) {
@@ -79,7 +97,14 @@ ContentPanel::ContentPanel() : SessionPanel("Body") {
   });
   icon_->set_custom_minimum_size({0, ICON_SIDE});
   name_ = text_row(*columns_, "Name", 30);
-  detail_name_ = text_row(*columns_, "DetailName", 20);
+  // The quality as a seal before the name, not a bare letter after it.
+  auto* detail_row = columns_->make_child<ui::HBoxContainer>("DetailRow");
+  detail_row->add_constant_override("separation", 10);
+  detail_quality_ = detail_row->make_child<QualitySeal>("DetailQuality");
+  detail_quality_->add_font_size_override("font_size", 18);
+  detail_quality_->set_v_size_flags(ui::SIZE_SHRINK_CENTER);
+  detail_name_ = text_row(*detail_row, "DetailName", 20);
+  detail_name_->set_h_size_flags(ui::SIZE_EXPAND_FILL);
   metadata_ = text_row(*columns_, "Metadata", 18);
   state_ = text_row(*columns_, "State", 18);
   description_ = text_row(*columns_, "Description", 20);
@@ -156,7 +181,11 @@ void ContentPanel::render() {
   }
   const std::string name = fields::text(details, "name");
   name_->set_text(printf_format("[center]%s[/center]", name));
-  detail_name_->set_text(printf_format("%s %s", name, quality_of(details)));
+  detail_name_->set_text(name);
+  const QualityMark quality = quality_of(details);
+  detail_quality_->set_text(quality.text);
+  detail_quality_->set_ink(quality.ink);
+  detail_quality_->set_visible(!quality.text.empty());
   picture_ = IconSlot::picture_of(navigation, details);
   icon_->queue_redraw();
   show_lines(details, id);

@@ -18,6 +18,7 @@ class VBoxContainer;
 
 namespace wf {
 
+class QualitySeal;
 class TalentCard;
 class UIScreen;
 
@@ -40,6 +41,7 @@ class ContentPanel : public SessionPanel {
   ui::VBoxContainer& columns() const { return *columns_; }
   ui::RichTextLabel& name_text() const { return *name_; }
   ui::RichTextLabel& detail_name() const { return *detail_name_; }
+  QualitySeal& detail_quality() const { return *detail_quality_; }
   ui::RichTextLabel& metadata() const { return *metadata_; }
   ui::RichTextLabel& state() const { return *state_; }
   ui::RichTextLabel& description() const { return *description_; }
@@ -72,6 +74,7 @@ class ContentPanel : public SessionPanel {
   ui::Control* icon_;
   ui::RichTextLabel* name_;
   ui::RichTextLabel* detail_name_;
+  QualitySeal* detail_quality_;
   ui::RichTextLabel* metadata_;
   ui::RichTextLabel* state_;
   ui::RichTextLabel* description_;

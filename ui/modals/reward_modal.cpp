@@ -1,5 +1,6 @@
 #include "modals/reward_modal.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "components/icon_slot.h"
@@ -7,11 +8,13 @@
 #include "modals/modal_sheet.h"
 #include "modals/page_bar.h"
 #include "model/definitions/content_definition.h"
+#include "platform/err.h"
 #include "platform/printf_format.h"
 #include "presentation/journey_display.h"
 #include "session/game_session.h"
 #include "shell/panel_modal.h"
 #include "shell/screen_navigator.h"
+#include "shell/session_modal_flow.h"
 #include "toolkit/box_container.h"
 #include "toolkit/button.h"
 #include "toolkit/grid_container.h"
@@ -76,7 +79,9 @@ RewardPanel::RewardPanel() : SessionPanel("Body") {
     render();
   });
   leave_->pressed.connect([this] {
-    if (session) session->rewards_done();
+    if (!session) return;
+    leaving_ = true;
+    if (session->rewards_done() != Err::OK) leaving_ = false;
   });
   claim_all_->pressed.connect([this] {
     if (session) session->claim_all_rewards();
@@ -90,7 +95,9 @@ void RewardPanel::on_resized() {
 
 void RewardPanel::render() {
   const Array& rewards = fields::array(current, "rewards");
+  note_taken(rewards);
   if (rewards.empty()) {
+    tell_taken();
     close_requested.emit();
     return;
   }
@@ -172,6 +179,40 @@ void RewardPanel::add_item(const Dict& entry) {
   slot->pressed.connect([this, uid] {
     navigation->open_modal(ScreenNavigator::CONTENT_MODAL, Dict{{"uid", uid}});
   });
+}
+
+void RewardPanel::note_taken(const Array& rewards) {
+  // A replay's presses are not the viewer's: it is told nothing.
+  if (!session || session->replay_mode) return;
+  std::vector<Held> now;
+  for (const Value& reward : rewards)
+    if (reward.is_dict())
+      now.push_back({fields::text(reward.as_dict(), "uid"), fields::text(reward.as_dict(), "id"),
+                     fields::whole(reward.as_dict(), "quantity")});
+  for (const Held& before : held_) {
+    if (leaving_) break;
+    auto still = std::find_if(now.begin(), now.end(), [&](const Held& h) { return h.uid == before.uid; });
+    const int64_t gone = before.quantity - (still == now.end() ? 0 : still->quantity);
+    if (gone <= 0) continue;
+    auto same = std::find_if(taken_.begin(), taken_.end(), [&](const auto& t) { return t.first == before.id; });
+    if (same == taken_.end())
+      taken_.emplace_back(before.id, gone);
+    else
+      same->second += gone;
+  }
+  held_ = std::move(now);
+}
+
+void RewardPanel::tell_taken() {
+  if (told_ || taken_.empty() || !navigation) return;
+  told_ = true;
+  std::string items;
+  for (const auto& [id, units] : taken_) {
+    if (!items.empty()) items += "、";
+    items += printf_format("%s ×%d", fields::text(session->content_details(Id(id)), "name"), units);
+  }
+  navigation->modal_flow().queue_notice(Dict{{"kind", "notice"}, {"text", printf_format("你收下了：%s。", items)}});
+  navigation->schedule_flow();
 }
 
 std::vector<IconSlot*> RewardPanel::reward_slots() const {

@@ -1,10 +1,13 @@
 // The item rewards that wait to be claimed, beside the player's equipment and
 // consumables so that room can be made. A hold on a reward claims it, a tap or
 // pointing shows it; Claim all takes everything that fits, Leave drops the rest.
+// When the last reward goes, a notice tells what this window took.
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/session_panel.h"
@@ -54,12 +57,25 @@ class RewardPanel : public SessionPanel {
   void add_reward(const Dict& reward);
   void add_item(const Dict& entry);
   void claim(size_t slot, const std::string& uid);
+  // What left "rewards" since the last render, unless Leave dropped it.
+  void note_taken(const Array& rewards);
+  void tell_taken();
+
+  struct Held {
+    std::string uid;
+    std::string id;
+    int64_t quantity;
+  };
 
   int page_ = 0;
   int pages_ = 1;
   int inventory_page_ = 0;
   int inventory_pages_ = 1;
   std::vector<bool> claims_;
+  std::vector<Held> held_;                              // the rewards of the last render
+  std::vector<std::pair<std::string, int64_t>> taken_;  // item id, units, in the order taken
+  bool leaving_ = false;
+  bool told_ = false;
   ui::VBoxContainer* rows_;
   ui::GridContainer* rewards_;
   PageBar* navigation_bar_;

@@ -53,7 +53,7 @@ std::string RoadsideEventDefinition::node_text(Id node, const WorldContext& cont
   if (auto note = outcome_notes.find(node); note != outcome_notes.end()) text += "\n\n" + note->second;
   double experience = node_experience(node, context);
   if (experience > 0 && is_outcome_node(node))
-    text += wf::printf_format("\n\n获得%d经验。", static_cast<int64_t>(experience));
+    text += "\n\n" + EventExperienceRules::page_line(experience);
   return text;
 }
 

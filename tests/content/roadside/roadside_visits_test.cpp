@@ -12,6 +12,9 @@
 #include "model/definitions/item_definition.h"
 #include "model/definitions/roadside_event_definition.h"
 #include "model/records/effect_instance.h"
+#include "session/game_command.h"
+#include "support/session_harness.h"
+#include "test_dir.h"
 
 namespace wf::fixtures {
 namespace {
@@ -279,6 +282,29 @@ TEST_F(RoadsideRoad, TheClamOpensForStrengthOfAtLeastItsThreshold) {
     road.take("option_1", page);
     EXPECT_EQ(road.held("item.roadside.mithril_pearl"), strength >= 180 ? 1 : 0);
   }
+}
+
+// The experience comes with the continue that completes the page: the page the
+// session shows says so, where the rules' text tells it as gained.
+TEST_F(RoadsideRoad, TheSessionsOutcomePageSaysItsExperienceComesWithTheContinue) {
+  luck(1);
+  visit.open("event.roadside.wagon");
+  ASSERT_EQ(visit.choose("option_1"), Err::OK);
+  const std::string told = text();
+  ASSERT_TRUE(told.ends_with("\n\n获得60经验。"));
+  // The test region has none of the event's places, which a load refuses.
+  engine().state.journey.location_id = Id();
+  TestDir dir;
+  SessionHarness shown(visit.h.fixture().content.registry(), dir.file("session"));
+  std::string why;
+  shown.session.reported.connect([&](Id, Err, const std::string& message) { why += message; });
+  ASSERT_EQ(shown.session.restore(engine().capture_checkpoint()), Err::OK) << why;
+  shown.settle();
+  EXPECT_EQ(shown.session.snapshot()["events"]["current"]["text"].as_string(),
+            told.substr(0, told.size() - std::string("获得60经验。").size()) + "完成事件后获得60经验。");
+  const double before = shown.session.engine()->state.total_experience;
+  ASSERT_EQ(shown.perform(GameCommand::make("choice", {"continue"})), Err::OK);
+  EXPECT_DOUBLE_EQ(shown.session.engine()->state.total_experience - before, 60);
 }
 
 // The curse lands before the event completes: its own experience is already

@@ -187,6 +187,18 @@ TEST_F(FeedbackTest, DamageShakesThePortraitAndFlashesTheEnemysPicture) {
   EXPECT_GT(picture->hit_amount(), 0.5f);
   EXPECT_EQ(picture->position(), (ui::Vec2{1200, 100}));
 
+  // A hit below half a point floats no "−0", yet it shakes and is announced.
+  layer->clear();
+  log.clear();
+  play({damage_event("player", 0.4, 34.6, 50)});
+  time.step(0.001);
+  EXPECT_THAT(layer->labels(), IsEmpty());
+  time.run(0.05);
+  EXPECT_NE(portrait->position(), origin);
+  time.run(0.3);
+  EXPECT_EQ(portrait->position(), origin);
+  EXPECT_THAT(log, ElementsAre("started damage", "emptied", "finished"));
+
   // Clearing puts everything back at once and says nothing.
   play({damage_event("player", 5, 25, 50), damage_event("enemy", 9, 12, 30)});
   time.step(0.001);

@@ -134,7 +134,18 @@ TEST_F(AttributesTest, TheStatListWritesWhatEachValueMeans) {
   stats.set("unlimited_mp", 1.0);
   stats.set("hp_regeneration", 0.44);
   stats.set("strength_growth", 1.5);
+  stats.set("gold_income", 5.0);
+  stats.set("shield_damage", 3.0);
   snapshot.set("stats", stats);
+  // The scaling stats on a base of 1: a share, a flat part beside it, a
+  // fixed value; the requirement stays as the bar has it.
+  snapshot.set("stat_rates", Dict{{"experience", 1.5},
+                                  {"growth_reward", 1.0},
+                                  {"gold_income", 6.25},
+                                  {"hp_cost", 0.0},
+                                  {"shield_damage", 3.0},
+                                  {"sale_price", 1.125},
+                                  {"experience_requirement", 1.0}});
   StatListPanel& list = rig.add<StatListPanel>({0, 0, 660, 660});
   rig.feed(list, snapshot);
   std::map<std::string, std::string> shown;
@@ -153,6 +164,12 @@ TEST_F(AttributesTest, TheStatListWritesWhatEachValueMeans) {
                                                           {"hp_regeneration", "0.44"},
                                                           {"strength_growth", "1.5"},
                                                           {"experience_requirement", "100"},
+                                                          {"experience", "150%"},
+                                                          {"growth_reward", "100%"},
+                                                          {"gold_income", "125% +5"},
+                                                          {"hp_cost", "0%"},
+                                                          {"shield_damage", "3"},
+                                                          {"sale_price", "112.5%"},
                                                           {"atk", "14"}};
   for (const auto& [stat, text] : expected) EXPECT_EQ(shown[stat], text) << stat;
 }

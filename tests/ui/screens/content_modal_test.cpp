@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "components/icon_slot.h"
+#include "components/quality_seal.h"
 #include "components/talent_card.h"
 #include "engine/game_engine.h"
 #include "modals/item_target_modal.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/equipment_definition.h"
+#include "model/values/item_quality.h"
 #include "screens_rig.h"
 #include "session/game_session.h"
 #include "toolkit/box_container.h"
@@ -19,6 +21,7 @@
 #include "toolkit/grid_container.h"
 #include "toolkit/label.h"
 #include "toolkit/rich_text_label.h"
+#include "toolkit/theme.h"
 
 namespace wf {
 namespace {
@@ -29,7 +32,9 @@ using ::testing::IsEmpty;
 
 void content_modal_content(fixtures::SessionRig& game) {
   auto& content = game.f.content;
-  content.define<EquipmentDefinition>(Id("item.detail.blade")).display_name = "短刃";
+  auto& blade = content.define<EquipmentDefinition>(Id("item.detail.blade"));
+  blade.display_name = "短刃";
+  blade.item_quality = ItemQuality::B;
   auto& herb = content.define<ConsumableDefinition>(Id("item.detail.herb"));
   herb.display_name = "草药";
   herb.stackable = true;
@@ -139,6 +144,18 @@ TEST_F(ContentSheet, ShowsWhatAppliesToEachKindOfEntry) {
     rig.navigator->close_modal();
     rig.frame();
   }
+}
+
+// The quality stands in a seal of its grade's ink before the name, not as a
+// bare letter after it.
+TEST_F(ContentSheet, TheHeadingShowsTheQualityAsASeal) {
+  ContentPanel* shown = open(own("item.detail.blade"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->detail_name().text(), "短刃");
+  EXPECT_TRUE(shown->detail_quality().is_visible());
+  EXPECT_EQ(shown->detail_quality().text(), "B");
+  EXPECT_EQ(shown->detail_quality().ink(), ui::palette::QUALITY_SSR);
+  EXPECT_GT(shown->detail_quality().seal_rect().w, 0);
 }
 
 TEST_F(ContentSheet, DiscardAsksForASecondPressAndTheModalGoesWithTheStack) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "components/icon_slot.h"
+#include "components/record_fields.h"
 #include "engine/game_engine.h"
 #include "modals/page_bar.h"
 #include "model/definitions/consumable_definition.h"
@@ -15,6 +16,7 @@
 #include "screens_rig.h"
 #include "session/game_session.h"
 #include "shell/touch_interaction.h"
+#include "shell/ui_screen.h"
 #include "toolkit/button.h"
 #include "toolkit/grid_container.h"
 #include "toolkit/input_event.h"
@@ -133,7 +135,7 @@ TEST_F(RewardSheet, OnlyAFullHoldInPlaceClaims) {
   hold(*panel()->reward_slots()[0], TouchInteraction::HOLD_SECONDS, 18);
   EXPECT_EQ(waiting(), 0u) << "a hold within 18 px claims";
   rig.frame(2);
-  EXPECT_EQ(rig.top_modal(), nullptr) << "the last reward claimed closes the modal";
+  EXPECT_EQ(panel(), nullptr) << "the last reward claimed closes the modal";
 }
 
 TEST_F(RewardSheet, TellsWhatAHoldDoesAndShadesWhatDoesNotFit) {
@@ -162,6 +164,52 @@ TEST_F(RewardSheet, ClaimAllNeedsSomethingThatFitsAndLeaveDropsTheRest) {
   rig.frame(2);
   EXPECT_EQ(waiting(), 0u);
   EXPECT_EQ(rig.top_modal(), nullptr);
+}
+
+// The window goes with its last reward; what it took is told in a notice, and
+// what Leave dropped is not among it.
+TEST_F(RewardSheet, TellsWhatWasTakenOnceTheLastRewardIsGone) {
+  struct Case {
+    const char* label;
+    std::vector<const char*> offered;
+    bool hold_first;  // the first reward claimed by a hold
+    const char* then;  // "claim_all", "leave" or nothing
+    const char* told;  // the notice's text; nothing when none
+  };
+  const std::vector<Case> cases{
+      {"the only reward held", {"item.reward.herb"}, true, "", "你收下了：草药 ×1。"},
+      {"claim all, units of one item together",
+       {"item.reward.herb", "item.reward.blade", "item.reward.herb"},
+       false,
+       "claim_all",
+       "你收下了：草药 ×2、短刃 ×1。"},
+      {"one held, the rest left", {"item.reward.herb", "item.reward.blade"}, true, "leave", "你收下了：草药 ×1。"},
+      {"all left", {"item.reward.herb", "item.reward.blade"}, false, "leave", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    offer(c.offered);
+    ASSERT_NE(panel(), nullptr);
+    if (c.hold_first) hold(*panel()->reward_slots()[0], TouchInteraction::HOLD_SECONDS);
+    const std::string then = c.then;
+    if (then == "claim_all") rig.click(panel()->claim_all_button());
+    if (then == "leave") rig.click(panel()->leave_button());
+    rig.game.run_frames();
+    rig.frame(3);
+    EXPECT_EQ(waiting(), 0u);
+    EXPECT_EQ(panel(), nullptr) << "the window went with its last reward";
+    UIScreen* top = rig.top_modal();
+    if (std::string(c.told).empty()) {
+      EXPECT_EQ(top, nullptr);
+      continue;
+    }
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->scene_path(), "ui/modals/gameplay_notice");
+    EXPECT_EQ(fields::text(top->payload, "text"), c.told);
+    rig.click_at({800, 450});
+    rig.frame(2);
+    EXPECT_EQ(rig.top_modal(), nullptr) << "told once";
+  }
 }
 
 TEST_F(RewardSheet, PagesTheInventoryAndOpensAnItemsDetails) {
