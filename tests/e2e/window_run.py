@@ -49,6 +49,7 @@ LOG_CLOSE = (1146, 752)
 MENU_CLOSE, MENU_SAVE, MENU_LOAD, MENU_HOME = (799, 314), (799, 382), (799, 486), (799, 621)
 BROWSER_SAVE, BROWSER_CLOSE = (1269, 787), (299, 787)
 CENTRE = (800, 450)
+OPENING_DRAW_CARD = (800, 450)  # the only card of a draw of one
 PANEL_BACKGROUND = (1500, 860)
 WHEEL_RIM = (614, 280)  # the wheel's black rim under its pointer, page background outside battle
 BARS = (16, 190, 332, 266)  # left, top, right, bottom of the character panel's HP and MP bars
@@ -295,8 +296,11 @@ def play(window):
     step(window, "battle_won", lambda: win_by_spins(window))
     step(window, "fruit", lambda: window.click(forward, 0.5))
     step(window, "rewards", lambda: window.click(EVENT_SLOT[0], 0.5))
-    for page in ("lights", "light_taken", "light_merged", "first_region"):
+    for page in ("lights", "light_taken", "light_merged"):
         step(window, page, lambda: (window.click(forward, 0.5), window.dismiss_notices(page + "_notice")))
+    # The prologue's last page opens a required draw of the search talents; its card is taken.
+    step(window, "opening_draw", lambda: (window.click(OPENING_DRAW_CARD, 0.5), window.dismiss_notices()))
+    step(window, "first_region", lambda: (window.click(forward, 0.5), window.dismiss_notices("first_region_notice")))
     window.idle_cpu("journey page")
     def log_shown():
         if not window.dimmed():
