@@ -160,6 +160,7 @@ using ActionId = TypedId<TypedReference::Kind::ACTION>;
 using ItemId = TypedId<TypedReference::Kind::ITEM>;
 using TalentId = TypedId<TypedReference::Kind::TALENT>;
 using EnemyId = TypedId<TypedReference::Kind::ENEMY>;
+using RecipeId = TypedId<TypedReference::Kind::RECIPE>;
 
 using Phase = AdjustmentPhase;
 using Clock = GameClock::Unit;

@@ -8,12 +8,10 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
-#include "content/kit/text_bound.h"
 #include "content/talents_knowledge/talents_knowledge.h"
-#include "model/definitions/recipe_definition.h"
 #include "model/records/build_snapshot.h"
-#include "model/records/recipe_requirement.h"
 #include "model/values/calculation_rules.h"
 
 namespace wf::content::talents_knowledge {
@@ -75,7 +73,7 @@ EffectList chances_once(Name key, const Formula& chances, const RuleContext& con
 constexpr TalentId THIRST = "T57";
 constexpr TalentId STARGAZING = "T244";
 constexpr TalentId HEAVENS_READ = "T259";
-constexpr Ref HEAVENS_READ_RECIPE{"recipe.T259", TypedReference::Kind::RECIPE};
+constexpr RecipeId HEAVENS_READ_RECIPE = "recipe.T259";
 // The knowledge count at which T244 reserves and its recipe combines.
 constexpr int64_t HEAVENS_KNOWLEDGE = 10;
 
@@ -260,16 +258,12 @@ constexpr TalentRow STANDING_TERM_ROWS[] = {
 };
 
 // recipe.T259: T244 into T259, only once reserved and at the knowledge count.
-class HeavensReadRecipe : public TextBound<RecipeDefinition> {
- public:
-  explicit HeavensReadRecipe(const ContentTexts* texts) {
-    id = HEAVENS_READ_RECIPE.id();
-    materials = {STARGAZING.id()};
-    product_id = HEAVENS_READ.id();
-    reservation_required = true;
-    requirements = {RecipeRequirement::tag_count(tag::KNOWLEDGE.id(), HEAVENS_KNOWLEDGE)};
-    bind_texts(texts);
-  }
+constexpr RecipeRow RECIPES[] = {
+    {.id = HEAVENS_READ_RECIPE,
+     .materials = {STARGAZING},
+     .product = HEAVENS_READ,
+     .tag_counts = {{tag::KNOWLEDGE, HEAVENS_KNOWLEDGE}},
+     .reservation_required = true},
 };
 
 }  // namespace
@@ -277,7 +271,7 @@ class HeavensReadRecipe : public TextBound<RecipeDefinition> {
 void add_draws(DefinitionTable& table) {
   add_rows(table, DRAW_ROWS);
   add_rows(table, STANDING_TERM_ROWS);
-  table.add<HeavensReadRecipe>(std::string(HEAVENS_READ_RECIPE.text));
+  add_rows(table, RECIPES);
 }
 
 }  // namespace wf::content::talents_knowledge

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/kit/hook_helpers.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "model/contexts/stat_reader.h"
@@ -312,16 +313,8 @@ constexpr TalentRow ROWS[] = {
      }},
 };
 
-// Registered with its recipe, which is not in yet: the catalog refuses a
-// talent above SSR that no recipe makes, as no draw offers it. Its entry for
-// content/text/talents/knowledge_picks.md goes in with it:
-//   ## T318 | 翡翠石板
-//   1. 经验获取+{experience}，三围成长各+{growth_bonus}。
-//   2. 三围成长各+（{a}+{b}×P），P为各系天赋数之积。
-//   3. 每次选择天赋时，力量永久+{strength}，敏捷永久+{agility}，智力永久+{intelligence}。
-//   4.
-//   每次普通攻击之后（闪避的也算），追加一次算作普通攻击的物理攻击，伤害为（力量+敏捷+智力）×求知天赋数，不能闪避、不会暴击。
-[[maybe_unused]] constexpr TalentRow AWAITING_RECIPE[] = {
+// The picks' talent that only its recipe makes: no draw offers a talent above SSR.
+constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T318: experience and growth, flat growth by the product of the tag
     // counts; the primaries with every own pick; an added normal attack after
     // each of the owner's
@@ -356,8 +349,18 @@ constexpr TalentRow ROWS[] = {
 
 }  // namespace
 
+// recipe.T318: three knowledge talents into the emerald tablet.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T318",
+     .materials = {"T311", "T313", "T315"},
+     .product = "T318",
+     .tag_counts = {{tag::KNOWLEDGE, 6}}},
+};
+
 void add_picks(DefinitionTable& table) {
   add_rows(table, ROWS);
+  add_rows(table, RECIPE_PRODUCTS);
+  add_rows(table, RECIPES);
 }
 
 }  // namespace wf::content::talents_knowledge

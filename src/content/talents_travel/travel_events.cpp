@@ -6,11 +6,10 @@
 #include <iterator>
 
 #include "content/kit/hook_helpers.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
-#include "content/kit/text_bound.h"
 #include "content/talents_travel/talents_travel.h"
 #include "engine/level_curve.h"
-#include "model/definitions/recipe_definition.h"
 #include "model/values/calculation_rules.h"
 
 namespace wf::content::talents_travel {
@@ -348,18 +347,9 @@ constexpr TalentRow ROWS[] = {
      }},
 };
 
-// recipe.T277: the journals' talent from three travel talents. Only this one
-// yet: the other recipes come with their own rows.
-class JournalRecipe : public TextBound<RecipeDefinition> {
- public:
-  static constexpr int64_t TRAVEL_NEEDED = 6;
-  explicit JournalRecipe(const ContentTexts* texts) {
-    id = Id("recipe.T277");
-    materials = {Id("T272"), Id("T273"), Id("T275")};
-    product_id = Id("T277");
-    requirements = {RecipeRequirement::tag_count(tag::TRAVEL.id(), TRAVEL_NEEDED)};
-    bind_texts(texts);
-  }
+// recipe.T277: the journals' talent from three travel talents.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T277", .materials = {"T272", "T273", "T275"}, .product = "T277", .tag_counts = {{tag::TRAVEL, 6}}},
 };
 
 }  // namespace
@@ -367,7 +357,7 @@ class JournalRecipe : public TextBound<RecipeDefinition> {
 
 void add_events(DefinitionTable& table) {
   add_rows(table, events::ROWS);
-  table.add<events::JournalRecipe>("recipe.T277");
+  add_rows(table, events::RECIPES);
 }
 
 }  // namespace wf::content::talents_travel

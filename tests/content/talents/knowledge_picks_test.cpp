@@ -27,9 +27,6 @@ Id picked_of(Quality quality) {
   return Id("test.pick." + std::to_string(static_cast<int>(quality)));
 }
 
-// T318 joins the catalog with its recipe; until then its tests wait.
-#define SKIP_WITHOUT_T318(reader) \
-  if (!(reader).h.engine().registry.find(Id("T318"))) GTEST_SKIP() << "T318 waits for its recipe"
 
 // A player who picks talents from draws.
 struct Reader {
@@ -364,7 +361,6 @@ TEST(KnowledgePicks, T318FlatGrowthIsSixPlusTenTimesTheProductOfTheTagCounts) {
       other.tags = c.others[i];
     }
     r.start();
-    SKIP_WITHOUT_T318(r);
     for (size_t i = 0; i < c.others.size(); ++i) r.acquire(Id("test.tagged." + std::to_string(i)));
     r.acquire(Id("T318"));
     // flat growth of a base of 0, by 199%
@@ -375,7 +371,6 @@ TEST(KnowledgePicks, T318FlatGrowthIsSixPlusTenTimesTheProductOfTheTagCounts) {
 TEST(KnowledgePicks, T318GrowsThePrimariesByAHundredthAtTheOwnersPicks) {
   Reader r;
   r.start();
-  SKIP_WITHOUT_T318(r);
   r.pick(Id("T318"));  // its own pick counts
   EXPECT_NEAR(r.stat(Id("strength")), 10.1, 1e-9);
   r.pick(Quality::UR);
@@ -455,7 +450,6 @@ TEST(KnowledgePicks, T318AddsANormalAttackAfterEachOwnNormalAttackButNotAfterIts
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Duel duel({});
-    SKIP_WITHOUT_T318(duel.r);
     for (Id talent : c.held) duel.r.acquire(talent);
     std::vector<double> hits = duel.spin(c.action);
     std::sort(hits.begin(), hits.end());

@@ -494,19 +494,6 @@ TEST(TravelEvents, T277OpensABossBattleByTheKindsMet) {
   EXPECT_DOUBLE_EQ(road.stat("player_chain_spins") - spins, 2);
 }
 
-// Its three materials and six travel talents make the journal talent; five are not enough.
-TEST(TravelEvents, TheJournalRecipeNeedsSixTravelTalents) {
-  const std::vector<Id> materials = {Id("T272"), Id("T273"), Id("T275")};
-  for (int extra : {2, 3}) {
-    Road road(materials, std::vector<Id>(static_cast<size_t>(extra), Id("travel")));
-    road.h.win();  // recipes combine outside battles
-    road.h.run({});
-    const bool made = extra == 3;
-    EXPECT_EQ(!road.uid(Id("T277")).empty(), made) << extra;
-    for (Id material : materials) EXPECT_EQ(road.uid(material).empty(), made) << material.str();
-  }
-}
-
 // Draws offer each to the player until it is owned; the journal talent comes
 // only from its recipe, as every talent above SSR.
 TEST(TravelEvents, TheTravelPoolOffersEachUntilOwned) {

@@ -1,0 +1,21 @@
+#include "content/kit/recipe_rows.h"
+
+#include <string>
+
+namespace wf::content {
+
+RowRecipe::RowRecipe(const RecipeRow& row, const ContentTexts* texts) {
+  id = row.id.id();
+  for (TalentId material : row.materials) materials.push_back(material.id());
+  product_id = row.product.id();
+  reservation_required = row.reservation_required;
+  for (const TagAtLeast& needed : row.tag_counts)
+    requirements.push_back(RecipeRequirement::tag_count(needed.tag.id(), needed.count));
+  bind_texts(texts);
+}
+
+void add_rows(DefinitionTable& table, std::span<const RecipeRow> rows) {
+  for (const RecipeRow& row : rows) table.add<RowRecipe>(std::string(row.id.text), row);
+}
+
+}  // namespace wf::content

@@ -1,0 +1,37 @@
+// A talent recipe as a row: the material talents, the product and the tag
+// counts the player must reach. A recipe with a condition of its own (the
+// white rabbit's crown) stays a class.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "content/kit/list.h"
+#include "content/kit/text_bound.h"
+#include "content/kit/vocabulary.h"
+#include "model/definitions/definition_table.h"
+#include "model/definitions/recipe_definition.h"
+
+namespace wf::content {
+
+struct TagAtLeast {
+  Tag tag{};
+  int64_t count = 0;
+};
+
+struct RecipeRow {
+  RecipeId id{};
+  List<TalentId, 4> materials{};
+  TalentId product{};
+  List<TagAtLeast, 2> tag_counts{};
+  bool reservation_required = false;
+};
+
+class RowRecipe : public TextBound<RecipeDefinition> {
+ public:
+  RowRecipe(const RecipeRow& row, const ContentTexts* texts);
+};
+
+void add_rows(DefinitionTable& table, std::span<const RecipeRow> rows);
+
+}  // namespace wf::content
