@@ -57,7 +57,7 @@ struct TalentRow {
   Quality quality = Quality::R;
   List<Tag, 4> tags{};  // the first is the family
   Name icon{};
-  List<TermRow, 6> terms{};
+  List<TermRow, 8> terms{};
   List<TagAmount, 3> contributions{};
   Numbers n{};
   int64_t limit = 0;  // acquisitions per run, 0: no limit
