@@ -160,6 +160,7 @@ using ActionId = TypedId<TypedReference::Kind::ACTION>;
 using ItemId = TypedId<TypedReference::Kind::ITEM>;
 using TalentId = TypedId<TypedReference::Kind::TALENT>;
 using EnemyId = TypedId<TypedReference::Kind::ENEMY>;
+using EventId = TypedId<TypedReference::Kind::EVENT>;
 
 using Phase = AdjustmentPhase;
 using Clock = GameClock::Unit;

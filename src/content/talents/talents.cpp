@@ -7,6 +7,7 @@ namespace wf::content {
 void register_talents(DefinitionTable& table) {
   talents_white_rabbit::add(table);
   talents_travel::add(table);
+  talents_travel::add_step_talents(table);
 }
 
 }  // namespace wf::content

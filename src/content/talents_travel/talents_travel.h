@@ -9,5 +9,7 @@ namespace wf::content::talents_travel {
 
 // The talents that grow on journey cycles.
 void add(DefinitionTable& table);
+// The talents that answer the journey's steps, searches and actions as they come.
+void add_step_talents(DefinitionTable& table);
 
 }  // namespace wf::content::talents_travel

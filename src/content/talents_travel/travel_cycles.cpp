@@ -1,11 +1,11 @@
 // Travel talents that grow on journey cycles: every so many steps each one
 // answers with its growth, at the travel rate of its owner.
-#include <algorithm>
 #include <cstdint>
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
 #include "content/kit/talent_rows.h"
+#include "content/talents_travel/cycle_effects.h"
 #include "content/talents_travel/talents_travel.h"
 #include "engine/level_curve.h"
 #include "model/records/build_snapshot.h"
@@ -17,23 +17,7 @@ namespace {
 
 using Quality = TalentRow::Quality;
 
-constexpr Name STEPS = "steps";  // the cycle's rest toward its interval
-constexpr double EVERY_STEP = 1;
 constexpr double SIX_STEPS = 6;
-
-// Cycles repeated one effect each; a cycle rate beyond reason still answers
-// with a bounded list.
-int64_t repetitions(int64_t count) {
-  return std::clamp<int64_t>(count, 0, Threshold::MAX_PER_FACT);
-}
-
-// The effect made afresh for each cycle, so that each passes its own adjustments.
-template <typename Make>
-EffectList per_cycle(int64_t count, Make make) {
-  EffectList effects;
-  for (int64_t cycle = 0; cycle < repetitions(count); ++cycle) effects.push_back(make());
-  return effects;
-}
 
 constexpr TalentId ROAD_NOTES = "T64";
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/talents/travel_rig.h"
 #include "model/records/content_instance.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
@@ -14,32 +15,6 @@ namespace wf {
 namespace {
 
 using namespace fixtures::harness;
-
-struct Traveller {
-  explicit Traveller(std::vector<Id> talents, double cycle_bonus = 0, StatMap stats = {}) {
-    h.player_stats.set("advance_cycle_bonus", cycle_bonus);
-    for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
-    h.start();
-    EffectList acquisitions;
-    for (Id talent : talents) {
-      acquisitions.push_back(RuleEffect::acquire(talent));
-      acquisitions.back()->actor_id = PLAYER;
-    }
-    h.run(acquisitions);
-  }
-  void walk(double steps) {
-    EffectRef advance = RuleEffect::advance_journey_cycles(steps);
-    advance->actor_id = PLAYER;
-    h.run({advance});
-  }
-  double rest(Id talent) {
-    const InstanceRef held = h.engine().state.find_owned(PLAYER, talent);
-    if (!held) return -1;
-    const Value* steps = held->progress.find(Id("steps"));
-    return steps && steps->is_number() ? steps->as_real() : 0.0;
-  }
-  ContentHarness h;
-};
 
 TEST(TravelCycles, EachTalentGrowsByItsCyclesAndKeepsTheRest) {
   struct Case {
