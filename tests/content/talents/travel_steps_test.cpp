@@ -17,6 +17,16 @@ namespace {
 using namespace fixtures::harness;
 
 const Id T01("T01");
+const Id T03("T03");
+
+// A fact of the journey or the battle, published as the rules would.
+void publish(Traveller& traveller, Id kind, Dict data) {
+  traveller.h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
+}
+void finish_action(Traveller& traveller, const char* category, Id actor = PLAYER) {
+  publish(traveller, GameFact::ACTION_FINISHED,
+          Dict{{"actor_id", actor}, {"action_id", "harness.strike"}, {"action_category", category}});
+}
 
 // The failure streak of one of the entry's search keys, so long that its
 // next searches cannot fail.
@@ -44,6 +54,7 @@ TEST(TravelSearch, SearchesAtItsTravelCountOnEveryStepAtTheCycleRate) {
       {{T01}, 0, 3, 0.015, 3},
       {{T01, Id("T64"), Id("T66"), Id("T183")}, 0, 1, 0.03, 1},
       {{T01}, 1, 3, 0.015, 6},
+      {{T01, T03}, 0, 1, 0.02, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.held.size() * 100 + static_cast<size_t>(c.steps));
@@ -123,12 +134,117 @@ TEST(TravelSearch, ASkippedSearchChangesNothing) {
   EXPECT_DOUBLE_EQ(traveller.progress(T01, Id("searches")), 1);
 }
 
+// T03 doubles the cycle rate of every travel talent, its own included, and
+// grows on its own three-step cycle; remainders carry over.
+TEST(TravelSteps, T03DoublesEveryTravelCycle) {
+  const struct {
+    const char* name;
+    std::vector<Id> held;
+    double steps;
+    const char* stat;   // what grows, if anything
+    double gain, rest;  // the first talent's rest
+  } cases[] = {
+      {"T02 on every third step", {Id("T02"), T03}, 3, nullptr, 0, 0},
+      {"T02 short", {Id("T02"), T03}, 2, nullptr, 0, 4},
+      {"T03 twice in three steps", {T03}, 3, "hp_max_growth", 300, 0},
+      {"T03 MP growth", {T03}, 3, "mp_max_growth", 120, 0},
+      {"T03 once in two steps", {T03}, 2, "hp_max_growth", 150, 1},
+      {"T03 nothing in one step", {T03}, 1, "hp_max_growth", 0, 2},
+      {"T183 two per step", {Id("T183"), T03}, 2, "agility", 4, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Traveller traveller(c.held);
+    const Id stat = c.stat ? Id(c.stat) : Id("hp_max_growth");
+    const double before = traveller.h.stat(PLAYER, stat);
+    traveller.walk(c.steps);
+    if (c.stat) {
+      EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, stat) - before, c.gain);
+    }
+    EXPECT_DOUBLE_EQ(traveller.rest(c.held.front()), c.rest);
+  }
+}
+
+// A first visit completes every travel cycle once and keeps the rests; a
+// visit again, or another actor's, gives nothing.
+TEST(TravelSteps, T03CompletesEveryCycleOnAFirstVisit) {
+  Traveller traveller({T03, Id("T183"), Id("T66")});
+  traveller.walk(1);
+  ASSERT_DOUBLE_EQ(traveller.rest(T03), 2);
+  ASSERT_DOUBLE_EQ(traveller.rest(Id("T66")), 2);
+  auto enter = [&](bool first, Id actor) {
+    publish(traveller, GameFact::LOCATION_ENTERED,
+            Dict{{"actor_id", actor}, {"location_id", "harness.place"}, {"first", first}});
+  };
+  const struct {
+    bool first;
+    Id actor;
+    double agility, intelligence, hp_growth;
+  } visits[] = {{true, PLAYER, 1, 3, 150}, {false, PLAYER, 0, 0, 0}, {true, ENEMY, 0, 0, 0}};
+  for (const auto& v : visits) {
+    SCOPED_TRACE(testing::Message() << v.first << " " << v.actor.str());
+    const double agility = traveller.h.stat(PLAYER, Id("agility"));
+    const double intelligence = traveller.h.stat(PLAYER, Id("intelligence"));
+    const double hp_growth = traveller.h.stat(PLAYER, Id("hp_max_growth"));
+    enter(v.first, v.actor);
+    EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("agility")) - agility, v.agility);
+    EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("intelligence")) - intelligence, v.intelligence);
+    EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("hp_max_growth")) - hp_growth, v.hp_growth);
+    EXPECT_DOUBLE_EQ(traveller.rest(T03), 2);
+    EXPECT_DOUBLE_EQ(traveller.rest(Id("T66")), 2);
+  }
+}
+
+// Every ninth action the owner finishes, auxiliary ones left out, walks nine
+// more cycle steps for every travel talent: eighteen at the doubled rate.
+TEST(TravelSteps, T03WalksNineStepsOnEveryNinthAction) {
+  Traveller traveller({T03, Id("T183")});
+  const double agility = traveller.h.stat(PLAYER, Id("agility"));
+  for (int action = 1; action <= 8; ++action) finish_action(traveller, "attack");
+  finish_action(traveller, "auxiliary");
+  finish_action(traveller, "magic", ENEMY);
+  EXPECT_DOUBLE_EQ(traveller.progress(T03, Id("actions")), 8);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("agility")), agility);
+  EXPECT_TRUE(checkpoint_round_trips(traveller.h.engine()));
+  finish_action(traveller, "magic");
+  EXPECT_DOUBLE_EQ(traveller.progress(T03, Id("actions")), 0);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("agility")) - agility, 18);
+  EXPECT_DOUBLE_EQ(traveller.rest(T03), 0);  // six cycles of three
+}
+
+TEST(TravelSteps, T03TermsFollowTheCounts) {
+  Traveller traveller({T03, Id("T158")});
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("advance_cycle_bonus")), 1);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("hp_max_growth")), 33 * (2 + 1));
+  const double strength = traveller.h.stat(PLAYER, Id("strength"));
+  traveller.h.run({RuleEffect::remove(traveller.held(T03)->uid)});
+  EXPECT_DOUBLE_EQ(strength - traveller.h.stat(PLAYER, Id("strength")), 721);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("advance_cycle_bonus")), 0);
+}
+
 TEST(TravelSteps, LinesComeFromTheNumbers) {
   Traveller traveller({});
   const ContentRegistry& registry = traveller.h.engine().registry;
   EXPECT_EQ(registry.find(T01)->description_text,
             (std::vector<std::string>{"1. 每前进1步，以1%+0.5%×旅行天赋数的概率搜寻一个旅行天赋。",
                                       "2. 这样的搜寻每成功9次，再以100%的概率搜寻一个旅行天赋。"}));
+  EXPECT_EQ(registry.find(T03)->description_text,
+            (std::vector<std::string>{"1. 每前进一步，所有旅行天赋多计1步进度。",
+                                      "2. HP上限成长+33×旅行天赋数+33×魔法天赋数，三围+721。",
+                                      "3. 每前进3步，HP上限成长永久+150，MP上限成长永久+60。",
+                                      "4. 首次进入一个地点时，所有旅行天赋各完成一轮前进，已有的进度不变。",
+                                      "5. 自身每完成9次辅助行动以外的行动，所有旅行天赋再计9步进度。"}));
+  EXPECT_EQ(registry.find(Id("T05"))->description_text,
+            (std::vector<std::string>{"1. 经验获取+99%。", "2. 三围成长各+6，并各提高99%。",
+                                      "3. 每前进1步，获得一次升级时的成长，但不提升等级。",
+                                      "4. 每次前进，回复等同HP上限的HP与等同MP上限的MP。",
+                                      "5. HP与MP回复超出上限的部分存为护盾，战斗结束后也不消失。"}));
+  EXPECT_EQ(registry.find(Id("T06"))->description_text,
+            (std::vector<std::string>{
+                "1. 旅行追加前进增幅+1，三围+300+100×旅行天赋数。",
+                "2. 获得时，归途等于已走步数；此后每前进一步积攒一点归途。旅途中可以花掉归途回溯。",
+                "3. 死亡时，若归途不少于自身等级，花掉等同等级的归途复活：HP与MP回满，减益与持续伤害清除。",
+                "4. 每完成10次前进，旅行天赋数增加一个。"}));
 }
 
 }  // namespace
