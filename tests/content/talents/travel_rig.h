@@ -12,10 +12,15 @@
 namespace wf {
 
 struct Traveller {
-  explicit Traveller(std::vector<Id> talents, double cycle_bonus = 0, StatMap stats = {}) {
+  // In battle, against the harness's enemy, when asked.
+  explicit Traveller(std::vector<Id> talents, double cycle_bonus = 0, StatMap stats = {},
+                     bool battle = false) {
     h.player_stats.set("advance_cycle_bonus", cycle_bonus);
     for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
-    h.start();
+    if (battle)
+      h.battle();
+    else
+      h.start();
     EffectList acquisitions;
     for (Id talent : talents) {
       acquisitions.push_back(RuleEffect::acquire(talent));

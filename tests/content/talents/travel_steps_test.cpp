@@ -222,6 +222,78 @@ TEST(TravelSteps, T03TermsFollowTheCounts) {
   EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("advance_cycle_bonus")), 0);
 }
 
+const Id T05("T05");
+
+void recover(Traveller& traveller, const char* resource, double amount, Id target = PLAYER) {
+  traveller.h.run({RuleEffect::resource_change(ResourceRequest(amount, Id(resource), target))});
+}
+
+// Every advance recovers the owner by both maxima; whatever any recovery of
+// its HP or MP brings beyond the maximum adds to the shield.
+TEST(TravelSteps, T05KeepsWhatOverflowsAsAShield) {
+  const struct {
+    const char* name;
+    double hp, mp;
+    const char* resource;  // nullptr: an advance
+    double amount, shield;
+  } cases[] = {
+      {"an advance at full HP and MP", 1000, 100, nullptr, 0, 1100},
+      {"an advance at 400 HP and no MP", 400, 0, nullptr, 0, 400},
+      {"50 HP at full", 1000, 100, "hp", 50, 50},
+      {"50 HP 10 short of full", 990, 100, "hp", 50, 40},
+      {"20 MP 20 short of full", 1000, 80, "mp", 20, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Traveller traveller({T05});
+    ActorState& player = traveller.h.engine().state.actor(PLAYER);
+    player.hp = c.hp;
+    player.mp = c.mp;
+    if (c.resource)
+      recover(traveller, c.resource, c.amount);
+    else
+      publish(traveller, GameFact::ADVANCED, Dict{{"total", int64_t{1}}});
+    EXPECT_DOUBLE_EQ(traveller.progress(T05, Id("shield")), c.shield);
+    EXPECT_DOUBLE_EQ(player.hp, 1000);
+    EXPECT_DOUBLE_EQ(player.mp, 100);
+  }
+}
+
+// The shield takes damage aimed at its owner, only that, and outlasts the battle.
+TEST(TravelSteps, T05ShieldAbsorbsAcrossBattles) {
+  Traveller traveller({T05}, 0, {}, true);
+  publish(traveller, GameFact::ADVANCED, Dict{{"total", int64_t{1}}});
+  ASSERT_DOUBLE_EQ(traveller.progress(T05, Id("shield")), 1100);
+  traveller.h.attack(ENEMY, PLAYER, sure_attack(300));
+  EXPECT_DOUBLE_EQ(traveller.h.hp_lost(PLAYER), 0);
+  EXPECT_DOUBLE_EQ(traveller.progress(T05, Id("shield")), 800);
+  const double enemy_hp = traveller.h.hp(ENEMY);
+  traveller.h.attack(PLAYER, ENEMY, sure_attack(100));
+  EXPECT_DOUBLE_EQ(enemy_hp - traveller.h.hp(ENEMY), 100);
+  EXPECT_DOUBLE_EQ(traveller.progress(T05, Id("shield")), 800);
+  EXPECT_TRUE(checkpoint_round_trips(traveller.h.engine()));
+
+  traveller.h.win();
+  traveller.h.rematch();
+  EXPECT_DOUBLE_EQ(traveller.progress(T05, Id("shield")), 800);
+  traveller.h.attack(ENEMY, PLAYER, sure_attack(1000));
+  EXPECT_DOUBLE_EQ(traveller.h.hp_lost(PLAYER), 200);
+  EXPECT_DOUBLE_EQ(traveller.progress(T05, Id("shield")), 0);
+}
+
+// Each completed cycle is one level's growth package, without the level.
+TEST(TravelSteps, T05GrowsALevelsWorthOnEveryStep) {
+  for (double steps : {1.0, 3.0}) {
+    Traveller traveller({T05}, 0, StatMap{{"strength_growth", 4}});
+    const double strength = traveller.h.stat(PLAYER, Id("strength"));
+    const double growth = traveller.h.stat(PLAYER, Id("strength_growth"));
+    EXPECT_DOUBLE_EQ(growth, (4 + 6) * 1.99);
+    traveller.walk(steps);
+    EXPECT_NEAR(traveller.h.stat(PLAYER, Id("strength")) - strength, growth * steps, 1e-9);
+    EXPECT_EQ(traveller.h.engine().state.level, 1);
+  }
+}
+
 TEST(TravelSteps, LinesComeFromTheNumbers) {
   Traveller traveller({});
   const ContentRegistry& registry = traveller.h.engine().registry;
