@@ -71,6 +71,10 @@ constexpr TalentRow ROWS[] = {
      .search = [](const TalentRow& row, const RuleContext& c) -> EffectList {
        return {travel_search(row, c)};
      }},
+};
+
+// UR and higher: only their recipes make them.
+constexpr TalentRow PRODUCTS[] = {
     // T03: a second cycle step with every step, growth and the primary
     // attributes by the counts; a first visit completes every travel cycle
     // once, and every ninth action of the owner walks nine more steps
@@ -176,6 +180,10 @@ constexpr TalentRow ROWS[] = {
 
 void add_step_talents(DefinitionTable& table) {
   add_rows(table, ROWS);
+}
+
+void add_recipe_products(DefinitionTable& table) {
+  add_rows(table, PRODUCTS);
 }
 
 }  // namespace wf::content::talents_travel

@@ -201,6 +201,9 @@ TEST(WhiteRabbitPrologue, CompletingItEndsTheStartingRegion) {
   ASSERT_EQ(rig.choose("continue"), Err::OK);
   ASSERT_EQ(rig.page(), Id("wr_prologue_scent"));
   ASSERT_EQ(rig.choose("choose_talent"), Err::OK);
+  // The opening draw offers the search entries; the page ends once one is taken.
+  ASSERT_FALSE(rig.engine().state.draw.candidates.empty());
+  ASSERT_EQ(rig.command("select", {int64_t{0}}), Err::OK);
   EXPECT_TRUE(rig.engine().state.draw.candidates.empty());
   EXPECT_EQ(rig.story(), Id());
   EXPECT_EQ(rig.engine().state.journey.region_id, Id(STORY_BEYOND));

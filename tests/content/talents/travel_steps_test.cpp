@@ -7,7 +7,13 @@
 #include <vector>
 
 #include "content/talents/travel_rig.h"
+#include "content/world/world_run.h"
+#include "engine/game_engine.h"
+#include "model/records/build_snapshot.h"
+#include "model/records/game_fact.h"
+#include "model/records/resource_request.h"
 #include "run/draw_state.h"
+#include "run/journey_state.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -292,6 +298,111 @@ TEST(TravelSteps, T05GrowsALevelsWorthOnEveryStep) {
     EXPECT_NEAR(traveller.h.stat(PLAYER, Id("strength")) - strength, growth * steps, 1e-9);
     EXPECT_EQ(traveller.h.engine().state.level, 1);
   }
+}
+
+const Id T06("T06");
+
+// Acquired after so many advances, with return points from then on.
+void acquire_homeward(Traveller& traveller, int64_t completed_steps) {
+  traveller.h.engine().state.completed_steps = completed_steps;
+  traveller.h.engine().rebuild();
+  EffectRef acquire = RuleEffect::acquire(T06);
+  acquire->actor_id = PLAYER;
+  traveller.h.run({acquire});
+}
+
+// The budget starts at the run's advances and grows by one with each; every
+// tenth completed advance adds one to the travel count, which every talent
+// of the owner reads (T06's own primaries among them).
+TEST(TravelSteps, T06CountsItsReturnAndItsTravels) {
+  Traveller traveller({});
+  acquire_homeward(traveller, 37);
+  EXPECT_DOUBLE_EQ(traveller.progress(T06, Id("return")), 37);
+  publish(traveller, GameFact::ADVANCED, Dict{{"total", int64_t{38}}});
+  EXPECT_DOUBLE_EQ(traveller.progress(T06, Id("return")), 38);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("strength")), 300 + 100 * 1);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("travel_step_bonus")), 1);
+  auto complete = [&](Id actor) {
+    publish(traveller, GameFact::ADVANCE_COMPLETED, Dict{{"actor_id", actor}});
+  };
+  for (int advance = 1; advance <= 9; ++advance) complete(PLAYER);
+  complete(ENEMY);
+  EXPECT_DOUBLE_EQ(traveller.progress(T06, Id("steps")), 9);
+  EXPECT_DOUBLE_EQ(traveller.progress(T06, Id("travel_count")), 0);
+  EXPECT_TRUE(checkpoint_round_trips(traveller.h.engine()));
+  complete(PLAYER);
+  EXPECT_DOUBLE_EQ(traveller.progress(T06, Id("steps")), 0);
+  EXPECT_DOUBLE_EQ(traveller.progress(T06, Id("travel_count")), 1);
+  EXPECT_EQ(traveller.h.engine().build(PLAYER)->tag_counts.get(Id("travel")), 2);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("strength")), 300 + 100 * 2);
+
+  traveller.h.run({RuleEffect::remove(traveller.held(T06)->uid)});
+  EXPECT_EQ(traveller.h.engine().build(PLAYER)->tag_counts.get(Id("travel")), 0);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("strength")), 0);
+  EXPECT_DOUBLE_EQ(traveller.h.stat(PLAYER, Id("travel_step_bonus")), 0);
+}
+
+// At level 12 a death is undone only with 12 return points or more, and
+// costs 12 of them.
+TEST(TravelSteps, T06RevivesForItsOwnersLevelInReturnPoints) {
+  const struct {
+    int64_t points;
+    bool revived;
+    double left;
+  } cases[] = {{11, false, 11}, {12, true, 0}, {40, true, 28}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.points);
+    Traveller traveller({}, 0, {}, true);
+    acquire_homeward(traveller, 0);
+    GameEngine& engine = traveller.h.engine();
+    engine.state.level = 12;
+    engine.rebuild();
+    traveller.h.run({RuleEffect::progress(traveller.held(T06)->uid, Id("return"), Value(c.points))});
+    engine.state.actor(PLAYER).mp = 10;
+    traveller.h.attack(ENEMY, PLAYER, sure_attack(1e6));
+    const ActorState& player = engine.state.actor(PLAYER);
+    EXPECT_EQ(player.alive, c.revived);
+    EXPECT_DOUBLE_EQ(traveller.progress(T06, Id("return")), c.left);
+    if (c.revived) {
+      EXPECT_DOUBLE_EQ(player.hp, traveller.h.stat(PLAYER, Id("hp_max")));
+      EXPECT_DOUBLE_EQ(player.mp, traveller.h.stat(PLAYER, Id("mp_max")));
+      EXPECT_TRUE(engine.state.battle.is_active());
+    }
+  }
+}
+
+// On the road the talent keeps the retracing entry in the first slot, paid
+// from its return points; and the steps a travel talent adds count double.
+TEST(TravelSteps, T06KeepsTheRetraceEntryOnTheRoad) {
+  fixtures::WorldRun run;
+  add_recipe_products(run.harness);
+  GameEngine& engine = run.start(fixtures::WorldRun::TRAVELLER);
+  JourneyState& journey = engine.state.journey;
+  journey.route_steps = 12;
+  journey.remaining_steps = 28;
+  EffectRef acquire = RuleEffect::acquire(T06);
+  acquire->actor_id = PLAYER;
+  run.harness.run({acquire});
+  const std::string talent = engine.state.find_owned(PLAYER, T06)->uid;
+  run.harness.run({RuleEffect::progress(talent, Id("return"), Value(int64_t{3}))});
+  const std::string entry = engine.state.events.slots[0];
+  ASSERT_FALSE(entry.empty());
+  EXPECT_EQ(engine.state.events.find(entry)->definition_id, Id("event.travel.return"));
+  run.command(fixtures::WorldRun::make("event", {entry}));
+  run.choose("one");
+  EXPECT_EQ(journey.route_steps, 11);
+  EXPECT_EQ(engine.state.find_instance(talent)->progress.at("return").as_real(), 2);
+
+  // A step of the road: one more return point, one completed advance toward the travel count.
+  run.command(fixtures::WorldRun::make("advance"));
+  EXPECT_EQ(engine.state.find_instance(talent)->progress.at("return").as_real(), 3);
+  EXPECT_EQ(engine.state.find_instance(talent)->progress.at("steps").as_real(), 1);
+
+  EffectRef added = RuleEffect::add_steps(3);
+  GameEngine::assign_origin({added}, talent, PLAYER, {});
+  const int64_t remaining = journey.remaining_steps;
+  run.harness.run({added});
+  EXPECT_EQ(journey.remaining_steps, remaining + 6);
 }
 
 TEST(TravelSteps, LinesComeFromTheNumbers) {
