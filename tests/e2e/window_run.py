@@ -293,8 +293,11 @@ def play(window):
     step(window, "battle_won", lambda: win_by_spins(window))
     step(window, "fruit", lambda: window.click(forward, 0.5))
     step(window, "rewards", lambda: window.click(EVENT_SLOT[0], 0.5))
-    for page in ("lights", "light_taken", "light_merged", "first_region"):
+    for page in ("lights", "light_taken", "light_merged"):
         step(window, page, lambda: (window.click(forward, 0.5), window.dismiss_notices(page + "_notice")))
+    # The opening draw offers the search entries; a press on the card in the middle takes it.
+    step(window, "talent_taken", lambda: (window.click(CENTRE, 0.5), window.dismiss_notices("talent_taken_notice")))
+    step(window, "first_region", lambda: (window.click(forward, 0.5), window.dismiss_notices("first_region_notice")))
     window.idle_cpu("journey page")
     def log_shown():
         if not window.dimmed():

@@ -13,6 +13,9 @@
 #include "engine/game_engine.h"
 #include "fixtures/shipped_catalog.h"
 #include "journey_rig.h"
+#include "modals/draw_modal.h"
+#include "shell/screen_navigator.h"
+#include "shell/ui_screen.h"
 #include "platform/resource_root.h"
 #include "presentation/journey_display.h"
 #include "screens/interface_scenes.h"
@@ -64,6 +67,10 @@ struct ContinueBars : ::testing::Test {
       if (usable(page().dock().slot(i))) return &page().dock().slot(i);
     return nullptr;
   }
+  DrawPanel* open_draw() const {
+    const std::vector<UIScreen*> open = navigator->modals();
+    return open.empty() ? nullptr : dynamic_cast<DrawPanel*>(open.back()->find("Center/Body"));
+  }
   bool in_prologue() { return harness->session.engine()->state.journey.region_id == Id("region.prologue"); }
 
   std::string shown() const {
@@ -92,7 +99,9 @@ TEST_F(ContinueBars, HomeAndContinueShowTheBarsTheSaveWasMadeWith) {
   navigator->open_screen("journey");
   let_it_play();
   for (int press = 0; press < 60 && in_prologue(); ++press) {
-    if (navigator->has_open_modal()) {
+    if (DrawPanel* draw = open_draw()) {
+      draw->select(0);  // the opening draw must be taken before the prologue goes on
+    } else if (navigator->has_open_modal()) {
       navigator->close_modal();
     } else {
       const ui::Control* next = next_press();
