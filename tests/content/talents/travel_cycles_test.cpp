@@ -155,7 +155,7 @@ TEST(TravelCycles, TermsAndLinesComeFromTheNumbers) {
   EXPECT_EQ(
       registry.find(Id("T02"))->description_text,
       (std::vector<std::string>{
-          "1. 每前进6步，有80%的概率获得（80×贸易天赋数）金币，并以5%×贸易天赋数的概率搜寻一个贸易天赋。"}));
+          "1. 每前进6步，有80%的几率获得（80×贸易天赋数）金币，并触发一次贸易检定，几率5%×贸易天赋数。"}));
   EXPECT_EQ(registry.find(Id("T142"))->description_text,
             (std::vector<std::string>{"1. 经验获取+35%。", "2. 三围成长各+3，并各提高30%。",
                                       "3. 每前进1步，敏捷永久+2×旅行天赋数。"}));

@@ -409,8 +409,8 @@ TEST(TravelSteps, LinesComeFromTheNumbers) {
   Traveller traveller({});
   const ContentRegistry& registry = traveller.h.engine().registry;
   EXPECT_EQ(registry.find(T01)->description_text,
-            (std::vector<std::string>{"1. 每前进1步，以1%+0.5%×旅行天赋数的概率搜寻一个旅行天赋。",
-                                      "2. 这样的搜寻每成功9次，再以100%的概率搜寻一个旅行天赋。"}));
+            (std::vector<std::string>{"1. 每前进1步，触发一次旅行检定，几率1%+0.5%×旅行天赋数。",
+                                      "2. 这样的检定每成功9次，再触发一次旅行检定，几率100%。"}));
   EXPECT_EQ(registry.find(T03)->description_text,
             (std::vector<std::string>{"1. 每前进一步，所有旅行天赋多计1步进度。",
                                       "2. HP上限成长+33×旅行天赋数+33×魔法天赋数，三围+721。",
