@@ -66,6 +66,13 @@ void cancel_named_action(const StatusRow&, AdjustmentPhase, const AdjustmentCont
     out.push_back(RuleAdjustment::cancel_action());
 }
 
+bool own_search_succeeded(const GameFact& fact, const ContentContext& context, Name key) {
+  static const Id KEY("key");
+  if (fact.kind != GameFact::SEARCH_SUCCEEDED || fact.source_uid != context.source_uid) return false;
+  const Value* searched = fact.data.find(KEY);
+  return searched && searched->is_string() && searched->as_id() == key.id();
+}
+
 int64_t count_of(double value, int64_t minimum, int64_t maximum) {
   const double clamped =
       std::clamp(Numeric::normalized(value), static_cast<double>(minimum), static_cast<double>(maximum));
@@ -124,7 +131,9 @@ std::vector<OwnedAction> owned_actions(const RuleContext& context, Id actor) {
     const Value* cooldown = entry.as_dict().find(COOLDOWN);
     if (!id || !id->is_string() || id->as_string().empty()) continue;
     out.push_back({id->as_id(), category && category->is_string() ? category->as_id() : Id(),
-                   cooldown && cooldown->is_number() ? count_of(cooldown->as_real(), 0, std::numeric_limits<int64_t>::max()) : 0});
+                   cooldown && cooldown->is_number()
+                       ? count_of(cooldown->as_real(), 0, std::numeric_limits<int64_t>::max())
+                       : 0});
   }
   return out;
 }

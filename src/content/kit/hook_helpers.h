@@ -72,6 +72,10 @@ EffectList accumulate_terms(const RuleContext& context, const List<TermRow, N>& 
   return effects;
 }
 
+// A search of the hook's own instance under the key succeeded (its own
+// trigger's, or one that other content invoked through it).
+bool own_search_succeeded(const GameFact& fact, const ContentContext& context, Name key);
+
 // The query is about the first attack of its execution.
 inline bool first_attack(const AdjustmentContext& context) {
   return context.subject().attack_index() == 0;

@@ -1,12 +1,15 @@
 #include "content/kit/talent_rows.h"
 
+#include <climits>
+
+#include "content/kit/hook_helpers.h"
 #include "content/kit/row_support.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
 #include "model/records/content_instance.h"
 #include "model/records/rule_effect.h"
-#include "model/values/numeric.h"
 #include "model/values/attribute_conversion.h"
+#include "model/values/numeric.h"
 
 namespace wf::content {
 
@@ -24,6 +27,7 @@ RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts) : row_(row
   for (TalentId product : row_.material_for) material_for.push_back(product.id());
   for (ActionId action : row_.grants) granted_actions.push_back(action.id());
   for (const CycleRow& cycle : row_.cycles) journey_cycles.emplace_back(cycle.key.id(), cycle.steps);
+  for (EventId entry : row_.entries) journey_entries.push_back(entry.id());
   binding().numbers(row_.n);
   for (const TermRow& term : row_.terms) binding().term(term);
   for (const TermRow& term : row_.grows) binding().term(term);
@@ -33,8 +37,9 @@ RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts) : row_(row
 }
 
 DefinitionTable::Hooks RowTalent::hooks_of(const TalentRow& row) {
-  return {
-      .before = row.before != nullptr, .on_acquired = row.acquired != nullptr, .react = row.react != nullptr};
+  return {.before = row.before != nullptr || !row.shield.empty(),
+          .on_acquired = row.acquired != nullptr,
+          .react = row.react != nullptr};
 }
 
 EffectList RowTalent::on_acquired(const RuleContext& context) const {
@@ -54,7 +59,14 @@ EffectList RowTalent::perform_search(const RuleContext& context) const {
 }
 
 void RowTalent::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {
+  if (phase == AdjustmentPhase::DAMAGE && !row_.shield.empty() && aimed_at_owner(context))
+    for (RuleAdjustment& budget : shield_budgets(context)) out.push_back(std::move(budget));
   if (row_.before) row_.before(row_, phase, context, out);
+}
+
+RuleAdjustments RowTalent::shield_budgets(const ContentContext& context) const {
+  if (row_.shield.empty() || !(progress_real(context, row_.shield) > 0)) return {};
+  return {RuleAdjustment::shield(row_.shield.id())};
 }
 
 std::vector<ValueModifier> RowTalent::modifiers(const ModifierContext& context) const {
@@ -72,9 +84,13 @@ std::vector<AttributeConversion> RowTalent::conversions(const ModifierContext& c
 
 std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext& context) const {
   std::vector<TagContribution> out;
-  for (const TagAmount& entry : row_.contributions)
-    if (entry.while_holding.empty() || context.build->has(entry.while_holding.id()))
-      out.emplace_back(entry.tag.id(), entry.amount);
+  for (const TagAmount& entry : row_.contributions) {
+    if (!entry.while_holding.empty() && !context.build->has(entry.while_holding.id())) continue;
+    // A count of whole things: never below 0, and an edited save cannot overflow the tag counts.
+    const int64_t units = entry.per.empty() ? 1 : count_of(progress_real(context, entry.per), 0, INT32_MAX);
+    out.emplace_back(entry.tag.id(), count_of(static_cast<double>(entry.amount) * static_cast<double>(units),
+                                              INT32_MIN, INT32_MAX));
+  }
   return out;
 }
 

@@ -26,10 +26,13 @@
 
 namespace wf::content {
 
+// What a talent adds to its owner's count of a tag: the amount, or, with a
+// progress key, the amount for each whole unit the talent has counted there.
 struct TagAmount {
   Tag tag{};
   int64_t amount = 1;
   TalentId while_holding{};  // given only while the owner holds that talent, when set
+  Name per{};                // counted per whole unit of this progress key, when set
 };
 
 // A journey cycle of a travel talent: every `steps` steps its journey_cycle
@@ -80,6 +83,11 @@ struct TalentRow {
   List<Phase, 3> phases{};
   List<Ref, 4> references{};
   List<CycleRow, 1> cycles{};
+  // The journey entries offered on every step while the talent is held.
+  List<EventId, 1> entries{};
+  // The progress key of a shield the talent keeps for its owner: it absorbs
+  // damage aimed at the owner while above 0 (list the DAMAGE phase).
+  Name shield{};
   // Progress counters the lines show ({name}): of the character instance a
   // description is made for, the plain description shows them at 0.
   List<Name, 3> shown{};
@@ -107,6 +115,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
+  RuleAdjustments shield_budgets(const ContentContext& context) const override;
   std::vector<TagContribution> tag_contributions(const ContentContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;
   // The lines with the shown counters read from the instance's own progress.

@@ -161,6 +161,7 @@ using ItemId = TypedId<TypedReference::Kind::ITEM>;
 using TalentId = TypedId<TypedReference::Kind::TALENT>;
 using EnemyId = TypedId<TypedReference::Kind::ENEMY>;
 using RecipeId = TypedId<TypedReference::Kind::RECIPE>;
+using EventId = TypedId<TypedReference::Kind::EVENT>;
 
 using Phase = AdjustmentPhase;
 using Clock = GameClock::Unit;

@@ -12,6 +12,7 @@ void register_talents(DefinitionTable& table) {
   talents_knowledge::add_picks(table);
   talents_knowledge::add_levels(table);
   talents_knowledge::add_draws(table);
+  talents_travel::add_step_talents(table);
 }
 
 }  // namespace wf::content

@@ -1,12 +1,13 @@
 // Travel talents that grow on journey cycles: every so many steps each one
 // answers with its growth, at the travel rate of its owner.
-#include <algorithm>
 #include <cstdint>
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
 #include "content/kit/talent_rows.h"
+#include "content/talents_travel/cycle_effects.h"
 #include "content/talents_travel/talents_travel.h"
+#include "engine/level_curve.h"
 #include "model/records/build_snapshot.h"
 #include "model/values/calculation_rules.h"
 
@@ -16,15 +17,7 @@ namespace {
 
 using Quality = TalentRow::Quality;
 
-constexpr Name STEPS = "steps";  // the cycle's rest toward its interval
-constexpr double EVERY_STEP = 1;
 constexpr double SIX_STEPS = 6;
-
-// Cycles repeated one effect each; a cycle rate beyond reason still answers
-// with a bounded list.
-int64_t repetitions(int64_t count) {
-  return std::clamp<int64_t>(count, 0, Threshold::MAX_PER_FACT);
-}
 
 constexpr TalentId ROAD_NOTES = "T64";
 
@@ -34,6 +27,22 @@ EffectList grow_primary(double amount) {
 }
 
 constexpr TalentRow ROWS[] = {
+    // T02: on every sixth step, gold by the trade count most times, and always
+    // a search for a trade talent
+    {.id = "T02",
+     .tags = {tag::TRAVEL, tag::TRADE},
+     .icon = "compass",
+     .n = {.a = pct(80), .b = tag::TRADE * 80.0, .c = (tag::TRADE * 0.05).as_percent(), .d = num(SIX_STEPS)},
+     .cycles = {{STEPS, SIX_STEPS}},
+     .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
+       static const Id TRAVEL_TRADE("travel_trade");
+       EffectList effects;
+       for (int64_t cycle = 0; cycle < repetitions(count); ++cycle) {
+         if (c.roll(row.n.a(c))) effects.push_back(RuleEffect::gold(row.n.b(c)));
+         effects.push_back(RuleEffect::search(tag::TRADE.id(), row.n.c(c), TRAVEL_TRADE));
+       }
+       return effects;
+     }},
     // T64: the primary growths and both blocks; the primary attributes on every
     // sixth step, by the knowledge count
     {.id = ROAD_NOTES,
@@ -75,6 +84,38 @@ constexpr TalentRow ROWS[] = {
          for (EffectRef& growth : grow_primary(row.n.c(c) * cycles)) effects.push_back(std::move(growth));
        return effects;
      }},
+    // T142: experience and the primary growths; agility on every step, by the
+    // travel count, one growth per cycle
+    {.id = "T142",
+     .quality = Quality::SSR,
+     .tags = {tag::TRAVEL},
+     .icon = "compass",
+     .terms = {increase(stat::EXPERIENCE, 0.35, pool::ATTRIBUTE),
+               flat(stat::STRENGTH_GROWTH, 3).shown_as("growth"),
+               increase(stat::STRENGTH_GROWTH, 0.3, pool::GROWTH).shown_as("growth_rate"),
+               flat(stat::AGILITY_GROWTH, 3).shown_as("growth"),
+               increase(stat::AGILITY_GROWTH, 0.3, pool::GROWTH).shown_as("growth_rate"),
+               flat(stat::INTELLIGENCE_GROWTH, 3).shown_as("growth"),
+               increase(stat::INTELLIGENCE_GROWTH, 0.3, pool::GROWTH).shown_as("growth_rate")},
+     .n = {.a = tag::TRAVEL * 2.0, .b = num(EVERY_STEP)},
+     .cycles = {{STEPS, EVERY_STEP}},
+     .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
+       return per_cycle(count, [&] { return RuleEffect::grow(stat::AGILITY.id(), row.n.a(c)); });
+     }},
+    // T158: MP maximum and intelligence growth; on every sixth step a share of
+    // what the owner's next level asks on the base curve, as experience
+    {.id = "T158",
+     .quality = Quality::SSR,
+     .tags = {tag::TRAVEL, tag::MAGIC},
+     .icon = "compass",
+     .terms = {flat(stat::MP_MAX_GROWTH, 50), flat(stat::INTELLIGENCE_GROWTH, 3)},
+     .n = {.a = pct(20), .b = num(SIX_STEPS)},
+     .cycles = {{STEPS, SIX_STEPS}},
+     .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
+       // The curve before the owner's requirement terms; the gain then passes the experience rate.
+       const double requirement = LevelCurve::next_level_requirement(c.level);
+       return {RuleEffect::experience(requirement * row.n.a(c) * static_cast<double>(count))};
+     }},
     // T183: agility on every step, one growth per cycle
     {.id = "T183",
      .tags = {tag::TRAVEL},
@@ -82,10 +123,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(1), .b = num(EVERY_STEP)},
      .cycles = {{STEPS, EVERY_STEP}},
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
-       EffectList effects;
-       for (int64_t cycle = 0; cycle < repetitions(count); ++cycle)
-         effects.push_back(RuleEffect::grow(stat::AGILITY.id(), row.n.a(c)));
-       return effects;
+       return per_cycle(count, [&] { return RuleEffect::grow(stat::AGILITY.id(), row.n.a(c)); });
      }},
     // T272: MP on every step, by the travel count, one recovery per cycle
     {.id = "T272",
@@ -94,10 +132,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(3) + tag::TRAVEL * 2.0, .b = num(EVERY_STEP)},
      .cycles = {{STEPS, EVERY_STEP}},
      .journey_cycle = [](const TalentRow& row, Id, int64_t count, const RuleContext& c) -> EffectList {
-       EffectList effects;
-       for (int64_t cycle = 0; cycle < repetitions(count); ++cycle)
-         effects.push_back(recover(c, "mp", row.n.a(c)));
-       return effects;
+       return per_cycle(count, [&] { return recover(c, "mp", row.n.a(c)); });
      }},
 };
 

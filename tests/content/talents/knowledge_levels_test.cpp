@@ -446,9 +446,9 @@ TEST(KnowledgeLevels, LinesComeFromTheNumbers) {
   const ContentRegistry& registry = scholar.h.engine().registry;
   EXPECT_EQ(registry.find(Id("T55"))->description_text,
             (std::vector<std::string>{
-                "1. 每次升级，搜寻一次求知天赋，成功率10%+1%×求知天赋数。",
-                "2. 每获得2000点经验，搜寻一次求知天赋，成功率5%+0.5%×求知天赋数。",
-                "3. 搜寻成功时，下次抽卡必出一个求知天赋；每失败一次，同类搜寻的成功率再提高一截。"}));
+                "1. 每次升级，触发一次求知检定，几率10%+1%×求知天赋数。",
+                "2. 每获得2000点经验，触发一次求知检定，几率5%+0.5%×求知天赋数。",
+                "3. 检定成功时，下一次抽卡中的一张换成求知天赋；每落空一次，同类检定的几率再提高一截。"}));
   EXPECT_EQ(registry.find(Id("T231"))->description_text,
             (std::vector<std::string>{"1. 经验获取降低33%。", "2. 经验获取不高于80%时，三围成长+33%。",
                                       "3. 经验获取不高于40%时，力量、敏捷、智力+30%。",

@@ -5,14 +5,17 @@
 // from outside is the row's own search.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/talent_rows.h"
+#include "engine/game_engine.h"
 #include "model/contexts/stat_reader.h"
 #include "model/definitions/definition_table.h"
+#include "model/records/build_snapshot.h"
 #include "model/records/content_instance.h"
 #include "model/values/attribute_conversion.h"
 #include "support/content_harness.h"
@@ -181,6 +184,35 @@ TEST(TalentRowHooks, GrowsArePermanentGrowthAndConversionsStandWhileHeld) {
   EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::STRENGTH_GROWTH.id()), 20);
   EXPECT_DOUBLE_EQ(physical_damage(), damage);
   EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::ATK.id()), atk);
+// A contribution per unit of progress: whole units only, never below 0, and
+// bounded however large the stored count.
+constexpr kit::TalentRow GATHERER{
+    .id = "test.talent.gatherer",
+    .tags = {kit::tag::GUARD},
+    .contributions = {{.tag = kit::tag::MAGIC, .amount = 2, .per = "gathered"}}};
+
+TEST(TalentRowHooks, AContributionCountsTheTalentsOwnProgress) {
+  const struct {
+    Value gathered;
+    int64_t magic;
+  } cases[] = {{Value(), 0},
+               {Value(int64_t{3}), 6},
+               {Value(2.7), 4},
+               {Value(int64_t{-5}), 0},
+               {Value(1e300), INT32_MAX}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.magic);
+    ContentHarness h;
+    h.fixture().content.add(DefinitionTable::make_row<kit::RowTalent>(GATHERER, nullptr));
+    h.start();
+    EffectRef acquire = RuleEffect::acquire(Id(GATHERER.id.text));
+    acquire->actor_id = PLAYER;
+    h.run({acquire});
+    const std::string uid = h.engine().state.find_owned(PLAYER, Id(GATHERER.id.text))->uid;
+    if (!c.gathered.is_null()) h.run({RuleEffect::progress(uid, Id("gathered"), c.gathered)});
+    EXPECT_EQ(h.engine().build(PLAYER)->tag_counts.get(Id("magic")), c.magic);
+    EXPECT_EQ(h.engine().build(PLAYER)->tag_counts.get(Id("guard")), 1);
+  }
 }
 
 }  // namespace

@@ -515,7 +515,7 @@ TEST(TravelEvents, LinesComeFromTheNumbers) {
   const ContentRegistry& registry = road.h.engine().registry;
   using Lines = std::vector<std::string>;
   EXPECT_EQ(registry.find(Id("T160"))->description_text,
-            (Lines{"1. 获得时进行3次必定成功的旅行天赋搜寻；本次旅途中第一次获得时，另得3次抽卡机会。",
+            (Lines{"1. 获得时进行3次必定成功的旅行检定；本次旅途中第一次获得时，另得3次抽卡机会。",
                    "2. 事件未经战斗结束时，获得下一级所需经验的3%+1%×旅行天赋数。"}));
   EXPECT_EQ(
       registry.find(Id("T206"))->description_text,
