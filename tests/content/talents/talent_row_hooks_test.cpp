@@ -184,6 +184,8 @@ TEST(TalentRowHooks, GrowsArePermanentGrowthAndConversionsStandWhileHeld) {
   EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::STRENGTH_GROWTH.id()), 20);
   EXPECT_DOUBLE_EQ(physical_damage(), damage);
   EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::ATK.id()), atk);
+}
+
 // A contribution per unit of progress: whole units only, never below 0, and
 // bounded however large the stored count.
 constexpr kit::TalentRow GATHERER{
