@@ -16,6 +16,11 @@ ImageCache::~ImageCache() {
 }
 
 void ImageCache::clear() {
+  // Holders keep their handles; the textures go now, while the renderer is there.
+  alive_ = std::make_shared<const bool>(true);
+  for (auto& [path, held] : shared_)
+    if (SharedPicture picture = held.lock(); picture && picture.get() != placeholder_) SDL_DestroyTexture(picture.get());
+  shared_.clear();
   for (auto& [path, texture] : textures_)
     if (texture != placeholder_) SDL_DestroyTexture(texture);
   textures_.clear();
@@ -86,6 +91,33 @@ SDL_Texture* ImageCache::texture(std::string_view path) {
   if (!texture) texture = placeholder();
   textures_.emplace(std::move(key), texture);
   return texture;
+}
+
+SharedPicture ImageCache::shared(std::string_view path) {
+  auto it = shared_.find(path);
+  if (it != shared_.end())
+    if (SharedPicture picture = it->second.lock()) return picture;
+  auto unowned = [](SDL_Texture* texture) { return texture ? SharedPicture(texture, [](SDL_Texture*) {}) : nullptr; };
+  // Kept for good already (or failed once, and so logged once): no second copy.
+  if (auto kept = textures_.find(path); kept != textures_.end()) return unowned(kept->second);
+  std::string key(path);
+  SDL_Texture* texture = load(key);
+  if (!texture) {
+    texture = placeholder();
+    textures_.emplace(std::move(key), texture);
+    return unowned(texture);
+  }
+  SharedPicture picture(texture, [alive = std::weak_ptr<const bool>(alive_)](SDL_Texture* gone) {
+    if (alive.lock()) SDL_DestroyTexture(gone);
+  });
+  shared_.insert_or_assign(std::move(key), picture);
+  return picture;
+}
+
+size_t ImageCache::shared_held() const {
+  size_t held = 0;
+  for (const auto& [path, picture] : shared_) held += picture.expired() ? 0 : 1;
+  return held;
 }
 
 }  // namespace wf::ui
