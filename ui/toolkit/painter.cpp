@@ -305,7 +305,7 @@ bool Painter::derived_texture(SDL_Texture* texture, const Rect& dst, const Textu
     if (coloured) picture::tint(p, tint);
     box = {0, 0, p.w, p.h};
     return std::move(p.argb);
-  });
+  }, nullptr, false, how.effect == PictureEffect::BURN ? DrawCaches::Stay::PASSING : DrawCaches::Stay::KEPT);
   if (!kept.texture) return false;
   blit(kept.texture, at, alpha);
   return true;
@@ -441,7 +441,7 @@ void Painter::burn_cover(const Rect& r, float progress, Color ash) {
         picture::burn_cover(at.w, at.h, caches_->burn_noise(at.w, at.h), step / BURN_STEPS, ash);
     box = {0, 0, p.w, p.h};
     return std::move(p.argb);
-  });
+  }, nullptr, false, DrawCaches::Stay::PASSING);
   if (kept.texture) blit(kept.texture, at, faded(Color{0, 0, 0, 255}).a);
 }
 
