@@ -60,6 +60,34 @@ SDL_Texture* ImageCache::placeholder() {
   return placeholder_;
 }
 
+namespace {
+
+// The surface converted to the format SDL_CreateTextureFromSurface would give its
+// texture, the decoded one freed first: a large picture is then held twice
+// while it is uploaded, not three times. Palettes and colour keys are left to SDL.
+SDL_Surface* in_texture_format(SDL_Renderer* renderer, SDL_Surface* decoded) {
+  SDL_RendererInfo info{};
+  if (decoded->format->palette || SDL_HasColorKey(decoded) || SDL_GetRendererInfo(renderer, &info) != 0 ||
+      info.num_texture_formats == 0)
+    return decoded;
+  for (uint32_t i = 0; i < info.num_texture_formats; ++i)
+    if (info.texture_formats[i] == decoded->format->format) return decoded;
+  const bool alpha = decoded->format->Amask != 0;
+  uint32_t format = info.texture_formats[0];
+  for (uint32_t i = 0; i < info.num_texture_formats; ++i)
+    if (!SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i]) &&
+        bool(SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i])) == alpha) {
+      format = info.texture_formats[i];
+      break;
+    }
+  SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, format, 0);
+  if (!converted) return decoded;
+  SDL_FreeSurface(decoded);
+  return converted;
+}
+
+}  // namespace
+
 SDL_Texture* ImageCache::load(const std::string& path) {
   if (!is_safe_path(path)) {
     SDL_Log("Image path refused, shown as a placeholder: %s", path.c_str());
@@ -70,6 +98,7 @@ SDL_Texture* ImageCache::load(const std::string& path) {
     SDL_Log("Image %s shown as a placeholder: %s", path.c_str(), IMG_GetError());
     return nullptr;
   }
+  surface = in_texture_format(renderer_, surface);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   SDL_FreeSurface(surface);
   if (!texture) {
