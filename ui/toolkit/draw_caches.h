@@ -25,9 +25,9 @@ namespace wf::ui {
 
 class DrawCaches {
  public:
-  // 32 MB of textures: what a frame draws is always kept, so the budget only
+  // 24 MB of textures: what a frame draws is always kept, so the budget only
   // bounds what is kept for pages that may come back.
-  static constexpr size_t TEXEL_BUDGET = size_t(8) << 20;
+  static constexpr size_t TEXEL_BUDGET = size_t(6) << 20;
   static constexpr size_t PIXELS_BUDGET = size_t(8) << 20;  // pictures read back
   // Drawn frames a picture read back stays after it was last wanted: an effect
   // that skips a frame does not read it again.
