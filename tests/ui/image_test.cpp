@@ -118,7 +118,8 @@ TEST_F(ImageTest, ASharedPictureThatCannotLoadIsThePlaceholderLoggedOnce) {
   ResourceRootScope scope(root_);
   ImageCache images(target_.renderer());
   testing::LogCapture log;
-  for (const char* path : {"assets/illustrations/none.png", "assets/ui/icons/broken.png", "assets/../wolf.png"})
+  for (const char* path :
+       {"assets/illustrations/none.png", "assets/ui/icons/broken.png", "assets/../wolf.png"})
     for (int i = 0; i < 3; ++i) {
       SharedPicture picture = images.shared(path);  // let go at once: the placeholder stays
       ASSERT_NE(picture, nullptr) << path;

@@ -227,7 +227,8 @@ TEST(PainterFastPaths, AnimationStepsAndPicturesReadBackGoOnceNoFrameWantsThem) 
   SDL_Renderer* renderer = w.renderer();
   DrawCaches caches(renderer);
   Painter painter(caches);
-  SDL_Texture* picture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 64, 32);
+  SDL_Texture* picture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 64, 32);
   std::vector<uint32_t> texels(64 * 32, 0xff806040u);
   SDL_UpdateTexture(picture, nullptr, texels.data(), 64 * 4);
   painter.texture(picture, {0, 0, 128, 64});  // a copy at the drawn size, from its pixels read back

@@ -56,7 +56,8 @@ void CharacterPanel::render() {
   if (path != portrait_path_ || print_->picture().empty()) {
     portrait_path_ = path;
     const std::string shown = path.empty() ? DEFAULT_PORTRAIT : path;
-    print_->set_picture(shown, journey_parts::illustration_at(navigation, shown), fields::flag(portrait, "crop"));
+    print_->set_picture(shown, journey_parts::illustration_at(navigation, shown),
+                        fields::flag(portrait, "crop"));
   }
   const bool mirror = fields::flag(payload, "rival_view");
   const Id who = mirror ? Id("enemy.rival_traveler") : fields::id(current, "character_id");

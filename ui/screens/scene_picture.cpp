@@ -25,8 +25,8 @@ void ScenePicture::set_wash(ui::Color wash) {
 void ScenePicture::draw(ui::Painter& painter) {
   const ui::Rect own{0, 0, size().x, size().y};
   int w = 0, h = 0;
-  if (texture_ && SDL_QueryTexture(texture_.get(), nullptr, nullptr, &w, &h) == 0 && w > 0 && h > 0 && own.w > 0 &&
-      own.h > 0) {
+  if (texture_ && SDL_QueryTexture(texture_.get(), nullptr, nullptr, &w, &h) == 0 && w > 0 && h > 0 &&
+      own.w > 0 && own.h > 0) {
     // The largest part of the picture with the rectangle's proportions.
     const float scale = std::min(float(w) / own.w, float(h) / own.h);
     const float cut_w = std::floor(own.w * scale), cut_h = std::floor(own.h * scale);

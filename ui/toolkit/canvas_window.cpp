@@ -62,7 +62,8 @@ namespace {
 // compiler and a second copy of every texture besides.
 bool draws_through_software_gl(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || !std::strstr(info.name, "opengl")) return false;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || !std::strstr(info.name, "opengl"))
+    return false;
   using GetString = const unsigned char* (*)(unsigned);
   constexpr unsigned GL_RENDERER = 0x1F01;
   auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -82,7 +83,8 @@ bool lacks_graphics_device() {
   bool found = false;
   if (devices) {
     while (const dirent* entry = readdir(devices))
-      if (std::strncmp(entry->d_name, "card", 4) == 0 || std::strncmp(entry->d_name, "renderD", 7) == 0) found = true;
+      if (std::strncmp(entry->d_name, "card", 4) == 0 || std::strncmp(entry->d_name, "renderD", 7) == 0)
+        found = true;
     closedir(devices);
   }
   return !found && access("/dev/nvidia0", F_OK) != 0;
@@ -107,8 +109,8 @@ bool CanvasWindow::make_renderer(bool software) {
   }
   if (!make_window()) return false;
   if (!software) {
-    renderer_ = SDL_CreateRenderer(window_, -1,
-                                   SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    renderer_ = SDL_CreateRenderer(
+        window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (renderer_ && !draws_through_software_gl(renderer_)) return true;
     // Without a GPU: a fresh window, so that no GL stays loaded for it.
     if (renderer_) SDL_DestroyRenderer(renderer_);

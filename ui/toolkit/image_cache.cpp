@@ -19,7 +19,8 @@ void ImageCache::clear() {
   // Holders keep their handles; the textures go now, while the renderer is there.
   alive_ = std::make_shared<const bool>(true);
   for (auto& [path, held] : shared_)
-    if (SharedPicture picture = held.lock(); picture && picture.get() != placeholder_) SDL_DestroyTexture(picture.get());
+    if (SharedPicture picture = held.lock(); picture && picture.get() != placeholder_)
+      SDL_DestroyTexture(picture.get());
   shared_.clear();
   for (auto& [path, texture] : textures_)
     if (texture != placeholder_) SDL_DestroyTexture(texture);
@@ -126,7 +127,9 @@ SharedPicture ImageCache::shared(std::string_view path) {
   auto it = shared_.find(path);
   if (it != shared_.end())
     if (SharedPicture picture = it->second.lock()) return picture;
-  auto unowned = [](SDL_Texture* texture) { return texture ? SharedPicture(texture, [](SDL_Texture*) {}) : nullptr; };
+  auto unowned = [](SDL_Texture* texture) {
+    return texture ? SharedPicture(texture, [](SDL_Texture*) {}) : nullptr;
+  };
   // Kept for good already (or failed once, and so logged once): no second copy.
   if (auto kept = textures_.find(path); kept != textures_.end()) return unowned(kept->second);
   std::string key(path);
