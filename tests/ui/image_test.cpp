@@ -90,6 +90,58 @@ TEST_F(ImageTest, BadPathsAndUnreadableImagesGiveThePlaceholderWithOneLogLineEac
   EXPECT_EQ(images.decoded(), 0u);
 }
 
+TEST_F(ImageTest, ASharedPictureGoesOnceNothingHoldsItAndComesBackDecodedAgain) {
+  ResourceRootScope scope(root_);
+  ImageCache images(target_.renderer());
+  const char* wolf = "assets/illustrations/enemies/wolf.png";
+  SharedPicture page = images.shared(wolf);
+  SharedPicture banner = images.shared(wolf);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page, banner);  // one texture for every control that shows it
+  EXPECT_EQ(size_of(page.get()), std::make_pair(9, 9));
+  EXPECT_EQ(images.decoded(), 1u);
+  page.reset();
+  EXPECT_EQ(images.shared_held(), 1u);
+  banner.reset();
+  EXPECT_EQ(images.shared_held(), 0u);
+  SharedPicture again = images.shared(wolf);
+  EXPECT_EQ(size_of(again.get()), std::make_pair(9, 9));
+  EXPECT_EQ(images.decoded(), 2u);
+
+  // A picture kept for good already is handed out as it is, never a second copy.
+  SDL_Texture* coin = images.texture("assets/ui/icons/coin.png");
+  EXPECT_EQ(images.shared("assets/ui/icons/coin.png").get(), coin);
+  EXPECT_EQ(images.decoded(), 3u);
+}
+
+TEST_F(ImageTest, ASharedPictureThatCannotLoadIsThePlaceholderLoggedOnce) {
+  ResourceRootScope scope(root_);
+  ImageCache images(target_.renderer());
+  testing::LogCapture log;
+  for (const char* path :
+       {"assets/illustrations/none.png", "assets/ui/icons/broken.png", "assets/../wolf.png"})
+    for (int i = 0; i < 3; ++i) {
+      SharedPicture picture = images.shared(path);  // let go at once: the placeholder stays
+      ASSERT_NE(picture, nullptr) << path;
+      EXPECT_TRUE(images.is_placeholder(picture.get())) << path;
+    }
+  EXPECT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(images.decoded(), 0u);
+  EXPECT_EQ(images.shared_held(), 0u);
+}
+
+TEST_F(ImageTest, AHolderMayOutliveTheCache) {
+  ResourceRootScope scope(root_);
+  SharedPicture kept;
+  {
+    ImageCache images(target_.renderer());
+    kept = images.shared("assets/illustrations/enemies/wolf.png");
+    ASSERT_NE(kept, nullptr);
+  }
+  kept.reset();  // its texture went with the cache; letting go of it does nothing more
+  SUCCEED();
+}
+
 TEST_F(ImageTest, IconsItemPicturesAndContentIconsByKey) {
   ResourceRootScope scope(root_);
   ImageCache images(target_.renderer());

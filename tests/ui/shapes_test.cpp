@@ -222,5 +222,37 @@ TEST(PainterFastPaths, AVeilBlendsLikeAFilledRectangleBurnsCoverAndPicturesAreKe
   SDL_DestroyTexture(target);
 }
 
+TEST(PainterFastPaths, AnimationStepsAndPicturesReadBackGoOnceNoFrameWantsThem) {
+  testing::HeadlessWindow w(400, 200);
+  SDL_Renderer* renderer = w.renderer();
+  DrawCaches caches(renderer);
+  Painter painter(caches);
+  SDL_Texture* picture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 64, 32);
+  std::vector<uint32_t> texels(64 * 32, 0xff806040u);
+  SDL_UpdateTexture(picture, nullptr, texels.data(), 64 * 4);
+  painter.texture(picture, {0, 0, 128, 64});  // a copy at the drawn size, from its pixels read back
+  EXPECT_EQ(caches.read_back(), 64u * 32u);
+  caches.end_frame();
+  const size_t kept = caches.kept_textures();
+
+  for (int step = 1; step <= 6; ++step) {
+    painter.burn_cover({0, 0, 100, 50}, 0.1f * float(step), Color{20, 16, 12, 255});
+    TextureDraw burning;
+    burning.effect = PictureEffect::BURN;
+    burning.amount = 0.1f * float(step);
+    painter.texture(picture, {0, 0, 128, 64}, burning);
+    caches.end_frame();
+  }
+  EXPECT_EQ(caches.kept_textures(), kept + 2);  // the last frame's cover and burnt copy
+  caches.end_frame();
+  EXPECT_EQ(caches.kept_textures(), kept);  // the copy at the drawn size stays for pages coming back
+  for (uint64_t i = 0; i < DrawCaches::PIXELS_KEPT_FRAMES; ++i) caches.end_frame();
+  EXPECT_EQ(caches.read_back(), 0u);
+  painter.texture(picture, {0, 0, 128, 64});
+  EXPECT_EQ(caches.read_back(), 0u);  // drawn from its copy, not read again
+  SDL_DestroyTexture(picture);
+}
+
 }  // namespace
 }  // namespace wf::ui

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "toolkit/painter.h"
 
@@ -26,9 +27,9 @@ void HitIllustration::on_resized() {
   queue_redraw();
 }
 
-void HitIllustration::set_picture(SDL_Texture* picture) {
+void HitIllustration::set_picture(ui::SharedPicture picture) {
   if (picture == picture_) return;
-  picture_ = picture;
+  picture_ = std::move(picture);
   queue_redraw();
 }
 
@@ -94,7 +95,7 @@ void HitIllustration::draw(ui::Painter& painter) {
     how.amount = hit_amount_;
   }
   if (burn_progress_ >= BURNED) return;
-  SDL_Texture* texture = picture_;
+  SDL_Texture* texture = picture_.get();
   int w = 0, h = 0;
   if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 || w <= 0 || h <= 0) return;
   if (cover_) {

@@ -13,6 +13,7 @@
 #include "components/presentation_tweens.h"
 #include "platform/signal.h"
 #include "toolkit/control.h"
+#include "toolkit/shared_picture.h"
 
 namespace wf {
 
@@ -24,9 +25,9 @@ class HitIllustration : public ui::Control {
 
   explicit HitIllustration(std::string name = "Illustration");
 
-  // Not owned: the navigator's pictures; none shows nothing.
-  void set_picture(SDL_Texture* picture);
-  SDL_Texture* picture() const { return picture_; }
+  // The navigator's picture, held while shown; none shows nothing.
+  void set_picture(ui::SharedPicture picture);
+  SDL_Texture* picture() const { return picture_.get(); }
   // Filling the control and cut to it, or (the default) whole and centred.
   void set_cover(bool on);
   bool covers() const { return cover_; }
@@ -65,7 +66,7 @@ class HitIllustration : public ui::Control {
   void set_hit(double amount);
   void set_burn(double amount);
 
-  SDL_Texture* picture_ = nullptr;
+  ui::SharedPicture picture_;
   float hit_amount_ = 0;
   float burn_progress_ = 0;
   float image_aspect_ = 1;

@@ -31,14 +31,14 @@ void MerchantBand::render() {
   const std::string path = picture_path();
   if (path == shown_ && texture_) return;
   shown_ = path;
-  texture_ = journey_parts::picture_at(navigation, path);
+  texture_ = journey_parts::illustration_at(navigation, path);
   queue_redraw();
 }
 
 void MerchantBand::draw(ui::Painter& painter) {
   const ui::Rect box{0, 0, size().x, size().y};
   painter.fill_rect(box, ui::palette::PAPER);
-  journey_parts::draw_fitted(painter, texture_, box, true);
+  journey_parts::draw_fitted(painter, texture_.get(), box, true);
   painter.frame(box, ui::palette::INK_SOFT.with_alpha(120), 1);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/session_panel.h"
+#include "toolkit/shared_picture.h"
 
 namespace wf {
 
@@ -20,13 +21,13 @@ class MerchantBand : public SessionPanel {
   // The asset path shown, empty for none.
   const std::string& shown_picture() const { return shown_; }
   // The navigator's picture for it: a placeholder for a file that is missing.
-  SDL_Texture* picture() const { return texture_; }
+  SDL_Texture* picture() const { return texture_.get(); }
 
  private:
   std::string picture_path() const;
 
   std::string shown_;
-  SDL_Texture* texture_ = nullptr;  // the navigator's
+  ui::SharedPicture texture_;  // the navigator's, held while shown
 };
 
 }  // namespace wf

@@ -15,15 +15,15 @@ using journey_parts::bar_at;
 using journey_parts::label_at;
 using ui::Color;
 
-void PortraitPicture::set_picture(std::string path, SDL_Texture* texture, bool crop) {
+void PortraitPicture::set_picture(std::string path, ui::SharedPicture texture, bool crop) {
   path_ = std::move(path);
-  texture_ = texture;
+  texture_ = std::move(texture);
   crop_ = crop;
   queue_redraw();
 }
 
 void PortraitPicture::draw(ui::Painter& painter) {
-  journey_parts::draw_fitted(painter, texture_, {0, 0, size().x, size().y}, crop_);
+  journey_parts::draw_fitted(painter, texture_.get(), {0, 0, size().x, size().y}, crop_);
 }
 
 CharacterPanel::CharacterPanel() : SessionPanel("Character") {
@@ -56,7 +56,8 @@ void CharacterPanel::render() {
   if (path != portrait_path_ || print_->picture().empty()) {
     portrait_path_ = path;
     const std::string shown = path.empty() ? DEFAULT_PORTRAIT : path;
-    print_->set_picture(shown, journey_parts::picture_at(navigation, shown), fields::flag(portrait, "crop"));
+    print_->set_picture(shown, journey_parts::illustration_at(navigation, shown),
+                        fields::flag(portrait, "crop"));
   }
   const bool mirror = fields::flag(payload, "rival_view");
   const Id who = mirror ? Id("enemy.rival_traveler") : fields::id(current, "character_id");

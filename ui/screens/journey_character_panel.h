@@ -10,6 +10,7 @@
 #include "platform/id.h"
 #include "shell/session_panel.h"
 #include "toolkit/control.h"
+#include "toolkit/shared_picture.h"
 
 namespace wf::ui {
 class Label;
@@ -27,14 +28,14 @@ class PortraitPicture : public ui::Control {
   explicit PortraitPicture(std::string name = "Print") : Control(std::move(name)) {
     set_mouse_filter(ui::MouseFilter::IGNORE);
   }
-  void set_picture(std::string path, SDL_Texture* texture, bool crop);
+  void set_picture(std::string path, ui::SharedPicture texture, bool crop);
   const std::string& picture() const { return path_; }
   bool cropped() const { return crop_; }
   void draw(ui::Painter& painter) override;
 
  private:
   std::string path_;
-  SDL_Texture* texture_ = nullptr;  // the navigator's
+  ui::SharedPicture texture_;  // the navigator's, held while shown
   bool crop_ = false;
 };
 

@@ -147,7 +147,7 @@ void HeaderPanel::render() {
   region_->set_text(title_text());
   const Shown shown = picture(battle, duel);
   if (shown.path != shown_picture_ || !battle) illustration_->clear_effects();
-  if (shown.path != shown_picture_) illustration_->set_picture(journey_parts::picture_at(navigation, shown.path));
+  if (shown.path != shown_picture_) illustration_->set_picture(journey_parts::illustration_at(navigation, shown.path));
   illustration_->set_cover_top(shown.figure ? std::optional<float>(FIGURE_TOP) : std::nullopt);
   shown_picture_ = shown.path;
 }

@@ -6,6 +6,7 @@
 #include "components/icon_slot.h"
 #include "components/record_fields.h"
 #include "components/resource_bar.h"
+#include "shell/screen_navigator.h"
 #include "toolkit/button.h"
 #include "toolkit/label.h"
 #include "toolkit/painter.h"
@@ -38,6 +39,10 @@ ui::Button* button_at(ui::Control& parent, const char* name, const char* text, c
 SDL_Texture* picture_at(ScreenNavigator* navigation, const std::string& path) {
   return path.empty() ? nullptr
                       : IconSlot::picture(navigation, {JourneyDisplay::IconKey::Source::PATH, path});
+}
+
+ui::SharedPicture illustration_at(ScreenNavigator* navigation, const std::string& path) {
+  return path.empty() || !navigation ? nullptr : navigation->picture(path);
 }
 
 void draw_fitted(ui::Painter& painter, SDL_Texture* texture, const ui::Rect& box, bool crop) {

@@ -9,6 +9,7 @@
 
 #include "platform/value.h"
 #include "toolkit/geometry.h"
+#include "toolkit/shared_picture.h"
 
 namespace wf::ui {
 class Button;
@@ -31,6 +32,8 @@ ui::Button* button_at(ui::Control& parent, const char* name, const char* text, c
 
 // A picture by its asset path, from the navigator's pictures; null for none.
 SDL_Texture* picture_at(ScreenNavigator* navigation, const std::string& path);
+// An illustration by asset path, held by the caller while shown; null for none.
+ui::SharedPicture illustration_at(ScreenNavigator* navigation, const std::string& path);
 // The picture whole and centred in the box, or filling it and cut to it.
 void draw_fitted(ui::Painter& painter, SDL_Texture* texture, const ui::Rect& box, bool crop);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "toolkit/painter.h"
 
@@ -11,8 +12,8 @@ ScenePicture::ScenePicture(std::string name) : Control(std::move(name)) {
   set_mouse_filter(ui::MouseFilter::IGNORE);
 }
 
-void ScenePicture::set_texture(SDL_Texture* texture) {
-  texture_ = texture;
+void ScenePicture::set_texture(ui::SharedPicture texture) {
+  texture_ = std::move(texture);
   queue_redraw();
 }
 
@@ -24,14 +25,14 @@ void ScenePicture::set_wash(ui::Color wash) {
 void ScenePicture::draw(ui::Painter& painter) {
   const ui::Rect own{0, 0, size().x, size().y};
   int w = 0, h = 0;
-  if (texture_ && SDL_QueryTexture(texture_, nullptr, nullptr, &w, &h) == 0 && w > 0 && h > 0 && own.w > 0 &&
-      own.h > 0) {
+  if (texture_ && SDL_QueryTexture(texture_.get(), nullptr, nullptr, &w, &h) == 0 && w > 0 && h > 0 &&
+      own.w > 0 && own.h > 0) {
     // The largest part of the picture with the rectangle's proportions.
     const float scale = std::min(float(w) / own.w, float(h) / own.h);
     const float cut_w = std::floor(own.w * scale), cut_h = std::floor(own.h * scale);
     const ui::Rect source{std::floor((float(w) - cut_w) / 2), std::floor((float(h) - cut_h) / 2), cut_w,
                           cut_h};
-    painter.texture(texture_, own, {.source = &source});
+    painter.texture(texture_.get(), own, {.source = &source});
   }
   if (wash_.a > 0) painter.fill_rect(own, wash_);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "toolkit/control.h"
+#include "toolkit/shared_picture.h"
 
 namespace wf {
 
@@ -14,15 +15,15 @@ class ScenePicture : public ui::Control {
  public:
   explicit ScenePicture(std::string name = "Backdrop");
 
-  // Not owned: pictures come from the navigator's image cache. Null draws nothing.
-  void set_texture(SDL_Texture* texture);
-  SDL_Texture* texture() const { return texture_; }
+  // From the navigator's image cache, held while shown. Null draws nothing.
+  void set_texture(ui::SharedPicture texture);
+  SDL_Texture* texture() const { return texture_.get(); }
   void set_wash(ui::Color wash);
 
   void draw(ui::Painter& painter) override;
 
  private:
-  SDL_Texture* texture_ = nullptr;
+  ui::SharedPicture texture_;
   ui::Color wash_{0, 0, 0, 0};
 };
 

@@ -489,9 +489,9 @@ ui::ImageIcons* ScreenNavigator::icons() {
   return icons_.get();
 }
 
-SDL_Texture* ScreenNavigator::picture(std::string_view path) {
+ui::SharedPicture ScreenNavigator::picture(std::string_view path) {
   ui::ImageIcons* made = icons();
-  return made ? images_->texture(path) : nullptr;
+  return made ? images_->shared(path) : nullptr;
 }
 
 }  // namespace wf

@@ -35,6 +35,7 @@
 #include "shell/ui_screen.h"
 #include "toolkit/control.h"
 #include "toolkit/presentation_clock.h"
+#include "toolkit/shared_picture.h"
 
 struct SDL_Texture;
 
@@ -143,10 +144,11 @@ class ScreenNavigator : public ui::Control {
   // The full-canvas surface above the canvas that holds the toolbars.
   ui::Control* overlay_surface() const { return overlay_surface_; }
 
-  // Pictures of the loop's window, decoded once; null without a window. A
-  // refused or missing picture is the placeholder.
+  // Pictures of the loop's window; null without a window. A refused or missing
+  // picture is the placeholder. Icons are decoded once; an illustration is held
+  // by what shows it and decoded again once nothing does.
   ui::ImageIcons* icons();
-  SDL_Texture* picture(std::string_view path);
+  ui::SharedPicture picture(std::string_view path);
 
   void relayout();
 

@@ -81,8 +81,8 @@ class AudioMixer {
   bool bus_muted(std::string_view bus) const;
 
   // Decoded sounds that nothing plays are let go beyond this many bytes (about
-  // six loops of the ambience).
-  static constexpr size_t DECODED_BUDGET = 32u << 20;
+  // three loops of the ambience).
+  static constexpr size_t DECODED_BUDGET = 16u << 20;
 
   // Starts decoding the sound in the background, so that a later play finds it.
   void prefetch(const std::string& path);

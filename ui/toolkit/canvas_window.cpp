@@ -6,6 +6,11 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __linux__
+#include <dirent.h>
+#include <unistd.h>
+#endif
+
 #include "toolkit/draw_caches.h"
 #include "toolkit/painter.h"
 #include "toolkit/pixel_stretch.h"
@@ -38,16 +43,7 @@ std::unique_ptr<CanvasWindow> CanvasWindow::open(const WindowOptions& options, s
   if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   std::unique_ptr<CanvasWindow> self(new CanvasWindow());
   self->options_ = options;
-  uint32_t flags = SDL_WINDOW_RESIZABLE | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-  self->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(0, options.width), std::max(0, options.height), flags);
-  if (!self->window_) return fail("window");
-  self->renderer_ = SDL_CreateRenderer(
-      self->window_, -1,
-      (software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) |
-          SDL_RENDERER_TARGETTEXTURE);
-  if (!self->renderer_) self->renderer_ = SDL_CreateRenderer(self->window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!self->renderer_) return fail("renderer");
+  if (!self->make_renderer(software)) return fail(self->window_ ? "renderer" : "window");
   self->caches_ = std::make_unique<DrawCaches>(self->renderer_);
   self->relayout();
   if (!self->fit_canvas()) return fail("canvas");
@@ -57,6 +53,76 @@ std::unique_ptr<CanvasWindow> CanvasWindow::open(const WindowOptions& options, s
       SDL_GetRendererInfo(self->renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
     self->stretcher_ = std::make_unique<PixelStretcher>();
   return self;
+}
+
+namespace {
+
+// True when the renderer draws through a GL that rasterises on the CPU. Such a
+// GL draws what SDL's own software renderer draws, slower, and holds its
+// compiler and a second copy of every texture besides.
+bool draws_through_software_gl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || !std::strstr(info.name, "opengl"))
+    return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned GL_RENDERER = 0x1F01;
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = get_string ? reinterpret_cast<const char*>(get_string(GL_RENDERER)) : nullptr;
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(name, software)) return true;
+  return false;
+}
+
+// True where no graphics device can be opened, so any GL would be one that
+// rasterises on the CPU: asking for it would load that GL's compiler only to
+// put it aside (a GL library stays loaded once opened).
+bool lacks_graphics_device() {
+#ifdef __linux__
+  DIR* devices = opendir("/dev/dri");
+  bool found = false;
+  if (devices) {
+    while (const dirent* entry = readdir(devices))
+      if (std::strncmp(entry->d_name, "card", 4) == 0 || std::strncmp(entry->d_name, "renderD", 7) == 0)
+        found = true;
+    closedir(devices);
+  }
+  return !found && access("/dev/nvidia0", F_OK) != 0;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool CanvasWindow::make_renderer(bool software) {
+  const WindowOptions& options = options_;
+  const uint32_t flags = SDL_WINDOW_RESIZABLE | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  auto make_window = [&] {
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(0, options.width), std::max(0, options.height), flags);
+    return window_ != nullptr;
+  };
+  if (!software && lacks_graphics_device()) {
+    software = true;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  if (!make_window()) return false;
+  if (!software) {
+    renderer_ = SDL_CreateRenderer(
+        window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ && !draws_through_software_gl(renderer_)) return true;
+    // Without a GPU: a fresh window, so that no GL stays loaded for it.
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!make_window()) return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  return renderer_ != nullptr;
 }
 
 bool CanvasWindow::fit_canvas() {

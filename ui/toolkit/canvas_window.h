@@ -99,6 +99,9 @@ class CanvasWindow {
   CanvasWindow();
   // Shows the canvas at `dst`; false when the renderer should do it itself.
   bool show_canvas_stretched(const SDL_Rect& dst);
+  // The window and its renderer: SDL's software renderer when asked for or when
+  // the only GL there is rasterises on the CPU; false when either cannot be made.
+  bool make_renderer(bool software);
   // A canvas target of the size it should have now; false when none can be made.
   bool fit_canvas();
   void draw_canvas(SceneTree& tree);

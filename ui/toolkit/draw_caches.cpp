@@ -36,6 +36,7 @@ void DrawCaches::clear() {
   noise_.clear();
   texels_ = 0;
   pixel_count_ = 0;
+  passing_ = 0;
   gradients_.clear();
   tints_.clear();
   text_.clear();
@@ -61,7 +62,7 @@ SDL_Texture* DrawCaches::streaming(const std::string& key, int w, int h) {
 }
 
 DrawCaches::Kept DrawCaches::keep(const std::string& key, const Maker& make, std::shared_ptr<const void> hold,
-                                  bool opaque) {
+                                  bool opaque, Stay stay) {
   if (auto it = kept_.find(key); it != kept_.end()) {
     it->second.used = frame_;
     return {it->second.texture, it->second.box};
@@ -76,8 +77,9 @@ DrawCaches::Kept DrawCaches::keep(const std::string& key, const Maker& make, std
   SDL_UpdateTexture(texture, nullptr, argb.data(), box.w * 4);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   const size_t texels = argb.size();
-  kept_.emplace(key, Entry{texture, box, texels, frame_, std::move(hold)});
+  kept_.emplace(key, Entry{texture, box, texels, frame_, std::move(hold), stay});
   texels_ += texels;
+  passing_ += stay == Stay::PASSING;
   ++made_;
   if (texels_ > TEXEL_BUDGET) trim();
   return {texture, box};
@@ -103,8 +105,30 @@ void DrawCaches::trim() {
   }
 }
 
+void DrawCaches::drop_passing() {
+  passing_ = 0;
+  for (auto it = kept_.begin(); it != kept_.end();) {
+    if (it->second.stay == Stay::PASSING && it->second.used < frame_) {
+      SDL_DestroyTexture(it->second.texture);
+      texels_ -= it->second.texels;
+      it = kept_.erase(it);
+    } else {
+      passing_ += it->second.stay == Stay::PASSING;
+      ++it;
+    }
+  }
+}
+
 void DrawCaches::end_frame() {
+  if (passing_) drop_passing();
   if (texels_ > TEXEL_BUDGET) trim();
+  // A picture is read back to make a copy of it at a new size or shade; once
+  // its copies are made its pixels only weigh, unless an effect still runs on it.
+  if (!pixels_.empty()) {
+    std::erase_if(pixels_, [&](const auto& item) { return item.second.used + PIXELS_KEPT_FRAMES < frame_; });
+    pixel_count_ = 0;
+    for (const auto& [key, pixels] : pixels_) pixel_count_ += pixels.argb.size();
+  }
   ++frame_;
 }
 

@@ -25,10 +25,13 @@ namespace wf::ui {
 
 class DrawCaches {
  public:
-  // 32 MB of textures: what a frame draws is always kept, so the budget only
+  // 24 MB of textures: what a frame draws is always kept, so the budget only
   // bounds what is kept for pages that may come back.
-  static constexpr size_t TEXEL_BUDGET = size_t(8) << 20;
+  static constexpr size_t TEXEL_BUDGET = size_t(6) << 20;
   static constexpr size_t PIXELS_BUDGET = size_t(8) << 20;  // pictures read back
+  // Drawn frames a picture read back stays after it was last wanted: an effect
+  // that skips a frame does not read it again.
+  static constexpr uint64_t PIXELS_KEPT_FRAMES = 8;
 
   explicit DrawCaches(SDL_Renderer* renderer);
   ~DrawCaches();
@@ -52,9 +55,12 @@ class DrawCaches {
   // Fills ARGB8888 pixels (straight alpha) of `box`; nothing for an empty box.
   using Maker = std::function<std::vector<uint32_t>(PixelBox& box)>;
   // The texture kept under `key`, made on a miss; `hold` is kept alive with it. An
-  // opaque texture ignores the pixels' alpha.
+  // opaque texture ignores the pixels' alpha. A passing one (a step of an
+  // animation) goes after the first drawn frame that does not use it, so that
+  // a running effect does not push out what pages may come back for.
+  enum class Stay { KEPT, PASSING };
   Kept keep(const std::string& key, const Maker& make, std::shared_ptr<const void> hold = nullptr,
-            bool opaque = false);
+            bool opaque = false, Stay stay = Stay::KEPT);
 
   // The pixels of a static texture as ARGB8888, read back once; null when they
   // cannot be read.
@@ -74,6 +80,7 @@ class DrawCaches {
   uint64_t frame() const { return frame_; }
   size_t kept_textures() const { return kept_.size(); }
   size_t texels() const { return texels_; }
+  size_t read_back() const { return pixel_count_; }  // pixels of pictures read back
   size_t made() const { return made_; }
   void clear();
 
@@ -84,6 +91,7 @@ class DrawCaches {
     size_t texels = 0;
     uint64_t used = 0;
     std::shared_ptr<const void> hold;
+    Stay stay = Stay::KEPT;
   };
   struct Pixels {
     std::vector<uint32_t> argb;
@@ -91,6 +99,7 @@ class DrawCaches {
     uint64_t used = 0;
   };
   void trim();
+  void drop_passing();
 
   SDL_Renderer* renderer_;
   bool software_ = false;
@@ -104,6 +113,7 @@ class DrawCaches {
   size_t texels_ = 0;
   size_t pixel_count_ = 0;
   size_t made_ = 0;
+  size_t passing_ = 0;  // passing entries, at most (trim may have taken some)
   uint64_t frame_ = 1;
 };
 

@@ -2,13 +2,20 @@
 // resource root and stay under assets/: keys come from content, so "..", absolute
 // paths and backslashes are refused. A refused, missing or undecodable image
 // shows the placeholder, with one log line for that path.
+//
+// Icons are small and drawn everywhere, so they stay for the cache's life.
+// Illustrations are large and each shown on a page or two: they are handed out
+// shared, and go once no control holds them.
 #pragma once
 
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "toolkit/shared_picture.h"
 
 namespace wf::ui {
 
@@ -28,6 +35,12 @@ class ImageCache {
   SDL_Texture* texture(std::string_view path);
   SDL_Texture* placeholder();
   bool is_placeholder(const SDL_Texture* texture) const { return texture && texture == placeholder_; }
+  // The picture at `path`, decoded again once every holder of it has let it go;
+  // the placeholder (never let go) where it cannot be loaded. Null only when the
+  // renderer fails.
+  SharedPicture shared(std::string_view path);
+  // How many shared pictures some control still holds.
+  size_t shared_held() const;
 
   size_t decoded() const { return decoded_; }
   void clear();
@@ -38,6 +51,9 @@ class ImageCache {
   SDL_Renderer* renderer_;
   SDL_Texture* placeholder_ = nullptr;
   std::map<std::string, SDL_Texture*, std::less<>> textures_;  // the placeholder for failures
+  std::map<std::string, std::weak_ptr<SDL_Texture>, std::less<>> shared_;
+  // Lets a holder that outlives the cache know its texture went with the renderer's.
+  std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   size_t decoded_ = 0;
 };
 

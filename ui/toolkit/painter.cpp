@@ -283,7 +283,7 @@ bool Painter::derived_texture(SDL_Texture* texture, const Rect& dst, const Textu
     amount = std::isfinite(how.amount) ? std::round(std::clamp(how.amount, 0.f, 1.2f) * BURN_STEPS) : 0;
     append_key(key, amount);
   }
-  DrawCaches::Kept kept = caches_->keep(key, [&](PixelBox& box) {
+  auto make = [&](PixelBox& box) {
     int sw = 0, sh = 0;
     const std::vector<uint32_t>* source = caches_->pixels_of(texture, &sw, &sh);
     if (!source) return std::vector<uint32_t>{};
@@ -305,7 +305,9 @@ bool Painter::derived_texture(SDL_Texture* texture, const Rect& dst, const Textu
     if (coloured) picture::tint(p, tint);
     box = {0, 0, p.w, p.h};
     return std::move(p.argb);
-  });
+  };
+  const auto stay = how.effect == PictureEffect::BURN ? DrawCaches::Stay::PASSING : DrawCaches::Stay::KEPT;
+  DrawCaches::Kept kept = caches_->keep(key, make, nullptr, false, stay);
   if (!kept.texture) return false;
   blit(kept.texture, at, alpha);
   return true;
@@ -436,12 +438,13 @@ void Painter::burn_cover(const Rect& r, float progress, Color ash) {
   for (int v : {at.w, at.h}) append_key(key, v);
   append_key(key, step);
   append_key(key, ash);
-  DrawCaches::Kept kept = caches_->keep(key, [&](PixelBox& box) {
+  auto make = [&](PixelBox& box) {
     picture::Pixels p =
         picture::burn_cover(at.w, at.h, caches_->burn_noise(at.w, at.h), step / BURN_STEPS, ash);
     box = {0, 0, p.w, p.h};
     return std::move(p.argb);
-  });
+  };
+  DrawCaches::Kept kept = caches_->keep(key, make, nullptr, false, DrawCaches::Stay::PASSING);
   if (kept.texture) blit(kept.texture, at, faded(Color{0, 0, 0, 255}).a);
 }
 
