@@ -1,6 +1,7 @@
 #include "content/kit/recipe_rows.h"
 
 #include <string>
+#include <vector>
 
 namespace wf::content {
 
@@ -11,6 +12,9 @@ RowRecipe::RowRecipe(const RecipeRow& row, const ContentTexts* texts) {
   reservation_required = row.reservation_required;
   for (const TagAtLeast& needed : row.tag_counts)
     requirements.push_back(RecipeRequirement::tag_count(needed.tag.id(), needed.count));
+  for (const QualityCount& needed : row.quality_counts)
+    requirements.push_back(RecipeRequirement::tag_quality_count(
+        needed.tag.id(), {needed.qualities.begin(), needed.qualities.end()}, needed.count));
   bind_texts(texts);
 }
 

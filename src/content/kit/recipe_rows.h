@@ -1,5 +1,5 @@
 // A talent recipe as a row: the material talents, the product and the tag
-// counts the player must reach. A recipe with a condition of its own (the
+// counts the player must reach, or its owned talents of some qualities. A recipe with a condition of its own (the
 // white rabbit's crown) stays a class.
 #pragma once
 
@@ -19,11 +19,19 @@ struct TagAtLeast {
   int64_t count = 0;
 };
 
+// At least count owned talents of the tag in one of the qualities.
+struct QualityCount {
+  Tag tag{};
+  List<ContentDefinition::Quality, 3> qualities{};
+  int64_t count = 0;
+};
+
 struct RecipeRow {
   RecipeId id{};
   List<TalentId, 4> materials{};
   TalentId product{};
   List<TagAtLeast, 2> tag_counts{};
+  List<QualityCount, 1> quality_counts{};
   bool reservation_required = false;
 };
 

@@ -13,9 +13,5 @@ void add(DefinitionTable& table);
 void add_events(DefinitionTable& table);
 // The talents that answer the journey's steps, searches and actions as they come.
 void add_step_talents(DefinitionTable& table);
-// The talents that only recipes make. The shipped content takes them together
-// with their recipes, since a high-quality talent no recipe makes is refused
-// there; their texts wait beside them in content/text/recipe_products/.
-void add_recipe_products(DefinitionTable& table);
 
 }  // namespace wf::content::talents_travel

@@ -5,6 +5,7 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_travel/cycle_effects.h"
 #include "content/talents_travel/talents_travel.h"
@@ -178,12 +179,20 @@ constexpr TalentRow PRODUCTS[] = {
 
 }  // namespace
 
+// The recipes of the products above, which no draw offers.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T03", .materials = {"T158", "T159", "T160"}, .product = "T03", .tag_counts = {{tag::TRAVEL, 9}}},
+    {.id = "recipe.T05", .materials = {"T142"}, .product = "T05", .tag_counts = {{tag::TRAVEL, 9}}},
+    {.id = "recipe.T06",
+     .materials = {"T01"},
+     .product = "T06",
+     .quality_counts = {{tag::TRAVEL, {Quality::UR, Quality::UR_PLUS}, 3}}},
+};
+
 void add_step_talents(DefinitionTable& table) {
   add_rows(table, ROWS);
-}
-
-void add_recipe_products(DefinitionTable& table) {
   add_rows(table, PRODUCTS);
+  add_rows(table, RECIPES);
 }
 
 }  // namespace wf::content::talents_travel

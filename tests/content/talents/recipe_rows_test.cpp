@@ -1,5 +1,6 @@
-// The talent recipes written as rows: each turns its three materials into its
-// product once the family's count reaches the row's number, and not one short.
+// The talent recipes written as rows: each turns its materials into its product
+// once the family's count reaches the row's number (or enough of the family's
+// talents of high quality are held), and not one short.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -23,6 +24,7 @@ struct Case {
   Id product;
   Id tag;
   size_t companions_needed;  // beside the materials' own counts of the tag
+  std::vector<Id> held = {};  // other talents the recipe asks for; one short drops the last
 };
 
 bool owns(ContentHarness& h, Id talent) { return h.engine().state.find_owned(PLAYER, talent) != nullptr; }
@@ -31,24 +33,30 @@ TEST(RecipeRows, TheMaterialsCombineAtTheFamilysCountAndNotOneShort) {
   const Case cases[] = {
       {"recipe.T277", {Id("T272"), Id("T273"), Id("T275")}, Id("T277"), Id("travel"), 3},
       {"recipe.T318", {Id("T311"), Id("T313"), Id("T315")}, Id("T318"), Id("knowledge"), 3},
+      {"recipe.T03", {Id("T158"), Id("T159"), Id("T160")}, Id("T03"), Id("travel"), 6},
+      {"recipe.T05", {Id("T142")}, Id("T05"), Id("travel"), 8},
+      {"recipe.T06", {Id("T01")}, Id("T06"), Id("travel"), 0, {Id("T03"), Id("T05"), Id("T277")}},
   };
   for (const Case& c : cases) {
-    for (size_t companions : {c.companions_needed - 1, c.companions_needed}) {
-      SCOPED_TRACE(std::string(c.recipe) + " with " + std::to_string(companions));
+    for (bool enough : {false, true}) {
+      SCOPED_TRACE(std::string(c.recipe) + (enough ? " enough" : " one short"));
+      const size_t companions = c.held.empty() && !enough ? c.companions_needed - 1 : c.companions_needed;
+      std::vector<Id> talents = c.held;
+      if (!enough && !talents.empty()) talents.pop_back();
+      talents.insert(talents.end(), c.materials.begin(), c.materials.end());
       ContentHarness h;
       fixtures::stand_in(h, COMPANIONS, std::vector<Id>(companions, c.tag));
       h.battle();
       fixtures::hold(h, COMPANIONS);
-      for (Id material : c.materials) {
-        EffectRef acquisition = RuleEffect::acquire(material);
+      for (Id talent : talents) {
+        EffectRef acquisition = RuleEffect::acquire(talent);
         acquisition->actor_id = PLAYER;
         h.run({acquisition});
       }
       h.win();  // recipes combine outside battles
       h.run({});
-      const bool made = companions == c.companions_needed;
-      EXPECT_EQ(owns(h, c.product), made);
-      for (Id material : c.materials) EXPECT_EQ(owns(h, material), !made) << material.str();
+      EXPECT_EQ(owns(h, c.product), enough);
+      for (Id material : c.materials) EXPECT_EQ(owns(h, material), !enough) << material.str();
     }
   }
 }

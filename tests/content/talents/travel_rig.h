@@ -1,36 +1,16 @@
 // A player of the content harness who holds travel talents and walks: the
 // journey's cycles run as an advance runs them, at the cycle bonus given.
-// The recipe products are there too.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "content/talents_travel/talents_travel.h"
 #include "engine/game_engine.h"
-#include "model/definitions/content_texts.h"
-#include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
 #include "model/records/rule_effect.h"
-#include "platform/check.h"
 #include "support/content_harness.h"
 
 namespace wf {
-
-// The travel talents that only recipes make, with the texts that wait beside
-// them until their recipes ship; before the harness starts.
-inline void add_recipe_products(fixtures::ContentHarness& h) {
-  static const ContentTexts texts = [] {
-    ContentTexts read;
-    std::vector<std::string> problems;
-    read.read("content/text/recipe_products", problems);
-    WF_CHECK(problems.empty(), "Recipe product texts: %s", problems.front());
-    return read;
-  }();
-  DefinitionTable table;
-  content::talents_travel::add_recipe_products(table);
-  for (const std::string& name : table.names()) h.fixture().content.add(table.make(name, &texts));
-}
 
 struct Traveller {
   // In battle, against the harness's enemy, when asked.
@@ -38,7 +18,6 @@ struct Traveller {
                      bool battle = false) {
     h.player_stats.set("advance_cycle_bonus", cycle_bonus);
     for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
-    add_recipe_products(h);
     if (battle)
       h.battle();
     else

@@ -375,7 +375,6 @@ TEST(TravelSteps, T06RevivesForItsOwnersLevelInReturnPoints) {
 // from its return points; and the steps a travel talent adds count double.
 TEST(TravelSteps, T06KeepsTheRetraceEntryOnTheRoad) {
   fixtures::WorldRun run;
-  add_recipe_products(run.harness);
   GameEngine& engine = run.start(fixtures::WorldRun::TRAVELLER);
   JourneyState& journey = engine.state.journey;
   journey.route_steps = 12;
