@@ -389,9 +389,9 @@ constexpr Formula operator*(StepResult result, double coefficient) {
   return Formula::of({FormulaPart::Source::RESULT, result.key.text, coefficient, result.label});
 }
 
-// The named numbers of a row, which its hooks read and its text shows as {a} to {f}.
+// The named numbers of a row, which its hooks read and its text shows as {a} to {g}.
 struct Numbers {
-  Formula a{}, b{}, c{}, d{}, e{}, f{};
+  Formula a{}, b{}, c{}, d{}, e{}, f{}, g{};
 };
 
 }  // namespace wf::content
