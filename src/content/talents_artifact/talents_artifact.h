@@ -9,5 +9,8 @@ namespace wf::content {
 
 // The talents that act on consumables and on the equipment worn.
 void add_consumables(DefinitionTable& table);
+// T261, the product of a recipe that is not in yet: registered with it, its
+// text under content/text/awaiting_recipe/ then joins the talents' texts.
+void add_awaiting_recipe(DefinitionTable& table);
 
 }  // namespace wf::content
