@@ -2,7 +2,6 @@
 // that hold while certain equipment is on, and growth, recovery and statuses
 // on the use of a consumable, whose steps (the use's question, "used", then
 // "consumed", each dose, the end of the use) they hook into.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,14 +41,13 @@ ValueModifier flat_if(Stat target, double amount, bool holds) {
   return ValueModifier::flat(target.id(), holds ? amount : 0.0);
 }
 
-
 constexpr Name ITEM = "item";  // the resource a use consumes
 constexpr Name HP = "hp";
 constexpr Name MP = "mp";
 constexpr TalentId FULL_SET = "T139";  // waives T140's penalties
 
 // A fact of the owner: one of the item facts of its use, its spin.
-bool own_use(const GameFact& fact, const ContentContext& context) {
+bool of_owner(const GameFact& fact, const ContentContext& context) {
   return fact.subject.is_from(context.actor_id);
 }
 // A text of the fact's data, empty when absent.
@@ -240,7 +238,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::ITEM_CONSUMED},
      .phases = {phase::ITEM_USE},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_use(f, c)) return {};
+       if (!of_owner(f, c)) return {};
        return {RuleEffect::grow(stat::HP_MAX.id(),
                                 Numeric::product(row.n.b(c), static_cast<double>(units_of(f))))};
      },
@@ -256,7 +254,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = pct(30), .b = num(1), .c = num(10) + tag::ARTIFACT * 5.0},
      .facts = {fact::ITEM_CONSUMED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_use(f, c) || !restores(f, HP)) return {};
+       if (!of_owner(f, c) || !restores(f, HP)) return {};
        return {RuleEffect::grow(stat::STRENGTH.id(),
                                 Numeric::product(row.n.c(c), static_cast<double>(units_of(f))))};
      },
@@ -278,7 +276,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = tag::MAGIC * 4.0},
      .facts = {fact::ITEM_CONSUMED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_use(f, c)) return {};
+       if (!of_owner(f, c)) return {};
        return {RuleEffect::grow(stat::INTELLIGENCE.id(),
                                 Numeric::product(row.n.a(c), static_cast<double>(units_of(f))))};
      }},
@@ -289,7 +287,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = pct(5) + tag::ARTIFACT * 0.01, .b = pct(3) + tag::ARTIFACT * 0.01},
      .facts = {fact::ITEM_USE_FINISHED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_use(f, c)) return {};
+       if (!of_owner(f, c)) return {};
        return {recover(c, HP, of_maximum(c, stat::HP_MAX, row.n.a(c))),
                recover(c, MP, of_maximum(c, stat::MP_MAX, row.n.b(c)))};
      }},
@@ -303,7 +301,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(10), .b = num(25)},
      .facts = {fact::ITEM_USE_FINISHED, fact::ITEM_CONSUMED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_use(f, c)) return {};
+       if (!of_owner(f, c)) return {};
        EffectList effects;
        if (f.kind == GameFact::ITEM_CONSUMED) {
          for (int64_t unit = 0; unit < units_of(f); ++unit)
@@ -334,7 +332,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::ITEM_USED, fact::ITEM_CONSUMED},
      .references = {CONSUMABLE_ARMOR},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (!own_use(f, c)) return {};
+       if (!of_owner(f, c)) return {};
        const bool consumed = f.kind == GameFact::ITEM_CONSUMED;
        const double amplification =
            consumed ? Numeric::product(row.n.b(c), static_cast<double>(units_of(f))) : 0.0;
@@ -353,7 +351,7 @@ constexpr TalentRow ROWS[] = {
      .references = {MEDICINE_OVERFLOW},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::RESOURCE_RECOVERED) return medicine_overflow(row, f, c);
-       if (!own_use(f, c)) return {};
+       if (!of_owner(f, c)) return {};
        if (f.kind == GameFact::SPIN_ENDED) return {recover(c, HP, of_maximum(c, stat::HP_MAX, row.n.a(c)))};
        if (real_in(f.data, "dose") > 1) return {recover(c, MP, row.n.b(c))};
        return {};
@@ -369,7 +367,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::ITEM_CONSUMED, fact::ACTION_USED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::ACTION_USED) return spell_refund(row, f, c);
-       if (!own_use(f, c)) return {};
+       if (!of_owner(f, c)) return {};
        const double stored = stored_or(c, REFUND, 0.0);
        const double added = Numeric::product(row.n.a(c), static_cast<double>(units_of(f)));
        return {RuleEffect::progress(c.source_uid, REFUND.id(), Numeric::sum(stored, added))};
@@ -399,7 +397,7 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      .references = {FIRST_MEDICINE},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (f.kind == GameFact::ADVANCED) return c.roll(row.n.a(c)) ? EffectList{medicine_find()} : EffectList{};
-       return own_use(f, c) ? medicine_261(row, f, c) : EffectList{};
+       return of_owner(f, c) ? medicine_261(row, f, c) : EffectList{};
      },
      .before = [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
        if (switched_on(&c.query().get(Id("first_battle_use")))) out.push_back(RuleAdjustment::free_resource(ITEM.id()));

@@ -276,6 +276,18 @@ TEST(ArtifactConsumables, ConsumingGrowsTheOwner) {
   }
 }
 
+// "Used", then "consumed", resolve before the first dose, which reads the HP
+// maximum T138 has just grown; the use reaches no talent of another actor.
+TEST(ArtifactConsumables, ReactionsResolveBeforeTheFirstDoseAndOnlyForTheUser) {
+  Medic m({Id("T138")});
+  m.acquire(Id("T141"), ENEMY);
+  const double enemy_intelligence = m.h.stat(ENEMY, Id("intelligence"));
+  m.next_rolls({{0.11, false}});
+  m.use(m.hold(HEALING));
+  EXPECT_DOUBLE_EQ(m.hp(), 100 + 250 + 0.1 * 1030);
+  EXPECT_DOUBLE_EQ(m.h.stat(ENEMY, Id("intelligence")), enemy_intelligence);
+}
+
 // A use T136 makes free is used but not consumed: what answers consumption
 // stays still, T239's penetration does not.
 TEST(ArtifactConsumables, AFreeUseIsUsedButNotConsumed) {
