@@ -5,18 +5,18 @@
 // every HP potion consumed, its penalties at every build) beside a player
 // holding no talent. Instruction counts of one visit's commands, undisturbed
 // by the machine's load:
-//   valgrind --tool=callgrind --toggle-collect='*run_command*' wf_apothecary_bench \
-//     --benchmark_min_time=0.001 --benchmark_filter=T140
+//   valgrind --tool=callgrind --toggle-collect='*run_command*' wf_apothecary_bench
+//       --benchmark_min_time=0.001 --benchmark_filter=T140
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_recorded_command.h"
 #include "bench_shipped.h"
 #include "model/definitions/event_definition.h"
 #include "model/definitions/merchant_definition.h"
-#include "platform/digest.h"
 #include "run/merchant_controller.h"
 #include "session/game_command.h"
 
@@ -53,13 +53,10 @@ const ContentRegistry& apothecary_content() {
   return registry;
 }
 
-bool run_command(GameEngine& engine, const CommandTable& table, const Value& command, Bytes& encoded) {
-  if (GameCommand::execute(engine, command, table).error != Err::OK) return false;
-  while (engine.is_busy()) engine.pump();
-  encoded.clear();
-  engine.encode_checkpoint(encoded);
-  benchmark::DoNotOptimize(sha256_hex(encoded));
-  return true;
+// Kept out of line, so that callgrind can count the commands alone.
+[[gnu::noinline]] bool run_command(GameEngine& engine, const CommandTable& table, const Value& command,
+                                   Bytes& encoded) {
+  return bench::play_recorded(engine, command, table, encoded);
 }
 
 // The hero at the stall, outside battle, with the talents.
