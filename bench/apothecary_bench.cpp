@@ -110,8 +110,8 @@ void apothecary_loop(benchmark::State& state, const std::vector<Id>& talents) {
   if (purchases != PURCHASES * static_cast<int64_t>(state.iterations()))
     state.SkipWithError("a visit bought fewer potions than its gold pays for");
   // Seconds per purchase and drink, each command with its checkpoint.
-  state.counters["per_purchase"] = benchmark::Counter(static_cast<double>(purchases),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_purchase"] = benchmark::Counter(
+      static_cast<double>(purchases), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["strength"] = engine->state.player().stats.value(Id("strength"));
 }
 

@@ -44,10 +44,9 @@ std::string placed(std::string shown, std::string_view line, size_t end) {
 }  // namespace
 
 void TextBinding::numbers(const Numbers& numbers) {
-  const std::pair<const char*, const Formula*> named[] = {{"a", &numbers.a}, {"b", &numbers.b},
-                                                          {"c", &numbers.c}, {"d", &numbers.d},
-                                                          {"e", &numbers.e}, {"f", &numbers.f},
-                                                          {"g", &numbers.g}};
+  const std::pair<const char*, const Formula*> named[] = {
+      {"a", &numbers.a}, {"b", &numbers.b}, {"c", &numbers.c}, {"d", &numbers.d},
+      {"e", &numbers.e}, {"f", &numbers.f}, {"g", &numbers.g}};
   for (const auto& [name, formula] : named)
     if (formula->set()) slots_.push_back({name, formula});
 }

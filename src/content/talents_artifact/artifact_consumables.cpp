@@ -107,7 +107,8 @@ constexpr StatusId FIRST_MEDICINE = "status.talent.first_medicine_261";
 // damage, the chance of one more dose, ATK.
 std::vector<EffectList> medicine_groups(const TalentRow& row, const RuleContext& c) {
   EffectList attributes;
-  for (Id attribute : AttributeGroup::primary()) attributes.push_back(grow_by_share(c, attribute, row.n.b(c)));
+  for (Id attribute : AttributeGroup::primary())
+    attributes.push_back(grow_by_share(c, attribute, row.n.b(c)));
   const double chance = stored_or(c, EXTRA_CHANCE, row.n.g(c));
   return {std::move(attributes),
           {RuleEffect::grow(stat::CRIT_MULTIPLIER.id(), row.n.c(c))},
@@ -219,6 +220,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = tag::TRADE * 20.0, .b = num(6), .c = pct(10) + tag::ARTIFACT * 0.01},
      .facts = {fact::ADVANCED},
      .phases = {phase::ITEM_USE},
+     .shown = {STEPS},
      .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
        Crossings crossed = Threshold{STEPS}.add(c, 1, row.n.b(c));
        if (crossed.count > 0)
@@ -226,9 +228,10 @@ constexpr TalentRow ROWS[] = {
              RuleEffect::gold(Numeric::product(row.n.a(c), static_cast<double>(crossed.count))));
        return std::move(crossed.effects);
      },
-     .before = [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.roll(row.n.c(c))) out.push_back(RuleAdjustment::free_resource(ITEM.id()));
-     }},
+     .before =
+         [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (c.roll(row.n.c(c))) out.push_back(RuleAdjustment::free_resource(ITEM.id()));
+         }},
     // T138: now and then one more dose; HP maximum for every unit consumed
     {.id = "T138",
      .quality = Quality::SR,
@@ -242,9 +245,10 @@ constexpr TalentRow ROWS[] = {
        return {RuleEffect::grow(stat::HP_MAX.id(),
                                 Numeric::product(row.n.b(c), static_cast<double>(units_of(f))))};
      },
-     .before = [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (c.roll(row.n.a(c))) out.push_back(extra_dose());
-     }},
+     .before =
+         [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (c.roll(row.n.a(c))) out.push_back(extra_dose());
+         }},
     // T140: weaker blocks and growth, unless T139 is held; strength for every
     // unit of a consumable that restores HP
     {.id = "T140",
@@ -262,8 +266,8 @@ constexpr TalentRow ROWS[] = {
        const bool waived = c.build->has(FULL_SET.id());
        std::vector<ValueModifier> terms{flat_if(stat::PHYSICAL_BLOCK_RATIO, -row.n.a(c), !waived),
                                         flat_if(stat::MAGICAL_BLOCK_RATIO, -row.n.a(c), !waived)};
-       for (ValueModifier& growth :
-            AttributeGroup::terms(AttributeGroup::primary_growth(), flat_if(stat::STRENGTH_GROWTH, -row.n.b(c), !waived)))
+       for (ValueModifier& growth : AttributeGroup::terms(
+                AttributeGroup::primary_growth(), flat_if(stat::STRENGTH_GROWTH, -row.n.b(c), !waived)))
          terms.push_back(std::move(growth));
        return terms;
      }},
@@ -336,8 +340,9 @@ constexpr TalentRow ROWS[] = {
        const bool consumed = f.kind == GameFact::ITEM_CONSUMED;
        const double amplification =
            consumed ? Numeric::product(row.n.b(c), static_cast<double>(units_of(f))) : 0.0;
-       return status_on_owner(CONSUMABLE_ARMOR.id(), c, "consumable_armor",
-                              Dict{{"amplification", amplification}, {"penetration", consumed ? 0.0 : row.n.a(c)}});
+       return status_on_owner(
+           CONSUMABLE_ARMOR.id(), c, "consumable_armor",
+           Dict{{"amplification", amplification}, {"penetration", consumed ? 0.0 : row.n.a(c)}});
      }},
     // T246: HP on the owner's spins, mana after every dose past the first,
     // block from a consumable's overflowing recovery in battle
@@ -396,13 +401,16 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      .phases = {phase::ITEM_USE},
      .references = {FIRST_MEDICINE},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (f.kind == GameFact::ADVANCED) return c.roll(row.n.a(c)) ? EffectList{medicine_find()} : EffectList{};
+       if (f.kind == GameFact::ADVANCED)
+         return c.roll(row.n.a(c)) ? EffectList{medicine_find()} : EffectList{};
        return of_owner(f, c) ? medicine_261(row, f, c) : EffectList{};
      },
-     .before = [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (switched_on(&c.query().get(Id("first_battle_use")))) out.push_back(RuleAdjustment::free_resource(ITEM.id()));
-       if (c.roll(stored_or(c, EXTRA_CHANCE, row.n.g(c)))) out.push_back(extra_dose());
-     }},
+     .before =
+         [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (switched_on(&c.query().get(Id("first_battle_use"))))
+             out.push_back(RuleAdjustment::free_resource(ITEM.id()));
+           if (c.roll(stored_or(c, EXTRA_CHANCE, row.n.g(c)))) out.push_back(extra_dose());
+         }},
 };
 
 }  // namespace

@@ -9,18 +9,18 @@
 
 #include "content/talents/talents.h"
 #include "content/talents_artifact/talents_artifact.h"
+#include "fixtures/fixture_texts.h"
 #include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
-#include "model/records/resource_request.h"
 #include "model/records/query.h"
+#include "model/records/resource_request.h"
 #include "platform/err.h"
 #include "platform/rng.h"
 #include "run/item_use_controller.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
-#include "fixtures/fixture_texts.h"
 
 namespace wf {
 namespace {
@@ -52,7 +52,6 @@ struct Wearer {
   ContentHarness h;
 };
 
-
 // Artifact talents that change none of the stats read here.
 const std::vector<Id> FOUR_MORE = {Id("T136"), Id("T138"), Id("T168"), Id("T330")};
 std::vector<Id> with_four_more(std::vector<Id> talents) {
@@ -71,14 +70,29 @@ TEST(ArtifactEquipment, TermsFollowWhatIsWorn) {
   };
   const Case cases[] = {
       {"T134 weapon and armor: critical chance", {Id("T134")}, {SWORD, SHELL}, 1, "crit_chance", 0.1},
-      {"T134 weapon and armor: amplification", {Id("T134")}, {SWORD, SHELL}, 1, "equipment_amplification", 0.2},
+      {"T134 weapon and armor: amplification",
+       {Id("T134")},
+       {SWORD, SHELL},
+       1,
+       "equipment_amplification",
+       0.2},
       {"T134 a weapon alone gives nothing", {Id("T134")}, {SWORD}, 1, "crit_chance", 0},
       {"T134 armor alone gives nothing", {Id("T134")}, {SHELL}, 1, "equipment_amplification", 0},
       {"T134 C = 1 below six: no critical damage", {Id("T134")}, {SWORD, SHELL}, 1, "crit_multiplier", 0},
       {"T134 C = 5 below six", with_four_more({Id("T134")}), {SWORD, SHELL}, 1, "crit_multiplier", 0},
       // 0.25 + 0.05 x C(critical) 2, beside T237's -0.03 at level 1 with armor worn
-      {"T134 at C = 6", with_four_more({Id("T134"), Id("T237")}), {SWORD, SHELL}, 1, "crit_multiplier", 0.35 - 0.03},
-      {"T237 level 10 with an accessory: critical damage", {Id("T237")}, {SWORD, WATCH}, 10, "crit_multiplier", -0.3},
+      {"T134 at C = 6",
+       with_four_more({Id("T134"), Id("T237")}),
+       {SWORD, SHELL},
+       1,
+       "crit_multiplier",
+       0.35 - 0.03},
+      {"T237 level 10 with an accessory: critical damage",
+       {Id("T237")},
+       {SWORD, WATCH},
+       10,
+       "crit_multiplier",
+       -0.3},
       {"T237 level 10: critical chance", {Id("T237")}, {WATCH}, 10, "crit_chance", 0.03},
       {"T237 level 10: physical block", {Id("T237")}, {WATCH}, 10, "physical_block_flat", 300},
       {"T237 level 10: magical block", {Id("T237")}, {SHELL}, 10, "magical_block_flat", 300},
@@ -128,10 +142,12 @@ TEST(ArtifactEquipment, LinesComeFromTheNumbers) {
   EXPECT_EQ(registry.find(Id("T134"))->description_text,
             (Lines{"1. 同时装备武器与护甲时，暴击率+10%，装备增幅+20%。",
                    "2. 器物天赋数达到6时，暴击伤害+25%+5%×会心天赋数。"}));
-  EXPECT_EQ(registry.find(Id("T169"))->description_text,
-            (Lines{"1. 每装备一件武器，攻击行动的伤害提高8%+2%×器物天赋数。", "2. 攻击行动的行动权重+15%。"}));
-  EXPECT_EQ(registry.find(Id("T237"))->description_text,
-            (Lines{"1. 装备武器以外的装备时，每级暴击伤害-3%，暴击率+0.3%，物理固定格挡与魔法固定格挡各+30。"}));
+  EXPECT_EQ(
+      registry.find(Id("T169"))->description_text,
+      (Lines{"1. 每装备一件武器，攻击行动的伤害提高8%+2%×器物天赋数。", "2. 攻击行动的行动权重+15%。"}));
+  EXPECT_EQ(
+      registry.find(Id("T237"))->description_text,
+      (Lines{"1. 装备武器以外的装备时，每级暴击伤害-3%，暴击率+0.3%，物理固定格挡与魔法固定格挡各+30。"}));
 }
 
 // ---- consumables ----
@@ -344,7 +360,9 @@ TEST(ArtifactConsumables, T261GrowsInFullAtTheFirstUseOfABattleAndByLuckAfter) {
   Medic m({T261}, true, {{"luck", 100}, {"strength", 100}});
   const std::string potion = m.hold(HEALING);
   const double strength = m.stat("strength"), crit = m.stat("crit_multiplier"), atk = m.stat("atk");
-  auto grown = [&](const char* stat) { return m.h.engine().state.player().stats.permanent.get(Id(stat), 0.0); };
+  auto grown = [&](const char* stat) {
+    return m.h.engine().state.player().stats.permanent.get(Id(stat), 0.0);
+  };
   m.use(potion);
   EXPECT_EQ(m.quantity(potion), 5);  // free
   EXPECT_EQ(m.told("item_consumed"), 0u);
@@ -374,7 +392,8 @@ TEST(ArtifactConsumables, T261OutsideBattleChecksLuckForEachGroup) {
     const std::string potion = m.hold(HEALING);
     for (int use = 0; use < 3; ++use) m.use(potion);
     std::vector<std::string> keys;
-    for (const FactRef& check : m.h.facts(Id("luck_checked"))) keys.push_back(check->data.find(Id("key"))->as_string());
+    for (const FactRef& check : m.h.facts(Id("luck_checked")))
+      keys.push_back(check->data.find(Id("key"))->as_string());
     EXPECT_EQ(keys, (std::vector<std::string>{"medicine_0", "medicine_1", "medicine_2", "medicine_3"}));
     EXPECT_EQ(m.quantity(potion), 2);  // never free outside battle
     EXPECT_EQ(m.h.status(PLAYER, FIRST_STATUS), nullptr);
@@ -489,7 +508,8 @@ TEST(ArtifactConsumables, T330ReturnsTheStoredShareOfTheNextSpellsMana) {
   }
   Medic other({Id("T330")}, false);
   other.use(other.hold(HEALING));
-  other.tell(Id("action_used"), Dict{{"actor_id", ENEMY}, {"action_category", "magic"}, {"paid", Dict{{"mp", 50.0}}}});
+  other.tell(Id("action_used"),
+             Dict{{"actor_id", ENEMY}, {"action_category", "magic"}, {"paid", Dict{{"mp", 50.0}}}});
   EXPECT_NEAR(other.stored(Id("T330"), "refund", -1), 0.18, 1e-12);
 }
 
@@ -577,16 +597,19 @@ TEST(ArtifactConsumables, LinesComeFromTheNumbers) {
   const ContentRegistry& registry = m.h.engine().registry;
   using Lines = std::vector<std::string>;
   const std::pair<const char*, Lines> expected[] = {
-      {"T136", {"1. 每前进6步，获得（20×贸易天赋数）金币。", "2. 使用消耗品时，有10%+1%×器物天赋数的几率不消耗它。"}},
+      {"T136",
+       {"1. 每前进6步，获得（20×贸易天赋数）金币。 [0/6]", "2. 使用消耗品时，有10%+1%×器物天赋数的几率不消耗它。"}},
       {"T138",
-       {"1. 使用消耗品时，有10%+1%×器物天赋数的几率多一次药效。", "2. 每用掉一个消耗品，HP上限永久+30×器物天赋数。"}},
+       {"1. 使用消耗品时，有10%+1%×器物天赋数的几率多一次药效。",
+        "2. 每用掉一个消耗品，HP上限永久+30×器物天赋数。"}},
       {"T140",
        {"1. 物理比例格挡与魔法比例格挡各降低30%，力量成长、敏捷成长与智力成长各-1。",
         "2. 每用掉一个回复HP的消耗品，力量永久+10+5×器物天赋数。"}},
       {"T141", {"1. 魔法伤害提高30%。", "2. 每用掉一个消耗品，智力永久+4×魔法天赋数。"}},
       {"T168", {"1. 每用完一次消耗品，回复HP上限5%+1%×器物天赋数的HP，再回复MP上限3%+1%×器物天赋数的MP。"}},
       {"T238",
-       {"1. 幸运+3。", "2. 用完一次回复HP的消耗品后，进行基础几率10%的幸运检定，成功则按回复的HP占HP上限的比例回复MP。",
+       {"1. 幸运+3。",
+        "2. 用完一次回复HP的消耗品后，进行基础几率10%的幸运检定，成功则按回复的HP占HP上限的比例回复MP。",
         "3. 用完一次回复MP的消耗品后，进行基础几率10%的幸运检定，成功则按回复的MP占MP上限的比例回复HP。",
         "4. 每用掉一个消耗品，进行基础几率10%的幸运检定，成功则力量永久+25。"}},
       {"T239",
@@ -595,17 +618,21 @@ TEST(ArtifactConsumables, LinesComeFromTheNumbers) {
       {"T246",
        {"1. HP上限+1200，护甲成长+1.2。", "2. 自己每次转盘结束，回复HP上限1%的HP。",
         "3. 一次使用中，第一次之后的每次药效结束时回复（5+3×器物天赋数）点MP。",
-        "4. 战斗中消耗品的回复溢出上限时，溢出部分的5%+2%×器物天赋数化为物理固定格挡（HP）或魔法固定格挡（MP），"
+        "4. "
+        "战斗中消耗品的回复溢出上限时，溢出部分的5%+2%×器物天赋数化为物理固定格挡（HP）或魔法固定格挡（MP），"
         "直到战斗结束。"}},
       {"T261",
        {"1. 幸运降低5。", "2. 每次前进，有5%+1%×器物天赋数的几率获得一件D到A品质的装备或消耗品。",
         "3. 每使用一次消耗品：力量、敏捷与智力各永久提高当前值的1%，暴击伤害永久+20%，多一次药效的几率+10%，"
         "ATK永久提高当前值的5%。",
-        "4. 每场战斗第一次使用消耗品时不消耗它，上述效果全部生效，并获得「初服」；之后的使用，每项效果各需通过一次"
+        "4. "
+        "每场战斗第一次使用消耗品时不消耗它，上述效果全部生效，并获得「初服」；之后的使用，每项效果各需通过一"
+        "次"
         "基础几率10%的幸运检定。",
         "5. 使用消耗品时，按多一次药效的几率（初始为50%）多一次药效。"}},
       {"T330",
-       {"1. MP上限成长+20。", "2. 每用掉一个消耗品，下一次魔法行动返还其消耗MP的比例+15%+3%×器物天赋数；魔法行动后清零。"}},
+       {"1. MP上限成长+20。",
+        "2. 每用掉一个消耗品，下一次魔法行动返还其消耗MP的比例+15%+3%×器物天赋数；魔法行动后清零。"}},
   };
   for (const auto& [id, lines] : expected) EXPECT_EQ(registry.find(Id(id))->description_text, lines) << id;
 }
