@@ -432,6 +432,12 @@ TEST(ArtifactConsumables, T238TurnsTheShareRestoredIntoTheOtherResource) {
     Medic m({Id("T238")}, false, {{"luck", 100}});
     m.use(m.hold(potion));
     const FactRef finished = m.h.facts(Id("item_use_finished")).front();
+    // a check per unit consumed, then one for the resource the potion restores
+    std::vector<std::string> keys;
+    for (const FactRef& check : m.h.facts(Id("luck_checked")))
+      keys.push_back(check->data.find(Id("key"))->as_string());
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"medicine_strength", potion == HEALING ? "hp_to_mp" : "mp_to_hp"}));
     const double hp_max = m.stat("hp_max"), mp_max = m.stat("mp_max");
     const double hp = finished->data.find(Id("hp_recovered"))->as_real();
     const double mp = finished->data.find(Id("mp_recovered"))->as_real();
@@ -598,7 +604,8 @@ TEST(ArtifactConsumables, LinesComeFromTheNumbers) {
   using Lines = std::vector<std::string>;
   const std::pair<const char*, Lines> expected[] = {
       {"T136",
-       {"1. 每前进6步，获得（20×贸易天赋数）金币。 [0/6]", "2. 使用消耗品时，有10%+1%×器物天赋数的几率不消耗它。"}},
+       {"1. 每前进6步，获得（20×贸易天赋数）金币。 [0/6]",
+        "2. 使用消耗品时，有10%+1%×器物天赋数的几率不消耗它。"}},
       {"T138",
        {"1. 使用消耗品时，有10%+1%×器物天赋数的几率多一次药效。",
         "2. 每用掉一个消耗品，HP上限永久+30×器物天赋数。"}},
