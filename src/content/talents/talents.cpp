@@ -1,5 +1,6 @@
 #include "content/talents/talents.h"
 
+#include "content/talents_artifact/talents_artifact.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_travel/talents_travel.h"
 
@@ -13,6 +14,7 @@ void register_talents(DefinitionTable& table) {
   talents_knowledge::add_levels(table);
   talents_knowledge::add_draws(table);
   talents_travel::add_step_talents(table);
+  add_consumables(table);
 }
 
 }  // namespace wf::content
