@@ -158,11 +158,12 @@ struct Walk {
 
   void note() {
     const GameState& state = engine().state;
-    // The board never shows two entries of one icon, so at most one roadside event at a time.
+    // The board never shows two roadside entries of one icon, so at most one roadside event at a
+    // time (merchants summoned by talents may stand beside one another).
     std::set<std::string> icons;
     for (const std::string& uid : state.events.slots) {
       const std::shared_ptr<EventInstance> entry = uid.empty() ? nullptr : state.events.find(uid);
-      if (!entry) continue;
+      if (!entry || !entry->definition_id.str().starts_with("event.roadside.")) continue;
       const std::string& icon = engine().registry.find(entry->definition_id)->icon_path;
       EXPECT_TRUE(icons.insert(icon).second) << icon << " twice at route step " << state.journey.route_steps;
     }
