@@ -2,6 +2,7 @@
 
 #include "content/talents_artifact/talents_artifact.h"
 #include "content/talents_knowledge/talents_knowledge.h"
+#include "content/talents_luck/talents_luck.h"
 #include "content/talents_travel/talents_travel.h"
 
 namespace wf::content {
@@ -15,6 +16,7 @@ void register_talents(DefinitionTable& table) {
   talents_knowledge::add_draws(table);
   talents_travel::add_step_talents(table);
   add_consumables(table);
+  talents_luck::add_standing(table);
 }
 
 }  // namespace wf::content
