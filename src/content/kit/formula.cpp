@@ -45,6 +45,8 @@ double default_of(Id target) {
   return entry ? entry->default_value : 0.0;
 }
 
+const Dict NO_PROGRESS;
+
 double real_of(const Value* value) {
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
@@ -176,8 +178,13 @@ double RuleInputs::quantity(std::string_view name) const {
   return 0.0;
 }
 
-ModifierInputs::ModifierInputs(const ModifierContext& context)
-    : ProgressInputs(context.progress()), context_(context) {}
+// The progress is read only when a formula names it: a term that reads no
+// progress leaves its talent's progress writes free of rebuilds.
+ModifierInputs::ModifierInputs(const ModifierContext& context) : ProgressInputs(NO_PROGRESS), context_(context) {}
+
+double ModifierInputs::param(Id key) const {
+  return real_of(context_.progress().find(key));
+}
 
 double ModifierInputs::stat(Id target) const {
   return context_.original_values->get(target, default_of(target));

@@ -221,6 +221,7 @@ class ModifierInputs : public ProgressInputs {
  public:
   bool knows_stats() const override { return true; }
   explicit ModifierInputs(const ModifierContext& context);
+  double param(Id key) const override;
   double stat(Id target) const override;
   double tag(Id tag) const override;
   double quantity(std::string_view name) const override;
