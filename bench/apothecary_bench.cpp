@@ -43,12 +43,7 @@ const ContentRegistry& apothecary_content() {
     market->nodes[Id("start")] = EventNode::make("药街。");
     market->nodes[Id("start")]->merchant_id = "bench.apothecary";
     list.push_back(std::move(market));
-    auto hero = std::make_unique<CharacterDefinition>();
-    hero->id = HERO;
-    list.push_back(std::move(hero));
-    ContentRegistry made;
-    made.commit(std::move(list));
-    return made;
+    return bench::committed_with_hero(std::move(list), HERO);
   }();
   return registry;
 }

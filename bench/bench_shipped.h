@@ -15,7 +15,9 @@
 #include "model/definitions/content_registry.h"
 #include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
+#include "model/values/stat_map.h"
 #include "platform/files.h"
+#include "platform/id.h"
 #include "platform/resource_root.h"
 #include "platform/value_json.h"
 
@@ -35,12 +37,9 @@ inline std::vector<std::unique_ptr<ContentDefinition>> shipped_definitions() {
   return list;
 }
 
-// The shipped catalog with a benchmark's own action rows and its player character.
-inline ContentRegistry shipped_with(std::span<const content::ActionRow> rows, const char* hero_id,
-                                    const StatMap& hero_stats) {
-  std::vector<std::unique_ptr<ContentDefinition>> list = shipped_definitions();
-  for (const content::ActionRow& row : rows)
-    list.push_back(DefinitionTable::make_row<content::RowAction>(row, nullptr));
+// The definitions and a player character of these base stats, committed.
+inline ContentRegistry committed_with_hero(std::vector<std::unique_ptr<ContentDefinition>> list, Id hero_id,
+                                           const StatMap& hero_stats = {}) {
   auto hero = std::make_unique<CharacterDefinition>();
   hero->id = hero_id;
   hero->base_stats = hero_stats;
@@ -48,6 +47,15 @@ inline ContentRegistry shipped_with(std::span<const content::ActionRow> rows, co
   ContentRegistry made;
   made.commit(std::move(list));
   return made;
+}
+
+// The shipped catalog with a benchmark's own action rows and its player character.
+inline ContentRegistry shipped_with(std::span<const content::ActionRow> rows, const char* hero_id,
+                                    const StatMap& hero_stats) {
+  std::vector<std::unique_ptr<ContentDefinition>> list = shipped_definitions();
+  for (const content::ActionRow& row : rows)
+    list.push_back(DefinitionTable::make_row<content::RowAction>(row, nullptr));
+  return committed_with_hero(std::move(list), hero_id, hero_stats);
 }
 
 // A quiet engine over the registry whose player is the hero, with these base

@@ -4,10 +4,13 @@
 // search guarantee), then delivers its two facts.
 //
 // And draws over the shipped talents: a refresh and a selection of a late run
-// holding 24 talents (every shipped talent a player may hold, the rest search
-// entries of the bench's own, T244 with its recipe in reach), each from the
+// holding 24 talents (every shipped search entry, T244 with its recipe in
+// reach, other shipped talents, and search entries of the bench's own while
+// the catalog has too few), each from the
 // same state, beside the refresh of a run that holds none.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <vector>
@@ -93,26 +96,26 @@ const ContentRegistry& shipped_draws() {
     auto picked = std::make_unique<DrawnTalent>();
     picked->id = PICKED;
     list.push_back(std::move(picked));
-    auto hero = std::make_unique<CharacterDefinition>();
-    hero->id = DRAW_HERO;
-    hero->base_stats = DRAW_HERO_STATS;
-    list.push_back(std::move(hero));
-    ContentRegistry made;
-    made.commit(std::move(list));
-    return made;
+    return bench::committed_with_hero(std::move(list), DRAW_HERO, DRAW_HERO_STATS);
   }();
   return registry;
 }
 
-// The run's talents: every shipped talent the hero may draw, then search entries up to 24.
+// The run's 24 talents: every shipped search entry, then the other shipped
+// talents the hero may draw (T244 first, which keeps its recipe in reach),
+// then the bench's own search entries while the catalog has too few.
 std::vector<Id> late_talents(const ContentRegistry& registry) {
-  std::vector<Id> held;
+  std::vector<Id> entries, others;
   for (const ContentDefinition* talent : registry.by_kind(ContentDefinition::Kind::TALENT)) {
     if (!talent->drawable || talent->character_exclusive || talent->id.str().starts_with("bench.") ||
         talent->quality > ContentDefinition::Quality::SSR)
       continue;
-    held.push_back(talent->id);
+    (talent->is_search_source ? entries : others).push_back(talent->id);
   }
+  std::stable_partition(others.begin(), others.end(), [](Id id) { return id == Id("T244"); });
+  std::vector<Id> held = entries;
+  for (Id talent : others)
+    if (static_cast<int>(held.size()) < LATE_TALENTS) held.push_back(talent);
   for (int i = 0; static_cast<int>(held.size()) < LATE_TALENTS; ++i)
     held.push_back(Id(wf::printf_format("bench.search.%02d", i)));
   return held;
