@@ -7,6 +7,7 @@
 #include "model/records/rule_effect.h"
 #include "model/values/numeric.h"
 #include "model/values/attribute_conversion.h"
+#include "stats/equipment_scale.h"
 
 namespace wf::content {
 
@@ -68,6 +69,10 @@ std::vector<ValueModifier> RowTalent::modifiers(const ModifierContext& context) 
 
 std::vector<AttributeConversion> RowTalent::conversions(const ModifierContext& context) const {
   return row_.conversions ? row_.conversions(row_, context) : std::vector<AttributeConversion>();
+}
+
+std::vector<EquipmentScale> RowTalent::equipment_scales(const ModifierContext& context) const {
+  return row_.equipment_scales ? row_.equipment_scales(row_, context) : std::vector<EquipmentScale>();
 }
 
 std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext& context) const {

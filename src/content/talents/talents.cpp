@@ -1,5 +1,6 @@
 #include "content/talents/talents.h"
 
+#include "content/talents_artifact/talents_artifact.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_travel/talents_travel.h"
 
@@ -12,6 +13,7 @@ void register_talents(DefinitionTable& table) {
   talents_knowledge::add_picks(table);
   talents_knowledge::add_levels(table);
   talents_knowledge::add_draws(table);
+  talents_artifact::add_finds(table);
 }
 
 }  // namespace wf::content
