@@ -187,6 +187,20 @@ TEST(ArtifactFinds, T62MakesNoExtraRollsForASuccessOfAnotherSource) {
   EXPECT_EQ(collector.h.engine().rng.state(), generator);
 }
 
+TEST(ArtifactFinds, T62RollsNothingWhenNoArtifactTalentIsLeftToFind) {
+  Collector collector({Id("T62"), THREE, Id("T130"), ONE});
+  GameEngine& engine = collector.h.engine();
+  for (const ContentDefinition* talent : engine.registry.by_kind(Kind::TALENT))
+    if (std::find(talent->tags.begin(), talent->tags.end(), ARTIFACT) != talent->tags.end())
+      engine.state.history.selected_talents.set(talent->id, true);
+  collector.make_certain(Id("T62"), "artifact");
+  const int64_t generator = engine.rng.state();
+  collector.tell(GameFact::ACQUIRED, Dict{{"kind", static_cast<int64_t>(Kind::EQUIPMENT)}, {"quantity", 1}});
+  EXPECT_TRUE(collector.searches().empty());
+  EXPECT_EQ(engine.rng.state(), generator);
+  EXPECT_TRUE(engine.state.draw.guarantees.empty());
+}
+
 TEST(ArtifactFinds, T63CountsStepsByTheArtifactCountAndSearchesOnEveryEighteen) {
   struct Case {
     const char* name;
