@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 #include "content/content_catalog.h"
 #include "content/kit/action_row.h"
 #include "fixtures/fixture_texts.h"
 #include "fixtures/fixture_whole_run.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/enemy_definition.h"
+#include "model/records/game_fact.h"
+#include "model/records/rule_effect.h"
 #include "run/draw_state.h"
 #include "session/game_command.h"
 
@@ -132,6 +137,16 @@ void ContentHarness::run(const EffectList& effects) {
   ASSERT_EQ(engine.start_command(), Err::OK);
   engine.push_task([&engine, effects] { engine.enqueue(effects); });
   pump_to_idle(fixture_);
+}
+
+void ContentHarness::acquire(Id definition, Id owner) {
+  EffectRef acquisition = RuleEffect::acquire(definition);
+  acquisition->actor_id = owner;
+  run({acquisition});
+}
+
+void ContentHarness::tell(Id kind, Dict data) {
+  run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
 }
 
 void ContentHarness::apply(Id status, Id target, Dict params, Id key, Id caster, std::string source) {

@@ -89,6 +89,10 @@ class ContentHarness {
   void apply(Id status, Id target, Dict params = {}, Id key = Id("harness"), Id caster = PLAYER,
              std::string source = "harness");
   void run(const EffectList& effects);
+  // The owner acquires the definition (a talent, an item), as a draw or a reward gives it.
+  void acquire(Id definition, Id owner = PLAYER);
+  // The fact is published as its rules would, outside any of them.
+  void tell(Id kind, Dict data);
   void attack(Id from, Id to, AttackRequest request);
   // One spin of the loadout: the landing, the end of the player's chain, the enemy's turn.
   void spin();

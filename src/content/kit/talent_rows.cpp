@@ -10,6 +10,7 @@
 #include "model/records/rule_effect.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/numeric.h"
+#include "stats/equipment_scale.h"
 
 namespace wf::content {
 
@@ -80,6 +81,10 @@ std::vector<ValueModifier> RowTalent::modifiers(const ModifierContext& context) 
 
 std::vector<AttributeConversion> RowTalent::conversions(const ModifierContext& context) const {
   return row_.conversions ? row_.conversions(row_, context) : std::vector<AttributeConversion>();
+}
+
+std::vector<EquipmentScale> RowTalent::equipment_scales(const ModifierContext& context) const {
+  return row_.equipment_scales ? row_.equipment_scales(row_, context) : std::vector<EquipmentScale>();
 }
 
 std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext& context) const {

@@ -52,6 +52,8 @@ using Modifiers = std::vector<ValueModifier> (*)(const TalentRow& row, const Mod
 // Terms whose amounts the stat assembly computes from the stats they declare.
 using Conversions = std::vector<AttributeConversion> (*)(const TalentRow& row,
                                                          const ModifierContext& context);
+// Scaling rules for the owner's equipment terms, asked at every build.
+using Scales = std::vector<EquipmentScale> (*)(const TalentRow& row, const ModifierContext& context);
 using Cycle = EffectList (*)(const TalentRow& row, Id key, int64_t count, const RuleContext& context);
 // A search entry's search, also when another source invokes it.
 using Search = EffectList (*)(const TalentRow& row, const RuleContext& context);
@@ -96,6 +98,7 @@ struct TalentRow {
   talent_hooks::Before before = nullptr;
   talent_hooks::Modifiers modifiers = nullptr;  // beside the row's terms
   talent_hooks::Conversions conversions = nullptr;
+  talent_hooks::Scales equipment_scales = nullptr;
   talent_hooks::Cycle journey_cycle = nullptr;
   talent_hooks::Search search = nullptr;
 };
@@ -116,6 +119,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;
   RuleAdjustments shield_budgets(const ContentContext& context) const override;
+  std::vector<EquipmentScale> equipment_scales(const ModifierContext& context) const override;
   std::vector<TagContribution> tag_contributions(const ContentContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;
   // The lines with the shown counters read from the instance's own progress.

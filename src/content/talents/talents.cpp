@@ -15,7 +15,8 @@ void register_talents(DefinitionTable& table) {
   talents_knowledge::add_levels(table);
   talents_knowledge::add_draws(table);
   talents_travel::add_step_talents(table);
-  add_consumables(table);
+  talents_artifact::add_consumables(table);
+  talents_artifact::add_finds(table);
   talents_luck::add_standing(table);
 }
 

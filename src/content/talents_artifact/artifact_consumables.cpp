@@ -17,7 +17,7 @@
 #include "model/values/item_category.h"
 #include "model/values/item_quality.h"
 
-namespace wf::content {
+namespace wf::content::talents_artifact {
 
 namespace {
 
@@ -423,4 +423,4 @@ void add_awaiting_recipe(DefinitionTable& table) {
   add_rows(table, AWAITING_RECIPE);
 }
 
-}  // namespace wf::content
+}  // namespace wf::content::talents_artifact

@@ -167,7 +167,7 @@ void add_awaiting(ContentHarness& h) {
     return made;
   }();
   DefinitionTable table;
-  content::add_awaiting_recipe(table);
+  content::talents_artifact::add_awaiting_recipe(table);
   for (const std::string& name : table.names()) h.fixture().content.add(table.make(name, &texts));
 }
 
