@@ -553,7 +553,8 @@ TEST(ArtifactConsumables, T140PenalisesUnlessT139IsHeld) {
     EXPECT_NEAR(growth - m.stat("strength_growth"), full_set ? 0 : 1, 1e-12);
     const double strength = m.stat("strength");
     m.use(m.hold(HEALING));
-    EXPECT_DOUBLE_EQ(m.stat("strength") - strength, 15);
+    // 10 + 5 per artifact talent: T139 is one too
+    EXPECT_DOUBLE_EQ(m.stat("strength") - strength, full_set ? 20 : 15);
   }
 }
 
