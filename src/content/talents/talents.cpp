@@ -1,6 +1,7 @@
 #include "content/talents/talents.h"
 
 #include "content/talents_knowledge/talents_knowledge.h"
+#include "content/talents_trade/talents_trade.h"
 #include "content/talents_travel/talents_travel.h"
 
 namespace wf::content {
@@ -12,6 +13,7 @@ void register_talents(DefinitionTable& table) {
   talents_knowledge::add_picks(table);
   talents_knowledge::add_levels(table);
   talents_knowledge::add_draws(table);
+  talents_trade::add_income(table);
 }
 
 }  // namespace wf::content

@@ -1,0 +1,321 @@
+// The trade talents of the journey's gold: the search entry's transactions
+// and searches, interest at stage clears, gold income, refunds, and the gold
+// that battles give and take, each at its owner's counts and thresholds.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/kit/talent_rows.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
+#include "model/records/content_instance.h"
+#include "model/records/game_fact.h"
+#include "support/checkpoint_check.h"
+#include "support/content_harness.h"
+
+namespace wf {
+namespace {
+
+using namespace fixtures::harness;
+
+// Talents of the test's own that add to the trade count (the member itself counts one).
+constexpr content::TalentRow LEDGER_1{
+    .id = "test.talent.ledger_1", .contributions = {{content::tag::TRADE, 1}}, .drawable = false};
+constexpr content::TalentRow LEDGER_3{
+    .id = "test.talent.ledger_3", .contributions = {{content::tag::TRADE, 3}}, .drawable = false};
+constexpr content::TalentRow LEDGER_16{
+    .id = "test.talent.ledger_16", .contributions = {{content::tag::TRADE, 16}}, .drawable = false};
+constexpr content::TalentRow LEDGER_19{
+    .id = "test.talent.ledger_19", .contributions = {{content::tag::TRADE, 19}}, .drawable = false};
+constexpr content::TalentRow LEDGERS[] = {LEDGER_1, LEDGER_3, LEDGER_16, LEDGER_19};
+
+Id ledger(const content::TalentRow& row) {
+  return Id(row.id.text);
+}
+
+// A player holding talents outside battle, to whom facts are told one by one.
+struct Trader {
+  explicit Trader(std::vector<Id> talents, double gold = 0) {
+    for (const content::TalentRow& row : LEDGERS)
+      h.fixture().content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+    h.start();
+    h.engine().state.player().gold = gold;
+    for (Id talent : talents) take(talent);
+  }
+  void take(Id talent) {
+    EffectRef acquisition = RuleEffect::acquire(talent);
+    acquisition->actor_id = PLAYER;
+    h.run({acquisition});
+  }
+  void tell(Id kind, Dict data) {
+    h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
+  }
+  void paid(const char* reason, double gold, Id actor = PLAYER, Dict more = {}) {
+    more.set("actor_id", actor);
+    more.set("reason", Id(reason));
+    more.set("paid", Dict{{"gold", gold}});
+    tell(GameFact::COST_PAID, std::move(more));
+  }
+  void stage_cleared() { tell(GameFact::STAGE_CLEARED, Dict{}); }
+  InstanceRef held(Id talent) { return h.engine().state.find_owned(PLAYER, talent); }
+  double rest(Id talent, const char* key) {
+    const InstanceRef instance = held(talent);
+    const Value* value = instance ? instance->progress.find(Id(key)) : nullptr;
+    return value && value->is_number() ? value->as_real() : 0.0;
+  }
+  double gold() { return h.engine().state.player().gold; }
+  double stat(const char* name) { return h.stat(PLAYER, Id(name)); }
+  std::vector<FactRef> searches() {
+    std::vector<FactRef> out;
+    for (const FactRef& fact : h.engine().last_facts())
+      if (fact->kind == GameFact::SEARCH_FAILED || fact->kind == GameFact::SEARCH_SUCCEEDED)
+        out.push_back(fact);
+    return out;
+  }
+  ContentHarness h;
+};
+
+TEST(TradeIncome, TheSearchEntryCountsTransactionsAndSearchesPerEighteenPoints) {
+  struct Case {
+    const char* name;
+    const content::TalentRow* ledger;  // none: C = 1
+    int earlier;                       // sales before the one looked at
+    const char* reason;                // a payment of gold; empty: a sale
+    double gold;
+    size_t searches;
+    double rest;
+  };
+  const Case cases[] = {
+      {"C = 1: eight sales store 16", nullptr, 7, "", 0, 0, 16},
+      {"C = 1: the ninth reaches 18 exactly", nullptr, 8, "", 0, 1, 0},
+      {"C = 17: one purchase is 18", &LEDGER_16, 0, "purchase", 5, 1, 0},
+      {"C = 20: 21 stores 3", &LEDGER_19, 0, "merchant_refresh", 1, 1, 3},
+      {"C = 20: a stored 15 and 21 search twice", &LEDGER_19, 5, "", 0, 2, 0},
+      {"a free purchase earns nothing", &LEDGER_16, 0, "purchase", 0, 0, 0},
+      {"a free refresh earns nothing", &LEDGER_16, 0, "merchant_refresh", 0, 0, 0},
+      {"an event payment earns nothing", &LEDGER_16, 0, "event", 50, 0, 0},
+      {"another's purchase counts too", &LEDGER_16, 0, "purchase", 5, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({Id("T61")});
+    if (c.ledger) trader.take(ledger(*c.ledger));
+    // A stored 15 at C = 20: 21 + 21 + ... is not 15, so set it as the save would hold it.
+    if (c.earlier == 5)
+      trader.h.run({RuleEffect::progress(trader.held(Id("T61"))->uid, Id("transactions"), 15.0)});
+    else
+      for (int i = 0; i < c.earlier; ++i) trader.tell(GameFact::ITEM_SOLD, Dict{});
+    EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
+    const Id actor = std::string(c.name).find("another") != std::string::npos ? ENEMY : PLAYER;
+    if (*c.reason)
+      trader.paid(c.reason, c.gold, actor);
+    else
+      trader.tell(GameFact::ITEM_SOLD, Dict{});
+    const std::vector<FactRef> searches = trader.searches();
+    ASSERT_EQ(searches.size(), c.searches);
+    for (const FactRef& search : searches) EXPECT_EQ(search->data.at("key").as_id(), Id("trade"));
+    if (!searches.empty()) {
+      const double count = c.ledger ? 1.0 + c.ledger->contributions[0].amount : 1.0;
+      EXPECT_DOUBLE_EQ(searches.front()->data.at("probability").as_real(), (1 + 0.5 * count) / 100);
+    }
+    EXPECT_NEAR(trader.rest(Id("T61"), "transactions"), c.rest, 1e-9);
+    EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
+  }
+}
+
+TEST(TradeIncome, InterestReadsOneGoldForEveryPayerAndGrowsHpWithT235) {
+  struct Case {
+    const char* name;
+    std::vector<Id> talents;
+    double gold, gained, hp_growth;
+  };
+  const Case cases[] = {
+      {"T124 and T203 at 1000 gold", {Id("T124"), Id("T203")}, 1000, 150, 0},
+      {"with T235 too: 60 more, and HP by each interest", {Id("T124"), Id("T203"), Id("T235")}, 1000, 210, 210},
+      {"T129 and T204 at 500 gold", {Id("T129"), Id("T204")}, 500, 100, 0},
+      {"no gold, no interest", {Id("T124"), Id("T235")}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader(c.talents, c.gold);
+    const double hp_max = trader.stat("hp_max");
+    trader.stage_cleared();
+    EXPECT_NEAR(trader.gold() - c.gold, c.gained, 1e-9);
+    for (const FactRef& gain : trader.h.facts(GameFact::GOLD_GAINED))
+      EXPECT_EQ(gain->data.at("reason").as_id(), Id("interest"));
+    // T235's own +35% HP maximum stands on the grown base.
+    const double factor = std::find(c.talents.begin(), c.talents.end(), Id("T235")) != c.talents.end() ? 1.35 : 1;
+    EXPECT_NEAR(trader.stat("hp_max") - hp_max, c.hp_growth * factor, 1e-6);
+  }
+}
+
+TEST(TradeIncome, T125PaysItsGoldOncePerRunRaisedByItsOwnIncome) {
+  Trader trader({Id("T125")});
+  EXPECT_NEAR(trader.gold(), 3600, 1e-9);
+  EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
+  trader.take(Id("T125"));
+  EXPECT_NEAR(trader.gold(), 3600, 1e-9);
+}
+
+TEST(TradeIncome, T125GrowsThePrimariesAtStageClearsFromATradeCountOfSix) {
+  for (bool enough : {false, true}) {
+    SCOPED_TRACE(enough ? "C = 6" : "C = 5");
+    Trader trader({Id("T125"), Id("T124")});
+    trader.take(ledger(LEDGER_3));
+    if (enough) trader.take(ledger(LEDGER_1));
+    const double strength = trader.stat("strength");
+    trader.stage_cleared();
+    // The travel count is T125's own 1.
+    EXPECT_NEAR(trader.stat("strength") - strength, enough ? 10 : 0, 1e-9);
+  }
+}
+
+TEST(TradeIncome, T129GrowsOnEveryFifthItemOnlyFromATradeCountOfFour) {
+  struct Case {
+    const char* name;
+    const content::TalentRow* ledger;
+    double quantity;
+    Id actor;
+    double growth, rest;
+  };
+  const Case cases[] = {
+      {"C = 4: five items grow once", &LEDGER_3, 5, PLAYER, 5, 0},
+      {"C = 4: eleven items grow twice, keep one", &LEDGER_3, 11, PLAYER, 10, 1},
+      {"C = 4: a hair short", &LEDGER_3, 4.99, PLAYER, 0, 4.99},
+      {"C = 2: the crossing is lost, the rest kept", &LEDGER_1, 7, PLAYER, 0, 2},
+      {"another's items", &LEDGER_3, 5, ENEMY, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({Id("T129"), ledger(*c.ledger)});
+    const double strength = trader.stat("strength");
+    trader.tell(GameFact::ITEM_CONSUMED, Dict{{"actor_id", c.actor}, {"quantity", c.quantity}});
+    EXPECT_NEAR(trader.stat("strength") - strength, c.growth, 1e-9);
+    EXPECT_NEAR(trader.rest(Id("T129"), "items"), c.rest, 1e-9);
+  }
+}
+
+TEST(TradeIncome, T323RefundsGoldPaidAtQuietEventsWithoutIncome) {
+  struct Case {
+    const char* name;
+    const char* reason;
+    Value noncombat;
+    double paid, refund;
+  };
+  const Case cases[] = {
+      {"a quiet event", "event", Value(true), 100, 35},
+      {"an event with a fight", "event", Value(false), 100, 0},
+      {"a purchase", "purchase", Value(true), 100, 0},
+      {"nothing paid", "event", Value(true), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({Id("T323")}, 1000);
+    trader.paid(c.reason, c.paid, PLAYER, Dict{{"noncombat", c.noncombat}});
+    EXPECT_NEAR(trader.gold() - 1000, c.refund, 1e-9);
+  }
+}
+
+TEST(TradeIncome, T357GrowsAtkForEveryHundredGoldTheOwnerLoses) {
+  struct Case {
+    const char* name;
+    bool lost;  // a resource loss; else a payment
+    Id actor;
+    double gold, atk, rest;
+  };
+  const Case cases[] = {
+      {"a guard payment of 100", false, PLAYER, 100, 40, 0},
+      {"a loss of 250", true, PLAYER, 250, 80, 50},
+      {"99.99 paid", false, PLAYER, 99.99, 0, 99.99},
+      {"another's payment", false, ENEMY, 500, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({Id("T357")});
+    const double atk = trader.stat("atk");
+    if (c.lost)
+      trader.tell(GameFact::RESOURCE_LOST, Dict{{"target_id", c.actor}, {"resource", "gold"}, {"actual", c.gold}});
+    else
+      trader.paid("damage_guard", c.gold, c.actor);
+    EXPECT_NEAR(trader.stat("atk") - atk, c.atk, 1e-9);
+    EXPECT_NEAR(trader.rest(Id("T357"), "spent"), c.rest, 1e-9);
+    EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
+  }
+}
+
+TEST(TradeIncome, T356PaysForEveryThousandDirectDamageOfItsAttacks) {
+  struct Case {
+    const char* name;
+    const char* category;
+    double damage, gold, rest;
+  };
+  const Case cases[] = {
+      {"2500 at C = 2", "attack", 2500, 7.2, 500},
+      {"a hair short", "attack", 999.99, 0, 999.99},
+      {"a magic action", "magic", 2500, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({Id("T356"), ledger(LEDGER_1)});
+    trader.tell(GameFact::ACTION_FINISHED, Dict{{"actor_id", PLAYER},
+                                                {"action_category", Id(c.category)},
+                                                {"direct_enemy_damage", c.damage}});
+    EXPECT_NEAR(trader.gold(), c.gold, 1e-9);
+    EXPECT_NEAR(trader.rest(Id("T356"), "hp_damage"), c.rest, 1e-9);
+  }
+}
+
+TEST(TradeIncome, T326PaysOnlyTheFirstCriticalOfEachBattle) {
+  Trader trader({Id("T326")});
+  const auto critical = [&](bool hit) {
+    trader.tell(GameFact::CRITICAL_RESOLVED, Dict{{"actor_id", PLAYER}, {"critical", hit}});
+  };
+  trader.tell(GameFact::BATTLE_STARTED, Dict{});
+  critical(false);
+  EXPECT_NEAR(trader.gold(), 0, 1e-9);
+  critical(true);
+  EXPECT_NEAR(trader.gold(), 30, 1e-9);
+  EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
+  critical(true);
+  EXPECT_NEAR(trader.gold(), 30, 1e-9);
+  trader.tell(GameFact::BATTLE_STARTED, Dict{});
+  critical(true);
+  EXPECT_NEAR(trader.gold(), 60, 1e-9);
+}
+
+TEST(TradeIncome, T322BlocksByGoldOnlyBelowHalfHp) {
+  struct Case {
+    const char* name;
+    double hp, block;
+  };
+  const double hp_max = 1000 * 1.2;  // the harness's 1000 and T322's own +20%
+  const Case cases[] = {{"exactly half", hp_max / 2, 0}, {"just below", hp_max / 2 - 0.01, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({}, 1000);
+    trader.h.engine().state.player().hp = c.hp;
+    trader.take(Id("T322"));
+    EXPECT_NEAR(trader.stat("physical_block_flat"), c.block, 1e-9);
+    EXPECT_NEAR(trader.stat("magical_block_flat"), c.block, 1e-9);
+  }
+}
+
+TEST(TradeIncome, LinesComeFromTheNumbers) {
+  Trader trader({});
+  const ContentRegistry& registry = trader.h.engine().registry;
+  for (const char* id : {"T61", "T124", "T125", "T129", "T203", "T204", "T235", "T322", "T323", "T324", "T326",
+                         "T356", "T357"}) {
+    SCOPED_TRACE(id);
+    const ContentDefinition* talent = registry.find(Id(id));
+    ASSERT_NE(talent, nullptr);
+    for (const std::string& line : talent->description_text) EXPECT_EQ(line.find('{'), std::string::npos) << line;
+  }
+  EXPECT_EQ(registry.find(Id("T61"))->description_text[1],
+            "2. 每次付钱购买或刷新商品、每次出售物品，各算一笔交易，积（1+贸易天赋数）点交易分；"
+            "每满18点，搜寻一次贸易天赋，成功率1%+0.5%×贸易天赋数。");
+}
+
+}  // namespace
+}  // namespace wf
