@@ -2,6 +2,7 @@
 // searches on transactions; interest at stage clears; gold income; refunds;
 // and the talents that turn gold into strength in battle or battle into gold.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "content/kit/progress_records.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_trade/talents_trade.h"
+#include "model/records/cost_plan.h"
+#include "model/records/payment_record.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/calculation_rules.h"
 #include "model/values/item_category.h"
@@ -27,6 +30,7 @@ constexpr Threshold CONSUMED_ITEMS{"items"};
 constexpr Threshold HP_DAMAGE{"hp_damage"};
 constexpr Threshold GOLD_SPENT{"spent"};
 constexpr Name GOLD_GUARD = "gold_guard";
+constexpr Name TRIBUTE = "tribute";
 constexpr Name FIRST_CRITICAL = "critical";
 constexpr Name FIRST_TAKEN = "T125.initial";
 constexpr Name GOLD = "gold";
@@ -70,6 +74,21 @@ EffectList after(Crossings crossings, EffectList more) {
 
 double times(const Crossings& crossings) {
   return static_cast<double>(crossings.count);
+}
+
+// T232's gated terms, in the row's order, each with the number that holds its tier.
+enum TributeTerm : size_t { TRIBUTE_HP, TRIBUTE_ATK, TRIBUTE_WEIGHT, TRIBUTE_PRIMARY };
+constexpr size_t PRIMARY_COUNT = 3;
+
+// The tribute after a payment, and one merchant summoned for each of the
+// three thresholds it carried the total across, lowest first.
+EffectList after_tribute(const TalentRow& row, RuleContext& c, const PaymentRecord& payment) {
+  const double before = progress_real(c, TRIBUTE);
+  const double total = Numeric::sum(before, paid_amount(payment, GOLD));
+  EffectList effects{RuleEffect::progress(c.source_uid, TRIBUTE.id(), total)};
+  for (const Formula& threshold : {row.n.b, row.n.d, row.n.f})
+    if (before < threshold(c) && total >= threshold(c)) effects.push_back(RuleEffect::summon_random_merchant());
+  return effects;
 }
 
 // The interest of a row whose rate is its first number, at every stage clear.
@@ -177,6 +196,45 @@ constexpr TalentRow ROWS[] = {
        if (!f.subject.is_from(c.actor_id) || !f.subject.is_direct() || c.opponent_id.empty()) return {};
        return {additional_damage(c, c.opponent_id, Numeric::product(row.n.b(c), c.gold), DamageType::PHYSICAL,
                                  "dragon_hoard")};
+     }},
+    // T232: a share of the gold paid as tribute at every stage clear; a
+    // merchant at each tribute threshold, and terms that grow by tiers
+    {.id = "T232",
+     .quality = Quality::SSR,
+     .tags = {tag::TRADE},
+     .icon = "star",
+     .gated = {flat(stat::HP_MAX, 1000), increase(stat::ATK, 1.0, pool::ATTRIBUTE),
+               increase(stat::ACTION_WEIGHT, 0.2, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS),
+               increase(stat::STRENGTH, 0.7, pool::ATTRIBUTE).shown_as("primary"),
+               increase(stat::AGILITY, 0.7, pool::ATTRIBUTE).shown_as("primary"),
+               increase(stat::INTELLIGENCE, 0.7, pool::ATTRIBUTE).shown_as("primary")},
+     .n = {.a = pct(25),
+           .b = num(1000),
+           .c = num(3000),
+           .d = num(6000),
+           .e = num(10000),
+           .f = num(30000),
+           .g = num(50000),
+           .h = num(2)},
+     .facts = {fact::STAGE_CLEARED},
+     .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
+       auto plan = std::make_shared<CostPlan>();
+       plan->add_fraction(GOLD.id(), c.gold, row.n.a(c));
+       const TalentRow* tribute = &row;
+       return {RuleEffect::pay_then(plan, [tribute](RuleContext& paid, const PaymentRecord& payment) {
+         return after_tribute(*tribute, paid, payment);
+       })};
+     },
+     .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
+       const double total = progress_real(c, TRIBUTE);
+       const double m = total >= row.n.g(c) ? row.n.h(c) : 1.0;
+       const auto tier = [&](const Formula& threshold) { return total >= threshold(c) ? m : 0.0; };
+       std::vector<ValueModifier> terms{gated_term(row, TRIBUTE_HP, c, tier(row.n.b)),
+                                        gated_term(row, TRIBUTE_ATK, c, tier(row.n.f)),
+                                        gated_term(row, TRIBUTE_WEIGHT, c, tier(row.n.c))};
+       for (size_t i = 0; i < PRIMARY_COUNT; ++i)
+         terms.push_back(gated_term(row, TRIBUTE_PRIMARY + i, c, tier(row.n.e)));
+       return terms;
      }},
     // T235: gold income, more HP, interest; HP maximum by every interest paid
     {.id = "T235",

@@ -12,6 +12,7 @@
 #include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
+#include "model/values/numeric.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -302,10 +303,47 @@ TEST(TradeIncome, T322BlocksByGoldOnlyBelowHalfHp) {
   }
 }
 
+// Summons come to a queued merchant, or to a notice where none can come.
+size_t summons(Trader& trader) {
+  return trader.h.engine().state.merchant_requests.size() + trader.h.facts(GameFact::NOTICE).size();
+}
+
+TEST(TradeIncome, TributeSummonsOncePerThresholdCrossedAndTiersItsTerms) {
+  struct Case {
+    const char* name;
+    double stored, gold;
+    size_t summons;
+    double tribute, hp, atk;
+  };
+  // The harness's 1000 HP and 100 ATK, with the tiers reached.
+  const Case cases[] = {
+      {"4000 gold pays 1000: the first threshold", 0, 4000, 1, 1000, 2000, 100},
+      {"5000 to 30000: two thresholds at once", 5000, 100000, 2, 30000, 2000, 200},
+      {"a hair short of 6000", 5000, 3999.96, 0, 5999.99, 2000, 100},
+      {"no gold: nothing paid, nothing summoned", 700, 0, 0, 700, 1000, 100},
+      {"an endless hoard crosses each threshold once", 0, Numeric::INF, 3, Numeric::INF, 3000, 300},
+      {"at 50000 every tier doubles", 49000, 4000, 0, 50000, 3000, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({Id("T232")}, c.gold);
+    if (c.stored > 0) trader.h.run({RuleEffect::progress(trader.held(Id("T232"))->uid, Id("tribute"), c.stored)});
+    const size_t before = trader.h.engine().state.merchant_requests.size();
+    EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
+    trader.stage_cleared();
+    EXPECT_EQ(summons(trader) - before, c.summons);
+    EXPECT_EQ(trader.h.facts(GameFact::COST_PAID).size(), 1u);
+    EXPECT_DOUBLE_EQ(trader.rest(Id("T232"), "tribute"), c.tribute);
+    EXPECT_NEAR(trader.stat("hp_max"), c.hp, 1e-9);
+    EXPECT_NEAR(trader.stat("atk"), c.atk, 1e-9);
+    EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
+  }
+}
+
 TEST(TradeIncome, LinesComeFromTheNumbers) {
   Trader trader({});
   const ContentRegistry& registry = trader.h.engine().registry;
-  for (const char* id : {"T61", "T124", "T125", "T129", "T203", "T204", "T235", "T322", "T323", "T324", "T326",
+  for (const char* id : {"T61", "T124", "T125", "T129", "T203", "T204", "T232", "T235", "T322", "T323", "T324", "T326",
                          "T356", "T357"}) {
     SCOPED_TRACE(id);
     const ContentDefinition* talent = registry.find(Id(id));
@@ -315,6 +353,13 @@ TEST(TradeIncome, LinesComeFromTheNumbers) {
   EXPECT_EQ(registry.find(Id("T61"))->description_text[1],
             "2. 每次付钱购买或刷新商品、每次出售物品，各算一笔交易，积（1+贸易天赋数）点交易分；"
             "每满18点，搜寻一次贸易天赋，成功率1%+0.5%×贸易天赋数。");
+  EXPECT_EQ(registry.find(Id("T232"))->description_text,
+            (std::vector<std::string>{"1. 每走完一章，献出持有金币的25%作为贡金。",
+                                      "2. 累计贡金首次达到1000、6000、30000时，各招来一位商人。",
+                                      "3. 累计贡金达到1000时，HP上限+1000；达到3000时，攻击行动的行动权重+20%；"
+                                      "达到10000时，力量、敏捷、智力+70%；达到30000时，ATK+100%。",
+                                      "4. 累计贡金达到50000时，以上加成变为2倍。"}));
+  EXPECT_EQ(registry.find(Id("T204"))->description_text[0], "1. 战外出售+1：不在商人处时也能出售物品。");
 }
 
 }  // namespace
