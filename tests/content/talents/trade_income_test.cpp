@@ -303,6 +303,75 @@ TEST(TradeIncome, T322BlocksByGoldOnlyBelowHalfHp) {
   }
 }
 
+// A battle with the talents held by the player from the start.
+struct Fighter {
+  explicit Fighter(std::vector<Id> talents, double gold) {
+    h.battle();
+    h.engine().state.player().gold = gold;
+    for (Id talent : talents) {
+      EffectRef acquisition = RuleEffect::acquire(talent);
+      acquisition->actor_id = PLAYER;
+      h.run({acquisition});
+    }
+  }
+  void enemy_action_starts() {
+    h.run({RuleEffect::publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_STARTED, Dict{{"actor_id", ENEMY}}))});
+  }
+  double gold() { return h.engine().state.player().gold; }
+  ContentHarness h;
+};
+
+TEST(TradeIncome, T324GuardsDirectDamageWithGoldWithinTheActionsBudget) {
+  struct Case {
+    const char* name;
+    const char* delivery;
+    double lost_first, lost_second, gold_left;
+  };
+  const Case cases[] = {
+      {"a direct hit of 100 costs 70, the next is not guarded", "direct", 30, 100, 930},
+      {"periodic damage is never guarded", "periodic", 100, 100, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fighter fighter({Id("T324")}, 1000);
+    fighter.enemy_action_starts();
+    const InstanceRef guard = fighter.h.engine().state.find_owned(PLAYER, Id("T324"));
+    EXPECT_DOUBLE_EQ(guard->progress.at("gold_guard").as_real(), 70);
+    EXPECT_TRUE(checkpoint_round_trips(fighter.h.engine()));
+    fighter.h.attack(ENEMY, PLAYER, sure_attack(100, c.delivery));
+    EXPECT_NEAR(fighter.h.hp_lost(PLAYER), c.lost_first, 1e-9);
+    fighter.h.attack(ENEMY, PLAYER, sure_attack(100, c.delivery));
+    EXPECT_NEAR(fighter.h.hp_lost(PLAYER), c.lost_second, 1e-9);
+    EXPECT_NEAR(fighter.gold(), c.gold_left, 1e-9);
+  }
+}
+
+TEST(TradeIncome, T357CountsTheGoldAGuardPays) {
+  Fighter fighter({Id("T324"), Id("T357")}, 2000);
+  const double atk = fighter.h.stat(PLAYER, Id("atk"));
+  // C = 2: a budget of 9% of 2000 guards what armor leaves of the hit, above
+  // 100 and below 200, and T357 grows once by 30 + 10 × 2 and keeps the rest.
+  fighter.enemy_action_starts();
+  fighter.h.attack(ENEMY, PLAYER, sure_attack(150));
+  const double guarded = 2000 - fighter.gold();
+  EXPECT_EQ(fighter.h.hp_lost(PLAYER), 0);
+  ASSERT_GT(guarded, 100);
+  EXPECT_NEAR(fighter.h.stat(PLAYER, Id("atk")) - atk, 50, 1e-9);
+  const InstanceRef lost = fighter.h.engine().state.find_owned(PLAYER, Id("T357"));
+  EXPECT_NEAR(lost->progress.at("spent").as_real(), guarded - 100, 1e-9);
+}
+
+TEST(TradeIncome, T204HitsBackByTheGoldAfterDirectDamageOnly) {
+  Fighter fighter({Id("T204")}, 1000);
+  fighter.h.attack(PLAYER, ENEMY, sure_attack(10));
+  const std::vector<double> hits = fighter.h.hits_on(ENEMY);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_NEAR(hits[0], 10, 1e-9);
+  EXPECT_NEAR(hits[1], 100, 1e-9);
+  fighter.h.attack(PLAYER, ENEMY, sure_attack(10, "periodic"));
+  EXPECT_EQ(fighter.h.hits_on(ENEMY).size(), 1u);
+}
+
 // Summons come to a queued merchant, or to a notice where none can come.
 size_t summons(Trader& trader) {
   return trader.h.engine().state.merchant_requests.size() + trader.h.facts(GameFact::NOTICE).size();
