@@ -3,6 +3,7 @@
 // that battles give and take, each at its owner's counts and thresholds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +11,14 @@
 #include "content/kit/talent_rows.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/event_definition.h"
+#include "model/definitions/merchant_definition.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "model/values/numeric.h"
+#include "run/event_instance.h"
+#include "run/merchant_instance.h"
+#include "run/merchant_stock.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -32,6 +38,9 @@ constexpr content::TalentRow LEDGER_19{
     .id = "test.talent.ledger_19", .contributions = {{content::tag::TRADE, 19}}, .drawable = false};
 constexpr content::TalentRow LEDGERS[] = {LEDGER_1, LEDGER_3, LEDGER_16, LEDGER_19};
 
+const Id SHOP_EVENT("test.event.shop");
+const Id SHOP_MERCHANT("test.merchant.shop");
+
 Id ledger(const content::TalentRow& row) {
   return Id(row.id.text);
 }
@@ -41,6 +50,8 @@ struct Trader {
   explicit Trader(std::vector<Id> talents, double gold = 0) {
     for (const content::TalentRow& row : LEDGERS)
       h.fixture().content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+    h.fixture().content.define<EventDefinition>(SHOP_EVENT).nodes[Id("start")] = EventNode::make("集市。");
+    h.fixture().content.define<MerchantDefinition>(SHOP_MERCHANT);
     h.start();
     h.engine().state.player().gold = gold;
     for (Id talent : talents) take(talent);
@@ -300,6 +311,54 @@ TEST(TradeIncome, T322BlocksByGoldOnlyBelowHalfHp) {
     trader.take(Id("T322"));
     EXPECT_NEAR(trader.stat("physical_block_flat"), c.block, 1e-9);
     EXPECT_NEAR(trader.stat("magical_block_flat"), c.block, 1e-9);
+  }
+}
+
+TEST(TradeIncome, T203GivesAGiftOnlyAtTheFirstPaidPurchaseAtAMerchant) {
+  struct Case {
+    const char* name;
+    const char* merchant;
+    int64_t index;
+    double spent;
+    int64_t cheap_left;
+  };
+  const Case cases[] = {
+      {"the first paid purchase", "shop:start", 1, 100, 0},
+      {"a second purchase", "shop:start", 2, 100, 1},
+      {"a free first purchase", "shop:start", 1, 0, 1},
+      {"a merchant that is gone", "gone:start", 1, 100, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({Id("T203")});
+    std::vector<std::string> passed_over;
+    trader.h.engine().log = [&passed_over](const std::string& line) { passed_over.push_back(line); };
+    auto event = std::make_shared<EventInstance>();
+    event->uid = "shop";
+    event->definition_id = SHOP_EVENT;
+    event->node = Id("start");
+    trader.h.engine().state.events.instances.push_back(std::move(event));
+    MerchantInstance merchant;
+    merchant.uid = "shop:start";
+    merchant.event_uid = "shop";
+    merchant.event_node = Id("start");
+    merchant.definition_id = SHOP_MERCHANT;
+    for (double price : {100.0, 5000.0}) {
+      MerchantStock entry;
+      entry.item_id = Id("item.mechanism.aether_robe");
+      entry.base_price = price;
+      entry.remaining = 1;
+      merchant.stock.push_back(entry);
+    }
+    trader.h.engine().state.merchants.push_back(merchant);
+    trader.tell(GameFact::ITEM_PURCHASED, Dict{{"actor_id", PLAYER},
+                                               {"merchant_uid", c.merchant},
+                                               {"purchase_index", c.index},
+                                               {"spent", c.spent}});
+    const MerchantInstance& shelf = trader.h.engine().state.merchants.back();
+    EXPECT_EQ(shelf.stock[0].remaining, c.cheap_left);
+    EXPECT_EQ(shelf.stock[1].remaining, 1);
+    EXPECT_EQ(passed_over.size(), std::string(c.merchant) == "gone:start" ? 1u : 0u);
   }
 }
 
