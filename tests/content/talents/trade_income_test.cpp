@@ -163,6 +163,50 @@ TEST(TradeIncome, InterestReadsOneGoldForEveryPayerAndGrowsHpWithT235) {
   }
 }
 
+TEST(TradeIncome, StandingTermsLeaveWithTheTalentAndAReturnStartsAfresh) {
+  struct Case {
+    Id talent;
+    const char* stat;
+    double held;  // at C = 1, with the harness's 1000 HP and no gold
+  };
+  const Case cases[] = {
+      {Id("T125"), "purchase_discount", 0.08},
+      {Id("T235"), "hp_max", 1350},          {Id("T324"), "hp_max", 1300},
+      {Id("T356"), "physical_penetration_ratio", 0.1}, {Id("T357"), "magical_block_ratio", 0.15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.talent.str());
+    Trader trader({});
+    const double base = trader.stat(c.stat);
+    trader.take(c.talent);
+    EXPECT_NEAR(trader.stat(c.stat), c.held, 1e-9);
+    trader.h.run({RuleEffect::remove(trader.held(c.talent)->uid)});
+    EXPECT_NEAR(trader.stat(c.stat), base, 1e-9);
+  }
+  {
+    SCOPED_TRACE("T61's gold income");
+    Trader trader({Id("T61")});
+    const auto gain = [&trader] {
+      EffectRef gold = RuleEffect::gold(100);
+      gold->actor_id = PLAYER;
+      trader.h.run({gold});
+    };
+    gain();
+    EXPECT_NEAR(trader.gold(), 111, 1e-9);
+    trader.h.run({RuleEffect::remove(trader.held(Id("T61"))->uid)});
+    gain();
+    EXPECT_NEAR(trader.gold(), 211, 1e-9);
+  }
+  // A tribute paid is the instance's: the talent gained again starts from none.
+  Trader trader({Id("T232")}, 4000);
+  trader.stage_cleared();
+  EXPECT_NEAR(trader.stat("hp_max"), 2000, 1e-9);
+  trader.h.run({RuleEffect::remove(trader.held(Id("T232"))->uid)});
+  trader.take(Id("T232"));
+  EXPECT_EQ(trader.rest(Id("T232"), "tribute"), 0);
+  EXPECT_NEAR(trader.stat("hp_max"), 1000, 1e-9);
+}
+
 TEST(TradeIncome, T125PaysItsGoldOncePerRunRaisedByItsOwnIncome) {
   Trader trader({Id("T125")});
   EXPECT_NEAR(trader.gold(), 3600, 1e-9);
