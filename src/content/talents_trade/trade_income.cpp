@@ -36,8 +36,6 @@ constexpr Name FIRST_TAKEN = "T125.initial";
 constexpr Name GOLD = "gold";
 constexpr Name REASON = "reason";
 constexpr Name INTEREST = "interest";
-// A gold guard stops one damage per gold it pays.
-constexpr double DAMAGE_PER_GOLD = 1.0;
 
 constexpr ScopeEntry WEAPONS = scope::equals("item_category", static_cast<int64_t>(ItemCategory::WEAPON));
 
@@ -282,15 +280,15 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::TRADE, tag::GUARD},
      .icon = "star",
      .terms = {increase(stat::GOLD_INCOME, 0.25, pool::ATTRIBUTE), increase(stat::HP_MAX, 0.3, pool::ATTRIBUTE)},
-     .n = {.a = pct(5) + tag::TRADE * 0.02},
+     .n = {.a = pct(5) + tag::TRADE * 0.02, .b = num(1)},
      .facts = {fact::ENEMY_ACTION_STARTED},
      .phases = {phase::DAMAGE},
      .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
        return {RuleEffect::progress(c.source_uid, GOLD_GUARD.id(), Numeric::product(c.gold, row.n.a(c)))};
      },
-     .before = [](const TalentRow&, AdjustmentPhase, const AdjustmentContext& c, RuleAdjustments& out) {
+     .before = [](const TalentRow& row, AdjustmentPhase, const AdjustmentContext& c, RuleAdjustments& out) {
        if (aimed_at_owner(c) && c.subject().is_direct() && progress_real(c, GOLD_GUARD) > 0)
-         out.push_back(RuleAdjustment::budget_guard(GOLD.id(), DAMAGE_PER_GOLD, GOLD_GUARD.id()));
+         out.push_back(RuleAdjustment::budget_guard(GOLD.id(), row.n.b(c), GOLD_GUARD.id()));
      }},
     // T326: a discount on weapons; gold at the first critical of each battle
     {.id = "T326",
