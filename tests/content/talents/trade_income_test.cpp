@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/progress_records.h"
 #include "content/kit/talent_rows.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
@@ -320,6 +321,26 @@ TEST(TradeIncome, T356PaysForEveryThousandDirectDamageOfItsAttacks) {
                                                 {"direct_enemy_damage", c.damage}});
     EXPECT_NEAR(trader.gold(), c.gold, 1e-9);
     EXPECT_NEAR(trader.rest(Id("T356"), "hp_damage"), c.rest, 1e-9);
+  }
+}
+
+TEST(TradeIncome, AnEndlessAmountCrossesABoundedNumberOfThresholds) {
+  const double crossings = static_cast<double>(content::Threshold::MAX_PER_FACT);
+  {
+    SCOPED_TRACE("T356 on endless damage: C = 1, 2 gold a crossing, its own +20%");
+    Trader trader({Id("T356")});
+    trader.tell(GameFact::ACTION_FINISHED, Dict{{"actor_id", PLAYER},
+                                                {"action_category", Id("attack")},
+                                                {"direct_enemy_damage", Numeric::INF}});
+    EXPECT_NEAR(trader.gold(), crossings * 2 * 1.2, 1e-9);
+  }
+  {
+    SCOPED_TRACE("T357 on an endless loss: 40 ATK a crossing");
+    Trader trader({Id("T357")});
+    const double atk = trader.stat("atk");
+    trader.paid("event", Numeric::INF);
+    EXPECT_NEAR(trader.stat("atk") - atk, crossings * 40, 1e-9);
+    EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
   }
 }
 
