@@ -6,8 +6,8 @@
 #include "model/contexts/rule_context.h"
 #include "model/records/content_instance.h"
 #include "model/records/rule_effect.h"
-#include "model/values/numeric.h"
 #include "model/values/attribute_conversion.h"
+#include "model/values/numeric.h"
 
 namespace wf::content {
 

@@ -85,7 +85,8 @@ EffectList after_tribute(const TalentRow& row, RuleContext& c, const PaymentReco
   const double total = Numeric::sum(before, paid_amount(payment, GOLD));
   EffectList effects{RuleEffect::progress(c.source_uid, TRIBUTE.id(), total)};
   for (const Formula& threshold : {row.n.b, row.n.d, row.n.f})
-    if (before < threshold(c) && total >= threshold(c)) effects.push_back(RuleEffect::summon_random_merchant());
+    if (before < threshold(c) && total >= threshold(c))
+      effects.push_back(RuleEffect::summon_random_merchant());
   return effects;
 }
 
@@ -239,7 +240,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::TRADE, tag::GUARD},
      .icon = "star",
-     .terms = {increase(stat::GOLD_INCOME, 0.25, pool::ATTRIBUTE), increase(stat::HP_MAX, 0.35, pool::ATTRIBUTE)},
+     .terms = {increase(stat::GOLD_INCOME, 0.25, pool::ATTRIBUTE),
+               increase(stat::HP_MAX, 0.35, pool::ATTRIBUTE)},
      .n = {.a = pct(6)},
      .facts = {fact::STAGE_CLEARED, fact::GOLD_GAINED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -253,7 +255,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::TRADE, tag::GUARD},
      .icon = "star",
-     .terms = {increase(stat::HP_MAX, 0.2, pool::ATTRIBUTE), increase(stat::GOLD_INCOME, 0.2, pool::ATTRIBUTE)},
+     .terms = {increase(stat::HP_MAX, 0.2, pool::ATTRIBUTE),
+               increase(stat::GOLD_INCOME, 0.2, pool::ATTRIBUTE)},
      .n = {.a = pct(2), .b = pct(50)},
      .conversions = [](const TalentRow& row, const ModifierContext& c) -> std::vector<AttributeConversion> {
        const double block = Numeric::product(row.n.a(c), c.gold());
@@ -266,12 +269,14 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::TRADE, tag::TRAVEL},
      .icon = "star",
-     .terms = {increase(stat::GOLD_INCOME, 0.2, pool::ATTRIBUTE), increase(stat::EXPERIENCE, 0.25, pool::ATTRIBUTE)},
+     .terms = {increase(stat::GOLD_INCOME, 0.2, pool::ATTRIBUTE),
+               increase(stat::EXPERIENCE, 0.25, pool::ATTRIBUTE)},
      .n = {.a = pct(35)},
      .facts = {fact::COST_PAID},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        const double paid = paid_gold(f);
-       if (id_in(f.data, REASON) != Id("event") || !holds(f.data, "noncombat", true) || !(paid > 0)) return {};
+       if (id_in(f.data, REASON) != Id("event") || !holds(f.data, "noncombat", true) || !(paid > 0))
+         return {};
        return {RuleEffect::gold(Numeric::product(row.n.a(c), paid), false, Id("refund"))};
      }},
     // T324: gold income, more HP; gold guards direct damage during each enemy action
@@ -279,17 +284,19 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::TRADE, tag::GUARD},
      .icon = "star",
-     .terms = {increase(stat::GOLD_INCOME, 0.25, pool::ATTRIBUTE), increase(stat::HP_MAX, 0.3, pool::ATTRIBUTE)},
+     .terms = {increase(stat::GOLD_INCOME, 0.25, pool::ATTRIBUTE),
+               increase(stat::HP_MAX, 0.3, pool::ATTRIBUTE)},
      .n = {.a = pct(5) + tag::TRADE * 0.02, .b = num(1)},
      .facts = {fact::ENEMY_ACTION_STARTED},
      .phases = {phase::DAMAGE},
      .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
        return {RuleEffect::progress(c.source_uid, GOLD_GUARD.id(), Numeric::product(c.gold, row.n.a(c)))};
      },
-     .before = [](const TalentRow& row, AdjustmentPhase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (aimed_at_owner(c) && c.subject().is_direct() && progress_real(c, GOLD_GUARD) > 0)
-         out.push_back(RuleAdjustment::budget_guard(GOLD.id(), row.n.b(c), GOLD_GUARD.id()));
-     }},
+     .before =
+         [](const TalentRow& row, AdjustmentPhase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (aimed_at_owner(c) && c.subject().is_direct() && progress_real(c, GOLD_GUARD) > 0)
+             out.push_back(RuleAdjustment::budget_guard(GOLD.id(), row.n.b(c), GOLD_GUARD.id()));
+         }},
     // T326: a discount on weapons; gold at the first critical of each battle
     {.id = "T326",
      .tags = {tag::TRADE, tag::CRITICAL},
@@ -298,8 +305,10 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = tag::CRITICAL * 30.0},
      .facts = {fact::BATTLE_STARTED, fact::CRITICAL_RESOLVED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (f.kind == GameFact::BATTLE_STARTED) return {RuleEffect::progress(c.source_uid, FIRST_CRITICAL.id(), false)};
-       if (!f.subject.is_from(c.actor_id) || !holds(f.data, "critical", true) || progress_flag(c, FIRST_CRITICAL))
+       if (f.kind == GameFact::BATTLE_STARTED)
+         return {RuleEffect::progress(c.source_uid, FIRST_CRITICAL.id(), false)};
+       if (!f.subject.is_from(c.actor_id) || !holds(f.data, "critical", true) ||
+           progress_flag(c, FIRST_CRITICAL))
          return {};
        return {RuleEffect::progress(c.source_uid, FIRST_CRITICAL.id(), true), RuleEffect::gold(row.n.a(c))};
      }},

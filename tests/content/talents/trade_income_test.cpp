@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/kit/progress_records.h"
@@ -16,6 +17,7 @@
 #include "model/definitions/merchant_definition.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
+#include "model/values/item_category.h"
 #include "model/values/numeric.h"
 #include "run/event_instance.h"
 #include "run/merchant_instance.h"
@@ -146,7 +148,11 @@ TEST(TradeIncome, InterestReadsOneGoldForEveryPayerAndGrowsHpWithT235) {
   };
   const Case cases[] = {
       {"T124 and T203 at 1000 gold", {Id("T124"), Id("T203")}, 1000, 150, 0},
-      {"with T235 too: 60 more, and HP by each interest", {Id("T124"), Id("T203"), Id("T235")}, 1000, 210, 210},
+      {"with T235 too: 60 more, and HP by each interest",
+       {Id("T124"), Id("T203"), Id("T235")},
+       1000,
+       210,
+       210},
       {"T129 and T204 at 500 gold", {Id("T129"), Id("T204")}, 500, 100, 0},
       {"no gold, no interest", {Id("T124"), Id("T235")}, 0, 0, 0},
   };
@@ -159,7 +165,8 @@ TEST(TradeIncome, InterestReadsOneGoldForEveryPayerAndGrowsHpWithT235) {
     for (const FactRef& gain : trader.h.facts(GameFact::GOLD_GAINED))
       EXPECT_EQ(gain->data.at("reason").as_id(), Id("interest"));
     // T235's own +35% HP maximum stands on the grown base.
-    const double factor = std::find(c.talents.begin(), c.talents.end(), Id("T235")) != c.talents.end() ? 1.35 : 1;
+    const double factor =
+        std::find(c.talents.begin(), c.talents.end(), Id("T235")) != c.talents.end() ? 1.35 : 1;
     EXPECT_NEAR(trader.stat("hp_max") - hp_max, c.hp_growth * factor, 1e-6);
   }
 }
@@ -172,8 +179,11 @@ TEST(TradeIncome, StandingTermsLeaveWithTheTalentAndAReturnStartsAfresh) {
   };
   const Case cases[] = {
       {Id("T125"), "purchase_discount", 0.08},
-      {Id("T235"), "hp_max", 1350},          {Id("T324"), "hp_max", 1300},
-      {Id("T356"), "physical_penetration_ratio", 0.1}, {Id("T357"), "magical_block_ratio", 0.15},
+      {Id("T204"), "sell_anywhere", 1},
+      {Id("T235"), "hp_max", 1350},
+      {Id("T324"), "hp_max", 1300},
+      {Id("T356"), "physical_penetration_ratio", 0.1},
+      {Id("T357"), "magical_block_ratio", 0.15},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.talent.str());
@@ -206,6 +216,16 @@ TEST(TradeIncome, StandingTermsLeaveWithTheTalentAndAReturnStartsAfresh) {
   trader.take(Id("T232"));
   EXPECT_EQ(trader.rest(Id("T232"), "tribute"), 0);
   EXPECT_NEAR(trader.stat("hp_max"), 1000, 1e-9);
+}
+
+TEST(TradeIncome, T326DiscountsWeaponsOnly) {
+  Trader trader({Id("T326")});
+  for (const auto& [category, discount] :
+       {std::pair{ItemCategory::WEAPON, 0.1}, std::pair{ItemCategory::ARMOR, 0.0}}) {
+    Query price;
+    price.set(Id("item_category"), Value(static_cast<int64_t>(category)));
+    EXPECT_DOUBLE_EQ(trader.h.engine().state.player().stats.value(Id("purchase_discount"), price), discount);
+  }
 }
 
 TEST(TradeIncome, T125PaysItsGoldOncePerRunRaisedByItsOwnIncome) {
@@ -293,7 +313,8 @@ TEST(TradeIncome, T357GrowsAtkForEveryHundredGoldTheOwnerLoses) {
     Trader trader({Id("T357")});
     const double atk = trader.stat("atk");
     if (c.lost)
-      trader.tell(GameFact::RESOURCE_LOST, Dict{{"target_id", c.actor}, {"resource", "gold"}, {"actual", c.gold}});
+      trader.tell(GameFact::RESOURCE_LOST,
+                  Dict{{"target_id", c.actor}, {"resource", "gold"}, {"actual", c.gold}});
     else
       trader.paid("damage_guard", c.gold, c.actor);
     EXPECT_NEAR(trader.stat("atk") - atk, c.atk, 1e-9);
@@ -316,9 +337,9 @@ TEST(TradeIncome, T356PaysForEveryThousandDirectDamageOfItsAttacks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Trader trader({Id("T356"), ledger(LEDGER_1)});
-    trader.tell(GameFact::ACTION_FINISHED, Dict{{"actor_id", PLAYER},
-                                                {"action_category", Id(c.category)},
-                                                {"direct_enemy_damage", c.damage}});
+    trader.tell(
+        GameFact::ACTION_FINISHED,
+        Dict{{"actor_id", PLAYER}, {"action_category", Id(c.category)}, {"direct_enemy_damage", c.damage}});
     EXPECT_NEAR(trader.gold(), c.gold, 1e-9);
     EXPECT_NEAR(trader.rest(Id("T356"), "hp_damage"), c.rest, 1e-9);
   }
@@ -329,9 +350,9 @@ TEST(TradeIncome, AnEndlessAmountCrossesABoundedNumberOfThresholds) {
   {
     SCOPED_TRACE("T356 on endless damage: C = 1, 2 gold a crossing, its own +20%");
     Trader trader({Id("T356")});
-    trader.tell(GameFact::ACTION_FINISHED, Dict{{"actor_id", PLAYER},
-                                                {"action_category", Id("attack")},
-                                                {"direct_enemy_damage", Numeric::INF}});
+    trader.tell(
+        GameFact::ACTION_FINISHED,
+        Dict{{"actor_id", PLAYER}, {"action_category", Id("attack")}, {"direct_enemy_damage", Numeric::INF}});
     EXPECT_NEAR(trader.gold(), crossings * 2 * 1.2, 1e-9);
   }
   {
@@ -439,7 +460,8 @@ struct Fighter {
     }
   }
   void enemy_action_starts() {
-    h.run({RuleEffect::publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_STARTED, Dict{{"actor_id", ENEMY}}))});
+    h.run({RuleEffect::publish(
+        std::make_shared<GameFact>(GameFact::ENEMY_ACTION_STARTED, Dict{{"actor_id", ENEMY}}))});
   }
   double gold() { return h.engine().state.player().gold; }
   ContentHarness h;
@@ -520,7 +542,8 @@ TEST(TradeIncome, TributeSummonsOncePerThresholdCrossedAndTiersItsTerms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Trader trader({Id("T232")}, c.gold);
-    if (c.stored > 0) trader.h.run({RuleEffect::progress(trader.held(Id("T232"))->uid, Id("tribute"), c.stored)});
+    if (c.stored > 0)
+      trader.h.run({RuleEffect::progress(trader.held(Id("T232"))->uid, Id("tribute"), c.stored)});
     const size_t before = trader.h.engine().state.merchant_requests.size();
     EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
     trader.stage_cleared();
@@ -536,22 +559,24 @@ TEST(TradeIncome, TributeSummonsOncePerThresholdCrossedAndTiersItsTerms) {
 TEST(TradeIncome, LinesComeFromTheNumbers) {
   Trader trader({});
   const ContentRegistry& registry = trader.h.engine().registry;
-  for (const char* id : {"T61", "T124", "T125", "T129", "T203", "T204", "T232", "T235", "T322", "T323", "T324", "T326",
-                         "T356", "T357"}) {
+  for (const char* id : {"T61", "T124", "T125", "T129", "T203", "T204", "T232", "T235", "T322", "T323",
+                         "T324", "T326", "T356", "T357"}) {
     SCOPED_TRACE(id);
     const ContentDefinition* talent = registry.find(Id(id));
     ASSERT_NE(talent, nullptr);
-    for (const std::string& line : talent->description_text) EXPECT_EQ(line.find('{'), std::string::npos) << line;
+    for (const std::string& line : talent->description_text)
+      EXPECT_EQ(line.find('{'), std::string::npos) << line;
   }
   EXPECT_EQ(registry.find(Id("T61"))->description_text[1],
             "2. 每次付钱购买或刷新商品、每次出售物品，各算一笔交易，积（1+贸易天赋数）点交易分；"
             "每满18点，搜寻一次贸易天赋，成功率1%+0.5%×贸易天赋数。");
-  EXPECT_EQ(registry.find(Id("T232"))->description_text,
-            (std::vector<std::string>{"1. 每走完一章，献出持有金币的25%作为贡金。",
-                                      "2. 累计贡金首次达到1000、6000、30000时，各招来一位商人。",
-                                      "3. 累计贡金达到1000时，HP上限+1000；达到3000时，攻击行动的行动权重+20%；"
-                                      "达到10000时，力量、敏捷、智力+70%；达到30000时，ATK+100%。",
-                                      "4. 累计贡金达到50000时，以上加成变为2倍。"}));
+  EXPECT_EQ(
+      registry.find(Id("T232"))->description_text,
+      (std::vector<std::string>{"1. 每走完一章，献出持有金币的25%作为贡金。",
+                                "2. 累计贡金首次达到1000、6000、30000时，各招来一位商人。",
+                                "3. 累计贡金达到1000时，HP上限+1000；达到3000时，攻击行动的行动权重+20%；"
+                                "达到10000时，力量、敏捷、智力+70%；达到30000时，ATK+100%。",
+                                "4. 累计贡金达到50000时，以上加成变为2倍。"}));
   EXPECT_EQ(registry.find(Id("T204"))->description_text[0], "1. 战外出售+1：不在商人处时也能出售物品。");
 }
 
