@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "content/kit/formula.h"
 #include "content/kit/hook_helpers.h"
 #include "content/kit/row_support.h"
 #include "model/contexts/modifier_context.h"
@@ -32,6 +33,7 @@ RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts) : row_(row
   binding().numbers(row_.n);
   for (const TermRow& term : row_.terms) binding().term(term);
   for (const TermRow& term : row_.grows) binding().term(term);
+  for (const TermRow& term : row_.gated) binding().term(term);
   for (Name counter : row_.shown) binding().param(counter.text, Formula::Show::NUMBER);
   bind_texts(texts);
   if (!row_.shown.empty()) description_text = render(ProgressInputs(Dict()));
@@ -133,6 +135,12 @@ EffectList grow_effects(std::span<const TermRow> grows, const RuleContext& conte
       effects.push_back(RuleEffect::grow_modifier(made));
   }
   return effects;
+}
+
+ValueModifier gated_term(const TalentRow& row, size_t index, const ModifierContext& context, double factor) {
+  ValueModifier made = row.gated[index].make(ModifierInputs(context));
+  made.amount = Numeric::product(made.amount, factor);
+  return made;
 }
 
 void add_rows(DefinitionTable& table, std::span<const TalentRow> rows) {

@@ -71,6 +71,10 @@ struct TalentRow {
   // Permanent growth the hooks give (grow_effects), shown in the lines as the
   // terms are; never standing terms of the owner.
   List<TermRow, 8> grows{};
+  // Terms the modifiers hook gives only while a condition of its own holds (a
+  // tier reached), at a factor it chooses (gated_term): shown in the lines
+  // as the terms are, never standing terms by themselves.
+  List<TermRow, 6> gated{};
   List<TagAmount, 3> contributions{};
   Numbers n{};
   int64_t limit = 0;  // acquisitions per run, 0: no limit
@@ -166,6 +170,10 @@ EffectList grow_effects(std::span<const TermRow> grows, const RuleContext& conte
 inline EffectList grow_effects(const TalentRow& row, const RuleContext& context, double factor = 1.0) {
   return grow_effects({row.grows.begin(), row.grows.size()}, context, factor);
 }
+
+// The row's gated term at index for the owner, its amount times factor (0
+// while its tier is ahead, so the term stands at 0).
+ValueModifier gated_term(const TalentRow& row, size_t index, const ModifierContext& context, double factor);
 
 void add_rows(DefinitionTable& table, std::span<const TalentRow> rows);
 void add_rows(DefinitionTable& table, std::span<const GrowthTalentRow> rows);

@@ -3,6 +3,7 @@
 #include "content/talents_artifact/talents_artifact.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
+#include "content/talents_trade/talents_trade.h"
 #include "content/talents_travel/talents_travel.h"
 
 namespace wf::content {
@@ -18,6 +19,7 @@ void register_talents(DefinitionTable& table) {
   talents_artifact::add_consumables(table);
   talents_artifact::add_finds(table);
   talents_luck::add_standing(table);
+  talents_trade::add_income(table);
 }
 
 }  // namespace wf::content

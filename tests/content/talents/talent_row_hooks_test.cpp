@@ -1,8 +1,9 @@
 // A talent row's journey cycle, conversions, grows and search: the engine
 // walks the row's cycle at the travel rate and calls its cycle hook with the
 // cycles completed, builds its conversions into the owner's stats while it is
-// held, its grows are permanent growth its hooks give, and a search invoked
-// from outside is the row's own search.
+// held, its grows are permanent growth its hooks give, its gated terms stand
+// only as its hooks give them, and a search invoked from outside is the row's
+// own search.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -214,6 +215,38 @@ TEST(TalentRowHooks, AContributionCountsTheTalentsOwnProgress) {
     if (!c.gathered.is_null()) h.run({RuleEffect::progress(uid, Id("gathered"), c.gathered)});
     EXPECT_EQ(h.engine().build(PLAYER)->tag_counts.get(Id("magic")), c.magic);
     EXPECT_EQ(h.engine().build(PLAYER)->tag_counts.get(Id("guard")), 1);
+  }
+}
+
+// Gated terms stand only as its modifiers hook gives them: armor at the
+// factor the progress "factor" holds, and a scoped damage term beside it.
+constexpr kit::TalentRow GATED{
+    .id = "test.talent.gated",
+    .tags = {kit::tag::TRADE},
+    .gated = {kit::flat(kit::stat::ARMOR, 5), kit::flat(kit::stat::DAMAGE, 0.25).when(kit::scope::PHYSICAL)},
+    .modifiers = [](const kit::TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
+      const double factor = kit::progress_real(c, "factor");
+      return {kit::gated_term(row, 0, c, factor), kit::gated_term(row, 1, c, factor)};
+    }};
+
+TEST(TalentRowHooks, GatedTermsStandOnlyAtTheFactorTheHookGives) {
+  ContentHarness h;
+  h.fixture().content.add(DefinitionTable::make_row<kit::RowTalent>(GATED, nullptr));
+  h.start();
+  const double armor = h.stat(PLAYER, kit::stat::ARMOR.id());
+  EffectRef acquire = RuleEffect::acquire(Id(GATED.id.text));
+  acquire->actor_id = PLAYER;
+  h.run({acquire});
+  EXPECT_TRUE(h.engine().registry.find(Id(GATED.id.text))->declared_terms().empty());
+  Query physical;
+  physical.set(Id("damage_type"), Value("physical"));
+  for (double factor : {0.0, 1.0, 2.0}) {
+    SCOPED_TRACE(factor);
+    h.run({RuleEffect::progress(h.engine().state.find_owned(PLAYER, Id(GATED.id.text))->uid, Id("factor"),
+                                factor)});
+    EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::ARMOR.id()) - armor, 5 * factor);
+    EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::DAMAGE.id()), 0);
+    EXPECT_DOUBLE_EQ(h.engine().state.player().stats.value(kit::stat::DAMAGE.id(), physical), 0.25 * factor);
   }
 }
 
