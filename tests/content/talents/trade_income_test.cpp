@@ -569,7 +569,7 @@ TEST(TradeIncome, LinesComeFromTheNumbers) {
   }
   EXPECT_EQ(registry.find(Id("T61"))->description_text[1],
             "2. 每次付钱购买或刷新商品、每次出售物品，各算一笔交易，积（1+贸易天赋数）点交易分；"
-            "每满18点，搜寻一次贸易天赋，成功率1%+0.5%×贸易天赋数。");
+            "每满18点，触发一次贸易检定，几率1%+0.5%×贸易天赋数。");
   EXPECT_EQ(
       registry.find(Id("T232"))->description_text,
       (std::vector<std::string>{"1. 每走完一章，献出持有金币的25%作为贡金。",
