@@ -8,7 +8,6 @@
 #include "battle/battle_state.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_definition.h"
-#include "model/definitions/item_definition.h"
 #include "model/records/value_modifier.h"
 #include "model/values/build_tags.h"
 #include "model/values/numeric.h"
@@ -165,13 +164,10 @@ JourneyDisplay::IconKey JourneyDisplay::content_icon(const Dict& details) {
 std::string JourneyDisplay::description(const Dict& details, const SessionQueries& session) {
   std::vector<std::string> lines{text(details, "name")};
   const Id id = Id(text(details, "id"));
+  // A talent's quality is stamped beside the text as a seal, not written into it.
   if (is_kind(details, Kind::TALENT)) {
-    int64_t quality = whole(details, "quality");
-    std::string name = quality >= 0 && quality < ContentDefinition::QUALITY_COUNT
-                           ? quality_name(static_cast<ContentDefinition::Quality>(quality))
-                           : "";
     const Value& tags = at(details, "tags");
-    lines.push_back(name + "  " + tag_text(tags.is_array() ? tags.as_array() : Array()));
+    lines.push_back(tag_text(tags.is_array() ? tags.as_array() : Array()));
   }
   if (is_kind(details, Kind::ACTION)) {
     Dict info = session.action_info(id);
@@ -204,12 +200,8 @@ std::vector<std::string> JourneyDisplay::item_effects(const Dict& details, const
 
 std::string JourneyDisplay::item_description(const Dict& details, const Dict& entry,
                                              const SessionQueries& session) {
+  // The grade is stamped beside the text as a seal, as a talent's quality is.
   Dict shown = details;
-  int64_t quality = whole(details, "item_quality", -1);
-  std::string quality_text = quality >= 0 && quality < ITEM_QUALITY_COUNT
-                                 ? item_quality_name(static_cast<ItemDefinition::ItemQuality>(quality))
-                                 : "";
-  shown.set("name", text(details, "name") + " " + quality_text);
   Array effects;
   for (std::string& line : item_effects(details, entry)) effects.push_back(std::move(line));
   shown.set("effects", std::move(effects));

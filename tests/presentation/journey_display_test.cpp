@@ -103,13 +103,13 @@ TEST_F(Display, DetailsTexts) {
               {"combination_formulas", Array{"「甲」+「乙」"}},
               {"possession_note", "本行动夺舍后无法发挥效果"}};
   EXPECT_EQ(JourneyDisplay::description(talent, session),
-            "远行\nUR+  无归类\n前进时多走一步\n\n「甲」+「乙」\n本行动夺舍后无法发挥效果");
+            "远行\n无归类\n前进时多走一步\n\n「甲」+「乙」\n本行动夺舍后无法发挥效果");
 
   Dict scroll{
       {"id", "scroll.slash"}, {"name", "斩击卷轴"},           {"kind", ordinal(DefinitionKind::CONSUMABLE)},
       {"item_quality", 2},    {"effects", Array{"学会斩击"}}, {"learned_action", "action.slash"}};
   EXPECT_EQ(JourneyDisplay::item_description(scroll, {}, session),
-            "斩击卷轴 B\n学会斩击\n斩击\n主动行动\n占量 2   权重 3   MP 0   冷却 1转\n造成100%攻击的伤害");
+            "斩击卷轴\n学会斩击\n斩击\n主动行动\n占量 2   权重 3   MP 0   冷却 1转\n造成100%攻击的伤害");
 
   Dict armour{{"id", "item.mail"},
               {"name", "锁甲"},

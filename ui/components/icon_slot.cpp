@@ -103,6 +103,7 @@ void IconSlot::configure(SDL_Texture* texture, std::string details, ScreenNaviga
   texture_ = texture;
   details_ = std::move(details);
   details_source_ = nullptr;
+  quality_ = {};
   navigation_ = navigation;
   if (!entered_once_ && base_style_.empty()) base_style_ = theme_type_variation();
   if (navigation_ && (hover_details || inspect_on_press))
@@ -162,7 +163,7 @@ std::string IconSlot::details_text() const {
 void IconSlot::show_details() {
   if (!navigation_) return;
   const std::string text = details_text();
-  if (!text.empty()) navigation_->show_details(text, global_rect());
+  if (!text.empty()) navigation_->show_details(text, global_rect(), quality_);
 }
 
 void IconSlot::draw(Painter& painter) {

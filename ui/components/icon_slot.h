@@ -12,7 +12,9 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "components/quality_seal.h"
 #include "platform/value.h"
 #include "presentation/journey_display.h"
 #include "toolkit/button.h"
@@ -53,6 +55,10 @@ class IconSlot : public ui::Button {
   void set_unavailable(bool on);
   bool unavailable() const { return unavailable_; }
 
+  // The quality stamped beside the details (a talent's or an item's); set
+  // after configure, which clears it.
+  void set_quality(QualityMark mark) { quality_ = std::move(mark); }
+  const QualityMark& quality() const { return quality_; }
   // What show_details shows: the lazy source's answer, else the fixed text.
   std::string details_text() const;
   void show_details();
@@ -90,6 +96,7 @@ class IconSlot : public ui::Button {
   ScreenNavigator* navigation_ = nullptr;
   std::string details_;
   std::function<std::string()> details_source_;
+  QualityMark quality_;
   std::string base_style_;
   bool unavailable_ = false;
   bool counter_style_ = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "components/icon_slot.h"
+#include "components/quality_seal.h"
 #include "components/record_fields.h"
 #include "components/side_panel_kit.h"
 #include "model/definitions/content_definition.h"
@@ -208,6 +209,7 @@ void InventoryPanel::render() {
         [s, id, entry = item] { return JourneyDisplay::item_description(s->content_details(id), entry, *s); },
         navigation, consumable ? std::to_string(fields::whole(item, "quantity")) : std::string(),
         fields::flag(item, "equipped"));
+    slot->set_quality(QualitySeal::of(details));
     ScreenNavigator* nav = navigation;
     slot->pressed.connect([nav, uid = fields::text(item, "uid")] {
       if (nav) nav->open_modal(ScreenNavigator::CONTENT_MODAL, Dict{{"uid", uid}});

@@ -4,11 +4,19 @@
 // width, in the middle of the row unless told otherwise.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "platform/value.h"
 #include "toolkit/label.h"
 
 namespace wf {
+
+// A quality as a seal shows it: its name and the ink it is pressed in.
+struct QualityMark {
+  std::string text;  // empty: none
+  ui::Color ink{};
+};
 
 class QualitySeal : public ui::Label {
  public:
@@ -16,6 +24,16 @@ class QualitySeal : public ui::Label {
   static constexpr float PAD_Y = 3;
 
   explicit QualitySeal(std::string name = "Quality");
+
+  // A talent's or an action's quality; none out of range.
+  static QualityMark of_talent(int64_t quality);
+  // An item's grade, D to S in the talents' inks lowest to highest; none out of range.
+  static QualityMark of_item(int64_t grade);
+  // What the details of a talent or an item are stamped with; none for other content.
+  static QualityMark of(const Dict& details);
+
+  // The mark's name in its ink.
+  void show(const QualityMark& mark);
 
   // The seal's ink; the letters stay paper.
   void set_ink(ui::Color ink);

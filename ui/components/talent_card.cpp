@@ -1,14 +1,12 @@
 #include "components/talent_card.h"
 
 #include <algorithm>
-#include <array>
 
 #include "components/icon_slot.h"
 #include "components/paint_layer.h"
 #include "components/quality_seal.h"
 #include "components/recipe_formulas.h"
 #include "components/record_fields.h"
-#include "model/definitions/content_definition.h"
 #include "presentation/journey_display.h"
 #include "presentation/number_format.h"
 #include "session/game_session.h"
@@ -26,9 +24,6 @@ namespace {
 using ui::Painter;
 using ui::Vec2;
 
-constexpr std::array<ui::Color, 6> QUALITY_INKS{ui::palette::QUALITY_R,       ui::palette::QUALITY_SR,
-                                                ui::palette::QUALITY_SSR,     ui::palette::QUALITY_UR,
-                                                ui::palette::QUALITY_UR_PLUS, ui::palette::QUALITY_EX};
 constexpr float ART_HEIGHT = 150;
 constexpr float ART_MAX = 132;
 constexpr Vec2 STAMP_SIZE{92, 40};
@@ -176,9 +171,7 @@ void TalentCard::place() {
 void TalentCard::configure(const Dict& details, GameSession& session, ScreenNavigator* navigation,
                            bool owned) {
   name_->set_text(fields::text(details, "name"));
-  const int64_t quality = fields::whole(details, "quality");
-  quality_->set_text(quality_text(quality));
-  quality_->set_ink(quality_ink(quality));
+  quality_->show(QualitySeal::of_talent(fields::whole(details, "quality")));
   picture_ = IconSlot::picture_of(navigation, details);
   art_->queue_redraw();
   tags_->set_text(JourneyDisplay::tag_text(fields::array(details, "tags")));
@@ -198,14 +191,5 @@ ui::Label& TalentCard::quality_label() const {
   return *quality_;
 }
 
-std::string TalentCard::quality_text(int64_t quality) {
-  if (quality < 0 || quality >= ContentDefinition::QUALITY_COUNT) return {};
-  return quality_name(static_cast<ContentDefinition::Quality>(quality));
-}
-
-ui::Color TalentCard::quality_ink(int64_t quality) {
-  if (quality < 0 || quality >= int64_t(QUALITY_INKS.size())) return ui::palette::INK;
-  return QUALITY_INKS[size_t(quality)];
-}
 
 }  // namespace wf

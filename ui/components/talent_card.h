@@ -39,11 +39,6 @@ class TalentCard : public ui::BaseButton {
   void set_tint(std::optional<ui::Color> tint);
   std::optional<ui::Color> tint() const { return tint_; }
 
-  // "R" … "EX" ("UR+" for UR_PLUS); empty out of range.
-  static std::string quality_text(int64_t quality);
-  // The ink of a talent or action quality; the plain ink out of range.
-  static ui::Color quality_ink(int64_t quality);
-
   ui::FitLabel& name_label() const { return *name_; }
   ui::Label& quality_label() const;
   ui::Label& tags_label() const { return *tags_; }

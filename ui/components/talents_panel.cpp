@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "components/icon_slot.h"
+#include "components/quality_seal.h"
 #include "components/record_fields.h"
 #include "components/side_panel_kit.h"
 #include "model/definitions/content_definition.h"
@@ -149,6 +150,7 @@ void TalentsPanel::render() {
     GameSession* s = session;
     slot->configure_lazy(
         picture, [s, id] { return JourneyDisplay::description(s->content_details(id), *s); }, navigation);
+    slot->set_quality(QualitySeal::of(details));
     const std::string uid = fields::text(talent, "uid");
     ScreenNavigator* nav = navigation;
     slot->pressed.connect([nav, uid] {

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -16,8 +15,6 @@
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/content_definition.h"
-#include "model/definitions/item_definition.h"
-#include "model/values/item_quality.h"
 #include "platform/printf_format.h"
 #include "presentation/journey_display.h"
 #include "presentation/number_format.h"
@@ -47,28 +44,6 @@ const Dict* record_with(const Array& list, const char* key, const Value& wanted)
   for (const Value& item : list)
     if (item.is_dict() && fields::at(item.as_dict(), key) == wanted) return &item.as_dict();
   return nullptr;
-}
-
-// The item grades D to S in the talents' inks, lowest to highest.
-constexpr std::array<ui::Color, ITEM_QUALITY_COUNT> ITEM_QUALITY_INKS{
-    ui::palette::QUALITY_R, ui::palette::QUALITY_SR, ui::palette::QUALITY_SSR, ui::palette::QUALITY_UR,
-    ui::palette::QUALITY_EX};
-
-struct QualityMark {
-  std::string text;  // empty: none
-  ui::Color ink;
-};
-
-QualityMark quality_of(const Dict& details) {
-  if (is(details, Kind::ACTION)) {
-    const int64_t quality = fields::whole(details, "quality");
-    return {TalentCard::quality_text(quality), TalentCard::quality_ink(quality)};
-  }
-  const Value& grade = fields::at(details, "item_quality");
-  const int64_t quality = grade.is_int() ? grade.as_int() : -1;
-  if (quality < 0 || quality >= ITEM_QUALITY_COUNT) return {{}, ui::palette::INK};
-  return {item_quality_name(static_cast<ItemDefinition::ItemQuality>(quality)),
-          ITEM_QUALITY_INKS[size_t(quality)]};
 }
 
 ui::RichTextLabel* text_row(ui::Control& parent, const char* name, int size) {
@@ -182,9 +157,9 @@ void ContentPanel::render() {
   const std::string name = fields::text(details, "name");
   name_->set_text(printf_format("[center]%s[/center]", name));
   detail_name_->set_text(name);
-  const QualityMark quality = quality_of(details);
-  detail_quality_->set_text(quality.text);
-  detail_quality_->set_ink(quality.ink);
+  const QualityMark quality = is(details, Kind::ACTION) ? QualitySeal::of_talent(fields::whole(details, "quality"))
+                                                        : QualitySeal::of(details);
+  detail_quality_->show(quality);
   detail_quality_->set_visible(!quality.text.empty());
   picture_ = IconSlot::picture_of(navigation, details);
   icon_->queue_redraw();

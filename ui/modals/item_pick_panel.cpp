@@ -1,6 +1,7 @@
 #include "modals/item_pick_panel.h"
 
 #include "components/icon_slot.h"
+#include "components/quality_seal.h"
 #include "components/record_fields.h"
 #include "modals/page_bar.h"
 #include "presentation/journey_display.h"
@@ -50,6 +51,7 @@ void ItemPickPanel::show_items(const std::vector<Dict>& entries,
         IconSlot::picture_of(navigation, details),
         [this, details, entry] { return JourneyDisplay::item_description(details, entry, *session); },
         navigation, {}, fields::flag(entry, "equipped"));
+    slot->set_quality(QualitySeal::of(details));
     const std::string uid = fields::text(entry, "uid");
     slot->pressed.connect([press, uid] { press(uid); });
   }

@@ -7,7 +7,6 @@
 #include "components/paint_layer.h"
 #include "components/quality_seal.h"
 #include "components/record_fields.h"
-#include "components/talent_card.h"
 #include "modals/modal_sheet.h"
 #include "modals/page_bar.h"
 #include "model/definitions/action_definition.h"
@@ -227,9 +226,7 @@ void LoadoutPanel::render_details() {
   picture_ = IconSlot::picture_of(navigation, details);
   icon_->queue_redraw();
   name_->set_text(fields::text(details, "name"));
-  const int64_t quality = fields::whole(details, "quality");
-  quality_->set_text(TalentCard::quality_text(quality));
-  quality_->set_ink(TalentCard::quality_ink(quality));
+  quality_->show(QualitySeal::of_talent(fields::whole(details, "quality")));
   const bool auxiliary = fields::whole(info, "category") == int64_t(ActionDefinition::Category::AUXILIARY);
   std::string state = auxiliary ? "被动行动" : "主动行动";
   if (const int64_t cooldown = cooldown_of(inspected_); cooldown > 0)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "components/icon_slot.h"
+#include "components/quality_seal.h"
 #include "components/record_fields.h"
 #include "modals/modal_sheet.h"
 #include "modals/page_bar.h"
@@ -148,6 +149,7 @@ void RewardPanel::add_reward(const Dict& reward) {
         return text;
       },
       navigation, std::to_string(quantity));
+  slot->set_quality(QualitySeal::of(details));
   slot->set_unavailable(!available);
   const size_t index = claims_.size();
   claims_.push_back(available);
@@ -175,6 +177,7 @@ void RewardPanel::add_item(const Dict& entry) {
       [this, details, entry] { return JourneyDisplay::item_description(details, entry, *session); },
       navigation, consumable ? std::to_string(fields::whole(entry, "quantity")) : std::string(),
       fields::flag(entry, "equipped"));
+  slot->set_quality(QualitySeal::of(details));
   const std::string uid = fields::text(entry, "uid");
   slot->pressed.connect([this, uid] {
     navigation->open_modal(ScreenNavigator::CONTENT_MODAL, Dict{{"uid", uid}});

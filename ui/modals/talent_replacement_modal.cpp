@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "components/icon_slot.h"
+#include "components/quality_seal.h"
 #include "components/record_fields.h"
-#include "components/talent_card.h"
 #include "modals/modal_sheet.h"
 #include "modals/page_bar.h"
 #include "model/definitions/content_definition.h"
@@ -148,7 +148,7 @@ void TalentReplacementPanel::add_talent(const Dict& entry, const std::shared_ptr
   button->set_text_alignment(ui::HAlign::LEFT);
   button->add_constant_override("h_separation", 12);
   button->add_font_size_override("font_size", 18);
-  const ui::Color ink = TalentCard::quality_ink(fields::whole(entry, "quality"));
+  const ui::Color ink = QualitySeal::of_talent(fields::whole(entry, "quality")).ink;
   for (const char* state : {"font_color", "font_hover_color", "font_pressed_color"})
     button->add_color_override(state, ink);
   button->set_meta("uid", uid);
@@ -203,7 +203,7 @@ void TalentReplacementPanel::show_tooltip(const Dict& details, const ui::Control
   if (!navigation) return;
   std::string text = JourneyDisplay::description(details, *session);
   if (!replaceable) text += "\n不可替换";
-  navigation->show_details(text, control.global_rect());
+  navigation->show_details(text, control.global_rect(), QualitySeal::of(details));
 }
 
 }  // namespace wf

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "components/icon_slot.h"
+#include "components/quality_seal.h"
 #include "model/definitions/content_definition.h"
 #include "presentation/journey_display.h"
 #include "screens/characters/attribute_row.h"
@@ -274,6 +275,7 @@ void CharactersScreen::add_slot(ui::HBoxContainer& box, const Dict& details, std
   ui::ImageIcons* icons = navigation->icons();
   slot->configure(icons ? icons->content_icon(icon_of(details)) : nullptr,
                   JourneyDisplay::description(details, *session), navigation, quantity, worn);
+  slot->set_quality(QualitySeal::of(details));
 }
 
 void CharactersScreen::begin() {

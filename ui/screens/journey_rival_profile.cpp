@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "components/icon_slot.h"
+#include "components/quality_seal.h"
 #include "components/record_fields.h"
 #include "presentation/journey_display.h"
 #include "session/game_session.h"
@@ -140,6 +141,7 @@ void RivalProfile::redraw_items() {
         [session, details, entry] { return JourneyDisplay::item_description(details, entry, *session); },
         navigation_, quantity > 1 ? std::to_string(quantity) : std::string(),
         fields::flag(entry, "equipped"));
+    added->set_quality(QualitySeal::of(details));
   }
 }
 

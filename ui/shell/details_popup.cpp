@@ -32,6 +32,9 @@ DetailsPopup::DetailsPopup() : Control("Details") {
   text_->set_theme_type_variation("DetailsText");
   text_->set_autowrap(true);
   text_->set_position(TEXT_INSET);
+  seal_ = make_child<QualitySeal>("DetailsQuality");
+  seal_->add_font_size_override("font_size", SEAL_FONT_SIZE);
+  seal_->set_visible(false);
 }
 
 const std::string& DetailsPopup::message() const {
@@ -69,26 +72,52 @@ float DetailsPopup::wrapped_height(float width) const {
   return engine ? float(engine->wrapped_height(text_->text(), text_->font_key(), int(width))) : 0;
 }
 
-void DetailsPopup::exhibit(const std::string& message, const Rect& anchor, Vec2 bounds, Side first) {
+void DetailsPopup::exhibit(const std::string& message, const Rect& anchor, Vec2 bounds, Side first,
+                           const QualityMark& quality) {
   anchor_ = anchor;
   first_ = first;
   bounds_ = bounds;
   if (base_size_ == 0) base_size_ = std::max(1, text_->theme_font_size("font_size"));
   set_font_size(base_size_);
   text_->set_text(message);
-  const float width =
-      std::floor(clamp_between(measured_width(message), MIN_TEXT_WIDTH,
-                               std::min(MAX_TEXT_WIDTH, bounds.x - 2 * MARGIN - BOX_EXTRA.x)));
+  seal_->show(quality);
+  seal_->set_visible(!quality.text.empty());
+  const float seal_room = seal_->is_visible() ? seal_->minimum_size().x + SEAL_GAP : 0;
+  const std::string first_line = message.substr(0, message.find('\n'));
+  const float width = std::floor(
+      clamp_between(std::max(measured_width(message), measured_width(first_line) + seal_room), MIN_TEXT_WIDTH,
+                    std::min(MAX_TEXT_WIDTH, bounds.x - 2 * MARGIN - BOX_EXTRA.x)));
+  float drop = place_seal(first_line, width);
   const float room = bounds.y - 2 * MARGIN - BOX_EXTRA.y;
   float height = wrapped_height(width);
-  while (height > room && font_size_ > 1) {
+  while (drop + height > room && font_size_ > 1) {
     set_font_size(font_size_ - 1);
+    drop = place_seal(first_line, width);
     height = wrapped_height(width);
   }
-  text_->set_rect({TEXT_INSET.x, TEXT_INSET.y, width, height});
+  text_->set_rect({TEXT_INSET.x, TEXT_INSET.y + drop, width, height});
+  const float seal_bottom = seal_->is_visible() ? seal_->rect().bottom() - TEXT_INSET.y : 0;
   set_visible(true);
-  set_size(Vec2{width, height} + BOX_EXTRA);
+  set_size(Vec2{width, std::max(drop + height, seal_bottom)} + BOX_EXTRA);
   reposition();
+}
+
+float DetailsPopup::place_seal(const std::string& first_line, float width) {
+  if (!seal_->is_visible()) return 0;
+  const Vec2 seal = seal_->minimum_size();
+  ui::TextEngine* engine = text_->text_engine();
+  const float line_width = engine ? float(engine->line_width(first_line, text_->font_key())) : 0;
+  const float line_height =
+      engine ? float(engine->wrapped_height(first_line.empty() ? " " : first_line, text_->font_key(), int(width)))
+             : seal.y;
+  // At the end of the name's line, centred on it, when the line leaves room.
+  if (line_width + SEAL_GAP + seal.x <= width) {
+    seal_->set_rect({TEXT_INSET.x + width - seal.x, TEXT_INSET.y + std::round((line_height - seal.y) / 2), seal.x,
+                     seal.y});
+    return 0;
+  }
+  seal_->set_rect({TEXT_INSET.x + width - seal.x, TEXT_INSET.y, seal.x, seal.y});
+  return seal.y + SEAL_GAP / 2;
 }
 
 void DetailsPopup::hide() {

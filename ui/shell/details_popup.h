@@ -4,12 +4,15 @@
 // first side of the anchor where it fits (the side asked for, else right,
 // left, above, below), keeps
 // clear of the bounds' edges, and shrinks its font when the text is too tall.
+// A talent's or an item's quality is stamped as a seal at the end of the
+// first line, or above the text when that line leaves no room for it.
 // Only the navigator calls it.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "components/quality_seal.h"
 #include "toolkit/control.h"
 
 namespace wf::ui {
@@ -30,6 +33,8 @@ class DetailsPopup : public ui::Control {
   static constexpr float POINTER_HALF_WIDTH = 10;
   static constexpr float POINTER_CORNER_KEEP = 18;
   static constexpr float POINTER_TIP_GAP = 5;
+  static constexpr float SEAL_GAP = 12;  // from the first line's end, or above the text
+  static constexpr int SEAL_FONT_SIZE = 16;
 
   enum class Side { RIGHT, LEFT, ABOVE, BELOW };
 
@@ -37,7 +42,7 @@ class DetailsPopup : public ui::Control {
 
   // The anchor in the bounds' coordinates (the canvas).
   void exhibit(const std::string& message, const ui::Rect& anchor, ui::Vec2 bounds,
-               Side first = Side::RIGHT);
+               Side first = Side::RIGHT, const QualityMark& quality = {});
   void hide();
   void reposition();
 
@@ -47,6 +52,8 @@ class DetailsPopup : public ui::Control {
   // Relative to the box.
   ui::Vec2 tip() const { return tip_; }
   ui::Label& text() const { return *text_; }
+  // Hidden when the details name no quality.
+  const QualitySeal& seal() const { return *seal_; }
   int font_size() const { return font_size_; }
   int base_font_size() const { return base_size_; }
 
@@ -64,8 +71,12 @@ class DetailsPopup : public ui::Control {
   void set_font_size(int size);
   float measured_width(const std::string& message) const;
   float wrapped_height(float width) const;
+  // Places the seal by the text's first line at that width; returns how far
+  // the text moves down to clear it.
+  float place_seal(const std::string& first_line, float width);
 
   ui::Label* text_;
+  QualitySeal* seal_;
   ui::Rect anchor_;
   ui::Vec2 bounds_;
   Side side_ = Side::RIGHT;

@@ -364,12 +364,13 @@ void ScreenNavigator::on_reported(Id operation, Err error) {
   dismiss(SessionModalFlow::NOTICE);
 }
 
-void ScreenNavigator::show_details(const std::string& text, const ui::Rect& anchor, bool above) {
+void ScreenNavigator::show_details(const std::string& text, const ui::Rect& anchor, const QualityMark& quality,
+                                   bool above) {
   if (background_suspended_) return;
   // A finger resting on a control shows nothing until its long press.
   if (touch_ && touch_->active() && !touch_->revealing()) return;
   details_->exhibit(NumberFormat::compact_text(text), anchor, LandscapeLayout::DESIGN_SIZE,
-                    above ? DetailsPopup::Side::ABOVE : DetailsPopup::Side::RIGHT);
+                    above ? DetailsPopup::Side::ABOVE : DetailsPopup::Side::RIGHT, quality);
 }
 
 void ScreenNavigator::hide_details() {

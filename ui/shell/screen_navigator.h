@@ -107,8 +107,12 @@ class ScreenNavigator : public ui::Control {
 
   // `anchor` in canvas coordinates (a control's global rectangle); `above`
   // puts the callout over the anchor where it fits, clear of a row of
-  // neighbours beside it.
-  void show_details(const std::string& text, const ui::Rect& anchor, bool above = false);
+  // neighbours beside it. A quality is stamped beside the text as a seal.
+  void show_details(const std::string& text, const ui::Rect& anchor, bool above = false) {
+    show_details(text, anchor, QualityMark{}, above);
+  }
+  void show_details(const std::string& text, const ui::Rect& anchor, const QualityMark& quality,
+                    bool above = false);
   void hide_details();
   void bind_touch_details(ui::Control& control, std::function<void()> reveal);
   void bind_touch_actions(ui::Control& control, std::function<void()> tap, std::function<void()> hold);

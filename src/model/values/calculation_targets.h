@@ -14,8 +14,9 @@ namespace wf {
 // How flat (ADD) terms of one target fold together.
 enum class FlatStacking : uint8_t { SUM, REMAINING_PRODUCT, LOWEST_POSITIVE };
 
-// How a stat panel writes a points value: a whole number; a small rate with
-// its decimals (0.44 HP a spin is not 0); a switch, on above 0. Rules never read it.
+// How a stat panel writes a points value: a whole number; a small rate or a
+// multiplier with its decimals (0.44 HP a spin is not 0, ×1.5 is not 2); a
+// switch, on above 0. Rules never read it.
 enum class StatDisplay : uint8_t { WHOLE, RATE, SWITCH };
 
 // The increase pools, in no particular order.
@@ -78,8 +79,8 @@ inline constexpr CalculationTarget TARGETS[] = {
     points("experience_requirement", "升级经验需求", ATTRIBUTE).lower(),
     points("growth_reward", "完整成长收益", GROWTH),
     points("action_threshold_bonus", "", ATTRIBUTE),
-    points("action_power", "行动效果倍率", ATTRIBUTE).by_default(1),
-    points("damage_reduction_power", "减伤效果倍率", ATTRIBUTE).by_default(1),
+    points("action_power", "行动效果倍率", ATTRIBUTE).by_default(1).shown_as(StatDisplay::RATE),
+    points("damage_reduction_power", "减伤效果倍率", ATTRIBUTE).by_default(1).shown_as(StatDisplay::RATE),
     points("turn_action_count", "每回合行动次数", ATTRIBUTE).by_default(1),
     ratio("absolute_damage_bonus", "绝对伤害加成"),
     points("unlimited_mp", "无限MP").shown_as(StatDisplay::SWITCH),

@@ -51,6 +51,8 @@ Dict at_the_merchant() {
   Dict stats = fields::dict(base, "stats");
   stats.set("talent_slots", 6.0);
   stats.set("inventory_slots", 10.0);
+  stats.set("action_power", 1.5);  // multipliers read with their decimals
+  stats.set("damage_reduction_power", 1.25);
   return side_snapshot(Dict{
       {"owned", std::move(owned)},
       {"stats", std::move(stats)},

@@ -134,6 +134,8 @@ TEST_F(AttributesTest, TheStatListWritesWhatEachValueMeans) {
   stats.set("unlimited_mp", 1.0);
   stats.set("hp_regeneration", 0.44);
   stats.set("strength_growth", 1.5);
+  stats.set("action_power", 1.5);
+  stats.set("damage_reduction_power", 1.25);
   stats.set("gold_income", 5.0);
   stats.set("shield_damage", 3.0);
   snapshot.set("stats", stats);
@@ -163,6 +165,8 @@ TEST_F(AttributesTest, TheStatListWritesWhatEachValueMeans) {
                                                           {"sell_anywhere", "否"},
                                                           {"hp_regeneration", "0.44"},
                                                           {"strength_growth", "1.5"},
+                                                          {"action_power", "1.5"},
+                                                          {"damage_reduction_power", "1.25"},
                                                           {"experience_requirement", "100"},
                                                           {"experience", "150%"},
                                                           {"growth_reward", "100%"},

@@ -24,6 +24,7 @@
 #include "model/definitions/definition_table.h"
 #include "screens/journey_screen.h"
 #include "screens_rig.h"
+#include "shell/details_popup.h"
 #include "toolkit/button.h"
 #include "toolkit/label.h"
 #include "toolkit/rich_text_label.h"
@@ -34,6 +35,7 @@ namespace {
 
 using screens_testing::ScreensRig;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The talents the game has, and the notice whose lines count the run.
 const char* const REAL_TALENTS[] = {"T64",
@@ -157,7 +159,12 @@ TEST_F(TalentFrames, TheTalentsOfARunWithTheNoticesCountsInItsDetails) {
   EXPECT_EQ(panel().title().text(), "天赋 4 / 8") << "the notice takes no slot";
   rig.hover(panel().slot(4));
   rig.frame(3);
-  EXPECT_THAT(rig.navigator->details().message(), HasSubstr("击败7名挡路的敌人 [3/7]"));
+  const DetailsPopup& callout = rig.navigator->details();
+  EXPECT_THAT(callout.message(), HasSubstr("击败7名挡路的敌人 [3/7]"));
+  // The quality is stamped as a seal, not written before the tags.
+  ASSERT_TRUE(callout.seal().is_visible());
+  EXPECT_FALSE(callout.seal().text().empty());
+  EXPECT_THAT(callout.message(), Not(HasSubstr(callout.seal().text() + "  ")));
   expect_golden("talents_panel_real");
 }
 

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "components/quality_seal.h"
 #include "headless.h"
 #include "toolkit/label.h"
 #include "toolkit/text_layout.h"
+#include "toolkit/theme.h"
 
 namespace wf {
 namespace {
@@ -110,6 +112,40 @@ TEST_F(Popup, TextTooTallShrinksOneStepAtATimeKeepingItsWidth) {
   // A new message starts from the base size again.
   popup->exhibit("短", {700, 400, 60, 60}, CANVAS);
   EXPECT_EQ(popup->font_size(), base);
+}
+
+TEST_F(Popup, AQualityIsStampedAsASealAtTheEndOfTheNameOrAboveALongOne) {
+  const QualityMark gold{"UR+", ui::palette::QUALITY_UR_PLUS};
+  const auto line_width = [&](const std::string& line) {
+    return float(popup->text().text_engine()->line_width(line, popup->text().font_key()));
+  };
+  // Beside the name, at the text's right edge, clear of the name and inside the box.
+  popup->exhibit("远行\n旅行 求知\n前进时多走一步", {700, 400, 60, 60}, CANVAS, Side::RIGHT, gold);
+  const QualitySeal& seal = popup->seal();
+  ASSERT_TRUE(seal.is_visible());
+  EXPECT_EQ(seal.text(), "UR+");
+  EXPECT_EQ(seal.ink(), ui::palette::QUALITY_UR_PLUS);
+  EXPECT_EQ(popup->message(), "远行\n旅行 求知\n前进时多走一步") << "the letters are not written into the text";
+  const Rect text = popup->text().rect();
+  EXPECT_EQ(text.y, DetailsPopup::TEXT_INSET.y);
+  EXPECT_EQ(seal.rect().right(), text.right());
+  EXPECT_GE(seal.rect().x, text.x + line_width("远行") + DetailsPopup::SEAL_GAP);
+  EXPECT_GE(seal.rect().y, 0);
+  EXPECT_LE(seal.rect().bottom(), box().h - DetailsPopup::TEXT_INSET.y);
+
+  // A name too wide to share its line: the seal stands above and the text moves down under it.
+  std::string name;
+  for (int i = 0; i < 4; ++i) name += "旅人走过山口时风正大";
+  popup->exhibit(name + "\n短", {700, 400, 60, 60}, CANVAS, Side::RIGHT, gold);
+  EXPECT_EQ(popup->text().size().x, DetailsPopup::MAX_TEXT_WIDTH);
+  EXPECT_GE(popup->text().rect().y, seal.rect().bottom());
+  EXPECT_EQ(box().h, popup->text().rect().bottom() + DetailsPopup::TEXT_INSET.y);
+
+  // Without a quality the seal is gone and the text as before.
+  popup->exhibit("剑", {700, 400, 60, 60}, CANVAS);
+  EXPECT_FALSE(seal.is_visible());
+  EXPECT_EQ(popup->text().position(), DetailsPopup::TEXT_INSET);
+  EXPECT_EQ(box().w, 120 + 32);
 }
 
 TEST_F(Popup, AfterClampingThePointerStillLeavesItsEdgeAwayFromTheCornersAndAimsAtTheAnchor) {

@@ -11,11 +11,13 @@
 #include "components/ink_decorations.h"
 #include "components/merchant_offer_tile.h"
 #include "components/press_depth.h"
+#include "components/quality_seal.h"
 #include "components/resource_bar.h"
 #include "components/shield_bar.h"
 #include "components/stat_card.h"
 #include "components/status_strip.h"
 #include "model/values/game_clock.h"
+#include "model/values/item_quality.h"
 #include "platform/err.h"
 #include "session/game_session.h"
 #include "shell_rig.h"
@@ -72,6 +74,7 @@ struct GameGallery {
       return made;
     };
     hovered = slot(new IconSlot(), "ItemSlot", icons.item_icon("sword"), "3");
+    hovered->set_quality(QualitySeal::of_item(int64_t(ItemQuality::A)));  // stamped beside its details
     slot(new IconSlot(), "ItemSlot", icons.item_icon("helmet"), "", true);
     auto* stamp = new IconSlot();
     stamp->stamped = true;

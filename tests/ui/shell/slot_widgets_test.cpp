@@ -7,8 +7,11 @@
 #include "components/enemy_preview_card.h"
 #include "components/icon_slot.h"
 #include "components/merchant_offer_tile.h"
+#include "components/quality_seal.h"
 #include "components/status_strip.h"
+#include "model/definitions/content_definition.h"
 #include "model/values/game_clock.h"
+#include "model/values/item_quality.h"
 #include "platform/err.h"
 #include "presentation/number_format.h"
 #include "session/game_session.h"
@@ -16,6 +19,7 @@
 #include "toolkit/fit_label.h"
 #include "toolkit/image_icons.h"
 #include "toolkit/label.h"
+#include "toolkit/theme.h"
 #include "widget_content.h"
 
 namespace wf {
@@ -87,8 +91,47 @@ TEST_F(Widgets, AnIconSlotShowsItsPictureCountAndStateAndItsDetailsOnHover) {
   ASSERT_TRUE(nav.details().is_visible());
   EXPECT_EQ(nav.details().message(), "青铜剑");
   EXPECT_EQ(nav.details().anchor(), slot->global_rect());
+  EXPECT_FALSE(nav.details().seal().is_visible());
   rig.window.pointer(ui::InputEvent::Kind::POINTER_MOTION, {900, 800});
   EXPECT_FALSE(nav.details().is_visible());
+
+  // A grade goes with the details as a seal in its ink, until the slot shows something else.
+  slot->set_quality(QualitySeal::of_item(int64_t(ItemQuality::B)));
+  rig.hover(*slot);
+  EXPECT_EQ(nav.details().seal().text(), "B");
+  EXPECT_EQ(nav.details().seal().ink(), ui::palette::QUALITY_SSR);
+  EXPECT_TRUE(nav.details().seal().is_visible());
+  rig.window.pointer(ui::InputEvent::Kind::POINTER_MOTION, {900, 800});
+  slot->configure(icon("sword"), "木棍", &nav);
+  rig.hover(*slot);
+  EXPECT_FALSE(nav.details().seal().is_visible());
+}
+
+TEST(QualityMarks, ATalentsQualityAndAnItemsGradeAreStampedAndNothingElse) {
+  using Kind = ContentDefinition::Kind;
+  const struct {
+    Dict details;
+    const char* text;
+    ui::Color ink;
+  } cases[] = {
+      {{{"kind", int64_t(Kind::TALENT)}, {"quality", int64_t(ContentDefinition::Quality::UR_PLUS)}, {"item_quality", -1}},
+       "UR+", ui::palette::QUALITY_UR_PLUS},
+      {{{"kind", int64_t(Kind::EQUIPMENT)}, {"quality", 0}, {"item_quality", int64_t(ItemQuality::S)}},
+       "S", ui::palette::QUALITY_EX},
+      {{{"kind", int64_t(Kind::CONSUMABLE)}, {"quality", 0}, {"item_quality", int64_t(ItemQuality::D)}},
+       "D", ui::palette::QUALITY_R},
+      // An action's tooltip never named its quality; a missing or unknown grade is none, not D.
+      {{{"kind", int64_t(Kind::ACTION)}, {"quality", 3}}, "", ui::palette::INK},
+      {{{"kind", int64_t(Kind::EQUIPMENT)}, {"quality", 0}}, "", ui::palette::INK},
+      {{{"kind", int64_t(Kind::EQUIPMENT)}, {"item_quality", 9}}, "", ui::palette::INK},
+      {{{"kind", int64_t(Kind::TALENT)}, {"quality", 6}}, "", ui::palette::INK},
+      {{}, "", ui::palette::INK},
+  };
+  for (const auto& c : cases) {
+    const QualityMark mark = QualitySeal::of(c.details);
+    EXPECT_EQ(mark.text, c.text) << Value(c.details).debug_text();
+    EXPECT_EQ(mark.ink, c.ink) << Value(c.details).debug_text();
+  }
 }
 
 TEST_F(Widgets, ALazySlotComposesItsDetailsOnlyWhenShownAndShowsNothingForAnEmptyText) {
