@@ -6,8 +6,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <utility>
 
+#include "components/gameplay_feedback.h"
 #include "engine/game_engine.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/definition_table.h"
@@ -242,6 +245,38 @@ TEST_F(Startup, StaleReplacementsGoAndTheFileSizeLimitEndsNothing) {
   sigaction(SIGXFSZ, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_IGN);
   sigaction(SIGXFSZ, &before, nullptr);
+}
+
+// The game closes by letting its tree go (the window's close button, the
+// system's SIGTERM): the journey page leaves with texts still in the air.
+TEST_F(Startup, ClosingWithFeedbackFloatingTearsDownInsideTheTree) {
+  auto closing = std::make_unique<ui::SceneTree>();
+  auto closing_loop = std::make_unique<ui::FrameLoop>(*closing, nullptr, clock, false);
+  auto* main = closing->root().make_child<MainScene>(options("startup_characters.json"), false);
+  main->listen_to(*closing_loop);
+  ASSERT_THAT(main->start(), IsEmpty());
+  GameSession& session = *main->session();
+  ASSERT_EQ(session.new_run(Id("character.hero"), 5), Err::OK);
+  for (int i = 0; i < 100 && session.wants_frames(); ++i) closing_loop->run_frame();
+  main->navigator().open_screen("journey");
+  closing_loop->run_frame();
+  auto* feedback = dynamic_cast<GameplayFeedback*>(main->navigator().page()->find("GameplayFeedback"));
+  ASSERT_NE(feedback, nullptr);
+  const Value text = Dict{{"kind", "action"}, {"target_id", "player"}, {"text", "斩击"}, {"critical", false}};
+  feedback->play(Array{text, text}, {}, {});
+  for (int i = 0; i < 5; ++i) {
+    clock.advance(20'000);
+    closing_loop->run_frame();
+  }
+  ASSERT_FALSE(feedback->labels().empty());
+  const std::string resume = main->save_slots()->resume_path();
+  ASSERT_TRUE(std::filesystem::exists(resume));
+  std::ifstream before_file(resume, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(before_file)), {});
+  closing_loop.reset();
+  closing.reset();
+  std::ifstream after_file(resume, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after_file)), {}), before);
 }
 
 TEST_F(Startup, TheSessionMustBeMade) {

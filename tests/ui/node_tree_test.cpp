@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,22 @@ TEST(NodeTree, FreedNodeStaysThroughItsFrameAndIsGoneInTheNext) {
   EXPECT_FALSE(handle);
   EXPECT_FALSE(child_handle);
   EXPECT_EQ(tree.root().find("a"), nullptr);
+}
+
+// What a node frees as the tree closes goes through the tree: every node still
+// stands in it then, and exits only afterwards.
+TEST(NodeTree, ClosingComesWhileTheNodesStillStandInTheTree) {
+  std::vector<std::string> log;
+  auto tree = std::make_unique<SceneTree>();
+  auto* page = tree->root().make_child<LogNode>("page", log);
+  Node* label = page->make_child<LogNode>("label", log);
+  tree->closing.connect([&] {
+    log.push_back(label->is_inside_tree() ? "closing, label in the tree" : "closing, label out");
+    label->queue_free();
+  });
+  log.clear();
+  tree.reset();
+  EXPECT_EQ(log, (std::vector<std::string>{"closing, label in the tree", "exit label", "exit page"}));
 }
 
 TEST(NodeTree, DeferredCallsRunAtTheEndOfTheFrameInOrder) {

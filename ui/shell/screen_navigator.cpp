@@ -71,10 +71,14 @@ void ScreenNavigator::on_enter() {
   Control::on_enter();
   if (!started_) start();
   node_added_link_ = tree()->node_added.connect([this](ui::Node* node) { on_node_added(node); });
+  // Closing the game lets the tree go: the screens leave while theirs still
+  // stands, for what they free on leaving goes through it.
+  closing_link_ = tree()->closing.connect([this] { detach(); });
 }
 
 void ScreenNavigator::on_exit() {
   tree()->node_added.disconnect(node_added_link_);
+  tree()->closing.disconnect(closing_link_);
   Control::on_exit();
 }
 

@@ -226,6 +226,7 @@ class ScreenNavigator : public ui::Control {
   uint64_t loop_ending_link_ = 0;
   uint64_t window_link_ = 0;
   uint64_t node_added_link_ = 0;
+  uint64_t closing_link_ = 0;
   bool started_ = false;
   bool laying_out_ = false;
 

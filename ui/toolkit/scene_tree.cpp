@@ -9,6 +9,7 @@ SceneTree::SceneTree() : root_(std::make_unique<Node>("root")) {
 }
 
 SceneTree::~SceneTree() {
+  closing.emit();
   root_->exit_tree();
   root_.reset();
 }

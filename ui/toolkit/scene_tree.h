@@ -48,6 +48,9 @@ class SceneTree {
   Signal<Node*> node_added;    // every node entering, nested ones too
   Signal<Node*> node_removed;  // every node leaving
   Signal<> process_frame;      // before the nodes process
+  // As the tree goes, while every node still stands in it: the last moment to
+  // leave a page or free a node the ordinary way. Nothing is freed after it.
+  Signal<> closing;
 
  private:
   friend class Node;
