@@ -103,6 +103,7 @@ class Window:
               flush=True)
 
     def close(self):
+        """Ends the game as a desktop does (SIGTERM); the game's exit status."""
         for process in (self.game, self.xvfb):
             if process.poll() is None:
                 process.send_signal(signal.SIGTERM)
@@ -112,6 +113,7 @@ class Window:
                     process.kill()
         self.log.close()
         shutil.rmtree(self.data, ignore_errors=True)
+        return self.game.returncode
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, check=True, capture_output=True,
@@ -376,8 +378,11 @@ def main():
         print(f"failed: {failure}", flush=True)
         return 1
     finally:
-        if window:
-            window.close()
+        status = window.close() if window else 0
+    # Closed while a run is on: it must tear down cleanly, not abort.
+    if status != 0:
+        print(f"failed: the game ended with status {status} when it was closed", flush=True)
+        return 1
     print(f"played in a real window; screenshots in {out}")
     return 0
 
