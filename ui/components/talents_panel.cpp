@@ -64,6 +64,14 @@ void TalentsPanel::initialize(GameSession& given, ScreenNavigator& nav) {
   draw_button_->pressed.connect([this] {
     if (!draw_button_->is_disabled()) session->draw_cards();
   });
+  // A greyed draw says why it cannot be pressed.
+  draw_button_->mouse_entered.connect([this] {
+    const std::string why = draw_button_->is_disabled() ? draw_refusal(current) : std::string();
+    if (navigation && !why.empty()) navigation->show_details(why, draw_button_->global_rect(), true);
+  });
+  draw_button_->mouse_exited.connect([this] {
+    if (navigation) navigation->hide_details();
+  });
   previous_->pressed.connect([this] { turn_page(-1); });
   next_->pressed.connect([this] { turn_page(1); });
 }
@@ -161,6 +169,16 @@ void TalentsPanel::render() {
   previous_->set_disabled(page <= 0);
   next_->set_disabled(page >= pages_ - 1);
   update_enabled();
+}
+
+std::string TalentsPanel::draw_refusal(const Dict& snapshot) {
+  const Value& draw = fields::part(snapshot, "draw");
+  if (fields::flag(snapshot, "busy")) return "请等待操作结算完成";
+  if (fields::flag(draw, "can_open")) return "";
+  if (!fields::list(draw, "candidates").empty()) return "请先结束眼下的战斗或领取战利品";
+  if (fields::number(draw, "chances") < 1) return "没有抽卡机会：每次升级得一次";
+  if (fields::number(draw, "available_count") < 1) return "已没有可抽取的天赋";
+  return "请先结束眼下的战斗或领取战利品";
 }
 
 void TalentsPanel::update_enabled() {

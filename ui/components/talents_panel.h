@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/value.h"
 #include "shell/session_panel.h"
 
 namespace wf::ui {
@@ -45,6 +46,8 @@ class TalentsPanel : public SessionPanel {
   ui::Label& draw_count() const { return *draw_count_; }
   ui::Label& tags() const { return *tags_; }
   ui::Button& draw_button() const { return *draw_button_; }
+  // Why the draw cannot be opened now, for a greyed draw button; empty when it can.
+  static std::string draw_refusal(const Dict& snapshot);
   ui::Button& previous() const { return *previous_; }
   ui::Button& next() const { return *next_; }
 

@@ -139,5 +139,32 @@ TEST_F(TalentsTest, TheDrawButtonFollowsTheDrawsOwnAnswerAndTheBusyState) {
   EXPECT_THAT(rig.take_commands(), testing::ElementsAre("draw"));
 }
 
+// A greyed draw says why: busy, nothing in hand to draw with, nothing left
+// to draw, or a battle or its spoils in the way.
+TEST(TalentDrawRefusal, AGreyedDrawSaysWhyItCannotOpen) {
+  struct Case {
+    bool busy;
+    Dict draw;
+    const char* why;
+  };
+  const Case cases[] = {
+      {false, Dict{{"candidates", Array{}}, {"chances", 2}, {"available_count", 5}, {"can_open", true}}, ""},
+      {true, Dict{{"candidates", Array{}}, {"chances", 2}, {"available_count", 5}, {"can_open", true}},
+       "请等待操作结算完成"},
+      {false, Dict{{"candidates", Array{}}, {"chances", 0}, {"available_count", 5}, {"can_open", false}},
+       "没有抽卡机会：每次升级得一次"},
+      {false, Dict{{"candidates", Array{}}, {"chances", 2}, {"available_count", 0}, {"can_open", false}},
+       "已没有可抽取的天赋"},
+      {false, Dict{{"candidates", Array{}}, {"chances", 2}, {"available_count", 5}, {"can_open", false}},
+       "请先结束眼下的战斗或领取战利品"},
+      {false, Dict{{"candidates", Array{TALENTS[1]}}, {"chances", 0}, {"available_count", 5}, {"can_open", false}},
+       "请先结束眼下的战斗或领取战利品"},
+  };
+  for (const Case& c : cases) {
+    const Dict snapshot{{"busy", c.busy}, {"draw", c.draw}};
+    EXPECT_EQ(TalentsPanel::draw_refusal(snapshot), c.why) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace wf
