@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "fixtures/crowded_run.h"
 
 namespace wf {
@@ -10,10 +8,10 @@ namespace {
 using fixtures::Crowd;
 using fixtures::CrowdedRun;
 
-// 100,000 of each: a load that compares or moves each against all before it
-// takes some 5·10^9 steps (seconds even when each is a pointer move); a
-// linear one needs a small fraction of the bound, also under the sanitizers.
-TEST(CrowdedLoads, GrowWithTheRecordNotItsSquare) {
+// 100,000 of each load whole (loose actions are let go). How the load's cost
+// grows with the record is measured by BM_CrowdedLoad in bench/readers_bench.cpp,
+// not by a clock here.
+TEST(CrowdedLoads, AHundredThousandOfEachLoadWhole) {
   constexpr int N = 100'000;
   const struct {
     const char* name;
@@ -23,14 +21,11 @@ TEST(CrowdedLoads, GrowWithTheRecordNotItsSquare) {
   for (const auto& c : cases) {
     CrowdedRun run;
     const Value checkpoint = run.checkpoint(c.crowd);
-    const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<GameEngine> engine = run.load(checkpoint);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_NE(engine, nullptr) << c.name;
     EXPECT_EQ(engine->state.merchants.size(), size_t(c.crowd.merchants)) << c.name;
     EXPECT_EQ(engine->state.events.instances.size(), size_t(c.crowd.events)) << c.name;
     EXPECT_EQ(engine->state.instances.size(), run.f.engine().state.instances.size()) << "loose actions go";
-    EXPECT_LT(seconds, 2.0) << c.name;
   }
 }
 
