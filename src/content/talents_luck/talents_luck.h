@@ -9,5 +9,8 @@ namespace wf::content::talents_luck {
 
 // The talents of standing terms, two of which turn negative luck into a benefit.
 void add_standing(DefinitionTable& table);
+// The search entry, the chain that reserves its own stronger form, and the
+// talents of great successes of the fortune roll.
+void add_fortune(DefinitionTable& table);
 
 }  // namespace wf::content::talents_luck
