@@ -106,7 +106,7 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::LUCK},
      .icon = "star",
      .terms = {flat(stat::LUCK, 1)},
-     .n = {.a = num(1), .b = num(6)},
+     .n = {.a = pct(100), .b = num(6)},
      .search_source = true,
      .facts = {fact::FORTUNE_ROLLED, fact::LUCK_CHECKED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -192,6 +192,19 @@ constexpr TalentRow ROWS[] = {
      .react = steps_on_great_success},
 };
 
+// T347, the product of a recipe that is not in yet: luck and the
+// amplification of positive fluctuations; two steps more on a great success.
+constexpr TalentRow AWAITING_RECIPE[] = {
+    {.id = "T347",
+     .quality = Quality::UR,
+     .tags = {tag::LUCK, tag::TRAVEL},
+     .icon = "star",
+     .terms = {flat(stat::LUCK, 8), flat(stat::LUCK_POSITIVE_AMPLIFICATION, pct(80) + tag::LUCK * 0.2)},
+     .n = {.a = num(2)},
+     .facts = {fact::FORTUNE_ROLLED},
+     .react = steps_on_great_success},
+};
+
 // The chain's combinations, each only once its link has reserved it.
 constexpr RecipeRow RECIPES[] = {
     {.id = SECOND_STAR_RECIPE, .materials = {FIRST_STAR}, .product = SECOND_STAR, .reservation_required = true},
@@ -206,6 +219,10 @@ constexpr RecipeRow RECIPES[] = {
 void add_fortune(DefinitionTable& table) {
   add_rows(table, fortune::ROWS);
   add_rows(table, fortune::RECIPES);
+}
+
+void add_fortune_awaiting_recipe(DefinitionTable& table) {
+  add_rows(table, fortune::AWAITING_RECIPE);
 }
 
 }  // namespace wf::content::talents_luck

@@ -3,12 +3,19 @@
 // end that may shrug off a lethal hit, and the steps of a great success.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "content/talents/talents.h"
+#include "content/talents_luck/talents_luck.h"
+#include "fixtures/fixture_texts.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/content_texts.h"
+#include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
@@ -26,9 +33,25 @@ using namespace fixtures::harness;
 const Id LUCK_TAG("luck");
 const Dict GREAT_SUCCESS = {{"actor_id", PLAYER}, {"outcome", "great_success"}};
 
+// T347 waits for its recipe outside the catalog: the harness gets it with its
+// text from the folder it waits in.
+void add_awaiting(ContentHarness& h) {
+  static const ContentTexts texts = [] {
+    ContentTexts made = fixtures::shipped_texts();
+    ContentTexts::Messages problems;
+    made.read("content/text/awaiting_recipe", problems);
+    EXPECT_TRUE(problems.empty());
+    return made;
+  }();
+  DefinitionTable table;
+  content::talents_luck::add_fortune_awaiting_recipe(table);
+  for (const std::string& name : table.names()) h.fixture().content.add(table.make(name, &texts));
+}
+
 // The player holding the talents, with plain luck talents beside them.
 struct Lucky {
   explicit Lucky(std::vector<Id> talents, size_t fillers = 0, StatMap stats = {}, bool in_battle = false) {
+    add_awaiting(h);
     h.player_stats.set("talent_slots", 99);
     for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
     for (size_t i = 0; i < fillers; ++i) {
@@ -266,29 +289,83 @@ TEST(LuckFortune, T184RollsImmunityOnlyOnALethalHit) {
   }
 }
 
-TEST(LuckFortune, T343AddsStepsOnAGreatSuccessByTheTravelBonus) {
+TEST(LuckFortune, GreatSuccessesAddStepsByTheTravelBonus) {
   struct Case {
     Id talent;
     double bonus;
     Dict fact;
     int64_t steps;
   };
+  const Dict great_failure = {{"actor_id", PLAYER}, {"outcome", "great_failure"}};
   const Case cases[] = {
-      {Id("T343"), 0.0, GREAT_SUCCESS, 1},
-      {Id("T343"), 0.5, GREAT_SUCCESS, 1},
-      {Id("T343"), 0.0, Dict{{"actor_id", PLAYER}, {"outcome", "great_failure"}}, 0},
+      {Id("T343"), 0.0, GREAT_SUCCESS, 1}, {Id("T343"), 0.5, GREAT_SUCCESS, 1},
+      {Id("T343"), 0.0, great_failure, 0}, {Id("T347"), 0.0, GREAT_SUCCESS, 2},
+      {Id("T347"), 0.5, GREAT_SUCCESS, 3}, {Id("T347"), 0.5, great_failure, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bonus);
-    Lucky lucky({c.talent}, 0, {{"travel_step_bonus", c.bonus}, {"luck", 0}});
+    SCOPED_TRACE(c.talent.str() + " bonus " + std::to_string(c.bonus));
+    Lucky lucky({c.talent}, 0, {{"travel_step_bonus", c.bonus}});
     JourneyState& journey = lucky.h.engine().state.journey;
     journey.phase = JourneyState::Phase::TRAVEL;
     journey.remaining_steps = 5;
     lucky.h.tell(GameFact::FORTUNE_ROLLED, c.fact);
     EXPECT_EQ(journey.remaining_steps, 5 + c.steps);
   }
-  Lucky lucky({Id("T343")}, 1, {{"luck", 0}, {"experience", 1}});
-  EXPECT_DOUBLE_EQ(lucky.stat("luck"), 3);
+}
+
+TEST(LuckFortune, TheStepTalentsTermsAtTheLuckCount) {
+  {
+    SCOPED_TRACE("T343 at C = 2");
+    Lucky lucky({Id("T343")}, 1, {{"luck", 0}});
+    EXPECT_DOUBLE_EQ(lucky.stat("luck"), 3);
+    EffectRef gain = RuleEffect::experience(100);
+    gain->actor_id = PLAYER;
+    lucky.h.run({gain});
+    const std::vector<FactRef> gains = lucky.h.facts(GameFact::EXPERIENCE_GAINED);
+    ASSERT_EQ(gains.size(), 1u);
+    EXPECT_NEAR(gains.front()->data.at("amount").as_real(), 100 * (1 + 0.35 + 0.03 * 2), 1e-9);
+  }
+  {
+    SCOPED_TRACE("T347 at C = 2, waiting for its recipe");
+    Lucky lucky({Id("T347")}, 1, {{"luck", 0}, {"luck_positive_amplification", 0}});
+    EXPECT_DOUBLE_EQ(lucky.stat("luck"), 8);
+    EXPECT_DOUBLE_EQ(lucky.stat("luck_positive_amplification"), 0.8 + 0.2 * 2);
+    DefinitionTable table;
+    content::register_talents(table);
+    const std::vector<std::string> names = table.names();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "T347"), names.end());
+  }
+}
+
+TEST(LuckFortune, LinesComeFromTheNumbers) {
+  Lucky lucky({});
+  const ContentRegistry& registry = lucky.h.engine().registry;
+  using Lines = std::vector<std::string>;
+  const std::string settle = "，于战斗之外的下一次结算时完成。";
+  const std::pair<const char*, Lines> expected[] = {
+      {"T332",
+       {"1. 幸运+1。", "2. 每次运势为大吉或大凶，或自身在事件中通过幸运检定，触发一次幸运检定，几率100%。",
+        "3. 幸运天赋数达到6个时，每次再多触发一次，几率100%。",
+        "4. 检定成功时，下一次抽卡中的一张换成幸运天赋；每落空一次，同类检定的几率再提高一截。"}},
+      {"T248",
+       {"1. 幸运+1。", "2. 本次旅途首次获得时，抽卡机会+1。",
+        "3. 每次升级，有（1%+1%幸运）的几率预定进阶为「时来运转」" + settle}},
+      {"T249",
+       {"1. 幸运+3。", "2. 本次旅途首次获得时，抽卡机会+2。",
+        "3. 每次升级，有（1%+0.5%幸运）的几率预定进阶为「鸿运当头」" + settle}},
+      {"T243",
+       {"1. 幸运+6。", "2. 本次旅途首次获得时，抽卡机会+4。",
+        "3. 每次升级，有（3%+0.5%幸运）的几率预定进阶为「天命难违」" + settle}},
+      {"T250", {"1. 幸运+1。", "2. 运势大吉时，预定进阶为「天命难违」" + settle}},
+      {"T184",
+       {"1. 幸运+10+0.5×幸运天赋数。", "2. 本次旅途首次获得时，抽卡机会+8。",
+        "3. 受到致命一击时，有（10%+1%幸运+1%×幸运天赋数）的几率免疫这次伤害，至多50%。",
+        "4. 免疫后回复HP上限（25%+2%×幸运天赋数）的HP，三围永久+（30+5×幸运天赋数），且下一次直接攻击必定暴击。"}},
+      {"T343", {"1. 幸运+3。", "2. 经验获取+35%+3%×幸运天赋数。", "3. 运势大吉时，多前进1步。"}},
+      {"T347",
+       {"1. 幸运+8。", "2. 正向幸运波动取值时，数值提高（80%+20%×幸运天赋数）。", "3. 运势大吉时，多前进2步。"}},
+  };
+  for (const auto& [id, lines] : expected) EXPECT_EQ(registry.find(Id(id))->description_text, lines) << id;
 }
 
 }  // namespace
