@@ -12,9 +12,7 @@
 
 #include "content/talents/talents.h"
 #include "content/talents_luck/talents_luck.h"
-#include "fixtures/fixture_texts.h"
 #include "model/definitions/content_registry.h"
-#include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
@@ -22,6 +20,7 @@
 #include "platform/rng.h"
 #include "run/draw_state.h"
 #include "run/journey_state.h"
+#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -36,16 +35,7 @@ const Dict GREAT_SUCCESS = {{"actor_id", PLAYER}, {"outcome", "great_success"}};
 // T347 waits for its recipe outside the catalog: the harness gets it with its
 // text from the folder it waits in.
 void add_awaiting(ContentHarness& h) {
-  static const ContentTexts texts = [] {
-    ContentTexts made = fixtures::shipped_texts();
-    ContentTexts::Messages problems;
-    made.read("content/text/awaiting_recipe", problems);
-    EXPECT_TRUE(problems.empty());
-    return made;
-  }();
-  DefinitionTable table;
-  content::talents_luck::add_fortune_awaiting_recipe(table);
-  for (const std::string& name : table.names()) h.fixture().content.add(table.make(name, &texts));
+  fixtures::add_awaiting_recipe(h, content::talents_luck::add_fortune_awaiting_recipe);
 }
 
 // The player holding the talents, with plain luck talents beside them.
