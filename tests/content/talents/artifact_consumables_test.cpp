@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "content/talents/talents.h"
-#include "content/talents_artifact/talents_artifact.h"
-#include "fixtures/fixture_texts.h"
-#include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
@@ -156,21 +153,6 @@ const Id HEALING("P001");  // 250 + 10% of the HP maximum
 const Id MANA("P006");     // 60 + 10% of the MP maximum
 const Id T261("T261");
 
-// T261 waits for its recipe outside the catalog: the harness gets it with its
-// text from the folder it waits in.
-void add_awaiting(ContentHarness& h) {
-  static const ContentTexts texts = [] {
-    ContentTexts made = fixtures::shipped_texts();
-    ContentTexts::Messages problems;
-    made.read("content/text/awaiting_recipe", problems);
-    EXPECT_TRUE(problems.empty());
-    return made;
-  }();
-  DefinitionTable table;
-  content::talents_artifact::add_awaiting_recipe(table);
-  for (const std::string& name : table.names()) h.fixture().content.add(table.make(name, &texts));
-}
-
 const Id FULL_SET("T139");
 
 bool registered(Id talent) {
@@ -186,7 +168,6 @@ struct Medic {
   // stand_ins: talents of other groups, as bare talents while they are not registered.
   explicit Medic(std::vector<Id> talents, bool in_battle = true, StatMap stats = {},
                  std::vector<Id> stand_ins = {}) {
-    add_awaiting(h);
     for (Id talent : stand_ins)
       if (!registered(talent)) h.fixture().scripted(talent);
     h.player_stats.set("inventory_slots", 10);

@@ -63,15 +63,19 @@ constexpr EquipmentRow MAIL{.id = "test.item.mail",
                             .random_sale = false};
 const Id STAFF_ID(STAFF.id.text), DAGGER_ID(DAGGER.id.text), MAIL_ID(MAIL.id.text);
 
-// A player holding talents outside battle, to whom facts are told one by one.
+// A player holding talents outside battle (or in one), to whom facts are told one by one.
 struct Collector {
-  explicit Collector(std::vector<Id> talents, std::vector<Id> worn = {}, int64_t seed = 1) {
+  explicit Collector(std::vector<Id> talents, std::vector<Id> worn = {}, int64_t seed = 1, bool in_battle = false) {
     for (const TalentRow* row : {&ADD_ONE, &ADD_THREE, &ADD_SEVEN, &ADD_EIGHTEEN, &ADD_NINETY, &ADD_TRAVEL})
       h.fixture().content.add(DefinitionTable::make_row<content::RowTalent>(*row, nullptr));
     for (const EquipmentRow* row : {&STAFF, &DAGGER, &MAIL})
       h.fixture().content.add(DefinitionTable::make_row<content::RowEquipment>(*row, nullptr));
     h.equipment = std::move(worn);
-    h.start(seed);
+    if (in_battle) {
+      h.battle(ContentHarness::FOE, seed);
+    } else {
+      h.start(seed);
+    }
     for (Id talent : talents) take(talent);
   }
   void take(Id talent) { h.acquire(talent); }
@@ -282,8 +286,9 @@ TEST(ArtifactFinds, FindersOfferAnItemOfTheirKindAndBandOnlyWhenTheirTriggerHold
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // 96 artifact talents make the roll certain.
-    Collector collector({CERTAIN, c.talent});
+    // 96 artifact talents make the roll certain. They also complete T241's
+    // recipe, which combines only outside battles: T241 finds in one.
+    Collector collector({CERTAIN, c.talent}, {}, 1, c.talent == Id("T241"));
     const int64_t generator = collector.h.engine().rng.state();
     collector.tell(c.fact, c.data);
     const std::vector<FactRef> offers = collector.last(GameFact::REWARD_OFFERED);
