@@ -79,6 +79,7 @@ TEST(RecipeRows, TheMaterialsCombineAtTheRequirementAndNotOneShort) {
       {"recipe.T06", {Id("T01")}, Id("T06"), Id("travel"), 0, {Id("T03"), Id("T05"), Id("T277")}},
       {"recipe.T261", {Id("T251"), Id("T137"), Id("T246"), Id("T138")}, Id("T261"), Id(), 0},
       {"recipe.T261_alternate", {Id("T241")}, Id("T261"), Id("artifact"), 8},
+      {"recipe.T334", {Id("T236"), Id("T134"), Id("T239")}, Id("T334"), Id("artifact"), 3},
       {"recipe.T129", {Id("T124")}, Id("T129"), Id(), 0, {}, 10000},
       {"recipe.T203", {Id("T129")}, Id("T203"), Id(), 0, {}, 100000},
       {"recipe.T204", {Id("T203")}, Id("T204"), Id(), 0, {}, 500000},
