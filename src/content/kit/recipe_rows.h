@@ -1,5 +1,5 @@
 // A talent recipe as a row: the material talents, the product and the tag
-// counts the player must reach, or its owned talents of some qualities. A recipe with a condition of its own (the
+// counts the player must reach, or its owned talents of some qualities, or its gold. A recipe with a condition of its own (the
 // white rabbit's crown) stays a class.
 #pragma once
 
@@ -26,12 +26,20 @@ struct QualityCount {
   int64_t count = 0;
 };
 
+// Gold the player holds: above the amount when strict, at least it otherwise.
+// It is not spent.
+struct GoldHeld {
+  double amount = 0;
+  bool strict = false;
+};
+
 struct RecipeRow {
   RecipeId id{};
   List<TalentId, 4> materials{};
   TalentId product{};
   List<TagAtLeast, 2> tag_counts{};
   List<QualityCount, 1> quality_counts{};
+  List<GoldHeld, 1> gold{};
   bool reservation_required = false;
 };
 

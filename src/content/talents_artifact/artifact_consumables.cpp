@@ -9,6 +9,7 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_artifact/talents_artifact.h"
 #include "engine/random_item_request.h"
@@ -377,11 +378,7 @@ constexpr TalentRow ROWS[] = {
        const double added = Numeric::product(row.n.a(c), static_cast<double>(units_of(f)));
        return {RuleEffect::progress(c.source_uid, REFUND.id(), Numeric::sum(stored, added))};
      }},
-};
-
-// A recipe's product: no draw offers a talent above SSR, and the catalog
-// takes one only beside the recipe that makes it.
-constexpr TalentRow AWAITING_RECIPE[] = {
+    // A recipe's product: no draw offers a talent above SSR.
     // T261: a find now and then on an advance; every use grows the owner, in
     // full and with a status at the first use of a battle, which is also free,
     // and by luck otherwise; one more dose by a chance that grows
@@ -413,14 +410,21 @@ constexpr TalentRow AWAITING_RECIPE[] = {
          }},
 };
 
+// Two ways to T261: whichever is ready first makes it, and the other then
+// finds its product owned.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T261", .materials = {"T251", "T137", "T246", "T138"}, .product = "T261"},
+    {.id = "recipe.T261_alternate",
+     .materials = {"T241"},
+     .product = "T261",
+     .tag_counts = {{tag::ARTIFACT, 9}}},
+};
+
 }  // namespace
 
 void add_consumables(DefinitionTable& table) {
   add_rows(table, ROWS);
-}
-
-void add_awaiting_recipe(DefinitionTable& table) {
-  add_rows(table, AWAITING_RECIPE);
+  add_rows(table, RECIPES);
 }
 
 }  // namespace wf::content::talents_artifact

@@ -9,14 +9,17 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_artifact/talents_artifact.h"
 #include "engine/random_item_request.h"
+#include "model/contexts/adjustment_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
 #include "model/contexts/stat_reader.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/game_fact.h"
+#include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/item_category.h"
@@ -43,6 +46,9 @@ constexpr Name QUANTITY = "quantity";
 constexpr Name KILL = "kill";
 constexpr Name COMBAT = "combat";
 constexpr Name START_FREE_SLOTS = "start_free_slots";
+constexpr Name WINNER = "winner";
+constexpr Name STAT = "stat";
+constexpr Name REINFORCEMENT = "reinforcement";  // T334: gained from kills
 
 double artifacts(const ContentContext& c) {
   return tag_count(c, tag::ARTIFACT);
@@ -55,6 +61,13 @@ bool flag(const Dict& data, Name key) {
 
 // Units of a consumption, each answered on its own; a stack beyond reason
 // still answers with a bounded list.
+// A text entry of fact data or of a query, as an id; empty when absent.
+template <class Entries>
+Id id_at(const Entries& data, Name key) {
+  const Value* value = data.find(key.id());
+  return value && value->is_string() ? value->as_id() : Id();
+}
+
 int64_t units(const GameFact& fact) {
   return count_of(real_in(fact.data, QUANTITY), 0, Threshold::MAX_PER_FACT);
 }
@@ -318,6 +331,49 @@ constexpr TalentRow ROWS[] = {
      .equipment_scales = [](const TalentRow& row, const ModifierContext& c) -> std::vector<EquipmentScale> {
        return on_first_weapon(c, Id(), row.n.a(c));
      }},
+    // A recipe's product: no draw offers a talent above SSR.
+    // T334: every consumed unit grows the equipment amplification, and any such
+    // growth may be tenfold; kills reinforce every term of every item
+    {.id = "T334",
+     .quality = Quality::UR,
+     .tags = {tag::ARTIFACT},
+     .icon = "star",
+     .n = {.a = pct(30) + tag::ARTIFACT * 0.05,
+           .b = num(1) + tag::ARTIFACT * 0.2,
+           .c = tag::ARTIFACT * 0.01,
+           .d = num(10),
+           .e = pct(1000) + tag::ARTIFACT * 1.0},
+     .facts = {fact::ITEM_CONSUMED, fact::BATTLE_ENDED},
+     .phases = {phase::GROWTH},
+     .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
+       if (f.kind == GameFact::ITEM_CONSUMED) {
+         const int64_t count = own(f, c) ? units(f) : 0;
+         EffectList effects;
+         for (int64_t i = 0; i < count; ++i)
+           effects.push_back(RuleEffect::grow(stat::EQUIPMENT_AMPLIFICATION.id(), row.n.a(c)));
+         return effects;
+       }
+       const bool won = id_at(f.data, WINNER) == c.actor_id;
+       if (f.kind != GameFact::BATTLE_ENDED || !flag(f.data, KILL) || !won) return {};
+       const double reinforced = Numeric::sum(progress_real(c, REINFORCEMENT), row.n.b(c));
+       return {RuleEffect::progress(c.source_uid, REINFORCEMENT.id(), reinforced)};
+     },
+     .before =
+         [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           const bool amplification = id_at(c.query(), STAT) == stat::EQUIPMENT_AMPLIFICATION.id();
+           if (amplification && c.requested > 0 && c.roll(row.n.c(c)))
+             out.push_back(RuleAdjustment::growth_factor(row.n.d(c)));
+         },
+     .equipment_scales = [](const TalentRow& row, const ModifierContext& c) -> std::vector<EquipmentScale> {
+       return {EquipmentScale{.increase = Numeric::sum(row.n.e(c), progress_real(c, REINFORCEMENT))}};
+     }},
+};
+
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T334",
+     .materials = {"T236", "T134", "T239"},
+     .product = "T334",
+     .tag_counts = {{tag::ARTIFACT, 6}}},
 };
 
 }  // namespace
@@ -325,6 +381,7 @@ constexpr TalentRow ROWS[] = {
 
 void add_finds(DefinitionTable& table) {
   add_rows(table, finds::ROWS);
+  add_rows(table, finds::RECIPES);
 }
 
 }  // namespace wf::content::talents_artifact

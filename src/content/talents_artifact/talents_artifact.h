@@ -7,12 +7,9 @@ class DefinitionTable;
 
 namespace wf::content::talents_artifact {
 
-// The talents that act on the use and consumption of consumables, and on equipment worn.
+// The talents that act on the use and consumption of consumables, and on equipment worn, with T261's recipes.
 void add_consumables(DefinitionTable& table);
 // The search entries, the item finds, the inventory and the equipment scaling talents.
 void add_finds(DefinitionTable& table);
-// T261, the product of a recipe that is not in yet: registered with it, its
-// text under content/text/awaiting_recipe/ then joins the talents' texts.
-void add_awaiting_recipe(DefinitionTable& table);
 
 }  // namespace wf::content::talents_artifact

@@ -7,7 +7,8 @@ class DefinitionTable;
 
 namespace wf::content::talents_trade {
 
-// The search entry and the talents of interest, gold income, tribute and gold in battle.
+// The search entry and the talents of interest, gold income, tribute and gold
+// in battle, with the gold hoard's recipes.
 void add_income(DefinitionTable& table);
 
 }  // namespace wf::content::talents_trade

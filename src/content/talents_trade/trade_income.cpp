@@ -8,6 +8,7 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_trade/talents_trade.h"
 #include "model/records/cost_plan.h"
@@ -348,11 +349,20 @@ constexpr TalentRow ROWS[] = {
      }},
 };
 
+// The chain of the gold hoard: each step once the purse holds more than its
+// sum, which stays in the purse.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T129", .materials = {"T124"}, .product = "T129", .gold = {{10000, true}}},
+    {.id = "recipe.T203", .materials = {"T129"}, .product = "T203", .gold = {{100000, true}}},
+    {.id = "recipe.T204", .materials = {"T203"}, .product = "T204", .gold = {{500000, true}}},
+};
+
 }  // namespace
 }  // namespace income
 
 void add_income(DefinitionTable& table) {
   add_rows(table, income::ROWS);
+  add_rows(table, income::RECIPES);
 }
 
 }  // namespace wf::content::talents_trade

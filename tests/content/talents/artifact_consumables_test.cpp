@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "content/talents/talents.h"
-#include "content/talents_artifact/talents_artifact.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
@@ -17,7 +16,6 @@
 #include "platform/err.h"
 #include "platform/rng.h"
 #include "run/item_use_controller.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -155,12 +153,6 @@ const Id HEALING("P001");  // 250 + 10% of the HP maximum
 const Id MANA("P006");     // 60 + 10% of the MP maximum
 const Id T261("T261");
 
-// T261 waits for its recipe outside the catalog: the harness gets it with its
-// text from the folder it waits in.
-void add_awaiting(ContentHarness& h) {
-  fixtures::add_awaiting_recipe(h, content::talents_artifact::add_awaiting_recipe);
-}
-
 const Id FULL_SET("T139");
 
 bool registered(Id talent) {
@@ -176,7 +168,6 @@ struct Medic {
   // stand_ins: talents of other groups, as bare talents while they are not registered.
   explicit Medic(std::vector<Id> talents, bool in_battle = true, StatMap stats = {},
                  std::vector<Id> stand_ins = {}) {
-    add_awaiting(h);
     for (Id talent : stand_ins)
       if (!registered(talent)) h.fixture().scripted(talent);
     h.player_stats.set("inventory_slots", 10);

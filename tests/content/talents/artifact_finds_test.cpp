@@ -63,15 +63,19 @@ constexpr EquipmentRow MAIL{.id = "test.item.mail",
                             .random_sale = false};
 const Id STAFF_ID(STAFF.id.text), DAGGER_ID(DAGGER.id.text), MAIL_ID(MAIL.id.text);
 
-// A player holding talents outside battle, to whom facts are told one by one.
+// A player holding talents outside battle (or in one), to whom facts are told one by one.
 struct Collector {
-  explicit Collector(std::vector<Id> talents, std::vector<Id> worn = {}, int64_t seed = 1) {
+  explicit Collector(std::vector<Id> talents, std::vector<Id> worn = {}, int64_t seed = 1, bool in_battle = false) {
     for (const TalentRow* row : {&ADD_ONE, &ADD_THREE, &ADD_SEVEN, &ADD_EIGHTEEN, &ADD_NINETY, &ADD_TRAVEL})
       h.fixture().content.add(DefinitionTable::make_row<content::RowTalent>(*row, nullptr));
     for (const EquipmentRow* row : {&STAFF, &DAGGER, &MAIL})
       h.fixture().content.add(DefinitionTable::make_row<content::RowEquipment>(*row, nullptr));
     h.equipment = std::move(worn);
-    h.start(seed);
+    if (in_battle) {
+      h.battle(ContentHarness::FOE, seed);
+    } else {
+      h.start(seed);
+    }
     for (Id talent : talents) take(talent);
   }
   void take(Id talent) { h.acquire(talent); }
@@ -282,8 +286,9 @@ TEST(ArtifactFinds, FindersOfferAnItemOfTheirKindAndBandOnlyWhenTheirTriggerHold
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // 96 artifact talents make the roll certain.
-    Collector collector({CERTAIN, c.talent});
+    // 96 artifact talents make the roll certain. They also complete T241's
+    // recipe, which combines only outside battles: T241 finds in one.
+    Collector collector({CERTAIN, c.talent}, {}, 1, c.talent == Id("T241"));
     const int64_t generator = collector.h.engine().rng.state();
     collector.tell(c.fact, c.data);
     const std::vector<FactRef> offers = collector.last(GameFact::REWARD_OFFERED);
@@ -414,6 +419,8 @@ TEST(ArtifactFinds, EquipmentScalingAmplifiesTheMatchedTermsOfWornItems) {
       {"T236: every term of the first weapon, 60%", Id("T236"), {STAFF_ID, DAGGER_ID}, "atk", 60},
       {"T236: penetration with a weapon", Id("T236"), {DAGGER_ID}, "physical_penetration_flat", 20},
       {"T236 without a weapon", Id("T236"), {MAIL_ID}, "magical_penetration_flat", 0},
+      {"T334: every term of every item, 10 + 1", Id("T334"), {DAGGER_ID, MAIL_ID}, "atk", 440},
+      {"T334: the armor's too", Id("T334"), {DAGGER_ID, MAIL_ID}, "hp_max", 1100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -424,6 +431,89 @@ TEST(ArtifactFinds, EquipmentScalingAmplifiesTheMatchedTermsOfWornItems) {
     collector.h.run({RuleEffect::remove(collector.held(c.talent)->uid)});
     EXPECT_NEAR(collector.stat(c.stat), without, 1e-9);
   }
+}
+
+// The equipment amplification T334's owner gains from one growth of it.
+double amplified(Collector& collector, double amount, Id actor = PLAYER, Id stat = Id("equipment_amplification")) {
+  const double before = collector.stat("equipment_amplification");
+  EffectRef growth = RuleEffect::grow(stat, amount);
+  growth->actor_id = actor;
+  collector.h.run({growth});
+  return collector.stat("equipment_amplification") - before;
+}
+
+TEST(ArtifactFinds, T334GrowsTheAmplificationOnEveryOwnUnitAndOnlyItsOwnKills) {
+  struct Case {
+    const char* name;
+    Id fact;
+    Dict data;
+    double amplification;
+    double reinforcement;
+  };
+  // C = 5; the roll of 5% on each growth stays below it with this seed.
+  const Case cases[] = {
+      {"two own units", GameFact::ITEM_CONSUMED, Dict{{"actor_id", PLAYER}, {"quantity", int64_t{2}}}, 1.1, 0},
+      {"the enemy's units", GameFact::ITEM_CONSUMED, Dict{{"actor_id", ENEMY}, {"quantity", int64_t{2}}}, 0, 0},
+      {"an own kill", GameFact::BATTLE_ENDED, Dict{{"kill", true}, {"winner", PLAYER}}, 0, 2},
+      {"a win without a kill", GameFact::BATTLE_ENDED, Dict{{"kill", false}, {"winner", PLAYER}}, 0, 0},
+      {"the enemy's kill", GameFact::BATTLE_ENDED, Dict{{"kill", true}, {"winner", ENEMY}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Collector collector({Id("T334"), THREE, ONE});
+    const double before = collector.stat("equipment_amplification");
+    collector.tell(c.fact, c.data);
+    EXPECT_NEAR(collector.stat("equipment_amplification") - before, c.amplification, 1e-9);
+    EXPECT_NEAR(collector.progress(Id("T334"), "reinforcement"), c.reinforcement, 1e-9);
+  }
+}
+
+TEST(ArtifactFinds, T334RollsOnlyOnItsOwnersPositiveAmplificationGrowths) {
+  struct Case {
+    const char* name;
+    Id actor;
+    Id stat;
+    double amount;
+    double gain;
+    bool rolled;
+  };
+  // C = 100 makes the roll certain.
+  const Case cases[] = {
+      {"0.55 becomes 5.5", PLAYER, Id("equipment_amplification"), 0.55, 5.5, true},
+      {"a growth of 0 draws no roll", PLAYER, Id("equipment_amplification"), 0, 0, false},
+      {"another stat draws no roll", PLAYER, Id("atk"), 5, 0, false},
+      {"the enemy's growth draws no roll", ENEMY, Id("equipment_amplification"), 0.55, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Collector collector({Id("T334"), CERTAIN, THREE, ONE});
+    const int64_t generator = collector.h.engine().rng.state();
+    EXPECT_NEAR(amplified(collector, c.amount, c.actor, c.stat), c.gain, 1e-9);
+    EXPECT_EQ(collector.h.engine().rng.state() != generator, c.rolled);
+  }
+  // Its own growths are tenfold too: (0.3 + 0.05 × 100) × 10 per unit.
+  Collector collector({Id("T334"), CERTAIN, THREE, ONE});
+  const double before = collector.stat("equipment_amplification");
+  collector.tell(GameFact::ITEM_CONSUMED, Dict{{"actor_id", PLAYER}, {"quantity", int64_t{1}}});
+  EXPECT_NEAR(collector.stat("equipment_amplification") - before, 53, 1e-9);
+}
+
+TEST(ArtifactFinds, T334ScalesEveryItemByTenAndTheCountAndItsReinforcement) {
+  // Three kills at C = 5 reinforce by 6: an increase of 10 + 5 + 6 = 21 on
+  // the dagger's 40 ATK, a checkpoint between two of them round-tripping.
+  Collector collector({}, {DAGGER_ID});
+  const double without = collector.stat("atk");
+  for (Id talent : {Id("T334"), THREE, ONE}) collector.take(talent);
+  for (int kill = 0; kill < 3; ++kill) {
+    collector.tell(GameFact::BATTLE_ENDED, Dict{{"kill", true}, {"winner", PLAYER}});
+    if (kill == 1) {
+      EXPECT_TRUE(checkpoint_round_trips(collector.h.engine()));
+    }
+  }
+  EXPECT_NEAR(collector.progress(Id("T334"), "reinforcement"), 6, 1e-9);
+  EXPECT_NEAR(collector.stat("atk") - without, 40 * 21, 1e-9);
+  collector.h.run({RuleEffect::remove(collector.held(Id("T334"))->uid)});
+  EXPECT_NEAR(collector.stat("atk"), without, 1e-9);
 }
 
 TEST(ArtifactFinds, T139GrowsIntelligenceByTheEquipmentMpItScales) {
