@@ -245,6 +245,9 @@ TEST(JourneyRun, RegionsFollowOneAnotherWithTheirStoriesAtTheirSteps) {
   // The old kingroad's boss met early would end the region at once; roadside
   // losses of hp could end the run.
   walk.policy.preferred = {"flee", "assets/ui/icons/leave.png"};
+  // Talents picked at will would steer this walk anew with every talent the
+  // game gains; it takes only the draws that block play.
+  walk.policy.draws = false;
   ASSERT_EQ(walk.h.new_run(TRAVELER, 11), Err::OK);
   walk.note();
   auto at_the_chalice = [](const GameEngine& e) {
