@@ -19,6 +19,7 @@
 #include "platform/err.h"
 #include "platform/rng.h"
 #include "run/item_use_controller.h"
+#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -159,16 +160,7 @@ const Id T261("T261");
 // T261 waits for its recipe outside the catalog: the harness gets it with its
 // text from the folder it waits in.
 void add_awaiting(ContentHarness& h) {
-  static const ContentTexts texts = [] {
-    ContentTexts made = fixtures::shipped_texts();
-    ContentTexts::Messages problems;
-    made.read("content/text/awaiting_recipe", problems);
-    EXPECT_TRUE(problems.empty());
-    return made;
-  }();
-  DefinitionTable table;
-  content::talents_artifact::add_awaiting_recipe(table);
-  for (const std::string& name : table.names()) h.fixture().content.add(table.make(name, &texts));
+  fixtures::add_awaiting_recipe(h, content::talents_artifact::add_awaiting_recipe);
 }
 
 const Id FULL_SET("T139");

@@ -1,0 +1,274 @@
+// The trade talents of purchases, sales and merchants: recoveries on trades,
+// growth by the gold spent, the merchants' terms, and the discounts turned
+// into other stats, each at its owner's counts and thresholds.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "content/kit/talent_rows.h"
+#include "content/talents_trade/talents_trade.h"
+#include "model/definitions/content_registry.h"
+#include "model/definitions/definition_table.h"
+#include "model/records/content_instance.h"
+#include "model/records/game_fact.h"
+#include "support/awaiting_recipe.h"
+#include "support/checkpoint_check.h"
+#include "support/content_harness.h"
+
+namespace wf {
+namespace {
+
+using namespace fixtures::harness;
+using Kind = ContentDefinition::Kind;
+using Quality = ContentDefinition::Quality;
+
+// Talents of the test's own: trade, artifact and knowledge counts, and qualities for T127.
+constexpr content::TalentRow TRADE_1{
+    .id = "test.talent.trade_1", .contributions = {{content::tag::TRADE, 1}}, .drawable = false};
+constexpr content::TalentRow TRADE_5{
+    .id = "test.talent.trade_5", .contributions = {{content::tag::TRADE, 5}}, .drawable = false};
+constexpr content::TalentRow KNOWLEDGE_1{
+    .id = "test.talent.knowledge_1", .contributions = {{content::tag::KNOWLEDGE, 1}}, .drawable = false};
+constexpr content::TalentRow DISCOUNTS{
+    .id = "test.talent.discounts",
+    .terms = {content::flat(content::stat::PURCHASE_DISCOUNT, 0.15),
+              content::flat(content::stat::PURCHASE_DISCOUNT, 0.23)
+                  .when(content::scope::equals("item_kind", static_cast<int64_t>(Kind::EQUIPMENT)))},
+    .drawable = false};
+constexpr content::TalentRow SSR_1{.id = "test.talent.ssr_1", .quality = Quality::SSR, .drawable = false};
+constexpr content::TalentRow SSR_2{.id = "test.talent.ssr_2", .quality = Quality::SSR, .drawable = false};
+constexpr content::TalentRow SSR_3{.id = "test.talent.ssr_3", .quality = Quality::SSR, .drawable = false};
+constexpr content::TalentRow UR_1{.id = "test.talent.ur_1", .quality = Quality::UR, .drawable = false};
+constexpr content::TalentRow HELPERS[] = {TRADE_1, TRADE_5, KNOWLEDGE_1, DISCOUNTS, SSR_1, SSR_2, SSR_3, UR_1};
+
+Id helper(const content::TalentRow& row) {
+  return Id(row.id.text);
+}
+
+double kind_of(Kind kind) {
+  return static_cast<double>(kind);
+}
+
+// A player holding talents outside battle, to whom trades are told one by one.
+struct Trader {
+  explicit Trader(std::vector<Id> talents) {
+    for (const content::TalentRow& row : HELPERS)
+      h.fixture().content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
+    fixtures::add_awaiting_recipe(h, content::talents_trade::add_merchants_awaiting_recipe);  // T329
+    h.start();
+    for (Id talent : talents) take(talent);
+  }
+  void take(Id talent) {
+    EffectRef acquisition = RuleEffect::acquire(talent);
+    acquisition->actor_id = PLAYER;
+    h.run({acquisition});
+  }
+  void tell(Id kind, Dict data) {
+    h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
+  }
+  void bought(double spent, Kind kind = Kind::EQUIPMENT, Id actor = PLAYER) {
+    tell(GameFact::ITEM_PURCHASED, Dict{{"actor_id", actor}, {"item_kind", kind_of(kind)}, {"spent", spent}});
+  }
+  void sold(double base_price, double received, Id actor = PLAYER) {
+    tell(GameFact::ITEM_SOLD,
+         Dict{{"actor_id", actor}, {"base_price", base_price}, {"quantity", 1.0}, {"received", received}});
+  }
+  void paid(const char* reason, double gold) {
+    tell(GameFact::COST_PAID, Dict{{"actor_id", PLAYER}, {"reason", Id(reason)}, {"paid", Dict{{"gold", gold}}}});
+  }
+  InstanceRef held(Id talent) { return h.engine().state.find_owned(PLAYER, talent); }
+  double rest(Id talent, const char* key) {
+    const InstanceRef instance = held(talent);
+    const Value* value = instance ? instance->progress.find(Id(key)) : nullptr;
+    return value && value->is_number() ? value->as_real() : 0.0;
+  }
+  double stat(const char* name) { return h.stat(PLAYER, Id(name)); }
+  double experience() {
+    double total = 0;
+    for (const FactRef& gain : h.facts(GameFact::EXPERIENCE_GAINED)) total += gain->data.at("amount").as_real();
+    return total;
+  }
+  ContentHarness h;
+};
+
+TEST(TradeMerchants, TradesRestoreHpAndManaOnlyWhenTheirConditionsHold) {
+  struct Case {
+    const char* name;
+    const char* talent;
+    void (*trade)(Trader&);
+    double hp, mp;  // recovered, from 0
+  };
+  const Case cases[] = {
+      {"T126: a paid purchase", "T126", [](Trader& t) { t.bought(10); }, 0, 7},
+      {"T126: a free purchase gives nothing", "T126", [](Trader& t) { t.bought(0); }, 0, 0},
+      {"T126: a sale for gold", "T126", [](Trader& t) { t.sold(40, 1); }, 0, 7},
+      {"T126: a sale for nothing gives nothing", "T126", [](Trader& t) { t.sold(40, 0); }, 0, 0},
+      {"T127: gold paid for a purchase", "T127", [](Trader& t) { t.paid("purchase", 1); }, 35, 12},
+      {"T127: gold paid for a refresh", "T127", [](Trader& t) { t.paid("merchant_refresh", 5); }, 35, 12},
+      {"T127: a free refresh gives nothing", "T127", [](Trader& t) { t.paid("merchant_refresh", 0); }, 0, 0},
+      {"T127: gold paid at an event gives nothing", "T127", [](Trader& t) { t.paid("event", 50); }, 0, 0},
+      {"T127: every sale, even for nothing", "T127", [](Trader& t) { t.sold(40, 0); }, 35, 12},
+      {"T320: a free consumable", "T320", [](Trader& t) { t.bought(0, Kind::CONSUMABLE); }, 0, 7},
+      {"T320: equipment gives nothing", "T320", [](Trader& t) { t.bought(50, Kind::EQUIPMENT); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({Id(c.talent)});
+    trader.h.engine().state.player().hp = 0;
+    trader.h.engine().state.player().mp = 0;
+    c.trade(trader);
+    EXPECT_NEAR(trader.h.engine().state.player().hp, c.hp, 1e-9);
+    EXPECT_NEAR(trader.h.engine().state.player().mp, c.mp, 1e-9);
+  }
+}
+
+TEST(TradeMerchants, GoldSpentGrowsItsOwnerPerHundred) {
+  struct Case {
+    const char* name;
+    const char* talent;
+    const content::TalentRow* helper;  // none: C = 1
+    std::vector<double> spent;
+    Id buyer;
+    const char* stat;
+    double grown, rest;
+  };
+  const Case cases[] = {
+      {"T234 at C = 2: 250 crosses twice", "T234", &TRADE_1, {250}, PLAYER, "hp_max", 80, 50},
+      {"T234: the 50 kept crosses once more", "T234", &TRADE_1, {250, 50}, PLAYER, "hp_max", 120, 0},
+      {"T234: mana maximum alike", "T234", &TRADE_1, {250}, PLAYER, "mp_max", 30, 50},
+      {"T234: its discount by the count", "T234", &TRADE_1, {250}, PLAYER, "purchase_discount", 0.012, 50},
+      {"T234: a free purchase moves nothing", "T234", nullptr, {0}, PLAYER, "hp_max", 0, 0},
+      {"T319: a hair below 100", "T319", nullptr, {99.99}, PLAYER, "hp_max", 0, 99.99},
+      {"T319 at C = 6: exactly 100", "T319", &TRADE_5, {100}, PLAYER, "hp_max", 60, 0},
+      {"T319: another's purchase counts too", "T319", nullptr, {100}, ENEMY, "hp_max", 10, 0},
+      {"T329: its own purchase", "T329", nullptr, {100}, PLAYER, "strength", 25, 0},
+      {"T329: another's purchase is not counted", "T329", nullptr, {100}, ENEMY, "strength", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({});
+    if (c.helper) trader.take(helper(*c.helper));
+    const double before = trader.stat(c.stat);
+    trader.take(Id(c.talent));
+    const double standing = trader.stat(c.stat) - before;  // the talent's own terms
+    for (double spent : c.spent) {
+      EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
+      trader.bought(spent, Kind::EQUIPMENT, c.buyer);
+    }
+    EXPECT_NEAR(trader.stat(c.stat) - before - standing, c.grown, 1e-9);
+    EXPECT_NEAR(trader.rest(Id(c.talent), "spent"), c.rest, 1e-9);
+    EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
+  }
+}
+
+TEST(TradeMerchants, SalesGiveExperienceAndGoldByTheBasePrice) {
+  struct Case {
+    const char* name;
+    const char* talent;
+    const content::TalentRow* helper;
+    Id seller;
+    double experience, gold;
+  };
+  const Case cases[] = {
+      {"T321 at C(artifact) = 1: 7% of the base price", "T321", nullptr, PLAYER, 2.8, 0},
+      // 240 before T329's own gold income of +99%
+      {"T329 at C = 6: 40 x 0.5 and 40 x 6", "T329", &TRADE_5, PLAYER, 20, 240 * 1.99},
+      {"T329: another's sale gives nothing", "T329", &TRADE_5, ENEMY, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({});
+    if (c.helper) trader.take(helper(*c.helper));
+    trader.take(Id(c.talent));
+    trader.h.engine().state.player().gold = 0;
+    trader.sold(40, 1, c.seller);
+    EXPECT_NEAR(trader.experience(), c.experience, 1e-9);
+    EXPECT_NEAR(trader.h.engine().state.player().gold, c.gold, 1e-6);
+    if (c.gold > 0) {
+      const std::vector<FactRef> gains = trader.h.facts(GameFact::GOLD_GAINED);
+      ASSERT_FALSE(gains.empty());
+      EXPECT_EQ(gains.back()->data.at("reason").as_id(), Id("sale_bonus"));
+    }
+  }
+}
+
+// Summons come to a queued merchant, or to a notice where none can come.
+size_t summons(Trader& trader) {
+  return trader.h.engine().state.merchant_requests.size() + trader.h.facts(GameFact::NOTICE).size();
+}
+
+TEST(TradeMerchants, T233SummonsEveryFourthPurchaseAndFreesTheNextSpellEachTime) {
+  Trader trader({Id("T233")});
+  for (int purchase = 1; purchase <= 8; ++purchase) {
+    SCOPED_TRACE(purchase);
+    EXPECT_TRUE(checkpoint_round_trips(trader.h.engine()));
+    const size_t before = trader.h.engine().state.merchant_requests.size();
+    trader.bought(purchase == 1 ? 0 : 30);  // a free purchase counts too
+    EXPECT_EQ(summons(trader) - before, purchase % 4 == 0 ? 1u : 0u);
+    EXPECT_DOUBLE_EQ(trader.rest(Id("T233"), "purchases"), purchase % 4);
+    // refreshed, never stacked
+    EXPECT_EQ(trader.h.statuses(PLAYER, Id("status.talent.paid_magic_free")).size(), 1u);
+  }
+}
+
+TEST(TradeMerchants, StandingTermsFollowTheOwnedQualitiesAndDiscounts) {
+  struct Case {
+    const char* name;
+    const char* talent;
+    std::vector<const content::TalentRow*> helpers;
+    const char* stat;
+    double value;
+  };
+  const Case cases[] = {
+      // T127 itself (SR) counts for neither; experience is what a gain of 100 becomes
+      {"T127: three SSR talents", "T127", {&SSR_1, &SSR_2, &SSR_3, &UR_1}, "experience", 160},
+      {"T127: one UR talent", "T127", {&SSR_1, &SSR_2, &SSR_3, &UR_1}, "merchant_extra_offers", 1},
+      {"T127: none owned", "T127", {}, "experience", 100},
+      {"T325: twice the general discount only", "T325", {&DISCOUNTS}, "equipment_amplification", 0.3},
+      {"T128: one more refresh", "T128", {}, "merchant_refresh_limit", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trader trader({});
+    for (const content::TalentRow* row : c.helpers) trader.take(helper(*row));
+    const double before = trader.stat(c.stat);
+    trader.take(Id(c.talent));
+    if (std::string(c.stat) != "experience") {
+      EXPECT_NEAR(trader.stat(c.stat), before + c.value, 1e-9);
+      continue;
+    }
+    EffectRef gain = RuleEffect::experience(100);
+    gain->actor_id = PLAYER;
+    trader.h.run({gain});
+    EXPECT_NEAR(trader.experience(), c.value, 1e-9);
+  }
+}
+
+TEST(TradeMerchants, T327GrowsIntelligenceByTheEquipmentDiscount) {
+  // A general 0.15 and 0.23 for equipment, with T327's own 0.22: 60 points at
+  // C(knowledge) = 2 give 60 x 0.12.
+  Trader trader({helper(DISCOUNTS), helper(KNOWLEDGE_1)});
+  const double before = trader.stat("intelligence_growth");
+  trader.take(Id("T327"));
+  EXPECT_NEAR(trader.stat("intelligence_growth") - before, 7.2, 1e-9);
+}
+
+TEST(TradeMerchants, LinesComeFromTheNumbers) {
+  Trader trader({});
+  const ContentRegistry& registry = trader.h.engine().registry;
+  for (const char* id : {"T126", "T127", "T128", "T233", "T234", "T319", "T320", "T321", "T325", "T327", "T328",
+                         "T329"}) {
+    SCOPED_TRACE(id);
+    const ContentDefinition* talent = registry.find(Id(id));
+    ASSERT_NE(talent, nullptr);
+    EXPECT_EQ(talent->tags.front(), Id("trade"));
+    for (const std::string& line : talent->description_text) EXPECT_EQ(line.find('{'), std::string::npos) << line;
+  }
+  EXPECT_EQ(registry.find(Id("T327"))->description_text[1], "2. 购买装备的折扣每有1%，智力成长+0.1+0.01×求知天赋数。");
+}
+
+}  // namespace
+}  // namespace wf
