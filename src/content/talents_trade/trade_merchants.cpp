@@ -13,6 +13,7 @@
 #include "model/records/build_snapshot.h"
 #include "model/records/rule_adjustment.h"
 #include "model/values/attribute_conversion.h"
+#include "model/values/game_clock.h"
 #include "model/values/numeric.h"
 
 namespace wf::content::talents_trade {
@@ -26,6 +27,8 @@ using Kind = ContentDefinition::Kind;
 constexpr Threshold SPENT{"spent"};
 constexpr Threshold PURCHASES{"purchases"};
 constexpr StatusId PAID_MAGIC_FREE = "status.talent.paid_magic_free";
+constexpr Name MERCHANT_STAGE = "merchant_stage";  // T260: the stage it last summoned in
+constexpr Name FIRST_TAKEN = "T260.initial";
 
 constexpr ScopeEntry EQUIPMENT = scope::equals("item_kind", static_cast<int64_t>(Kind::EQUIPMENT));
 constexpr ScopeEntry CONSUMABLES = scope::equals("item_kind", static_cast<int64_t>(Kind::CONSUMABLE));
@@ -68,6 +71,18 @@ int64_t owned_of(const ModifierContext& c, Quality quality) {
 bool asks(const AdjustmentContext& c, Name key, Name wanted) {
   const Value* value = c.query().find(key.id());
   return value && value->is_string() && value->as_id() == wanted.id();
+}
+
+// T260's merchant of the stage, once per stage: a summon that finds no
+// merchant to offer still spends the stage.
+EffectList stage_merchant(const RuleContext& c) {
+  const int64_t stage = c.ticks(GameClock::Unit::STAGE);
+  if (progress_count(c, MERCHANT_STAGE, -1) == stage) return {};
+  return {RuleEffect::summon_random_merchant(), RuleEffect::progress(c.source_uid, MERCHANT_STAGE.id(), stage)};
+}
+
+bool on_journey(const RuleContext& c) {
+  return !c.battle_active && !id_in(c.journey.get(), "region_id").empty();
 }
 
 // T127's gated terms, in the row's order.
@@ -226,6 +241,31 @@ constexpr TalentRow ROWS[] = {
 // A recipe's product: no draw offers a talent above SSR, and the catalog
 // takes one only beside the recipe that makes it.
 constexpr TalentRow AWAITING_RECIPE[] = {
+    // T260: cheaper equipment, much more experience, primary growth; merchants
+    // restock and keep the star cup; a merchant each stage, and gold at every
+    // great fortune
+    {.id = "T260",
+     .quality = Quality::UR,
+     .tags = {tag::TRADE, tag::LUCK},
+     .icon = "star",
+     .terms = {flat(stat::PURCHASE_DISCOUNT, 0.45).when(EQUIPMENT), increase(stat::EXPERIENCE, 1.5, pool::ATTRIBUTE),
+               flat(stat::MERCHANT_AUTO_RESTOCK, 1), flat(stat::STRENGTH_GROWTH, 6).shown_as("primary_growth"),
+               flat(stat::AGILITY_GROWTH, 6).shown_as("primary_growth"),
+               flat(stat::INTELLIGENCE_GROWTH, 6).shown_as("primary_growth")},
+     .n = {.a = num(9000), .b = num(5)},
+     .facts = {fact::OUTSIDE_ENTERED, fact::FORTUNE_ROLLED},
+     .offers = {"item.special.star_cup"},
+     .acquired = [](const TalentRow& row, const RuleContext& c) -> EffectList {
+       EffectList effects{RuleEffect::once(FIRST_TAKEN.id(), {RuleEffect::draw_chances(static_cast<int64_t>(row.n.b(c)))})};
+       if (on_journey(c))
+         for (EffectRef& summon : stage_merchant(c)) effects.push_back(std::move(summon));
+       return effects;
+     },
+     .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
+       if (f.kind == GameFact::OUTSIDE_ENTERED) return stage_merchant(c);
+       if (id_in(f.data, "outcome") != Id("great_success")) return {};
+       return {RuleEffect::gold(row.n.a(c))};
+     }},
     // T329: a large discount, gold income, HP, primary growth; the primary
     // attributes for every so much gold spent, experience and gold at every sale
     {.id = "T329",

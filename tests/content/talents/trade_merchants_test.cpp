@@ -3,6 +3,7 @@
 // into other stats, each at its owner's counts and thresholds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,8 +13,15 @@
 #include "content/talents_trade/talents_trade.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/item_definition.h"
+#include "model/definitions/merchant_definition.h"
+#include "model/definitions/region_definition.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
+#include "platform/err.h"
+#include "run/item_use_controller.h"
+#include "run/merchant_controller.h"
+#include "run/merchant_instance.h"
 #include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
@@ -48,17 +56,26 @@ Id helper(const content::TalentRow& row) {
   return Id(row.id.text);
 }
 
+const Id EMPTY_REGION("region.test_empty");
+const Id SHOP_MERCHANT("test.merchant.shop");
+
 double kind_of(Kind kind) {
   return static_cast<double>(kind);
 }
 
 // A player holding talents outside battle, to whom trades are told one by one.
 struct Trader {
-  explicit Trader(std::vector<Id> talents) {
+  // In battle: a battle against the harness's enemy has begun.
+  explicit Trader(std::vector<Id> talents, bool in_battle = false) {
     for (const content::TalentRow& row : HELPERS)
       h.fixture().content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
-    fixtures::add_awaiting_recipe(h, content::talents_trade::add_merchants_awaiting_recipe);  // T329
-    h.start();
+    h.fixture().content.define<RegionDefinition>(EMPTY_REGION);  // no merchant events
+    h.fixture().content.define<MerchantDefinition>(SHOP_MERCHANT).refresh_cost = 30;
+    fixtures::add_awaiting_recipe(h, content::talents_trade::add_merchants_awaiting_recipe);  // T260, T329
+    if (in_battle)
+      h.battle();
+    else
+      h.start();
     for (Id talent : talents) take(talent);
   }
   void take(Id talent) {
@@ -214,6 +231,127 @@ TEST(TradeMerchants, T233SummonsEveryFourthPurchaseAndFreesTheNextSpellEachTime)
   }
 }
 
+// T260 summons the stage's merchant at most once, at an acquisition on the
+// journey or the first battle end or region entry; a region with no merchant
+// to offer turns the summon into a notice and the run goes on.
+TEST(TradeMerchants, T260SummonsOncePerStageAndGrantsItsChancesOnce) {
+  Trader trader({});
+  GameEngine& engine = trader.h.engine();
+  engine.state.journey.region_id = EMPTY_REGION;
+  const auto taken = [&] {
+    const size_t before = engine.state.merchant_requests.size();
+    const auto chances = [&] { return engine.state.draw.chances + engine.state.draw.round_spent; };
+    const int64_t held = chances();
+    trader.take(Id("T260"));
+    return std::pair<size_t, int64_t>{summons(trader) - before, chances() - held};
+  };
+  EXPECT_EQ(taken(), (std::pair<size_t, int64_t>{1, 5}));
+  EXPECT_NE(trader.held(Id("T260"))->progress.find(Id("merchant_stage")), nullptr);
+  EXPECT_TRUE(checkpoint_round_trips(engine));
+  const size_t before = engine.state.merchant_requests.size();
+  trader.tell(GameFact::OUTSIDE_ENTERED, Dict{});
+  EXPECT_EQ(summons(trader) - before, 0u);  // the stage's merchant came already
+
+  // Gained again, a new instance summons anew, but grants no more chances.
+  trader.h.run({RuleEffect::remove(trader.held(Id("T260"))->uid)});
+  EXPECT_EQ(taken(), (std::pair<size_t, int64_t>{1, 0}));
+
+  // Off the journey nothing comes at once.
+  trader.h.run({RuleEffect::remove(trader.held(Id("T260"))->uid)});
+  engine.state.journey.region_id = Id();
+  EXPECT_EQ(taken(), (std::pair<size_t, int64_t>{0, 0}));
+  engine.state.journey.region_id = EMPTY_REGION;
+  trader.tell(GameFact::OUTSIDE_ENTERED, Dict{});
+  EXPECT_EQ(summons(trader), 1u);
+}
+
+TEST(TradeMerchants, T260TakenInBattleSummonsAtItsEnd) {
+  Trader trader({}, true);
+  GameEngine& engine = trader.h.engine();
+  engine.state.journey.region_id = EMPTY_REGION;
+  trader.take(Id("T260"));
+  EXPECT_EQ(trader.held(Id("T260"))->progress.find(Id("merchant_stage")), nullptr);
+  EXPECT_EQ(summons(trader), 0u);
+  trader.h.win();
+  EXPECT_NE(trader.held(Id("T260"))->progress.find(Id("merchant_stage")), nullptr);
+  EXPECT_EQ(engine.error_message, "");
+  const size_t before = engine.state.merchant_requests.size();
+  trader.tell(GameFact::OUTSIDE_ENTERED, Dict{});  // a later battle end in the same stage
+  EXPECT_EQ(summons(trader) - before, 0u);
+}
+
+TEST(TradeMerchants, T260GainsGoldAtEveryGreatFortune) {
+  for (const char* outcome : {"great_success", "success", "great_failure"}) {
+    SCOPED_TRACE(outcome);
+    Trader trader({Id("T260")});
+    trader.h.engine().state.player().gold = 0;
+    trader.tell(GameFact::FORTUNE_ROLLED, Dict{{"outcome", Id(outcome)}});
+    EXPECT_DOUBLE_EQ(trader.h.engine().state.player().gold, std::string(outcome) == "great_success" ? 9000 : 0);
+  }
+}
+
+// T328 adds its share of the shop price to an HP consumable's base before
+// the healing increases multiply it; the mana of a consumable gets nothing.
+TEST(TradeMerchants, T328HealsMoreByTheConsumablesShopPrice) {
+  struct Case {
+    const char* name;
+    const char* item;
+    bool hp;
+  };
+  const Case cases[] = {{"an HP potion", "P001", true}, {"a mana potion", "P006", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto healed = [&](std::vector<Id> talents) {
+      Trader trader(std::move(talents));
+      ActorState& player = trader.h.engine().state.actor(PLAYER);
+      player.hp = 1;
+      player.mp = 0;
+      InstanceRef item = trader.h.fixture().own(Id(c.item));
+      trader.h.engine().state.item_order.push_back(item->uid);
+      trader.h.engine().rebuild();
+      EXPECT_EQ(ItemUseController::use(trader.h.engine(), item->uid, {}), Err::OK);
+      trader.h.fixture().run();
+      const auto* definition = dynamic_cast<const ItemDefinition*>(trader.h.engine().registry.find(Id(c.item)));
+      return std::pair<double, double>{c.hp ? player.hp - 1 : player.mp, definition->shop_price.value_or(0)};
+    };
+    const auto [plain, price] = healed({});
+    ASSERT_GT(price, 0);
+    const double base = plain;  // no healing terms in the plain harness
+    EXPECT_NEAR(healed({Id("T328")}).first, c.hp ? (base + price * 0.13) * 1.25 : base, 1e-6);
+  }
+}
+
+// T128 at a merchant: its first refresh is free, the next at the full cost,
+// and one refresh more is allowed, but not past the allowance.
+TEST(TradeMerchants, T128FreesTheFirstRefreshAndAllowsOneMore) {
+  const auto at_merchant = [](std::vector<Id> talents, int64_t refreshes, int64_t allowance_used) {
+    Trader trader(std::move(talents));
+    MerchantInstance merchant;
+    merchant.uid = "shop:start";
+    merchant.event_uid = "shop";
+    merchant.event_node = Id("start");
+    merchant.definition_id = SHOP_MERCHANT;
+    merchant.refreshes = refreshes;
+    merchant.refresh_allowance_used = allowance_used;
+    trader.h.engine().state.merchants.push_back(merchant);
+    GameEngine& engine = trader.h.engine();
+    const MerchantInstance& shelf = engine.state.merchants.back();
+    return std::pair<int64_t, int64_t>{MerchantController::refresh_price(engine, shelf),
+                                       MerchantController::refresh_remaining(engine, shelf)};
+  };
+  for (int64_t refreshes : {0, 1}) {
+    SCOPED_TRACE(refreshes);
+    const auto [price, remaining] = at_merchant({}, refreshes, refreshes);
+    const auto [cut, more] = at_merchant({Id("T128")}, refreshes, refreshes);
+    EXPECT_EQ(price, 30);
+    EXPECT_EQ(cut, refreshes == 0 ? 0 : price);
+    EXPECT_EQ(remaining, 0);  // the plain harness allows none
+    EXPECT_EQ(more, 1 - refreshes);
+  }
+  // Its allowance used up with no refresh made: the first would be free, but none is left.
+  EXPECT_EQ(at_merchant({Id("T128")}, 0, 1), (std::pair<int64_t, int64_t>{0, 0}));
+}
+
 TEST(TradeMerchants, StandingTermsFollowTheOwnedQualitiesAndDiscounts) {
   struct Case {
     const char* name;
@@ -260,7 +398,7 @@ TEST(TradeMerchants, LinesComeFromTheNumbers) {
   Trader trader({});
   const ContentRegistry& registry = trader.h.engine().registry;
   for (const char* id : {"T126", "T127", "T128", "T233", "T234", "T319", "T320", "T321", "T325", "T327", "T328",
-                         "T329"}) {
+                         "T260", "T329"}) {
     SCOPED_TRACE(id);
     const ContentDefinition* talent = registry.find(Id(id));
     ASSERT_NE(talent, nullptr);
