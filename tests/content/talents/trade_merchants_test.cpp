@@ -13,15 +13,18 @@
 #include "content/talents_trade/talents_trade.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/event_definition.h"
 #include "model/definitions/item_definition.h"
 #include "model/definitions/merchant_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "platform/err.h"
+#include "run/event_instance.h"
 #include "run/item_use_controller.h"
 #include "run/merchant_controller.h"
 #include "run/merchant_instance.h"
+#include "run/merchant_stock.h"
 #include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
@@ -58,6 +61,7 @@ Id helper(const content::TalentRow& row) {
 
 const Id EMPTY_REGION("region.test_empty");
 const Id SHOP_MERCHANT("test.merchant.shop");
+const Id SHOP_EVENT("test.event.shop");
 
 double kind_of(Kind kind) {
   return static_cast<double>(kind);
@@ -71,12 +75,30 @@ struct Trader {
       h.fixture().content.add(DefinitionTable::make_row<content::RowTalent>(row, nullptr));
     h.fixture().content.define<RegionDefinition>(EMPTY_REGION);  // no merchant events
     h.fixture().content.define<MerchantDefinition>(SHOP_MERCHANT).refresh_cost = 30;
+    h.fixture().content.define<EventDefinition>(SHOP_EVENT).nodes[Id("start")] = EventNode::make("集市。");
     fixtures::add_awaiting_recipe(h, content::talents_trade::add_merchants_awaiting_recipe);  // T260, T329
     if (in_battle)
       h.battle();
     else
       h.start();
     for (Id talent : talents) take(talent);
+  }
+  // A merchant standing at its event, as a shop event leaves it.
+  MerchantInstance& shop(int64_t refreshes = 0, int64_t allowance_used = 0) {
+    auto event = std::make_shared<EventInstance>();
+    event->uid = "shop";
+    event->definition_id = SHOP_EVENT;
+    event->node = Id("start");
+    h.engine().state.events.instances.push_back(std::move(event));
+    MerchantInstance merchant;
+    merchant.uid = "shop:start";
+    merchant.event_uid = "shop";
+    merchant.event_node = Id("start");
+    merchant.definition_id = SHOP_MERCHANT;
+    merchant.refreshes = refreshes;
+    merchant.refresh_allowance_used = allowance_used;
+    h.engine().state.merchants.push_back(merchant);
+    return h.engine().state.merchants.back();
   }
   void take(Id talent) {
     EffectRef acquisition = RuleEffect::acquire(talent);
@@ -280,6 +302,29 @@ TEST(TradeMerchants, T260TakenInBattleSummonsAtItsEnd) {
   EXPECT_EQ(summons(trader) - before, 0u);
 }
 
+// Every merchant keeps one star cup while T260 is held, and drops it once T260 is gone.
+TEST(TradeMerchants, T260StocksTheStarCupAtEveryMerchantWhileHeld) {
+  Trader trader({Id("T260")});
+  GameEngine& engine = trader.h.engine();
+  trader.shop();
+  const auto cups = [&] {
+    size_t count = 0;
+    for (const MerchantStock& entry : engine.state.merchants.back().stock)
+      if (entry.item_id == Id("item.special.star_cup")) {
+        EXPECT_DOUBLE_EQ(entry.base_price, 100000);
+        ++count;
+      }
+    return count;
+  };
+  MerchantController::sync_source_offers(engine, engine.state.merchants.back());
+  EXPECT_EQ(cups(), 1u);
+  MerchantController::sync_source_offers(engine, engine.state.merchants.back());
+  EXPECT_EQ(cups(), 1u);
+  trader.h.run({RuleEffect::remove(trader.held(Id("T260"))->uid)});
+  MerchantController::sync_source_offers(engine, engine.state.merchants.back());
+  EXPECT_EQ(cups(), 0u);
+}
+
 TEST(TradeMerchants, T260GainsGoldAtEveryGreatFortune) {
   for (const char* outcome : {"great_success", "success", "great_failure"}) {
     SCOPED_TRACE(outcome);
@@ -326,16 +371,8 @@ TEST(TradeMerchants, T328HealsMoreByTheConsumablesShopPrice) {
 TEST(TradeMerchants, T128FreesTheFirstRefreshAndAllowsOneMore) {
   const auto at_merchant = [](std::vector<Id> talents, int64_t refreshes, int64_t allowance_used) {
     Trader trader(std::move(talents));
-    MerchantInstance merchant;
-    merchant.uid = "shop:start";
-    merchant.event_uid = "shop";
-    merchant.event_node = Id("start");
-    merchant.definition_id = SHOP_MERCHANT;
-    merchant.refreshes = refreshes;
-    merchant.refresh_allowance_used = allowance_used;
-    trader.h.engine().state.merchants.push_back(merchant);
     GameEngine& engine = trader.h.engine();
-    const MerchantInstance& shelf = engine.state.merchants.back();
+    const MerchantInstance& shelf = trader.shop(refreshes, allowance_used);
     return std::pair<int64_t, int64_t>{MerchantController::refresh_price(engine, shelf),
                                        MerchantController::refresh_remaining(engine, shelf)};
   };
