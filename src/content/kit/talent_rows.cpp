@@ -30,6 +30,7 @@ RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts) : row_(row
   for (ActionId action : row_.grants) granted_actions.push_back(action.id());
   for (const CycleRow& cycle : row_.cycles) journey_cycles.emplace_back(cycle.key.id(), cycle.steps);
   for (EventId entry : row_.entries) journey_entries.push_back(entry.id());
+  for (ItemId offer : row_.offers) typed_references.push_back(Ref(offer).typed());
   binding().numbers(row_.n);
   for (const TermRow& term : row_.terms) binding().term(term);
   for (const TermRow& term : row_.grows) binding().term(term);
@@ -55,6 +56,12 @@ EffectList RowTalent::react(const GameFact& fact, const RuleContext& context) co
 
 EffectList RowTalent::on_journey_cycle(Id key, int64_t count, const RuleContext& context) const {
   return row_.journey_cycle ? row_.journey_cycle(row_, key, count, context) : EffectList();
+}
+
+std::vector<Id> RowTalent::merchant_offers(const ContentContext&) const {
+  std::vector<Id> items;
+  for (ItemId offer : row_.offers) items.push_back(offer.id());
+  return items;
 }
 
 EffectList RowTalent::perform_search(const RuleContext& context) const {

@@ -91,6 +91,8 @@ struct TalentRow {
   List<CycleRow, 1> cycles{};
   // The journey entries offered on every step while the talent is held.
   List<EventId, 1> entries{};
+  // The items every merchant stocks while the talent is held (referenced).
+  List<ItemId, 1> offers{};
   // The progress key of a shield the talent keeps for its owner: it absorbs
   // damage aimed at the owner while above 0 (list the DAMAGE phase).
   Name shield{};
@@ -125,6 +127,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   RuleAdjustments shield_budgets(const ContentContext& context) const override;
   std::vector<EquipmentScale> equipment_scales(const ModifierContext& context) const override;
   std::vector<TagContribution> tag_contributions(const ContentContext& context) const override;
+  std::vector<Id> merchant_offers(const ContentContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;
   // The lines with the shown counters read from the instance's own progress.
   std::vector<std::string> describe_instance(const ContentInstance* instance) const override;

@@ -21,6 +21,7 @@ void register_talents(DefinitionTable& table) {
   talents_luck::add_standing(table);
   talents_luck::add_fortune(table);
   talents_trade::add_income(table);
+  talents_trade::add_merchants(table);
 }
 
 }  // namespace wf::content

@@ -11,6 +11,7 @@
 #include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_trade/talents_trade.h"
+#include "content/talents_trade/trade_family.h"
 #include "model/records/cost_plan.h"
 #include "model/records/payment_record.h"
 #include "model/values/attribute_conversion.h"
@@ -40,20 +41,9 @@ constexpr Name INTEREST = "interest";
 
 constexpr ScopeEntry WEAPONS = scope::equals("item_category", static_cast<int64_t>(ItemCategory::WEAPON));
 
-Id id_in(const Dict& data, Name key) {
-  const Value* value = data.find(key.id());
-  return value && value->is_string() ? value->as_id() : Id();
-}
-
 bool holds(const Dict& data, Name key, bool wanted) {
   const Value* value = data.find(key.id());
   return value && value->is_bool() && value->as_bool() == wanted;
-}
-
-// The gold a "cost_paid" took, whoever paid it.
-double paid_gold(const GameFact& fact) {
-  const Value* paid = fact.data.find(Id("paid"));
-  return paid && paid->is_dict() ? real_in(paid->as_dict(), GOLD) : 0.0;
 }
 
 // A gain of rate times the gold the fact's delivery froze, without gold income.
@@ -63,16 +53,6 @@ EffectRef interest(double rate, const RuleContext& c) {
 
 EffectList grow_primary(double amount) {
   return AttributeGroup::grow(AttributeGroup::primary(), amount);
-}
-
-// The crossings' progress write first, then what the hook adds for them.
-EffectList after(Crossings crossings, EffectList more) {
-  for (EffectRef& effect : more) crossings.effects.push_back(std::move(effect));
-  return std::move(crossings.effects);
-}
-
-double times(const Crossings& crossings) {
-  return static_cast<double>(crossings.count);
 }
 
 // T232's gated terms, in the row's order, each with the number that holds its tier.
