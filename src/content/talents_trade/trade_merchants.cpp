@@ -5,6 +5,7 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/kit/terms.h"
 #include "content/talents_trade/talents_trade.h"
@@ -240,7 +241,7 @@ constexpr TalentRow ROWS[] = {
 
 // A recipe's product: no draw offers a talent above SSR, and the catalog
 // takes one only beside the recipe that makes it.
-constexpr TalentRow AWAITING_RECIPE[] = {
+constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T260: cheaper equipment, much more experience, primary growth; merchants
     // restock and keep the star cup; a merchant each stage, and gold at every
     // great fortune
@@ -291,15 +292,22 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      }},
 };
 
+// The recipes of the two products above, which no draw offers.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T260", .materials = {"T232", "T203"}, .product = "T260", .tag_counts = {{tag::TRADE, 8}}},
+    {.id = "recipe.T329",
+     .materials = {"T319", "T321", "T324"},
+     .product = "T329",
+     .tag_counts = {{tag::TRADE, 6}}},
+};
+
 }  // namespace
 }  // namespace merchants
 
 void add_merchants(DefinitionTable& table) {
   add_rows(table, merchants::ROWS);
-}
-
-void add_merchants_awaiting_recipe(DefinitionTable& table) {
-  add_rows(table, merchants::AWAITING_RECIPE);
+  add_rows(table, merchants::RECIPE_PRODUCTS);
+  add_rows(table, merchants::RECIPES);
 }
 
 }  // namespace wf::content::talents_trade

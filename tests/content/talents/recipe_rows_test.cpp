@@ -83,6 +83,8 @@ TEST(RecipeRows, TheMaterialsCombineAtTheRequirementAndNotOneShort) {
       {"recipe.T129", {Id("T124")}, Id("T129"), Id(), 0, {}, 10000},
       {"recipe.T203", {Id("T129")}, Id("T203"), Id(), 0, {}, 100000},
       {"recipe.T204", {Id("T203")}, Id("T204"), Id(), 0, {}, 500000},
+      {"recipe.T260", {Id("T232"), Id("T203")}, Id("T260"), Id("trade"), 6},
+      {"recipe.T329", {Id("T319"), Id("T321"), Id("T324")}, Id("T329"), Id("trade"), 3},
   };
   for (const Case& c : cases) {
     for (bool enough : {false, true}) {

@@ -25,7 +25,6 @@
 #include "run/merchant_controller.h"
 #include "run/merchant_instance.h"
 #include "run/merchant_stock.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -76,7 +75,6 @@ struct Trader {
     h.fixture().content.define<RegionDefinition>(EMPTY_REGION);  // no merchant events
     h.fixture().content.define<MerchantDefinition>(SHOP_MERCHANT).refresh_cost = 30;
     h.fixture().content.define<EventDefinition>(SHOP_EVENT).nodes[Id("start")] = EventNode::make("集市。");
-    fixtures::add_awaiting_recipe(h, content::talents_trade::add_merchants_awaiting_recipe);  // T260, T329
     if (in_battle)
       h.battle();
     else
