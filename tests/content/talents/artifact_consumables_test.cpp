@@ -180,11 +180,7 @@ struct Medic {
     for (Id talent : talents) acquire(talent);
     set(100, 0);
   }
-  void acquire(Id talent, Id owner = PLAYER) {
-    EffectRef acquisition = RuleEffect::acquire(talent);
-    acquisition->actor_id = owner;
-    h.run({acquisition});
-  }
+  void acquire(Id talent, Id owner = PLAYER) { h.acquire(talent, owner); }
   void set(double hp, double mp) {
     ActorState& player = h.engine().state.actor(PLAYER);
     player.hp = hp;
@@ -216,9 +212,7 @@ struct Medic {
     }
     FAIL() << "no seed gives those draws";
   }
-  void tell(Id kind, Dict data) {
-    h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
-  }
+  void tell(Id kind, Dict data) { h.tell(kind, std::move(data)); }
   int64_t quantity(const std::string& uid) { return h.engine().state.find_instance(uid)->quantity; }
   size_t told(const char* kind) { return h.facts(Id(kind)).size(); }
   double stat(const char* id) { return h.stat(PLAYER, Id(id)); }

@@ -36,14 +36,8 @@ struct Scholar {
     h.start();
     for (Id talent : talents) take(talent);
   }
-  void take(Id talent) {
-    EffectRef acquisition = RuleEffect::acquire(talent);
-    acquisition->actor_id = PLAYER;
-    h.run({acquisition});
-  }
-  void tell(Id kind, Dict data) {
-    h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
-  }
+  void take(Id talent) { h.acquire(talent); }
+  void tell(Id kind, Dict data) { h.tell(kind, std::move(data)); }
   // A level-up as the rules tell it, without the growth and the draw that a real one brings.
   void level_up(int times = 1, Id actor = PLAYER) {
     for (int i = 0; i < times; ++i) tell(GameFact::LEVELED, Dict{{"actor_id", actor}, {"level", 2}});

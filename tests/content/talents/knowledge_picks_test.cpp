@@ -51,11 +51,7 @@ struct Reader {
     }
   }
   GameEngine& start() { return h.start(); }
-  void acquire(Id talent) {
-    EffectRef acquire = RuleEffect::acquire(talent);
-    acquire->actor_id = PLAYER;
-    h.run({acquire});
-  }
+  void acquire(Id talent) { h.acquire(talent); }
   void remove(Id talent) { h.run({RuleEffect::remove(held(talent)->uid)}); }
   InstanceRef held(Id talent) { return h.engine().state.find_owned(PLAYER, talent); }
   // The talent offered alone and taken, as a player does. With draw chances

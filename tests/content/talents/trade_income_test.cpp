@@ -59,14 +59,8 @@ struct Trader {
     h.engine().state.player().gold = gold;
     for (Id talent : talents) take(talent);
   }
-  void take(Id talent) {
-    EffectRef acquisition = RuleEffect::acquire(talent);
-    acquisition->actor_id = PLAYER;
-    h.run({acquisition});
-  }
-  void tell(Id kind, Dict data) {
-    h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
-  }
+  void take(Id talent) { h.acquire(talent); }
+  void tell(Id kind, Dict data) { h.tell(kind, std::move(data)); }
   void paid(const char* reason, double gold, Id actor = PLAYER, Dict more = {}) {
     more.set("actor_id", actor);
     more.set("reason", Id(reason));

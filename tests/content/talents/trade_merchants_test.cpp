@@ -98,14 +98,8 @@ struct Trader {
     h.engine().state.merchants.push_back(merchant);
     return h.engine().state.merchants.back();
   }
-  void take(Id talent) {
-    EffectRef acquisition = RuleEffect::acquire(talent);
-    acquisition->actor_id = PLAYER;
-    h.run({acquisition});
-  }
-  void tell(Id kind, Dict data) {
-    h.run({RuleEffect::publish(std::make_shared<GameFact>(kind, std::move(data)))});
-  }
+  void take(Id talent) { h.acquire(talent); }
+  void tell(Id kind, Dict data) { h.tell(kind, std::move(data)); }
   void bought(double spent, Kind kind = Kind::EQUIPMENT, Id actor = PLAYER) {
     tell(GameFact::ITEM_PURCHASED, Dict{{"actor_id", actor}, {"item_kind", kind_of(kind)}, {"spent", spent}});
   }

@@ -42,11 +42,7 @@ struct Road {
     fixtures::hold(h, EXTRA_TAGS);
     for (Id talent : talents) acquire(talent);
   }
-  void acquire(Id talent) {
-    EffectRef acquisition = RuleEffect::acquire(talent);
-    acquisition->actor_id = PLAYER;
-    h.run({acquisition});
-  }
+  void acquire(Id talent) { h.acquire(talent); }
   std::string uid(Id talent) {
     const InstanceRef held = h.engine().state.find_owned(PLAYER, talent);
     return held ? held->uid : std::string();
