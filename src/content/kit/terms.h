@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "content/kit/formula.h"
+#include "content/kit/list.h"
 #include "model/records/query.h"
 #include "model/records/value_modifier.h"
 
@@ -164,6 +165,30 @@ std::vector<ValueModifier> make_terms(const List<TermRow, N>& rows, const Formul
   std::vector<ValueModifier> out;
   out.reserve(rows.size());
   for (const TermRow& row : rows) out.push_back(row.make(inputs));
+  return out;
+}
+
+// The term once on each of the stats in turn (the three primaries, their
+// growths), all shown under one name.
+template <size_t N>
+constexpr List<TermRow, N> on_each(const Stat (&stats)[N], TermRow term, Name shown) {
+  List<TermRow, N> out;
+  for (Stat target : stats) {
+    term.target = target;
+    out.push_back(term.shown_as(shown));
+  }
+  return out;
+}
+
+// Lists of terms one after another, as one row's terms.
+template <size_t... N>
+constexpr List<TermRow, 8> term_list(const List<TermRow, N>&... parts) {
+  List<TermRow, 8> out;
+  (
+      [&] {
+        for (const TermRow& term : parts) out.push_back(term);
+      }(),
+      ...);
   return out;
 }
 

@@ -24,31 +24,10 @@ constexpr TalentId ROAD_BURDEN = "T67";
 // What holding ROAD_BURDEN adds to the knowledge count.
 constexpr int64_t ROAD_READING = 1;
 
-// The term on each growth stat in turn, shown under one name.
-constexpr List<TermRow, 3> on_each_growth(TermRow term, Name shown) {
-  List<TermRow, 3> out;
-  for (Stat growth : stat::PRIMARY_GROWTH) {
-    term.target = growth;
-    out.push_back(term.shown_as(shown));
-  }
-  return out;
-}
-
 // The increase of damage of both physical and magical attacks, shown under one name.
 constexpr List<TermRow, 2> on_physical_and_magical(double amount, Name shown) {
   const TermRow term = increase(stat::DAMAGE, amount, pool::DAMAGE_TYPE).shown_as(shown);
   return {term.when(scope::PHYSICAL), term.when(scope::MAGICAL)};
-}
-
-template <size_t... N>
-constexpr List<TermRow, 8> term_list(const List<TermRow, N>&... parts) {
-  List<TermRow, 8> out;
-  (
-      [&] {
-        for (const TermRow& term : parts) out.push_back(term);
-      }(),
-      ...);
-  return out;
 }
 
 // Draws are the player's: a talent an enemy holds gives no chances and claims
@@ -203,7 +182,7 @@ constexpr TalentRow STANDING_TERM_ROWS[] = {
      .terms = term_list(
          List<TermRow, 2>{flat(stat::PHYSICAL_PENETRATION_FLAT, 20),
                           flat(stat::MAGICAL_PENETRATION_FLAT, 20)},
-         on_each_growth(
+         on_each(stat::PRIMARY_GROWTH, 
              increase(stat::STRENGTH_GROWTH,
                       pct(20) + tag::KNOWLEDGE * 0.05 + tag::MAGIC * 0.05 + tag::ECHO * 0.05, pool::GROWTH),
              "growth"))},
@@ -212,8 +191,8 @@ constexpr TalentRow STANDING_TERM_ROWS[] = {
      .tags = {tag::KNOWLEDGE, tag::MAGIC},
      .icon = "book",
      .terms = term_list(on_physical_and_magical(-0.2, "loss"),
-                        on_each_growth(flat(stat::STRENGTH_GROWTH, 2), "growth_flat"),
-                        on_each_growth(increase(stat::STRENGTH_GROWTH, 0.3, pool::GROWTH), "growth_rate"))},
+                        on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 2), "growth_flat"),
+                        on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.3, pool::GROWTH), "growth_rate"))},
     // T119: experience, armour growth, and HP growth by the guard count once
     // knowledge holds four
     {.id = "T119",
@@ -235,7 +214,7 @@ constexpr TalentRow STANDING_TERM_ROWS[] = {
     {.id = "T121",
      .tags = {tag::KNOWLEDGE},
      .icon = "book",
-     .terms = term_list(on_each_growth(increase(stat::STRENGTH_GROWTH, 0.25, pool::GROWTH), "growth"),
+     .terms = term_list(on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.25, pool::GROWTH), "growth"),
                         List<TermRow, 1>{increase(stat::EXPERIENCE, 0.2, pool::ATTRIBUTE)}),
      .contributions = {{tag::KNOWLEDGE, ROAD_READING, ROAD_BURDEN}},
      .n = {.a = num(ROAD_READING)},
@@ -253,8 +232,8 @@ constexpr TalentRow STANDING_TERM_ROWS[] = {
      .terms = term_list(
          List<TermRow, 1>{
              increase(stat::EXPERIENCE, pct(20) + quantity::DISTINCT_TAGS * 0.02, pool::ATTRIBUTE)},
-         on_each_growth(increase(stat::STRENGTH_GROWTH, 0.2, pool::GROWTH), "growth_rate"),
-         on_each_growth(flat(stat::STRENGTH_GROWTH, quantity::DISTINCT_TAGS * 1.0), "growth_flat"))},
+         on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.2, pool::GROWTH), "growth_rate"),
+         on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, quantity::DISTINCT_TAGS * 1.0), "growth_flat"))},
 };
 
 // recipe.T259: T244 into T259, only once reserved and at the knowledge count.

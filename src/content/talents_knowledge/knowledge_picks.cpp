@@ -109,22 +109,6 @@ double tag_product(const ContentContext& c) {
   return product;
 }
 
-constexpr Stat PRIMARIES[] = {stat::STRENGTH, stat::AGILITY, stat::INTELLIGENCE};
-constexpr Stat GROWTHS[] = {stat::STRENGTH_GROWTH, stat::AGILITY_GROWTH, stat::INTELLIGENCE_GROWTH};
-
-// The shape once for each of the three stats in their order, all shown by one
-// name, after the terms listed before.
-template <size_t N>
-constexpr List<TermRow, N> each_of(const Stat (&stats)[3], TermRow shape, Name shown,
-                                   List<TermRow, N> before = {}) {
-  for (Stat target : stats) {
-    TermRow term = shape.shown_as(shown);
-    term.target = target;
-    before.push_back(term);
-  }
-  return before;
-}
-
 constexpr Formula COMMON_ROLL = pct(50);
 constexpr TalentId HEAVY_DRAW = "T196";
 
@@ -146,8 +130,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::KNOWLEDGE},
      .icon = "book",
-     .grows = each_of(GROWTHS, increase(stat::STRENGTH_GROWTH, 0.3, pool::GROWTH), "growth_bonus",
-                      each_of<8>(GROWTHS, flat(stat::STRENGTH_GROWTH, -1.0), "growth_loss")),
+     .grows = term_list(on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, -1.0), "growth_loss"),
+                        on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.3, pool::GROWTH), "growth_bonus")),
      .n = {.a = COMMON_ROLL, .b = num(1500)},
      .facts = {fact::TALENT_SELECTED},
      .acquired = once_initial<experience_gift>,
@@ -176,7 +160,7 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SR,
      .tags = {tag::KNOWLEDGE, tag::MARTIAL},
      .icon = "book",
-     .terms = each_of<8>(PRIMARIES, flat(stat::STRENGTH, 30), "attributes"),
+     .terms = term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, 30), "attributes")),
      .grows = {flat(stat::ATK, -60), flat(stat::ATK_GROWTH, 5)},
      .n = {.a = COMMON_ROLL},
      .facts = {fact::TALENT_SELECTED},
@@ -233,9 +217,8 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::KNOWLEDGE},
      .icon = "book",
      .terms = {increase(stat::EXPERIENCE, 0.2, pool::ATTRIBUTE)},
-     .grows =
-         each_of(GROWTHS, flat(stat::STRENGTH_GROWTH, 1.5), "growth_gain",
-                 each_of<8>(GROWTHS, increase(stat::STRENGTH_GROWTH, -0.15, pool::GROWTH), "growth_loss")),
+     .grows = term_list(on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, -0.15, pool::GROWTH), "growth_loss"),
+                        on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 1.5), "growth_gain")),
      .n = {.a = COMMON_ROLL},
      .facts = {fact::TALENT_SELECTED},
      .react = trade_off},
@@ -264,8 +247,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::KNOWLEDGE},
      .icon = "book",
-     .terms = each_of<8>(GROWTHS, flat(stat::STRENGTH_GROWTH, 3), "growth"),
-     .grows = each_of<8>(GROWTHS, increase(stat::STRENGTH_GROWTH, 0.02, pool::GROWTH), "growth_bonus"),
+     .terms = term_list(on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, 3), "growth")),
+     .grows = term_list(on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.02, pool::GROWTH), "growth_bonus")),
      .n = {.a = num(10),
            .b = target(stat::HP_MAX) * 0.05 + stat::STRENGTH * 1.0 + stat::AGILITY * 1.0 +
                 stat::INTELLIGENCE * 1.0},
@@ -322,8 +305,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
      .quality = Quality::UR,
      .tags = {tag::KNOWLEDGE, tag::MARTIAL},
      .icon = "book",
-     .terms = each_of(GROWTHS, increase(stat::STRENGTH_GROWTH, 0.99, pool::GROWTH), "growth_bonus",
-                      List<TermRow, 8>{increase(stat::EXPERIENCE, 0.99, pool::ATTRIBUTE)}),
+     .terms = term_list(List<TermRow, 1>{increase(stat::EXPERIENCE, 0.99, pool::ATTRIBUTE)},
+                        on_each(stat::PRIMARY_GROWTH, increase(stat::STRENGTH_GROWTH, 0.99, pool::GROWTH), "growth_bonus")),
      .grows = {flat(stat::STRENGTH, stat::STRENGTH * 0.01), flat(stat::AGILITY, stat::AGILITY * 0.01),
                flat(stat::INTELLIGENCE, stat::INTELLIGENCE * 0.01)},
      .n = {.a = num(6), .b = num(10)},

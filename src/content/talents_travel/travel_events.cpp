@@ -20,8 +20,6 @@ namespace {
 
 using Quality = TalentRow::Quality;
 
-constexpr Stat PRIMARY_GROWTHS[] = {stat::STRENGTH_GROWTH, stat::AGILITY_GROWTH, stat::INTELLIGENCE_GROWTH};
-
 constexpr StatusId BOSS_BLOCK = "status.talent.boss_travel_block";
 constexpr StatusId MAGIC_COST = "status.talent.travel_magic_cost";
 constexpr StatusId MEDICINE = "status.talent.event_medicine";
@@ -76,7 +74,7 @@ std::vector<ValueModifier> dual_growth(const TalentRow& row, const ModifierConte
   const bool both = tag_count(context, tag::TRAVEL) >= needed && tag_count(context, tag::MAGIC) >= needed;
   const Formula increase_by = both ? row.n.a : num(0);
   std::vector<ValueModifier> terms;
-  for (Stat growth : PRIMARY_GROWTHS)
+  for (Stat growth : stat::PRIMARY_GROWTH)
     terms.push_back(increase(growth, increase_by, pool::GROWTH).make(ModifierInputs(context)));
   return terms;
 }
@@ -139,7 +137,7 @@ constexpr TalentRow ROWS[] = {
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!quiet_event(f)) return {};
        EffectList effects = grow_primary(row.n.a(c));
-       for (Stat growth : PRIMARY_GROWTHS)
+       for (Stat growth : stat::PRIMARY_GROWTH)
          effects.push_back(
              RuleEffect::grow_modifier(increase(growth, row.n.b, pool::GROWTH).make(RuleInputs(c))));
        return effects;
