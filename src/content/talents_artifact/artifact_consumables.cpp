@@ -258,6 +258,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "star",
      .n = {.a = pct(30), .b = num(1), .c = num(10) + tag::ARTIFACT * 5.0},
      .facts = {fact::ITEM_CONSUMED},
+     .references = {FULL_SET},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!of_owner(f, c) || !restores(f, HP)) return {};
        return {RuleEffect::grow(stat::STRENGTH.id(),

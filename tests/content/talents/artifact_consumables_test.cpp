@@ -155,21 +155,10 @@ const Id T261("T261");
 
 const Id FULL_SET("T139");
 
-bool registered(Id talent) {
-  DefinitionTable table;
-  content::register_talents(table);
-  const std::vector<std::string> names = table.names();
-  return std::find(names.begin(), names.end(), talent.str()) != names.end();
-}
-
 // A player with the talents, in a battle (or in the run outside one), holding
 // potions, at 100 HP and no MP.
 struct Medic {
-  // stand_ins: talents of other groups, as bare talents while they are not registered.
-  explicit Medic(std::vector<Id> talents, bool in_battle = true, StatMap stats = {},
-                 std::vector<Id> stand_ins = {}) {
-    for (Id talent : stand_ins)
-      if (!registered(talent)) h.fixture().scripted(talent);
+  explicit Medic(std::vector<Id> talents, bool in_battle = true, StatMap stats = {}) {
     h.player_stats.set("inventory_slots", 10);
     for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
     if (in_battle) {
@@ -520,7 +509,7 @@ TEST(ArtifactConsumables, T261FindsAnItemOnAnAdvanceByItsChance) {
 TEST(ArtifactConsumables, T140PenalisesUnlessT139IsHeld) {
   for (bool full_set : {false, true}) {
     SCOPED_TRACE(full_set);
-    Medic m({}, false, {{"physical_block_ratio", 0.5}, {"strength_growth", 3}}, {FULL_SET});
+    Medic m({}, false, {{"physical_block_ratio", 0.5}, {"strength_growth", 3}});
     if (full_set) m.acquire(Id("T139"));
     const double ratio = m.stat("physical_block_ratio"), growth = m.stat("strength_growth");
     m.acquire(Id("T140"));
@@ -586,7 +575,7 @@ TEST(ArtifactConsumables, LinesComeFromTheNumbers) {
        {"1. 使用消耗品时，有10%+1%×器物天赋数的几率多一次药效。",
         "2. 每用掉一个消耗品，HP上限永久+30×器物天赋数。"}},
       {"T140",
-       {"1. 物理比例格挡与魔法比例格挡各降低30%，力量成长、敏捷成长与智力成长各-1。",
+       {"1. 物理比例格挡与魔法比例格挡各降低30%，力量成长、敏捷成长与智力成长各-1；持有「蓄灵之器」时不受此影响。",
         "2. 每用掉一个回复HP的消耗品，力量永久+10+5×器物天赋数。"}},
       {"T141", {"1. 魔法伤害提高30%。", "2. 每用掉一个消耗品，智力永久+4×魔法天赋数。"}},
       {"T168", {"1. 每用完一次消耗品，回复HP上限5%+1%×器物天赋数的HP，再回复MP上限3%+1%×器物天赋数的MP。"}},
