@@ -112,6 +112,15 @@ MainScene::~MainScene() {
   registry_.reset();
 }
 
+// The table of constructors serves only while the catalog is made: every
+// definition keeps its own copy of its row, so the table's copies go then.
+std::vector<std::string> MainScene::load_catalog() {
+  DefinitionTable table;
+  options_.register_definitions(table);
+  return registry_->load_manifest(options_.content_manifest, table, options_.resource_root,
+                                  &navigator_->audio().catalog());
+}
+
 void MainScene::say(const std::string& message) const {
   if (options_.log) {
     options_.log(message);
@@ -152,11 +161,8 @@ std::vector<std::string> MainScene::start() {
   if (!navigator_->startup_problems().empty()) return navigator_->startup_problems();
   // Nowhere to keep anything: better no game than one that loses every save.
   if (options_.data_directory.empty()) return {data_notice_};
-  table_ = std::make_unique<DefinitionTable>();
-  options_.register_definitions(*table_);
   registry_ = std::make_unique<ContentRegistry>();
-  std::vector<std::string> messages = registry_->load_manifest(
-      options_.content_manifest, *table_, options_.resource_root, &navigator_->audio().catalog());
+  std::vector<std::string> messages = load_catalog();
   if (!messages.empty()) return messages;
 
   // The session, processed by the tree.

@@ -108,6 +108,7 @@ class MainScene : public ui::Node {
  private:
   void close_recorder();
   void forget_loop();
+  std::vector<std::string> load_catalog();
   void say(const std::string& message) const;
   void tell_player(const std::string& title, const std::string& message);
 
@@ -116,7 +117,6 @@ class MainScene : public ui::Node {
   PlayerProgress progress_;
   ScreenNavigator* navigator_;
   AppLifecycle* lifecycle_;
-  std::unique_ptr<DefinitionTable> table_;
   std::unique_ptr<ContentRegistry> registry_;
   SessionNode* session_ = nullptr;
   std::unique_ptr<ReplayStore> store_;
