@@ -228,7 +228,11 @@ std::shared_ptr<const ActionWindup> windup_of(const ActionRow& row) {
 
 }  // namespace
 
-RowAction::RowAction(const ActionRow& row, const ContentTexts* texts) : row_(row) {
+RowAction::RowAction(const ActionRow& row, const ContentTexts* texts)
+    : RowAction(std::make_shared<const ActionRow>(row), texts) {}
+
+RowAction::RowAction(SharedRow<ActionRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
   quality = row_.quality;
   category = row_.category;

@@ -29,6 +29,7 @@
 #include "content/kit/text_bound.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/shared_row.h"
 #include "model/records/attack_request.h"
 
 namespace wf::content {
@@ -413,6 +414,7 @@ using EnemyActionRow = ActionRow;
 class RowAction : public TextBound<ActionDefinition> {
  public:
   RowAction(const ActionRow& row, const ContentTexts* texts);
+  RowAction(SharedRow<ActionRow> row, const ContentTexts* texts);
   using RowClass = RowAction;
   static DefinitionTable::Hooks hooks_of(const ActionRow& row);
 
@@ -430,7 +432,8 @@ class RowAction : public TextBound<ActionDefinition> {
   RuleAdjustments shield_budgets(const ContentContext& context) const override;
 
  private:
-  ActionRow row_;
+  SharedRow<ActionRow> held_;
+  const ActionRow& row_;
 };
 
 // A copy of the base under another id and icon, showing the base's text lines

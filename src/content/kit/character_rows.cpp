@@ -16,7 +16,11 @@ constexpr std::string_view UNLOCK = "解锁：";
 
 }  // namespace
 
-RowCharacter::RowCharacter(const CharacterRow& row, const ContentTexts* texts) : row_(row) {
+RowCharacter::RowCharacter(const CharacterRow& row, const ContentTexts* texts)
+    : RowCharacter(std::make_shared<const CharacterRow>(row), texts) {}
+
+RowCharacter::RowCharacter(SharedRow<CharacterRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   id = row_.id.id();
   for (Fact fact : row_.facts) listened_facts.push_back(fact.id());
   for (Phase phase : row_.phases) listened_phases.push_back(phase);

@@ -28,6 +28,7 @@
 #include "content/kit/enemy_row.h"
 #include "content/kit/text_bound.h"
 #include "model/definitions/character_definition.h"
+#include "model/definitions/shared_row.h"
 
 namespace wf::content {
 
@@ -95,6 +96,7 @@ struct CharacterRow {
 class RowCharacter : public TextBound<CharacterDefinition> {
  public:
   RowCharacter(const CharacterRow& row, const ContentTexts* texts);
+  RowCharacter(SharedRow<CharacterRow> row, const ContentTexts* texts);
   using RowClass = RowCharacter;
   static DefinitionTable::Hooks hooks_of(const CharacterRow& row);
 
@@ -111,7 +113,8 @@ class RowCharacter : public TextBound<CharacterDefinition> {
   // Sorts the rendered lines into background, mechanisms and the unlock text.
   void take_lines(const std::string& file);
 
-  CharacterRow row_;
+  SharedRow<CharacterRow> held_;
+  const CharacterRow& row_;
 };
 
 void add_rows(DefinitionTable& table, std::span<const CharacterRow> rows);

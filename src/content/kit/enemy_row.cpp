@@ -24,7 +24,11 @@ std::string illustration_file(const EnemyRow& row) {
 
 }  // namespace
 
-RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts) : row_(row) {
+RowEnemy::RowEnemy(const EnemyRow& row, const ContentTexts* texts)
+    : RowEnemy(std::make_shared<const EnemyRow>(row), texts) {}
+
+RowEnemy::RowEnemy(SharedRow<EnemyRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
   // An enemy names an item only to drop it, by a defeat hook of its own.
   for (TypedReference& reference : typed_references)

@@ -20,6 +20,7 @@
 #include "content/kit/text_bound.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
+#include "model/definitions/shared_row.h"
 
 namespace wf::content {
 
@@ -112,6 +113,7 @@ struct EnemyRow {
 class RowEnemy : public TextBound<EnemyDefinition> {
  public:
   RowEnemy(const EnemyRow& row, const ContentTexts* texts);
+  RowEnemy(SharedRow<EnemyRow> row, const ContentTexts* texts);
   using RowClass = RowEnemy;
   static DefinitionTable::Hooks hooks_of(const EnemyRow& row);
 
@@ -132,7 +134,8 @@ class RowEnemy : public TextBound<EnemyDefinition> {
   EffectList defeated(const WorldContext& context) const override;
 
  private:
-  EnemyRow row_;
+  SharedRow<EnemyRow> held_;
+  const EnemyRow& row_;
 };
 
 void add_rows(DefinitionTable& table, std::span<const EnemyRow> rows);

@@ -157,7 +157,11 @@ std::vector<std::string> item_lines(std::span<const TermRow> terms, const std::v
   return out;
 }
 
-RowEquipment::RowEquipment(const EquipmentRow& row, const ContentTexts* texts) : row_(row) {
+RowEquipment::RowEquipment(const EquipmentRow& row, const ContentTexts* texts)
+    : RowEquipment(std::make_shared<const EquipmentRow>(row), texts) {}
+
+RowEquipment::RowEquipment(SharedRow<EquipmentRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
   category = row_.category;
   take_shop(row_.shop, row_.ladder, row_.quality, *this);
@@ -217,7 +221,11 @@ std::vector<UnequippedCarry> RowEquipment::unequipped_carries(const ModifierCont
   return row_.carries ? row_.carries(row_, context) : std::vector<UnequippedCarry>();
 }
 
-RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts) : row_(row) {
+RowConsumable::RowConsumable(const ConsumableRow& row, const ContentTexts* texts)
+    : RowConsumable(std::make_shared<const ConsumableRow>(row), texts) {}
+
+RowConsumable::RowConsumable(SharedRow<ConsumableRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
   take_shop(row_.shop, row_.ladder, row_.quality, *this);
   stackable = row_.stackable;
@@ -256,7 +264,11 @@ void RowConsumable::before(AdjustmentPhase phase, const AdjustmentContext& conte
   if (row_.before) row_.before(row_, phase, context, out);
 }
 
-RowScroll::RowScroll(const ScrollRow& row, const ContentTexts* texts) : row_(row) {
+RowScroll::RowScroll(const ScrollRow& row, const ContentTexts* texts)
+    : RowScroll(std::make_shared<const ScrollRow>(row), texts) {}
+
+RowScroll::RowScroll(SharedRow<ScrollRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
   if (row_.id.empty()) id = Id(std::string(SCROLL_PREFIX) + std::string(row_.teaches.text));
   take_shop(row_.shop, row_.ladder, row_.quality, *this);

@@ -21,6 +21,7 @@
 #include "model/definitions/definition_table.h"
 #include "model/definitions/equipment_definition.h"
 #include "model/definitions/scroll_definition.h"
+#include "model/definitions/shared_row.h"
 #include "model/definitions/unequipped_carry.h"
 
 namespace wf::content {
@@ -116,6 +117,7 @@ struct EquipmentRow {
 class RowEquipment : public TextBound<EquipmentDefinition> {
  public:
   RowEquipment(const EquipmentRow& row, const ContentTexts* texts);
+  RowEquipment(SharedRow<EquipmentRow> row, const ContentTexts* texts);
   using RowClass = RowEquipment;
   static DefinitionTable::Hooks hooks_of(const EquipmentRow& row);
 
@@ -128,7 +130,8 @@ class RowEquipment : public TextBound<EquipmentDefinition> {
   std::vector<UnequippedCarry> unequipped_carries(const ModifierContext& context) const override;
 
  private:
-  EquipmentRow row_;
+  SharedRow<EquipmentRow> held_;
+  const EquipmentRow& row_;
 };
 
 struct ConsumableRow;
@@ -180,6 +183,7 @@ struct ConsumableRow {
 class RowConsumable : public TextBound<ConsumableDefinition> {
  public:
   RowConsumable(const ConsumableRow& row, const ContentTexts* texts);
+  RowConsumable(SharedRow<ConsumableRow> row, const ContentTexts* texts);
   using RowClass = RowConsumable;
   static DefinitionTable::Hooks hooks_of(const ConsumableRow& row);
 
@@ -188,7 +192,8 @@ class RowConsumable : public TextBound<ConsumableDefinition> {
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
 
  private:
-  ConsumableRow row_;
+  SharedRow<ConsumableRow> held_;
+  const ConsumableRow& row_;
 };
 
 // The shapes most consumables take, each number written once in the row.
@@ -252,11 +257,13 @@ struct ScrollRow {
 class RowScroll : public TextBound<ScrollDefinition> {
  public:
   RowScroll(const ScrollRow& row, const ContentTexts* texts);
+  RowScroll(SharedRow<ScrollRow> row, const ContentTexts* texts);
 
  private:
   void take_texts(const ContentTexts* texts);
 
-  ScrollRow row_;
+  SharedRow<ScrollRow> held_;
+  const ScrollRow& row_;
 };
 
 // A family's rows, each on the family's ladder unless it names its own.

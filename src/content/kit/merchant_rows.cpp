@@ -28,7 +28,11 @@ void take_event_fields(const MerchantEventRow& row, EventDefinition& event) {
 
 }  // namespace
 
-RowMerchant::RowMerchant(const MerchantRow& row, const ContentTexts* texts) : row_(row) {
+RowMerchant::RowMerchant(const MerchantRow& row, const ContentTexts* texts)
+    : RowMerchant(std::make_shared<const MerchantRow>(row), texts) {}
+
+RowMerchant::RowMerchant(SharedRow<MerchantRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   id = row_.id.id();
   portrait_path = portrait_file(row_.portrait);
   refresh_cost = row_.refresh_cost;

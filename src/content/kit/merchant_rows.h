@@ -26,6 +26,7 @@
 #include "model/definitions/definition_table.h"
 #include "model/definitions/merchant_definition.h"
 #include "model/definitions/merchant_event_definition.h"
+#include "model/definitions/shared_row.h"
 
 namespace wf::content {
 
@@ -63,11 +64,13 @@ struct MerchantRow {
 class RowMerchant : public TextBound<MerchantDefinition> {
  public:
   RowMerchant(const MerchantRow& row, const ContentTexts* texts);
+  RowMerchant(SharedRow<MerchantRow> row, const ContentTexts* texts);
   std::vector<MerchantOffer> inventory(const MerchantContext& context) const override;
   const MerchantRow& row() const { return row_; }
 
  private:
-  MerchantRow row_;
+  SharedRow<MerchantRow> held_;
+  const MerchantRow& row_;
 };
 
 // One introduction: in the stage, at the location title, the page it opens with.

@@ -14,7 +14,11 @@ std::string missing_page(Id region, std::string_view manuscript, std::string_vie
 
 }  // namespace
 
-RowRegion::RowRegion(const RegionRow& row, const ContentTexts* texts) : row_(row) {
+RowRegion::RowRegion(const RegionRow& row, const ContentTexts* texts)
+    : RowRegion(std::make_shared<const RegionRow>(row), texts) {}
+
+RowRegion::RowRegion(SharedRow<RegionRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   id = row_.id.id();
   flow = row_.flow;
   stage = row_.stage;

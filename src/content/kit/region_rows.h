@@ -25,6 +25,7 @@
 #include "content/kit/vocabulary.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/region_definition.h"
+#include "model/definitions/shared_row.h"
 
 namespace wf::content {
 
@@ -103,6 +104,7 @@ struct RegionRow {
 class RowRegion : public TextBound<RegionDefinition> {
  public:
   RowRegion(const RegionRow& row, const ContentTexts* texts);
+  RowRegion(SharedRow<RegionRow> row, const ContentTexts* texts);
 
   const RegionRow& row() const { return row_; }
 
@@ -110,7 +112,8 @@ class RowRegion : public TextBound<RegionDefinition> {
   void take_locations();
   void take_ending();
 
-  RegionRow row_;
+  SharedRow<RegionRow> held_;
+  const RegionRow& row_;
 };
 
 void add_rows(DefinitionTable& table, std::span<const RegionRow> rows);

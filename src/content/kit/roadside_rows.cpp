@@ -181,7 +181,11 @@ bool split_keyed(const TextLine& line, std::string& key, TextLine& rest) {
 
 }  // namespace
 
-RowRoadsideEvent::RowRoadsideEvent(const RoadsideRow& row, const ContentTexts* texts) : row_(row) {
+RowRoadsideEvent::RowRoadsideEvent(const RoadsideRow& row, const ContentTexts* texts)
+    : RowRoadsideEvent(std::make_shared<const RoadsideRow>(row), texts) {}
+
+RowRoadsideEvent::RowRoadsideEvent(SharedRow<RoadsideRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   id = text_id(row_.id);
   const KeyedLines lines = read_lines(texts);
   if (lines.entry) display_name = lines.entry->name;

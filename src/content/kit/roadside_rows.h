@@ -38,6 +38,7 @@
 #include "model/definitions/choice_check.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/roadside_event_definition.h"
+#include "model/definitions/shared_row.h"
 #include "model/values/item_quality.h"
 
 namespace wf::content {
@@ -254,6 +255,7 @@ struct RoadsideRow {
 class RowRoadsideEvent : public TextBound<RoadsideEventDefinition> {
  public:
   RowRoadsideEvent(const RoadsideRow& row, const ContentTexts* texts);
+  RowRoadsideEvent(SharedRow<RoadsideRow> row, const ContentTexts* texts);
   using RowClass = RowRoadsideEvent;
 
   const RoadsideRow& row() const { return row_; }
@@ -276,7 +278,8 @@ class RowRoadsideEvent : public TextBound<RoadsideEventDefinition> {
   void gather_references();
   const RoadsidePage* outcome(Id node) const;
 
-  RoadsideRow row_;
+  SharedRow<RoadsideRow> held_;
+  const RoadsideRow& row_;
 };
 
 // Registers each row under its id, the catalog entry that names it.

@@ -16,7 +16,11 @@ std::string icon_file(Name key) {
   return key.empty() ? std::string() : "assets/ui/icons/" + std::string(key.text) + ".png";
 }
 
-RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts) : row_(row) {
+RowStatus::RowStatus(const StatusRow& row, const ContentTexts* texts)
+    : RowStatus(std::make_shared<const StatusRow>(row), texts) {}
+
+RowStatus::RowStatus(SharedRow<StatusRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
   for (Category category : row_.categories) categories.push_back(category.id());
   clock = row_.clock;

@@ -24,6 +24,7 @@
 #include "content/kit/terms.h"
 #include "content/kit/text_bound.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/shared_row.h"
 #include "model/definitions/status_definition.h"
 #include "model/values/build_tags.h"
 
@@ -132,6 +133,7 @@ struct StatusRow {
 class RowStatus : public TextBound<StatusDefinition> {
  public:
   RowStatus(const StatusRow& row, const ContentTexts* texts);
+  RowStatus(SharedRow<StatusRow> row, const ContentTexts* texts);
   using RowClass = RowStatus;
   static DefinitionTable::Hooks hooks_of(const StatusRow& row);
 
@@ -159,7 +161,8 @@ class RowStatus : public TextBound<StatusDefinition> {
     return {row_.from_progress.shapes.begin(), row_.from_progress.shapes.size()};
   }
 
-  StatusRow row_;
+  SharedRow<StatusRow> held_;
+  const StatusRow& row_;
   // The row's terms made once, so that a rebuild interns no names; the
   // amounts of formulas with parts are filled in for each owner.
   std::vector<ValueModifier> prepared_;

@@ -4,7 +4,11 @@
 
 namespace wf::content {
 
-RowStory::RowStory(const StoryRow& row, const ContentTexts* texts) : row_(row) {
+RowStory::RowStory(const StoryRow& row, const ContentTexts* texts)
+    : RowStory(std::make_shared<const StoryRow>(row), texts) {}
+
+RowStory::RowStory(SharedRow<StoryRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   id = row_.id.id();
   for (const Ref& reference : row_.references)
     typed_references.push_back(reference.typed(TypedReference::How::STORY_PAGE));

@@ -13,6 +13,7 @@
 #include "content/kit/text_bound.h"
 #include "content/kit/vocabulary.h"
 #include "model/definitions/definition_table.h"
+#include "model/definitions/shared_row.h"
 #include "model/definitions/story_event_definition.h"
 
 namespace wf::content {
@@ -105,6 +106,7 @@ struct StoryRow {
 class RowStory : public TextBound<StoryEventDefinition> {
  public:
   RowStory(const StoryRow& row, const ContentTexts* texts);
+  RowStory(SharedRow<StoryRow> row, const ContentTexts* texts);
 
   const StoryRow& row() const { return row_; }
 
@@ -120,7 +122,8 @@ class RowStory : public TextBound<StoryEventDefinition> {
  private:
   void rewire();
 
-  StoryRow row_;
+  SharedRow<StoryRow> held_;
+  const StoryRow& row_;
 };
 
 void add_rows(DefinitionTable& table, std::span<const StoryRow> rows);

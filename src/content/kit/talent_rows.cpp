@@ -15,7 +15,11 @@
 
 namespace wf::content {
 
-RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts) : row_(row) {
+RowTalent::RowTalent(const TalentRow& row, const ContentTexts* texts)
+    : RowTalent(std::make_shared<const TalentRow>(row), texts) {}
+
+RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
   kind = Kind::TALENT;
   quality = row_.quality;
@@ -117,7 +121,11 @@ std::vector<std::string> RowTalent::describe_instance(const ContentInstance* ins
   return render(ProgressInputs(instance->progress));
 }
 
-RowGrowthTalent::RowGrowthTalent(const GrowthTalentRow& row, const ContentTexts* texts) : row_(row) {
+RowGrowthTalent::RowGrowthTalent(const GrowthTalentRow& row, const ContentTexts* texts)
+    : RowGrowthTalent(std::make_shared<const GrowthTalentRow>(row), texts) {}
+
+RowGrowthTalent::RowGrowthTalent(SharedRow<GrowthTalentRow> row, const ContentTexts* texts)
+    : held_(std::move(row)), row_(*held_) {
   take_common_fields(row_, *this);
   quality = row_.quality;
   for (Tag tag : row_.tags) tags.push_back(tag.id());

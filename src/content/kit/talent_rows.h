@@ -21,6 +21,7 @@
 #include "content/kit/text_bound.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/growth_talent_definition.h"
+#include "model/definitions/shared_row.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/build_tags.h"
 
@@ -112,6 +113,7 @@ struct TalentRow {
 class RowTalent : public TextBound<ContentDefinition> {
  public:
   RowTalent(const TalentRow& row, const ContentTexts* texts);
+  RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts);
   using RowClass = RowTalent;
   static DefinitionTable::Hooks hooks_of(const TalentRow& row);
 
@@ -137,7 +139,8 @@ class RowTalent : public TextBound<ContentDefinition> {
   std::vector<std::string> render(const FormulaInputs& inputs) const { return binding().render(&inputs); }
 
  private:
-  TalentRow row_;
+  SharedRow<TalentRow> held_;
+  const TalentRow& row_;
 };
 
 // A one-shot talent of growth terms.
@@ -161,9 +164,11 @@ struct GrowthTalentRow {
 class RowGrowthTalent : public TextBound<GrowthTalentDefinition> {
  public:
   RowGrowthTalent(const GrowthTalentRow& row, const ContentTexts* texts);
+  RowGrowthTalent(SharedRow<GrowthTalentRow> row, const ContentTexts* texts);
 
  private:
-  GrowthTalentRow row_;
+  SharedRow<GrowthTalentRow> held_;
+  const GrowthTalentRow& row_;
 };
 
 // The growth of each term for the owner, in order, its amount times factor (a

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/definitions/content_definition.h"
+#include "model/definitions/shared_row.h"
 
 namespace wf {
 
@@ -90,7 +91,8 @@ class DefinitionTable {
   }
 
   // A parametrised class: the entry names one row, made as T(row) from a copy,
-  // or as T(row, texts) when T takes the texts.
+  // or as T(row, texts) when T takes the texts; a T that takes the shared row
+  // keeps the table's copy instead of one of its own.
   template <class T, class Row>
   void add(std::string class_path, Row row) {
     static_assert(std::is_base_of_v<ContentDefinition, T>);
@@ -104,11 +106,13 @@ class DefinitionTable {
     }
     add_constructor(
         std::move(class_path),
-        [row = std::move(row)](const ContentTexts* texts) {
-          if constexpr (std::is_constructible_v<T, const Row&, const ContentTexts*>)
+        [row = std::make_shared<const Row>(std::move(row))](const ContentTexts* texts) {
+          if constexpr (std::is_constructible_v<T, SharedRow<Row>, const ContentTexts*>)
             return std::unique_ptr<ContentDefinition>(new T(row, texts));
+          else if constexpr (std::is_constructible_v<T, const Row&, const ContentTexts*>)
+            return std::unique_ptr<ContentDefinition>(new T(*row, texts));
           else
-            return std::unique_ptr<ContentDefinition>(new T(row));
+            return std::unique_ptr<ContentDefinition>(new T(*row));
         },
         hooks);
   }
