@@ -22,6 +22,7 @@
 #include "model/records/query.h"
 #include "model/records/rule_adjustment.h"
 #include "platform/rng.h"
+#include "session/game_command.h"
 #include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
@@ -316,6 +317,24 @@ TEST(MartialRare, T209GrowsItsRatioOnEverySelectionAndStrikesAfterASuccessfulRol
   fighter.next_rolls({{0.1, true}});
   fighter.tell(GameFact::ATTACK_RESOLVED, attack_resolved(PLAYER, ENEMY));
   EXPECT_NEAR(fighter.h.hp_lost(ENEMY), 468, 1e-9);
+}
+
+TEST(MartialRare, T209CountsItsOwnSelectionFromADrawAndEveryOneAfter) {
+  ContentHarness h;
+  h.player_stats.set(Id("talent_slots"), 4);
+  h.start();
+  auto pick = [&h](Id talent) {
+    h.engine().state.draw.candidates = {talent};
+    h.command(GameCommand::make("select", {int64_t{0}, std::string()}));
+  };
+  pick(T209);
+  const auto ratio = [&h] {
+    const Value* value = h.engine().state.find_owned(PLAYER, T209)->progress.find(Id("extra_ratio"));
+    return value && value->is_number() ? value->as_real() : -1.0;
+  };
+  EXPECT_NEAR(ratio(), 0.1, 1e-12);
+  pick(T08);
+  EXPECT_NEAR(ratio(), 0.2, 1e-12);
 }
 
 TEST(MartialRare, T210PursuesTheFirstDirectDamageAndNotAgainForFiveSpinsAcrossBattles) {
