@@ -37,6 +37,7 @@
 #include "bench_late_run.h"
 #include "bench_shipped.h"
 #include "content/content_catalog.h"
+#include "content/talents_martial/talents_martial.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
@@ -387,21 +388,21 @@ std::chrono::steady_clock::duration timed_battle(GameEngine& engine, int64_t& sp
   return spent;
 }
 
-// The fixture battle and the same battle of a player who owns the late build,
-// one after the other in each iteration, so that both see the same machine.
-// Over the shipped catalog for both; the ratio is the build's share of the
-// fixture battle's rate (the target: half or more).
-void BM_TalentBuildBattles(benchmark::State& state) {
-  GameEngine fixture(talent_build_content(), 11, EngineRules::standard());
-  GameEngine late(talent_build_content(), 11, EngineRules::standard());
+// The fixture battle and the same battle of a player who owns the build, one
+// after the other in each iteration, so that both see the same machine. Over
+// one registry for both; the ratio is the build's share of the fixture
+// battle's rate (the target: half or more).
+void compare_build_battles(benchmark::State& state, const ContentRegistry& registry,
+                           const std::vector<Id>& build) {
+  GameEngine fixture(registry, 11, EngineRules::standard());
+  GameEngine late(registry, 11, EngineRules::standard());
   for (GameEngine* engine : {&fixture, &late}) {
     engine->log = [](const std::string&) {};
     set_up_player(*engine, 0);
   }
-  for (Id talent : late_build())
-    late.state.instances.push_back(late.state.make_numbered(talent, BENCH_PLAYER));
+  for (Id talent : build) late.state.instances.push_back(late.state.make_numbered(talent, BENCH_PLAYER));
   late.rebuild();
-  for (Id talent : late_build())
+  for (Id talent : build)
     if (!late.build(BENCH_PLAYER) || !late.build(BENCH_PLAYER)->has(talent)) {
       state.SkipWithError(("the build does not hold " + talent.str()).c_str());
       return;
@@ -435,15 +436,21 @@ void BM_TalentBuildBattles(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(spent).count();
     return seconds > 0 ? static_cast<double>(battles) / seconds : 0.0;
   };
-  state.SetLabel(wf::printf_format("%d talents", static_cast<int64_t>(late_build().size())));
+  state.SetLabel(wf::printf_format("%d talents", static_cast<int64_t>(build.size())));
   state.counters["fixture_battles_per_second"] = rate(fixture_time);
   state.counters["build_battles_per_second"] = rate(late_time);
   state.counters["build_share_of_fixture_rate"] =
       rate(fixture_time) > 0 ? rate(late_time) / rate(fixture_time) : 0;
   state.counters["build_spins_per_battle"] =
       battles ? static_cast<double>(late_spins) / static_cast<double>(battles) : 0.0;
+  // A build that kills sooner wins its battles in fewer spins: the rate per spin tells the cost.
+  state.counters["fixture_spins_per_battle"] =
+      battles ? static_cast<double>(fixture_spins) / static_cast<double>(battles) : 0.0;
   if (measured)
     std::printf("callgrind collected %lld %s battles in all\n", static_cast<long long>(collected), measured);
+}
+void BM_TalentBuildBattles(benchmark::State& state) {
+  compare_build_battles(state, talent_build_content(), late_build());
 }
 BENCHMARK(BM_TalentBuildBattles)->Unit(benchmark::kMicrosecond);
 
@@ -525,6 +532,50 @@ void BM_LateRunBattles(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_LateRunBattles)->Unit(benchmark::kMicrosecond);
+
+// The martial family, R and SR first, then the rare talents; the martial build
+// owns every one the registry has, the recipe products that wait for their
+// recipes included.
+constexpr const char* MARTIAL[] = {"T07",  "T70", "T74",  "T75",  "T151", "T175", "T177", "T180",
+                                   "T201", "T09", "T10",  "T12",  "T72",  "T73",  "T247", "T278",
+                                   "T351", "T08", "T154", "T207", "T208", "T209", "T210", "T279",
+                                   "T352", "T38", "T253", "T254", "T11"};
+static_assert(std::size(MARTIAL) == 29, "the martial family has 29 talents");
+
+const ContentRegistry& martial_build_content() {
+  static const ContentRegistry registry = [] {
+    std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
+    for (std::unique_ptr<ContentDefinition>& own : fixture_battle_definitions())
+      list.push_back(std::move(own));
+    DefinitionTable awaiting;
+    content::talents_martial::add_rare_awaiting_recipe(awaiting);
+    for (const std::string& name : awaiting.names()) list.push_back(awaiting.make(name, nullptr));
+    ContentRegistry made;
+    made.commit(std::move(list));
+    return made;
+  }();
+  return registry;
+}
+
+const std::vector<Id>& martial_build() {
+  static const std::vector<Id> build = [] {
+    std::vector<Id> found;
+    std::string listed;
+    for (const char* id : MARTIAL)
+      if (martial_build_content().find(Id(id))) {
+        found.push_back(Id(id));
+        listed += std::string(" ") + id;
+      }
+    std::printf("martial build: %zu of %zu talents:%s\n", found.size(), std::size(MARTIAL), listed.c_str());
+    return found;
+  }();
+  return build;
+}
+
+void BM_MartialBuildBattles(benchmark::State& state) {
+  compare_build_battles(state, martial_build_content(), martial_build());
+}
+BENCHMARK(BM_MartialBuildBattles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

@@ -14,10 +14,10 @@
 #include "model/records/query.h"
 #include "model/records/resource_request.h"
 #include "platform/err.h"
-#include "platform/rng.h"
 #include "run/item_use_controller.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
+#include "support/next_rolls.h"
 
 namespace wf {
 namespace {
@@ -190,16 +190,7 @@ struct Medic {
   }
   // The next draws of the run fall below their chances, or not, in order.
   void next_rolls(std::vector<std::pair<double, bool>> rolls) {
-    for (int64_t seed = 1; seed < 1'000'000; ++seed) {
-      Rng probe(seed);
-      bool fits = true;
-      for (const auto& [chance, success] : rolls) fits = fits && (probe.random_real() < chance) == success;
-      if (fits) {
-        h.engine().rng = Rng(seed);
-        return;
-      }
-    }
-    FAIL() << "no seed gives those draws";
+    ASSERT_TRUE(fixtures::seed_next_rolls(h.engine(), rolls));
   }
   void tell(Id kind, Dict data) { h.tell(kind, std::move(data)); }
   int64_t quantity(const std::string& uid) { return h.engine().state.find_instance(uid)->quantity; }

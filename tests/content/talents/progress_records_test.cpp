@@ -156,6 +156,24 @@ TEST(Timer, ReadyUntilStartedThenFromTheReadyCountOn) {
   }
 }
 
+TEST(Timer, WhatIsNoTimerOfItsUnitReadsAsReady) {
+  constexpr Timer PULSE{"pursuit", GameClock::Unit::SPIN};
+  const std::pair<const char*, Value> stored[] = {
+      {"a number", Value(3.0)},
+      {"a text", Value("soon")},
+      {"no ready count", Value(Dict{{"unit", int64_t{1}}})},
+      {"another unit", Value(Dict{{"unit", int64_t{0}}, {"ready_at", int64_t{99}}})},
+      {"an endless wait", Value(Dict{{"unit", int64_t{1}}, {"ready_at", INF}})},
+  };
+  for (const auto& [name, value] : stored) {
+    SCOPED_TRACE(name);
+    Owner owner;
+    set_ticks(owner, GameClock::Unit::SPIN, 10);
+    owner.set(PULSE.key, value);
+    EXPECT_TRUE(PULSE.ready(owner.context()));
+  }
+}
+
 TEST(OncePer, SpentOnlyInTheCountItWasSpentIn) {
   for (GameClock::Unit unit :
        {GameClock::Unit::BATTLE, GameClock::Unit::SPIN, GameClock::Unit::ENEMY_ACTION}) {
