@@ -244,6 +244,14 @@ std::vector<FactRef> ContentHarness::facts(Id kind) const {
   return found;
 }
 
+std::vector<FactRef> ContentHarness::searches() const {
+  std::vector<FactRef> found;
+  for (const FactRef& fact : fixture_.engine().last_facts())
+    if (fact->kind == GameFact::SEARCH_FAILED || fact->kind == GameFact::SEARCH_SUCCEEDED)
+      found.push_back(fact);
+  return found;
+}
+
 Array ContentHarness::protections(Id actor) const {
   Array found;
   for (const FactRef& fact : facts(GameFact::DAMAGE_RESOLVED)) {

@@ -118,6 +118,8 @@ class ContentHarness {
   const EffectInstance* status(Id actor, Id status) const;
   // The last command's facts of the kind.
   std::vector<FactRef> facts(Id kind) const;
+  // The last command's searches, failed or not, in the order they were rolled.
+  std::vector<FactRef> searches() const;
   // The protections of the last damage resolved against the actor.
   Array protections(Id actor) const;
 

@@ -1,6 +1,7 @@
 #include "content/talents/talents.h"
 
 #include "content/talents_artifact/talents_artifact.h"
+#include "content/talents_critical/talents_critical.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
 #include "content/talents_martial/talents_martial.h"
@@ -24,6 +25,7 @@ void register_talents(DefinitionTable& table) {
   talents_trade::add_income(table);
   talents_trade::add_merchants(table);
   talents_martial::add_rare(table);
+  talents_critical::add_common(table);
 }
 
 }  // namespace wf::content

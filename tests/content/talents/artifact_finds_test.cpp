@@ -95,13 +95,7 @@ struct Collector {
       if (fact->kind == kind) out.push_back(fact);
     return out;
   }
-  std::vector<FactRef> searches() {
-    std::vector<FactRef> out;
-    for (const FactRef& fact : h.engine().last_facts())
-      if (fact->kind == GameFact::SEARCH_FAILED || fact->kind == GameFact::SEARCH_SUCCEEDED)
-        out.push_back(fact);
-    return out;
-  }
+  std::vector<FactRef> searches() { return h.searches(); }
   // The entry's streak under the key made long enough that its next search is certain.
   void make_certain(Id talent, const char* key) {
     h.engine().state.draw.prd.set(held(talent)->uid + "/" + key,

@@ -58,14 +58,7 @@ struct Scholar {
     return value && value->is_number() ? value->as_real() : 0.0;
   }
   double stat(const char* name) { return h.stat(PLAYER, Id(name)); }
-  // The last command's searches, failed or not, in the order they were rolled.
-  std::vector<FactRef> searches() {
-    std::vector<FactRef> out;
-    for (const FactRef& fact : h.engine().last_facts())
-      if (fact->kind == GameFact::SEARCH_FAILED || fact->kind == GameFact::SEARCH_SUCCEEDED)
-        out.push_back(fact);
-    return out;
-  }
+  std::vector<FactRef> searches() { return h.searches(); }
   std::string streak_key(Id talent, const char* key) { return held(talent)->uid + "/" + key; }
   int64_t failures(Id talent, const char* key) {
     const Value* record = h.engine().state.draw.prd.find(streak_key(talent, key));

@@ -75,12 +75,7 @@ struct Lucky {
     }
     FAIL() << "no seed gives that draw";
   }
-  std::vector<FactRef> searches() {
-    std::vector<FactRef> out;
-    for (const FactRef& fact : h.engine().last_facts())
-      if (fact->kind == GameFact::SEARCH_FAILED || fact->kind == GameFact::SEARCH_SUCCEEDED) out.push_back(fact);
-    return out;
-  }
+  std::vector<FactRef> searches() { return h.searches(); }
   double stat(const char* name) { return h.stat(PLAYER, Id(name)); }
   // The chances held, the one a round on show was opened with included.
   int64_t chances() {

@@ -76,13 +76,7 @@ struct Trader {
   }
   double gold() { return h.engine().state.player().gold; }
   double stat(const char* name) { return h.stat(PLAYER, Id(name)); }
-  std::vector<FactRef> searches() {
-    std::vector<FactRef> out;
-    for (const FactRef& fact : h.engine().last_facts())
-      if (fact->kind == GameFact::SEARCH_FAILED || fact->kind == GameFact::SEARCH_SUCCEEDED)
-        out.push_back(fact);
-    return out;
-  }
+  std::vector<FactRef> searches() { return h.searches(); }
   ContentHarness h;
 };
 
