@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "model/contexts/stat_reader.h"
 #include "model/records/payment_record.h"
+#include "model/values/attribute_conversion.h"
 #include "model/values/numeric.h"
 
 namespace wf::content {
@@ -201,6 +203,22 @@ double real_in(const Dict& data, Name key) {
 
 EffectRef recover(const RuleContext& context, Name resource, double amount) {
   return RuleEffect::resource_change(ResourceRequest(amount, resource.id(), context.actor_id));
+}
+
+bool own_event_check_passed(const GameFact& fact, const ContentContext& context) {
+  if (fact.kind != GameFact::LUCK_CHECKED || !fact.subject.is_from(context.actor_id)) return false;
+  const Value* purpose = fact.data.find(Id("purpose"));
+  const Value* success = fact.data.find(Id("success"));
+  return purpose && purpose->is_string() && purpose->as_id() == Id("event") && success && success->is_bool() &&
+         success->as_bool();
+}
+
+AttributeConversion per_negative_luck(Stat target, double per_point) {
+  return AttributeConversion(flat(target, 0.0).make(FormulaInputs()), {stat::LUCK.id()},
+                             [per_point](const StatReader& reader) {
+                               const double luck = Numeric::normalized(reader.value(stat::LUCK.id()));
+                               return luck < 0 ? Numeric::product(-luck, per_point) : 0.0;
+                             });
 }
 
 EffectRef block_both(Id owner, Id status, Name key, double block) {

@@ -19,6 +19,10 @@
 #include "model/records/value_modifier.h"
 #include "model/values/numeric.h"
 
+namespace wf {
+class AttributeConversion;
+}  // namespace wf
+
 namespace wf::content {
 
 struct StatusRow;
@@ -164,6 +168,11 @@ inline EffectList status_on_owner(Id status, const RuleContext& context, Name ke
 // A number a fact's data or a table of paid amounts holds under the key; 0
 // when absent, NaN as +infinity.
 double real_in(const Dict& data, Name key);
+// A luck check of the owner's own event choice that passed.
+bool own_event_check_passed(const GameFact& fact, const ContentContext& context);
+// The term on target that gives per_point for every point of the owner's
+// negative luck, read live at each build, and nothing while luck is 0 or more.
+AttributeConversion per_negative_luck(Stat target, double per_point);
 // The status under key on owner that blocks block of both physical and magical damage.
 EffectRef block_both(Id owner, Id status, Name key, double block);
 

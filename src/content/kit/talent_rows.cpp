@@ -1,6 +1,8 @@
 #include "content/kit/talent_rows.h"
 
+#include <algorithm>
 #include <climits>
+#include <string>
 
 #include "content/kit/formula.h"
 #include "content/kit/hook_helpers.h"
@@ -39,6 +41,17 @@ RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
   for (const TermRow& term : row_.terms) binding().term(term);
   for (const TermRow& term : row_.grows) binding().term(term);
   for (const TermRow& term : row_.gated) binding().term(term);
+  for (const FluctuationRow& entry : row_.fluctuations) {
+    fluctuations_.push_back(LuckFluctuation(entry.key.id(), entry.low.value(), entry.high.value(), entry.step,
+                                            entry.term.make(FormulaInputs()))
+                                .scaled(entry.scale));
+    if (fluctuations_.size() > 1 &&
+        std::any_of(fluctuations_.begin(), fluctuations_.end() - 1,
+                    [&](const LuckFluctuation& f) { return f.key == entry.key.id(); }))
+      continue;
+    binding().named(std::string(entry.key.text) + "_low", entry.low);
+    binding().named(std::string(entry.key.text) + "_high", entry.high);
+  }
   for (Name counter : row_.shown) binding().param(counter.text, Formula::Show::NUMBER);
   bind_texts(texts);
   if (!row_.shown.empty()) description_text = render(ProgressInputs(Dict()));
@@ -110,6 +123,10 @@ std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext& 
                                               INT32_MIN, INT32_MAX));
   }
   return out;
+}
+
+std::vector<LuckFluctuation> RowTalent::luck_fluctuations(const ContentContext&) const {
+  return fluctuations_;
 }
 
 std::vector<ValueModifier> RowTalent::declared_terms() const {

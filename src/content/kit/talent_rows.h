@@ -24,6 +24,7 @@
 #include "model/definitions/shared_row.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/build_tags.h"
+#include "stats/luck_fluctuation.h"
 
 namespace wf::content {
 
@@ -42,6 +43,31 @@ struct CycleRow {
   Name key{};
   double steps = 1;
 };
+
+// A term whose amount the run's fortune rolls: one value per key between low
+// and high in steps (a bound on a great outcome), which every build turns into
+// the term with amount value × scale. Records sharing a key share its value;
+// the lines show the first one's bounds as {<key>_low} and {<key>_high}.
+struct FluctuationRow {
+  Name key{};
+  Formula low{};
+  Formula high{};
+  double step = 1;
+  TermRow term{};  // its amount is replaced by the rolled value
+  double scale = 1;
+};
+
+// The fluctuation once on each of the stats in turn (the three primaries),
+// all under its one key and so with one value.
+template <size_t N>
+constexpr List<FluctuationRow, 3> on_each(const Stat (&stats)[N], FluctuationRow row) {
+  List<FluctuationRow, 3> out;
+  for (Stat target : stats) {
+    row.term.target = target;
+    out.push_back(row);
+  }
+  return out;
+}
 
 struct TalentRow;
 namespace talent_hooks {
@@ -76,6 +102,7 @@ struct TalentRow {
   // tier reached), at a factor it chooses (gated_term): shown in the lines
   // as the terms are, never standing terms by themselves.
   List<TermRow, 6> gated{};
+  List<FluctuationRow, 3> fluctuations{};
   List<TagAmount, 3> contributions{};
   Numbers n{};
   int64_t limit = 0;  // acquisitions per run, 0: no limit
@@ -129,6 +156,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   RuleAdjustments shield_budgets(const ContentContext& context) const override;
   std::vector<EquipmentScale> equipment_scales(const ModifierContext& context) const override;
   std::vector<TagContribution> tag_contributions(const ContentContext& context) const override;
+  std::vector<LuckFluctuation> luck_fluctuations(const ContentContext& context) const override;
   std::vector<Id> merchant_offers(const ContentContext& context) const override;
   std::vector<ValueModifier> declared_terms() const override;
   // The lines with the shown counters read from the instance's own progress.
@@ -141,6 +169,7 @@ class RowTalent : public TextBound<ContentDefinition> {
  private:
   SharedRow<TalentRow> held_;
   const TalentRow& row_;
+  std::vector<LuckFluctuation> fluctuations_;  // made once: a bad range is refused at registration
 };
 
 // A one-shot talent of growth terms.

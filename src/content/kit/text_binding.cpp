@@ -65,6 +65,10 @@ void TextBinding::param(std::string_view name, Formula::Show show) {
   slots_.push_back({std::string(name), nullptr, nullptr, show});
 }
 
+void TextBinding::named(std::string_view name, const Formula& formula) {
+  slots_.push_back({std::string(name), &formula});
+}
+
 void TextBinding::term(const TermRow& term) {
   // A term of a parameter shows as that parameter.
   if (term.amount.is_param()) return;

@@ -38,6 +38,8 @@ class TextBinding {
   // rather than {a}); false when the number is not set.
   bool rename_number(const Numbers& numbers, Formula Numbers::*number, std::string_view name);
   void param(std::string_view name, Formula::Show show);
+  // A number of the row's own shown under a name of the text's ({discount_low}).
+  void named(std::string_view name, const Formula& formula);
   void term(const TermRow& term);
   // A step's number, shown under its key; scaled by the actor's action power.
   // A magnitude shows a constant without its sign: the line says the direction

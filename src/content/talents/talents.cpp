@@ -22,6 +22,7 @@ void register_talents(DefinitionTable& table) {
   talents_artifact::add_finds(table);
   talents_luck::add_standing(table);
   talents_luck::add_fortune(table);
+  talents_luck::add_fluctuations(table);
   talents_trade::add_income(table);
   talents_trade::add_merchants(table);
   talents_martial::add_rare(table);

@@ -32,10 +32,13 @@ constexpr TalentId SECOND_STAR = "T249";
 constexpr TalentId THIRD_STAR = "T243";
 constexpr TalentId LUCKY_BREAK = "T250";
 constexpr TalentId FATE = "T184";
+constexpr TalentId STEP_OF_LUCK = "T343";
+constexpr TalentId LEAPS_OF_LUCK = "T347";
 constexpr RecipeId SECOND_STAR_RECIPE = "recipe.T249";
 constexpr RecipeId THIRD_STAR_RECIPE = "recipe.T243";
 constexpr RecipeId FATE_BY_LEVEL_RECIPE = "recipe.T184.level";
 constexpr RecipeId FATE_BY_FORTUNE_RECIPE = "recipe.T184.fortune";
+constexpr RecipeId LEAPS_OF_LUCK_RECIPE = "recipe.T347";
 
 // A chance in hand never outgrows what a draw can spend.
 constexpr int64_t MOST_CHANCES = 1000;
@@ -52,13 +55,6 @@ bool great_success(const GameFact& fact) {
 bool great_outcome(const GameFact& fact) {
   const Id outcome = id_in(fact.data, "outcome");
   return fact.kind == GameFact::FORTUNE_ROLLED && (outcome == Id("great_success") || outcome == Id("great_failure"));
-}
-
-// A luck check of the owner's own event choice that passed.
-bool own_event_check_passed(const GameFact& fact, const RuleContext& c) {
-  if (fact.kind != GameFact::LUCK_CHECKED || !fact.subject.is_from(c.actor_id)) return false;
-  const Value* success = fact.data.find(Id("success"));
-  return id_in(fact.data, "purpose") == Id("event") && success && success->is_bool() && success->as_bool();
 }
 
 // The draw chances of the row's first acquisition in the run. Only the
@@ -182,7 +178,7 @@ constexpr TalentRow ROWS[] = {
            out.push_back(RuleAdjustment::immunity(std::min(row.n.e(c), std::max(0.0, row.n.a(c)))));
          }},
     // T343: luck and experience; a step more on a great success
-    {.id = "T343",
+    {.id = STEP_OF_LUCK,
      .quality = Quality::SSR,
      .tags = {tag::LUCK, tag::TRAVEL},
      .icon = "star",
@@ -190,12 +186,9 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(1)},
      .facts = {fact::FORTUNE_ROLLED},
      .react = steps_on_great_success},
-};
-
-// T347, the product of a recipe that is not in yet: luck and the
-// amplification of positive fluctuations; two steps more on a great success.
-constexpr TalentRow AWAITING_RECIPE[] = {
-    {.id = "T347",
+    // T347, a recipe's product: luck and the amplification of positive
+    // fluctuations; two steps more on a great success
+    {.id = LEAPS_OF_LUCK,
      .quality = Quality::UR,
      .tags = {tag::LUCK, tag::TRAVEL},
      .icon = "star",
@@ -205,12 +198,16 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      .react = steps_on_great_success},
 };
 
-// The chain's combinations, each only once its link has reserved it.
+// The chain's combinations, each only once its link has reserved it, and T347's.
 constexpr RecipeRow RECIPES[] = {
     {.id = SECOND_STAR_RECIPE, .materials = {FIRST_STAR}, .product = SECOND_STAR, .reservation_required = true},
     {.id = THIRD_STAR_RECIPE, .materials = {SECOND_STAR}, .product = THIRD_STAR, .reservation_required = true},
     {.id = FATE_BY_LEVEL_RECIPE, .materials = {THIRD_STAR}, .product = FATE, .reservation_required = true},
     {.id = FATE_BY_FORTUNE_RECIPE, .materials = {LUCKY_BREAK}, .product = FATE, .reservation_required = true},
+    {.id = LEAPS_OF_LUCK_RECIPE,
+     .materials = {"T335", "T338", STEP_OF_LUCK},
+     .product = LEAPS_OF_LUCK,
+     .tag_counts = {{tag::LUCK, 6}}},
 };
 
 }  // namespace
@@ -219,10 +216,6 @@ constexpr RecipeRow RECIPES[] = {
 void add_fortune(DefinitionTable& table) {
   add_rows(table, fortune::ROWS);
   add_rows(table, fortune::RECIPES);
-}
-
-void add_fortune_awaiting_recipe(DefinitionTable& table) {
-  add_rows(table, fortune::AWAITING_RECIPE);
 }
 
 }  // namespace wf::content::talents_luck

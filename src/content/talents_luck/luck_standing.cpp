@@ -7,7 +7,6 @@
 #include "content/kit/hook_helpers.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_luck/talents_luck.h"
-#include "model/contexts/stat_reader.h"
 #include "model/records/rule_adjustment.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
@@ -18,16 +17,6 @@ namespace wf::content::talents_luck {
 namespace {
 
 using Quality = TalentRow::Quality;
-
-// The term on target that gives per_point for every point of the owner's
-// negative luck, and nothing while the luck is 0 or more.
-AttributeConversion per_negative_luck(Stat target, double per_point) {
-  return AttributeConversion(flat(target, 0.0).make(FormulaInputs()), {stat::LUCK.id()},
-                             [per_point](const StatReader& reader) {
-                               const double luck = Numeric::normalized(reader.value(stat::LUCK.id()));
-                               return luck < 0 ? Numeric::product(-luck, per_point) : 0.0;
-                             });
-}
 
 constexpr TalentRow ROWS[] = {
     // T242: less luck for growth and normal-attack damage; negative luck

@@ -12,8 +12,8 @@ void add_standing(DefinitionTable& table);
 // The search entry, the chain that reserves its own stronger form, and the
 // talents of great successes of the fortune roll.
 void add_fortune(DefinitionTable& table);
-// T347, the product of a recipe that is not in yet: registered with it, its
-// text under content/text/awaiting_recipe/ then joins the talents' texts.
-void add_fortune_awaiting_recipe(DefinitionTable& table);
+// The talents of terms rolled by the run's fortune, the two that bend every
+// such roll, and the recipes of those two.
+void add_fluctuations(DefinitionTable& table);
 
 }  // namespace wf::content::talents_luck

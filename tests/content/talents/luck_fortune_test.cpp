@@ -3,24 +3,19 @@
 // end that may shrug off a lethal hit, and the steps of a great success.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "content/talents/talents.h"
-#include "content/talents_luck/talents_luck.h"
+#include "content/talents/luck_rig.h"
 #include "model/definitions/content_registry.h"
-#include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
-#include "platform/rng.h"
 #include "run/draw_state.h"
 #include "run/journey_state.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -29,60 +24,18 @@ namespace {
 
 using namespace fixtures::harness;
 
-const Id LUCK_TAG("luck");
 const Dict GREAT_SUCCESS = {{"actor_id", PLAYER}, {"outcome", "great_success"}};
 
-// T347 waits for its recipe outside the catalog: the harness gets it with its
-// text from the folder it waits in.
-void add_awaiting(ContentHarness& h) {
-  fixtures::add_awaiting_recipe(h, content::talents_luck::add_fortune_awaiting_recipe);
-}
-
 // The player holding the talents, with plain luck talents beside them.
-struct Lucky {
-  explicit Lucky(std::vector<Id> talents, size_t fillers = 0, StatMap stats = {}, bool in_battle = false) {
-    add_awaiting(h);
-    h.player_stats.set("talent_slots", 99);
-    for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
-    for (size_t i = 0; i < fillers; ++i) {
-      const Id id("test.filler." + std::to_string(i));
-      h.fixture().scripted(id).tags = {LUCK_TAG};
-      talents.push_back(id);
-    }
-    if (in_battle)
-      h.battle();
-    else
-      h.start();
-    for (Id talent : talents) gain(talent);
-  }
-  void gain(Id talent) {
-    EffectRef acquisition = RuleEffect::acquire(talent);
-    acquisition->actor_id = PLAYER;
-    h.run({acquisition});
-  }
-  void lose(Id talent) { h.run({RuleEffect::remove(held(talent)->uid)}); }
-  InstanceRef held(Id talent) { return h.engine().state.find_owned(PLAYER, talent); }
+struct Lucky : LuckHolder {
+  using LuckHolder::LuckHolder;
   void level_up() { h.tell(GameFact::LEVELED, Dict{{"actor_id", PLAYER}, {"level", 2}}); }
-  // The next draw of the run falls in [low, high).
-  void next_draw(double low, double high) {
-    for (int64_t seed = 1; seed < 1'000'000; ++seed) {
-      Rng probe(seed);
-      const double draw = probe.random_real();
-      if (draw >= low && draw < high) {
-        h.engine().rng = Rng(seed);
-        return;
-      }
-    }
-    FAIL() << "no seed gives that draw";
-  }
   std::vector<FactRef> searches() { return h.searches(); }
-  double stat(const char* name) { return h.stat(PLAYER, Id(name)); }
   // The chances held, the one a round on show was opened with included.
   int64_t chances() {
     const DrawState& draw = h.engine().state.draw;
     return draw.chances + (draw.candidates.empty() ? 0 : draw.round_spent);
   }
-  ContentHarness h;
 };
 
 TEST(LuckFortune, T332SearchesOnGreatOutcomesAndPassedEventChecks) {
@@ -173,7 +126,7 @@ TEST(LuckFortune, EachLinkGrantsItsFirstChancesOncePerRun) {
   const std::pair<const char*, int64_t> cases[] = {{"T248", 1}, {"T249", 2}, {"T243", 4}, {"T184", 8}};
   for (const auto& [talent, chances] : cases) {
     SCOPED_TRACE(talent);
-    Lucky lucky({});
+    Lucky lucky(std::vector<Id>{});
     lucky.gain(Id(talent));
     EXPECT_EQ(lucky.chances(), chances);
     lucky.lose(Id(talent));
@@ -311,19 +264,15 @@ TEST(LuckFortune, TheStepTalentsTermsAtTheLuckCount) {
     EXPECT_NEAR(gains.front()->data.at("amount").as_real(), 100 * (1 + 0.35 + 0.03 * 2), 1e-9);
   }
   {
-    SCOPED_TRACE("T347 at C = 2, waiting for its recipe");
+    SCOPED_TRACE("T347 at C = 2");
     Lucky lucky({Id("T347")}, 1, {{"luck", 0}, {"luck_positive_amplification", 0}});
     EXPECT_DOUBLE_EQ(lucky.stat("luck"), 8);
     EXPECT_DOUBLE_EQ(lucky.stat("luck_positive_amplification"), 0.8 + 0.2 * 2);
-    DefinitionTable table;
-    content::register_talents(table);
-    const std::vector<std::string> names = table.names();
-    EXPECT_EQ(std::find(names.begin(), names.end(), "T347"), names.end());
   }
 }
 
 TEST(LuckFortune, LinesComeFromTheNumbers) {
-  Lucky lucky({});
+  Lucky lucky(std::vector<Id>{});
   const ContentRegistry& registry = lucky.h.engine().registry;
   using Lines = std::vector<std::string>;
   const std::string settle = "，于战斗之外的下一次结算时完成。";

@@ -85,6 +85,9 @@ TEST(RecipeRows, TheMaterialsCombineAtTheRequirementAndNotOneShort) {
       {"recipe.T204", {Id("T203")}, Id("T204"), Id(), 0, {}, 500000},
       {"recipe.T260", {Id("T232"), Id("T203")}, Id("T260"), Id("trade"), 6},
       {"recipe.T329", {Id("T319"), Id("T321"), Id("T324")}, Id("T329"), Id("trade"), 3},
+      {"recipe.T347", {Id("T335"), Id("T338"), Id("T343")}, Id("T347"), Id("luck"), 3},
+      {"recipe.T348", {Id("T336"), Id("T342"), Id("T346")}, Id("T348"), Id("luck"), 3},
+      {"recipe.T349", {Id("T347"), Id("T345"), Id("T340")}, Id("T349"), Id("luck"), 7},
   };
   for (const Case& c : cases) {
     for (bool enough : {false, true}) {

@@ -2,8 +2,8 @@
 // walks the row's cycle at the travel rate and calls its cycle hook with the
 // cycles completed, builds its conversions into the owner's stats while it is
 // held, its grows are permanent growth its hooks give, its gated terms stand
-// only as its hooks give them, and a search invoked from outside is the row's
-// own search.
+// only as its hooks give them, a search invoked from outside is the row's
+// own search, and its fluctuations are records of its own bounds.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -14,11 +14,14 @@
 #include "content/kit/hook_helpers.h"
 #include "content/kit/talent_rows.h"
 #include "engine/game_engine.h"
+#include "model/contexts/content_context.h"
 #include "model/contexts/stat_reader.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/content_instance.h"
 #include "model/values/attribute_conversion.h"
+#include "platform/check.h"
+#include "stats/luck_fluctuation.h"
 #include "support/content_harness.h"
 
 namespace wf {
@@ -247,6 +250,47 @@ TEST(TalentRowHooks, GatedTermsStandOnlyAtTheFactorTheHookGives) {
     EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::ARMOR.id()) - armor, 5 * factor);
     EXPECT_DOUBLE_EQ(h.stat(PLAYER, kit::stat::DAMAGE.id()), 0);
     EXPECT_DOUBLE_EQ(h.engine().state.player().stats.value(kit::stat::DAMAGE.id(), physical), 0.25 * factor);
+  }
+}
+
+// One record per row, the primaries' three sharing their key; a range that
+// runs backwards or a step of 0 is refused when the row is built.
+TEST(TalentRowHooks, FluctuationsAreTheRowsRecordsAndRefuseABadRange) {
+  static constexpr kit::TalentRow ROLLED{
+      .id = "test.talent.rolled",
+      .tags = {kit::tag::LUCK},
+      .fluctuations = kit::on_each(kit::stat::PRIMARY, {.key = "each",
+                                                        .low = kit::num(-2),
+                                                        .high = kit::num(3),
+                                                        .term = kit::flat(kit::stat::STRENGTH, 0.0),
+                                                        .scale = -1})};
+  const auto rolled = DefinitionTable::make_row<kit::RowTalent>(ROLLED, nullptr);
+  const ContentInstance instance;
+  const std::vector<LuckFluctuation> records = rolled->luck_fluctuations(ContentContext(instance, nullptr));
+  ASSERT_EQ(records.size(), 3u);
+  const char* targets[] = {"strength", "agility", "intelligence"};
+  for (size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].key, Id("each"));
+    EXPECT_EQ(records[i].modifier.target, Id(targets[i]));
+    EXPECT_DOUBLE_EQ(records[i].min_amount, -2);
+    EXPECT_DOUBLE_EQ(records[i].max_amount, 3);
+    EXPECT_DOUBLE_EQ(records[i].step, 1);
+    EXPECT_DOUBLE_EQ(records[i].scale, -1);
+  }
+
+  static constexpr kit::TalentRow BACKWARDS{
+      .id = "test.talent.backwards",
+      .fluctuations = {
+          {.key = "k", .low = kit::num(3), .high = kit::num(2), .term = kit::flat(kit::stat::LUCK, 0.0)}}};
+  static constexpr kit::TalentRow STILL{.id = "test.talent.still",
+                                        .fluctuations = {{.key = "k",
+                                                          .low = kit::num(0),
+                                                          .high = kit::num(2),
+                                                          .step = 0,
+                                                          .term = kit::flat(kit::stat::LUCK, 0.0)}}};
+  for (const kit::TalentRow* row : {&BACKWARDS, &STILL}) {
+    SCOPED_TRACE(row->id.text);
+    EXPECT_THROW((void)DefinitionTable::make_row<kit::RowTalent>(*row, nullptr), CheckFailure);
   }
 }
 

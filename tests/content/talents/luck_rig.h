@@ -1,0 +1,62 @@
+// A player of the content harness who holds luck talents, with plain luck
+// talents beside them for the luck count, and the run's generator set to the
+// draw a test needs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/game_engine.h"
+#include "model/records/content_instance.h"
+#include "model/records/rule_effect.h"
+#include "platform/rng.h"
+#include "support/content_harness.h"
+
+namespace wf {
+
+struct LuckHolder {
+  // In battle, against the harness's enemy acting as asked, when in_battle.
+  explicit LuckHolder(std::vector<Id> talents, size_t fillers = 0, StatMap stats = {}, bool in_battle = false,
+                      std::vector<Id> enemy_actions = {fixtures::ContentHarness::WAIT}) {
+    h.player_stats.set("talent_slots", 99);
+    h.enemy_actions = std::move(enemy_actions);
+    for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
+    for (size_t i = 0; i < fillers; ++i) {
+      const Id id("test.filler." + std::to_string(i));
+      h.fixture().scripted(id).tags = {Id("luck")};
+      talents.push_back(id);
+    }
+    if (in_battle)
+      h.battle();
+    else
+      h.start();
+    for (Id talent : talents) gain(talent);
+  }
+  void gain(Id talent) {
+    EffectRef acquisition = RuleEffect::acquire(talent);
+    acquisition->actor_id = fixtures::PLAYER;
+    h.run({acquisition});
+  }
+  void lose(Id talent) { h.run({RuleEffect::remove(held(talent)->uid)}); }
+  InstanceRef held(Id talent) { return h.engine().state.find_owned(fixtures::PLAYER, talent); }
+  double stat(const char* name) { return h.stat(fixtures::PLAYER, Id(name)); }
+  // The next real of the run's generator falls in [low, high).
+  void next_draw(double low, double high) {
+    for (int64_t seed = 1; seed < 10'000'000; ++seed) {
+      Rng probe(seed);
+      const double draw = probe.random_real();
+      if (draw >= low && draw < high) {
+        h.engine().rng = Rng(seed);
+        return;
+      }
+    }
+    FAIL() << "no seed gives that draw";
+  }
+
+  fixtures::ContentHarness h;
+};
+
+}  // namespace wf
