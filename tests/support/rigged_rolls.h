@@ -1,5 +1,6 @@
-// A generator whose next draws win or lose rolls at the chances given, in
-// order, as RuleContext::roll reads a draw (won below the chance).
+// Generators whose next draws are known: rolls won or lost at the chances
+// given, in order, as RuleContext::roll reads a draw (won below the chance),
+// or one draw in a range.
 //
 //   engine.rng = rigged_rolls({{0.10, true}, {0.5, false}});
 #pragma once
@@ -22,6 +23,17 @@ inline Rng rigged_rolls(const std::vector<std::pair<double, bool>>& rolls) {
     if (fits) return Rng(seed);
   }
   ADD_FAILURE() << "no seed gives those draws";
+  return Rng();
+}
+
+// A generator whose next real falls in [low, high).
+inline Rng rigged_draw(double low, double high) {
+  for (int64_t seed = 1; seed < 10'000'000; ++seed) {
+    Rng probe(seed);
+    const double draw = probe.random_real();
+    if (draw >= low && draw < high) return Rng(seed);
+  }
+  ADD_FAILURE() << "no seed gives that draw";
   return Rng();
 }
 

@@ -17,7 +17,7 @@
 #include "run/item_use_controller.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
-#include "support/next_rolls.h"
+#include "support/rigged_rolls.h"
 
 namespace wf {
 namespace {
@@ -190,7 +190,7 @@ struct Medic {
   }
   // The next draws of the run fall below their chances, or not, in order.
   void next_rolls(std::vector<std::pair<double, bool>> rolls) {
-    ASSERT_TRUE(fixtures::seed_next_rolls(h.engine(), rolls));
+    h.engine().rng = fixtures::rigged_rolls(rolls);
   }
   void tell(Id kind, Dict data) { h.tell(kind, std::move(data)); }
   int64_t quantity(const std::string& uid) { return h.engine().state.find_instance(uid)->quantity; }

@@ -14,6 +14,7 @@
 #include "model/records/rule_effect.h"
 #include "platform/rng.h"
 #include "support/content_harness.h"
+#include "support/rigged_rolls.h"
 
 namespace wf {
 
@@ -44,17 +45,7 @@ struct LuckHolder {
   InstanceRef held(Id talent) { return h.engine().state.find_owned(fixtures::PLAYER, talent); }
   double stat(const char* name) { return h.stat(fixtures::PLAYER, Id(name)); }
   // The next real of the run's generator falls in [low, high).
-  void next_draw(double low, double high) {
-    for (int64_t seed = 1; seed < 10'000'000; ++seed) {
-      Rng probe(seed);
-      const double draw = probe.random_real();
-      if (draw >= low && draw < high) {
-        h.engine().rng = Rng(seed);
-        return;
-      }
-    }
-    FAIL() << "no seed gives that draw";
-  }
+  void next_draw(double low, double high) { h.engine().rng = fixtures::rigged_draw(low, high); }
 
   fixtures::ContentHarness h;
 };

@@ -26,7 +26,7 @@
 #include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
-#include "support/next_rolls.h"
+#include "support/rigged_rolls.h"
 
 namespace wf {
 namespace {
@@ -99,7 +99,7 @@ struct Fighter {
   }
   // The next draws of the run fall below their chances, or not, in order.
   void next_rolls(const std::vector<std::pair<double, bool>>& rolls) {
-    ASSERT_TRUE(fixtures::seed_next_rolls(h.engine(), rolls));
+    h.engine().rng = fixtures::rigged_rolls(rolls);
   }
   // How many draws the run made since the state was read.
   int64_t draws_since(int64_t state) {
