@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "model/definitions/enemy_definition.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
+#include "platform/rng.h"
 #include "run/draw_state.h"
 #include "session/game_command.h"
 
@@ -242,6 +244,25 @@ std::vector<FactRef> ContentHarness::facts(Id kind) const {
   for (const FactRef& fact : fixture_.engine().last_facts())
     if (fact->kind == kind) found.push_back(fact);
   return found;
+}
+
+std::vector<FactRef> ContentHarness::searches() const {
+  std::vector<FactRef> found;
+  for (const FactRef& fact : fixture_.engine().last_facts())
+    if (fact->kind == GameFact::SEARCH_FAILED || fact->kind == GameFact::SEARCH_SUCCEEDED)
+      found.push_back(fact);
+  return found;
+}
+
+void ContentHarness::rig_roll(bool win, double chance, int skip) {
+  for (int64_t seed = 1;; ++seed) {
+    Rng probe(seed);
+    for (int i = 0; i < skip; ++i) probe.random_real();
+    if ((probe.random_real() < chance) == win) {
+      engine().rng = Rng(seed);
+      return;
+    }
+  }
 }
 
 Array ContentHarness::protections(Id actor) const {

@@ -118,6 +118,11 @@ class ContentHarness {
   const EffectInstance* status(Id actor, Id status) const;
   // The last command's facts of the kind.
   std::vector<FactRef> facts(Id kind) const;
+  // The last command's talent searches, failed or not, in the order they were rolled.
+  std::vector<FactRef> searches() const;
+  // The run's generator set so that the roll at the chance after skip other
+  // draws is won or lost.
+  void rig_roll(bool win, double chance, int skip = 0);
   // The protections of the last damage resolved against the actor.
   Array protections(Id actor) const;
 
