@@ -1,0 +1,15 @@
+// The martial family's talents: attack actions and normal attacks, ATK and
+// its growth, penetration and cooldown play between attack actions.
+#pragma once
+
+namespace wf {
+class DefinitionTable;
+}  // namespace wf
+
+namespace wf::content::talents_martial {
+
+// The search entry and the common and rare martial talents, with the set
+// that grants the two cutting actions.
+void add_common(DefinitionTable& table);
+
+}  // namespace wf::content::talents_martial
