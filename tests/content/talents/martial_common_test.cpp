@@ -584,6 +584,42 @@ TEST(MartialCommon, T351CountsDefenceLossesOnlyWhenTheFinishedAttackActionChange
   }
 }
 
+TEST(MartialCommon, TheRulesOwnFactsOfAttackActionsReachTheTalents) {
+  struct Run {
+    explicit Run(bool rotating) {
+      dojo.h.enemy_stats.set("armor", 50);
+      std::vector<Id> talents = {Id("T09"), Id("T07"), Id("T177"), Id("T351")};
+      if (rotating) talents.push_back(Id("T278"));
+      dojo.fight(talents);
+      after_cut = dojo.spin(Id("A04"));
+      a04_before = dojo.h.engine().state.battle.cooldowns.get(Id("A04"));
+      mitigated_first = dojo.rest(Id("T351"), "mitigated_damage");
+      dojo.spin(Dojo::CUT);
+      a04_after = dojo.h.engine().state.battle.cooldowns.get(Id("A04"));
+    }
+    Dojo dojo;
+    std::vector<double> after_cut;
+    int64_t a04_before = 0, a04_after = 0;
+    double mitigated_first = 0;
+  };
+  Run plain(false), rotating(true);
+  // The granted double cut lands as two hits.
+  EXPECT_EQ(plain.after_cut.size(), 2u);
+  // Two attack actions, neither a normal attack: each adds 1 + C(martial) to the search.
+  EXPECT_NEAR(plain.dojo.rest(Id("T07"), "search"), 2 * (1 + 4), 1e-9);
+  EXPECT_NEAR(rotating.dojo.rest(Id("T07"), "search"), 2 * (1 + 5), 1e-9);
+  EXPECT_NEAR(plain.dojo.rest(Id("T177"), "uses"), 2, 1e-9);
+  // The defence losses count only once the finished action changes.
+  EXPECT_EQ(plain.mitigated_first, 0);
+  EXPECT_GT(plain.dojo.rest(Id("T351"), "mitigated_damage"), 0);
+  EXPECT_EQ(plain.dojo.previous(Id("T351")), Dojo::CUT.str());
+  // Switching to the cut shortens the double cut's running cooldown by one spin.
+  EXPECT_EQ(plain.a04_before, rotating.a04_before);
+  ASSERT_GT(plain.a04_after, 0);
+  EXPECT_EQ(rotating.a04_after, plain.a04_after - 1);
+  EXPECT_TRUE(checkpoint_round_trips(rotating.dojo.h.engine()));
+}
+
 TEST(MartialCommon, LinesComeFromTheNumbers) {
   Dojo dojo;
   dojo.start({});
