@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "model/definitions/enemy_definition.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
+#include "platform/rng.h"
 #include "run/draw_state.h"
 #include "session/game_command.h"
 

@@ -27,6 +27,7 @@ void register_talents(DefinitionTable& table) {
   talents_trade::add_merchants(table);
   talents_martial::add_rare(table);
   talents_critical::add_common(table);
+  talents_martial::add_common(table);
 }
 
 }  // namespace wf::content

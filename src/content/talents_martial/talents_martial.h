@@ -1,4 +1,5 @@
-// The martial family's talents, each group with its registration function.
+// The martial family's talents: attack actions and normal attacks, ATK and
+// its growth, penetration and cooldown play between attack actions.
 #pragma once
 
 namespace wf {
@@ -7,6 +8,9 @@ class DefinitionTable;
 
 namespace wf::content::talents_martial {
 
+// The search entry and the common and rare martial talents, with the set
+// that grants the two cutting actions.
+void add_common(DefinitionTable& table);
 // The rare talents: follow-up hits, attack actions that count as normal
 // attacks, conversions into ATK and damage, and cooldown resets.
 void add_rare(DefinitionTable& table);
