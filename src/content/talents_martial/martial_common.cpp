@@ -236,9 +236,9 @@ constexpr TalentRow ROWS[] = {
      .icon = "sword",
      .terms = {increase(stat::DAMAGE, 0.25, pool::DAMAGE_TYPE).when(scope::PHYSICAL),
                flat(stat::AGILITY, 50)},
-     .references = {EAGLE_EYE_PARTNER},
      .contributions = {{tag::MARTIAL, PARTNER_COUNT, EAGLE_EYE_PARTNER}},
-     .n = {.a = num(PARTNER_COUNT)}},
+     .n = {.a = num(PARTNER_COUNT)},
+     .references = {EAGLE_EYE_PARTNER}},
     // T73: ATK growth; the critical multiplier by the critical count at every level-up
     {.id = "T73",
      .quality = Quality::SR,

@@ -298,14 +298,14 @@ TEST(JourneyRun, RegionsFollowOneAnotherWithTheirStoriesAtTheirSteps) {
   EXPECT_EQ(walk.engine().state.journey.phase, JourneyState::Phase::COMPLETE);
 }
 
-// An ordinary character, unaided and without talents to draw yet, walks the
+// An ordinary character, unaided but for the talents it draws, walks the
 // first region to its end: it flees the fights above its weight, and any
-// when hurt, and drinks its potions. Of a few seeds at least one reaches the
-// boss story at the last step; a run never fails, and none ends before its
-// hp runs out.
+// when hurt, and drinks its potions. Of a dozen seeds at least one reaches
+// the boss story at the last step (about half do, which seeds moves with the
+// catalog); a run never fails, and none ends before its hp runs out.
 TEST(JourneyRun, AHeadlessRunReachesTheEndOfTheFirstRegion) {
   int reached = 0;
-  for (int64_t seed = 1; seed <= 6; ++seed) {
+  for (int64_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TestDir dir;
     Walk walk(shipped_catalog(), dir.path());
