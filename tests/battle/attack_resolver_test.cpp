@@ -230,8 +230,9 @@ TEST_F(Attacks, AChainThatCannotFailStopsAtTheCapAndTheHitPublishesOnce) {
     SCOPED_TRACE(chance);
     f = EngineFixture();
     talents.clear();
-    offer("T.chain", Phase::ATTACK, [] { return RuleAdjustments{RuleAdjustment::critical_chain(0.999999)}; },
-          "player");
+    offer(
+        "T.chain", Phase::ATTACK, [] { return RuleAdjustments{RuleAdjustment::critical_chain(0.999999)}; },
+        "player");
     start([chance](GameEngine& e) {
       e.state.player().stats.base.set("crit_chance", chance);
       e.state.player().stats.base.set("crit_multiplier", 2);
