@@ -1,0 +1,19 @@
+// The critical family's talents, each group with its registration function.
+#pragma once
+
+namespace wf {
+class DefinitionTable;
+}  // namespace wf
+
+namespace wf::content::talents_critical {
+
+// The rare talents: endless chains, criticals where none were allowed, a
+// budget of sure criticals after an evasion, and multipliers that grow with
+// the build.
+void add_rare(DefinitionTable& table);
+// T37, T40, T305 and T41, the products of recipes that are not in yet:
+// registered with them, their texts under content/text/awaiting_recipe/ then
+// join the talents' texts.
+void add_rare_awaiting_recipe(DefinitionTable& table);
+
+}  // namespace wf::content::talents_critical
