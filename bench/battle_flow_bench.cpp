@@ -26,17 +26,21 @@
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bench_late_run.h"
 #include "bench_shipped.h"
 #include "content/content_catalog.h"
+#include "content/talents_critical/talents_critical.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
@@ -48,7 +52,9 @@
 #include "model/definitions/status_definition.h"
 #include "model/records/attack_request.h"
 #include "model/records/build_snapshot.h"
+#include "model/records/game_fact.h"
 #include "model/records/resource_request.h"
+#include "model/records/rule_effect.h"
 #include "platform/printf_format.h"
 #include "platform/value.h"
 #include "run/reward_controller.h"
@@ -525,6 +531,177 @@ void BM_LateRunBattles(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_LateRunBattles)->Unit(benchmark::kMicrosecond);
+
+// A late-run critical build: the fixture battle beside the same battle of a
+// player who owns the game's rare critical talents, T40's endless chain among
+// them, at a critical chance above certainty, so that every strike chains a
+// few criticals and each critical grows the owner (target: half the fixture
+// battle's rate or better). The build's multiplier is held at 1 and its
+// growth undone before each battle, so that its battles last as the fixture's do.
+//
+// Beside it, the longest single task of one hit whose chain runs 128 links
+// (the chance of its first roll is 2^127, each next one half the last).
+constexpr const char* CRITICAL_BUILD[] = {"T40",  "T37",  "T41",  "T305", "T301", "T302",
+                                          "T303", "T353", "T225", "T153", "T42",  "T226"};
+
+// The shipped catalog, the fixture battle's own definitions and the recipe
+// products that wait outside the catalog.
+const ContentRegistry& critical_build_content() {
+  static const ContentRegistry registry = [] {
+    std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
+    for (std::unique_ptr<ContentDefinition>& own : fixture_battle_definitions())
+      list.push_back(std::move(own));
+    DefinitionTable waiting;
+    content::talents_critical::add_rare_awaiting_recipe(waiting);
+    for (const std::string& name : waiting.names()) list.push_back(waiting.make(name, nullptr));
+    ContentRegistry made;
+    made.commit(std::move(list));
+    return made;
+  }();
+  return registry;
+}
+
+// The player of the fixture battle who owns the build, at this critical chance;
+// false when a talent is missing.
+bool set_up_critical_player(GameEngine& engine, std::span<const char* const> build, double crit_chance) {
+  set_up_player(engine, 0);
+  for (const char* talent : build)
+    engine.state.instances.push_back(engine.state.make_numbered(Id(talent), BENCH_PLAYER));
+  engine.state.player().stats.base.set("crit_chance", crit_chance);
+  engine.rebuild();
+  for (const char* talent : build)
+    if (!engine.build(BENCH_PLAYER) || !engine.build(BENCH_PLAYER)->has(Id(talent))) return false;
+  return true;
+}
+
+// The build's multiplier back at 1, its growth undone. The multiplier is its
+// base and ADD terms times its factors (T42's while T41 is held).
+void reset_critical_player(GameEngine& engine) {
+  ActorState& player = engine.state.player();
+  player.stats.permanent = {};
+  const auto multiplier_at = [&engine, &player](double base) {
+    player.stats.base.set("crit_multiplier", base);
+    engine.rebuild();
+    return player.stats.value(Id("crit_multiplier"));
+  };
+  const double at_zero = multiplier_at(0);
+  const double factor = multiplier_at(1) - at_zero;
+  multiplier_at((1 - at_zero) / factor);
+}
+
+int64_t criticals_in(const GameEngine& engine) {
+  int64_t count = 0;
+  for (const FactRef& fact : engine.last_facts()) count += fact->kind == GameFact::CRITICAL_RESOLVED;
+  return count;
+}
+
+void BM_CriticalBuildBattles(benchmark::State& state) {
+  GameEngine fixture(critical_build_content(), 11, EngineRules::standard());
+  GameEngine build(critical_build_content(), 11, EngineRules::standard());
+  for (GameEngine* engine : {&fixture, &build}) engine->log = [](const std::string&) {};
+  set_up_player(fixture, 0);
+  if (!set_up_critical_player(build, CRITICAL_BUILD, 1.2)) {
+    state.SkipWithError("the build is not held");
+    return;
+  }
+  int64_t criticals = 0;
+  build.fact_published.connect(
+      [&criticals](const FactRef& fact) { criticals += fact->kind == GameFact::CRITICAL_RESOLVED; });
+  // Under callgrind (--collect-atstart=no): the build's battles only, by WF_CALLGRIND_BATTLES=critical.
+  const char* measured = std::getenv("WF_CALLGRIND_BATTLES");
+  const bool collect = measured && std::string(measured) == "critical";
+  std::chrono::steady_clock::duration fixture_time{}, build_time{};
+  int64_t battles = 0, fixture_spins = 0, build_spins = 0;
+  std::string error;
+  for (auto _ : state) {
+    fixture_time += timed_battle(fixture, fixture_spins, error);
+    state.PauseTiming();
+    reset_critical_player(build);
+    state.ResumeTiming();
+    if (collect) CALLGRIND_TOGGLE_COLLECT;
+    build_time += timed_battle(build, build_spins, error);
+    if (collect) CALLGRIND_TOGGLE_COLLECT;
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    ++battles;
+  }
+  const auto rate = [battles](std::chrono::steady_clock::duration spent) {
+    const double seconds = std::chrono::duration<double>(spent).count();
+    return seconds > 0 ? static_cast<double>(battles) / seconds : 0.0;
+  };
+  state.SetLabel(wf::printf_format("%d critical talents", static_cast<int64_t>(std::size(CRITICAL_BUILD))));
+  state.counters["fixture_battles_per_second"] = rate(fixture_time);
+  state.counters["build_battles_per_second"] = rate(build_time);
+  state.counters["build_share_of_fixture_rate"] =
+      rate(fixture_time) > 0 ? rate(build_time) / rate(fixture_time) : 0;
+  // The build's growth shortens its battles: its share of the fixture's spins a second too.
+  const double fixture_spin_rate = rate(fixture_time) * static_cast<double>(fixture_spins);
+  state.counters["build_share_of_fixture_spin_rate"] =
+      fixture_spin_rate > 0 ? rate(build_time) * static_cast<double>(build_spins) / fixture_spin_rate : 0;
+  state.counters["fixture_spins_per_battle"] =
+      battles ? static_cast<double>(fixture_spins) / static_cast<double>(battles) : 0.0;
+  state.counters["build_spins_per_battle"] =
+      battles ? static_cast<double>(build_spins) / static_cast<double>(battles) : 0.0;
+  state.counters["build_criticals_per_battle"] =
+      battles ? static_cast<double>(criticals) / static_cast<double>(battles) : 0.0;
+}
+BENCHMARK(BM_CriticalBuildBattles)->Unit(benchmark::kMicrosecond);
+
+// One spin of the build's player, whose strike chains on an enemy that cannot
+// die of it, and the enemy's turn, their tasks run one at a time: the longest
+// of them, and the whole spin. Without T305, whose multiplier would make the
+// hit infinite.
+void BM_CriticalChainLongestTask(benchmark::State& state) {
+  constexpr const char* CHAIN_BUILD[] = {"T40",  "T37",  "T41",  "T301", "T302",
+                                         "T303", "T353", "T225", "T153", "T42"};
+  GameEngine engine(critical_build_content(), 11, EngineRules::standard());
+  engine.log = [](const std::string&) {};
+  if (!set_up_critical_player(engine, CHAIN_BUILD, std::ldexp(1.0, 127)) ||
+      engine.start_battle(Id("bench.ogre")) != Err::OK) {
+    state.SkipWithError("the build or its battle could not be set up");
+    return;
+  }
+  pump_frames(engine);
+  ActorState& enemy = engine.state.actor(BENCH_BOSS);
+  // The longest task of each spin: a busy machine stretches a few of them, so the median tells.
+  std::vector<double> longest;
+  double spin_usec = 0;
+  int64_t spins = 0, links = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.state.player().stats.permanent = {};
+    enemy.stats.base.set("hp_max", 1e300);
+    engine.rebuild();
+    enemy.hp = 1e300;
+    state.ResumeTiming();
+    if (engine.spin() != Err::OK) {
+      state.SkipWithError("the spin was refused");
+      return;
+    }
+    const auto begun = std::chrono::steady_clock::now();
+    double spin_longest = 0;
+    while (engine.is_busy()) {
+      const auto start = std::chrono::steady_clock::now();
+      engine.pump(1);
+      spin_longest = std::max(
+          spin_longest,
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    longest.push_back(spin_longest);
+    spin_usec += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count();
+    links += criticals_in(engine);
+    ++spins;
+  }
+  if (!engine.error_message.empty()) state.SkipWithError(engine.error_message.c_str());
+  state.counters["links_per_hit"] = spins ? static_cast<double>(links) / static_cast<double>(spins) : 0.0;
+  std::sort(longest.begin(), longest.end());
+  state.counters["longest_task_usec_median"] = longest.empty() ? 0.0 : longest[longest.size() / 2];
+  state.counters["longest_task_usec_max"] = longest.empty() ? 0.0 : longest.back();
+  state.counters["spin_usec"] = spins ? spin_usec / static_cast<double>(spins) : 0.0;
+}
+BENCHMARK(BM_CriticalChainLongestTask)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf
