@@ -26,15 +26,15 @@ using Quality = TalentRow::Quality;
 
 constexpr StatusId CRITICAL_GUARANTEE = "status.common.critical_guarantee";
 
-constexpr TalentId EYE_OF_CHAOS = "T39";
+constexpr TalentId CLEAR_SIGHT = "T39";
 constexpr TalentId HEART_OF_ALL = "T42";
 constexpr TalentId MARTIAL_APEX = "T37";
 constexpr TalentId ENDLESS_EYE = "T40";
 constexpr TalentId HEAVENLY_EYE = "T41";
-constexpr TalentId KNOWLEDGE_GROWTH = "T56";
+constexpr TalentId KNOWLEDGE_PARTNER = "T56";
 // Talents of other families T42 asks about; it only asks whether they are held.
-constexpr TalentId SPELL_BOOK = "T18";
-constexpr TalentId WIND_STEP = "T35";
+constexpr TalentId MAGIC_PARTNER = "T18";
+constexpr TalentId EVASION_PARTNER = "T35";
 
 constexpr Name MAGIC_USES = "magic_uses";    // T42: magic actions used while held
 constexpr Name EVENTS = "events";            // T42: events without a battle completed while held
@@ -43,18 +43,31 @@ constexpr Name CRITICAL_HP = "critical_hp";  // T353: critical self-recovery not
 constexpr Name SPINS = "spins";              // T41: spins not yet turned into extra count
 constexpr Name EXTRA_COUNT = "extra_count";  // T41: what it adds to the critical count
 
+// Interned once: the hooks compare them on every fact and query they see.
+const Id& magic_category() {
+  static const Id id("magic");
+  return id;
+}
+
 bool attack_or_magic(Id category) {
-  return category == Id("attack") || category == Id("magic");
+  static const Id attack("attack");
+  return category == attack || category == magic_category();
+}
+
+const Id& physical_type() {
+  static const Id id("physical");
+  return id;
 }
 
 bool physical_or_magical(Id type) {
-  return type == Id("physical") || type == Id("magical");
+  static const Id magical("magical");
+  return type == physical_type() || type == magical;
 }
 
 // A critical of the owner's own action of one of these categories.
 bool own_critical(const GameFact& fact, const ContentContext& c, bool magic_only) {
   if (!fact.subject.is_from(c.actor_id) || !fact.subject.critical()) return false;
-  return magic_only ? fact.subject.category() == Id("magic") : attack_or_magic(fact.subject.category());
+  return magic_only ? fact.subject.category() == magic_category() : attack_or_magic(fact.subject.category());
 }
 
 ValueModifier flat_if(Stat stat, double amount, bool holds) {
@@ -73,8 +86,8 @@ std::vector<ValueModifier> heart_of_all_terms(const TalentRow& row, const Modifi
   const double critical = tag_count(c, tag::CRITICAL);
   const double uses = static_cast<double>(progress_count(c, MAGIC_USES));
   const double events = static_cast<double>(progress_count(c, EVENTS));
-  const bool spells = c.build->has(SPELL_BOOK.id());
-  const bool growth = c.build->has(KNOWLEDGE_GROWTH.id());
+  const bool spells = c.build->has(MAGIC_PARTNER.id());
+  const bool growth = c.build->has(KNOWLEDGE_PARTNER.id());
   const double attribute =
       Numeric::sum(row.n.a(c), Numeric::product(row.n.b(c), Numeric::product(critical, uses)));
   const double grown =
@@ -136,7 +149,7 @@ EffectList alternating_strike(const TalentRow& row, const GameFact& f, const Rul
 // T353: critical hp the owner gave itself, every full threshold a growth.
 EffectList critical_self_recovery(const TalentRow& row, const GameFact& f, const RuleContext& c) {
   const ResourceFactView recovery(f.data);
-  if (!f.subject.is_from(c.actor_id) || !f.subject.is_to(c.actor_id) || recovery.resource() != Id("hp") ||
+  if (!f.subject.is_from(c.actor_id) || !f.subject.is_to(c.actor_id) || recovery.resource() != names::HP ||
       !f.subject.critical())
     return {};
   Crossings crossed = Threshold{CRITICAL_HP}.add(c, recovery.actual(), row.n.a(c));
@@ -169,7 +182,7 @@ AttributeConversion attribute_gap(Stat target, double per_point) {
 constexpr TalentRow ROWS[] = {
     // T39: agility growth; with T42 the gap between intelligence and agility
     // turns into critical chance and multiplier; grants A12
-    {.id = EYE_OF_CHAOS,
+    {.id = CLEAR_SIGHT,
      .quality = Quality::SSR,
      .tags = {tag::CRITICAL},
      .icon = "eye",
@@ -190,7 +203,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "eye",
      .terms = {flat(stat::PHYSICAL_PENETRATION_RATIO, 0.2), flat(stat::MAGICAL_PENETRATION_RATIO, 0.2)},
      .contributions = {{.tag = tag::CRITICAL,
-                        .while_holding = WIND_STEP,
+                        .while_holding = EVASION_PARTNER,
                         .summed = {tag::TRAVEL, tag::MAGIC, tag::EVASION}}},
      .n = {.a = num(80), .b = num(5), .c = num(2), .d = num(0.2), .e = num(1.2)},
      .facts = {fact::ACTION_USED, fact::EVENT_COMPLETED},
@@ -233,7 +246,7 @@ constexpr TalentRow ROWS[] = {
      .phases = {phase::DAMAGE},
      .before =
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
-           if (!direct_from_owner(c) || c.subject().category() != Id("magic") || c.subject().critical())
+           if (!direct_from_owner(c) || c.subject().category() != magic_category() || c.subject().critical())
              return;
            const double above = Numeric::difference(stat_of(c, stat::CRIT_MULTIPLIER), 1.0);
            out.push_back(RuleAdjustment::term(ValueModifier::pool_increase(
@@ -271,7 +284,7 @@ constexpr TalentRow ROWS[] = {
          [](const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            const Id type = c.subject().damage_type();
            if (!direct_from_owner(c) || !c.subject().critical() || !physical_or_magical(type)) return;
-           const Stat steal = type == Id("physical") ? stat::PHYSICAL_LIFESTEAL : stat::MAGICAL_LIFESTEAL;
+           const Stat steal = type == physical_type() ? stat::PHYSICAL_LIFESTEAL : stat::MAGICAL_LIFESTEAL;
            out.push_back(RuleAdjustment::term(ValueModifier::flat(steal.id(), row.n.a(c))));
          }},
     // T353: critical self-recoveries grow the critical chance

@@ -33,6 +33,8 @@ const Id MARTIAL_FILLER("test.talent.martial");
 const Id CRITICAL_FILLER("test.talent.critical");
 const Id SSR_FILLER("test.talent.ssr");
 const Id UR_FILLER("test.talent.ur");
+// Holds the physical lifesteal at 0, whatever is added to it.
+const Id NO_PHYSICAL_STEAL("test.talent.no_physical_steal");
 
 // A magical hit of a magic action, of the actor's ATK, that may be critical.
 constexpr content::ActionRow SPELL_ROW{
@@ -57,6 +59,9 @@ struct Holder {
     h.fixture().content.add(DefinitionTable::make_row<content::RowAction>(SPELL_ROW, nullptr));
     h.fixture().scripted(Id("T18")).tags = {Id("magic")};
     h.fixture().scripted(Id("T35")).tags = {Id("evasion")};
+    h.fixture().scripted(NO_PHYSICAL_STEAL).on_modifiers = [](const ModifierContext&) {
+      return std::vector<ValueModifier>{ValueModifier::multiply(Id("physical_lifesteal"), 0, Id("test"))};
+    };
     const auto filler = [this](Id base, int i, std::vector<Id> tags, Quality quality) {
       const Id id(base.str() + "." + std::to_string(i));
       fixtures::Scripted& made = h.fixture().scripted(id);
@@ -529,7 +534,7 @@ TEST(CriticalRare, T226AndT303AnswerTheOwnersDirectHits) {
       {"T226: an attack action", Id("T226"), ContentHarness::STRIKE, 0, 3, 100, 0},
       {"T226: a critical spell", Id("T226"), SPELL, 1, 3, 300, 0},
       {"T303: a critical swing", Id("T303"), ContentHarness::SWING, 1, 0.6, 100, 7},
-      {"T303: a critical spell", Id("T303"), SPELL, 1, 0.6, 100, 7},
+      {"T303: a critical spell, on the magical lifesteal", Id("T303"), SPELL, 1, 0.6, 100, 7},
       {"T303: not critical", Id("T303"), ContentHarness::STRIKE, 0, 0.6, 100, 5},
   };
   for (const Case& c : cases) {
