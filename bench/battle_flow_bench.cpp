@@ -26,11 +26,15 @@
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,7 @@
 #include "bench_shipped.h"
 #include "content/content_catalog.h"
 #include "content/talents_martial/talents_martial.h"
+#include "content/talents_critical/talents_critical.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
@@ -49,7 +54,9 @@
 #include "model/definitions/status_definition.h"
 #include "model/records/attack_request.h"
 #include "model/records/build_snapshot.h"
+#include "model/records/game_fact.h"
 #include "model/records/resource_request.h"
+#include "model/records/rule_effect.h"
 #include "platform/printf_format.h"
 #include "platform/value.h"
 #include "run/reward_controller.h"
@@ -392,21 +399,38 @@ std::chrono::steady_clock::duration timed_battle(GameEngine& engine, int64_t& sp
 // after the other in each iteration, so that both see the same machine. Over
 // one registry for both; the ratio is the build's share of the fixture
 // battle's rate (the target: half or more).
-void compare_build_battles(benchmark::State& state, const ContentRegistry& registry,
-                           const std::vector<Id>& build) {
+// What a build's battles need beyond its talents: a step after the talents
+// are owned (a stat of the player's own), and one before each battle, outside
+// the timing (growth undone, so that its battles last as the first did).
+struct BuildBattles {
+  std::function<void(GameEngine&)> set_up{};
+  std::function<void(GameEngine&)> before_each{};
+};
+
+// The player of the fixture battle who owns the build; false when a talent is missing.
+bool own_build(GameEngine& engine, const std::vector<Id>& build, const BuildBattles& extra) {
+  set_up_player(engine, 0);
+  for (Id talent : build) engine.state.instances.push_back(engine.state.make_numbered(talent, BENCH_PLAYER));
+  if (extra.set_up) extra.set_up(engine);
+  engine.rebuild();
+  for (Id talent : build)
+    if (!engine.build(BENCH_PLAYER) || !engine.build(BENCH_PLAYER)->has(talent)) return false;
+  return true;
+}
+
+void compare_build_battles(benchmark::State& state, const ContentRegistry& registry, const std::vector<Id>& build,
+                           const BuildBattles& extra = {}) {
   GameEngine fixture(registry, 11, EngineRules::standard());
   GameEngine late(registry, 11, EngineRules::standard());
-  for (GameEngine* engine : {&fixture, &late}) {
-    engine->log = [](const std::string&) {};
-    set_up_player(*engine, 0);
+  for (GameEngine* engine : {&fixture, &late}) engine->log = [](const std::string&) {};
+  set_up_player(fixture, 0);
+  if (!own_build(late, build, extra)) {
+    state.SkipWithError("the build is not held whole");
+    return;
   }
-  for (Id talent : build) late.state.instances.push_back(late.state.make_numbered(talent, BENCH_PLAYER));
-  late.rebuild();
-  for (Id talent : build)
-    if (!late.build(BENCH_PLAYER) || !late.build(BENCH_PLAYER)->has(talent)) {
-      state.SkipWithError(("the build does not hold " + talent.str()).c_str());
-      return;
-    }
+  int64_t criticals = 0;
+  late.fact_published.connect(
+      [&criticals](const FactRef& fact) { criticals += fact->kind == GameFact::CRITICAL_RESOLVED; });
   std::chrono::steady_clock::duration fixture_time{}, late_time{};
   int64_t battles = 0, fixture_spins = 0, late_spins = 0;
   std::string error;
@@ -425,6 +449,11 @@ void compare_build_battles(benchmark::State& state, const ContentRegistry& regis
   };
   for (auto _ : state) {
     fixture_time += battle(fixture, fixture_spins, collect_fixture);
+    if (extra.before_each) {
+      state.PauseTiming();
+      extra.before_each(late);
+      state.ResumeTiming();
+    }
     late_time += battle(late, late_spins, collect_build);
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
@@ -436,16 +465,21 @@ void compare_build_battles(benchmark::State& state, const ContentRegistry& regis
     const double seconds = std::chrono::duration<double>(spent).count();
     return seconds > 0 ? static_cast<double>(battles) / seconds : 0.0;
   };
+  const auto per_battle = [battles](int64_t count) {
+    return battles ? static_cast<double>(count) / static_cast<double>(battles) : 0.0;
+  };
   state.SetLabel(wf::printf_format("%d talents", static_cast<int64_t>(build.size())));
   state.counters["fixture_battles_per_second"] = rate(fixture_time);
   state.counters["build_battles_per_second"] = rate(late_time);
   state.counters["build_share_of_fixture_rate"] =
       rate(fixture_time) > 0 ? rate(late_time) / rate(fixture_time) : 0;
-  state.counters["build_spins_per_battle"] =
-      battles ? static_cast<double>(late_spins) / static_cast<double>(battles) : 0.0;
   // A build that kills sooner wins its battles in fewer spins: the rate per spin tells the cost.
-  state.counters["fixture_spins_per_battle"] =
-      battles ? static_cast<double>(fixture_spins) / static_cast<double>(battles) : 0.0;
+  const double fixture_spin_rate = rate(fixture_time) * per_battle(fixture_spins);
+  state.counters["build_share_of_fixture_spin_rate"] =
+      fixture_spin_rate > 0 ? rate(late_time) * per_battle(late_spins) / fixture_spin_rate : 0;
+  state.counters["fixture_spins_per_battle"] = per_battle(fixture_spins);
+  state.counters["build_spins_per_battle"] = per_battle(late_spins);
+  state.counters["build_criticals_per_battle"] = per_battle(criticals);
   if (measured)
     std::printf("callgrind collected %lld %s battles in all\n", static_cast<long long>(collected), measured);
 }
@@ -542,14 +576,30 @@ constexpr const char* MARTIAL[] = {"T07",  "T70", "T74",  "T75",  "T151", "T175"
                                    "T352", "T38", "T253", "T254", "T11"};
 static_assert(std::size(MARTIAL) == 29, "the martial family has 29 talents");
 
-const ContentRegistry& martial_build_content() {
+
+// A late-run critical build: the fixture battle beside the same battle of a
+// player who owns the game's rare critical talents, T40's endless chain among
+// them, at a critical chance above certainty, so that every strike chains a
+// few criticals and each critical grows the owner (target: half the fixture
+// battle's rate or better). The build's multiplier is held at 1 and its
+// growth undone before each battle, so that its battles last as the fixture's do.
+//
+// Beside it, the longest single task of one hit whose chain runs 128 links
+// (the chance of its first roll is 2^127, each next one half the last).
+constexpr const char* CRITICAL_BUILD[] = {"T40",  "T37",  "T41",  "T305", "T301", "T302",
+                                          "T303", "T353", "T225", "T153", "T42",  "T226"};
+
+// The shipped catalog, the fixture battle's own definitions and the recipe
+// products that wait outside the catalog.
+const ContentRegistry& build_battle_content() {
   static const ContentRegistry registry = [] {
     std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
     for (std::unique_ptr<ContentDefinition>& own : fixture_battle_definitions())
       list.push_back(std::move(own));
-    DefinitionTable awaiting;
-    content::talents_martial::add_rare_awaiting_recipe(awaiting);
-    for (const std::string& name : awaiting.names()) list.push_back(awaiting.make(name, nullptr));
+    DefinitionTable waiting;
+    content::talents_martial::add_rare_awaiting_recipe(waiting);
+    content::talents_critical::add_rare_awaiting_recipe(waiting);
+    for (const std::string& name : waiting.names()) list.push_back(waiting.make(name, nullptr));
     ContentRegistry made;
     made.commit(std::move(list));
     return made;
@@ -562,7 +612,7 @@ const std::vector<Id>& martial_build() {
     std::vector<Id> found;
     std::string listed;
     for (const char* id : MARTIAL)
-      if (martial_build_content().find(Id(id))) {
+      if (build_battle_content().find(Id(id))) {
         found.push_back(Id(id));
         listed += std::string(" ") + id;
       }
@@ -573,9 +623,100 @@ const std::vector<Id>& martial_build() {
 }
 
 void BM_MartialBuildBattles(benchmark::State& state) {
-  compare_build_battles(state, martial_build_content(), martial_build());
+  compare_build_battles(state, build_battle_content(), martial_build());
 }
 BENCHMARK(BM_MartialBuildBattles)->Unit(benchmark::kMicrosecond);
+
+// The player owns the build at this critical chance.
+BuildBattles at_critical_chance(double crit_chance) {
+  return {.set_up = [crit_chance](GameEngine& engine) {
+    engine.state.player().stats.base.set("crit_chance", crit_chance);
+  }};
+}
+
+std::vector<Id> ids_of(std::span<const char* const> talents) { return {talents.begin(), talents.end()}; }
+
+// The build's multiplier back at 1, its growth undone. The multiplier is its
+// base and ADD terms times its factors (T42's while T41 is held).
+void reset_critical_player(GameEngine& engine) {
+  ActorState& player = engine.state.player();
+  player.stats.permanent = {};
+  const auto multiplier_at = [&engine, &player](double base) {
+    player.stats.base.set("crit_multiplier", base);
+    engine.rebuild();
+    return player.stats.value(Id("crit_multiplier"));
+  };
+  const double at_zero = multiplier_at(0);
+  const double factor = multiplier_at(1) - at_zero;
+  multiplier_at((1 - at_zero) / factor);
+}
+
+int64_t criticals_in(const GameEngine& engine) {
+  int64_t count = 0;
+  for (const FactRef& fact : engine.last_facts()) count += fact->kind == GameFact::CRITICAL_RESOLVED;
+  return count;
+}
+
+void BM_CriticalBuildBattles(benchmark::State& state) {
+  BuildBattles critical = at_critical_chance(1.2);
+  critical.before_each = reset_critical_player;
+  compare_build_battles(state, build_battle_content(), ids_of(CRITICAL_BUILD), critical);
+}
+BENCHMARK(BM_CriticalBuildBattles)->Unit(benchmark::kMicrosecond);
+
+// One spin of the build's player, whose strike chains on an enemy that cannot
+// die of it, and the enemy's turn, their tasks run one at a time: the longest
+// of them, and the whole spin. Without T305, whose multiplier would make the
+// hit infinite.
+void BM_CriticalChainLongestTask(benchmark::State& state) {
+  constexpr const char* CHAIN_BUILD[] = {"T40",  "T37",  "T41",  "T301", "T302",
+                                         "T303", "T353", "T225", "T153", "T42"};
+  GameEngine engine(build_battle_content(), 11, EngineRules::standard());
+  engine.log = [](const std::string&) {};
+  if (!own_build(engine, ids_of(CHAIN_BUILD), at_critical_chance(std::ldexp(1.0, 127))) ||
+      engine.start_battle(Id("bench.ogre")) != Err::OK) {
+    state.SkipWithError("the build or its battle could not be set up");
+    return;
+  }
+  pump_frames(engine);
+  ActorState& enemy = engine.state.actor(BENCH_BOSS);
+  // The longest task of each spin: a busy machine stretches a few of them, so the median tells.
+  std::vector<double> longest;
+  double spin_usec = 0;
+  int64_t spins = 0, links = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.state.player().stats.permanent = {};
+    enemy.stats.base.set("hp_max", 1e300);
+    engine.rebuild();
+    enemy.hp = 1e300;
+    state.ResumeTiming();
+    if (engine.spin() != Err::OK) {
+      state.SkipWithError("the spin was refused");
+      return;
+    }
+    const auto begun = std::chrono::steady_clock::now();
+    double spin_longest = 0;
+    while (engine.is_busy()) {
+      const auto start = std::chrono::steady_clock::now();
+      engine.pump(1);
+      spin_longest = std::max(
+          spin_longest,
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    longest.push_back(spin_longest);
+    spin_usec += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count();
+    links += criticals_in(engine);
+    ++spins;
+  }
+  if (!engine.error_message.empty()) state.SkipWithError(engine.error_message.c_str());
+  state.counters["links_per_hit"] = spins ? static_cast<double>(links) / static_cast<double>(spins) : 0.0;
+  std::sort(longest.begin(), longest.end());
+  state.counters["longest_task_usec_median"] = longest.empty() ? 0.0 : longest[longest.size() / 2];
+  state.counters["longest_task_usec_max"] = longest.empty() ? 0.0 : longest.back();
+  state.counters["spin_usec"] = spins ? spin_usec / static_cast<double>(spins) : 0.0;
+}
+BENCHMARK(BM_CriticalChainLongestTask)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "battle/action_execution.h"
+#include "battle/critical_roll.h"
 #include "battle/damage_debt.h"
 #include "battle/pending_damage.h"
 #include "fixtures/engine_fixture.h"
@@ -218,6 +219,37 @@ TEST_F(Attacks, CriticalsMultiplyByTheMultiplierAndTheAbsoluteBonus) {
     hit(request);
     EXPECT_DOUBLE_EQ(resolved().at("after_defense").as_real(), c.expected);
     EXPECT_EQ(facts(GameFact::CRITICAL_RESOLVED).size(), 1u);
+  }
+}
+
+// An infinite critical chance with a chain ratio would never fail a roll:
+// the chain stops at the cap, every link rolled at a finite chance, and the hit
+// publishes its resolution and its damage once, with one fact per critical.
+TEST_F(Attacks, AChainThatCannotFailStopsAtTheCapAndTheHitPublishesOnce) {
+  for (double chance : {Numeric::INF, Numeric::MAX_FINITE, 1e300}) {
+    SCOPED_TRACE(chance);
+    f = EngineFixture();
+    talents.clear();
+    offer(
+        "T.chain", Phase::ATTACK, [] { return RuleAdjustments{RuleAdjustment::critical_chain(0.999999)}; },
+        "player");
+    start([chance](GameEngine& e) {
+      e.state.player().stats.base.set("crit_chance", chance);
+      e.state.player().stats.base.set("crit_multiplier", 2);
+    });
+    AttackRequest request = unevadable(100);
+    request.can_crit = true;
+    hit(request);
+    const std::vector<FactRef> criticals = facts(GameFact::CRITICAL_RESOLVED);
+    ASSERT_EQ(static_cast<int64_t>(criticals.size()), CriticalRoll::MAX_LINKS);
+    for (size_t i = 0; i < criticals.size(); ++i) {
+      EXPECT_EQ(criticals[i]->data.at("critical_index"), Value(static_cast<int64_t>(i)));
+      EXPECT_TRUE(std::isfinite(criticals[i]->data.at("critical_probability").as_real()));
+    }
+    EXPECT_EQ(facts(GameFact::ATTACK_RESOLVED).size(), 1u);
+    EXPECT_EQ(facts(GameFact::DAMAGE_DEALT).size(), 1u);
+    EXPECT_TRUE(std::isfinite(resolved().at("after_defense").as_real()));
+    EXPECT_FALSE(actor("enemy").alive);
   }
 }
 

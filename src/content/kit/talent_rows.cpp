@@ -117,6 +117,16 @@ std::vector<TagContribution> RowTalent::tag_contributions(const ContentContext& 
   std::vector<TagContribution> out;
   for (const TagAmount& entry : row_.contributions) {
     if (!entry.while_holding.empty() && !context.build->has(entry.while_holding.id())) continue;
+    if (!entry.summed.empty()) {
+      std::vector<Id> inputs;
+      for (Tag tag : entry.summed) inputs.push_back(tag.id());
+      out.push_back(TagContribution::conversion(entry.tag.id(), std::move(inputs), [](const auto& counts) {
+        double sum = 0;
+        for (const auto& [tag, count] : counts) sum += static_cast<double>(count);
+        return sum;
+      }));
+      continue;
+    }
     // A count of whole things: never below 0, and an edited save cannot overflow the tag counts.
     const int64_t units = entry.per.empty() ? 1 : count_of(progress_real(context, entry.per), 0, INT32_MAX);
     out.emplace_back(entry.tag.id(), count_of(static_cast<double>(entry.amount) * static_cast<double>(units),

@@ -35,6 +35,9 @@ struct TagAmount {
   int64_t amount = 1;
   TalentId while_holding{};  // given only while the owner holds that talent, when set
   Name per{};                // counted per whole unit of this progress key, when set
+  // When set, the amount is instead the sum of these tags' counts, their own
+  // contributions included.
+  List<Tag, 3> summed{};
 };
 
 // A journey cycle of a travel talent: every `steps` steps its journey_cycle

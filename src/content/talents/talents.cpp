@@ -28,6 +28,7 @@ void register_talents(DefinitionTable& table) {
   talents_martial::add_rare(table);
   talents_critical::add_common(table);
   talents_martial::add_common(table);
+  talents_critical::add_rare(table);
 }
 
 }  // namespace wf::content

@@ -221,6 +221,33 @@ TEST(TalentRowHooks, AContributionCountsTheTalentsOwnProgress) {
   }
 }
 
+// A contribution summed of other tags' counts, their own contributions
+// included; the talent's own tags count as any other.
+constexpr kit::TalentRow SUMMER{
+    .id = "test.talent.summer",
+    .tags = {kit::tag::TRAVEL},
+    .contributions = {{.tag = kit::tag::CRITICAL, .summed = {kit::tag::TRAVEL, kit::tag::MAGIC}}}};
+
+TEST(TalentRowHooks, ASummedContributionAddsTheCountsOfItsTags) {
+  const struct {
+    int64_t gathered;
+    int64_t critical;
+  } cases[] = {{0, 2}, {3, 8}};  // travel 1, magic 1 and 2 per gathered; the gatherer's guard not at all
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.critical);
+    ContentHarness h;
+    h.fixture().content.add(DefinitionTable::make_row<kit::RowTalent>(SUMMER, nullptr));
+    h.fixture().content.add(DefinitionTable::make_row<kit::RowTalent>(GATHERER, nullptr));
+    h.fixture().scripted("test.talent.magic").tags = {Id("magic")};
+    h.start();
+    for (const kit::TalentRow* row : {&SUMMER, &GATHERER}) h.acquire(Id(row->id.text));
+    h.acquire(Id("test.talent.magic"));
+    const std::string uid = h.engine().state.find_owned(PLAYER, Id(GATHERER.id.text))->uid;
+    h.run({RuleEffect::progress(uid, Id("gathered"), c.gathered)});
+    EXPECT_EQ(h.engine().build(PLAYER)->tag_counts.get(Id("critical")), c.critical);
+  }
+}
+
 // Gated terms stand only as its modifiers hook gives them: armor at the
 // factor the progress "factor" holds, and a scoped damage term beside it.
 constexpr kit::TalentRow GATED{
