@@ -31,9 +31,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
