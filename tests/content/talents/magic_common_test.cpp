@@ -221,6 +221,8 @@ TEST(MagicCommon, T13SearchesOnceForEveryMpItsOwnerSpendsOrLoses) {
       {"an attack paid 1000 MP", GameFact::COST_PAID, payment(PLAYER, "attack", 1000), true},
       {"a repeat's extra price", GameFact::COST_PAID, payment(PLAYER, "", 5), true},
       {"a payment of no MP", GameFact::COST_PAID, payment(PLAYER, "magic", 0), false},
+      {"a payment that holds no MP", GameFact::COST_PAID,
+       Dict{{"actor_id", PLAYER}, {"target_id", PLAYER}, {"paid", Dict{{"gold", 5.0}}}}, false},
       {"the enemy paid", GameFact::COST_PAID, payment(ENEMY, "magic", 5), false},
       {"MP lost", GameFact::RESOURCE_LOST,
        Dict{{"target_id", PLAYER}, {"resource", "mp"}, {"actual", 4.0}, {"reason", "event"}}, true},
