@@ -151,7 +151,7 @@ void remove_random(GameEngine& engine, const EffectRef& effect) {
 
 void grow_stat(GameEngine& engine, const EffectRef& effect) {
   WF_CHECK(!effect->stat.empty(), "Stat growth without a stat");
-  effect->amount = Numeric::normalized(effect->amount);
+  effect->amount = Numeric::stored(effect->amount);
   const StatMap gains = ContentExecutor::primary_gains(engine, *effect);
   StatSheet& sheet = engine.state.actor(effect->actor_id).stats;
   std::vector<FactRef> facts;
@@ -204,6 +204,7 @@ void grow_item_stat(GameEngine& engine, const EffectRef& effect) {
   if (!instance) return;
   equipment_of(engine, *instance);
   const CalculationProfile& profile = CalculationRules::standard().profile(effect->stat);
+  effect->amount = Numeric::stored(effect->amount);
   const Value* old = instance->item_growth.find(effect->stat.str());
   instance->item_growth.set(effect->stat, profile.stack(old ? old->as_real() : 0.0, effect->amount));
   engine.state.note_revalued(instance);
@@ -216,6 +217,7 @@ void accumulate_modifier(GameEngine& engine, const EffectRef& effect) {
   WF_CHECK(effect->modifier.has_value(), "Accumulation without a term");
   InstanceRef instance = live_target(engine, *effect);
   if (!instance) return;
+  effect->modifier->amount = Numeric::stored(effect->modifier->amount);
   instance->accumulate(*effect->modifier);
   engine.state.note_revalued(instance);
   engine.rebuild();
@@ -455,6 +457,7 @@ void ContentExecutor::detach(GameEngine& engine, const ContentInstance& instance
 
 double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effect, Id target, Id pool,
                                       double amount, bool estimated) {
+  amount = Numeric::stored(amount);
   const Value* critical = effect.causal.find("critical");
   Query query{{"actor_id", effect.actor_id},
               {"stat", target},
@@ -465,7 +468,7 @@ double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effe
   for (const RuleAdjustment& adjustment : engine.before(effect.actor_id, AdjustmentPhase::GROWTH, query,
                                                         amount, effect.execution, {}, estimated))
     if (adjustment.kind == AdjustmentKind::GROWTH_FACTOR)
-      amount = Numeric::product(amount, adjustment.efficiency);
+      amount = Numeric::product(amount, Numeric::stored(adjustment.efficiency));
   return amount;
 }
 

@@ -1,6 +1,9 @@
 // Always-on checks for programming errors. Unlike assert they stay in release
 // builds; a failed check throws CheckFailure so the engine can turn a content bug
 // into a failed run with its English message instead of ending the process.
+// WF_DEBUG_CHECK is the one check of debug builds only: for a fault that play
+// can reach and whose caller already goes on with the nearest sound value, so
+// development hears of it and a player's run does not end over it.
 #pragma once
 
 #include <stdexcept>
@@ -40,3 +43,14 @@ class CheckFailure : public std::logic_error {
     if (!(cond)) [[unlikely]]                                                   \
       ::wf::check_failed(::wf::printf_format(__VA_ARGS__), __FILE__, __LINE__); \
   } while (0)
+
+// WF_DEBUG_CHECK(condition, printf-style message, args...): WF_CHECK in debug
+// builds; in release builds the condition is not even evaluated.
+#ifdef NDEBUG
+#define WF_DEBUG_CHECK(cond, ...) \
+  do {                            \
+    (void)sizeof(!(cond));        \
+  } while (0)
+#else
+#define WF_DEBUG_CHECK(cond, ...) WF_CHECK(cond, __VA_ARGS__)
+#endif

@@ -137,6 +137,7 @@ TEST(Formula, InfiniteStatsFollowTheNumericRules) {
   EXPECT_EQ((stat::ATK * 1.0 - stat::ATK * 1.0).evaluate(owner), 0.0);  // ∞ − ∞
   owner.stats["armor"] = -Numeric::INF;
   EXPECT_EQ((stat::ATK * 1.0 + stat::ARMOR * 1.0).evaluate(owner), 0.0);  // ∞ + (−∞), read from the stat
+  EXPECT_EQ((stat::ARMOR * 1.0 + stat::ATK * 1.0).evaluate(owner), 0.0);  // −∞ + ∞: no NaN, no +∞
   EXPECT_EQ((stat::ARMOR * 2.0).evaluate(owner), -Numeric::INF);
   owner.progress = Dict{{"amount", NaN}};
   EXPECT_EQ(param("amount").evaluate(owner), Numeric::INF);

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
+#include "model/records/value_modifier.h"
+#include "model/values/numeric.h"
 #include "run/base_stat_defaults.h"
 #include "support/check_message.h"
 #include "support/fact_log.h"
@@ -346,6 +351,36 @@ TEST_F(Growth, ANonPositiveAmountOrAnotherStatNeverAsksForShares) {
   expect_gains(gains(RuleEffect::grow("strength", 10)), {{"strength", 0}});
   expect_gains(gains(RuleEffect::grow("atk", -4)), {{"atk", 0}});
   EXPECT_EQ(primary_asks, 0);
+}
+
+// A growth computed as NaN, by its amount or by the growth factor, grows
+// nothing in release builds, never +inf (a debug build stops at it); an
+// infinite growth, which a rule may ask for, stays.
+TEST_F(Growth, AGrowthComputedAsNanGrowsNothing) {
+  propose({});
+  start();
+  ASSERT_EQ(f.command({RuleEffect::grow("hp_max", Numeric::INF)}), Err::OK);
+  EXPECT_EQ(f.engine().state.player().stats.permanent.get("hp_max"), Numeric::INF);
+  ValueModifier term = ValueModifier::flat("armor", 1);
+  term.amount = NAN;  // set by hand, past the factories
+#ifdef NDEBUG
+  expect_gains(gains(RuleEffect::grow("atk", NAN)), {{"atk", 0}});
+  expect_gains(gains(RuleEffect::grow_modifier(term)), {{"armor", 0}});
+#else
+  f.command({RuleEffect::grow("atk", NAN)});
+  EXPECT_NE(f.engine().error_message.find("computed as NaN"), std::string::npos);
+#endif
+}
+
+TEST_F(Growth, AGrowthFactorOfNanGrowsNothing) {
+  propose({}, NAN);
+  start();
+#ifdef NDEBUG
+  expect_gains(gains(RuleEffect::grow("atk", 5)), {{"atk", 0}});
+#else
+  f.command({RuleEffect::grow("atk", 5)});
+  EXPECT_NE(f.engine().error_message.find("computed as NaN"), std::string::npos);
+#endif
 }
 
 TEST_F(Growth, SharesThatDoNotConvergeStopTheRun) {

@@ -50,8 +50,22 @@ TEST(Numeric, SaturatingAddStopsAtTheEndsOfTheIntegers) {
     EXPECT_EQ(Numeric::saturating_add(c.a, c.b), c.sum) << c.a << " + " << c.b;
 }
 
+// A term or growth amount computed as NaN is 0, never +inf, in release
+// builds; a debug build stops at it. Infinities stay.
+TEST(Numeric, AStoredAmountOfNanIsZero) {
+  for (double kept : {2.5, 0.0, -3.0, Numeric::INF, -Numeric::INF}) EXPECT_EQ(Numeric::stored(kept), kept);
+  EXPECT_EQ(ValueModifier::flat("atk", Numeric::INF).amount, Numeric::INF);
+#ifdef NDEBUG
+  EXPECT_EQ(Numeric::stored(NAN), 0.0);
+  EXPECT_EQ(ValueModifier::flat("atk", NAN).amount, 0.0);
+  EXPECT_EQ(ValueModifier::multiply("damage", NAN, "key").amount, 0.0);
+#else
+  EXPECT_THROW(Numeric::stored(NAN), CheckFailure);
+  EXPECT_THROW(ValueModifier::flat("atk", NAN), CheckFailure);
+#endif
+}
+
 TEST(ValueModifier, FactoriesNormalizeAndKeepPoolOnlyForIncrease) {
-  EXPECT_EQ(ValueModifier::flat("atk", NAN).amount, Numeric::INF);
   ValueModifier inc = ValueModifier::pool_increase("hp_max", 0.35, CalculationRules::ATTRIBUTE, "hp");
   EXPECT_EQ(inc.operation, ValueModifier::Operation::INCREASE);
   EXPECT_EQ(inc.pool, CalculationRules::ATTRIBUTE);

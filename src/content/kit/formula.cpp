@@ -279,13 +279,10 @@ double Formula::evaluate(const FormulaInputs& inputs) const {
         break;
     }
     if (!part.per.empty()) read = Numeric::product(Numeric::normalized(read), inputs.quantity(part.per));
-    // A part that takes away, by its coefficient or by what it reads (NaN
-    // reading as +∞), is a difference, so ∞ − ∞ is 0 as everywhere else.
+    // Every part is added as a difference (NaN reading as +∞), so ∞ − ∞ is
+    // 0 as everywhere else, whichever of the two came first.
     const double signed_part = Numeric::product(part.coefficient, Numeric::normalized(read));
-    if (signed_part < 0)
-      total = Numeric::difference(total, -signed_part);
-    else
-      total = Numeric::sum(total, signed_part);
+    total = Numeric::difference(total, -signed_part);
   }
   return total;
 }

@@ -5,6 +5,7 @@
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
 #include "content/talents_martial/talents_martial.h"
+#include "content/talents_magic/talents_magic.h"
 #include "content/talents_trade/talents_trade.h"
 #include "content/talents_travel/talents_travel.h"
 
@@ -29,6 +30,7 @@ void register_talents(DefinitionTable& table) {
   talents_critical::add_common(table);
   talents_martial::add_common(table);
   talents_critical::add_rare(table);
+  talents_magic::add_common(table);
 }
 
 }  // namespace wf::content

@@ -97,7 +97,7 @@ class ValueModifier {
     ValueModifier term;
     term.target = stat;
     term.operation = op;
-    term.amount = Numeric::normalized(value);
+    term.amount = Numeric::stored(value);
     term.pool = op == Operation::INCREASE ? pool : Id();
     term.key = key;
     return term;

@@ -34,6 +34,9 @@ struct Numeric {
     return normalized(value / maximum);
   }
   static double sum(double a, double b) { return normalized(a + b); }
+  // An amount a term or a growth keeps: NaN, which no rule asks for, is 0
+  // (a failed check in debug builds), never +inf; infinities stay as they are.
+  static double stored(double value) { return value != value ? stored_nan() : value; }
   // The whole part of a real as an integer, held within the integers; NaN
   // counts as +inf. Callers round first when they want ceil or floor.
   static int64_t whole(double value) {
@@ -58,6 +61,8 @@ struct Numeric {
     double tolerance = std::fmax(TOLERANCE, TOLERANCE * std::fabs(first));
     return std::fabs(first - second) < tolerance;
   }
+ private:
+  static double stored_nan();
 };
 
 }  // namespace wf
