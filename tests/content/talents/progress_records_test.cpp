@@ -156,6 +156,28 @@ TEST(Timer, ReadyUntilStartedThenFromTheReadyCountOn) {
   }
 }
 
+TEST(Timer, AStoredValueThatIsNoTimerOfItsUnitReadsAsReady) {
+  constexpr Timer PULSE{"pursuit", GameClock::Unit::SPIN};
+  const int64_t battle_unit = static_cast<int64_t>(GameClock::Unit::BATTLE);
+  const int64_t spin_unit = static_cast<int64_t>(GameClock::Unit::SPIN);
+  const std::pair<const char*, Value> stored[] = {
+      {"a number", Value(7.0)},
+      {"NaN", Value(NaN)},
+      {"a text", Value("soon")},
+      {"no ready count", Value(Dict{{"unit", spin_unit}})},
+      {"another unit", Value(Dict{{"unit", battle_unit}, {"ready_at", 99}})},
+      {"an infinite ready count", Value(Dict{{"unit", spin_unit}, {"ready_at", INF}})},
+      {"a NaN ready count", Value(Dict{{"unit", spin_unit}, {"ready_at", NaN}})},
+  };
+  for (const auto& [name, value] : stored) {
+    SCOPED_TRACE(name);
+    Owner owner;
+    set_ticks(owner, GameClock::Unit::SPIN, 10);
+    owner.set("pursuit", value);
+    EXPECT_TRUE(PULSE.ready(owner.context()));
+  }
+}
+
 TEST(OncePer, SpentOnlyInTheCountItWasSpentIn) {
   for (GameClock::Unit unit :
        {GameClock::Unit::BATTLE, GameClock::Unit::SPIN, GameClock::Unit::ENEMY_ACTION}) {
