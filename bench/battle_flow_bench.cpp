@@ -37,17 +37,20 @@
 #include "bench_late_run.h"
 #include "bench_shipped.h"
 #include "content/content_catalog.h"
+#include "content/talents_magic/talents_magic.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/status_definition.h"
 #include "model/records/attack_request.h"
 #include "model/records/build_snapshot.h"
+#include "model/records/game_fact.h"
 #include "model/records/resource_request.h"
 #include "platform/printf_format.h"
 #include "platform/value.h"
@@ -128,6 +131,10 @@ std::unique_ptr<T> make(const DefinitionTable& table, const char* class_path) {
   return std::unique_ptr<T>(static_cast<T*>(table.make(class_path).release()));
 }
 
+// The HP of an ogre that the magic build fells in about as many spins as the
+// fixture battle takes.
+constexpr double MAGIC_OGRE_HP = 3e8;
+
 // The fixture battle's strike, burn and chill, its ogre in two forms, the
 // pile and the owned talents.
 std::vector<std::unique_ptr<ContentDefinition>> fixture_battle_definitions() {
@@ -173,6 +180,8 @@ std::vector<std::unique_ptr<ContentDefinition>> fixture_battle_definitions() {
   };
   enemy("bench.ogre", 120, {"bench.claw", "bench.howl"}, "bench.ogre.risen");
   enemy("bench.ogre.risen", 100, {"bench.howl", "bench.claw"}, Id());
+  // The ogre for builds that would fell the other in a spell, with its actions.
+  enemy("bench.ogre.warded", MAGIC_OGRE_HP, {"bench.claw", "bench.howl"}, Id());
   auto pile = make<BenchPile>(table, "BenchPile");
   pile->id = Id("bench.pile");
   pile->display_name = "bench.pile";
@@ -368,9 +377,10 @@ const std::vector<Id>& late_build() {
 
 // One whole battle against the ogre, the rewards taken and any draw they
 // open put aside, so that every battle starts as the first did; the time it took.
-std::chrono::steady_clock::duration timed_battle(GameEngine& engine, int64_t& spins, std::string& error) {
+std::chrono::steady_clock::duration timed_battle(GameEngine& engine, int64_t& spins, std::string& error,
+                                                 Id enemy = Id("bench.ogre")) {
   const auto start = std::chrono::steady_clock::now();
-  if (engine.start_battle(Id("bench.ogre")) != Err::OK) error = "battle refused";
+  if (engine.start_battle(enemy) != Err::OK) error = "battle refused";
   pump_frames(engine);
   while (error.empty() && engine.state.battle.is_active()) {
     if (engine.spin() != Err::OK) error = "spin refused";
@@ -387,10 +397,58 @@ std::chrono::steady_clock::duration timed_battle(GameEngine& engine, int64_t& sp
   return spent;
 }
 
-// The fixture battle and the same battle of a player who owns the late build,
-// one after the other in each iteration, so that both see the same machine.
-// Over the shipped catalog for both; the ratio is the build's share of the
+// The fixture battle and the same battle of the build's player (against the
+// enemy given, of the fixture's actions), one after the other in each
+// iteration, so that both see the same machine; before_battle readies the
+// build's player outside the timing. The ratio is the build's share of the
 // fixture battle's rate (the target: half or more).
+template <class Ready>
+void race_against_fixture(benchmark::State& state, GameEngine& fixture, GameEngine& build,
+                          Ready before_battle, Id build_enemy = Id("bench.ogre")) {
+  std::chrono::steady_clock::duration fixture_time{}, build_time{};
+  int64_t battles = 0, fixture_spins = 0, build_spins = 0;
+  std::string error;
+  // Under callgrind (--collect-atstart=no): only the battles of one side, by
+  // WF_CALLGRIND_BATTLES=fixture or =build, counted over every run.
+  const char* measured = std::getenv("WF_CALLGRIND_BATTLES");
+  const bool collect_fixture = measured && std::string(measured) == "fixture";
+  const bool collect_build = measured && std::string(measured) == "build";
+  static int64_t collected = 0;
+  auto battle = [&](GameEngine& engine, int64_t& spins, bool collect, Id enemy) {
+    if (collect) CALLGRIND_TOGGLE_COLLECT;
+    const auto spent = timed_battle(engine, spins, error, enemy);
+    if (collect) CALLGRIND_TOGGLE_COLLECT;
+    collected += collect;
+    return spent;
+  };
+  for (auto _ : state) {
+    fixture_time += battle(fixture, fixture_spins, collect_fixture, Id("bench.ogre"));
+    before_battle(build);
+    build_time += battle(build, build_spins, collect_build, build_enemy);
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    ++battles;
+  }
+  const auto rate = [battles](std::chrono::steady_clock::duration spent) {
+    const double seconds = std::chrono::duration<double>(spent).count();
+    return seconds > 0 ? static_cast<double>(battles) / seconds : 0.0;
+  };
+  state.counters["fixture_battles_per_second"] = rate(fixture_time);
+  state.counters["build_battles_per_second"] = rate(build_time);
+  state.counters["build_share_of_fixture_rate"] =
+      rate(fixture_time) > 0 ? rate(build_time) / rate(fixture_time) : 0;
+  state.counters["build_spins_per_battle"] =
+      battles ? static_cast<double>(build_spins) / static_cast<double>(battles) : 0.0;
+  state.counters["fixture_spins_per_battle"] =
+      battles ? static_cast<double>(fixture_spins) / static_cast<double>(battles) : 0.0;
+  if (measured)
+    std::printf("callgrind collected %lld %s battles in all\n", static_cast<long long>(collected), measured);
+}
+
+// The fixture battle beside the same battle of a player who owns the late
+// build, over the shipped catalog for both.
 void BM_TalentBuildBattles(benchmark::State& state) {
   GameEngine fixture(talent_build_content(), 11, EngineRules::standard());
   GameEngine late(talent_build_content(), 11, EngineRules::standard());
@@ -406,44 +464,8 @@ void BM_TalentBuildBattles(benchmark::State& state) {
       state.SkipWithError(("the build does not hold " + talent.str()).c_str());
       return;
     }
-  std::chrono::steady_clock::duration fixture_time{}, late_time{};
-  int64_t battles = 0, fixture_spins = 0, late_spins = 0;
-  std::string error;
-  // Under callgrind (--collect-atstart=no): only the battles of one side, by
-  // WF_CALLGRIND_BATTLES=fixture or =build, counted over every run.
-  const char* measured = std::getenv("WF_CALLGRIND_BATTLES");
-  const bool collect_fixture = measured && std::string(measured) == "fixture";
-  const bool collect_build = measured && std::string(measured) == "build";
-  static int64_t collected = 0;
-  auto battle = [&](GameEngine& engine, int64_t& spins, bool collect) {
-    if (collect) CALLGRIND_TOGGLE_COLLECT;
-    const auto spent = timed_battle(engine, spins, error);
-    if (collect) CALLGRIND_TOGGLE_COLLECT;
-    collected += collect;
-    return spent;
-  };
-  for (auto _ : state) {
-    fixture_time += battle(fixture, fixture_spins, collect_fixture);
-    late_time += battle(late, late_spins, collect_build);
-    if (!error.empty()) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    ++battles;
-  }
-  const auto rate = [battles](std::chrono::steady_clock::duration spent) {
-    const double seconds = std::chrono::duration<double>(spent).count();
-    return seconds > 0 ? static_cast<double>(battles) / seconds : 0.0;
-  };
   state.SetLabel(wf::printf_format("%d talents", static_cast<int64_t>(late_build().size())));
-  state.counters["fixture_battles_per_second"] = rate(fixture_time);
-  state.counters["build_battles_per_second"] = rate(late_time);
-  state.counters["build_share_of_fixture_rate"] =
-      rate(fixture_time) > 0 ? rate(late_time) / rate(fixture_time) : 0;
-  state.counters["build_spins_per_battle"] =
-      battles ? static_cast<double>(late_spins) / static_cast<double>(battles) : 0.0;
-  if (measured)
-    std::printf("callgrind collected %lld %s battles in all\n", static_cast<long long>(collected), measured);
+  race_against_fixture(state, fixture, late, [](GameEngine&) {});
 }
 BENCHMARK(BM_TalentBuildBattles)->Unit(benchmark::kMicrosecond);
 
@@ -525,6 +547,73 @@ void BM_LateRunBattles(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_LateRunBattles)->Unit(benchmark::kMicrosecond);
+
+// The rare magic talents, the three that wait for their recipes among them,
+// beside the shipped catalog and the fixture battle's own definitions.
+const ContentRegistry& magic_build_content() {
+  static const ContentRegistry registry = [] {
+    std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
+    for (std::unique_ptr<ContentDefinition>& own : fixture_battle_definitions())
+      list.push_back(std::move(own));
+    const ContentTexts texts = bench::shipped_texts({"content/text/awaiting_recipe"});
+    DefinitionTable table;
+    content::talents_magic::add_rare_awaiting_recipe(table);
+    for (const std::string& name : table.names()) list.push_back(table.make(name, &texts));
+    ContentRegistry made;
+    made.commit(std::move(list));
+    return made;
+  }();
+  return registry;
+}
+
+// Three UR talents, so that every spell runs four times; both granted spells
+// go on the wheel beside the strike.
+constexpr const char* MAGIC_BUILD[] = {"T18",  "T147", "T166", "T211", "T212", "T213", "T283",
+                                       "T284", "T15",  "T171", "T263", "T16",  "T17"};
+
+// The fixture battle beside the same battle of a mage who holds every rare
+// magic talent and casts both granted spells with their repeats. Each battle
+// starts from the same stats and full MP: the growths of the last one are
+// put back.
+void BM_MagicBuildBattles(benchmark::State& state) {
+  GameEngine fixture(magic_build_content(), 11, EngineRules::standard());
+  GameEngine mage(magic_build_content(), 11, EngineRules::standard());
+  for (GameEngine* engine : {&fixture, &mage}) {
+    engine->log = [](const std::string&) {};
+    set_up_player(*engine, 0);
+  }
+  for (const char* talent : MAGIC_BUILD)
+    mage.state.instances.push_back(mage.state.make_numbered(Id(talent), BENCH_PLAYER));
+  for (Id spell : {Id("A06"), Id("A07")}) mage.state.loadout.push_back(spell);
+  ActorState& player = mage.state.player();
+  player.stats.base.set("mp_max", 4000);
+  player.stats.base.set("roulette_capacity", 20);
+  player.stats.base.set("intelligence", 60);
+  mage.rebuild();
+  for (const char* talent : MAGIC_BUILD)
+    if (!mage.build(BENCH_PLAYER) || !mage.build(BENCH_PLAYER)->has(Id(talent))) {
+      state.SkipWithError((std::string("the build does not hold ") + talent).c_str());
+      return;
+    }
+  const StatMap base = player.stats.base;
+  int64_t repeats = 0;
+  [[maybe_unused]] const auto counting = mage.fact_published.connect([&repeats](const FactRef& fact) {
+    if (fact->kind == GameFact::ACTION_USED && fact->subject.extra_execution()) ++repeats;
+  });
+  state.SetLabel(wf::printf_format("%d talents", static_cast<int64_t>(std::size(MAGIC_BUILD))));
+  race_against_fixture(
+      state, fixture, mage,
+      [&base](GameEngine& engine) {
+        ActorState& caster = engine.state.player();
+        caster.stats.base = base;
+        engine.rebuild();
+        caster.mp = caster.stats.value(Id("mp_max"));
+      },
+      Id("bench.ogre.warded"));
+  state.counters["build_repeats_per_battle"] =
+      state.iterations() ? static_cast<double>(repeats) / static_cast<double>(state.iterations()) : 0.0;
+}
+BENCHMARK(BM_MagicBuildBattles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf
