@@ -133,7 +133,7 @@ std::unique_ptr<T> make(const DefinitionTable& table, const char* class_path) {
 
 // The HP of an ogre that the magic build fells in about as many spins as the
 // fixture battle takes.
-constexpr double MAGIC_OGRE_HP = 3e8;
+constexpr double MAGIC_OGRE_HP = 1.5e7;
 
 // The fixture battle's strike, burn and chill, its ogre in two forms, the
 // pile and the owned talents.
@@ -572,9 +572,8 @@ constexpr const char* MAGIC_BUILD[] = {"T18",  "T147", "T166", "T211", "T212", "
                                        "T284", "T15",  "T171", "T263", "T16",  "T17"};
 
 // The fixture battle beside the same battle of a mage who holds every rare
-// magic talent and casts both granted spells with their repeats. Each battle
-// starts from the same stats and full MP: the growths of the last one are
-// put back.
+// magic talent and casts both granted spells with their repeats, against the
+// warded ogre.
 void BM_MagicBuildBattles(benchmark::State& state) {
   GameEngine fixture(magic_build_content(), 11, EngineRules::standard());
   GameEngine mage(magic_build_content(), 11, EngineRules::standard());
@@ -590,12 +589,15 @@ void BM_MagicBuildBattles(benchmark::State& state) {
   player.stats.base.set("roulette_capacity", 20);
   player.stats.base.set("intelligence", 60);
   mage.rebuild();
+  player.mp = player.stats.value(Id("mp_max"));
   for (const char* talent : MAGIC_BUILD)
     if (!mage.build(BENCH_PLAYER) || !mage.build(BENCH_PLAYER)->has(Id(talent))) {
       state.SkipWithError((std::string("the build does not hold ") + talent).c_str());
       return;
     }
-  const StatMap base = player.stats.base;
+  // Every battle from the same checkpoint: the growths, counters and charged
+  // statuses of the last one would shorten the next.
+  const Value start = mage.capture_checkpoint();
   int64_t repeats = 0;
   [[maybe_unused]] const auto counting = mage.fact_published.connect([&repeats](const FactRef& fact) {
     if (fact->kind == GameFact::ACTION_USED && fact->subject.extra_execution()) ++repeats;
@@ -603,11 +605,8 @@ void BM_MagicBuildBattles(benchmark::State& state) {
   state.SetLabel(wf::printf_format("%d talents", static_cast<int64_t>(std::size(MAGIC_BUILD))));
   race_against_fixture(
       state, fixture, mage,
-      [&base](GameEngine& engine) {
-        ActorState& caster = engine.state.player();
-        caster.stats.base = base;
-        engine.rebuild();
-        caster.mp = caster.stats.value(Id("mp_max"));
+      [&start, &state](GameEngine& engine) {
+        if (engine.load_checkpoint(start) != Err::OK) state.SkipWithError("the checkpoint does not load");
       },
       Id("bench.ogre.warded"));
   state.counters["build_repeats_per_battle"] =
