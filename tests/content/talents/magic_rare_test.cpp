@@ -21,6 +21,7 @@
 #include "model/records/effect_instance.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
+#include "platform/rng.h"
 #include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
@@ -447,6 +448,60 @@ TEST(MagicRare, T15RepeatsSpellsOncePerUrTalentWithoutPayingMp) {
     EXPECT_EQ(total, 32);
     EXPECT_EQ(most, 1);
     EXPECT_EQ(engine.error_message, "");
+  }
+}
+
+// T15 rolls its pursuit only for its owner's spells, and a hit of C × intelligence follows a success.
+TEST(MagicRare, T15RollsItsPursuitOnlyForItsOwnersSpells) {
+  auto used = [](Id actor, const char* category) {
+    return Dict{{"actor_id", actor},
+                {"target_id", actor == PLAYER ? ENEMY : PLAYER},
+                {"action_id", SPELL},
+                {"action_category", category}};
+  };
+  struct Case {
+    const char* name;
+    Dict data;
+    bool rolled;
+  };
+  const Case cases[] = {
+      {"the owner's spell", used(PLAYER, "magic"), true},
+      {"the owner's attack", used(PLAYER, "attack"), false},
+      {"the enemy's spell", used(ENEMY, "magic"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mage mage({.talents = {Id("T15")}});
+    const int64_t generator = mage.h.engine().rng.state();
+    mage.h.tell(GameFact::ACTION_USED, c.data);
+    EXPECT_EQ(mage.h.engine().rng.state() != generator, c.rolled);
+    EXPECT_DOUBLE_EQ(mage.rest(Id("T15"), "casts"), c.rolled ? 1.0 : 0.0);
+  }
+  // A seed whose first roll succeeds: the pursuit hits for C × intelligence.
+  for (int64_t seed = 1; seed < 200; ++seed) {
+    Mage mage({.talents = {Id("T15")}, .stats = {{"intelligence", 50}}, .magic_fillers = 1});
+    mage.h.engine().rng = Rng(seed);
+    mage.h.tell(GameFact::ACTION_USED, used(PLAYER, "magic"));
+    const std::vector<double> hits = mage.h.hits_on(ENEMY);
+    if (hits.empty()) continue;
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits.front(), 2 * 50, 1e-9);
+    EXPECT_EQ(mage.applied(Id("status.talent.weaken_next_hit")), 0u);
+    return;
+  }
+  FAIL() << "no seed gave the pursuit";
+}
+
+// The granted spell comes with T15 and goes with it.
+TEST(MagicRare, TheGrantedSpellLeavesWithItsTalent) {
+  for (const char* talent : {"T15", "T16"}) {
+    SCOPED_TRACE(talent);
+    const Id spell(std::string(talent) == "T15" ? "A06" : "A07");
+    Mage mage({.talents = {Id(talent)}});
+    EXPECT_NE(mage.h.engine().state.find_owned(PLAYER, spell), nullptr);
+    mage.h.run({RuleEffect::remove(mage.held(Id(talent))->uid)});
+    EXPECT_EQ(mage.h.engine().state.find_owned(PLAYER, spell), nullptr);
+    EXPECT_TRUE(checkpoint_round_trips(mage.h.engine()));
   }
 }
 
