@@ -41,14 +41,16 @@
 #include "bench_late_run.h"
 #include "bench_shipped.h"
 #include "content/content_catalog.h"
-#include "content/talents_martial/talents_martial.h"
 #include "content/talents_critical/talents_critical.h"
+#include "content/talents_magic/talents_magic.h"
+#include "content/talents_martial/talents_martial.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/status_definition.h"
@@ -136,6 +138,10 @@ std::unique_ptr<T> make(const DefinitionTable& table, const char* class_path) {
   return std::unique_ptr<T>(static_cast<T*>(table.make(class_path).release()));
 }
 
+// The HP of an ogre that the magic build fells in about as many spins as the
+// fixture battle takes.
+constexpr double MAGIC_OGRE_HP = 1.5e7;
+
 // The fixture battle's strike, burn and chill, its ogre in two forms, the
 // pile and the owned talents.
 std::vector<std::unique_ptr<ContentDefinition>> fixture_battle_definitions() {
@@ -181,6 +187,8 @@ std::vector<std::unique_ptr<ContentDefinition>> fixture_battle_definitions() {
   };
   enemy("bench.ogre", 120, {"bench.claw", "bench.howl"}, "bench.ogre.risen");
   enemy("bench.ogre.risen", 100, {"bench.howl", "bench.claw"}, Id());
+  // The ogre for builds that would fell the other in a spell, with its actions.
+  enemy("bench.ogre.warded", MAGIC_OGRE_HP, {"bench.claw", "bench.howl"}, Id());
   auto pile = make<BenchPile>(table, "BenchPile");
   pile->id = Id("bench.pile");
   pile->display_name = "bench.pile";
@@ -376,9 +384,10 @@ const std::vector<Id>& late_build() {
 
 // One whole battle against the ogre, the rewards taken and any draw they
 // open put aside, so that every battle starts as the first did; the time it took.
-std::chrono::steady_clock::duration timed_battle(GameEngine& engine, int64_t& spins, std::string& error) {
+std::chrono::steady_clock::duration timed_battle(GameEngine& engine, int64_t& spins, std::string& error,
+                                                 Id enemy = Id("bench.ogre")) {
   const auto start = std::chrono::steady_clock::now();
-  if (engine.start_battle(Id("bench.ogre")) != Err::OK) error = "battle refused";
+  if (engine.start_battle(enemy) != Err::OK) error = "battle refused";
   pump_frames(engine);
   while (error.empty() && engine.state.battle.is_active()) {
     if (engine.spin() != Err::OK) error = "spin refused";
@@ -395,16 +404,14 @@ std::chrono::steady_clock::duration timed_battle(GameEngine& engine, int64_t& sp
   return spent;
 }
 
-// The fixture battle and the same battle of a player who owns the build, one
-// after the other in each iteration, so that both see the same machine. Over
-// one registry for both; the ratio is the build's share of the fixture
-// battle's rate (the target: half or more).
 // What a build's battles need beyond its talents: a step after the talents
-// are owned (a stat of the player's own), and one before each battle, outside
-// the timing (growth undone, so that its battles last as the first did).
+// are owned (stats and actions of the player's own), one before each battle,
+// outside the timing (growth undone, so that its battles last as the first
+// did), and the enemy it fights (of the fixture's actions).
 struct BuildBattles {
   std::function<void(GameEngine&)> set_up{};
   std::function<void(GameEngine&)> before_each{};
+  Id enemy = Id("bench.ogre");
 };
 
 // The player of the fixture battle who owns the build; false when a talent is missing.
@@ -418,6 +425,10 @@ bool own_build(GameEngine& engine, const std::vector<Id>& build, const BuildBatt
   return true;
 }
 
+// The fixture battle and the same battle of a player who owns the build, one
+// after the other in each iteration, so that both see the same machine. Over
+// one registry for both; the ratio is the build's share of the fixture
+// battle's rate (the target: half or more).
 void compare_build_battles(benchmark::State& state, const ContentRegistry& registry, const std::vector<Id>& build,
                            const BuildBattles& extra = {}) {
   GameEngine fixture(registry, 11, EngineRules::standard());
@@ -428,9 +439,11 @@ void compare_build_battles(benchmark::State& state, const ContentRegistry& regis
     state.SkipWithError("the build is not held whole");
     return;
   }
-  int64_t criticals = 0;
-  late.fact_published.connect(
-      [&criticals](const FactRef& fact) { criticals += fact->kind == GameFact::CRITICAL_RESOLVED; });
+  int64_t criticals = 0, repeats = 0;
+  late.fact_published.connect([&criticals, &repeats](const FactRef& fact) {
+    criticals += fact->kind == GameFact::CRITICAL_RESOLVED;
+    repeats += fact->kind == GameFact::ACTION_USED && fact->subject.extra_execution();
+  });
   std::chrono::steady_clock::duration fixture_time{}, late_time{};
   int64_t battles = 0, fixture_spins = 0, late_spins = 0;
   std::string error;
@@ -440,21 +453,21 @@ void compare_build_battles(benchmark::State& state, const ContentRegistry& regis
   const bool collect_fixture = measured && std::string(measured) == "fixture";
   const bool collect_build = measured && std::string(measured) == "build";
   static int64_t collected = 0;
-  auto battle = [&](GameEngine& engine, int64_t& spins, bool collect) {
+  auto battle = [&](GameEngine& engine, int64_t& spins, bool collect, Id enemy) {
     if (collect) CALLGRIND_TOGGLE_COLLECT;
-    const auto spent = timed_battle(engine, spins, error);
+    const auto spent = timed_battle(engine, spins, error, enemy);
     if (collect) CALLGRIND_TOGGLE_COLLECT;
     collected += collect;
     return spent;
   };
   for (auto _ : state) {
-    fixture_time += battle(fixture, fixture_spins, collect_fixture);
+    fixture_time += battle(fixture, fixture_spins, collect_fixture, Id("bench.ogre"));
     if (extra.before_each) {
       state.PauseTiming();
       extra.before_each(late);
       state.ResumeTiming();
     }
-    late_time += battle(late, late_spins, collect_build);
+    late_time += battle(late, late_spins, collect_build, extra.enemy);
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
       return;
@@ -480,6 +493,7 @@ void compare_build_battles(benchmark::State& state, const ContentRegistry& regis
   state.counters["fixture_spins_per_battle"] = per_battle(fixture_spins);
   state.counters["build_spins_per_battle"] = per_battle(late_spins);
   state.counters["build_criticals_per_battle"] = per_battle(criticals);
+  state.counters["build_repeats_per_battle"] = per_battle(repeats);
   if (measured)
     std::printf("callgrind collected %lld %s battles in all\n", static_cast<long long>(collected), measured);
 }
@@ -596,10 +610,12 @@ const ContentRegistry& build_battle_content() {
     std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
     for (std::unique_ptr<ContentDefinition>& own : fixture_battle_definitions())
       list.push_back(std::move(own));
+    const ContentTexts texts = bench::shipped_texts({"content/text/awaiting_recipe"});
     DefinitionTable waiting;
     content::talents_martial::add_rare_awaiting_recipe(waiting);
     content::talents_critical::add_rare_awaiting_recipe(waiting);
-    for (const std::string& name : waiting.names()) list.push_back(waiting.make(name, nullptr));
+    content::talents_magic::add_rare_awaiting_recipe(waiting);
+    for (const std::string& name : waiting.names()) list.push_back(waiting.make(name, &texts));
     ContentRegistry made;
     made.commit(std::move(list));
     return made;
@@ -717,6 +733,40 @@ void BM_CriticalChainLongestTask(benchmark::State& state) {
   state.counters["spin_usec"] = spins ? spin_usec / static_cast<double>(spins) : 0.0;
 }
 BENCHMARK(BM_CriticalChainLongestTask)->Unit(benchmark::kMicrosecond);
+
+// Three UR talents, so that every spell runs four times; both granted spells
+// go on the wheel beside the strike.
+constexpr const char* MAGIC_BUILD[] = {"T18",  "T147", "T166", "T211", "T212", "T213", "T283",
+                                       "T284", "T15",  "T171", "T263", "T16",  "T17"};
+
+// The fixture battle beside the same battle of a mage who holds every rare
+// magic talent and casts both granted spells with their repeats, against the
+// warded ogre. Every battle from the same checkpoint: the growths, counters
+// and charged statuses of the last one would shorten the next.
+void BM_MagicBuildBattles(benchmark::State& state) {
+  auto start = std::make_shared<Value>();
+  BuildBattles magic{
+      .set_up =
+          [](GameEngine& mage) {
+            for (Id spell : {Id("A06"), Id("A07")}) mage.state.loadout.push_back(spell);
+            ActorState& player = mage.state.player();
+            player.stats.base.set("mp_max", 4000);
+            player.stats.base.set("roulette_capacity", 20);
+            player.stats.base.set("intelligence", 60);
+          },
+      .before_each =
+          [start, &state](GameEngine& mage) {
+            if (start->is_null()) {
+              mage.state.player().mp = mage.state.player().stats.value(Id("mp_max"));
+              *start = mage.capture_checkpoint();
+            } else if (mage.load_checkpoint(*start) != Err::OK) {
+              state.SkipWithError("the checkpoint does not load");
+            }
+          },
+      .enemy = Id("bench.ogre.warded")};
+  compare_build_battles(state, build_battle_content(), ids_of(MAGIC_BUILD), magic);
+}
+BENCHMARK(BM_MagicBuildBattles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

@@ -2,6 +2,7 @@
 // texts content/catalog.json names: benchmarks add their own and commit.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,13 +24,20 @@
 
 namespace wf::bench {
 
-inline std::vector<std::unique_ptr<ContentDefinition>> shipped_definitions() {
+// The texts content/catalog.json names, and the folders given beside them.
+inline ContentTexts shipped_texts(std::initializer_list<const char*> more = {}) {
   std::string text;
   read_text_file(resource_path("content/catalog.json"), text);
   const Dict catalog = parse_json(text).value.as_dict();
   ContentTexts texts;
   std::vector<std::string> problems;
   for (const Value& path : catalog.at("texts").as_array()) texts.read(path.as_string(), problems);
+  for (const char* path : more) texts.read(path, problems);
+  return texts;
+}
+
+inline std::vector<std::unique_ptr<ContentDefinition>> shipped_definitions() {
+  const ContentTexts texts = shipped_texts();
   DefinitionTable table;
   register_content(table);
   std::vector<std::unique_ptr<ContentDefinition>> list;

@@ -150,6 +150,12 @@ void extra_attack(GameEngine& engine, const AttackRequest& request, const Execut
 void run_repeats(GameEngine& engine, const ExecutionRef& execution, const EffectRef& cause) {
   if (!ActionExecutor::source_valid(engine, *execution)) return;
   while (!execution->pending_repeats.empty()) {
+    // Its own cooldown waits for the repeats: one running now was set by
+    // something else, and the repeats left are dropped.
+    if (ActionCooldowns::cooldowns_for(engine, execution->actor_id).get(execution->action_id) > 0) {
+      execution->pending_repeats.clear();
+      break;
+    }
     auto frame = std::make_shared<ActionExecution>();
     frame->waived_resources = execution->pending_repeats.front();
     execution->pending_repeats.erase(execution->pending_repeats.begin());

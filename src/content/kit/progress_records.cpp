@@ -33,16 +33,16 @@ Crossings Threshold::add_cycle(const RuleContext& context, double amount, double
 }
 
 bool Timer::ready(const RuleContext& context) const {
-  // What is no timer of this unit (an edited save) reads as ready: the next
-  // start writes a sound one, and the run goes on.
-  const Value* stored = context.progress().find(key.id());
-  if (stored == nullptr || !stored->is_dict()) return true;
-  const Value* stored_unit = stored->as_dict().find("unit");
-  const Value* ready_at = stored->as_dict().find("ready_at");
-  if (!stored_unit || !stored_unit->is_int() || stored_unit->as_int() != static_cast<int64_t>(unit) || !ready_at ||
-      !ready_at->is_number() || !std::isfinite(ready_at->as_real()))
-    return true;
-  return context.is_ready(key.id(), unit);
+  // A record that is not a timer of this unit (an edited save) reads as
+  // ready: the next start writes it anew, and the run goes on.
+  const Value* timer = context.progress().find(key.id());
+  if (!timer) return true;
+  const Value* stored_unit = timer->is_dict() ? timer->as_dict().find("unit") : nullptr;
+  const Value* ready_at = timer->is_dict() ? timer->as_dict().find("ready_at") : nullptr;
+  const bool well_formed = stored_unit && stored_unit->is_int() &&
+                           stored_unit->as_int() == static_cast<int64_t>(unit) && ready_at &&
+                           ready_at->is_number() && std::isfinite(ready_at->as_real());
+  return !well_formed || context.is_ready(key.id(), unit);
 }
 
 EffectRef Timer::start(const RuleContext& context, int64_t duration) const {

@@ -36,7 +36,8 @@ struct Threshold {
 };
 
 // A cooldown on a clock: ready while never started, or once the unit's count
-// has reached the stored "ready_at".
+// has reached the stored "ready_at"; a stored value that is no timer of its
+// unit with a finite "ready_at" reads as ready.
 struct Timer {
   Name key;
   GameClock::Unit unit = GameClock::Unit::SPIN;

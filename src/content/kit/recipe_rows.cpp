@@ -17,6 +17,8 @@ RowRecipe::RowRecipe(const RecipeRow& row, const ContentTexts* texts) {
         needed.tag.id(), {needed.qualities.begin(), needed.qualities.end()}, needed.count));
   for (const GoldHeld& needed : row.gold)
     requirements.push_back(RecipeRequirement::gold(needed.amount, needed.strict));
+  for (const EquippedAtLeast& needed : row.equipped)
+    requirements.push_back(RecipeRequirement::equipped(needed.category, needed.count));
   bind_texts(texts);
 }
 

@@ -1,5 +1,6 @@
 // A talent recipe as a row: the material talents, the product and the tag
-// counts the player must reach, or its owned talents of some qualities, or its gold. A recipe with a condition of its own (the
+// counts the player must reach, or its owned talents of some qualities, its gold or
+// the items it has equipped. A recipe with a condition of its own (the
 // white rabbit's crown) stays a class.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include "content/kit/vocabulary.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/recipe_definition.h"
+#include "model/values/item_category.h"
 
 namespace wf::content {
 
@@ -33,6 +35,12 @@ struct GoldHeld {
   bool strict = false;
 };
 
+// Items of the category the player has equipped, at least count of them.
+struct EquippedAtLeast {
+  ItemCategory category = ItemCategory::WEAPON;
+  int64_t count = 0;
+};
+
 struct RecipeRow {
   RecipeId id{};
   List<TalentId, 4> materials{};
@@ -40,6 +48,7 @@ struct RecipeRow {
   List<TagAtLeast, 2> tag_counts{};
   List<QualityCount, 1> quality_counts{};
   List<GoldHeld, 1> gold{};
+  List<EquippedAtLeast, 1> equipped{};
   bool reservation_required = false;
 };
 

@@ -52,6 +52,7 @@ RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
     binding().named(std::string(entry.key.text) + "_low", entry.low);
     binding().named(std::string(entry.key.text) + "_high", entry.high);
   }
+  for (const TermRow& term : row_.derived) binding().term(term);
   for (Name counter : row_.shown) binding().param(counter.text, Formula::Show::NUMBER);
   bind_texts(texts);
   if (!row_.shown.empty()) description_text = render(ProgressInputs(Dict()));
@@ -106,7 +107,11 @@ std::vector<ValueModifier> RowTalent::modifiers(const ModifierContext& context) 
 }
 
 std::vector<AttributeConversion> RowTalent::conversions(const ModifierContext& context) const {
-  return row_.conversions ? row_.conversions(row_, context) : std::vector<AttributeConversion>();
+  // The derived terms read the row this definition holds, which outlives them.
+  std::vector<AttributeConversion> out = derived_conversions({row_.derived.begin(), row_.derived.size()});
+  if (row_.conversions)
+    for (AttributeConversion& more : row_.conversions(row_, context)) out.push_back(std::move(more));
+  return out;
 }
 
 std::vector<EquipmentScale> RowTalent::equipment_scales(const ModifierContext& context) const {

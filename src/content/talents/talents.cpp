@@ -31,6 +31,7 @@ void register_talents(DefinitionTable& table) {
   talents_martial::add_common(table);
   talents_critical::add_rare(table);
   talents_magic::add_common(table);
+  talents_magic::add_rare(table);
 }
 
 }  // namespace wf::content

@@ -156,20 +156,24 @@ TEST(Timer, ReadyUntilStartedThenFromTheReadyCountOn) {
   }
 }
 
-TEST(Timer, WhatIsNoTimerOfItsUnitReadsAsReady) {
+TEST(Timer, AStoredValueThatIsNoTimerOfItsUnitReadsAsReady) {
   constexpr Timer PULSE{"pursuit", GameClock::Unit::SPIN};
+  const int64_t battle_unit = static_cast<int64_t>(GameClock::Unit::BATTLE);
+  const int64_t spin_unit = static_cast<int64_t>(GameClock::Unit::SPIN);
   const std::pair<const char*, Value> stored[] = {
-      {"a number", Value(3.0)},
+      {"a number", Value(7.0)},
+      {"NaN", Value(NaN)},
       {"a text", Value("soon")},
-      {"no ready count", Value(Dict{{"unit", int64_t{1}}})},
-      {"another unit", Value(Dict{{"unit", int64_t{0}}, {"ready_at", int64_t{99}}})},
-      {"an endless wait", Value(Dict{{"unit", int64_t{1}}, {"ready_at", INF}})},
+      {"no ready count", Value(Dict{{"unit", spin_unit}})},
+      {"another unit", Value(Dict{{"unit", battle_unit}, {"ready_at", 99}})},
+      {"an infinite ready count", Value(Dict{{"unit", spin_unit}, {"ready_at", INF}})},
+      {"a NaN ready count", Value(Dict{{"unit", spin_unit}, {"ready_at", NaN}})},
   };
   for (const auto& [name, value] : stored) {
     SCOPED_TRACE(name);
     Owner owner;
     set_ticks(owner, GameClock::Unit::SPIN, 10);
-    owner.set(PULSE.key, value);
+    owner.set("pursuit", value);
     EXPECT_TRUE(PULSE.ready(owner.context()));
   }
 }
