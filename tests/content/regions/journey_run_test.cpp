@@ -291,11 +291,15 @@ TEST(JourneyRun, RegionsFollowOneAnotherWithTheirStoriesAtTheirSteps) {
       {"region.rift_border", 40, "story.silver_chalice"},
   };
   EXPECT_EQ(stories, expected);
-  // Without the courtyard completed, the chalice ends the journey in the fourth region.
+  // Without the courtyard completed, the chalice ends the journey in the
+  // fourth region: its fight is the last, won or lost (the mist entity can
+  // outlast even a sturdy traveller, by the talents the draws gave).
   walk.until([](const GameEngine&) { return false; }, 200);
   EXPECT_TRUE(RunController::is_finished(walk.engine()));
   EXPECT_EQ(walk.engine().state.journey.region_id, Id("region.rift_border"));
-  EXPECT_EQ(walk.engine().state.journey.phase, JourneyState::Phase::COMPLETE);
+  EXPECT_EQ(walk.regions.back(), Id("region.rift_border"));
+  const JourneyState::Phase phase = walk.engine().state.journey.phase;
+  EXPECT_TRUE(phase == JourneyState::Phase::COMPLETE || phase == JourneyState::Phase::DEFEATED);
 }
 
 // An ordinary character, unaided but for the talents it draws, walks the
