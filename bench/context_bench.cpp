@@ -160,7 +160,7 @@ void BM_ModifierContext(benchmark::State& state) {
   std::vector<ThresholdCheck> checks;
   for (auto _ : state) {
     ModifierContext context(instance, snapshot, originals, 300, 40, 120, 9, &resources, &progress, &checks);
-    benchmark::DoNotOptimize(context.original_values->get("atk"));
+    benchmark::DoNotOptimize(context.original_values().get("atk"));
   }
 }
 BENCHMARK(BM_ModifierContext);

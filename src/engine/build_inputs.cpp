@@ -183,15 +183,27 @@ bool unseen_by_build(const ContentRegistry* registry, const ContentInstance& sta
 
 // What the assembly reads of the actor but its holdings comes in three parts:
 // the actor's own fields and sheet, its statuses and what it reads of the run.
+// How the permanent growth, the first words of the attributes, is fed: a
+// check of a build whose hooks read no original value passes over them.
+enum class Growth { FEED, SKIP, FED };
+
 template <class Sources, class Attributes>
 [[gnu::always_inline]] inline void feed_head(const GameState& state, const ActorState& actor,
-                                             Sources& sources, Attributes& attributes) {
+                                             Sources& sources, Attributes& attributes,
+                                             Growth growth = Growth::FEED, size_t growth_end = 0) {
   if constexpr (feeds_attributes<Sources, Attributes>) {
+    if constexpr (std::is_same_v<Attributes, WordChecker>) {
+      if (growth == Growth::SKIP)
+        attributes.skip(0, growth_end);
+      else if (growth == Growth::FEED)
+        add_stat_map(attributes, actor.stats.permanent);
+    } else if (growth == Growth::FEED) {
+      add_stat_map(attributes, actor.stats.permanent);
+    }
     // The calculation rules are the process-wide registry every sheet shares,
     // so their identity cannot change and is left out.
     attributes.add(actor.stats.numerical_scale);
     add_stat_map(attributes, actor.stats.base);
-    add_stat_map(attributes, actor.stats.permanent);
     add_terms(attributes, actor.stats.permanent_modifiers());
     add_ids(attributes, actor.baked_attributes);
   }
@@ -235,7 +247,7 @@ void feed_actor(const GameState& state, const ActorState& actor, const ContentRe
 
 // Where the words of the statuses begin and end, as recorded.
 struct StatusSplits {
-  size_t sources_begin, sources_end, attributes_begin;
+  size_t sources_begin, sources_end, attributes_begin, growth_end;
 };
 
 // What feed_actor feeds, recorded; apart from the checks, into which the parts are inlined.
@@ -244,7 +256,9 @@ template <class Visit>
                                             const ContentRegistry* registry, WordRecorder& sources,
                                             WordRecorder& attributes, Visit& visit) {
   StatusSplits splits{};
-  feed_head(state, actor, sources, attributes);
+  add_stat_map(attributes, actor.stats.permanent);
+  splits.growth_end = attributes.size();
+  feed_head(state, actor, sources, attributes, Growth::FED);
   splits.sources_begin = sources.size();
   splits.attributes_begin = attributes.size();
   feed_statuses(actor, registry, sources, attributes, visit);
@@ -421,6 +435,7 @@ void BuildInputs::take(const GameState& state, Id actor_id, std::vector<uint64_t
   source_statuses_ = splits.sources_begin;
   statuses_end_ = splits.sources_end;
   attribute_statuses_ = splits.attributes_begin;
+  growth_end_ = splits.growth_end;
   note_statuses(*actor);
   source_split_ = source_list.size();
   attribute_split_ = attributes.size();
@@ -486,6 +501,36 @@ bool BuildInputs::matches(const BuildInputs& previous) const {
          matches_sources(previous) && resources_hold(previous, stats, resources);
 }
 
+bool BuildInputs::matches_through_growth(const BuildInputs& previous) const {
+  auto after_growth = [](const BuildInputs& inputs) {
+    return inputs.attributes.begin() + static_cast<std::ptrdiff_t>(inputs.growth_end_);
+  };
+  return !previous.growth_read && stats && stats_serial == previous.stats_serial &&
+         std::equal(after_growth(*this), attributes.end(), after_growth(previous),
+                    previous.attributes.end()) &&
+         matches_sources(previous) && resources_hold(previous, stats, resources);
+}
+
+void BuildInputs::take_growth(const ActorState& actor) {
+  std::vector<uint64_t> words;
+  words.reserve(attributes.size() + 2 * actor.stats.permanent.size());
+  WordRecorder recorder(words);
+  add_stat_map(recorder, actor.stats.permanent);
+  const size_t end = words.size();
+  words.insert(words.end(), attributes.begin() + static_cast<std::ptrdiff_t>(growth_end_), attributes.end());
+  attribute_statuses_ = attribute_statuses_ - growth_end_ + end;
+  attribute_split_ = attribute_split_ - growth_end_ + end;
+  growth_end_ = end;
+  attributes = std::move(words);
+}
+
+bool BuildInputs::holds_through_growth(const GameState& state, Id actor_id) const {
+  const ActorState* actor = state.find_actor(actor_id);
+  if (growth_read || !actor || !stats || actor->stats.serial.value() != stats_serial) return false;
+  return resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold}) &&
+         check(state, *actor, true, true, true);
+}
+
 bool BuildInputs::sources_hold(const GameState& state, Id actor_id) const {
   const ActorState* actor = state.find_actor(actor_id);
   if (!actor) return BuildInputs(state, actor_id, registry_).matches_sources(*this);
@@ -510,8 +555,8 @@ bool BuildInputs::holds_given_sources(const GameState& state, Id actor_id, const
 }
 
 bool BuildInputs::check(const GameState& state, const ActorState& actor, bool with_sources,
-                        bool with_attributes) const {
-  const bool same = check_words(state, actor, with_sources, with_attributes);
+                        bool with_attributes, bool past_growth) const {
+  const bool same = check_words(state, actor, with_sources, with_attributes, past_growth);
   // A battle begun or ended since counts only for an actor with a source of
   // battle; the words found equal, its owned instances are those of then.
   if (!same || !with_sources || battle_ == state.battle.is_active()) return same;
@@ -521,8 +566,10 @@ bool BuildInputs::check(const GameState& state, const ActorState& actor, bool wi
 }
 
 bool BuildInputs::check_words(const GameState& state, const ActorState& actor, bool with_sources,
-                              bool with_attributes) const {
+                              bool with_attributes, bool past_growth) const {
   if (holdings_ != state.holdings_of(actor.id)) {
+    // The walk compares every word: changed holdings with growth assemble again.
+    if (past_growth) return false;
     // Sources that changed settle it: the attributes need no walk.
     if (with_sources && !with_attributes && !walk_sources(state, actor)) return false;
     std::vector<const ContentInstance*> owned;
@@ -536,8 +583,8 @@ bool BuildInputs::check_words(const GameState& state, const ActorState& actor, b
     }
     return walked.progress && (!with_sources || walked.sources) && (!with_attributes || walked.attributes);
   }
-  bool same = compare_actor(state, actor, with_sources, with_attributes) && owned_progress_holds();
-  if (GameState::verify_holdings) {
+  bool same = compare_actor(state, actor, with_sources, with_attributes, past_growth) && owned_progress_holds();
+  if (GameState::verify_holdings && !past_growth) {
     const Walked walked = walk(state, actor, nullptr);
     WF_CHECK(same == (walked.progress && (!with_sources || walked.sources) &&
                       (!with_attributes || walked.attributes)),
@@ -563,12 +610,12 @@ void BuildInputs::note_statuses(const ActorState& actor) const {
 // while the statuses are those of the revisions seen last, they vouch for
 // their own words.
 bool BuildInputs::compare_actor(const GameState& state, const ActorState& actor, bool with_sources,
-                                bool with_attributes) const {
+                                bool with_attributes, bool past_growth) const {
   const bool vouched = statuses_unchanged(actor);
-  const bool same = compare_as(state, actor, with_sources, with_attributes, vouched);
+  const bool same = compare_as(state, actor, with_sources, with_attributes, vouched, past_growth);
   if (vouched)
-    WF_CHECK(
-        !GameState::verify_holdings || same == compare_as(state, actor, with_sources, with_attributes, false),
+    WF_CHECK(!GameState::verify_holdings ||
+                 same == compare_as(state, actor, with_sources, with_attributes, false, past_growth),
         "A status of %s changed under an unchanged revision", actor.id.str());
   else if (same && with_sources && with_attributes)
     note_statuses(actor);
@@ -576,20 +623,22 @@ bool BuildInputs::compare_actor(const GameState& state, const ActorState& actor,
 }
 
 bool BuildInputs::compare_as(const GameState& state, const ActorState& actor, bool with_sources,
-                             bool with_attributes, bool vouched) const {
+                             bool with_attributes, bool vouched, bool past_growth) const {
   WordChecker source_words(*sources, source_split_);
   WordChecker attribute_words(attributes, attribute_split_);
   NoWords none;
-  if (with_sources && with_attributes) return compare(state, actor, source_words, attribute_words, vouched);
-  if (with_sources) return compare(state, actor, source_words, none, vouched);
-  if (with_attributes) return compare(state, actor, none, attribute_words, vouched);
-  return compare(state, actor, none, none, vouched);
+  if (with_sources && with_attributes)
+    return compare(state, actor, source_words, attribute_words, vouched, past_growth);
+  if (with_sources) return compare(state, actor, source_words, none, vouched, past_growth);
+  if (with_attributes) return compare(state, actor, none, attribute_words, vouched, past_growth);
+  return compare(state, actor, none, none, vouched, past_growth);
 }
 
 template <class Sources, class Attributes>
 bool BuildInputs::compare(const GameState& state, const ActorState& actor, Sources& source_words,
-                          Attributes& attribute_words, bool vouched) const {
-  feed_head(state, actor, source_words, attribute_words);
+                          Attributes& attribute_words, bool vouched, bool past_growth) const {
+  feed_head(state, actor, source_words, attribute_words, past_growth ? Growth::SKIP : Growth::FEED,
+            growth_end_);
   bool same = true;
   if (vouched) {
     if constexpr (feeds_sources<Sources, Attributes>) source_words.skip(source_statuses_, statuses_end_);

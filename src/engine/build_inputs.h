@@ -62,6 +62,13 @@ class BuildInputs {
   // holds(), when checked is known to pass sources_hold() now: equal source
   // words then hold without feeding them again.
   bool holds_given_sources(const GameState& state, Id actor_id, const BuildInputs& checked) const;
+  // matches() and holds(), but for the sheet's permanent growth, which a build
+  // that read no original value sees without an assembly: its sheet reads the
+  // grown values itself. The attributes' first words are the growth.
+  bool matches_through_growth(const BuildInputs& previous) const;
+  bool holds_through_growth(const GameState& state, Id actor_id) const;
+  // Takes the actor's growth now in place of the growth these were taken with.
+  void take_growth(const ActorState& actor);
   // Keeps the progress of every instance read so far, for later matches
   // against these inputs; called when their computation is done, before the
   // run changes. Fresh inputs are valid only until then.
@@ -92,7 +99,8 @@ class BuildInputs {
   // uid -> its progress, the read sources in order: the instance's own frozen
   // value, shared rather than copied or hashed, and compared bit for bit.
   std::vector<std::pair<std::string, Frozen<Dict>>> progress;
-  Dict progress_reads;  // uid -> true
+  Dict progress_reads;       // uid -> true
+  bool growth_read = false;  // whether the build read what permanent growth moves
 
  private:
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
@@ -106,18 +114,20 @@ class BuildInputs {
   // Whether the run still reads as these inputs, as far as the sources and
   // the attributes go (as asked): while the holdings number is the one these
   // were taken or last checked at, only the words before the holdings.
-  bool check(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes) const;
-  bool check_words(const GameState& state, const ActorState& actor, bool with_sources,
-                   bool with_attributes) const;
+  // Past the growth, the permanent growth is passed over unchecked.
+  bool check(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes,
+             bool past_growth = false) const;
+  bool check_words(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes,
+                   bool past_growth) const;
   // The words before the holdings, as asked; with the statuses vouched for
   // by their revisions, those of the statuses are passed over.
-  bool compare_actor(const GameState& state, const ActorState& actor, bool with_sources,
-                     bool with_attributes) const;
+  bool compare_actor(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes,
+                     bool past_growth) const;
   bool compare_as(const GameState& state, const ActorState& actor, bool with_sources, bool with_attributes,
-                  bool vouched) const;
+                  bool vouched, bool past_growth) const;
   template <class Sources, class Attributes>
   bool compare(const GameState& state, const ActorState& actor, Sources& source_words,
-               Attributes& attribute_words, bool vouched) const;
+               Attributes& attribute_words, bool vouched, bool past_growth) const;
   // The actor's statuses are the very ones, unchanged, whose revisions were
   // seen when these were taken or last found to hold.
   bool statuses_unchanged(const ActorState& actor) const;
@@ -140,6 +150,7 @@ class BuildInputs {
   // only in battle (an auxiliary action).
   mutable bool battle_ = false;
   size_t source_split_ = 0;
+  size_t growth_end_ = 0;  // where the words of the permanent growth end
   size_t attribute_split_ = 0;
   // Where the words of the statuses begin and end: those of the sources
   // end at statuses_end_, those of the attributes at attribute_split_.

@@ -49,7 +49,7 @@ using names::TARGET_ID;
 std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInputs& inputs,
                                         PreparedBuild* prepared) {
   const StatAssembler::Tracking tracking{&inputs.resource_reads, &inputs.progress_reads,
-                                         &inputs.threshold_checks};
+                                         &inputs.threshold_checks, &inputs.growth_read};
   if (!prepared)
     return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input(actor), tracking);
   inputs.progress_reads = std::move(prepared->snapshot_reads);
@@ -650,13 +650,19 @@ void GameEngine::rebuild(Id source_id) {
     // The kept inputs check the run in place unless the sync took fresh ones;
     // sources the sync found held need no second look.
     bool same = false;
+    bool grown = false;
     if (held != build_inputs_.end()) {
       const BuildInputs* checked = pass ? nullptr : grant_sync.checked(actor.id);
       same = pass      ? pass->inputs.matches(held->second)
              : checked ? held->second.holds_given_sources(state, actor.id, *checked)
                        : held->second.holds(state, actor.id);
+      if (!same)
+        same = grown = pass ? pass->inputs.matches_through_growth(held->second)
+                            : held->second.holds_through_growth(state, actor.id);
+      if (grown) held->second.take_growth(actor);
       if (same && pass) held->second.share_sources(pass->inputs);
     }
+    if (grown) actor_build_changed.emit(actor.id, gain_depth_, source_id.empty() ? source_id_ : source_id);
     if (!same) {
       std::optional<BuildInputs> own;
       BuildInputs& fresh = pass ? pass->inputs : own.emplace(state, actor.id, &registry);

@@ -357,7 +357,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
 
   auto modifier_context = [&](const ContentInstance& instance) {
     return ModifierContext(instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
-                           tracking.resource_reads, tracking.progress_reads, tracking.threshold_checks);
+                           tracking.resource_reads, tracking.progress_reads, tracking.threshold_checks,
+                           tracking.growth_read);
   };
 
   double source_scale = 1.0;
@@ -410,7 +411,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
                       : tracking.progress_reads;
     source.context = contexts.size();
     contexts.emplace_back(*source.instance, build, originals, actor.hp, actor.mp, actor.gold, build->level,
-                          tracking.resource_reads, reads, tracking.threshold_checks);
+                          tracking.resource_reads, reads, tracking.threshold_checks, tracking.growth_read);
   }
 
   // Room for them at once, instead of growth step by step while they are
@@ -602,6 +603,11 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     refill();
     for (const AttributeExchange& exchange : made.exchanges) sheet.exchange_attributes(exchange);
   }
+  // Amplification, early conversions, conditions and exchanges are read from
+  // computed values once, here: a growth has the build assembled again.
+  if (tracking.growth_read &&
+      (!build->owned_equipment.empty() || !early.empty() || late || !made.exchanges.empty()))
+    *tracking.growth_read = true;
   // Unrefilled, the sheet holds this very build already.
   if (refilled) {
     std::shared_ptr<const BuildRecipe> recipe;

@@ -30,6 +30,9 @@ class StatAssembler {
     Dict* resource_reads;
     Dict* progress_reads;
     std::vector<ThresholdCheck>* threshold_checks;
+    // Set when the build read what permanent growth moves: a hook read the
+    // original values, or the assembly froze computed values into terms.
+    bool* growth_read;
   };
 
   // Reassembles the sheet of input.actor_id in state. The input is what the

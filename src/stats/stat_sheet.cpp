@@ -311,15 +311,17 @@ StatSheet::ReadKey StatSheet::read_key(const std::vector<Id>& stats) const {
 
 bool StatSheet::same_reads(const ReadKey& key) const {
   // One generation is one term state; a key of some targets also holds in another.
+  const bool same_generation = key.generation == generation_;
   const bool same_terms =
-      key.generation == generation_ ||
+      same_generation ||
       (!key.since.empty() && std::all_of(key.since.begin(), key.since.end(), [&](const auto& read) {
         return reads_since(read.first) == read.second;
       }));
-  // The persisted values are written directly, without a new generation.
+  // The persisted values are written directly, without a new generation; only
+  // a growth writes the permanent ones, and it tells the reads it reached.
   return same_terms && same_bits(key.numerical_scale, numerical_scale) &&
          same_bits(key.source_scale, source_scale) && key.scale_exempt_stats == scale_exempt_stats &&
-         same_bits(key.base, base) && same_bits(key.permanent, permanent);
+         same_bits(key.base, base) && (!same_generation || same_bits(key.permanent, permanent));
 }
 
 const double* StatSheet::find_evaluation(uint32_t target, double base_value, const Query* query) const {
@@ -694,7 +696,31 @@ double StatSheet::target_value(uint32_t position) const {
 void StatSheet::grow(Id stat, double amount) {
   const CalculationProfile& profile = rules_->profile(stat);
   permanent.set(stat, profile.stack(permanent.get(stat, 0.0), amount));
+  const int at = rules_->index_of(stat);
+  if (at < 0 || !reads_hold_through_growth()) {
+    clear_caches();
+    return;
+  }
+  carry_.from = generation_;
+  carry_.touched.assign(count_, 0);
+  carry_.touched[static_cast<size_t>(at)] = 1;
   clear_caches();
+  carry_reads();
+  since_generation_ = generation_;
+}
+
+bool StatSheet::reads_hold_through_growth() const {
+  // A growth moves one original value: in a finished build, the reads of every
+  // target that reads it through no conversion hold on. Exchanges and
+  // conditions read final values of anything, and values written directly
+  // since the build have their reads held wrongly: nothing holds then.
+  const Finished* finished = finished_.held.get();
+  return at_finished_build() && reads_since_.size() == count_ && conditional_.empty() &&
+         std::memchr(exchanged_.data(), 1, exchanged_.size()) == nullptr && finished != nullptr &&
+         !finished->set_aside && same_bits(finished->base, base) &&
+         same_bits(finished->numerical_scale, numerical_scale) &&
+         same_bits(finished->source_scale, source_scale) &&
+         finished->scale_exempt_stats == scale_exempt_stats;
 }
 
 int StatSheet::find_permanent_like(const ValueModifier& term) const {

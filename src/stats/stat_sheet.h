@@ -408,6 +408,8 @@ class StatSheet {
   // The carry at the end of a reopened build: the reads kept of every target
   // that reads no touched target through its conversions.
   void carry_reads();
+  // Whether a growth may carry the reads of the targets it does not reach.
+  bool reads_hold_through_growth() const;
   std::vector<std::vector<TermRef>> index_;
   std::vector<uint32_t> index_order_;  // targets in the order their first term was indexed
   std::vector<std::shared_ptr<const AttributeConversion>> conversions_;

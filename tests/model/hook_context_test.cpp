@@ -267,7 +267,7 @@ TEST(ModifierContext, RecordsTheResourcesItsHooksRead) {
   ModifierContext context(talent_instance(), nullptr, StatMap{{"hp_max", 80}}, 40, 5, 100, 3, &reads);
   EXPECT_TRUE(reads.empty());
   EXPECT_EQ(context.level, 3);
-  EXPECT_EQ(context.original_values->get("hp_max"), 80);
+  EXPECT_EQ(context.original_values().get("hp_max"), 80);
   EXPECT_EQ(context.hp(), 40);
   EXPECT_EQ(context.gold(), 100);
   EXPECT_EQ(Value(reads), Value(Dict{{"hp", true}, {"gold", true}}));

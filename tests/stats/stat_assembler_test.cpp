@@ -36,13 +36,16 @@ struct Hooks {
   std::vector<AttributeConversion> late;
   std::vector<AttributeExchange> exchanges;
   mutable int assemblies = 0;  // calls of the modifier hook
+  bool mirrors = false;        // adds armor of the owner's original strength
 };
 
 template <class Base>
 struct Hooked : Base, Hooks {
-  Terms modifiers(const ModifierContext&) const override {
+  Terms modifiers(const ModifierContext& context) const override {
     ++assemblies;
-    return terms;
+    Terms out = terms;
+    if (mirrors) out.push_back(ValueModifier::flat("armor", context.original_values().get("strength")));
+    return out;
   }
   double numerical_scale_factor(const ContentContext&) const override { return scale; }
   std::vector<Id> scale_exempt_stats(const ContentContext&) const override { return exempt; }
@@ -271,11 +274,116 @@ TEST_F(Assembly, OnlyActorsWhoseInputsChangedAreAssembled) {
   EXPECT_EQ(counted.assemblies, 2);
   engine.rebuild();
   EXPECT_EQ(counted.assemblies, 2);
-  engine.state.actor("enemy").stats.grow("atk", 1);
+  engine.state.actor("enemy").stats.grow_modifier(ValueModifier::flat("atk", 1));
   engine.rebuild();
   EXPECT_EQ(counted.assemblies, 3);
   EXPECT_EQ(sheet("enemy").value("atk"), 2);
   EXPECT_EQ(value("atk"), 1);
+}
+
+// Permanent growth reaches a sheet without its hooks: only a hook that reads
+// the original values, or amplified equipment, has the actor assembled again.
+TEST_F(Assembly, PermanentGrowthAssemblesOnlyWhereAHookOrTheEquipmentReadsIt) {
+  Talent& counted = talent("T.counted");
+  counted.terms = {ValueModifier::flat("atk", 1)};
+  Talent& mirror = talent("T.mirror");
+  mirror.mirrors = true;
+  gear("W.plain", ItemCategory::WEAPON, {ValueModifier::flat("atk", 10)});
+  GameEngine& engine = f.start();
+  f.own("T.counted");
+  f.add_enemy();
+  f.own("T.mirror", "enemy");
+  engine.rebuild();
+  const auto first_build = engine.build("player");
+  ASSERT_EQ(counted.assemblies, 1);
+  ASSERT_EQ(mirror.assemblies, 1);
+
+  engine.state.player().stats.grow("atk", 2);
+  engine.state.actor("enemy").stats.grow("strength", 5);
+  engine.rebuild();
+  EXPECT_EQ(counted.assemblies, 1);
+  EXPECT_EQ(engine.build("player"), first_build);
+  EXPECT_EQ(value("atk"), 3);
+  EXPECT_EQ(mirror.assemblies, 2);
+  EXPECT_EQ(sheet("enemy").value("armor"), 5);
+  // Two steps in one command: the reader sees both at once.
+  engine.state.actor("enemy").stats.grow("strength", 1);
+  engine.state.actor("enemy").stats.grow("strength", 2);
+  engine.rebuild();
+  EXPECT_EQ(mirror.assemblies, 3);
+  EXPECT_EQ(sheet("enemy").value("armor"), 8);
+  // The growth is announced once, as an assembly would be.
+  int announced = 0;
+  engine.actor_build_changed.connect([&](Id, int64_t, Id) { ++announced; });
+  engine.state.player().stats.grow("atk", 1);
+  engine.rebuild();
+  engine.rebuild();
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(counted.assemblies, 1);
+
+  item("W.plain", true);
+  engine.rebuild();
+  ASSERT_EQ(counted.assemblies, 2);
+  engine.state.player().stats.grow("atk", 1);
+  engine.rebuild();
+  EXPECT_EQ(counted.assemblies, 3);
+  EXPECT_EQ(value("atk"), 15);
+}
+
+// What the assembly itself reads of the computed values is read once there:
+// a growth of it has the actor assembled again, and the sheet follows it.
+TEST(AssemblyGrowth, AGrowthOfAValueTheAssemblyReadAssemblesAgain) {
+  struct Case {
+    const char* name;
+    std::function<void(Talent&)> give;
+    Id grown;
+    double growth;
+    Id read;
+    double before, after;
+  };
+  const std::vector<Case> cases{
+      // as a piece that counts the empty equipment slots
+      {"early conversion", [](Talent& t) { t.early = {converts("equipment_slots", "armor", 1)}; },
+       "equipment_slots", 2, "armor", 10, 12},
+      {"condition of a conversion",
+       [](Talent& t) {
+         t.late = {
+             AttributeConversion(ValueModifier::flat("luck", 0), {}, [](const StatReader&) {
+               return 7.0;
+             }).when_inputs({"strength"}, [](const StatReader& r) { return r.value("strength") >= 12; })};
+       },
+       "strength", 5, "luck", 0, 7},
+      {"exchange", [](Talent& t) { t.exchanges = {AttributeExchange("strength", "armor")}; }, "strength",
+       5, "armor", 10, 15},
+      // a worn blade of 10 luck
+      {"equipment amplification", [](Talent&) {}, "equipment_amplification", 0.5, "luck", 10, 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture f;
+    Talent& talent = f.content.define<Talent>("T.reader");
+    c.give(talent);
+    Gear& blade = f.content.define<Gear>("W.blade");
+    blade.category = ItemCategory::WEAPON;
+    blade.stat_modifiers = {ValueModifier::flat("luck", 10)};
+    GameEngine& engine = f.start();
+    StatSheet& sheet = engine.state.player().stats;
+    sheet.base.set("strength", 10);
+    sheet.base.set("equipment_slots", 10);
+    f.own("T.reader");
+    if (c.grown == Id("equipment_amplification")) {
+      InstanceRef worn = f.own("W.blade");
+      worn->equipped = true;
+      engine.state.item_order.push_back(worn->uid);
+    }
+    engine.rebuild();
+    ASSERT_EQ(talent.assemblies, 1);
+    EXPECT_DOUBLE_EQ(sheet.value(c.read), c.before);
+    sheet.grow(c.grown, c.growth);
+    engine.rebuild();
+    EXPECT_EQ(talent.assemblies, 2);
+    EXPECT_DOUBLE_EQ(sheet.value(c.read), c.after);
+  }
 }
 
 // The content of the sheet comparisons: a hero of strength, a sword "W.sword"
@@ -508,7 +616,7 @@ constexpr content::StatusRow ANSWERED_ROWS[] = {
                                  content::pool::ATTRIBUTE)}},
     {.id = "status.test.mirrored",
      .modifiers = [](const content::StatusRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
-       return {ValueModifier::flat("armor", c.original_values->get("strength") / 10)};
+       return {ValueModifier::flat("armor", c.original_values().get("strength") / 10)};
      }},
     {.id = "status.test.logged",
      .modifiers = [](const content::StatusRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
@@ -547,7 +655,7 @@ TEST(AssemblyAnswers, AHookThatReadsOnlyItsProgressIsShownNothingElse) {
   constexpr content::StatusRow CLAIMS_ONLY_PROGRESS = {
       .id = "status.test.claims",
       .modifiers = [](const content::StatusRow&, const ModifierContext& c) -> std::vector<ValueModifier> {
-        return {ValueModifier::flat("armor", c.original_values->get("strength") + c.hp() + c.gold() +
+        return {ValueModifier::flat("armor", c.original_values().get("strength") + c.hp() + c.gold() +
                                                  static_cast<double>(c.level + c.build->loadout.size())),
                 ValueModifier::flat("atk", c.progress().find("amount")->as_real())};
       },
@@ -623,7 +731,7 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
       Dict resources, reads;
       std::vector<ThresholdCheck> checks;
       StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                             {&resources, &reads, &checks});
+                             {&resources, &reads, &checks, nullptr});
       return reads;
     };
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "model/contexts/stat_reader.h"
+#include "stats/attribute_exchange.h"
 #include "stats/primary_attributes.h"
 #include "stats/stat_sheet.h"
 
@@ -154,9 +155,52 @@ TEST(StatSheetRebuild, KeptReadsAdvanceByWhatTheBuildsTouched) {
 
   // A generation the sheet has not reached, and a change outside a build.
   EXPECT_FALSE(sheet.advance_reads(sheet.generation() + 1, stats, rates, moves));
-  sheet.grow("atk", 1);
+  sheet.grow_modifier(ValueModifier::flat("atk", 1));
   EXPECT_FALSE(sheet.at_finished_build());
   EXPECT_FALSE(sheet.advance_reads(first, stats, rates, moves));
+}
+
+// A growth moves one original value: the reads of what reads it neither
+// itself nor through a conversion hold on, and every read is what a sheet
+// without kept reads gives. Written values and exchanges leave none held.
+TEST(StatSheetRebuild, AGrowthKeepsTheReadsOfWhatItDoesNotReach) {
+  struct Case {
+    const char* name;
+    std::function<void(StatSheet&)> before;  // after the build, before the growth
+    bool held;
+  };
+  const Case cases[] = {
+      {"growth alone", {}, true},
+      {"base written", [](StatSheet& s) { s.base.set("intelligence", 30); }, false},
+      {"scale written", [](StatSheet& s) { s.numerical_scale = 2; }, false},
+      {"exchange", [](StatSheet& s) { s.exchange_attributes(AttributeExchange("luck", "armor")); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatSheet sheet;
+    sheet.base = {{"strength", 10}, {"luck", 3}};
+    assemble_for_rebuild_test(sheet, {ValueModifier::flat("armor", 5), ValueModifier::flat("healing", 0.5)});
+    if (c.before) c.before(sheet);
+    const uint64_t first = sheet.generation();
+    const StatMap stats = sheet.snapshot(), rates = sheet.base_rates();
+    sheet.grow("strength", 4);
+    sheet.grow("strength", 1);
+    StatSheet fresh = sheet;
+    fresh.clear_caches();
+    EXPECT_TRUE(same_bits(sheet.snapshot(), fresh.snapshot()));
+    EXPECT_TRUE(same_bits(sheet.base_rates(), fresh.base_rates()));
+    EXPECT_EQ(sheet.original("strength"), 15);
+    StatSheet::ReadMoves moves;
+    ASSERT_EQ(sheet.advance_reads(first, stats, rates, moves), c.held);
+    if (!c.held) continue;
+    const StatMap now = sheet.snapshot();
+    for (const auto& [position, value] : moves.stats)
+      EXPECT_NE(sheet.rules().targets()[position], Id("armor")) << "armor reads no strength";
+    ASSERT_FALSE(moves.stats.empty());
+    StatMap kept = stats;
+    for (const auto& [position, value] : moves.stats) kept.value_at(position) = value;
+    EXPECT_TRUE(same_bits(kept, now));
+  }
 }
 
 // The sheet tells whether a reader's kept source values are what it would

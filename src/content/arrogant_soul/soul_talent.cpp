@@ -47,7 +47,7 @@ std::vector<ValueModifier> growth_terms(const Row& row, const ModifierContext& c
     const Id id = primary.id();
     if (arrogance != 1.0)
       out.push_back(ValueModifier::flat(
-          id, Numeric::product(context.original_values->get(id, 0.0), arrogance - 1.0), ARROGANCE_TERM.id()));
+          id, Numeric::product(context.original_values().get(id, 0.0), arrogance - 1.0), ARROGANCE_TERM.id()));
     if (scorn != 0) out.push_back(ValueModifier::flat(id, scorn, SCORN_TERM.id()));
     if (affinity > 0)
       out.push_back(ValueModifier::pool_increase(id, row.n.e(context) * static_cast<double>(affinity),

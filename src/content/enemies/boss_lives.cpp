@@ -67,7 +67,7 @@ constexpr EnemyRow ROWS[] = {
        std::vector<ValueModifier> out;
        for (const StatValue& base : row.stats) {
          const Id stat = base.stat.id();
-         const double grown = Numeric::product(c.original_values->get(stat, base.value), factor - 1.0);
+         const double grown = Numeric::product(c.original_values().get(stat, base.value), factor - 1.0);
          out.push_back(ValueModifier::flat(stat, grown));
        }
        out.push_back(ValueModifier::multiply(stat::ATK.id(), row.n.c.value(), "white_night_attack"));

@@ -187,7 +187,7 @@ double ModifierInputs::param(Id key) const {
 }
 
 double ModifierInputs::stat(Id target) const {
-  return context_.original_values->get(target, default_of(target));
+  return context_.original_values().get(target, default_of(target));
 }
 double ModifierInputs::tag(Id tag) const {
   return context_.tag_counts ? static_cast<double>(context_.tag_counts->get(tag)) : 0.0;

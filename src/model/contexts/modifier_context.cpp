@@ -20,10 +20,12 @@ bool below(double value, double threshold, bool inclusive) {
 ModifierContext::ModifierContext(const ContentInstance& instance,
                                  std::shared_ptr<const BuildSnapshot> snapshot, Frozen<StatMap> values,
                                  double hp, double mp, double gold, int64_t level_, Dict* resource_reads,
-                                 Dict* progress_reads, std::vector<ThresholdCheck>* threshold_checks)
+                                 Dict* progress_reads, std::vector<ThresholdCheck>* threshold_checks,
+                                 bool* originals_read)
     : ContentContext(instance, std::move(snapshot), progress_reads),
       level(level_),
-      original_values(std::move(values)),
+      original_values_(std::move(values)),
+      originals_read_(originals_read),
       hp_(hp),
       mp_(mp),
       gold_(gold),
@@ -37,7 +39,8 @@ ModifierContext ModifierContext::progress_only(const ModifierContext& from) {
   made.build = NO_BUILD;
   made.tag_counts = &NO_BUILD->context_tag_counts();
   made.level = 1;
-  made.original_values = Frozen<StatMap>();
+  made.original_values_ = Frozen<StatMap>();
+  made.originals_read_ = nullptr;
   made.hp_ = made.mp_ = made.gold_ = 0.0;
   made.resource_reads_ = nullptr;
   made.threshold_checks_ = nullptr;
@@ -47,6 +50,11 @@ ModifierContext ModifierContext::progress_only(const ModifierContext& from) {
 double ModifierContext::read(Id resource, double value) const {
   if (resource_reads_) resource_reads_->set(resource, true);
   return value;
+}
+
+const StatMap& ModifierContext::original_values() const {
+  if (originals_read_) *originals_read_ = true;
+  return original_values_.get();
 }
 
 double ModifierContext::hp() const {

@@ -2,7 +2,8 @@
 // owner's original values, never computed stats (those are what the build
 // produces). Reading hp, mp or gold is recorded, and below_hp_ratio registers a
 // check instead, so a later change of resources forces a rebuild only when some
-// term depends on it.
+// term depends on it. Reading the original values is recorded too: a build no
+// hook read them of holds through permanent growth.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +32,14 @@ class ModifierContext : public ContentContext {
   ModifierContext(const ContentInstance& instance, std::shared_ptr<const BuildSnapshot> snapshot,
                   Frozen<StatMap> values, double hp, double mp, double gold, int64_t level = 1,
                   Dict* resource_reads = nullptr, Dict* progress_reads = nullptr,
-                  std::vector<ThresholdCheck>* threshold_checks = nullptr);
+                  std::vector<ThresholdCheck>* threshold_checks = nullptr, bool* originals_read = nullptr);
 
   // Each read records the resource.
   double hp() const;
   double mp() const;
   double gold() const;
+  // The owner's base plus permanent values; the read is recorded.
+  const StatMap& original_values() const;
 
   // A conversion that grants the term's amount while hit points are below the
   // ratio of the hit-point maximum (at most, with inclusive), and a check that
@@ -52,10 +55,12 @@ class ModifierContext : public ContentContext {
   std::vector<ThresholdCheck>* threshold_checks() const { return threshold_checks_; }
 
   int64_t level;
-  Frozen<StatMap> original_values;
 
  private:
   double read(Id resource, double value) const;
+
+  Frozen<StatMap> original_values_;
+  bool* originals_read_;
 
   double hp_;
   double mp_;

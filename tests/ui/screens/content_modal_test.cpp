@@ -69,6 +69,7 @@ struct ContentSheet : ::testing::Test {
       uid = made->uid;
       engine.state.item_order.push_back(made->uid);
       engine.state.instances.push_back(made);
+      engine.state.renew_holdings(Id("player"));  // as every writer of the holdings does
       engine.rebuild();
     });
     return uid;
