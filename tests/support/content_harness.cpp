@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "model/definitions/enemy_definition.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
+#include "platform/rng.h"
 #include "run/draw_state.h"
 #include "session/game_command.h"
 
@@ -143,6 +145,19 @@ void ContentHarness::acquire(Id definition, Id owner) {
   EffectRef acquisition = RuleEffect::acquire(definition);
   acquisition->actor_id = owner;
   run({acquisition});
+}
+
+void ContentHarness::next_rolls(const std::vector<std::pair<double, bool>>& rolls) {
+  for (int64_t seed = 1; seed < 1'000'000; ++seed) {
+    Rng probe(seed);
+    bool fits = true;
+    for (const auto& [chance, success] : rolls) fits = fits && (probe.random_real() < chance) == success;
+    if (fits) {
+      engine().rng = Rng(seed);
+      return;
+    }
+  }
+  FAIL() << "no seed gives those draws";
 }
 
 void ContentHarness::tell(Id kind, Dict data) {
