@@ -19,7 +19,9 @@
 #include "model/records/rule_effect.h"
 #include "model/records/value_modifier.h"
 #include "platform/rng.h"
+#include "platform/err.h"
 #include "run/draw_state.h"
+#include "run/item_use_controller.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -383,6 +385,27 @@ TEST(EchoCommon, T114AndT115PutTheirStatusOnTheOwnerOnce) {
     EXPECT_TRUE(idler.h.statuses(ENEMY, status).empty());
     EXPECT_TRUE(checkpoint_round_trips(idler.h.engine()));
   }
+}
+
+// The medicine of an idle spin adds 30 HP x C(echo) x C(artifact) to the
+// next healing potion (here 2 x 2), and that potion spends it.
+TEST(EchoCommon, T114MakesTheNextPotionAfterAnIdleSpinStronger) {
+  double healed[2] = {};
+  for (bool idle_first : {false, true}) {
+    SCOPED_TRACE(idle_first);
+    Idler idler({T114}, {{"echo", 1}, {"artifact", 1}}, {{"inventory_slots", 10}});
+    InstanceRef potion = idler.h.fixture().own(Id("P001"));
+    potion->quantity = 2;
+    idler.h.engine().state.item_order.push_back(potion->uid);
+    idler.h.engine().rebuild();
+    if (idle_first) idler.idle();
+    ASSERT_EQ(ItemUseController::use(idler.h.engine(), potion->uid, {}), Err::OK);
+    idler.h.fixture().run();
+    healed[idle_first] = idler.hp() - 100;
+    EXPECT_TRUE(idler.h.statuses(PLAYER, Id("status.talent.idle_medicine")).empty());
+  }
+  EXPECT_GT(healed[0], 0);
+  EXPECT_DOUBLE_EQ(healed[1] - healed[0], 120);
 }
 
 // An idle spin shortens the cooldown of the next action by one, spent there.
