@@ -17,6 +17,7 @@
 #include "platform/rng.h"
 #include "run/draw_state.h"
 #include "session/game_command.h"
+#include "support/rigged_rolls.h"
 
 namespace wf::fixtures {
 
@@ -145,6 +146,10 @@ void ContentHarness::acquire(Id definition, Id owner) {
   EffectRef acquisition = RuleEffect::acquire(definition);
   acquisition->actor_id = owner;
   run({acquisition});
+}
+
+void ContentHarness::next_rolls(const std::vector<std::pair<double, bool>>& rolls) {
+  engine().rng = rigged_rolls(rolls);
 }
 
 void ContentHarness::tell(Id kind, Dict data) {

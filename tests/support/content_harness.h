@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/kit/names.h"
@@ -89,6 +90,9 @@ class ContentHarness {
   void apply(Id status, Id target, Dict params = {}, Id key = Id("harness"), Id caster = PLAYER,
              std::string source = "harness");
   void run(const EffectList& effects);
+  // The run's next draws fall below their chances, or not, in order: the
+  // generator is reseeded with the first seed that gives them.
+  void next_rolls(const std::vector<std::pair<double, bool>>& rolls);
   // The owner acquires the definition (a talent, an item), as a draw or a reward gives it.
   void acquire(Id definition, Id owner = PLAYER);
   // The fact is published as its rules would, outside any of them.

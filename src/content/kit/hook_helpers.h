@@ -109,6 +109,13 @@ inline RuleAdjustment term_for(const RuleContext& context, const TermRow& term) 
   return RuleAdjustment::term(term.make(RuleInputs(context)));
 }
 
+// A rate summed from terms written in decimals lands a rounding step beside
+// the limit it is compared with (1 - 0.33 - 0.27 is just below 0.4); within
+// that step it meets the limit, so it is not below it.
+inline bool rate_below(double rate, double limit) {
+  return rate < limit - 1e-9;
+}
+
 // A real progress value, 0 when absent or not a number.
 double progress_real(const ContentContext& context, Name key);
 // A progress switch: true only when the key holds true.

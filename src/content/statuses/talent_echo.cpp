@@ -177,7 +177,7 @@ constexpr StatusRow ROWS[] = {
      .before =
          [](const StatusRow& s, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
            static const Id EXPERIENCE("experience");
-           const double factor = c.rates->get(EXPERIENCE, 1.0) < s.n.c.value() ? s.n.d.value() : 1.0;
+           const double factor = rate_below(c.rates->get(EXPERIENCE, 1.0), s.n.c.value()) ? s.n.d.value() : 1.0;
            const double count = Numeric::product(
                Numeric::product(tag_count(c, tag::ECHO), tag_count(c, tag::ARTIFACT)), factor);
            out.push_back(term_for(c, flat(stat::ITEM_HP_BASE, Numeric::product(s.n.a.value(), count))));

@@ -254,19 +254,21 @@ TEST(EchoTalentStatuses, IdleAndTruthCooldownsShortenTheNextCooldown) {
 TEST(EchoTalentStatuses, IdleMedicineStrengthensTheNextRecoveringConsumable) {
   struct Case {
     std::vector<Id> recovers;
-    double experience;  // its increase
-    double hp, mp;      // recovered
+    double experience, more;  // its increases
+    double hp, mp;            // recovered
   };
   const Case cases[] = {
-      {{"hp", "mp"}, 0.0, 60, 10},
-      {{"hp"}, -0.7, 120, 20},
-      {{}, 0.0, 0, 0},
+      {{"hp", "mp"}, 0.0, 0.0, 60, 10},
+      {{"hp"}, -0.7, 0.0, 120, 20},
+      {{"hp"}, -0.33, -0.27, 60, 10},  // a rate of 0.4 summed in decimals is not below 0.4
+      {{}, 0.0, 0.0, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recovers.size());
     EchoSetup s({"echo", "echo", "artifact"});
-    s.talent.on_modifiers = [rate = c.experience](const ModifierContext&) {
-      return std::vector<ValueModifier>{ValueModifier::pool_increase("experience", rate, "attribute")};
+    s.talent.on_modifiers = [rate = c.experience, more = c.more](const ModifierContext&) {
+      return std::vector<ValueModifier>{ValueModifier::pool_increase("experience", rate, "attribute"),
+                                        ValueModifier::pool_increase("experience", more, "attribute")};
     };
     auto& potion = s.h.fixture().content.define<ConsumableDefinition>("test.potion");
     potion.recovery_resources = c.recovers;

@@ -17,7 +17,6 @@
 #include "run/item_use_controller.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
-#include "support/rigged_rolls.h"
 
 namespace wf {
 namespace {
@@ -188,10 +187,6 @@ struct Medic {
     h.fixture().run();
     ASSERT_EQ(h.engine().error_message, "");
   }
-  // The next draws of the run fall below their chances, or not, in order.
-  void next_rolls(std::vector<std::pair<double, bool>> rolls) {
-    h.engine().rng = fixtures::rigged_rolls(rolls);
-  }
   void tell(Id kind, Dict data) { h.tell(kind, std::move(data)); }
   int64_t quantity(const std::string& uid) { return h.engine().state.find_instance(uid)->quantity; }
   size_t told(const char* kind) { return h.facts(Id(kind)).size(); }
@@ -253,7 +248,7 @@ TEST(ArtifactConsumables, ReactionsResolveBeforeTheFirstDoseAndOnlyForTheUser) {
   Medic m({Id("T138")});
   m.acquire(Id("T141"), ENEMY);
   const double enemy_intelligence = m.h.stat(ENEMY, Id("intelligence"));
-  m.next_rolls({{0.11, false}});
+  m.h.next_rolls({{0.11, false}});
   m.use(m.hold(HEALING));
   EXPECT_DOUBLE_EQ(m.hp(), 100 + 250 + 0.1 * 1030);
   EXPECT_DOUBLE_EQ(m.h.stat(ENEMY, Id("intelligence")), enemy_intelligence);
@@ -265,7 +260,7 @@ TEST(ArtifactConsumables, AFreeUseIsUsedButNotConsumed) {
   Medic m({Id("T136"), Id("T141"), Id("T239"), Id("T330")});  // C = 4: free at 14%
   const std::string potion = m.hold(HEALING);
   const double intelligence = m.stat("intelligence");
-  m.next_rolls({{0.14, true}});
+  m.h.next_rolls({{0.14, true}});
   m.use(potion);
   EXPECT_EQ(m.quantity(potion), 5);
   EXPECT_EQ(m.told("item_used"), 1u);
@@ -276,7 +271,7 @@ TEST(ArtifactConsumables, AFreeUseIsUsedButNotConsumed) {
   EXPECT_DOUBLE_EQ(m.held(ARMOR_STATUS, "amplification"), 0);
   EXPECT_TRUE(checkpoint_round_trips(m.h.engine()));
 
-  m.next_rolls({{0.14, false}});
+  m.h.next_rolls({{0.14, false}});
   m.use(potion);
   EXPECT_EQ(m.quantity(potion), 4);
   EXPECT_EQ(m.told("item_consumed"), 1u);
@@ -304,7 +299,7 @@ TEST(ArtifactConsumables, ExtraDosesAndTheManaAfterThem) {
     SCOPED_TRACE(c.name);
     Medic m({Id("T138"), T261, Id("T246")}, false);  // C = 3, T138 at 13%, T261 at 50%
     const std::string potion = m.hold(HEALING);
-    m.next_rolls({{0.13, c.t138}, {0.5, c.t261}});
+    m.h.next_rolls({{0.13, c.t138}, {0.5, c.t261}});
     m.use(potion);
     EXPECT_EQ(m.told("item_dose_completed"), static_cast<size_t>(c.doses));
     EXPECT_DOUBLE_EQ(m.mp(), (5 + 3 * 3) * static_cast<double>(c.doses - 1));
@@ -491,7 +486,7 @@ TEST(ArtifactConsumables, T261FindsAnItemOnAnAdvanceByItsChance) {
     SCOPED_TRACE(found);
     Medic m({T261}, false);  // 6%
     const size_t rewards = m.h.engine().state.rewards.size();
-    m.next_rolls({{0.06, found}});
+    m.h.next_rolls({{0.06, found}});
     m.tell(Id("advanced"), {});
     EXPECT_EQ(m.h.engine().state.rewards.size(), rewards + (found ? 1 : 0));
   }
