@@ -2,6 +2,7 @@
 
 #include "content/talents_artifact/talents_artifact.h"
 #include "content/talents_critical/talents_critical.h"
+#include "content/talents_growth/talents_growth.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
 #include "content/talents_martial/talents_martial.h"
@@ -28,6 +29,7 @@ void register_talents(DefinitionTable& table) {
   talents_martial::add_rare(table);
   talents_critical::add_common(table);
   talents_martial::add_common(table);
+  talents_growth::add(table);
 }
 
 }  // namespace wf::content
