@@ -157,7 +157,13 @@ TEST(GrowthTalents, EachTakenFromADrawGrowsForTheRunAndLeaves) {
     EXPECT_TRUE(row->tags.empty());
     EXPECT_FALSE(row->occupies_talent_slot);
     EXPECT_EQ(row->icon_path, std::string("assets/ui/icons/") + k.icon + ".png");
+    EXPECT_EQ(row->acquisition_limit, 1);
+    EXPECT_FALSE(row->reselectable);
+    EXPECT_EQ(row->removal_policy, ContentDefinition::RemovalPolicy::UNRESTRICTED);
+    EXPECT_TRUE(row->listened_facts.empty() && row->listened_phases.empty()) << "it answers nothing later";
     ASSERT_TRUE(t.offered(id));
+    ASSERT_TRUE(DrawController::needs_replacement(t.h.engine(), Taker::WATCHER)) << "every slot is taken";
+    EXPECT_FALSE(DrawController::needs_replacement(t.h.engine(), id));
     std::vector<double> before;
     for (const Gain& gain : k.gains) before.push_back(t.stat(gain.stat));
 
