@@ -1,8 +1,8 @@
 // The growth talents: each one taken from a draw grows its stats for the run
 // and leaves the build in the same command, with its facts in order; it needs
 // no free slot, no later draw or search offers it, growth factors scale what
-// it stores, and T385 gives a draw chance instead, which waits while nothing
-// is left to draw.
+// it stores, like gains merge, and T385 gives a draw chance instead, which
+// waits while nothing is left to draw.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,67 +146,69 @@ struct Taker {
   std::vector<std::pair<Id, bool>> seen;  // fact kind, the taken talent owned then
 };
 
+// Each also under a growth factor of another source, which scales what it stores.
 TEST(GrowthTalents, EachTakenFromADrawGrowsForTheRunAndLeaves) {
-  for (const Case& k : all_growth_talents()) {
-    SCOPED_TRACE(k.id);
-    const Id id(k.id);
-    Taker t;
-    const ContentDefinition* row = t.h.engine().registry.find(id);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->quality, ContentDefinition::Quality::R);
-    EXPECT_TRUE(row->tags.empty());
-    EXPECT_FALSE(row->occupies_talent_slot);
-    EXPECT_EQ(row->icon_path, std::string("assets/ui/icons/") + k.icon + ".png");
-    EXPECT_EQ(row->acquisition_limit, 1);
-    EXPECT_FALSE(row->reselectable);
-    EXPECT_EQ(row->removal_policy, ContentDefinition::RemovalPolicy::UNRESTRICTED);
-    EXPECT_TRUE(row->listened_facts.empty() && row->listened_phases.empty()) << "it answers nothing later";
-    ASSERT_TRUE(t.offered(id));
-    ASSERT_TRUE(DrawController::needs_replacement(t.h.engine(), Taker::WATCHER)) << "every slot is taken";
-    EXPECT_FALSE(DrawController::needs_replacement(t.h.engine(), id));
-    std::vector<double> before;
-    for (const Gain& gain : k.gains) before.push_back(t.stat(gain.stat));
+  for (const Case& k : all_growth_talents())
+    for (double factor : {1.0, 2.0}) {
+      SCOPED_TRACE(std::string(k.id) + " at a growth factor of " + std::to_string(factor));
+      const Id id(k.id);
+      Taker t(factor);
+      const ContentDefinition* row = t.h.engine().registry.find(id);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->quality, ContentDefinition::Quality::R);
+      EXPECT_TRUE(row->tags.empty());
+      EXPECT_FALSE(row->occupies_talent_slot);
+      EXPECT_EQ(row->icon_path, std::string("assets/ui/icons/") + k.icon + ".png");
+      EXPECT_EQ(row->acquisition_limit, 1);
+      EXPECT_FALSE(row->reselectable);
+      EXPECT_EQ(row->removal_policy, ContentDefinition::RemovalPolicy::UNRESTRICTED);
+      EXPECT_TRUE(row->listened_facts.empty() && row->listened_phases.empty()) << "it answers nothing later";
+      ASSERT_TRUE(t.offered(id));
+      ASSERT_TRUE(DrawController::needs_replacement(t.h.engine(), Taker::WATCHER)) << "every slot is taken";
+      EXPECT_FALSE(DrawController::needs_replacement(t.h.engine(), id));
+      std::vector<double> before;
+      for (const Gain& gain : k.gains) before.push_back(t.stat(gain.stat));
 
-    t.take(id);  // the one slot is taken: the command fails if a replacement were needed
+      t.take(id);  // the one slot is taken: the command fails if a replacement were needed
 
-    EXPECT_EQ(t.held(id), nullptr);
-    EXPECT_FALSE(t.offered(id)) << "a second draw cannot offer it";
-    for (size_t i = 0; i < k.gains.size(); ++i) {
-      const Gain& gain = k.gains[i];
-      SCOPED_TRACE(gain.stat);
-      if (gain.operation == INCREASE) {
-        EXPECT_NEAR(t.stat(gain.stat), before[i] * (1 + gain.amount), 1e-9);
-        const ValueModifier* term = permanent_term(t.sheet(), Id(gain.stat), Id(gain.pool));
-        ASSERT_NE(term, nullptr);
-        EXPECT_DOUBLE_EQ(term->amount, gain.amount);
-      } else {
-        EXPECT_NEAR(t.stat(gain.stat), before[i] + gain.amount, 1e-9);
-        EXPECT_DOUBLE_EQ(t.sheet().permanent.get(Id(gain.stat)), gain.amount);
+      EXPECT_EQ(t.held(id), nullptr);
+      EXPECT_FALSE(t.offered(id)) << "a second draw cannot offer it";
+      for (size_t i = 0; i < k.gains.size(); ++i) {
+        const Gain& gain = k.gains[i];
+        SCOPED_TRACE(gain.stat);
+        if (gain.operation == INCREASE) {
+          EXPECT_NEAR(t.stat(gain.stat), before[i] * (1 + gain.amount * factor), 1e-9);
+          const ValueModifier* term = permanent_term(t.sheet(), Id(gain.stat), Id(gain.pool));
+          ASSERT_NE(term, nullptr);
+          EXPECT_DOUBLE_EQ(term->amount, gain.amount * factor);
+        } else {
+          EXPECT_NEAR(t.stat(gain.stat), before[i] + gain.amount * factor, 1e-9);
+          EXPECT_DOUBLE_EQ(t.sheet().permanent.get(Id(gain.stat)), gain.amount * factor);
+        }
       }
-    }
-    // Acquired while owned, each gain before the one removal, the selection after it.
-    std::vector<std::pair<Id, bool>> expected = {{GameFact::ACQUIRED, true}};
-    for (size_t i = 0; i < k.gains.size(); ++i) expected.emplace_back(GameFact::STAT_GAINED, true);
-    expected.emplace_back(GameFact::REMOVED, false);
-    expected.emplace_back(GameFact::TALENT_SELECTED, false);
-    EXPECT_EQ(t.seen, expected);
-    const std::vector<FactRef> removed = t.h.facts(GameFact::REMOVED);
-    ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0]->data.at("reason"), Value("reward"));
-    const std::vector<FactRef> selected = t.h.facts(GameFact::TALENT_SELECTED);
-    ASSERT_EQ(selected.size(), 1u);
-    EXPECT_EQ(selected[0]->data.at("tags"), Value(Array()));
-    EXPECT_EQ(selected[0]->data.at("quality"), Value(int64_t{0}));
-    EXPECT_EQ(selected[0]->data.at("is_search_source"), Value(false));
+      // Acquired while owned, each gain before the one removal, the selection after it.
+      std::vector<std::pair<Id, bool>> expected = {{GameFact::ACQUIRED, true}};
+      for (size_t i = 0; i < k.gains.size(); ++i) expected.emplace_back(GameFact::STAT_GAINED, true);
+      expected.emplace_back(GameFact::REMOVED, false);
+      expected.emplace_back(GameFact::TALENT_SELECTED, false);
+      EXPECT_EQ(t.seen, expected);
+      const std::vector<FactRef> removed = t.h.facts(GameFact::REMOVED);
+      ASSERT_EQ(removed.size(), 1u);
+      EXPECT_EQ(removed[0]->data.at("reason"), Value("reward"));
+      const std::vector<FactRef> selected = t.h.facts(GameFact::TALENT_SELECTED);
+      ASSERT_EQ(selected.size(), 1u);
+      EXPECT_EQ(selected[0]->data.at("tags"), Value(Array()));
+      EXPECT_EQ(selected[0]->data.at("quality"), Value(int64_t{0}));
+      EXPECT_EQ(selected[0]->data.at("is_search_source"), Value(false));
 
-    // The gains travel with the saved run; nothing of the talent does.
-    EXPECT_TRUE(checkpoint_round_trips(t.h.engine()));
-    GameEngine loaded(t.h.engine().registry, 1, t.h.engine().shared_rules());
-    ASSERT_EQ(loaded.load_checkpoint(t.h.engine().capture_checkpoint()), Err::OK);
-    for (const Gain& gain : k.gains)
-      EXPECT_DOUBLE_EQ(loaded.state.player().stats.value(Id(gain.stat)), t.stat(gain.stat)) << gain.stat;
-    EXPECT_EQ(loaded.state.find_owned(PLAYER, id), nullptr);
-  }
+      // The gains travel with the saved run; nothing of the talent does.
+      EXPECT_TRUE(checkpoint_round_trips(t.h.engine()));
+      GameEngine loaded(t.h.engine().registry, 1, t.h.engine().shared_rules());
+      ASSERT_EQ(loaded.load_checkpoint(t.h.engine().capture_checkpoint()), Err::OK);
+      for (const Gain& gain : k.gains)
+        EXPECT_DOUBLE_EQ(loaded.state.player().stats.value(Id(gain.stat)), t.stat(gain.stat)) << gain.stat;
+      EXPECT_EQ(loaded.state.find_owned(PLAYER, id), nullptr);
+    }
 }
 
 // The acquisition counts, not only the selection: one given by a reward is
@@ -239,40 +241,36 @@ TEST(GrowthTalents, NoSearchAndNoOpeningDrawOffersThem) {
   }
 }
 
-// A gain merges into the permanent term of the same target and pool, and a
-// growth factor of another source scales both kinds of stored gain.
-TEST(GrowthTalents, GainsMergeIntoLikeTermsAndGrowthFactorsScaleThem) {
+// A gain merges into the permanent term of the same target and pool, the
+// growth factor scaling only what is added; the other primaries of T362 get
+// terms of their own.
+TEST(GrowthTalents, GainsMergeIntoLikePermanentTerms) {
   const struct {
     const char* name;
     double factor;
-    double earlier_strength;  // a permanent strength increase before the taking, 0 for none
     const char* talent;
-    double strength_term, agility_term, crit_chance;
+    double strength_term, agility_term;
   } cases[] = {
-      {"T359 alone", 1, 0, "T359", 0.1, 0, 0},
-      {"T359 onto an earlier increase", 1, 0.25, "T359", 0.35, 0, 0},
-      {"T359 doubled", 2, 0, "T359", 0.2, 0, 0},
-      {"T362 onto an earlier strength increase, one term each", 1, 0.25, "T362", 0.35, 0.1, 0},
-      {"T362 halved", 0.5, 0, "T362", 0.05, 0.05, 0},
-      {"T367 doubled", 2, 0, "T367", 0, 0, 0.1},
+      {"T359", 1, "T359", 0.35, 0},
+      {"T359 doubled", 2, "T359", 0.45, 0},
+      {"T362", 1, "T362", 0.35, 0.1},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     Taker t(k.factor);
-    // Grown past the growth adjustments: the factor scales the taking alone.
-    if (k.earlier_strength > 0)
-      t.h.engine().state.player().stats.grow_modifier(
-          ValueModifier::pool_increase("strength", k.earlier_strength, "attribute"));
+    // Grown past the growth adjustments, so the factor scales the taking alone.
+    t.h.engine().state.player().stats.grow_modifier(
+        ValueModifier::pool_increase("strength", 0.25, "attribute"));
     t.take(Id(k.talent));
     size_t strength_terms = 0;
     for (const ValueModifier& term : t.sheet().permanent_modifiers())
       strength_terms += term.target == Id("strength") ? 1 : 0;
-    EXPECT_EQ(strength_terms, k.strength_term > 0 ? 1u : 0u);
+    EXPECT_EQ(strength_terms, 1u);
     const ValueModifier* strength = permanent_term(t.sheet(), Id("strength"), Id("attribute"));
     const ValueModifier* agility = permanent_term(t.sheet(), Id("agility"), Id("attribute"));
-    EXPECT_NEAR(strength ? strength->amount : 0, k.strength_term, 1e-12);
+    ASSERT_NE(strength, nullptr);
+    EXPECT_NEAR(strength->amount, k.strength_term, 1e-12);
     EXPECT_NEAR(agility ? agility->amount : 0, k.agility_term, 1e-12);
-    EXPECT_NEAR(t.sheet().permanent.get(Id("crit_chance")), k.crit_chance, 1e-12);
   }
 }
 
