@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "content/kit/formula.h"
 #include "content/kit/hook_helpers.h"
@@ -168,6 +169,13 @@ RowGrowthTalent::RowGrowthTalent(SharedRow<GrowthTalentRow> row, const ContentTe
   binding().numbers(row_.n);
   for (const TermRow& term : row_.terms) binding().term(term);
   bind_texts(texts);
+}
+
+EffectList RowGrowthTalent::on_acquired(const RuleContext& context) const {
+  if (!row_.acquired) return GrowthTalentDefinition::on_acquired(context);
+  EffectList effects = row_.acquired(row_, context);
+  for (EffectRef& effect : GrowthTalentDefinition::on_acquired(context)) effects.push_back(std::move(effect));
+  return effects;
 }
 
 EffectList grow_effects(std::span<const TermRow> grows, const RuleContext& context, double factor) {

@@ -178,6 +178,12 @@ class RowTalent : public TextBound<ContentDefinition> {
   std::vector<LuckFluctuation> fluctuations_;  // made once: a bad range is refused at registration
 };
 
+struct GrowthTalentRow;
+namespace talent_hooks {
+// What a growth talent gives of its own when taken, before its growth.
+using GrowthAcquired = EffectList (*)(const GrowthTalentRow& row, const RuleContext& context);
+}  // namespace talent_hooks
+
 // A one-shot talent of growth terms.
 struct GrowthTalentRow {
   using Quality = ContentDefinition::Quality;
@@ -186,7 +192,7 @@ struct GrowthTalentRow {
   Quality quality = Quality::R;
   List<Tag, 4> tags{};
   Name icon{};
-  List<TermRow, 6> terms{};
+  List<TermRow, 8> terms{};
   Numbers n{};        // numbers the lines show beside the terms
   int64_t limit = 1;  // acquisitions per run, 0: no limit
   bool exclusive = false;
@@ -194,12 +200,15 @@ struct GrowthTalentRow {
   List<Fact, 1> facts{};
   List<Phase, 1> phases{};
   List<Ref, 2> references{};
+  talent_hooks::GrowthAcquired acquired = nullptr;  // its effects come first
 };
 
 class RowGrowthTalent : public TextBound<GrowthTalentDefinition> {
  public:
   RowGrowthTalent(const GrowthTalentRow& row, const ContentTexts* texts);
   RowGrowthTalent(SharedRow<GrowthTalentRow> row, const ContentTexts* texts);
+
+  EffectList on_acquired(const RuleContext& context) const override;
 
  private:
   SharedRow<GrowthTalentRow> held_;
