@@ -19,6 +19,7 @@
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "run/draw_controller.h"
+#include "session/game_command.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -176,6 +177,27 @@ TEST(RotationCommon, T43SearchesTheFamilyOnEverySixthSpinOfItsOwner) {
     EXPECT_EQ(searches, c.searches);
     EXPECT_DOUBLE_EQ(wheel.progress(Id("T43"), "spins"), c.rest);
   }
+}
+
+// Taken from a draw while a talent invokes the searches of the entries taken,
+// the entry searches as its own spins would: the family, surely.
+TEST(RotationCommon, T43SearchesTheFamilyWhenAnotherTalentInvokesIt) {
+  ContentHarness h;
+  h.player_stats.set("talent_slots", 10);
+  h.start();
+  h.acquire(Id("T230"));
+  h.engine().state.draw.candidates = {Id("T43")};
+  h.command(GameCommand::make("select", {int64_t{0}, std::string()}));
+  ASSERT_TRUE(h.engine().state.find_owned(PLAYER, Id("T43")));
+  const std::vector<FactRef> successes = h.facts(GameFact::SEARCH_SUCCEEDED);
+  ASSERT_EQ(successes.size(), 1u);
+  EXPECT_EQ(successes.front()->data.at("key").as_id(), ROTATION);
+  // The next round, open at once on the chances left, offers one of the family.
+  const std::vector<Id>& offered = h.engine().state.draw.candidates;
+  EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [&h](Id id) {
+    const std::vector<Id>& tags = h.engine().registry.find(id)->tags;
+    return std::find(tags.begin(), tags.end(), ROTATION) != tags.end();
+  }));
 }
 
 TEST(RotationCommon, T43AndT107AnswerOnlyTheSpinsOfTheirOwner) {
