@@ -440,7 +440,7 @@ TEST(RotationCommon, T109DodgesWeighTheNextChainAndPierceWithTheNextAttackAction
                                          {"hit", false},
                                          {"evaded", true}});
   EXPECT_DOUBLE_EQ(dodger.weight(Id(Wheel::FIRST)), 1);
-  ASSERT_NE(h.status(PLAYER, CHAIN_WEIGHT), nullptr);
+  EXPECT_EQ(h.statuses(PLAYER, CHAIN_WEIGHT).size(), 1u);  // refreshed, not added
   // Removing the talent takes both with it.
   dodger.remove(Id("T109"));
   EXPECT_EQ(h.status(PLAYER, CHAIN_WEIGHT), nullptr);
