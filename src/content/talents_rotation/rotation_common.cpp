@@ -83,6 +83,7 @@ constexpr TalentRow ROWS[] = {
      .n = {.a = num(6), .b = pct(100)},
      .search_source = true,
      .facts = {fact::SPIN_ENDED},
+     .shown = {SPINS.key},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
        if (!own_spin(f, c)) return {};
        Crossings crossings = SPINS.add(c, 1, row.n.a(c));

@@ -92,7 +92,7 @@ TEST(RotationCommon, LinesShowEveryNumberOfTheRow) {
   const std::vector<std::pair<const char*, std::vector<std::string>>> expected = {
       {"T43",
        {"1. 闪避率+5%。",
-        "2. 每转满6转，触发一次轮转检定，几率100%；空转与额外的转动同样计数，进度跨战斗保留。"}},
+        "2. 每转满6转，触发一次轮转检定，几率100%；空转与额外的转动同样计数，进度跨战斗保留。 [0/6]"}},
       {"T106", {"1. 每装备一件武器，攻击行动的行动权重+25%。"}},
       {"T107", {"1. MP上限+60。", "2. 每转动一次轮盘，回复2点MP，空转也算。"}},
       {"T111", {"1. 敏捷成长+0.5。", "2. 每次空转后，获得「空冷」，下一转行动的冷却随之缩短。"}},
@@ -176,6 +176,10 @@ TEST(RotationCommon, T43SearchesTheFamilyOnEverySixthSpinOfItsOwner) {
     }
     EXPECT_EQ(searches, c.searches);
     EXPECT_DOUBLE_EQ(wheel.progress(Id("T43"), "spins"), c.rest);
+    const std::vector<std::string> shown =
+        wheel.h.engine().registry.find(Id("T43"))->describe_instance(wheel.held(Id("T43")));
+    EXPECT_TRUE(shown.back().ends_with("[" + std::to_string(static_cast<int>(c.rest)) + "/6]"))
+        << shown.back();
   }
 }
 
