@@ -19,6 +19,8 @@
 
 namespace wf::content::talents_rotation {
 
+// Its own names, apart from the family's other file in a unity batch.
+namespace common {
 namespace {
 
 using Quality = TalentRow::Quality;
@@ -198,10 +200,11 @@ constexpr GrowthTalentRow ONE_SHOTS[] = {
 };
 
 }  // namespace
+}  // namespace common
 
 void add_common(DefinitionTable& table) {
-  add_rows(table, ROWS);
-  add_rows(table, ONE_SHOTS);
+  add_rows(table, common::ROWS);
+  add_rows(table, common::ONE_SHOTS);
 }
 
 }  // namespace wf::content::talents_rotation

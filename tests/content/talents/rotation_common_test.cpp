@@ -23,7 +23,7 @@
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
-namespace wf {
+namespace wf::rotation_common_test {
 namespace {
 
 using namespace fixtures::harness;
@@ -545,4 +545,4 @@ TEST(RotationCommon, T307CutsAnotherCoolingAttackOnItsOwnersTable) {
 }
 
 }  // namespace
-}  // namespace wf
+}  // namespace wf::rotation_common_test
