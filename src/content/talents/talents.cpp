@@ -8,6 +8,7 @@
 #include "content/talents_luck/talents_luck.h"
 #include "content/talents_martial/talents_martial.h"
 #include "content/talents_magic/talents_magic.h"
+#include "content/talents_rotation/talents_rotation.h"
 #include "content/talents_trade/talents_trade.h"
 #include "content/talents_travel/talents_travel.h"
 
@@ -36,6 +37,7 @@ void register_talents(DefinitionTable& table) {
   talents_magic::add_rare(table);
   talents_echo::add_common(table);
   talents_growth::add(table);
+  talents_rotation::add_common(table);
 }
 
 }  // namespace wf::content
