@@ -2,6 +2,7 @@
 
 #include "content/talents_artifact/talents_artifact.h"
 #include "content/talents_critical/talents_critical.h"
+#include "content/talents_echo/talents_echo.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
 #include "content/talents_martial/talents_martial.h"
@@ -27,6 +28,7 @@ void register_talents(DefinitionTable& table) {
   talents_trade::add_merchants(table);
   talents_martial::add_rare(table);
   talents_critical::add_common(table);
+  talents_echo::add_rare(table);
 }
 
 }  // namespace wf::content
