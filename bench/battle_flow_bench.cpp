@@ -31,12 +31,14 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bench_late_run.h"
 #include "bench_shipped.h"
 #include "content/content_catalog.h"
+#include "content/talents_echo/talents_echo.h"
 #include "content/talents_martial/talents_martial.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
@@ -542,33 +544,41 @@ constexpr const char* MARTIAL[] = {"T07",  "T70", "T74",  "T75",  "T151", "T175"
                                    "T352", "T38", "T253", "T254", "T11"};
 static_assert(std::size(MARTIAL) == 29, "the martial family has 29 talents");
 
+// The shipped catalog, the fixture battle's own definitions and the recipe
+// products that wait for their recipes, of the family's add function.
+ContentRegistry content_with_awaiting(void (*add_awaiting)(DefinitionTable&)) {
+  std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
+  for (std::unique_ptr<ContentDefinition>& own : fixture_battle_definitions()) list.push_back(std::move(own));
+  DefinitionTable awaiting;
+  add_awaiting(awaiting);
+  for (const std::string& name : awaiting.names()) list.push_back(awaiting.make(name, nullptr));
+  ContentRegistry made;
+  made.commit(std::move(list));
+  return made;
+}
+
+// The family's talents that the registry has, in the order listed, printed.
+std::vector<Id> family_build(const ContentRegistry& registry, std::span<const char* const> family,
+                             const char* label) {
+  std::vector<Id> found;
+  std::string listed;
+  for (const char* id : family)
+    if (registry.find(Id(id))) {
+      found.push_back(Id(id));
+      listed += std::string(" ") + id;
+    }
+  std::printf("%s build: %zu of %zu talents:%s\n", label, found.size(), family.size(), listed.c_str());
+  return found;
+}
+
 const ContentRegistry& martial_build_content() {
-  static const ContentRegistry registry = [] {
-    std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
-    for (std::unique_ptr<ContentDefinition>& own : fixture_battle_definitions())
-      list.push_back(std::move(own));
-    DefinitionTable awaiting;
-    content::talents_martial::add_rare_awaiting_recipe(awaiting);
-    for (const std::string& name : awaiting.names()) list.push_back(awaiting.make(name, nullptr));
-    ContentRegistry made;
-    made.commit(std::move(list));
-    return made;
-  }();
+  static const ContentRegistry registry =
+      content_with_awaiting(content::talents_martial::add_rare_awaiting_recipe);
   return registry;
 }
 
 const std::vector<Id>& martial_build() {
-  static const std::vector<Id> build = [] {
-    std::vector<Id> found;
-    std::string listed;
-    for (const char* id : MARTIAL)
-      if (martial_build_content().find(Id(id))) {
-        found.push_back(Id(id));
-        listed += std::string(" ") + id;
-      }
-    std::printf("martial build: %zu of %zu talents:%s\n", found.size(), std::size(MARTIAL), listed.c_str());
-    return found;
-  }();
+  static const std::vector<Id> build = family_build(martial_build_content(), MARTIAL, "martial");
   return build;
 }
 
@@ -576,6 +586,26 @@ void BM_MartialBuildBattles(benchmark::State& state) {
   compare_build_battles(state, martial_build_content(), martial_build());
 }
 BENCHMARK(BM_MartialBuildBattles)->Unit(benchmark::kMicrosecond);
+
+// The echo family, R and SR first, then the rare talents; the echo build owns
+// every one the registry has, the recipe products that wait for their recipes
+// included: a player who idles, counts spins and dreams.
+constexpr const char* ECHO[] = {"T49",  "T112", "T113", "T116", "T202", "T50",  "T53",  "T114",
+                                "T115", "T117", "T309", "T51",  "T54",  "T163", "T164", "T167",
+                                "T197", "T228", "T240", "T310", "T170", "T198", "T199", "T52"};
+static_assert(std::size(ECHO) == 24, "the echo family has 24 talents");
+
+const ContentRegistry& echo_build_content() {
+  static const ContentRegistry registry =
+      content_with_awaiting(content::talents_echo::add_rare_awaiting_recipe);
+  return registry;
+}
+
+void BM_EchoBuildBattles(benchmark::State& state) {
+  static const std::vector<Id> build = family_build(echo_build_content(), ECHO, "echo");
+  compare_build_battles(state, echo_build_content(), build);
+}
+BENCHMARK(BM_EchoBuildBattles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf
