@@ -14,6 +14,9 @@
 #include "battle/battle_state.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_echo/talents_echo.h"
+#include "engine/game_engine.h"
+#include "fixtures/run_walker.h"
+#include "fixtures/shipped_catalog.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/adjustment_phase.h"
@@ -22,11 +25,20 @@
 #include "model/records/query.h"
 #include "model/records/rule_adjustment.h"
 #include "platform/rng.h"
+#include "platform/value_codec.h"
+#include "run/draw_state.h"
+#include "run/event_instance.h"
+#include "run/event_offers.h"
+#include "run/event_state.h"
+#include "run/run_controller.h"
 #include "session/game_command.h"
 #include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
+#include "support/content_ids.h"
 #include "support/rigged_rolls.h"
+#include "support/session_harness.h"
+#include "test_dir.h"
 
 namespace wf {
 namespace {
@@ -753,6 +765,84 @@ TEST(EchoRare, T52sRecordsSurviveACheckpointBetweenTwoSpins) {
   dreamer.tell(GameFact::SPIN_ENDED);
   EXPECT_TRUE(checkpoint_round_trips(dreamer.h.engine()));
   EXPECT_EQ(dreamer.count(ENEMY, DREAM_ENEMY), 1u) << "refreshed, not added";
+}
+
+// The progress of the echo talents the player holds, as the checkpoint stores it.
+Bytes echo_records(const GameEngine& engine) {
+  Array records;
+  for (Id talent : {T54, T167, T197, T228, T240, T310})
+    if (const auto held = engine.state.find_owned(PLAYER, talent)) records.push_back(Value(held->progress));
+  return encode_value(Value(records));
+}
+
+// Takes the first entry it may open, with a draw on show put away.
+struct EchoWalker : fixtures::RunWalker {
+  Value walk_on(GameEngine& engine) {
+    const DrawState& draw = engine.state.draw;
+    if (draw.blocks_play() && !draw.required) return GameCommand::make("suspend_draw");
+    return next_command(engine);
+  }
+
+ protected:
+  std::string entry_to_take(const GameEngine& engine) override {
+    for (const std::string& uid : engine.state.events.slots) {
+      if (uid.empty() || uid == EventState::BOSS_ENTRY) continue;
+      const std::shared_ptr<EventInstance> entry = engine.state.events.find(uid);
+      if (entry && EventOffers::can_open(engine, *entry)) return uid;
+    }
+    return "";
+  }
+};
+
+// The counts of idle spins and spins, and the sleeper's state, come back from a
+// saved slot, and the steps after it play back and seek to the very same states.
+TEST(EchoRare, RecordsSurviveSaveLoadPlaybackAndSeek) {
+  TestDir dir;
+  SessionHarness h(fixtures::shipped_catalog(), dir.path());
+  ASSERT_EQ(h.new_run(content_ids::TRAVELER, 11), Err::OK);
+  EchoWalker walker;
+  for (int i = 0; i < 40 && !h.slots.can_save(); ++i)
+    ASSERT_EQ(h.perform(walker.next_command(*h.session.engine())), Err::OK);
+  ASSERT_TRUE(h.slots.can_save());
+  walker.draws = false;
+  GameEngine& engine = *h.session.engine();
+  EffectList gains;
+  for (Id talent : {T54, T167, T197, T228, T240, T310}) {
+    gains.push_back(RuleEffect::acquire(talent));
+    gains.back()->actor_id = PLAYER;
+  }
+  ASSERT_EQ(engine.begin(gains, Id("test")), Err::OK);
+  while (engine.is_busy()) engine.pump();
+  ASSERT_EQ(h.failure(), "");
+  const Bytes saved_records = echo_records(engine);
+  const std::string saved = h.checksum();
+  ASSERT_EQ(h.slots.save_slot(1), Err::OK);
+  for (int i = 0; i < 6 && !RunController::is_finished(engine); ++i)
+    ASSERT_EQ(h.perform(walker.walk_on(engine)), Err::OK);
+  ASSERT_EQ(h.slots.load_slot(1), Err::OK);
+  h.settle();
+  EXPECT_EQ(h.checksum(), saved);
+  EXPECT_EQ(echo_records(*h.session.engine()), saved_records);
+
+  std::vector<std::string> checksums = {h.checksum()};
+  std::vector<Bytes> records = {echo_records(*h.session.engine())};
+  for (int i = 0; i < 40 && !RunController::is_finished(*h.session.engine()); ++i) {
+    ASSERT_EQ(h.perform(walker.walk_on(*h.session.engine())), Err::OK);
+    ASSERT_EQ(h.failure(), "");
+    checksums.push_back(h.checksum());
+    records.push_back(echo_records(*h.session.engine()));
+  }
+  ASSERT_NE(records.back(), records.front()) << "the walk spun no wheel";
+  std::string error;
+  EXPECT_EQ(h.play_back(error), std::vector<std::string>(checksums.begin() + 1, checksums.end())) << error;
+  const int64_t frames = static_cast<int64_t>(checksums.size()) - 1;
+  for (int64_t position : {frames / 2, int64_t{0}, frames, frames / 3, int64_t{1}}) {
+    h.seek(position);
+    EXPECT_EQ(h.checksum(), checksums[static_cast<size_t>(position)]) << "sought to " << position;
+    EXPECT_EQ(echo_records(*h.session.engine()), records[static_cast<size_t>(position)]) << position;
+  }
+  EXPECT_TRUE(h.player_failures.empty());
+  h.player.close();
 }
 
 // Every talent of the family bound to its lines, the awaiting ones included.
