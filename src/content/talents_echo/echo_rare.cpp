@@ -18,6 +18,7 @@
 #include "model/records/resource_request.h"
 #include "model/records/rule_adjustment.h"
 #include "model/values/numeric.h"
+#include "platform/value.h"
 
 namespace wf::content::talents_echo {
 
@@ -71,6 +72,19 @@ EffectList grow_part(const TalentRow& row, size_t first, size_t count, const Rul
 
 void append(EffectList& to, EffectList more) {
   for (EffectRef& effect : more) to.push_back(std::move(effect));
+}
+
+// The progress write of a reset, none when the key holds exactly that already:
+// every write rebuilds the owner's stats, and resets mostly find the count at 0.
+void reset(EffectList& out, const RuleContext& c, Name key, Value value) {
+  const Value* stored = c.progress().find(key.id());
+  if (stored == nullptr || !identical(*stored, value))
+    out.push_back(RuleEffect::progress(c.source_uid, key.id(), value));
+}
+EffectList reset(const RuleContext& c, Name key, Value value) {
+  EffectList out;
+  reset(out, c, key, std::move(value));
+  return out;
 }
 
 // The chance of changing state: the row's {a} awake, {a} × {b} asleep.
@@ -333,9 +347,11 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::BATTLE_STARTED, fact::IDLED},
      .references = {AWAKENED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (f.kind == GameFact::BATTLE_STARTED)
-         return {RuleEffect::progress(c.source_uid, AWAKE.id(), false),
-                 RuleEffect::progress(c.source_uid, IDLE_COUNT.key.id(), 0.0)};
+       if (f.kind == GameFact::BATTLE_STARTED) {
+         EffectList effects = reset(c, AWAKE, false);
+         reset(effects, c, IDLE_COUNT.key, 0.0);
+         return effects;
+       }
        if (f.kind != GameFact::IDLED || !own(f, c)) return {};
        return sleeper_turns(row, c);
      }},
@@ -355,11 +371,12 @@ constexpr TalentRow ROWS[] = {
        if (!own(f, c) && f.kind != GameFact::BATTLE_ENDED) return {};
        if (f.kind == GameFact::SPIN_ENDED) return {recover(c, "hp", row.n.a(c))};
        if (f.kind == GameFact::IDLED) return dragon_idles(row, c);
-       if (f.kind == GameFact::ACTION_USED)
-         return {RuleEffect::progress(c.source_uid, IDLES.id(), int64_t{0}),
-                 RuleEffect::cleanse(c.actor_id, category::DRAGON_WAIT.id())};
-       if (f.kind == GameFact::BATTLE_ENDED)
-         return {RuleEffect::progress(c.source_uid, IDLES.id(), int64_t{0})};
+       if (f.kind == GameFact::ACTION_USED) {
+         EffectList effects = reset(c, IDLES, int64_t{0});
+         effects.push_back(RuleEffect::cleanse(c.actor_id, category::DRAGON_WAIT.id()));
+         return effects;
+       }
+       if (f.kind == GameFact::BATTLE_ENDED) return reset(c, IDLES, int64_t{0});
        return dragon_dread(row, f, c);
      }},
     // T240: equipment and cooldowns; idle spins heal a little, every tenth spin
@@ -390,8 +407,7 @@ constexpr TalentRow ROWS[] = {
      .facts = {fact::PLAYER_CHAIN_STARTED, fact::IDLED, fact::PLAYER_CHAIN_ENDED},
      .references = {IDLE_CHAIN_GUARD},
      .react = [](const TalentRow&, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (f.kind == GameFact::PLAYER_CHAIN_STARTED)
-         return {RuleEffect::progress(c.source_uid, IDLES.id(), int64_t{0})};
+       if (f.kind == GameFact::PLAYER_CHAIN_STARTED) return reset(c, IDLES, int64_t{0});
        if (f.kind == GameFact::IDLED) return own(f, c) ? EffectList{count_up(c, IDLES)} : EffectList{};
        const int64_t idles = progress_count(c, IDLES);
        if (f.kind != GameFact::PLAYER_CHAIN_ENDED || idles <= 0) return {};
@@ -501,8 +517,7 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      .facts = {fact::SPIN_ENDED, fact::BATTLE_STARTED},
      .references = {DREAM_ENEMY, DREAM_NEXT_DIRECT},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
-       if (f.kind == GameFact::BATTLE_STARTED)
-         return {RuleEffect::progress(c.source_uid, ENEMY_DREAM.id(), int64_t{0})};
+       if (f.kind == GameFact::BATTLE_STARTED) return reset(c, ENEMY_DREAM, int64_t{0});
        return own(f, c) ? dreamer_spin(row, c) : EffectList{};
      },
      .modifiers = dreamer_terms},
