@@ -42,6 +42,7 @@
 #include "bench_shipped.h"
 #include "content/content_catalog.h"
 #include "content/talents_critical/talents_critical.h"
+#include "content/talents_echo/talents_echo.h"
 #include "content/talents_magic/talents_magic.h"
 #include "content/talents_martial/talents_martial.h"
 #include "engine/engine_rules.h"
@@ -615,6 +616,7 @@ const ContentRegistry& build_battle_content() {
     content::talents_martial::add_rare_awaiting_recipe(waiting);
     content::talents_critical::add_rare_awaiting_recipe(waiting);
     content::talents_magic::add_rare_awaiting_recipe(waiting);
+    content::talents_echo::add_rare_awaiting_recipe(waiting);
     for (const std::string& name : waiting.names()) list.push_back(waiting.make(name, &texts));
     ContentRegistry made;
     made.commit(std::move(list));
@@ -623,18 +625,22 @@ const ContentRegistry& build_battle_content() {
   return registry;
 }
 
+// The family's talents that the registry has, in the order listed, printed.
+std::vector<Id> family_build(const ContentRegistry& registry, std::span<const char* const> family,
+                             const char* label) {
+  std::vector<Id> found;
+  std::string listed;
+  for (const char* id : family)
+    if (registry.find(Id(id))) {
+      found.push_back(Id(id));
+      listed += std::string(" ") + id;
+    }
+  std::printf("%s build: %zu of %zu talents:%s\n", label, found.size(), family.size(), listed.c_str());
+  return found;
+}
+
 const std::vector<Id>& martial_build() {
-  static const std::vector<Id> build = [] {
-    std::vector<Id> found;
-    std::string listed;
-    for (const char* id : MARTIAL)
-      if (build_battle_content().find(Id(id))) {
-        found.push_back(Id(id));
-        listed += std::string(" ") + id;
-      }
-    std::printf("martial build: %zu of %zu talents:%s\n", found.size(), std::size(MARTIAL), listed.c_str());
-    return found;
-  }();
+  static const std::vector<Id> build = family_build(build_battle_content(), MARTIAL, "martial");
   return build;
 }
 
@@ -767,6 +773,20 @@ void BM_MagicBuildBattles(benchmark::State& state) {
   compare_build_battles(state, build_battle_content(), ids_of(MAGIC_BUILD), magic);
 }
 BENCHMARK(BM_MagicBuildBattles)->Unit(benchmark::kMicrosecond);
+
+// The echo family, R and SR first, then the rare talents; the echo build owns
+// every one the registry has, the recipe products that wait for their recipes
+// included: a player who idles, counts spins and dreams.
+constexpr const char* ECHO[] = {"T49",  "T112", "T113", "T116", "T202", "T50",  "T53",  "T114",
+                                "T115", "T117", "T309", "T51",  "T54",  "T163", "T164", "T167",
+                                "T197", "T228", "T240", "T310", "T170", "T198", "T199", "T52"};
+static_assert(std::size(ECHO) == 24, "the echo family has 24 talents");
+
+void BM_EchoBuildBattles(benchmark::State& state) {
+  static const std::vector<Id> build = family_build(build_battle_content(), ECHO, "echo");
+  compare_build_battles(state, build_battle_content(), build);
+}
+BENCHMARK(BM_EchoBuildBattles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

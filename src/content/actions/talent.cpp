@@ -162,7 +162,8 @@ constexpr ActionRow ROWS[] = {
                      {{"damage", quantity::PAID_MP * 8.0, "preparation"}})},
      .n = {.a = num(80), .b = pct(20), .c = num(2)},
      .costs = mp_plan},
-    // A14: every spell on the wheel cools faster; the life paid comes back as mana
+    // A14: every spell on the wheel cools faster, on the user's own table (a
+    // rival's use never touches the player's); the life paid comes back as mana
     {.id = "A14",
      .quality = Quality::SSR,
      .category = Category::TRICK,
@@ -178,8 +179,8 @@ constexpr ActionRow ROWS[] = {
                    const Value* category = row.find(Id("category"));
                    const Value* id = row.find(Id("id"));
                    if (category && category->is_string() && category->as_id() == Id("magic") && id &&
-                       id->is_string())
-                     effects.push_back(RuleEffect::reduce_cooldown(id->as_id(), spins));
+                       id->is_string() && remaining_cooldown(c.cooldowns, id->as_id()) > 0)
+                     effects.push_back(RuleEffect::change_cooldown(id->as_id(), -spins, c.actor_id));
                  }
                  return effects;
                }),

@@ -14,6 +14,7 @@
 #include "model/records/rule_effect.h"
 #include "model/values/attribute_conversion.h"
 #include "model/values/numeric.h"
+#include "platform/check.h"
 #include "stats/equipment_scale.h"
 
 namespace wf::content {
@@ -39,6 +40,7 @@ RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
   for (EventId entry : row_.entries) journey_entries.push_back(entry.id());
   for (ItemId offer : row_.offers) typed_references.push_back(Ref(offer).typed());
   binding().numbers(row_.n);
+  for (const NamedNumber& number : row_.named) binding().named(number.name.text, number.value);
   for (const TermRow& term : row_.terms) binding().term(term);
   for (const TermRow& term : row_.grows) binding().term(term);
   for (const TermRow& term : row_.gated) binding().term(term);
@@ -190,6 +192,14 @@ EffectList grow_effects(std::span<const TermRow> grows, const RuleContext& conte
       effects.push_back(RuleEffect::grow_modifier(made));
   }
   return effects;
+}
+
+const Formula& TalentRow::number(Name name) const {
+  for (const NamedNumber& entry : named)
+    if (entry.name == name) return entry.value;
+  WF_CHECK(false, "No number %s in talent %s", std::string(name.text), std::string(id.text));
+  static const Formula none{};
+  return none;
 }
 
 ValueModifier gated_term(const TalentRow& row, size_t index, const ModifierContext& context, double factor) {

@@ -72,6 +72,12 @@ constexpr List<FluctuationRow, 3> on_each(const Stat (&stats)[N], FluctuationRow
   return out;
 }
 
+// A number of the row's beyond its eight letters, shown in the lines as {name}.
+struct NamedNumber {
+  Name name{};
+  Formula value{};
+};
+
 struct TalentRow;
 namespace talent_hooks {
 using Acquired = EffectList (*)(const TalentRow& row, const RuleContext& context);
@@ -104,13 +110,14 @@ struct TalentRow {
   // Terms the modifiers hook gives only while a condition of its own holds (a
   // tier reached), at a factor it chooses (gated_term): shown in the lines
   // as the terms are, never standing terms by themselves.
-  List<TermRow, 6> gated{};
+  List<TermRow, 8> gated{};
   List<FluctuationRow, 3> fluctuations{};
   // Standing terms whose amounts the stat assembly computes from the stats
   // their formulas name (conversions), shown in the lines as the terms are.
   List<TermRow, 1> derived{};
   List<TagAmount, 3> contributions{};
   Numbers n{};
+  List<NamedNumber, 8> named{};
   int64_t limit = 0;  // acquisitions per run, 0: no limit
   bool occupies_slot = true;
   bool drawable = true;
@@ -119,7 +126,7 @@ struct TalentRow {
   RemovalPolicy removal = RemovalPolicy::UNRESTRICTED;
   List<TalentId, 3> material_for{};
   List<ActionId, 3> grants{};
-  List<Fact, 4> facts{};
+  List<Fact, 6> facts{};
   List<Phase, 3> phases{};
   List<Ref, 4> references{};
   List<CycleRow, 1> cycles{};
@@ -141,6 +148,9 @@ struct TalentRow {
   talent_hooks::Scales equipment_scales = nullptr;
   talent_hooks::Cycle journey_cycle = nullptr;
   talent_hooks::Search search = nullptr;
+
+  // The named number of that name; an unknown name is a programming error.
+  const Formula& number(Name name) const;
 };
 
 class RowTalent : public TextBound<ContentDefinition> {
