@@ -3,6 +3,7 @@
 #include "content/talents_artifact/talents_artifact.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
+#include "content/talents_rotation/talents_rotation.h"
 #include "content/talents_trade/talents_trade.h"
 #include "content/talents_travel/talents_travel.h"
 
@@ -22,6 +23,7 @@ void register_talents(DefinitionTable& table) {
   talents_luck::add_fortune(table);
   talents_trade::add_income(table);
   talents_trade::add_merchants(table);
+  talents_rotation::add_rare(table);
 }
 
 }  // namespace wf::content
