@@ -37,6 +37,7 @@
 #include "bench_late_run.h"
 #include "bench_shipped.h"
 #include "content/content_catalog.h"
+#include "content/talents_rotation/talents_rotation.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
@@ -387,27 +388,12 @@ std::chrono::steady_clock::duration timed_battle(GameEngine& engine, int64_t& sp
   return spent;
 }
 
-// The fixture battle and the same battle of a player who owns the late build,
-// one after the other in each iteration, so that both see the same machine.
-// Over the shipped catalog for both; the ratio is the build's share of the
-// fixture battle's rate (the target: half or more).
-void BM_TalentBuildBattles(benchmark::State& state) {
-  GameEngine fixture(talent_build_content(), 11, EngineRules::standard());
-  GameEngine late(talent_build_content(), 11, EngineRules::standard());
-  for (GameEngine* engine : {&fixture, &late}) {
-    engine->log = [](const std::string&) {};
-    set_up_player(*engine, 0);
-  }
-  for (Id talent : late_build())
-    late.state.instances.push_back(late.state.make_numbered(talent, BENCH_PLAYER));
-  late.rebuild();
-  for (Id talent : late_build())
-    if (!late.build(BENCH_PLAYER) || !late.build(BENCH_PLAYER)->has(talent)) {
-      state.SkipWithError(("the build does not hold " + talent.str()).c_str());
-      return;
-    }
-  std::chrono::steady_clock::duration fixture_time{}, late_time{};
-  int64_t battles = 0, fixture_spins = 0, late_spins = 0;
+// The fixture battle and the same battle of the build's player, one after the
+// other in each iteration, so that both see the same machine; the ratio is the
+// build's share of the fixture battle's rate (the target: half or more).
+void race_against_fixture(benchmark::State& state, GameEngine& fixture, GameEngine& build, const std::string& label) {
+  std::chrono::steady_clock::duration fixture_time{}, build_time{};
+  int64_t battles = 0, fixture_spins = 0, build_spins = 0;
   std::string error;
   // Under callgrind (--collect-atstart=no): only the battles of one side, by
   // WF_CALLGRIND_BATTLES=fixture or =build, counted over every run.
@@ -424,7 +410,7 @@ void BM_TalentBuildBattles(benchmark::State& state) {
   };
   for (auto _ : state) {
     fixture_time += battle(fixture, fixture_spins, collect_fixture);
-    late_time += battle(late, late_spins, collect_build);
+    build_time += battle(build, build_spins, collect_build);
     if (!error.empty()) {
       state.SkipWithError(error.c_str());
       return;
@@ -435,15 +421,40 @@ void BM_TalentBuildBattles(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(spent).count();
     return seconds > 0 ? static_cast<double>(battles) / seconds : 0.0;
   };
-  state.SetLabel(wf::printf_format("%d talents", static_cast<int64_t>(late_build().size())));
+  state.SetLabel(label);
   state.counters["fixture_battles_per_second"] = rate(fixture_time);
-  state.counters["build_battles_per_second"] = rate(late_time);
+  state.counters["build_battles_per_second"] = rate(build_time);
   state.counters["build_share_of_fixture_rate"] =
-      rate(fixture_time) > 0 ? rate(late_time) / rate(fixture_time) : 0;
+      rate(fixture_time) > 0 ? rate(build_time) / rate(fixture_time) : 0;
   state.counters["build_spins_per_battle"] =
-      battles ? static_cast<double>(late_spins) / static_cast<double>(battles) : 0.0;
+      battles ? static_cast<double>(build_spins) / static_cast<double>(battles) : 0.0;
   if (measured)
     std::printf("callgrind collected %lld %s battles in all\n", static_cast<long long>(collected), measured);
+}
+
+// The build's talents owned by the player, each checked to stand in the build.
+bool own_build(benchmark::State& state, GameEngine& engine, const std::vector<Id>& talents) {
+  for (Id talent : talents) engine.state.instances.push_back(engine.state.make_numbered(talent, BENCH_PLAYER));
+  engine.rebuild();
+  for (Id talent : talents)
+    if (!engine.build(BENCH_PLAYER) || !engine.build(BENCH_PLAYER)->has(talent)) {
+      state.SkipWithError(("the build does not hold " + talent.str()).c_str());
+      return false;
+    }
+  return true;
+}
+
+// Over the shipped catalog for both.
+void BM_TalentBuildBattles(benchmark::State& state) {
+  GameEngine fixture(talent_build_content(), 11, EngineRules::standard());
+  GameEngine late(talent_build_content(), 11, EngineRules::standard());
+  for (GameEngine* engine : {&fixture, &late}) {
+    engine->log = [](const std::string&) {};
+    set_up_player(*engine, 0);
+  }
+  if (!own_build(state, late, late_build())) return;
+  race_against_fixture(state, fixture, late,
+                       wf::printf_format("%d talents", static_cast<int64_t>(late_build().size())));
 }
 BENCHMARK(BM_TalentBuildBattles)->Unit(benchmark::kMicrosecond);
 
@@ -525,6 +536,60 @@ void BM_LateRunBattles(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_LateRunBattles)->Unit(benchmark::kMicrosecond);
+
+// The rare rotation talents, those that wait for their recipes among them, and
+// four light strikes that fill the wheel beside the fixture's own. The two
+// that multiply damage (T48's repeats, T145's crown) would end the ogre in two
+// spins, so the build leaves them out and its battles stay long.
+constexpr const char* ROTATION_BUILD[] = {"T143", "T144", "T155", "T156", "T157", "T162",
+                                          "T227", "T308", "T44",  "T45",  "T47",  "T262"};
+constexpr const char* ROTATION_STRIKES[] = {"bench.rotation.1", "bench.rotation.2", "bench.rotation.3",
+                                            "bench.rotation.4"};
+
+const ContentRegistry& rotation_build_content() {
+  static const ContentRegistry registry = [] {
+    std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
+    for (std::unique_ptr<ContentDefinition>& own : fixture_battle_definitions()) list.push_back(std::move(own));
+    DefinitionTable waiting;
+    content::talents_rotation::add_rare_awaiting_recipe(waiting);
+    for (const std::string& name : waiting.names()) list.push_back(waiting.make(name, nullptr));
+    DefinitionTable table;
+    table.add<BenchAttack>("BenchAttack");
+    for (const char* id : ROTATION_STRIKES) {
+      auto strike = make<BenchAttack>(table, "BenchAttack");
+      strike->id = Id(id);
+      strike->display_name = id;
+      strike->damage = 1;
+      list.push_back(std::move(strike));
+    }
+    ContentRegistry made;
+    made.commit(std::move(list));
+    return made;
+  }();
+  return registry;
+}
+
+// The fixture battle beside the same battle of a late rotation build: five
+// actions on the wheel, each landing running the other four for free.
+void BM_RotationBuildBattles(benchmark::State& state) {
+  GameEngine fixture(rotation_build_content(), 11, EngineRules::standard());
+  GameEngine rotation(rotation_build_content(), 11, EngineRules::standard());
+  for (GameEngine* engine : {&fixture, &rotation}) {
+    engine->log = [](const std::string&) {};
+    set_up_player(*engine, 0);
+  }
+  for (const char* id : ROTATION_STRIKES) {
+    rotation.state.instances.push_back(rotation.state.make_numbered(Id(id), BENCH_PLAYER));
+    rotation.state.loadout.push_back(Id(id));
+  }
+  std::vector<Id> talents;
+  for (const char* id : ROTATION_BUILD) talents.push_back(Id(id));
+  if (!own_build(state, rotation, talents)) return;
+  race_against_fixture(state, fixture, rotation,
+                       wf::printf_format("%d talents, %d actions", static_cast<int64_t>(talents.size()),
+                                         static_cast<int64_t>(rotation.state.loadout.size())));
+}
+BENCHMARK(BM_RotationBuildBattles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf
