@@ -258,6 +258,7 @@ TEST(RotationRare, T45PairsTwoActionsAndRunsThePartner) {
     w.h.tell(Id("action_finished"), finished_on_wheel(second));
     EXPECT_EQ(w.executed(Origin::TRIGGERED), ids({first}));
   }
+  EXPECT_TRUE(checkpoint_round_trips(w.h.engine()));
   w.h.run({RuleEffect::remove(w.held(Id("T45"))->uid)});
   EXPECT_EQ(w.held(Id("A13")), nullptr);
 }
@@ -385,38 +386,50 @@ TEST(RotationRare, T162CutsACoolingActionOfItsOwnersTable) {
   }
 }
 
-// A critical attack action ends the longest other attack cooldown and readies
-// a sure critical with as many repeats as the spins it ended.
+// A critical attack action ends the longest other attack cooldown of the
+// owner's own table and readies a sure critical with as many repeats as the
+// spins it ended; the rival's leaves the player's table alone.
 TEST(RotationRare, T262EndsTheLongestOtherAttackCooldown) {
   struct Case {
     const char* name;
+    Id owner;
     int64_t criticals;
-    std::vector<int64_t> cooldowns;  // ONE (finished), TWO, THREE (a spell)
-    std::vector<int64_t> after;
-    int64_t repeats;  // -1: no status
+    std::vector<int64_t> cooldowns;  // ONE (finished), TWO, THREE (a spell), in both tables
+    std::vector<int64_t> after;      // in the owner's
+    int64_t repeats;                 // -1: no status
   };
   const Case cases[] = {
-      {"the longest attack", 1, {3, 2, 4}, {3, 0, 4}, 2},
-      {"none cooling", 1, {3, 0, 4}, {3, 0, 4}, 0},
-      {"no critical", 0, {3, 2, 4}, {3, 2, 4}, -1},
+      {"the longest attack", PLAYER, 1, {3, 2, 4}, {3, 0, 4}, 2},
+      {"none cooling", PLAYER, 1, {3, 0, 4}, {3, 0, 4}, 0},
+      {"no critical", PLAYER, 0, {3, 2, 4}, {3, 2, 4}, -1},
+      {"the rival's", ENEMY, 1, {3, 2, 4}, {3, 0, 4}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Wheel w({{"test.a"}, {"test.b"}, {"test.c", Category::MAGIC}});
+    w.h.enemy_actions = {ONE, TWO, THREE};
     w.battle();
-    w.h.acquire(Id("T262"));
+    w.h.acquire(Id("T262"), c.owner);
     const Id actions[] = {ONE, TWO, THREE};
-    for (size_t i = 0; i < 3; ++i) w.h.engine().state.battle.cooldowns.set(actions[i], c.cooldowns[i]);
+    BattleState& battle = w.h.engine().state.battle;
+    for (CountMap* table : {&battle.cooldowns, &battle.enemy_cooldowns})
+      for (size_t i = 0; i < 3; ++i) table->set(actions[i], c.cooldowns[i]);
     w.h.engine().rebuild();
-    Dict fact = finished_on_wheel(ONE);
+    Dict fact = finished_on_wheel(ONE, c.owner);
     fact.set("direct_criticals", c.criticals);
     w.h.tell(Id("action_finished"), fact);
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(w.cooldown(actions[i]), c.after[i]) << i;
-    const EffectInstance* odin = w.h.status(PLAYER, Id("status.talent.odin_attack"));
+    const CountMap& own = c.owner == PLAYER ? battle.cooldowns : battle.enemy_cooldowns;
+    const CountMap& other = c.owner == PLAYER ? battle.enemy_cooldowns : battle.cooldowns;
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(own.get(actions[i]), c.after[i]) << i;
+      EXPECT_EQ(other.get(actions[i]), c.cooldowns[i]) << i;
+    }
+    const EffectInstance* odin = w.h.status(c.owner, Id("status.talent.odin_attack"));
     ASSERT_EQ(odin != nullptr, c.repeats >= 0);
     if (odin) {
       EXPECT_EQ(odin->progress.find(Id("repeats"))->as_int(), c.repeats);
     }
+    EXPECT_FALSE(w.h.engine().is_failed());
   }
 }
 
