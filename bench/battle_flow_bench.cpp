@@ -45,6 +45,7 @@
 #include "content/talents_echo/talents_echo.h"
 #include "content/talents_magic/talents_magic.h"
 #include "content/talents_martial/talents_martial.h"
+#include "content/talents_rotation/talents_rotation.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
@@ -604,8 +605,17 @@ static_assert(std::size(MARTIAL) == 29, "the martial family has 29 talents");
 constexpr const char* CRITICAL_BUILD[] = {"T40",  "T37",  "T41",  "T305", "T301", "T302",
                                           "T303", "T353", "T225", "T153", "T42",  "T226"};
 
+// The rare rotation talents, those that wait for their recipes among them, and
+// four light strikes that fill the wheel beside the fixture's own. The two
+// that multiply damage (T48's repeats, T145's crown) would end the ogre in two
+// spins, so the build leaves them out and its battles stay long.
+constexpr const char* ROTATION_BUILD[] = {"T143", "T144", "T155", "T156", "T157", "T162",
+                                          "T227", "T308", "T44",  "T45",  "T47",  "T262"};
+constexpr const char* ROTATION_STRIKES[] = {"bench.rotation.1", "bench.rotation.2", "bench.rotation.3",
+                                            "bench.rotation.4"};
+
 // The shipped catalog, the fixture battle's own definitions and the recipe
-// products that wait outside the catalog.
+// products that wait outside the catalog, with the rotation build's strikes.
 const ContentRegistry& build_battle_content() {
   static const ContentRegistry registry = [] {
     std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
@@ -617,7 +627,17 @@ const ContentRegistry& build_battle_content() {
     content::talents_critical::add_rare_awaiting_recipe(waiting);
     content::talents_magic::add_rare_awaiting_recipe(waiting);
     content::talents_echo::add_rare_awaiting_recipe(waiting);
+    content::talents_rotation::add_rare_awaiting_recipe(waiting);
     for (const std::string& name : waiting.names()) list.push_back(waiting.make(name, &texts));
+    DefinitionTable table;
+    table.add<BenchAttack>("BenchAttack");
+    for (const char* id : ROTATION_STRIKES) {
+      auto strike = make<BenchAttack>(table, "BenchAttack");
+      strike->id = Id(id);
+      strike->display_name = id;
+      strike->damage = 1;
+      list.push_back(std::move(strike));
+    }
     ContentRegistry made;
     made.commit(std::move(list));
     return made;
@@ -787,6 +807,19 @@ void BM_EchoBuildBattles(benchmark::State& state) {
   compare_build_battles(state, build_battle_content(), build);
 }
 BENCHMARK(BM_EchoBuildBattles)->Unit(benchmark::kMicrosecond);
+
+// The fixture battle beside the same battle of a late rotation build: five
+// actions on the wheel, each landing running the other four for free.
+void BM_RotationBuildBattles(benchmark::State& state) {
+  const BuildBattles rotation{.set_up = [](GameEngine& engine) {
+    for (const char* id : ROTATION_STRIKES) {
+      engine.state.instances.push_back(engine.state.make_numbered(Id(id), BENCH_PLAYER));
+      engine.state.loadout.push_back(Id(id));
+    }
+  }};
+  compare_build_battles(state, build_battle_content(), ids_of(ROTATION_BUILD), rotation);
+}
+BENCHMARK(BM_RotationBuildBattles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

@@ -25,6 +25,7 @@
 #include "model/records/cost_plan.h"
 #include "model/records/luck_result.h"
 #include "model/records/payment_record.h"
+#include "model/values/action_invocation.h"
 #include "platform/check.h"
 #include "platform/printf_format.h"
 #include "platform/record.h"
@@ -65,6 +66,12 @@ bool actor_dead(const GameEngine& engine, Id actor_id) {
 
 bool battle_active(const GameEngine& engine) {
   return engine.state.battle.is_active();
+}
+
+// Over, or ending as soon as the current effects settle: an actor departs or is subdued.
+bool battle_decided(const GameEngine& engine) {
+  const BattleState& battle = engine.state.battle;
+  return !battle.is_active() || !battle.departing_actor.empty() || !battle.subdued_actor.empty();
 }
 
 // The table as a dictionary of integers in table order. Most steps of an
@@ -578,6 +585,10 @@ void register_execution_rules(EngineRules& rules) {
     if (!engine.state.find_owned(effect->actor_id, effect->action_id))
       return engine.pass_over(wf::printf_format("%s does not hold the action %s", effect->actor_id.str(),
                                                 effect->action_id.str()));
+    // Triggered ones queued in a battle (the follow-ups of a landing) stop once it is decided under them.
+    if (effect->invocation && effect->invocation->origin == ActionInvocation::Origin::TRIGGERED &&
+        battle_decided(engine))
+      return engine.pass_over(wf::printf_format("A triggered action after the battle: %s", effect->action_id.str()));
     ActionExecutor::start(engine, effect->action_id, effect->actor_id, effect->target_actor_id, effect);
   });
 }

@@ -39,6 +39,7 @@ void register_talents(DefinitionTable& table) {
   talents_growth::add(table);
   talents_rotation::add_common(table);
   talents_echo::add_rare(table);
+  talents_rotation::add_rare(table);
 }
 
 }  // namespace wf::content
