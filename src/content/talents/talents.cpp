@@ -2,6 +2,7 @@
 
 #include "content/talents_artifact/talents_artifact.h"
 #include "content/talents_critical/talents_critical.h"
+#include "content/talents_guard/talents_guard.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
 #include "content/talents_martial/talents_martial.h"
@@ -29,6 +30,7 @@ void register_talents(DefinitionTable& table) {
   talents_critical::add_common(table);
   talents_martial::add_common(table);
   talents_critical::add_rare(table);
+  talents_guard::add_common(table);
 }
 
 }  // namespace wf::content
