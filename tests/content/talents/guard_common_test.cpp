@@ -6,6 +6,7 @@
 // lines they show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -244,6 +245,24 @@ TEST(GuardCommon, T19SearchesOnABlockedStrikeAndWhenInvoked) {
   searches = keep.h.searches();
   ASSERT_EQ(searches.size(), 1u);
   EXPECT_EQ(searches[0]->data.at("key").as_id(), Id("guard_search"));
+}
+
+TEST(GuardCommon, T19ASuccessOffersAGuardTalentInTheNextDraw) {
+  Keep keep;
+  keep.road({Id("T19")});
+  EffectRef invoked = RuleEffect::invoke_search(Id("T19"));
+  invoked->actor_id = PLAYER;
+  keep.h.engine().rng = fixtures::rigged_rolls({{0.035, true}});
+  keep.h.run({invoked});
+  ASSERT_EQ(keep.h.searches().size(), 1u);
+  ASSERT_EQ(keep.h.searches().front()->kind, GameFact::SEARCH_SUCCEEDED);
+  keep.h.run({RuleEffect::draw_chances(1)});
+  const ContentRegistry& registry = keep.h.engine().registry;
+  const std::vector<Id>& candidates = keep.h.engine().state.draw.candidates;
+  EXPECT_TRUE(std::any_of(candidates.begin(), candidates.end(), [&](Id candidate) {
+    const std::vector<Id>& tags = registry.find(candidate)->tags;
+    return std::find(tags.begin(), tags.end(), GUARD_TAG) != tags.end() && !keep.held(candidate);
+  }));
 }
 
 // One step of T21's record: damage told, perhaps after a spin, and what the
