@@ -198,6 +198,7 @@ double ModifierInputs::quantity(std::string_view name) const {
   if (name == "missing_hp") return std::fmax(0.0, Numeric::difference(stat(Id("hp_max")), context_.hp()));
   if (name == "missing_mp") return std::fmax(0.0, Numeric::difference(stat(Id("mp_max")), context_.mp()));
   if (name == "distinct_tags") return distinct_tags(context_);
+  if (name == "level") return static_cast<double>(context_.level);
   return 0.0;
 }
 

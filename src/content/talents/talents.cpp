@@ -4,6 +4,7 @@
 #include "content/talents_critical/talents_critical.h"
 #include "content/talents_echo/talents_echo.h"
 #include "content/talents_growth/talents_growth.h"
+#include "content/talents_guard/talents_guard.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
 #include "content/talents_martial/talents_martial.h"
@@ -40,6 +41,7 @@ void register_talents(DefinitionTable& table) {
   talents_rotation::add_common(table);
   talents_echo::add_rare(table);
   talents_rotation::add_rare(table);
+  talents_guard::add_common(table);
 }
 
 }  // namespace wf::content
