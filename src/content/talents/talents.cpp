@@ -1,6 +1,7 @@
 #include "content/talents/talents.h"
 
 #include "content/talents_artifact/talents_artifact.h"
+#include "content/talents_blood/talents_blood.h"
 #include "content/talents_critical/talents_critical.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
@@ -31,6 +32,7 @@ void register_talents(DefinitionTable& table) {
   talents_martial::add_common(table);
   talents_critical::add_rare(table);
   talents_magic::add_common(table);
+  talents_blood::add_common(table);
 }
 
 }  // namespace wf::content
