@@ -27,6 +27,7 @@ namespace {
 
 using namespace fixtures::harness;
 using fixtures::rigged_rolls;
+using fixtures::SureHitAction;
 
 const Id BLOOD("blood"), TRAVEL("travel");
 
@@ -179,6 +180,14 @@ TEST(BloodCommon, T25SearchesOnlyAfterABattleItsOwnerWon) {
     EXPECT_EQ(made.front()->data.at("key").as_id(), Id("blood_search"));
     EXPECT_NEAR(made.front()->data.at("probability").as_real(), c.probability, 1e-9);
   }
+}
+
+TEST(BloodCommon, T25SearchesAfterARealVictory) {
+  Bleeder bleeder({Id("T25")});
+  bleeder.h.win();
+  const std::vector<FactRef> made = bleeder.h.searches();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made.front()->data.at("key").as_id(), Id("blood_search"));
 }
 
 TEST(BloodCommon, T25InvokedSearchSharesTheStreakOfItsOwnSearch) {
@@ -438,6 +447,22 @@ TEST(BloodCommon, T27DischargesItsDebtAsANormalAttackThatT92Answers) {
   EXPECT_EQ(bleeder.recoveries(), std::vector<double>{2});
 }
 
+TEST(BloodCommon, T27FeedsOnARealBoltAndNotOnARealStrike) {
+  struct Case {
+    Id action;
+    double pool;  // a hundredth of the HP loss
+  };
+  for (const Case& c : {Case{ContentHarness::BOLT, 1}, Case{ContentHarness::STRIKE, -1}}) {
+    SCOPED_TRACE(c.action.str());
+    Bleeder bleeder({Id("T27")});
+    bleeder.h.engine().rng = rigged_rolls({{0.03, false}, {0.03, false}, {0.03, false}});
+    bleeder.h.land(c.action);
+    bleeder.h.spin();
+    ASSERT_EQ(bleeder.h.hits_on(ENEMY), std::vector<double>{100});
+    EXPECT_NEAR(bleeder.real(Id("T27"), "pool"), c.pool, 1e-9);
+  }
+}
+
 TEST(BloodCommon, T27EmptiesItsPoolWhenTheHitHasKilledTheTarget) {
   Bleeder bleeder({Id("T27")});
   bleeder.h.run({RuleEffect::execute_life(ENEMY)});
@@ -567,6 +592,24 @@ TEST(BloodCommon, T92RecoversOnEveryOwnNormalAttackHitOrEvaded) {
     bleeder.tell(GameFact::ATTACK_RESOLVED, c.data);
     EXPECT_EQ(bleeder.recoveries(), c.hp);
   }
+}
+
+TEST(BloodCommon, T92RecoversOncePerAttackOfARealAction) {
+  const Id twice("test.action.twice");
+  ContentHarness h;
+  SureHitAction& action = h.action(twice, 10);
+  action.hits = 2;
+  action.normal_attack = true;
+  h.battle();
+  h.acquire(Id("T92"));
+  h.engine().state.player().hp = 100;
+  h.land(twice);
+  h.spin();
+  std::vector<double> recovered;
+  for (const FactRef& fact : h.facts(GameFact::RESOURCE_RECOVERED))
+    if (fact->subject.is_to(PLAYER) && fact->resource_result().reason() == Id("recovery"))
+      recovered.push_back(fact->resource_result().requested());
+  EXPECT_EQ(recovered, (std::vector<double>{1, 1}));
 }
 
 TEST(BloodCommon, T289KeepsAShareOfOverflowingRecoveriesForTheNextEnemyActionsEnd) {
