@@ -4,6 +4,7 @@
 // overflowing recoveries, and maximum HP and agility that grow for good.
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "content/kit/hook_helpers.h"
@@ -22,7 +23,9 @@
 #include "model/records/rule_effect.h"
 #include "model/records/value_modifier.h"
 #include "model/values/attribute_conversion.h"
+#include "model/values/game_clock.h"
 #include "model/values/numeric.h"
+#include "platform/value.h"
 
 namespace wf::content::talents_blood {
 

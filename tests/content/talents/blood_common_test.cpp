@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "content/kit/hook_helpers.h"
+#include "engine/actor_state.h"
+#include "engine/game_engine.h"
 #include "model/definitions/content_registry.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
