@@ -143,6 +143,11 @@ double share_of(double value, double maximum);
 // held to 0..1; two infinities tell no share, 0 (an infinite missing part of
 // an infinite maximum counts for nothing).
 double bounded_share(double value, double maximum);
+// missing_share: the share of its maximum that a value lacks, 1 − value /
+// maximum in that order (so 90% of a maximum lacks just short of a tenth),
+// held to 0..1; 0 of a maximum of 0 or less and never NaN, so no formula
+// that counts the HP missing turns infinite.
+double missing_share(double value, double maximum);
 
 // Damage the status deals from its caster to its owner, outside any attack:
 // no evasion, no critical, not an attack, delivered as delivery with the key.

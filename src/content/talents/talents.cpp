@@ -1,6 +1,7 @@
 #include "content/talents/talents.h"
 
 #include "content/talents_artifact/talents_artifact.h"
+#include "content/talents_blood/talents_blood.h"
 #include "content/talents_critical/talents_critical.h"
 #include "content/talents_echo/talents_echo.h"
 #include "content/talents_growth/talents_growth.h"
@@ -42,6 +43,7 @@ void register_talents(DefinitionTable& table) {
   talents_echo::add_rare(table);
   talents_rotation::add_rare(table);
   talents_guard::add_common(table);
+  talents_blood::add_common(table);
 }
 
 }  // namespace wf::content
