@@ -148,6 +148,30 @@ std::vector<std::string> validate_made(const DefinitionTable& table, const char*
   return d->validate();
 }
 
+constexpr content::StatusRow KEPT_STATUSES[] = {{.id = "test.status.kept_a"}, {.id = "test.status.kept_b"}};
+
+// A table's own rows are shared in place; a row made at run time, or added
+// once the table's turn is over, is copied.
+TEST(ContentDefinition, RowsOfAProgramTableAreSharedInPlaceAndOthersCopied) {
+  const auto row_of = [](const DefinitionTable& table, const char* id) -> const content::StatusRow* {
+    const std::unique_ptr<ContentDefinition> made = table.make(id);
+    const auto* status = dynamic_cast<const content::RowStatus*>(made.get());
+    return status ? &status->row() : nullptr;
+  };
+  DefinitionTable table;
+  content::add_rows<KEPT_STATUSES>(table);
+  const content::StatusRow made_now[] = {{.id = "test.status.made_now"}};
+  content::add_rows(table, made_now);
+  table.add<content::RowStatus>("test.status.after", KEPT_STATUSES[0]);
+  EXPECT_EQ(row_of(table, "test.status.kept_a"), &KEPT_STATUSES[0]);
+  EXPECT_EQ(row_of(table, "test.status.kept_b"), &KEPT_STATUSES[1]);
+  const content::StatusRow* copied = row_of(table, "test.status.made_now");
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, &made_now[0]);
+  EXPECT_EQ(copied->id.text, "test.status.made_now");
+  EXPECT_NE(row_of(table, "test.status.after"), &KEPT_STATUSES[0]);
+}
+
 TEST(ContentDefinition, BaseValidationRulesInOrder) {
   const DefinitionTable table = definition_hook_table();
   EXPECT_TRUE(validate_made(table, "Talent").empty());

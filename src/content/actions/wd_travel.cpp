@@ -203,7 +203,7 @@ constexpr ActionRow ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
 }
 
 }  // namespace wf::content::wd_travel

@@ -98,7 +98,7 @@ StoryRow soul_chalice() {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
   const StoryRow chalice[] = {soul_chalice()};
   add_rows(table, chalice);
 }

@@ -135,7 +135,7 @@ constexpr BattleEventRow ROWS[] = {
 }  // namespace battle_events
 
 void register_battles(DefinitionTable& table) {
-  add_rows(table, battle_events::ROWS);
+  add_rows<battle_events::ROWS>(table);
 }
 
 }  // namespace wf::content

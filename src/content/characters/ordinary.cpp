@@ -358,7 +358,7 @@ constexpr Row ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
 }
 
 }  // namespace wf::content::characters_ordinary

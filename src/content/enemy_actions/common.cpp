@@ -91,7 +91,7 @@ ActionRow black_miasma() {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
   const auto shared = [](std::string_view id) -> const ActionRow& { return enemy_actions_attacks::row(id); };
   const ActionRow variants[] = {
       black_miasma(),

@@ -176,7 +176,7 @@ constexpr ActionRow ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
   const ActionRow variants[] = {
       // enemy_action.venom_sting
       variant(enemy_actions_attacks::row("enemy_action.poison_cut"), "enemy_action.venom_sting"),

@@ -165,7 +165,7 @@ EffectList growing_burn(const ActionRow& s, const GameFact& fact, const RuleCont
 }
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
 }
 
 const ActionRow& row(std::string_view id) {

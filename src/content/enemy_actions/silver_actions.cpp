@@ -401,7 +401,7 @@ constexpr ActionRow ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
   // enemy_action.silver_shell
   const ActionRow variants[] = {
       variant(enemy_actions_growth::row("enemy_action.growing_carapace"), "enemy_action.silver_shell")};

@@ -41,7 +41,7 @@ constexpr ConsumableRow ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS, Ladder::GROWTH);
+  add_rows<ROWS>(table, Ladder::GROWTH);
 }
 
 }  // namespace wf::content::items_growth

@@ -198,8 +198,8 @@ constexpr Row ROADSIDE_ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, STARTING_ROWS);
-  add_rows(table, ROADSIDE_ROWS, Ladder::ROADSIDE_EQUIPMENT);
+  add_rows<STARTING_ROWS>(table);
+  add_rows<ROADSIDE_ROWS>(table, Ladder::ROADSIDE_EQUIPMENT);
 }
 
 }  // namespace wf::content::items_loose_equipment

@@ -311,7 +311,7 @@ constexpr Row ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS, Ladder::MECHANISM_EQUIPMENT);
+  add_rows<ROWS>(table, Ladder::MECHANISM_EQUIPMENT);
 }
 
 }  // namespace wf::content::items_mechanism_accessories

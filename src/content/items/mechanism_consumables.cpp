@@ -211,9 +211,9 @@ constexpr Row SPECIAL_ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, MECHANISM_ROWS, Ladder::MECHANISM_CONSUMABLES);
-  add_rows(table, ROADSIDE_ROWS, Ladder::ROADSIDE_CONSUMABLES);
-  add_rows(table, SPECIAL_ROWS);
+  add_rows<MECHANISM_ROWS>(table, Ladder::MECHANISM_CONSUMABLES);
+  add_rows<ROADSIDE_ROWS>(table, Ladder::ROADSIDE_CONSUMABLES);
+  add_rows<SPECIAL_ROWS>(table);
 }
 
 }  // namespace wf::content::items_mechanism_consumables

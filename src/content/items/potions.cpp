@@ -135,7 +135,7 @@ constexpr Row ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS, Ladder::POTIONS);
+  add_rows<ROWS>(table, Ladder::POTIONS);
 }
 
 }  // namespace wf::content::items_potions

@@ -64,7 +64,7 @@ void add(DefinitionTable& table) {
   add_scrolls(table, Grade::C, C_TAUGHT);
   add_scrolls(table, Grade::B, B_TAUGHT);
   add_scrolls(table, Grade::A, A_TAUGHT);
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
 }
 
 }  // namespace wf::content::items_scrolls

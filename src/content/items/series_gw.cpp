@@ -356,7 +356,7 @@ constexpr Row ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS, Ladder::SERIES_EQUIPMENT);
+  add_rows<ROWS>(table, Ladder::SERIES_EQUIPMENT);
 }
 
 }  // namespace wf::content::items_series_gw

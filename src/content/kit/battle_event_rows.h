@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/kept_rows.h"
 #include "content/kit/text_bound.h"
 #include "content/kit/vocabulary.h"
 #include "model/definitions/battle_event_definition.h"

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "content/kit/enemy_row.h"
+#include "content/kit/kept_rows.h"
 #include "content/kit/text_bound.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/shared_row.h"

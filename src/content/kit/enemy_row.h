@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "content/kit/formula.h"
+#include "content/kit/kept_rows.h"
 #include "content/kit/text_bound.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"

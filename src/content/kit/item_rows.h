@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/kept_rows.h"
 #include "content/kit/terms.h"
 #include "content/kit/text_bound.h"
 #include "model/definitions/consumable_definition.h"

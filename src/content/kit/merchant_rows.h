@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "content/kit/formula.h"
+#include "content/kit/kept_rows.h"
 #include "content/kit/list.h"
 #include "content/kit/text_bound.h"
 #include "content/kit/vocabulary.h"

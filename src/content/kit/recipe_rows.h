@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "content/kit/kept_rows.h"
 #include "content/kit/list.h"
 #include "content/kit/text_bound.h"
 #include "content/kit/vocabulary.h"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "content/kit/kept_rows.h"
 #include "content/kit/list.h"
 #include "content/kit/text_bound.h"
 #include "content/kit/vocabulary.h"

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "content/kit/formula.h"
+#include "content/kit/kept_rows.h"
 #include "content/kit/terms.h"
 #include "content/kit/text_bound.h"
 #include "model/definitions/choice_check.h"

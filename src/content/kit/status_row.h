@@ -10,7 +10,7 @@
 //        .clock = clock::SPIN, .duration = 4, .params = {"amount"},
 //        .tick = [](const StatusRow&, const RuleContext& c) {
 //          return periodic_damage(c, MAGICAL, "spell_burning"); }}};
-//   void add(DefinitionTable& table) { add_rows(table, ROWS); }
+//   void add(DefinitionTable& table) { add_rows<ROWS>(table); }
 //
 // The display name and description come from the status's entry in the text
 // files; the text must show every number, parameter and constant term.
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "content/kit/formula.h"
+#include "content/kit/kept_rows.h"
 #include "content/kit/terms.h"
 #include "content/kit/text_bound.h"
 #include "model/definitions/definition_table.h"

@@ -95,8 +95,8 @@ constexpr MerchantEventRow EVENTS[] = {
 }  // namespace merchants
 
 void register_merchants(DefinitionTable& table) {
-  add_rows(table, merchants::MERCHANTS);
-  add_rows(table, merchants::EVENTS);
+  add_rows<merchants::MERCHANTS>(table);
+  add_rows<merchants::EVENTS>(table);
 }
 
 }  // namespace wf::content

@@ -137,7 +137,7 @@ constexpr StatusRow ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
   table.add<SeveringStatus>(std::string(SEVER_BUILD.id.text), SEVER_BUILD);
 }
 

@@ -97,7 +97,7 @@ constexpr StatusRow ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
 }
 
 }  // namespace wf::content::statuses_equipment

@@ -62,7 +62,7 @@ const StoryRow& silver_chalice() {
 }
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
 }
 
 }  // namespace wf::content::stories_endings

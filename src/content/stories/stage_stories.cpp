@@ -77,7 +77,7 @@ const StoryRow ROWS[] = {
 }  // namespace
 
 void add(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
 }
 
 }  // namespace wf::content::stories_stages

@@ -424,8 +424,8 @@ constexpr RecipeRow RECIPES[] = {
 }  // namespace
 
 void add_consumables(DefinitionTable& table) {
-  add_rows(table, ROWS);
-  add_rows(table, RECIPES);
+  add_rows<ROWS>(table);
+  add_rows<RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_artifact

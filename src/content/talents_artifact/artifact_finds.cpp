@@ -380,8 +380,8 @@ constexpr RecipeRow RECIPES[] = {
 }  // namespace finds
 
 void add_finds(DefinitionTable& table) {
-  add_rows(table, finds::ROWS);
-  add_rows(table, finds::RECIPES);
+  add_rows<finds::ROWS>(table);
+  add_rows<finds::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_artifact

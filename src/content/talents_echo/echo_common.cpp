@@ -279,7 +279,7 @@ constexpr TalentRow ROWS[] = {
 }  // namespace
 
 void add_common(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
 }
 
 }  // namespace wf::content::talents_echo

@@ -248,9 +248,9 @@ constexpr RecipeRow RECIPES[] = {
 }  // namespace
 
 void add_draws(DefinitionTable& table) {
-  add_rows(table, DRAW_ROWS);
-  add_rows(table, STANDING_TERM_ROWS);
-  add_rows(table, RECIPES);
+  add_rows<DRAW_ROWS>(table);
+  add_rows<STANDING_TERM_ROWS>(table);
+  add_rows<RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_knowledge

@@ -292,7 +292,7 @@ constexpr TalentRow ROWS[] = {
 }  // namespace levels
 
 void add_levels(DefinitionTable& table) {
-  add_rows(table, levels::ROWS);
+  add_rows<levels::ROWS>(table);
 }
 
 }  // namespace wf::content::talents_knowledge

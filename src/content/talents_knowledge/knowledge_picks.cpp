@@ -341,9 +341,9 @@ constexpr RecipeRow RECIPES[] = {
 };
 
 void add_picks(DefinitionTable& table) {
-  add_rows(table, ROWS);
-  add_rows(table, RECIPE_PRODUCTS);
-  add_rows(table, RECIPES);
+  add_rows<ROWS>(table);
+  add_rows<RECIPE_PRODUCTS>(table);
+  add_rows<RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_knowledge

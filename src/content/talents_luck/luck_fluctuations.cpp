@@ -256,8 +256,8 @@ constexpr RecipeRow RECIPES[] = {
 }  // namespace fluctuations
 
 void add_fluctuations(DefinitionTable& table) {
-  add_rows(table, fluctuations::ROWS);
-  add_rows(table, fluctuations::RECIPES);
+  add_rows<fluctuations::ROWS>(table);
+  add_rows<fluctuations::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_luck

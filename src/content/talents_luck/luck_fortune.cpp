@@ -214,8 +214,8 @@ constexpr RecipeRow RECIPES[] = {
 }  // namespace fortune
 
 void add_fortune(DefinitionTable& table) {
-  add_rows(table, fortune::ROWS);
-  add_rows(table, fortune::RECIPES);
+  add_rows<fortune::ROWS>(table);
+  add_rows<fortune::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_luck

@@ -104,7 +104,7 @@ constexpr TalentRow ROWS[] = {
 }  // namespace
 
 void add_standing(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
 }
 
 }  // namespace wf::content::talents_luck

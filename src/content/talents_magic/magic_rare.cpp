@@ -449,13 +449,13 @@ constexpr RecipeRow RECIPES[] = {
 }  // namespace
 
 void add_rare(DefinitionTable& table) {
-  add_rows(table, ROWS);
-  add_rows(table, RECIPE_PRODUCTS);
-  add_rows(table, RECIPES);
+  add_rows<ROWS>(table);
+  add_rows<RECIPE_PRODUCTS>(table);
+  add_rows<RECIPES>(table);
 }
 
 void add_rare_awaiting_recipe(DefinitionTable& table) {
-  add_rows(table, AWAITING_RECIPE);
+  add_rows<AWAITING_RECIPE>(table);
 }
 
 }  // namespace wf::content::talents_magic

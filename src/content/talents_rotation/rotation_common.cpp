@@ -203,8 +203,8 @@ constexpr GrowthTalentRow ONE_SHOTS[] = {
 }  // namespace common
 
 void add_common(DefinitionTable& table) {
-  add_rows(table, common::ROWS);
-  add_rows(table, common::ONE_SHOTS);
+  add_rows<common::ROWS>(table);
+  add_rows<common::ONE_SHOTS>(table);
 }
 
 }  // namespace wf::content::talents_rotation

@@ -341,8 +341,8 @@ constexpr RecipeRow RECIPES[] = {
 }  // namespace income
 
 void add_income(DefinitionTable& table) {
-  add_rows(table, income::ROWS);
-  add_rows(table, income::RECIPES);
+  add_rows<income::ROWS>(table);
+  add_rows<income::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_trade

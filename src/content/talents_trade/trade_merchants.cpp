@@ -305,9 +305,9 @@ constexpr RecipeRow RECIPES[] = {
 }  // namespace merchants
 
 void add_merchants(DefinitionTable& table) {
-  add_rows(table, merchants::ROWS);
-  add_rows(table, merchants::RECIPE_PRODUCTS);
-  add_rows(table, merchants::RECIPES);
+  add_rows<merchants::ROWS>(table);
+  add_rows<merchants::RECIPE_PRODUCTS>(table);
+  add_rows<merchants::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_trade

@@ -354,8 +354,8 @@ constexpr RecipeRow RECIPES[] = {
 }  // namespace events
 
 void add_events(DefinitionTable& table) {
-  add_rows(table, events::ROWS);
-  add_rows(table, events::RECIPES);
+  add_rows<events::ROWS>(table);
+  add_rows<events::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_travel

@@ -190,9 +190,9 @@ constexpr RecipeRow RECIPES[] = {
 };
 
 void add_step_talents(DefinitionTable& table) {
-  add_rows(table, ROWS);
-  add_rows(table, PRODUCTS);
-  add_rows(table, RECIPES);
+  add_rows<ROWS>(table);
+  add_rows<PRODUCTS>(table);
+  add_rows<RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_travel

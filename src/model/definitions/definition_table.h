@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,7 +95,7 @@ class DefinitionTable {
   // or as T(row, texts) when T takes the texts; a T that takes the shared row
   // keeps the table's copy instead of one of its own.
   template <class T, class Row>
-  void add(std::string class_path, Row row) {
+  void add(std::string class_path, const Row& row) {
     static_assert(std::is_base_of_v<ContentDefinition, T>);
     Hooks hooks = class_hooks<T>();
     if constexpr (requires { T::hooks_of(row); }) {
@@ -106,7 +107,7 @@ class DefinitionTable {
     }
     add_constructor(
         std::move(class_path),
-        [row = std::make_shared<const Row>(std::move(row))](const ContentTexts* texts) {
+        [row = share(row)](const ContentTexts* texts) {
           if constexpr (std::is_constructible_v<T, SharedRow<Row>, const ContentTexts*>)
             return std::unique_ptr<ContentDefinition>(new T(row, texts));
           else if constexpr (std::is_constructible_v<T, const Row&, const ContentTexts*>)
@@ -116,6 +117,31 @@ class DefinitionTable {
         },
         hooks);
   }
+
+  // While one stands, the rows of a table of the program's own (an array of
+  // static storage, which outlives every definition) are shared in place
+  // instead of copied: rows are large, and there are a thousand of them.
+  // ROWS is a template argument so that it can only name an object of static
+  // storage, never a local one.
+  template <const auto& ROWS>
+  class KeptRows {
+   public:
+    explicit KeptRows(DefinitionTable& table) : table_(table), begin_(table.kept_begin_), end_(table.kept_end_) {
+      table.kept_begin_ = std::begin(ROWS);
+      table.kept_end_ = std::end(ROWS);
+    }
+    ~KeptRows() {
+      table_.kept_begin_ = begin_;
+      table_.kept_end_ = end_;
+    }
+    KeptRows(const KeptRows&) = delete;
+    KeptRows& operator=(const KeptRows&) = delete;
+
+   private:
+    DefinitionTable& table_;
+    const void* begin_;
+    const void* end_;
+  };
 
   // One definition of a row class made outside any table (a test's fixture),
   // with its hooks set as a table would set them.
@@ -139,8 +165,17 @@ class DefinitionTable {
     Hooks hooks;
   };
   void add_constructor(std::string class_path, Constructor constructor, Hooks hooks);
+  // The row itself when it lies in the kept table, else a copy of it.
+  template <class Row>
+  SharedRow<Row> share(const Row& row) const {
+    const std::less<const void*> before;
+    const bool kept = kept_begin_ != nullptr && !before(&row, kept_begin_) && !before(kept_end_, &row + 1);
+    return kept ? SharedRow<Row>(SharedRow<Row>(), &row) : std::make_shared<const Row>(row);
+  }
 
   std::unordered_map<std::string, Entry> entries_;
+  const void* kept_begin_ = nullptr;
+  const void* kept_end_ = nullptr;
 };
 
 }  // namespace wf
