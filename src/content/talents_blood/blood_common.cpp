@@ -301,7 +301,7 @@ constexpr TalentRow ROWS[] = {
 }  // namespace common
 
 void add_common(DefinitionTable& table) {
-  add_rows(table, common::ROWS);
+  add_rows<common::ROWS>(table);
 }
 
 }  // namespace wf::content::talents_blood

@@ -527,11 +527,11 @@ constexpr TalentRow AWAITING_RECIPE[] = {
 }  // namespace rare
 
 void add_rare(DefinitionTable& table) {
-  add_rows(table, rare::ROWS);
+  add_rows<rare::ROWS>(table);
 }
 
 void add_rare_awaiting_recipe(DefinitionTable& table) {
-  add_rows(table, rare::AWAITING_RECIPE);
+  add_rows<rare::AWAITING_RECIPE>(table);
 }
 
 }  // namespace wf::content::talents_echo

@@ -412,12 +412,12 @@ constexpr TalentRow AWAITING_RECIPE_PLUS[] = {
 }  // namespace
 
 void add_rare(DefinitionTable& table) {
-  add_rows(table, ROWS);
+  add_rows<ROWS>(table);
 }
 
 void add_rare_awaiting_recipe(DefinitionTable& table) {
-  add_rows(table, AWAITING_RECIPE);
-  add_rows(table, AWAITING_RECIPE_PLUS);
+  add_rows<AWAITING_RECIPE>(table);
+  add_rows<AWAITING_RECIPE_PLUS>(table);
 }
 
 }  // namespace wf::content::talents_rotation
