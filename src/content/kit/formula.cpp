@@ -326,7 +326,7 @@ std::string Formula::written(const FormulaInputs* inputs) const {
       }
     } else if (part.source == FormulaPart::Source::TAG) {
       // A count of talents, each worth the coefficient in the formula's own unit.
-      const std::string count = label_of(part) + "天赋数";
+      const std::string count = label_of(part) + "天赋数" + per(part);
       if (show_ == Show::NUMBER && std::fabs(part.coefficient) == 1.0)
         join(part.coefficient < 0 ? "-" + count : count);
       else

@@ -2,6 +2,7 @@
 
 #include "content/talents_artifact/talents_artifact.h"
 #include "content/talents_critical/talents_critical.h"
+#include "content/talents_evasion/talents_evasion.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
 #include "content/talents_martial/talents_martial.h"
@@ -32,6 +33,7 @@ void register_talents(DefinitionTable& table) {
   talents_critical::add_rare(table);
   talents_magic::add_common(table);
   talents_magic::add_rare(table);
+  talents_evasion::add_common(table);
 }
 
 }  // namespace wf::content
