@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "content/kit/hook_helpers.h"
@@ -18,6 +19,8 @@
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
 #include "model/values/numeric.h"
+#include "platform/id.h"
+#include "platform/value.h"
 
 namespace wf::content::talents_evasion {
 

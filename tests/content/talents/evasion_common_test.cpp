@@ -18,6 +18,8 @@
 #include "model/records/game_fact.h"
 #include "model/records/query.h"
 #include "model/records/rule_effect.h"
+#include "platform/id.h"
+#include "platform/value.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -255,6 +257,11 @@ TEST(EvasionCommon, T31SearchesAtItsChanceUnderItsKey) {
   EXPECT_EQ(made[0]->data.at("key").as_id(), Id("evasion_search"));
   EXPECT_EQ(made[0]->data.at("tag").as_id(), EVASION);
   EXPECT_NEAR(made[0]->data.at("probability").as_real(), 0.065, 1e-9);
+  // A success puts an evasion talent into the next draw.
+  d.sure_search(Id("T31"), "evasion_search", EVASION);
+  d.h.tell(GameFact::ATTACK_RESOLVED, resolved(PLAYER, ENEMY, true));
+  ASSERT_EQ(d.successes(), 1u);
+  EXPECT_EQ(d.h.engine().state.draw.guarantees, std::vector<Id>{EVASION});
 }
 
 // T98 counts successes of T31's search alone, its own trigger's or one that
