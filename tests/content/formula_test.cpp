@@ -93,6 +93,8 @@ TEST(Formula, RendersFromTheSameNumbersItEvaluates) {
       {(num(5) + quantity::LEVEL * 2.0).per(quantity::FREE_CAPACITY), "5+2×等级×空闲容量",
        "221(5+2×等级×空闲容量)", 221},
       {(tag::GUARD * 1.0).per(quantity::LEVEL), "守护天赋数×等级", "12(守护天赋数×等级)", 12},
+      {(tag::EVASION * 1.0).per(quantity::LEVEL), "闪避天赋数×等级", "24(闪避天赋数×等级)", 24},
+      {(tag::GUARD * 3.0).per(quantity::LEVEL), "3×守护天赋数×等级", "36(3×守护天赋数×等级)", 36},
       // A sum times a quantity, written part by part.
       {stat::ATK * 1.9 + (num(10) + stat::ATK * 0.05).times(quantity::PAID_GOLD),
        "190%ATK+10×消耗的金币+5%ATK×消耗的金币", "340(190%ATK+10×消耗的金币+5%ATK×消耗的金币)", 340},

@@ -6,6 +6,7 @@
 #include "content/talents_echo/talents_echo.h"
 #include "content/talents_growth/talents_growth.h"
 #include "content/talents_guard/talents_guard.h"
+#include "content/talents_evasion/talents_evasion.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
 #include "content/talents_martial/talents_martial.h"
@@ -44,6 +45,7 @@ void register_talents(DefinitionTable& table) {
   talents_rotation::add_rare(table);
   talents_guard::add_common(table);
   talents_blood::add_common(table);
+  talents_evasion::add_common(table);
 }
 
 }  // namespace wf::content
