@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -470,11 +471,19 @@ bool StatusRules::sync(GameEngine& engine) {
       }
     // Only a spent depleting status or a bound one can be dropped.
     if (!any_bound && !any_spent) return removed_any;
-    std::vector<std::string> active;
+    // The sources themselves, not copies of their uids: they keep the
+    // instances alive while the statuses among them are dropped.
+    ActiveSources active;
     if (any_bound)
-      for (const auto& actor : engine.state.actors)
-        for (const ActiveSource& source : ActiveSource::collect(engine.state, engine.registry, actor->id))
-          active.push_back(source.instance->uid);
+      for (const auto& actor : engine.state.actors) {
+        ActiveSources sources = ActiveSource::collect(engine.state, engine.registry, actor->id);
+        active.insert(active.end(), std::make_move_iterator(sources.begin()),
+                      std::make_move_iterator(sources.end()));
+      }
+    auto is_active = [&active](const std::string& uid) {
+      return std::any_of(active.begin(), active.end(),
+                         [&uid](const ActiveSource& source) { return source.instance->uid == uid; });
+    };
     // A status without a definition has neither a depletion key nor a binding.
     auto dropped = [&](const StatusRef& status) {
       const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
@@ -489,7 +498,7 @@ bool StatusRules::sync(GameEngine& engine) {
         if (left->as_real() <= 0) return true;
       }
       return status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE &&
-             !contains(active, status->bound_source_uid);
+             !is_active(status->bound_source_uid);
     };
     bool removed = false;
     for (const auto& actor : engine.state.actors) {
