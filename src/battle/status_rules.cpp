@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -471,18 +472,10 @@ bool StatusRules::sync(GameEngine& engine) {
       }
     // Only a spent depleting status or a bound one can be dropped.
     if (!any_bound && !any_spent) return removed_any;
-    // The sources themselves, not copies of their uids: they keep the
-    // instances alive while the statuses among them are dropped.
-    ActiveSources active;
-    if (any_bound)
-      for (const auto& actor : engine.state.actors) {
-        ActiveSources sources = ActiveSource::collect(engine.state, engine.registry, actor->id);
-        active.insert(active.end(), std::make_move_iterator(sources.begin()),
-                      std::make_move_iterator(sources.end()));
-      }
-    auto is_active = [&active](const std::string& uid) {
-      return std::any_of(active.begin(), active.end(),
-                         [&uid](const ActiveSource& source) { return source.instance->uid == uid; });
+    auto is_active = [&engine](const std::string& uid) {
+      return std::any_of(engine.state.actors.begin(), engine.state.actors.end(), [&](const auto& actor) {
+        return ActiveSource::is_active(engine.state, engine.registry, *actor, uid);
+      });
     };
     // A status without a definition has neither a depletion key nor a binding.
     auto dropped = [&](const StatusRef& status) {
@@ -500,14 +493,14 @@ bool StatusRules::sync(GameEngine& engine) {
       return status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE &&
              !is_active(status->bound_source_uid);
     };
-    bool removed = false;
-    for (const auto& actor : engine.state.actors) {
-      std::vector<StatusRef>& effects = actor->effects;
-      const size_t before = effects.size();
-      std::erase_if(effects, dropped);
-      removed = removed || effects.size() != before;
-    }
-    if (!removed) return removed_any;
+    // Every status is judged by the run as it stands before any is dropped.
+    std::vector<uint8_t> drops;
+    for (const auto& actor : engine.state.actors)
+      for (const StatusRef& status : actor->effects) drops.push_back(dropped(status) ? 1 : 0);
+    if (std::find(drops.begin(), drops.end(), 1) == drops.end()) return removed_any;
+    size_t at = 0;
+    for (const auto& actor : engine.state.actors)
+      std::erase_if(actor->effects, [&](const StatusRef&) { return drops[at++] != 0; });
     removed_any = true;
   }
 }
