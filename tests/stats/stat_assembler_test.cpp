@@ -399,17 +399,20 @@ TEST_F(Assembly, AnUnconditionalLateConversionFollowsGrowthWithoutAnAssembly) {
   ASSERT_EQ(reader.assemblies, 1);
   EXPECT_DOUBLE_EQ(value("luck"), 20);
   EXPECT_DOUBLE_EQ(value("armor"), 20);
-  sheet().grow("strength", 5);
-  engine.rebuild();
-  EXPECT_EQ(reader.assemblies, 1);
-  EXPECT_DOUBLE_EQ(value("luck"), 30);
-  EXPECT_DOUBLE_EQ(value("armor"), 30);
+  // A reader between two growths sees the first, then both.
+  for (double expected : {30.0, 40.0}) {
+    sheet().grow("strength", 5);
+    engine.rebuild();
+    EXPECT_EQ(reader.assemblies, 1);
+    EXPECT_DOUBLE_EQ(value("luck"), expected);
+    EXPECT_DOUBLE_EQ(value("armor"), expected);
+  }
   // What a full assembly of the grown sheet gives.
   sheet().base.set("armor", 0);
   engine.rebuild();
   EXPECT_EQ(reader.assemblies, 2);
-  EXPECT_DOUBLE_EQ(value("luck"), 30);
-  EXPECT_DOUBLE_EQ(value("armor"), 30);
+  EXPECT_DOUBLE_EQ(value("luck"), 40);
+  EXPECT_DOUBLE_EQ(value("armor"), 40);
 }
 
 // The content of the sheet comparisons: a hero of strength, a sword "W.sword"
