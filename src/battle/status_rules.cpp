@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -470,11 +472,11 @@ bool StatusRules::sync(GameEngine& engine) {
       }
     // Only a spent depleting status or a bound one can be dropped.
     if (!any_bound && !any_spent) return removed_any;
-    std::vector<std::string> active;
-    if (any_bound)
-      for (const auto& actor : engine.state.actors)
-        for (const ActiveSource& source : ActiveSource::collect(engine.state, engine.registry, actor->id))
-          active.push_back(source.instance->uid);
+    auto is_active = [&engine](const std::string& uid) {
+      return std::any_of(engine.state.actors.begin(), engine.state.actors.end(), [&](const auto& actor) {
+        return ActiveSource::is_active(engine.state, engine.registry, *actor, uid);
+      });
+    };
     // A status without a definition has neither a depletion key nor a binding.
     auto dropped = [&](const StatusRef& status) {
       const auto* definition = engine.registry.find_as<StatusDefinition>(status->definition_id);
@@ -489,16 +491,16 @@ bool StatusRules::sync(GameEngine& engine) {
         if (left->as_real() <= 0) return true;
       }
       return status->copy_lineage.empty() && definition->binding == Binding::WHILE_SOURCE_ACTIVE &&
-             !contains(active, status->bound_source_uid);
+             !is_active(status->bound_source_uid);
     };
-    bool removed = false;
-    for (const auto& actor : engine.state.actors) {
-      std::vector<StatusRef>& effects = actor->effects;
-      const size_t before = effects.size();
-      std::erase_if(effects, dropped);
-      removed = removed || effects.size() != before;
-    }
-    if (!removed) return removed_any;
+    // Every status is judged by the run as it stands before any is dropped.
+    std::vector<uint8_t> drops;
+    for (const auto& actor : engine.state.actors)
+      for (const StatusRef& status : actor->effects) drops.push_back(dropped(status) ? 1 : 0);
+    if (std::find(drops.begin(), drops.end(), 1) == drops.end()) return removed_any;
+    size_t at = 0;
+    for (const auto& actor : engine.state.actors)
+      std::erase_if(actor->effects, [&](const StatusRef&) { return drops[at++] != 0; });
     removed_any = true;
   }
 }

@@ -337,6 +337,15 @@ std::shared_ptr<const OwnedSources> ActiveSource::owned(const GameState& state,
 
 namespace {
 
+// What the status suspends of its holder's owned sources, added to suspended.
+void add_suspended(const StatusDefinition* definition, const EffectInstance& status,
+                   std::vector<std::string>& suspended) {
+  // Only a class that overrides suspended_uids() can answer any.
+  if (!definition || !definition->overrides_suspension()) return;
+  std::vector<std::string> uids = definition->suspended_uids(status.progress);
+  suspended.insert(suspended.end(), uids.begin(), uids.end());
+}
+
 // The actor's active sources into out, each made of its instance and
 // definition by make; seen is shown each status's definition as a status, or
 // null. The statuses come first while they are walked, and are moved behind
@@ -353,11 +362,7 @@ void collect_sources(const GameState& state, const ContentRegistry& registry, co
     if (!entry) continue;
     const auto* definition = entry->as<StatusDefinition>();
     seen(definition);
-    // Only a class that overrides suspended_uids() can answer any.
-    if (definition && definition->overrides_suspension()) {
-      std::vector<std::string> uids = definition->suspended_uids(status->progress);
-      suspended.insert(suspended.end(), uids.begin(), uids.end());
-    }
+    add_suspended(definition, *status, suspended);
     out.push_back(make(status, entry->definition(), true));
   }
   const size_t statuses = out.size() - first;
@@ -401,6 +406,23 @@ void ActiveSource::collect_input(const GameState& state, const ContentRegistry& 
       [&](const StatusDefinition* status) {
         if (status) categories.insert(categories.end(), status->categories.begin(), status->categories.end());
       });
+}
+
+bool ActiveSource::is_active(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                             const std::string& uid) {
+  // As collect() decides, for one uid: every applied status is a source.
+  std::vector<std::string> suspended;
+  for (const StatusRef& status : actor.effects) {
+    const ContentRegistry::Entry* entry = registry.find_entry(status->definition_id);
+    if (!entry) continue;
+    if (status->uid == uid) return true;
+    add_suspended(entry->as<StatusDefinition>(), *status, suspended);
+  }
+  if (contains(suspended, uid)) return false;
+  const std::shared_ptr<const OwnedSources> owned_sources = owned(state, registry, actor.id);
+  for (const Candidate& candidate : owned_sources->candidates)
+    if (candidate.instance->uid == uid) return active_now(state, actor, *candidate.definition);
+  return false;
 }
 
 bool ActiveSource::owns_battle_only_source(const GameState& state, const ContentRegistry& registry,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,10 @@ struct ActiveSource {
   // status on the actor appended to categories: the statuses looked up once for both.
   static void collect_input(const GameState& state, const ContentRegistry& registry, Id actor_id,
                             std::vector<BuildSnapshot::Source>& sources, std::vector<Id>& categories);
+  // Whether the instance of the uid is among the actor's active sources, as
+  // collect() would list them, without making the list.
+  static bool is_active(const GameState& state, const ContentRegistry& registry, const ActorState& actor,
+                        const std::string& uid);
   // Whether the actor owns a source that acts only in battle (an auxiliary
   // action), slotted or not, suspended or not.
   static bool owns_battle_only_source(const GameState& state, const ContentRegistry& registry, Id actor_id);

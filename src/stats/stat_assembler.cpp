@@ -576,11 +576,15 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     refill();
 
   bool late = false;
+  // A late conversion is evaluated where it is read, from the values then;
+  // only its condition is decided here, once.
+  bool late_condition = false;
   for (size_t i = 0; i < sources.size(); ++i) {
     // An answered source answered no conversions.
     if (sources[i].answered) continue;
     for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[sources[i].context])) {
       refill();
+      late_condition = late_condition || static_cast<bool>(conversion.condition);
       sheet.add_conversion(sources[i].instance->uid, sources[i].family, std::move(conversion));
       late = true;
     }
@@ -606,7 +610,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // Amplification, early conversions, conditions and exchanges are read from
   // computed values once, here: a growth has the build assembled again.
   if (tracking.growth_read &&
-      (!build->owned_equipment.empty() || !early.empty() || late || !made.exchanges.empty()))
+      (!build->owned_equipment.empty() || !early.empty() || late_condition || !made.exchanges.empty()))
     *tracking.growth_read = true;
   // Unrefilled, the sheet holds this very build already.
   if (refilled) {

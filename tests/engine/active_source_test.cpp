@@ -72,6 +72,20 @@ struct Sources : ::testing::Test {
     made.push_back({index.has_listener(GameFact::NOTICE, actor) ? "hears" : "deaf"});
     return made;
   }
+  // Asked one uid at a time, every instance and status of the run (and one
+  // of none) is active for the actor exactly when collect() lists it.
+  void expect_each_as_collected(Id actor) {
+    const std::vector<std::string> collected = uids(ActiveSource::collect(state, content.registry(), actor));
+    std::vector<std::string> asked{"i99999999"};
+    for (const InstanceRef& instance : state.instances) asked.push_back(instance->uid);
+    for (const auto& holder : state.actors)
+      for (const StatusRef& status : holder->effects) asked.push_back(status->uid);
+    for (const std::string& uid : asked) {
+      SCOPED_TRACE(uid);
+      EXPECT_EQ(ActiveSource::is_active(state, content.registry(), state.actor(actor), uid),
+                std::find(collected.begin(), collected.end(), uid) != collected.end());
+    }
+  }
   void expect_as_walked(const std::string& edit) {
     const GameState fresh = StateCopier::copy(state);
     rules.rebuild(state, content.registry());
@@ -81,6 +95,7 @@ struct Sources : ::testing::Test {
       SCOPED_TRACE(edit + " " + actor.str());
       const std::vector<std::string> indexed = uids(ActiveSource::collect(state, content.registry(), actor));
       EXPECT_EQ(indexed, uids(ActiveSource::collect(fresh, content.registry(), actor)));
+      expect_each_as_collected(actor);
       EXPECT_EQ(ActiveSource::owns_battle_only_source(state, content.registry(), actor),
                 ActiveSource::owns_battle_only_source(fresh, content.registry(), actor));
       // The kept owned sources, and the prints the build inputs read of the rest.
@@ -350,6 +365,7 @@ TEST_F(Sources, TheBuildInputListsWhatCollectDoes) {
       }
       const std::vector<Id> expected = actor == PLAYER ? categories : std::vector<Id>{"poison", "debuff"};
       EXPECT_EQ(listed_categories, expected);
+      expect_each_as_collected(actor);
     }
   };
   expect_as_collected("none suspended", {"poison", "debuff"});

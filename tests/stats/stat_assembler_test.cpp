@@ -386,6 +386,35 @@ TEST(AssemblyGrowth, AGrowthOfAValueTheAssemblyReadAssemblesAgain) {
   }
 }
 
+// A late conversion without a condition is evaluated where it is read, so a
+// growth of its input reaches it without an assembly, through a chain of them
+// too, and a value read before the growth is read anew after it.
+TEST_F(Assembly, AnUnconditionalLateConversionFollowsGrowthWithoutAnAssembly) {
+  Talent& reader = talent("T.reader");
+  reader.late = {converts("strength", "luck", 2), converts("luck", "armor", 1)};
+  GameEngine& engine = f.start();
+  sheet().base.set("strength", 10);
+  f.own("T.reader");
+  engine.rebuild();
+  ASSERT_EQ(reader.assemblies, 1);
+  EXPECT_DOUBLE_EQ(value("luck"), 20);
+  EXPECT_DOUBLE_EQ(value("armor"), 20);
+  // A reader between two growths sees the first, then both.
+  for (double expected : {30.0, 40.0}) {
+    sheet().grow("strength", 5);
+    engine.rebuild();
+    EXPECT_EQ(reader.assemblies, 1);
+    EXPECT_DOUBLE_EQ(value("luck"), expected);
+    EXPECT_DOUBLE_EQ(value("armor"), expected);
+  }
+  // What a full assembly of the grown sheet gives.
+  sheet().base.set("armor", 0);
+  engine.rebuild();
+  EXPECT_EQ(reader.assemblies, 2);
+  EXPECT_DOUBLE_EQ(value("luck"), 40);
+  EXPECT_DOUBLE_EQ(value("armor"), 40);
+}
+
 // The content of the sheet comparisons: a hero of strength, a sword "W.sword"
 // of 10 atk and the talent "T.smith" amplifying equipment by 0.2 and giving 5 atk.
 Talent& define_smithy(EngineFixture& fixture) {
