@@ -441,10 +441,11 @@ void compare_build_battles(benchmark::State& state, const ContentRegistry& regis
     state.SkipWithError("the build is not held whole");
     return;
   }
-  int64_t criticals = 0, repeats = 0;
-  late.fact_published.connect([&criticals, &repeats](const FactRef& fact) {
+  int64_t criticals = 0, repeats = 0, statuses = 0;
+  late.fact_published.connect([&criticals, &repeats, &statuses](const FactRef& fact) {
     criticals += fact->kind == GameFact::CRITICAL_RESOLVED;
     repeats += fact->kind == GameFact::ACTION_USED && fact->subject.extra_execution();
+    statuses += fact->kind == GameFact::STATUS_APPLIED;
   });
   std::chrono::steady_clock::duration fixture_time{}, late_time{};
   int64_t battles = 0, fixture_spins = 0, late_spins = 0;
@@ -496,6 +497,7 @@ void compare_build_battles(benchmark::State& state, const ContentRegistry& regis
   state.counters["build_spins_per_battle"] = per_battle(late_spins);
   state.counters["build_criticals_per_battle"] = per_battle(criticals);
   state.counters["build_repeats_per_battle"] = per_battle(repeats);
+  state.counters["build_statuses_per_battle"] = per_battle(statuses);
   if (measured)
     std::printf("callgrind collected %lld %s battles in all\n", static_cast<long long>(collected), measured);
 }
@@ -820,6 +822,85 @@ void BM_RotationBuildBattles(benchmark::State& state) {
   compare_build_battles(state, build_battle_content(), ids_of(ROTATION_BUILD), rotation);
 }
 BENCHMARK(BM_RotationBuildBattles)->Unit(benchmark::kMicrosecond);
+
+
+// The guard, blood, evasion and curse families, R and SR first, then the rare
+// talents, as the game lists them.
+constexpr const char* GUARD[] = {"T19",  "T84",  "T176", "T178", "T179", "T20",  "T21",  "T82",  "T83",  "T85",
+                                 "T86",  "T87",  "T152", "T286", "T386", "T387", "T388", "T22",  "T24",  "T146",
+                                 "T148", "T214", "T215", "T216", "T217", "T245", "T287", "T255", "T389", "T23"};
+static_assert(std::size(GUARD) == 30, "the guard family has 30 talents");
+constexpr const char* BLOOD[] = {"T25",  "T88",  "T89",  "T93",  "T161", "T288", "T27",  "T29",  "T90",
+                                 "T91",  "T92",  "T289", "T26",  "T30",  "T218", "T219", "T220", "T221",
+                                 "T222", "T257", "T290", "T291", "T350", "T256", "T258", "T28"};
+static_assert(std::size(BLOOD) == 26, "the blood family has 26 talents");
+constexpr const char* EVASION[] = {"T31",  "T94",  "T95",  "T98",  "T172", "T173", "T292", "T96",  "T97",
+                                   "T99",  "T150", "T200", "T295", "T354", "T293", "T32",  "T149", "T165",
+                                   "T223", "T224", "T294", "T358", "T34",  "T35",  "T174", "T33",  "T36"};
+static_assert(std::size(EVASION) == 27, "the evasion family has 27 talents");
+constexpr const char* CURSE[] = {"T264", "T265", "T266", "T267", "T268", "T269", "T270", "T271"};
+static_assert(std::size(CURSE) == 8, "the curse family has 8 talents");
+
+// A late-run build of every family: the fixture battle beside the same battle
+// of a player who owns 24 talents taken from the nine families in turn (each
+// family's next one the registry has, the recipe products that wait for
+// their recipes included; it prints which) and wears eight pieces whose
+// hooks put statuses on the player and the ogre (target: half the fixture
+// battle's rate or better).
+constexpr size_t MIXED_BUILD = 24;
+constexpr const char* MIXED_ITEMS[] = {"GW005", "GC002", "GC003", "GC005", "GC011", "GC015", "GC024", "GC025"};
+
+const std::vector<Id>& mixed_build() {
+  static const std::vector<Id> build = [] {
+    const std::span<const char* const> families[] = {MARTIAL, CRITICAL_BUILD, MAGIC_BUILD, ROTATION_BUILD, ECHO,
+                                                     GUARD,   BLOOD,          EVASION,     CURSE};
+    std::vector<std::vector<Id>> found;
+    for (std::span<const char* const> family : families) {
+      found.emplace_back();
+      for (const char* id : family)
+        if (build_battle_content().find(Id(id))) found.back().push_back(Id(id));
+    }
+    std::vector<Id> taken;
+    std::string listed;
+    for (size_t turn = 0; taken.size() < MIXED_BUILD; ++turn) {
+      const size_t before = taken.size();
+      for (const std::vector<Id>& family : found)
+        if (turn < family.size() && taken.size() < MIXED_BUILD) {
+          taken.push_back(family[turn]);
+          listed += " " + family[turn].str();
+        }
+      if (taken.size() == before) break;  // every family spent
+    }
+    std::string families_held;
+    for (const std::vector<Id>& family : found) families_held += wf::printf_format(" %zu", family.size());
+    std::printf("mixed build: %zu of %zu talents (per family in the registry:%s):%s\n", taken.size(), MIXED_BUILD,
+                families_held.c_str(), listed.c_str());
+    return taken;
+  }();
+  return build;
+}
+
+// The player wears the pieces, with a slot for each.
+void wear_mixed_items(GameEngine& engine) {
+  GameState& run = engine.state;
+  const double slots = static_cast<double>(std::size(MIXED_ITEMS));
+  run.player().stats.base.set("equipment_slots", slots);
+  run.player().stats.base.set("inventory_slots", slots);
+  for (const char* id : MIXED_ITEMS) {
+    InstanceRef worn = run.make_numbered(Id(id), BENCH_PLAYER);
+    worn->equipped = true;
+    run.instances.push_back(worn);
+    run.item_order.push_back(worn->uid);
+  }
+  run.renew_holdings(BENCH_PLAYER);
+}
+
+void BM_MixedBuildBattles(benchmark::State& state) {
+  // Every battle from the same sheet: the growth of the last would shorten the next.
+  compare_build_battles(state, build_battle_content(), mixed_build(),
+                        {.set_up = wear_mixed_items, .before_each = reset_critical_player});
+}
+BENCHMARK(BM_MixedBuildBattles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

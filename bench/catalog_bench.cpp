@@ -2,13 +2,20 @@
 // locations read from their manuscripts), checking each, the reference and
 // cross-kind checks and the production rules, up to the commit. The catalog,
 // its manuscripts and the classes are generated into a temporary folder once.
+//
+// Beside it, the shipped catalog as the game loads it at start-up, its sounds
+// checked against the audio catalog: as the families land it is the load at
+// full content (its counters say how many talents and recipes it holds).
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "content/content_catalog.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/consumable_definition.h"
@@ -23,7 +30,9 @@
 #include "model/definitions/status_definition.h"
 #include "model/definitions/story_event_definition.h"
 #include "model/values/build_tags.h"
+#include "platform/resource_root.h"
 #include "platform/value_json.h"
+#include "presentation/audio_catalog.h"
 
 namespace wf {
 namespace {
@@ -294,6 +303,34 @@ void BM_CatalogLoad(benchmark::State& state) {
   state.counters["definitions"] = static_cast<double>(generated.definitions);
 }
 BENCHMARK(BM_CatalogLoad)->Unit(benchmark::kMillisecond);
+
+
+void BM_ShippedCatalogLoad(benchmark::State& state) {
+  DefinitionTable table;
+  register_content(table);
+  AudioCatalog sounds;
+  if (std::vector<std::string> problems = sounds.load(); !problems.empty()) {
+    state.SkipWithError(problems.front().c_str());
+    return;
+  }
+  size_t definitions = 0, talents = 0, recipes = 0;
+  for (auto _ : state) {
+    ContentRegistry registry;
+    std::vector<std::string> messages = registry.load_manifest("content/catalog.json", table, resource_root(), &sounds);
+    if (!messages.empty()) {
+      state.SkipWithError(messages.front().c_str());
+      break;
+    }
+    definitions = registry.size();
+    talents = registry.by_kind(ContentDefinition::Kind::TALENT).size();
+    recipes = registry.by_kind(ContentDefinition::Kind::RECIPE).size();
+    benchmark::DoNotOptimize(registry);
+  }
+  state.counters["definitions"] = static_cast<double>(definitions);
+  state.counters["talents"] = static_cast<double>(talents);
+  state.counters["recipes"] = static_cast<double>(recipes);
+}
+BENCHMARK(BM_ShippedCatalogLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wf

@@ -7,7 +7,8 @@
 // holding 24 talents (every shipped search entry, T244 with its recipe in
 // reach, other shipped talents, and search entries of the bench's own while
 // the catalog has too few), each from the
-// same state, beside the refresh of a run that holds none.
+// same state, beside the refresh of a run that holds none; and the same at
+// full talent slots with every recipe tracked.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "bench_shipped.h"
 #include "engine/game_engine.h"
+#include "model/definitions/recipe_definition.h"
 #include "platform/printf_format.h"
 #include "run/draw_controller.h"
 
@@ -138,9 +140,10 @@ std::unique_ptr<GameEngine> draw_engine(bool late) {
 
 // Each iteration from the same checkpoint, loaded outside the timing.
 template <class Command>
-void from_checkpoint(benchmark::State& state, bool late, Command command) {
-  std::unique_ptr<GameEngine> engine = draw_engine(late);
+void from_checkpoint(benchmark::State& state, std::unique_ptr<GameEngine> engine, Command command) {
   const Value start = engine->capture_checkpoint();
+  // A reservation of a recipe found not ready is dropped by the command: counted before.
+  const size_t tracked = engine->state.recipe_reservations.size();
   for (auto _ : state) {
     state.PauseTiming();
     if (engine->load_checkpoint(start) != Err::OK) {
@@ -160,27 +163,77 @@ void from_checkpoint(benchmark::State& state, bool late, Command command) {
   for (int64_t count : build->quality_counts) held += count;
   state.counters["talents"] = static_cast<double>(held);
   state.counters["knowledge"] = static_cast<double>(build->tag_counts.get(Id("knowledge")));
+  state.counters["recipes_tracked"] = static_cast<double>(tracked);
 }
 
 void BM_EmptyRunRefresh(benchmark::State& state) {
-  from_checkpoint(state, false, [](GameEngine& engine) { return DrawController::refresh(engine); });
+  from_checkpoint(state, draw_engine(false), [](GameEngine& engine) { return DrawController::refresh(engine); });
 }
 BENCHMARK(BM_EmptyRunRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_LateRunRefresh(benchmark::State& state) {
-  from_checkpoint(state, true, [](GameEngine& engine) { return DrawController::refresh(engine); });
+  from_checkpoint(state, draw_engine(true), [](GameEngine& engine) { return DrawController::refresh(engine); });
 }
 BENCHMARK(BM_LateRunRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptyRunSelection(benchmark::State& state) {
-  from_checkpoint(state, false, [](GameEngine& engine) { return DrawController::select(engine, 0, ""); });
+  from_checkpoint(state, draw_engine(false), [](GameEngine& engine) { return DrawController::select(engine, 0, ""); });
 }
 BENCHMARK(BM_EmptyRunSelection)->Unit(benchmark::kMicrosecond);
 
 void BM_LateRunSelection(benchmark::State& state) {
-  from_checkpoint(state, true, [](GameEngine& engine) { return DrawController::select(engine, 0, ""); });
+  from_checkpoint(state, draw_engine(true), [](GameEngine& engine) { return DrawController::select(engine, 0, ""); });
 }
 BENCHMARK(BM_LateRunSelection)->Unit(benchmark::kMicrosecond);
+
+
+// A draw at full talent slots with every recipe tracked: the hero's slots
+// hold the recipes' materials (each recipe short of its last, so that none
+// combines and each stays in the reckoning), then the late run's talents,
+// and every recipe is reserved.
+constexpr int FULL_SLOTS = 24;
+
+std::vector<Id> full_slot_talents(const ContentRegistry& registry) {
+  std::vector<Id> held;
+  const auto hold = [&held](Id talent) {
+    if (static_cast<int>(held.size()) < FULL_SLOTS && std::find(held.begin(), held.end(), talent) == held.end())
+      held.push_back(talent);
+  };
+  for (const ContentDefinition* definition : registry.by_kind(ContentDefinition::Kind::RECIPE)) {
+    const auto& recipe = static_cast<const RecipeDefinition&>(*definition);
+    for (size_t i = 0; i + 1 < recipe.materials.size(); ++i)
+      if (const ContentDefinition* material = registry.find(recipe.materials[i]);
+          material && material->kind == ContentDefinition::Kind::TALENT)
+        hold(material->id);
+  }
+  for (Id talent : late_talents(registry)) hold(talent);
+  return held;
+}
+
+std::unique_ptr<GameEngine> full_slots_engine() {
+  std::unique_ptr<GameEngine> engine = draw_engine(false);
+  GameState& run = engine->state;
+  for (Id talent : full_slot_talents(engine->registry))
+    run.instances.push_back(run.make_numbered(talent, Id("player")));
+  run.player().stats.base.set("talent_slots", FULL_SLOTS);
+  for (const ContentDefinition* recipe : engine->registry.by_kind(ContentDefinition::Kind::RECIPE))
+    run.recipe_reservations.push_back(recipe->id);
+  engine->rebuild();
+  return engine;
+}
+
+void BM_FullSlotsRefresh(benchmark::State& state) {
+  from_checkpoint(state, full_slots_engine(), [](GameEngine& engine) { return DrawController::refresh(engine); });
+}
+BENCHMARK(BM_FullSlotsRefresh)->Unit(benchmark::kMicrosecond);
+
+// The selection at full slots gives up the last talent held for the one taken.
+void BM_FullSlotsSelection(benchmark::State& state) {
+  from_checkpoint(state, full_slots_engine(), [](GameEngine& engine) {
+    return DrawController::select(engine, 0, engine.state.instances.back()->uid);
+  });
+}
+BENCHMARK(BM_FullSlotsSelection)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf
