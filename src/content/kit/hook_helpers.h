@@ -143,6 +143,12 @@ double share_of(double value, double maximum);
 // held to 0..1; two infinities tell no share, 0 (an infinite missing part of
 // an infinite maximum counts for nothing).
 double bounded_share(double value, double maximum);
+// The owner's missing HP fraction, 1 - HP / hp_max, held to 0..1: 0 while the
+// maximum is 0 or less, so no formula built on it turns NaN or infinite.
+inline double missing_hp_share(const RuleContext& context) {
+  const double maximum = stat_of(context, stat::HP_MAX);
+  return bounded_share(Numeric::difference(maximum, context.hp), maximum);
+}
 
 // Damage the status deals from its caster to its owner, outside any attack:
 // no evasion, no critical, not an attack, delivered as delivery with the key.

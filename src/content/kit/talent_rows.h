@@ -108,7 +108,7 @@ struct TalentRow {
   List<FluctuationRow, 3> fluctuations{};
   // Standing terms whose amounts the stat assembly computes from the stats
   // their formulas name (conversions), shown in the lines as the terms are.
-  List<TermRow, 1> derived{};
+  List<TermRow, 2> derived{};
   List<TagAmount, 3> contributions{};
   Numbers n{};
   int64_t limit = 0;  // acquisitions per run, 0: no limit

@@ -4,6 +4,7 @@
 #include "content/talents_critical/talents_critical.h"
 #include "content/talents_echo/talents_echo.h"
 #include "content/talents_growth/talents_growth.h"
+#include "content/talents_guard/talents_guard.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
 #include "content/talents_martial/talents_martial.h"
@@ -36,6 +37,7 @@ void register_talents(DefinitionTable& table) {
   talents_magic::add_rare(table);
   talents_echo::add_common(table);
   talents_growth::add(table);
+  talents_guard::add_rare(table);
 }
 
 }  // namespace wf::content
