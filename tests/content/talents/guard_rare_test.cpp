@@ -387,6 +387,24 @@ TEST(GuardRare, T287DoublesOnlyOneActionDefensiveStatusesOfDefenseActions) {
   }
 }
 
+TEST(GuardRare, T287KeepsTheGuardOfA08ThroughTheFirstEnemyActionEnd) {
+  const Id guard("status.action.guard");
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "with T287" : "without");
+    Holder holder(held ? std::vector<Id>{Id("T287")} : std::vector<Id>{});
+    holder.h.land(Id("A08"));
+    holder.h.spin();  // A08, then the enemy's action ends
+    bool applied = false;
+    for (const FactRef& fact : holder.h.facts(GameFact::STATUS_APPLIED))
+      applied = applied || fact->data.at("status_id") == Value(guard);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(holder.h.status(PLAYER, guard) != nullptr, held);
+    holder.h.land(ContentHarness::WAIT);
+    holder.h.spin();
+    EXPECT_EQ(holder.h.status(PLAYER, guard), nullptr);
+  }
+}
+
 TEST(GuardRare, T255StartsFromItsRecipeMemoryAndAddsDamageByHpButNotToItself) {
   Holder holder({Id("T255")}, {{"hp_max", 10000}, {"strength_growth", 0}});
   holder.h.run({RuleEffect::progress(holder.held(Id("T255"))->uid, Id("memory"), Value(1.0))});
@@ -470,6 +488,55 @@ TEST(GuardRare, T389ShieldsDoubleEachRoundAndEveryPrimaryGrowthGrowsAllThree) {
   other->actor_id = PLAYER;
   holder.h.run({other});
   EXPECT_EQ(holder.h.facts(GameFact::STAT_GAINED).size(), 1u);
+}
+
+TEST(GuardRare, T389SynchronisesEachOfT216sThreeGrowths) {
+  // C_blood = 1: three growths of x = hp_max × 0.1%, each given to all three.
+  Holder holder({Id("T216"), Id("T389")});
+  const double x = holder.stat("hp_max") * 0.001;
+  const double before[] = {holder.stat("strength"), holder.stat("agility"), holder.stat("intelligence")};
+  holder.h.tell(GameFact::ENEMY_ACTION_ENDED, Dict{{"actor_id", ENEMY}});
+  EXPECT_EQ(holder.h.facts(GameFact::STAT_GAINED).size(), 9u);
+  EXPECT_DOUBLE_EQ(holder.stat("strength"), before[0] + 3 * x);
+  EXPECT_DOUBLE_EQ(holder.stat("agility"), before[1] + 3 * x);
+  EXPECT_DOUBLE_EQ(holder.stat("intelligence"), before[2] + 3 * x);
+}
+
+TEST(GuardRare, RemovalTakesBoundStatusesAwayAndLeavesPermanentGrowth) {
+  struct Case {
+    Id talent;
+    Id fact;
+    Dict data;
+    Id status;          // bound to the talent, gone with it
+    const char* grown;  // a permanent growth that stays
+  };
+  const Case cases[] = {
+      {Id("T215"), GameFact::ACTION_USED, Dict{{"actor_id", PLAYER}, {"action_category", "defense"}},
+       Id("status.talent.lion_armor"), nullptr},
+      {Id("T146"), GameFact::DAMAGE_DEALT,
+       Dict{{"actor_id", PLAYER}, {"target_id", ENEMY}, {"delivery", "direct"}, {"hp_loss", 10}},
+       Id("status.talent.raphael_regeneration"), nullptr},
+      {Id("T217"), GameFact::STAGE_CLEARED, Dict{}, Id(), "armor_growth"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.talent.str());
+    Holder holder({c.talent});
+    const double untouched = c.grown ? holder.stat(c.grown) : 0;
+    holder.h.tell(c.fact, c.data);
+    if (!c.status.empty()) {
+      EXPECT_NE(holder.h.status(PLAYER, c.status), nullptr);
+    }
+    const double grown = c.grown ? holder.stat(c.grown) : 0;
+    holder.h.run({RuleEffect::remove(holder.held(c.talent)->uid)});
+    if (!c.status.empty()) {
+      EXPECT_EQ(holder.h.status(PLAYER, c.status), nullptr);
+    }
+    // T217's term of the knowledge count (1, itself) leaves and its growth of 1 stays.
+    if (c.grown) {
+      EXPECT_DOUBLE_EQ(grown, untouched + 1);
+      EXPECT_DOUBLE_EQ(holder.stat(c.grown), untouched);
+    }
+  }
 }
 
 TEST(GuardRare, T23CompoundsTheAttributesEachSpinAndTurnsGrowthIntoBlocks) {
