@@ -135,8 +135,33 @@ TEST(GuardRare, T22StoresDamageTakenAndRecoversOncePerSpin) {
     EXPECT_DOUBLE_EQ(holder.progress(Id("T22"), "damage"), step.stored);
     EXPECT_TRUE(checkpoint_round_trips(holder.h.engine()));
   }
-  // Armor turns into 1.2% more physical and magical damage per point.
-  EXPECT_DOUBLE_EQ(holder.stat("armor"), 30);
+}
+
+TEST(GuardRare, T22TurnsArmorIntoPhysicalAndMagicalDamage) {
+  using Type = AttackRequest::DamageType;
+  struct Case {
+    const char* name;
+    double armor;  // base, beside its own 30
+    Type type;
+    double dealt;
+  };
+  const Case cases[] = {
+      {"physical at 30 armor: +36%", 0, Type::PHYSICAL, 136},
+      {"magical at 30 armor: +36%", 0, Type::MAGICAL, 136},
+      {"true damage: unchanged", 0, Type::TRUE_DAMAGE, 100},
+      {"armor read live: 80 gives +96%", 50, Type::PHYSICAL, 196},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Holder holder({Id("T22")});
+    holder.base(PLAYER, "armor", c.armor);
+    AttackRequest hit = sure_attack(100);
+    hit.damage_type = c.type;
+    holder.h.attack(PLAYER, ENEMY, hit);
+    const std::vector<double> hits = holder.h.hits_on(ENEMY);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0], c.dealt, 1e-9);
+  }
 }
 
 TEST(GuardRare, T22SpinRecoveryGrowsWithMissingHpAndNeverTurnsNaN) {
