@@ -266,6 +266,13 @@ TEST(GuardRare, T24RaisesABossDamageByTheMissingHpUnlessT23IsHeld) {
   }
 }
 
+TEST(GuardRare, T24GrantsA09OnlyWhileHeld) {
+  Holder holder({Id("T24")});
+  EXPECT_NE(holder.held(Id("A09")), nullptr);
+  holder.h.run({RuleEffect::remove(holder.held(Id("T24"))->uid)});
+  EXPECT_EQ(holder.held(Id("A09")), nullptr);
+}
+
 TEST(GuardRare, T146HealsEachSpinAndRegeneratesAfterADirectHitEverySixSpins) {
   Holder holder({Id("T146")}, {}, 2);  // C = 3: 45 HP a spin
   holder.spin_ended();
