@@ -3,7 +3,6 @@
 // shields that double each round, defense statuses that last twice as long,
 // a memory counter that advances feed, and primary growth shared by all
 // three attributes alike.
-#include <climits>
 #include <cstdint>
 #include <iterator>
 #include <utility>
@@ -14,7 +13,11 @@
 #include "content/kit/talent_rows.h"
 #include "content/talents_guard/talents_guard.h"
 #include "model/records/build_snapshot.h"
+#include "model/records/game_fact.h"
+#include "model/records/rule_adjustment.h"
+#include "model/records/rule_effect.h"
 #include "model/values/calculation_rules.h"
+#include "model/values/game_clock.h"
 #include "model/values/numeric.h"
 
 namespace wf::content::talents_guard {
@@ -33,18 +36,18 @@ constexpr StatusId RAPHAEL = "status.talent.raphael_regeneration";
 constexpr StatusId LION_ARMOR = "status.talent.lion_armor";
 constexpr StatusId DAMAGE_SHIELD = "status.common.damage_shield";
 
-constexpr Name DAMAGE = "damage";          // T22: HP lost not yet turned into a recovery
-constexpr Timer RECOVERY{"recovery"};      // T22: one recovery per spin
-constexpr Timer REGENERATION{"regeneration"};  // T146
-constexpr Threshold SPINS{"spins"};        // T148
-constexpr Threshold STEPS{"steps"};        // T216, T255
-constexpr Threshold MEMORY_STEPS{"memory_steps"};  // T245
-constexpr Threshold SPEND_STEPS{"spend_steps"};    // T245
-constexpr Name MEMORY = "memory";          // T245, T255
+constexpr Name DAMAGE = "damage";                    // T22: HP lost not yet turned into a recovery
+constexpr Timer RECOVERY{"recovery"};                // T22: one recovery per spin
+constexpr Timer REGENERATION{"regeneration"};        // T146
+constexpr Threshold SPINS{"spins"};                  // T148
+constexpr Threshold STEPS{"steps"};                  // T216, T255
+constexpr Threshold MEMORY_STEPS{"memory_steps"};    // T245
+constexpr Threshold SPEND_STEPS{"spend_steps"};      // T245
+constexpr Name MEMORY = "memory";                    // T245, T255
 constexpr Name FALLEN_GUARDIAN = "fallen_guardian";  // T255's own additional damage
 
 // The seven stats T24 weighs against the enemy's.
-constexpr Stat COMPARED[] = {stat::HP_MAX, stat::MP_MAX,   stat::ATK,         stat::ARMOR,
+constexpr Stat COMPARED[] = {stat::HP_MAX,   stat::MP_MAX,  stat::ATK,         stat::ARMOR,
                              stat::STRENGTH, stat::AGILITY, stat::INTELLIGENCE};
 
 double attribute_sum(const RuleContext& c) {
@@ -96,12 +99,14 @@ void weighed_against_enemy(const TalentRow& row, Phase, const AdjustmentContext&
   if (!aimed_at_owner(c)) return;
   const bool titan = c.build->has(TITAN.id());
   double block = Numeric::product(row.n.a(c), above);
-  if (s.below == static_cast<int>(std::size(COMPARED)) && !titan) block = Numeric::difference(block, row.n.b(c));
+  if (s.below == static_cast<int>(std::size(COMPARED)) && !titan)
+    block = Numeric::difference(block, row.n.b(c));
   out.push_back(RuleAdjustment::term(ValueModifier::flat(stat::PHYSICAL_BLOCK_RATIO.id(), block)));
   out.push_back(RuleAdjustment::term(ValueModifier::flat(stat::MAGICAL_BLOCK_RATIO.id(), block)));
   if (c.boss_battle && !titan)
     out.push_back(RuleAdjustment::term(ValueModifier::pool_increase(
-        stat::DAMAGE_TAKEN.id(), Numeric::product(row.n.c(c), missing_hp_share(c)), pool::DAMAGE_TAKEN.id())));
+        stat::DAMAGE_TAKEN.id(), Numeric::product(row.n.c(c), missing_hp_share(c)),
+        pool::DAMAGE_TAKEN.id())));
 }
 
 EffectList raphael(const TalentRow& row, const GameFact& f, const RuleContext& c) {
@@ -127,8 +132,8 @@ EffectList every_third_spin(const TalentRow& row, const GameFact& f, const RuleC
 
 EffectList steady_blood(const TalentRow& row, const GameFact& f, const RuleContext& c) {
   if (f.kind == GameFact::ENEMY_ACTION_ENDED) {
-    const double amount = Numeric::product(Numeric::product(stat_of(c, stat::HP_MAX), row.n.b(c)),
-                                           tag_count(c, tag::BLOOD));
+    const double amount =
+        Numeric::product(Numeric::product(stat_of(c, stat::HP_MAX), row.n.b(c)), tag_count(c, tag::BLOOD));
     return AttributeGroup::grow(AttributeGroup::primary(), amount);
   }
   Crossings crossed = STEPS.add(c, 1, row.n.a(c));
@@ -182,7 +187,8 @@ EffectList fallen_guardian(const TalentRow& row, const GameFact& f, const RuleCo
     Crossings crossed = STEPS.add(c, 1, row.n.a(c));
     if (crossed.count > 0) {
       const double gained = Numeric::product(row.n.b(c), static_cast<double>(crossed.count));
-      const int64_t memory = Numeric::saturating_add(progress_count(c, MEMORY), count_of(gained, 0, INT64_MAX));
+      const int64_t memory =
+          Numeric::saturating_add(progress_count(c, MEMORY), count_of(gained, 0, INT64_MAX));
       crossed.effects.push_back(RuleEffect::progress(c.source_uid, MEMORY.id(), Value(memory)));
     }
     return std::move(crossed.effects);
@@ -210,8 +216,8 @@ EffectList titan_growth(const TalentRow& row, const GameFact& f, const RuleConte
                               {"intelligence", Numeric::product(stat_of(c, stat::INTELLIGENCE), r)}});
 }
 
-constexpr Formula GROWTH_SUM = stat::STRENGTH_GROWTH * 0.01 + stat::AGILITY_GROWTH * 0.01 +
-                               stat::INTELLIGENCE_GROWTH * 0.01;
+constexpr Formula GROWTH_SUM =
+    stat::STRENGTH_GROWTH * 0.01 + stat::AGILITY_GROWTH * 0.01 + stat::INTELLIGENCE_GROWTH * 0.01;
 
 constexpr TalentRow ROWS[] = {
     // T22: armor into damage of both types; recoveries after heavy damage and
@@ -221,8 +227,12 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::GUARD},
      .icon = "shield",
      .terms = {flat(stat::ARMOR, 30)},
-     .derived = {increase(stat::DAMAGE, stat::ARMOR * 0.012, pool::DAMAGE_TYPE).when(scope::PHYSICAL).shown_as("type_damage"),
-                 increase(stat::DAMAGE, stat::ARMOR * 0.012, pool::DAMAGE_TYPE).when(scope::MAGICAL).shown_as("type_damage")},
+     .derived = {increase(stat::DAMAGE, stat::ARMOR * 0.012, pool::DAMAGE_TYPE)
+                     .when(scope::PHYSICAL)
+                     .shown_as("type_damage"),
+                 increase(stat::DAMAGE, stat::ARMOR * 0.012, pool::DAMAGE_TYPE)
+                     .when(scope::MAGICAL)
+                     .shown_as("type_damage")},
      .n = {.a = num(2000), .b = stat::ARMOR * 3.0 + num(600), .c = num(4)},
      .facts = {fact::DAMAGE_DEALT, fact::SPIN_ENDED},
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
@@ -237,7 +247,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::GUARD},
      .icon = "shield",
-     .terms = {flat(stat::STRENGTH, 100).shown_as("attributes"), flat(stat::AGILITY, 100).shown_as("attributes"),
+     .terms = {flat(stat::STRENGTH, 100).shown_as("attributes"),
+               flat(stat::AGILITY, 100).shown_as("attributes"),
                flat(stat::INTELLIGENCE, 100).shown_as("attributes"),
                increase(stat::STRENGTH, 0.35, pool::ATTRIBUTE).shown_as("attribute_increase"),
                increase(stat::INTELLIGENCE, 0.35, pool::ATTRIBUTE).shown_as("attribute_increase")},
@@ -271,7 +282,8 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::GUARD},
      .icon = "shield",
      .terms = {flat(stat::PHYSICAL_BLOCK_RATIO, 0.15), flat(stat::MAGICAL_BLOCK_RATIO, 0.15),
-               flat(stat::CRIT_MULTIPLIER, 0.5), increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::PHYSICAL),
+               flat(stat::CRIT_MULTIPLIER, 0.5),
+               increase(stat::DAMAGE, 0.35, pool::DAMAGE_TYPE).when(scope::PHYSICAL),
                flat(stat::HP_MAX_GROWTH, 80)}},
     // T215: a defense action puts on armor by strength
     {.id = "T215",
@@ -303,7 +315,8 @@ constexpr TalentRow ROWS[] = {
      .tags = {tag::GUARD, tag::KNOWLEDGE},
      .icon = "shield",
      .terms = {flat(stat::PHYSICAL_BLOCK_RATIO, 0.15), flat(stat::MAGICAL_BLOCK_RATIO, 0.15),
-               flat(stat::ARMOR_GROWTH, tag::KNOWLEDGE * 1.0), increase(stat::EXPERIENCE, 0.33, pool::ATTRIBUTE)},
+               flat(stat::ARMOR_GROWTH, tag::KNOWLEDGE * 1.0),
+               increase(stat::EXPERIENCE, 0.33, pool::ATTRIBUTE)},
      .grows = {flat(stat::ARMOR_GROWTH, 1).shown_as("grown_armor_growth")},
      .facts = {fact::STAGE_CLEARED},
      .react = [](const TalentRow& row, const GameFact&, const RuleContext& c) -> EffectList {
@@ -377,8 +390,9 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      .quality = Quality::UR_PLUS,
      .tags = {tag::GUARD},
      .icon = "shield",
-     .terms = term_list(List<TermRow, 1>{increase(stat::HP_MAX, 0.99, pool::ATTRIBUTE)},
-                        on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, tag::GUARD * 72.0), "growth")),
+     .terms =
+         term_list(List<TermRow, 1>{increase(stat::HP_MAX, 0.99, pool::ATTRIBUTE)},
+                   on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, tag::GUARD * 72.0), "growth")),
      .derived = {flat(stat::PHYSICAL_BLOCK_RATIO, GROWTH_SUM).shown_as("growth_block"),
                  flat(stat::MAGICAL_BLOCK_RATIO, GROWTH_SUM).shown_as("growth_block")},
      .n = {.a = pct(1)},

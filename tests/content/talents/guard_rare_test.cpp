@@ -172,12 +172,9 @@ TEST(GuardRare, T22SpinRecoveryGrowsWithMissingHpAndNeverTurnsNaN) {
     double healed;  // armor 30 × (1 + 4 × missing share)
   };
   const Case cases[] = {
-      {"full HP: armor × 1", 1000, 1000, 30},
-      {"half HP: armor × 3", 1000, 500, 90},
-      {"10% HP: armor × 4.6", 1000, 100, 138},
-      {"above the maximum: nothing missing", 1000, 1500, 30},
-      {"a maximum of 0: no share", 0, 0, 30},
-      {"a negative maximum: no share", -100, 0, 30},
+      {"full HP: armor × 1", 1000, 1000, 30},  {"half HP: armor × 3", 1000, 500, 90},
+      {"10% HP: armor × 4.6", 1000, 100, 138}, {"above the maximum: nothing missing", 1000, 1500, 30},
+      {"a maximum of 0: no share", 0, 0, 30},  {"a negative maximum: no share", -100, 0, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,7 +365,7 @@ TEST(GuardRare, T245GathersMemoryEverySixthAdvanceAndSpendsItEveryFifth) {
     double memory;
     double grown;  // hp_max grown so far
   };
-  const After checks[] = {{5, 0, 0},   {6, 1, 0},     {10, 0, 600},  {12, 1, 600},  {15, 0, 1200},
+  const After checks[] = {{5, 0, 0},     {6, 1, 0},     {10, 0, 600},  {12, 1, 600},  {15, 0, 1200},
                           {18, 1, 1200}, {20, 0, 1800}, {24, 1, 1800}, {25, 0, 2400}, {30, 0, 3000}};
   int advance = 0;
   for (const After& check : checks) {
@@ -573,8 +570,13 @@ TEST(GuardRare, RemovalTakesBoundStatusesAwayAndLeavesPermanentGrowth) {
 
 TEST(GuardRare, T23CompoundsTheAttributesEachSpinAndTurnsGrowthIntoBlocks) {
   // C = 10 with nine fillers: each spin adds 11% of each attribute's current value.
-  Holder holder({Id("T23")}, {{"strength", 1000}, {"agility", 0}, {"intelligence", 0},
-                              {"strength_growth", 0}, {"agility_growth", 0}, {"intelligence_growth", 0}},
+  Holder holder({Id("T23")},
+                {{"strength", 1000},
+                 {"agility", 0},
+                 {"intelligence", 0},
+                 {"strength_growth", 0},
+                 {"agility_growth", 0},
+                 {"intelligence_growth", 0}},
                 9);
   // Growths 72 × 10 each: 2160 summed, +21.6 on both ratio blocks.
   EXPECT_DOUBLE_EQ(holder.stat("agility_growth"), 720);
