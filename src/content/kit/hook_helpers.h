@@ -148,6 +148,10 @@ double bounded_share(double value, double maximum);
 // held to 0..1; 0 of a maximum of 0 or less and never NaN, so no formula
 // that counts the HP missing turns infinite.
 double missing_share(double value, double maximum);
+// The owner's missing HP share, missing_share of its HP and hp_max.
+inline double missing_hp_share(const RuleContext& context) {
+  return missing_share(context.hp, stat_of(context, stat::HP_MAX));
+}
 
 // Damage the status deals from its caster to its owner, outside any attack:
 // no evasion, no critical, not an attack, delivered as delivery with the key.

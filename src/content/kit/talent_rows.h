@@ -115,7 +115,7 @@ struct TalentRow {
   List<FluctuationRow, 3> fluctuations{};
   // Standing terms whose amounts the stat assembly computes from the stats
   // their formulas name (conversions), shown in the lines as the terms are.
-  List<TermRow, 1> derived{};
+  List<TermRow, 2> derived{};
   List<TagAmount, 3> contributions{};
   Numbers n{};
   List<NamedNumber, 8> named{};

@@ -13,5 +13,12 @@ namespace wf::content::talents_guard {
 // blocked damage stored for the next attack, and the three that share each
 // permanent gain of one primary attribute with the other two.
 void add_common(DefinitionTable& table);
+// The rare talents: recoveries by armor and missing HP, the comparison with
+// the enemy's stats, longer defense statuses and the memory of advances.
+void add_rare(DefinitionTable& table);
+// T255, T389 and T23, the products of recipes that are not in yet:
+// registered with them, their texts under content/text/awaiting_recipe/ then
+// join the talents' texts.
+void add_rare_awaiting_recipe(DefinitionTable& table);
 
 }  // namespace wf::content::talents_guard
