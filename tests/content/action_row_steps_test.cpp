@@ -4,6 +4,7 @@
 // them, costs computed beside the MP cost, and bounded shares of a maximum.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "content/kit/action_row.h"
@@ -94,6 +95,22 @@ TEST(ActionRowSteps, BoundedSharesStayWithinOne) {
     SCOPED_TRACE(std::to_string(c.value) + " of " + std::to_string(c.maximum));
     EXPECT_DOUBLE_EQ(bounded_share(c.value, c.maximum), c.share);
   }
+}
+
+TEST(ActionRowSteps, MissingSharesAreZeroWithoutAMaximumAndKeepTheFormulasRounding) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double value, maximum, share;
+  };
+  // 900 of 1000 misses 1 - 0.9, just under a tenth: ten times it floors to 0.
+  for (const Case& c : {Case{250, 1000, 0.75}, Case{900, 1000, 1.0 - 0.9}, Case{0, 500, 1}, Case{1200, 1000, 0},
+                        Case{-5, 200, 1}, Case{50, 0, 0}, Case{0, 0, 0}, Case{50, -1, 0}, Case{50, nan, 1},
+                        Case{inf, inf, 0}, Case{nan, 200, 0}, Case{50, inf, 1}}) {
+    SCOPED_TRACE(std::to_string(c.value) + " of " + std::to_string(c.maximum));
+    EXPECT_EQ(missing_share(c.value, c.maximum), c.share);
+  }
+  EXPECT_EQ(std::floor(missing_share(900, 1000) * 10), 0);
 }
 
 }  // namespace

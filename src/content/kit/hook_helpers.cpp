@@ -163,6 +163,12 @@ double bounded_share(double value, double maximum) {
   return std::clamp(share_of(value, maximum), 0.0, 1.0);
 }
 
+double missing_share(double value, double maximum) {
+  if (Numeric::normalized(maximum) <= 0) return 0.0;
+  if (std::isinf(Numeric::normalized(value)) && std::isinf(Numeric::normalized(maximum))) return 0.0;
+  return std::clamp(1.0 - std::clamp(share_of(value, maximum), 0.0, 1.0), 0.0, 1.0);
+}
+
 EffectRef status_damage(const RuleContext& context, double amount, DamageType type, Name key, Name delivery) {
   AttackRequest request(amount, type);
   request.is_attack = false;

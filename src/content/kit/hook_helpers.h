@@ -143,6 +143,10 @@ double share_of(double value, double maximum);
 // held to 0..1; two infinities tell no share, 0 (an infinite missing part of
 // an infinite maximum counts for nothing).
 double bounded_share(double value, double maximum);
+// missing_share: 1 − value / maximum as a formula writes it (so 90% of the
+// maximum misses just under a tenth in double), held to 0..1; 0 of a maximum
+// of 0 or less and of an infinite value at an infinite maximum.
+double missing_share(double value, double maximum);
 
 // Damage the status deals from its caster to its owner, outside any attack:
 // no evasion, no critical, not an attack, delivered as delivery with the key.

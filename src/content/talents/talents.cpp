@@ -1,6 +1,7 @@
 #include "content/talents/talents.h"
 
 #include "content/talents_artifact/talents_artifact.h"
+#include "content/talents_blood/talents_blood.h"
 #include "content/talents_critical/talents_critical.h"
 #include "content/talents_echo/talents_echo.h"
 #include "content/talents_growth/talents_growth.h"
@@ -38,6 +39,7 @@ void register_talents(DefinitionTable& table) {
   talents_echo::add_common(table);
   talents_growth::add(table);
   talents_rotation::add_common(table);
+  talents_blood::add_rare(table);
 }
 
 }  // namespace wf::content

@@ -1,0 +1,19 @@
+// The blood family's talents, each group with its registration function.
+#pragma once
+
+namespace wf {
+class DefinitionTable;
+}  // namespace wf
+
+namespace wf::content::talents_blood {
+
+// The rare talents: extra attacks on normal attacks, growth from
+// consumables, stage clears and lifesteal, HP paid for magic, and lifesteal
+// and HP growth turned into weight, damage and attribute growth.
+void add_rare(DefinitionTable& table);
+// T256, T258 and T28, the products of recipes that are not in yet:
+// registered with them, their texts under content/text/awaiting_recipe/ then
+// join the talents' texts.
+void add_rare_awaiting_recipe(DefinitionTable& table);
+
+}  // namespace wf::content::talents_blood
