@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "content/kit/action_row.h"
+#include "battle/action_metrics.h"
 #include "content/talents_blood/talents_blood.h"
+#include "model/definitions/action_definition.h"
+#include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/attack_request.h"
 #include "model/records/content_instance.h"
@@ -79,6 +82,10 @@ struct Holder {
                                               {"reason", reason},
                                               {"actual", actual},
                                               {"overflow", overflow}});
+  }
+  double strike_weight() {
+    return ActionMetrics::stat_weight(h.engine().state.player().stats,
+                                      *h.engine().registry.find_as<ActionDefinition>(ContentHarness::STRIKE));
   }
   void spin_ended() { h.tell(GameFact::SPIN_ENDED, Dict{{"actor_id", PLAYER}}); }
   ContentHarness h;
@@ -356,6 +363,27 @@ TEST(BloodRare, T291RaisesTheFirstDirectAttacksCriticalChanceBelowHalfTheHp) {
   const std::vector<FactRef> criticals = holder.h.facts(GameFact::CRITICAL_RESOLVED);
   ASSERT_FALSE(criticals.empty());
   EXPECT_DOUBLE_EQ(criticals.front()->data.at("critical_probability").as_real(), 1);
+}
+
+TEST(BloodRare, T256TurnsHpGrowthIntoAttackWeightAndNormalAttackDamage) {
+  struct Case {
+    double growth;  // with its own 33 × (1 blood + 1 guard)
+    double weight;
+    double damage;  // the pool increase of normal attacks
+  };
+  Holder plain({});
+  for (const Case& c : {Case{0, 0, 0}, Case{50, 0.05, 1.39}, Case{200, 0.2, 1.79}}) {
+    SCOPED_TRACE(c.growth);
+    Holder holder({Id("T256")}, {{"hp_max_growth", c.growth - 66}});
+    EXPECT_DOUBLE_EQ(holder.stat("hp_max_growth"), c.growth);
+    EXPECT_NEAR(holder.strike_weight(), plain.strike_weight() * (1 + c.weight), 1e-9);
+    holder.hit(PLAYER, ENEMY, 100, true);
+    const std::vector<double> hits = holder.h.hits_on(ENEMY);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits.front(), 100 * (1 + c.damage), 1e-9);
+    holder.hit(PLAYER, ENEMY, 100, false);
+    EXPECT_EQ(holder.h.hits_on(ENEMY), (std::vector<double>{100}));
+  }
 }
 
 TEST(BloodRare, T258ChargesTheOverflowOfLifestealAndTurnsLifestealIntoGrowth) {
