@@ -191,6 +191,20 @@ TEST(BloodRare, T30GrowsCriticalChanceOnceByTheCountWithItselfAndTurnsLifestealA
   EXPECT_DOUBLE_EQ(at_whole.stat("crit_multiplier"), 1);
 }
 
+TEST(BloodRare, RemovalTakesTheTermsAndLeavesTheGrowth) {
+  // T30 taken first, alone in the count: 0.11. T350: 280 + 120, a threshold of
+  // 200, one crossing of 5 + 2.
+  Holder holder({Id("T30"), Id("T350")}, {{"strength", 280}});
+  holder.recovered("lifesteal", 200);
+  EXPECT_DOUBLE_EQ(holder.stat("strength"), 407);
+  EXPECT_DOUBLE_EQ(holder.stat("crit_chance"), 0.11);
+  EXPECT_DOUBLE_EQ(holder.stat("physical_lifesteal"), 0.11);
+  for (Id talent : {Id("T30"), Id("T350")}) holder.h.run({RuleEffect::remove(holder.held(talent)->uid)});
+  EXPECT_DOUBLE_EQ(holder.stat("strength"), 287);
+  EXPECT_DOUBLE_EQ(holder.stat("crit_chance"), 0.11);
+  EXPECT_DOUBLE_EQ(holder.stat("physical_lifesteal"), 0);
+}
+
 TEST(BloodRare, T218RecoversTheFirstDirectHitTakenInASpin) {
   // 1000 strength × 0.1 of its own lifesteal; its strength blocks 100 of each hit.
   Holder holder({Id("T218")}, {{"strength", 1000}});
