@@ -400,6 +400,37 @@ TEST(BloodRare, T256TurnsHpGrowthIntoAttackWeightAndNormalAttackDamage) {
   }
 }
 
+TEST(BloodRare, T28AndT219TurnAttributesIntoWeightAndNormalAttackDamage) {
+  struct Case {
+    const char* name;
+    Id talent;
+    StatMap stats;
+    double weight;
+    double damage;
+  };
+  const Case cases[] = {
+      {"T28: 109 intelligence, ten steps", Id("T28"), {{"intelligence", 109}}, 0.06, 0},
+      {"T28: 9 intelligence", Id("T28"), {{"intelligence", 9}}, 0, 0},
+      // 0.45 + 0.05 of each lifesteal is exactly 1.0; floor(2.98) × 0.15.
+      {"T219: 149 agility at 1.0", Id("T219"),
+       {{"agility", 149}, {"physical_lifesteal", 0.45}, {"magical_lifesteal", 0.45}}, 0, 0.3},
+      {"T219: a hair below 1.0", Id("T219"),
+       {{"agility", 149}, {"physical_lifesteal", 0.45}, {"magical_lifesteal", 0.4499}}, 0, 0},
+  };
+  Holder plain({});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Holder holder({c.talent}, c.stats);
+    EXPECT_NEAR(holder.strike_weight(), plain.strike_weight() * (1 + c.weight), 1e-9);
+    holder.h.engine().rng = fixtures::rigged_rolls({{0.2, false}});
+    holder.hit(PLAYER, ENEMY, 100, true);
+    // The extra attack is listed before the normal hit that started it.
+    const std::vector<double> hits = holder.h.hits_on(ENEMY);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_NEAR(hits.back(), 100 * (1 + c.damage), 1e-9);
+  }
+}
+
 TEST(BloodRare, T258ChargesTheOverflowOfLifestealAndTurnsLifestealIntoGrowth) {
   Holder holder({Id("T258")}, {{"strength_growth", 10}});
   // 0.2 of its own lifesteal × 150 × 1 blood talent, beside its own 150: 180,
