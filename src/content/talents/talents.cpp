@@ -47,6 +47,7 @@ void register_talents(DefinitionTable& table) {
   talents_blood::add_common(table);
   talents_evasion::add_common(table);
   talents_guard::add_rare(table);
+  talents_blood::add_rare(table);
 }
 
 }  // namespace wf::content

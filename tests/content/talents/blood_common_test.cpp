@@ -532,7 +532,7 @@ TEST(BloodCommon, TheMissingShareIsBoundedAndNeverNaN) {
     double value, maximum, share;
   };
   for (const Case& c : {Case{850, 1000, 1 - 0.85}, Case{900, 1000, 1 - 0.9}, Case{0, 1000, 1}, Case{1200, 1000, 0},
-                        Case{-5, 1000, 1}, Case{50, 0, 0}, Case{50, -1, 0}, Case{-50, -1, 0}, Case{50, nan, 1},
+                        Case{-5, 1000, 1}, Case{50, 0, 0}, Case{0, 0, 0}, Case{50, -1, 0}, Case{-50, -1, 0}, Case{50, nan, 1},
                         Case{nan, 1000, 0}, Case{inf, inf, 0}, Case{50, inf, 1}, Case{-inf, 1000, 1}}) {
     SCOPED_TRACE(std::to_string(c.value) + " of " + std::to_string(c.maximum));
     EXPECT_EQ(content::missing_share(c.value, c.maximum), c.share);
