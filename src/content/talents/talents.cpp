@@ -2,6 +2,7 @@
 
 #include "content/talents_artifact/talents_artifact.h"
 #include "content/talents_critical/talents_critical.h"
+#include "content/talents_evasion/talents_evasion.h"
 #include "content/talents_echo/talents_echo.h"
 #include "content/talents_growth/talents_growth.h"
 #include "content/talents_knowledge/talents_knowledge.h"
@@ -38,6 +39,7 @@ void register_talents(DefinitionTable& table) {
   talents_echo::add_common(table);
   talents_growth::add(table);
   talents_rotation::add_common(table);
+  talents_evasion::add_rare(table);
 }
 
 }  // namespace wf::content
