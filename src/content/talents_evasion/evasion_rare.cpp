@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/kit/hook_helpers.h"
+#include "content/kit/names.h"
 #include "content/kit/progress_records.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_evasion/talents_evasion.h"
@@ -203,7 +204,7 @@ EffectList four_seasons(const TalentRow& row, const GameFact& f, const RuleConte
   const int64_t fewest = count_of(row.n.b(c), 0, INT32_MAX);
   const int64_t most = std::max(fewest, count_of(row.n.c(c), 0, INT32_MAX));
   // NaN counts as the most; the clamp keeps it.
-  const int64_t count = count_of(std::floor(stat_of(c, stat::EVADE_CHANCE)), fewest, most);
+  const int64_t count = count_of(std::floor(stat_of(c, stat::EVADE_CHANCE) / row.n.e(c)), fewest, most);
   AttackRequest counter(row.n.d(c), DamageType::PHYSICAL);
   counter.as_counter(Id("four_seasons"));
   counter.normal_attack_effects = true;
@@ -218,10 +219,10 @@ EffectList four_seasons(const TalentRow& row, const GameFact& f, const RuleConte
 // damage grows with each full tenth of MP held.
 void mana_guard(const TalentRow& row, Phase, const AdjustmentContext& c, RuleAdjustments& out) {
   const FactSubject subject = c.subject();
-  if (subject.is_to(c.actor_id)) out.push_back(RuleAdjustment::guard(Id("mp"), row.n.a(c)));
+  if (subject.is_to(c.actor_id)) out.push_back(RuleAdjustment::guard(names::MP, row.n.a(c)));
   if (!subject.is_from(c.actor_id)) return;
   // The small addend lets exact tenths count despite the rounding of the share.
-  const double tenths = std::floor(bounded_share(c.mp, stat_of(c, stat::MP_MAX)) * 10 + 0.000001);
+  const double tenths = std::floor(bounded_share(c.mp, stat_of(c, stat::MP_MAX)) / row.n.f(c) + 0.000001);
   out.push_back(RuleAdjustment::term(ValueModifier::pool_increase(
       stat::DAMAGE.id(), Numeric::product(row.n.b(c), tenths), pool::FINAL_DAMAGE.id())));
 }
@@ -334,7 +335,7 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      .tags = {tag::EVASION, tag::MAGIC},
      .icon = "wind",
      .terms = {flat(stat::EVADE_CHANCE, 0.25), increase(stat::MP_MAX, 1.0, pool::ATTRIBUTE)},
-     .n = {.a = num(5), .b = pct(30), .c = pct(5), .d = pct(10), .e = num(3)},
+     .n = {.a = num(5), .b = pct(30), .c = pct(5), .d = pct(10), .e = num(3), .f = pct(10)},
      .facts = {fact::SPIN_ENDED, fact::ATTACK_RESOLVED, fact::RESOURCE_RECOVERED},
      .phases = {phase::DAMAGE},
      .react = mana_flow,

@@ -12,6 +12,7 @@
 
 #include "battle/action_cooldowns.h"
 #include "content/talents_evasion/talents_evasion.h"
+#include "engine/actor_state.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/build_snapshot.h"
 #include "model/records/content_instance.h"
@@ -34,7 +35,9 @@ const Id EVASION_FILLER("test.talent.evasion");
 // The player holding the talents, in battle against the harness's enemy,
 // beside fillers that each add one to the evasion count.
 struct Holder {
-  explicit Holder(std::vector<Id> talents, StatMap stats = {}, int evasion = 0) {
+  explicit Holder(std::vector<Id> talents, StatMap stats = {}, int evasion = 0,
+                  std::vector<Id> enemy_actions = {ContentHarness::WAIT}) {
+    h.enemy_actions = std::move(enemy_actions);
     fixtures::add_awaiting_recipe(h, content::talents_evasion::add_rare_awaiting_recipe);
     std::vector<Id> held;
     for (int i = 0; i < evasion; ++i) {
@@ -365,6 +368,171 @@ TEST(EvasionRare, T35GrowsByTheEvadersLevelAndReplaysTheMissOnceUnevadable) {
   holder.hit(ENEMY, PLAYER, 100);
   EXPECT_DOUBLE_EQ(holder.stat("strength"), level * 2);
   EXPECT_TRUE(holder.h.hits_on(ENEMY).empty());
+}
+
+TEST(EvasionRare, T174GuardsWithManaAndHitsHarderForEachTenthOfIt) {
+  struct Case {
+    double mp;  // of 200
+    double dealt;
+  };
+  // k full tenths of MP: +30% final damage each; exactly 30% is three.
+  for (const Case& c : {Case{0, 100}, Case{59, 160}, Case{60, 190}, Case{200, 400}}) {
+    SCOPED_TRACE(c.mp);
+    Holder holder({Id("T174")});
+    holder.h.engine().state.actor(PLAYER).mp = c.mp;
+    holder.h.attack(PLAYER, ENEMY, sure_attack(100));
+    EXPECT_EQ(holder.h.hits_on(ENEMY), (std::vector<double>{c.dealt}));
+  }
+  struct Guard {
+    double mp;
+    double lost;
+    double mp_left;
+  };
+  // Each point of MP stops 5 damage; the guard pays at most what is held.
+  for (const Guard& g : {Guard{10, 50, 0}, Guard{30, 0, 10}, Guard{0, 100, 0}}) {
+    SCOPED_TRACE(g.mp);
+    Holder holder({Id("T174")});
+    holder.h.engine().state.actor(PLAYER).mp = g.mp;
+    holder.h.attack(ENEMY, PLAYER, sure_attack(100));
+    EXPECT_DOUBLE_EQ(holder.h.hp_lost(PLAYER), g.lost);
+    EXPECT_DOUBLE_EQ(holder.h.mp(PLAYER), g.mp_left);
+  }
+}
+
+TEST(EvasionRare, T174RestoresOnSpinsAndEvadesAndHealsTheOverflow) {
+  struct Step {
+    const char* name;
+    double hp, mp;  // after the step, of 1000 and 200
+  };
+  Holder holder({Id("T174")});
+  ActorState& player = holder.h.engine().state.actor(PLAYER);
+  player.hp = 500;
+  player.mp = 0;
+  const auto recover_mp = [&holder](Id target, double amount) {
+    ResourceRequest request(amount, Id("mp"), target);
+    holder.h.run({RuleEffect::resource_change(request)});
+  };
+  holder.h.tell(GameFact::SPIN_ENDED, Dict{{"actor_id", PLAYER}});
+  EXPECT_DOUBLE_EQ(holder.h.hp(PLAYER), 550);
+  EXPECT_DOUBLE_EQ(holder.h.mp(PLAYER), 10);
+  holder.h.tell(GameFact::SPIN_ENDED, Dict{{"actor_id", ENEMY}});
+  EXPECT_DOUBLE_EQ(holder.h.hp(PLAYER), 550);
+  holder.resolved(ENEMY, PLAYER, true);
+  EXPECT_DOUBLE_EQ(holder.h.mp(PLAYER), 30);
+  holder.resolved(PLAYER, ENEMY, true);
+  EXPECT_DOUBLE_EQ(holder.h.mp(PLAYER), 30);
+  // 190 of 200: 20 more overflow by 10, which heals 30.
+  player.mp = 190;
+  recover_mp(PLAYER, 20);
+  EXPECT_DOUBLE_EQ(holder.h.mp(PLAYER), 200);
+  EXPECT_DOUBLE_EQ(holder.h.hp(PLAYER), 580);
+  recover_mp(ENEMY, 500);
+  EXPECT_DOUBLE_EQ(holder.h.hp(PLAYER), 580);
+}
+
+TEST(EvasionRare, T33RaisesTheCountReadiesTrueDamageAndTurnsEveryThirdAttackBack) {
+  Holder holder({Id("T33")});
+  EXPECT_NE(holder.held(Id("A11")), nullptr);
+  // The owner's own miss counts nothing.
+  holder.resolved(PLAYER, ENEMY, true);
+  EXPECT_TRUE(holder.h.statuses(PLAYER, Id("status.talent.boundary_count")).empty());
+  const double dodges[] = {1, 2, 0, 1, 2, 0};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i + 1);
+    holder.resolved(ENEMY, PLAYER, true, i % 2 ? "direct" : "counter");
+    EXPECT_DOUBLE_EQ(holder.progress(Id("T33"), "dodges"), dodges[i]);
+    const std::vector<const EffectInstance*> counts = holder.h.statuses(PLAYER, Id("status.talent.boundary_count"));
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(holder.count("evasion"), 1 + (i + 1));
+    EXPECT_EQ(holder.h.statuses(PLAYER, Id("status.talent.boundary_true")).size(), 1u);
+    EXPECT_EQ(holder.h.statuses(PLAYER, Id("status.talent.boundary_target")).empty(), i < 2);
+    if (i == 2) {
+      EXPECT_TRUE(checkpoint_round_trips(holder.h.engine()));
+    }
+  }
+  holder.remove(Id("T33"));
+  EXPECT_EQ(holder.held(Id("A11")), nullptr);
+}
+
+TEST(EvasionRare, T36CountsEvadesForGoodAndShortensEveryCooldown) {
+  Holder holder({Id("T36")});
+  GameEngine& engine = holder.h.engine();
+  ActionCooldowns::start_cooldown(engine, ContentHarness::WAIT, 2, PLAYER);
+  holder.resolved(ENEMY, PLAYER, true);
+  EXPECT_EQ(ActionCooldowns::cooldowns_for(engine, PLAYER).get(ContentHarness::WAIT), 1);
+  EXPECT_TRUE(holder.h.facts(GameFact::COOLDOWN_ENDED).empty());
+  holder.resolved(ENEMY, PLAYER, true, "counter");
+  EXPECT_EQ(ActionCooldowns::cooldowns_for(engine, PLAYER).get(ContentHarness::WAIT), 0);
+  const std::vector<FactRef> ended = holder.h.facts(GameFact::COOLDOWN_ENDED);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0]->data.at("reason"), Value("adjustment"));
+  EXPECT_DOUBLE_EQ(holder.progress(Id("T36"), "evaded_action", -1),
+                   static_cast<double>(engine.state.clock.current(GameClock::Unit::ENEMY_ACTION)));
+
+  // Two evades are in; the ninth is a hair short, the tenth and twentieth count.
+  struct Step {
+    int evades;  // in all
+    double dodges;
+    double extra;
+  };
+  int evades = 2;
+  for (const Step& step : {Step{9, 9, 0}, Step{10, 0, 1}, Step{19, 9, 1}, Step{20, 0, 2}}) {
+    for (; evades < step.evades; ++evades) holder.resolved(ENEMY, PLAYER, true);
+    EXPECT_DOUBLE_EQ(holder.progress(Id("T36"), "dodges"), step.dodges);
+    EXPECT_DOUBLE_EQ(holder.progress(Id("T36"), "extra_count"), step.extra);
+    EXPECT_EQ(holder.count("evasion"), 1 + static_cast<int64_t>(step.extra));
+  }
+  EXPECT_TRUE(checkpoint_round_trips(engine));
+  holder.remove(Id("T36"));
+  EXPECT_EQ(holder.count("evasion"), 0);
+}
+
+TEST(EvasionRare, T36SpinsOnceMoreAfterEachEnemyActionItEvadedIn) {
+  struct Case {
+    const char* name;
+    double chain_limit;
+    double enemy_actions;
+    bool swing;  // the enemy's action may be evaded; otherwise it waits
+    bool evade_before;  // an evade told during the player's chain
+    size_t player_spins;
+  };
+  const Case cases[] = {
+      {"an evaded action: one more spin", 0, 1, true, false, 2},
+      {"two evaded actions of a turn: one after each", 0, 2, true, false, 3},
+      {"the chain limit already reached: none", 1, 1, true, false, 1},
+      {"a limit not yet reached: taken", 2, 1, true, false, 2},
+      {"an evade in the player's chain: none", 0, 1, false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Holder holder({Id("T36")}, {{"evade_chance", 1}, {"player_chain_limit", c.chain_limit}}, 0,
+                  {c.swing ? ContentHarness::SWING : ContentHarness::WAIT});
+    holder.h.engine().combat_rules.continuation_chance = 0;
+    holder.enemy_stat("turn_action_count", c.enemy_actions);
+    if (c.evade_before) holder.resolved(ENEMY, PLAYER, true);
+    holder.h.spin();
+    EXPECT_EQ(holder.player_spins(), c.player_spins);
+  }
+}
+
+TEST(EvasionRare, T36LowersTheTargetsBlockOfTheAttacksType) {
+  struct Case {
+    Type type;
+    double with, without;
+  };
+  // C = 1: the block ratio of 50% falls by 21 points.
+  for (const Case& c : {Case{Type::PHYSICAL, 71, 50}, Case{Type::MAGICAL, 71, 50}, Case{Type::TRUE_DAMAGE, 100, 100}}) {
+    for (const bool held : {true, false}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.type)) + (held ? " held" : ""));
+      Holder holder(held ? std::vector<Id>{Id("T36")} : std::vector<Id>{});
+      holder.enemy_stat("physical_block_ratio", 0.5);
+      holder.enemy_stat("magical_block_ratio", 0.5);
+      AttackRequest request = sure_attack(100);
+      request.damage_type = c.type;
+      holder.h.attack(PLAYER, ENEMY, request);
+      EXPECT_EQ(holder.h.hits_on(ENEMY), (std::vector<double>{held ? c.with : c.without}));
+    }
+  }
 }
 
 }  // namespace
