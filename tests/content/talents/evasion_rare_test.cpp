@@ -515,6 +515,22 @@ TEST(EvasionRare, T36SpinsOnceMoreAfterEachEnemyActionItEvadedIn) {
   }
 }
 
+TEST(EvasionRare, T36TakesOneSpinForAnEnemyActionHoweverOftenItEvadedInIt) {
+  // Two evades stored under one enemy action, whose end is told once: one spin.
+  Holder holder({Id("T36")}, {{"player_chain_limit", 0}});
+  holder.h.engine().combat_rules.continuation_chance = 0;
+  holder.resolved(ENEMY, PLAYER, true);
+  holder.resolved(ENEMY, PLAYER, true);
+  holder.h.tell(GameFact::ENEMY_ACTION_ENDED, Dict{{"actor_id", ENEMY}});
+  EXPECT_EQ(holder.player_spins(), 1u);
+  // The enemy's own T36 never turns the player's wheel.
+  Holder enemy({}, {{"player_chain_limit", 0}});
+  enemy.h.acquire(Id("T36"), ENEMY);
+  enemy.resolved(PLAYER, ENEMY, true);
+  enemy.h.tell(GameFact::ENEMY_ACTION_ENDED, Dict{{"actor_id", ENEMY}});
+  EXPECT_EQ(enemy.player_spins(), 0u);
+}
+
 TEST(EvasionRare, T36LowersTheTargetsBlockOfTheAttacksType) {
   struct Case {
     Type type;
