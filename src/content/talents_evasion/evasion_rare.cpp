@@ -41,8 +41,8 @@ constexpr Threshold SPINS{"spins"};    // T165: spin ends toward its growth, wit
 constexpr Threshold DODGES{"dodges"};  // T33 and T36, each in its own instance
 constexpr Timer MISS_GROWTH{"miss_growth"};
 constexpr Timer DODGE_LOSS{"dodge_loss"};
-constexpr Name EXTRA_COUNT = "extra_count";        // T36: what it adds to the evasion count
-constexpr Name EVADED_ACTION = "evaded_action";    // T36: the enemy action of the last evade
+constexpr Name EXTRA_COUNT = "extra_count";      // T36: what it adds to the evasion count
+constexpr Name EVADED_ACTION = "evaded_action";  // T36: the enemy action of the last evade
 
 constexpr StatusId VOID_SPELL = "status.talent.void_spell";
 constexpr StatusId BOUNDARY_COUNT = "status.talent.boundary_count";
@@ -188,7 +188,8 @@ constexpr TalentRow ROWS[] = {
      .quality = Quality::SSR,
      .tags = {tag::EVASION},
      .icon = "wind",
-     .terms = {flat(stat::AGILITY, 100), increase(stat::AGILITY, 0.35, pool::ATTRIBUTE).shown_as("agility_increase"),
+     .terms = {flat(stat::AGILITY, 100),
+               increase(stat::AGILITY, 0.35, pool::ATTRIBUTE).shown_as("agility_increase"),
                flat(stat::EVADE_CHANCE, 0.12), flat(stat::ABSOLUTE_DAMAGE_REDUCTION, 0.15),
                flat(stat::EVADE_PROBABILITY_CAP, 0.95)},
      .n = {.a = num(100), .b = pct(1)},
@@ -240,7 +241,8 @@ EffectList mana_flow(const TalentRow& row, const GameFact& f, const RuleContext&
     return {recover(c, "mp", Numeric::product(row.n.d(c), stat_of(c, stat::MP_MAX)))};
   }
   const ResourceFactView recovery(f.data);
-  if (!f.subject.is_to(c.actor_id) || recovery.resource() != names::MP || !(recovery.overflow() > 0)) return {};
+  if (!f.subject.is_to(c.actor_id) || recovery.resource() != names::MP || !(recovery.overflow() > 0))
+    return {};
   return {recover(c, "hp", Numeric::product(row.n.e(c), recovery.overflow()))};
 }
 
@@ -248,9 +250,9 @@ EffectList mana_flow(const TalentRow& row, const GameFact& f, const RuleContext&
 // every third sends the next attack back.
 EffectList boundary(const TalentRow& row, const GameFact& f, const RuleContext& c) {
   if (!owner_evades(f, c)) return {};
-  EffectList effects = {
-      RuleEffect::status(BOUNDARY_COUNT.id(), c.actor_id, Id("boundary_count"), Dict{{"count", row.n.a(c)}}),
-      RuleEffect::status(BOUNDARY_TRUE.id(), c.actor_id, Id("boundary_true"))};
+  EffectList effects = {RuleEffect::status(BOUNDARY_COUNT.id(), c.actor_id, Id("boundary_count"),
+                                           Dict{{"count", count_of(row.n.a(c), 0, INT32_MAX)}}),
+                        RuleEffect::status(BOUNDARY_TRUE.id(), c.actor_id, Id("boundary_true"))};
   Crossings crossed = DODGES.add(c, 1, row.n.b(c));
   for (EffectRef& effect : crossed.effects) effects.push_back(std::move(effect));
   if (crossed.count > 0)
@@ -287,19 +289,21 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      .quality = Quality::UR,
      .tags = {tag::EVASION, tag::MARTIAL},
      .icon = "wind",
-     .terms = term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, num(300) + tag::EVASION * 60.0), "attributes"),
-                        List<TermRow, 2>{flat(stat::STRENGTH_GROWTH, 5), flat(stat::HP_MAX_GROWTH, 200)}),
+     .terms =
+         term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, num(300) + tag::EVASION * 60.0), "attributes"),
+                   List<TermRow, 2>{flat(stat::STRENGTH_GROWTH, 5), flat(stat::HP_MAX_GROWTH, 200)}),
      .n = {.a = pct(1000), .b = num(1), .c = num(10), .d = stat::ATK * 2.0, .e = pct(100)},
      .facts = {fact::ATTACK_RESOLVED},
      .react = four_seasons,
      .conversions = [](const TalentRow& row, const ModifierContext& c) -> std::vector<AttributeConversion> {
        static const std::vector<Id> inputs = {stat::EVADE_CHANCE.id()};
        const double above = row.n.a(c), per = row.n.e(c);
-       return {AttributeConversion(ValueModifier::pool_increase(stat::DAMAGE.id(), 0, pool::FINAL_DAMAGE.id()),
-                                   inputs, [above, per](const StatReader& r) {
-                                     const double over = Numeric::difference(r.value(stat::EVADE_CHANCE.id()), above);
-                                     return over > 0 ? Numeric::product(std::floor(over), per) : 0.0;
-                                   })};
+       return {AttributeConversion(
+           ValueModifier::pool_increase(stat::DAMAGE.id(), 0, pool::FINAL_DAMAGE.id()), inputs,
+           [above, per](const StatReader& r) {
+             const double over = Numeric::difference(r.value(stat::EVADE_CHANCE.id()), above);
+             return over > 0 ? Numeric::product(std::floor(over), per) : 0.0;
+           })};
      }},
     // T35, a recipe product: agility, HP and MP growth; the owner's direct
     // attacks miss more, and a miss grows the attributes by the evader's level
@@ -347,9 +351,9 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      .quality = Quality::UR_PLUS,
      .tags = {tag::EVASION},
      .icon = "wind",
-     .terms = term_list(List<TermRow, 2>{flat(stat::EVADE_CHANCE, 0.5),
-                                         increase(stat::AGILITY_GROWTH, 1.5, pool::GROWTH)},
-                        on_each(stat::PRIMARY, flat(stat::STRENGTH, num(300) + tag::EVASION * 120.0), "attributes")),
+     .terms = term_list(
+         List<TermRow, 2>{flat(stat::EVADE_CHANCE, 0.5), increase(stat::AGILITY_GROWTH, 1.5, pool::GROWTH)},
+         on_each(stat::PRIMARY, flat(stat::STRENGTH, num(300) + tag::EVASION * 120.0), "attributes")),
      .n = {.a = num(1), .b = num(3)},
      .grants = {"A11"},
      .facts = {fact::ATTACK_RESOLVED},

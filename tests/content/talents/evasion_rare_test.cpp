@@ -96,8 +96,8 @@ TEST(EvasionRare, TermsFollowTheEvasionCountAndRemovalTakesThemAway) {
   };
   const Case cases[] = {
       {"T32: +(25% + 5% × 3) agility growth", Id("T32"), 2, "agility_growth", 10, 10 * 1.4},
-      {"T165: +(25% + 5% × 2) intelligence growth, magic counts not", Id("T165"), 1, "intelligence_growth", 10,
-       10 * 1.35},
+      {"T165: +(25% + 5% × 2) intelligence growth, magic counts not", Id("T165"), 1, "intelligence_growth",
+       10, 10 * 1.35},
       {"T149: +3 on each primary growth", Id("T149"), 0, "intelligence_growth", 1, 4},
       {"T223: +3 agility growth", Id("T223"), 0, "agility_growth", 1, 4},
       {"T224: evade chance", Id("T224"), 0, "evade_chance", 0, 0.12},
@@ -133,10 +133,17 @@ TEST(EvasionRare, ConversionsReadAgilityAndEvadeChanceInWholeSteps) {
   };
   const Case cases[] = {
       // The base agility only: T358's own terms do not count.
-      {"T223: 299 base agility is two hundreds", Id("T223"), {{"agility", 299}, {"crit_chance", 0}}, "crit_chance",
+      {"T223: 299 base agility is two hundreds",
+       Id("T223"),
+       {{"agility", 299}, {"crit_chance", 0}},
+       "crit_chance",
        0.06},
       {"T223: 300 is three", Id("T223"), {{"agility", 300}, {"crit_chance", 0}}, "crit_chance", 0.09},
-      {"T358: 250 base agility", Id("T358"), {{"agility", 250}, {"evade_chance", 0}}, "evade_chance", 0.12 + 0.02},
+      {"T358: 250 base agility",
+       Id("T358"),
+       {{"agility", 250}, {"evade_chance", 0}},
+       "evade_chance",
+       0.12 + 0.02},
       // Evade chance above 10 (1000%): +100% final damage for every full 1.0.
       {"T34: 10.99 adds nothing", Id("T34"), {{"evade_chance", 10.99}}, "damage", 0},
       {"T34: 11 adds one", Id("T34"), {{"evade_chance", 11}}, "damage", 1},
@@ -169,8 +176,8 @@ TEST(EvasionRare, T32AndT165CountOnlyBesideEachOther) {
     double multiplier;
   };
   // The fifth advance is a hair short; the sixth grows; the twelfth again.
-  const Step steps[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {0, 1.06}, {1, 1.06},
-                        {2, 1.06}, {3, 1.06}, {4, 1.06}, {5, 1.06}, {0, 1.12}};
+  const Step steps[] = {{1, 1},    {2, 1},    {3, 1},    {4, 1},    {5, 1},    {0, 1.06},
+                        {1, 1.06}, {2, 1.06}, {3, 1.06}, {4, 1.06}, {5, 1.06}, {0, 1.12}};
   for (const Step& step : steps) {
     both.h.tell(GameFact::ADVANCED, Dict{});
     EXPECT_DOUBLE_EQ(both.progress(Id("T32"), "steps"), step.steps);
@@ -230,7 +237,8 @@ TEST(EvasionRare, T149AndT35MakeTheOwnersDirectAttacksMiss) {
   const Case cases[] = {
       {"T149, the owner's attack", Id("T149"), PLAYER, 0.05, 0.09, true},
       {"T149 above its chance", Id("T149"), PLAYER, 0.11, 0.2, false},
-      {"T149 on the enemy's attack: a defender's proposal does not count", Id("T149"), ENEMY, 0.05, 0.09, false},
+      {"T149 on the enemy's attack: a defender's proposal does not count", Id("T149"), ENEMY, 0.05, 0.09,
+       false},
       {"T35, the owner's attack", Id("T35"), PLAYER, 0.2, 0.24, true},
       {"T35, never the enemy's", Id("T35"), ENEMY, 0.05, 0.09, false},
   };
@@ -250,8 +258,9 @@ TEST(EvasionRare, T223GrowsAgilityForEveryCriticalOfTheOwners) {
   Holder holder({Id("T223")}, {{"agility", 0}});
   for (const auto& [actor, critical, agility] : std::vector<std::tuple<Id, bool, double>>{
            {PLAYER, true, 3}, {PLAYER, true, 6}, {PLAYER, false, 6}, {ENEMY, true, 6}, {PLAYER, true, 9}}) {
-    holder.h.tell(GameFact::CRITICAL_RESOLVED,
-                  Dict{{"actor_id", actor}, {"target_id", actor == PLAYER ? ENEMY : PLAYER}, {"critical", critical}});
+    holder.h.tell(
+        GameFact::CRITICAL_RESOLVED,
+        Dict{{"actor_id", actor}, {"target_id", actor == PLAYER ? ENEMY : PLAYER}, {"critical", critical}});
     EXPECT_DOUBLE_EQ(holder.stat("agility"), agility);
   }
 }
@@ -265,8 +274,9 @@ TEST(EvasionRare, EvadedDirectAttacksReadyASpellAndSpinsOfTheNextChain) {
     const char* delivery;
     size_t statuses;
   };
-  for (const Case& c : {Case{"the owner evades", ENEMY, "direct", 1}, Case{"the owner misses", PLAYER, "direct", 0},
-                        Case{"not direct", ENEMY, "additional", 0}}) {
+  for (const Case& c :
+       {Case{"the owner evades", ENEMY, "direct", 1}, Case{"the owner misses", PLAYER, "direct", 0},
+        Case{"not direct", ENEMY, "additional", 0}}) {
     SCOPED_TRACE(c.name);
     Holder holder({Id("T224"), Id("T294")});
     for (int i = 0; i < 3; ++i) holder.resolved(c.from, c.from == PLAYER ? ENEMY : PLAYER, true, c.delivery);
@@ -360,7 +370,8 @@ TEST(EvasionRare, T35GrowsByTheEvadersLevelAndReplaysTheMissOnceUnevadable) {
   std::sort(hits.begin(), hits.end());
   EXPECT_EQ(hits, (std::vector<double>{0, 200}));
   size_t evaded = 0;
-  for (const FactRef& fact : holder.h.facts(GameFact::ATTACK_RESOLVED)) evaded += fact->attack().evaded() ? 1 : 0;
+  for (const FactRef& fact : holder.h.facts(GameFact::ATTACK_RESOLVED))
+    evaded += fact->attack().evaded() ? 1 : 0;
   EXPECT_EQ(evaded, 1u);
   // The enemy's evaded attack on the owner is no miss of the owner's.
   holder.h.engine().state.actor(PLAYER).stats.base.set(Id("evade_chance"), 1);
@@ -441,8 +452,10 @@ TEST(EvasionRare, T33RaisesTheCountReadiesTrueDamageAndTurnsEveryThirdAttackBack
     SCOPED_TRACE(i + 1);
     holder.resolved(ENEMY, PLAYER, true, i % 2 ? "direct" : "counter");
     EXPECT_DOUBLE_EQ(holder.progress(Id("T33"), "dodges"), dodges[i]);
-    const std::vector<const EffectInstance*> counts = holder.h.statuses(PLAYER, Id("status.talent.boundary_count"));
+    const std::vector<const EffectInstance*> counts =
+        holder.h.statuses(PLAYER, Id("status.talent.boundary_count"));
     ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(*counts[0]->progress.find(Id("count")), Value(static_cast<int64_t>(i + 1)));
     EXPECT_EQ(holder.count("evasion"), 1 + (i + 1));
     EXPECT_EQ(holder.h.statuses(PLAYER, Id("status.talent.boundary_true")).size(), 1u);
     EXPECT_EQ(holder.h.statuses(PLAYER, Id("status.talent.boundary_target")).empty(), i < 2);
@@ -492,7 +505,7 @@ TEST(EvasionRare, T36SpinsOnceMoreAfterEachEnemyActionItEvadedIn) {
     const char* name;
     double chain_limit;
     double enemy_actions;
-    bool swing;  // the enemy's action may be evaded; otherwise it waits
+    bool swing;         // the enemy's action may be evaded; otherwise it waits
     bool evade_before;  // an evade told during the player's chain
     size_t player_spins;
   };
@@ -537,7 +550,8 @@ TEST(EvasionRare, T36LowersTheTargetsBlockOfTheAttacksType) {
     double with, without;
   };
   // C = 1: the block ratio of 50% falls by 21 points.
-  for (const Case& c : {Case{Type::PHYSICAL, 71, 50}, Case{Type::MAGICAL, 71, 50}, Case{Type::TRUE_DAMAGE, 100, 100}}) {
+  for (const Case& c :
+       {Case{Type::PHYSICAL, 71, 50}, Case{Type::MAGICAL, 71, 50}, Case{Type::TRUE_DAMAGE, 100, 100}}) {
     for (const bool held : {true, false}) {
       SCOPED_TRACE(std::to_string(static_cast<int>(c.type)) + (held ? " held" : ""));
       Holder holder(held ? std::vector<Id>{Id("T36")} : std::vector<Id>{});
