@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/action_cooldowns.h"
+#include "content/kit/action_row.h"
 #include "content/talents_evasion/talents_evasion.h"
 #include "engine/actor_state.h"
 #include "model/definitions/definition_table.h"
@@ -31,6 +32,13 @@ using namespace fixtures::harness;
 using Type = AttackRequest::DamageType;
 
 const Id EVASION_FILLER("test.talent.evasion");
+const Id SPELL("test.action.spell");
+
+// A sure magical hit of a magic action, of the actor's ATK.
+constexpr content::ActionRow SPELL_ROW{
+    .id = "test.action.spell",
+    .category = content::ActionRow::Category::MAGIC,
+    .steps = {content::attack(Type::MAGICAL, content::stat::ATK * 1.0).keyed("hit").sure_hit()}};
 
 // The player holding the talents, in battle against the harness's enemy,
 // beside fillers that each add one to the evasion count.
@@ -39,6 +47,7 @@ struct Holder {
                   std::vector<Id> enemy_actions = {ContentHarness::WAIT}) {
     h.enemy_actions = std::move(enemy_actions);
     fixtures::add_awaiting_recipe(h, content::talents_evasion::add_rare_awaiting_recipe);
+    h.fixture().content.add(DefinitionTable::make_row<content::RowAction>(SPELL_ROW, nullptr));
     std::vector<Id> held;
     for (int i = 0; i < evasion; ++i) {
       const Id id(EVASION_FILLER.str() + "." + std::to_string(i));
@@ -291,6 +300,20 @@ TEST(EvasionRare, EvadedDirectAttacksReadyASpellAndSpinsOfTheNextChain) {
   holder.h.rematch();
   EXPECT_EQ(holder.h.statuses(PLAYER, Id("status.talent.void_spell")).size(), 1u);
   EXPECT_EQ(holder.h.engine().state.battle.next_chain_spins, 0);
+}
+
+TEST(EvasionRare, T224sSpellWaitsForTheNextMagicAction) {
+  // C(evasion) 2 and C(magic) 1: (20 + 5 × 3)% more on the spell's first hit.
+  Holder holder({Id("T224")}, {{"crit_chance", 0}}, 1);
+  holder.resolved(ENEMY, PLAYER, true);
+  holder.h.land(ContentHarness::STRIKE);
+  holder.h.spin();
+  EXPECT_EQ(holder.h.hits_on(ENEMY), (std::vector<double>{100}));
+  EXPECT_EQ(holder.h.statuses(PLAYER, Id("status.talent.void_spell")).size(), 1u);
+  holder.h.land(SPELL);
+  holder.h.spin();
+  EXPECT_EQ(holder.h.hits_on(ENEMY), (std::vector<double>{135}));
+  EXPECT_TRUE(holder.h.statuses(PLAYER, Id("status.talent.void_spell")).empty());
 }
 
 TEST(EvasionRare, T358CapsTheEvadeProbability) {
