@@ -1,4 +1,3 @@
-// The evasion family's talents, each group with its registration function.
 // The evasion family's talents: the evade chance and its cap, what an evade
 // of the owner brings, and what follows when the owner's own attacks miss.
 #pragma once
