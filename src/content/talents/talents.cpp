@@ -2,6 +2,7 @@
 
 #include "content/talents_artifact/talents_artifact.h"
 #include "content/talents_critical/talents_critical.h"
+#include "content/talents_curse/talents_curse.h"
 #include "content/talents_echo/talents_echo.h"
 #include "content/talents_knowledge/talents_knowledge.h"
 #include "content/talents_luck/talents_luck.h"
@@ -34,6 +35,7 @@ void register_talents(DefinitionTable& table) {
   talents_magic::add_common(table);
   talents_magic::add_rare(table);
   talents_echo::add_common(table);
+  talents_curse::add(table);
 }
 
 }  // namespace wf::content
