@@ -1,6 +1,7 @@
 // The curse family. A curse strikes its owner in one respect and, each time
 // it strikes, searches for another curse; all seven together combine into a
 // talent that turns every penalty into a boon.
+#include <cstdint>
 #include <vector>
 
 #include "content/kit/hook_helpers.h"
@@ -20,6 +21,7 @@ constexpr TalentId BOUND_CURSES = "T271";
 
 // The battle of the last revival: a second death in it finds none.
 constexpr OncePer REVIVAL{"revived_battle", clock::BATTLE};
+constexpr int64_t REVIVAL_PRIORITY = 1;      // above every other revival, all at 0
 constexpr Name LAST_ACTION = "last_action";  // T271: the owner's last action of this battle
 
 const Id& auxiliary() {
@@ -59,7 +61,7 @@ void revive_doubled(const TalentRow& row, const AdjustmentContext& c, Id dying, 
   out.push_back(RuleAdjustment::resurrect(false, 1.0, 1.0, true)
                     .with_progress(REVIVAL.key.id(), REVIVAL.now(c))
                     .with_scale(row.n.e.value())
-                    .with_priority(1));
+                    .with_priority(REVIVAL_PRIORITY));
 }
 
 bool mp_moved_to_hp(const GameFact& f) {

@@ -28,6 +28,7 @@ using namespace fixtures::harness;
 const Id CURSE_TAG("curse");
 const Id FILLER("test.talent.plain");
 const Id OFFERED("test.talent.offered");
+const Id SURE_DODGE("test.talent.sure_dodge");  // every attack aimed at its owner is evaded
 
 // Attack actions costing 30 and 31 MP, with no steps of their own.
 constexpr content::ActionRow COSTLY_ROWS[] = {{.id = "test.action.mp30", .mp = 30},
@@ -40,6 +41,11 @@ struct Cursed {
       h.fixture().content.add(DefinitionTable::make_row<content::RowAction>(row, nullptr));
     h.fixture().scripted(FILLER);
     h.fixture().scripted(OFFERED);
+    h.fixture().scripted(SURE_DODGE, {}, {AdjustmentPhase::ATTACK}).on_before =
+        [](AdjustmentPhase, const AdjustmentContext& c) {
+          return c.subject().is_to(c.actor_id) ? RuleAdjustments{RuleAdjustment::guarantee_evade()}
+                                               : RuleAdjustments{};
+        };
     h.player_stats.set("talent_slots", 99);
     for (const auto& [stat, value] : stats) h.player_stats.set(stat, value);
     if (in_battle)
@@ -155,7 +161,8 @@ TEST(Curses, T266LeavesNoRolledEvasionAndSearchesOnDirectHits) {
     std::vector<std::string> searched;
   } cases[] = {{"without the curse the owner dodges", {}, "direct", false, {}},
                {"a direct hit", {Id("T266")}, "direct", true, {"hit"}},
-               {"an additional hit", {Id("T266")}, "additional", true, {}}};
+               {"an additional hit", {Id("T266")}, "additional", true, {}},
+               {"a guaranteed evasion", {Id("T266"), SURE_DODGE}, "direct", false, {}}};
   for (const auto& t : cases) {
     Cursed c(t.talents, {{"evade_chance", 1.0}});
     AttackRequest request = sure_attack(10, t.delivery);
@@ -272,6 +279,10 @@ TEST(Curses, T270RevivesTheOpponentDoubledOncePerBattle) {
   c.h.attack(PLAYER, ENEMY, sure_attack(1e9));
   EXPECT_TRUE(c.h.facts(GameFact::REVIVED).empty());
   EXPECT_EQ(c.searched(), NONE);
+  // The next battle's opponent is revived again.
+  c.h.rematch();
+  c.h.attack(PLAYER, ENEMY, sure_attack(1e6));
+  EXPECT_EQ(c.h.facts(GameFact::REVIVED).size(), 1u);
 }
 
 TEST(Curses, T271WaitsForItsRecipeAndTurnsThePenaltiesAround) {
