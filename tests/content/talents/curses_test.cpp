@@ -29,6 +29,7 @@ const Id CURSE_TAG("curse");
 const Id FILLER("test.talent.plain");
 const Id OFFERED("test.talent.offered");
 const Id SURE_DODGE("test.talent.sure_dodge");  // every attack aimed at its owner is evaded
+const Id SPENT_REVIVAL("test.talent.revival");  // a revival of priority 0, consumed when used
 
 // Attack actions costing 30 and 31 MP, with no steps of their own.
 constexpr content::ActionRow COSTLY_ROWS[] = {{.id = "test.action.mp30", .mp = 30},
@@ -41,6 +42,11 @@ struct Cursed {
       h.fixture().content.add(DefinitionTable::make_row<content::RowAction>(row, nullptr));
     h.fixture().scripted(FILLER);
     h.fixture().scripted(OFFERED);
+    h.fixture().scripted(SPENT_REVIVAL, {}, {AdjustmentPhase::DEATH}).on_before =
+        [](AdjustmentPhase, const AdjustmentContext& c) {
+          return c.subject().is_to(c.actor_id) ? RuleAdjustments{RuleAdjustment::resurrect()}
+                                               : RuleAdjustments{};
+        };
     h.fixture().scripted(SURE_DODGE, {}, {AdjustmentPhase::ATTACK}).on_before =
         [](AdjustmentPhase, const AdjustmentContext& c) {
           return c.subject().is_to(c.actor_id) ? RuleAdjustments{RuleAdjustment::guarantee_evade()}
@@ -317,6 +323,21 @@ TEST(Curses, T271WaitsForItsRecipeAndTurnsThePenaltiesAround) {
   c.h.attack(ENEMY, PLAYER, sure_attack(1e6));
   EXPECT_EQ(c.h.facts(GameFact::REVIVED).size(), 1u);
   EXPECT_TRUE(checkpoint_round_trips(c.h.engine()));
+  c.h.attack(ENEMY, PLAYER, sure_attack(1e9));
+  EXPECT_TRUE(c.h.facts(GameFact::REVIVED).empty());
+}
+
+TEST(Curses, T271sRevivalWinsOverOthersAndLeavesThemUnspent) {
+  Cursed c({SPENT_REVIVAL, Id("T271")});
+  c.h.attack(ENEMY, PLAYER, sure_attack(1e6));
+  const std::vector<FactRef> revived = c.h.facts(GameFact::REVIVED);
+  ASSERT_EQ(revived.size(), 1u);
+  EXPECT_EQ(revived[0]->data.at("source_uid").as_string(), c.held(Id("T271"))->uid);
+  EXPECT_NE(c.held(SPENT_REVIVAL), nullptr);
+  // The second death of the battle falls to the other one.
+  c.h.attack(ENEMY, PLAYER, sure_attack(1e6));
+  ASSERT_EQ(c.h.facts(GameFact::REVIVED).size(), 1u);
+  EXPECT_NE(c.h.facts(GameFact::REVIVED)[0]->data.at("source_uid").as_string(), c.held(Id("T271"))->uid);
 }
 
 TEST(Curses, T271KeepsTheSlainEnemysAttributesOnlyAfterAKill) {
