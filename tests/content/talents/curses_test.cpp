@@ -327,6 +327,14 @@ TEST(Curses, T271WaitsForItsRecipeAndTurnsThePenaltiesAround) {
   EXPECT_TRUE(c.h.facts(GameFact::REVIVED).empty());
 }
 
+TEST(Curses, T271MultipliesOnlyTheDamageToTheOpponent) {
+  Cursed c({Id("T271")});
+  c.h.attack(PLAYER, ENEMY, sure_attack(10));
+  EXPECT_DOUBLE_EQ(c.h.hp_lost(ENEMY), 50);
+  c.h.attack(PLAYER, PLAYER, sure_attack(10));
+  EXPECT_DOUBLE_EQ(c.h.hp_lost(PLAYER), 10);
+}
+
 TEST(Curses, T271sRevivalWinsOverOthersAndLeavesThemUnspent) {
   Cursed c({SPENT_REVIVAL, Id("T271")});
   c.h.attack(ENEMY, PLAYER, sure_attack(1e6));
