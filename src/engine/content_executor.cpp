@@ -118,8 +118,10 @@ void remove(GameEngine& engine, const EffectRef& effect) {
   const ContentDefinition* definition = engine.registry.find(instance->definition_id);
   WF_CHECK(!definition || !dynamic_cast<const CharacterDefinition*>(definition),
            "A character cannot be removed: %s", instance->uid);
-  WF_CHECK(!definition || definition->removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED,
-           "Content can only be removed by its combination route");
+  // Events, items and statuses may name any held talent; one bound to its
+  // combination stays where it is, and the run goes on.
+  if (definition && definition->removal_policy != ContentDefinition::RemovalPolicy::UNRESTRICTED)
+    return engine.pass_over("Content can only be removed by its combination route: " + instance->uid);
   ContentExecutor::detach(engine, *instance);
   engine.rebuild();
   publish(engine, GameFact::REMOVED,

@@ -204,8 +204,12 @@ TEST_F(Operations, RemovalPublishesTheReasonAndRespectsTheRemovalPolicy) {
             (std::vector<std::string>{R"(removed {"id":"T1","uid":"i00000001","reason":"discard"})",
                                       R"(removed {"id":"S.none","uid":"i00000002","reason":"reward"})"}));
 
-  f.command({RuleEffect::remove(f.own("T.bound")->uid)});
-  EXPECT_EQ(engine.error_message, "Content can only be removed by its combination route");
+  // Bound to its combination: passed over, and the run goes on.
+  const std::string bound = f.own("T.bound")->uid;
+  EXPECT_EQ(f.command({RuleEffect::remove(bound)}), Err::OK);
+  EXPECT_TRUE(engine.error_message.empty());
+  EXPECT_NE(engine.state.find_instance(bound), nullptr);
+  EXPECT_TRUE(fact_log(engine).empty());
 }
 
 TEST_F(Operations, RandomRemovalDrawsOneIndexPerRemovalThenRunsTheChildren) {

@@ -32,6 +32,8 @@ RowTalent::RowTalent(SharedRow<TalentRow> row, const ContentTexts* texts)
   occupies_talent_slot = row_.occupies_slot;
   drawable = row_.drawable;
   is_search_source = row_.search_source;
+  search_enabled = row_.search_enabled;
+  for (Phase phase : row_.observed) observed_phases.push_back(phase);
   character_exclusive = row_.exclusive;
   removal_policy = row_.removal;
   for (TalentId product : row_.material_for) material_for.push_back(product.id());

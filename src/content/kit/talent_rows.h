@@ -123,12 +123,14 @@ struct TalentRow {
   bool occupies_slot = true;
   bool drawable = true;
   bool search_source = false;
+  bool search_enabled = true;  // a search source the opening draw may offer
   bool exclusive = false;
   RemovalPolicy removal = RemovalPolicy::UNRESTRICTED;
   List<TalentId, 3> material_for{};
   List<ActionId, 3> grants{};
   List<Fact, 6> facts{};
   List<Phase, 3> phases{};
+  List<Phase, 1> observed{};  // of these, also asked when another actor's value passes them
   List<Ref, 4> references{};
   List<CycleRow, 1> cycles{};
   // The journey entries offered on every step while the talent is held.

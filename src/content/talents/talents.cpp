@@ -4,6 +4,7 @@
 #include "content/talents_blood/talents_blood.h"
 #include "content/talents_critical/talents_critical.h"
 #include "content/talents_evasion/talents_evasion.h"
+#include "content/talents_curse/talents_curse.h"
 #include "content/talents_echo/talents_echo.h"
 #include "content/talents_growth/talents_growth.h"
 #include "content/talents_guard/talents_guard.h"
@@ -50,6 +51,7 @@ void register_talents(DefinitionTable& table) {
   talents_guard::add_rare(table);
   talents_blood::add_rare(table);
   talents_evasion::add_rare(table);
+  talents_curse::add(table);
 }
 
 }  // namespace wf::content
