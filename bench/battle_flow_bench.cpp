@@ -41,18 +41,12 @@
 #include "bench_late_run.h"
 #include "bench_shipped.h"
 #include "content/content_catalog.h"
-#include "content/talents_critical/talents_critical.h"
-#include "content/talents_echo/talents_echo.h"
-#include "content/talents_magic/talents_magic.h"
-#include "content/talents_martial/talents_martial.h"
-#include "content/talents_rotation/talents_rotation.h"
 #include "engine/engine_rules.h"
 #include "engine/game_engine.h"
 #include "model/contexts/action_context.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/definitions/action_definition.h"
-#include "model/definitions/content_texts.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/definitions/status_definition.h"
@@ -607,7 +601,7 @@ static_assert(std::size(MARTIAL) == 29, "the martial family has 29 talents");
 constexpr const char* CRITICAL_BUILD[] = {"T40",  "T37",  "T41",  "T305", "T301", "T302",
                                           "T303", "T353", "T225", "T153", "T42",  "T226"};
 
-// The rare rotation talents, those that wait for their recipes among them, and
+// The rare rotation talents, the recipe products among them, and
 // four light strikes that fill the wheel beside the fixture's own. The two
 // that multiply damage (T48's repeats, T145's crown) would end the ogre in two
 // spins, so the build leaves them out and its battles stay long.
@@ -616,21 +610,13 @@ constexpr const char* ROTATION_BUILD[] = {"T143", "T144", "T155", "T156", "T157"
 constexpr const char* ROTATION_STRIKES[] = {"bench.rotation.1", "bench.rotation.2", "bench.rotation.3",
                                             "bench.rotation.4"};
 
-// The shipped catalog, the fixture battle's own definitions and the recipe
-// products that wait outside the catalog, with the rotation build's strikes.
+// The shipped catalog and the fixture battle's own definitions, with the
+// rotation build's strikes.
 const ContentRegistry& build_battle_content() {
   static const ContentRegistry registry = [] {
     std::vector<std::unique_ptr<ContentDefinition>> list = bench::shipped_definitions();
     for (std::unique_ptr<ContentDefinition>& own : fixture_battle_definitions())
       list.push_back(std::move(own));
-    const ContentTexts texts = bench::shipped_texts({"content/text/awaiting_recipe"});
-    DefinitionTable waiting;
-    content::talents_martial::add_rare_awaiting_recipe(waiting);
-    content::talents_critical::add_rare_awaiting_recipe(waiting);
-    content::talents_magic::add_rare_awaiting_recipe(waiting);
-    content::talents_echo::add_rare_awaiting_recipe(waiting);
-    content::talents_rotation::add_rare_awaiting_recipe(waiting);
-    for (const std::string& name : waiting.names()) list.push_back(waiting.make(name, &texts));
     DefinitionTable table;
     table.add<BenchAttack>("BenchAttack");
     for (const char* id : ROTATION_STRIKES) {

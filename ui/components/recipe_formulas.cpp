@@ -1,6 +1,10 @@
 #include "components/recipe_formulas.h"
 
+#include <cstddef>
+#include <string>
+
 #include "components/record_fields.h"
+#include "platform/value.h"
 #include "toolkit/rich_text_label.h"
 
 namespace wf {
@@ -19,6 +23,12 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
+// The session marks terms as bytes, one per term; a list of flags reads too.
+bool met(const Value& marks, size_t index) {
+  if (marks.is_bytes()) return index < marks.as_bytes().size() && marks.as_bytes()[index] != 0;
+  return marks.is_array() && fields::flag_at(marks.as_array(), index);
+}
+
 }  // namespace
 
 RecipeFormulas::RecipeFormulas(std::string name) : VBoxContainer(std::move(name)) {
@@ -30,13 +40,12 @@ RecipeFormulas::RecipeFormulas(std::string name) : VBoxContainer(std::move(name)
 
 std::string RecipeFormulas::line(const Dict& row) {
   const Array& terms = fields::array(row, "terms");
-  const Array& satisfied = fields::array(row, "satisfied");
+  const Value& satisfied = fields::at(row, "satisfied");
   std::string out;
   for (size_t i = 0; i < terms.size(); ++i) {
     if (i > 0) out += "+";
     const std::string term = escaped(terms[i].is_string() ? terms[i].as_string() : std::string());
-    out += fields::flag_at(satisfied, i) ? "[color=" + std::string(SATISFIED_COLOR) + "]" + term + "[/color]"
-                                         : term;
+    out += met(satisfied, i) ? "[color=" + std::string(SATISFIED_COLOR) + "]" + term + "[/color]" : term;
   }
   return out + "=" + escaped(fields::text(row, "product"));
 }

@@ -15,6 +15,8 @@ RowRecipe::RowRecipe(const RecipeRow& row, const ContentTexts* texts) {
   for (const QualityCount& needed : row.quality_counts)
     requirements.push_back(RecipeRequirement::tag_quality_count(
         needed.tag.id(), {needed.qualities.begin(), needed.qualities.end()}, needed.count));
+  for (const TagsQualified& needed : row.qualified_tags)
+    requirements.push_back(RecipeRequirement::qualified_tags(needed.per_tag, needed.count));
   for (const GoldHeld& needed : row.gold)
     requirements.push_back(RecipeRequirement::gold(needed.amount, needed.strict));
   for (const EquippedAtLeast& needed : row.equipped)

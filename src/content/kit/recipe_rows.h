@@ -1,7 +1,7 @@
 // A talent recipe as a row: the material talents, the product and the tag
-// counts the player must reach, or its owned talents of some qualities, its gold or
-// the items it has equipped. A recipe with a condition of its own (the
-// white rabbit's crown) stays a class.
+// counts the player must reach, or its owned talents of some qualities, the
+// number of its well-counted tags, its gold or the items it has equipped. A
+// recipe with a condition of its own (the white rabbit's crown) stays a class.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,13 @@ struct GoldHeld {
   bool strict = false;
 };
 
+// At least count tags of which the player counts per_tag or more, tag
+// contributions included.
+struct TagsQualified {
+  int64_t per_tag = 0;
+  int64_t count = 0;
+};
+
 // Items of the category the player has equipped, at least count of them.
 struct EquippedAtLeast {
   ItemCategory category = ItemCategory::WEAPON;
@@ -44,10 +51,11 @@ struct EquippedAtLeast {
 
 struct RecipeRow {
   RecipeId id{};
-  List<TalentId, 4> materials{};
+  List<TalentId, 7> materials{};
   TalentId product{};
   List<TagAtLeast, 2> tag_counts{};
   List<QualityCount, 1> quality_counts{};
+  List<TagsQualified, 1> qualified_tags{};
   List<GoldHeld, 1> gold{};
   List<EquippedAtLeast, 1> equipped{};
   bool reservation_required = false;

@@ -10,6 +10,7 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_critical/talents_critical.h"
 #include "model/contexts/stat_reader.h"
@@ -300,9 +301,8 @@ constexpr TalentRow ROWS[] = {
      .react = critical_self_recovery},
 };
 
-// The products of recipes whose materials are not in yet; each waits with its
-// text outside the catalog (a talent of these qualities needs its recipe).
-constexpr TalentRow AWAITING_RECIPE[] = {
+// The recipe products: no draw offers a talent above SSR.
+constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T37: the critical and martial counts raise the multiplier and the
     // attributes; the leading count adds its own group
     {.id = MARTIAL_APEX,
@@ -390,15 +390,31 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      }},
 };
 
+// T41 of T37 and T40 among others; T305 and T40 share two materials, and
+// T305 comes first in the combination order.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T37",
+     .materials = {"T225", "T299", "T153", "T303"},
+     .product = "T37",
+     .tag_counts = {{tag::CRITICAL, 9}}},
+    {.id = "recipe.T40", .materials = {"T85", "T101", "T301"}, .product = "T40"},
+    {.id = "recipe.T41",
+     .materials = {"T37", "T40", "T39", "T353", "T71"},
+     .product = "T41",
+     .tag_counts = {{tag::CRITICAL, 12}}},
+    {.id = "recipe.T305",
+     .materials = {"T296", "T301", "T101"},
+     .product = "T305",
+     .tag_counts = {{tag::CRITICAL, 6}}},
+};
+
 }  // namespace
 }  // namespace rare
 
 void add_rare(DefinitionTable& table) {
   add_rows<rare::ROWS>(table);
-}
-
-void add_rare_awaiting_recipe(DefinitionTable& table) {
-  add_rows<rare::AWAITING_RECIPE>(table);
+  add_rows<rare::RECIPE_PRODUCTS>(table);
+  add_rows<rare::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_critical

@@ -13,11 +13,7 @@ namespace wf::content::talents_critical {
 void add_common(DefinitionTable& table);
 // The rare talents: endless chains, criticals where none were allowed, a
 // budget of sure criticals after an evasion, and multipliers that grow with
-// the build.
+// the build; the UR and EX ones are recipe products, with their recipes.
 void add_rare(DefinitionTable& table);
-// T37, T40, T305 and T41, the products of recipes that are not in yet:
-// registered with them, their texts under content/text/awaiting_recipe/ then
-// join the talents' texts.
-void add_rare_awaiting_recipe(DefinitionTable& table);
 
 }  // namespace wf::content::talents_critical

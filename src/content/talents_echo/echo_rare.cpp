@@ -8,6 +8,7 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_echo/talents_echo.h"
 #include "model/contexts/adjustment_context.h"
@@ -415,8 +416,8 @@ constexpr TalentRow ROWS[] = {
      }},
 };
 
-// The recipe products, whose recipes are not in yet.
-constexpr TalentRow AWAITING_RECIPE[] = {
+// The recipe products: no draw offers a talent above SSR.
+constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T170, a recipe product: attack actions come up less; experience and the
     // primary growths; every idle spin and every quiet event grow the primary stats
     {.id = "T170",
@@ -523,15 +524,26 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      .modifiers = dreamer_terms},
 };
 
+// T52 of three recipe products among others; T170 and T54 share T115, and
+// T170 comes first in the combination order.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T52",
+     .materials = {"T202", "T199", "T170", "T198", "T197"},
+     .product = "T52",
+     .tag_counts = {{tag::ECHO, 12}}},
+    {.id = "recipe.T54", .materials = {"T115", "T50", "T113"}, .product = "T54"},
+    {.id = "recipe.T170", .materials = {"T51", "T114", "T115", "T117", "T240", "T167"}, .product = "T170"},
+    {.id = "recipe.T198", .materials = {"T164"}, .product = "T198", .tag_counts = {{tag::ECHO, 7}}},
+    {.id = "recipe.T199", .materials = {"T163"}, .product = "T199", .tag_counts = {{tag::ECHO, 7}}},
+};
+
 }  // namespace
 }  // namespace rare
 
 void add_rare(DefinitionTable& table) {
   add_rows<rare::ROWS>(table);
-}
-
-void add_rare_awaiting_recipe(DefinitionTable& table) {
-  add_rows<rare::AWAITING_RECIPE>(table);
+  add_rows<rare::RECIPE_PRODUCTS>(table);
+  add_rows<rare::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_echo

@@ -348,11 +348,6 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
            out.push_back(RuleAdjustment::term(
                ValueModifier::pool_increase(stat::DAMAGE.id(), row.n.c(c), pool::DAMAGE_DELIVERY.id())));
          }},
-};
-
-// Products of recipes that are not in yet, for want of materials of other
-// families and of the family's common talents; registered with them.
-constexpr TalentRow AWAITING_RECIPE[] = {
     // T15: every spell repeated once per UR talent held, without MP; now and
     // then a dragon's pursuit, and a weakening every few spells
     {.id = "T15",
@@ -437,8 +432,12 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      }},
 };
 
-// T16 of T171, itself made of two SSR talents with a weapon worn.
+// T16 of T171, itself made of two SSR talents with a weapon worn; the other
+// products of one or two rare magic talents at the magic count.
 constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T15", .materials = {"T157"}, .product = "T15", .tag_counts = {{tag::MAGIC, 10}}},
+    {.id = "recipe.T17", .materials = {"T77", "T147"}, .product = "T17", .tag_counts = {{tag::MAGIC, 9}}},
+    {.id = "recipe.T263", .materials = {"T213", "T281"}, .product = "T263", .tag_counts = {{tag::MAGIC, 4}}},
     {.id = "recipe.T16", .materials = {"T211", "T171"}, .product = "T16"},
     {.id = "recipe.T171",
      .materials = {"T283", "T166"},
@@ -452,10 +451,6 @@ void add_rare(DefinitionTable& table) {
   add_rows<ROWS>(table);
   add_rows<RECIPE_PRODUCTS>(table);
   add_rows<RECIPES>(table);
-}
-
-void add_rare_awaiting_recipe(DefinitionTable& table) {
-  add_rows<AWAITING_RECIPE>(table);
 }
 
 }  // namespace wf::content::talents_magic

@@ -12,10 +12,7 @@ namespace wf::content::talents_magic {
 void add_common(DefinitionTable& table);
 // The rare talents: growth from mana spent and regained, charged statuses,
 // the damage and cost of magic actions, repeated spells and the two granted
-// spells; the UR and UR+ ones are recipe products.
+// spells; the UR and UR+ ones are recipe products, with their recipes.
 void add_rare(DefinitionTable& table);
-// T15, T263 and T17, products of recipes that are not in yet: registered with
-// them, their texts under content/text/awaiting_recipe/ then join the talents'.
-void add_rare_awaiting_recipe(DefinitionTable& table);
 
 }  // namespace wf::content::talents_magic

@@ -34,6 +34,9 @@ constexpr TalentId SET_THRUST = "T10";
 constexpr TalentId SET_STANCE = "T12";
 // The critical talent with which the eagle eye counts one more martial talent.
 constexpr TalentId EAGLE_EYE_PARTNER = "T71";
+// The basic strike whose every use may reserve the iron arm's recipe.
+constexpr ActionId BASIC_STRIKE = "A01";
+constexpr RecipeId LAST_STAND_RECIPE = "recipe.T254";
 // What holding it adds to the martial count.
 constexpr int64_t PARTNER_COUNT = 1;
 
@@ -103,11 +106,20 @@ constexpr TalentRow ROWS[] = {
      .search = [](const TalentRow& row, const RuleContext& c) -> EffectList {
        return martial_search(row, c);
      }},
-    // T70: ATK and strength growth
+    // T70: ATK and strength growth; each own basic strike may reserve its recipe
     {.id = "T70",
      .tags = {tag::MARTIAL},
      .icon = "sword",
-     .terms = {flat(stat::ATK_GROWTH, 4), flat(stat::STRENGTH_GROWTH, 0.5)}},
+     .terms = {flat(stat::ATK_GROWTH, 4), flat(stat::STRENGTH_GROWTH, 0.5)},
+     .n = {.a = pct(1)},
+     .facts = {fact::ACTION_USED},
+     .references = {LAST_STAND_RECIPE, BASIC_STRIKE},
+     .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
+       if (!f.subject.is_from(c.actor_id) || f.subject.action_id() != BASIC_STRIKE.id() ||
+           !c.roll(row.n.a(c)))
+         return {};
+       return {RuleEffect::reserve_recipe(LAST_STAND_RECIPE.id())};
+     }},
     // T74: agility growth; a normal attack may raise agility by the martial count
     {.id = "T74",
      .tags = {tag::MARTIAL},

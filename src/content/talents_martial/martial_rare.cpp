@@ -7,6 +7,7 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_martial/talents_martial.h"
 #include "model/contexts/adjustment_context.h"
@@ -216,8 +217,8 @@ constexpr TalentRow ROWS[] = {
      }},
 };
 
-// The recipe products, whose recipes are not in yet.
-constexpr TalentRow AWAITING_RECIPE[] = {
+// The recipe products: no draw offers a talent above SSR.
+constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T38, a recipe product: ATK growth, penetration, weapons' ATK counted more;
     // with two weapons a normal attack may strike again
     {.id = "T38",
@@ -334,15 +335,22 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      }},
 };
 
+// T38 of the cut, T11 of T38 at seven well-counted tags; T253 of the
+// pursuit; T254 of the iron arm and the last stand once the arm reserves it.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T11", .materials = {"T38"}, .product = "T11", .qualified_tags = {{2, 7}}},
+    {.id = "recipe.T38", .materials = {"T09"}, .product = "T38", .tag_counts = {{tag::MARTIAL, 8}}},
+    {.id = "recipe.T253", .materials = {"T73"}, .product = "T253", .tag_counts = {{tag::MARTIAL, 8}}},
+    {.id = "recipe.T254", .materials = {"T70", "T247"}, .product = "T254", .reservation_required = true},
+};
+
 }  // namespace
 }  // namespace rare
 
 void add_rare(DefinitionTable& table) {
   add_rows<rare::ROWS>(table);
-}
-
-void add_rare_awaiting_recipe(DefinitionTable& table) {
-  add_rows<rare::AWAITING_RECIPE>(table);
+  add_rows<rare::RECIPE_PRODUCTS>(table);
+  add_rows<rare::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_martial

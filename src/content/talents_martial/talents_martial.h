@@ -12,11 +12,8 @@ namespace wf::content::talents_martial {
 // that grants the two cutting actions.
 void add_common(DefinitionTable& table);
 // The rare talents: follow-up hits, attack actions that count as normal
-// attacks, conversions into ATK and damage, and cooldown resets.
+// attacks, conversions into ATK and damage, and cooldown resets; the UR and
+// EX ones are recipe products, with their recipes.
 void add_rare(DefinitionTable& table);
-// T38, T253, T254 and T11, the products of recipes that are not in yet:
-// registered with them, their texts under content/text/awaiting_recipe/ then
-// join the talents' texts.
-void add_rare_awaiting_recipe(DefinitionTable& table);
 
 }  // namespace wf::content::talents_martial

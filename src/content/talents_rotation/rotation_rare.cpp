@@ -9,6 +9,7 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_rotation/talents_rotation.h"
 #include "model/contexts/stat_reader.h"
@@ -251,8 +252,8 @@ constexpr TalentRow ROWS[] = {
      }},
 };
 
-// The products of recipes that are not in yet.
-constexpr TalentRow AWAITING_RECIPE[] = {
+// The recipe products: no draw offers a talent above SSR.
+constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T44: a roomier wheel of smaller actions and much more growth; HP on every
     // spin; an action whose cooldown runs out runs once for free
     {.id = "T44",
@@ -273,7 +274,8 @@ constexpr TalentRow AWAITING_RECIPE[] = {
        if (!c.battle_active || f.cooldown().reason() != Id("elapsed")) return {};
        const Id ended = f.subject.action_id();
        for (const Entry& entry : c.build->loadout)
-         if (entry.id == ended) return entry.category == AUXILIARY ? EffectList{} : EffectList{free_execution(c, ended)};
+         if (entry.id == ended)
+           return entry.category == AUXILIARY ? EffectList{} : EffectList{free_execution(c, ended)};
        return {};
      }},
     // T45: faster cooldowns and the primary growths; each chain pairs two
@@ -282,8 +284,9 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      .quality = Quality::UR,
      .tags = {tag::ROTATION, tag::MAGIC},
      .icon = "star",
-     .terms = term_list(List<TermRow, 1>{flat(stat::COOLDOWN_REDUCTION, 0.4)},
-                        on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, tag::ROTATION * 1.5), "growth")),
+     .terms =
+         term_list(List<TermRow, 1>{flat(stat::COOLDOWN_REDUCTION, 0.4)},
+                   on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, tag::ROTATION * 1.5), "growth")),
      .grants = {"A13"},
      .facts = {fact::PLAYER_CHAIN_STARTED, fact::ACTION_FINISHED},
      .acquired = [](const TalentRow&, const RuleContext& c) -> EffectList {
@@ -308,9 +311,13 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      .tags = {tag::ROTATION},
      .icon = "star",
      .terms = term_list(on_each(stat::PRIMARY, flat(stat::STRENGTH, 333), "attributes")),
-     .gated = {increase(stat::ACTION_WEIGHT, 0.2, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS).shown_as("heavy_weight"),
+     .gated = {increase(stat::ACTION_WEIGHT, 0.2, pool::ATTRIBUTE)
+                   .when(scope::ATTACK_ACTIONS)
+                   .shown_as("heavy_weight"),
                flat(stat::CRIT_MULTIPLIER, tag::ROTATION * 0.2).shown_as("heavy_crit"),
-               increase(stat::ACTION_WEIGHT, -0.2, pool::ATTRIBUTE).when(scope::ATTACK_ACTIONS).shown_as("combo_weight"),
+               increase(stat::ACTION_WEIGHT, -0.2, pool::ATTRIBUTE)
+                   .when(scope::ATTACK_ACTIONS)
+                   .shown_as("combo_weight"),
                flat(stat::CRIT_MULTIPLIER, tag::ROTATION * 0.5).shown_as("combo_crit")},
      .n = {.a = num(1), .b = tag::ROTATION * 1.0, .c = pct(10), .d = num(2)},
      .facts = {fact::ACTION_FINISHED},
@@ -319,18 +326,20 @@ constexpr TalentRow AWAITING_RECIPE[] = {
        if (!own_action_of(f, c, "attack")) return {};
        return {RuleEffect::progress(c.source_uid, FORM.id(), heavy_form(c) ? 1 : 0)};
      },
-     .before = [](const TalentRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
-       if (phase == Phase::EXECUTION) {
-         if (!c.subject().is_from(c.actor_id) || c.subject().category() != ATTACK) return;
-         if (heavy_form(c))
-           out.push_back(RuleAdjustment::merge_attacks(row.n.a(c)));
-         else
-           out.push_back(RuleAdjustment::repeat_attack(count_of(row.n.b(c), 0, 1000)));
-         return;
-       }
-       if (!direct_from_owner(c) || c.preview || !c.roll(row.n.c(c))) return;
-       out.push_back(RuleAdjustment::term(ValueModifier::multiply(stat::DAMAGE.id(), row.n.d(c), Id("chaos_double"))));
-     },
+     .before =
+         [](const TalentRow& row, Phase phase, const AdjustmentContext& c, RuleAdjustments& out) {
+           if (phase == Phase::EXECUTION) {
+             if (!c.subject().is_from(c.actor_id) || c.subject().category() != ATTACK) return;
+             if (heavy_form(c))
+               out.push_back(RuleAdjustment::merge_attacks(row.n.a(c)));
+             else
+               out.push_back(RuleAdjustment::repeat_attack(count_of(row.n.b(c), 0, 1000)));
+             return;
+           }
+           if (!direct_from_owner(c) || c.preview || !c.roll(row.n.c(c))) return;
+           out.push_back(RuleAdjustment::term(
+               ValueModifier::multiply(stat::DAMAGE.id(), row.n.d(c), Id("chaos_double"))));
+         },
      .modifiers = [](const TalentRow& row, const ModifierContext& c) -> std::vector<ValueModifier> {
        const bool heavy = heavy_form(c);
        return {gated_term(row, 0, c, heavy ? 1 : 0), gated_term(row, 1, c, heavy ? 1 : 0),
@@ -379,11 +388,6 @@ constexpr TalentRow AWAITING_RECIPE[] = {
        return {AttributeConversion(crit, primaries, share_of_increase(row.n.a.value())),
                AttributeConversion(weight, primaries, share_of_increase(row.n.b.value()))};
      }},
-};
-
-// The UR+ product of a recipe that is not in yet: every landing runs the next
-// loadout actions for free.
-constexpr TalentRow AWAITING_RECIPE_PLUS[] = {
     // T47: the primaries by the rotation count and the primary growths; the
     // wheel landing on an action runs up to four that follow it on the wheel
     {.id = "T47",
@@ -409,15 +413,28 @@ constexpr TalentRow AWAITING_RECIPE_PLUS[] = {
      }},
 };
 
+// Each of the highest rotation talents of one to three rare ones at the
+// rotation count.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T44",
+     .materials = {"T143", "T144", "T145"},
+     .product = "T44",
+     .tag_counts = {{tag::ROTATION, 6}}},
+    {.id = "recipe.T45",
+     .materials = {"T106", "T109", "T308"},
+     .product = "T45",
+     .tag_counts = {{tag::ROTATION, 6}}},
+    {.id = "recipe.T47", .materials = {"T155", "T156"}, .product = "T47", .tag_counts = {{tag::ROTATION, 8}}},
+    {.id = "recipe.T48", .materials = {"T162"}, .product = "T48", .tag_counts = {{tag::ROTATION, 5}}},
+    {.id = "recipe.T262", .materials = {"T307"}, .product = "T262", .tag_counts = {{tag::ROTATION, 8}}},
+};
+
 }  // namespace
 
 void add_rare(DefinitionTable& table) {
   add_rows<ROWS>(table);
-}
-
-void add_rare_awaiting_recipe(DefinitionTable& table) {
-  add_rows<AWAITING_RECIPE>(table);
-  add_rows<AWAITING_RECIPE_PLUS>(table);
+  add_rows<RECIPE_PRODUCTS>(table);
+  add_rows<RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_rotation

@@ -12,10 +12,8 @@ namespace wf::content::talents_rotation {
 // next chain and the two one-shot gains.
 void add_common(DefinitionTable& table);
 // The rare rotation talents: the loadout's make-up, spin counters, cooldowns
-// cut on tricks, and the cheaper spells of a varied wheel.
+// cut on tricks, and the cheaper spells of a varied wheel; the UR and UR+
+// ones are recipe products, with their recipes.
 void add_rare(DefinitionTable& table);
-// The highest ones, products of recipes that are not in yet: registered with
-// them, their texts under content/text/awaiting_recipe/ then join the talents'.
-void add_rare_awaiting_recipe(DefinitionTable& table);
 
 }  // namespace wf::content::talents_rotation

@@ -16,7 +16,6 @@
 #include "model/records/game_fact.h"
 #include "model/records/resource_request.h"
 #include "model/records/rule_effect.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -55,7 +54,6 @@ struct Fillers {
 
 struct Holder {
   explicit Holder(std::vector<Id> talents, StatMap stats = {}, Fillers fillers = {}, bool in_battle = true) {
-    fixtures::add_awaiting_recipe(h, content::talents_critical::add_rare_awaiting_recipe);
     h.fixture().content.add(DefinitionTable::make_row<content::RowAction>(SPELL_ROW, nullptr));
     h.fixture().scripted(Id("T18")).tags = {Id("magic")};
     h.fixture().scripted(Id("T35")).tags = {Id("evasion")};

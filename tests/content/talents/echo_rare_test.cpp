@@ -32,7 +32,6 @@
 #include "run/event_state.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 #include "support/content_ids.h"
@@ -69,7 +68,6 @@ Dict of(Id actor) {
 struct Dreamer {
   explicit Dreamer(std::vector<Id> talents = {}, std::vector<Id> enemy_actions = {}) {
     h.fixture().content.add(DefinitionTable::make_row<content::RowTalent>(ECHO_TWO, nullptr));
-    fixtures::add_awaiting_recipe(h, content::talents_echo::add_rare_awaiting_recipe);
     define(SPELL, Category::MAGIC, 3, 0);
     define(HEX, Category::MAGIC, 0, 100);
     define(SWIPE, Category::ATTACK, 0, 100);
@@ -845,7 +843,7 @@ TEST(EchoRare, RecordsSurviveSaveLoadPlaybackAndSeek) {
   h.player.close();
 }
 
-// Every talent of the family bound to its lines, the awaiting ones included.
+// Every talent of the family bound to its lines, the recipe products included.
 TEST(EchoRare, LinesComeFromTheNumbers) {
   Dreamer dreamer;
   for (Id talent : {T51, T54, T163, T164, T167, T197, T228, T240, T310, T170, T198, T199, T52}) {

@@ -22,7 +22,6 @@
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
 #include "platform/rng.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -51,7 +50,6 @@ struct Mage {
     std::function<void(Mage&)> prepare = {};
   };
   explicit Mage(const Setup& setup) {
-    fixtures::add_awaiting_recipe(h, content::talents_magic::add_rare_awaiting_recipe);
     spell(SPELL, 2);
     spell(OTHER_SPELL, 2);
     spell(LONG_SPELL, 3);

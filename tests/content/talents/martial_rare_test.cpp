@@ -23,7 +23,6 @@
 #include "model/records/rule_adjustment.h"
 #include "platform/rng.h"
 #include "session/game_command.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 #include "support/rigged_rolls.h"
@@ -74,7 +73,6 @@ struct Fighter {
     for (const TalentRow* row : {&MARTIAL_TWO, &KNOWLEDGE_TWO, &ROTATION_TWO})
       h.fixture().content.add(DefinitionTable::make_row<content::RowTalent>(*row, nullptr));
     h.fixture().content.add(DefinitionTable::make_row<content::RowEquipment>(BLADE, nullptr));
-    fixtures::add_awaiting_recipe(h, content::talents_martial::add_rare_awaiting_recipe);
     define(BLOW, Category::ATTACK, 4, 100);
     define(CHOP, Category::ATTACK, 4, 100);
     define(STAND, Category::DEFENSE, 0, 0);

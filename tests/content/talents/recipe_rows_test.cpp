@@ -1,15 +1,24 @@
 // The talent recipes written as rows: each turns its materials into its product
 // once the family's count reaches the row's number (or enough of the family's
-// talents of high quality are held, or gold above its sum), and not one short.
+// talents of high quality are held, enough tags are well counted, gold is
+// above its sum, or the recipe is reserved), and not one short; the order
+// between recipes that share materials, the facts of a combination, the iron
+// arm's reservation and the hints the panels show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "content/statuses/talent_sources.h"
+#include "model/definitions/content_registry.h"
 #include "model/records/content_instance.h"
+#include "model/records/game_fact.h"
+#include "model/records/rule_effect.h"
+#include "platform/value.h"
+#include "session/preview_cache.h"
 #include "support/content_harness.h"
 
 namespace wf {
@@ -19,45 +28,59 @@ using namespace fixtures::harness;
 
 const Id COMPANIONS("test.recipe_companions");
 
+// The tags of companion talents: a tag listed n times counts n times.
+std::vector<Id> times(const char* tag, size_t n) {
+  return std::vector<Id>(n, Id(tag));
+}
+std::vector<Id> twice(std::initializer_list<const char*> tags) {
+  std::vector<Id> out;
+  for (const char* tag : tags) out.insert(out.end(), 2, Id(tag));
+  return out;
+}
+
 struct Case {
   const char* recipe;
   std::vector<Id> materials;
   Id product;
-  Id tag;                     // none: the recipe asks for no count
-  size_t companions_needed;   // beside the materials' own counts of the tag
-  std::vector<Id> held = {};  // other talents the recipe asks for
-  double gold = 0;            // the recipe asks for more gold than this
+  std::vector<Id> companions;  // tags counted beside the materials' own
+  std::vector<Id> held = {};   // other talents the recipe asks for
+  double gold = 0;             // the recipe asks for more gold than this
+  bool reserved = false;       // the recipe is reserved in the battle before
 };
 
 // What the player holds: at the recipe's requirement, or one short of it (the
-// last held talent, a gold coin, a companion, or else the last material).
+// last held talent, a gold coin, a companion tag, or else the last material).
 struct Holding {
   std::vector<Id> talents;
-  size_t companions = 0;
+  std::vector<Id> companions;
   double gold = 0;
+  std::vector<Id> reserved = {};
 };
 
 Holding holding(const Case& c, bool enough) {
-  Holding out{c.held, c.companions_needed, enough ? c.gold + 1 : c.gold};
+  Holding out{c.held, c.companions, enough ? c.gold + 1 : c.gold};
+  if (c.reserved) out.reserved.push_back(Id(c.recipe));
   std::vector<Id> materials = c.materials;
   if (!enough) {
     if (!out.talents.empty()) {
       out.talents.pop_back();
-    } else if (c.gold == 0 && c.tag.empty()) {
+    } else if (c.gold == 0 && c.companions.empty()) {
       materials.pop_back();
     } else if (c.gold == 0) {
-      out.companions -= 1;
+      out.companions.pop_back();
     }
   }
   out.talents.insert(out.talents.end(), materials.begin(), materials.end());
   return out;
 }
 
-bool owns(ContentHarness& h, Id talent) { return h.engine().state.find_owned(PLAYER, talent) != nullptr; }
+bool owns(ContentHarness& h, Id talent) {
+  return h.engine().state.find_owned(PLAYER, talent) != nullptr;
+}
 
 // Acquired in a battle; recipes combine outside it.
-void combine(ContentHarness& h, const Holding& holding, Id tag) {
-  fixtures::stand_in(h, COMPANIONS, std::vector<Id>(holding.companions, tag));
+void combine(ContentHarness& h, const Holding& holding) {
+  fixtures::stand_in(h, COMPANIONS, holding.companions);
   h.battle();
   fixtures::hold(h, COMPANIONS);
   for (Id talent : holding.talents) {
@@ -65,6 +88,7 @@ void combine(ContentHarness& h, const Holding& holding, Id tag) {
     acquisition->actor_id = PLAYER;
     h.run({acquisition});
   }
+  for (Id recipe : holding.reserved) h.run({RuleEffect::reserve_recipe(recipe)});
   h.win();
   h.engine().state.player().gold = holding.gold;  // after the spoils
   h.run({});
@@ -72,32 +96,67 @@ void combine(ContentHarness& h, const Holding& holding, Id tag) {
 
 TEST(RecipeRows, TheMaterialsCombineAtTheRequirementAndNotOneShort) {
   const Case cases[] = {
-      {"recipe.T277", {Id("T272"), Id("T273"), Id("T275")}, Id("T277"), Id("travel"), 3},
-      {"recipe.T318", {Id("T311"), Id("T313"), Id("T315")}, Id("T318"), Id("knowledge"), 3},
-      {"recipe.T03", {Id("T158"), Id("T159"), Id("T160")}, Id("T03"), Id("travel"), 6},
-      {"recipe.T05", {Id("T142")}, Id("T05"), Id("travel"), 8},
-      {"recipe.T06", {Id("T01")}, Id("T06"), Id("travel"), 0, {Id("T03"), Id("T05"), Id("T277")}},
-      {"recipe.T261", {Id("T251"), Id("T137"), Id("T246"), Id("T138")}, Id("T261"), Id(), 0},
-      {"recipe.T261_alternate", {Id("T241")}, Id("T261"), Id("artifact"), 8},
-      {"recipe.T334", {Id("T236"), Id("T134"), Id("T239")}, Id("T334"), Id("artifact"), 3},
-      {"recipe.T129", {Id("T124")}, Id("T129"), Id(), 0, {}, 10000},
-      {"recipe.T203", {Id("T129")}, Id("T203"), Id(), 0, {}, 100000},
-      {"recipe.T204", {Id("T203")}, Id("T204"), Id(), 0, {}, 500000},
-      {"recipe.T260", {Id("T232"), Id("T203")}, Id("T260"), Id("trade"), 6},
-      {"recipe.T329", {Id("T319"), Id("T321"), Id("T324")}, Id("T329"), Id("trade"), 3},
-      {"recipe.T347", {Id("T335"), Id("T338"), Id("T343")}, Id("T347"), Id("luck"), 3},
-      {"recipe.T348", {Id("T336"), Id("T342"), Id("T346")}, Id("T348"), Id("luck"), 3},
-      {"recipe.T349", {Id("T347"), Id("T345"), Id("T340")}, Id("T349"), Id("luck"), 7},
+      {"recipe.T277", {Id("T272"), Id("T273"), Id("T275")}, Id("T277"), times("travel", 3)},
+      {"recipe.T318", {Id("T311"), Id("T313"), Id("T315")}, Id("T318"), times("knowledge", 3)},
+      {"recipe.T03", {Id("T158"), Id("T159"), Id("T160")}, Id("T03"), times("travel", 6)},
+      {"recipe.T05", {Id("T142")}, Id("T05"), times("travel", 8)},
+      {"recipe.T06", {Id("T01")}, Id("T06"), {}, {Id("T03"), Id("T05"), Id("T277")}},
+      {"recipe.T261", {Id("T251"), Id("T137"), Id("T246"), Id("T138")}, Id("T261"), {}},
+      {"recipe.T261_alternate", {Id("T241")}, Id("T261"), times("artifact", 8)},
+      {"recipe.T334", {Id("T236"), Id("T134"), Id("T239")}, Id("T334"), times("artifact", 3)},
+      {"recipe.T129", {Id("T124")}, Id("T129"), {}, {}, 10000},
+      {"recipe.T203", {Id("T129")}, Id("T203"), {}, {}, 100000},
+      {"recipe.T204", {Id("T203")}, Id("T204"), {}, {}, 500000},
+      {"recipe.T260", {Id("T232"), Id("T203")}, Id("T260"), times("trade", 6)},
+      {"recipe.T329", {Id("T319"), Id("T321"), Id("T324")}, Id("T329"), times("trade", 3)},
+      {"recipe.T347", {Id("T335"), Id("T338"), Id("T343")}, Id("T347"), times("luck", 3)},
+      {"recipe.T348", {Id("T336"), Id("T342"), Id("T346")}, Id("T348"), times("luck", 3)},
+      {"recipe.T349", {Id("T347"), Id("T345"), Id("T340")}, Id("T349"), times("luck", 7)},
+      {"recipe.T38", {Id("T09")}, Id("T38"), times("martial", 7)},
+      {"recipe.T253", {Id("T73")}, Id("T253"), times("martial", 7)},
+      {"recipe.T254", {Id("T70"), Id("T247")}, Id("T254"), {}, {}, 0, true},
+      // T38's martial and artifact, and five more tags counted twice each.
+      {"recipe.T11",
+       {Id("T38")},
+       Id("T11"),
+       twice({"martial", "artifact", "critical", "magic", "rotation", "echo", "guard"})},
+      {"recipe.T37", {Id("T225"), Id("T299"), Id("T153"), Id("T303")}, Id("T37"), times("critical", 5)},
+      {"recipe.T40", {Id("T85"), Id("T101"), Id("T301")}, Id("T40"), {}},
+      {"recipe.T41",
+       {Id("T37"), Id("T40"), Id("T39"), Id("T353"), Id("T71")},
+       Id("T41"),
+       times("critical", 7)},
+      {"recipe.T305", {Id("T296"), Id("T301"), Id("T101")}, Id("T305"), times("critical", 3)},
+      {"recipe.T15", {Id("T157")}, Id("T15"), times("magic", 9)},
+      {"recipe.T17", {Id("T77"), Id("T147")}, Id("T17"), times("magic", 7)},
+      {"recipe.T263", {Id("T213"), Id("T281")}, Id("T263"), times("magic", 2)},
+      {"recipe.T44", {Id("T143"), Id("T144"), Id("T145")}, Id("T44"), times("rotation", 3)},
+      {"recipe.T45", {Id("T106"), Id("T109"), Id("T308")}, Id("T45"), times("rotation", 3)},
+      {"recipe.T47", {Id("T155"), Id("T156")}, Id("T47"), times("rotation", 6)},
+      {"recipe.T48", {Id("T162")}, Id("T48"), times("rotation", 4)},
+      {"recipe.T262", {Id("T307")}, Id("T262"), times("rotation", 7)},
+      {"recipe.T52",
+       {Id("T202"), Id("T199"), Id("T170"), Id("T198"), Id("T197")},
+       Id("T52"),
+       times("echo", 7)},
+      {"recipe.T54", {Id("T115"), Id("T50"), Id("T113")}, Id("T54"), {}},
+      {"recipe.T170",
+       {Id("T51"), Id("T114"), Id("T115"), Id("T117"), Id("T240"), Id("T167")},
+       Id("T170"),
+       {}},
+      {"recipe.T198", {Id("T164")}, Id("T198"), times("echo", 6)},
+      {"recipe.T199", {Id("T163")}, Id("T199"), times("echo", 6)},
   };
   for (const Case& c : cases) {
     for (bool enough : {false, true}) {
       SCOPED_TRACE(std::string(c.recipe) + (enough ? " enough" : " one short"));
       const Holding held = holding(c, enough);
       ContentHarness h;
-      combine(h, held, c.tag);
+      combine(h, held);
       EXPECT_EQ(owns(h, c.product), enough);
       for (Id material : c.materials) {
-        const bool taken = std::find(held.talents.begin(), held.talents.end(), material) != held.talents.end();
+        const bool taken =
+            std::find(held.talents.begin(), held.talents.end(), material) != held.talents.end();
         EXPECT_EQ(owns(h, material), taken && !enough) << material.str();
       }
     }
@@ -108,10 +167,152 @@ TEST(RecipeRows, TheMaterialsCombineAtTheRequirementAndNotOneShort) {
 // combines, and the other, its product now owned, keeps its material.
 TEST(RecipeRows, OfTwoReadyAlternativesTheFirstWins) {
   ContentHarness h;
-  combine(h, {{Id("T241"), Id("T251"), Id("T137"), Id("T246"), Id("T138")}, 4, 0}, Id("artifact"));
+  combine(h, {{Id("T241"), Id("T251"), Id("T137"), Id("T246"), Id("T138")}, times("artifact", 4)});
   EXPECT_TRUE(owns(h, Id("T261")));
   EXPECT_TRUE(owns(h, Id("T241")));
-  for (const char* material : {"T251", "T137", "T246", "T138"}) EXPECT_FALSE(owns(h, Id(material))) << material;
+  for (const char* material : {"T251", "T137", "T246", "T138"})
+    EXPECT_FALSE(owns(h, Id(material))) << material;
+}
+
+// Two ready recipes that share materials: the first in the combination order
+// (product quality, then id) takes them, and the other, short of them, waits.
+TEST(RecipeRows, SharedMaterialsGoToTheFirstRecipeInTheOrder) {
+  struct Order {
+    const char* label;
+    Holding holding;
+    Id first;
+    Id second;
+  };
+  const Order orders[] = {
+      {"T305 before T40, the same quality",
+       {{Id("T85"), Id("T296"), Id("T301"), Id("T101")}, times("critical", 3)},
+       Id("T305"),
+       Id("T40")},
+      {"T170 (UR) before T54 (SSR)",
+       {{Id("T50"), Id("T113"), Id("T51"), Id("T114"), Id("T115"), Id("T117"), Id("T240"), Id("T167")}, {}},
+       Id("T170"),
+       Id("T54")},
+  };
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.label);
+    ContentHarness h;
+    combine(h, o.holding);
+    EXPECT_TRUE(owns(h, o.first));
+    EXPECT_FALSE(owns(h, o.second));
+  }
+}
+
+// The materials leave in the recipe's order, by combination, before the
+// product's acquisition and the combination itself are told; only the
+// product's acquisition is told, not the last material's a second time.
+TEST(RecipeRows, TheProductComesAfterItsMaterialsLeaveInTheirOrder) {
+  const std::vector<Id> materials = {Id("T225"), Id("T299"), Id("T153"), Id("T303")};
+  ContentHarness h;
+  combine(h, {{materials.begin(), materials.end() - 1}, times("critical", 5)});
+  ASSERT_FALSE(owns(h, Id("T37")));
+  // The last material, gained outside a battle, completes the recipe within its own command.
+  EffectRef last = RuleEffect::acquire(materials.back());
+  last->actor_id = PLAYER;
+  h.run({last});
+  ASSERT_TRUE(owns(h, Id("T37")));
+  std::vector<Id> told;
+  std::vector<Id> removed;
+  for (const FactRef& fact : h.engine().last_facts()) {
+    if (fact->kind == GameFact::REMOVED) {
+      EXPECT_EQ(fact->data.at("reason").as_string(), "combination");
+      removed.push_back(fact->data.at("id").as_id());
+    }
+    // From the first removal on: the last material's own acquisition comes before.
+    const bool combining = !removed.empty();
+    if (combining && (fact->kind == GameFact::REMOVED || fact->kind == GameFact::ACQUIRED ||
+                      fact->kind == GameFact::COMBINED))
+      told.push_back(fact->kind);
+  }
+  EXPECT_EQ(removed, materials);
+  EXPECT_EQ(told, (std::vector<Id>{GameFact::REMOVED, GameFact::REMOVED, GameFact::REMOVED, GameFact::REMOVED,
+                                   GameFact::ACQUIRED, GameFact::COMBINED}));
+  const auto combined = h.facts(GameFact::COMBINED);
+  ASSERT_EQ(combined.size(), 1u);
+  EXPECT_EQ(combined[0]->data.at("recipe_id").as_id(), Id("recipe.T37"));
+  EXPECT_EQ(combined[0]->data.at("product_id").as_id(), Id("T37"));
+}
+
+// T70 rolls for its recipe on each of its owner's basic strikes only; the
+// reservation made in battle is judged after it, and lapses without T247.
+TEST(RecipeRows, TheIronArmReservesItsRecipeOnItsOwnBasicStrikes) {
+  struct Roll {
+    const char* label;
+    Id actor;
+    Id action;
+    bool partner_held;
+    bool combined;
+  };
+  const Roll rolls[] = {
+      {"own basic strike, T247 held", PLAYER, Id("A01"), true, true},
+      {"own basic strike, no T247", PLAYER, Id("A01"), false, false},
+      {"another normal attack", PLAYER, Id("A04"), true, false},
+      {"the enemy's basic strike", ENEMY, Id("A01"), true, false},
+  };
+  for (const Roll& r : rolls) {
+    SCOPED_TRACE(r.label);
+    ContentHarness h;
+    h.battle();
+    h.acquire(Id("T70"));
+    if (r.partner_held) h.acquire(Id("T247"));
+    h.next_rolls({{0.01, true}});
+    h.tell(GameFact::ACTION_USED, Dict{{"actor_id", r.actor},
+                                       {"action_id", r.action},
+                                       {"action_category", "attack"},
+                                       {"normal_attack", true}});
+    const auto& reserved = h.engine().state.recipe_reservations;
+    const bool rolled = r.actor == PLAYER && r.action == Id("A01");
+    EXPECT_EQ(std::count(reserved.begin(), reserved.end(), Id("recipe.T254")), rolled ? 1 : 0);
+    h.win();
+    h.run({});
+    EXPECT_EQ(owns(h, Id("T254")), r.combined);
+    EXPECT_TRUE(h.engine().state.recipe_reservations.empty());
+  }
+}
+
+// The hints of the new recipes as the talent panels read them: materials by
+// name, then the requirements, then the reservation, "=" and the product; the
+// formula stands under the product and under each material.
+TEST(RecipeRows, HintsNameTheMaterialsTheConditionsAndTheProduct) {
+  ContentHarness h;
+  h.battle();  // the engine and its registry are made at the start
+  const ContentRegistry& registry = h.engine().registry;
+  const auto name = [&](const char* id) { return registry.find(Id(id))->display_name; };
+  const PreviewCache cache(registry, nullptr);
+  struct Hint {
+    const char* under;
+    std::string formula;
+  };
+  const Hint hints[] = {
+      {"T38", name("T38") + "+C≥2的标签数≥7=" + name("T11")},
+      {"T11", name("T38") + "+C≥2的标签数≥7=" + name("T11")},
+      {"T247", name("T70") + "+" + name("T247") + "+触发进阶=" + name("T254")},
+      {"T115", name("T51") + "+" + name("T114") + "+" + name("T115") + "+" + name("T117") + "+" +
+                   name("T240") + "+" + name("T167") + "=" + name("T170")},
+  };
+  for (const Hint& hint : hints) {
+    SCOPED_TRACE(hint.under);
+    const std::vector<std::string> formulas = cache.combination_formulas(Id(hint.under));
+    EXPECT_NE(std::find(formulas.begin(), formulas.end(), hint.formula), formulas.end());
+  }
+  EXPECT_EQ(cache.combination_formulas(Id("T115")).size(), 2u);  // T54's and T170's
+}
+
+// Progress beside the hint: each term marked as met by the run.
+TEST(RecipeRows, HintProgressMarksOwnedMaterialsAndTheReservation) {
+  ContentHarness h;
+  h.battle();
+  h.acquire(Id("T70"));
+  h.run({RuleEffect::reserve_recipe(Id("recipe.T254"))});
+  PreviewCache cache(h.engine().registry, nullptr);
+  cache.adopt(&h.engine());
+  const Array status = cache.combination_status(Id("T254"));
+  ASSERT_EQ(status.size(), 1u);
+  EXPECT_EQ(status[0].as_dict().at("satisfied"), Value(Bytes{1, 0, 1}));  // T70, not T247, reserved
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
 #include "model/values/action_invocation.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -38,11 +37,9 @@ struct Slot {
   double mp = 0;
 };
 
-// A player whose loadout is the slots in order, who may hold the rotation
-// talents that wait for their recipes too.
+// A player whose loadout is the slots in order.
 struct Wheel {
   explicit Wheel(std::vector<Slot> slots = {}) {
-    fixtures::add_awaiting_recipe(h, content::talents_rotation::add_rare_awaiting_recipe);
     h.player_stats.set("strength", 10);
     h.player_stats.set("agility", 20);
     h.player_stats.set("intelligence", 30);

@@ -270,6 +270,11 @@ TEST(RecipeLines, MarkTheSatisfiedTermsAndShowBracketsAsWritten) {
   const Dict row{
       {"terms", Array{"[铜铃]", "远眺", "旅人"}}, {"satisfied", Array{true, false}}, {"product", "[合]长路"}};
   EXPECT_EQ(RecipeFormulas::line(row), "[color=#386747][lb]铜铃][/color]+远眺+旅人=[lb]合]长路");
+  // As the session marks them: one byte per term.
+  const Dict marked{
+      {"terms", Array{"铜铃", "远眺", "触发进阶"}}, {"satisfied", Bytes{0, 1, 1}}, {"product", "长路"}};
+  EXPECT_EQ(RecipeFormulas::line(marked),
+            "铜铃+[color=#386747]远眺[/color]+[color=#386747]触发进阶[/color]=长路");
 }
 
 struct ReplacementSheet : DrawSheet {
