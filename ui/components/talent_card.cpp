@@ -45,17 +45,34 @@ bool is_counter(std::u32string_view inside) {
          inside.find(U'\n') == inside.npos;
 }
 
-// Word joiners inside each counter, so that a narrow card breaks the line
-// before it and never between its count and its goal.
+// A name in corner brackets such as "「兽韧」": short, on one line.
+bool is_name(std::u32string_view inside) {
+  constexpr size_t LONGEST = 12;
+  return !inside.empty() && inside.size() <= LONGEST && inside.find(U'\n') == inside.npos;
+}
+
+// Where the span that opens at `at` closes, when it is a counter or a name
+// that must stay on one line; npos otherwise.
+size_t kept_span_end(std::u32string_view chars, size_t at) {
+  const char32_t open = chars[at];
+  if (open != U'[' && open != U'\u300c') return std::u32string_view::npos;
+  const size_t close = chars.find(open == U'[' ? U']' : U'\u300d', at);
+  if (close == std::u32string_view::npos) return close;
+  const std::u32string_view inside = chars.substr(at + 1, close - at - 1);
+  return (open == U'[' ? is_counter(inside) : is_name(inside)) ? close : std::u32string_view::npos;
+}
+
+// Word joiners inside each counter and each quoted name, so that a narrow
+// card breaks the line before it and never between a count and its goal or
+// within a name.
 std::string counters_kept_whole(const std::string& text) {
   static constexpr char32_t JOINER = U'\u2060';
   const std::u32string chars = ui::decode_utf8(text);
   std::u32string out;
   size_t i = 0;
   while (i < chars.size()) {
-    const size_t close = chars[i] == U'[' ? chars.find(U']', i) : std::u32string::npos;
-    if (close == std::u32string::npos ||
-        !is_counter(std::u32string_view(chars).substr(i + 1, close - i - 1))) {
+    const size_t close = kept_span_end(chars, i);
+    if (close == std::u32string::npos) {
       out += chars[i++];
       continue;
     }

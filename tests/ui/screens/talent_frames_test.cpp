@@ -43,6 +43,8 @@ const char* const REAL_TALENTS[] = {"T64",
                                     "T67",
                                     "T183",
                                     "T272",
+                                    "T86",
+                                    "T42",
                                     "talent.white_rabbit_notice",
                                     "talent.heart_crown",
                                     "talent.lost_soul"};
@@ -203,6 +205,23 @@ TEST_F(TalentFrames, TheDetailsCountFollowTheRunAndNoCounterIsBrokenAcrossLines)
     EXPECT_EQ(line.find('[') == std::string::npos, line.find(']') == std::string::npos);
   }
   expect_golden("talent_details_real");
+}
+
+// Names in corner brackets and counters alike stay on one line of a narrow card.
+TEST_F(TalentFrames, ADrawBreaksItsLinesBeforeANameNeverWithinIt) {
+  show_round({"T86", "T42"});
+  DrawPanel* draw = body<DrawPanel>();
+  ASSERT_NE(draw, nullptr);
+  EXPECT_THAT(joined(card_lines(*draw->cards()[1])), HasSubstr("持有「智海无涯」时"))
+      << "the partner by its name";
+  for (const TalentCard* card : draw->cards())
+    for (const std::string& line : card_lines(*card)) {
+      SCOPED_TRACE(line);
+      const size_t last_open = line.rfind("「"), first_close = line.find("」");
+      EXPECT_TRUE(last_open == std::string::npos || last_open < line.rfind("」")) << "a name left open";
+      EXPECT_TRUE(first_close == std::string::npos || line.find("「") < first_close)
+          << "a name closed unopened";
+    }
 }
 
 TEST_F(TalentFrames, AFullListPagesAndAPickIntoIt) {
