@@ -340,7 +340,7 @@ constexpr TalentRow ROWS[] = {
      .icon = "star",
      .n = {.a = pct(30) + tag::ARTIFACT * 0.05,
            .b = num(1) + tag::ARTIFACT * 0.2,
-           .c = tag::ARTIFACT * 0.01,
+           .c = (tag::ARTIFACT * 0.01).as_percent(),
            .d = num(10),
            .e = pct(1000) + tag::ARTIFACT * 1.0},
      .facts = {fact::ITEM_CONSUMED, fact::BATTLE_ENDED},

@@ -492,6 +492,14 @@ TEST(ArtifactFinds, T334RollsOnlyOnItsOwnersPositiveAmplificationGrowths) {
   EXPECT_NEAR(collector.stat("equipment_amplification") - before, 53, 1e-9);
 }
 
+// The chance of a tenfold growth reads as a percent of the family's count.
+TEST(ArtifactFinds, T334WritesItsTenfoldChanceAsAPercent) {
+  Collector collector({}, {DAGGER_ID});
+  const auto& lines = collector.h.engine().registry.find(Id("T334"))->description_text;
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "2. 装备增幅每次提高时，有1%×器物天赋数的几率提高为10倍。");
+}
+
 TEST(ArtifactFinds, T334ScalesEveryItemByTenAndTheCountAndItsReinforcement) {
   // Three kills at C = 5 reinforce by 6: an increase of 10 + 5 + 6 = 21 on
   // the dagger's 40 ATK, a checkpoint between two of them round-tripping.

@@ -855,6 +855,11 @@ TEST(EchoRare, LinesComeFromTheNumbers) {
     for (const std::string& line : definition->description_text)
       EXPECT_EQ(line.find('{'), std::string::npos) << line;
   }
+  // The chance to wake or fall asleep reads as a percent.
+  const auto& lines = dreamer.h.engine().registry.find(T197)->description_text;
+  ASSERT_GE(lines.size(), 2u);
+  for (const char* chance : {"沉睡时有1%×余响天赋数×2的几率醒来", "醒着时有1%×余响天赋数的几率重新入睡"})
+    EXPECT_NE(lines[1].find(chance), std::string::npos) << lines[1];
 }
 
 }  // namespace
