@@ -522,7 +522,7 @@ TEST(TravelEvents, LinesComeFromTheNumbers) {
             "3. 在未经战斗的事件中付出HP、MP或金币时，得一枚风印（现有0枚）。");
   EXPECT_EQ(registry.find(Id("T277"))->description_text[5],
             "6. 首领战开始时，回复HP上限与MP上限的20%+3%×旅行天赋数+6%×本区域见闻种类数，"
-            "并在本场战斗中每回合多转与本区域见闻种类数相同的转数。");
+            "本场战斗每回合多转（本区域见闻种类数）转。");
 }
 
 }  // namespace
