@@ -246,12 +246,16 @@ def text_area(window):
     return window.region((360, 170, 1230, 560))
 
 
-def pressed_on(window, point, what):
-    """A press on an enabled control acts: the page's text or title changes."""
+def pressed_on(window, point, what, seconds=5):
+    """A press on an enabled control acts: the page's text or title changes
+    (on a loaded machine the frame that shows it may come late)."""
     before = text_area(window)
     window.click(point, 0.5)
-    if text_area(window) == before:
-        raise Failed(f"the press on {what} was lost")
+    end = time.time() + seconds
+    while text_area(window) == before:
+        if time.time() > end:
+            raise Failed(f"the press on {what} was lost")
+        window.settle(0.25)
 
 
 def watch_replay_to_its_end(window):
