@@ -397,10 +397,11 @@ bool same_words(const BuildInputs::Words& a, const BuildInputs::Words& b) {
   return a == b || *a == *b;
 }
 
-// The history kept (none for an actor that does not read it) against the run's now.
+// The history kept (none for an actor that does not read it) against the run's
+// now; its once claims are no hook's to read, so a claim keeps the build.
 bool history_holds(const std::shared_ptr<const RunHistory>& kept, const GameState& state,
                    const ActorState& actor) {
-  return actor.id == PLAYER ? kept && kept->same_bits(state.history) : !kept;
+  return actor.id == PLAYER ? kept && kept->same_bits_but_claims(state.history) : !kept;
 }
 
 }  // namespace
@@ -495,7 +496,7 @@ bool BuildInputs::battle_counts(const GameState& state, const ActorState& actor)
 bool BuildInputs::same_sources(const BuildInputs& other) const {
   if (!same_words(sources, other.sources) || battle_ != other.battle_) return false;
   if (history_ == other.history_) return true;
-  return history_ && other.history_ && history_->same_bits(*other.history_);
+  return history_ && other.history_ && history_->same_bits_but_claims(*other.history_);
 }
 
 void BuildInputs::share_sources(const BuildInputs& other) {

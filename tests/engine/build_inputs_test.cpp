@@ -159,8 +159,10 @@ TEST_F(Inputs, SourcesLevelsLoadoutAndTheHistoryForceARebuild) {
   EXPECT_TRUE(reassembles([&](GameEngine&) { sword->equipped = true; }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.level = 4; }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.loadout = {"A1"}; }));
-  EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.history.claim("k"); }));
+  EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.history.record_acquisition("I.sword"); }));
   EXPECT_EQ(rebuilt, std::vector<std::string>{"player"});  // the enemy ignores the player's history
+  // Once claims are read by no hook: a claim keeps the build.
+  EXPECT_FALSE(reassembles([](GameEngine& e) { e.state.history.claim("k"); }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.player().stats.grow("atk", 1); }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.player().stats = StatSheet(); }));
   (void)engine;
@@ -234,7 +236,8 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
          e.state.renew_holdings();
        }},
       {"attribute", [](GameEngine& e) { e.state.player().stats.grow("atk", 1); }},
-      {"history", [](GameEngine& e) { e.state.history.claim("k"); }},
+      {"history", [](GameEngine& e) { e.state.history.record_acquisition("T.counter"); }},
+      {"unread once claim", [](GameEngine& e) { e.state.history.claim("k"); }},
       {"history bits", [](GameEngine& e) { e.state.history.purchase_spent = -0.0; }},
       {"loadout", [](GameEngine& e) { e.state.loadout = {"A1"}; }},
       {"item order",
