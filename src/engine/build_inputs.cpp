@@ -302,20 +302,33 @@ void feed(const GameState& state, const ActorState& actor, const ContentRegistry
   feed_holdings(state, actor, registry, sources, attributes, visit);
 }
 
+// Whether the source's progress is still what was kept of it, as far as it was
+// read: a write to a key no hook read leaves the build as it was.
+bool read_progress_holds(const ContentInstance& source, const BuildInputs::KeptProgress& kept) {
+  const Dict& now = source.progress;
+  if (!kept.read.is_dict()) return same_bits(now, kept.values.get());
+  for (const auto& [key, read] : kept.read.as_dict()) {
+    const Value* value = now.find(key);
+    const Value* was = kept.values.get().find(key);
+    if (value == nullptr || was == nullptr ? value != was : !same_bits(*value, *was)) return false;
+  }
+  return true;
+}
+
 // Whether the progress kept of the read sources is what they hold now, the
 // sources visited in order.
 class ProgressCheck {
  public:
   // With owned, the instances of the kept entries from first_owned on are
   // gathered there, in order, as they are paired.
-  explicit ProgressCheck(const std::vector<std::pair<std::string, Frozen<Dict>>>& kept, size_t first_owned = 0,
+  explicit ProgressCheck(const std::vector<BuildInputs::KeptProgress>& kept, size_t first_owned = 0,
                          std::vector<const ContentInstance*>* owned = nullptr)
       : kept_(kept), first_owned_(first_owned), owned_(owned) {}
   [[gnu::always_inline]] void operator()(const ContentInstance& source) {
     // Equal sources mean the same sources in the same order, and the kept
     // progress follows that order: one walk pairs them.
-    if (next_ == kept_.size() || kept_[next_].first != source.uid) return;
-    if (!same_bits(source.progress, kept_[next_].second.get())) same_ = false;
+    if (next_ == kept_.size() || kept_[next_].uid != source.uid) return;
+    if (!read_progress_holds(source, kept_[next_])) same_ = false;
     if (owned_ && next_ >= first_owned_) owned_->push_back(&source);
     ++next_;
   }
@@ -324,7 +337,7 @@ class ProgressCheck {
   bool same_through(size_t count) const { return same_ && next_ == count; }
 
  private:
-  const std::vector<std::pair<std::string, Frozen<Dict>>>& kept_;
+  const std::vector<BuildInputs::KeptProgress>& kept_;
   size_t first_owned_;
   std::vector<const ContentInstance*>* owned_;
   size_t next_ = 0;
@@ -384,10 +397,11 @@ bool same_words(const BuildInputs::Words& a, const BuildInputs::Words& b) {
   return a == b || *a == *b;
 }
 
-// The history kept (none for an actor that does not read it) against the run's now.
+// The history kept (none for an actor that does not read it) against the run's
+// now; its once claims are no hook's to read, so a claim keeps the build.
 bool history_holds(const std::shared_ptr<const RunHistory>& kept, const GameState& state,
                    const ActorState& actor) {
-  return actor.id == PLAYER ? kept && kept->same_bits(state.history) : !kept;
+  return actor.id == PLAYER ? kept && kept->same_bits_but_claims(state.history) : !kept;
 }
 
 }  // namespace
@@ -455,8 +469,10 @@ void BuildInputs::keep_read_progress() {
   if (!progress_reads.empty())
     for (size_t i = 0; i < sources_.size(); ++i) {
       const ContentInstance* source = sources_[i];
-      if (!progress_reads.contains(source->uid)) continue;
-      progress.emplace_back(source->uid, source->frozen_progress());
+      Value* read = progress_reads.find(source->uid);
+      if (read == nullptr) continue;
+      read->share();
+      progress.push_back({source->uid, source->frozen_progress(), *read});
       if (i < status_sources_)
         ++status_progress_;
       else
@@ -467,7 +483,7 @@ void BuildInputs::keep_read_progress() {
 
 bool BuildInputs::owned_progress_holds() const {
   for (size_t i = 0; i < owned_read_.size(); ++i)
-    if (!same_bits(owned_read_[i]->progress, progress[status_progress_ + i].second.get())) return false;
+    if (!read_progress_holds(*owned_read_[i], progress[status_progress_ + i])) return false;
   return true;
 }
 
@@ -480,7 +496,7 @@ bool BuildInputs::battle_counts(const GameState& state, const ActorState& actor)
 bool BuildInputs::same_sources(const BuildInputs& other) const {
   if (!same_words(sources, other.sources) || battle_ != other.battle_) return false;
   if (history_ == other.history_) return true;
-  return history_ && other.history_ && history_->same_bits(*other.history_);
+  return history_ && other.history_ && history_->same_bits_but_claims(*other.history_);
 }
 
 void BuildInputs::share_sources(const BuildInputs& other) {

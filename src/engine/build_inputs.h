@@ -96,10 +96,16 @@ class BuildInputs {
   // Filled by the computation made with these inputs.
   Dict resource_reads;  // resource -> true
   std::vector<ThresholdCheck> threshold_checks;
-  // uid -> its progress, the read sources in order: the instance's own frozen
-  // value, shared rather than copied or hashed, and compared bit for bit.
-  std::vector<std::pair<std::string, Frozen<Dict>>> progress;
-  Dict progress_reads;       // uid -> true
+  // The read sources in order, each with its progress: the instance's own
+  // frozen value, shared rather than copied or hashed, and compared bit for
+  // bit, as far as it was read (every key, or only the keys read).
+  struct KeptProgress {
+    std::string uid;
+    Frozen<Dict> values;
+    Value read;  // true, or the keys read (key -> true), shared
+  };
+  std::vector<KeptProgress> progress;
+  Dict progress_reads;       // uid -> true, or the keys read (key -> true)
   bool growth_read = false;  // whether the build read what permanent growth moves
 
  private:

@@ -123,11 +123,14 @@ bool same_dict(const Dict& a, const Dict& b) {
 }  // namespace
 
 bool RunHistory::same_bits(const RunHistory& other) const {
+  return same_bits_but_claims(other) && same_dict(claimed_rewards, other.claimed_rewards);
+}
+
+bool RunHistory::same_bits_but_claims(const RunHistory& other) const {
   return visited_locations == other.visited_locations && milestones == other.milestones &&
          same_dict(selected_talents, other.selected_talents) &&
          wf::same_bits(purchase_spent, other.purchase_spent) &&
          same_dict(quality_firsts, other.quality_firsts) && same_dict(acquisitions, other.acquisitions) &&
-         same_dict(claimed_rewards, other.claimed_rewards) &&
          same_dict(rival_purchases, other.rival_purchases);
 }
 

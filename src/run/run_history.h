@@ -35,6 +35,9 @@ class RunHistory {
   void add_to(Fingerprint& print) const;
   // Every field the same, reals by their bits: what add_to would feed alike, without a hash.
   bool same_bits(const RunHistory& other) const;
+  // The same but for the once claims, which only claim() itself reads: what
+  // a build can see of the history.
+  bool same_bits_but_claims(const RunHistory& other) const;
 
   std::vector<std::string> visited_locations;  // "region/location", in order of first visit
   std::vector<Id> milestones;

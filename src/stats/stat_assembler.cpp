@@ -6,6 +6,7 @@
 
 #include "content/kit/names.h"
 #include "engine/game_state.h"
+#include "model/contexts/content_context.h"
 #include "model/definitions/actor_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/equipment_definition.h"
@@ -38,7 +39,7 @@ struct BuildRecipe {
     Id uid;           // of the instance, interned once for the replayed reads
     const ContentDefinition* definition;
     Frozen<Dict> progress;  // held, so that no other value takes its place
-    bool read_progress;     // whether the hooks read it
+    Value read_progress;    // what the hooks read of it (null: nothing), shared
     bool accumulated;       // whether the source's list had accumulated terms
     std::shared_ptr<const std::vector<ValueModifier>> terms;  // the hooks' terms, stamped
     std::vector<AttributeExchange> exchanges;
@@ -305,8 +306,11 @@ void add_sources(BuildRecipe& recipe, std::vector<Source>& sources, const Dict* 
     }
     if (!own) own = NO_TERMS;
     const Id uid(instance.uid);
+    const Value* read = own_reads->find(uid);
+    Value kept_read = read ? *read : Value();
+    kept_read.share();
     recipe.answers.push_back({instance.serial.value(), uid, source.definition, instance.frozen_progress(),
-                              own_reads->contains(uid), accumulated != 0, own, source.exchanges});
+                              std::move(kept_read), accumulated != 0, own, source.exchanges});
   }
 }
 
@@ -403,7 +407,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   for (Source& source : sources) {
     source.answered = held_answer(held, source, answer_from);
     if (source.answered) {
-      replayed += source.answered->read_progress ? 1 : 0;
+      replayed += source.answered->read_progress.is_null() ? 0 : 1;
       continue;
     }
     Dict* reads = tracking.progress_reads != nullptr && source.definition->stat_hooks_read_only_progress()
@@ -435,8 +439,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
         source.terms = *answer->terms;
         append(source.terms, source.instance->accumulated);
       }
-      if (answer->read_progress && tracking.progress_reads != nullptr)
-        tracking.progress_reads->set(answer->uid, true);
+      if (!answer->read_progress.is_null() && tracking.progress_reads != nullptr)
+        merge_progress_read(*tracking.progress_reads, answer->uid, answer->read_progress);
       continue;
     }
     const ModifierContext& context = contexts[source.context];
@@ -601,7 +605,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
       made.exchanges.push_back(exchange);
     }
   }
-  for (const auto& [uid, read] : own_reads) tracking.progress_reads->set(uid, read);
+  for (const auto& [uid, read] : own_reads) merge_progress_read(*tracking.progress_reads, uid, read);
   if (!refilled && !same_exchanges(made.exchanges, held->exchanges)) {
     // Only the shared conversions are read here, which read nothing else.
     refill();

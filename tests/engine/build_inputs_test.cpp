@@ -95,6 +95,62 @@ TEST_F(Inputs, ProgressCountsOnlyWhereAHookReadIt) {
   EXPECT_FALSE(reassembles([&](GameEngine&) { quiet->progress.set("stacks", 2); }));
 }
 
+// Progress counts key by key: a hook that reads one key is assembled again
+// for a write of that key (and sees it at once), never for a write of a key no
+// hook read; a hook that reads the whole progress counts every key.
+TEST_F(Inputs, AProgressWriteReassemblesOnlyWhereAHookReadThatKey) {
+  int assemblies = 0;
+  f.scripted("T.keyed").on_modifiers = [&assemblies](const ModifierContext& context) {
+    ++assemblies;
+    const Value* stacks = context.progress_at("stacks");
+    return std::vector<ValueModifier>{ValueModifier::flat("atk", stacks ? stacks->as_real() : 0)};
+  };
+  f.scripted("T.whole").on_modifiers = [](const ModifierContext& context) {
+    return std::vector<ValueModifier>{ValueModifier::flat("armor", static_cast<double>(context.progress().size()))};
+  };
+  f.scripted("T.unread");
+  GameEngine& engine = start();
+  InstanceRef keyed = f.own("T.keyed");
+  InstanceRef unread = f.own("T.unread");
+  engine.rebuild();
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool assembles;
+    double atk;
+  };
+  const std::vector<Case> cases = {
+      {"read key", [&] { keyed->progress.set("stacks", 2); }, true, 2},
+      {"unread key", [&] { keyed->progress.set("echo", 1); }, false, 2},
+      {"unread key again", [&] { keyed->progress.set("echo", 2); }, false, 2},
+      {"read key to the same value", [&] { keyed->progress.set("stacks", 2); }, false, 2},
+      {"unread key erased", [&] { keyed->progress.erase("echo"); }, false, 2},
+      {"both keys in one command",
+       [&] {
+         keyed->progress.set("stacks", 3);
+         keyed->progress.set("echo", 5);
+         keyed->progress.set("stacks", 4);
+       },
+       true, 4},
+      {"read key erased", [&] { keyed->progress.erase("stacks"); }, true, 0},
+      {"read key written back", [&] { keyed->progress.set("stacks", 1); }, true, 1},
+      {"a source no hook read", [&] { unread->progress.set("stacks", 9); }, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = assemblies;
+    EXPECT_EQ(reassembles([&](GameEngine&) { c.change(); }), c.assembles);
+    EXPECT_EQ(assemblies - before, c.assembles ? 1 : 0);
+    EXPECT_EQ(engine.state.player().stats.value("atk"), c.atk);
+  }
+  // The whole dictionary read: any key of it counts.
+  InstanceRef whole = f.own("T.whole");
+  engine.rebuild();
+  EXPECT_TRUE(reassembles([&](GameEngine&) { whole->progress.set("echo", 1); }));
+  EXPECT_EQ(engine.state.player().stats.value("armor"), 1);
+  EXPECT_FALSE(reassembles([&](GameEngine&) { keyed->progress.set("echo", 7); }));
+}
+
 TEST_F(Inputs, SourcesLevelsLoadoutAndTheHistoryForceARebuild) {
   f.content.define<EquipmentDefinition>("I.sword");
   GameEngine& engine = start();
@@ -103,8 +159,10 @@ TEST_F(Inputs, SourcesLevelsLoadoutAndTheHistoryForceARebuild) {
   EXPECT_TRUE(reassembles([&](GameEngine&) { sword->equipped = true; }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.level = 4; }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.loadout = {"A1"}; }));
-  EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.history.claim("k"); }));
+  EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.history.record_acquisition("I.sword"); }));
   EXPECT_EQ(rebuilt, std::vector<std::string>{"player"});  // the enemy ignores the player's history
+  // Once claims are read by no hook: a claim keeps the build.
+  EXPECT_FALSE(reassembles([](GameEngine& e) { e.state.history.claim("k"); }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.player().stats.grow("atk", 1); }));
   EXPECT_TRUE(reassembles([](GameEngine& e) { e.state.player().stats = StatSheet(); }));
   (void)engine;
@@ -178,7 +236,8 @@ TEST_F(Inputs, InPlaceChecksAgreeWithFreshInputs) {
          e.state.renew_holdings();
        }},
       {"attribute", [](GameEngine& e) { e.state.player().stats.grow("atk", 1); }},
-      {"history", [](GameEngine& e) { e.state.history.claim("k"); }},
+      {"history", [](GameEngine& e) { e.state.history.record_acquisition("T.counter"); }},
+      {"unread once claim", [](GameEngine& e) { e.state.history.claim("k"); }},
       {"history bits", [](GameEngine& e) { e.state.history.purchase_spent = -0.0; }},
       {"loadout", [](GameEngine& e) { e.state.loadout = {"A1"}; }},
       {"item order",

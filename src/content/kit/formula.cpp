@@ -183,7 +183,7 @@ double RuleInputs::quantity(std::string_view name) const {
 ModifierInputs::ModifierInputs(const ModifierContext& context) : ProgressInputs(NO_PROGRESS), context_(context) {}
 
 double ModifierInputs::param(Id key) const {
-  return real_of(context_.progress().find(key));
+  return real_of(context_.progress_at(key));
 }
 
 double ModifierInputs::stat(Id target) const {

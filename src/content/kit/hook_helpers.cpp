@@ -18,7 +18,7 @@ bool prices(const AdjustmentContext& context, Name resource) {
 }
 
 double progress_real(const ContentContext& context, Name key) {
-  const Value* value = context.progress().find(key.id());
+  const Value* value = context.progress_at(key.id());
   return value != nullptr && value->is_number() ? Numeric::normalized(value->as_real()) : 0.0;
 }
 
@@ -56,7 +56,7 @@ bool action_end_of_owner(const GameFact& fact, const RuleContext& context) {
 }
 
 bool progress_flag(const ContentContext& context, Name key) {
-  const Value* value = context.progress().find(key.id());
+  const Value* value = context.progress_at(key.id());
   return value != nullptr && value->is_bool() && value->as_bool();
 }
 
@@ -82,7 +82,7 @@ int64_t count_of(double value, int64_t minimum, int64_t maximum) {
 }
 
 int64_t progress_count(const ContentContext& context, Name key, int64_t absent) {
-  const Value* value = context.progress().find(key.id());
+  const Value* value = context.progress_at(key.id());
   if (value == nullptr || !value->is_number()) return absent;
   if (value->is_int()) return value->as_int();
   return count_of(value->as_real(), std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());

@@ -19,6 +19,16 @@ const std::shared_ptr<const BuildSnapshot>& empty_build() {
 
 }  // namespace
 
+void merge_progress_read(Dict& reads, const Key& uid, const Value& read) {
+  Value* held = reads.find(uid);
+  if (held == nullptr || read.is_bool()) {
+    reads.set(uid, read);
+  } else if (held->is_dict() && read.is_dict()) {
+    Dict& keys = held->as_dict();
+    for (const auto& [key, value] : read.as_dict()) keys.set(key, value);
+  }
+}
+
 ContentContext::ContentContext(const ContentInstance& instance, std::shared_ptr<const BuildSnapshot> snapshot,
                                Dict* progress_reads)
     : source_uid(instance.uid),
@@ -43,6 +53,16 @@ void ContentContext::rebind_growth(const ContentInstance& instance) {
 const Dict& ContentContext::progress() const {
   if (progress_reads_) progress_reads_->set(source_uid, true);
   return progress_.get();
+}
+
+const Value* ContentContext::progress_at(Id key) const {
+  if (progress_reads_) {
+    Value& read = (*progress_reads_)[source_uid];
+    // A whole read already covers every key.
+    if (read.is_null()) read = Dict();
+    if (read.is_dict()) read.as_dict().set(key, true);
+  }
+  return progress_.get().find(key);
 }
 
 bool ContentContext::is_own_effect(const GameFact& fact, Id effect_key) const {

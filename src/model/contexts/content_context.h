@@ -19,15 +19,23 @@ namespace wf {
 
 class GameFact;
 
+// Adds a read of a uid's progress (true for every key, or the keys read) to
+// reads, never narrowing what was read before.
+void merge_progress_read(Dict& reads, const Key& uid, const Value& read);
+
 class ContentContext {
  public:
-  // progress_reads (uid -> true) stays the caller's; null tracks nothing. A null
-  // snapshot stands for an empty build.
+  // progress_reads stays the caller's; null tracks nothing. It maps a uid to
+  // true when its whole progress was read, or to the keys read (key -> true).
+  // A null snapshot stands for an empty build.
   ContentContext(const ContentInstance& instance, std::shared_ptr<const BuildSnapshot> snapshot,
                  Dict* progress_reads = nullptr);
 
-  // The instance's progress as it was at construction; every read is recorded.
+  // The instance's progress as it was at construction; every read is recorded,
+  // as a read of every key.
   const Dict& progress() const;
+  // One value of it (null when absent), recorded as a read of that key alone.
+  const Value* progress_at(Id key) const;
   Dict* progress_reads() const { return progress_reads_; }
 
   // The fact comes from this source's own effect with that key; false when the
