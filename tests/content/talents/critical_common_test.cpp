@@ -487,7 +487,8 @@ TEST(CriticalCommon, T103GrowsOnceAndLeaves) {
     EXPECT_NEAR(c.stat("crit_chance") - crit_chance, k.crit_chance, 1e-12);
     EXPECT_TRUE(checkpoint_round_trips(c.h.engine()));
   }
-  const ContentDefinition* row = Critic({}).h.engine().registry.find(Id("T103"));
+  Critic holder({});
+  const ContentDefinition* row = holder.h.engine().registry.find(Id("T103"));
   EXPECT_EQ(row->acquisition_limit, 1);
   EXPECT_FALSE(row->occupies_talent_slot);
 }
