@@ -20,7 +20,6 @@
 #include "model/records/game_fact.h"
 #include "model/records/resource_request.h"
 #include "model/records/rule_effect.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 #include "support/rigged_rolls.h"
@@ -46,7 +45,6 @@ struct Holder {
   explicit Holder(std::vector<Id> talents, StatMap stats = {}, int evasion = 0,
                   std::vector<Id> enemy_actions = {ContentHarness::WAIT}) {
     h.enemy_actions = std::move(enemy_actions);
-    fixtures::add_awaiting_recipe(h, content::talents_evasion::add_rare_awaiting_recipe);
     h.fixture().content.add(DefinitionTable::make_row<content::RowAction>(SPELL_ROW, nullptr));
     std::vector<Id> held;
     for (int i = 0; i < evasion; ++i) {

@@ -1,7 +1,7 @@
 // The guard family's rare talents: stored damage and spins that recover by
 // armor and missing HP, the seven-stat comparison with the enemy, timers and
 // counters across spins, battles and advances, longer defense statuses, and,
-// of the products waiting for their recipes, memory, the lethal MP guard,
+// of the recipe products, memory, the lethal MP guard,
 // doubling shields, synchronised primary growth and compounding attributes.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
 #include "model/values/game_clock.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -32,8 +31,7 @@ using Kind = RuleAdjustment::Kind;
 const Id GUARD_FILLER("test.talent.guard");
 
 // The player holding the talents, in battle against the harness's enemy, with
-// fillers that raise the guard count; the products waiting for their recipes
-// are known too.
+// fillers that raise the guard count.
 // Stats a test holds at fixed values, whatever the build adds (overrides).
 struct Pins {
   StatMap player;
@@ -43,7 +41,6 @@ struct Pins {
 struct Holder {
   explicit Holder(std::vector<Id> talents, StatMap stats = {}, int guards = 0, Pins pins = {},
                   const std::function<void(fixtures::EngineFixture&)>& prepare = nullptr) {
-    fixtures::add_awaiting_recipe(h, content::talents_guard::add_rare_awaiting_recipe);
     if (prepare) prepare(h.fixture());
     std::vector<Id> held;
     for (int i = 0; i < guards; ++i) {
