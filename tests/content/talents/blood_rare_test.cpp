@@ -11,7 +11,6 @@
 
 #include "content/kit/action_row.h"
 #include "battle/action_metrics.h"
-#include "content/talents_blood/talents_blood.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"

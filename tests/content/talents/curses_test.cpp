@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "content/kit/action_row.h"
-#include "content/talents_curse/talents_curse.h"
 #include "engine/game_engine.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"

@@ -12,7 +12,6 @@
 
 #include "battle/action_cooldowns.h"
 #include "content/kit/action_row.h"
-#include "content/talents_evasion/talents_evasion.h"
 #include "engine/actor_state.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/build_snapshot.h"

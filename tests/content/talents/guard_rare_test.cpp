@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "content/talents_guard/talents_guard.h"
-#include "model/definitions/definition_table.h"
+#include "model/definitions/content_registry.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_adjustment.h"
@@ -585,6 +584,19 @@ TEST(GuardRare, T23CompoundsTheAttributesEachSpinAndTurnsGrowthIntoBlocks) {
   EXPECT_NEAR(holder.stat("strength"), strength * 1.11 * 1.11, 1e-6);
   holder.h.win();
   EXPECT_DOUBLE_EQ(holder.stat("strength"), strength);
+}
+
+// The guard count's share in the titan's and the guardian's factors reads
+// from their rows.
+TEST(GuardRare, TheProductsFactorsByTheGuardCountShowInTheirLines) {
+  ContentHarness h;
+  h.start();
+  const ContentRegistry& registry = h.engine().registry;
+  EXPECT_EQ(registry.find(Id("T23"))->description_text.at(2),
+            "3. 自身每转动一次，三围各获得当前值×1%×（1+守护天赋数）的加成，叠加到本场战斗结束。");
+  EXPECT_EQ(
+      registry.find(Id("T255"))->description_text.at(2),
+      "3. 自身造成伤害使目标损失HP时，追加HP上限×1%×（1+守护天赋数）的物理伤害；这份追加伤害不会再次触发。");
 }
 
 }  // namespace
