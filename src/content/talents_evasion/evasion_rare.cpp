@@ -385,8 +385,8 @@ constexpr TalentRow RECIPE_PRODUCTS[] = {
          }},
 };
 
-// T31 goes into T36 or T33, and T36 (EX) comes first in the combination
-// order; T31 reserves the two that stay unreserved otherwise.
+// T31 goes into T33 or T36, and T36 (EX) comes first in the combination
+// order; T33's and T34's recipes wait until T31 reserves them.
 constexpr RecipeRow RECIPES[] = {
     {.id = "recipe.T33",
      .materials = {"T31", "T94"},

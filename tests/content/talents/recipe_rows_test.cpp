@@ -1,9 +1,11 @@
 // The talent recipes written as rows: each turns its materials into its product
 // once the family's count reaches the row's number (or enough of the family's
-// talents of high quality are held, enough tags are well counted, gold is
-// above its sum, or the recipe is reserved), and not one short; the order
-// between recipes that share materials, the facts of a combination, the iron
-// arm's reservation and the hints the panels show.
+// talents of high quality are held, enough tags are well counted, gold or
+// armor is above its mark, the talents it keeps are held, or the recipe is
+// reserved), and not one short; the order between recipes that share
+// materials, the facts of a combination, the product's first memory, the
+// curses that leave only together, the iron arm's and the wind's reservations
+// and the hints the panels show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
