@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,25 @@ TEST(ContentCatalog, ShippedCatalogLoadsCleanly) {
       EXPECT_TRUE(file_exists(resource_path(icon))) << id.str() << ": " << icon;
     }
   }
+}
+
+// Every numbered talent of the game is in, and every talent recipe beside the
+// character's own.
+TEST(ContentCatalog, HoldsEveryNumberedTalentAndEveryTalentRecipe) {
+  using Kind = ContentDefinition::Kind;
+  const ContentRegistry& catalog = fixtures::shipped_catalog();
+  const auto numbered = [](const std::string& id, const std::string& prefix) {
+    return id.size() > prefix.size() && id.compare(0, prefix.size(), prefix) == 0 &&
+           std::isdigit(static_cast<unsigned char>(id[prefix.size()]));
+  };
+  size_t talents = 0;
+  size_t recipes = 0;
+  for (const ContentDefinition* talent : catalog.by_kind(Kind::TALENT))
+    talents += numbered(talent->id.str(), "T");
+  for (const ContentDefinition* recipe : catalog.by_kind(Kind::RECIPE))
+    recipes += numbered(recipe->id.str(), "recipe.T");
+  EXPECT_EQ(talents, 389u);
+  EXPECT_EQ(recipes, 58u);
 }
 
 std::string joined(const std::vector<std::string>& lines) {

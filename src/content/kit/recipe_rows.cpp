@@ -9,6 +9,7 @@ RowRecipe::RowRecipe(const RecipeRow& row, const ContentTexts* texts) {
   id = row.id.id();
   for (TalentId material : row.materials) materials.push_back(material.id());
   product_id = row.product.id();
+  for (TalentId held : row.required_owned) required_owned.push_back(held.id());
   reservation_required = row.reservation_required;
   for (const TagAtLeast& needed : row.tag_counts)
     requirements.push_back(RecipeRequirement::tag_count(needed.tag.id(), needed.count));
@@ -21,7 +22,14 @@ RowRecipe::RowRecipe(const RecipeRow& row, const ContentTexts* texts) {
     requirements.push_back(RecipeRequirement::gold(needed.amount, needed.strict));
   for (const EquippedAtLeast& needed : row.equipped)
     requirements.push_back(RecipeRequirement::equipped(needed.category, needed.count));
+  for (const StatReached& needed : row.attributes)
+    requirements.push_back(RecipeRequirement::attribute(needed.stat.id(), needed.amount, needed.strict));
+  parameters_ = row.product_parameters;
   bind_texts(texts);
+}
+
+Dict RowRecipe::product_parameters(const Array& material_records, const WorldContext& context) const {
+  return parameters_ ? parameters_(material_records, context) : Dict{};
 }
 
 void add_rows(DefinitionTable& table, std::span<const RecipeRow> rows) {

@@ -1,7 +1,9 @@
-// A talent recipe as a row: the material talents, the product and the tag
-// counts the player must reach, or its owned talents of some qualities, the
-// number of its well-counted tags, its gold or the items it has equipped. A
-// recipe with a condition of its own (the white rabbit's crown) stays a class.
+// A talent recipe as a row: the material talents, the talents that must be
+// held and stay, the product and the tag counts the player must reach, or its
+// owned talents of some qualities, the number of its well-counted tags, a stat,
+// its gold or the items it has equipped; a hook beside the row may give the
+// product its first progress. A recipe with a condition of its own (the white
+// rabbit's crown) stays a class.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "model/definitions/definition_table.h"
 #include "model/definitions/recipe_definition.h"
 #include "model/values/item_category.h"
+#include "platform/value.h"
 
 namespace wf::content {
 
@@ -49,21 +52,40 @@ struct EquippedAtLeast {
   int64_t count = 0;
 };
 
+// A stat of the player's: above the amount when strict, at least it otherwise.
+struct StatReached {
+  Stat stat{};
+  double amount = 0;
+  bool strict = false;
+};
+
+// The product's first progress, from the consumed materials' records in the
+// order of the materials.
+using ProductParameters = Dict (*)(const Array& material_records, const WorldContext& context);
+
 struct RecipeRow {
   RecipeId id{};
   List<TalentId, 7> materials{};
   TalentId product{};
+  List<TalentId, 2> required_owned{};
   List<TagAtLeast, 2> tag_counts{};
   List<QualityCount, 1> quality_counts{};
   List<TagsQualified, 1> qualified_tags{};
   List<GoldHeld, 1> gold{};
   List<EquippedAtLeast, 1> equipped{};
+  List<StatReached, 1> attributes{};
   bool reservation_required = false;
+  ProductParameters product_parameters = nullptr;
 };
 
 class RowRecipe : public TextBound<RecipeDefinition> {
  public:
   RowRecipe(const RecipeRow& row, const ContentTexts* texts);
+
+  Dict product_parameters(const Array& material_records, const WorldContext& context) const override;
+
+ private:
+  ProductParameters parameters_ = nullptr;
 };
 
 void add_rows(DefinitionTable& table, std::span<const RecipeRow> rows);

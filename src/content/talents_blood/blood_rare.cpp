@@ -11,6 +11,7 @@
 #include "content/kit/hook_helpers.h"
 #include "content/kit/names.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_blood/talents_blood.h"
 #include "model/contexts/stat_reader.h"
@@ -348,9 +349,8 @@ constexpr TalentRow ROWS[] = {
      .react = restored_strength},
 };
 
-// The products of recipes whose rows are not in yet; each waits with its
-// text outside the catalog (a talent of these qualities needs its recipe).
-constexpr TalentRow AWAITING_RECIPE[] = {
+// The recipe products: no draw offers a talent above SSR.
+constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T256: lifesteal; HP growth by the blood and guard counts, turned into
     // attack weight and normal-attack damage
     {.id = "T256",
@@ -430,15 +430,19 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      }},
 };
 
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T28", .materials = {"T30", "T161"}, .product = "T28", .tag_counts = {{tag::BLOOD, 9}}},
+    {.id = "recipe.T256", .materials = {"T222", "T218"}, .product = "T256", .tag_counts = {{tag::BLOOD, 7}}},
+    {.id = "recipe.T258", .materials = {"T93", "T257"}, .product = "T258", .tag_counts = {{tag::BLOOD, 6}}},
+};
+
 }  // namespace
 }  // namespace rare
 
 void add_rare(DefinitionTable& table) {
   add_rows<rare::ROWS>(table);
-}
-
-void add_rare_awaiting_recipe(DefinitionTable& table) {
-  add_rows<rare::AWAITING_RECIPE>(table);
+  add_rows<rare::RECIPE_PRODUCTS>(table);
+  add_rows<rare::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_blood

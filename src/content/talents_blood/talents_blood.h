@@ -14,11 +14,8 @@ namespace wf::content::talents_blood {
 void add_common(DefinitionTable& table);
 // The rare talents: extra attacks on normal attacks, growth from
 // consumables, stage clears and lifesteal, HP paid for magic, and lifesteal
-// and HP growth turned into weight, damage and attribute growth.
+// and HP growth turned into weight, damage and attribute growth; the recipe
+// products and their recipes.
 void add_rare(DefinitionTable& table);
-// T256, T258 and T28, the products of recipes that are not in yet:
-// registered with them, their texts under content/text/awaiting_recipe/ then
-// join the talents' texts.
-void add_rare_awaiting_recipe(DefinitionTable& table);
 
 }  // namespace wf::content::talents_blood

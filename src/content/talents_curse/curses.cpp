@@ -7,6 +7,7 @@
 #include "content/kit/hook_helpers.h"
 #include "content/kit/names.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_curse/talents_curse.h"
 #include "model/records/value_modifier.h"
@@ -246,7 +247,7 @@ EffectList keep_defeated(const GameFact& f) {
   return effects;
 }
 
-constexpr TalentRow AWAITING_RECIPE[] = {
+constexpr TalentRow PRODUCT[] = {
     // T271: five times the damage to the opponent, ten times gold and level
     // growth, a doubled revival each battle, the owner's MP on its hits, its
     // last action again after each enemy action, and the slain enemy's attributes
@@ -282,14 +283,19 @@ constexpr TalentRow AWAITING_RECIPE[] = {
      }},
 };
 
+// All seven at once: a combination is the one way a curse leaves.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T271",
+     .materials = {"T264", "T265", "T266", "T267", "T268", "T269", "T270"},
+     .product = BOUND_CURSES},
+};
+
 }  // namespace
 
 void add(DefinitionTable& table) {
   add_rows<ROWS>(table);
-}
-
-void add_awaiting_recipe(DefinitionTable& table) {
-  add_rows<AWAITING_RECIPE>(table);
+  add_rows<PRODUCT>(table);
+  add_rows<RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_curse

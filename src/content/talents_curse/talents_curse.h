@@ -9,10 +9,8 @@ class DefinitionTable;
 namespace wf::content::talents_curse {
 
 // T264 to T270: each weakens its owner in one respect and searches for
-// another curse when it strikes; they leave their owner only by combination.
+// another curse when it strikes; they leave their owner only by combination,
+// all seven into T271, with its recipe.
 void add(DefinitionTable& table);
-// T271, the product of a recipe that is not in yet: registered with it, its
-// texts under content/text/awaiting_recipe/ then join the talents' texts.
-void add_awaiting_recipe(DefinitionTable& table);
 
 }  // namespace wf::content::talents_curse

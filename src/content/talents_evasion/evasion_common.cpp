@@ -1,7 +1,8 @@
-// Evasion talents of the common qualities: the family's search entry, the
-// gains of a dodged enemy attack (mana, agility, cooldowns, statuses), the
-// owner's own evaded attacks, growth by steps, searches and stage clears, and
-// the standing terms of evasion and agility growth.
+// Evasion talents of the common qualities: the family's search entry, whose
+// successes may reserve two recipes, the gains of a dodged enemy attack
+// (mana, agility, cooldowns, statuses), the owner's own evaded attacks, growth
+// by steps, searches and stage clears, and the standing terms of evasion and
+// agility growth.
 #include <cstdint>
 #include <iterator>
 #include <span>
@@ -14,6 +15,7 @@
 #include "content/talents_evasion/talents_evasion.h"
 #include "model/contexts/adjustment_context.h"
 #include "model/contexts/rule_context.h"
+#include "model/records/build_snapshot.h"
 #include "model/records/game_fact.h"
 #include "model/records/resource_request.h"
 #include "model/records/rule_adjustment.h"
@@ -39,6 +41,10 @@ constexpr double SIX_STEPS = 6;
 constexpr Threshold SEARCHES{"searches"};
 constexpr Threshold MISSES{"misses"};
 constexpr TalentId SEARCH_ENTRY = "T31";
+// The recipes the entry's successes may reserve; the second only while the entry's owner holds T174.
+constexpr RecipeId FOUR_SEASONS_RECIPE = "recipe.T34";
+constexpr RecipeId SEAMLESS_RECIPE = "recipe.T33";
+constexpr TalentId STILL_WATER = "T174";
 constexpr StatusId EVASION_PENETRATION = "status.talent.evasion_penetration";
 constexpr StatusId REPLACEMENT_DOLL = "status.talent.replacement_doll";
 
@@ -72,17 +78,30 @@ EffectList cool_defense_actions(int64_t spins, const RuleContext& c) {
   return effects;
 }
 
+// T31: each success of its own evasion search rolls for the four seasons'
+// recipe, then, with T174 held, for the seamless robe's.
+EffectList reserve_on_success(const TalentRow& row, const GameFact& f, const RuleContext& c) {
+  if (!own_search_succeeded(f, c, EVASION_SEARCH)) return {};
+  EffectList effects;
+  if (c.roll(row.n.b(c))) effects.push_back(RuleEffect::reserve_recipe(FOUR_SEASONS_RECIPE.id()));
+  if (c.build->has(STILL_WATER.id()) && c.roll(row.n.c(c)))
+    effects.push_back(RuleEffect::reserve_recipe(SEAMLESS_RECIPE.id()));
+  return effects;
+}
+
 constexpr TalentRow ROWS[] = {
     // T31: the family's search entry, on every evaded attack between the owner and another
     {.id = SEARCH_ENTRY,
      .tags = {tag::EVASION},
      .icon = "wind",
      .terms = {flat(stat::EVADE_CHANCE, 0.05)},
-     .n = {.a = pct(3) + tag::EVASION * 0.005 + stat::EVADE_CHANCE * 0.1},
+     .n = {.a = pct(3) + tag::EVASION * 0.005 + stat::EVADE_CHANCE * 0.1, .b = pct(3), .c = pct(5)},
      .search_source = true,
-     .facts = {fact::ATTACK_RESOLVED},
+     .facts = {fact::ATTACK_RESOLVED, fact::SEARCH_SUCCEEDED},
+     .references = {FOUR_SEASONS_RECIPE, SEAMLESS_RECIPE},
      // Whoever evaded, and whatever the delivery.
      .react = [](const TalentRow& row, const GameFact& f, const RuleContext& c) -> EffectList {
+       if (f.kind == GameFact::SEARCH_SUCCEEDED) return reserve_on_success(row, f, c);
        const bool between_two = f.subject.actor_id() != f.subject.target_id();
        const bool involves_owner = f.subject.is_from(c.actor_id) || f.subject.is_to(c.actor_id);
        if (!between_two || !involves_owner || !f.attack().evaded()) return {};

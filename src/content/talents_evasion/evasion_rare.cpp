@@ -11,6 +11,7 @@
 #include "content/kit/hook_helpers.h"
 #include "content/kit/names.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_evasion/talents_evasion.h"
 #include "model/contexts/adjustment_context.h"
@@ -280,8 +281,8 @@ EffectList wind_of_ages(const TalentRow& row, const GameFact& f, const RuleConte
   return effects;
 }
 
-// The recipe products, whose recipes are not in yet.
-constexpr TalentRow AWAITING_RECIPE[] = {
+// The recipe products: no draw offers a talent above SSR.
+constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T34, a recipe product: the attributes by the evasion count, growths;
     // final damage from evade chance far above certainty; an evaded direct
     // attack is answered with counters
@@ -384,15 +385,40 @@ constexpr TalentRow AWAITING_RECIPE[] = {
          }},
 };
 
+// T31 goes into T33 or T36, and T36 (EX) comes first in the combination
+// order; T33's and T34's recipes wait until T31 reserves them.
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T33",
+     .materials = {"T31", "T94"},
+     .product = "T33",
+     .required_owned = {"T174"},
+     .reservation_required = true},
+    {.id = "recipe.T34",
+     .materials = {"T98"},
+     .product = "T34",
+     .required_owned = {"T31"},
+     .reservation_required = true},
+    {.id = "recipe.T35",
+     .materials = {"T150", "T149", SWIFT_STEPS},
+     .product = "T35",
+     .tag_counts = {{tag::EVASION, 8}}},
+    {.id = "recipe.T36",
+     .materials = {"T31"},
+     .product = "T36",
+     .quality_counts = {{tag::EVASION, {Quality::UR, Quality::UR_PLUS, Quality::EX}, 3}}},
+    {.id = "recipe.T174",
+     .materials = {"T172", "T173", "T96"},
+     .product = "T174",
+     .tag_counts = {{tag::EVASION, 9}}},
+};
+
 }  // namespace
 }  // namespace rare
 
 void add_rare(DefinitionTable& table) {
   add_rows<rare::ROWS>(table);
-}
-
-void add_rare_awaiting_recipe(DefinitionTable& table) {
-  add_rows<rare::AWAITING_RECIPE>(table);
+  add_rows<rare::RECIPE_PRODUCTS>(table);
+  add_rows<rare::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_evasion

@@ -12,12 +12,9 @@ namespace wf::content::talents_evasion {
 // own evaded attacks, of growth by steps, searches and stage clears, and of
 // standing evasion and agility growth.
 void add_common(DefinitionTable& table);
-// The rare talents the draws offer: growth with a partner, growth and loss on
-// missing and evading, spins and spells after an evade, the agility build.
+// The rare talents: growth with a partner, growth and loss on missing and
+// evading, spins and spells after an evade, the agility build; the recipe
+// products and their recipes, the two that T31 reserves among them.
 void add_rare(DefinitionTable& table);
-// T34, T35, T174, T33 and T36, the products of recipes that are not in yet:
-// registered with them, their texts under content/text/awaiting_recipe/ then
-// join the talents' texts.
-void add_rare_awaiting_recipe(DefinitionTable& table);
 
 }  // namespace wf::content::talents_evasion

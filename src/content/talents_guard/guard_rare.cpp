@@ -10,6 +10,7 @@
 
 #include "content/kit/hook_helpers.h"
 #include "content/kit/progress_records.h"
+#include "content/kit/recipe_rows.h"
 #include "content/kit/talent_rows.h"
 #include "content/talents_guard/talents_guard.h"
 #include "model/records/build_snapshot.h"
@@ -19,6 +20,8 @@
 #include "model/values/calculation_rules.h"
 #include "model/values/game_clock.h"
 #include "model/values/numeric.h"
+#include "platform/id.h"
+#include "platform/value.h"
 
 namespace wf::content::talents_guard {
 
@@ -29,7 +32,7 @@ namespace {
 using Quality = TalentRow::Quality;
 using Unit = GameClock::Unit;
 
-constexpr TalentId TITAN = "T23";  // asked about by T24; it waits for its recipe
+constexpr TalentId TITAN = "T23";  // asked about by T24
 
 constexpr StatusId TITAN_GROWTH = "status.talent.titan_growth";
 constexpr StatusId RAPHAEL = "status.talent.raphael_regeneration";
@@ -194,7 +197,7 @@ EffectList fallen_guardian(const TalentRow& row, const GameFact& f, const RuleCo
     return std::move(crossed.effects);
   }
   if (!f.subject.is_from(c.actor_id) || c.is_own_effect(f, FALLEN_GUARDIAN.id())) return {};
-  const double share = Numeric::product(row.n.c(c), 1.0 + tag_count(c, tag::GUARD));
+  const double share = Numeric::product(row.n.c(c), row.n.e(c));
   return {additional_damage(c, f.subject.target_id(), Numeric::product(stat_of(c, stat::HP_MAX), share),
                             DamageType::PHYSICAL, FALLEN_GUARDIAN)};
 }
@@ -209,7 +212,7 @@ EffectList yellow_brick_road(const TalentRow& row, const GameFact& f, const Rule
 
 EffectList titan_growth(const TalentRow& row, const GameFact& f, const RuleContext& c) {
   if (!own_spin(f, c)) return {};
-  const double r = Numeric::product(row.n.a(c), 1.0 + tag_count(c, tag::GUARD));
+  const double r = Numeric::product(row.n.a(c), row.n.b(c));
   return status_on_owner(TITAN_GROWTH.id(), c, "titan_growth",
                          Dict{{"strength", Numeric::product(stat_of(c, stat::STRENGTH), r)},
                               {"agility", Numeric::product(stat_of(c, stat::AGILITY), r)},
@@ -346,9 +349,8 @@ constexpr TalentRow ROWS[] = {
      .before = long_guard},
 };
 
-// The products of recipes that are not in yet; each waits with its text
-// outside the catalog (a talent of these qualities needs its recipe).
-constexpr TalentRow AWAITING_RECIPE[] = {
+// The recipe products: no draw offers a talent above SSR.
+constexpr TalentRow RECIPE_PRODUCTS[] = {
     // T255: memory raises growth and attributes; every damage the owner deals
     // adds more by HP; MP guards against a lethal direct hit
     {.id = "T255",
@@ -360,7 +362,7 @@ constexpr TalentRow AWAITING_RECIPE[] = {
                flat(stat::AGILITY, num(300) + param(MEMORY, 30.0)).shown_as("attributes"),
                flat(stat::INTELLIGENCE, num(300) + param(MEMORY, 30.0)).shown_as("attributes"),
                flat(stat::STRENGTH_GROWTH, tag::GUARD * 1.0)},
-     .n = {.a = num(6), .b = num(3), .c = pct(1), .d = num(2)},
+     .n = {.a = num(6), .b = num(3), .c = pct(1), .d = num(2), .e = num(1) + tag::GUARD * 1.0},
      .facts = {fact::ADVANCED, fact::DAMAGE_DEALT},
      .phases = {phase::LETHAL},
      .shown = {MEMORY},
@@ -395,10 +397,43 @@ constexpr TalentRow AWAITING_RECIPE[] = {
                    on_each(stat::PRIMARY_GROWTH, flat(stat::STRENGTH_GROWTH, tag::GUARD * 72.0), "growth")),
      .derived = {flat(stat::PHYSICAL_BLOCK_RATIO, GROWTH_SUM).shown_as("growth_block"),
                  flat(stat::MAGICAL_BLOCK_RATIO, GROWTH_SUM).shown_as("growth_block")},
-     .n = {.a = pct(1)},
+     .n = {.a = pct(1), .b = num(1) + tag::GUARD * 1.0},
      .facts = {fact::SPIN_ENDED},
      .references = {TITAN_GROWTH},
      .react = titan_growth},
+};
+
+// The memory each material record kept, 0 where it kept none.
+int64_t kept_memory(const Value& record) {
+  const Value* progress = record.is_dict() ? record.as_dict().find(Id("progress")) : nullptr;
+  const Value* memory = progress && progress->is_dict() ? progress->as_dict().find(MEMORY.id()) : nullptr;
+  if (!memory || !memory->is_number()) return 0;
+  return memory->is_int() ? memory->as_int() : count_of(memory->as_real(), INT64_MIN, INT64_MAX);
+}
+
+constexpr RecipeRow RECIPES[] = {
+    {.id = "recipe.T22", .materials = {"T21"}, .product = "T22", .attributes = {{stat::ARMOR, 150, true}}},
+    // T24 and T146 stay; only T22 goes into the titan.
+    {.id = "recipe.T23",
+     .materials = {"T22"},
+     .product = TITAN,
+     .required_owned = {"T24", "T146"},
+     .tag_counts = {{tag::GUARD, 10}}},
+    // Of the three materials only T245 keeps a memory; the product starts with their sum.
+    {.id = "recipe.T255",
+     .materials = {"T217", "T148", "T245"},
+     .product = "T255",
+     .tag_counts = {{tag::GUARD, 9}},
+     .product_parameters =
+         [](const Array& material_records, const WorldContext&) {
+           int64_t memory = 0;
+           for (const Value& record : material_records)
+             memory = Numeric::saturating_add(memory, kept_memory(record));
+           Dict first;
+           first.set(MEMORY.id(), Value(memory));
+           return first;
+         }},
+    {.id = "recipe.T389", .materials = {"T386", "T387", "T388"}, .product = "T389"},
 };
 
 }  // namespace
@@ -406,10 +441,8 @@ constexpr TalentRow AWAITING_RECIPE[] = {
 
 void add_rare(DefinitionTable& table) {
   add_rows<rare::ROWS>(table);
-}
-
-void add_rare_awaiting_recipe(DefinitionTable& table) {
-  add_rows<rare::AWAITING_RECIPE>(table);
+  add_rows<rare::RECIPE_PRODUCTS>(table);
+  add_rows<rare::RECIPES>(table);
 }
 
 }  // namespace wf::content::talents_guard

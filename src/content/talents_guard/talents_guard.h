@@ -14,11 +14,8 @@ namespace wf::content::talents_guard {
 // permanent gain of one primary attribute with the other two.
 void add_common(DefinitionTable& table);
 // The rare talents: recoveries by armor and missing HP, the comparison with
-// the enemy's stats, longer defense statuses and the memory of advances.
+// the enemy's stats, longer defense statuses and the memory of advances; the
+// recipe products and their recipes, T22's among them.
 void add_rare(DefinitionTable& table);
-// T255, T389 and T23, the products of recipes that are not in yet:
-// registered with them, their texts under content/text/awaiting_recipe/ then
-// join the talents' texts.
-void add_rare_awaiting_recipe(DefinitionTable& table);
 
 }  // namespace wf::content::talents_guard

@@ -1,7 +1,7 @@
 // The blood family's rare talents: lifesteal that grows the owner for good,
 // extra attacks on normal attacks, HP paid for magic, the recovery of a hit
 // taken once a spin, and lifesteal and per-level HP growth turned into other
-// stats; the recipe products among them wait outside the catalog.
+// stats, the recipe products among them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 
 #include "content/kit/action_row.h"
 #include "battle/action_metrics.h"
-#include "content/talents_blood/talents_blood.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
@@ -20,7 +19,6 @@
 #include "model/records/fact_subject.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 #include "support/rigged_rolls.h"
@@ -45,7 +43,6 @@ constexpr content::ActionRow SPELL_ROW{
 // fillers that raise the blood count, numbered from 0.
 struct Holder {
   explicit Holder(std::vector<Id> talents, StatMap stats = {}, int blood = 0) {
-    fixtures::add_awaiting_recipe(h, content::talents_blood::add_rare_awaiting_recipe);
     h.fixture().content.add(DefinitionTable::make_row<content::RowAction>(SPELL_ROW, nullptr));
     std::vector<Id> held;
     for (int i = 0; i < blood; ++i) {

@@ -1,13 +1,12 @@
 // The curse family: penalties that strike their owner and search for further
 // curses when they do, held for good until their combination; and the
-// combination's product, which waits for its recipe.
+// combination's product.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "content/kit/action_row.h"
-#include "content/talents_curse/talents_curse.h"
 #include "engine/game_engine.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/content_instance.h"
@@ -16,7 +15,6 @@
 #include "run/draw_controller.h"
 #include "run/inventory_controller.h"
 #include "run/item_use_controller.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -37,7 +35,6 @@ constexpr content::ActionRow COSTLY_ROWS[] = {{.id = "test.action.mp30", .mp = 3
 
 struct Cursed {
   explicit Cursed(std::vector<Id> talents, StatMap stats = {}, bool in_battle = true) {
-    fixtures::add_awaiting_recipe(h, content::talents_curse::add_awaiting_recipe);
     for (const content::ActionRow& row : COSTLY_ROWS)
       h.fixture().content.add(DefinitionTable::make_row<content::RowAction>(row, nullptr));
     h.fixture().scripted(FILLER);

@@ -12,7 +12,6 @@
 
 #include "battle/action_cooldowns.h"
 #include "content/kit/action_row.h"
-#include "content/talents_evasion/talents_evasion.h"
 #include "engine/actor_state.h"
 #include "model/definitions/definition_table.h"
 #include "model/records/build_snapshot.h"
@@ -20,7 +19,6 @@
 #include "model/records/game_fact.h"
 #include "model/records/resource_request.h"
 #include "model/records/rule_effect.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 #include "support/rigged_rolls.h"
@@ -46,7 +44,6 @@ struct Holder {
   explicit Holder(std::vector<Id> talents, StatMap stats = {}, int evasion = 0,
                   std::vector<Id> enemy_actions = {ContentHarness::WAIT}) {
     h.enemy_actions = std::move(enemy_actions);
-    fixtures::add_awaiting_recipe(h, content::talents_evasion::add_rare_awaiting_recipe);
     h.fixture().content.add(DefinitionTable::make_row<content::RowAction>(SPELL_ROW, nullptr));
     std::vector<Id> held;
     for (int i = 0; i < evasion; ++i) {

@@ -578,7 +578,7 @@ TEST(GuardCommon, ShareTalentsDivideAPrimaryGrowthAndPublishTheGrownOneFirst) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     Keep keep;
-    keep.road(k.talents);
+    keep.fight(k.talents);  // outside a battle the three would combine at once
     StatMap before;
     for (const auto& [stat, gain] : k.gains) before.set(stat, keep.stat(stat));
     EffectRef growth = RuleEffect::grow(k.stat, k.amount);

@@ -1,7 +1,7 @@
 // The guard family's rare talents: stored damage and spins that recover by
 // armor and missing HP, the seven-stat comparison with the enemy, timers and
 // counters across spins, battles and advances, longer defense statuses, and,
-// of the products waiting for their recipes, memory, the lethal MP guard,
+// of the recipe products, memory, the lethal MP guard,
 // doubling shields, synchronised primary growth and compounding attributes.
 #include <gtest/gtest.h>
 
@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "content/talents_guard/talents_guard.h"
-#include "model/definitions/definition_table.h"
+#include "model/definitions/content_registry.h"
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_adjustment.h"
 #include "model/records/rule_effect.h"
 #include "model/values/game_clock.h"
-#include "support/awaiting_recipe.h"
 #include "support/checkpoint_check.h"
 #include "support/content_harness.h"
 
@@ -32,8 +30,7 @@ using Kind = RuleAdjustment::Kind;
 const Id GUARD_FILLER("test.talent.guard");
 
 // The player holding the talents, in battle against the harness's enemy, with
-// fillers that raise the guard count; the products waiting for their recipes
-// are known too.
+// fillers that raise the guard count.
 // Stats a test holds at fixed values, whatever the build adds (overrides).
 struct Pins {
   StatMap player;
@@ -43,7 +40,6 @@ struct Pins {
 struct Holder {
   explicit Holder(std::vector<Id> talents, StatMap stats = {}, int guards = 0, Pins pins = {},
                   const std::function<void(fixtures::EngineFixture&)>& prepare = nullptr) {
-    fixtures::add_awaiting_recipe(h, content::talents_guard::add_rare_awaiting_recipe);
     if (prepare) prepare(h.fixture());
     std::vector<Id> held;
     for (int i = 0; i < guards; ++i) {
@@ -588,6 +584,19 @@ TEST(GuardRare, T23CompoundsTheAttributesEachSpinAndTurnsGrowthIntoBlocks) {
   EXPECT_NEAR(holder.stat("strength"), strength * 1.11 * 1.11, 1e-6);
   holder.h.win();
   EXPECT_DOUBLE_EQ(holder.stat("strength"), strength);
+}
+
+// The guard count's share in the titan's and the guardian's factors reads
+// from their rows.
+TEST(GuardRare, TheProductsFactorsByTheGuardCountShowInTheirLines) {
+  ContentHarness h;
+  h.start();
+  const ContentRegistry& registry = h.engine().registry;
+  EXPECT_EQ(registry.find(Id("T23"))->description_text.at(2),
+            "3. 自身每转动一次，三围各获得当前值×1%×（1+守护天赋数）的加成，叠加到本场战斗结束。");
+  EXPECT_EQ(
+      registry.find(Id("T255"))->description_text.at(2),
+      "3. 自身造成伤害使目标损失HP时，追加HP上限×1%×（1+守护天赋数）的物理伤害；这份追加伤害不会再次触发。");
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
 // The talent recipes written as rows: each turns its materials into its product
 // once the family's count reaches the row's number (or enough of the family's
-// talents of high quality are held, enough tags are well counted, gold is
-// above its sum, or the recipe is reserved), and not one short; the order
-// between recipes that share materials, the facts of a combination, the iron
-// arm's reservation and the hints the panels show.
+// talents of high quality are held, enough tags are well counted, gold or
+// armor is above its mark, the talents it keeps are held, or the recipe is
+// reserved), and not one short; the order between recipes that share
+// materials, the facts of a combination, the product's first memory, the
+// curses that leave only together, the iron arm's and the wind's reservations
+// and the hints the panels show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/statuses/talent_sources.h"
@@ -17,6 +22,7 @@
 #include "model/records/content_instance.h"
 #include "model/records/game_fact.h"
 #include "model/records/rule_effect.h"
+#include "platform/rng.h"
 #include "platform/value.h"
 #include "session/preview_cache.h"
 #include "support/content_harness.h"
@@ -78,8 +84,10 @@ bool owns(ContentHarness& h, Id talent) {
   return h.engine().state.find_owned(PLAYER, talent) != nullptr;
 }
 
-// Acquired in a battle; recipes combine outside it.
-void combine(ContentHarness& h, const Holding& holding) {
+// Acquired in a battle; recipes combine outside it. held_in_battle runs once
+// the talents are held.
+void combine(ContentHarness& h, const Holding& holding,
+             const std::function<void(ContentHarness&)>& held_in_battle = {}) {
   fixtures::stand_in(h, COMPANIONS, holding.companions);
   h.battle();
   fixtures::hold(h, COMPANIONS);
@@ -89,6 +97,7 @@ void combine(ContentHarness& h, const Holding& holding) {
     h.run({acquisition});
   }
   for (Id recipe : holding.reserved) h.run({RuleEffect::reserve_recipe(recipe)});
+  if (held_in_battle) held_in_battle(h);
   h.win();
   h.engine().state.player().gold = holding.gold;  // after the spoils
   h.run({});
@@ -146,6 +155,18 @@ TEST(RecipeRows, TheMaterialsCombineAtTheRequirementAndNotOneShort) {
        {}},
       {"recipe.T198", {Id("T164")}, Id("T198"), times("echo", 6)},
       {"recipe.T199", {Id("T163")}, Id("T199"), times("echo", 6)},
+      // T22, T24 and T146 count toward the guard count.
+      {"recipe.T23", {Id("T22")}, Id("T23"), times("guard", 7), {Id("T24"), Id("T146")}},
+      {"recipe.T255", {Id("T217"), Id("T148"), Id("T245")}, Id("T255"), times("guard", 6)},
+      {"recipe.T389", {Id("T386"), Id("T387"), Id("T388")}, Id("T389"), {}},
+      {"recipe.T28", {Id("T30"), Id("T161")}, Id("T28"), times("blood", 7)},
+      {"recipe.T256", {Id("T222"), Id("T218")}, Id("T256"), times("blood", 5)},
+      {"recipe.T258", {Id("T93"), Id("T257")}, Id("T258"), times("blood", 4)},
+      {"recipe.T33", {Id("T31"), Id("T94")}, Id("T33"), {}, {Id("T174")}, 0, true},
+      {"recipe.T34", {Id("T98")}, Id("T34"), {}, {Id("T31")}, 0, true},
+      {"recipe.T35", {Id("T150"), Id("T149"), Id("T32")}, Id("T35"), times("evasion", 5)},
+      {"recipe.T36", {Id("T31")}, Id("T36"), {}, {Id("T34"), Id("T35"), Id("T174")}},
+      {"recipe.T174", {Id("T172"), Id("T173"), Id("T96")}, Id("T174"), times("evasion", 6)},
   };
   for (const Case& c : cases) {
     for (bool enough : {false, true}) {
@@ -159,8 +180,105 @@ TEST(RecipeRows, TheMaterialsCombineAtTheRequirementAndNotOneShort) {
             std::find(held.talents.begin(), held.talents.end(), material) != held.talents.end();
         EXPECT_EQ(owns(h, material), taken && !enough) << material.str();
       }
+      // The talents a recipe asks to hold stay, as do the counted ones.
+      for (Id kept : held.talents) {
+        if (std::find(c.materials.begin(), c.materials.end(), kept) == c.materials.end()) {
+          EXPECT_TRUE(owns(h, kept)) << kept.str();
+        }
+      }
     }
   }
+}
+
+// Armor is a stat the player must exceed: at the mark the recipe waits.
+TEST(RecipeRows, TheArmorRecipeNeedsArmorAboveItsMark) {
+  for (const double armor : {149.0, 150.0, 150.5, 151.0}) {
+    SCOPED_TRACE(armor);
+    ContentHarness h;
+    h.player_stats.set("armor", armor);
+    combine(h, {{Id("T21")}, {}},
+            [&](ContentHarness& in) { EXPECT_DOUBLE_EQ(in.stat(PLAYER, Id("armor")), armor); });
+    EXPECT_EQ(owns(h, Id("T22")), armor > 150);
+    EXPECT_EQ(owns(h, Id("T21")), armor <= 150);
+  }
+}
+
+// Of the evasion talents held, only those of UR, UR+ and EX count toward T36's
+// three; high talents of other families and SSR evasion talents do not.
+TEST(RecipeRows, T36CountsOnlyHighEvasionTalents) {
+  struct Count {
+    const char* label;
+    std::vector<Id> held;
+    bool combined;
+  };
+  const Count counts[] = {
+      {"two UR and a UR", {Id("T34"), Id("T35"), Id("T174")}, true},
+      {"a UR+ among them", {Id("T34"), Id("T35"), Id("T33")}, true},
+      {"two UR and an SSR", {Id("T34"), Id("T35"), Id("T32")}, false},
+      {"two UR and a UR+ of magic", {Id("T34"), Id("T35"), Id("T16")}, false},
+  };
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.label);
+    std::vector<Id> talents = c.held;
+    talents.push_back(Id("T31"));
+    ContentHarness h;
+    combine(h, {talents, {}});
+    EXPECT_EQ(owns(h, Id("T36")), c.combined);
+    EXPECT_EQ(owns(h, Id("T31")), !c.combined);
+  }
+}
+
+// T255 starts with the memory its materials kept, in sum; with none kept, 0.
+TEST(RecipeRows, T255StartsWithTheMemoryOfItsMaterials) {
+  struct Kept {
+    const char* label;
+    std::vector<std::pair<Id, Value>> memories;
+    int64_t memory;
+  };
+  const Kept kept[] = {
+      {"none kept", {}, 0},
+      {"only T245's", {{Id("T245"), Value(int64_t{5})}}, 5},
+      {"every entry counts", {{Id("T245"), Value(int64_t{5})}, {Id("T217"), Value(int64_t{2})}}, 7},
+  };
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(k.label);
+    ContentHarness h;
+    combine(h, {{Id("T217"), Id("T148"), Id("T245")}, times("guard", 6)}, [&](ContentHarness& in) {
+      for (const auto& [talent, memory] : k.memories)
+        in.run(
+            {RuleEffect::progress(in.engine().state.find_owned(PLAYER, talent)->uid, Id("memory"), memory)});
+    });
+    const InstanceRef product = h.engine().state.find_owned(PLAYER, Id("T255"));
+    ASSERT_NE(product, nullptr);
+    const Value* memory = product->progress.find(Id("memory"));
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(*memory, Value(k.memory));
+  }
+}
+
+// The seven curses leave together, by combination, although nothing else
+// removes them; one combination, one product.
+TEST(RecipeRows, TheSevenCursesLeaveTogetherIntoTheirProduct) {
+  const std::vector<Id> curses = {Id("T264"), Id("T265"), Id("T266"), Id("T267"),
+                                  Id("T268"), Id("T269"), Id("T270")};
+  ContentHarness h;
+  combine(h, {{curses.begin(), curses.end() - 1}, {}});
+  ASSERT_FALSE(owns(h, Id("T271")));
+  // Removing a curse by any other way is refused.
+  h.run({RuleEffect::remove(h.engine().state.find_owned(PLAYER, curses.front())->uid)});
+  ASSERT_TRUE(owns(h, curses.front()));
+  EffectRef last = RuleEffect::acquire(curses.back());
+  last->actor_id = PLAYER;
+  h.run({last});
+  EXPECT_TRUE(owns(h, Id("T271")));
+  std::vector<Id> removed;
+  for (const FactRef& fact : h.facts(GameFact::REMOVED)) {
+    EXPECT_EQ(fact->data.at("reason").as_string(), "combination");
+    removed.push_back(fact->data.at("id").as_id());
+  }
+  EXPECT_EQ(removed, curses);
+  for (Id curse : curses) EXPECT_FALSE(owns(h, curse)) << curse.str();
+  EXPECT_EQ(h.facts(GameFact::COMBINED).size(), 1u);
 }
 
 // Both of T261's recipes ready at once: the first in the catalog's order
@@ -192,6 +310,11 @@ TEST(RecipeRows, SharedMaterialsGoToTheFirstRecipeInTheOrder) {
        {{Id("T50"), Id("T113"), Id("T51"), Id("T114"), Id("T115"), Id("T117"), Id("T240"), Id("T167")}, {}},
        Id("T170"),
        Id("T54")},
+      // T33 reserved and ready too, but T36 (EX) takes T31; T33's reservation lapses.
+      {"T36 (EX) before T33 (UR+)",
+       {{Id("T34"), Id("T35"), Id("T174"), Id("T31"), Id("T94")}, {}, 0, {Id("recipe.T33")}},
+       Id("T36"),
+       Id("T33")},
   };
   for (const Order& o : orders) {
     SCOPED_TRACE(o.label);
@@ -199,6 +322,7 @@ TEST(RecipeRows, SharedMaterialsGoToTheFirstRecipeInTheOrder) {
     combine(h, o.holding);
     EXPECT_TRUE(owns(h, o.first));
     EXPECT_FALSE(owns(h, o.second));
+    EXPECT_TRUE(h.engine().state.recipe_reservations.empty());
   }
 }
 
@@ -274,6 +398,64 @@ TEST(RecipeRows, TheIronArmReservesItsRecipeOnItsOwnBasicStrikes) {
   }
 }
 
+// T31 rolls for recipe.T34 on each success of its own search, then for
+// recipe.T33 only while T174 is held (no second draw without it). A
+// reservation made in battle is judged after it: without T98 it lapses, and a
+// later T98 finds no reservation to complete.
+TEST(RecipeRows, TheWindsEntryReservesItsTwoRecipesOnItsOwnSuccesses) {
+  const Id T34_RECIPE("recipe.T34"), T33_RECIPE("recipe.T33");
+  struct Roll {
+    const char* label;
+    bool still_water;  // T174 held
+    bool partner;      // T98 held
+    std::vector<std::pair<double, bool>> rolls;
+    std::vector<Id> reserved;
+    Id combined;
+  };
+  const Roll rolls[] = {
+      {"T34's roll met, T98 held", false, true, {{0.03, true}}, {T34_RECIPE}, Id("T34")},
+      {"T34's roll met, no T98", false, false, {{0.03, true}}, {T34_RECIPE}, Id()},
+      {"T34's roll missed", false, true, {{0.03, false}}, {}, Id()},
+      {"both met with T174", true, false, {{0.03, true}, {0.05, true}}, {T34_RECIPE, T33_RECIPE}, Id()},
+      {"only T33's met with T174", true, false, {{0.03, false}, {0.05, true}}, {T33_RECIPE}, Id()},
+  };
+  for (const Roll& r : rolls) {
+    SCOPED_TRACE(r.label);
+    ContentHarness h;
+    h.battle();
+    h.acquire(Id("T31"));
+    if (r.still_water) h.acquire(Id("T174"));
+    if (r.partner) h.acquire(Id("T98"));
+    const InstanceRef entry = h.engine().state.find_owned(PLAYER, Id("T31"));
+    // Its next search succeeds whatever its chance; that draw comes first.
+    h.engine().state.draw.prd.set(
+        entry->uid + "/evasion_search",
+        Dict{{"failures", int64_t{200}}, {"base", 0.01}, {"next", 1.0}, {"tag", "evasion"}});
+    std::vector<std::pair<double, bool>> rigged = {{1.0, true}};
+    rigged.insert(rigged.end(), r.rolls.begin(), r.rolls.end());
+    h.next_rolls(rigged);
+    Rng expected = h.engine().rng;
+    for (size_t i = 0; i < rigged.size(); ++i) expected.random_real();
+    h.tell(GameFact::ATTACK_RESOLVED, Dict{{"actor_id", ENEMY},
+                                           {"target_id", PLAYER},
+                                           {"evaded", true},
+                                           {"hit", false},
+                                           {"delivery", "direct"}});
+    ASSERT_EQ(h.facts(GameFact::SEARCH_SUCCEEDED).size(), 1u);
+    EXPECT_EQ(h.engine().state.recipe_reservations, r.reserved);
+    EXPECT_EQ(h.engine().rng, expected);
+    h.win();
+    h.run({});
+    EXPECT_TRUE(h.engine().state.recipe_reservations.empty());
+    EXPECT_EQ(owns(h, Id("T34")), r.combined == Id("T34"));
+    EXPECT_FALSE(owns(h, Id("T33")));  // T94 is not held
+    if (!r.partner) {                  // a later T98 finds nothing reserved
+      h.acquire(Id("T98"));
+      EXPECT_FALSE(owns(h, Id("T34")));
+    }
+  }
+}
+
 // The hints of the new recipes as the talent panels read them: materials by
 // name, then the requirements, then the reservation, "=" and the product; the
 // formula stands under the product and under each material.
@@ -293,6 +475,12 @@ TEST(RecipeRows, HintsNameTheMaterialsTheConditionsAndTheProduct) {
       {"T247", name("T70") + "+" + name("T247") + "+触发进阶=" + name("T254")},
       {"T115", name("T51") + "+" + name("T114") + "+" + name("T115") + "+" + name("T117") + "+" +
                    name("T240") + "+" + name("T167") + "=" + name("T170")},
+      {"T21", name("T21") + "+护甲>150=" + name("T22")},
+      {"T24", name("T22") + "+持有" + name("T24") + "（保留）+持有" + name("T146") +
+                  "（保留）+C守护≥10=" + name("T23")},
+      {"T31", name("T98") + "+持有" + name("T31") + "（保留）+触发进阶=" + name("T34")},
+      {"T31", name("T31") + "+" + name("T94") + "+持有" + name("T174") + "（保留）+触发进阶=" + name("T33")},
+      {"T36", name("T31") + "+闪避天赋数（UR、UR+、EX）≥3=" + name("T36")},
   };
   for (const Hint& hint : hints) {
     SCOPED_TRACE(hint.under);
@@ -313,6 +501,34 @@ TEST(RecipeRows, HintProgressMarksOwnedMaterialsAndTheReservation) {
   const Array status = cache.combination_status(Id("T254"));
   ASSERT_EQ(status.size(), 1u);
   EXPECT_EQ(status[0].as_dict().at("satisfied"), Value(Bytes{1, 0, 1}));  // T70, not T247, reserved
+}
+
+// A held talent the recipe keeps and a stat above its mark are marked like materials.
+TEST(RecipeRows, HintProgressMarksHeldTalentsAndTheStat) {
+  struct Mark {
+    const char* under;
+    std::vector<Id> held;
+    double armor;
+    Bytes satisfied;
+  };
+  const Mark marks[] = {
+      {"T21", {Id("T21")}, 150, {1, 0}},
+      {"T21", {Id("T21")}, 151, {1, 1}},
+      {"T98", {Id("T98")}, 0, {1, 0, 0}},  // T98, not T31, not reserved
+      {"T98", {Id("T31")}, 0, {0, 1, 0}},  // T31 held
+  };
+  for (const Mark& m : marks) {
+    SCOPED_TRACE(m.under);
+    ContentHarness h;
+    h.player_stats.set("armor", m.armor);
+    h.battle();  // no combination in it
+    for (Id talent : m.held) h.acquire(talent);
+    PreviewCache cache(h.engine().registry, nullptr);
+    cache.adopt(&h.engine());
+    const Array status = cache.combination_status(Id(m.under));
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].as_dict().at("satisfied"), Value(m.satisfied));
+  }
 }
 
 }  // namespace
