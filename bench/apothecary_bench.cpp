@@ -3,12 +3,15 @@
 // to idle with the checkpoint encoded and digested after it, as the session
 // does. Over the shipped catalog, with the player holding T140 (strength for
 // every HP potion consumed, its penalties at every build) beside a player
-// holding no talent. Instruction counts of one visit's commands, undisturbed
+// holding no talent, and beside one holding every trade talent (each purchase
+// through the family's price, purchase and merchant hooks, its gifts taken).
+// Instruction counts of one visit's commands, undisturbed
 // by the machine's load:
 //   valgrind --tool=callgrind --toggle-collect='*run_command*' wf_apothecary_bench
 //       --benchmark_min_time=0.001 --benchmark_filter=T140
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "model/definitions/event_definition.h"
 #include "model/definitions/merchant_definition.h"
 #include "run/merchant_controller.h"
+#include "run/reward_controller.h"
 #include "session/game_command.h"
 
 namespace wf {
@@ -70,6 +74,8 @@ std::unique_ptr<GameEngine> at_the_stall(const std::vector<Id>& talents) {
     engine->push_task([&engine = *engine, acquisitions] { engine.enqueue(acquisitions); });
     while (engine->is_busy()) engine->pump();
   }
+  // A draw the acquisitions opened (T260's) would keep the stall shut.
+  state.draw.candidates.clear();
   auto event = std::make_shared<EventInstance>();
   event->uid = state.next_uid();
   event->definition_id = "bench.apothecary_street";
@@ -100,10 +106,20 @@ void apothecary_loop(benchmark::State& state, const std::vector<Id>& talents) {
         return;
       }
       ++purchases;
+      // A gift of a purchase waits in the reward window until taken.
+      if (RewardController::has_pending(*engine) &&
+          !(run_command(*engine, *table, GameCommand::make("claim_all", {}), encoded) &&
+            run_command(*engine, *table, GameCommand::make("rewards_done", {}), encoded))) {
+        state.SkipWithError("a purchase's gift could not be taken");
+        return;
+      }
     }
   }
-  if (purchases != PURCHASES * static_cast<int64_t>(state.iterations()))
+  // Discounts stretch the gold over more potions, never fewer.
+  if (purchases < PURCHASES * static_cast<int64_t>(state.iterations()))
     state.SkipWithError("a visit bought fewer potions than its gold pays for");
+  state.counters["purchases_per_visit"] =
+      static_cast<double>(purchases) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   // Seconds per purchase and drink, each command with its checkpoint.
   state.counters["per_purchase"] = benchmark::Counter(
       static_cast<double>(purchases), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -119,6 +135,15 @@ void BM_ApothecaryVisit_NoTalent(benchmark::State& state) {
   apothecary_loop(state, {});
 }
 BENCHMARK(BM_ApothecaryVisit_NoTalent)->Unit(benchmark::kMicrosecond);
+
+void BM_ApothecaryVisit_EveryTradeTalent(benchmark::State& state) {
+  std::vector<Id> trade;
+  for (const ContentDefinition* talent : apothecary_content().by_kind(ContentDefinition::Kind::TALENT))
+    if (!talent->tags.empty() && talent->tags.front() == Id("trade")) trade.push_back(talent->id);
+  apothecary_loop(state, trade);
+  state.counters["talents"] = static_cast<double>(trade.size());
+}
+BENCHMARK(BM_ApothecaryVisit_EveryTradeTalent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf
