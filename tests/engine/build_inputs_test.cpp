@@ -108,7 +108,8 @@ TEST_F(Inputs, AProgressWriteReassemblesOnlyWhereAHookReadThatKey) {
     return std::vector<ValueModifier>{ValueModifier::flat("atk", stacks ? stacks->as_real() : 0)};
   };
   f.scripted("T.whole").on_modifiers = [](const ModifierContext& context) {
-    return std::vector<ValueModifier>{ValueModifier::flat("armor", static_cast<double>(context.progress().size()))};
+    return std::vector<ValueModifier>{
+        ValueModifier::flat("armor", static_cast<double>(context.progress().size()))};
   };
   f.scripted("T.unread");
   GameEngine& engine = start();
@@ -457,8 +458,8 @@ TEST_F(Inputs, StatusesAddedBehindUnchangedOnesAgreeWithFreshInputs) {
          f.apply_status("S.bolster");
        },
        false},
-      {"a copy of the seen one", [&] { effects.push_back(std::make_shared<EffectInstance>(*effects.front())); },
-       false},
+      {"a copy of the seen one",
+       [&] { effects.push_back(std::make_shared<EffectInstance>(*effects.front())); }, false},
   };
   for (const auto& [name, change, holds] : changes) {
     SCOPED_TRACE(name);
@@ -506,15 +507,22 @@ TEST_F(Inputs, ArrivalsAndRemovalsLeaveTheSheetAFullRebuildMakes) {
     return *fresh.state.player().stats.shared_snapshot();
   };
   const Value midway_record = [&] {
-    EXPECT_EQ(f.command({put_on("S.bolster"), put_on("S.count", {{"stacks", 3}}), put_on("S.smolder")}), Err::OK);
+    EXPECT_EQ(f.command({put_on("S.bolster"), put_on("S.count", {{"stacks", 3}}), put_on("S.smolder")}),
+              Err::OK);
     return engine.capture_checkpoint();
   }();
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-      {"more arrivals", [&] { f.command({put_on("S.bolster"), put_on("S.count", {{"stacks", 2}})}); }},
+      {"more arrivals",
+       [&] {
+         f.command({put_on("S.bolster"), put_on("S.count", {{"stacks", 2}})});
+       }},
       {"a removal", [&] { f.command({remove_first("S.bolster")}); }},
       {"an arrival again", [&] { f.command({put_on("S.bolster")}); }},
       {"the checkpoint of the middle", [&] { EXPECT_EQ(engine.load_checkpoint(midway_record), Err::OK); }},
-      {"an arrival after the load", [&] { f.command({put_on("S.count", {{"stacks", 7}})}); }},
+      {"an arrival after the load",
+       [&] {
+         f.command({put_on("S.count", {{"stacks", 7}})});
+       }},
       {"a removal after the load", [&] { f.command({remove_first("S.count")}); }},
       {"a progress write", [&] { engine.state.player().effects.back()->edit_progress().set("stacks", 5); }},
       {"an arrival after it", [&] { f.command({put_on("S.bolster")}); }},
@@ -549,7 +557,8 @@ TEST_F(Inputs, AnIdleRebuildRenewsOnlyWhatWasWrittenByHand) {
       {"wear", [&](GameEngine&) { blade->equipped = !blade->equipped; }, true, false},
       {"growth", [&](GameEngine&) { blade->item_growth.set("atk", 2.0); }, true, false},
       {"enhancement", [&](GameEngine&) { blade->enhancement += 0.5; }, true, false},
-      {"term", [&](GameEngine&) { blade->accumulated.push_back(ValueModifier::flat("atk", 1)); }, true, false},
+      {"term", [&](GameEngine&) { blade->accumulated.push_back(ValueModifier::flat("atk", 1)); }, true,
+       false},
       {"permanence", [&](GameEngine&) { blade->permanent_action = !blade->permanent_action; }, true, false},
       {"definition", [&](GameEngine&) { blade->definition_id = Id("I.axe"); }, true, false},
       {"owner", [&](GameEngine&) { blade->owner_id = Id("enemy"); }, true, false},
@@ -563,7 +572,8 @@ TEST_F(Inputs, AnIdleRebuildRenewsOnlyWhatWasWrittenByHand) {
        true, false},
       {"an instance more", [&](GameEngine&) { f.own("I.axe"); }, true, false},
       {"status progress", [&](GameEngine&) { counter->progress.set("stacks", 4.0); }, false, true},
-      {"status term", [&](GameEngine&) { counter->accumulated.push_back(ValueModifier::flat("atk", 1)); }, false, true},
+      {"status term", [&](GameEngine&) { counter->accumulated.push_back(ValueModifier::flat("atk", 1)); },
+       false, true},
       {"status order", [&](GameEngine&) { counter->order += 1000; }, false, true},
   };
   for (const auto& [name, write, renews_holdings, renews_status] : writes) {
