@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "content/kit/status_row.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
@@ -357,9 +358,21 @@ TEST_F(Inputs, OnlyStatusesTheBuildCanSeeRebuildIt) {
   define_status(table, "Smoldering", "S.smolder");
   define_status(table, "Smoldering", "S.mark", {"debuff"});
   define_status(table, "Bolstering", "S.bolster");
+  // A row of swaps alone reaches the build through them.
+  table.add<content::RowStatus>("Swapping", content::StatusRow{.swaps = {{"strength", "atk"}}});
+  define_status(table, "Swapping", "S.swap");
   GameEngine& engine = start();
+  const StatSheet& stats = engine.state.player().stats;
+  engine.state.player().stats.base.set("strength", 7);
+  engine.rebuild();
+  const double strength = stats.value("strength"), atk = stats.value("atk");
   auto apply = [&](Id id) { return [this, id](GameEngine&) { f.apply_status(id); }; };
   auto clear = [](GameEngine& e) { e.state.player().effects.clear(); };
+  EXPECT_TRUE(reassembles(apply("S.swap")));
+  EXPECT_EQ(stats.value("atk"), strength);
+  EXPECT_EQ(stats.value("strength"), atk);
+  EXPECT_TRUE(reassembles(clear));
+  engine.state.player().stats.base.erase("strength");
   EXPECT_FALSE(reassembles(apply("S.smolder")));
   EXPECT_FALSE(reassembles(clear));
   EXPECT_TRUE(reassembles(apply("S.mark")));  // the build lists its category
