@@ -616,6 +616,16 @@ bool BuildInputs::statuses_unchanged(const ActorState& actor) const {
   return true;
 }
 
+bool BuildInputs::visible_status_added(const ActorState& actor) const {
+  const size_t seen = status_revisions_.size();
+  if (actor.effects.size() <= seen) return false;
+  for (size_t i = 0; i < seen; ++i)
+    if (actor.effects[i]->revision.value() != status_revisions_[i]) return false;
+  for (size_t i = seen; i < actor.effects.size(); ++i)
+    if (!unseen_by_build(registry_, *actor.effects[i])) return true;
+  return false;
+}
+
 void BuildInputs::note_statuses(const ActorState& actor) const {
   status_revisions_.resize(actor.effects.size());
   for (size_t i = 0; i < status_revisions_.size(); ++i)
@@ -627,6 +637,12 @@ void BuildInputs::note_statuses(const ActorState& actor) const {
 // their own words.
 bool BuildInputs::compare_actor(const GameState& state, const ActorState& actor, bool with_sources,
                                 bool with_attributes, bool past_growth) const {
+  if ((with_sources || with_attributes) && visible_status_added(actor)) {
+    WF_CHECK(!GameState::verify_holdings ||
+                 !compare_as(state, actor, with_sources, with_attributes, false, past_growth),
+             "A status of %s added to unchanged ones left its words unchanged", actor.id.str());
+    return false;
+  }
   const bool vouched = statuses_unchanged(actor);
   const bool same = compare_as(state, actor, with_sources, with_attributes, vouched, past_growth);
   if (vouched)

@@ -138,6 +138,10 @@ class BuildInputs {
   // seen when these were taken or last found to hold.
   bool statuses_unchanged(const ActorState& actor) const;
   void note_statuses(const ActorState& actor) const;
+  // Statuses the build can see follow the unchanged ones seen last: each adds
+  // words of its own, so the run no longer reads as these inputs, told
+  // without walking the statuses that stayed.
+  bool visible_status_added(const ActorState& actor) const;
   // Every word; owned, when given, gathers the read owned instances.
   struct Walked {
     bool sources, attributes, progress;

@@ -445,10 +445,14 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     }
     const ModifierContext& context = contexts[source.context];
     source.terms = definition.modifiers(context);
-    const bool luck =
-        add_luck_terms(definition, context, rolled_values(luck_values, definition.id), source.terms);
+    // The hooks it does not override give nothing: a plain source, unasked.
+    const bool beyond = definition.overrides_hooks_beyond_modifiers();
+    const bool luck = beyond && add_luck_terms(definition, context, rolled_values(luck_values, definition.id),
+                                               source.terms);
     append(source.terms, source.instance->accumulated);
     stamp_family(source.terms, source.family);
+    source.plain = !luck;
+    if (!beyond) continue;
     const size_t held_scales = scales.size(), held_carries = carries.size(), held_early = early.size();
     append(scales, definition.equipment_scales(context));
     append(carries, definition.unequipped_carries(context));
@@ -585,7 +589,7 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   bool late_condition = false;
   for (size_t i = 0; i < sources.size(); ++i) {
     // An answered source answered no conversions.
-    if (sources[i].answered) continue;
+    if (sources[i].answered || !sources[i].definition->overrides_hooks_beyond_modifiers()) continue;
     for (AttributeConversion& conversion : sources[i].definition->conversions(contexts[sources[i].context])) {
       refill();
       late_condition = late_condition || static_cast<bool>(conversion.condition);
@@ -598,7 +602,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   // Exchanges read final values, so each sees everything before it.
   for (Source& source : sources) {
     // An answered source's are read where they are held.
-    if (!source.answered) source.exchanges = source.definition->attribute_exchanges(contexts[source.context]);
+    if (!source.answered && source.definition->overrides_hooks_beyond_modifiers())
+      source.exchanges = source.definition->attribute_exchanges(contexts[source.context]);
     for (const AttributeExchange& exchange :
          source.answered ? source.answered->exchanges : source.exchanges) {
       if (refilled) sheet.exchange_attributes(exchange);

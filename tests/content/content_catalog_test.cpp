@@ -3,15 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fixtures/shipped_catalog.h"
+#include "model/contexts/modifier_context.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/scroll_definition.h"
+#include "model/definitions/unequipped_carry.h"
+#include "model/records/content_instance.h"
+#include "model/values/attribute_conversion.h"
+#include "model/values/build_tags.h"
 #include "platform/files.h"
 #include "platform/resource_root.h"
+#include "stats/attribute_exchange.h"
+#include "stats/equipment_scale.h"
+#include "stats/luck_fluctuation.h"
 
 namespace wf {
 namespace {
@@ -51,6 +60,33 @@ TEST(ContentCatalog, HoldsEveryNumberedTalentAndEveryTalentRecipe) {
     recipes += numbered(recipe->id.str(), "recipe.T");
   EXPECT_EQ(talents, 389u);
   EXPECT_EQ(recipes, 58u);
+}
+
+// What a definition says it leaves to modifiers() alone, the stat assembly
+// and the build snapshot never ask of it: its other hooks must answer nothing.
+TEST(ContentCatalog, DefinitionsOfModifiersAloneAnswerNoOtherBuildHook) {
+  DefinitionTable table;
+  register_content(table);
+  ContentInstance instance;
+  instance.uid = "i00000001";
+  instance.owner_id = "player";
+  const ModifierContext context(instance, std::make_shared<BuildSnapshot>(),
+                                Frozen<StatMap>(StatMap{{"strength", 50}, {"atk", 120}}), 77, 33, 500, 9);
+  size_t alone = 0;
+  for (const std::string& name : table.names()) {
+    const std::unique_ptr<ContentDefinition> made = table.make(name);
+    if (made->overrides_hooks_beyond_modifiers()) continue;
+    ++alone;
+    instance.definition_id = made->id;
+    EXPECT_TRUE(made->luck_fluctuations(context).empty()) << name;
+    EXPECT_TRUE(made->equipment_scales(context).empty()) << name;
+    EXPECT_TRUE(made->unequipped_carries(context).empty()) << name;
+    EXPECT_TRUE(made->early_conversions(context).empty()) << name;
+    EXPECT_TRUE(made->conversions(context).empty()) << name;
+    EXPECT_TRUE(made->attribute_exchanges(context).empty()) << name;
+    EXPECT_TRUE(made->tag_contributions(context).empty()) << name;
+  }
+  EXPECT_GT(alone, 0u);
 }
 
 std::string joined(const std::vector<std::string>& lines) {

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "content/kit/status_row.h"
 #include "fixtures/engine_fixture.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/consumable_definition.h"
@@ -36,12 +37,14 @@ struct Inputs : ::testing::Test {
   }
   // A status of a class the table knows.
   void define_status(const DefinitionTable& table, const char* class_path, Id id,
-                     std::vector<Id> categories = {}) {
+                     std::vector<Id> categories = {},
+                     StatusDefinition::Stacking stacking = StatusDefinition::Stacking::REFRESH) {
     std::unique_ptr<ContentDefinition> made = table.make(class_path);
     auto& definition = static_cast<StatusDefinition&>(*made);
     definition.id = id;
     definition.display_name = id.str();
     definition.categories = std::move(categories);
+    definition.stacking = stacking;
     f.content.add(std::move(made));
   }
   EngineFixture f;
@@ -106,7 +109,8 @@ TEST_F(Inputs, AProgressWriteReassemblesOnlyWhereAHookReadThatKey) {
     return std::vector<ValueModifier>{ValueModifier::flat("atk", stacks ? stacks->as_real() : 0)};
   };
   f.scripted("T.whole").on_modifiers = [](const ModifierContext& context) {
-    return std::vector<ValueModifier>{ValueModifier::flat("armor", static_cast<double>(context.progress().size()))};
+    return std::vector<ValueModifier>{
+        ValueModifier::flat("armor", static_cast<double>(context.progress().size()))};
   };
   f.scripted("T.unread");
   GameEngine& engine = start();
@@ -354,9 +358,21 @@ TEST_F(Inputs, OnlyStatusesTheBuildCanSeeRebuildIt) {
   define_status(table, "Smoldering", "S.smolder");
   define_status(table, "Smoldering", "S.mark", {"debuff"});
   define_status(table, "Bolstering", "S.bolster");
+  // A row of swaps alone reaches the build through them.
+  table.add<content::RowStatus>("Swapping", content::StatusRow{.swaps = {{"strength", "atk"}}});
+  define_status(table, "Swapping", "S.swap");
   GameEngine& engine = start();
+  const StatSheet& stats = engine.state.player().stats;
+  engine.state.player().stats.base.set("strength", 7);
+  engine.rebuild();
+  const double strength = stats.value("strength"), atk = stats.value("atk");
   auto apply = [&](Id id) { return [this, id](GameEngine&) { f.apply_status(id); }; };
   auto clear = [](GameEngine& e) { e.state.player().effects.clear(); };
+  EXPECT_TRUE(reassembles(apply("S.swap")));
+  EXPECT_EQ(stats.value("atk"), strength);
+  EXPECT_EQ(stats.value("strength"), atk);
+  EXPECT_TRUE(reassembles(clear));
+  engine.state.player().stats.base.erase("strength");
   EXPECT_FALSE(reassembles(apply("S.smolder")));
   EXPECT_FALSE(reassembles(clear));
   EXPECT_TRUE(reassembles(apply("S.mark")));  // the build lists its category
@@ -422,6 +438,117 @@ TEST_F(Inputs, UnchangedStatusRevisionsAreTrustedAndCheckedInTests) {
   EXPECT_FALSE(kept.holds(engine.state, "player"));
 }
 
+// Statuses added behind unchanged ones are told at once; the in-place check
+// agrees with fresh inputs whichever way the list changed.
+TEST_F(Inputs, StatusesAddedBehindUnchangedOnesAgreeWithFreshInputs) {
+  DefinitionTable table;
+  table.add<Smoldering>("Smoldering");
+  table.add<Bolstering>("Bolstering");
+  define_status(table, "Smoldering", "S.smolder");
+  define_status(table, "Bolstering", "S.bolster");
+  GameEngine& engine = start();
+  using Change = std::function<void()>;
+  std::vector<StatusRef>& effects = engine.state.player().effects;
+  const std::vector<std::tuple<const char*, Change, bool>> changes = {
+      // the change, whether the kept inputs still hold
+      {"an unseen status", [&] { f.apply_status("S.smolder"); }, true},
+      {"a seen status", [&] { f.apply_status("S.bolster"); }, false},
+      {"an unseen, then a seen one",
+       [&] {
+         f.apply_status("S.smolder");
+         f.apply_status("S.bolster");
+       },
+       false},
+      {"a written first status and an unseen one",
+       [&] {
+         effects.front()->revision.renew();
+         f.apply_status("S.smolder");
+       },
+       true},
+      {"the first gone, a seen one added",
+       [&] {
+         effects.erase(effects.begin());
+         f.apply_status("S.bolster");
+       },
+       false},
+      {"a copy of the seen one",
+       [&] { effects.push_back(std::make_shared<EffectInstance>(*effects.front())); }, false},
+  };
+  for (const auto& [name, change, holds] : changes) {
+    SCOPED_TRACE(name);
+    effects.clear();
+    f.apply_status("S.bolster");
+    f.apply_status("S.smolder");
+    engine.rebuild();
+    BuildInputs kept(engine.state, "player", &engine.registry);
+    kept.keep_read_progress();
+    EXPECT_TRUE(kept.holds(engine.state, "player"));
+    change();
+    EXPECT_EQ(kept.holds(engine.state, "player"), holds);
+    EXPECT_EQ(kept.holds_through_growth(engine.state, "player"), holds);
+    EXPECT_EQ(BuildInputs(engine.state, "player", &engine.registry).matches(kept), holds);
+  }
+}
+
+// A status's arrival reassembles only what it touches: through arrivals,
+// removals and a checkpoint loaded in the middle, the sheet is always the one
+// a fresh engine makes from the same run.
+TEST_F(Inputs, ArrivalsAndRemovalsLeaveTheSheetAFullRebuildMakes) {
+  DefinitionTable table;
+  table.add<Bolstering>("Bolstering");
+  table.add<Counting>("Counting");
+  table.add<Smoldering>("Smoldering");
+  constexpr auto INDEPENDENT = StatusDefinition::Stacking::INDEPENDENT;
+  define_status(table, "Bolstering", "S.bolster", {}, INDEPENDENT);
+  define_status(table, "Counting", "S.count", {}, INDEPENDENT);
+  define_status(table, "Smoldering", "S.smolder", {}, INDEPENDENT);
+  GameEngine& engine = start();
+  auto put_on = [](Id id, Dict params = {}) {
+    EffectRef status = RuleEffect::status(id, "player", "test", params);
+    status->caster_id = Id("player");
+    return status;
+  };
+  auto remove_first = [&](Id id) {
+    for (const StatusRef& status : engine.state.player().effects)
+      if (status->definition_id == id) return RuleEffect::remove_status(status->uid);
+    return EffectRef();
+  };
+  // A fresh engine over the same checkpoint trusts nothing it kept.
+  auto full_rebuild = [&] {
+    GameEngine fresh(engine.registry, 1, f.rules);
+    EXPECT_EQ(fresh.load_checkpoint(engine.capture_checkpoint()), Err::OK);
+    return *fresh.state.player().stats.shared_snapshot();
+  };
+  const Value midway_record = [&] {
+    EXPECT_EQ(f.command({put_on("S.bolster"), put_on("S.count", {{"stacks", 3}}), put_on("S.smolder")}),
+              Err::OK);
+    return engine.capture_checkpoint();
+  }();
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"more arrivals",
+       [&] {
+         f.command({put_on("S.bolster"), put_on("S.count", {{"stacks", 2}})});
+       }},
+      {"a removal", [&] { f.command({remove_first("S.bolster")}); }},
+      {"an arrival again", [&] { f.command({put_on("S.bolster")}); }},
+      {"the checkpoint of the middle", [&] { EXPECT_EQ(engine.load_checkpoint(midway_record), Err::OK); }},
+      {"an arrival after the load",
+       [&] {
+         f.command({put_on("S.count", {{"stacks", 7}})});
+       }},
+      {"a removal after the load", [&] { f.command({remove_first("S.count")}); }},
+      {"a progress write", [&] { engine.state.player().effects.back()->edit_progress().set("stacks", 5); }},
+      {"an arrival after it", [&] { f.command({put_on("S.bolster")}); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    step();
+    engine.rebuild();
+    EXPECT_EQ(*engine.state.player().stats.shared_snapshot(), full_rebuild());
+  }
+  EXPECT_EQ(engine.state.player().stats.value("atk"), 5 + 5 + 5);
+}
+
 // A rebuild outside a command, where the run may have been set up by hand,
 // keeps the holdings number and the statuses' revisions of what is just as it
 // last saw it, and renews them for anything written by hand in between.
@@ -443,7 +570,8 @@ TEST_F(Inputs, AnIdleRebuildRenewsOnlyWhatWasWrittenByHand) {
       {"wear", [&](GameEngine&) { blade->equipped = !blade->equipped; }, true, false},
       {"growth", [&](GameEngine&) { blade->item_growth.set("atk", 2.0); }, true, false},
       {"enhancement", [&](GameEngine&) { blade->enhancement += 0.5; }, true, false},
-      {"term", [&](GameEngine&) { blade->accumulated.push_back(ValueModifier::flat("atk", 1)); }, true, false},
+      {"term", [&](GameEngine&) { blade->accumulated.push_back(ValueModifier::flat("atk", 1)); }, true,
+       false},
       {"permanence", [&](GameEngine&) { blade->permanent_action = !blade->permanent_action; }, true, false},
       {"definition", [&](GameEngine&) { blade->definition_id = Id("I.axe"); }, true, false},
       {"owner", [&](GameEngine&) { blade->owner_id = Id("enemy"); }, true, false},
@@ -457,7 +585,8 @@ TEST_F(Inputs, AnIdleRebuildRenewsOnlyWhatWasWrittenByHand) {
        true, false},
       {"an instance more", [&](GameEngine&) { f.own("I.axe"); }, true, false},
       {"status progress", [&](GameEngine&) { counter->progress.set("stacks", 4.0); }, false, true},
-      {"status term", [&](GameEngine&) { counter->accumulated.push_back(ValueModifier::flat("atk", 1)); }, false, true},
+      {"status term", [&](GameEngine&) { counter->accumulated.push_back(ValueModifier::flat("atk", 1)); },
+       false, true},
       {"status order", [&](GameEngine&) { counter->order += 1000; }, false, true},
   };
   for (const auto& [name, write, renews_holdings, renews_status] : writes) {

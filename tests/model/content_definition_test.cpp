@@ -14,6 +14,9 @@
 #include "model/definitions/content_registry.h"
 #include "model/definitions/definition_table.h"
 #include "model/definitions/status_definition.h"
+#include "model/values/attribute_conversion.h"
+#include "model/values/build_tags.h"
+#include "stats/attribute_exchange.h"
 
 namespace wf {
 namespace {
@@ -81,6 +84,50 @@ TEST(ContentDefinition, BuildHookOverridesKnownOnlyFromTheTable) {
   EXPECT_TRUE(table.make("Modifying")->overrides_build_hooks());
   // Made by hand, the class is unknown: the build must ask it.
   EXPECT_TRUE(Ticking().overrides_build_hooks());
+}
+
+struct Converting : Talent {
+  std::vector<AttributeConversion> conversions(const ModifierContext&) const override { return {}; }
+};
+struct ExchangingStatus : StatusDefinition {
+  std::vector<AttributeExchange> attribute_exchanges(const ModifierContext&) const override { return {}; }
+};
+struct ModifyingChild : Modifying {
+  std::vector<TagContribution> tag_contributions(const ContentContext&) const override { return {}; }
+};
+
+// The hooks past modifiers() that the stat assembly and the build snapshot
+// may leave unasked: a class's, or a row's; unknown counts as overriding.
+TEST(ContentDefinition, HooksBeyondModifiersFromTheClassOrTheRow) {
+  DefinitionTable table;
+  table.add<Modifying>("Modifying");
+  table.add<Converting>("Converting");
+  table.add<ExchangingStatus>("ExchangingStatus");
+  table.add<ModifyingChild>("ModifyingChild");
+  table.add<Ticking>("Ticking");
+  table.add<content::RowStatus>("status.plain", content::StatusRow{.id = "status.test.plain"});
+  table.add<content::RowStatus>(
+      "status.swapping", content::StatusRow{.id = "status.test.swapping", .swaps = {{"strength", "atk"}}});
+  table.add<content::RowStatus>(
+      "status.tagging", content::StatusRow{.id = "status.test.tagging",
+                                           .tags = [](const content::StatusRow&, const ContentContext&) {
+                                             return std::vector<TagContribution>();
+                                           }});
+  const struct {
+    const char* name;
+    bool beyond, build;
+  } CASES[] = {
+      {"Modifying", false, true},      {"Converting", true, true},     {"ExchangingStatus", true, true},
+      {"ModifyingChild", true, true},  {"Ticking", false, false},      {"status.plain", false, false},
+      {"status.swapping", true, true}, {"status.tagging", true, true},
+  };
+  for (const auto& c : CASES) {
+    const std::unique_ptr<ContentDefinition> made = table.make(c.name);
+    EXPECT_EQ(made->overrides_hooks_beyond_modifiers(), c.beyond) << c.name;
+    // A status whose swaps or tags reach the build is never one it cannot see.
+    EXPECT_EQ(made->overrides_build_hooks(), c.build) << c.name;
+  }
+  EXPECT_TRUE(Modifying().overrides_hooks_beyond_modifiers());
 }
 
 struct GrantHooked : Talent {

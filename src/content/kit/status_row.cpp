@@ -59,16 +59,20 @@ bool reads_only_params(const TermRow& term) {
 }  // namespace
 
 DefinitionTable::Hooks RowStatus::hooks_of(const StatusRow& row) {
-  // Only modifiers() reaches a build, and it gives nothing without terms. Its
-  // own hook may read anything unless the row says it reads only the
-  // progress; the row's terms and progress terms read the progress at most.
+  // A build hears of modifiers(), which gives nothing without terms, and of
+  // the row's tag hook and swaps. The modifiers hook may read anything unless
+  // the row says it reads only the progress; the row's terms and progress
+  // terms read the progress at most.
   bool reads_run = row.modifiers != nullptr && !row.modifiers_read_only_progress;
   for (const TermRow& term : row.terms) reads_run = reads_run || !reads_only_params(term);
+  const bool beyond_modifiers = row.tags != nullptr || !row.swaps.empty();
   return {.before = row.before != nullptr,
           .on_acquired = false,
           .react = row.react != nullptr,
-          .build_hooks = !row.terms.empty() || row.from_progress.on || row.modifiers != nullptr,
+          .build_hooks =
+              !row.terms.empty() || row.from_progress.on || row.modifiers != nullptr || beyond_modifiers,
           .stat_hooks_read_run = reads_run,
+          .beyond_modifiers = beyond_modifiers,
           .grants = row.grants != nullptr};
 }
 

@@ -21,8 +21,10 @@ const std::shared_ptr<const BuildSnapshot>& empty_build() {
 
 void merge_progress_read(Dict& reads, const Key& uid, const Value& read) {
   Value* held = reads.find(uid);
-  if (held == nullptr || read.is_bool()) {
-    reads.set(uid, read);
+  if (held == nullptr) {
+    reads.append(uid, read);  // known absent: no second search
+  } else if (read.is_bool()) {
+    *held = read;
   } else if (held->is_dict() && read.is_dict()) {
     Dict& keys = held->as_dict();
     for (const auto& [key, value] : read.as_dict()) keys.set(key, value);

@@ -186,6 +186,11 @@ class ContentDefinition {
   // owner's values, resources or level), so that the same progress gives the
   // same answers. Also set by the definition table; unknown counts as not.
   bool stat_hooks_read_only_progress() const { return stat_hooks_read_only_progress_; }
+  // Whether, of the hooks the stat assembly and the build snapshot ask, it
+  // may answer any but modifiers() (luck, equipment scales, carries,
+  // conversions, exchanges, tag contributions); the others give nothing and
+  // need no asking. Also set by the definition table; unknown counts as so.
+  bool overrides_hooks_beyond_modifiers() const { return overrides_hooks_beyond_modifiers_; }
   // Whether a hook the grant sync asks (action_grants(), a character's fixed
   // actions) may answer other than the granted_actions field, reading its
   // whole context. Also set by the definition table; unknown counts as so.
@@ -204,6 +209,7 @@ class ContentDefinition {
   bool overrides_react_ = false;
   bool overrides_build_hooks_ = true;
   bool stat_hooks_read_only_progress_ = false;
+  bool overrides_hooks_beyond_modifiers_ = true;
   bool overrides_action_grants_ = true;
   bool overrides_suspension_ = true;
 };
@@ -268,6 +274,16 @@ inline constexpr bool overrides_build_hooks_v =
     detail::declared_below<Base>(&T::action_grants) ||
     detail::declared_below<Base>(&T::unequipped_carries) ||
     detail::declared_below<Base>(&T::attribute_exchanges) || detail::overrides_suspension<T, Base>();
+// Base as above: does T override a hook the stat assembly or the build
+// snapshot asks, other than modifiers()?
+template <class T, class Base = ContentDefinition>
+inline constexpr bool overrides_hooks_beyond_modifiers_v =
+    detail::declared_below<Base>(&T::conversions) || detail::declared_below<Base>(&T::equipment_scales) ||
+    detail::declared_below<Base>(&T::early_conversions) ||
+    detail::declared_below<Base>(&T::tag_contributions) ||
+    detail::declared_below<Base>(&T::luck_fluctuations) ||
+    detail::declared_below<Base>(&T::unequipped_carries) ||
+    detail::declared_below<Base>(&T::attribute_exchanges);
 // Base as above: does T override a hook the grant sync asks?
 template <class T, class Base = ContentDefinition>
 inline constexpr bool overrides_grant_hooks_v =

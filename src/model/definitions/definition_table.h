@@ -34,6 +34,10 @@ class DefinitionTable {
     // A hook the stat assembly asks may read more than the definition and
     // its instance's progress; unknown counts as reading more.
     bool stat_hooks_read_run = true;
+    // A hook the stat assembly or the build snapshot asks besides modifiers()
+    // (luck, scales, carries, conversions, exchanges, tag contributions);
+    // unknown counts as overriding.
+    bool beyond_modifiers = true;
     // A hook the grant sync asks, and suspensions of other sources; unknown
     // counts as overriding. A row answers them only where its class has them.
     bool grants = true;
@@ -45,6 +49,7 @@ class DefinitionTable {
               react || other.react,
               build_hooks || other.build_hooks,
               stat_hooks_read_run || other.stat_hooks_read_run,
+              beyond_modifiers || other.beyond_modifiers,
               grants || other.grants,
               suspends || other.suspends};
     }
@@ -61,6 +66,7 @@ class DefinitionTable {
             .react = detail::declared_below<Base>(&T::react),
             .build_hooks = overrides_build_hooks_v<T, Base>,
             .stat_hooks_read_run = overrides_build_hooks_v<T, Base>,
+            .beyond_modifiers = overrides_hooks_beyond_modifiers_v<T, Base>,
             .grants = overrides_grant_hooks_v<T, Base>,
             .suspends = detail::overrides_suspension<T, Base>()};
   }
@@ -72,6 +78,7 @@ class DefinitionTable {
             .react = overrides_react_v<T>,
             .build_hooks = overrides_build_hooks_v<T>,
             .stat_hooks_read_run = overrides_build_hooks_v<T>,
+            .beyond_modifiers = overrides_hooks_beyond_modifiers_v<T>,
             .grants = overrides_grant_hooks_v<T>,
             .suspends = detail::overrides_suspension<T, ContentDefinition>()};
   }
@@ -104,6 +111,7 @@ class DefinitionTable {
       // What the class does not override, none of its rows can.
       hooks.grants = hooks.grants && of_class.grants;
       hooks.suspends = hooks.suspends && of_class.suspends;
+      hooks.beyond_modifiers = hooks.beyond_modifiers && of_class.beyond_modifiers;
     }
     add_constructor(
         std::move(class_path),

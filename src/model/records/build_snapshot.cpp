@@ -163,6 +163,8 @@ std::shared_ptr<BuildSnapshot> BuildSnapshot::make(const Input& input, const Con
   // One context rebound to each source of an owner: what a fresh one would hold, for less.
   std::optional<ContentContext> bound;
   for (const Source& source : input.active_sources) {
+    // A definition that overrides no tag hook contributes nothing.
+    if (!source.definition->overrides_hooks_beyond_modifiers()) continue;
     if (bound && bound->actor_id == source.instance->owner_id)
       bound->rebind(*source.instance);
     else
