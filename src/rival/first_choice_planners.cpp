@@ -1,0 +1,81 @@
+#include "rival/first_choice_planners.h"
+
+#include <string>
+
+#include "content/kit/names.h"
+#include "engine/game_engine.h"
+#include "model/definitions/content_definition.h"
+#include "run/draw_controller.h"
+#include "run/merchant_controller.h"
+#include "run/reward_controller.h"
+#include "session/game_command.h"
+
+namespace wf {
+namespace {
+
+const Value& part(const Value& value, const char* key) {
+  static const Value NONE;
+  const Value* found = value.is_dict() ? value.as_dict().find(key) : nullptr;
+  return found ? *found : NONE;
+}
+
+// The uid of the first owned talent that takes a slot and may be removed.
+std::string first_removable_talent(const GameEngine& engine) {
+  for (const InstanceRef& held : engine.state.instances) {
+    const ContentDefinition* definition = engine.registry.find(held->definition_id);
+    if (held->owned_by(names::PLAYER) && definition && definition->kind == ContentDefinition::Kind::TALENT &&
+        definition->occupies_talent_slot &&
+        definition->removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED)
+      return held->uid;
+  }
+  return "";
+}
+
+}  // namespace
+
+Value FirstChoicePlanners::draw(GameEngine& engine, const Value&) {
+  const std::vector<Id>& candidates = engine.state.draw.candidates;
+  if (candidates.empty()) return Dict();
+  if (!DrawController::needs_replacement(engine, candidates.front())) return GameCommand::make("select", {0});
+  const std::string replaced = first_removable_talent(engine);
+  if (replaced.empty()) return GameCommand::make("suspend_draw");
+  return GameCommand::make("select", {0, replaced});
+}
+
+Value FirstChoicePlanners::inventory(GameEngine& engine, const Value&) {
+  if (RewardController::has_pending(engine)) return GameCommand::make("claim_all");
+  return Dict();
+}
+
+Value FirstChoicePlanners::battle(GameEngine& engine) {
+  const GameState& state = engine.state;
+  if (!state.pending_battle.empty() && !state.pending_battle_confirmed) return GameCommand::make("confirm");
+  if (state.battle.is_active()) return GameCommand::make("spin");
+  return Dict();
+}
+
+Value FirstChoicePlanners::event_choice(GameEngine& engine, const Value& event, int64_t) {
+  if (MerchantController::current(engine)) return GameCommand::make("leave");
+  const Value& choices = part(event, "choices");
+  if (choices.is_array())
+    for (const Value& choice : choices.as_array()) {
+      const Value& available = part(choice, "available");
+      const Value& id = part(choice, "id");
+      if (available.is_bool() && available.as_bool() && id.is_string())
+        return GameCommand::make("choice", {id.as_string()});
+    }
+  return GameCommand::make("leave");
+}
+
+Value FirstChoicePlanners::event_entry(GameEngine&, const Value& entries, const Value&) {
+  if (!entries.is_array()) return Dict();
+  for (const Value& entry : entries.as_array()) {
+    const Value& kind = part(entry, "kind");
+    const Value& uid = part(entry, "uid");
+    if (kind.is_string() && kind.as_string() == "event" && uid.is_string())
+      return GameCommand::make("event", {uid.as_string()});
+  }
+  return Dict();
+}
+
+}  // namespace wf

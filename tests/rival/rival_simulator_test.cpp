@@ -1,0 +1,257 @@
+// The rival's record is a function of its target: the same host run, caught
+// up in slices of any budget, live or inside the settle chain, interrupted by a
+// restore, gives the same commands, checksums and checkpoints; and every
+// recorded command replays to its checksum from the opening.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/game_engine.h"
+#include "fixtures/content_fixture.h"
+#include "fixtures/fixture_whole_run.h"
+#include "platform/value_codec.h"
+#include "rival/rival_simulator.h"
+#include "run/run_controller.h"
+#include "session/game_command.h"
+#include "session/replay_codec.h"
+
+namespace wf {
+namespace {
+
+constexpr int64_t HOST_SEED = 23;
+constexpr int64_t UNLIMITED = std::numeric_limits<int64_t>::max() / 4;
+
+const ContentRegistry& pair_content() {
+  static fixtures::ContentFixture* content = [] {
+    auto* made = new fixtures::ContentFixture();
+    fixtures::add_whole_run_fixtures(*made);
+    fixtures::add_rival_pair_fixture(*made);
+    return made;
+  }();
+  return content->registry();
+}
+
+RivalSimulator& simulator_of(GameEngine& host) {
+  return *host.rival_simulator;
+}
+
+int64_t now_usec() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// One idle frame as the session spends it: pumps while the budget lasts.
+void idle_frame(GameEngine& host, int64_t budget) {
+  const int64_t start = now_usec();
+  for (int64_t spent = 0; simulator_of(host).is_behind(host) && spent < budget; spent = now_usec() - start)
+    simulator_of(host).pump(host, std::max<int64_t>(1, budget - spent));
+}
+
+void catch_up(GameEngine& host) {
+  while (simulator_of(host).error() == Err::OK && simulator_of(host).is_behind(host))
+    simulator_of(host).pump(host, UNLIMITED);
+}
+
+std::string record_checksum(const GameEngine& host) {
+  return ReplayCodec::checksum(host.state.rival.value());
+}
+
+// How the host's rival is caught up between its commands.
+struct Mode {
+  const char* name;
+  bool live;
+  int64_t budget;  // per idle frame
+  int frames;      // idle frames after each host command
+  int64_t restore_at = -1;  // after this host command, the run goes on in a new engine from its checkpoint
+};
+
+struct Outcome {
+  std::vector<std::string> host_checksums;  // after each host command
+  std::vector<std::string> rival_records;   // whole rival record after each host command
+  Value record;                             // after the last command, fully caught up
+  int64_t completed_steps = 0;
+  Err error = Err::OK;
+};
+
+std::unique_ptr<GameEngine> new_host(bool live) {
+  auto host = std::make_unique<GameEngine>(pair_content(), HOST_SEED);
+  host->live = live;
+  return host;
+}
+
+Outcome play(const Mode& mode) {
+  Outcome out;
+  const CommandTable& table = RivalSimulator::command_table();
+  std::unique_ptr<GameEngine> host = new_host(mode.live);
+  fixtures::WholeRunPlayer player;
+  Value command = GameCommand::make("start", {fixtures::WHOLE_PAIR});
+  for (int64_t i = 0; i < 300; ++i) {
+    if (GameCommand::execute(*host, command, table).error != Err::OK) break;
+    while (host->is_busy()) host->pump();
+    for (int frame = 0; mode.live && frame < mode.frames; ++frame) idle_frame(*host, mode.budget);
+    out.host_checksums.push_back(ReplayCodec::checksum(host->capture_checkpoint()));
+    out.rival_records.push_back(record_checksum(*host));
+    if (i == mode.restore_at) {
+      const Value checkpoint = host->capture_checkpoint();
+      host = new_host(mode.live);
+      EXPECT_EQ(host->load_checkpoint(checkpoint), Err::OK) << host->error_message;
+    }
+    if (RunController::is_finished(*host)) break;
+    command = player.next_command(*host);
+  }
+  catch_up(*host);
+  out.record = host->state.rival.value();
+  out.completed_steps = host->state.completed_steps;
+  out.error = simulator_of(*host).error();
+  return out;
+}
+
+const Outcome& reference() {
+  static const Outcome made = play({"not live", false, 0, 0});
+  return made;
+}
+
+const Array& commands_of(const Value& record) {
+  return record["commands"].as_array();
+}
+
+TEST(RivalRecord, TheReferenceRunCatchesTheRivalUpStepByStep) {
+  const Outcome& run = reference();
+  ASSERT_EQ(run.error, Err::OK);
+  ASSERT_GE(run.completed_steps, 4);
+  const Value& record = run.record;
+  EXPECT_EQ(record["target"], Value(run.completed_steps));
+  EXPECT_TRUE(RivalSimulator::has_checkpoint(record.as_dict()));
+  EXPECT_EQ(RivalSimulator::checkpoint_character(record.as_dict()), Id(fixtures::WHOLE_WALKER));
+  const Array& commands = commands_of(record);
+  ASSERT_GE(commands.size(), 8u);
+  EXPECT_EQ(record["checkpoint"]["run"]["completed_steps"], Value(run.completed_steps));
+  // The last checksum is the latest checkpoint's; recent holds the four before it.
+  EXPECT_EQ(commands.back()["checksum"].as_string(), ReplayCodec::checksum(record["checkpoint"]));
+  const int64_t n = static_cast<int64_t>(commands.size());
+  std::vector<int64_t> recent;
+  for (const auto& [index, checkpoint] : record["recent"].as_dict()) {
+    recent.push_back(index.as_int());
+    EXPECT_EQ(ReplayCodec::checksum(checkpoint), commands[index.as_int() - 1]["checksum"].as_string());
+  }
+  EXPECT_EQ(recent, (std::vector<int64_t>{n - 4, n - 3, n - 2, n - 1}));
+  // The rival's seed is the host generator's at its first settle under way, masked.
+  const Value& seed = record["seed"];
+  ASSERT_TRUE(seed.is_string());
+  EXPECT_FALSE(seed.as_string().empty());
+}
+
+TEST(RivalRecord, IsTheSameWhateverTheBudgetsLivenessAndRestores) {
+  const Outcome& expected = reference();
+  const std::vector<Mode> modes = {
+      {"1 us, one frame a command", true, 1, 1},
+      {"1000 us, one frame a command", true, 1000, 1},
+      {"4000 us, one frame a command", true, 4000, 1},
+      {"1000 us, no frames until the end", true, 1000, 0},
+      {"unlimited", true, UNLIMITED, 1},
+      {"1 us, restored after command 9", true, 1, 3, 9},
+      {"not live, restored after command 12", false, 0, 0, 12},
+  };
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    const Outcome got = play(mode);
+    EXPECT_EQ(got.error, Err::OK);
+    EXPECT_EQ(got.host_checksums, expected.host_checksums);
+    EXPECT_EQ(got.completed_steps, expected.completed_steps);
+    EXPECT_EQ(ReplayCodec::checksum(got.record), ReplayCodec::checksum(expected.record));
+    EXPECT_TRUE(identical(got.record["commands"], expected.record["commands"]));
+    EXPECT_TRUE(identical(got.record["checkpoint"], expected.record["checkpoint"]));
+  }
+  // Caught up after every command, a live engine's record is the settle
+  // chain's at each command, volatile keys and all.
+  EXPECT_EQ(play({"unlimited", true, UNLIMITED, 1}).rival_records, expected.rival_records);
+}
+
+TEST(RivalRecord, EveryRecordedCommandReplaysToItsChecksumFromTheOpening) {
+  const Value& record = reference().record;
+  const CommandTable& table = RivalSimulator::command_table();
+  GameEngine rival(pair_content(), 1);
+  ASSERT_EQ(rival.load_checkpoint(record["opening"]), Err::OK) << rival.error_message;
+  int64_t index = 0;
+  for (const Value& entry : commands_of(record)) {
+    ++index;
+    ASSERT_EQ(GameCommand::execute(rival, entry["command"], table).error, Err::OK) << index;
+    while (rival.is_busy()) rival.pump();
+    ASSERT_EQ(ReplayCodec::checksum(rival.capture_checkpoint()), entry["checksum"].as_string()) << index;
+  }
+  EXPECT_EQ(ReplayCodec::checksum(rival.capture_checkpoint()), ReplayCodec::checksum(record["checkpoint"]));
+}
+
+TEST(RivalRecord, TheHostChecksumCoversTheSeedButNotTheCatchUp) {
+  std::unique_ptr<GameEngine> host = new_host(true);
+  ASSERT_EQ(GameCommand::execute(*host, GameCommand::make("start", {fixtures::WHOLE_PAIR}),
+                                 RivalSimulator::command_table())
+                .error,
+            Err::OK);
+  while (host->is_busy()) host->pump();
+  ASSERT_TRUE(host->state.rival.get().contains("seed"));
+  const std::string before = ReplayCodec::checksum(host->capture_checkpoint());
+  catch_up(*host);
+  ASSERT_TRUE(RivalSimulator::has_checkpoint(host->state.rival));
+  EXPECT_EQ(ReplayCodec::checksum(host->capture_checkpoint()), before);
+  Dict reseeded = host->state.rival;
+  reseeded.set("seed", "1");
+  host->state.rival = reseeded;
+  EXPECT_NE(ReplayCodec::checksum(host->capture_checkpoint()), before);
+}
+
+TEST(RivalRecord, TheFirstLegHasTargetZeroAndEachLegOneMore) {
+  std::unique_ptr<GameEngine> host = new_host(true);
+  ASSERT_EQ(GameCommand::execute(*host, GameCommand::make("start", {fixtures::WHOLE_PAIR}),
+                                 RivalSimulator::command_table())
+                .error,
+            Err::OK);
+  while (host->is_busy()) host->pump();
+  RivalSimulator& simulator = simulator_of(*host);
+  EXPECT_TRUE(simulator.is_behind(*host));
+  EXPECT_EQ(simulator.opponent(), nullptr);
+  catch_up(*host);
+  const Dict& record = host->state.rival;
+  EXPECT_EQ(record.at("target"), Value(0));
+  ASSERT_NE(simulator.opponent(), nullptr);
+  EXPECT_EQ(simulator.opponent()->state.completed_steps, 0);
+  EXPECT_TRUE(simulator.opponent()->state.rival_simulation);
+  // The first leg played the opening: the start's own checkpoint is the opening.
+  EXPECT_EQ(record.at("opening")["run"]["completed_steps"], Value(0));
+  // The in-memory window: every command of the leg, by index.
+  const int64_t n = RivalSimulator::committed_count(record);
+  EXPECT_EQ(static_cast<int64_t>(simulator.checkpoints().size()), std::min<int64_t>(n, 24));
+  if (n > 0) {
+    EXPECT_TRUE(identical(simulator.checkpoints().at(n), record.at("checkpoint")));
+  }
+  // The journey waits for the player: nothing to do until a step is completed.
+  EXPECT_FALSE(simulator.is_behind(*host));
+}
+
+TEST(RivalRecord, ARunWithoutARivalKeepsItsRecordEmptyAndMakesNoRivalEngine) {
+  auto host = std::make_unique<GameEngine>(pair_content(), HOST_SEED);
+  host->live = false;
+  const CommandTable& table = RivalSimulator::command_table();
+  fixtures::WholeRunPlayer player;
+  Value command = GameCommand::make("start", {fixtures::WHOLE_WALKER});
+  for (int i = 0; i < 40 && GameCommand::execute(*host, command, table).error == Err::OK; ++i) {
+    while (host->is_busy()) host->pump();
+    if (RunController::is_finished(*host)) break;
+    command = player.next_command(*host);
+  }
+  EXPECT_GT(host->state.completed_steps, 0);
+  EXPECT_TRUE(host->state.rival.empty());
+  EXPECT_FALSE(host->capture_checkpoint()["run"].as_dict().contains("rival"));
+  EXPECT_FALSE(simulator_of(*host).is_behind(*host));
+  EXPECT_EQ(simulator_of(*host).opponent(), nullptr);
+  EXPECT_FALSE(host->view()["rival_available"].as_bool());
+}
+
+}  // namespace
+}  // namespace wf
