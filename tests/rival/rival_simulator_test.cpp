@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -15,10 +16,13 @@
 #include "fixtures/content_fixture.h"
 #include "fixtures/fixture_whole_run.h"
 #include "platform/value_codec.h"
+#include "rival/rival_record.h"
 #include "rival/rival_simulator.h"
+#include "run/journey_state.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
 #include "session/replay_codec.h"
+#include "session/save_schema.h"
 
 namespace wf {
 namespace {
@@ -72,6 +76,7 @@ struct Mode {
 };
 
 struct Outcome {
+  std::shared_ptr<GameEngine> host;         // caught up at the end
   std::vector<std::string> host_checksums;  // after each host command
   std::vector<std::string> rival_records;   // whole rival record after each host command
   Value record;                             // after the last command, fully caught up
@@ -109,6 +114,7 @@ Outcome play(const Mode& mode) {
   out.record = host->state.rival.value();
   out.completed_steps = host->state.completed_steps;
   out.error = simulator_of(*host).error();
+  out.host = std::move(host);
   return out;
 }
 
@@ -251,6 +257,144 @@ TEST(RivalRecord, ARunWithoutARivalKeepsItsRecordEmptyAndMakesNoRivalEngine) {
   EXPECT_FALSE(simulator_of(*host).is_behind(*host));
   EXPECT_EQ(simulator_of(*host).opponent(), nullptr);
   EXPECT_FALSE(host->view()["rival_available"].as_bool());
+}
+
+// A caught-up host's checkpoint in a fresh engine, its rival record changed.
+struct Damaged {
+  const char* what;
+  std::function<void(Dict&)> change;
+  const char* message;
+};
+
+TEST(RivalRecord, ADamagedTooLargeOrOtherVersionRecordIsRefusedAndTheRunStaysAsItWas) {
+  const Value good = reference().host->capture_checkpoint();
+  const std::string checksum = ReplayCodec::checksum(good["run"]["rival"]["checkpoint"]);
+  const std::vector<Damaged> cases = {
+      {"seed not a number", [](Dict& r) { r.set("seed", "12a"); }, "Malformed rival record: seed"},
+      {"negative target", [](Dict& r) { r.set("target", -3); }, "Malformed rival record: target"},
+      {"checkpoint of another schema",
+       [](Dict& r) { r["checkpoint"].as_dict().set("schema_version", 1); },
+       "Unsupported rival record version in checkpoint; migration required"},
+      {"opening not a record", [](Dict& r) { r.set("opening", "x"); }, "Malformed rival record: opening"},
+      {"a checksum cut short",
+       [](Dict& r) { r["commands"].as_array().front().as_dict().set("checksum", "ab"); },
+       "Malformed rival record: commands"},
+      {"too many commands",
+       [](Dict& r) {
+         Array& commands = r["commands"].as_array();
+         const Value first = commands.front();
+         commands.resize(RivalRecord::MAX_COMMANDS + 1, first);
+       },
+       "Rival record too large: 65537 commands, at most 65536"},
+      {"recent past the last command",
+       [](Dict& r) {
+         Dict& recent = r["recent"].as_dict();
+         const Value kept = recent.begin()->second;
+         recent.clear();
+         recent.set(Key(int64_t{9999}), kept);
+       },
+       "Malformed rival record: recent"},
+      {"a rival inside the rival",
+       [](Dict& r) {
+         Value nested = r.at("checkpoint");
+         nested["run"].as_dict().set("rival", Dict{{"commands", Array()}});
+         r.set("checkpoint", nested);
+       },
+       "Malformed rival record: checkpoint holds a rival"},
+      {"rival run of a forged size",
+       [](Dict& r) {
+         Array& instances = r["checkpoint"]["run"]["instances"].as_array();
+         instances.resize(SaveSchema::MAX_INSTANCES + 1, instances.front());
+       },
+       "Rival record too large: checkpoint"},
+      {"flag not a bool", [](Dict& r) { r.set("final_waiting", 1); }, "Malformed rival record: final_waiting"},
+  };
+  for (const Damaged& damaged : cases) {
+    SCOPED_TRACE(damaged.what);
+    Value checkpoint = good;
+    damaged.change(checkpoint["run"]["rival"].as_dict());
+    std::unique_ptr<GameEngine> host = new_host(true);
+    const std::string before = ReplayCodec::checksum(host->capture_checkpoint());
+    EXPECT_EQ(host->load_checkpoint(checkpoint), Err::INVALID_DATA);
+    EXPECT_EQ(host->error_message, damaged.message);
+    EXPECT_EQ(ReplayCodec::checksum(host->capture_checkpoint()), before);
+  }
+  std::unique_ptr<GameEngine> host = new_host(true);
+  ASSERT_EQ(host->load_checkpoint(good), Err::OK) << host->error_message;
+  EXPECT_EQ(ReplayCodec::checksum(host->state.rival.get().at("checkpoint")), checksum);
+}
+
+TEST(RivalDuelResult, IsRecordedAsOneMoreCommandWithoutAdvancingTheTarget) {
+  const Value before = reference().host->capture_checkpoint();
+  const Dict& record = before["run"]["rival"].as_dict();
+  const int64_t n = RivalSimulator::committed_count(record);
+  const Dict result{{"gold", 777.0}};
+
+  // Once in the engine that caught the rival up, once after a restore.
+  std::vector<std::string> records;
+  for (bool restored : {false, true}) {
+    SCOPED_TRACE(restored ? "restored" : "in place");
+    std::shared_ptr<GameEngine> host;
+    if (restored) {
+      host = new_host(true);
+      ASSERT_EQ(host->load_checkpoint(before), Err::OK);
+    } else {
+      host = play({"not live", false, 0, 0}).host;
+    }
+    simulator_of(*host).apply_duel_result(*host, result);
+    ASSERT_FALSE(host->is_failed()) << host->error_message;
+    const Dict& after = host->state.rival;
+    EXPECT_EQ(after.at("target"), record.at("target"));
+    ASSERT_EQ(RivalSimulator::committed_count(after), n + 1);
+    const Value& entry = after.at("commands").as_array().back();
+    EXPECT_EQ(entry["command"], GameCommand::make("rival_duel_result", {result}));
+    EXPECT_EQ(entry["checksum"].as_string(), ReplayCodec::checksum(after.at("checkpoint")));
+    EXPECT_EQ(simulator_of(*host).opponent()->state.gold(), 777.0);
+    const Dict window = simulator_of(*host).checkpoints();
+    EXPECT_TRUE(identical(window.at(n), record.at("checkpoint")));
+    EXPECT_TRUE(identical(window.at(n + 1), after.at("checkpoint")));
+    records.push_back(ReplayCodec::checksum(host->state.rival.value()));
+  }
+  EXPECT_EQ(records[0], records[1]);
+}
+
+TEST(RivalDuelResult, DefeatsTheRivalForGoodAndRemovesWhatItLost) {
+  std::shared_ptr<GameEngine> host = play({"not live", false, 0, 0}).host;
+  const GameEngine& rival = *simulator_of(*host).opponent();
+  std::string herb;
+  for (const InstanceRef& instance : rival.state.instances)
+    if (instance->definition_id == Id(fixtures::WHOLE_HERB)) herb = instance->uid;
+  ASSERT_FALSE(herb.empty());
+  simulator_of(*host).apply_duel_result(*host, Dict{{"permanent_defeat", true}, {"sources", Dict{{herb, Value()}}}});
+  ASSERT_FALSE(host->is_failed()) << host->error_message;
+  const GameState& state = simulator_of(*host).opponent()->state;
+  EXPECT_EQ(state.journey.phase, JourneyState::Phase::DEFEATED);
+  EXPECT_FALSE(state.player().alive);
+  EXPECT_EQ(state.find_instance(herb), nullptr);
+}
+
+TEST(RivalDuelResult, ARivalThatCannotBeRestoredFailsTheHost) {
+  Value checkpoint = reference().host->capture_checkpoint();
+  checkpoint["run"]["rival"]["checkpoint"]["run"].as_dict().set("level", "high");
+  std::unique_ptr<GameEngine> host = new_host(true);
+  ASSERT_EQ(host->load_checkpoint(checkpoint), Err::OK) << host->error_message;
+  simulator_of(*host).apply_duel_result(*host, Dict{{"gold", 1.0}});
+  EXPECT_TRUE(host->is_failed());
+  EXPECT_EQ(host->error_message, "无法恢复对手旅途以结算对决");
+  EXPECT_NE(simulator_of(*host).error(), Err::OK);
+}
+
+TEST(RivalRecord, ARivalCheckpointThatDoesNotLoadStopsTheRivalAndFailsTheSynchronousCatchUp) {
+  Value checkpoint = reference().host->capture_checkpoint();
+  Dict& record = checkpoint["run"]["rival"].as_dict();
+  record["checkpoint"]["run"].as_dict().set("level", "high");
+  record.set("target", 0);  // behind the player again
+  std::unique_ptr<GameEngine> host = new_host(false);
+  ASSERT_EQ(host->load_checkpoint(checkpoint), Err::OK) << host->error_message;
+  EXPECT_TRUE(simulator_of(*host).settle(*host));
+  EXPECT_EQ(simulator_of(*host).error(), Err::INVALID_DATA);
+  EXPECT_TRUE(host->is_failed());
+  EXPECT_EQ(host->error_message, "无法同步对手旅途");
 }
 
 }  // namespace
