@@ -397,5 +397,29 @@ TEST(RivalRecord, ARivalCheckpointThatDoesNotLoadStopsTheRivalAndFailsTheSynchro
   EXPECT_EQ(host->error_message, "无法同步对手旅途");
 }
 
+TEST(RivalNews, TheInfinityNoticeComesOncePerRunAndNotForARivalLoadedInfinite) {
+  std::shared_ptr<GameEngine> host = play({"not live", false, 0, 0}).host;
+  RivalSimulator& simulator = simulator_of(*host);
+  const double inf = std::numeric_limits<double>::infinity();
+  simulator.apply_duel_result(*host, Dict{{"stats", Dict{{"permanent", Dict{{"strength", inf}}}}}});
+  ASSERT_FALSE(host->is_failed()) << host->error_message;
+  EXPECT_EQ(simulator.take_news(), (Array{Dict{{"kind", "infinity"}}}));
+  EXPECT_EQ(host->state.rival.get().at("infinity_notice"), Value(true));
+  simulator.apply_duel_result(*host, Dict{{"gold", 1.0}});
+  EXPECT_EQ(simulator.take_news(), Array());
+
+  // The same infinite rival, its flag lost, loaded behind the player.
+  Value checkpoint = host->capture_checkpoint();
+  Dict& record = checkpoint["run"]["rival"].as_dict();
+  record.erase("infinity_notice");
+  record.set("target", record.at("target").as_int() - 1);
+  std::unique_ptr<GameEngine> loaded = new_host(true);
+  ASSERT_EQ(loaded->load_checkpoint(checkpoint), Err::OK) << loaded->error_message;
+  catch_up(*loaded);
+  EXPECT_EQ(simulator_of(*loaded).error(), Err::OK);
+  EXPECT_EQ(simulator_of(*loaded).take_news(), Array());
+  EXPECT_EQ(loaded->state.rival.get().at("infinity_notice"), Value(true));
+}
+
 }  // namespace
 }  // namespace wf
