@@ -421,5 +421,44 @@ TEST(RivalNews, TheInfinityNoticeComesOncePerRunAndNotForARivalLoadedInfinite) {
   EXPECT_EQ(loaded->state.rival.get().at("infinity_notice"), Value(true));
 }
 
+TEST(RivalRecord, ARivalOfAnotherCharacterStartsOverOnceNoDuelNeedsIt) {
+  const Value good = reference().host->capture_checkpoint();
+  for (bool duel_pending : {false, true}) {
+    SCOPED_TRACE(duel_pending ? "duel pending" : "no duel");
+    Value checkpoint = good;
+    Dict& record = checkpoint["run"]["rival"].as_dict();
+    record["checkpoint"]["run"].as_dict().set("character_id", fixtures::WHOLE_NOVICE);
+    record.set("fought_stories", Array{"event.fixture.story"});
+    std::unique_ptr<GameEngine> host = new_host(true);
+    ASSERT_EQ(host->load_checkpoint(checkpoint), Err::OK) << host->error_message;
+    host->state.pending_encounter.rival_duel = duel_pending;
+    simulator_of(*host).prepare(*host);
+    const Dict& prepared = host->state.rival;
+    EXPECT_EQ(prepared.at("seed"), record.at("seed"));
+    EXPECT_EQ(prepared.at("fought_stories"), record.at("fought_stories"));
+    for (const char* key : {"target", "opening", "checkpoint", "commands", "recent"})
+      EXPECT_EQ(prepared.contains(key), duel_pending) << key;
+    if (duel_pending) continue;
+    // Seeded and without a checkpoint: the rival is shown and plays again from its start.
+    EXPECT_TRUE(RivalSimulator::is_revealed(*host));
+    EXPECT_TRUE(simulator_of(*host).is_behind(*host));
+    catch_up(*host);
+    EXPECT_TRUE(identical(host->state.rival.get().at("commands"), good["run"]["rival"]["commands"]));
+  }
+}
+
+TEST(RivalRecord, AFinalDuelThatTheRivalCanNoLongerReachFailsTheCatchUp) {
+  Value checkpoint = reference().host->capture_checkpoint();
+  checkpoint["run"]["rival"].as_dict().set("final_waiting", true);
+  std::unique_ptr<GameEngine> host = new_host(false);
+  ASSERT_EQ(host->load_checkpoint(checkpoint), Err::OK) << host->error_message;
+  // The rival's journey is over: a leg one step beyond the player finds nothing to do.
+  ASSERT_TRUE(simulator_of(*host).is_behind(*host));
+  while (simulator_of(*host).settle(*host) && !host->is_failed()) {
+  }
+  EXPECT_EQ(simulator_of(*host).error(), Err::UNAVAILABLE);
+  EXPECT_EQ(host->error_message, "无法同步对手旅途");
+}
+
 }  // namespace
 }  // namespace wf
