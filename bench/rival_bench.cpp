@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "engine/game_engine.h"
-#include "fixtures/content_fixture.h"
 #include "fixtures/fixture_whole_run.h"
 #include "platform/digest.h"
 #include "platform/value_codec.h"
@@ -35,13 +34,7 @@ constexpr size_t LATE_RUN_COMMANDS = 3000;
 constexpr int64_t IDLE_BUDGET_USEC = 1000;
 
 const ContentRegistry& pair_content() {
-  static fixtures::ContentFixture* content = [] {
-    auto* made = new fixtures::ContentFixture();
-    fixtures::add_whole_run_fixtures(*made);
-    fixtures::add_rival_pair_fixture(*made);
-    return made;
-  }();
-  return content->registry();
+  return fixtures::rival_pair_content();
 }
 
 int64_t now_usec() {

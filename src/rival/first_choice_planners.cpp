@@ -5,6 +5,7 @@
 #include "content/kit/names.h"
 #include "engine/game_engine.h"
 #include "model/definitions/content_definition.h"
+#include "rival/record_parts.h"
 #include "run/draw_controller.h"
 #include "run/merchant_controller.h"
 #include "run/reward_controller.h"
@@ -13,14 +14,12 @@
 namespace wf {
 namespace {
 
-const Value& part(const Value& value, const char* key) {
-  static const Value NONE;
-  const Value* found = value.is_dict() ? value.as_dict().find(key) : nullptr;
-  return found ? *found : NONE;
-}
+using record_parts::flag;
+using record_parts::part;
 
-// The uid of the first owned talent that takes a slot and may be removed.
-std::string first_removable_talent(const GameEngine& engine) {
+}  // namespace
+
+std::string FirstChoicePlanners::first_removable_talent(const GameEngine& engine) {
   for (const InstanceRef& held : engine.state.instances) {
     const ContentDefinition* definition = engine.registry.find(held->definition_id);
     if (held->owned_by(names::PLAYER) && definition && definition->kind == ContentDefinition::Kind::TALENT &&
@@ -30,8 +29,6 @@ std::string first_removable_talent(const GameEngine& engine) {
   }
   return "";
 }
-
-}  // namespace
 
 Value FirstChoicePlanners::draw(GameEngine& engine, const Value&) {
   const std::vector<Id>& candidates = engine.state.draw.candidates;
@@ -59,9 +56,8 @@ Value FirstChoicePlanners::event_choice(GameEngine& engine, const Value& event, 
   const Value& choices = part(event, "choices");
   if (choices.is_array())
     for (const Value& choice : choices.as_array()) {
-      const Value& available = part(choice, "available");
       const Value& id = part(choice, "id");
-      if (available.is_bool() && available.as_bool() && id.is_string())
+      if (flag(choice, "available") && id.is_string())
         return GameCommand::make("choice", {id.as_string()});
     }
   return GameCommand::make("leave");

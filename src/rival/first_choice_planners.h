@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/value.h"
 
@@ -25,6 +26,10 @@ class FirstChoicePlanners {
   static Value battle(GameEngine& engine);
   static Value event_choice(GameEngine& engine, const Value& event, int64_t target);
   static Value event_entry(GameEngine& engine, const Value& entries, const Value& view);
+
+  // The uid of the first owned talent that takes a slot and may be removed;
+  // empty when none may.
+  static std::string first_removable_talent(const GameEngine& engine);
 };
 
 }  // namespace wf

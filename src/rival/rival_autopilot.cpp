@@ -2,28 +2,15 @@
 
 #include "engine/game_engine.h"
 #include "rival/first_choice_planners.h"
+#include "rival/record_parts.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
 
 namespace wf {
-namespace {
 
-const Value& part(const Value& value, const char* key) {
-  static const Value NONE;
-  const Value* found = value.is_dict() ? value.as_dict().find(key) : nullptr;
-  return found ? *found : NONE;
-}
-
-bool flag(const Value& value, const char* key) {
-  const Value& found = part(value, key);
-  return found.is_bool() && found.as_bool();
-}
-
-bool filled(const Value& value) {
-  return (value.is_array() && !value.as_array().empty()) || (value.is_dict() && !value.as_dict().empty());
-}
-
-}  // namespace
+using record_parts::filled;
+using record_parts::flag;
+using record_parts::part;
 
 Value RivalAutopilot::next_command(GameEngine& engine, int64_t target) {
   if (RunController::is_finished(engine)) return Dict();

@@ -4,18 +4,14 @@
 #include <cstdint>
 
 #include "platform/printf_format.h"
+#include "rival/record_parts.h"
 #include "rival/rival_simulator.h"
 #include "session/save_schema.h"
 
 namespace wf {
 namespace {
 
-const Value NONE;
-
-const Value& part(const Value& value, const char* key) {
-  const Value* found = value.is_dict() ? value.as_dict().find(key) : nullptr;
-  return found ? *found : NONE;
-}
+using record_parts::part;
 
 bool decimal(const Value& value) {
   if (!value.is_string()) return false;

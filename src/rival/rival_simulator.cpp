@@ -15,6 +15,7 @@
 #include "model/definitions/content_definition.h"
 #include "model/definitions/region_definition.h"
 #include "model/values/calculation_rules.h"
+#include "rival/record_parts.h"
 #include "rival/rival_autopilot.h"
 #include "run/journey_state.h"
 #include "run/run_controller.h"
@@ -34,11 +35,7 @@ const Value* find(const Dict& record, const char* key) {
   return record.find(key);
 }
 
-const Value& part(const Value& value, const char* key) {
-  static const Value NONE;
-  const Value* found = value.is_dict() ? value.as_dict().find(key) : nullptr;
-  return found ? *found : NONE;
-}
+using record_parts::part;
 
 bool flag(const Dict& record, const char* key) {
   const Value* found = record.find(key);

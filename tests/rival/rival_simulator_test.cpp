@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/game_engine.h"
-#include "fixtures/content_fixture.h"
 #include "fixtures/fixture_whole_run.h"
 #include "platform/value_codec.h"
 #include "rival/rival_record.h"
@@ -31,13 +30,7 @@ constexpr int64_t HOST_SEED = 23;
 constexpr int64_t UNLIMITED = std::numeric_limits<int64_t>::max() / 4;
 
 const ContentRegistry& pair_content() {
-  static fixtures::ContentFixture* content = [] {
-    auto* made = new fixtures::ContentFixture();
-    fixtures::add_whole_run_fixtures(*made);
-    fixtures::add_rival_pair_fixture(*made);
-    return made;
-  }();
-  return content->registry();
+  return fixtures::rival_pair_content();
 }
 
 RivalSimulator& simulator_of(GameEngine& host) {
@@ -87,6 +80,15 @@ struct Outcome {
 std::unique_ptr<GameEngine> new_host(bool live) {
   auto host = std::make_unique<GameEngine>(pair_content(), HOST_SEED);
   host->live = live;
+  return host;
+}
+
+// A live host whose pair run has just started; null when the start is refused.
+std::unique_ptr<GameEngine> started_host() {
+  std::unique_ptr<GameEngine> host = new_host(true);
+  const Value start = GameCommand::make("start", {fixtures::WHOLE_PAIR});
+  if (GameCommand::execute(*host, start, RivalSimulator::command_table()).error != Err::OK) return nullptr;
+  while (host->is_busy()) host->pump();
   return host;
 }
 
@@ -195,12 +197,8 @@ TEST(RivalRecord, EveryRecordedCommandReplaysToItsChecksumFromTheOpening) {
 }
 
 TEST(RivalRecord, TheHostChecksumCoversTheSeedButNotTheCatchUp) {
-  std::unique_ptr<GameEngine> host = new_host(true);
-  ASSERT_EQ(GameCommand::execute(*host, GameCommand::make("start", {fixtures::WHOLE_PAIR}),
-                                 RivalSimulator::command_table())
-                .error,
-            Err::OK);
-  while (host->is_busy()) host->pump();
+  std::unique_ptr<GameEngine> host = started_host();
+  ASSERT_NE(host, nullptr);
   ASSERT_TRUE(host->state.rival.get().contains("seed"));
   const std::string before = ReplayCodec::checksum(host->capture_checkpoint());
   catch_up(*host);
@@ -213,12 +211,8 @@ TEST(RivalRecord, TheHostChecksumCoversTheSeedButNotTheCatchUp) {
 }
 
 TEST(RivalRecord, TheFirstLegHasTargetZeroAndEachLegOneMore) {
-  std::unique_ptr<GameEngine> host = new_host(true);
-  ASSERT_EQ(GameCommand::execute(*host, GameCommand::make("start", {fixtures::WHOLE_PAIR}),
-                                 RivalSimulator::command_table())
-                .error,
-            Err::OK);
-  while (host->is_busy()) host->pump();
+  std::unique_ptr<GameEngine> host = started_host();
+  ASSERT_NE(host, nullptr);
   RivalSimulator& simulator = simulator_of(*host);
   EXPECT_TRUE(simulator.is_behind(*host));
   EXPECT_EQ(simulator.opponent(), nullptr);
