@@ -341,6 +341,12 @@ void RivalSimulator::apply_duel_result(GameEngine& host, const Dict& result) {
     pending_command_ = Value();
     leg_entries_ = Array();
     leg_notices_ = Array();
+    // The window's checkpoints past the record belong to the leg just dropped.
+    const int64_t committed = committed_count(record);
+    Dict kept;
+    for (const auto& [index, checkpoint] : checkpoints_)
+      if (index.is_int() && index.as_int() <= committed) kept.set(index, checkpoint);
+    checkpoints_ = std::move(kept);
   }
   GameEngine& rival = *opponent_;
   const Value command = GameCommand::make("rival_duel_result", {result});
@@ -417,12 +423,13 @@ Err RivalSimulator::execute_duel_result(GameEngine& engine, const Dict& result) 
 
 void register_rival_simulator_rules(EngineRules& rules) {
   using Step = SettleChain::Step;
+  // A projection copy previews the run; it never seeds or drives a rival of its own.
   rules.settle_chain.set(Step::PREPARE_RIVAL, [](GameEngine& engine) {
-    if (engine.rival_simulator) engine.rival_simulator->prepare(engine);
+    if (engine.rival_simulator && !engine.projection_copy) engine.rival_simulator->prepare(engine);
     return false;
   });
   rules.settle_chain.set(Step::ADVANCE_RIVAL, [](GameEngine& engine) {
-    return engine.rival_simulator && engine.rival_simulator->settle(engine);
+    return engine.rival_simulator && !engine.projection_copy && engine.rival_simulator->settle(engine);
   });
 }
 

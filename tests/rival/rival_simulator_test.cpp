@@ -352,6 +352,38 @@ TEST(RivalDuelResult, IsRecordedAsOneMoreCommandWithoutAdvancingTheTarget) {
   EXPECT_EQ(records[0], records[1]);
 }
 
+TEST(RivalDuelResult, AResultInTheMiddleOfALegDropsTheLegAndItsCheckpoints) {
+  // Caught up to two steps, then left behind: the rival is pumped into its next leg.
+  std::unique_ptr<GameEngine> host = new_host(true);
+  const CommandTable& table = RivalSimulator::command_table();
+  fixtures::WholeRunPlayer player;
+  Value command = GameCommand::make("start", {fixtures::WHOLE_PAIR});
+  for (int i = 0; i < 300 && GameCommand::execute(*host, command, table).error == Err::OK; ++i) {
+    while (host->is_busy()) host->pump();
+    if (host->state.completed_steps <= 2) catch_up(*host);
+    if (RunController::is_finished(*host)) break;
+    command = player.next_command(*host);
+  }
+  const Value behind = host->capture_checkpoint();
+  const int64_t n = RivalSimulator::committed_count(host->state.rival);
+  RivalSimulator& simulator = simulator_of(*host);
+  for (int i = 0; i < 12; ++i) simulator.pump(*host, UNLIMITED);
+  ASSERT_EQ(RivalSimulator::committed_count(host->state.rival), n) << "the leg was committed";
+  ASSERT_GT(simulator.checkpoints().size(), 1u);
+
+  const Dict result{{"gold", 5.0}};
+  simulator.apply_duel_result(*host, result);
+  ASSERT_FALSE(host->is_failed()) << host->error_message;
+  for (const auto& [index, checkpoint] : simulator.checkpoints()) EXPECT_LE(index.as_int(), n + 1);
+  EXPECT_TRUE(identical(simulator.checkpoints().at(n + 1), host->state.rival.get().at("checkpoint")));
+
+  // As a host restored at the commit gets it.
+  std::unique_ptr<GameEngine> restored = new_host(true);
+  ASSERT_EQ(restored->load_checkpoint(behind), Err::OK);
+  simulator_of(*restored).apply_duel_result(*restored, result);
+  EXPECT_EQ(record_checksum(*restored), record_checksum(*host));
+}
+
 TEST(RivalDuelResult, DefeatsTheRivalForGoodAndRemovesWhatItLost) {
   std::shared_ptr<GameEngine> host = play({"not live", false, 0, 0}).host;
   const GameEngine& rival = *simulator_of(*host).opponent();
