@@ -486,5 +486,39 @@ TEST(RivalRecord, AFinalDuelThatTheRivalCanNoLongerReachFailsTheCatchUp) {
   EXPECT_EQ(host->error_message, "无法同步对手旅途");
 }
 
+TEST(RivalRecord, ALegEndsAfter192CommandsAndTheNextTargetsOneStepMore) {
+  auto host = std::make_unique<GameEngine>(pair_content(), HOST_SEED);
+  host->live = false;
+  const CommandTable& table = RivalSimulator::command_table();
+  fixtures::WholeRunPlayer player;
+  std::vector<int64_t> commands_at_target;  // committed commands, by the record's target
+  Value command = GameCommand::make("start", {fixtures::WHOLE_LAGGARD_PAIR});
+  for (int i = 0; i < 300 && GameCommand::execute(*host, command, table).error == Err::OK; ++i) {
+    while (host->is_busy()) host->pump();
+    ASSERT_FALSE(host->is_failed()) << host->error_message;
+    const Dict& record = host->state.rival;
+    const int64_t target = record.at("target").as_int();
+    commands_at_target.resize(static_cast<size_t>(target) + 1, -1);
+    commands_at_target[static_cast<size_t>(target)] = RivalSimulator::committed_count(record);
+    if (RunController::is_finished(*host)) break;
+    command = player.next_command(*host);
+  }
+  ASSERT_EQ(static_cast<int64_t>(commands_at_target.size()), host->state.completed_steps + 1);
+  // Its first step ends with a boss and the next region opens with an ambush:
+  // the two legs that take them spend their whole allowance, the third ends
+  // the journey, and a finished rival commits every later leg at once.
+  auto spent = [&](size_t target) { return commands_at_target[target] - commands_at_target[target - 1]; };
+  EXPECT_EQ(commands_at_target[0], 0);
+  EXPECT_EQ(spent(1), RivalSimulator::LEG_COMMANDS);
+  EXPECT_EQ(spent(2), RivalSimulator::LEG_COMMANDS);
+  EXPECT_GT(spent(3), 0);
+  EXPECT_LT(spent(3), RivalSimulator::LEG_COMMANDS);
+  for (size_t target = 4; target < commands_at_target.size(); ++target) EXPECT_EQ(spent(target), 0) << target;
+  const GameEngine& rival = *simulator_of(*host).opponent();
+  EXPECT_EQ(rival.state.journey.phase, JourneyState::Phase::COMPLETE);
+  EXPECT_EQ(static_cast<int64_t>(simulator_of(*host).checkpoints().size()), RivalSimulator::CHECKPOINT_WINDOW);
+  EXPECT_EQ(host->state.rival.get().at("recent").as_dict().size(), 4u);
+}
+
 }  // namespace
 }  // namespace wf
