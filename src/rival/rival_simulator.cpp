@@ -327,7 +327,9 @@ void RivalSimulator::apply_duel_result(GameEngine& host, const Dict& result) {
   const Dict& record = host.state.rival;
   const Value* found = find(record, "checkpoint");
   const Value previous = found ? *found : Value();
-  if (!opponent_ || !identical(latest_, previous)) {
+  // A command executed since the last checkpoint has moved the rival on too:
+  // the result goes onto the committed run, never onto an unrecorded command.
+  if (!opponent_ || !pending_command_.is_null() || !identical(latest_, previous)) {
     int64_t seed = 0;
     parse_seed(record, seed);
     auto rebuilt = std::make_unique<GameEngine>(host.registry, seed, host.shared_rules());

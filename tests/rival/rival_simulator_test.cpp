@@ -353,7 +353,7 @@ TEST(RivalDuelResult, IsRecordedAsOneMoreCommandWithoutAdvancingTheTarget) {
 }
 
 TEST(RivalDuelResult, AResultInTheMiddleOfALegDropsTheLegAndItsCheckpoints) {
-  // Caught up to two steps, then left behind: the rival is pumped into its next leg.
+  // Caught up to two steps, then left behind.
   std::unique_ptr<GameEngine> host = new_host(true);
   const CommandTable& table = RivalSimulator::command_table();
   fixtures::WholeRunPlayer player;
@@ -366,22 +366,28 @@ TEST(RivalDuelResult, AResultInTheMiddleOfALegDropsTheLegAndItsCheckpoints) {
   }
   const Value behind = host->capture_checkpoint();
   const int64_t n = RivalSimulator::committed_count(host->state.rival);
-  RivalSimulator& simulator = simulator_of(*host);
-  for (int i = 0; i < 12; ++i) simulator.pump(*host, UNLIMITED);
-  ASSERT_EQ(RivalSimulator::committed_count(host->state.rival), n) << "the leg was committed";
-  ASSERT_GT(simulator.checkpoints().size(), 1u);
-
   const Dict result{{"gold", 5.0}};
-  simulator.apply_duel_result(*host, result);
-  ASSERT_FALSE(host->is_failed()) << host->error_message;
-  for (const auto& [index, checkpoint] : simulator.checkpoints()) EXPECT_LE(index.as_int(), n + 1);
-  EXPECT_TRUE(identical(simulator.checkpoints().at(n + 1), host->state.rival.get().at("checkpoint")));
-
   // As a host restored at the commit gets it.
   std::unique_ptr<GameEngine> restored = new_host(true);
   ASSERT_EQ(restored->load_checkpoint(behind), Err::OK);
   simulator_of(*restored).apply_duel_result(*restored, result);
-  EXPECT_EQ(record_checksum(*restored), record_checksum(*host));
+  ASSERT_FALSE(restored->is_failed()) << restored->error_message;
+
+  // The rival pumped into its next leg: a command just executed, one settled
+  // but not yet entered, and several entered.
+  for (int pumps : {1, 2, 3, 12}) {
+    SCOPED_TRACE(std::to_string(pumps) + " pumps");
+    std::unique_ptr<GameEngine> leg = new_host(true);
+    ASSERT_EQ(leg->load_checkpoint(behind), Err::OK);
+    RivalSimulator& fresh = simulator_of(*leg);
+    for (int i = 0; i < pumps; ++i) fresh.pump(*leg, UNLIMITED);
+    ASSERT_EQ(RivalSimulator::committed_count(leg->state.rival), n) << "the leg was committed";
+    fresh.apply_duel_result(*leg, result);
+    ASSERT_FALSE(leg->is_failed()) << leg->error_message;
+    for (const auto& [index, checkpoint] : fresh.checkpoints()) EXPECT_LE(index.as_int(), n + 1);
+    EXPECT_TRUE(identical(fresh.checkpoints().at(n + 1), leg->state.rival.get().at("checkpoint")));
+    EXPECT_EQ(record_checksum(*leg), record_checksum(*restored));
+  }
 }
 
 TEST(RivalDuelResult, DefeatsTheRivalForGoodAndRemovesWhatItLost) {
