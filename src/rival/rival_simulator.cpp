@@ -31,10 +31,6 @@ using names::PLAYER;
 // The keys the background catch-up rewrites; the host checksum leaves them out.
 constexpr const char* VOLATILE_KEYS[] = {"target", "opening", "checkpoint", "commands", "recent", "infinity_notice"};
 
-const Value* find(const Dict& record, const char* key) {
-  return record.find(key);
-}
-
 using record_parts::part;
 
 bool flag(const Dict& record, const char* key) {
@@ -104,7 +100,7 @@ bool RivalSimulator::has_checkpoint(const Dict& record) {
 }
 
 Id RivalSimulator::checkpoint_character(const Dict& record) {
-  const Value* checkpoint = find(record, "checkpoint");
+  const Value* checkpoint = record.find("checkpoint");
   if (!checkpoint) return Id();
   const Value& character = part(part(*checkpoint, "run"), "character_id");
   return character.is_string() ? Id(character.as_string()) : Id();
@@ -112,13 +108,13 @@ Id RivalSimulator::checkpoint_character(const Dict& record) {
 
 int64_t RivalSimulator::committed_count(const Dict& record) {
   if (!has_checkpoint(record)) return 0;
-  const Value* commands = find(record, "commands");
+  const Value* commands = record.find("commands");
   return commands && commands->is_array() ? static_cast<int64_t>(commands->as_array().size()) : 0;
 }
 
 bool RivalSimulator::is_revealed(const GameEngine& host) {
   const Dict& record = host.state.rival;
-  if (!find(record, "seed") && !has_checkpoint(record)) return false;
+  if (!record.find("seed") && !has_checkpoint(record)) return false;
   const CharacterDefinition* character = host_character(host);
   if (!character || character->opening_event.empty()) return true;
   const EventState& events = host.state.events;
@@ -142,7 +138,7 @@ void RivalSimulator::prepare(GameEngine& host) {
   const CharacterDefinition* character = host_character(host);
   if (!character || character->rival_character.empty()) return;
   const Dict& record = state.rival;
-  const bool seeded = find(record, "seed") != nullptr;
+  const bool seeded = record.find("seed") != nullptr;
   const Id held = checkpoint_character(record);
   const bool stale = !held.empty() && held != character->rival_character && !rival_duel_pending_or_running(state);
   if (seeded && !stale) return;
@@ -169,7 +165,7 @@ void RivalSimulator::reset() {
 
 bool RivalSimulator::is_behind(const GameEngine& host) const {
   const Dict& record = host.state.rival;
-  if (!find(record, "seed")) return false;
+  if (!record.find("seed")) return false;
   if (!has_checkpoint(record) || integer(record, "target", -1) < host.state.completed_steps) return true;
   return flag(record, "final_waiting") && !is_final_ready(host, record.at("checkpoint"));
 }
@@ -190,7 +186,7 @@ bool RivalSimulator::make_opponent(GameEngine& host) {
       return false;
     }
     latest_ = checkpoint;
-    const Value* opening = find(record, "opening");
+    const Value* opening = record.find("opening");
     opening_ = opening && opening->is_dict() ? *opening : latest_;
     if (!flag(record, INFINITY_NOTICE) && has_infinite_stat(*opponent_)) {
       // Already infinite when loaded: no news of it, ever.
@@ -262,7 +258,7 @@ void RivalSimulator::pump(GameEngine& host, int64_t budget_usec) {
 
 void RivalSimulator::commit(GameEngine& host) {
   Dict record = host.state.rival.take();
-  if (!find(record, "commands")) {
+  if (!record.find("commands")) {
     record.erase("recent");
     record.set("commands", Array());
   }
@@ -272,7 +268,7 @@ void RivalSimulator::commit(GameEngine& host) {
   for (Value& entry : leg_entries_) commands.push_back(std::move(entry));
   leg_entries_ = Array();
   const int64_t n = static_cast<int64_t>(commands.size());
-  const Value* old = find(record, "recent");
+  const Value* old = record.find("recent");
   Dict recent;
   for (int64_t index = std::max<int64_t>(1, n - RECENT_CHECKPOINTS); index < n; ++index) {
     if (const Value* held = checkpoints_.find(index)) {
@@ -325,7 +321,7 @@ Array RivalSimulator::take_news() {
 
 void RivalSimulator::apply_duel_result(GameEngine& host, const Dict& result) {
   const Dict& record = host.state.rival;
-  const Value* found = find(record, "checkpoint");
+  const Value* found = record.find("checkpoint");
   const Value previous = found ? *found : Value();
   // A command executed since the last checkpoint has moved the rival on too:
   // the result goes onto the committed run, never onto an unrecorded command.
@@ -368,7 +364,7 @@ void RivalSimulator::apply_duel_result(GameEngine& host, const Dict& result) {
   latest_ = rival.capture_checkpoint();
   checkpoints_.set(index, previous);
   store_checkpoint(index + 1, latest_);
-  const Value* opening = find(record, "opening");
+  const Value* opening = record.find("opening");
   opening_ = opening && opening->is_dict() ? *opening : previous;
   target_ = integer(record, "target", 0);
   leg_entries_.push_back(Dict{{"command", command}, {"checksum", ReplayCodec::checksum(latest_)}});

@@ -101,6 +101,10 @@ Outcome play(const Mode& mode) {
   for (int64_t i = 0; i < 300; ++i) {
     if (GameCommand::execute(*host, command, table).error != Err::OK) break;
     while (host->is_busy()) host->pump();
+    // Not live, the command waited in its settle for the rival.
+    if (!mode.live) {
+      EXPECT_FALSE(simulator_of(*host).is_behind(*host)) << "after command " << i;
+    }
     for (int frame = 0; mode.live && frame < mode.frames; ++frame) idle_frame(*host, mode.budget);
     out.host_checksums.push_back(ReplayCodec::checksum(host->capture_checkpoint()));
     out.rival_records.push_back(record_checksum(*host));
