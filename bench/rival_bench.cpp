@@ -69,13 +69,13 @@ void catch_up(GameEngine& host) {
 // to late-run size.
 const Value& end_checkpoint(bool with_rival) {
   static const Value made[2] = {
-      whole_run(fixtures::WHOLE_WALKER, true, [](GameEngine&) {})->capture_checkpoint(),
-      [] {
+      whole_run(fixtures::WHOLE_WALKER, true, [](GameEngine&) {})->capture_checkpoint(), [] {
         std::unique_ptr<GameEngine> host = whole_run(fixtures::WHOLE_PAIR, true, catch_up);
         Value checkpoint = host->capture_checkpoint();
         Array& commands = checkpoint["run"]["rival"]["commands"].as_array();
         const Array played = commands;
-        while (commands.size() < LATE_RUN_COMMANDS) commands.push_back(played[commands.size() % played.size()]);
+        while (commands.size() < LATE_RUN_COMMANDS)
+          commands.push_back(played[commands.size() % played.size()]);
         return checkpoint;
       }()};
   return made[with_rival ? 1 : 0];
@@ -91,7 +91,8 @@ void label(benchmark::State& state, const Value& checkpoint) {
 void BM_CaptureAtTheEnd(benchmark::State& state) {
   auto host = std::make_unique<GameEngine>(pair_content(), SEED);
   const Value& checkpoint = end_checkpoint(state.range(0) != 0);
-  if (host->load_checkpoint(checkpoint) != Err::OK) return state.SkipWithError("the checkpoint does not load");
+  if (host->load_checkpoint(checkpoint) != Err::OK)
+    return state.SkipWithError("the checkpoint does not load");
   for (auto _ : state) benchmark::DoNotOptimize(host->capture_checkpoint());
   label(state, checkpoint);
 }
@@ -100,7 +101,8 @@ BENCHMARK(BM_CaptureAtTheEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_EncodeAtTheEnd(benchmark::State& state) {
   auto host = std::make_unique<GameEngine>(pair_content(), SEED);
   const Value& checkpoint = end_checkpoint(state.range(0) != 0);
-  if (host->load_checkpoint(checkpoint) != Err::OK) return state.SkipWithError("the checkpoint does not load");
+  if (host->load_checkpoint(checkpoint) != Err::OK)
+    return state.SkipWithError("the checkpoint does not load");
   for (auto _ : state) {
     Bytes bytes;
     host->encode_checkpoint(bytes);
@@ -172,7 +174,8 @@ void BM_SynchronousCatchUp(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto host = std::make_unique<GameEngine>(pair_content(), SEED);
-    if (host->load_checkpoint(checkpoint) != Err::OK) return state.SkipWithError("the checkpoint does not load");
+    if (host->load_checkpoint(checkpoint) != Err::OK)
+      return state.SkipWithError("the checkpoint does not load");
     RivalSimulator& rival = *host->rival_simulator;
     state.ResumeTiming();
     calls = 0;

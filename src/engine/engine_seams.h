@@ -27,8 +27,8 @@ class GameEngine;
 struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
-  //   rival_story_count, rival_adopt,              rival duels (18)
-  //   rival_use_recovery_items
+  //   rival_story_count, rival_adopt               rival duels (18)
+  //   rival_use_recovery_items                     rival duels (18)
 
   // The number of the character's duel victory stories completed or active,
   // which a duel talent starts with (RivalRules::story_count). Default: 0.

@@ -57,8 +57,7 @@ Value FirstChoicePlanners::event_choice(GameEngine& engine, const Value& event, 
   if (choices.is_array())
     for (const Value& choice : choices.as_array()) {
       const Value& id = part(choice, "id");
-      if (flag(choice, "available") && id.is_string())
-        return GameCommand::make("choice", {id.as_string()});
+      if (flag(choice, "available") && id.is_string()) return GameCommand::make("choice", {id.as_string()});
     }
   return GameCommand::make("leave");
 }

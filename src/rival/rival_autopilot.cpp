@@ -28,7 +28,8 @@ Value RivalAutopilot::next_command(GameEngine& engine, int64_t target) {
   const Value& chances = part(draw, "chances");
   if (chances.is_int() && chances.as_int() > 0 && !flag(draw, "suspended")) return GameCommand::make("draw");
   if (engine.state.completed_steps >= target) return Dict();
-  if (Value command = FirstChoicePlanners::event_entry(engine, part(events, "entries"), view); filled(command))
+  if (Value command = FirstChoicePlanners::event_entry(engine, part(events, "entries"), view);
+      filled(command))
     return command;
   const Value& journey = part(view, "journey");
   if (flag(journey, "can_advance")) return GameCommand::make("advance");

@@ -37,7 +37,8 @@ std::string checkpoint_problem(const Value& checkpoint, const char* key) {
   if (!SaveSchema::within_bounds(checkpoint)) return printf_format("Rival record too large: %s", key);
   const Value& run = part(checkpoint, "run");
   const Value& own = part(run, "rival");
-  if (!run.is_dict() || !(own.is_null() || own.is_dict())) return printf_format("Malformed rival record: %s", key);
+  if (!run.is_dict() || !(own.is_null() || own.is_dict()))
+    return printf_format("Malformed rival record: %s", key);
   for (const char* nested : {"seed", "opening", "checkpoint", "commands", "recent"})
     if (own.is_dict() && own.as_dict().contains(nested))
       return printf_format("Malformed rival record: %s holds a rival", key);

@@ -29,7 +29,8 @@ using Phase = JourneyState::Phase;
 using names::PLAYER;
 
 // The keys the background catch-up rewrites; the host checksum leaves them out.
-constexpr const char* VOLATILE_KEYS[] = {"target", "opening", "checkpoint", "commands", "recent", "infinity_notice"};
+constexpr const char* VOLATILE_KEYS[] = {"target",   "opening", "checkpoint",
+                                         "commands", "recent",  "infinity_notice"};
 
 using record_parts::part;
 
@@ -56,7 +57,8 @@ const CharacterDefinition* host_character(const GameEngine& host) {
 }
 
 bool rival_duel_pending_or_running(const GameState& state) {
-  return state.pending_encounter.rival_duel || (state.battle.is_active() && state.battle.encounter.rival_duel);
+  return state.pending_encounter.rival_duel ||
+         (state.battle.is_active() && state.battle.encounter.rival_duel);
 }
 
 // A region's stage; an unknown region counts as beyond every stage.
@@ -140,11 +142,11 @@ void RivalSimulator::prepare(GameEngine& host) {
   const Dict& record = state.rival;
   const bool seeded = record.find("seed") != nullptr;
   const Id held = checkpoint_character(record);
-  const bool stale = !held.empty() && held != character->rival_character && !rival_duel_pending_or_running(state);
+  const bool stale =
+      !held.empty() && held != character->rival_character && !rival_duel_pending_or_running(state);
   if (seeded && !stale) return;
   Dict edited = state.rival.take();
-  if (!seeded)
-    edited.set("seed", std::to_string(host.rng.state() ^ SEED_MASK));
+  if (!seeded) edited.set("seed", std::to_string(host.rng.state() ^ SEED_MASK));
   if (stale) {
     for (const char* key : VOLATILE_KEYS) edited.erase(key);
     reset();  // what this simulator holds is the dropped run's
@@ -200,7 +202,8 @@ bool RivalSimulator::make_opponent(GameEngine& host) {
   opponent_->state.rival_simulation = true;
   opponent_->state.draw.sequence_seed = host.state.draw.sequence_seed;
   const Value start = GameCommand::make("start", {character ? character->rival_character.str() : ""});
-  if (CommandResult result = GameCommand::execute(*opponent_, start, command_table()); result.error != Err::OK) {
+  if (CommandResult result = GameCommand::execute(*opponent_, start, command_table());
+      result.error != Err::OK) {
     error_ = result.error;
     return false;
   }
@@ -248,8 +251,8 @@ void RivalSimulator::pump(GameEngine& host, int64_t budget_usec) {
       return;
     }
   }
-  if (flag(host.state.rival, "final_waiting") && target_ > host.state.completed_steps && leg_entries_.empty() &&
-      !is_final_ready(host, latest_)) {
+  if (flag(host.state.rival, "final_waiting") && target_ > host.state.completed_steps &&
+      leg_entries_.empty() && !is_final_ready(host, latest_)) {
     error_ = Err::UNAVAILABLE;
     return;
   }
@@ -298,7 +301,8 @@ void RivalSimulator::collect_notices(const GameEngine& host) {
     const Value* kind = fact->data.find("kind");
     const Value* id = fact->data.find("id");
     if (!actor || !actor->is_string() || actor->as_string() != PLAYER.str()) continue;
-    if (!kind || !kind->is_int() || kind->as_int() != static_cast<int64_t>(ContentDefinition::Kind::TALENT)) continue;
+    if (!kind || !kind->is_int() || kind->as_int() != static_cast<int64_t>(ContentDefinition::Kind::TALENT))
+      continue;
     if (!id || !id->is_string() || Id(id->as_string()) == own_talent) continue;
     const ContentDefinition* talent = rival.registry.find(Id(id->as_string()));
     if (!talent || talent->quality < ContentDefinition::Quality::UR) continue;
@@ -330,7 +334,8 @@ void RivalSimulator::apply_duel_result(GameEngine& host, const Dict& result) {
     parse_seed(record, seed);
     auto rebuilt = std::make_unique<GameEngine>(host.registry, seed, host.shared_rules());
     rebuilt->log = host.log;
-    if (Err code = previous.is_dict() ? rebuilt->load_checkpoint(previous) : Err::INVALID_DATA; code != Err::OK) {
+    if (Err code = previous.is_dict() ? rebuilt->load_checkpoint(previous) : Err::INVALID_DATA;
+        code != Err::OK) {
       error_ = code;
       host.fail("无法恢复对手旅途以结算对决");
       return;
@@ -348,7 +353,8 @@ void RivalSimulator::apply_duel_result(GameEngine& host, const Dict& result) {
   }
   GameEngine& rival = *opponent_;
   const Value command = GameCommand::make("rival_duel_result", {result});
-  if (CommandResult refused = GameCommand::execute(rival, command, command_table()); refused.error != Err::OK) {
+  if (CommandResult refused = GameCommand::execute(rival, command, command_table());
+      refused.error != Err::OK) {
     error_ = refused.error;
     host.fail("无法结算对手的对决结果");
     return;
@@ -391,7 +397,8 @@ Err RivalSimulator::execute_duel_result(GameEngine& engine, const Dict& result) 
         if (key.is_string()) keys.set(key.as_string(), true);
     state.history.claimed_rewards = std::move(keys);
   }
-  if (const Value* ready = result.find("item_ready_at"); ready && ready->is_dict()) state.item_ready_at = ready->as_dict();
+  if (const Value* ready = result.find("item_ready_at"); ready && ready->is_dict())
+    state.item_ready_at = ready->as_dict();
   if (flag(result, "permanent_defeat")) {
     player.hp = 0;
     player.alive = false;
@@ -406,8 +413,8 @@ Err RivalSimulator::execute_duel_result(GameEngine& engine, const Dict& result) 
         ContentExecutor::detach(engine, *instance);
       } else if (change->is_dict()) {
         ContentInstance read;
-        if (ContentInstance::from_record(Value(merged(instance->to_record().as_dict(), change->as_dict())), read) ==
-            Err::OK) {
+        if (ContentInstance::from_record(Value(merged(instance->to_record().as_dict(), change->as_dict())),
+                                         read) == Err::OK) {
           const GameState::Place before = GameState::Place::of(*instance);
           *instance = std::move(read);
           state.note_moved(instance, before);

@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/game_engine.h"
 #include "fixtures/content_fixture.h"
 #include "fixtures/engine_fixture.h"
-#include "model/definitions/enemy_definition.h"
 #include "fixtures/fixture_whole_run.h"
+#include "model/definitions/enemy_definition.h"
 #include "rival/rival_simulator.h"
 #include "run/run_controller.h"
 #include "session/replay_codec.h"

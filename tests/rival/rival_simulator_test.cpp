@@ -2,11 +2,13 @@
 // up in slices of any budget, live or inside the settle chain, interrupted by a
 // restore, gives the same commands, checksums and checkpoints; and every
 // recorded command replays to its checksum from the opening.
+#include "rival/rival_simulator.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -16,7 +18,6 @@
 #include "fixtures/fixture_whole_run.h"
 #include "platform/value_codec.h"
 #include "rival/rival_record.h"
-#include "rival/rival_simulator.h"
 #include "run/journey_state.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
@@ -63,8 +64,8 @@ std::string record_checksum(const GameEngine& host) {
 struct Mode {
   const char* name;
   bool live;
-  int64_t budget;  // per idle frame
-  int frames;      // idle frames after each host command
+  int64_t budget;           // per idle frame
+  int frames;               // idle frames after each host command
   int64_t restore_at = -1;  // after this host command, the run goes on in a new engine from its checkpoint
 };
 
@@ -270,8 +271,7 @@ TEST(RivalRecord, ADamagedTooLargeOrOtherVersionRecordIsRefusedAndTheRunStaysAsI
   const std::vector<Damaged> cases = {
       {"seed not a number", [](Dict& r) { r.set("seed", "12a"); }, "Malformed rival record: seed"},
       {"negative target", [](Dict& r) { r.set("target", -3); }, "Malformed rival record: target"},
-      {"checkpoint of another schema",
-       [](Dict& r) { r["checkpoint"].as_dict().set("schema_version", 1); },
+      {"checkpoint of another schema", [](Dict& r) { r["checkpoint"].as_dict().set("schema_version", 1); },
        "Unsupported rival record version in checkpoint; migration required"},
       {"opening not a record", [](Dict& r) { r.set("opening", "x"); }, "Malformed rival record: opening"},
       {"a checksum cut short",
@@ -305,7 +305,8 @@ TEST(RivalRecord, ADamagedTooLargeOrOtherVersionRecordIsRefusedAndTheRunStaysAsI
          instances.resize(SaveSchema::MAX_INSTANCES + 1, instances.front());
        },
        "Rival record too large: checkpoint"},
-      {"flag not a bool", [](Dict& r) { r.set("final_waiting", 1); }, "Malformed rival record: final_waiting"},
+      {"flag not a bool", [](Dict& r) { r.set("final_waiting", 1); },
+       "Malformed rival record: final_waiting"},
   };
   for (const Damaged& damaged : cases) {
     SCOPED_TRACE(damaged.what);
@@ -401,7 +402,8 @@ TEST(RivalDuelResult, DefeatsTheRivalForGoodAndRemovesWhatItLost) {
   for (const InstanceRef& instance : rival.state.instances)
     if (instance->definition_id == Id(fixtures::WHOLE_HERB)) herb = instance->uid;
   ASSERT_FALSE(herb.empty());
-  simulator_of(*host).apply_duel_result(*host, Dict{{"permanent_defeat", true}, {"sources", Dict{{herb, Value()}}}});
+  simulator_of(*host).apply_duel_result(*host,
+                                        Dict{{"permanent_defeat", true}, {"sources", Dict{{herb, Value()}}}});
   ASSERT_FALSE(host->is_failed()) << host->error_message;
   const GameState& state = simulator_of(*host).opponent()->state;
   EXPECT_EQ(state.journey.phase, JourneyState::Phase::DEFEATED);
@@ -526,7 +528,8 @@ TEST(RivalRecord, ALegEndsAfter192CommandsAndTheNextTargetsOneStepMore) {
   for (size_t target = 4; target < commands_at_target.size(); ++target) EXPECT_EQ(spent(target), 0) << target;
   const GameEngine& rival = *simulator_of(*host).opponent();
   EXPECT_EQ(rival.state.journey.phase, JourneyState::Phase::COMPLETE);
-  EXPECT_EQ(static_cast<int64_t>(simulator_of(*host).checkpoints().size()), RivalSimulator::CHECKPOINT_WINDOW);
+  EXPECT_EQ(static_cast<int64_t>(simulator_of(*host).checkpoints().size()),
+            RivalSimulator::CHECKPOINT_WINDOW);
   EXPECT_EQ(host->state.rival.get().at("recent").as_dict().size(), 4u);
 }
 
