@@ -16,6 +16,7 @@
 #include "engine/inline_effects.h"
 #include "engine/luck_and_levels.h"
 #include "model/definitions/journey_cycle.h"
+#include "rival/rival_simulator.h"
 #include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
 #include "run/event_controller.h"
@@ -34,6 +35,10 @@ EngineRules::EngineRules() {
   inline_effects::install(dispatch);
   settle_chain.set(SettleChain::Step::PUBLISH_BUILD_CHANGES,
                    [](GameEngine& engine) { return engine.publish_build_changes(); });
+}
+
+std::shared_ptr<RivalSimulator> EngineRules::new_rival_simulator() const {
+  return rival_simulator_factory ? rival_simulator_factory() : std::make_shared<RivalSimulator>();
 }
 
 const std::shared_ptr<const EngineRules>& EngineRules::standard() {
@@ -67,6 +72,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_attribute_transfer_rules(*made);
     register_possession_rules(*made);
     register_journey_rules(*made);
+    register_rival_simulator_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

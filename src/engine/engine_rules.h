@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/effect_dispatch.h"
@@ -13,6 +14,8 @@
 #include "engine/settle_chain.h"
 
 namespace wf {
+
+class RivalSimulator;
 
 struct EngineRules {
   // The tasks one command cycle may run. The largest turn content can make is
@@ -35,6 +38,11 @@ struct EngineRules {
   EngineSeams seams;
   int64_t max_cycle_tasks = MAX_CYCLE_TASKS;  // lowered by tests that run into it
   size_t max_chain_length = MAX_CHAIN_LENGTH;
+
+  // The simulator of a rival run, made for every new engine and every load:
+  // the standard one unless a test puts a scripted rival here.
+  std::function<std::shared_ptr<RivalSimulator>()> rival_simulator_factory;
+  std::shared_ptr<RivalSimulator> new_rival_simulator() const;
 
   static const std::shared_ptr<const EngineRules>& standard();
 };

@@ -23,19 +23,16 @@ namespace wf {
 class ActionExecution;
 class ActorState;
 class GameEngine;
-class RivalSimulator;
 
 struct EngineSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
-  //   rival_story_count, make_rival_simulator      rival (18)
-  //   rival_adopt, rival_use_recovery_items        rival (18)
+  //   rival_story_count, rival_adopt               rival duels (18)
+  //   rival_use_recovery_items                     rival duels (18)
 
   // The number of the character's duel victory stories completed or active,
   // which a duel talent starts with (RivalRules::story_count). Default: 0.
   std::function<int64_t(const GameEngine&)> rival_story_count;
-  // A fresh rival simulator for a new engine and every load. Default: none.
-  std::function<std::shared_ptr<RivalSimulator>()> make_rival_simulator;
 
   // A duel's enemy, spawned but not yet in the run, becomes the rival: its
   // stats, build, actions, copied content, and the battle's rival history and

@@ -19,6 +19,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
+#include "rival/rival_simulator.h"
 #include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
 #include "run/event_offers.h"
@@ -34,12 +35,6 @@ namespace {
 using Location = ContentInstance::Location;
 
 using names::PLAYER;
-
-// The seam's answer, or the fallback while no subsystem has set it.
-template <class R>
-R ask(const std::function<R(GameEngine&)>& seam, R fallback, GameEngine& engine) {
-  return seam ? seam(engine) : fallback;
-}
 
 Array real_list(const std::vector<double>& values) {
   return Array(values.begin(), values.end());
@@ -140,7 +135,6 @@ Dict roulette(GameEngine& engine) {
 
 Value EngineView::of(GameEngine& engine) {
   const GameState& state = engine.state;
-  const ViewSeams& seams = engine.rules().seams.view;
   const ActorState& player = state.player();
   const std::shared_ptr<const BuildSnapshot> build = engine.build(PLAYER);
   Value battle = state.battle.to_record();
@@ -171,7 +165,7 @@ Value EngineView::of(GameEngine& engine) {
   view.append("battle", std::move(battle));
   view.append("pending_battle_confirmed", state.pending_battle_confirmed);
   view.append("roulette", std::move(wheel));
-  view.append("rival_available", ask(seams.rival_revealed, false, engine));
+  view.append("rival_available", RivalSimulator::is_revealed(engine));
   view.append("escape", EscapeRules::describe(engine));
   view.append("draw", DrawController::view(engine));
   view.append("journey", std::move(journey));

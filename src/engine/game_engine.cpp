@@ -117,7 +117,7 @@ GameEngine::GameEngine(const ContentRegistry& registry_, int64_t seed,
       rules_(std::move(rules)),
       clock_(&SteadyClock::instance()) {
   WF_CHECK(rules_ != nullptr, "An engine needs its rules");
-  if (rules_->seams.make_rival_simulator) rival_simulator = rules_->seams.make_rival_simulator();
+  rival_simulator = rules_->new_rival_simulator();
   rebuild();
 }
 
@@ -914,7 +914,7 @@ Err GameEngine::load_checkpoint(const Value& record) {
     if (!rules_record || CombatRules::from_record(*rules_record, parts.combat_rules) != Err::OK)
       return "Malformed checkpoint: combat_rules";
     parts.rng.set_state(generator_state);
-    if (rules_->seams.make_rival_simulator) parts.rival_simulator = rules_->seams.make_rival_simulator();
+    parts.rival_simulator = rules_->new_rival_simulator();
     const auto* character = registry.find_as<CharacterDefinition>(parts.state.player().definition_id);
     if (character && character->courtyard_id.empty()) parts.state.courtyard = CourtyardState();
     exchange(parts);

@@ -20,12 +20,10 @@ class GameEngine;
 struct ViewSeams {
   // What is left, by the code that fills it (with its subsystem's number).
   // Unset, answering their defaults:
-  //   rival_weights, rival_revealed                rival (18)
+  //   rival_weights                                rival duels (18)
 
   // RivalRules::weights. Default: empty.
   std::function<std::vector<double>(GameEngine&)> rival_weights;
-  // RivalSimulator::is_revealed. Default: false.
-  std::function<bool(GameEngine&)> rival_revealed;
 };
 
 }  // namespace wf

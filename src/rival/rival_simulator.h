@@ -1,41 +1,104 @@
 // The rival traveller's run beside the player's: an engine of its own that
 // catches up with the player's completed steps, one budgeted unit of work at a
 // time. A live engine gets its catch-up on the session's idle frames; an engine
-// that is not live catches up inside its own settle chain. The session sees
-// only this interface; the simulator itself belongs to the rival's rules.
+// that is not live catches up inside its own settle chain. Every command the
+// rival executes is recorded with the checksum of the checkpoint after it in
+// the host's rival record, so a leg's outcome depends on its target (and the
+// duel results) only, never on the budgets that sliced it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "platform/err.h"
+#include "platform/id.h"
 #include "platform/value.h"
 
 namespace wf {
 
+class CommandTable;
 class GameEngine;
+struct EngineRules;
 
 class RivalSimulator {
  public:
-  virtual ~RivalSimulator() = default;
+  static constexpr int64_t LEG_COMMANDS = 192;
+  static constexpr int64_t CHECKPOINT_WINDOW = 24;
+  static constexpr int64_t RECENT_CHECKPOINTS = 4;
+  static constexpr int64_t SEED_MASK = 0x51A17;
+  // The slice of the synchronous catch-up, per host pump call.
+  static constexpr int64_t SETTLE_BUDGET_USEC = 2000;
+  static constexpr int RIVAL_TASKS_PER_PUMP = 16;
+  static inline const char* const INFINITY_NOTICE = "infinity_notice";
+
+  RivalSimulator();
+  virtual ~RivalSimulator();
+  RivalSimulator(const RivalSimulator&) = delete;
+  RivalSimulator& operator=(const RivalSimulator&) = delete;
 
   // OK, or what stopped the rival; a simulator with an error is not pumped again.
-  virtual Err error() const = 0;
+  virtual Err error() const { return error_; }
   // The rival's run has not caught up with the player's completed steps, or
   // the final duel waits for a rival that is not ready.
-  virtual bool is_behind(const GameEngine& engine) const = 0;
+  virtual bool is_behind(const GameEngine& host) const;
   // One unit of catch-up within the budget, at least one microsecond.
-  virtual void pump(GameEngine& engine, int64_t budget_usec) = 0;
-  // Makes sure the rival record has its seed; drops a stale one. Called when a
-  // live engine is installed.
-  virtual void prepare(GameEngine& engine) = 0;
+  virtual void pump(GameEngine& host, int64_t budget_usec);
+  // Makes sure the rival record has its seed; drops a rival run of another
+  // character. Called by the settle chain and when a live engine is installed.
+  virtual void prepare(GameEngine& host);
   // Returns and empties the queued news: {"kind": "infinity"} or
   // {"kind": "talent", "quality", "name"}.
-  virtual Array take_news() = 0;
+  virtual Array take_news();
   // The in-memory window of the rival's recent checkpoints, by command index.
-  virtual Dict checkpoints() const = 0;
+  virtual Dict checkpoints() const { return checkpoints_; }
+
+  // The synchronous catch-up: one pump of SETTLE_BUDGET_USEC while behind;
+  // fails the host when the rival cannot go on. True while it was behind.
+  bool settle(GameEngine& host);
+  // Runs a duel's result diff in the rival's run as one more recorded command.
+  void apply_duel_result(GameEngine& host, const Dict& result);
+  // The rival's engine; null until the first pump.
+  const GameEngine* opponent() const { return opponent_.get(); }
 
   // The rival record holds a checkpoint whose run has a character.
   static bool has_checkpoint(const Dict& record);
+  // The character of the record's checkpoint; empty without one.
+  static Id checkpoint_character(const Dict& record);
+  // Whether the rival may be shown (the view's "rival_available").
+  static bool is_revealed(const GameEngine& host);
+  static bool is_final_ready(const GameEngine& host, const Value& checkpoint);
+  // The number of recorded commands, 0 without a checkpoint.
+  static int64_t committed_count(const Dict& record);
+  // The handler of "rival_duel_result" in the rival's own run.
+  static Err execute_duel_result(GameEngine& engine, const Dict& result);
+  // The table the rival's commands run through.
+  static const CommandTable& command_table();
+
+ private:
+  struct Notices;
+  bool make_opponent(GameEngine& host);
+  void begin_leg(const Dict& record);
+  void note_settled();
+  void store_checkpoint(int64_t index, const Value& checkpoint);
+  void collect_notices(const GameEngine& host);
+  void commit(GameEngine& host);
+  void reset();
+
+  std::unique_ptr<GameEngine> opponent_;
+  Dict checkpoints_;
+  Value pending_command_;
+  Array leg_entries_;
+  Value opening_;
+  Value latest_;
+  int64_t target_ = -1;
+  int64_t leg_left_ = 0;
+  Array leg_notices_;
+  Array notices_;
+  Err error_ = Err::OK;
 };
+
+// The settle steps of the rival's record, and the handler of its duel result.
+void register_rival_simulator_rules(EngineRules& rules);
 
 }  // namespace wf

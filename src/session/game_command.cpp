@@ -17,6 +17,7 @@
 #include "run/journey_controller.h"
 #include "run/merchant_controller.h"
 #include "run/reward_controller.h"
+#include "rival/rival_simulator.h"
 #include "run/run_controller.h"
 
 namespace wf {
@@ -167,7 +168,10 @@ std::shared_ptr<CommandTable> CommandTable::standard() {
   });
   row("sell", {Arg::TEXT}, 1, "MerchantController.sell", with_text(&MerchantController::sell));
   row("restock", {Arg::TEXT}, 1, "MerchantController.refresh", with_text(&MerchantController::refresh));
-  row("rival_duel_result", {Arg::DICT}, 1, "RivalSimulator.execute_duel_result");
+  row("rival_duel_result", {Arg::DICT}, 1, "RivalSimulator.execute_duel_result",
+      [](GameEngine& engine, const Array& args) {
+        return code(RivalSimulator::execute_duel_result(engine, args[0].as_dict()));
+      });
   return table;
 }
 

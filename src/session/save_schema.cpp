@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
@@ -14,6 +15,7 @@
 #include "model/definitions/recipe_definition.h"
 #include "model/definitions/region_definition.h"
 #include "platform/record.h"
+#include "rival/rival_record.h"
 #include "run/reward_grant.h"
 
 namespace wf {
@@ -236,6 +238,8 @@ std::vector<std::string> SaveSchema::validate(const Value& checkpoint, const Con
 
   Checks checks(registry);
   const Value& run = checks.dict(checkpoint, "", "run");
+  const Value* rival = run.is_dict() ? run.as_dict().find("rival") : nullptr;
+  if (std::string problem = RivalRecord::problem(rival ? *rival : NONE); !problem.empty()) return {problem};
   const Value& battle = checks.dict(run, "run", "battle");
   checks.each_record(checks.list(run, "run", "instances"), "run.instances",
                      [&](const Value& instance, const std::string& at) {

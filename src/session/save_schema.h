@@ -38,9 +38,9 @@ class SaveSchema {
   // loaded; a version stored as a real is not.
   static bool is_supported(const Value& schema, const Value& revision);
   // The error texts of a checkpoint record in record order, empty when it may
-  // be loaded. A failed version test is the only text. A walked part that is
-  // absent counts as empty; one of the wrong type is the only text, naming
-  // its path.
+  // be loaded. A failed version test, or a rival record that cannot be read,
+  // is the only text. A walked part that is absent counts as empty; one of
+  // the wrong type is the only text, naming its path.
   static std::vector<std::string> validate(const Value& checkpoint, const ContentRegistry& registry);
   // Whether no list of the checkpoint's run, nor the frames of the recording
   // a save adds to it, is longer than its bound.

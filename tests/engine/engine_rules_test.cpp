@@ -49,8 +49,6 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
   // clang-format off
   const Names missing_kinds = {};
   const Names missing_steps = {
-      "PREPARE_RIVAL",
-      "ADVANCE_RIVAL",
       "RIVAL_RULES",
   };
   // clang-format on

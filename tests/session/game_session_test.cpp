@@ -84,8 +84,8 @@ TEST_F(Session, RefusalsReportOnlyAndLeaveTheCachedSnapshot) {
   EXPECT_FALSE(s().is_busy());
   EXPECT_EQ(s().snapshot(), before);
   EXPECT_EQ(s().perform(GameCommand::make("rival_duel_result", {Dict{}})), Err::UNAVAILABLE);
-  EXPECT_THAT(rig.take_events(), ElementsAre("reported:rival_duel_result:unavailable:handler not built: "
-                                             "RivalSimulator.execute_duel_result"));
+  // Only the rival's own run takes a duel result.
+  EXPECT_THAT(rig.take_events(), ElementsAre("reported:rival_duel_result:unavailable"));
 }
 
 TEST_F(Session, QuickInventoryCommandsHoldBackTheirBusyNotice) {

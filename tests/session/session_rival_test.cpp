@@ -42,7 +42,7 @@ struct SessionRival : ::testing::Test {
 
   SessionRival() {
     fake->clock = &rig.clock;
-    rig.f.rules->seams.make_rival_simulator = [this] { return fake; };
+    rig.f.rules->rival_simulator_factory = [this] { return fake; };
   }
   GameSession& s() { return rig.session(); }
   void started() {
@@ -65,7 +65,7 @@ struct SessionRival : ::testing::Test {
 
 TEST_F(SessionRival, IdleFramesPumpWithinTheBudgetAndNeverInAFrameThatPumpedTheEngine) {
   started();
-  EXPECT_EQ(fake->prepared, 1);  // the live engine at its install
+  EXPECT_EQ(fake->prepared, 2);  // the live engine at its install, then the start's settle
   rig.advance_tasks = 300;
   rig.clock_per_task = 0;
   fake->behind_for = 100;
@@ -158,7 +158,7 @@ TEST_F(SessionRival, NewsNamesTheRivalInTheSimulatorsOrder) {
 }
 
 TEST_F(SessionRival, WithoutARivalNothingIsPendingAndItsNameIsTheId) {
-  rig.f.rules->seams.make_rival_simulator = nullptr;
+  rig.f.rules->rival_simulator_factory = nullptr;
   started();
   EXPECT_FALSE(s().wants_frames());
   EXPECT_TRUE(s().ensure_rival_synced());

@@ -204,7 +204,7 @@ struct CaughtUpRival : RivalSimulator {
 struct RivalDraw : ::testing::Test {
   ScreensRig rig{"draw_rival", [](fixtures::SessionRig& game) {
                    drawn_talents(game);
-                   game.f.rules->seams.make_rival_simulator = [] {
+                   game.f.rules->rival_simulator_factory = [] {
                      return std::make_shared<CaughtUpRival>();
                    };
                  }};

@@ -42,7 +42,7 @@ struct Replays : ::testing::Test {
   ShellRig rig{"shell_replays", [this](fixtures::SessionRig& game) {
                  game.advance_then = [](GameEngine& engine) { ++engine.state.completed_steps; };
                  game.f.scripted(Id("talent.iron_skin")).display_name = "铁皮";
-                 game.f.rules->seams.make_rival_simulator = [this] { return rival; };
+                 game.f.rules->rival_simulator_factory = [this] { return rival; };
                }};
   GameSession& session = rig.game.session();
   ReplayPlayer player{session, rig.store.get(), "test", &rig.game.clock};

@@ -1,0 +1,35 @@
+// The rival's planners until the real ones land: each takes the first thing it
+// is offered, so the rival's run is a plain deterministic walk. All five
+// answers live here, one function per planner the automatic player asks:
+// - draw: the first card, in place of the first owned talent that may be
+//   removed when the card needs a slot; put aside when none may;
+// - inventory: claim every pending reward; nothing else;
+// - battle: confirm a queued battle, spin a running one;
+// - event choice: leave a merchant, else the first available choice, else leave;
+// - event entry: the first event entry offered.
+// Each answers a command record, or {} when it has nothing to do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/value.h"
+
+namespace wf {
+
+class GameEngine;
+
+class FirstChoicePlanners {
+ public:
+  static Value draw(GameEngine& engine, const Value& draw);
+  static Value inventory(GameEngine& engine, const Value& view);
+  static Value battle(GameEngine& engine);
+  static Value event_choice(GameEngine& engine, const Value& event, int64_t target);
+  static Value event_entry(GameEngine& engine, const Value& entries, const Value& view);
+
+  // The uid of the first owned talent that takes a slot and may be removed;
+  // empty when none may.
+  static std::string first_removable_talent(const GameEngine& engine);
+};
+
+}  // namespace wf

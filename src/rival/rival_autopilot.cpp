@@ -1,0 +1,40 @@
+#include "rival/rival_autopilot.h"
+
+#include "engine/game_engine.h"
+#include "rival/first_choice_planners.h"
+#include "rival/record_parts.h"
+#include "run/run_controller.h"
+#include "session/game_command.h"
+
+namespace wf {
+
+using record_parts::filled;
+using record_parts::flag;
+using record_parts::part;
+
+Value RivalAutopilot::next_command(GameEngine& engine, int64_t target) {
+  if (RunController::is_finished(engine)) return Dict();
+  const Value view = engine.view();
+  const Value& draw = part(view, "draw");
+  // A draw or an open event its planner cannot settle ends the leg: the
+  // planner's answer is taken as it is, also when empty.
+  if (flag(draw, "blocks_play")) return FirstChoicePlanners::draw(engine, draw);
+  if (filled(part(part(view, "battle"), "pending_rewards"))) return GameCommand::make("claim_battle");
+  if (Value command = FirstChoicePlanners::inventory(engine, view); filled(command)) return command;
+  if (Value command = FirstChoicePlanners::battle(engine); filled(command)) return command;
+  const Value& events = part(view, "events");
+  if (filled(part(events, "current")))
+    return FirstChoicePlanners::event_choice(engine, part(events, "current"), target);
+  const Value& chances = part(draw, "chances");
+  if (chances.is_int() && chances.as_int() > 0 && !flag(draw, "suspended")) return GameCommand::make("draw");
+  if (engine.state.completed_steps >= target) return Dict();
+  if (Value command = FirstChoicePlanners::event_entry(engine, part(events, "entries"), view);
+      filled(command))
+    return command;
+  const Value& journey = part(view, "journey");
+  if (flag(journey, "can_advance")) return GameCommand::make("advance");
+  if (flag(journey, "can_challenge_boss")) return GameCommand::make("boss");
+  return Dict();
+}
+
+}  // namespace wf
