@@ -298,6 +298,48 @@ TEST_F(Planner, ChoosingChangesNothingAndAnswersTheSameTwice) {
   EXPECT_EQ(engine.state.next_instance, next_instance);
 }
 
+// The player's wheel holds one sure strike of its atk (100): a damage term is
+// worth atk times the relative change of the weighted hit.
+TEST(PlannerDamage, DamageTermsAreWorthTheirShareOfTheLoadoutsHitAndChangeNothing) {
+  fixtures::ContentHarness h;
+  h.loadout = {fixtures::ContentHarness::STRIKE};
+  h.player_stats.set("talent_slots", 1);
+  for (const char* id : {"C.hit", "C.held"})
+    h.fixture().content.define<PlannedTalent>(id).terms = {ValueModifier::flat("damage", 50)};
+  h.fixture().content.define<PlannedTalent>("C.big").terms = {ValueModifier::flat("damage", 100)};
+  h.fixture().content.define<PlannedTalent>("C.crit").terms = {ValueModifier::flat("crit_multiplier", 1.0)};
+  GameEngine& engine = h.start();
+  {
+    DrawPlanner planner(engine);
+    auto hit = planner.fresh_instance("C.hit");
+    EXPECT_NEAR(planner.appraise(*hit, planner.preview_build(hit.get()), true).value, 50, 1e-6);
+    // Without critical hits a multiplier is worth nothing.
+    auto crit = planner.fresh_instance("C.crit");
+    EXPECT_NEAR(planner.appraise(*crit, planner.preview_build(crit.get()), true).value, 0, 1e-9);
+  }
+  const std::string held = h.fixture().own("C.held")->uid;
+  engine.rebuild();
+  {
+    DrawPlanner planner(engine);
+    // Held, it is measured by what the hit loses without it: 50 of 150.
+    EXPECT_NEAR(planner.appraise(*engine.state.find_instance(held), engine.build(Id("player")), false).value,
+                100.0 / 3.0, 1e-6);
+  }
+  // Beside the held 50, another 50 is worth 50 of 150 (33, no clear upgrade), 100 is worth 67.
+  Array candidates = {std::string("C.hit"), std::string("C.big")}, replacement = {true, true};
+  const Value draw = Dict{{"candidates", candidates}, {"replacement_required", replacement}, {"opening", false},
+                          {"required", true},         {"can_refresh", false}};
+  Bytes before, after;
+  const int64_t generator = engine.rng.state();
+  engine.encode_checkpoint(before);
+  const Value first = DrawPlanner::choose(engine, draw);
+  EXPECT_EQ(DrawPlanner::choose(engine, draw), first);
+  engine.encode_checkpoint(after);
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(engine.rng.state(), generator);
+  EXPECT_EQ(first, select(1, held));
+}
+
 // The shipped catalog at full talent slots: whatever the planner answers for
 // each round of a seeded sequence passes the draw controller.
 TEST(PlannerShipped, EveryAnswerAtFullSlotsIsLegal) {
