@@ -9,9 +9,13 @@
 // the catalog has too few), each from the
 // same state, beside the refresh of a run that holds none; and the same at
 // full talent slots with every recipe tracked.
+//
+// And the rival's draw planner on that full-slot run: one choice among three
+// shipped cards that each need a slot, with the slowest single call.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <memory>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "engine/game_engine.h"
 #include "model/definitions/recipe_definition.h"
 #include "platform/printf_format.h"
+#include "rival/draw_planner.h"
 #include "run/draw_controller.h"
 
 namespace wf {
@@ -234,6 +239,37 @@ void BM_FullSlotsSelection(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_FullSlotsSelection)->Unit(benchmark::kMicrosecond);
+
+// Three cards the run does not hold, each needing a slot, from the talents the hero may draw.
+std::vector<Id> planner_cards(const GameEngine& engine) {
+  std::vector<Id> cards;
+  for (const ContentDefinition* talent : engine.registry.by_kind(ContentDefinition::Kind::TALENT)) {
+    if (cards.size() == 3) break;
+    if (talent->drawable && !talent->character_exclusive && talent->occupies_talent_slot &&
+        !talent->id.str().starts_with("bench.") && !engine.find_build(Id("player"))->has(talent->id) &&
+        DrawController::needs_replacement(engine, talent->id))
+      cards.push_back(talent->id);
+  }
+  return cards;
+}
+
+void BM_PlannerChoiceAtFullSlots(benchmark::State& state) {
+  std::unique_ptr<GameEngine> engine = full_slots_engine();
+  engine->state.draw.candidates = planner_cards(*engine);
+  const Value view = DrawController::view(*engine);
+  int64_t worst = 0;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(DrawPlanner::choose(*engine, view));
+    const auto spent = std::chrono::steady_clock::now() - begin;
+    worst = std::max<int64_t>(worst, std::chrono::duration_cast<std::chrono::microseconds>(spent).count());
+  }
+  const DrawPlanner planner(*engine);
+  state.counters["cards"] = static_cast<double>(engine->state.draw.candidates.size());
+  state.counters["recipes_tracked"] = static_cast<double>(planner.tracked_recipes().size());
+  state.counters["worst_us"] = static_cast<double>(worst);
+}
+BENCHMARK(BM_PlannerChoiceAtFullSlots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

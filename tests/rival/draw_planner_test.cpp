@@ -360,15 +360,21 @@ TEST(PlannerShipped, EveryAnswerAtFullSlotsIsLegal) {
   run.draw.sequence_seed = "planner-test";
   run.draw.chances = 40;
   std::shared_ptr<CommandTable> table = CommandTable::standard();
-  int answered = 0;
+  int answered = 0, replaced = 0;
   for (int round = 0; round < 12; ++round) {
     if (run.draw.candidates.empty()) {
       ASSERT_EQ(DrawController::open_draw(engine), Err::OK);
       while (engine.is_busy()) engine.pump(1 << 30);
     }
     const Value view = DrawController::view(engine);
+    Bytes before, after;
+    engine.encode_checkpoint(before);
     const Value command = DrawPlanner::choose(engine, view);
+    engine.encode_checkpoint(after);
+    ASSERT_EQ(before, after);
     if (!command.is_dict() || command.as_dict().empty()) break;
+    const Array& args = command.as_dict().at("args").as_array();
+    if (args.size() == 2 && !args[1].as_string().empty()) ++replaced;
     SCOPED_TRACE(round);
     ASSERT_EQ(GameCommand::execute(engine, command, *table).error, Err::OK);
     while (engine.is_busy()) engine.pump(1 << 30);
@@ -377,6 +383,7 @@ TEST(PlannerShipped, EveryAnswerAtFullSlotsIsLegal) {
     if (run.draw.suspended) break;
   }
   EXPECT_GT(answered, 0);
+  EXPECT_GT(replaced, 0);
 }
 
 }  // namespace
