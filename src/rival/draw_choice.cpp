@@ -69,6 +69,8 @@ Value DrawPlanner::decide(const Value& draw) {
                          LoadoutController::talent_count(engine_) < Numeric::whole(world_stat(Id("talent_slots")));
   const Array& candidates = list(draw, "candidates");
   const Array& replacement = list(draw, "replacement_required");
+  // Without cards on the table there is no draw to answer, not even by a refresh.
+  if (candidates.empty()) return Dict();
 
   std::vector<Card> main, deferred, last_resort;
   for (size_t index = 0; index < candidates.size(); ++index) {

@@ -46,6 +46,10 @@ const Id TALENT_SLOTS("talent_slots"), INVENTORY_SLOTS("inventory_slots"), EXPER
 const Id COLLECTOR("T275"), GRAIL("T241"), T57("T57"), T192("T192"), T186("T186"), T149("T149");
 const Id CURSE("curse");
 
+// Gains up to these are noise, not value.
+constexpr double HP_GAIN_FLOOR = 300.0;
+constexpr double GAIN_FLOOR = 10.0;
+
 bool contains(const std::vector<Id>& ids, Id id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 bool has_tag(const ContentDefinition& definition, Id tag) { return contains(definition.tags, tag); }
@@ -313,7 +317,7 @@ DrawPlanner::Gains DrawPlanner::stat_gains(const ActorState& actor, const Conten
     const double rate = Numeric::difference(StatCalculator::compute(1.0, rates, profile, false).result, 1.0);
     const double rate_part = Numeric::product(reference, rate);
     const double gain = Numeric::normalized(Numeric::difference(flat, reference) + rate_part);
-    if (gain > (stat == HP_MAX ? 300.0 : 10.0)) {
+    if (gain > (stat == HP_MAX ? HP_GAIN_FLOOR : GAIN_FLOOR)) {
       out.gains.emplace_back(stat, gain);
       out.rate_parts.emplace_back(stat, rate_part);
     }

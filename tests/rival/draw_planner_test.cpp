@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/game_engine.h"
@@ -175,6 +176,9 @@ TEST_F(Planner, ChoosesByRankPairsAvoidsAndFallsBack) {
   talent("C.atk2", {ValueModifier::flat("atk", 30)});
   talent("C.slower", {ValueModifier::multiply("experience_requirement", 1.5, "k")});
   talent("C.trade").tags = {"trade"};
+  talent("C.evade", {ValueModifier::flat("atk", 30)}).tags = {"evasion"};
+  talent("C.draws", {}, {RuleEffect::draw_chances(2)});
+  talent("T216");
   start(8);
   own("T147");
   GameEngine& engine = f.engine();
@@ -196,6 +200,10 @@ TEST_F(Planner, ChoosesByRankPairsAvoidsAndFallsBack) {
       {"opening nothing, refresh", {"C.plain", "C.plain2"}, false, true, true, GameCommand::make("refresh")},
       {"opening trade taken", {"C.plain", "C.trade"}, false, true, true, select(1)},
       {"opening nothing, no refresh", {"C.plain", "C.plain2"}, false, false, true, select(0)},
+      {"opening evasion waits", {"C.evade", "C.plain"}, false, false, true, select(1)},
+      {"opening evasion after all", {"C.evade", "T149"}, false, false, true, select(0)},
+      {"evasion later is a card", {"C.evade", "C.plain"}, false, false, false, select(0)},
+      {"growth in an open slot above draws", {"C.draws", "T216"}, false, false, false, select(1)},
   };
   engine.state.draw.free_refreshes = 1;
   for (const Case& c : cases) {
@@ -223,6 +231,101 @@ TEST_F(Planner, ReplacesOnlyForAClearUpgradeAndNeverAGrowthTalent) {
   f.run();
   EXPECT_TRUE(engine.state.find_instance(growth));
   EXPECT_FALSE(engine.state.find_instance(held));
+}
+
+TEST_F(Planner, RanksLiftImmediatePowerAndNearRecipesWithoutChangingTheBenefit) {
+  talent("C.card");
+  start();
+  DrawPlanner planner(f.engine());
+  struct Case {
+    const char* name;
+    Benefit benefit;
+    double value;
+    DrawPlanner::Triple recipe;
+    bool open_slot;
+    std::vector<double> head;  // the first three elements
+  };
+  const std::vector<Case> cases = {
+      {"power with a slot", Benefit::BASE, 80, {2, 0, 3}, true, {4, 0, 0}},
+      {"power without a slot", Benefit::BASE, 80, {2, 0, 3}, false, {1, 0, 0}},
+      {"draws stay above power", Benefit::DRAW, 90, {2, 0, 3}, true, {5, 0, 0}},
+      {"large keeps its value", Benefit::LARGE_POWER, 90, {2, 0, 3}, true, {7, 0, 90}},
+      {"completes a recipe", Benefit::OTHER, 0, {0, 0, 0}, true, {8, 0, 0}},
+      {"one piece short", Benefit::OTHER, 0, {0, 1, 1}, true, {8, -1, 0}},
+      {"a collector keeps its class", Benefit::FIRST_STAGE_COLLECTOR, 0, {0, 1, 1}, true, {9, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawPlanner::Card card;
+    card.definition = f.engine().registry.find(Id("C.card"));
+    card.benefit = c.benefit;
+    card.value = c.value;
+    card.recipe = c.recipe;
+    const DrawPlanner::Rank rank = planner.card_rank(card, false, c.open_slot);
+    ASSERT_EQ(rank.size(), 17u);
+    EXPECT_EQ(std::vector<double>(rank.begin(), rank.begin() + 3), c.head);
+  }
+}
+
+TEST_F(Planner, DiscardClassesAndClearUpgrades) {
+  talent("T275");
+  talent("M.a");
+  talent("M.b");
+  talent("P.ab");
+  talent("C.card");
+  recipe("recipe.ab", {"M.a", "M.b", "T275"}, "P.ab");
+  start();
+  own("M.a");
+  DrawPlanner planner(f.engine());
+  const auto record = [&](const char* id, Benefit benefit, bool had_draws = false, bool future_draws = false) {
+    DrawPlanner::Card card;
+    card.definition = f.engine().registry.find(Id(id));
+    card.benefit = benefit;
+    card.had_draws = had_draws;
+    card.future_draws = future_draws;
+    return card;
+  };
+  using Discard = DrawPlanner::Discard;
+  EXPECT_EQ(planner.discard_class(record("T275", Benefit::BASE)), Discard::EXPERIENCE);  // a component too
+  EXPECT_EQ(planner.discard_class(record("M.a", Benefit::BASE, true)), Discard::COMPONENT);
+  EXPECT_EQ(planner.discard_class(record("C.card", Benefit::BASE, true)), Discard::SPENT_DRAW);
+  EXPECT_EQ(planner.discard_class(record("C.card", Benefit::DRAW, true, true)), Discard::OTHER);
+  EXPECT_EQ(planner.discard_class(record("C.card", Benefit::LARGE_POWER)), Discard::BASE);
+  EXPECT_EQ(planner.discard_class(record("C.card", Benefit::EXPERIENCE)), Discard::EXPERIENCE);
+  EXPECT_EQ(planner.discard_class(record("C.card", Benefit::OTHER)), Discard::OTHER);
+
+  const std::vector<std::tuple<double, double, bool>> upgrades = {
+      {100, 125, true}, {100, 124.9, false}, {20, 30, true}, {20, 29.9, false}, {0, 10, true}, {0, 9.9, false}};
+  for (const auto& [held, offered, clear] : upgrades) {
+    DrawPlanner::Card card, owned;
+    card.value = offered;
+    owned.value = held;
+    EXPECT_EQ(DrawPlanner::clear_upgrade(card, owned), clear) << held << " for " << offered;
+  }
+}
+
+TEST_F(Planner, ThePairGivesUpAGrowthTalentOnlyWhenNothingElseMayGo) {
+  talent("T18");
+  talent("T147");
+  talent("T350");
+  talent("C.plain");
+  start(3);
+  own("T147");
+  own("T350");
+  const std::string plain = own("C.plain");
+  GameEngine& engine = f.engine();
+  EXPECT_EQ(DrawPlanner::choose(engine, view(engine, {"T18"})), select(0, plain));
+  f.engine().state.player().stats.base.set("talent_slots", 2);
+  engine.state.instances.pop_back();  // C.plain
+  engine.state.renew_holdings(Id("player"));
+  engine.rebuild();
+  const std::string growth = engine.state.find_owned(Id("player"), Id("T350"))->uid;
+  EXPECT_EQ(DrawPlanner::choose(engine, view(engine, {"T18"})), select(0, growth));
+}
+
+TEST_F(Planner, NoCardsOnTheTableIsNothingToDo) {
+  start();
+  EXPECT_EQ(DrawPlanner::choose(f.engine(), view(f.engine(), {}, false, true)), Value(Dict()));
 }
 
 TEST_F(Planner, RecipeDistancesCountMissingPiecesAndTagShortfalls) {
