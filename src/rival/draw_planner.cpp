@@ -5,19 +5,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
+#include "battle/action_execution.h"
 #include "battle/action_metrics.h"
+#include "battle/action_preview.h"
+#include "battle/attack_resolver.h"
 #include "content/kit/names.h"
 #include "engine/context_snapshot.h"
 #include "engine/game_engine.h"
 #include "engine/world_capture.h"
+#include "model/contexts/action_context.h"
 #include "model/contexts/modifier_context.h"
 #include "model/contexts/rule_context.h"
 #include "model/contexts/stat_reader.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/actor_definition.h"
 #include "model/definitions/content_definition.h"
+#include "model/records/action_results.h"
+#include "model/records/action_step.h"
 #include "model/records/build_snapshot.h"
+#include "model/values/action_invocation.h"
 #include "model/values/calculation_rules.h"
 #include "model/values/numeric.h"
 #include "platform/printf_format.h"
@@ -385,28 +393,55 @@ double DrawPlanner::damage_worth(const StatSheet& stats, const std::string& sour
   return Numeric::product(stats.value(ATK), Numeric::ratio(Numeric::normalized(gain_total), current_total));
 }
 
+// The attack steps an action is counted with: its attacks, and of a luck or
+// chance step the branch with fewer attacks (the failure branch on a tie).
+ActionSteps DrawPlanner::attack_steps(const ActionSteps& steps) {
+  ActionSteps attacks;
+  for (const ActionStepPtr& step : steps) {
+    if (!step) continue;
+    if (step->kind == ActionStep::Kind::ATTACK) {
+      attacks.push_back(step);
+    } else if (step->kind == ActionStep::Kind::LUCKY || step->kind == ActionStep::Kind::CHANCE) {
+      const ActionSteps success = attack_steps(step->on_success), failure = attack_steps(step->on_failure);
+      const ActionSteps& taken = failure.size() <= success.size() ? failure : success;
+      attacks.insert(attacks.end(), taken.begin(), taken.end());
+    }
+  }
+  return attacks;
+}
+
 void DrawPlanner::prepare_samples() {
-  // Stand-in for the battle advisor's projection against its reference enemy:
-  // each weighted attack or magic action of the loadout is sampled as one
-  // request of the player's atk (physical or magical) under the action's
-  // query, weighted by its wheel weight over its spins of cooldown.
+  // Each weighted action's preview frame on the run itself, which a preview
+  // leaves as it was; draws come outside battle, so the frame has no target.
   samples_ready_ = true;
-  const StatSheet& stats = engine_.state.player().stats;
   for (Id id : engine_.state.loadout) {
     const auto* action = engine_.registry.find_as<ActionDefinition>(id);
     if (!action || action->category == ActionDefinition::Category::AUXILIARY) continue;
-    const bool magic = action->category == ActionDefinition::Category::MAGIC;
-    if (!magic && action->category != ActionDefinition::Category::ATTACK) continue;
     const double weight = ActionMetrics::weight(engine_, *action);
     if (weight <= 0) continue;
-    AttackRequest request(stats.value(ATK),
-                          magic ? AttackRequest::DamageType::MAGICAL : AttackRequest::DamageType::PHYSICAL);
-    Query query = request.query();
-    query.merge_missing(ActionMetrics::query(*action));
-    query.set(Id("damage_types"), Array{Value(AttackRequest::type_name(request.damage_type).str())});
-    const double per_spin = Numeric::ratio(Numeric::product(weight, 1.0 + static_cast<double>(request.repeat_count)),
-                                           1.0 + static_cast<double>(action->cooldown_turns));
-    samples_.push_back({std::move(request), std::move(query), per_spin});
+    const std::shared_ptr<ActionExecution> execution = ActionPreview::preview(engine_, id);
+    if (!execution || !execution->input) continue;
+    execution->invocation = ActionInvocation::wheel();
+    const ActionContext& input = *execution->input;
+    const ActionSteps steps = attack_steps(action->steps(input));
+    for (size_t index = 0; index < steps.size(); ++index) {
+      const ActionStep& step = *steps[index];
+      const auto* build = std::get_if<ActionStep::AttackBuild>(&step.formula);
+      if (!build || !*build) continue;
+      const ActionContext* frame = &input;
+      if (const auto found = input.results->frames.find(step.result_key); found != input.results->frames.end())
+        frame = found->second.get();
+      AttackRequest request = (*build)(*frame);
+      Query query = AttackResolver::attack_query(engine_, request, names::PLAYER, names::ENEMY, execution,
+                                                 static_cast<int64_t>(index));
+      Array types = {query.get(Id("damage_type"))};
+      for (Id extra : request.extra_damage_types) types.push_back(extra.str());
+      query.set(Id("damage_types"), std::move(types));
+      const double per_spin =
+          Numeric::ratio(Numeric::product(weight, 1.0 + static_cast<double>(request.repeat_count)),
+                         1.0 + static_cast<double>(action->cooldown_turns));
+      samples_.push_back({std::move(request), std::move(query), per_spin});
+    }
   }
 }
 

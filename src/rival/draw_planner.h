@@ -15,9 +15,9 @@
 // - every best-of scan replaces its best only with one that outranks it, so
 //   the first of equals wins; ranks of different length compare over the
 //   shorter prefix.
-// - Damage samples: until the battle advisor's projection stands, each weighted
-//   attack of the loadout gives one sample, a physical request of the player's
-//   atk under the action's query (see prepare_samples).
+// - Damage samples: the attack steps of each weighted loadout action, in
+//   loadout then step order, from its preview frame on the run itself (until
+//   the battle advisor's projection against its reference enemy stands).
 #pragma once
 
 #include <array>
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "model/contexts/world_context.h"
+#include "model/records/action_step.h"
 #include "model/records/attack_request.h"
 #include "model/records/content_instance.h"
 #include "model/records/query.h"
@@ -193,6 +194,7 @@ class DrawPlanner {
   double damage_worth(const StatSheet& stats, const std::string& source_uid,
                       const std::vector<ValueModifier>& terms, bool candidate);
   void prepare_samples();
+  static ActionSteps attack_steps(const ActionSteps& steps);
   double hit_damage(const StatSheet& stats, const Sample& sample, const Query& query, bool critical,
                     const std::string& removed_uid, const std::vector<ValueModifier>& extra) const;
   double attack_stat(const StatSheet& stats, Id target, double base, const std::vector<ValueModifier>& local,
