@@ -29,7 +29,9 @@ bool has_tag(const ContentDefinition& definition, Id tag) {
   return std::find(definition.tags.begin(), definition.tags.end(), tag) != definition.tags.end();
 }
 
-double level(Benefit benefit) { return static_cast<double>(benefit); }
+double level(Benefit benefit) {
+  return static_cast<double>(benefit);
+}
 
 bool flag(const Value& view, const char* key) {
   if (!view.is_dict()) return false;
@@ -55,7 +57,9 @@ const DrawPlanner::Card* best_of(const std::vector<DrawPlanner::Card>& cards, Pa
 
 }  // namespace
 
-Value DrawPlanner::choose(GameEngine& engine, const Value& draw) { return DrawPlanner(engine).decide(draw); }
+Value DrawPlanner::choose(GameEngine& engine, const Value& draw) {
+  return DrawPlanner(engine).decide(draw);
+}
 
 Value DrawPlanner::select(const Card& card, const std::string& uid) {
   return GameCommand::make("select", {card.index, uid});
@@ -65,8 +69,9 @@ Value DrawPlanner::decide(const Value& draw) {
   const bool opening = flag(draw, "opening");
   const bool required = flag(draw, "required");
   const bool can_refresh = flag(draw, "can_refresh");
-  const bool open_slot = DrawController::unlimited_talents(engine_) ||
-                         LoadoutController::talent_count(engine_) < Numeric::whole(world_stat(Id("talent_slots")));
+  const bool open_slot =
+      DrawController::unlimited_talents(engine_) ||
+      LoadoutController::talent_count(engine_) < Numeric::whole(world_stat(Id("talent_slots")));
   const Array& candidates = list(draw, "candidates");
   const Array& replacement = list(draw, "replacement_required");
   // Without cards on the table there is no draw to answer, not even by a refresh.
@@ -83,16 +88,16 @@ Value DrawPlanner::decide(const Value& draw) {
     if (open_slot && definition->id == T216) card.benefit = Benefit::OPEN_SLOT_GROWTH;
     card.index = static_cast<int64_t>(index);
     card.instance = std::move(instance);
-    card.requires_replacement = index < replacement.size() && replacement[index].is_bool() &&
-                                replacement[index].as_bool();
+    card.requires_replacement =
+        index < replacement.size() && replacement[index].is_bool() && replacement[index].as_bool();
     card.opening_tag = opening_tag_score(*definition);
     card.recipe = recipe_standing(*definition, *build, open_slot && !opening);
     card.rank = card_rank(card, opening, open_slot);
-    const bool unwanted_echo =
-        std::find(large_recipe_materials_.begin(), large_recipe_materials_.end(), definition->id) !=
-            large_recipe_materials_.end() &&
-        !is_component(definition->id) && has_tag(*definition, ECHO) && card.benefit == Benefit::OTHER &&
-        card.value == 0 && definition->occupies_talent_slot;
+    const bool unwanted_echo = std::find(large_recipe_materials_.begin(), large_recipe_materials_.end(),
+                                         definition->id) != large_recipe_materials_.end() &&
+                               !is_component(definition->id) && has_tag(*definition, ECHO) &&
+                               card.benefit == Benefit::OTHER && card.value == 0 &&
+                               definition->occupies_talent_slot;
     if (card.experience_penalty || unwanted_echo) {
       if (!required) continue;
       card.rank.insert(card.rank.begin(), card.experience_penalty ? 0.0 : 1.0);
@@ -120,13 +125,13 @@ Value DrawPlanner::choose_from(const std::vector<Card>& cards, bool opening, boo
     const bool brings_draws = std::any_of(cards.begin(), cards.end(), [](const Card& card) {
       return !card.requires_replacement && card.draws > 0;
     });
-    if (can_refresh && !worthwhile && (DrawController::refresh_cost(engine_.state.draw) == 0 || !brings_draws))
+    if (can_refresh && !worthwhile &&
+        (DrawController::refresh_cost(engine_.state.draw) == 0 || !brings_draws))
       return GameCommand::make("refresh");
     return select(*best);
   }
-  const bool replacing = std::any_of(cards.begin(), cards.end(), [](const Card& card) {
-    return card.requires_replacement;
-  });
+  const bool replacing =
+      std::any_of(cards.begin(), cards.end(), [](const Card& card) { return card.requires_replacement; });
   if (!replacing) return best ? select(*best) : Value(Dict());
   if (best && best->benefit >= Benefit::INVENTORY) return select(*best);
   const std::optional<Swap> swap = best_replacement(cards);

@@ -44,7 +44,8 @@ using Operation = ValueModifier::Operation;
 const Id T18("T18"), T147("T147"), T140("T140"), T251("T251"), T350("T350"), T351("T351"), T352("T352"),
     T353("T353"), T354("T354"), T356("T356"), T357("T357"), T358("T358");
 // Talents that grow with play, in this order.
-const std::vector<Id> GROWTH_TALENTS = {T18, T147, T140, T251, T350, T351, T352, T353, T354, T358, T356, T357};
+const std::vector<Id> GROWTH_TALENTS = {T18,  T147, T140, T251, T350, T351,
+                                        T352, T353, T354, T358, T356, T357};
 const std::vector<Id> VALUED_STATS = {Id("strength"), Id("agility"), Id("intelligence"),
                                       Id("atk"),      Id("hp_max"),  Id("armor")};
 const Id DAMAGE("damage"), ABSOLUTE_BONUS("absolute_damage_bonus"), CRIT_MULTIPLIER("crit_multiplier"),
@@ -58,9 +59,13 @@ const Id CURSE("curse");
 constexpr double HP_GAIN_FLOOR = 300.0;
 constexpr double GAIN_FLOOR = 10.0;
 
-bool contains(const std::vector<Id>& ids, Id id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool contains(const std::vector<Id>& ids, Id id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
-bool has_tag(const ContentDefinition& definition, Id tag) { return contains(definition.tags, tag); }
+bool has_tag(const ContentDefinition& definition, Id tag) {
+  return contains(definition.tags, tag);
+}
 
 double quality_weight(ContentDefinition::Quality quality) {
   switch (quality) {
@@ -113,7 +118,8 @@ DrawPlanner::~DrawPlanner() = default;
 void DrawPlanner::find_first_pick_tags() {
   const Dict& selected = engine_.state.history.selected_talents;
   if (selected.empty()) return;
-  const ContentDefinition* first = engine_.registry.find(selected.begin()->first.is_string() ? selected.begin()->first.as_id() : Id());
+  const ContentDefinition* first =
+      engine_.registry.find(selected.begin()->first.is_string() ? selected.begin()->first.as_id() : Id());
   if (!first) return;
   const int64_t depth = tag_depth(*first);
   int64_t top = 0;
@@ -250,8 +256,8 @@ DrawPlanner::Card DrawPlanner::appraise(const ContentInstance& instance,
   return card;
 }
 
-void DrawPlanner::collect_rewards(const EffectList& effects, Reward& reward, std::vector<ValueModifier>& terms,
-                                  bool owned) const {
+void DrawPlanner::collect_rewards(const EffectList& effects, Reward& reward,
+                                  std::vector<ValueModifier>& terms, bool owned) const {
   for (const EffectRef& effect : effects) {
     if (!effect) continue;
     switch (effect->kind) {
@@ -295,8 +301,10 @@ DrawPlanner::Gains DrawPlanner::stat_gains(const ActorState& actor, const Conten
     for (const AttributeConversion& conversion : definition.conversions(context)) {
       const ValueModifier& term = conversion.modifier;
       if (!contains(VALUED_STATS, term.target) || !term.scope.empty()) continue;
-      if (conversion.condition && !conversion.condition(StatReader(stats, conversion.condition_inputs))) continue;
-      all.push_back(conversion.evaluate(StatReader(stats, conversion.inputs, stats.scale_of(term.target) != 1.0)));
+      if (conversion.condition && !conversion.condition(StatReader(stats, conversion.condition_inputs)))
+        continue;
+      all.push_back(
+          conversion.evaluate(StatReader(stats, conversion.inputs, stats.scale_of(term.target) != 1.0)));
     }
   Gains out;
   for (Id stat : VALUED_STATS) {
@@ -333,7 +341,8 @@ DrawPlanner::Gains DrawPlanner::stat_gains(const ActorState& actor, const Conten
   return out;
 }
 
-double DrawPlanner::gain_score(const ActorState& actor, const std::vector<std::pair<Id, double>>& gains) const {
+double DrawPlanner::gain_score(const ActorState& actor,
+                               const std::vector<std::pair<Id, double>>& gains) const {
   const ActorDefinition* identity = actor.identity_definition(engine_.registry);
   double score = 0.0;
   for (const auto& [stat, gain] : gains) {
@@ -374,8 +383,9 @@ double DrawPlanner::damage_worth(const StatSheet& stats, const std::string& sour
       query.set(Id("critical"), false);
       crit = sample.request.guaranteed_critical
                  ? 1.0
-                 : std::clamp(stats.value_with(CRIT_CHANCE, query, TermRange(sample.request.modifiers, CRIT_CHANCE)),
-                              0.0, 1.0);
+                 : std::clamp(
+                       stats.value_with(CRIT_CHANCE, query, TermRange(sample.request.modifiers, CRIT_CHANCE)),
+                       0.0, 1.0);
     }
     for (const bool critical : {false, true}) {
       const double chance = critical ? crit : 1.0 - crit;
@@ -429,7 +439,8 @@ void DrawPlanner::prepare_samples() {
       const auto* build = std::get_if<ActionStep::AttackBuild>(&step.formula);
       if (!build || !*build) continue;
       const ActionContext* frame = &input;
-      if (const auto found = input.results->frames.find(step.result_key); found != input.results->frames.end())
+      if (const auto found = input.results->frames.find(step.result_key);
+          found != input.results->frames.end())
         frame = found->second.get();
       AttackRequest request = (*build)(*frame);
       Query query = AttackResolver::attack_query(engine_, request, names::PLAYER, names::ENEMY, execution,
@@ -445,21 +456,23 @@ void DrawPlanner::prepare_samples() {
   }
 }
 
-double DrawPlanner::hit_damage(const StatSheet& stats, const Sample& sample, const Query& query, bool critical,
-                               const std::string& removed_uid, const std::vector<ValueModifier>& extra) const {
+double DrawPlanner::hit_damage(const StatSheet& stats, const Sample& sample, const Query& query,
+                               bool critical, const std::string& removed_uid,
+                               const std::vector<ValueModifier>& extra) const {
   const std::vector<ValueModifier>& local = sample.request.modifiers;
   const double damage = attack_stat(stats, DAMAGE, sample.request.amount, local, query, removed_uid, extra);
   const double bonus =
       attack_stat(stats, ABSOLUTE_BONUS, stats.original(ABSOLUTE_BONUS), local, query, removed_uid, extra);
-  const double multiplier =
-      critical ? attack_stat(stats, CRIT_MULTIPLIER, stats.original(CRIT_MULTIPLIER), local, query, removed_uid, extra)
-               : 1.0;
+  const double multiplier = critical ? attack_stat(stats, CRIT_MULTIPLIER, stats.original(CRIT_MULTIPLIER),
+                                                   local, query, removed_uid, extra)
+                                     : 1.0;
   return AttackRequest::clamp_amount(
       Numeric::product(Numeric::product(std::max(0.0, damage), multiplier), std::max(0.0, 1.0 + bonus)));
 }
 
-double DrawPlanner::attack_stat(const StatSheet& stats, Id target, double base, const std::vector<ValueModifier>& local,
-                                const Query& query, const std::string& removed_uid,
+double DrawPlanner::attack_stat(const StatSheet& stats, Id target, double base,
+                                const std::vector<ValueModifier>& local, const Query& query,
+                                const std::string& removed_uid,
                                 const std::vector<ValueModifier>& extra) const {
   const TermRange terms = TermRange(local, target).then(extra, target);
   const CalculationReport report = stats.evaluate(target, base, query, terms, !removed_uid.empty());
@@ -467,8 +480,9 @@ double DrawPlanner::attack_stat(const StatSheet& stats, Id target, double base, 
   std::vector<ValueModifier> kept;
   for (const ValueModifier& term : report.terms)
     if (term.source_uid.str() != removed_uid) kept.push_back(term);
-  return Numeric::product(StatCalculator::compute(report.base, kept, stats.rules().profile(target), false).result,
-                          report.final_factor);
+  return Numeric::product(
+      StatCalculator::compute(report.base, kept, stats.rules().profile(target), false).result,
+      report.final_factor);
 }
 
 bool DrawPlanner::slows_experience(const std::vector<ValueModifier>& terms) {
@@ -507,10 +521,16 @@ int64_t DrawPlanner::growth_fit_of(const ContentDefinition& definition) const {
   return fits ? 1 : 0;
 }
 
-double DrawPlanner::world_stat(Id stat) const { return world_.stats->get(stat); }
+double DrawPlanner::world_stat(Id stat) const {
+  return world_.stats->get(stat);
+}
 
-bool DrawPlanner::first_stage() const { return engine_.state.journey.stage <= 1; }
+bool DrawPlanner::first_stage() const {
+  return engine_.state.journey.stage <= 1;
+}
 
-bool DrawPlanner::is_growth_talent(Id id) { return contains(GROWTH_TALENTS, id); }
+bool DrawPlanner::is_growth_talent(Id id) {
+  return contains(GROWTH_TALENTS, id);
+}
 
 }  // namespace wf

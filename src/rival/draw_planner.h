@@ -188,7 +188,8 @@ class DrawPlanner {
   void collect_rewards(const EffectList& effects, Reward& reward, std::vector<ValueModifier>& terms,
                        bool owned) const;
   bool expects_draws(Id id, const BuildSnapshot& build) const;
-  Gains stat_gains(const ActorState& actor, const ContentDefinition& definition, const ModifierContext& context, const std::vector<ValueModifier>& terms,
+  Gains stat_gains(const ActorState& actor, const ContentDefinition& definition,
+                   const ModifierContext& context, const std::vector<ValueModifier>& terms,
                    const std::string& uid, bool candidate) const;
   double gain_score(const ActorState& actor, const std::vector<std::pair<Id, double>>& gains) const;
   double damage_worth(const StatSheet& stats, const std::string& source_uid,

@@ -21,7 +21,9 @@ const Id NEVER_TRACKED[] = {Id("T263"), Id("T348")};
 constexpr size_t LARGE_RECIPE = 5;
 constexpr int64_t MOST_MISSING = 2;
 
-bool contains(const std::vector<Id>& ids, Id id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool contains(const std::vector<Id>& ids, Id id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 void add_once(std::vector<Id>& ids, Id id) {
   if (!contains(ids, id)) ids.push_back(id);
@@ -68,7 +70,9 @@ void DrawPlanner::track_recipes() {
   for (size_t i = 0; i < tracked_.size(); ++i) tracked_[i].baseline = baseline[i];
 }
 
-bool DrawPlanner::is_component(Id id) const { return contains(components_, id); }
+bool DrawPlanner::is_component(Id id) const {
+  return contains(components_, id);
+}
 
 DrawPlanner::Distance DrawPlanner::distance_of(const Tracked& tracked, const BuildSnapshot& build) const {
   std::vector<const ContentDefinition*> missing;
@@ -79,9 +83,9 @@ DrawPlanner::Distance DrawPlanner::distance_of(const Tracked& tracked, const Bui
   for (const RecipeRequirement& requirement : tracked.recipe->requirements) {
     if (requirement.satisfied(measures)) continue;
     const auto missing_with = [&](auto&& also) {
-      return static_cast<int64_t>(std::count_if(missing.begin(), missing.end(), [&](const ContentDefinition* m) {
-        return m && contains(m->tags, requirement.key) && also(*m);
-      }));
+      return static_cast<int64_t>(std::count_if(
+          missing.begin(), missing.end(),
+          [&](const ContentDefinition* m) { return m && contains(m->tags, requirement.key) && also(*m); }));
     };
     if (requirement.kind == Requirement::TAG_COUNT) {
       const int64_t short_by = wanted(requirement) - build.tag_counts.get(requirement.key) -
@@ -103,7 +107,8 @@ DrawPlanner::Distance DrawPlanner::distance_of(const Tracked& tracked, const Bui
       other += 1;
     }
   }
-  if (tracked.recipe->reservation_required && !contains(engine_.state.recipe_reservations, tracked.recipe->id))
+  if (tracked.recipe->reservation_required &&
+      !contains(engine_.state.recipe_reservations, tracked.recipe->id))
     other += 1;
   return {rare, static_cast<int64_t>(missing.size()) + other};
 }
@@ -116,7 +121,8 @@ std::vector<DrawPlanner::Distance> DrawPlanner::recipe_distances(const BuildSnap
 }
 
 bool DrawPlanner::holds_any(const Tracked& tracked, const BuildSnapshot& build) const {
-  return std::any_of(tracked.materials.begin(), tracked.materials.end(), [&](Id id) { return build.has(id); });
+  return std::any_of(tracked.materials.begin(), tracked.materials.end(),
+                     [&](Id id) { return build.has(id); });
 }
 
 bool DrawPlanner::denied_beyond_tag_count(const Tracked& tracked, const BuildSnapshot& build) const {
@@ -127,8 +133,8 @@ bool DrawPlanner::denied_beyond_tag_count(const Tracked& tracked, const BuildSna
                      });
 }
 
-DrawPlanner::Triple DrawPlanner::recipe_standing(const ContentDefinition& definition, const BuildSnapshot& build,
-                                                 bool check_completion) const {
+DrawPlanner::Triple DrawPlanner::recipe_standing(const ContentDefinition& definition,
+                                                 const BuildSnapshot& build, bool check_completion) const {
   if (!definition.occupies_talent_slot || !is_component(definition.id)) return {2, 0, 3};
   Distance best = NO_RECIPE;
   int64_t nearest = NEAR_DISTANCE + 1;
@@ -167,7 +173,8 @@ DrawPlanner::Triple DrawPlanner::recipe_progress(const BuildSnapshot& build) con
     if (rare > 0 || other >= 2 || (before.first == 0 && other >= before.second) || !holds_any(tracked, build))
       continue;
     const Triple progress{0, other, -before.second};
-    if (progress[1] < best[1] || best[0] > 0 || (progress[1] == best[1] && progress[2] < best[2])) best = progress;
+    if (progress[1] < best[1] || best[0] > 0 || (progress[1] == best[1] && progress[2] < best[2]))
+      best = progress;
   }
   return best;
 }

@@ -50,8 +50,8 @@ struct Planner : ::testing::Test {
   }
   GameEngine& start(double slots = 4) {
     GameEngine& engine = f.start(7);
-    engine.state.player().stats.base = {{"hp_max", 1000}, {"atk", 100}, {"talent_slots", slots},
-                                        {"inventory_slots", 4}};
+    engine.state.player().stats.base = {
+        {"hp_max", 1000}, {"atk", 100}, {"talent_slots", slots}, {"inventory_slots", 4}};
     engine.rebuild();
     return engine;
   }
@@ -68,8 +68,11 @@ struct Planner : ::testing::Test {
       candidates.push_back(std::string(id));
       replacement.push_back(DrawController::needs_replacement(engine, Id(id)));
     }
-    return Dict{{"candidates", candidates}, {"replacement_required", replacement}, {"opening", opening},
-                {"required", required},     {"can_refresh", can_refresh}};
+    return Dict{{"candidates", candidates},
+                {"replacement_required", replacement},
+                {"opening", opening},
+                {"required", required},
+                {"can_refresh", can_refresh}};
   }
   DrawPlanner::Card appraise_card(const char* id) {
     DrawPlanner planner(f.engine());
@@ -80,7 +83,9 @@ struct Planner : ::testing::Test {
   EngineFixture f;
 };
 
-Value select(int64_t index, const std::string& uid = "") { return GameCommand::make("select", {index, uid}); }
+Value select(int64_t index, const std::string& uid = "") {
+  return GameCommand::make("select", {index, uid});
+}
 
 TEST_F(Planner, AppraisesRewardsStatsAndExperienceIntoValueAndBenefit) {
   struct Case {
@@ -98,24 +103,86 @@ TEST_F(Planner, AppraisesRewardsStatsAndExperienceIntoValueAndBenefit) {
       {"C.nothing", {}, {}, Quality::R, Benefit::OTHER, 0, 0, false, 0},
       {"C.one_draw", {}, {RuleEffect::draw_chances(1)}, Quality::R, Benefit::OTHER, 0, 0, true, 0},
       {"C.two_draws", {}, {RuleEffect::draw_chances(2)}, Quality::R, Benefit::DRAW, 0, 2, true, 0},
-      {"C.claimed_draws", {}, {RuleEffect::once("claimed", {RuleEffect::draw_chances(3)})}, Quality::R,
-       Benefit::OTHER, 0, 0, true, 0},
-      {"C.slow_rate", {ValueModifier::flat("experience", 0.2)}, {}, Quality::R, Benefit::OTHER, 0, 0, false, 0},
-      {"C.rate", {ValueModifier::flat("experience", 0.25)}, {}, Quality::R, Benefit::EXPERIENCE, 0, 0, false, 0.25},
+      {"C.claimed_draws",
+       {},
+       {RuleEffect::once("claimed", {RuleEffect::draw_chances(3)})},
+       Quality::R,
+       Benefit::OTHER,
+       0,
+       0,
+       true,
+       0},
+      {"C.slow_rate",
+       {ValueModifier::flat("experience", 0.2)},
+       {},
+       Quality::R,
+       Benefit::OTHER,
+       0,
+       0,
+       false,
+       0},
+      {"C.rate",
+       {ValueModifier::flat("experience", 0.25)},
+       {},
+       Quality::R,
+       Benefit::EXPERIENCE,
+       0,
+       0,
+       false,
+       0.25},
       // Not the primary attribute: 20 x 0.5 x 1.2.
       {"C.agility", {ValueModifier::flat("agility", 20)}, {}, Quality::R, Benefit::BASE, 12, 0, false, 0},
       {"C.agility_ten", {ValueModifier::flat("agility", 10)}, {}, Quality::R, Benefit::OTHER, 0, 0, false, 0},
       {"C.atk_sr", {ValueModifier::flat("atk", 50)}, {}, Quality::SR, Benefit::BASE, 65, 0, false, 0},
       {"C.atk_ur", {ValueModifier::flat("atk", 50)}, {}, Quality::UR, Benefit::BASE, 50, 0, false, 0},
-      {"C.atk_large", {ValueModifier::flat("atk", 80)}, {}, Quality::R, Benefit::LARGE_POWER, 80, 0, false, 0},
+      {"C.atk_large",
+       {ValueModifier::flat("atk", 80)},
+       {},
+       Quality::R,
+       Benefit::LARGE_POWER,
+       80,
+       0,
+       false,
+       0},
       {"C.hp_300", {ValueModifier::flat("hp_max", 300)}, {}, Quality::R, Benefit::OTHER, 0, 0, false, 0},
-      {"C.hp_600", {ValueModifier::flat("hp_max", 600)}, {}, Quality::R, Benefit::LARGE_POWER, 20, 0, false, 0},
+      {"C.hp_600",
+       {ValueModifier::flat("hp_max", 600)},
+       {},
+       Quality::R,
+       Benefit::LARGE_POWER,
+       20,
+       0,
+       false,
+       0},
       // An increase of 50% on 100 atk: the rate part counts half again.
-      {"C.atk_rate", {ValueModifier::pool_increase("atk", 0.5, "attribute")}, {}, Quality::R, Benefit::BASE, 75, 0,
-       false, 0},
+      {"C.atk_rate",
+       {ValueModifier::pool_increase("atk", 0.5, "attribute")},
+       {},
+       Quality::R,
+       Benefit::BASE,
+       75,
+       0,
+       false,
+       0},
       {"C.grown", {}, {RuleEffect::grow("atk", 30)}, Quality::R, Benefit::BASE, 30, 0, false, 0},
-      {"C.slot", {ValueModifier::flat("talent_slots", 1)}, {}, Quality::R, Benefit::TALENT_SLOT, 0, 0, false, 0},
-      {"C.bag", {ValueModifier::flat("inventory_slots", 2)}, {}, Quality::R, Benefit::INVENTORY, 0, 0, false, 0},
+      {"C.slot",
+       {ValueModifier::flat("talent_slots", 1)},
+       {},
+       Quality::R,
+       Benefit::TALENT_SLOT,
+       0,
+       0,
+       false,
+       0},
+      {"C.bag",
+       {ValueModifier::flat("inventory_slots", 2)},
+       {},
+       Quality::R,
+       Benefit::INVENTORY,
+       0,
+       0,
+       false,
+       0},
       // Damage terms are worth nothing without attacks on the wheel.
       {"C.damage", {ValueModifier::flat("damage", 40)}, {}, Quality::R, Benefit::OTHER, 0, 0, false, 0},
   };
@@ -134,7 +201,8 @@ TEST_F(Planner, AppraisesRewardsStatsAndExperienceIntoValueAndBenefit) {
 }
 
 TEST_F(Planner, OwnedTalentsCountNoRewardAgainAndFullBagsAreNoInventoryBenefit) {
-  talent("C.owned", {ValueModifier::flat("atk", 40)}, {RuleEffect::draw_chances(2), RuleEffect::experience(5)});
+  talent("C.owned", {ValueModifier::flat("atk", 40)},
+         {RuleEffect::draw_chances(2), RuleEffect::experience(5)});
   talent("C.bag", {ValueModifier::flat("inventory_slots", 2)});
   start();
   const std::string uid = own("C.owned");
@@ -277,7 +345,8 @@ TEST_F(Planner, DiscardClassesAndClearUpgrades) {
   start();
   own("M.a");
   DrawPlanner planner(f.engine());
-  const auto record = [&](const char* id, Benefit benefit, bool had_draws = false, bool future_draws = false) {
+  const auto record = [&](const char* id, Benefit benefit, bool had_draws = false,
+                          bool future_draws = false) {
     DrawPlanner::Card card;
     card.definition = f.engine().registry.find(Id(id));
     card.benefit = benefit;
@@ -294,8 +363,9 @@ TEST_F(Planner, DiscardClassesAndClearUpgrades) {
   EXPECT_EQ(planner.discard_class(record("C.card", Benefit::EXPERIENCE)), Discard::EXPERIENCE);
   EXPECT_EQ(planner.discard_class(record("C.card", Benefit::OTHER)), Discard::OTHER);
 
-  const std::vector<std::tuple<double, double, bool>> upgrades = {
-      {100, 125, true}, {100, 124.9, false}, {20, 30, true}, {20, 29.9, false}, {0, 10, true}, {0, 9.9, false}};
+  const std::vector<std::tuple<double, double, bool>> upgrades = {{100, 125, true}, {100, 124.9, false},
+                                                                  {20, 30, true},   {20, 29.9, false},
+                                                                  {0, 10, true},    {0, 9.9, false}};
   for (const auto& [held, offered, clear] : upgrades) {
     DrawPlanner::Card card, owned;
     card.value = offered;
@@ -350,7 +420,8 @@ TEST_F(Planner, RecipeDistancesCountMissingPiecesAndTagShortfalls) {
   DrawPlanner planner(f.engine());
   // recipe.six lacks three of its six pieces: not tracked.
   ASSERT_EQ(planner.tracked_recipes().size(), 2u);
-  const std::vector<DrawPlanner::Distance> distances = planner.recipe_distances(*f.engine().build(Id("player")));
+  const std::vector<DrawPlanner::Distance> distances =
+      planner.recipe_distances(*f.engine().build(Id("player")));
   // M.b missing; 4 guards wanted, 2 held and M.b brings one: one more piece (two when strict).
   EXPECT_EQ(distances[0], DrawPlanner::Distance(0, 2));
   EXPECT_EQ(distances[1], DrawPlanner::Distance(0, 3));
@@ -430,8 +501,11 @@ TEST(PlannerDamage, DamageTermsAreWorthTheirShareOfTheLoadoutsHitAndChangeNothin
   }
   // Beside the held 50, another 50 is worth 50 of 150 (33, no clear upgrade), 100 is worth 67.
   Array candidates = {std::string("C.hit"), std::string("C.big")}, replacement = {true, true};
-  const Value draw = Dict{{"candidates", candidates}, {"replacement_required", replacement}, {"opening", false},
-                          {"required", true},         {"can_refresh", false}};
+  const Value draw = Dict{{"candidates", candidates},
+                          {"replacement_required", replacement},
+                          {"opening", false},
+                          {"required", true},
+                          {"can_refresh", false}};
   Bytes before, after;
   const int64_t generator = engine.rng.state();
   engine.encode_checkpoint(before);
