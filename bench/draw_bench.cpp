@@ -9,17 +9,23 @@
 // the catalog has too few), each from the
 // same state, beside the refresh of a run that holds none; and the same at
 // full talent slots with every recipe tracked.
+//
+// And the rival's draw planner on that full-slot run: one choice among three
+// shipped cards that each need a slot, with the slowest single call.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <memory>
 #include <vector>
 
 #include "bench_shipped.h"
 #include "engine/game_engine.h"
+#include "model/definitions/action_definition.h"
 #include "model/definitions/recipe_definition.h"
 #include "platform/printf_format.h"
+#include "rival/draw_planner.h"
 #include "run/draw_controller.h"
 
 namespace wf {
@@ -234,6 +240,72 @@ void BM_FullSlotsSelection(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_FullSlotsSelection)->Unit(benchmark::kMicrosecond);
+
+// Three cards the run does not hold, each needing a slot, from the talents the
+// hero may draw: the first with a term on a damage stat, then the first others.
+bool on_damage(const ContentDefinition& talent) {
+  for (const ValueModifier& term : talent.declared_terms())
+    if (term.target == Id("damage") || term.target == Id("crit_multiplier")) return true;
+  return false;
+}
+
+std::vector<Id> planner_cards(const GameEngine& engine) {
+  const auto drawable = [&](const ContentDefinition& talent) {
+    return talent.drawable && !talent.character_exclusive && talent.occupies_talent_slot &&
+           !talent.id.str().starts_with("bench.") && !engine.find_build(Id("player"))->has(talent.id) &&
+           DrawController::needs_replacement(engine, talent.id);
+  };
+  std::vector<Id> cards;
+  const auto& talents = engine.registry.by_kind(ContentDefinition::Kind::TALENT);
+  for (const ContentDefinition* talent : talents)
+    if (cards.empty() && drawable(*talent) && on_damage(*talent)) cards.push_back(talent->id);
+  for (const ContentDefinition* talent : talents)
+    if (cards.size() < 3 && drawable(*talent) && std::find(cards.begin(), cards.end(), talent->id) == cards.end())
+      cards.push_back(talent->id);
+  return cards;
+}
+
+// The full-slot run with the first shipped attacks and a magic action on its
+// wheel, so that a damage term makes the planner sample them.
+std::unique_ptr<GameEngine> planner_engine() {
+  std::unique_ptr<GameEngine> engine = full_slots_engine();
+  GameState& run = engine->state;
+  int attacks = 0, magic = 0;
+  for (const ContentDefinition* definition : engine->registry.by_kind(ContentDefinition::Kind::ACTION)) {
+    const auto* action = engine->registry.find_as<ActionDefinition>(definition->id);
+    if (!action || action->id.str().starts_with("bench.")) continue;
+    const bool attack = action->category == ActionDefinition::Category::ATTACK && attacks < 3;
+    const bool spell = action->category == ActionDefinition::Category::MAGIC && magic < 1;
+    if (!attack && !spell) continue;
+    (attack ? attacks : magic) += 1;
+    run.instances.push_back(run.make_numbered(action->id, Id("player")));
+    run.loadout.push_back(action->id);
+  }
+  engine->rebuild();
+  run.draw.candidates = planner_cards(*engine);
+  return engine;
+}
+
+void BM_PlannerChoiceAtFullSlots(benchmark::State& state) {
+  std::unique_ptr<GameEngine> engine = planner_engine();
+  const Value view = DrawController::view(*engine);
+  int64_t worst = 0;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(DrawPlanner::choose(*engine, view));
+    const auto spent = std::chrono::steady_clock::now() - begin;
+    worst = std::max<int64_t>(worst, std::chrono::duration_cast<std::chrono::microseconds>(spent).count());
+  }
+  if (!engine->error_message.empty()) state.SkipWithError(engine->error_message.c_str());
+  const DrawPlanner planner(*engine);
+  state.counters["cards"] = static_cast<double>(engine->state.draw.candidates.size());
+  const ContentDefinition* first = engine->registry.find(engine->state.draw.candidates.front());
+  state.counters["damage_card"] = first && on_damage(*first) ? 1 : 0;
+  state.counters["loadout"] = static_cast<double>(engine->state.loadout.size());
+  state.counters["recipes_tracked"] = static_cast<double>(planner.tracked_recipes().size());
+  state.counters["worst_us"] = static_cast<double>(worst);
+}
+BENCHMARK(BM_PlannerChoiceAtFullSlots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf
