@@ -6,7 +6,6 @@
 #include "engine/game_engine.h"
 #include "model/definitions/content_definition.h"
 #include "rival/record_parts.h"
-#include "run/draw_controller.h"
 #include "run/merchant_controller.h"
 #include "run/reward_controller.h"
 #include "session/game_command.h"
@@ -28,15 +27,6 @@ std::string FirstChoicePlanners::first_removable_talent(const GameEngine& engine
       return held->uid;
   }
   return "";
-}
-
-Value FirstChoicePlanners::draw(GameEngine& engine, const Value&) {
-  const std::vector<Id>& candidates = engine.state.draw.candidates;
-  if (candidates.empty()) return Dict();
-  if (!DrawController::needs_replacement(engine, candidates.front())) return GameCommand::make("select", {0});
-  const std::string replaced = first_removable_talent(engine);
-  if (replaced.empty()) return GameCommand::make("suspend_draw");
-  return GameCommand::make("select", {0, replaced});
 }
 
 Value FirstChoicePlanners::inventory(GameEngine& engine, const Value&) {

@@ -1,8 +1,7 @@
-// The rival's planners until the real ones land: each takes the first thing it
-// is offered, so the rival's run is a plain deterministic walk. All five
-// answers live here, one function per planner the automatic player asks:
-// - draw: the first card, in place of the first owned talent that may be
-//   removed when the card needs a slot; put aside when none may;
+// The rival's planners until the real ones land (the draw planner has): each
+// takes the first thing it is offered, so the rival's run is a plain
+// deterministic walk. The four answers live here, one function per planner
+// the automatic player asks:
 // - inventory: claim every pending reward; nothing else;
 // - battle: confirm a queued battle, spin a running one;
 // - event choice: leave a merchant, else the first available choice, else leave;
@@ -21,7 +20,6 @@ class GameEngine;
 
 class FirstChoicePlanners {
  public:
-  static Value draw(GameEngine& engine, const Value& draw);
   static Value inventory(GameEngine& engine, const Value& view);
   static Value battle(GameEngine& engine);
   static Value event_choice(GameEngine& engine, const Value& event, int64_t target);

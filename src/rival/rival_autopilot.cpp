@@ -1,6 +1,7 @@
 #include "rival/rival_autopilot.h"
 
 #include "engine/game_engine.h"
+#include "rival/draw_planner.h"
 #include "rival/first_choice_planners.h"
 #include "rival/record_parts.h"
 #include "run/run_controller.h"
@@ -18,7 +19,7 @@ Value RivalAutopilot::next_command(GameEngine& engine, int64_t target) {
   const Value& draw = part(view, "draw");
   // A draw or an open event its planner cannot settle ends the leg: the
   // planner's answer is taken as it is, also when empty.
-  if (flag(draw, "blocks_play")) return FirstChoicePlanners::draw(engine, draw);
+  if (flag(draw, "blocks_play")) return DrawPlanner::choose(engine, draw);
   if (filled(part(part(view, "battle"), "pending_rewards"))) return GameCommand::make("claim_battle");
   if (Value command = FirstChoicePlanners::inventory(engine, view); filled(command)) return command;
   if (Value command = FirstChoicePlanners::battle(engine); filled(command)) return command;
