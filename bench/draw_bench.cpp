@@ -233,10 +233,16 @@ void BM_FullSlotsRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_FullSlotsRefresh)->Unit(benchmark::kMicrosecond);
 
-// The selection at full slots gives up the last talent held for the one taken.
+// The selection at full slots gives up the last talent held that may leave
+// (a curse among the materials leaves only by its combination).
 void BM_FullSlotsSelection(benchmark::State& state) {
   from_checkpoint(state, full_slots_engine(), [](GameEngine& engine) {
-    return DrawController::select(engine, 0, engine.state.instances.back()->uid);
+    const auto& instances = engine.state.instances;
+    const auto removable = std::find_if(instances.rbegin(), instances.rend(), [&](const auto& held) {
+      const ContentDefinition* definition = engine.registry.find(held->definition_id);
+      return definition && definition->removal_policy == ContentDefinition::RemovalPolicy::UNRESTRICTED;
+    });
+    return DrawController::select(engine, 0, removable == instances.rend() ? "" : (*removable)->uid);
   });
 }
 BENCHMARK(BM_FullSlotsSelection)->Unit(benchmark::kMicrosecond);
