@@ -16,6 +16,7 @@
 #include "model/definitions/event_node.h"
 #include "model/definitions/story_event_definition.h"
 #include "model/records/content_instance.h"
+#include "run/event_controller.h"
 #include "session/game_command.h"
 
 namespace wf {
@@ -383,6 +384,33 @@ TEST(RivalFinale, TheDuelLeadsToTheEndOfTheRunEitherWay) {
     EXPECT_EQ(node->choices[0]->text, "继续");
     EXPECT_TRUE(node->choices[0]->next_node.empty()) << "it completes the story";
   }
+}
+
+// A real start: the prologue opens on the traveler's kit, the player is
+// granted the duel talent with no duel won yet, and the light on the road
+// opens the opening draw.
+TEST(RivalRun, StartsInTheProloguesMistWithTheDuelTalent) {
+  ContentHarness h;
+  GameEngine& engine = h.fixture().start(3);
+  h.command(GameCommand::make("start", {std::string(RIVAL)}));
+  ASSERT_EQ(engine.error_message, "");
+  GameState& state = engine.state;
+  EXPECT_EQ(state.character_id, Id(RIVAL));
+  EXPECT_EQ(state.journey.region_id, Id("region.prologue"));
+  const InstanceRef duel = state.find_owned(PLAYER, Id(DESECRATION));
+  ASSERT_NE(duel, nullptr);
+  EXPECT_EQ(duel->progress[Id("defeats")], Value(0));
+  EXPECT_EQ(state.find_owned(PLAYER, Id(FORGETTING)), nullptr) << "the rival's own, not the player's";
+  ASSERT_NE(EventController::active(engine), nullptr);
+  ASSERT_EQ(EventController::active(engine)->definition_id, Id(PROLOGUE));
+  for (int page = 0; page < 8 && EventController::active(engine)->node != Id("road"); ++page)
+    h.command(GameCommand::make("choice", {"continue"}));
+  ASSERT_EQ(EventController::active(engine)->node, Id("road"));
+  h.command(GameCommand::make("choice", {"take_light"}));
+  ASSERT_EQ(engine.error_message, "");
+  EXPECT_EQ(h.facts(GameFact::NOTICE).size(), 2u);
+  EXPECT_TRUE(state.draw.opening);
+  EXPECT_FALSE(state.draw.candidates.empty());
 }
 
 }  // namespace
