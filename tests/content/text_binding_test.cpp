@@ -239,9 +239,8 @@ TEST(TextBinding, AVariantKeepsItsBasesRowUnderItsOwnText) {
 // A character that runs another's kit under lines of its own need not show
 // the kit's numbers; it may still show them, and nothing unbound passes.
 TEST(TextBinding, AKitRunUnderOtherLinesNeedNotShowItsNumbers) {
-  constexpr CharacterRow KIT = {.id = "character.test.kit",
-                                .terms = {flat(stat::INVENTORY_SLOTS, 2)},
-                                .n = {.a = num(30)}};
+  constexpr CharacterRow KIT = {
+      .id = "character.test.kit", .terms = {flat(stat::INVENTORY_SLOTS, 2)}, .n = {.a = num(30)}};
   struct Case {
     const char* lines;
     bool shows_kit;
@@ -249,7 +248,8 @@ TEST(TextBinding, AKitRunUnderOtherLinesNeedNotShowItsNumbers) {
   };
   const char* header = "## character.test.kit | 试者\n一句背景。\n";
   const Case cases[] = {
-      {"「赛跑」：另一套规则。\n", true,
+      {"「赛跑」：另一套规则。\n",
+       true,
        {"t.md:1: the text of character.test.kit does not show {a}",
         "t.md:1: the text of character.test.kit does not show {inventory_slots}"}},
       {"「赛跑」：另一套规则。\n", false, {}},

@@ -79,7 +79,7 @@ struct StoryLink {
   EventId to{};
 };
 struct RivalRow {
-  Name character{};  // empty: no rival
+  Name character{};        // empty: no rival
   TalentId talent{};       // granted inside the rival's run
   TalentId duel_talent{};  // granted to the player
   Name finale_region{};

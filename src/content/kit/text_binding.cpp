@@ -186,8 +186,8 @@ const TextEntry* TextBinding::phrase(const ContentTexts* texts, Id id, size_t li
   return found;
 }
 
-std::string TextBinding::paragraphs(const ContentTexts* texts, Id id, size_t lines, ContentDefinition& definition,
-                                    std::vector<std::string>& problems) {
+std::string TextBinding::paragraphs(const ContentTexts* texts, Id id, size_t lines,
+                                    ContentDefinition& definition, std::vector<std::string>& problems) {
   const TextEntry* found = phrase(texts, id, lines, problems);
   std::string text;
   for (size_t at = 0; found != nullptr && at < found->lines.size(); ++at) {

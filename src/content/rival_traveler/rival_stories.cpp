@@ -36,11 +36,13 @@ const StoryRow ROWS[] = {
     // story.rival_traveler.first_clash
     {.id = "story.rival_traveler.first_clash", .manuscript = WF_RIVAL_MANUSCRIPT("first_clash")},
     // story.rival_traveler.first_clash_victory
-    {.id = "story.rival_traveler.first_clash_victory", .manuscript = WF_RIVAL_MANUSCRIPT("first_clash_victory")},
+    {.id = "story.rival_traveler.first_clash_victory",
+     .manuscript = WF_RIVAL_MANUSCRIPT("first_clash_victory")},
     // story.rival_traveler.late_clash
     {.id = "story.rival_traveler.late_clash", .manuscript = WF_RIVAL_MANUSCRIPT("late_clash")},
     // story.rival_traveler.late_clash_victory
-    {.id = "story.rival_traveler.late_clash_victory", .manuscript = WF_RIVAL_MANUSCRIPT("late_clash_victory")},
+    {.id = "story.rival_traveler.late_clash_victory",
+     .manuscript = WF_RIVAL_MANUSCRIPT("late_clash_victory")},
     // story.rival_traveler.finale: the final duel subdues a loser, whose page
     // ends the run as a defeat; the victory pages complete it.
     {.id = "story.rival_traveler.finale",

@@ -81,10 +81,12 @@ int64_t hits_per_level(const Row& row, const RuleContext& context) {
 
 EffectList desecrate(const Row& row, const RuleContext& context) {
   const int64_t hits = progress_count(context, HITS_KEY) + 1;
-  if (hits < hits_per_level(row, context)) return {RuleEffect::progress(context.source_uid, HITS_KEY.id(), hits)};
+  if (hits < hits_per_level(row, context))
+    return {RuleEffect::progress(context.source_uid, HITS_KEY.id(), hits)};
   EffectList effects{RuleEffect::progress(context.source_uid, HITS_KEY.id(), int64_t{0})};
   const int64_t lost = whole(row.n.b, context);
-  for (int64_t level = 0; level < lost; ++level) effects.push_back(RuleEffect::lower_enemy_level(context.opponent_id));
+  for (int64_t level = 0; level < lost; ++level)
+    effects.push_back(RuleEffect::lower_enemy_level(context.opponent_id));
   const double before = entry_real(context, context.opponent_id, LEVEL);
   if (before - static_cast<double>(lost) <= row.n.c(context))
     effects.push_back(RuleEffect::execute_life(context.opponent_id));

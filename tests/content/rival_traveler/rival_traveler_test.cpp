@@ -56,8 +56,9 @@ TEST(RivalRoster, TheCharacterRunsTheTravelersKitUnderTheRaceLines) {
   EXPECT_EQ(rival->opening_event, Id(PROLOGUE));
   EXPECT_TRUE(rival->courtyard_id.empty());
   EXPECT_FALSE(traveler->courtyard_id.empty());
-  EXPECT_EQ(rival->mechanisms, (std::vector<std::string>{"「争途」：勇者跟随你的脚步前进。途中交锋，尽头决战。",
-                                                         "「亵渎」：在对决中你能够对勇者特攻"}));
+  EXPECT_EQ(rival->mechanisms,
+            (std::vector<std::string>{"「争途」：勇者跟随你的脚步前进。途中交锋，尽头决战。",
+                                      "「亵渎」：在对决中你能够对勇者特攻"}));
   EXPECT_FALSE(rival->background.empty());
 
   // The traveler's own: stats, kit, room, step experience and growth, journey start.
@@ -165,23 +166,23 @@ TEST(RivalForgetting, AClearedStageTakesLevelsByTheStage) {
     int64_t level_after, suppressed_after;
   };
   const Case cases[] = {
-      {50, 1, 0, 42, 8},    // 8 × 1
-      {50, 3, 8, 26, 32},   // 8 × 3 more
-      {5, 2, 0, 1, 4},      // only down to level 1
-      {1, 3, 0, 1, 0},      // already at level 1
-      {40, 0, 0, 40, 0},    // the prologue counts no stage
+      {50, 1, 0, 42, 8},   // 8 × 1
+      {50, 3, 8, 26, 32},  // 8 × 3 more
+      {5, 2, 0, 1, 4},     // only down to level 1
+      {1, 3, 0, 1, 0},     // already at level 1
+      {40, 0, 0, 40, 0},   // the prologue counts no stage
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << " stage " << c.stage);
     Forgetting f;
     f.state().level = c.level;
-    if (c.suppressed_before > 0) f.talent()->edit_progress().set(Id("suppressed_levels"), c.suppressed_before);
+    if (c.suppressed_before > 0)
+      f.talent()->edit_progress().set(Id("suppressed_levels"), c.suppressed_before);
     f.clear_stage(c.stage);
     EXPECT_EQ(f.state().level, c.level_after);
     EXPECT_EQ(f.suppressed(), c.suppressed_after);
     const ContentDefinition& definition = *f.h.engine().registry.find(Id(FORGETTING));
-    EXPECT_EQ(definition.suppressed_levels(f.h.engine().context(*f.talent())),
-              c.suppressed_after);
+    EXPECT_EQ(definition.suppressed_levels(f.h.engine().context(*f.talent())), c.suppressed_after);
   }
   Forgetting other;
   other.state().level = 50;
@@ -346,9 +347,11 @@ TEST(RivalPrologue, TheLightOnTheRoadOpensTheDrawWithTwoNotices) {
     if (fact->kind == GameFact::NOTICE) notices.push_back(Value(fact->data));
   ASSERT_EQ(notices.size(), 2u);
   EXPECT_EQ(notices[0], Value(Dict{{"text", "获得「残镜」"}}));
-  EXPECT_EQ(notices[1], Value(Dict{{"paragraph", true},
-                              {"text",
-                               "点击右下角的「残镜」，可以观测到勇者的属性和行动。\n\n你每走一步，勇者也会走一步。"}}));
+  EXPECT_EQ(
+      notices[1],
+      Value(Dict{
+          {"paragraph", true},
+          {"text", "点击右下角的「残镜」，可以观测到勇者的属性和行动。\n\n你每走一步，勇者也会走一步。"}}));
   EXPECT_TRUE(rig.engine().state.draw.opening);
 }
 
@@ -375,7 +378,8 @@ TEST(RivalFinale, TheDuelLeadsToTheEndOfTheRunEitherWay) {
     const char* page;
     EventCompletion completion;
   };
-  for (const Ending& ending : {Ending{"final_win_2", EventCompletion::RUN}, Ending{"final_lose_1", EventCompletion::DEFEAT}}) {
+  for (const Ending& ending :
+       {Ending{"final_win_2", EventCompletion::RUN}, Ending{"final_lose_1", EventCompletion::DEFEAT}}) {
     const EventNode* node = finale->find_node(Id(ending.page));
     ASSERT_NE(node, nullptr) << ending.page;
     EXPECT_EQ(node->completion, ending.completion) << ending.page;
