@@ -391,8 +391,8 @@ TEST(RivalFinale, TheDuelLeadsToTheEndOfTheRunEitherWay) {
 }
 
 // A real start: the prologue opens on the traveler's kit, the player is
-// granted the duel talent with no duel won yet, and the light on the road
-// opens the opening draw.
+// granted the duel talent with no duel won yet, the light on the road opens
+// the opening draw, and the draw finishes the prologue region.
 TEST(RivalRun, StartsInTheProloguesMistWithTheDuelTalent) {
   ContentHarness h;
   GameEngine& engine = h.fixture().start(3);
@@ -414,7 +414,12 @@ TEST(RivalRun, StartsInTheProloguesMistWithTheDuelTalent) {
   ASSERT_EQ(engine.error_message, "");
   EXPECT_EQ(h.facts(GameFact::NOTICE).size(), 2u);
   EXPECT_TRUE(state.draw.opening);
-  EXPECT_FALSE(state.draw.candidates.empty());
+  ASSERT_FALSE(state.draw.candidates.empty());
+  h.command(GameCommand::make("select", {0, ""}));
+  ASSERT_EQ(engine.error_message, "");
+  const auto open = EventController::active(engine);
+  EXPECT_TRUE(open == nullptr || open->definition_id != Id(PROLOGUE)) << "the draw completes the prologue";
+  EXPECT_NE(state.journey.region_id, Id("region.prologue")) << (open ? open->definition_id.str() : "");
 }
 
 }  // namespace
