@@ -323,16 +323,9 @@ TEST(RivalStories, LoadWithTheirNamesAndResolveTheirReferences) {
   }
 }
 
-struct RivalRig : fixtures::StoryRig {
-  void read_to(const char* page) {
-    for (int i = 0; i < 8 && this->page() != Id(page); ++i) ASSERT_EQ(choose("continue"), Err::OK) << page;
-    ASSERT_EQ(this->page(), Id(page));
-  }
-};
-
 // Taking the light on the road opens the opening draw and reveals the rival.
 TEST(RivalPrologue, TheLightOnTheRoadOpensTheDrawWithTwoNotices) {
-  RivalRig rig;
+  fixtures::StoryRig rig;
   rig.road().flow = RegionDefinition::Flow::STORY;
   rig.road().stage = 0;
   rig.use_locations("content/game/stories/regions/prologue/locations.md");
