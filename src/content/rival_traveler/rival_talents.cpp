@@ -76,11 +76,13 @@ int64_t suppressed(const Row&, const ContentContext& context) {
 
 // Hits per level lost, by the duels won before this one.
 int64_t hits_per_level(const Row& row, const RuleContext& context) {
-  return std::max(FEWEST_HITS, whole(row.n.a, context) - progress_count(context, DEFEATS_KEY));
+  // Counts of an edited save stay in range: no defeat below 0, no hit past the end.
+  const int64_t defeats = std::max<int64_t>(0, progress_count(context, DEFEATS_KEY));
+  return std::max(FEWEST_HITS, whole(row.n.a, context) - defeats);
 }
 
 EffectList desecrate(const Row& row, const RuleContext& context) {
-  const int64_t hits = progress_count(context, HITS_KEY) + 1;
+  const int64_t hits = std::clamp<int64_t>(progress_count(context, HITS_KEY), 0, MOST - 1) + 1;
   if (hits < hits_per_level(row, context))
     return {RuleEffect::progress(context.source_uid, HITS_KEY.id(), hits)};
   EffectList effects{RuleEffect::progress(context.source_uid, HITS_KEY.id(), int64_t{0})};
