@@ -13,6 +13,7 @@
 #include "content/items/items.h"
 #include "content/merchants/merchants.h"
 #include "content/regions/regions.h"
+#include "content/rival_traveler/rival_traveler.h"
 #include "content/roadside/roadside.h"
 #include "content/statuses/statuses.h"
 #include "content/courtyard/courtyard.h"
@@ -46,6 +47,7 @@ void register_content(DefinitionTable& table) {
   content::register_regions(table);
   content::register_characters(table);
   content::register_arrogant_soul_character(table);
+  content::register_rival_traveler(table);
   content::register_talents(table);
 }
 

@@ -27,6 +27,7 @@ const Named CHARACTERS[] = {
     {"character.living_armor", "活铠"}, {"character.clockmaker", "钟表匠"},
     {"character.gambler", "赌徒"},      {"character.fate_usurper", "篡命者"},
     {"character.white_rabbit", "白兔"}, {"character.arrogant_soul", "狂妄的灵魂"},
+    {"character.rival_traveler", "争途者"},
 };
 
 const Named TALENTS[] = {
@@ -34,6 +35,8 @@ const Named TALENTS[] = {
     {"talent.lost_soul", "迷失的灵魂"},
     {"talent.white_rabbit_notice", "寻人启示"},
     {"talent.arrogant_soul", "狂妄的灵魂"},
+    {"talent.rival_forgetting", "勇者的祝福"},
+    {"talent.rival_desecration", "亵渎"},
 };
 
 const Named RECIPES[] = {
@@ -55,6 +58,12 @@ const Named STORIES[] = {
     {"story.arrogant_soul.trial3", "枯林尽头"},
     {"story.arrogant_soul.silver_chalice", "星界王座"},
     {"story.arrogant_soul.finale", "雾尽渊"},
+    {"story.rival_traveler.prologue", "白雾古道"},
+    {"story.rival_traveler.first_clash", "峡谷大桥"},
+    {"story.rival_traveler.first_clash_victory", "峡谷大桥"},
+    {"story.rival_traveler.late_clash", "腐化菌毯"},
+    {"story.rival_traveler.late_clash_victory", "腐化菌毯"},
+    {"story.rival_traveler.finale", "终点之前"},
     // the regions' stages
     {"story.stage1.opening", "雾隐旧王道"},
     {"story.stage1.step10", "雾隐旧王道"},

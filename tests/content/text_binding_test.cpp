@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/kit/action_row.h"
+#include "content/kit/character_rows.h"
 #include "content/kit/enemy_row.h"
 #include "content/kit/item_rows.h"
 #include "content/kit/status_row.h"
@@ -233,6 +234,39 @@ TEST(TextBinding, AVariantKeepsItsBasesRowUnderItsOwnText) {
   EXPECT_EQ(status.icon_path, "assets/ui/icons/flame.png");
   EXPECT_EQ(status.duration, 3);
   EXPECT_EQ(status.describe_content().front(), "护甲变为原来的70%，ATK+若干，造成150%ATK。");
+}
+
+// A character that runs another's kit under lines of its own need not show
+// the kit's numbers; it may still show them, and nothing unbound passes.
+TEST(TextBinding, AKitRunUnderOtherLinesNeedNotShowItsNumbers) {
+  constexpr CharacterRow KIT = {
+      .id = "character.test.kit", .terms = {flat(stat::INVENTORY_SLOTS, 2)}, .n = {.a = num(30)}};
+  struct Case {
+    const char* lines;
+    bool shows_kit;
+    Messages problems;
+  };
+  const char* header = "## character.test.kit | 试者\n一句背景。\n";
+  const Case cases[] = {
+      {"「赛跑」：另一套规则。\n",
+       true,
+       {"t.md:1: the text of character.test.kit does not show {a}",
+        "t.md:1: the text of character.test.kit does not show {inventory_slots}"}},
+      {"「赛跑」：另一套规则。\n", false, {}},
+      {"「行囊」：物品栏+{inventory_slots}。\n", false, {}},
+      {"「赛跑」：{b}。\n", false, {"t.md:3: {b} is not bound by the row of character.test.kit"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    CharacterRow row = KIT;
+    row.shows_kit = c.shows_kit;
+    const ContentTexts texts = texts_of(std::string(header) + c.lines);
+    RowCharacter character(row, &texts);
+    EXPECT_EQ(character.validate(), c.problems);
+    if (c.problems.empty()) {
+      EXPECT_EQ(character.mechanisms.size(), 1u);
+    }
+  }
 }
 
 // An item's stat lines come from its terms, ahead of its text; its shop

@@ -10,10 +10,14 @@ class DefinitionTable;
 
 namespace wf::content {
 
+struct CharacterRow;
+
 // The eight ordinary characters: traveler, apprentice, ranger, ghoul, living
 // armor, clockmaker, gambler and fate usurper.
 namespace characters_ordinary {
 void add(DefinitionTable& table);
+// The traveler's row, which its variants run.
+const CharacterRow& traveler();
 }
 
 // The white rabbit: a beast of three memory goals that awakens as the red queen.

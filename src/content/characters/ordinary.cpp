@@ -361,4 +361,8 @@ void add(DefinitionTable& table) {
   add_rows<ROWS>(table);
 }
 
+const CharacterRow& traveler() {
+  return ROWS[0];
+}
+
 }  // namespace wf::content::characters_ordinary

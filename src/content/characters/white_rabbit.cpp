@@ -357,34 +357,11 @@ class WhiteRabbit : public RowCharacter {
  private:
   void read_notices(const ContentTexts* texts) {
     for (size_t stage = 0; stage < std::size(STAGE_NOTICES); ++stage)
-      notices_.stages[stage] = paragraphs(texts, STAGE_NOTICES[stage], 1);
-    notices_.pool_opened = paragraphs(texts, POOL_OPENED, 1);
-    notices_.level = paragraphs(texts, LEVEL_NOTICE, 1);
-    notices_.first_level = notices_.level + PARAGRAPH + paragraphs(texts, LEVEL_NOTICE_DETAILS, 2);
-    if (const TextEntry* queen = phrase(texts, QUEEN_NAME, 0)) notices_.queen_name = queen->name;
-  }
-
-  // The entry of a shared phrase, noted when it is missing or has not the
-  // lines its notice shows.
-  const TextEntry* phrase(const ContentTexts* texts, Name id, size_t lines) {
-    const TextEntry* entry = entry_of(texts, id.id());
-    if (entry != nullptr && entry->lines.size() != lines)
-      note(wf::printf_format("%s: the text of %s has %d lines; its notice shows %d",
-                             ContentTexts::where(entry->file, entry->line), std::string(id.text),
-                             entry->lines.size(), lines));
-    return entry;
-  }
-
-  // The phrase's lines as paragraphs, each checked as a description line is:
-  // no number written in, no placeholder left unbound.
-  std::string paragraphs(const ContentTexts* texts, Name id, size_t lines) {
-    const TextEntry* entry = phrase(texts, id, lines);
-    std::string text;
-    for (size_t at = 0; entry != nullptr && at < entry->lines.size(); ++at) {
-      TextBinding part;
-      text += (at == 0 ? "" : PARAGRAPH) + bind_part(part, texts, *entry, {entry->lines[at]});
-    }
-    return text;
+      notices_.stages[stage] = paragraphs(texts, STAGE_NOTICES[stage].id(), 1);
+    notices_.pool_opened = paragraphs(texts, POOL_OPENED.id(), 1);
+    notices_.level = paragraphs(texts, LEVEL_NOTICE.id(), 1);
+    notices_.first_level = notices_.level + PARAGRAPH + paragraphs(texts, LEVEL_NOTICE_DETAILS.id(), 2);
+    if (const TextEntry* queen = phrase(texts, QUEEN_NAME.id(), 0)) notices_.queen_name = queen->name;
   }
 
   Notices notices_;

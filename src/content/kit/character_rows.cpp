@@ -41,6 +41,7 @@ RowCharacter::RowCharacter(SharedRow<CharacterRow> row, const ContentTexts* text
   take_uncommon_fields();
   binding().numbers(row_.n);
   for (const TermRow& term : row_.terms) binding().term(term);
+  if (!row_.shows_kit) binding().offered_only();
   if (const TextEntry* entry = bind_texts(texts)) take_lines(ContentTexts::where(entry->file, entry->line));
 }
 
@@ -86,6 +87,20 @@ void RowCharacter::take_uncommon_fields() {
   for (const RegionLink& link : row_.boss_stories) boss_story_overrides[link.region.id()] = link.to.id();
   for (const RegionLink& link : row_.next_regions) next_region_overrides[link.region.id()] = link.to.id();
   for (const RegionLink& link : row_.clear_stories) region_clear_stories[link.region.id()] = link.to.id();
+  take_rival();
+}
+
+void RowCharacter::take_rival() {
+  const RivalRow& rival = row_.rival;
+  rival_character = rival.character.id();
+  rival_talent = rival.talent.id();
+  duel_talent = rival.duel_talent.id();
+  rival_finale_region = rival.finale_region.id();
+  rival_finale_story = rival.finale_story.id();
+  for (const StepStory& entry : rival.by_step) rival_stories_by_step[entry.step] = entry.story.id();
+  for (const StageStepStory& entry : rival.by_stage_step)
+    rival_stories_by_stage_step[{entry.stage, entry.step}] = entry.story.id();
+  for (const StoryLink& link : rival.victories) duel_victory_stories[link.from.id()] = link.to.id();
 }
 
 DefinitionTable::Hooks RowCharacter::hooks_of(const CharacterRow& row) {

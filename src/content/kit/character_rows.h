@@ -27,7 +27,9 @@
 
 #include "content/kit/enemy_row.h"
 #include "content/kit/kept_rows.h"
+#include "content/kit/list.h"
 #include "content/kit/text_bound.h"
+#include "content/kit/vocabulary.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/shared_row.h"
 
@@ -57,6 +59,34 @@ inline constexpr Name UNKNOWN_COURTYARD = "courtyard.unknown";
 struct RegionLink {
   Name region{};
   Name to{};
+};
+
+// The race of a second traveller beside the player's run: which character the
+// rival's run plays, the talents the two runs are granted, where the clash
+// stories come (at a count of the run's steps, or of the steps in a stage),
+// what follows a won clash, and the finale.
+struct StepStory {
+  int64_t step = 0;
+  EventId story{};
+};
+struct StageStepStory {
+  int64_t stage = 0;
+  int64_t step = 0;
+  EventId story{};
+};
+struct StoryLink {
+  EventId from{};
+  EventId to{};
+};
+struct RivalRow {
+  Name character{};        // empty: no rival
+  TalentId talent{};       // granted inside the rival's run
+  TalentId duel_talent{};  // granted to the player
+  Name finale_region{};
+  EventId finale_story{};
+  List<StepStory, 1> by_step{};
+  List<StageStepStory, 1> by_stage_step{};
+  List<StoryLink, 2> victories{};  // clash story -> its victory story
 };
 
 struct CharacterRow {
@@ -90,6 +120,10 @@ struct CharacterRow {
   List<RegionLink, 1> boss_stories{};
   List<RegionLink, 1> next_regions{};
   List<RegionLink, 3> clear_stories{};
+  RivalRow rival{};
+  // False for a variant that runs its base's kit under lines of its own: the
+  // kit's numbers may go unshown.
+  bool shows_kit = true;
   character_hooks::Modifiers modifiers = nullptr;  // beside the innate terms
   character_hooks::ScaleExempt scale_exempt = nullptr;
 };
@@ -111,6 +145,7 @@ class RowCharacter : public TextBound<CharacterDefinition> {
 
  private:
   void take_uncommon_fields();
+  void take_rival();
   // Sorts the rendered lines into background, mechanisms and the unlock text.
   void take_lines(const std::string& file);
 

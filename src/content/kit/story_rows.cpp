@@ -63,6 +63,9 @@ void RowStory::rewire() {
     choice->encounter.requires_body_acceptance = fight.requires_body;
     choice->encounter.opening_guaranteed_spins = fight.opening_spins;
     choice->encounter.unbodied_evasion = fight.unbodied_evasion;
+    choice->encounter.rival_duel = fight.rival_duel;
+    choice->encounter.rival_finale = fight.rival_finale;
+    if (!fight.icon.empty()) choice->icon_path = icon_file(fight.icon);
     EventNode& page = node(fight.page.id());
     if (fight.battle_picture) page.use_illustration_in_battle = true;
     page.requires_victory = fight.requires_victory;

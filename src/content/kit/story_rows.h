@@ -78,6 +78,10 @@ struct StoryFight {
   int64_t opening_spins = 0;
   double unbodied_evasion = -1.0;
   bool battle_picture = false;
+  // A duel against the rival's build; the finale's duel also ends the race.
+  bool rival_duel = false;
+  bool rival_finale = false;
+  Name icon{};  // empty: the fight's own icon
 };
 
 // A page without text that completes the story by itself.

@@ -91,6 +91,10 @@ EffectList RowTalent::perform_search(const RuleContext& context) const {
   return row_.search ? row_.search(row_, context) : EffectList();
 }
 
+int64_t RowTalent::suppressed_levels(const ContentContext& context) const {
+  return row_.suppressed_levels ? row_.suppressed_levels(row_, context) : 0;
+}
+
 void RowTalent::before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const {
   if (phase == AdjustmentPhase::DAMAGE && !row_.shield.empty() && aimed_at_owner(context))
     for (RuleAdjustment& budget : shield_budgets(context)) out.push_back(std::move(budget));

@@ -94,6 +94,8 @@ using Scales = std::vector<EquipmentScale> (*)(const TalentRow& row, const Modif
 using Cycle = EffectList (*)(const TalentRow& row, Id key, int64_t count, const RuleContext& context);
 // A search entry's search, also when another source invokes it.
 using Search = EffectList (*)(const TalentRow& row, const RuleContext& context);
+// The levels the talent holds back from its owner, given back in a duel.
+using Suppressed = int64_t (*)(const TalentRow& row, const ContentContext& context);
 }  // namespace talent_hooks
 
 struct TalentRow {
@@ -151,6 +153,7 @@ struct TalentRow {
   talent_hooks::Scales equipment_scales = nullptr;
   talent_hooks::Cycle journey_cycle = nullptr;
   talent_hooks::Search search = nullptr;
+  talent_hooks::Suppressed suppressed_levels = nullptr;
 
   // The named number of that name; an unknown name is a programming error.
   const Formula& number(Name name) const;
@@ -169,6 +172,7 @@ class RowTalent : public TextBound<ContentDefinition> {
   EffectList react(const GameFact& fact, const RuleContext& context) const override;
   EffectList on_journey_cycle(Id key, int64_t count, const RuleContext& context) const override;
   EffectList perform_search(const RuleContext& context) const override;
+  int64_t suppressed_levels(const ContentContext& context) const override;
   void before(AdjustmentPhase phase, const AdjustmentContext& context, RuleAdjustments& out) const override;
   std::vector<ValueModifier> modifiers(const ModifierContext& context) const override;
   std::vector<AttributeConversion> conversions(const ModifierContext& context) const override;

@@ -97,6 +97,10 @@ void TextBinding::optional(std::string_view name, const Formula& formula) {
   slots_.push_back({std::string(name), &formula, nullptr, Formula::Show::NUMBER, false});
 }
 
+void TextBinding::offered_only() {
+  for (Slot& slot : slots_) slot.required = false;
+}
+
 void TextBinding::powered(std::string_view name, const Formula& base, bool count) {
   Slot slot{std::string(name), &base};
   slot.scaled = true;  // never fixed into the line: a context changes it
@@ -170,6 +174,28 @@ const TextEntry* TextBinding::entry(const ContentTexts* texts, Id id, std::vecto
   const TextEntry* found = texts ? texts->find(id) : nullptr;
   if (found == nullptr) problems.push_back(wf::printf_format("no text entry for %s", id.str()));
   return found;
+}
+
+const TextEntry* TextBinding::phrase(const ContentTexts* texts, Id id, size_t lines,
+                                     std::vector<std::string>& problems) {
+  const TextEntry* found = entry(texts, id, problems);
+  if (found != nullptr && found->lines.size() != lines)
+    problems.push_back(wf::printf_format("%s: the text of %s has %d lines; its notice shows %d",
+                                         ContentTexts::where(found->file, found->line), id.str(),
+                                         found->lines.size(), lines));
+  return found;
+}
+
+std::string TextBinding::paragraphs(const ContentTexts* texts, Id id, size_t lines,
+                                    ContentDefinition& definition, std::vector<std::string>& problems) {
+  const TextEntry* found = phrase(texts, id, lines, problems);
+  std::string text;
+  for (size_t at = 0; found != nullptr && at < found->lines.size(); ++at) {
+    TextBinding part;
+    part.bind_lines(texts, *found, {found->lines[at]}, definition, problems);
+    text += (at == 0 ? "" : "\n\n") + part.joined();
+  }
+  return text;
 }
 
 const TextEntry* TextBinding::bind(const ContentTexts* texts, ContentDefinition& definition,

@@ -50,6 +50,9 @@ class TextBinding {
             std::string_view times = {}, std::string_view frame = {});
   // Offered but not required: a number the text may show, such as a duration.
   void optional(std::string_view name, const Formula& formula);
+  // Everything offered so far may go unshown: a variant that runs its base's
+  // kit under lines of its own.
+  void offered_only();
   // A number that grows with the actor's action power: the base without a
   // context (a percent as its hundredfold), with one the base times the power,
   // or as a count that power (whole, 1 to 128).
@@ -69,6 +72,14 @@ class TextBinding {
   // per page of an event): checked and bound as bind does, the name untouched.
   void bind_lines(const ContentTexts* texts, const TextEntry& entry, const std::vector<TextLine>& lines,
                   ContentDefinition& definition, std::vector<std::string>& problems);
+  // The entry of a shared phrase (a notice's words), with a problem appended
+  // when it is missing or has not the lines its notice shows.
+  static const TextEntry* phrase(const ContentTexts* texts, Id id, size_t lines,
+                                 std::vector<std::string>& problems);
+  // The phrase's lines as paragraphs (a blank line between), each checked as
+  // a description line is: no number written in, no placeholder left unbound.
+  static std::string paragraphs(const ContentTexts* texts, Id id, size_t lines, ContentDefinition& definition,
+                                std::vector<std::string>& problems);
   // What the definitions named by {=id} do, each description as one text.
   void take_effects(const std::vector<std::pair<Id, std::string>>& effects);
   // The description again, with what the inputs know (the parameters of an

@@ -38,6 +38,13 @@ class TextBound : public Base {
   const TextEntry* entry_of(const ContentTexts* texts, Id id) {
     return TextBinding::entry(texts, id, problems_);
   }
+  // A shared phrase and its lines as paragraphs, as TextBinding gives them.
+  const TextEntry* phrase(const ContentTexts* texts, Id id, size_t lines) {
+    return TextBinding::phrase(texts, id, lines, problems_);
+  }
+  std::string paragraphs(const ContentTexts* texts, Id id, size_t lines) {
+    return TextBinding::paragraphs(texts, id, lines, *this, problems_);
+  }
   // Some lines of an entry that holds several texts (one per key), bound by a
   // binding of their own and given as one text.
   std::string bind_part(TextBinding& part, const ContentTexts* texts, const TextEntry& entry,

@@ -26,10 +26,6 @@ struct SoulRig : fixtures::StoryRig {
   const StoryEventDefinition& definition(const char* id) {
     return *engine().registry.find_as<StoryEventDefinition>(Id(id));
   }
-  void read_to(const char* page) {
-    for (int i = 0; i < 8 && this->page() != Id(page); ++i) ASSERT_EQ(choose("continue"), Err::OK) << page;
-    ASSERT_EQ(this->page(), Id(page));
-  }
   const EncounterRules& rules() { return engine().state.battle.encounter; }
 };
 

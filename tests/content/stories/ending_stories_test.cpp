@@ -34,10 +34,6 @@ struct Chalice : fixtures::StoryRig {
     ASSERT_EQ(story(), Id("story.silver_chalice"));
     ASSERT_EQ(engine().state.journey.phase, Phase::BOSS);
   }
-  void read_to(const char* page) {
-    for (int i = 0; i < 8 && this->page() != Id(page); ++i) ASSERT_EQ(choose("continue"), Err::OK) << page;
-    ASSERT_EQ(this->page(), Id(page));
-  }
 };
 
 TEST(SilverChalice, PicksItsRouteOnTheFirstOpening) {

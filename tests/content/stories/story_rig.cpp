@@ -72,6 +72,11 @@ void StoryRig::apply(const EffectList& effects) {
   ASSERT_EQ(engine().error_message, "");
 }
 
+void StoryRig::read_to(const char* page) {
+  for (int i = 0; i < 8 && this->page() != Id(page); ++i) ASSERT_EQ(choose("continue"), Err::OK) << page;
+  ASSERT_EQ(this->page(), Id(page));
+}
+
 Err StoryRig::advance(int steps) {
   for (int step = 0; step < steps; ++step)
     if (const Err code = command("advance"); code != Err::OK) return code;

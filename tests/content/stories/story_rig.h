@@ -42,6 +42,8 @@ class StoryRig {
   // A talent draw the command opened is put away.
   Err command(const char* op, Array args = {});
   Err choose(const char* choice) { return command("choice", {std::string(choice)}); }
+  // "continue" until the open story stands on the page (a few pages at most).
+  void read_to(const char* page);
   Err advance(int steps);
   // The effects run as one command.
   void apply(const EffectList& effects);

@@ -27,10 +27,6 @@ struct WhiteNightRig : fixtures::StoryRig {
   WhiteNightRig() {
     road().opening_story = STORY;
   }
-  void read_to(const char* page) {
-    for (int i = 0; i < 8 && this->page() != Id(page); ++i) ASSERT_EQ(choose("continue"), Err::OK) << page;
-    ASSERT_EQ(this->page(), Id(page));
-  }
   // Opened on entry with the bell owned; the player worn down on the way in.
   void open() {
     start();
