@@ -321,13 +321,18 @@ TEST_F(Assembly, PermanentGrowthAssemblesOnlyWhereAHookOrTheEquipmentReadsIt) {
   EXPECT_EQ(announced, 1);
   EXPECT_EQ(counted.assemblies, 1);
 
+  // Worn equipment reads the amplification once: only its growth assembles again.
   item("W.plain", true);
   engine.rebuild();
   ASSERT_EQ(counted.assemblies, 2);
   engine.state.player().stats.grow("atk", 1);
   engine.rebuild();
-  EXPECT_EQ(counted.assemblies, 3);
+  EXPECT_EQ(counted.assemblies, 2);
   EXPECT_EQ(value("atk"), 15);
+  engine.state.player().stats.grow("equipment_amplification", 0.5);
+  engine.rebuild();
+  EXPECT_EQ(counted.assemblies, 3);
+  EXPECT_EQ(value("atk"), 20);
 }
 
 // What the assembly itself reads of the computed values is read once there:
@@ -634,6 +639,102 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
   }
 }
 
+// With equipment worn, a growth keeps the build unless the assembly read
+// what it moves: the amplification the items were amplified with, or values
+// frozen by early conversions, conditions and exchanges. A kept build must
+// read as a copy of the grown sheet (which keeps no record of its build)
+// assembled in full, its items' terms too.
+TEST(AssemblyGrowth, AGrowthKeepsABuildWithEquipmentOnlyWhereItReadsAsAFullAssembly) {
+  struct Case {
+    const char* name;
+    std::function<void(Talent&, ContentInstance&)> give;
+    std::vector<std::pair<Id, double>> growths;
+    bool assembles;
+  };
+  auto conditional = [](Talent& t, ContentInstance&) {
+    t.late = {AttributeConversion(ValueModifier::flat("luck", 0), {}, [](const StatReader&) {
+                return 7.0;
+              }).when_inputs({"strength"}, [](const StatReader& r) { return r.value("strength") >= 12; })};
+  };
+  auto nothing = [](Talent&, ContentInstance&) {};
+  const std::vector<Case> cases{
+      {"another stat", nothing, {{"atk", 2}}, false},
+      {"the primary attribute", nothing, {{"strength", 5}}, false},
+      {"the amplification", nothing, {{"equipment_amplification", 0.3}}, true},
+      {"the amplification beside another stat", nothing, {{"atk", 2}, {"equipment_amplification", 0.3}}, true},
+      // Late conversions come after the items: the amplification read none.
+      {"the input of a late conversion onto the amplification",
+       [](Talent& t, ContentInstance&) { t.late = {converts("strength", "equipment_amplification", 0.01)}; },
+       {{"strength", 5}},
+       false},
+      {"the input of a late conversion onto the items' stat",
+       [](Talent& t, ContentInstance&) { t.late = {converts("strength", "atk", 2)}; }, {{"strength", 5}}, false},
+      {"the input of an early conversion onto the amplification",
+       [](Talent& t, ContentInstance&) { t.early = {converts("strength", "equipment_amplification", 0.01)}; },
+       {{"strength", 5}},
+       true},
+      {"another stat beside an early conversion",
+       [](Talent& t, ContentInstance&) { t.early = {converts("strength", "luck", 1)}; }, {{"atk", 2}}, true},
+      {"another stat beside a condition", conditional, {{"atk", 2}}, true},
+      {"another stat beside an exchange",
+       [](Talent& t, ContentInstance&) { t.exchanges = {AttributeExchange("strength", "armor")}; },
+       {{"atk", 2}},
+       true},
+      {"another stat, the item carried",
+       [](Talent& t, ContentInstance& sword) {
+         t.carries = {UnequippedCarry(ItemCategory::WEAPON, "atk", 0.5)};
+         sword.equipped = false;
+       },
+       {{"atk", 2}},
+       false},
+      {"the amplification, the item carried",
+       [](Talent& t, ContentInstance& sword) {
+         t.carries = {UnequippedCarry(ItemCategory::WEAPON, "atk", 0.5)};
+         sword.equipped = false;
+       },
+       {{"equipment_amplification", 0.3}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    Talent& smith = define_smithy(fixture);
+    GameEngine& engine = fixture.start();
+    ActorState& player = engine.state.player();
+    player.definition_id = "C.hero";
+    player.stats.base = {{"strength", 10}, {"hp_max", 100}};
+    fixture.own("T.smith");
+    InstanceRef sword = fixture.own("W.sword");
+    sword->equipped = true;
+    engine.state.item_order.push_back(sword->uid);
+    c.give(smith, *sword);
+    engine.rebuild();
+    const int assemblies = smith.assemblies;
+    const StatMap before = player.stats.snapshot();
+
+    for (const auto& [stat, amount] : c.growths) player.stats.grow(stat, amount);
+    engine.rebuild();
+    EXPECT_EQ(smith.assemblies != assemblies, c.assembles);
+    const std::shared_ptr<const BuildSnapshot> kept_build = engine.build("player");
+    const StatSheet& kept = player.stats;
+    EXPECT_FALSE(same_bits(kept.snapshot(), before));
+
+    StatSheet full(kept);
+    std::swap(full, player.stats);
+    const std::shared_ptr<BuildSnapshot> full_build =
+        StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
+    std::swap(full, player.stats);
+    expect_reads_alike(kept, full, engine);
+    ASSERT_EQ(kept_build->item_attribute_terms.size(), full_build->item_attribute_terms.size());
+    for (size_t i = 0; i < full_build->item_attribute_terms.size(); ++i)
+      EXPECT_TRUE(StatSheet::same_terms(kept_build->item_attribute_terms[i].second,
+                                        full_build->item_attribute_terms[i].second));
+    ASSERT_EQ(kept_build->equipment_terms.size(), full_build->equipment_terms.size());
+    for (size_t i = 0; i < full_build->equipment_terms.size(); ++i)
+      EXPECT_TRUE(StatSheet::same_terms(kept_build->equipment_terms[i].second, full_build->equipment_terms[i].second));
+  }
+}
+
 // Rows whose stat hooks read only their progress, and one whose hook reads
 // its owner's values.
 constexpr content::StatusRow ANSWERED_ROWS[] = {
@@ -760,7 +861,7 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
       Dict resources, reads;
       std::vector<ThresholdCheck> checks;
       StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                             {&resources, &reads, &checks, nullptr});
+                             {&resources, &reads, &checks, nullptr, nullptr});
       return reads;
     };
 
