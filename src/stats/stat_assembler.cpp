@@ -169,18 +169,17 @@ std::vector<ValueModifier> amplified_terms(const EquipmentDefinition& definition
                                            const ContentInstance& instance, const ModifierContext& context,
                                            const CalculationRules& rules, double base_amplification,
                                            const std::vector<EquipmentScale>& scales) {
-  std::vector<ValueModifier> terms;
-  for (const ValueModifier& raw : definition.equipment_modifiers(context)) {
+  // Each term is amplified where it stands, by the scales its raw form matches.
+  std::vector<ValueModifier> terms = definition.equipment_modifiers(context);
+  for (ValueModifier& term : terms) {
     double amplification = base_amplification;
     double factor = 1.0;
     for (const EquipmentScale& scale : scales) {
-      if (!scale.matches(instance, definition, raw)) continue;
+      if (!scale.matches(instance, definition, term)) continue;
       amplification += scale.increase;
       factor *= scale.boost_factor;
     }
-    std::vector<ValueModifier> amplified =
-        EquipmentAmplifier::amplify({raw}, rules, amplification, instance.enhancement, factor);
-    terms.push_back(std::move(amplified.front()));
+    EquipmentAmplifier::amplify(term, rules, amplification, instance.enhancement, factor);
   }
   return terms;
 }
