@@ -29,6 +29,16 @@ class WordRecorder : public WordFeed<WordRecorder> {
   std::vector<uint64_t>& words_;
 };
 
+// Writes the words fed over kept ones, from the first on.
+class WordOverwriter : public WordFeed<WordOverwriter> {
+ public:
+  explicit WordOverwriter(uint64_t* at) : at_(at) {}
+  void add_word(uint64_t word) { *at_++ = word; }
+
+ private:
+  uint64_t* at_;
+};
+
 // Compares the words fed with kept ones, in order: all of them, or the first count.
 class WordChecker : public WordFeed<WordChecker> {
  public:
@@ -553,7 +563,19 @@ bool BuildInputs::matches_through_growth(const BuildInputs& previous) const {
          matches_sources(previous) && resources_hold(previous, stats, resources);
 }
 
+bool BuildInputs::same_growth(const StatMap& growth) const {
+  WordChecker words(attributes, growth_end_);
+  add_stat_map(words, growth);
+  return words.same();
+}
+
 void BuildInputs::take_growth(const ActorState& actor) {
+  // A growth of stats grown before has as many words: they are written over.
+  if (2 * actor.stats.permanent.size() + 1 == growth_end_) {
+    WordOverwriter overwriter(attributes.data());
+    add_stat_map(overwriter, actor.stats.permanent);
+    return;
+  }
   std::vector<uint64_t> words;
   words.reserve(attributes.size() + 2 * actor.stats.permanent.size());
   WordRecorder recorder(words);

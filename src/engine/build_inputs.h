@@ -70,6 +70,9 @@ class BuildInputs {
   bool holds_through_growth(const GameState& state, Id actor_id) const;
   // Takes the actor's growth now in place of the growth these were taken with.
   void take_growth(const ActorState& actor);
+  // Whether the growth is the one these were taken with (or last took): if
+  // not, only the checks through growth can pass.
+  bool same_growth(const StatMap& growth) const;
   // Keeps the progress of every instance read so far, for later matches
   // against these inputs; called when their computation is done, before the
   // run changes. Fresh inputs are valid only until then.

@@ -654,7 +654,10 @@ void GameEngine::rebuild(Id source_id) {
     bool grown = false;
     if (held != build_inputs_.end()) {
       const BuildInputs* checked = pass ? nullptr : grant_sync.checked(actor.id);
-      same = pass      ? pass->inputs.matches(held->second)
+      // Grown, the actor fails the whole check: only the one through growth may pass.
+      const bool grew = !pass && !held->second.same_growth(actor.stats.permanent);
+      same = grew      ? false
+             : pass    ? pass->inputs.matches(held->second)
              : checked ? held->second.holds_given_sources(state, actor.id, *checked)
                        : held->second.holds(state, actor.id);
       if (!same)
