@@ -432,6 +432,36 @@ Talent& define_smithy(EngineFixture& fixture) {
   return smith;
 }
 
+// The smithy started: the hero of the base values owns the smith and wears
+// the sword, listed among the items unless asked otherwise.
+struct Smithy {
+  Talent& smith;
+  GameEngine& engine;
+  ActorState& player;
+  InstanceRef sword;
+};
+Smithy open_smithy(EngineFixture& fixture, StatMap base, bool listed = true) {
+  Talent& smith = define_smithy(fixture);
+  GameEngine& engine = fixture.start();
+  ActorState& player = engine.state.player();
+  player.definition_id = "C.hero";
+  player.stats.base = std::move(base);
+  fixture.own("T.smith");
+  InstanceRef sword = fixture.own("W.sword");
+  sword->equipped = true;
+  if (listed) engine.state.item_order.push_back(sword->uid);
+  return {smith, engine, player, sword};
+}
+
+// The same terms for the same items, in order.
+void expect_same_item_terms(const BuildSnapshot::TermsByUid& a, const BuildSnapshot::TermsByUid& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].first, b[i].first);
+    EXPECT_TRUE(StatSheet::same_terms(a[i].second, b[i].second)) << a[i].first;
+  }
+}
+
 // A sheet left as it was by an assembly whose hooks gave the same must be what
 // a full assembly makes: for each change, a copy of the sheet (which keeps no
 // record of its build) is assembled in full and compared.
@@ -474,16 +504,12 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EngineFixture fixture;
-    Talent& smith = define_smithy(fixture);
-    GameEngine& engine = fixture.start();
-    ActorState& player = engine.state.player();
-    player.definition_id = "C.hero";
-    player.stats.base = {{"strength", 20}, {"intelligence", 30}};
-    fixture.own("T.smith");
-    InstanceRef worn = fixture.own("W.sword");
-    worn->equipped = true;
+    const Smithy smithy = open_smithy(fixture, {{"strength", 20}, {"intelligence", 30}}, c.listed_sword);
+    Talent& smith = smithy.smith;
+    GameEngine& engine = smithy.engine;
+    ActorState& player = smithy.player;
+    const InstanceRef& worn = smithy.sword;
     worn->enhancement = 0.1;
-    if (c.listed_sword) engine.state.item_order.push_back(worn->uid);
     Scene scene{smith, *worn, player, engine.state};
     auto assemble = [&] {
       return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
@@ -496,10 +522,7 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
     const std::shared_ptr<BuildSnapshot> second = assemble();
     EXPECT_EQ(player.stats.generation(), generation);
     EXPECT_EQ(player.stats.explain("atk"), report);
-    ASSERT_EQ(second->item_attribute_terms.size(), first->item_attribute_terms.size());
-    for (size_t i = 0; i < first->item_attribute_terms.size(); ++i)
-      EXPECT_TRUE(StatSheet::same_terms(second->item_attribute_terms[i].second,
-                                        first->item_attribute_terms[i].second));
+    expect_same_item_terms(second->item_attribute_terms, first->item_attribute_terms);
 
     c.change(scene);
     const std::shared_ptr<BuildSnapshot> kept_build = assemble();
@@ -511,10 +534,7 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
     player.stats = StatSheet(player.stats);
     const std::shared_ptr<BuildSnapshot> full_build = assemble();
     EXPECT_TRUE(same_bits(player.stats.snapshot(), kept));
-    ASSERT_EQ(kept_build->item_attribute_terms.size(), full_build->item_attribute_terms.size());
-    for (size_t i = 0; i < kept_build->item_attribute_terms.size(); ++i)
-      EXPECT_TRUE(StatSheet::same_terms(kept_build->item_attribute_terms[i].second,
-                                        full_build->item_attribute_terms[i].second));
+    expect_same_item_terms(kept_build->item_attribute_terms, full_build->item_attribute_terms);
   }
 }
 
@@ -656,6 +676,10 @@ TEST(AssemblyGrowth, AGrowthKeepsABuildWithEquipmentOnlyWhereItReadsAsAFullAssem
                 return 7.0;
               }).when_inputs({"strength"}, [](const StatReader& r) { return r.value("strength") >= 12; })};
   };
+  auto carried = [](Talent& t, ContentInstance& sword) {
+    t.carries = {UnequippedCarry(ItemCategory::WEAPON, "atk", 0.5)};
+    sword.equipped = false;
+  };
   auto nothing = [](Talent&, ContentInstance&) {};
   const std::vector<Case> cases{
       {"another stat", nothing, {{"atk", 2}}, false},
@@ -680,33 +704,17 @@ TEST(AssemblyGrowth, AGrowthKeepsABuildWithEquipmentOnlyWhereItReadsAsAFullAssem
        [](Talent& t, ContentInstance&) { t.exchanges = {AttributeExchange("strength", "armor")}; },
        {{"atk", 2}},
        true},
-      {"another stat, the item carried",
-       [](Talent& t, ContentInstance& sword) {
-         t.carries = {UnequippedCarry(ItemCategory::WEAPON, "atk", 0.5)};
-         sword.equipped = false;
-       },
-       {{"atk", 2}},
-       false},
-      {"the amplification, the item carried",
-       [](Talent& t, ContentInstance& sword) {
-         t.carries = {UnequippedCarry(ItemCategory::WEAPON, "atk", 0.5)};
-         sword.equipped = false;
-       },
-       {{"equipment_amplification", 0.3}},
-       true},
+      {"another stat, the item carried", carried, {{"atk", 2}}, false},
+      {"the amplification, the item carried", carried, {{"equipment_amplification", 0.3}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EngineFixture fixture;
-    Talent& smith = define_smithy(fixture);
-    GameEngine& engine = fixture.start();
-    ActorState& player = engine.state.player();
-    player.definition_id = "C.hero";
-    player.stats.base = {{"strength", 10}, {"hp_max", 100}};
-    fixture.own("T.smith");
-    InstanceRef sword = fixture.own("W.sword");
-    sword->equipped = true;
-    engine.state.item_order.push_back(sword->uid);
+    const Smithy smithy = open_smithy(fixture, {{"strength", 10}, {"hp_max", 100}});
+    Talent& smith = smithy.smith;
+    GameEngine& engine = smithy.engine;
+    ActorState& player = smithy.player;
+    const InstanceRef& sword = smithy.sword;
     c.give(smith, *sword);
     engine.rebuild();
     const int assemblies = smith.assemblies;
@@ -725,13 +733,8 @@ TEST(AssemblyGrowth, AGrowthKeepsABuildWithEquipmentOnlyWhereItReadsAsAFullAssem
         StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
     std::swap(full, player.stats);
     expect_reads_alike(kept, full, engine);
-    ASSERT_EQ(kept_build->item_attribute_terms.size(), full_build->item_attribute_terms.size());
-    for (size_t i = 0; i < full_build->item_attribute_terms.size(); ++i)
-      EXPECT_TRUE(StatSheet::same_terms(kept_build->item_attribute_terms[i].second,
-                                        full_build->item_attribute_terms[i].second));
-    ASSERT_EQ(kept_build->equipment_terms.size(), full_build->equipment_terms.size());
-    for (size_t i = 0; i < full_build->equipment_terms.size(); ++i)
-      EXPECT_TRUE(StatSheet::same_terms(kept_build->equipment_terms[i].second, full_build->equipment_terms[i].second));
+    expect_same_item_terms(kept_build->item_attribute_terms, full_build->item_attribute_terms);
+    expect_same_item_terms(kept_build->equipment_terms, full_build->equipment_terms);
   }
 }
 
