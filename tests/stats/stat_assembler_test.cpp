@@ -738,6 +738,37 @@ TEST(AssemblyGrowth, AGrowthKeepsABuildWithEquipmentOnlyWhereItReadsAsAFullAssem
   }
 }
 
+// The same where the grant sync took the actor's inputs afresh: a source
+// whose grant hook read a key of its progress that no build hook read.
+TEST(AssemblyGrowth, AGrowthThroughTheGrantSyncKeepsTheBuildOnlyWhereItDidNotReadIt) {
+  struct Granter : Talent {
+    std::vector<Id> action_grants(const ContentContext& context) const override {
+      context.progress_at("grants");
+      return {};
+    }
+  };
+  for (const auto& [grown, assembles] : {std::pair{Id("atk"), false}, {Id("equipment_amplification"), true}}) {
+    SCOPED_TRACE(grown.str());
+    EngineFixture fixture;
+    fixture.content.define<Granter>("T.granter");
+    const Smithy smithy = open_smithy(fixture, {{"strength", 10}});
+    InstanceRef granter = fixture.own("T.granter");
+    GameEngine& engine = smithy.engine;
+    engine.rebuild();
+    const int assemblies = smithy.smith.assemblies;
+
+    granter->edit_progress().set("grants", 1.0);
+    smithy.player.stats.grow(grown, 0.5);
+    engine.rebuild();
+    EXPECT_EQ(smithy.smith.assemblies != assemblies, assembles);
+    StatSheet full(smithy.player.stats);
+    std::swap(full, smithy.player.stats);
+    StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
+    std::swap(full, smithy.player.stats);
+    expect_reads_alike(smithy.player.stats, full, engine);
+  }
+}
+
 // Rows whose stat hooks read only their progress, and one whose hook reads
 // its owner's values.
 constexpr content::StatusRow ANSWERED_ROWS[] = {
