@@ -39,6 +39,15 @@ class WordOverwriter : public WordFeed<WordOverwriter> {
   uint64_t* at_;
 };
 
+// The value word of the stat among the growth words (the size, then stat and
+// value pairs), else null.
+const uint64_t* growth_word(const std::vector<uint64_t>& attributes, size_t growth_end, Id stat) {
+  const uint64_t key = static_cast<uint64_t>(stat.hash());
+  for (size_t at = 1; at + 1 < growth_end; at += 2)
+    if (attributes[at] == key) return &attributes[at + 1];
+  return nullptr;
+}
+
 // Compares the words fed with kept ones, in order: all of them, or the first count.
 class WordChecker : public WordFeed<WordChecker> {
  public:
@@ -528,19 +537,6 @@ bool BuildInputs::matches(const BuildInputs& previous) const {
   return stats_serial == previous.stats_serial && attributes == previous.attributes &&
          matches_sources(previous) && resources_hold(previous, stats, resources);
 }
-
-namespace {
-
-// The value word of the stat among the growth words (the size, then stat and
-// value pairs), else null.
-const uint64_t* growth_word(const std::vector<uint64_t>& attributes, size_t growth_end, Id stat) {
-  const uint64_t key = static_cast<uint64_t>(stat.hash());
-  for (size_t at = 1; at + 1 < growth_end; at += 2)
-    if (attributes[at] == key) return &attributes[at + 1];
-  return nullptr;
-}
-
-}  // namespace
 
 bool BuildInputs::read_growth_holds(const StatMap& growth) const {
   for (Id stat : growth_stats) {

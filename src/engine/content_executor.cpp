@@ -482,8 +482,8 @@ StatMap ContentExecutor::primary_gains(GameEngine& engine, const RuleEffect& eff
   RuleAdjustments shares;
   if (a > 0 && std::find(primary.begin(), primary.end(), stat) != primary.end())
     shares = engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,
-                           Query{{names::ACTOR_ID, effect.actor_id}, {names::STAT, stat}}, a, effect.execution, {},
-                           estimated);
+                           Query{{names::ACTOR_ID, effect.actor_id}, {names::STAT, stat}}, a,
+                           effect.execution, {}, estimated);
   StatMap gains;
   for (const auto& [grown, gain] : RuleAdjustment::primary_growth_gains(shares, stat, a))
     gains.set(grown, gain);

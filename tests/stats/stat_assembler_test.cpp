@@ -685,20 +685,27 @@ TEST(AssemblyGrowth, AGrowthKeepsABuildWithEquipmentOnlyWhereItReadsAsAFullAssem
       {"another stat", nothing, {{"atk", 2}}, false},
       {"the primary attribute", nothing, {{"strength", 5}}, false},
       {"the amplification", nothing, {{"equipment_amplification", 0.3}}, true},
-      {"the amplification beside another stat", nothing, {{"atk", 2}, {"equipment_amplification", 0.3}}, true},
+      {"the amplification beside another stat",
+       nothing,
+       {{"atk", 2}, {"equipment_amplification", 0.3}},
+       true},
       // Late conversions come after the items: the amplification read none.
       {"the input of a late conversion onto the amplification",
        [](Talent& t, ContentInstance&) { t.late = {converts("strength", "equipment_amplification", 0.01)}; },
        {{"strength", 5}},
        false},
       {"the input of a late conversion onto the items' stat",
-       [](Talent& t, ContentInstance&) { t.late = {converts("strength", "atk", 2)}; }, {{"strength", 5}}, false},
+       [](Talent& t, ContentInstance&) { t.late = {converts("strength", "atk", 2)}; },
+       {{"strength", 5}},
+       false},
       {"the input of an early conversion onto the amplification",
        [](Talent& t, ContentInstance&) { t.early = {converts("strength", "equipment_amplification", 0.01)}; },
        {{"strength", 5}},
        true},
       {"another stat beside an early conversion",
-       [](Talent& t, ContentInstance&) { t.early = {converts("strength", "luck", 1)}; }, {{"atk", 2}}, true},
+       [](Talent& t, ContentInstance&) { t.early = {converts("strength", "luck", 1)}; },
+       {{"atk", 2}},
+       true},
       {"another stat beside a condition", conditional, {{"atk", 2}}, true},
       {"another stat beside an exchange",
        [](Talent& t, ContentInstance&) { t.exchanges = {AttributeExchange("strength", "armor")}; },
@@ -747,7 +754,8 @@ TEST(AssemblyGrowth, AGrowthThroughTheGrantSyncKeepsTheBuildOnlyWhereItDidNotRea
       return {};
     }
   };
-  for (const auto& [grown, assembles] : {std::pair{Id("atk"), false}, {Id("equipment_amplification"), true}}) {
+  for (const auto& [grown, assembles] :
+       {std::pair{Id("atk"), false}, {Id("equipment_amplification"), true}}) {
     SCOPED_TRACE(grown.str());
     EngineFixture fixture;
     fixture.content.define<Granter>("T.granter");
