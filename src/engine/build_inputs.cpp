@@ -1,6 +1,7 @@
 #include "engine/build_inputs.h"
 
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 
 #include "content/kit/names.h"
@@ -8,6 +9,7 @@
 #include "engine/game_state.h"
 #include "model/definitions/content_registry.h"
 #include "model/definitions/status_definition.h"
+#include "model/values/stat_map.h"
 #include "platform/check.h"
 #include "stats/stat_sheet.h"
 
@@ -26,6 +28,25 @@ class WordRecorder : public WordFeed<WordRecorder> {
  private:
   std::vector<uint64_t>& words_;
 };
+
+// Writes the words fed over kept ones, from the first on.
+class WordOverwriter : public WordFeed<WordOverwriter> {
+ public:
+  explicit WordOverwriter(uint64_t* at) : at_(at) {}
+  void add_word(uint64_t word) { *at_++ = word; }
+
+ private:
+  uint64_t* at_;
+};
+
+// The value word of the stat among the growth words (the size, then stat and
+// value pairs), else null.
+const uint64_t* growth_word(const std::vector<uint64_t>& attributes, size_t growth_end, Id stat) {
+  const uint64_t key = static_cast<uint64_t>(stat.hash());
+  for (size_t at = 1; at + 1 < growth_end; at += 2)
+    if (attributes[at] == key) return &attributes[at + 1];
+  return nullptr;
+}
 
 // Compares the words fed with kept ones, in order: all of them, or the first count.
 class WordChecker : public WordFeed<WordChecker> {
@@ -517,17 +538,40 @@ bool BuildInputs::matches(const BuildInputs& previous) const {
          matches_sources(previous) && resources_hold(previous, stats, resources);
 }
 
+bool BuildInputs::read_growth_holds(const StatMap& growth) const {
+  for (Id stat : growth_stats) {
+    const uint64_t* kept = growth_word(attributes, growth_end_, stat);
+    const double* now = growth.find(stat);
+    if ((kept == nullptr) != (now == nullptr)) return false;
+    if (kept != nullptr && *kept != std::bit_cast<uint64_t>(*now)) return false;
+  }
+  return true;
+}
+
 bool BuildInputs::matches_through_growth(const BuildInputs& previous) const {
   auto after_growth = [](const BuildInputs& inputs) {
     return inputs.attributes.begin() + static_cast<std::ptrdiff_t>(inputs.growth_end_);
   };
   return !previous.growth_read && stats && stats_serial == previous.stats_serial &&
+         previous.read_growth_holds(stats->permanent) &&
          std::equal(after_growth(*this), attributes.end(), after_growth(previous),
                     previous.attributes.end()) &&
          matches_sources(previous) && resources_hold(previous, stats, resources);
 }
 
+bool BuildInputs::same_growth(const StatMap& growth) const {
+  WordChecker words(attributes, growth_end_);
+  add_stat_map(words, growth);
+  return words.same();
+}
+
 void BuildInputs::take_growth(const ActorState& actor) {
+  // A growth of stats grown before has as many words: they are written over.
+  if (2 * actor.stats.permanent.size() + 1 == growth_end_) {
+    WordOverwriter overwriter(attributes.data());
+    add_stat_map(overwriter, actor.stats.permanent);
+    return;
+  }
   std::vector<uint64_t> words;
   words.reserve(attributes.size() + 2 * actor.stats.permanent.size());
   WordRecorder recorder(words);
@@ -542,7 +586,9 @@ void BuildInputs::take_growth(const ActorState& actor) {
 
 bool BuildInputs::holds_through_growth(const GameState& state, Id actor_id) const {
   const ActorState* actor = state.find_actor(actor_id);
-  if (growth_read || !actor || !stats || actor->stats.serial.value() != stats_serial) return false;
+  if (growth_read || !actor || !stats || actor->stats.serial.value() != stats_serial ||
+      !read_growth_holds(actor->stats.permanent))
+    return false;
   return resources_hold(*this, &actor->stats, {actor->hp, actor->mp, actor->gold}) &&
          check(state, *actor, true, true, true);
 }

@@ -39,6 +39,7 @@ class ContentInstance;
 class ContentRegistry;
 class GameState;
 class RunHistory;
+class StatMap;
 class StatSheet;
 
 class BuildInputs {
@@ -69,6 +70,9 @@ class BuildInputs {
   bool holds_through_growth(const GameState& state, Id actor_id) const;
   // Takes the actor's growth now in place of the growth these were taken with.
   void take_growth(const ActorState& actor);
+  // Whether the growth is the one these were taken with (or last took): if
+  // not, only the checks through growth can pass.
+  bool same_growth(const StatMap& growth) const;
   // Keeps the progress of every instance read so far, for later matches
   // against these inputs; called when their computation is done, before the
   // run changes. Fresh inputs are valid only until then.
@@ -107,6 +111,7 @@ class BuildInputs {
   std::vector<KeptProgress> progress;
   Dict progress_reads;       // uid -> true, or the keys read (key -> true)
   bool growth_read = false;  // whether the build read what permanent growth moves
+  std::vector<Id> growth_stats;  // short of that, the stats whose own growth it read
 
  private:
   void take(const GameState& state, Id actor_id, std::vector<uint64_t>& source_list);
@@ -117,6 +122,8 @@ class BuildInputs {
   bool battle_counts(const GameState& state, const ActorState& actor) const;
   // The kept progress of the owned sources read, checked in place.
   bool owned_progress_holds() const;
+  // The growth of the growth stats is what these were taken with.
+  bool read_growth_holds(const StatMap& growth) const;
   // Whether the run still reads as these inputs, as far as the sources and
   // the attributes go (as asked): while the holdings number is the one these
   // were taken or last checked at, only the words before the holdings.

@@ -160,7 +160,8 @@ void grow_stat(GameEngine& engine, const EffectRef& effect) {
   for (const auto& [stat, gain] : gains) {
     sheet.grow(stat, gain);
     facts.push_back(std::make_shared<GameFact>(
-        GameFact::STAT_GAINED, Dict{{"actor_id", effect->actor_id}, {"stat", stat}, {"amount", gain}}));
+        GameFact::STAT_GAINED,
+        Dict{{names::ACTOR_ID, effect->actor_id}, {names::STAT, stat}, {names::AMOUNT, gain}}));
   }
   effect->amount = gains.get(effect->stat);
   engine.rebuild();
@@ -460,12 +461,12 @@ void ContentExecutor::detach(GameEngine& engine, const ContentInstance& instance
 double ContentExecutor::growth_amount(GameEngine& engine, const RuleEffect& effect, Id target, Id pool,
                                       double amount, bool estimated) {
   amount = Numeric::stored(amount);
-  const Value* critical = effect.causal.find("critical");
-  Query query{{"actor_id", effect.actor_id},
-              {"stat", target},
-              {"pool", pool},
-              {"origin_critical", critical && critical->is_bool() && critical->as_bool()},
-              {"source_uid", effect.source_uid}};
+  const Value* critical = effect.causal.find(names::CRITICAL);
+  Query query{{names::ACTOR_ID, effect.actor_id},
+              {names::STAT, target},
+              {names::POOL, pool},
+              {names::ORIGIN_CRITICAL, critical && critical->is_bool() && critical->as_bool()},
+              {names::SOURCE_UID, effect.source_uid}};
   if (effect.execution) query.merge_missing(effect.execution->query());
   for (const RuleAdjustment& adjustment : engine.before(effect.actor_id, AdjustmentPhase::GROWTH, query,
                                                         amount, effect.execution, {}, estimated))
@@ -481,8 +482,8 @@ StatMap ContentExecutor::primary_gains(GameEngine& engine, const RuleEffect& eff
   RuleAdjustments shares;
   if (a > 0 && std::find(primary.begin(), primary.end(), stat) != primary.end())
     shares = engine.before(effect.actor_id, AdjustmentPhase::PRIMARY_GROWTH,
-                           Query{{"actor_id", effect.actor_id}, {"stat", stat}}, a, effect.execution, {},
-                           estimated);
+                           Query{{names::ACTOR_ID, effect.actor_id}, {names::STAT, stat}}, a,
+                           effect.execution, {}, estimated);
   StatMap gains;
   for (const auto& [grown, gain] : RuleAdjustment::primary_growth_gains(shares, stat, a))
     gains.set(grown, gain);

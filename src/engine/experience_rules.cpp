@@ -1,6 +1,7 @@
 #include "engine/experience_rules.h"
 
 #include <algorithm>
+#include <array>
 
 #include "content/kit/names.h"
 #include "engine/engine_rules.h"
@@ -133,15 +134,23 @@ void ExperienceRules::reset_level(GameEngine& engine, const EffectRef& cause) {
 }
 
 EffectList ExperienceRules::growth_effects(GameEngine& engine, Id actor_id) {
+  // Interned once: asked for every package.
+  static const std::array<Id, GROWTH_STATS.size()> PER_PACKAGE = [] {
+    std::array<Id, GROWTH_STATS.size()> ids;
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = Id(GROWTH_STATS[i].str() + "_growth");
+    return ids;
+  }();
+  static const Id GROWTH_REWARD("growth_reward");
   const StatSheet& sheet = engine.state.actor(actor_id).stats;
   EffectList package;
   package.reserve(GROWTH_STATS.size());
-  for (Id stat : GROWTH_STATS) {
-    const double per_package = sheet.value(Id(stat.str() + "_growth"));
+  for (size_t i = 0; i < GROWTH_STATS.size(); ++i) {
+    const Id stat = GROWTH_STATS[i];
+    const double per_package = sheet.value(PER_PACKAGE[i]);
     Query query;
-    query.set("stat", stat);
+    query.set(names::STAT, stat);
     EffectRef growth =
-        RuleEffect::grow(stat, sheet.evaluate("growth_reward", per_package, query, {}, false).result);
+        RuleEffect::grow(stat, sheet.evaluate(GROWTH_REWARD, per_package, query, {}, false).result);
     growth->actor_id = actor_id;
     package.push_back(std::move(growth));
   }

@@ -49,7 +49,7 @@ using names::TARGET_ID;
 std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInputs& inputs,
                                         PreparedBuild* prepared) {
   const StatAssembler::Tracking tracking{&inputs.resource_reads, &inputs.progress_reads,
-                                         &inputs.threshold_checks, &inputs.growth_read};
+                                         &inputs.threshold_checks, &inputs.growth_read, &inputs.growth_stats};
   if (!prepared)
     return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input(actor), tracking);
   inputs.progress_reads = std::move(prepared->snapshot_reads);
@@ -653,7 +653,10 @@ void GameEngine::rebuild(Id source_id) {
     bool grown = false;
     if (held != build_inputs_.end()) {
       const BuildInputs* checked = pass ? nullptr : grant_sync.checked(actor.id);
-      same = pass      ? pass->inputs.matches(held->second)
+      // Grown, the actor fails the whole check: only the one through growth may pass.
+      const bool grew = !pass && !held->second.same_growth(actor.stats.permanent);
+      same = grew      ? false
+             : pass    ? pass->inputs.matches(held->second)
              : checked ? held->second.holds_given_sources(state, actor.id, *checked)
                        : held->second.holds(state, actor.id);
       if (!same)

@@ -17,6 +17,9 @@ struct EquipmentAmplifier {
   static std::vector<ValueModifier> amplify(const std::vector<ValueModifier>& terms,
                                             const CalculationRules& rules, double amplification,
                                             double enhancement, double factor = 1.0);
+  // The same for one term, in place.
+  static void amplify(ValueModifier& term, const CalculationRules& rules, double amplification,
+                      double enhancement, double factor = 1.0);
 };
 
 }  // namespace wf

@@ -47,6 +47,7 @@ struct BuildRecipe {
   std::vector<Answer> answers;  // in source order
   std::vector<Part> sources;   // set before the equipment, in order
   double amplification = 0.0;  // the equipment_amplification the items were amplified with
+  bool amplification_alone = false;  // read of its own terms and growth alone
   std::vector<Part> items;     // set for the equipment, in order
   std::shared_ptr<const PrimaryAttributes::Shared> primary;
   std::vector<Id> baked;
@@ -168,18 +169,17 @@ std::vector<ValueModifier> amplified_terms(const EquipmentDefinition& definition
                                            const ContentInstance& instance, const ModifierContext& context,
                                            const CalculationRules& rules, double base_amplification,
                                            const std::vector<EquipmentScale>& scales) {
-  std::vector<ValueModifier> terms;
-  for (const ValueModifier& raw : definition.equipment_modifiers(context)) {
+  // Each term is amplified where it stands, by the scales its raw form matches.
+  std::vector<ValueModifier> terms = definition.equipment_modifiers(context);
+  for (ValueModifier& term : terms) {
     double amplification = base_amplification;
     double factor = 1.0;
     for (const EquipmentScale& scale : scales) {
-      if (!scale.matches(instance, definition, raw)) continue;
+      if (!scale.matches(instance, definition, term)) continue;
       amplification += scale.increase;
       factor *= scale.boost_factor;
     }
-    std::vector<ValueModifier> amplified =
-        EquipmentAmplifier::amplify({raw}, rules, amplification, instance.enhancement, factor);
-    terms.push_back(std::move(amplified.front()));
+    EquipmentAmplifier::amplify(term, rules, amplification, instance.enhancement, factor);
   }
   return terms;
 }
@@ -544,6 +544,8 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
   if (!build->owned_equipment.empty()) {
     if (!refilled && held->items.empty()) refill();
     made.amplification = refilled ? sheet.value(EQUIPMENT_AMPLIFICATION) : held->amplification;
+    made.amplification_alone =
+        refilled ? sheet.reads_only_itself(EQUIPMENT_AMPLIFICATION) : held->amplification_alone;
   }
   for (const BuildSnapshot::EquipmentEntry& item : build->owned_equipment) {
     const ContentInstance* instance = item_instance(input, item.uid);
@@ -616,11 +618,18 @@ std::shared_ptr<BuildSnapshot> StatAssembler::rebuild(GameState& state, const Co
     refill();
     for (const AttributeExchange& exchange : made.exchanges) sheet.exchange_attributes(exchange);
   }
-  // Amplification, early conversions, conditions and exchanges are read from
-  // computed values once, here: a growth has the build assembled again.
-  if (tracking.growth_read &&
-      (!build->owned_equipment.empty() || !early.empty() || late_condition || !made.exchanges.empty()))
-    *tracking.growth_read = true;
+  // Early conversions, conditions and exchanges are read from computed
+  // values once, here: any growth has the build assembled again. The
+  // amplification, read before anything converts onto it, follows only its
+  // own growth.
+  const bool amplified = !build->owned_equipment.empty();
+  if (tracking.growth_read) {
+    if (!early.empty() || late_condition || !made.exchanges.empty() ||
+        (amplified && (!made.amplification_alone || tracking.growth_stats == nullptr)))
+      *tracking.growth_read = true;
+    else if (amplified)
+      tracking.growth_stats->push_back(EQUIPMENT_AMPLIFICATION);
+  }
   // Unrefilled, the sheet holds this very build already.
   if (refilled) {
     std::shared_ptr<const BuildRecipe> recipe;

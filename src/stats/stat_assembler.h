@@ -33,6 +33,9 @@ class StatAssembler {
     // Set when the build read what permanent growth moves: a hook read the
     // original values, or the assembly froze computed values into terms.
     bool* growth_read;
+    // Short of that, the stats whose own growth alone the assembly read (the
+    // equipment amplification); without it, any is taken as a growth read.
+    std::vector<Id>* growth_stats;
   };
 
   // Reassembles the sheet of input.actor_id in state. The input is what the

@@ -171,6 +171,14 @@ double StatSheet::scale_at(uint32_t target) const {
 double StatSheet::scale_of(Id stat) const {
   return scale_at(index_of(stat));
 }
+bool StatSheet::reads_only_itself(Id stat) const {
+  const uint32_t at = index_of(stat);
+  return !exchanged_[at] && conversions_by_target_[at].empty() &&
+         std::none_of(
+             conditional_.begin(), conditional_.end(),
+             [stat](const AttributeConversion& conversion) { return conversion.modifier.target == stat; });
+}
+
 double StatSheet::original(Id stat) const {
   return original_at(index_of(stat));
 }

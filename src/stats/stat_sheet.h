@@ -107,6 +107,9 @@ class StatSheet {
     const uint32_t at = index_of(stat);
     return index_[at].empty() && conversions_by_target_[at].empty();
   }
+  // Whether the stat's value reads nothing but its own terms and original
+  // value: no conversion or exchange onto it, nor one waiting for its condition.
+  bool reads_only_itself(Id stat) const;
   // Every registered target in registration order.
   StatMap snapshot(const Query& query = Query()) const;
   // The kept map itself, which snapshot() copies: the same object while every

@@ -321,13 +321,18 @@ TEST_F(Assembly, PermanentGrowthAssemblesOnlyWhereAHookOrTheEquipmentReadsIt) {
   EXPECT_EQ(announced, 1);
   EXPECT_EQ(counted.assemblies, 1);
 
+  // Worn equipment reads the amplification once: only its growth assembles again.
   item("W.plain", true);
   engine.rebuild();
   ASSERT_EQ(counted.assemblies, 2);
   engine.state.player().stats.grow("atk", 1);
   engine.rebuild();
-  EXPECT_EQ(counted.assemblies, 3);
+  EXPECT_EQ(counted.assemblies, 2);
   EXPECT_EQ(value("atk"), 15);
+  engine.state.player().stats.grow("equipment_amplification", 0.5);
+  engine.rebuild();
+  EXPECT_EQ(counted.assemblies, 3);
+  EXPECT_EQ(value("atk"), 20);
 }
 
 // What the assembly itself reads of the computed values is read once there:
@@ -427,6 +432,36 @@ Talent& define_smithy(EngineFixture& fixture) {
   return smith;
 }
 
+// The smithy started: the hero of the base values owns the smith and wears
+// the sword, listed among the items unless asked otherwise.
+struct Smithy {
+  Talent& smith;
+  GameEngine& engine;
+  ActorState& player;
+  InstanceRef sword;
+};
+Smithy open_smithy(EngineFixture& fixture, StatMap base, bool listed = true) {
+  Talent& smith = define_smithy(fixture);
+  GameEngine& engine = fixture.start();
+  ActorState& player = engine.state.player();
+  player.definition_id = "C.hero";
+  player.stats.base = std::move(base);
+  fixture.own("T.smith");
+  InstanceRef sword = fixture.own("W.sword");
+  sword->equipped = true;
+  if (listed) engine.state.item_order.push_back(sword->uid);
+  return {smith, engine, player, sword};
+}
+
+// The same terms for the same items, in order.
+void expect_same_item_terms(const BuildSnapshot::TermsByUid& a, const BuildSnapshot::TermsByUid& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].first, b[i].first);
+    EXPECT_TRUE(StatSheet::same_terms(a[i].second, b[i].second)) << a[i].first;
+  }
+}
+
 // A sheet left as it was by an assembly whose hooks gave the same must be what
 // a full assembly makes: for each change, a copy of the sheet (which keeps no
 // record of its build) is assembled in full and compared.
@@ -469,16 +504,12 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EngineFixture fixture;
-    Talent& smith = define_smithy(fixture);
-    GameEngine& engine = fixture.start();
-    ActorState& player = engine.state.player();
-    player.definition_id = "C.hero";
-    player.stats.base = {{"strength", 20}, {"intelligence", 30}};
-    fixture.own("T.smith");
-    InstanceRef worn = fixture.own("W.sword");
-    worn->equipped = true;
+    const Smithy smithy = open_smithy(fixture, {{"strength", 20}, {"intelligence", 30}}, c.listed_sword);
+    Talent& smith = smithy.smith;
+    GameEngine& engine = smithy.engine;
+    ActorState& player = smithy.player;
+    const InstanceRef& worn = smithy.sword;
     worn->enhancement = 0.1;
-    if (c.listed_sword) engine.state.item_order.push_back(worn->uid);
     Scene scene{smith, *worn, player, engine.state};
     auto assemble = [&] {
       return StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
@@ -491,10 +522,7 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
     const std::shared_ptr<BuildSnapshot> second = assemble();
     EXPECT_EQ(player.stats.generation(), generation);
     EXPECT_EQ(player.stats.explain("atk"), report);
-    ASSERT_EQ(second->item_attribute_terms.size(), first->item_attribute_terms.size());
-    for (size_t i = 0; i < first->item_attribute_terms.size(); ++i)
-      EXPECT_TRUE(StatSheet::same_terms(second->item_attribute_terms[i].second,
-                                        first->item_attribute_terms[i].second));
+    expect_same_item_terms(second->item_attribute_terms, first->item_attribute_terms);
 
     c.change(scene);
     const std::shared_ptr<BuildSnapshot> kept_build = assemble();
@@ -506,10 +534,7 @@ TEST_F(Assembly, AnAssemblyKeepsTheSheetOnlyWhileEverythingComesOutTheSame) {
     player.stats = StatSheet(player.stats);
     const std::shared_ptr<BuildSnapshot> full_build = assemble();
     EXPECT_TRUE(same_bits(player.stats.snapshot(), kept));
-    ASSERT_EQ(kept_build->item_attribute_terms.size(), full_build->item_attribute_terms.size());
-    for (size_t i = 0; i < kept_build->item_attribute_terms.size(); ++i)
-      EXPECT_TRUE(StatSheet::same_terms(kept_build->item_attribute_terms[i].second,
-                                        full_build->item_attribute_terms[i].second));
+    expect_same_item_terms(kept_build->item_attribute_terms, full_build->item_attribute_terms);
   }
 }
 
@@ -631,6 +656,124 @@ TEST_F(Assembly, AnAssemblyOfTheChangedSourcesReadsAsAFullOne) {
     std::swap(full, player.stats);
 
     expect_reads_alike(kept, full, engine);
+  }
+}
+
+// With equipment worn, a growth keeps the build unless the assembly read
+// what it moves: the amplification the items were amplified with, or values
+// frozen by early conversions, conditions and exchanges. A kept build must
+// read as a copy of the grown sheet (which keeps no record of its build)
+// assembled in full, its items' terms too.
+TEST(AssemblyGrowth, AGrowthKeepsABuildWithEquipmentOnlyWhereItReadsAsAFullAssembly) {
+  struct Case {
+    const char* name;
+    std::function<void(Talent&, ContentInstance&)> give;
+    std::vector<std::pair<Id, double>> growths;
+    bool assembles;
+  };
+  auto conditional = [](Talent& t, ContentInstance&) {
+    t.late = {AttributeConversion(ValueModifier::flat("luck", 0), {}, [](const StatReader&) {
+                return 7.0;
+              }).when_inputs({"strength"}, [](const StatReader& r) { return r.value("strength") >= 12; })};
+  };
+  auto carried = [](Talent& t, ContentInstance& sword) {
+    t.carries = {UnequippedCarry(ItemCategory::WEAPON, "atk", 0.5)};
+    sword.equipped = false;
+  };
+  auto nothing = [](Talent&, ContentInstance&) {};
+  const std::vector<Case> cases{
+      {"another stat", nothing, {{"atk", 2}}, false},
+      {"the primary attribute", nothing, {{"strength", 5}}, false},
+      {"the amplification", nothing, {{"equipment_amplification", 0.3}}, true},
+      {"the amplification beside another stat",
+       nothing,
+       {{"atk", 2}, {"equipment_amplification", 0.3}},
+       true},
+      // Late conversions come after the items: the amplification read none.
+      {"the input of a late conversion onto the amplification",
+       [](Talent& t, ContentInstance&) { t.late = {converts("strength", "equipment_amplification", 0.01)}; },
+       {{"strength", 5}},
+       false},
+      {"the input of a late conversion onto the items' stat",
+       [](Talent& t, ContentInstance&) { t.late = {converts("strength", "atk", 2)}; },
+       {{"strength", 5}},
+       false},
+      {"the input of an early conversion onto the amplification",
+       [](Talent& t, ContentInstance&) { t.early = {converts("strength", "equipment_amplification", 0.01)}; },
+       {{"strength", 5}},
+       true},
+      {"another stat beside an early conversion",
+       [](Talent& t, ContentInstance&) { t.early = {converts("strength", "luck", 1)}; },
+       {{"atk", 2}},
+       true},
+      {"another stat beside a condition", conditional, {{"atk", 2}}, true},
+      {"another stat beside an exchange",
+       [](Talent& t, ContentInstance&) { t.exchanges = {AttributeExchange("strength", "armor")}; },
+       {{"atk", 2}},
+       true},
+      {"another stat, the item carried", carried, {{"atk", 2}}, false},
+      {"the amplification, the item carried", carried, {{"equipment_amplification", 0.3}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineFixture fixture;
+    const Smithy smithy = open_smithy(fixture, {{"strength", 10}, {"hp_max", 100}});
+    Talent& smith = smithy.smith;
+    GameEngine& engine = smithy.engine;
+    ActorState& player = smithy.player;
+    const InstanceRef& sword = smithy.sword;
+    c.give(smith, *sword);
+    engine.rebuild();
+    const int assemblies = smith.assemblies;
+    const StatMap before = player.stats.snapshot();
+
+    for (const auto& [stat, amount] : c.growths) player.stats.grow(stat, amount);
+    engine.rebuild();
+    EXPECT_EQ(smith.assemblies != assemblies, c.assembles);
+    const std::shared_ptr<const BuildSnapshot> kept_build = engine.build("player");
+    const StatSheet& kept = player.stats;
+    EXPECT_FALSE(same_bits(kept.snapshot(), before));
+
+    StatSheet full(kept);
+    std::swap(full, player.stats);
+    const std::shared_ptr<BuildSnapshot> full_build =
+        StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
+    std::swap(full, player.stats);
+    expect_reads_alike(kept, full, engine);
+    expect_same_item_terms(kept_build->item_attribute_terms, full_build->item_attribute_terms);
+    expect_same_item_terms(kept_build->equipment_terms, full_build->equipment_terms);
+  }
+}
+
+// The same where the grant sync took the actor's inputs afresh: a source
+// whose grant hook read a key of its progress that no build hook read.
+TEST(AssemblyGrowth, AGrowthThroughTheGrantSyncKeepsTheBuildOnlyWhereItDidNotReadIt) {
+  struct Granter : Talent {
+    std::vector<Id> action_grants(const ContentContext& context) const override {
+      context.progress_at("grants");
+      return {};
+    }
+  };
+  for (const auto& [grown, assembles] :
+       {std::pair{Id("atk"), false}, {Id("equipment_amplification"), true}}) {
+    SCOPED_TRACE(grown.str());
+    EngineFixture fixture;
+    fixture.content.define<Granter>("T.granter");
+    const Smithy smithy = open_smithy(fixture, {{"strength", 10}});
+    InstanceRef granter = fixture.own("T.granter");
+    GameEngine& engine = smithy.engine;
+    engine.rebuild();
+    const int assemblies = smithy.smith.assemblies;
+
+    granter->edit_progress().set("grants", 1.0);
+    smithy.player.stats.grow(grown, 0.5);
+    engine.rebuild();
+    EXPECT_EQ(smithy.smith.assemblies != assemblies, assembles);
+    StatSheet full(smithy.player.stats);
+    std::swap(full, smithy.player.stats);
+    StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"));
+    std::swap(full, smithy.player.stats);
+    expect_reads_alike(smithy.player.stats, full, engine);
   }
 }
 
@@ -760,7 +903,7 @@ TEST_F(Assembly, AnswersKeptForTheSameProgressReadAsAFullAssembly) {
       Dict resources, reads;
       std::vector<ThresholdCheck> checks;
       StatAssembler::rebuild(engine.state, engine.registry, engine.build_input("player"),
-                             {&resources, &reads, &checks, nullptr});
+                             {&resources, &reads, &checks, nullptr, nullptr});
       return reads;
     };
 
