@@ -25,25 +25,6 @@ class ActorState;
 class GameEngine;
 
 struct EngineSeams {
-  // What is left, by the code that fills it (with its subsystem's number).
-  // Unset, answering their defaults:
-  //   rival_story_count, rival_adopt               rival duels (18)
-  //   rival_use_recovery_items                     rival duels (18)
-
-  // The number of the character's duel victory stories completed or active,
-  // which a duel talent starts with (RivalRules::story_count). Default: 0.
-  std::function<int64_t(const GameEngine&)> rival_story_count;
-
-  // A duel's enemy, spawned but not yet in the run, becomes the rival: its
-  // stats, build, actions, copied content, and the battle's rival history and
-  // luck values (RivalRules::adopt). Default: nothing, and the duel is fought
-  // like an ordinary battle.
-  std::function<void(GameEngine&, ActorState& enemy)> rival_adopt;
-  // Before the rival's turn: its recovery items while it is below half its
-  // hit points or mana, then the continuation (RivalRules::use_recovery_items).
-  // Default: none, and the turn begins at once.
-  std::function<void(GameEngine&, std::function<void()> continuation)> rival_use_recovery_items;
-
   // The parts of the engine view that other subsystems compute.
   ViewSeams view;
 

@@ -17,13 +17,7 @@ namespace wf {
 
 class GameEngine;
 
-struct ViewSeams {
-  // What is left, by the code that fills it (with its subsystem's number).
-  // Unset, answering their defaults:
-  //   rival_weights                                rival duels (18)
-
-  // RivalRules::weights. Default: empty.
-  std::function<std::vector<double>(GameEngine&)> rival_weights;
-};
+// Every part has landed; the struct stays for the parts still to come.
+struct ViewSeams {};
 
 }  // namespace wf

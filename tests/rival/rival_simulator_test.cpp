@@ -485,17 +485,43 @@ TEST(RivalRecord, ARivalOfAnotherCharacterStartsOverOnceNoDuelNeedsIt) {
   }
 }
 
-TEST(RivalRecord, AFinalDuelThatTheRivalCanNoLongerReachFailsTheCatchUp) {
-  Value checkpoint = reference().host->capture_checkpoint();
-  checkpoint["run"]["rival"].as_dict().set("final_waiting", true);
-  std::unique_ptr<GameEngine> host = new_host(false);
-  ASSERT_EQ(host->load_checkpoint(checkpoint), Err::OK) << host->error_message;
-  // The rival's journey is over: a leg one step beyond the player finds nothing to do.
-  ASSERT_TRUE(simulator_of(*host).is_behind(*host));
-  while (simulator_of(*host).settle(*host) && !host->is_failed()) {
+// A rival whose own run is over meets the player at the final as it last
+// stood; one that is still on its way but can go no further stops the host.
+TEST(RivalRecord, AFinalDuelWaitsOnlyForARivalThatCanStillReachIt) {
+  struct Case {
+    const char* name;
+    std::function<void(Dict& rival_run)> edit;
+    Err error;
+  };
+  const Case cases[] = {
+      {"run over", [](Dict&) {}, Err::OK},
+      {"killed on the way",
+       [](Dict& run) {
+         run["journey"].as_dict().set("phase", static_cast<int64_t>(JourneyState::Phase::TRAVEL));
+         for (Value& actor : run["actors"].as_array())
+           if (actor["id"] == Value("player")) actor.as_dict().set("alive", false);
+       },
+       Err::OK},
+      {"stuck on the way",
+       [](Dict& run) { run["journey"].as_dict().set("phase", static_cast<int64_t>(JourneyState::Phase::NARRATIVE)); },
+       Err::UNAVAILABLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value checkpoint = reference().host->capture_checkpoint();
+    Dict& record = checkpoint["run"]["rival"].as_dict();
+    record.set("final_waiting", true);
+    c.edit(record["checkpoint"]["run"].as_dict());
+    std::unique_ptr<GameEngine> host = new_host(false);
+    ASSERT_EQ(host->load_checkpoint(checkpoint), Err::OK) << host->error_message;
+    for (int step = 0; step < 10000 && simulator_of(*host).settle(*host) && !host->is_failed(); ++step) {
+    }
+    EXPECT_EQ(simulator_of(*host).error(), c.error);
+    EXPECT_EQ(host->error_message, c.error == Err::OK ? "" : "无法同步对手旅途");
+    if (c.error == Err::OK) {
+      EXPECT_FALSE(simulator_of(*host).is_behind(*host));
+    }
   }
-  EXPECT_EQ(simulator_of(*host).error(), Err::UNAVAILABLE);
-  EXPECT_EQ(host->error_message, "无法同步对手旅途");
 }
 
 TEST(RivalRecord, ALegEndsAfter192CommandsAndTheNextTargetsOneStepMore) {
