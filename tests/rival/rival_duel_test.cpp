@@ -16,6 +16,7 @@
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/enemy_definition.h"
 #include "model/records/resource_request.h"
+#include "rival/rival_simulator.h"
 
 namespace wf {
 namespace {
