@@ -10,13 +10,16 @@
 
 #include "engine/game_engine.h"
 #include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_events.h"
 #include "fixtures/fixture_rival.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
 #include "model/definitions/consumable_definition.h"
 #include "model/definitions/enemy_definition.h"
+#include "model/definitions/story_event_definition.h"
 #include "model/records/resource_request.h"
 #include "rival/rival_simulator.h"
+#include "run/event_manuscript.h"
 
 namespace wf {
 namespace {
@@ -311,6 +314,142 @@ TEST_F(DuelRig, ADuelResultIsRecordedInTheRivalsRunOnlyWhenSomethingChanged) {
     EXPECT_EQ(command["args"].as_array().at(0), Value(Dict{{"gold", 12.0}}));
     EXPECT_EQ(engine.rival_simulator->opponent()->state.player().gold, 12);
   }
+}
+
+// The clash stories of a host whose rival is caught up: A by total steps and B
+// by stage and step, both due at step 3 of stage 1; V follows a won duel of A.
+struct ClashRig : ::testing::Test {
+  ClashRig() {
+    for (const char* id : {"clash.a", "clash.b", "clash.v"})
+      f.content.define<StoryEventDefinition>(id).nodes =
+          EventNode::from_manuscript(EventManuscript::read(fixture_manuscript("fixture_signpost.md")));
+    f.content.define<EnemyDefinition>("enemy.rival_traveler").base_stats = {{"hp_max", 1}, {"mp_max", 1}};
+    auto& host = f.content.define<CharacterDefinition>("clash.host");
+    host.rival_character = Id("clash.host");
+    host.rival_stories_by_step = {{3, Id("clash.a")}};
+    host.rival_stories_by_stage_step = {{{1, 3}, Id("clash.b")}, {{1, 4}, Id("clash.b")}};
+    host.duel_victory_stories = {{Id("clash.a"), Id("clash.v")}};
+    host.rival_finale_story = Id("clash.v");
+  }
+  GameEngine& start() {
+    GameEngine& engine = f.start(5);
+    GameState& state = engine.state;
+    state.character_id = Id("clash.host");
+    fixtures::seat_rival(engine, {}, {{"hp_max", 10}},
+                         [](GameEngine& rival) { rival.state.character_id = Id("clash.host"); });
+    Dict record = state.rival.take();
+    record.set("seed", "1");
+    record.set("target", 100);  // caught up
+    state.rival = std::move(record);
+    state.journey.phase = JourneyState::Phase::TRAVEL;
+    state.journey.stage = 1;
+    at_step(3);
+    return engine;
+  }
+  void at_step(int64_t steps) {
+    f.engine().state.completed_steps = steps;
+    f.engine().state.journey.completed_steps = steps;
+  }
+  Id active() {
+    const auto event = f.engine().state.events.find(f.engine().state.events.active_uid);
+    return event ? event->definition_id : Id();
+  }
+  void complete_active() {
+    EventState& events = f.engine().state.events;
+    events.completed.set(active().str(), 1);
+    events.active_uid.clear();
+  }
+
+  fixtures::EngineFixture f;
+};
+
+TEST_F(ClashRig, TheStepsStoryWinsAndOnceReadQueuesTheDuelOnce) {
+  GameEngine& engine = start();
+  ASSERT_TRUE(RivalRules::settle(engine));
+  EXPECT_EQ(active(), Id("clash.a"));
+  // Open, it waits; left unfinished, it is opened again.
+  EXPECT_FALSE(RivalRules::settle(engine));
+  engine.state.events.active_uid.clear();
+  ASSERT_TRUE(RivalRules::settle(engine));
+  EXPECT_EQ(active(), Id("clash.a"));
+  complete_active();
+  ASSERT_TRUE(RivalRules::settle(engine));
+  const Dict& record = engine.state.rival;
+  EXPECT_EQ(record.at("fought_stories"), Value(Array{"clash.a"}));
+  EXPECT_EQ(record.at("duel"), Value(Dict{{"final", false}, {"victory_story", "clash.v"}}));
+  EXPECT_EQ(engine.state.pending_battle, Id("enemy.rival_traveler"));
+  EXPECT_TRUE(engine.state.pending_battle_confirmed);
+  const EncounterRules& duel = engine.state.pending_encounter;
+  EXPECT_TRUE(duel.rival_duel);
+  EXPECT_FALSE(duel.allow_escape || duel.allow_forced_player_escape || duel.grant_rewards);
+  EXPECT_EQ(duel.player_defeat, EncounterRules::Defeat::DEATH);
+  EXPECT_FALSE(engine.state.events.entry_selected);
+  // While the duel is pending nothing more happens.
+  EXPECT_FALSE(RivalRules::settle(engine));
+}
+
+TEST_F(ClashRig, AFoughtStoryIsNotOfferedAgainNorGivesWayToTheOtherTable) {
+  GameEngine& engine = start();
+  Dict record = engine.state.rival.take();
+  record.set("fought_stories", Array{"clash.a"});
+  engine.state.rival = std::move(record);
+  EXPECT_FALSE(RivalRules::settle(engine));
+  EXPECT_EQ(active(), Id());
+  at_step(4);  // only the stage table names a story here
+  ASSERT_TRUE(RivalRules::settle(engine));
+  EXPECT_EQ(active(), Id("clash.b"));
+}
+
+TEST_F(ClashRig, ADueStoryWaitsForAnOpenDrawPendingRewardsAndABattle) {
+  const std::vector<std::pair<const char*, std::function<void(GameState&)>>> blockers = {
+      {"draw", [](GameState& state) { state.draw.candidates = {Id("clash.v")}; }},
+      {"rewards", [](GameState& state) { state.rewards.emplace_back(); }},
+      {"battle", [](GameState& state) { state.pending_battle = Id("enemy.rival_traveler"); }},
+      {"dead", [](GameState& state) { state.player().alive = false; }},
+  };
+  for (const auto& [name, block] : blockers) {
+    SCOPED_TRACE(name);
+    GameEngine& engine = start();
+    block(engine.state);
+    EXPECT_FALSE(RivalRules::settle(engine));
+    EXPECT_EQ(active(), Id());
+  }
+}
+
+TEST_F(ClashRig, AWonDuelOpensItsVictoryStoryAndCountsForTheDuelTalent) {
+  for (BattleOutcome outcome : {BattleOutcome::DEFEAT, BattleOutcome::VICTORY}) {
+    GameEngine& engine = start();
+    Dict record = engine.state.rival.take();
+    record.set("duel", Dict{{"final", false}, {"victory_story", "clash.v"}});
+    engine.state.rival = std::move(record);
+    engine.state.battle.phase = BattleState::Phase::ENDED;
+    engine.state.battle.outcome = outcome;
+    ASSERT_TRUE(RivalRules::settle(engine));
+    EXPECT_FALSE(engine.state.rival.get().contains("duel"));
+    const bool won = outcome == BattleOutcome::VICTORY;
+    EXPECT_EQ(active(), won ? Id("clash.v") : Id());
+    const auto& character = *engine.registry.find_as<CharacterDefinition>(Id("clash.host"));
+    EXPECT_EQ(RivalRules::story_count(engine.state, character), won ? 1 : 0);
+    if (won) complete_active();
+    EXPECT_EQ(RivalRules::story_count(engine.state, character), won ? 1 : 0);
+  }
+}
+
+TEST_F(ClashRig, TheFinaleIsOfferedOnceTheRivalIsReady) {
+  GameEngine& engine = start();
+  RivalRules::queue_final_duel(engine);
+  EXPECT_EQ(engine.state.journey.phase, JourneyState::Phase::NARRATIVE);
+  EXPECT_TRUE(engine.state.rival.get().contains("final_waiting"));
+  // The rival's own run has reached its final.
+  Dict record = engine.state.rival.take();
+  Value checkpoint = record.at("checkpoint");
+  checkpoint["run"]["rival"] = Dict{{"final_ready", true}};
+  record.set("checkpoint", checkpoint);
+  engine.state.rival = std::move(record);
+  ASSERT_TRUE(RivalRules::settle(engine));
+  EXPECT_FALSE(engine.state.rival.get().contains("final_waiting"));
+  EXPECT_TRUE(engine.state.rival.get().contains("final_queued"));
+  EXPECT_EQ(active(), Id("clash.v"));
 }
 
 }  // namespace
