@@ -257,6 +257,51 @@ TEST_F(DuelRig, AnItemThatRestoresNothingIsTriedOncePerTurn) {
   EXPECT_EQ(copy_of(DUD)->quantity, 2);
 }
 
+// A battle record from before the rival's items were copied: the rival's
+// recovery items come from its record before its first turn.
+TEST_F(DuelRig, ADuelWithoutItsRivalsItemsLoadsTheRecoveryItemsBeforeTheTurn) {
+  GameEngine& engine = start();
+  ActorState& enemy = duel([](GameEngine& rival) {
+    hold(rival, RED, 2);
+    hold(rival, CHARM);
+  });
+  for (Id id : {Id(RED), Id(CHARM)}) {
+    const InstanceRef copy = copy_of(id);
+    std::erase(engine.state.instances.edit(), copy);
+    engine.state.note_removed(copy);
+  }
+  engine.state.battle.rival_potions_loaded = false;
+  enemy.hp = 10;
+  int turns = 0;
+  ASSERT_EQ(engine.start_command(), Err::OK);
+  engine.push_task([&] { RivalRules::use_recovery_items(engine, [&] { ++turns; }); });
+  f.run();
+  EXPECT_EQ(turns, 1);
+  EXPECT_TRUE(engine.state.battle.rival_potions_loaded);
+  // 10 + 50 of 200 is still low: the loaded stack is drunk to the last.
+  EXPECT_EQ(engine.state.actor("enemy").hp, 110);
+  EXPECT_EQ(engine.state.battle.enemy_items_used, 2);
+  EXPECT_EQ(copy_of(CHARM), nullptr);  // only recovery items are loaded
+}
+
+// A battle record without the uid map: the copies are found again from where
+// the copy of the rival's character stands.
+TEST_F(DuelRig, ADuelWithoutItsUidMapFindsTheCopiesByTheirNumbers) {
+  GameEngine& engine = start();
+  duel([](GameEngine& rival) {
+    rival.state.player().definition_id = Id("duel.host");
+    hold(rival, Id("duel.host"));
+    hold(rival, RED, 2);
+  });
+  const Dict uids = engine.state.battle.rival_source_uids;
+  ASSERT_EQ(uids.size(), 4u);
+  engine.state.battle.rival_source_uids = Dict();
+  copy_of(RED)->quantity = 1;
+  const Dict result = RivalRules::duel_result(engine);
+  EXPECT_EQ(Value(engine.state.battle.rival_source_uids), Value(uids));
+  EXPECT_TRUE(result.contains("sources"));
+}
+
 TEST_F(DuelRig, TheDuelResultHoldsWhatChangedOfTheRivalAndNothingElse) {
   GameEngine& engine = start();
   for (int i = 0; i < 4; ++i) engine.state.clock.begin(Unit::ENEMY_ACTION);
