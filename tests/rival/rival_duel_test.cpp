@@ -99,6 +99,21 @@ struct DuelRig : ::testing::Test {
       if (instance->owner_id == Id("enemy") && instance->definition_id == definition) return instance;
     return nullptr;
   }
+  // The rival's recovery before its turn, in a command; how often its turn began.
+  int enemy_turn() {
+    GameEngine& engine = f.engine();
+    int turns = 0;
+    EXPECT_EQ(engine.start_command(), Err::OK);
+    engine.push_task([&] { RivalRules::use_recovery_items(engine, [&] { ++turns; }); });
+    f.run();
+    return turns;
+  }
+  void remove_copy(Id definition) {
+    GameState& state = f.engine().state;
+    const InstanceRef copy = copy_of(definition);
+    std::erase(state.instances.edit(), copy);
+    state.note_removed(copy);
+  }
   static void hold(GameEngine& rival, Id id, int64_t quantity = 1, Id owner = Id("player")) {
     GameState& state = rival.state;
     InstanceRef item = state.make_numbered(id, owner);
@@ -234,26 +249,18 @@ TEST_F(DuelRig, TheRivalUsesItsBestRecoveryItemBeforeItsTurn) {
     });
     enemy.hp = 80;
     enemy.mp = c.mp;
-    int turns = 0;
-    ASSERT_EQ(engine.start_command(), Err::OK);
-    engine.push_task([&] { RivalRules::use_recovery_items(engine, [&] { ++turns; }); });
-    f.run();
+    EXPECT_EQ(enemy_turn(), 1);
     EXPECT_EQ(engine.error_message, "");
-    EXPECT_EQ(turns, 1);
     // One use lifts what was low above half: nothing else is used.
     for (Id id : c.items) EXPECT_EQ(copy_of(id) == nullptr, id == c.used) << id.str();
   }
 }
 
 TEST_F(DuelRig, AnItemThatRestoresNothingIsTriedOncePerTurn) {
-  GameEngine& engine = start();
+  start();
   ActorState& enemy = duel([](GameEngine& rival) { hold(rival, DUD, 3); });
   enemy.hp = 10;
-  int turns = 0;
-  ASSERT_EQ(engine.start_command(), Err::OK);
-  engine.push_task([&] { RivalRules::use_recovery_items(engine, [&] { ++turns; }); });
-  f.run();
-  EXPECT_EQ(turns, 1);
+  EXPECT_EQ(enemy_turn(), 1);
   EXPECT_EQ(copy_of(DUD)->quantity, 2);
 }
 
@@ -265,18 +272,10 @@ TEST_F(DuelRig, ADuelWithoutItsRivalsItemsLoadsTheRecoveryItemsBeforeTheTurn) {
     hold(rival, RED, 2);
     hold(rival, CHARM);
   });
-  for (Id id : {Id(RED), Id(CHARM)}) {
-    const InstanceRef copy = copy_of(id);
-    std::erase(engine.state.instances.edit(), copy);
-    engine.state.note_removed(copy);
-  }
+  for (Id id : {Id(RED), Id(CHARM)}) remove_copy(id);
   engine.state.battle.rival_potions_loaded = false;
   enemy.hp = 10;
-  int turns = 0;
-  ASSERT_EQ(engine.start_command(), Err::OK);
-  engine.push_task([&] { RivalRules::use_recovery_items(engine, [&] { ++turns; }); });
-  f.run();
-  EXPECT_EQ(turns, 1);
+  EXPECT_EQ(enemy_turn(), 1);
   EXPECT_TRUE(engine.state.battle.rival_potions_loaded);
   // 10 + 50 of 200 is still low: the loaded stack is drunk to the last.
   EXPECT_EQ(engine.state.actor("enemy").hp, 110);
@@ -316,11 +315,7 @@ TEST_F(DuelRig, TheDuelResultHoldsWhatChangedOfTheRivalAndNothingElse) {
   const std::string red = rival_uid(RED);
   const std::string charm = rival_uid(CHARM);
   copy_of(RED)->quantity = 1;
-  for (Id gone : {Id(CHARM), Id("duel.strike")}) {
-    const InstanceRef copy = copy_of(gone);
-    std::erase(engine.state.instances.edit(), copy);
-    engine.state.note_removed(copy);
-  }
+  for (Id gone : {Id(CHARM), Id("duel.strike")}) remove_copy(gone);
   enemy.gold = 70;
   engine.state.clock.begin(Unit::ENEMY_ACTION);
   engine.state.clock.begin(Unit::ENEMY_ACTION);
