@@ -7,10 +7,15 @@
 // what a run without a rival does; (b) the longest single pump of the rival
 // against the session's 1,000 us idle budget, over the whole run caught up
 // after every command; (c) the synchronous catch-up of a rival k steps behind,
-// as the settle chain of an engine that is not live runs it, 2,000 us a call.
+// as the settle chain of an engine that is not live runs it, 2,000 us a call;
+// (d) the duel's steps that no budget bounds, on the duelist's run at its
+// clash duel: the rival's adoption as the enemy, the duel result's diff, and
+// its application to the rival's run with the commit, the last with the
+// record at its own size and grown to late-run size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -20,6 +25,7 @@
 #include "fixtures/fixture_whole_run.h"
 #include "platform/digest.h"
 #include "platform/value_codec.h"
+#include "rival/rival_rules.h"
 #include "rival/rival_simulator.h"
 #include "run/run_controller.h"
 #include "session/checkpoint_file.h"
@@ -185,6 +191,68 @@ void BM_SynchronousCatchUp(benchmark::State& state) {
   state.counters["settle_calls"] = static_cast<double>(calls);
 }
 BENCHMARK(BM_SynchronousCatchUp)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
+
+// The duelist's host checkpoint once its first duel is under way; grown, the
+// rival record's commands repeated to late-run size.
+const Value& duel_checkpoint(bool grown) {
+  static const std::array<Value, 2> made = [] {
+    Value at_duel;
+    whole_run(fixtures::WHOLE_DUELIST, false, [&](GameEngine& host) {
+      if (at_duel.is_null() && host.state.battle.is_active() && host.state.battle.encounter.rival_duel)
+        at_duel = host.capture_checkpoint();
+    });
+    Value late = at_duel;
+    if (late.is_null()) return std::array<Value, 2>{};
+    Array& commands = late["run"]["rival"]["commands"].as_array();
+    const Array played = commands;
+    while (!played.empty() && commands.size() < LATE_RUN_COMMANDS)
+      commands.push_back(played[commands.size() % played.size()]);
+    return std::array<Value, 2>{at_duel, late};
+  }();
+  return made[grown ? 1 : 0];
+}
+
+std::unique_ptr<GameEngine> host_at_duel(bool grown) {
+  auto host = std::make_unique<GameEngine>(pair_content(), SEED);
+  const Value& checkpoint = duel_checkpoint(grown);
+  if (checkpoint.is_null() || host->load_checkpoint(checkpoint) != Err::OK) return nullptr;
+  return host;
+}
+
+void BM_Adopt(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<GameEngine> host = host_at_duel(false);
+    if (!host) return state.SkipWithError("no duel to load");
+    ActorState enemy(Id("enemy"));
+    state.ResumeTiming();
+    RivalRules::adopt(*host, enemy);
+    benchmark::DoNotOptimize(enemy.actions.data());
+  }
+}
+BENCHMARK(BM_Adopt)->Unit(benchmark::kMicrosecond);
+
+void BM_DuelResult(benchmark::State& state) {
+  std::unique_ptr<GameEngine> host = host_at_duel(false);
+  if (!host) return state.SkipWithError("no duel to load");
+  for (auto _ : state) benchmark::DoNotOptimize(RivalRules::duel_result(*host));
+}
+BENCHMARK(BM_DuelResult)->Unit(benchmark::kMicrosecond);
+
+// Rebuilding the rival from the record, the result command and the commit.
+void BM_ApplyDuelResult(benchmark::State& state) {
+  const bool grown = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<GameEngine> host = host_at_duel(grown);
+    if (!host) return state.SkipWithError("no duel to load");
+    state.ResumeTiming();
+    host->rival_simulator->apply_duel_result(*host, Dict{{"gold", 1.0}});
+    if (host->is_failed()) return state.SkipWithError("the result was not applied");
+  }
+  state.SetLabel(grown ? "late-run record" : "record at the duel");
+}
+BENCHMARK(BM_ApplyDuelResult)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf

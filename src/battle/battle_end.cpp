@@ -19,6 +19,7 @@
 #include "model/definitions/item_definition.h"
 #include "model/definitions/status_definition.h"
 #include "platform/check.h"
+#include "rival/rival_rules.h"
 #include "run/journey_controller.h"
 #include "run/reward_controller.h"
 #include "stats/attribute_transfer.h"
@@ -111,9 +112,10 @@ void append_milestone(GameEngine& engine, const EnemyDefinition* encounter) {
     milestones.push_back(encounter->defeat_milestone);
 }
 
-// The items copied from the rival's run for a duel leave with it. Handing the
-// duel's result to the rival's own run is the rival's to do.
+// The duel's result goes into the rival's own run; the items copied from it
+// leave with the duel.
 void settle_rival_duel(GameEngine& engine) {
+  RivalRules::settle_duel(engine);
   GameState& state = engine.state;
   std::vector<InstanceRef> gone;
   std::erase_if(state.instances.edit(), [&](const InstanceRef& instance) {

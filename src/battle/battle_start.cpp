@@ -18,6 +18,7 @@
 #include "model/definitions/enemy_definition.h"
 #include "model/records/game_fact.h"
 #include "platform/check.h"
+#include "rival/rival_rules.h"
 #include "run/reward_controller.h"
 #include "stats/attribute_transfer.h"
 
@@ -37,11 +38,6 @@ int64_t worn_items(const GameEngine& engine) {
   if (!build) return 0;
   return std::count_if(build->equipment.begin(), build->equipment.end(),
                        [](const BuildSnapshot::EquipmentEntry& e) { return e.equipped; });
-}
-
-int64_t level_of(const GameEngine& engine, Id actor_id) {
-  const auto build = engine.build(actor_id);
-  return build ? build->level : 1;
 }
 
 const EnemyDefinition& enemy_definition(const GameEngine& engine, Id id) {
@@ -142,8 +138,7 @@ void BattleStart::spawn_enemy(GameEngine& engine, Id enemy_definition_id) {
   enemy.actions = definition.actions;
   enemy.passive_actions = definition.passive_actions;
   AttributeTransfer::initialize(state, definition, enemy);
-  if (state.battle.encounter.rival_duel && engine.rules().seams.rival_adopt)
-    engine.rules().seams.rival_adopt(engine, enemy);
+  if (state.battle.encounter.rival_duel) RivalRules::adopt(engine, enemy);
   if (!engine.error_message.empty()) return;
   state.set_actor(std::move(enemy));
   engine.rebuild();
@@ -208,18 +203,14 @@ void BattleStart::open_battle(GameEngine& engine) {
 }
 
 void BattleStart::rival_initiative(GameEngine& engine) {
-  const std::vector<double> weights = {static_cast<double>(level_of(engine, PLAYER)),
-                                       std::max<double>(1.0, static_cast<double>(level_of(engine, ENEMY)))};
-  Dict draw = WheelDraw::draw_segment({PLAYER, ENEMY}, weights, engine.rng);
+  Dict draw = RivalRules::opening(engine);
   BattleState& battle = engine.state.battle;
-  battle.rival_enemy_first = draw.at(ID).as_string() == ENEMY.str();
   if (battle.rival_enemy_first) {
     battle.phase = BattleState::Phase::RESOLVING;
     engine.push_task([&engine] { EnemyTurns::enemy_action(engine); });
   } else {
     engine.push_task([&engine] { start_player_chain(engine); });
   }
-  draw.set(WEIGHTS, Array{weights[0], weights[1]});
   draw.set(ACTOR_ID, "initiative");
   engine.publish(std::make_shared<GameFact>(GameFact::WHEEL_SELECTED, std::move(draw)));
 }

@@ -23,6 +23,7 @@
 #include "model/definitions/enemy_definition.h"
 #include "model/records/game_fact.h"
 #include "platform/printf_format.h"
+#include "rival/rival_rules.h"
 
 namespace wf {
 namespace {
@@ -63,25 +64,6 @@ Array id_list(const std::vector<Id>& ids) {
   out.reserve(ids.size());
   for (Id id : ids) out.emplace_back(id.str());
   return out;
-}
-
-Array real_list(const std::vector<double>& values) {
-  return Array(values.begin(), values.end());
-}
-
-// The rival's landing: a draw over the enemy's actions with the rival's
-// weights, inverted when it falls on an overlay of the enemy.
-Dict rival_spin(GameEngine& engine, std::vector<double>& weights) {
-  const std::vector<Id>& actions = engine.state.actor(ENEMY).actions;
-  const auto& seam = engine.rules().seams.view.rival_weights;
-  weights = seam ? seam(engine) : std::vector<double>();
-  if (weights.size() != actions.size()) weights.assign(actions.size(), 1.0);
-  weights = WheelDraw::finite_weights(std::move(weights));
-  Dict draw = WheelDraw::draw_segment(actions, weights, engine.rng);
-  const bool landed = !draw.at(ID).as_string().empty();
-  draw.set(INVERTED,
-           landed && WheelDraw::covered(engine.state.battle.wheel_overlays, ENEMY, draw.at(POINT).as_real()));
-  return draw;
 }
 
 }  // namespace
@@ -125,12 +107,8 @@ void EnemyTurns::update_enemy_intent(GameEngine& engine) {
 
 void EnemyTurns::enemy_action(GameEngine& engine) {
   if (BattleEnd::finish_if_needed(engine)) return;
-  const auto& recovery = engine.rules().seams.rival_use_recovery_items;
-  if (duel(engine) && recovery) {
-    recovery(engine, [&engine] { begin_enemy_turn(engine); });
-    return;
-  }
-  begin_enemy_turn(engine);
+  if (!duel(engine)) return begin_enemy_turn(engine);
+  RivalRules::use_recovery_items(engine, [&engine] { begin_enemy_turn(engine); });
 }
 
 void EnemyTurns::begin_enemy_turn(GameEngine& engine) {
@@ -164,12 +142,11 @@ void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
   auto cause = std::make_shared<RuleEffect>();
   const bool rival = duel(engine);
   Dict draw;
-  std::vector<double> weights;
   if (rival) {
     battle.rival_chain_spins += 1;
     battle.rival_overflow_mp = 0.0;
     battle.rival_previous_spin_idle = battle.rival_last_spin_idle;
-    draw = rival_spin(engine, weights);
+    draw = RivalRules::enemy_spin(engine);
     action = Id(draw.at(ID).as_string());
     cause->invocation = ActionInvocation::wheel();
     cause->parameters.set(INVERT_RECIPIENTS, draw.at(INVERTED));
@@ -197,7 +174,6 @@ void EnemyTurns::enemy_act(GameEngine& engine, int64_t remaining) {
   engine.publish(std::make_shared<GameFact>(GameFact::ENEMY_ACTION_STARTED, std::move(started)), cause);
   if (rival) {
     draw.set(ACTOR_ID, ENEMY.str());
-    draw.set(WEIGHTS, real_list(weights));
     draw.set(IDS, id_list(state.actor(ENEMY).actions));
     engine.publish(std::make_shared<GameFact>(GameFact::WHEEL_SELECTED, std::move(draw)), cause);
   }

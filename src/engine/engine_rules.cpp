@@ -16,6 +16,7 @@
 #include "engine/inline_effects.h"
 #include "engine/luck_and_levels.h"
 #include "model/definitions/journey_cycle.h"
+#include "rival/rival_rules.h"
 #include "rival/rival_simulator.h"
 #include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
@@ -73,6 +74,7 @@ const std::shared_ptr<const EngineRules>& EngineRules::standard() {
     register_possession_rules(*made);
     register_journey_rules(*made);
     register_rival_simulator_rules(*made);
+    register_rival_rules(*made);
     return std::shared_ptr<const EngineRules>(std::move(made));
   }();
   return rules;

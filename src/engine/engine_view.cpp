@@ -19,6 +19,7 @@
 #include "model/values/numeric.h"
 #include "platform/check.h"
 #include "platform/record.h"
+#include "rival/rival_rules.h"
 #include "rival/rival_simulator.h"
 #include "run/courtyard_controller.h"
 #include "run/draw_controller.h"
@@ -120,12 +121,10 @@ Dict actor_entries(GameEngine& engine) {
 }
 
 Dict roulette(GameEngine& engine) {
-  const ViewSeams& seams = engine.rules().seams.view;
   Array overlays;
   for (const Dict& overlay : engine.state.battle.wheel_overlays) overlays.push_back(overlay);
   const bool duel = engine.state.battle.is_active() && engine.state.battle.encounter.rival_duel;
-  std::vector<double> rival;
-  if (duel && seams.rival_weights) rival = seams.rival_weights(engine);
+  const std::vector<double> rival = duel ? RivalRules::weights(engine) : std::vector<double>();
   return Dict{{"weights", real_list(BattleController::wheel_weights(engine))},
               {"overlays", std::move(overlays)},
               {"rival_weights", real_list(rival)}};

@@ -31,6 +31,7 @@
 #include "platform/contains.h"
 #include "platform/value_builder.h"
 #include "platform/value_codec.h"
+#include "rival/rival_rules.h"
 #include "run/run_controller.h"
 #include "session/save_schema.h"
 #include "stats/stat_assembler.h"
@@ -55,20 +56,6 @@ std::shared_ptr<BuildSnapshot> assemble(GameEngine& engine, Id actor, BuildInput
   inputs.progress_reads = std::move(prepared->snapshot_reads);
   return StatAssembler::rebuild(engine.state, engine.registry, prepared->input, tracking,
                                 std::move(prepared->snapshot));
-}
-
-// The kinds that would change the rival's own run, dropped for the rival enemy.
-constexpr std::array<Kind, 24> SUPPRESSED_EFFECT_KINDS = {
-    Kind::EXPERIENCE,    Kind::CHANGE_LEVEL,    Kind::RESET_LEVEL,    Kind::DRAW_CHANCES,
-    Kind::DRAW_REQUEST,  Kind::SEARCH,          Kind::INVOKE_SEARCH,  Kind::RESERVE_RECIPE,
-    Kind::RECEIVE_ITEM,  Kind::RANDOM_ITEM,     Kind::ADD_STEPS,      Kind::SHIFT_ROUTE,
-    Kind::RETRACE_ROUTE, Kind::JOURNEY_CYCLES,  Kind::TRADE_REFRESH,  Kind::TRADE_REFRESH_CREDITS,
-    Kind::TRADE_GIFT,    Kind::SUMMON_MERCHANT, Kind::BELL_OWNERSHIP, Kind::COURTYARD_PROGRESS,
-    Kind::OFFER_EVENT,   Kind::EVENT_FLAG,      Kind::EVENT_PROGRESS, Kind::CHAIN_PROGRESS};
-
-bool suppressed(Kind kind) {
-  return std::find(SUPPRESSED_EFFECT_KINDS.begin(), SUPPRESSED_EFFECT_KINDS.end(), kind) !=
-         SUPPRESSED_EFFECT_KINDS.end();
 }
 
 bool parse_state(const Value& text, int64_t& out) {
@@ -326,7 +313,7 @@ bool GameEngine::rival_enemy_effect(const RuleEffect& effect) const {
 void GameEngine::apply(const EffectRef& effect) {
   const RuleEffect& e = *effect;
   if (rival_enemy_effect(e)) {
-    if (suppressed(e.kind)) return;
+    if (RivalRules::suppressed(e.kind)) return;
     if (e.kind == Kind::ACQUIRE) {
       const ContentDefinition* definition = registry.find(e.definition_id);
       if (definition && dynamic_cast<const ItemDefinition*>(definition)) return;

@@ -87,6 +87,21 @@ Dict merged(Dict a, const Dict& b) {
   return a;
 }
 
+// A rival whose own run ended before its final meets the player as it last
+// stood: it can reach nothing more, and the journey must still end.
+bool run_finished(const Value& run) {
+  const Value& phase = part(part(run, "journey"), "phase");
+  if (phase.is_int() && (phase.as_int() == static_cast<int64_t>(Phase::COMPLETE) ||
+                         phase.as_int() == static_cast<int64_t>(Phase::DEFEATED)))
+    return true;
+  const Value& actors = part(run, "actors");
+  if (!actors.is_array()) return false;
+  for (const Value& actor : actors.as_array())
+    if (part(actor, "id").is_string() && part(actor, "id").as_string() == PLAYER.str())
+      return part(actor, "alive").is_bool() && !part(actor, "alive").as_bool();
+  return false;
+}
+
 }  // namespace
 
 RivalSimulator::RivalSimulator() = default;
@@ -128,7 +143,7 @@ bool RivalSimulator::is_revealed(const GameEngine& host) {
 bool RivalSimulator::is_final_ready(const GameEngine& host, const Value& checkpoint) {
   const Value& run = part(checkpoint, "run");
   const Value& ready = part(part(run, "rival"), "final_ready");
-  if (ready.is_bool() && ready.as_bool()) return true;
+  if ((ready.is_bool() && ready.as_bool()) || run_finished(run)) return true;
   const CharacterDefinition* character = host_character(host);
   const Value& stage = part(part(run, "journey"), "stage");
   return character && stage.is_int() && stage.as_int() > stage_of(host, character->rival_finale_region);

@@ -17,6 +17,7 @@
 #include "model/records/game_fact.h"
 #include "platform/check.h"
 #include "platform/record.h"
+#include "rival/rival_rules.h"
 #include "run/event_controller.h"
 #include "run/event_offers.h"
 #include "run/inventory_rules.h"
@@ -340,7 +341,7 @@ void JourneyController::start_boss(GameEngine& engine) {
   WF_CHECK(region != nullptr, "The boss needs a region");
   const CharacterDefinition* character = player_character(engine);
   if (character && !character->rival_finale_region.empty() && character->rival_finale_region == region->id) {
-    engine.fail("The final rival duel is not available yet: " + region->id.str());
+    RivalRules::queue_final_duel(engine);
     return;
   }
   const Id story =

@@ -11,6 +11,7 @@
 #include "model/definitions/character_definition.h"
 #include "model/definitions/item_definition.h"
 #include "platform/check.h"
+#include "rival/rival_rules.h"
 #include "run/draw_controller.h"
 #include "run/event_offers.h"
 #include "run/inventory_rules.h"
@@ -126,8 +127,7 @@ EffectRef RunController::rival_talent_grant(const GameEngine& engine) {
   if ((build && build->has(talent)) || held_instance(state, talent)) return nullptr;
   EffectRef effect = RuleEffect::acquire(talent);
   if (!state.rival_simulation) {
-    const auto& stories = engine.rules().seams.rival_story_count;
-    effect->parameters.set(DEFEATS_KEY, stories ? stories(engine) : 0);
+    effect->parameters.set(DEFEATS_KEY, RivalRules::story_count(state, *character));
   }
   GameEngine::assign_origin({effect}, "", PLAYER, {});
   return effect;

@@ -8,6 +8,7 @@
 
 #include "battle/battle_start.h"
 #include "fixtures/engine_fixture.h"
+#include "fixtures/fixture_rival.h"
 #include "fixtures/fixture_sure_hit.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/enemy_definition.h"
@@ -96,11 +97,8 @@ struct BattleFlowRig {
   // queued and started, waiting for "confirm".
   GameEngine& start_duel(std::vector<Id> rival_actions, int64_t seed) {
     enemy("flow.rival", rival_actions, {{"hp_max", 500}});
-    f.rules->seams.rival_adopt = [this, rival_actions](GameEngine& engine, ActorState&) {
-      engine.state.battle.rival_history = RunHistory();
-      for (Id id : rival_actions) f.own(id, "enemy");
-    };
     GameEngine& engine = start({"flow.strike"}, seed);
+    fixtures::seat_rival(engine, rival_actions, {{"hp_max", 500}});
     EncounterRules duel;
     duel.rival_duel = true;
     BattleStart::queue_start(engine, "flow.rival", true, false, duel);

@@ -16,6 +16,7 @@
 #include "engine/action_pool_copier.h"
 #include "fixtures/engine_fixture.h"
 #include "fixtures/fixture_items.h"
+#include "fixtures/fixture_rival.h"
 #include "fixtures/fixture_sure_hit.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/character_definition.h"
@@ -118,12 +119,6 @@ struct BattleRunRig {
     auto& jab = action("run.jab", 9);
     jab.sure = false;
     enemy("run.rival", {"run.claw", "run.jab"}, {{"hp_max", 60}});
-    // The rival fights with copies of its own actions.
-    f.rules->seams.rival_adopt = [](GameEngine& engine, ActorState&) {
-      GameState& state = engine.state;
-      state.battle.rival_history = RunHistory();
-      for (Id id : {"run.claw", "run.jab"}) state.instances.push_back(state.make_numbered(id, "enemy"));
-    };
     auto& wolf = enemy("run.wolf", {"run.bite"}, {{"hp_max", 25}});
     wolf.level = 9;
     wolf.reward_gold = 10;
@@ -552,6 +547,8 @@ TEST(BattleRuns, ADuelOpensOnConfirmAndTheRivalsWheelPlaysToTheEnd) {
     SCOPED_TRACE(seed);
     BattleRunRig rig;
     GameEngine& engine = rig.start(0, seed);
+    // The rival fights with copies of its own actions.
+    fixtures::seat_rival(engine, {"run.claw", "run.jab"}, {{"hp_max", 60}});
     EncounterRules duel;
     duel.rival_duel = true;
     ASSERT_TRUE(rig.encounter("run.rival", duel));

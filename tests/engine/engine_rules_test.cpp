@@ -48,9 +48,7 @@ TEST(StandardRules, OnlyTheHandlersAndStepsOfSubsystemsNotBuiltYetAreMissing) {
   // Shortened by every subsystem that registers its handlers and steps.
   // clang-format off
   const Names missing_kinds = {};
-  const Names missing_steps = {
-      "RIVAL_RULES",
-  };
+  const Names missing_steps = {};
   // clang-format on
   EXPECT_EQ(kinds, missing_kinds);
   EXPECT_EQ(steps, missing_steps);

@@ -208,7 +208,6 @@ TEST_F(Views, UnsetPartsGiveTheirDefaults) {
 }
 
 TEST_F(Views, RivalWeightsShowOnlyInARivalDuel) {
-  f.rules->seams.view.rival_weights = [](GameEngine&) { return std::vector<double>{1, 2}; };
   f.content.define<ActionDefinition>("A").weight = 3;
   f.content.define<ActionDefinition>("B").weight = 4;
   GameEngine& engine = start();
@@ -221,7 +220,9 @@ TEST_F(Views, RivalWeightsShowOnlyInARivalDuel) {
   Dict overlay{{"actor_id", "player"}, {"start", 0.25}, {"coverage", 0.5}, {"source_uid", "i00000001"}};
   engine.state.battle.wheel_overlays.push_back(overlay);
   Value duel = engine.view()["roulette"];
-  EXPECT_EQ(duel["rival_weights"], Value(Array{1.0, 2.0}));
+  // The enemy's own actions on its own stats.
+  engine.state.actor("enemy").actions = {"A", "B"};
+  EXPECT_EQ(engine.view()["roulette"]["rival_weights"], Value(Array{3.0, 4.0}));
   EXPECT_EQ(duel["overlays"], Value(Array{overlay}));
 }
 

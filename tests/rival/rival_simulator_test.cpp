@@ -67,6 +67,7 @@ struct Mode {
   int64_t budget;           // per idle frame
   int frames;               // idle frames after each host command
   int64_t restore_at = -1;  // after this host command, the run goes on in a new engine from its checkpoint
+  const char* character = fixtures::WHOLE_PAIR;
 };
 
 struct Outcome {
@@ -75,6 +76,7 @@ struct Outcome {
   std::vector<std::string> rival_records;   // whole rival record after each host command
   Value record;                             // after the last command, fully caught up
   int64_t completed_steps = 0;
+  int64_t first_duel_command = -1;  // the first host command after which a rival duel is under way
   Err error = Err::OK;
 };
 
@@ -98,7 +100,7 @@ Outcome play(const Mode& mode) {
   const CommandTable& table = RivalSimulator::command_table();
   std::unique_ptr<GameEngine> host = new_host(mode.live);
   fixtures::WholeRunPlayer player;
-  Value command = GameCommand::make("start", {fixtures::WHOLE_PAIR});
+  Value command = GameCommand::make("start", {mode.character});
   for (int64_t i = 0; i < 300; ++i) {
     if (GameCommand::execute(*host, command, table).error != Err::OK) break;
     while (host->is_busy()) host->pump();
@@ -109,6 +111,8 @@ Outcome play(const Mode& mode) {
     for (int frame = 0; mode.live && frame < mode.frames; ++frame) idle_frame(*host, mode.budget);
     out.host_checksums.push_back(ReplayCodec::checksum(host->capture_checkpoint()));
     out.rival_records.push_back(record_checksum(*host));
+    if (out.first_duel_command < 0 && host->state.battle.is_active() && host->state.battle.encounter.rival_duel)
+      out.first_duel_command = i;
     if (i == mode.restore_at) {
       const Value checkpoint = host->capture_checkpoint();
       host = new_host(mode.live);
@@ -184,6 +188,61 @@ TEST(RivalRecord, IsTheSameWhateverTheBudgetsLivenessAndRestores) {
   // Caught up after every command, a live engine's record is the settle
   // chain's at each command, volatile keys and all.
   EXPECT_EQ(play({"unlimited", true, UNLIMITED, 1}).rival_records, expected.rival_records);
+}
+
+const Outcome& duel_reference() {
+  static const Outcome made = play({"not live", false, 0, 0, -1, fixtures::WHOLE_DUELIST});
+  return made;
+}
+
+bool completed(const GameEngine& host, const char* story) {
+  return host.state.events.completed.contains(story);
+}
+
+// The duelist reads the clash story, beats the rival in its duel, reads the
+// victory story and reaches the final, for which the rival is caught up. The
+// rival's own run completed in the final's stage: it meets the final as it
+// last stood instead of leaving the host unable to finish.
+TEST(RivalDuelRun, AClashStoryQueuesADuelWhoseVictoryStoryFollowsAndTheFinaleWaitsForTheRival) {
+  const Outcome& run = duel_reference();
+  ASSERT_EQ(run.error, Err::OK);
+  const GameEngine& host = *run.host;
+  ASSERT_EQ(host.error_message, "");
+  EXPECT_GE(run.first_duel_command, 0);
+  EXPECT_EQ(run.record["fought_stories"], Value(Array{fixtures::WHOLE_CLASH}));
+  EXPECT_FALSE(run.record.as_dict().contains("duel"));
+  for (const char* story : {fixtures::WHOLE_CLASH, fixtures::WHOLE_CLASH_WON, fixtures::WHOLE_FINALE}) {
+    SCOPED_TRACE(story);
+    EXPECT_TRUE(completed(host, story));
+  }
+  EXPECT_EQ(run.record["final_queued"], Value(true));
+  EXPECT_FALSE(run.record.as_dict().contains("final_waiting"));
+  const Value& rival_run = run.record["checkpoint"]["run"];
+  EXPECT_EQ(rival_run["journey"]["phase"], Value(static_cast<int64_t>(JourneyState::Phase::COMPLETE)));
+  EXPECT_FALSE(rival_run.as_dict().contains("rival"));  // never final-ready by its own rules
+  EXPECT_TRUE(RivalSimulator::is_final_ready(host, run.record["checkpoint"]));
+}
+
+// Every budget, liveness and restore, a seek into the duel among them, gives
+// the same host run and the same rival record through the duel.
+TEST(RivalDuelRun, IsTheSameWhateverTheBudgetsLivenessAndRestores) {
+  const Outcome& expected = duel_reference();
+  ASSERT_GE(expected.first_duel_command, 0);
+  const int64_t in_duel = expected.first_duel_command;
+  const std::vector<Mode> modes = {
+      {"1 us, one frame a command", true, 1, 1, -1, fixtures::WHOLE_DUELIST},
+      {"4000 us, no frames until the end", true, 4000, 0, -1, fixtures::WHOLE_DUELIST},
+      {"unlimited, restored in the duel", true, UNLIMITED, 1, in_duel, fixtures::WHOLE_DUELIST},
+      {"not live, restored in the duel", false, 0, 0, in_duel, fixtures::WHOLE_DUELIST},
+  };
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    const Outcome got = play(mode);
+    EXPECT_EQ(got.error, Err::OK);
+    EXPECT_EQ(got.host_checksums, expected.host_checksums);
+    EXPECT_EQ(ReplayCodec::checksum(got.record), ReplayCodec::checksum(expected.record));
+    EXPECT_TRUE(identical(got.record["commands"], expected.record["commands"]));
+  }
 }
 
 TEST(RivalRecord, EveryRecordedCommandReplaysToItsChecksumFromTheOpening) {
@@ -485,17 +544,43 @@ TEST(RivalRecord, ARivalOfAnotherCharacterStartsOverOnceNoDuelNeedsIt) {
   }
 }
 
-TEST(RivalRecord, AFinalDuelThatTheRivalCanNoLongerReachFailsTheCatchUp) {
-  Value checkpoint = reference().host->capture_checkpoint();
-  checkpoint["run"]["rival"].as_dict().set("final_waiting", true);
-  std::unique_ptr<GameEngine> host = new_host(false);
-  ASSERT_EQ(host->load_checkpoint(checkpoint), Err::OK) << host->error_message;
-  // The rival's journey is over: a leg one step beyond the player finds nothing to do.
-  ASSERT_TRUE(simulator_of(*host).is_behind(*host));
-  while (simulator_of(*host).settle(*host) && !host->is_failed()) {
+// A rival whose own run is over meets the player at the final as it last
+// stood; one that is still on its way but can go no further stops the host.
+TEST(RivalRecord, AFinalDuelWaitsOnlyForARivalThatCanStillReachIt) {
+  struct Case {
+    const char* name;
+    std::function<void(Dict& rival_run)> edit;
+    Err error;
+  };
+  const Case cases[] = {
+      {"run over", [](Dict&) {}, Err::OK},
+      {"killed on the way",
+       [](Dict& run) {
+         run["journey"].as_dict().set("phase", static_cast<int64_t>(JourneyState::Phase::TRAVEL));
+         for (Value& actor : run["actors"].as_array())
+           if (actor["id"] == Value("player")) actor.as_dict().set("alive", false);
+       },
+       Err::OK},
+      {"stuck on the way",
+       [](Dict& run) { run["journey"].as_dict().set("phase", static_cast<int64_t>(JourneyState::Phase::NARRATIVE)); },
+       Err::UNAVAILABLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value checkpoint = reference().host->capture_checkpoint();
+    Dict& record = checkpoint["run"]["rival"].as_dict();
+    record.set("final_waiting", true);
+    c.edit(record["checkpoint"]["run"].as_dict());
+    std::unique_ptr<GameEngine> host = new_host(false);
+    ASSERT_EQ(host->load_checkpoint(checkpoint), Err::OK) << host->error_message;
+    for (int step = 0; step < 10000 && simulator_of(*host).settle(*host) && !host->is_failed(); ++step) {
+    }
+    EXPECT_EQ(simulator_of(*host).error(), c.error);
+    EXPECT_EQ(host->error_message, c.error == Err::OK ? "" : "无法同步对手旅途");
+    if (c.error == Err::OK) {
+      EXPECT_FALSE(simulator_of(*host).is_behind(*host));
+    }
   }
-  EXPECT_EQ(simulator_of(*host).error(), Err::UNAVAILABLE);
-  EXPECT_EQ(host->error_message, "无法同步对手旅途");
 }
 
 TEST(RivalRecord, ALegEndsAfter192CommandsAndTheNextTargetsOneStepMore) {
