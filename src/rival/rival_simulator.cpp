@@ -184,7 +184,8 @@ bool RivalSimulator::is_behind(const GameEngine& host) const {
   const Dict& record = host.state.rival;
   if (!record.find("seed")) return false;
   if (!has_checkpoint(record) || integer(record, "target", -1) < host.state.completed_steps) return true;
-  return flag(record, "final_waiting") && !is_final_ready(host, record.at("checkpoint"));
+  return flag(record, "final_waiting") && !flag(record, FINAL_READY) &&
+         !is_final_ready(host, record.at("checkpoint"));
 }
 
 bool RivalSimulator::make_opponent(GameEngine& host) {
@@ -268,7 +269,13 @@ void RivalSimulator::pump(GameEngine& host, int64_t budget_usec) {
   }
   if (flag(host.state.rival, "final_waiting") && target_ > host.state.completed_steps &&
       leg_entries_.empty() && !is_final_ready(host, latest_)) {
-    error_ = Err::UNAVAILABLE;
+    // A rival that can go no further meets the final as it stands, as one
+    // whose run has ended does: the player's journey never waits on it.
+    host.pass_over("The rival can go no further: the final duel meets it as it stands");
+    commit(host);
+    Dict record = host.state.rival.take();
+    record.set(FINAL_READY, true);
+    host.state.rival = std::move(record);
     return;
   }
   commit(host);

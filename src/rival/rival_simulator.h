@@ -31,6 +31,8 @@ class RivalSimulator {
   static constexpr int64_t SETTLE_BUDGET_USEC = 2000;
   static constexpr int RIVAL_TASKS_PER_PUMP = 16;
   static inline const char* const INFINITY_NOTICE = "infinity_notice";
+  // In the host's record: the rival could go no further and meets the final as it stands.
+  static inline const char* const FINAL_READY = "final_ready";
 
   RivalSimulator();
   virtual ~RivalSimulator();

@@ -544,26 +544,28 @@ TEST(RivalRecord, ARivalOfAnotherCharacterStartsOverOnceNoDuelNeedsIt) {
   }
 }
 
-// A rival whose own run is over meets the player at the final as it last
-// stood; one that is still on its way but can go no further stops the host.
-TEST(RivalRecord, AFinalDuelWaitsOnlyForARivalThatCanStillReachIt) {
+// The player's final never waits on a rival that cannot reach its own: one
+// whose run is over meets the player as it last stood, and so does one still
+// on its way that can go no further (held for the final in the host's record,
+// with a line in the log).
+TEST(RivalRecord, AFinalDuelNeverWaitsOnARivalThatCannotReachIt) {
   struct Case {
     const char* name;
     std::function<void(Dict& rival_run)> edit;
-    Err error;
+    bool held;
   };
   const Case cases[] = {
-      {"run over", [](Dict&) {}, Err::OK},
+      {"run over", [](Dict&) {}, false},
       {"killed on the way",
        [](Dict& run) {
          run["journey"].as_dict().set("phase", static_cast<int64_t>(JourneyState::Phase::TRAVEL));
          for (Value& actor : run["actors"].as_array())
            if (actor["id"] == Value("player")) actor.as_dict().set("alive", false);
        },
-       Err::OK},
+       false},
       {"stuck on the way",
        [](Dict& run) { run["journey"].as_dict().set("phase", static_cast<int64_t>(JourneyState::Phase::NARRATIVE)); },
-       Err::UNAVAILABLE},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -575,11 +577,11 @@ TEST(RivalRecord, AFinalDuelWaitsOnlyForARivalThatCanStillReachIt) {
     ASSERT_EQ(host->load_checkpoint(checkpoint), Err::OK) << host->error_message;
     for (int step = 0; step < 10000 && simulator_of(*host).settle(*host) && !host->is_failed(); ++step) {
     }
-    EXPECT_EQ(simulator_of(*host).error(), c.error);
-    EXPECT_EQ(host->error_message, c.error == Err::OK ? "" : "无法同步对手旅途");
-    if (c.error == Err::OK) {
-      EXPECT_FALSE(simulator_of(*host).is_behind(*host));
-    }
+    EXPECT_EQ(simulator_of(*host).error(), Err::OK);
+    EXPECT_EQ(host->error_message, "");
+    EXPECT_FALSE(simulator_of(*host).is_behind(*host));
+    const Value* held = host->state.rival.get().find(RivalSimulator::FINAL_READY);
+    EXPECT_EQ(held && held->is_bool() && held->as_bool(), c.held);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "run/event_offers.h"
 #include "run/run_controller.h"
 #include "session/game_command.h"
+#include "session/player_progress.h"
 #include "support/content_ids.h"
 #include "support/random_play.h"
 #include "support/session_harness.h"
@@ -344,6 +345,30 @@ TEST(JourneyRun, RandomPlayOfEveryCharacterKeepsEveryCheck) {
       accepted += report.accepted;
     }
   EXPECT_GT(accepted, 0);
+}
+
+// The rival traveller's race on the shipped catalog: the prologue's light, the
+// two clashes at their steps, and the finale at the last region's end, where
+// the run ends whatever the rival's own run reached (a rival that can go no
+// further meets the final as it stands).
+TEST(JourneyRun, TheRivalTravellersRaceMeetsBothClashesAndItsFinale) {
+  TestDir dir;
+  Walk walk(sturdy_shipped_catalog(), dir.path());
+  walk.policy.preferred = {"flee", "assets/ui/icons/leave.png"};
+  walk.policy.draws = false;
+  walk.h.progress.unlock({Id(PlayerProgress::CAMPAIGN_COMPLETED)});
+  ASSERT_EQ(walk.h.new_run(Id("character.rival_traveler"), 11), Err::OK);
+  walk.note();
+  walk.until([](const GameEngine&) { return false; }, 6000);
+  ASSERT_FALSE(testing::Test::HasFailure());
+  std::vector<Id> race;
+  for (const Opened& opened : walk.opened)
+    if (opened.event == Id("story.rival_traveler.first_clash") || opened.event == Id("story.rival_traveler.late_clash") ||
+        opened.event == Id("story.rival_traveler.finale"))
+      race.push_back(opened.event);
+  EXPECT_EQ(race, (std::vector<Id>{"story.rival_traveler.first_clash", "story.rival_traveler.late_clash",
+                                   "story.rival_traveler.finale"}));
+  EXPECT_TRUE(RunController::is_finished(walk.engine()));
 }
 
 }  // namespace
