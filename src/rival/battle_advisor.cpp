@@ -20,6 +20,7 @@
 #include "engine/state_copier.h"
 #include "model/contexts/action_context.h"
 #include "model/definitions/action_definition.h"
+#include "model/definitions/enemy_definition.h"
 #include "model/records/action_results.h"
 #include "model/records/attack_request.h"
 #include "model/records/attack_result.h"
@@ -271,13 +272,14 @@ Value accepted_prefix(const GameEngine& engine, std::vector<Id> ids, size_t kept
 }  // namespace
 
 std::unique_ptr<GameEngine> BattleAdvisor::preview(const GameEngine& engine, Id target) {
+  const bool copy = target.empty() && engine.state.battle.is_active();
+  const Id enemy = target.empty() ? REFERENCE_ENEMY : target;
+  // Content without that enemy has nothing to project against.
+  if (!copy && !engine.registry.find_as<EnemyDefinition>(enemy)) return nullptr;
   auto projected = std::make_unique<GameEngine>(engine.registry, 1, engine.shared_rules());
   projected->projection_copy = true;
   projected->log = [](const std::string&) {};  // a projection's notes are not the run's
-  if (target.empty() && engine.state.battle.is_active())
-    projected->state = StateCopier::copy(engine.state);
-  else
-    projected->state = EnemyPreview::project(engine.state, engine.registry, target.empty() ? REFERENCE_ENEMY : target);
+  projected->state = copy ? StateCopier::copy(engine.state) : EnemyPreview::project(engine.state, engine.registry, enemy);
   projected->combat_rules = engine.combat_rules;
   projected->rng = engine.rng;
   projected->rebuild();
@@ -399,6 +401,7 @@ bool BattleAdvisor::sorts_before(const Estimate& a, const Estimate& b, bool pref
 Value BattleAdvisor::battle_loadout(GameEngine& engine) {
   const std::vector<Id> kept = kept_actions(engine);
   const std::unique_ptr<GameEngine> projected = preview(engine, engine.state.pending_battle);
+  if (!projected) return Dict();
   const Candidates found = candidates(engine, *projected, kept);
   Wheel wheel;
   wheel.ids = kept;
@@ -434,6 +437,7 @@ Value BattleAdvisor::trim_loadout(GameEngine& engine) {
     if (!context || !is_support(action->steps(*context))) continue;
     if (!LoadoutPlanner::lock_errors(engine, without(ids, id)).empty()) continue;
     if (!projected) projected = preview(engine);
+    if (!projected) break;
     const double ratio = healing_ratio(*projected, *action);
     if (ratio >= 0 && ratio < HEALING_RATIO) ids = without(ids, id);
   }

@@ -59,7 +59,8 @@ class BattleAdvisor {
   // The battle command, or {}.
   static Value suggest(GameEngine& engine);
   // A projection engine: a copy of the running battle, or the run projected
-  // against target (the reference enemy when none is named).
+  // against target (the reference enemy when none is named); null when that
+  // enemy is not in the content.
   static std::unique_ptr<GameEngine> preview(const GameEngine& engine, Id target = Id());
   // Empty when the action has no attack to estimate or is unavailable for a
   // reason other than resources.
