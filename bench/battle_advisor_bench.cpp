@@ -28,7 +28,8 @@ constexpr int OWNED = 30;
 constexpr int SLOTTED = 5;
 
 const ContentRegistry& advisor_content() {
-  static const ContentRegistry registry = bench::committed_with_hero(bench::shipped_definitions(), HERO, HERO_STATS);
+  static const ContentRegistry registry =
+      bench::committed_with_hero(bench::shipped_definitions(), HERO, HERO_STATS);
   return registry;
 }
 

@@ -112,8 +112,7 @@ FirstAttack first_attack(GameEngine& projected, const ActionStep& step,
   attack.query = attack.request.query();
   attack.query.merge_missing(execution->query());
   const double amount = attack.request.amount;
-  attack.attacks =
-      projected.before(names::PLAYER, Phase::ATTACK, attack.query, amount, execution, {}, true);
+  attack.attacks = projected.before(names::PLAYER, Phase::ATTACK, attack.query, amount, execution, {}, true);
   attack.defenses = projected.before(names::ENEMY, Phase::ATTACK, attack.query, amount, nullptr, {}, true);
   return attack;
 }
@@ -123,9 +122,10 @@ double hit_damage(GameEngine& projected, const FirstAttack& attack) {
   const StatSheet& stats = projected.state.actor(names::PLAYER).stats;
   const std::vector<ValueModifier> local = attack.request.modifiers;
   const std::vector<ValueModifier> proposed = RuleAdjustment::terms_for(attack.attacks, DAMAGE);
-  double damage =
-      stats.evaluate(DAMAGE, attack.request.amount, attack.query, TermRange(local, DAMAGE).then(proposed, DAMAGE), false)
-          .result;
+  double damage = stats
+                      .evaluate(DAMAGE, attack.request.amount, attack.query,
+                                TermRange(local, DAMAGE).then(proposed, DAMAGE), false)
+                      .result;
   damage = Numeric::product(damage, std::max(0.0, 1.0 + stats.value(ABSOLUTE_BONUS, attack.query)));
   const auto defense = DefenseSnapshot::capture(projected, attack.request, names::PLAYER, names::ENEMY,
                                                 attack.query, local, attack.defenses);
@@ -217,11 +217,12 @@ struct Wheel {
 
 void add_passives(const GameEngine& engine, const Candidates& found, Wheel& wheel) {
   const int64_t open = std::max<int64_t>(0, wheel.capacity - wheel.used);
-  int64_t room = std::min<int64_t>(
-      open, static_cast<int64_t>(std::floor(static_cast<double>(wheel.capacity) * BattleAdvisor::PASSIVE_SHARE)));
+  int64_t room = std::min<int64_t>(open, static_cast<int64_t>(std::floor(static_cast<double>(wheel.capacity) *
+                                                                         BattleAdvisor::PASSIVE_SHARE)));
   if (!found.attacks.empty())
-    room = std::min(room, std::max<int64_t>(0, wheel.capacity - wheel.used -
-                                                   ActionMetrics::capacity(engine, *found.attacks.front().action)));
+    room = std::min(room,
+                    std::max<int64_t>(0, wheel.capacity - wheel.used -
+                                             ActionMetrics::capacity(engine, *found.attacks.front().action)));
   for (const ActionDefinition* passive : found.passives) {
     const int64_t cost = ActionMetrics::capacity(engine, *passive);
     if (cost > room) continue;
@@ -231,10 +232,12 @@ void add_passives(const GameEngine& engine, const Candidates& found, Wheel& whee
 }
 
 void add_attacks(const GameEngine& engine, const Candidates& found, Wheel& wheel) {
-  const auto mp_free = [](const BattleAdvisor::Estimate& estimate) { return estimate.action->mp_cost == 0.0; };
-  const bool free_affordable =
-      std::any_of(found.attacks.begin(), found.attacks.end(),
-                  [&](const BattleAdvisor::Estimate& estimate) { return estimate.affordable && mp_free(estimate); });
+  const auto mp_free = [](const BattleAdvisor::Estimate& estimate) {
+    return estimate.action->mp_cost == 0.0;
+  };
+  const bool free_affordable = std::any_of(
+      found.attacks.begin(), found.attacks.end(),
+      [&](const BattleAdvisor::Estimate& estimate) { return estimate.affordable && mp_free(estimate); });
   double first_dps = 0.0;
   bool added = false, free_added = false;
   for (const BattleAdvisor::Estimate& attack : found.attacks) {
@@ -279,7 +282,8 @@ std::unique_ptr<GameEngine> BattleAdvisor::preview(const GameEngine& engine, Id 
   auto projected = std::make_unique<GameEngine>(engine.registry, 1, engine.shared_rules());
   projected->projection_copy = true;
   projected->log = [](const std::string&) {};  // a projection's notes are not the run's
-  projected->state = copy ? StateCopier::copy(engine.state) : EnemyPreview::project(engine.state, engine.registry, enemy);
+  projected->state =
+      copy ? StateCopier::copy(engine.state) : EnemyPreview::project(engine.state, engine.registry, enemy);
   projected->combat_rules = engine.combat_rules;
   projected->rng = engine.rng;
   projected->rebuild();
@@ -328,8 +332,7 @@ std::optional<BattleAdvisor::Estimate> BattleAdvisor::estimate(GameEngine& proje
   const double hit_share = estimate.guaranteed ? 1.0 : 1.0 - evade;
   const double damage = hit_damage(projected, attack);
   const double ceiling = damage_ceiling(projected, attack.query, damage);
-  estimate.segments =
-      static_cast<int64_t>(attacks.size()) * (1 + std::max<int64_t>(0, request.repeat_count));
+  estimate.segments = static_cast<int64_t>(attacks.size()) * (1 + std::max<int64_t>(0, request.repeat_count));
   estimate.damage =
       Numeric::product(std::min(damage, ceiling), static_cast<double>(estimate.segments) * hit_share);
   const int64_t cooldown = ActionMetrics::cooldown(projected, names::PLAYER, action, execution);
@@ -345,7 +348,8 @@ double BattleAdvisor::damage_ceiling(GameEngine& projected, const Query& query, 
   if (const double flat = enemy.value(CAP_FLAT, query); flat > 0) ceiling = flat;
   if (const double ratio = enemy.value(CAP_RATIO, query); ratio > 0)
     ceiling = std::min(ceiling, Numeric::product(enemy.value(HP_MAX), ratio));
-  for (const RuleAdjustment& limit : projected.before(names::ENEMY, Phase::DAMAGE_LIMIT, query, damage, nullptr, {}, true))
+  for (const RuleAdjustment& limit :
+       projected.before(names::ENEMY, Phase::DAMAGE_LIMIT, query, damage, nullptr, {}, true))
     if (limit.kind == AdjustmentKind::DAMAGE_LIMIT && limit.efficiency < ceiling) ceiling = limit.efficiency;
   return ceiling;
 }
@@ -452,10 +456,12 @@ Value BattleAdvisor::suggest(GameEngine& engine) {
   if (battle.is_active()) {
     if (battle.rival_awaiting_start) return GameCommand::make("confirm");
     const int64_t quiet = battle.round_number - (std::max<int64_t>(0, battle.rival_last_damage_round) + 1);
-    if (battle.round_number < ROUND_LIMIT && (battle.player_revivals >= REVIVAL_LIMIT || quiet >= STALL_ROUNDS) &&
+    if (battle.round_number < ROUND_LIMIT &&
+        (battle.player_revivals >= REVIVAL_LIMIT || quiet >= STALL_ROUNDS) &&
         EscapeRules::can_attempt(engine) && !BattleController::is_boss_battle(engine))
       return GameCommand::make("escape");
-    if (battle.round_number > 1 || !battle.last_landing.empty() || battle.phase != BattleState::Phase::READY) {
+    if (battle.round_number > 1 || !battle.last_landing.empty() ||
+        battle.phase != BattleState::Phase::READY) {
       Value trimmed = trim_loadout(engine);
       return record_parts::filled(trimmed) ? trimmed : GameCommand::make("spin");
     }

@@ -11,6 +11,8 @@
 #include "fixtures/fixture_sure_hit.h"
 #include "model/definitions/action_definition.h"
 #include "model/definitions/content_definition.h"
+#include "model/records/action_step.h"
+#include "model/records/attack_request.h"
 #include "model/records/resource_request.h"
 #include "model/records/rule_effect.h"
 #include "model/values/stat_map.h"
@@ -53,7 +55,9 @@ void define_healer(ContentHarness& h, const char* id, double amount) {
   SureHitAction& action = h.action(Id(id));
   action.category = ActionDefinition::Category::DEFENSE;
   if (amount > 0)
-    action.extra = [amount] { return EffectList{RuleEffect::resource_change(ResourceRequest(amount, Id("hp")))}; };
+    action.extra = [amount] {
+      return EffectList{RuleEffect::resource_change(ResourceRequest(amount, Id("hp")))};
+    };
 }
 
 void own(ContentHarness& h, const std::vector<Owned>& rows) {
@@ -85,14 +89,21 @@ TEST(BattleAdvisor, TheFirstMomentOfABattleSetsTheBestWheel) {
       // A single hit against a damage ceiling is left off; two segments are not.
       {"ceiling", {{"damage_cap_flat", 50}}, {{"t.single", 100}, {"t.double", 100, 2}}, {"t.double"}},
       // Against an evasive enemy the sure hit comes first, and the evadable one still earns its place.
-      {"evasive", {{"evade_chance", 0.5}}, {{"t.swing", 300, 1, false}, {"t.sure", 100}}, {"t.sure", "t.swing"}},
+      {"evasive",
+       {{"evade_chance", 0.5}},
+       {{"t.swing", 300, 1, false}, {"t.sure", 100}},
+       {"t.sure", "t.swing"}},
       // Otherwise the higher dps leads and the sure hit falls below half of it.
       {"steady", {}, {{"t.swing", 300, 1, false}, {"t.sure", 100}}, {"t.swing"}},
       // Below half of the first attack's dps only the first attack without mana cost goes on.
-      {"dps share", {}, {{"t.big", 400, 1, true, 10}, {"t.tiny", 50, 1, true, 5}, {"t.small", 100}},
+      {"dps share",
+       {},
+       {{"t.big", 400, 1, true, 10}, {"t.tiny", 50, 1, true, 5}, {"t.small", 100}},
        {"t.big", "t.small"}},
       // What would overflow the wheel is not slotted.
       {"capacity", {}, {{"t.a", 200, 1, true, 0, 6}, {"t.b", 190, 1, true, 0, 6}}, {"t.a"}},
+      // Nothing worth slotting leaves the wheel as it is rather than empty.
+      {"nothing", {}, {{"t.none", 0}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,7 +112,61 @@ TEST(BattleAdvisor, TheFirstMomentOfABattleSetsTheBestWheel) {
     for (const Owned& row : c.owned) define(h, row);
     GameEngine& engine = h.battle();
     own(h, c.owned);
+    EXPECT_EQ(suggest(engine), c.expected.empty() ? GameCommand::make("spin") : loadout(c.expected));
+  }
+}
+
+TEST(BattleAdvisor, PassivesShareAFifthOfTheWheelLeftBesideTheBestAttack) {
+  struct Case {
+    const char* name;
+    int64_t attack_capacity;
+    std::vector<std::string> expected;
+  };
+  // Capacity 10: two points for passives, one once the attack takes nine.
+  const std::vector<Case> cases = {{"small attack", 1, {"p.one", "p.two", "t.hit"}},
+                                   {"wide attack", 9, {"p.one", "t.hit"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ContentHarness h;
+    const std::vector<Owned> owned = {{"p.one", 0},
+                                      {"p.two", 0},
+                                      {"p.three", 0},
+                                      {"p.deaf", 0},
+                                      {"t.hit", 200, 1, true, 0, c.attack_capacity}};
+    for (const Owned& row : owned) define(h, row);
+    for (const char* id : {"p.one", "p.two", "p.three", "p.deaf"}) {
+      SureHitAction& passive = h.action(Id(id));
+      passive.category = ActionDefinition::Category::AUXILIARY;
+      // A passive that listens to nothing does nothing on the wheel.
+      if (std::string(id) != "p.deaf") passive.listened_facts = {Id("attack_resolved")};
+    }
+    GameEngine& engine = h.battle();
+    own(h, owned);
     EXPECT_EQ(suggest(engine), loadout(c.expected));
+  }
+}
+
+TEST(BattleAdvisor, AttackStepsTakeTheBranchWithFewerAttacks) {
+  const auto hit = [] { return ActionStep::attack([](const ActionContext&) { return AttackRequest(1.0); }); };
+  const auto chance = [](ActionSteps success, ActionSteps failure) {
+    return ActionStep::luck_check(
+        Id("k"), [](const ActionContext&) { return 50.0; }, std::move(success), std::move(failure));
+  };
+  const ActionStepPtr a = hit(), b = hit(), c = hit(), d = hit();
+  struct Case {
+    const char* name;
+    ActionSteps steps;
+    ActionSteps expected;
+  };
+  const std::vector<Case> cases = {
+      {"plain", {a, ActionStep::effects([](const ActionContext&) { return EffectList{}; }), b}, {a, b}},
+      {"fewer on success", {a, chance({b}, {c, d})}, {a, b}},
+      {"tie takes failure", {chance({b}, {c})}, {c}},
+      {"nested", {chance({chance({b, c}, {d})}, {a, b})}, {d}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BattleAdvisor::attack_steps(c.steps), c.expected);
   }
 }
 
